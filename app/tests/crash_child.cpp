@@ -1,0 +1,45 @@
+// Test helper: installs the crash handler, then crashes the way its arguments say.
+//   crash_child <data folder> <throw|segv|panic|thread-throw|opaque> [home text]
+#include "../crash/panic_hook.hpp"
+#include "../log_file.hpp"
+
+#include <hvx_core/log.hpp>
+#include <hvx_core/panic.hpp>
+#include <hvx_core/thread.hpp>
+
+#include <csignal>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+[[gnu::noinline]] void crash_by_segv() {
+    volatile int* volatile nowhere = nullptr;  // the compiler can neither see the null nor drop the store
+    *nowhere = 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) return 2;
+    hvx_core::set_current_thread_name("main");
+    std::filesystem::path data = argv[1];
+    std::string mode = argv[2];
+    std::optional<std::string> home;
+    if (argc > 3) home = argv[3];
+
+    auto log_file = std::make_shared<halvex::LogFile>(data / "logs" / "halvex.log");
+    hvx_core::log::install(hvx_core::log::Filter::default_filter(), std::make_shared<halvex::LogFileSink>(log_file));
+    halvex::crash::install_panic_hook(data / "crash", home, std::get_terminate());
+
+    if (mode == "throw") throw std::runtime_error("boom in " + data.string());
+    if (mode == "segv") crash_by_segv();
+    if (mode == "panic") hvx_core::panic("broken invariant");
+    if (mode == "opaque") throw 42;
+    if (mode == "thread-throw") {
+        auto t = hvx_core::spawn_named("opc-recordings-scan", [] { throw std::logic_error("worker failed"); });
+        t.join();
+    }
+    return 3;
+}

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Window smoke test: starts halvex under Xvfb with Mesa's software OpenGL and a fresh configuration
+# folder, waits for the ready file, takes a screenshot, closes the window like a user would and
+# checks the exit status.
+#   window_smoke.sh <build folder> [screenshot path]
+set -euo pipefail
+
+build="$1"
+shot="${2:-$build/smoke/halvex-window.png}"
+halvex="$build/app/halvex"
+closer="$build/tests/smoke/x11_close"
+work="$(mktemp -d)"
+xvfb_pid=""
+app_pid=""
+
+cleanup() {
+  [[ -n "$app_pid" ]] && kill "$app_pid" 2>/dev/null || true
+  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "smoke: FAIL: $*" >&2
+  if [[ -f "$work/app.err" ]]; then sed 's/^/smoke: halvex stderr: /' "$work/app.err" >&2; fi
+  if [[ -f "$work/config/logs/halvex.log" ]]; then sed 's/^/smoke: halvex.log: /' "$work/config/logs/halvex.log" >&2; fi
+  exit 1
+}
+
+# Without a display the program must fail cleanly: status 1 and "Error: ..." on stderr.
+nodisplay_status=0
+env -u DISPLAY -u WAYLAND_DISPLAY HALVEX_CONFIG_DIR="$work/nodisplay" "$halvex" > /dev/null 2> "$work/nodisplay.err" \
+  || nodisplay_status=$?
+[[ $nodisplay_status -eq 1 ]] || fail "without a display the exit status was $nodisplay_status, not 1"
+grep -q '^Error: ' "$work/nodisplay.err" || fail "without a display stderr lacked 'Error: ': $(cat "$work/nodisplay.err")"
+
+# A free display number; Xvfb writes it to the given descriptor once it accepts connections.
+exec 3> "$work/display"
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 1 100); do
+  [[ -s "$work/display" ]] && break
+  sleep 0.1
+done
+[[ -s "$work/display" ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(tr -d '\n' < "$work/display")"
+export LIBGL_ALWAYS_SOFTWARE=1
+
+mkdir -p "$work/config"
+HALVEX_CONFIG_DIR="$work/config" HALVEX_READY_FILE="$work/ready" HALVEX_LOG=info \
+  "$halvex" > "$work/app.out" 2> "$work/app.err" &
+app_pid=$!
+
+for _ in $(seq 1 300); do
+  [[ "$(cat "$work/ready" 2>/dev/null)" == "ready" ]] && break
+  kill -0 "$app_pid" 2>/dev/null || fail "halvex exited before its window was ready"
+  sleep 0.1
+done
+[[ "$(cat "$work/ready" 2>/dev/null)" == "ready" ]] || fail "no ready file within 30 s"
+
+sleep 0.5  # let a few frames reach the screen
+mkdir -p "$(dirname "$shot")"
+import -display "$DISPLAY" -window root "$shot" || fail "screenshot failed"
+
+"$closer" halvex || fail "the window could not be found by its class"
+status=0
+for _ in $(seq 1 100); do
+  kill -0 "$app_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$app_pid" 2>/dev/null; then fail "halvex did not exit within 10 s of closing its window"; fi
+wait "$app_pid" || status=$?
+app_pid=""
+[[ $status -eq 0 ]] || fail "halvex exited with status $status"
+[[ -z "$(ls "$work/config/crash" 2>/dev/null)" ]] || fail "a crash report was written"
+echo "smoke: ok (screenshot $shot)"
