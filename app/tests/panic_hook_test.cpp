@@ -69,6 +69,9 @@ TEST(PanicHook, UncaughtExceptionLeavesAReportAndChainsToAbort) {
 }
 
 TEST(PanicHook, SegmentationFaultLeavesAReportAndEndsBySignal) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's own SEGV handler ends the process after ours";
+#endif
     hvx_test::TempDir dir;
     auto r = run_crash_child(dir, "segv");
     EXPECT_EQ(r.signal, SIGSEGV);
