@@ -22,7 +22,8 @@ struct StatusCodeInfo {
 // The 274 known codes, sorted by code, each with its low 16 bits (the info bits) zero.
 std::span<const StatusCodeInfo> status_code_table();
 
-// Table text borrowed from the table, or a fallback text built for an unknown code.
+// Text borrowed from the table, or a fallback text built for an unknown code. `view()` of a
+// fallback text lives only as long as this object: keep the StatusText, or copy with `str()`.
 class StatusText {
 public:
     explicit StatusText(std::string_view borrowed) : text_(borrowed) {}
