@@ -1,0 +1,103 @@
+#include <opc_core/codec/text/value.hpp>
+
+#include <opc_core/codec/text/datetime.hpp>
+#include <opc_core/codec/text/number.hpp>
+#include <opc_core/codec/text/status.hpp>
+#include <opc_core/nodeid/guid.hpp>
+#include <opc_core/nodeid/text.hpp>
+
+#include <fmt/format.h>
+
+#include <array>
+#include <iterator>
+
+namespace opc_core::codec::text {
+namespace {
+
+constexpr std::array<std::string_view, 25> builtin_names = {
+    "Boolean",       "SByte",          "Byte",         "Int16",         "UInt16",          "Int32",
+    "UInt32",        "Int64",          "UInt64",       "Float",         "Double",          "String",
+    "DateTime",      "Guid",           "ByteString",   "XmlElement",    "NodeId",          "ExpandedNodeId",
+    "StatusCode",    "QualifiedName",  "LocalizedText", "ExtensionObject", "DataValue",     "Variant",
+    "DiagnosticInfo",
+};
+
+template <class... Ts>
+struct overloaded : Ts... {
+    using Ts::operator()...;
+};
+
+std::string text_or_empty(const NullableString& text) { return text ? *text : std::string(); }
+
+}  // namespace
+
+std::string_view builtin_type_name(BuiltinType type) {
+    return builtin_names[static_cast<std::size_t>(type) - 1];
+}
+
+std::string variant_type_name(const Variant& variant) {
+    if (auto type = variant.builtin_type()) return std::string(builtin_type_name(*type));
+    if (const auto* structure = std::get_if<Structure>(&variant)) return structure->type_name;
+    return "array";
+}
+
+std::optional<BuiltinType> value_builtin_type(const Value& value) {
+    if (const Variant* scalar = value.scalar()) return scalar->builtin_type();
+    if (const VariantArray* array = value.array()) return array->element_type;
+    return std::nullopt;
+}
+
+std::string variant_plain_text(const Variant& variant) {
+    return std::visit(
+        overloaded{
+            [](bool b) -> std::string { return b ? "true" : "false"; },
+            [](std::int8_t v) { return fmt::format("{}", v); },
+            [](std::uint8_t v) { return fmt::format("{}", v); },
+            [](std::int16_t v) { return fmt::format("{}", v); },
+            [](std::uint16_t v) { return fmt::format("{}", v); },
+            [](std::int32_t v) { return fmt::format("{}", v); },
+            [](std::uint32_t v) { return fmt::format("{}", v); },
+            [](std::int64_t v) { return fmt::format("{}", v); },
+            [](std::uint64_t v) { return fmt::format("{}", v); },
+            [](float v) { return format_float(v); },
+            [](double v) { return format_double(v); },
+            [](const NullableString& s) { return text_or_empty(s); },
+            [](const DateTime& t) { return format_datetime(t.ticks).value_or(std::string()); },
+            [](const Guid& g) {
+                std::string out;
+                nodeid::guid::write_guid(out, g);
+                return out;
+            },
+            [](const NullableByteString& bytes) {
+                std::string out;
+                if (bytes) {
+                    out.reserve(bytes->size() * 2);
+                    for (std::uint8_t b : *bytes) fmt::format_to(std::back_inserter(out), "{:02X}", b);
+                }
+                return out;
+            },
+            [](const XmlElement& xml) { return text_or_empty(xml.text); },
+            [](const NodeId& id) { return nodeid::text::node_id_text(id); },
+            [](const ExpandedNodeId& id) { return nodeid::text::expanded_node_id_text(id); },
+            [](const StatusCode& s) { return status_csv_text(s.code).str(); },
+            [](const QualifiedName& q) { return fmt::format("{}:{}", q.namespace_index, text_or_empty(q.name)); },
+            [](const LocalizedText& t) { return text_or_empty(t.text); },
+            [&variant](const auto&) { return variant_type_name(variant); },
+        },
+        variant);
+}
+
+std::string value_plain_text(const Value& value) {
+    if (const Variant* scalar = value.scalar()) return variant_plain_text(*scalar);
+    const VariantArray* array = value.array();
+    if (array == nullptr || !array->values) return {};
+    std::string out = "[";
+    for (std::size_t i = 0; i < array->values->size(); ++i) {
+        if (i > 0) out += ", ";
+        out += variant_plain_text((*array->values)[i]);
+    }
+    out += ']';
+    return out;
+}
+
+}  // namespace opc_core::codec::text
