@@ -3,10 +3,25 @@
 # Warnings and sanitizers for one of our own targets.
 function(hvx_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
-  if(HVX_SANITIZE)
+  if(HVX_SANITIZE OR HVX_FUZZ)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
   endif()
+  if(HVX_FUZZ)
+    # Every basic block reports to the fuzz driver's edge map; a UB finding ends the run.
+    target_compile_options(${target} PRIVATE -fsanitize-coverage=trace-pc -fno-sanitize-recover=undefined)
+  endif()
+endfunction()
+
+# A fuzz target: hvx_fuzz_target(name SOURCES ... DEPS ...). Its sources define LLVMFuzzerTestOneInput.
+function(hvx_fuzz_target name)
+  if(NOT HVX_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(F "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${F_SOURCES})
+  target_link_libraries(${name} PRIVATE ${F_DEPS} hvx_fuzz_driver)
+  hvx_target_defaults(${name})
 endfunction()
 
 # Precompiled headers for the heavy third-party headers a target includes.
