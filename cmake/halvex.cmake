@@ -8,20 +8,22 @@ function(hvx_target_defaults target)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
   endif()
   if(HVX_FUZZ)
-    # Every basic block reports to the fuzz driver's edge map; a UB finding ends the run.
-    target_compile_options(${target} PRIVATE -fsanitize-coverage=trace-pc -fno-sanitize-recover=undefined)
+    # libFuzzer's coverage instrumentation on our own code; any sanitizer finding ends the run.
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link -fno-sanitize-recover=all)
   endif()
 endfunction()
 
-# A fuzz target: hvx_fuzz_target(name SOURCES ... DEPS ...). Its sources define LLVMFuzzerTestOneInput.
+# A libFuzzer target: hvx_fuzz_target(name SOURCES ... DEPS ...); its sources define
+# LLVMFuzzerTestOneInput. Built only in a clang build with -DHVX_FUZZ=ON (scripts/fuzz).
 function(hvx_fuzz_target name)
   if(NOT HVX_FUZZ)
     return()
   endif()
   cmake_parse_arguments(F "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${F_SOURCES})
-  target_link_libraries(${name} PRIVATE ${F_DEPS} hvx_fuzz_driver)
+  target_link_libraries(${name} PRIVATE ${F_DEPS})
   hvx_target_defaults(${name})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
 endfunction()
 
 # Precompiled headers for the heavy third-party headers a target includes.
