@@ -351,7 +351,12 @@ std::string Node::describe() const {
         case Kind::Null: return "null";
         case Kind::Bool: return fmt::format("boolean `{}`", boolean);
         case Kind::Integer: return fmt::format("integer `{}{}`", negative ? "-" : "", magnitude);
-        case Kind::Float: return fmt::format("floating point `{}`", number);
+        case Kind::Float: {
+            // Keep the point of a whole number, so 1.0 does not read like the integer 1.
+            std::string shown = fmt::format("{}", number);
+            if (shown.find_first_of(".en") == std::string::npos) shown += ".0";
+            return fmt::format("floating point `{}`", shown);
+        }
         case Kind::String: return fmt::format("string \"{}\"", text);
         case Kind::Array: return "sequence";
         case Kind::Object: return "map";

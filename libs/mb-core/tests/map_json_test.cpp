@@ -191,7 +191,7 @@ const RefusalCase refusal_cases[] = {
     {"address_negative", R"({"registers": [{"address": -1}]})",
      "map JSON: invalid value: integer `-1`, expected an integer 0..=65535 at line 1 column 28"},
     {"address_float", R"({"registers": [{"address": 1.0}]})",
-     "map JSON: invalid type: floating point `1`, expected an integer 0..=65535 at line 1 column 28"},
+     "map JSON: invalid type: floating point `1.0`, expected an integer 0..=65535 at line 1 column 28"},
     {"address_base_range", R"({"address_base": 256})",
      "map JSON: invalid value: integer `256`, expected an integer 0..=255 at line 1 column 18"},
     {"schema_range", R"({"schema": 4294967296})",
