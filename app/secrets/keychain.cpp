@@ -17,11 +17,13 @@ namespace {
 
 constexpr const char* log_target = "halvex::secrets";
 
-const SecretSchema* schema() {
+// Items carry exactly the two attributes service and user, the way other clients (secret-tool among
+// them) store plain attributes: an item they stored under the same service and user is the same
+// credential, a write replaces it, and lookups and deletes find it whatever schema it was stored with.
+const SecretSchema* match_schema() {
     static const SecretSchema value = [] {
         SecretSchema s{};
-        s.name = app_id;
-        // Items are found by their attributes alone, whoever stored them.
+        s.name = "org.freedesktop.Secret.Generic";
         s.flags = SECRET_SCHEMA_DONT_MATCH_NAME;
         s.attributes[0] = {"service", SECRET_SCHEMA_ATTRIBUTE_STRING};
         s.attributes[1] = {"user", SECRET_SCHEMA_ATTRIBUTE_STRING};
@@ -97,7 +99,7 @@ hvx_core::Result<std::optional<hvx_core::Secret>> Keychain::read(std::string_vie
     const std::string user(name);
     Attributes attributes(user);
     ErrorBox e;
-    SecretValue* value = secret_password_lookupv_binary_sync(schema(), attributes.table, cancellable(), &e.error);
+    SecretValue* value = secret_password_lookupv_binary_sync(match_schema(), attributes.table, cancellable(), &e.error);
     if (e.error) return hvx_core::fail(keychain_error("read", name, e.text()));
     if (!value) return std::optional<hvx_core::Secret>{};
     gsize length = 0;
@@ -120,7 +122,9 @@ hvx_core::Status Keychain::write(std::string_view name, const hvx_core::Secret& 
     const std::string label = fmt::format("Halvex: {}", user);
     SecretValue* secret = secret_value_new(value.reveal().data(), gssize(value.reveal().size()), "text/plain");
     ErrorBox e;
-    gboolean stored = secret_password_storev_binary_sync(schema(), attributes.table, SECRET_COLLECTION_DEFAULT,
+    // No schema: libsecret would add an "xdg:schema" attribute, and the item would no longer be the
+    // one other clients address with service and user.
+    gboolean stored = secret_password_storev_binary_sync(nullptr, attributes.table, SECRET_COLLECTION_DEFAULT,
                                                          label.c_str(), secret, cancellable(), &e.error);
     secret_value_unref(secret);
     if (!stored) return hvx_core::fail(keychain_error("write", name, e.text()));
@@ -132,7 +136,7 @@ hvx_core::Status Keychain::erase(std::string_view name) {
     Attributes attributes(user);
     ErrorBox e;
     // FALSE without an error means there was no such item, which counts as success.
-    secret_password_clearv_sync(schema(), attributes.table, cancellable(), &e.error);
+    secret_password_clearv_sync(match_schema(), attributes.table, cancellable(), &e.error);
     if (e.error) return hvx_core::fail(keychain_error("delete", name, e.text()));
     return hvx_core::ok();
 }

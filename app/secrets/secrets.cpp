@@ -239,7 +239,7 @@ void shutdown(std::chrono::milliseconds bound) {
         opener = std::move(process.opener);
     }
     if (!opener.joinable()) return;
-    cancel_keychain_calls();
+    if (!opener.finished()) cancel_keychain_calls();  // the opening may be waiting on the session bus
     if (!opener.join_for(bound)) {
         HVX_WARN(log_target, "the secret store was still opening at exit");
         opener.detach();
