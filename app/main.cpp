@@ -2,8 +2,10 @@
 // settings, and runs the window until it is closed.
 #include "app_dirs.hpp"
 #include "crash/panic_hook.hpp"
+#include "file_dialog/file_dialog.hpp"
 #include "log_file.hpp"
 #include "ready.hpp"
+#include "secrets/secrets.hpp"
 #include "settings.hpp"
 #include "startup_app.hpp"
 #include "window_options.hpp"
@@ -11,6 +13,7 @@
 #include <hvx_core/log.hpp>
 #include <hvx_core/thread.hpp>
 
+#include <chrono>
 #include <cstdio>
 #include <exception>
 
@@ -32,6 +35,9 @@ int main() {
         halvex::ReadyFile ready(halvex::ready_file_from_env(halvex::getenv_text("HALVEX_READY_FILE")));
         return std::make_unique<halvex::StartupApp>(std::move(settings), std::move(ready));
     });
+    // Threads still waiting on the session bus (an open dialog, the keyring) end before the program.
+    halvex::file_dialog::shutdown(std::chrono::seconds(2));
+    halvex::secrets::shutdown(std::chrono::seconds(2));
     if (!status) {
         std::fprintf(stderr, "Error: %s\n", status.error().c_str());
         return 1;
