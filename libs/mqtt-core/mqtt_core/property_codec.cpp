@@ -13,8 +13,6 @@
 namespace mqtt_core {
 namespace {
 
-constexpr std::uint8_t publish_placement = 3;
-
 template <std::size_t I>
 Decoded<Property> read_value(PacketReader& r, std::string_view name) {
     using Alt = std::variant_alternative_t<I, Property::Value>;

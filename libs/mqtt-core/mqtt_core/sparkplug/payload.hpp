@@ -77,7 +77,9 @@ struct DataSet {
     std::vector<std::string> columns;
     std::vector<DataType> types;
     std::vector<std::vector<Cell>> rows;
-    friend bool operator==(const DataSet&, const DataSet&) = default;
+    // The comparisons of the three recursive types are defined out of line, where all are complete, so
+    // that no compiler has to resolve the recursion while checking a class.
+    friend bool operator==(const DataSet&, const DataSet&);
 };
 
 struct Template {
@@ -89,7 +91,7 @@ struct Template {
 
     // "Template definition v1.2 · 3 metrics"
     std::string kind_text() const;
-    friend bool operator==(const Template&, const Template&) = default;
+    friend bool operator==(const Template&, const Template&);
 };
 
 // A value converted by its datatype, as the views, recordings and the session tracker use it.
@@ -107,7 +109,7 @@ struct TypedValue {
 
     template <class T>
     const T* get_if() const { return std::get_if<T>(&value); }
-    friend bool operator==(const TypedValue&, const TypedValue&) = default;
+    friend bool operator==(const TypedValue&, const TypedValue&);
 };
 
 struct Parameter {

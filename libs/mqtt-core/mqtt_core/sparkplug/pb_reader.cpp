@@ -592,6 +592,10 @@ std::expected<Template, PbError> decode_template(std::span<const std::uint8_t> b
 
 namespace mqtt_core::sparkplug {
 
+bool operator==(const DataSet&, const DataSet&) = default;
+bool operator==(const Template&, const Template&) = default;
+bool operator==(const TypedValue& a, const TypedValue& b) { return a.value == b.value; }
+
 TypedValue typed_value(const MetricValue& raw, DataType datatype) {
     using TV = TypedValue;
     const DataType dt = effective_datatype(datatype);
