@@ -24,6 +24,20 @@ enum class FieldKind : std::uint8_t {
     Payload = 6,
 };
 
+// The hex view numbers its colour classes differently: kind + 1 for FixedHeader to Reason, and class 0
+// (no colour) for Payload.
+constexpr std::uint8_t hex_view_class(FieldKind kind) {
+    return kind == FieldKind::Payload ? 0 : static_cast<std::uint8_t>(static_cast<std::uint8_t>(kind) + 1);
+}
+
+// The hex view's legend, in the order it lists the classes.
+struct HexLegendEntry {
+    std::uint8_t hex_class;
+    std::string_view text;
+};
+inline constexpr HexLegendEntry hex_view_legend[] = {
+    {1, "fixed header"}, {3, "packet id · alias"}, {5, "topic"}, {4, "properties"}, {6, "reason"}};
+
 struct WireField {
     std::string name;       // in the standard's words ("Packet Identifier"), or a section name
     std::string encoding;   // "Byte", "UTF-8 String", ...; empty for section rows

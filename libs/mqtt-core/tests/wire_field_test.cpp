@@ -53,6 +53,16 @@ TEST(FieldWriter, SectionsAndAppend) {
     outer.end_section(99);  // an index past the list changes nothing
 }
 
+TEST(HexView, ClassesAndLegend) {
+    EXPECT_EQ(hex_view_class(FieldKind::FixedHeader), 1);
+    EXPECT_EQ(hex_view_class(FieldKind::Reason), 6);
+    EXPECT_EQ(hex_view_class(FieldKind::Payload), 0);
+    // Each legend entry names the class of the kind it stands for.
+    EXPECT_EQ(hex_view_legend[1].hex_class, hex_view_class(FieldKind::PacketId));
+    EXPECT_EQ(hex_view_legend[2].hex_class, hex_view_class(FieldKind::Topic));
+    EXPECT_EQ(hex_view_legend[3].hex_class, hex_view_class(FieldKind::Properties));
+}
+
 TEST(FieldWriter, VariableByteIntegers) {
     const struct {
         std::uint32_t v;
