@@ -81,7 +81,9 @@ using PlacementMask = std::uint32_t;
 inline constexpr std::uint8_t will_placement = 0;          // the placement number of the Will Properties
 inline constexpr int will_placement_bit = 16;
 
+// The bit of a placement; no bit for a number that names no placement.
 constexpr PlacementMask placement_bit(std::uint8_t placement) {
+    if (placement >= will_placement_bit) return 0;
     return PlacementMask{1} << (placement == will_placement ? will_placement_bit : placement);
 }
 

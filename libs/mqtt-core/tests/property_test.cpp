@@ -183,6 +183,12 @@ TEST(DecodeProperties, BlockOverrunIsMalformedEvenWhenThePacketWasCutShort) {
         << "a block that announces more than the input holds may still arrive";
 }
 
+TEST(DecodeProperties, NoPlacementAllowsNothing) {
+    auto got = decode("02 26 00", 200);
+    ASSERT_FALSE(got);
+    EXPECT_EQ(got.error().kind, DecodeErrorKind::ProtocolError);
+}
+
 TEST(DecodeProperties, EmptyListRow) {
     std::vector<WireField> rows;
     auto got = decode("00", 14, true, &rows);
