@@ -2,24 +2,13 @@
 
 #include "project/project_file.hpp"
 
+#include <hvx_core/ascii.hpp>
 #include <hvx_core/file_write.hpp>
 #include <hvx_core/utf8.hpp>
 
 #include <fmt/format.h>
 
 namespace halvex::project {
-namespace {
-
-bool ascii_iequal(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 hvx_core::Result<Project> Project::load(const std::filesystem::path& path) {
     auto text = hvx_core::read_file(path);
@@ -46,7 +35,7 @@ hvx_core::Result<std::string> Project::check_site_name(const std::vector<Project
     if (name.empty()) return hvx_core::fail("A site needs a name");
     for (const auto& site : sites) {
         if (renaming && site.id == *renaming) continue;
-        if (ascii_iequal(site.name, name)) return hvx_core::fail(::fmt::format("There is a site named {} already", name));
+        if (hvx_core::ascii::iequal(site.name, name)) return hvx_core::fail(::fmt::format("There is a site named {} already", name));
     }
     return std::string(name);
 }

@@ -3,6 +3,8 @@
 #include "fmt/display.hpp"
 #include "project/utf8_text.hpp"
 
+#include <hvx_core/ascii.hpp>
+
 #include <fmt/format.h>
 
 #include <array>
@@ -27,15 +29,6 @@ constexpr std::array<std::string_view, 6> pair_keys{"id", "label", "source", "pu
 template <class T>
 std::unexpected<ProjectError> failed(YamlResult<T>& result) {
     return std::unexpected(std::move(result.error()));
-}
-
-bool ascii_iequal(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
 }
 
 YamlResult<std::monostate> expect_mapping(const YamlNode& node, std::string_view owner) {
@@ -92,7 +85,7 @@ bool can_be_plain(std::string_view value) {
         i += len;
     }
     for (auto word : reserved_words)
-        if (ascii_iequal(value, word)) return false;
+        if (hvx_core::ascii::iequal(value, word)) return false;
     if (parse_float(value)) return false;
     return !number_like(value);
 }
@@ -145,9 +138,9 @@ std::optional<double> parse_float(std::string_view text) {
         negative = body[0] == '-';
         body.remove_prefix(1);
     }
-    if (ascii_iequal(body, "inf") || ascii_iequal(body, "infinity"))
+    if (hvx_core::ascii::iequal(body, "inf") || hvx_core::ascii::iequal(body, "infinity"))
         return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
-    if (ascii_iequal(body, "nan")) return std::numeric_limits<double>::quiet_NaN();
+    if (hvx_core::ascii::iequal(body, "nan")) return std::numeric_limits<double>::quiet_NaN();
 
     // Digits, an optional fraction, an optional exponent; at least one digit before the exponent.
     std::size_t i = 0;
