@@ -46,6 +46,9 @@ Harness::Harness(HarnessOptions options)
     ctx_->record_items(true);
     ctx_->set_viewport({options_.display.x, options_.display.y, false, options_.pixels_per_point});
     if (options_.install_theme) theme::install(*ctx_, options_.dark);
+    // ImGui finds the window under the pointer among the windows of the frame before, so a first
+    // frame makes the root window exist (and builds the font atlas).
+    frame([](Ui&) {});
     if (previous) ImGui::SetCurrentContext(previous);
 }
 

@@ -1,6 +1,7 @@
 // The headless UI harness: an ImGui context without a window (display size set, the real font atlas
 // built on the CPU, no renderer) that runs frames, moves the pointer, clicks, types and presses
-// keys, and reports the rectangles and responses of items by their text ids.
+// keys, and reports the rectangles and responses of items by their text ids. It runs one empty frame
+// when created, because ImGui finds the window under the pointer among the last frame's windows.
 #pragma once
 
 #include <tessel_ui/context.hpp>
