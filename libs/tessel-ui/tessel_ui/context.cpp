@@ -64,13 +64,14 @@ bool Context::tooltip_allowed(const Response& response) {
         tooltip_item_ = 0;
         return false;
     }
+    // The first widget asking in a frame owns the hover timer; overlapping ones wait their turn.
+    if (tooltip_item_seen_ && tooltip_item_ != response.id) return false;
     const double now = time();
-    tooltip_item_seen_ = tooltip_item_seen_ || tooltip_item_ == response.id;
-    if (tooltip_item_ != response.id) {
+    if (tooltip_item_ != response.id) {  // the pointer came to rest on another widget
         tooltip_item_ = response.id;
         tooltip_since_ = now;
-        tooltip_item_seen_ = true;
     }
+    tooltip_item_seen_ = true;
     const double delay = style().tooltip_delay;
     const double waited = now - tooltip_since_;
     if (waited < delay) {

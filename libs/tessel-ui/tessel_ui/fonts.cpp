@@ -123,6 +123,7 @@ void Fonts::set_pixels_per_point(float pixels_per_point) {
     if (!(pixels_per_point > 0)) pixels_per_point = 1;
     if (pixels_per_point == pixels_per_point_) return;
     pixels_per_point_ = pixels_per_point;
+    last_id_ = FontId{-1, FontFamily::Proportional};
     dirty_ = true;
 }
 
@@ -145,6 +146,7 @@ void Fonts::build() {
     atlas_->Clear();
     built_.clear();
     cache_.clear();
+    last_id_ = FontId{-1, FontFamily::Proportional};
     atlas_->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
     atlas_->FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
     for (const auto& [family, size] : sizes_) {
@@ -204,53 +206,69 @@ void Fonts::apply_gamma() {
     texture_changed_ = true;
 }
 
-Fonts::Resolved Fonts::resolve(FontId id) {
+float ScaledFont::advance(char32_t code_point) const {
+    if (!font) return 0;
+    const ImWchar c = code_point <= 0xFFFF ? ImWchar(code_point) : ImWchar(0xFFFD);
+    return font->GetCharAdvance(c) * scale;
+}
+
+FontMetrics ScaledFont::metrics(float size) const {
+    if (!font) return {size, 0, size};
+    FontMetrics m;
+    m.ascent = font->Ascent * scale;
+    m.descent = -font->Descent * scale;
+    m.row_height = m.ascent + m.descent;
+    return m;
+}
+
+float ScaledFont::draw_size() const { return font ? font->FontSize * scale : 0; }
+
+ScaledFont Fonts::resolve(FontId id) {
     if (!(id.size > 0) || !std::isfinite(id.size)) id.size = 13;
+    if (id == last_id_) return last_;
+    ScaledFont found;
     const int key = hundredths(id.size);
     auto it = built_.find({id.family, key});
-    if (it != built_.end()) return {it->second, id.size / (float(key) / 100 * pixels_per_point_)};
-    if (installed_ && sizes_.insert({id.family, key}).second) {
-        dirty_ = true;
-        HVX_DEBUG(log_target, "a font size joins the atlas at the next build", {"family", family_name(id.family)},
-                  {"size", double(id.size)});
-    }
-    // Until then: the nearest size of the family, else of the proportional family, scaled.
-    const std::pair<FontFamily, int>* best = nullptr;
-    ImFont* best_font = nullptr;
-    for (FontFamily family : {id.family, FontFamily::Proportional}) {
-        for (const auto& [k, font] : built_) {
-            if (k.first != family) continue;
-            if (!best || std::abs(k.second - key) < std::abs(best->second - key)) {
-                best = &k;
-                best_font = font;
+    if (it != built_.end()) {
+        found = {it->second, id.size / (float(key) / 100 * pixels_per_point_)};
+    } else {
+        if (installed_ && sizes_.insert({id.family, key}).second) {
+            dirty_ = true;
+            HVX_DEBUG(log_target, "a font size joins the atlas at the next build", {"family", family_name(id.family)},
+                      {"size", double(id.size)});
+        }
+        // Until then: the nearest size of the family, else of the proportional family, scaled.
+        for (FontFamily family : {id.family, FontFamily::Proportional}) {
+            const std::pair<FontFamily, int>* best = nullptr;
+            ImFont* best_font = nullptr;
+            for (const auto& [k, font] : built_) {
+                if (k.first != family) continue;
+                if (!best || std::abs(k.second - key) < std::abs(best->second - key)) {
+                    best = &k;
+                    best_font = font;
+                }
+            }
+            if (best) {
+                found = {best_font, id.size / (float(best->second) / 100 * pixels_per_point_)};
+                break;
             }
         }
-        if (best) return {best_font, id.size / (float(best->second) / 100 * pixels_per_point_)};
+        if (!found.font && !atlas_->Fonts.empty()) found = {atlas_->Fonts[0], id.size / atlas_->Fonts[0]->FontSize};
     }
-    ImFont* fallback = atlas_->Fonts.empty() ? nullptr : atlas_->Fonts[0];
-    return {fallback, fallback ? id.size / fallback->FontSize : 1};
+    last_id_ = id;
+    last_ = found;
+    return found;
 }
+
+ScaledFont Fonts::scaled(FontId id) { return resolve(id); }
 
 ImFont* Fonts::font(FontId id) { return resolve(id).font; }
 
 float Fonts::draw_scale(FontId id) { return resolve(id).scale; }
 
-FontMetrics Fonts::metrics(FontId id) {
-    Resolved r = resolve(id);
-    if (!r.font) return {id.size, 0, id.size};
-    FontMetrics m;
-    m.ascent = r.font->Ascent * r.scale;
-    m.descent = -r.font->Descent * r.scale;
-    m.row_height = m.ascent + m.descent;
-    return m;
-}
+FontMetrics Fonts::metrics(FontId id) { return resolve(id).metrics(id.size); }
 
-float Fonts::advance(FontId id, char32_t code_point) {
-    Resolved r = resolve(id);
-    if (!r.font) return 0;
-    const ImWchar c = code_point <= 0xFFFF ? ImWchar(code_point) : ImWchar(0xFFFD);
-    return r.font->GetCharAdvance(c) * r.scale;
-}
+float Fonts::advance(FontId id, char32_t code_point) { return resolve(id).advance(code_point); }
 
 bool Fonts::has_glyph(FontId id, char32_t code_point) {
     ImFont* f = font(id);

@@ -40,6 +40,16 @@ struct FontMetrics {
     float row_height = 0;   // ascent + descent
 };
 
+// A font looked up for one size: resolve once, then measure many glyphs.
+struct ScaledFont {
+    ImFont* font = nullptr;
+    float scale = 1;  // points per pixel of the rasterised font
+
+    float advance(char32_t code_point) const;
+    FontMetrics metrics(float size) const;
+    float draw_size() const;  // the size to give ImGui's text calls
+};
+
 class Fonts {
 public:
     explicit Fonts(ImFontAtlas* atlas);
@@ -69,6 +79,7 @@ public:
 
     // The ImFont that draws `id`, and the scale from its rasterised size to `id.size` in points.
     // Without an installed set, ImGui's default font.
+    ScaledFont scaled(FontId id);
     ImFont* font(FontId id);
     float draw_scale(FontId id);
     FontMetrics metrics(FontId id);
@@ -86,11 +97,7 @@ public:
     std::vector<float> sizes(FontFamily family) const;
 
 private:
-    struct Resolved {
-        ImFont* font = nullptr;
-        float scale = 1;
-    };
-    Resolved resolve(FontId id);
+    ScaledFont resolve(FontId id);
     void apply_gamma();
 
     ImFontAtlas* atlas_;
@@ -103,6 +110,8 @@ private:
     std::uint64_t generation_ = 0;
     std::set<std::pair<FontFamily, int>> sizes_;     // size in hundredths of a point
     std::map<std::pair<FontFamily, int>, ImFont*> built_;
+    FontId last_id_{-1, FontFamily::Proportional};  // the last lookup, as most calls repeat it
+    ScaledFont last_;
     std::map<std::string, float, std::less<>> face_ratio_;  // rasterised height per em of each face
     std::vector<std::uint8_t> coverage_;             // the atlas alpha before the gamma
     struct CacheEntry {

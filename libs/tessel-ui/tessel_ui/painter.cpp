@@ -265,10 +265,11 @@ void Painter::paint_galley(ImVec2 pos, const Galley& galley, const Colour* fallb
             const TextFormat& format = galley.formats[run.section];
             FontId id = format.font;
             if (format.italics) id.family = italic_of(id.family);
-            ImFont* font = fonts().font(id);
+            const ScaledFont scaled = fonts().scaled(id);
+            ImFont* font = scaled.font;
             if (!font) continue;
-            const float scale = fonts().draw_scale(id);
-            const float draw_size = font->FontSize * scale;
+            const float scale = scaled.scale;
+            const float draw_size = scaled.draw_size();
             const float x = pos.x + row.x + run.x;
             const float baseline = row_top + row.baseline;
             const Colour colour = forced ? *forced : format.colour.value_or(fallback ? *fallback : Colour{});
@@ -328,14 +329,15 @@ void Painter::glyph(ImVec2 centre, float size, std::string_view glyph_text, Colo
 
 void Painter::glyph(ImVec2 centre, FontId font_id, std::string_view glyph_text, Colour colour) const {
     if (glyph_text.empty()) return;
-    ImFont* font = fonts().font(font_id);
+    const ScaledFont scaled = fonts().scaled(font_id);
+    ImFont* font = scaled.font;
     if (!font) return;
     unsigned int c = 0;
     ImTextCharFromUtf8(&c, glyph_text.data(), glyph_text.data() + glyph_text.size());
     const ImFontGlyph* g = font->FindGlyph(ImWchar(c <= 0xFFFF ? c : 0xFFFD));
     const ImU32 col = imgui_colour(colour);
     if (!g || !(col >> 24)) return;
-    const float scale = fonts().draw_scale(font_id);
+    const float scale = scaled.scale;
     const ImVec2 at(centre.x - (g->X0 + g->X1) / 2 * scale, centre.y - (g->Y0 + g->Y1) / 2 * scale);
     ClipScope clip(*this);
     font->RenderChar(list_, font->FontSize * scale, at, col, ImWchar(g->Codepoint));

@@ -129,6 +129,16 @@ Galley layout(Fonts& fonts, const TextJob& job) {
     galley.formats.reserve(sections.size());
     for (const TextSection& s : sections) galley.formats.push_back(s.format);
 
+    // Each section's font, looked up once.
+    std::vector<ScaledFont> section_fonts;
+    std::vector<FontMetrics> section_metrics;
+    section_fonts.reserve(sections.size());
+    for (const TextSection& s : sections) {
+        const FontId id = glyph_font(s.format);
+        section_fonts.push_back(fonts.scaled(id));
+        section_metrics.push_back(section_fonts.back().metrics(id.size));
+    }
+
     // Glyphs of every section, in order; sections are clamped into the text and never overlap.
     std::vector<Glyph> glyphs;
     std::size_t floor = 0;
@@ -137,7 +147,7 @@ Galley layout(Fonts& fonts, const TextJob& job) {
         std::size_t i = std::clamp(s.begin, floor, job.text.size());
         const std::size_t end = std::clamp(s.end, i, job.text.size());
         floor = end;
-        const FontId font = glyph_font(s.format);
+        const ScaledFont& font = section_fonts[si];
         bool first = true;
         while (i < end) {
             const std::size_t at = i;
@@ -150,7 +160,7 @@ Galley layout(Fonts& fonts, const TextJob& job) {
             g.end = std::uint32_t(i);
             g.newline = c == '\n';
             g.space = is_space(c);
-            if (!g.newline) g.advance = fonts.advance(font, c) + s.format.extra_letter_spacing;
+            if (!g.newline) g.advance = font.advance(c) + s.format.extra_letter_spacing;
             if (first) g.leading = s.leading_space;
             first = false;
             glyphs.push_back(g);
@@ -221,8 +231,8 @@ Galley layout(Fonts& fonts, const TextJob& job) {
             std::size_t k = 0;
             e.code_point = next_scalar(job.wrap.overflow_character, k);
             e.section = std::uint32_t(from_section);
-            const TextFormat& f = sections[from_section].format;
-            e.advance = fonts.advance(glyph_font(f), e.code_point) + f.extra_letter_spacing;
+            e.advance = section_fonts[from_section].advance(e.code_point) +
+                        sections[from_section].format.extra_letter_spacing;
             // Drop glyphs from the end until the row and the ellipsis fit.
             auto row_width = [&](std::size_t first, std::size_t last_glyph) {
                 float w = 0;
@@ -249,7 +259,7 @@ Galley layout(Fonts& fonts, const TextJob& job) {
         float height = 0, ascent = 0;
         auto account = [&](std::uint32_t section, bool draws) {
             const TextFormat& f = sections[section].format;
-            const FontMetrics m = fonts.metrics(glyph_font(f));
+            const FontMetrics& m = section_metrics[section];
             height = std::max(height, f.line_height.value_or(m.row_height));
             if (draws || ascent == 0) ascent = std::max(ascent, m.ascent);
         };

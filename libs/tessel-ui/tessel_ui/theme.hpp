@@ -8,6 +8,7 @@
 #include <imgui.h>
 
 #include <cstdint>
+#include <optional>
 
 namespace tessel_ui {
 
@@ -153,34 +154,83 @@ struct TextStyles {
     FontId monospace;
 };
 
+// How a widget looks in one interaction state.
+struct WidgetVisuals {
+    Colour fill;
+    Colour secondary_fill;   // the weaker fill some widgets use (a text field at rest: none)
+    Stroke border;
+    Stroke text;             // the colour (and stroke width) of the widget's text and marks
+    float rounding = 0;
+    float expansion = 0;     // how much the state grows the widget
+    friend bool operator==(const WidgetVisuals&, const WidgetVisuals&) = default;
+};
+
+struct WidgetStates {
+    WidgetVisuals noninteractive;   // frames, labels
+    WidgetVisuals inactive;         // at rest
+    WidgetVisuals hovered;
+    WidgetVisuals active;           // pressed
+    WidgetVisuals open;             // an open drop-down
+};
+
+// Scroll bars float over the content, painted in the foreground colour.
+struct ScrollStyle {
+    bool floating = true;
+    float bar_width = 8;
+    float handle_min_length = 24;
+    float bar_inner_margin = 2;
+    float bar_outer_margin = 3;
+    float floating_width = 3;        // width while dormant
+    float floating_allocated = 0;    // space reserved beside the content
+    float background_opacity = 0;    // dormant, active and hovered alike
+    float handle_opacity_dormant = 0;
+    float handle_opacity_active = 0;
+    float handle_opacity_hovered = 0.45f;
+    bool foreground_colour = true;
+};
+
 // The complete style of one theme: what ImGui holds (spacing, radii, its colours) plus what the
 // widgets read that ImGui has no field for.
 struct Style {
     ImGuiStyle imgui;
     TextStyles text;
+    ImVec2 item_spacing{8, 4};
+    ImVec2 button_padding{10, 4};
     ImVec2 interact_size{24, 24};   // minimum size of interactive widgets
+    float window_margin = 12;
     float menu_margin = 4;          // inner margin of menus
     float menu_item_spacing = 2;
     float checkbox_size = 14;
     float checkbox_mark = 8;
+    ScrollStyle scroll;
     float tooltip_delay = 0.4f;     // seconds of hovering before a tooltip shows
+    bool selectable_labels = false;
     float animation_time = 0.12f;
     float coverage_gamma = 1;       // glyph coverage -> alpha
-    float scroll_handle_opacity_active = 0;
-    float scroll_handle_opacity_hovered = 0.45f;
-    float selection_stroke_width = 1;
-    Colour selection_stroke;
-    float text_cursor_width = 1;
-    bool text_cursor_blinks = false;
+    Colour weak_text;
+    Colour hyperlink;
+    Colour warn_text;
+    Colour error_text;
+    std::optional<Colour> override_text;
     Colour panel_fill;
     Colour window_fill;
     Colour faint_background;
     Colour extreme_background;
+    Colour text_edit_background;
     Colour code_background;
-    Shadow window_shadow;
-    Shadow popup_shadow;
+    Stroke window_stroke;
     float window_rounding = 10;
     float menu_rounding = 8;
+    Shadow window_shadow;
+    Shadow popup_shadow;
+    bool window_highlight_topmost = false;
+    float resize_grip = 10;
+    bool indent_has_left_line = false;
+    Colour selection_fill;
+    Stroke selection_stroke;
+    Stroke text_cursor;
+    bool text_cursor_blinks = false;
+    WidgetStates widgets;
     bool dark = false;
 };
 

@@ -139,7 +139,8 @@ TEST_F(Tooltip, NoneWhileAButtonIsHeldAndOnlyOnePerFrame) {
     for (int i = 0; i < 40; ++i)
         h().frame([&](Ui& ui) {
             const Response a = ui.interact(Rect({590, 300}, {690, 330}), "a", Sense::Click);
-            const Response b = ui.interact(Rect({590, 300}, {690, 330}), "b", Sense::Hover);
+            Response b = a;  // a second widget that also counts as hovered
+            b.id = a.id + 1;
             chrome::tooltip(a, "first", TooltipPlacement::below());
             chrome::tooltip(b, "second", TooltipPlacement::below());
         });

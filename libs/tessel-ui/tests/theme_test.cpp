@@ -51,8 +51,17 @@ TEST(ThemeStyle, SpacingRadiiAndStatesFromTheTable) {
     EXPECT_FALSE(light.dark);
     EXPECT_FLOAT_EQ(dark.coverage_gamma, 1.15f);
     EXPECT_FLOAT_EQ(light.coverage_gamma, 1.2f);
-    EXPECT_FLOAT_EQ(dark.scroll_handle_opacity_active, 0.31f);
-    EXPECT_FLOAT_EQ(light.scroll_handle_opacity_active, 0.33f);
+    EXPECT_FLOAT_EQ(dark.scroll.handle_opacity_active, 0.31f);
+    EXPECT_FLOAT_EQ(light.scroll.handle_opacity_active, 0.33f);
+    EXPECT_FLOAT_EQ(dark.scroll.handle_opacity_hovered, 0.45f);
+    EXPECT_FLOAT_EQ(dark.scroll.floating_width, 3);
+    EXPECT_FLOAT_EQ(dark.scroll.background_opacity, 0);
+    EXPECT_EQ(light.weak_text, theme::LIGHT.text_muted);
+    EXPECT_EQ(light.hyperlink, theme::LIGHT.link);
+    EXPECT_EQ(dark.error_text, theme::DARK.bad);
+    EXPECT_FALSE(dark.override_text);
+    EXPECT_EQ(dark.selection_stroke, (tessel_ui::Stroke{1, theme::DARK.text}));
+    EXPECT_EQ(dark.window_stroke, (tessel_ui::Stroke{1, theme::DARK.border}));
     EXPECT_EQ(dark.window_shadow, theme::DARK.shadow);
     EXPECT_EQ(dark.panel_fill, theme::DARK.panel);
     EXPECT_EQ(light.window_fill, theme::LIGHT.popup);
@@ -62,6 +71,19 @@ TEST(ThemeStyle, SpacingRadiiAndStatesFromTheTable) {
     EXPECT_EQ(packed(light.imgui.Colors[ImGuiCol_ButtonHovered]), theme::LIGHT.hover.to_imgui());
     EXPECT_EQ(packed(light.imgui.Colors[ImGuiCol_TextSelectedBg]), theme::LIGHT.selection.to_imgui());
     EXPECT_EQ(packed(dark.imgui.Colors[ImGuiCol_ModalWindowDimBg]), theme::DARK.overlay.to_imgui());
+}
+
+TEST(ThemeStyle, WidgetStates) {
+    for (const theme::Colours* c : {&theme::DARK, &theme::LIGHT}) {
+        const theme::WidgetStates w = theme::style(*c).widgets;
+        using V = theme::WidgetVisuals;
+        using tessel_ui::Stroke;
+        EXPECT_EQ(w.noninteractive, (V{c->surface, c->surface, Stroke{1, c->border}, Stroke{1, c->text}, 4, 0}));
+        EXPECT_EQ(w.inactive, (V{c->field, tessel_ui::transparent, Stroke{1, c->field_border}, Stroke{1, c->text}, 6, 0}));
+        EXPECT_EQ(w.hovered, (V{c->hover, c->hover, Stroke{1, c->field_border}, Stroke{1, c->text}, 6, 0}));
+        EXPECT_EQ(w.active, (V{c->hover, c->hover, Stroke{1, c->accent}, Stroke{1, c->text}, 6, 0}));
+        EXPECT_EQ(w.open, w.hovered);
+    }
 }
 
 TEST(ThemeInstall, ColoursFollowThePreferenceNotTheSystem) {
