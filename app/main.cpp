@@ -12,6 +12,7 @@
 
 #include <hvx_core/log.hpp>
 #include <hvx_core/thread.hpp>
+#include <tessel_ui/theme.hpp>
 
 #include <chrono>
 #include <cstdio>
@@ -31,7 +32,8 @@ int main() {
     halvex::Settings settings = dirs ? halvex::read_settings(dirs->config / "settings.json") : halvex::Settings{};
     tessel_ui::WindowOptions options = halvex::window_options(settings);
 
-    auto status = tessel_ui::run_window(options, [&](tessel_ui::Context&) -> std::unique_ptr<tessel_ui::App> {
+    auto status = tessel_ui::run_window(options, [&](tessel_ui::Context& ctx) -> std::unique_ptr<tessel_ui::App> {
+        tessel_ui::theme::install(ctx, settings.dark);
         halvex::ReadyFile ready(halvex::ready_file_from_env(halvex::getenv_text("HALVEX_READY_FILE")));
         return std::make_unique<halvex::StartupApp>(std::move(settings), std::move(ready));
     });

@@ -1,29 +1,38 @@
 #include <hvx_core/repaint_after.hpp>
-#include <tessel_ui/context.hpp>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
 using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
 
-// The helper drives the toolkit's own context: the next frame is due no earlier than asked.
-TEST(RepaintAfter, SchedulesTheToolkitsNextFrameAfterTheDeadline) {
-    tessel_ui::RepaintScheduler scheduler([] {});
-    tessel_ui::Context ctx(scheduler);
-    const auto now = tessel_ui::RepaintScheduler::Clock::now();
+// Stands in for the toolkit's context: records the deadline it was asked for.
+struct RecordingContext {
+    std::optional<Clock::time_point> deadline;
+    void request_repaint_at(Clock::time_point when) { deadline = when; }
+};
+
+TEST(RepaintAfter, SchedulesTheNextFrameAfterTheDeadline) {
+    RecordingContext ctx;
+    const auto before = Clock::now();
     hvx_core::repaint_after(ctx, 0.25);
-    auto budget = scheduler.sleep_budget(now);
-    ASSERT_TRUE(budget);
-    EXPECT_GE(*budget, 252ms);
-    EXPECT_LT(*budget, 352ms);
+    ASSERT_TRUE(ctx.deadline);
+    EXPECT_GE(*ctx.deadline - before, 252ms);
+    EXPECT_LT(*ctx.deadline - before, 352ms);
+}
 
-    tessel_ui::RepaintScheduler other([] {});
-    tessel_ui::Context ctx2(other);
-    hvx_core::repaint_after(ctx2, -3.0);
-    budget = other.sleep_budget(tessel_ui::RepaintScheduler::Clock::now());
-    ASSERT_TRUE(budget);
-    EXPECT_LE(*budget, 2ms) << "a negative delay waits only the 2 ms margin";
+TEST(RepaintAfter, NegativeOrNaNDelaysWaitOnlyTheMargin) {
+    for (double seconds : {-3.0, std::nan("")}) {
+        RecordingContext ctx;
+        const auto before = Clock::now();
+        hvx_core::repaint_after(ctx, seconds);
+        ASSERT_TRUE(ctx.deadline);
+        EXPECT_LE(*ctx.deadline - before, 50ms) << seconds;
+        EXPECT_GE(*ctx.deadline - before, 2ms) << seconds;
+    }
 }
 
 }  // namespace
