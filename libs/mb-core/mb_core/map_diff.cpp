@@ -39,6 +39,8 @@ void compare_registers(const Register& a, const Register& b, std::vector<MapChan
 
 }  // namespace
 
+// Changes are built in place (emplace_back, then the alternative): g++ 12 warns falsely about
+// moving a whole variant that holds strings.
 std::vector<MapChange> Map::diff(const Map& before, const Map& after) {
     std::vector<MapChange> out;
     auto header = [&](std::string field, std::string a, std::string b) {

@@ -222,7 +222,7 @@ Formatted format_value(const Register& reg, std::span<const std::uint16_t> words
         } else {
             const double r = u ? static_cast<double>(u->value) : static_cast<double>(std::get<Value::Int>(raw).value);
             const double v = scaled(r);
-            out.text = format_decimal(v, too_big && unscaled ? 0 : d);
+            out.text = format_decimal(v, d);  // d is 0 for the unscaled values past 2^63
             out.eng = {Eng::Number{v}};
         }
     } else if (tag == ValueType::F32 || tag == ValueType::F64) {
