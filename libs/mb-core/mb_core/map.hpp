@@ -11,6 +11,7 @@
 #include <expected>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -141,6 +142,51 @@ struct MapError {
     friend bool operator==(const MapError&, const MapError&) = default;
 };
 
+// One planned read request: `count` bits or words of table `kind` from `start`; its function code
+// is `read_function(kind)`. Always start + count <= 65536 and 1 <= count <= 125.
+struct ReadBlock {
+    std::uint16_t start = 0;
+    std::uint16_t count = 0;
+    RegisterKind kind = RegisterKind::Holding;
+
+    friend bool operator==(const ReadBlock&, const ReadBlock&) = default;
+};
+
+// One difference between two versions of a map, as a reviewer reads it.
+struct MapChange {
+    // A header field ("schema", "title", "category", "address_base", "max_per_read", "note") as
+    // text; an absent note is the empty text.
+    struct Header {
+        std::string field;
+        std::string before;
+        std::string after;
+        friend bool operator==(const Header&, const Header&) = default;
+    };
+    // A register whose name only the later map has.
+    struct Added {
+        Register reg;
+        friend bool operator==(const Added&, const Added&) = default;
+    };
+    // A register whose name only the earlier map has.
+    struct Removed {
+        Register reg;
+        friend bool operator==(const Removed&, const Removed&) = default;
+    };
+    // One key of a register's JSON form that differs; the values as compact JSON, the empty text
+    // where a side lacks the key.
+    struct Changed {
+        std::string name;
+        std::string key;
+        std::string before;
+        std::string after;
+        friend bool operator==(const Changed&, const Changed&) = default;
+    };
+
+    std::variant<Header, Added, Removed, Changed> value;
+
+    friend bool operator==(const MapChange&, const MapChange&) = default;
+};
+
 struct Map {
     // The map format this program writes and understands; it also reads 0.
     static constexpr std::uint32_t current_schema = 1;
@@ -159,7 +205,26 @@ struct Map {
     // A whole document; absent keys take their defaults.
     static std::expected<Map, MapError> from_json(std::string_view text);
 
+    // The whole read plan: the blocks of every table present, coils first, then discrete inputs,
+    // holding registers and input registers (read function codes 1, 2, 3, 4).
+    std::vector<ReadBlock> read_blocks() const;
+
+    // What changed from `before` to `after`: header fields, then per register of `after` in its
+    // order its addition or its changed keys (registers are matched by name), then the removals.
+    static std::vector<MapChange> diff(const Map& before, const Map& after);
+
     friend bool operator==(const Map&, const Map&) = default;
 };
+
+// The registers of table `kind` in ascending address order; equal addresses keep map order.
+std::vector<const Register*> registers_of_kind(std::span<const Register> registers, RegisterKind kind);
+
+// The blocks that read every register of table `kind`, in ascending start order. Nearby registers
+// share a block (up to 8 unused addresses are read along) up to the map's largest read, which is
+// taken as 1..125 whatever the map says.
+std::vector<ReadBlock> plan_read_blocks(const Map& map, RegisterKind kind);
+
+// The tables present, ordered by read function code: coil, discrete, holding, input.
+std::vector<RegisterKind> map_kinds(std::span<const Register> registers);
 
 }  // namespace mb_core

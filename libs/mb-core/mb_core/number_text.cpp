@@ -3,17 +3,56 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
 
 namespace mb_core {
 
-std::string plain_decimal(double value) {
+namespace {
+
+// The shortest round-trip digits of a finite value laid out without an exponent. The scientific
+// form of std::to_chars gives those digits; its fixed form does not: among equally short texts it
+// prints the exact value, so 1e23 would read 99999999999999991611392.
+template <class F>
+std::string plain_shortest(F value) {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
-    char buf[400];  // the longest fixed form of a double has 309 integer digits or ~330 fraction digits
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+    char buf[64];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
     if (ec != std::errc{}) return "NaN";  // cannot happen with this buffer
-    return std::string(buf, end);
+    std::string_view sci(buf, static_cast<std::size_t>(end - buf));
+    std::string out;
+    if (sci.front() == '-') {
+        out.push_back('-');
+        sci.remove_prefix(1);
+    }
+    const std::size_t e = sci.find('e');
+    std::string digits;
+    for (char c : sci.substr(0, e))
+        if (c != '.') digits.push_back(c);
+    const int point = std::atoi(std::string(sci.substr(e + 1)).c_str()) + 1;  // digits before the point
+    const int n = static_cast<int>(digits.size());
+    if (value == 0) {
+        out += "0";
+    } else if (point <= 0) {
+        out += "0.";
+        out.append(static_cast<std::size_t>(-point), '0');
+        out += digits;
+    } else if (point >= n) {
+        out += digits;
+        out.append(static_cast<std::size_t>(point - n), '0');
+    } else {
+        out += digits.substr(0, static_cast<std::size_t>(point));
+        out.push_back('.');
+        out += digits.substr(static_cast<std::size_t>(point));
+    }
+    return out;
 }
+
+}  // namespace
+
+std::string plain_decimal(double value) { return plain_shortest(value); }
+
+std::string plain_single(float value) { return plain_shortest(value); }
 
 std::string json_number(double value) {
     if (!std::isfinite(value)) return "null";

@@ -9,6 +9,9 @@ namespace mb_core {
 // 10, 0.1, -40, 1e-7 as 0.0000001. Not finite: "inf", "-inf", "NaN".
 std::string plain_decimal(double value);
 
+// The same for a single-precision float, with the digits of the float: 0.1f reads "0.1".
+std::string plain_single(float value);
+
 // The JSON number form of the map file: shortest round-trip digits, whole numbers keep ".0"
 // (10.0, -40.0), an exponent outside 1e-5 .. 1e16 (1e16, 1.5e-7). Not finite: "null".
 std::string json_number(double value);
