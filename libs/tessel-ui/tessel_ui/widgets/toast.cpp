@@ -45,9 +45,7 @@ void take_pointer(const Rect& rect) {
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoMove |
                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoFocusOnAppearing |
                      ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoScrollWithMouse);
-    ImGuiWindow* window = ImGui::GetCurrentWindow();
-    const ImGuiContext& g = *GImGui;
-    if (g.Windows.back() != window) ImGui::BringWindowToDisplayFront(window);
+    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
     ImGui::End();
     ImGui::PopStyleVar(3);
 }
@@ -139,17 +137,20 @@ void show(Context& ctx, Toast& toast) {
         ctx.request_repaint_after(std::chrono::nanoseconds(std::int64_t(std::ceil(*tick.repaint_after * 1e9))));
 
     const float p = std::clamp(tick.progress, 0.0f, 1.0f);
-    const Rect rect = g.rect.translate({0, g.rect.height() * (1 - p)});
-    take_pointer(rect);
+    take_pointer(g.rect.translate({0, g.rect.height() * (1 - p)}));
+    paint(Painter(ImGui::GetForegroundDrawList(), ctx, ctx.screen_rect()), ctx.colours(), toast, g, p);
+}
 
-    const theme::Colours& c = ctx.colours();
-    const Painter painter = Painter(ImGui::GetForegroundDrawList(), ctx, ctx.screen_rect()).with_opacity(p);
-    painter.shadow(rect, radius, {c.shadow.colour, 0, 12, 48, 0});
-    painter.rect(rect, radius, c.popup, {1, c.border});
-    painter.glyph({rect.min.x + 20, rect.centre().y}, 16, toast.icon, toast.colour.value_or(c.good));
+void paint(const Painter& painter, const theme::Colours& c, const Toast& toast, const Geometry& g, float progress) {
+    const float p = std::clamp(progress, 0.0f, 1.0f);
+    const Rect rect = g.rect.translate({0, g.rect.height() * (1 - p)});
+    const Painter faded = painter.with_opacity(p);
+    faded.shadow(rect, radius, {c.shadow.colour, 0, 12, 48, 0});
+    faded.rect(rect, radius, c.popup, {1, c.border});
+    faded.glyph({rect.min.x + 20, rect.centre().y}, 16, toast.icon, toast.colour.value_or(c.good));
     const float left = rect.min.x + text_left;
-    painter.galley({left, std::round(rect.min.y + 20.425f - g.title->size.y / 2)}, *g.title, c.text);
-    if (g.body) painter.galley({left, rect.min.y + 31.85f + g.body_offset}, *g.body, c.text_secondary);
+    faded.galley_in({left, std::round(rect.min.y + 20.425f - g.title->size.y / 2)}, *g.title, c.text);
+    if (g.body) faded.galley_in({left, rect.min.y + 31.85f + g.body_offset}, *g.body, c.text_secondary);
 }
 
 }  // namespace tessel_ui::widgets::toast

@@ -14,7 +14,12 @@
 
 namespace tessel_ui {
 class Context;
-}
+class Painter;
+}  // namespace tessel_ui
+
+namespace tessel_ui::theme {
+struct Colours;
+}  // namespace tessel_ui::theme
 
 namespace tessel_ui::widgets::toast {
 
@@ -61,6 +66,11 @@ struct Geometry {
     float body_offset = 0; // the line-height offset of the body's rows
 };
 Geometry measure(Context& ctx, const Toast& toast);
+
+// Paints the toast at `geometry` moved down by its height x (1 - progress), everything at
+// `progress` opacity (0..1), in the colours of `colours`. `show` paints through it.
+void paint(const Painter& painter, const theme::Colours& colours, const Toast& toast, const Geometry& geometry,
+           float progress);
 
 // Draws the toast for this frame in its own foreground area (which keeps the pointer from the
 // widgets under it), asks for the frames its animation and countdown need, and updates `toast`.
