@@ -134,10 +134,17 @@ Response Ui::interact(const Rect& rect, ImGuiID id, Sense sense) {
     r.sense = sense;
     r.enabled = enabled_;
     const ImRect bb = to_imrect(rect);
-    r.visible = ImGui::ItemAdd(bb, id);  // registers hover and navigation; false when clipped away
+    // Hover-only items (a track, a row background, a disabled widget) are never activated, so the
+    // keyboard's arrows and Tab pass them by.
+    const bool hover_only = !enabled_ || sense == Sense::Hover;
+    // Registers hover and navigation; false when clipped away.
+    r.visible = ImGui::ItemAdd(bb, id, nullptr, hover_only ? ImGuiItemFlags_NoNav : ImGuiItemFlags_None);
     if (!r.visible) return r;
-    if (!enabled_ || sense == Sense::Hover) {
+    if (hover_only) {
+        // Nor do they keep the pointer from the clickable items drawn over them afterwards: they
+        // may be hovered, but never own the hover.
         r.hovered = ImGui::ItemHoverable(bb, id);
+        if (r.hovered && g.HoveredId == id) g.HoveredIdAllowOverlap = true;
         return r;
     }
     ImGuiButtonFlags flags = ImGuiButtonFlags_MouseButtonLeft;

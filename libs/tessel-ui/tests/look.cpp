@@ -1,5 +1,5 @@
-// Renders both themes' colour tables, the font families, every icon the program draws and the popup
-// frames into a PNG through the real window runner (under Xvfb with Mesa), so the look can be checked
+// Renders both themes' colour tables, the font families, every icon the program draws, the popup
+// frames, and sheets of widgets (segmented controls, toasts) into a PNG through the real window runner (under Xvfb with Mesa), so the look can be checked
 // by eye. Fails when an icon has no glyph or when the colours read back from the framebuffer are not
 // the table's.
 //   tessel_ui_look <output.png>
@@ -8,6 +8,8 @@
 #include <tessel_ui/runner.hpp>
 #include <tessel_ui/theme.hpp>
 #include <tessel_ui/ui.hpp>
+#include <tessel_ui/widgets/seg.hpp>
+#include <tessel_ui/widgets/toast.hpp>
 
 #define GLFW_INCLUDE_NONE
 #include <GL/gl.h>
@@ -47,6 +49,7 @@ const Swatch swatches[] = {
 };
 
 constexpr float half_width = 760;
+constexpr float theme_sheet_height = 760;  // the colour tables, fonts, icons and popup frames
 constexpr float swatch_w = 84, swatch_h = 34, swatch_step_x = 92, swatch_step_y = 52;
 constexpr int columns = 8;
 
@@ -120,6 +123,80 @@ void paint_theme(const Painter& p, const theme::Colours& c, float left, const ch
     p.text({at.x + 32, at.y + 34}, FontId::proportional(13), c.bad, "Delete connection");
 }
 
+// The segmented control and toasts of one theme, in a band `seg_toast_sheet_height` high from `top`
+// (the theme is switched while they are drawn, since they take their colours from the context).
+constexpr float seg_toast_sheet_height = 280;
+
+// Where the card of the first toast of each half sits, for the read-back check.
+Rect seg_toast_card(float left, float top) { return Rect::from_min_size({left + 388, top + 44}, {356, 40}); }
+
+void paint_seg_and_toasts(Context& ctx, bool dark, float left, float top) {
+    ctx.set_dark(dark);
+    const theme::Colours& c = ctx.colours();
+    const Painter p(ImGui::GetWindowDrawList(), ctx, ctx.screen_rect());
+    p.rect_filled(Rect({left, top}, {left + half_width, top + seg_toast_sheet_height}), 0, c.panel);
+    p.text({left + 16, top + 12}, theme::semibold(15), c.text,
+           dark ? "Dark: segmented control, toasts" : "Light: segmented control, toasts");
+
+    enum class Mode { Table, Chart, Raw, Log, Map };
+    using S = widgets::seg::Segment<Mode>;
+    auto seg = [](std::string label, Mode value, std::optional<std::string> icon = std::nullopt,
+                  std::optional<std::string> count = std::nullopt, bool enabled = true) {
+        S s;
+        s.label = std::move(label);
+        s.icon = std::move(icon);
+        s.count = std::move(count);
+        s.value = value;
+        s.enabled = enabled;
+        return s;
+    };
+    const std::vector<S> labels{seg("Table", Mode::Table), seg("Chart", Mode::Chart), seg("Raw", Mode::Raw),
+                                seg("Log", Mode::Log, {}, {}, false)};
+    const std::vector<S> rich{seg("Devices", Mode::Table, std::string(icons::cpu), "12"),
+                              seg("Traffic", Mode::Chart, std::string(icons::activity), "340"),
+                              seg("Simulator", Mode::Raw, std::string(icons::flask_conical))};
+    const std::vector<S> glyphs{seg("", Mode::Table, std::string(icons::list)),
+                                seg("", Mode::Chart, std::string(icons::line_chart)),
+                                seg("", Mode::Raw, std::string(icons::alert_triangle), "3"),
+                                seg("", Mode::Log, std::string(icons::binary), {}, false)};
+    Ui root(ctx);
+    root.child(Rect({left + 16, top + 44}, {left + 376, top + seg_toast_sheet_height}), [&](Ui& ui) {
+        ui.set_spacing({8, 12});
+        Mode table = Mode::Table, chart = Mode::Chart, none = Mode::Map;
+        widgets::seg::show(ui, labels, table);
+        widgets::seg::show(ui, rich, chart);
+        widgets::seg::show(ui, glyphs, none);
+        widgets::seg::show(ui, glyphs, chart);
+    });
+
+    using widgets::toast::Toast;
+    Toast copied;
+    copied.title = "Copied to clipboard";
+    copied.icon = std::string(icons::check);
+    Toast failed;
+    failed.title = "Could not save the project";
+    failed.body = "Permission denied while writing /srv/plant/line-3/project.yaml. Choose another folder and "
+                  "try again; nothing was changed.";
+    failed.colour = c.bad;
+    failed.icon = std::string(icons::alert_triangle);
+    Toast leaving;
+    leaving.title = "Recording stopped";
+    leaving.body = "12,480 frames in 00:04:12";
+    leaving.icon = std::string(icons::pause_circle);
+    leaving.colour = c.warn;
+    const Rect card = seg_toast_card(left, top);
+    auto place = [&](const Toast& t, float y) {
+        widgets::toast::Geometry g = widgets::toast::measure(ctx, t);
+        g.rect = g.rect.translate({card.min.x - g.rect.min.x, y - g.rect.min.y});
+        return g;
+    };
+    widgets::toast::paint(p, c, copied, place(copied, card.min.y), 1);
+    widgets::toast::paint(p, c, failed, place(failed, card.min.y + 54), 1);
+    // Leaving, just before it is gone: 80 % of its height down, at 20 % opacity.
+    widgets::toast::paint(p, c, leaving, place(leaving, card.min.y + 120), float(1 - widgets::toast::ease(0.5)));
+    ctx.set_dark(true);
+}
+
 struct Verdict {
     bool painted = false;
     bool failed = false;
@@ -140,6 +217,8 @@ public:
         const Painter p(ImGui::GetWindowDrawList(), ctx, ctx.screen_rect());
         paint_theme(p, theme::DARK, 0, "Dark");
         paint_theme(p, theme::LIGHT, half_width, "Light");
+        paint_seg_and_toasts(ctx, true, 0, theme_sheet_height);
+        paint_seg_and_toasts(ctx, false, half_width, theme_sheet_height);
         ImGui::End();
         if (++frames_ == 4)
             for (char32_t cp : icons::used_code_points)
@@ -172,6 +251,15 @@ public:
                     verdict_.failed = true;
                 }
             }
+        for (const auto& [c, left] : {std::pair{&theme::DARK, 0.0f}, std::pair{&theme::LIGHT, half_width}}) {
+            const Rect card = seg_toast_card(left, theme_sheet_height);
+            const Colour got = at({card.max.x - 12, card.centre().y});
+            if (got != c->popup) {
+                std::fprintf(stderr, "look: the %s toast card reads back as #%02x%02x%02x\n", c->dark ? "dark" : "light",
+                             got.r, got.g, got.b);
+                verdict_.failed = true;
+            }
+        }
         // Flip rows: OpenGL reads bottom-up, PNG is top-down.
         std::vector<unsigned char> flipped(pixels.size());
         for (int y = 0; y < h; ++y)
@@ -202,7 +290,7 @@ int main(int argc, char** argv) {
     options.title = "tessel-ui look";
     options.class_name = "tessel-ui-look";
     options.inner_width = 2 * half_width;
-    options.inner_height = 760;
+    options.inner_height = theme_sheet_height + seg_toast_sheet_height;
     auto status = run_window(options, [&](Context& ctx) { return std::make_unique<LookApp>(ctx, argv[1], verdict); });
     if (!status) {
         std::fprintf(stderr, "look: %s\n", status.error().c_str());

@@ -105,6 +105,32 @@ TEST_F(UiTest, AHoverOnlyItemNeverClicks) {
     EXPECT_TRUE(h.item("label")->hovered);
 }
 
+TEST_F(UiTest, AHoverOnlyItemYieldsThePointerAndTheKeyboardToItemsOverIt) {
+    Harness& h = *shared;
+    int clicks = 0;
+    bool focus = true;
+    auto body = [&](Ui& ui) {
+        ui.allocate({200, 30}, Sense::Hover, "track");
+        const Response a = ui.interact(Rect({10, 5}, {60, 25}), "a", Sense::Click);
+        ui.interact(Rect({70, 5}, {120, 25}), "b", Sense::Click);
+        if (focus) ui.request_focus(a);
+        focus = false;
+        clicks += a.clicked;
+    };
+    h.click({30, 15}, body);
+    EXPECT_EQ(clicks, 1);
+    h.frame(body);
+    EXPECT_TRUE(h.item("track")->hovered);
+    EXPECT_TRUE(h.item("a")->hovered);
+    // From a, the right arrow goes to b, not to the track that holds both.
+    h.move_mouse({900, 700});
+    h.press_key(tessel_ui::Key::Right);
+    h.frame(body);
+    h.frame(body);
+    EXPECT_TRUE(h.item("b")->has_focus);
+    EXPECT_FALSE(h.item("track")->has_focus);
+}
+
 TEST_F(UiTest, KeyboardActivationOfTheFocusedItem) {
     Harness& h = *shared;
     h.move_mouse({900, 700});
