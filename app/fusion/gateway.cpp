@@ -38,4 +38,11 @@ std::vector<GatewayPairRow> pair_rows(std::span<const project::ProjectPair> pair
     return out;
 }
 
+std::vector<GatewayPairRow> rows_of_plugin(std::span<const GatewayPairRow> rows, std::size_t plugin) {
+    std::vector<GatewayPairRow> out;
+    for (const auto& row : rows)
+        if (row.source_tag.plugin == plugin || row.published_tag.plugin == plugin) out.push_back(row);
+    return out;
+}
+
 }  // namespace halvex::fusion::gateway

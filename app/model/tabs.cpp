@@ -28,6 +28,13 @@ void TabStrip::close_tab(std::size_t index) {
     }
 }
 
+void TabStrip::close_tabs_of(std::string_view connection) {
+    for (std::size_t index = 0; index < tabs.size();) {
+        if (tabs[index].key.target == connection) close_tab(index);
+        else ++index;
+    }
+}
+
 const project::ProjectTag* TagFilter::next() {
     while (!rest_.empty()) {
         const project::ProjectTag& tag = rest_.front();

@@ -40,6 +40,10 @@ struct TabStrip {
     // the removed tab or would fall off the end.
     void close_tab(std::size_t index);
 
+    // Closes every tab whose key carries this connection id, as close_tab does; an id no tab carries
+    // changes nothing.
+    void close_tabs_of(std::string_view connection);
+
     const Tab* active() const { return active_tab && *active_tab < tabs.size() ? &tabs[*active_tab] : nullptr; }
 };
 

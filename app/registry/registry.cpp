@@ -111,6 +111,23 @@ const ConnectionSummary* Registry::summary(std::string_view id) const {
     return nullptr;
 }
 
+std::optional<std::size_t> Registry::new_connection_plugin(std::optional<ProtocolKind> kind) const {
+    if (kind)
+        if (auto index = index_of_kind(*kind)) return index;
+    if (plugins_.size() == 1) return 0;
+    return std::nullopt;
+}
+
+std::vector<std::string> Registry::reveal_rows(std::string_view id) const {
+    std::vector<std::string> rows;
+    auto index = index_of_connection(id);
+    const ConnectionSummary* connection = summary(id);
+    if (!index || !connection) return rows;
+    rows.push_back("s:" + connection->site);
+    if (connection->up() || plugins_[*index]->has_connection(id)) rows.push_back("c:" + connection->id);
+    return rows;
+}
+
 std::optional<TagReading> Registry::tag_reading(const project::ProjectTag& tag) const {
     auto index = index_of_connection(tag.connection);
     if (!index) return std::nullopt;

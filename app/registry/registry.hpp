@@ -90,6 +90,15 @@ public:
     // The first merged summary with this id.
     const ConnectionSummary* summary(std::string_view id) const;
 
+    // Who starts a new connection of this protocol: the plug-in of that kind; without a kind, or when
+    // no plug-in has it, the only plug-in when there is exactly one. None: the user picks the protocol.
+    std::optional<std::size_t> new_connection_plugin(std::optional<ProtocolKind> kind) const;
+
+    // The explorer rows to expand so that the connection shows: its site's row ("s:" and the site id),
+    // and its own row ("c:" and the id) when it is up or its plug-in counts it as open. Nothing for an
+    // id no plug-in lists.
+    std::vector<std::string> reveal_rows(std::string_view id) const;
+
     // A project tag's value: none when no plug-in lists its connection; offline with
     // "{name} is not connected" when the connection is not up; otherwise the plug-in's reading, its
     // refusal as offline with the plug-in's text.

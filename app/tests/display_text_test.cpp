@@ -283,6 +283,20 @@ TEST(PairRows, CompareEachPublishedTagWithItsSource) {
     EXPECT_TRUE(std::holds_alternative<hvx_core::outcome::Agree>(recent[0].comparison.outcome));
 }
 
+TEST(PairRows, EachPlugInGetsThePairsOnItsConnections) {
+    Project p;
+    std::vector<project::ProjectPair> pairs(2);
+    pairs[0] = {"p1", "Energy", "cr2.energy", "gw.energy", "", std::nullopt};  // Modbus source, MQTT published
+    pairs[1] = {"p2", "Flow", "pump.flow", "noaddr", "", std::nullopt};        // both Modbus
+    auto rows = fusion::gateway::pair_rows(pairs, p.tags, p.registry, {}, 0);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(fusion::gateway::rows_of_plugin(rows, 0).size(), 2u);
+    auto mqtt = fusion::gateway::rows_of_plugin(rows, 1);
+    ASSERT_EQ(mqtt.size(), 1u);
+    EXPECT_EQ(mqtt[0].id, "p1");
+    EXPECT_TRUE(fusion::gateway::rows_of_plugin(rows, 2).empty());
+}
+
 TEST(TransferSites, ExportNamedSitesAndImportOnlyWellFormedOnes) {
     const std::vector<project::ProjectSite> sites{{"bench", "Test bench"}, {"cold", "Cold store"}, {"irr", "Fields"}};
     auto exported = export_sites(sites, {"irr", "bench", "elsewhere"});

@@ -246,6 +246,46 @@ TEST(Registry, TagReadingAsksThePlugInOnlyWhileTheConnectionIsUp) {
     EXPECT_TRUE(std::holds_alternative<tag_state::NoValueYet>(*registry.tag_reading(tag("up"))));
 }
 
+TEST(Registry, NewConnectionsGoToTheKindsPlugInOrTheOnlyOne) {
+    Built two;
+    two.add("modbus", 0, false);
+    two.add("mqtt", 2, false);
+    Registry registry = Registry::from_entries(std::move(two.entries));
+    EXPECT_EQ(registry.new_connection_plugin(ProtocolKind::Mqtt), 1u);
+    EXPECT_EQ(registry.new_connection_plugin(ProtocolKind::OpcUa), std::nullopt);  // the protocol picker
+    EXPECT_EQ(registry.new_connection_plugin(std::nullopt), std::nullopt);
+
+    Built one;
+    one.add("mqtt", 2, false);
+    Registry single = Registry::from_entries(std::move(one.entries));
+    EXPECT_EQ(single.new_connection_plugin(ProtocolKind::OpcUa), 0u);
+    EXPECT_EQ(single.new_connection_plugin(std::nullopt), 0u);
+    EXPECT_EQ(Registry().new_connection_plugin(std::nullopt), std::nullopt);
+}
+
+TEST(Registry, RevealingAConnectionExpandsItsSiteAndItselfWhenOpen) {
+    // Modbus counts its saved connections as open; MQTT keeps the default answer (not open).
+    struct CountsSavedAsOpen : MockProtocol {
+        using MockProtocol::MockProtocol;
+        bool has_connection(std::string_view id) override { return id == "saved"; }
+    };
+    std::vector<PluginEntry> entries;
+    entries.push_back({std::make_unique<NiceMock<CountsSavedAsOpen>>(
+                           ProtocolKind::Modbus,
+                           std::vector{summary("up", ProtocolKind::Modbus, link_state::connected, "cold"),
+                                       summary("saved", ProtocolKind::Modbus, link_state::not_connected, "irr")}),
+                       false});
+    entries.push_back({std::make_unique<NiceMock<MockProtocol>>(
+                           ProtocolKind::Mqtt, std::vector{summary("down", ProtocolKind::Mqtt, link_state::failed, "")}),
+                       false});
+    Registry registry = Registry::from_entries(std::move(entries));
+
+    EXPECT_EQ(registry.reveal_rows("up"), (std::vector<std::string>{"s:cold", "c:up"}));
+    EXPECT_EQ(registry.reveal_rows("saved"), (std::vector<std::string>{"s:irr", "c:saved"}));
+    EXPECT_EQ(registry.reveal_rows("down"), (std::vector<std::string>{"s:"}));
+    EXPECT_TRUE(registry.reveal_rows("nobody").empty());
+}
+
 TEST(Registry, AddressActionsComeFromThePlugInsThatOfferOneInRegistryOrder) {
     Registry empty;
     EXPECT_TRUE(empty.address_actions().empty());

@@ -86,6 +86,24 @@ TEST(TabStrip, ClosingKeepsTheActiveIndexValid) {
     }
 }
 
+TEST(TabStrip, ClosingTheTabsOfAConnectionKeepsTheOthersAndTheirOrder) {
+    model::TabStrip strip;
+    strip.open_tab(key("device", "bench", "10"), false);
+    strip.open_tab(key("tags"), false);
+    strip.open_tab(key("traffic", "bench"), false);
+    strip.open_tab(key("topics", "broker"), true);
+    strip.close_tabs_of("nobody");
+    EXPECT_EQ(strip.tabs.size(), 4u);
+    EXPECT_TRUE(strip.closed_tabs.empty());
+    strip.close_tabs_of("bench");
+    ASSERT_EQ(strip.tabs.size(), 2u);
+    EXPECT_EQ(strip.tabs[0].key.kind, "tags");
+    EXPECT_EQ(strip.active()->key.kind, "topics");
+    ASSERT_EQ(strip.closed_tabs.size(), 2u);
+    EXPECT_EQ(strip.closed_tabs[0].kind, "device");
+    EXPECT_EQ(strip.closed_tabs[1].kind, "traffic");
+}
+
 TEST(TagFilter, PassesTagsWhoseLabelOrUnitContainsTheSearch) {
     std::vector<project::ProjectTag> tags(3);
     tags[0].label = "Suction Pressure";
