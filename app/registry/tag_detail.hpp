@@ -1,0 +1,38 @@
+// Everything the shell shows about one project tag: its reading, the tag, its connection and its
+// address. Owned copies throughout: a detail borrows nothing from the registry or the project.
+#pragma once
+
+#include "registry/project_records.hpp"
+#include "registry/records.hpp"
+#include "registry/registry.hpp"
+#include "registry/tag_reading.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace halvex::registry {
+
+struct TagDetail {
+    TagReading reading;
+    project::ProjectTag tag;
+    std::string connection_id;
+    std::string connection_name;
+    std::string initials;
+    std::string colour;  // the connection's colour text
+    std::string site;    // the connection's site id
+    bool live_plant = false;
+    bool read_only = false;
+    ProtocolKind kind = ProtocolKind::Modbus;
+    std::uint8_t state = 0;
+    std::string address;  // the tag's address as its protocol writes it
+};
+
+// The first tag with this id, with its connection and reading; none when the id names no tag, no
+// plug-in lists the tag's connection, or there is no reading.
+std::optional<TagDetail> tag_detail(std::span<const project::ProjectTag> tags, const Registry& registry,
+                                    std::string_view tag_id);
+
+}  // namespace halvex::registry
