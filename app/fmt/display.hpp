@@ -6,7 +6,7 @@
 // library is then `::fmt::`.
 #pragma once
 
-#include "fmt/connection_notice.hpp"
+#include "registry/records.hpp"
 
 #include <cstdint>
 #include <filesystem>
