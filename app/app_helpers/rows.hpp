@@ -2,7 +2,7 @@
 // Each gives its rows in order; a row holds copies, so it outlives the registry's next merge.
 #pragma once
 
-#include "registry/project_records.hpp"
+#include "project/project.hpp"
 #include "registry/records.hpp"
 #include "registry/registry.hpp"
 

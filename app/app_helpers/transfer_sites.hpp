@@ -2,7 +2,7 @@
 // the sites read back from an imported file.
 #pragma once
 
-#include "registry/project_records.hpp"
+#include "project/project.hpp"
 
 #include <nlohmann/json.hpp>
 

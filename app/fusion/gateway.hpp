@@ -1,8 +1,8 @@
 // The gateway check of the project's pairs: each published tag compared with its source tag.
 #pragma once
 
+#include "project/project.hpp"
 #include "registry/gateway_pair.hpp"
-#include "registry/project_records.hpp"
 #include "registry/registry.hpp"
 
 #include <hvx_core/compare_values.hpp>

@@ -1,7 +1,7 @@
 // The open tabs of the shell in strip order, and the searchable tag list of the tag form.
 #pragma once
 
-#include "registry/project_records.hpp"
+#include "project/project.hpp"
 
 #include <hvx_core/tab_key.hpp>
 

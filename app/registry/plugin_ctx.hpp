@@ -3,7 +3,7 @@
 // and the application applies them in push order after the call sites of the frame have returned.
 #pragma once
 
-#include "registry/project_records.hpp"
+#include "project/project.hpp"
 #include "registry/records.hpp"
 
 #include <hvx_core/secret_store.hpp>

@@ -19,9 +19,9 @@
 // one of the application's own tabs ("tags", "decoder").
 #pragma once
 
+#include "project/project.hpp"
 #include "registry/gateway_pair.hpp"
 #include "registry/plugin_ctx.hpp"
-#include "registry/project_records.hpp"
 #include "registry/records.hpp"
 
 #include <hvx_core/compare_values.hpp>

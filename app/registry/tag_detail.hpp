@@ -2,7 +2,7 @@
 // address. Owned copies throughout: a detail borrows nothing from the registry or the project.
 #pragma once
 
-#include "registry/project_records.hpp"
+#include "project/project.hpp"
 #include "registry/records.hpp"
 #include "registry/registry.hpp"
 #include "registry/tag_reading.hpp"
