@@ -1,5 +1,6 @@
 #include "demo/demo_protocol.hpp"
 
+#include "fmt/display.hpp"
 #include "registry/glyphs.hpp"
 
 #include <hvx_core/repaint_after.hpp>
@@ -12,34 +13,6 @@
 
 namespace halvex::demo {
 namespace {
-
-// Pasted hex: every "0x"/"0X" separates, two digits in a row make a byte, any other character drops
-// a lone pending digit, and a lone digit at the end is dropped.
-std::vector<std::uint8_t> parse_hex(std::string_view text) {
-    std::vector<std::uint8_t> out;
-    int pending = -1;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '0' && i + 1 < text.size() && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
-            pending = -1;
-            ++i;
-            continue;
-        }
-        int nibble = -1;
-        if (c >= '0' && c <= '9') nibble = c - '0';
-        else if (c >= 'a' && c <= 'f') nibble = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F') nibble = c - 'A' + 10;
-        if (nibble < 0) {
-            pending = -1;
-        } else if (pending < 0) {
-            pending = nibble;
-        } else {
-            out.push_back(std::uint8_t(pending << 4 | nibble));
-            pending = -1;
-        }
-    }
-    return out;
-}
 
 std::string_view module_of(ProtocolKind kind) {
     switch (kind) {
@@ -280,7 +253,7 @@ void not_in_build(ProtocolKind kind, std::vector<PluginRequest>& requests, std::
 std::vector<DecoderSample> samples_for_kind(std::span<const fixture::SampleFrame> samples, ProtocolKind kind) {
     std::vector<DecoderSample> out;
     for (const auto& sample : samples)
-        if (sample.kind == kind) out.push_back({std::string(sample.id), std::string(sample.label), parse_hex(sample.hex)});
+        if (sample.kind == kind) out.push_back({std::string(sample.id), std::string(sample.label), fmt::parse_hex_bytes(sample.hex)});
     return out;
 }
 

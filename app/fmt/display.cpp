@@ -1,5 +1,7 @@
 #include "fmt/display.hpp"
 
+#include <hvx_core/utf8.hpp>
+
 #include <fmt/format.h>
 
 #include <charconv>
@@ -15,47 +17,6 @@ std::string group_digits(std::string_view digits) {
     for (std::size_t i = 0; i < digits.size(); ++i) {
         if (i != 0 && (digits.size() - i) % 3 == 0) out += ',';
         out += digits[i];
-    }
-    return out;
-}
-
-// `text` with every ill-formed UTF-8 sequence replaced by U+FFFD, one per maximal ill-formed
-// subpart (as Unicode recommends and as Rust's lossy conversion does).
-std::string lossy_utf8(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t need = 0;
-        unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-        if (lead < 0x80) {
-            out += char(lead);
-            ++i;
-            continue;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            need = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            need = 3;
-            if (lead == 0xE0) low = 0xA0;
-            if (lead == 0xED) high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            need = 4;
-            if (lead == 0xF0) low = 0x90;
-            if (lead == 0xF4) high = 0x8F;
-        }
-        std::size_t got = 1;
-        while (need != 0 && got < need && i + got < text.size()) {
-            const auto c = static_cast<unsigned char>(text[i + got]);
-            const bool fits = got == 1 ? (c >= low && c <= high) : (c >= 0x80 && c <= 0xBF);
-            if (!fits) break;
-            ++got;
-        }
-        if (need != 0 && got == need)
-            out.append(text.substr(i, got));
-        else
-            out += "\xEF\xBF\xBD";
-        i += got;
     }
     return out;
 }
@@ -233,10 +194,10 @@ std::string home_relative(const std::filesystem::path& path, const std::optional
                 if (!rest.empty()) rest += '/';
                 rest += parts[i].native();
             }
-            return "~/" + lossy_utf8(rest);
+            return "~/" + hvx_core::utf8::lossy(rest);
         }
     }
-    return lossy_utf8(path.native());
+    return hvx_core::utf8::lossy(path.native());
 }
 
 ConnectionNotice notice(std::string_view icon, std::optional<std::string> label, std::string text,

@@ -1,5 +1,5 @@
-// Queries the shell's views ask every frame: a tab's icon and title, the active tab's connection, the
-// number of problems, and how the open project is named. They change nothing and keep nothing.
+// Queries the shell's views ask every frame: a tab's icon and title, the active tab's connection and
+// the number of problems. They change nothing and keep nothing.
 #pragma once
 
 #include "model/tabs.hpp"
@@ -7,7 +7,6 @@
 #include "registry/registry.hpp"
 
 #include <cstddef>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,8 +14,8 @@
 namespace halvex::model {
 
 // The tab's owner's title; U+E076 and the key's kind when the owner no longer knows the tab. Without
-// an owner: "tags" shows the project's file name with U+E17F, "decoder" shows "Decoder" with U+E1F2,
-// any other kind U+E076 and the kind. Asks the owner on every call.
+// an owner: "tags" shows the project's file name (`Project::file_name`) with U+E17F, "decoder" shows
+// "Decoder" with U+E1F2, any other kind U+E076 and the kind. Asks the owner on every call.
 TabTitle tab_title(const Registry& registry, const hvx_core::TabKey& key, std::string_view project_file_name);
 
 // A copy of the first merged summary of the active tab's connection; none without an active tab,
@@ -25,17 +24,5 @@ std::optional<ConnectionSummary> active_connection(const Registry& registry, con
 
 // Problem rows of every plug-in whose level is not 2.
 std::size_t problem_count(const Registry& registry);
-
-// The project's name in the shell: the last component of its path, with bytes that are not UTF-8
-// replaced; for a project without a path (or one ending in "..") the name it keeps for itself.
-std::string project_file_name(const std::optional<std::filesystem::path>& path, std::string_view kept_name);
-
-// Where the project file lives: "~" for the home folder itself, "~/..." inside it (compared
-// component by component), else the whole path; a project without a path shows its name.
-std::string project_location_text(const std::optional<std::filesystem::path>& path, std::string_view kept_name,
-                                  const std::optional<std::filesystem::path>& home);
-
-// `text` with every ill-formed UTF-8 sequence replaced by U+FFFD (one per maximal ill-formed part).
-std::string lossy_utf8(std::string_view text);
 
 }  // namespace halvex::model

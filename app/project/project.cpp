@@ -1,5 +1,6 @@
 #include "project/project.hpp"
 
+#include "fmt/display.hpp"
 #include "project/project_file.hpp"
 
 #include <hvx_core/ascii.hpp>
@@ -38,6 +39,19 @@ hvx_core::Result<std::string> Project::check_site_name(const std::vector<Project
         if (hvx_core::ascii::iequal(site.name, name)) return hvx_core::fail(::fmt::format("There is a site named {} already", name));
     }
     return std::string(name);
+}
+
+std::string Project::file_name() const {
+    if (file_path) {
+        const auto name = file_path->filename();
+        if (!name.empty() && name != "." && name != "..") return hvx_core::utf8::lossy(name.native());
+    }
+    return default_file_name;
+}
+
+std::string Project::location_text(const std::optional<std::filesystem::path>& home) const {
+    if (!file_path) return file_name();
+    return fmt::home_relative(*file_path, home);
 }
 
 }  // namespace halvex::project

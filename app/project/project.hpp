@@ -95,6 +95,14 @@ struct Project {
                                                          std::string_view proposed,
                                                          std::optional<std::string_view> renaming = std::nullopt);
 
+    // The name under which the shell shows the project: the last component of its path when that
+    // is an ordinary name (bytes that are not UTF-8 replaced), else `default_file_name`.
+    std::string file_name() const;
+
+    // Where the project file lives, for display: its path with the home folder written "~"
+    // (`fmt::home_relative`); a project without a path shows its file name.
+    std::string location_text(const std::optional<std::filesystem::path>& home) const;
+
     bool operator==(const Project&) const = default;
 };
 

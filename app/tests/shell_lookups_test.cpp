@@ -4,6 +4,7 @@
 #include "model/palette_row.hpp"
 #include "model/status_info.hpp"
 #include "model/tabs.hpp"
+#include "project/project.hpp"
 #include "registry/glyphs.hpp"
 
 #include <gtest/gtest.h>
@@ -228,21 +229,12 @@ TEST(ProjectName, IsThePathsLastComponentOrTheKeptName) {
         {"no_ordinary_name", path("/srv/.."), std::nullopt, "plant-floor.hvx.yaml", "/srv/.."},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(model::project_file_name(c.project, "plant-floor.hvx.yaml"), c.file_name) << c.name;
-        EXPECT_EQ(model::project_location_text(c.project, "plant-floor.hvx.yaml", c.home), c.location) << c.name;
+        project::Project p;
+        p.default_file_name = "plant-floor.hvx.yaml";
+        p.file_path = c.project;
+        EXPECT_EQ(p.file_name(), c.file_name) << c.name;
+        EXPECT_EQ(p.location_text(c.home), c.location) << c.name;
     }
-}
-
-TEST(LossyUtf8, ReplacesEachMaximalIllFormedPartOnce) {
-    const std::pair<std::string, std::string> cases[] = {
-        {"plain", "plain"},
-        {"a\x80z", "a\uFFFDz"},
-        {"a\xe2\x82z", "a\uFFFDz"},          // a cut three-byte sequence is one replacement
-        {"\xed\xa0\x80", "\uFFFD\uFFFD\uFFFD"},  // a surrogate: the second byte is already wrong
-        {"\xf0\x9f\x98", "\uFFFD"},
-        {"caf\xc3\xa9", "caf\xc3\xa9"},
-    };
-    for (const auto& [in, out] : cases) EXPECT_EQ(model::lossy_utf8(in), out);
 }
 
 TEST(StatusInfo, SortsTheProtocolsSegmentsByPlace) {

@@ -43,4 +43,41 @@ std::string_view take_scalars(std::string_view text, std::size_t max_scalars) {
     return text.substr(0, i);
 }
 
+std::string lossy(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (std::size_t len = sequence_length(text, i)) {
+            out.append(text.substr(i, len));
+            i += len;
+            continue;
+        }
+        // The longest start of a sequence that could still have been well-formed is one subpart.
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t need = 0;
+        unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            need = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            need = 3;
+            if (lead == 0xE0) low = 0xA0;
+            if (lead == 0xED) high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            need = 4;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
+        }
+        std::size_t got = 1;
+        while (got < need && i + got < text.size()) {
+            const auto c = static_cast<unsigned char>(text[i + got]);
+            if (got == 1 ? (c < low || c > high) : (c < 0x80 || c > 0xBF)) break;
+            ++got;
+        }
+        out += "\xEF\xBF\xBD";
+        i += got;
+    }
+    return out;
+}
+
 }  // namespace hvx_core::utf8

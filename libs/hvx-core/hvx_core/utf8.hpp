@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace hvx_core::utf8 {
@@ -17,5 +18,10 @@ std::optional<std::size_t> first_invalid(std::string_view text);
 // The first `max_scalars` Unicode scalar values of `text`, never splitting a character. Bytes that
 // are not well-formed UTF-8 count as one value each.
 std::string_view take_scalars(std::string_view text, std::size_t max_scalars);
+
+// `text` with every ill-formed sequence replaced by U+FFFD, one per maximal ill-formed subpart
+// (Unicode §3.9, "U+FFFD Substitution of Maximal Subparts"): a sequence cut short is one
+// replacement, a byte that cannot begin or continue one is one each.
+std::string lossy(std::string_view text);
 
 }  // namespace hvx_core::utf8

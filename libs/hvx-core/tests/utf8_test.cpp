@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -30,6 +31,25 @@ TEST(Utf8FirstInvalid, NamesTheOffendingOffset) {
     EXPECT_EQ(hvx_core::utf8::first_invalid("plain \xE2\x82\xAC"), std::nullopt);
     EXPECT_EQ(hvx_core::utf8::first_invalid("ab\xFF" "cd"), 2u);
     EXPECT_EQ(hvx_core::utf8::first_invalid("\xE2\x82\xAC\xE2\x82"), 3u) << "a sequence cut short";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Utf8Lossy, ReplacesEachMaximalIllFormedPartOnce) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"plain", "plain"},
+        {"", ""},
+        {"a\x80z", "a\uFFFDz"},
+        {"a\xe2\x82z", "a\uFFFDz"},              // a cut three-byte sequence is one replacement
+        {"\xed\xa0\x80", "\uFFFD\uFFFD\uFFFD"},  // a surrogate: the second byte is already wrong
+        {"\xc0\xaf", "\uFFFD\uFFFD"},            // an overlong lead begins nothing
+        {"\xf0\x9f\x98", "\uFFFD"},
+        {"\xf0\x9f\x98\x80\xff", "\xf0\x9f\x98\x80\uFFFD"},
+        {"caf\xc3\xa9", "caf\xc3\xa9"},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(hvx_core::utf8::lossy(in), out) << in;
 }
 
 }  // namespace
