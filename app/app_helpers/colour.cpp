@@ -1,11 +1,13 @@
 #include "app_helpers/colour.hpp"
 
-#include "registry/glyphs.hpp"
+#include <tessel_ui/icons.hpp>
 
 #include <algorithm>
 #include <array>
 
 namespace halvex {
+
+namespace icons = tessel_ui::icons;
 
 std::uint32_t parse_hex_colour(std::string_view text) {
     if (text.size() != 7) return default_colour;
@@ -35,7 +37,7 @@ std::optional<std::uint32_t> toast_accent(std::uint8_t kind, bool dark, std::str
                                                     {0xff5fb865, 0xff3f8f46},
                                                     {0xff7b61d1, 0xff7b61d1}}};
     if (kind < accents.size()) return dark ? accents[kind].dark : accents[kind].light;
-    if (icon == glyph::alert_triangle) return dark ? accents[2].dark : accents[2].light;
+    if (icon == icons::alert_triangle) return dark ? accents[2].dark : accents[2].light;
     return std::nullopt;
 }
 

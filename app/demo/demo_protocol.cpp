@@ -1,11 +1,11 @@
 #include "demo/demo_protocol.hpp"
 
 #include "fmt/display.hpp"
-#include "registry/glyphs.hpp"
 
 #include <hvx_core/repaint_after.hpp>
 
 #include <tessel_ui/context.hpp>
+#include <tessel_ui/icons.hpp>
 
 #include <fmt/format.h>
 
@@ -13,6 +13,8 @@
 
 namespace halvex::demo {
 namespace {
+
+namespace icons = tessel_ui::icons;
 
 std::string_view module_of(ProtocolKind kind) {
     switch (kind) {
@@ -171,17 +173,17 @@ std::optional<ProtocolAction> DemoProtocol::discover_action() {
         case ProtocolKind::Modbus:
             action.title = "Scan for serial ports";
             action.command = nav::Command{"ports"};
-            action.icon = glyph::usb;
+            action.icon = icons::usb;
             break;
         case ProtocolKind::OpcUa:
             action.title = "Discover OPC UA servers";
             action.command = nav::Command{"discover"};
-            action.icon = glyph::radar;
+            action.icon = icons::radar;
             break;
         case ProtocolKind::Mqtt:
             action.title = "Find MQTT brokers (mDNS)";
             action.command = nav::Command{"discover"};
-            action.icon = glyph::radar;
+            action.icon = icons::radar;
             break;
     }
     return action;
@@ -223,31 +225,31 @@ std::optional<TabTitle> tab_title(const DemoProtocol& demo, const TabKey& key) {
                 return TabTitle{row.icon, ::fmt::format("unit {} · {}", *row.item, row.label)};
             return TabTitle{row.icon, std::string(row.label)};
         }
-        if (key.kind == "sim") return TabTitle{glyph::flask_conical, "Simulator"};
+        if (key.kind == "sim") return TabTitle{icons::flask_conical, "Simulator"};
         if (key.kind == "bus") {
             if (demo.kind() != ProtocolKind::Modbus) return std::nullopt;
-            return TabTitle{glyph::activity, "Bus"};
+            return TabTitle{icons::activity, "Bus"};
         }
         if (key.kind == "node") {
             if (!key.item) return std::nullopt;
-            return TabTitle{glyph::tag, *key.item};
+            return TabTitle{icons::tag, *key.item};
         }
         if (key.kind == "space") {
             if (!found->live()) return std::nullopt;
-            return TabTitle{glyph::list_tree, "Address space"};
+            return TabTitle{icons::list_tree, "Address space"};
         }
-        if (key.kind == "server") return TabTitle{glyph::server, "Server"};
+        if (key.kind == "server") return TabTitle{icons::server, "Server"};
         return std::nullopt;
     }
     if (key.item) {
         for (const auto& document : fixture::watch_list(std::to_underlying(demo.kind())))
-            if (document.file == *key.item) return TabTitle{glyph::file_json, *key.item};
+            if (document.file == *key.item) return TabTitle{icons::file_json, *key.item};
     }
     return std::nullopt;
 }
 
 void not_in_build(ProtocolKind kind, std::vector<PluginRequest>& requests, std::string_view title) {
-    requests.push_back(request::ShowToast{std::string(title), not_in_build_text(kind), std::string(glyph::info), 255});
+    requests.push_back(request::ShowToast{std::string(title), not_in_build_text(kind), std::string(icons::info), 255});
 }
 
 std::vector<DecoderSample> samples_for_kind(std::span<const fixture::SampleFrame> samples, ProtocolKind kind) {

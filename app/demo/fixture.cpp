@@ -1,11 +1,13 @@
 #include "demo/fixture.hpp"
 
-#include "registry/glyphs.hpp"
+#include <tessel_ui/icons.hpp>
 
 #include <array>
 
 namespace halvex::demo::fixture {
 namespace {
+
+namespace icons = tessel_ui::icons;
 
 using namespace std::string_view_literals;
 
@@ -37,7 +39,7 @@ ExplorerRow row(std::string_view key, Glyph icon, std::string_view label) {
 }
 
 ExplorerRow device_row(const Device& device) {
-    ExplorerRow r = row("device", glyph::cpu, device.name);
+    ExplorerRow r = row("device", icons::cpu, device.name);
     r.target = device.unit;
     r.item = device.unit;
     return r;
@@ -45,9 +47,9 @@ ExplorerRow device_row(const Device& device) {
 
 // A TCP connection's bus text is its address ("Devices"), a serial one's its port or line settings.
 std::vector<ExplorerRow> modbus_rows(std::string_view bus, std::span<const Device> devices) {
-    std::vector<ExplorerRow> rows{row("bus", glyph::activity, bus.find('.') != bus.npos ? "Devices"sv : "Bus"sv),
-                                  row("traffic", glyph::arrow_left_right, "Traffic"),
-                                  row("scan", glyph::radar, "Scan")};
+    std::vector<ExplorerRow> rows{row("bus", icons::activity, bus.find('.') != bus.npos ? "Devices"sv : "Bus"sv),
+                                  row("traffic", icons::arrow_left_right, "Traffic"),
+                                  row("scan", icons::radar, "Scan")};
     for (const auto& device : devices) rows.push_back(device_row(device));
     return rows;
 }
@@ -60,13 +62,13 @@ struct Subscription {
 
 std::vector<ExplorerRow> opcua_rows(bool with_simulator, bool with_alarms, std::span<const Subscription> subscriptions) {
     std::vector<ExplorerRow> rows;
-    if (with_simulator) rows.push_back(row("sim", glyph::flask_conical, "Simulator"));
-    rows.push_back(row("space", glyph::list_tree, "Address space"));
-    rows.push_back(row("server", glyph::server, "Server"));
-    rows.push_back(row("trace", glyph::activity, "Trace"));
+    if (with_simulator) rows.push_back(row("sim", icons::flask_conical, "Simulator"));
+    rows.push_back(row("space", icons::list_tree, "Address space"));
+    rows.push_back(row("server", icons::server, "Server"));
+    rows.push_back(row("trace", icons::activity, "Trace"));
     if (with_alarms) {
-        rows.push_back(row("alarms", glyph::bell, "Alarms & events"));
-        rows.push_back(row("history", glyph::rotate_ccw_clock, "History"));
+        rows.push_back(row("alarms", icons::bell, "Alarms & events"));
+        rows.push_back(row("history", icons::rotate_ccw_clock, "History"));
     }
     for (const auto& subscription : subscriptions) {
         ExplorerRow r = row("items", subscription.icon, subscription.name);
@@ -84,11 +86,11 @@ struct Sparkplug {
 
 std::vector<ExplorerRow> mqtt_rows(bool with_simulator, const Sparkplug* sparkplug) {
     std::vector<ExplorerRow> rows;
-    if (with_simulator) rows.push_back(row("sim", glyph::flask_conical, "Simulator"));
-    rows.push_back(row("session", glyph::plug, "Session"));
-    rows.push_back(row("topics", glyph::rss, "Topics"));
+    if (with_simulator) rows.push_back(row("sim", icons::flask_conical, "Simulator"));
+    rows.push_back(row("session", icons::plug, "Session"));
+    rows.push_back(row("topics", icons::rss, "Topics"));
     if (sparkplug) {
-        rows.push_back(row("sparkplug", glyph::radio_tower, "Sparkplug"));
+        rows.push_back(row("sparkplug", icons::radio_tower, "Sparkplug"));
         auto named = [](Glyph icon, std::string_view name, std::uint64_t depth) {
             ExplorerRow r = row("sparkplug", icon, name);
             r.depth = depth;
@@ -96,11 +98,11 @@ std::vector<ExplorerRow> mqtt_rows(bool with_simulator, const Sparkplug* sparkpl
             r.mono = true;
             return r;
         };
-        rows.push_back(named(glyph::router, sparkplug->node, 3));
-        for (auto device : sparkplug->devices) rows.push_back(named(glyph::radio, device, 4));
+        rows.push_back(named(icons::router, sparkplug->node, 3));
+        for (auto device : sparkplug->devices) rows.push_back(named(icons::radio, device, 4));
     }
-    rows.push_back(row("packets", glyph::arrow_left_right, "Packets"));
-    rows.push_back(row("subs", glyph::list_filter, "Subscriptions"));
+    rows.push_back(row("packets", icons::arrow_left_right, "Packets"));
+    rows.push_back(row("subs", icons::list_filter, "Subscriptions"));
     return rows;
 }
 
@@ -120,7 +122,7 @@ std::vector<DemoConnection> modbus_bench() {
     list.push_back(std::move(bench));
 
     auto sim = connection("mbsim", "Modbus simulator", "MS", "#7B61D1", "bench", false, false, 3);
-    sim.rows = {row("sim", glyph::flask_conical, "Simulator"), device_row({"10", "Simulated cold room"})};
+    sim.rows = {row("sim", icons::flask_conical, "Simulator"), device_row({"10", "Simulated cold room"})};
     sim.default_view = "sim";
     list.push_back(std::move(sim));
 
@@ -153,23 +155,23 @@ std::vector<DemoConnection> opcua_session() {
 
     auto wtp = items_first(connection("wtp", "Treatment SCADA", "TS", "#D6453D", "wtp", true, false, 2));
     static constexpr std::array<Subscription, 3> wtp_subs{
-        {{"1", "Intake overview", glyph::list}, {"2", "Fast trend", glyph::list}, {"3", "Alarms", glyph::bell}}};
+        {{"1", "Intake overview", icons::list}, {"2", "Fast trend", icons::list}, {"3", "Alarms", icons::bell}}};
     wtp.rows = opcua_rows(false, true, wtp_subs);
     list.push_back(std::move(wtp));
 
     auto hist = items_first(connection("hist", "Plant historian", "PL", "#C9912C", "wtp", false, true, 2));
-    static constexpr std::array<Subscription, 1> hist_subs{{{"1", "Historian check", glyph::list}}};
+    static constexpr std::array<Subscription, 1> hist_subs{{{"1", "Historian check", icons::list}}};
     hist.rows = opcua_rows(false, false, hist_subs);
     list.push_back(std::move(hist));
 
     auto lab = items_first(connection("lab", "Lab PLC", "LP", "#3574F0", "bench", false, false, 2));
-    static constexpr std::array<Subscription, 1> lab_subs{{{"1", "Extruder", glyph::list}}};
+    static constexpr std::array<Subscription, 1> lab_subs{{{"1", "Extruder", icons::list}}};
     lab.rows = opcua_rows(false, false, lab_subs);
     list.push_back(std::move(lab));
 
     auto sim = items_first(connection("uasim", "OPC UA simulator", "OU", "#7B61D1", "bench", false, false, 3));
     static constexpr std::array<Subscription, 2> sim_subs{
-        {{"1", "Intake overview", glyph::list}, {"2", "Fast trend", glyph::list}}};
+        {{"1", "Intake overview", icons::list}, {"2", "Fast trend", icons::list}}};
     sim.rows = opcua_rows(true, false, sim_subs);
     list.push_back(std::move(sim));
 

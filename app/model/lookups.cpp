@@ -1,8 +1,10 @@
 #include "model/lookups.hpp"
 
-#include "registry/glyphs.hpp"
+#include <tessel_ui/icons.hpp>
 
 namespace halvex::model {
+
+namespace icons = tessel_ui::icons;
 
 TabTitle tab_title(const Registry& registry, const hvx_core::TabKey& key, std::string_view project_file_name) {
     const bool owned_by_plugin = key.target || key.protocol;
@@ -10,11 +12,11 @@ TabTitle tab_title(const Registry& registry, const hvx_core::TabKey& key, std::s
         if (auto index = registry.index_for_tab(key)) {
             if (auto title = registry.plugin(*index)->tab_title(key)) return std::move(*title);
         }
-        return TabTitle{glyph::circle, key.kind};
+        return TabTitle{icons::circle, key.kind};
     }
-    if (key.kind == "tags") return TabTitle{glyph::tag, std::string(project_file_name)};
-    if (key.kind == "decoder") return TabTitle{glyph::binary, "Decoder"};
-    return TabTitle{glyph::circle, key.kind};
+    if (key.kind == "tags") return TabTitle{icons::tag, std::string(project_file_name)};
+    if (key.kind == "decoder") return TabTitle{icons::binary, "Decoder"};
+    return TabTitle{icons::circle, key.kind};
 }
 
 std::optional<ConnectionSummary> active_connection(const Registry& registry, const TabStrip& strip) {

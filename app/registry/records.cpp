@@ -1,10 +1,12 @@
 #include "registry/records.hpp"
 
-#include "registry/glyphs.hpp"
+#include <tessel_ui/icons.hpp>
 
 #include <fmt/format.h>
 
 namespace halvex {
+
+namespace icons = tessel_ui::icons;
 
 std::optional<ProtocolKind> kind_from_byte(std::uint8_t byte) {
     if (byte >= protocol_kind_count) return std::nullopt;
@@ -37,9 +39,9 @@ std::string_view protocol_name(ProtocolKind kind) {
 
 Glyph protocol_icon(ProtocolKind kind) {
     switch (kind) {
-        case ProtocolKind::Modbus: return glyph::activity;
-        case ProtocolKind::OpcUa: return glyph::share_2;
-        case ProtocolKind::Mqtt: return glyph::radio_tower;
+        case ProtocolKind::Modbus: return icons::activity;
+        case ProtocolKind::OpcUa: return icons::share_2;
+        case ProtocolKind::Mqtt: return icons::radio_tower;
     }
     return {};
 }

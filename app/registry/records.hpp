@@ -16,8 +16,9 @@ namespace halvex {
 
 using hvx_core::TabKey;
 
-// One glyph of the icon font: one private-use code point as its three UTF-8 bytes. Always a view of
-// a constant text (a literal), so a record may hold it beyond the call that made it.
+// One glyph of the icon font: one private-use code point as its three UTF-8 bytes, one of the
+// constants of tessel_ui/icons.hpp. Always a view of a constant text (a literal), so a record may
+// hold it beyond the call that made it.
 using Glyph = std::string_view;
 
 // A protocol, and a plug-in's place in the registry: plug-ins are kept in this order.

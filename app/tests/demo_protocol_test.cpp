@@ -2,9 +2,9 @@
 
 #include "demo/demo_protocol.hpp"
 #include "demo/fixture.hpp"
-#include "registry/glyphs.hpp"
 
 #include <tessel_ui/context.hpp>
+#include <tessel_ui/icons.hpp>
 
 #include <tessel_ui_testing/harness.hpp>
 
@@ -19,6 +19,7 @@ using namespace halvex;
 using demo::DemoProtocol;
 using halvex_test::CtxFixture;
 using hvx_core::TabKey;
+namespace icons = tessel_ui::icons;
 
 TabKey key(std::string kind, std::optional<std::string> target, std::optional<std::string> item = {}) {
     auto k = TabKey::make(std::move(kind));
@@ -85,25 +86,25 @@ TEST(DemoTabTitle, FindsRowsFixedViewsAndDocuments) {
     };
     const Case cases[] = {
         {"device_with_unit", &modbus, key("device", "bench", "10"),
-         TabTitle{glyph::cpu, "unit 10 · Cold room 1 controller"}},
-        {"tcp_bus_row", &modbus, key("bus", "irr"), TabTitle{glyph::activity, "Devices"}},
-        {"serial_bus_row", &modbus, key("bus", "linea"), TabTitle{glyph::activity, "Bus"}},
-        {"bus_without_row", &modbus, key("bus", "pump"), TabTitle{glyph::activity, "Bus"}},
+         TabTitle{icons::cpu, "unit 10 · Cold room 1 controller"}},
+        {"tcp_bus_row", &modbus, key("bus", "irr"), TabTitle{icons::activity, "Devices"}},
+        {"serial_bus_row", &modbus, key("bus", "linea"), TabTitle{icons::activity, "Bus"}},
+        {"bus_without_row", &modbus, key("bus", "pump"), TabTitle{icons::activity, "Bus"}},
         {"bus_of_another_kind", &opcua, key("bus", "gw2"), std::nullopt},
-        {"subscription", &opcua, key("items", "wtp", "1"), TabTitle{glyph::list, "Intake overview"}},
+        {"subscription", &opcua, key("items", "wtp", "1"), TabTitle{icons::list, "Intake overview"}},
         {"unknown_subscription", &opcua, key("items", "wtp", "9"), std::nullopt},
-        {"simulator_without_row", &opcua, key("sim", "wtp"), TabTitle{glyph::flask_conical, "Simulator"}},
-        {"space_of_a_live_connection", &opcua, key("space", "hist"), TabTitle{glyph::list_tree, "Address space"}},
+        {"simulator_without_row", &opcua, key("sim", "wtp"), TabTitle{icons::flask_conical, "Simulator"}},
+        {"space_of_a_live_connection", &opcua, key("space", "hist"), TabTitle{icons::list_tree, "Address space"}},
         {"space_without_row_offline", &opcua, key("space", "gw2"), std::nullopt},
-        {"server_without_row", &opcua, key("server", "pal"), TabTitle{glyph::server, "Server"}},
-        {"node", &opcua, key("node", "wtp", "ns=2;s=Intake.P101"), TabTitle{glyph::tag, "ns=2;s=Intake.P101"}},
+        {"server_without_row", &opcua, key("server", "pal"), TabTitle{icons::server, "Server"}},
+        {"node", &opcua, key("node", "wtp", "ns=2;s=Intake.P101"), TabTitle{icons::tag, "ns=2;s=Intake.P101"}},
         {"node_without_item", &opcua, key("node", "wtp"), std::nullopt},
-        {"sparkplug_group", &mqtt, key("sparkplug", "broker"), TabTitle{glyph::radio_tower, "Sparkplug"}},
-        {"sparkplug_device", &mqtt, key("sparkplug", "broker", "cold-room-2"), TabTitle{glyph::radio, "cold-room-2"}},
+        {"sparkplug_group", &mqtt, key("sparkplug", "broker"), TabTitle{icons::radio_tower, "Sparkplug"}},
+        {"sparkplug_device", &mqtt, key("sparkplug", "broker", "cold-room-2"), TabTitle{icons::radio, "cold-room-2"}},
         {"unknown_kind", &mqtt, key("nothing", "broker"), std::nullopt},
         {"unknown_connection", &mqtt, key("topics", "nobody"), std::nullopt},
         {"document", &modbus, with_protocol("map", "eev-controller.mbmap.json", 0),
-         TabTitle{glyph::file_json, "eev-controller.mbmap.json"}},
+         TabTitle{icons::file_json, "eev-controller.mbmap.json"}},
         {"document_of_another_kind", &mqtt, with_protocol("map", "eev-controller.mbmap.json", 2), std::nullopt},
         {"neither", &mqtt, TabKey::make("topics"), std::nullopt},
     };
@@ -120,7 +121,7 @@ TEST(DemoProtocol, CommandsItCannotCarryOutSayWhichModuleIsMissing) {
     const auto& first = std::get<request::ShowToast>(f.requests[0]);
     EXPECT_EQ(first.title, "Scan for serial ports");
     EXPECT_EQ(first.body, "Demo protocol: the real one comes with crates/mb-ui");
-    EXPECT_EQ(first.icon, glyph::info);
+    EXPECT_EQ(first.icon, icons::info);
     EXPECT_EQ(first.kind, 255);
     const auto& second = std::get<request::ShowToast>(f.requests[1]);
     EXPECT_EQ(second.title, "connect:broker");

@@ -6,8 +6,9 @@
 #include "fusion/gateway.hpp"
 #include "fusion/tags.hpp"
 #include "fusion/value_text.hpp"
-#include "registry/glyphs.hpp"
 #include "registry/tag_detail.hpp"
+
+#include <tessel_ui/icons.hpp>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@ using halvex_test::summary;
 using testing::_;
 using testing::NiceMock;
 using testing::Return;
+namespace icons = tessel_ui::icons;
 
 Reading reading_of(hvx_core::TagValue value) {
     Reading r;
@@ -97,14 +99,14 @@ TEST(ToastAccent, FollowsTheKindAndTheTheme) {
         std::optional<std::uint32_t> accent;
     };
     const Case cases[] = {
-        {0, true, glyph::info, 0xff959aa2},   {0, false, glyph::info, 0xff6b6f7c},
-        {1, true, glyph::info, 0xff5fb865},   {1, false, glyph::info, 0xff3f8f46},
-        {2, true, glyph::info, 0xffe2b45c},   {2, false, glyph::info, 0xffa36b00},
-        {3, true, glyph::info, 0xffe5675f},   {3, false, glyph::info, 0xffc9372c},
-        {4, true, glyph::info, 0xff5fb865},   {4, false, glyph::info, 0xff3f8f46},
-        {5, true, glyph::info, 0xff7b61d1},   {5, false, glyph::info, 0xff7b61d1},
-        {9, true, glyph::info, std::nullopt}, {255, false, glyph::circle_dot, std::nullopt},
-        {6, true, glyph::alert_triangle, 0xffe2b45c}, {255, false, glyph::alert_triangle, 0xffa36b00},
+        {0, true, icons::info, 0xff959aa2},   {0, false, icons::info, 0xff6b6f7c},
+        {1, true, icons::info, 0xff5fb865},   {1, false, icons::info, 0xff3f8f46},
+        {2, true, icons::info, 0xffe2b45c},   {2, false, icons::info, 0xffa36b00},
+        {3, true, icons::info, 0xffe5675f},   {3, false, icons::info, 0xffc9372c},
+        {4, true, icons::info, 0xff5fb865},   {4, false, icons::info, 0xff3f8f46},
+        {5, true, icons::info, 0xff7b61d1},   {5, false, icons::info, 0xff7b61d1},
+        {9, true, icons::info, std::nullopt}, {255, false, icons::circle_dot, std::nullopt},
+        {6, true, icons::alert_triangle, 0xffe2b45c}, {255, false, icons::alert_triangle, 0xffa36b00},
     };
     for (const auto& c : cases) EXPECT_EQ(toast_accent(c.kind, c.dark, c.icon), c.accent) << int(c.kind) << c.dark;
 }

@@ -5,7 +5,8 @@
 #include "model/status_info.hpp"
 #include "model/tabs.hpp"
 #include "project/project.hpp"
-#include "registry/glyphs.hpp"
+
+#include <tessel_ui/icons.hpp>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@ using hvx_core::TabKey;
 using testing::_;
 using testing::NiceMock;
 using testing::Return;
+namespace icons = tessel_ui::icons;
 
 TabKey key(std::string kind, std::optional<std::string> target = std::nullopt, std::optional<std::string> item = {},
            std::optional<std::string> hint = {}) {
@@ -133,7 +135,7 @@ struct Shell {
         auto modbus = std::make_unique<NiceMock<MockProtocol>>(ProtocolKind::Modbus,
                                                                std::vector{summary("bench")});
         ON_CALL(*modbus, tab_title(_)).WillByDefault([](const TabKey& k) -> std::optional<TabTitle> {
-            if (k.kind == "device") return TabTitle{glyph::cpu, "unit " + k.item.value_or("?"), true};
+            if (k.kind == "device") return TabTitle{icons::cpu, "unit " + k.item.value_or("?"), true};
             return std::nullopt;
         });
         ON_CALL(*modbus, problem_rows()).WillByDefault([] {
@@ -169,14 +171,14 @@ TEST(TabTitle, ComesFromTheOwnerOrFallsBackToTheKind) {
         bool unsaved;
     };
     const Case cases[] = {
-        {"owner_answers", key("device", "bench", "10"), glyph::cpu, "unit 10", true},
-        {"owner_forgot_the_tab", key("traffic", "bench"), glyph::circle, "traffic", false},
-        {"connection_gone", key("device", "gone", "10"), glyph::circle, "device", false},
-        {"by_protocol_byte", with_protocol("map", 2), glyph::circle, "map", false},
-        {"protocol_not_in_registry", with_protocol("map", 1), glyph::circle, "map", false},
-        {"tags", key("tags"), glyph::tag, "plant-floor.hvx.yaml", false},
-        {"decoder", key("decoder"), glyph::binary, "Decoder", false},
-        {"other_application_kind", key("welcome"), glyph::circle, "welcome", false},
+        {"owner_answers", key("device", "bench", "10"), icons::cpu, "unit 10", true},
+        {"owner_forgot_the_tab", key("traffic", "bench"), icons::circle, "traffic", false},
+        {"connection_gone", key("device", "gone", "10"), icons::circle, "device", false},
+        {"by_protocol_byte", with_protocol("map", 2), icons::circle, "map", false},
+        {"protocol_not_in_registry", with_protocol("map", 1), icons::circle, "map", false},
+        {"tags", key("tags"), icons::tag, "plant-floor.hvx.yaml", false},
+        {"decoder", key("decoder"), icons::binary, "Decoder", false},
+        {"other_application_kind", key("welcome"), icons::circle, "welcome", false},
     };
     for (const auto& c : cases) {
         auto title = model::tab_title(shell.registry, c.key, "plant-floor.hvx.yaml");
@@ -283,7 +285,7 @@ TEST(PaletteRow, BuildsTheRowWithTheConnectionsSwatch) {
     action.detail = "Any unit";
     action.connection = "bench";
     action.shortcut = "Ctrl M";
-    action.icon = glyph::activity;
+    action.icon = icons::activity;
     action.flag = 1;
     auto row = palette_row(shell.registry, action);
     EXPECT_EQ(row.group, "Actions");
@@ -294,7 +296,7 @@ TEST(PaletteRow, BuildsTheRowWithTheConnectionsSwatch) {
     EXPECT_EQ(row.shortcut, "Ctrl M");
     EXPECT_EQ(row.swatch, 0xff1e9aa6u);
     EXPECT_TRUE(row.title_flag);
-    EXPECT_EQ(row.glyph, glyph::activity);
+    EXPECT_EQ(row.glyph, icons::activity);
 
     action.connection = "gone";
     action.shortcut.reset();
