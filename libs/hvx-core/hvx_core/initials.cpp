@@ -1,11 +1,12 @@
 #include <hvx_core/initials.hpp>
 
+#include <hvx_core/case_map.hpp>
+
 #include <unicode/uchar.h>
-#include <unicode/ucasemap.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
-#include <memory>
+#include <optional>
 
 namespace hvx_core::initials {
 namespace {
@@ -64,20 +65,6 @@ std::vector<Word> words_of(std::string_view name) {
     return words;
 }
 
-std::string upper(std::string_view text) {
-    UErrorCode status = U_ZERO_ERROR;
-    // The root locale: no language-specific rules (no Turkish dotted I), as users of any locale expect.
-    std::unique_ptr<UCaseMap, decltype(&ucasemap_close)> map(ucasemap_open("", 0, &status), &ucasemap_close);
-    if (U_FAILURE(status)) return std::string(text);
-    // Full upper-casing grows a character by at most three, so three times the input always fits.
-    std::string out(text.size() * 3 + 4, '\0');
-    const auto written = ucasemap_utf8ToUpper(map.get(), out.data(), std::int32_t(out.size()), text.data(),
-                                              std::int32_t(text.size()), &status);
-    if (U_FAILURE(status)) return std::string(text);
-    out.resize(std::size_t(written));
-    return out;
-}
-
 std::size_t character_count(std::string_view text) {
     std::size_t count = 0;
     for (unsigned char byte : text) count += (byte & 0xC0) != 0x80;
@@ -86,10 +73,10 @@ std::size_t character_count(std::string_view text) {
 
 std::string initials_of(const std::vector<Word>& words) {
     if (words.empty()) return "?";
-    if (words.size() == 1) return upper(words[0].first(2));
+    if (words.size() == 1) return to_upper(words[0].first(2));
     std::string pair(words[0].first(1));
     pair += words[1].first(1);
-    return upper(pair);
+    return to_upper(pair);
 }
 
 }  // namespace
@@ -100,11 +87,11 @@ std::vector<std::string> candidates(std::string_view name) {
     auto words = words_of(name);
     std::vector<std::string> list{initials_of(words)};
     if (!words.empty()) {
-        std::string first = upper(words[0].first(2));
+        std::string first = to_upper(words[0].first(2));
         if (character_count(first) == 2 && first != list.front()) list.push_back(std::move(first));
     }
     if (words.size() >= 2) {
-        std::string second = upper(words[1].first(2));
+        std::string second = to_upper(words[1].first(2));
         if (character_count(second) == 2 && std::find(list.begin(), list.end(), second) == list.end())
             list.push_back(std::move(second));
     }

@@ -20,4 +20,24 @@ TEST(ToLower, MapsFullUnicodeWithTheRootLocale) {
     EXPECT_EQ(hvx_core::to_lower(long_text), std::string(5000, 'a'));
 }
 
+TEST(ToUpper, MapsFullUnicodeWithTheRootLocale) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"read or Write", "READ OR WRITE"},
+        {"\xc3\xa0" "b", "\xc3\x80" "B"},  // àb -> ÀB
+        {"i", "I"},                        // no Turkish dotted I
+        {"", ""},
+        {"caf\xff", "caf\xff"},            // not UTF-8: unchanged
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(hvx_core::to_upper(in), out) << in;
+    EXPECT_EQ(hvx_core::to_upper("stra\xc3\x9f" "e"), "STRASSE");
+    // U+0390 upper-cases to three characters, from two bytes to six: forty of them outgrow the
+    // first guess at the length.
+    std::string grows, grown;
+    for (int i = 0; i < 40; ++i) {
+        grows += "\xce\x90";
+        grown += "\xce\x99\xcc\x88\xcc\x81";
+    }
+    EXPECT_EQ(hvx_core::to_upper(grows), grown);
+}
+
 }  // namespace
