@@ -1,5 +1,7 @@
 #include "store_file.hpp"
 
+#include <hvx_core/json_quote.hpp>
+
 #include <fmt/format.h>
 
 #include <cstdint>
@@ -178,35 +180,15 @@ private:
 
 hvx_core::Result<StoreEntries> parse_store_file(std::string_view text) { return Reader(text).object(); }
 
-std::string json_quoted(std::string_view text) {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20) out += fmt::format("\\u{:04x}", c);
-                else out += char(c);
-        }
-    }
-    out += '"';
-    return out;
-}
-
 std::string format_store_file(const StoreEntries& entries) {
     if (entries.empty()) return "{}";
     std::string out = "{";
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (i > 0) out += ',';
         out += "\n  ";
-        out += json_quoted(entries[i].first);
+        out += hvx_core::json::quoted(entries[i].first);
         out += ": ";
-        out += json_quoted(entries[i].second);
+        out += hvx_core::json::quoted(entries[i].second);
     }
     out += "\n}";
     return out;

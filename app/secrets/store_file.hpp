@@ -21,9 +21,8 @@ using StoreEntries = std::vector<std::pair<std::string, std::string>>;
 // allowed) gives "<what is wrong> at line <l> column <c>"; a name given twice is refused too.
 hvx_core::Result<StoreEntries> parse_store_file(std::string_view text);
 
+// Names and texts are quoted by hvx_core::json::quoted: a byte that is not UTF-8 becomes U+FFFD,
+// so that one bad name cannot leave a file the reader refuses.
 std::string format_store_file(const StoreEntries& entries);
-
-// A JSON string literal with its quotes.
-std::string json_quoted(std::string_view text);
 
 }  // namespace halvex::secrets

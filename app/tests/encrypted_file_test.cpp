@@ -55,6 +55,14 @@ TEST(StoreFile, ReadsWhatItWritesAndEscapes) {
     EXPECT_EQ(escaped->at(0).first, "a\xC3\xA9\xF0\x9F\x98\x80/");
 }
 
+TEST(StoreFile, ANameThatIsNotUtf8StillGivesAReadableFile) {
+    const std::string text = halvex::secrets::format_store_file({{"mqtt/b/\xFF", "QUJD"}, {"opcua/p1/key", "AAAA"}});
+    EXPECT_EQ(text, "{\n  \"mqtt/b/\xEF\xBF\xBD\": \"QUJD\",\n  \"opcua/p1/key\": \"AAAA\"\n}");
+    auto back = halvex::secrets::parse_store_file(text);
+    ASSERT_TRUE(back) << back.error();
+    EXPECT_EQ(back->at(1), (std::pair<std::string, std::string>{"opcua/p1/key", "AAAA"}));
+}
+
 TEST(StoreFile, RefusesOtherShapesWithAPosition) {
     const std::pair<const char*, const char*> cases[] = {
         {"", "EOF while parsing a value at line 1 column 0"},

@@ -14,7 +14,8 @@
 #include <mb_core/map.hpp>
 
 #include <mb_core/number_text.hpp>
-#include <mb_core/text.hpp>
+
+#include <hvx_core/json_quote.hpp>
 
 #include <cmath>
 #include <fmt/format.h>
@@ -23,44 +24,9 @@
 namespace mb_core {
 namespace {
 
-// A JSON string: quotes and backslashes escaped, \b \f \n \r \t, \u00xx for the other control
-// characters, everything else as UTF-8. A byte that is not UTF-8 becomes U+FFFD so the file stays
-// readable.
-void put_string(std::string& out, std::string_view s) {
-    out.push_back('"');
-    while (!s.empty()) {
-        const text::Scalar sc = text::next_scalar(s);
-        const char c = s[0];
-        if (!sc.valid) {
-            out += "\uFFFD";
-        } else if (sc.length > 1) {
-            out.append(s.substr(0, sc.length));
-        } else {
-            switch (c) {
-                case '"': out += "\\\""; break;
-                case '\\': out += "\\\\"; break;
-                case '\b': out += "\\b"; break;
-                case '\f': out += "\\f"; break;
-                case '\n': out += "\\n"; break;
-                case '\r': out += "\\r"; break;
-                case '\t': out += "\\t"; break;
-                default:
-                    if (static_cast<unsigned char>(c) < 0x20)
-                        out += fmt::format("\\u{:04x}", static_cast<unsigned>(static_cast<unsigned char>(c)));
-                    else
-                        out.push_back(c);
-            }
-        }
-        s.remove_prefix(sc.length);
-    }
-    out.push_back('"');
-}
-
-std::string json_string(std::string_view s) {
-    std::string out;
-    put_string(out, s);
-    return out;
-}
+// A JSON string as every hand-laid file of the program writes one; a byte that is not UTF-8
+// becomes U+FFFD so the file stays readable.
+std::string json_string(std::string_view s) { return hvx_core::json::quoted(s); }
 
 bool has_scale(const Scale& s) { return s.factor() != 1.0; }
 
@@ -70,7 +36,7 @@ public:
     void pair(std::string_view key, std::string_view value_json) {
         text_ += first_ ? "{ " : ", ";
         first_ = false;
-        put_string(text_, key);
+        text_ += json_string(key);
         text_ += ": ";
         text_ += value_json;
     }
@@ -104,7 +70,7 @@ std::string register_line(const Register& r) {
         std::string list = "[";
         for (std::size_t i = 0; i < r.bits.size(); ++i) {
             if (i) list += ", ";
-            put_string(list, r.bits[i]);
+            list += json_string(r.bits[i]);
         }
         line.pair("bits", list + "]");
     }
