@@ -1,5 +1,6 @@
 // Built-in scalars, Variants and structures by schema.
 #include <opc_core/codec/decode.hpp>
+#include <opc_core/codec/decode_into.hpp>
 
 #include <opc_core/codec/text/decoded.hpp>
 #include <opc_core/codec/text/value.hpp>
@@ -53,12 +54,13 @@ NullableString string_value(const Decoder& decoder, const std::optional<std::str
     return decoder.build_values ? std::string(*text) : std::string();
 }
 
-// Reads a fixed-size number into a Variant.
-template <class T>
-Decoded<Variant> number(Decoder& decoder) {
-    auto value = detail::read_le<T>(decoder);
+// Reads a fixed-size value of wire type `Wire` into `out` as a `T`.
+template <class T, class Wire = T>
+detail::Status number(Decoder& decoder, Variant& out) {
+    auto value = detail::read_le<Wire>(decoder);
     if (!value) return pass(value);
-    return Variant{*value};
+    out.emplace<T>(T{*value});
+    return {};
 }
 
 // The built-in types whose decoders push their own path segment.
@@ -68,79 +70,70 @@ bool names_itself(BuiltinType type) {
 
 }  // namespace
 
-Decoded<DecodedScalar> decode_scalar(Decoder& decoder, BuiltinType type, DisplayHint hint, bool compact,
-                                     PathSegment name, bool want_text) {
+namespace detail {
+
+Status decode_scalar_into(Decoder& decoder, BuiltinType type, DisplayHint hint, bool compact, PathSegment name,
+                          bool want_text, Variant& value, std::string& text_out) {
     using B = BuiltinType;
-    DecodedScalar out;
-    Decoded<Variant> value = Variant{};
+    detail::Status read;
     switch (type) {
         case B::Boolean: {
             auto b = read_boolean(decoder);
             if (!b) return pass(b);
-            value = Variant{*b};
+            value.emplace<bool>(*b);
             break;
         }
-        case B::SByte: value = number<std::int8_t>(decoder); break;
-        case B::Byte: value = number<std::uint8_t>(decoder); break;
-        case B::Int16: value = number<std::int16_t>(decoder); break;
-        case B::UInt16: value = number<std::uint16_t>(decoder); break;
-        case B::Int32: value = number<std::int32_t>(decoder); break;
-        case B::UInt32: value = number<std::uint32_t>(decoder); break;
-        case B::Int64: value = number<std::int64_t>(decoder); break;
-        case B::UInt64: value = number<std::uint64_t>(decoder); break;
-        case B::Float: value = number<float>(decoder); break;
-        case B::Double: value = number<double>(decoder); break;
-        case B::DateTime: {
-            auto ticks = read_int64(decoder);
-            if (!ticks) return pass(ticks);
-            value = Variant{DateTime{*ticks}};
-            break;
-        }
-        case B::StatusCode: {
-            auto code = read_uint32(decoder);
-            if (!code) return pass(code);
-            value = Variant{StatusCode{*code}};
-            break;
-        }
+        case B::SByte: read = number<std::int8_t>(decoder, value); break;
+        case B::Byte: read = number<std::uint8_t>(decoder, value); break;
+        case B::Int16: read = number<std::int16_t>(decoder, value); break;
+        case B::UInt16: read = number<std::uint16_t>(decoder, value); break;
+        case B::Int32: read = number<std::int32_t>(decoder, value); break;
+        case B::UInt32: read = number<std::uint32_t>(decoder, value); break;
+        case B::Int64: read = number<std::int64_t>(decoder, value); break;
+        case B::UInt64: read = number<std::uint64_t>(decoder, value); break;
+        case B::Float: read = number<float>(decoder, value); break;
+        case B::Double: read = number<double>(decoder, value); break;
+        case B::DateTime: read = number<DateTime, std::int64_t>(decoder, value); break;
+        case B::StatusCode: read = number<StatusCode, std::uint32_t>(decoder, value); break;
         case B::String:
         case B::XmlElement: {
             auto text = read_string(decoder);
             if (!text) return pass(text);
-            if (want_text) out.text = text::quoted_text(*text, compact ? "null" : "null (-1)");
+            if (want_text) text_out = text::quoted_text(*text, compact ? "null" : "null (-1)");
             NullableString held = string_value(decoder, *text);
-            out.value = type == B::String ? Variant{std::move(held)} : Variant{XmlElement{std::move(held)}};
-            return out;
+            value = type == B::String ? Variant{std::move(held)} : Variant{XmlElement{std::move(held)}};
+            return {};
         }
         case B::ByteString: {
             auto bytes = read_byte_string(decoder);
             if (!bytes) return pass(bytes);
             if (want_text) {
                 if (!*bytes)
-                    out.text = compact ? "null" : "null (-1)";
+                    text_out = compact ? "null" : "null (-1)";
                 else
-                    out.text = compact ? text::hex_preview(**bytes) : fmt::format("{} bytes", (*bytes)->size());
+                    text_out = compact ? text::hex_preview(**bytes) : fmt::format("{} bytes", (*bytes)->size());
             }
             NullableByteString held;
             if (*bytes) held = decoder.build_values ? ByteString((*bytes)->begin(), (*bytes)->end()) : ByteString();
-            out.value = Variant{std::move(held)};
-            return out;
+            value = Variant{std::move(held)};
+            return {};
         }
         case B::Guid: {
             auto guid = read_guid(decoder);
             if (!guid) return pass(guid);
-            value = Variant{*guid};
+            value.emplace<Guid>(*guid);
             break;
         }
         case B::NodeId: {
             auto id = read_node_id(decoder);
             if (!id) return pass(id);
-            value = Variant{std::move(*id)};
+            value.emplace<NodeId>(std::move(*id));
             break;
         }
         case B::ExpandedNodeId: {
             auto id = read_expanded_node_id(decoder);
             if (!id) return pass(id);
-            value = Variant{std::move(*id)};
+            value.emplace<ExpandedNodeId>(std::move(*id));
             break;
         }
         case B::QualifiedName: {
@@ -150,7 +143,7 @@ Decoded<DecodedScalar> decode_scalar(Decoder& decoder, BuiltinType type, Display
             if (!text) return pass(text);
             NullableString held;
             if (*text) held = std::string(**text);
-            value = Variant{QualifiedName{*ns, std::move(held)}};
+            value.emplace<QualifiedName>(QualifiedName{*ns, std::move(held)});
             break;
         }
         case B::LocalizedText: {
@@ -167,59 +160,56 @@ Decoded<DecodedScalar> decode_scalar(Decoder& decoder, BuiltinType type, Display
                 if (!text) return pass(text);
                 if (*text) localized.text = std::string(**text);
             }
-            value = Variant{std::move(localized)};
+            value.emplace<LocalizedText>(std::move(localized));
             break;
         }
         case B::ExtensionObject: {
-            auto eo = decode_extension_object(decoder, name);
-            if (!eo) return pass(eo);
-            out.value = Variant{Box<ExtensionObject>{std::move(*eo)}};
-            if (want_text) out.text = text::variant_text(out.value);
-            return out;
+            auto& eo = value.emplace<Box<ExtensionObject>>();
+            auto done = detail::decode_extension_object_into(decoder, name, *eo);
+            if (!done) return pass(done);
+            if (want_text) text_out = text::variant_text(value);
+            return {};
         }
         case B::DataValue: {
             // Inside a Variant the DataValue's one-line text shows its value, so keep the value.
             const bool saved = decoder.build_values;
             if (decoder.suppress > 0 && want_text) decoder.build_values = true;
-            auto dv = decode_data_value(decoder, name);
+            auto& dv = value.emplace<Box<DataValue>>();
+            auto done = detail::decode_data_value_into(decoder, name, *dv);
             decoder.build_values = saved;
-            if (!dv) return pass(dv);
-            out.value = Variant{Box<DataValue>{std::move(*dv)}};
-            if (want_text) out.text = text::variant_text(out.value);
-            return out;
+            if (!done) return pass(done);
+            if (want_text) text_out = text::variant_text(value);
+            return {};
         }
         case B::DiagnosticInfo: {
-            auto info = decode_diagnostic_info(decoder, name);
-            if (!info) return pass(info);
-            out.value = Variant{Box<DiagnosticInfo>{std::move(*info)}};
-            if (want_text) out.text = text::variant_text(out.value);
-            return out;
+            auto& info = value.emplace<Box<DiagnosticInfo>>();
+            auto done = detail::decode_diagnostic_info_into(decoder, name, *info);
+            if (!done) return pass(done);
+            if (want_text) text_out = text::variant_text(value);
+            return {};
         }
         case B::Variant: {
             if (decoder.depth >= decoder.limits.max_depth)
                 return fail(decoder, DecodeErrorKind::TooDeep{decoder.limits.max_depth});
             Raise depth(decoder.depth);
             RaiseSuppress suppress(decoder);
-            auto nested = decode_variant(decoder, want_text);
-            if (!nested) return pass(nested);
-            out.value = Variant{Box<Value>{std::move(nested->value)}};
-            out.text = std::move(nested->text);
-            return out;
+            auto& nested = value.emplace<Box<Value>>();
+            return decode_variant_into(decoder, want_text, *nested, text_out);
         }
     }
-    if (!value) return pass(value);
-    out.value = std::move(*value);
-    if (want_text) out.text = compact ? text::variant_text(out.value) : text::hinted_text(out.value, hint);
-    return out;
+    if (!read) return pass(read);
+    if (want_text) text_out = compact ? text::variant_text(value) : text::hinted_text(value, hint);
+    return {};
 }
 
-Decoded<DecodedValue> decode_variant(Decoder& decoder, bool want_text) {
+
+Status decode_variant_into(Decoder& decoder, bool want_text, Value& out, std::string& text_out) {
     auto mask = read_byte(decoder);
     if (!mask) return pass(mask);
-    DecodedValue out;
     if (*mask == 0) {
-        if (want_text) out.text = "null";
-        return out;
+        out = Value{};
+        if (want_text) text_out = "null";
+        return {};
     }
     const auto type_id = static_cast<unsigned>(*mask & 0x3F);
     if (type_id < 1 || type_id > 25) return fail(decoder, DecodeErrorKind::BadVariantMask{*mask});
@@ -227,31 +217,35 @@ Decoded<DecodedValue> decode_variant(Decoder& decoder, bool want_text) {
 
     if ((*mask & 0x80) == 0) {
         if (*mask & 0x40) return fail(decoder, DecodeErrorKind::BadVariantMask{*mask});
-        auto scalar = decode_scalar(decoder, type, DisplayHint::Plain, true, std::string_view("Value"), want_text);
-        if (!scalar) return pass(scalar);
-        if (want_text) out.text = fmt::format("{} {}", text::builtin_type_name(type), scalar->text);
-        out.value = std::move(scalar->value);
-        return out;
+        std::string scalar_text;
+        auto done = decode_scalar_into(decoder, type, DisplayHint::Plain, true, std::string_view("Value"), want_text,
+                                       out.emplace<Variant>(), scalar_text);
+        if (!done) return done;
+        if (want_text) text_out = fmt::format("{} {}", text::builtin_type_name(type), scalar_text);
+        return {};
     }
 
     auto length = read_array_length(decoder, builtin_min_size(type));
     if (!length) return pass(length);
-    VariantArray array{type, std::nullopt, std::nullopt};
+    VariantArray& array = out.emplace<VariantArray>(VariantArray{type, std::nullopt, std::nullopt});
     std::vector<std::string> texts;
     const std::size_t count = length->value_or(0);
     if (*length) {
         std::vector<Variant> values;
+        Variant scratch;  // the element's place when values are not kept
         if (decoder.build_values) values.reserve(std::min(count, max_reserved_elements));
         if (want_text) texts.reserve(std::min(count, text::max_array_texts));
         const bool own_segment = !names_itself(type);
+        std::string element_text;
         for (std::size_t i = 0; i < count; ++i) {
-            const bool element_text = want_text && i < text::max_array_texts;
+            const bool with_text = want_text && i < text::max_array_texts;
+            Variant& element = decoder.build_values ? values.emplace_back() : scratch;
             if (own_segment) decoder.path.emplace_back(std::uint64_t{i});
-            auto element = decode_scalar(decoder, type, DisplayHint::Plain, true, std::uint64_t{i}, element_text);
+            auto done = decode_scalar_into(decoder, type, DisplayHint::Plain, true, std::uint64_t{i}, with_text, element,
+                                           element_text);
             if (own_segment) decoder.path.pop_back();
-            if (!element) return pass(element);
-            if (decoder.build_values) values.push_back(std::move(element->value));
-            if (element_text) texts.push_back(std::move(element->text));
+            if (!done) return done;
+            if (with_text) texts.push_back(std::move(element_text));
         }
         if (decoder.build_values) array.values = std::move(values);
     }
@@ -277,8 +271,24 @@ Decoded<DecodedValue> decode_variant(Decoder& decoder, bool want_text) {
         array.dimensions = std::move(dimensions);
     }
 
-    if (want_text) out.text = text::array_text(type, length->has_value(), count, array.dimensions, texts);
-    out.value = std::move(array);
+    if (want_text) text_out = text::array_text(type, length->has_value(), count, array.dimensions, texts);
+    return {};
+}
+
+}  // namespace detail
+
+Decoded<DecodedScalar> decode_scalar(Decoder& decoder, BuiltinType type, DisplayHint hint, bool compact,
+                                     PathSegment name, bool want_text) {
+    DecodedScalar out;
+    auto done = detail::decode_scalar_into(decoder, type, hint, compact, name, want_text, out.value, out.text);
+    if (!done) return pass(done);
+    return out;
+}
+
+Decoded<DecodedValue> decode_variant(Decoder& decoder, bool want_text) {
+    DecodedValue out;
+    auto done = detail::decode_variant_into(decoder, want_text, out.value, out.text);
+    if (!done) return pass(done);
     return out;
 }
 
@@ -286,7 +296,8 @@ Decoded<Variant> decode_builtin(Decoder& decoder, PathSegment name, const FieldT
     if (type.is_schema()) {
         const Schema* schema = structure_by_name(type.schema);
         if (schema == nullptr) return fail(decoder, DecodeErrorKind::NoSchema{std::string(type.schema)});
-        auto index = push_field(decoder, name, Label(schema->name));
+        std::optional<std::size_t> index;
+        if (decoder.recording()) index = push_field(decoder, name, Label(schema->name));
         PathScope scope(decoder, name);
         auto structure = decode_structure(decoder, *schema);
         if (!structure) return pass(structure);
@@ -295,31 +306,41 @@ Decoded<Variant> decode_builtin(Decoder& decoder, PathSegment name, const FieldT
     }
     switch (type.builtin) {
         case BuiltinType::ExtensionObject: {
-            auto eo = decode_extension_object(decoder, name);
-            if (!eo) return pass(eo);
-            return Variant{Box<ExtensionObject>{std::move(*eo)}};
+            Decoded<Variant> out{std::in_place, std::in_place_type<Box<ExtensionObject>>};
+            auto done = detail::decode_extension_object_into(decoder, name, *std::get<Box<ExtensionObject>>(*out));
+            if (!done) return pass(done);
+            return out;
         }
         case BuiltinType::DataValue: {
-            auto dv = decode_data_value(decoder, name);
-            if (!dv) return pass(dv);
-            return Variant{Box<DataValue>{std::move(*dv)}};
+            Decoded<Variant> out{std::in_place, std::in_place_type<Box<DataValue>>};
+            auto done = detail::decode_data_value_into(decoder, name, *std::get<Box<DataValue>>(*out));
+            if (!done) return pass(done);
+            return out;
         }
         case BuiltinType::DiagnosticInfo: {
-            auto info = decode_diagnostic_info(decoder, name);
-            if (!info) return pass(info);
-            return Variant{Box<DiagnosticInfo>{std::move(*info)}};
+            Decoded<Variant> out{std::in_place, std::in_place_type<Box<DiagnosticInfo>>};
+            auto done = detail::decode_diagnostic_info_into(decoder, name, *std::get<Box<DiagnosticInfo>>(*out));
+            if (!done) return pass(done);
+            return out;
         }
         default:
             break;
     }
     const std::size_t start = decoder.position;
     const bool want_text = decoder.recording();
-    decoder.path.push_back(name);
-    auto scalar = decode_scalar(decoder, type.builtin, hint, false, name, want_text);
-    decoder.path.pop_back();
-    if (!scalar) return reset_to(decoder, start, std::move(scalar.error()));
-    push_leaf(decoder, name, start, Label(text::builtin_type_name(type.builtin)), std::move(scalar->text));
-    return std::move(scalar->value);
+    // Only a nested Variant reads further named values; every other failure is this field's own.
+    const bool nested = type.builtin == BuiltinType::Variant;
+    if (nested) decoder.path.push_back(name);
+    Decoded<Variant> out{std::in_place};
+    std::string text;
+    auto done = detail::decode_scalar_into(decoder, type.builtin, hint, false, name, want_text, *out, text);
+    if (nested) decoder.path.pop_back();
+    if (!done) {
+        if (!nested) name_failure(decoder, name, done.error());
+        return reset_to(decoder, start, std::move(done.error()));
+    }
+    if (want_text) push_leaf(decoder, name, start, Label(text::builtin_type_name(type.builtin)), std::move(text));
+    return out;
 }
 
 Decoded<Structure> decode_structure(Decoder& decoder, const Schema& schema) {
@@ -335,13 +356,15 @@ Decoded<Structure> decode_structure(Decoder& decoder, const Schema& schema) {
 
         PathScope scope(decoder, field.name);
         const bool recording = decoder.recording();
-        auto index = push_field(decoder, field.name, recording ? Label(fmt::format("{}[]", field.type.name())) : Label());
+        std::optional<std::size_t> index;
+        if (recording) index = push_field(decoder, field.name, Label(fmt::format("{}[]", field.type.name())));
 
         const std::size_t length_start = decoder.position;
-        decoder.path.emplace_back(std::string_view("length"));
         auto length = read_int32(decoder);
-        decoder.path.pop_back();
-        if (!length) return reset_to(decoder, length_start, std::move(length.error()));
+        if (!length) {
+            name_failure(decoder, std::string_view("length"), length.error());
+            return reset_to(decoder, length_start, std::move(length.error()));
+        }
         if (recording)
             push_leaf(decoder, std::string_view("length"), length_start, Label("Int32"),
                       *length == -1 ? std::string("-1 (null)") : fmt::format("{}", *length));

@@ -1,6 +1,7 @@
 // DataValue, DiagnosticInfo and ExtensionObject: one container node each, with one child node per
 // part, so that the tree shows exactly which bytes hold which part.
 #include <opc_core/codec/decode.hpp>
+#include <opc_core/codec/decode_into.hpp>
 
 #include <opc_core/codec/text/decoded.hpp>
 #include <opc_core/codec/text/status.hpp>
@@ -62,10 +63,11 @@ std::string mask_names(std::uint8_t mask, std::span<const MaskBit> bits, std::st
 template <class MakeText>
 Decoded<std::uint8_t> mask_field(Decoder& decoder, std::string_view name, MakeText make_text) {
     const std::size_t start = decoder.position;
-    decoder.path.emplace_back(name);
     auto mask = read_byte(decoder);
-    decoder.path.pop_back();
-    if (!mask) return reset_to(decoder, start, std::move(mask.error()));
+    if (!mask) {
+        name_failure(decoder, name, mask.error());
+        return reset_to(decoder, start, std::move(mask.error()));
+    }
     if (decoder.recording()) push_leaf(decoder, name, start, Label("Byte"), make_text(*mask));
     return mask;
 }
@@ -75,10 +77,11 @@ template <class Read, class MakeText>
 auto leaf_field(Decoder& decoder, std::string_view name, std::string_view type_name, Read read, MakeText make_text)
     -> decltype(read(decoder)) {
     const std::size_t start = decoder.position;
-    decoder.path.emplace_back(name);
     auto value = read(decoder);
-    decoder.path.pop_back();
-    if (!value) return reset_to(decoder, start, std::move(value.error()));
+    if (!value) {
+        name_failure(decoder, name, value.error());
+        return reset_to(decoder, start, std::move(value.error()));
+    }
     if (decoder.recording()) push_leaf(decoder, name, start, Label(type_name), make_text(*value));
     return value;
 }
@@ -96,10 +99,11 @@ Decoded<std::int32_t> decode_int32_field(Decoder& decoder, std::string_view name
 
 Decoded<NullableString> decode_string_field(Decoder& decoder, std::string_view name) {
     const std::size_t start = decoder.position;
-    decoder.path.emplace_back(name);
     auto text = read_string(decoder);
-    decoder.path.pop_back();
-    if (!text) return reset_to(decoder, start, std::move(text.error()));
+    if (!text) {
+        name_failure(decoder, name, text.error());
+        return reset_to(decoder, start, std::move(text.error()));
+    }
     if (decoder.recording()) push_leaf(decoder, name, start, Label("String"), text::quoted_text(*text, "null (-1)"));
     if (!*text) return NullableString{};
     return NullableString{decoder.build_values ? std::string(**text) : std::string()};
@@ -118,9 +122,12 @@ Decoded<std::uint16_t> decode_uint16_field(Decoder& decoder, std::string_view na
     return leaf_field(decoder, name, "UInt16", read_uint16, [](std::uint16_t v) { return fmt::format("{}", v); });
 }
 
-Decoded<DataValue> decode_data_value(Decoder& decoder, PathSegment name) {
+namespace detail {
+
+Status decode_data_value_into(Decoder& decoder, PathSegment name, DataValue& dv) {
     PathScope scope(decoder, name);
-    auto index = push_field(decoder, name, Label("DataValue"));
+    std::optional<std::size_t> index;
+    if (decoder.recording()) index = push_field(decoder, name, Label("DataValue"));
     const bool want_text = decoder.recording();
     auto mask = mask_field(decoder, "EncodingMask", [](std::uint8_t m) {
         const bool implied = (m & 0x01) && !(m & 0x02);
@@ -128,7 +135,6 @@ Decoded<DataValue> decode_data_value(Decoder& decoder, PathSegment name) {
     });
     if (!mask) return pass(mask);
 
-    DataValue dv;
     if (*mask & 0x01) {
         const std::size_t start = decoder.position;
         decoder.path.emplace_back(std::string_view("Value"));
@@ -139,13 +145,13 @@ Decoded<DataValue> decode_data_value(Decoder& decoder, PathSegment name) {
         }
         ++decoder.depth;
         ++decoder.suppress;
-        auto value = decode_variant(decoder, want_text);
+        std::string text;
+        auto done = decode_variant_into(decoder, want_text, dv.value.emplace(), text);
         --decoder.suppress;
         --decoder.depth;
         decoder.path.pop_back();
-        if (!value) return reset_to(decoder, start, std::move(value.error()));
-        push_leaf(decoder, std::string_view("Value"), start, Label("Variant"), std::move(value->text));
-        dv.value = std::move(value->value);
+        if (!done) return reset_to(decoder, start, std::move(done.error()));
+        if (want_text) push_leaf(decoder, std::string_view("Value"), start, Label("Variant"), std::move(text));
     }
     if (*mask & 0x02) {
         auto status = decode_status_code_field(decoder, "StatusCode");
@@ -173,10 +179,10 @@ Decoded<DataValue> decode_data_value(Decoder& decoder, PathSegment name) {
         dv.server_picoseconds = *picoseconds;
     }
     if (index) close_field(decoder, *index);
-    return dv;
+    return {};
 }
 
-Decoded<DiagnosticInfo> decode_diagnostic_info(Decoder& decoder, PathSegment name) {
+Status decode_diagnostic_info_into(Decoder& decoder, PathSegment name, DiagnosticInfo& info) {
     PathScope scope(decoder, name);
     if (decoder.depth >= decoder.limits.max_depth)
         return fail(decoder, DecodeErrorKind::TooDeep{decoder.limits.max_depth});
@@ -187,10 +193,9 @@ Decoded<DiagnosticInfo> decode_diagnostic_info(Decoder& decoder, PathSegment nam
     });
     if (!mask) return pass(mask);
 
-    DiagnosticInfo info;
     if (*mask == 0) {
         if (index) collapse_field(decoder, *index, "null (mask 0x00)");
-        return info;
+        return {};
     }
     struct IndexPart {
         std::uint8_t bit;
@@ -220,15 +225,16 @@ Decoded<DiagnosticInfo> decode_diagnostic_info(Decoder& decoder, PathSegment nam
         info.inner_status_code = *status;
     }
     if (*mask & 0x40) {
-        auto inner = decode_diagnostic_info(decoder, std::string_view("InnerDiagnosticInfo"));
-        if (!inner) return pass(inner);
-        info.inner_diagnostic_info = Box<DiagnosticInfo>{std::move(*inner)};
+        Box<DiagnosticInfo> inner;
+        auto done = decode_diagnostic_info_into(decoder, std::string_view("InnerDiagnosticInfo"), *inner);
+        if (!done) return pass(done);
+        info.inner_diagnostic_info = std::move(inner);
     }
     if (index) close_field(decoder, *index);
-    return info;
+    return {};
 }
 
-Decoded<ExtensionObject> decode_extension_object(Decoder& decoder, PathSegment name) {
+Status decode_extension_object_into(Decoder& decoder, PathSegment name, ExtensionObject& eo) {
     PathScope scope(decoder, name);
     if (decoder.depth >= decoder.limits.max_depth)
         return fail(decoder, DecodeErrorKind::TooDeep{decoder.limits.max_depth});
@@ -263,13 +269,14 @@ Decoded<ExtensionObject> decode_extension_object(Decoder& decoder, PathSegment n
         push_leaf(decoder, std::string_view("Encoding"), encoding_start, Label("Byte"), std::string(encoding_texts[*encoding]));
     }
 
-    ExtensionObject eo{std::move(*type_id), ExtensionObject::NoBody{}};
+    eo.type_id = std::move(*type_id);
+    eo.body = ExtensionObject::NoBody{};
     if (*encoding == 0) {
         if (index)
             collapse_field(decoder, *index,
                            is_null_type_id(eo.type_id) ? std::string("null (TypeId i=0, no body)")
                                                        : fmt::format("{}, no body", nodeid::text::node_id_text(eo.type_id)));
-        return eo;
+        return {};
     }
 
     const bool binary = *encoding == 1;
@@ -330,6 +337,29 @@ Decoded<ExtensionObject> decode_extension_object(Decoder& decoder, PathSegment n
         eo.body = std::move(*structure);
     }
     if (index) close_field(decoder, *index, std::move(type_text));
+    return {};
+}
+
+}  // namespace detail
+
+Decoded<DataValue> decode_data_value(Decoder& decoder, PathSegment name) {
+    DataValue dv;
+    auto done = detail::decode_data_value_into(decoder, name, dv);
+    if (!done) return pass(done);
+    return dv;
+}
+
+Decoded<DiagnosticInfo> decode_diagnostic_info(Decoder& decoder, PathSegment name) {
+    DiagnosticInfo info;
+    auto done = detail::decode_diagnostic_info_into(decoder, name, info);
+    if (!done) return pass(done);
+    return info;
+}
+
+Decoded<ExtensionObject> decode_extension_object(Decoder& decoder, PathSegment name) {
+    ExtensionObject eo;
+    auto done = detail::decode_extension_object_into(decoder, name, eo);
+    if (!done) return pass(done);
     return eo;
 }
 

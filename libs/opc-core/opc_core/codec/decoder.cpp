@@ -115,17 +115,30 @@ void push_leaf(Decoder& decoder, PathSegment name, std::uint64_t start, Label ty
     });
 }
 
-DecodeError field_path(const Decoder& decoder, DecodeErrorKind::Data kind) {
-    std::string path;
-    for (const PathSegment& segment : decoder.path) {
-        if (const auto* name = std::get_if<std::string_view>(&segment)) {
-            if (!path.empty()) path += '.';
-            path += *name;
-        } else {
-            fmt::format_to(std::back_inserter(path), "[{}]", std::get<std::uint64_t>(segment));
-        }
+namespace {
+void append_segment(std::string& path, const PathSegment& segment) {
+    if (const auto* name = std::get_if<std::string_view>(&segment)) {
+        if (!path.empty()) path += '.';
+        path += *name;
+    } else {
+        fmt::format_to(std::back_inserter(path), "[{}]", std::get<std::uint64_t>(segment));
     }
-    return DecodeError{std::move(path), DecodeErrorKind{std::move(kind)}, decoder.position};
+}
+}  // namespace
+
+std::string path_text(const Decoder& decoder) {
+    std::string path;
+    for (const PathSegment& segment : decoder.path) append_segment(path, segment);
+    return path;
+}
+
+DecodeError field_path(const Decoder& decoder, DecodeErrorKind::Data kind) {
+    return DecodeError{path_text(decoder), DecodeErrorKind{std::move(kind)}, decoder.position};
+}
+
+void name_failure(const Decoder& decoder, PathSegment name, DecodeError& error) {
+    error.path = path_text(decoder);
+    append_segment(error.path, name);
 }
 
 const Variant* find_field(std::span<const StructureField> fields, std::string_view name) {

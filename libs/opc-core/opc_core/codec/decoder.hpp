@@ -111,12 +111,19 @@ void collapse_field(Decoder& decoder, std::size_t index, std::string value_text)
 // Records a leaf from `start` to the current position when the tree is being recorded.
 void push_leaf(Decoder& decoder, PathSegment name, std::uint64_t start, Label type_name, std::string value_text);
 
+// The path text of the current segments: "Results[2].Value".
+std::string path_text(const Decoder& decoder);
 // The error for `kind` at the current position, with the path built from the segments.
 DecodeError field_path(const Decoder& decoder, DecodeErrorKind::Data kind);
 // The same as an unexpected value, ready to return.
 inline std::unexpected<DecodeError> fail(const Decoder& decoder, DecodeErrorKind::Data kind) {
     return std::unexpected(field_path(decoder, std::move(kind)));
 }
+
+// For a read that failed inside one value without a segment of its own on the path: the error's
+// path becomes the current path followed by `name`. Pushing the segment only when a read fails
+// keeps the many small reads of a decode free of path bookkeeping.
+void name_failure(const Decoder& decoder, PathSegment name, DecodeError& error);
 
 // The value of the first field with exactly this name, or null.
 const Variant* find_field(std::span<const StructureField> fields, std::string_view name);
