@@ -1,12 +1,19 @@
 #include "settings.hpp"
 
+#include "project/utf8_text.hpp"
+
 #include <hvx_core/file_write.hpp>
-#include <hvx_core/json_strict.hpp>
 #include <hvx_core/log.hpp>
 #include <hvx_core/utf8.hpp>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
+
+#include <array>
+#include <charconv>
+#include <cfloat>
+#include <cmath>
+#include <set>
 
 namespace halvex {
 namespace {
@@ -15,8 +22,18 @@ constexpr const char* log_target = "halvex::settings";
 
 using Json = nlohmann::ordered_json;
 
+constexpr std::array<std::string_view, 8> known_keys{"dark",   "side",      "side_visible", "side_width",
+                                                     "window", "maximized", "last_project", "recent_projects"};
+
 hvx_core::Status type_error(const char* key, const char* expected) {
-    return hvx_core::fail(fmt::format("`{}` must be {}", key, expected));
+    return hvx_core::fail(::fmt::format("`{}` must be {}", key, expected));
+}
+
+// A JSON number as a 32-bit float, rounded to nearest; beyond the float range it is infinite.
+float to_float(double value) {
+    constexpr double overflow = double(FLT_MAX) + 0x1p103;  // half a unit past the largest float
+    if (std::fabs(value) >= overflow) return value > 0 ? INFINITY : -INFINITY;
+    return static_cast<float>(value);
 }
 
 hvx_core::Status read_bool(const Json& doc, const char* key, bool& out) {
@@ -31,7 +48,7 @@ hvx_core::Status read_float(const Json& doc, const char* key, float& out) {
     auto it = doc.find(key);
     if (it == doc.end()) return hvx_core::ok();
     if (!it->is_number()) return type_error(key, "a number");
-    out = it->get<float>();
+    out = to_float(it->get<double>());
     return hvx_core::ok();
 }
 
@@ -43,23 +60,117 @@ hvx_core::Status read_text(const Json& doc, const char* key, std::string& out) {
     return hvx_core::ok();
 }
 
+// The shortest text that reads back to the same float, always with a fraction or an exponent:
+// 300.0, 0.1, 1e20, 1.2345679e14, 1e-7.
+std::string float_text(float value) {
+    char buffer[32];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific).ptr;
+    std::string_view sci(buffer, std::size_t(end - buffer));  // "-1.2345679e+14"
+    std::string out;
+    if (sci.starts_with('-')) {
+        out += '-';
+        sci.remove_prefix(1);
+    }
+    const std::size_t e = sci.find('e');
+    std::string digits;
+    for (char c : sci.substr(0, e))
+        if (c != '.') digits += c;
+    int exponent = 0;
+    std::from_chars(sci.data() + e + 1 + (sci[e + 1] == '+'), sci.data() + sci.size(), exponent);
+
+    // The decimal point's place: the value is 0.digits times 10^point.
+    const int length = int(digits.size());
+    const int point = exponent + 1;
+    if (point >= length && point <= 13) {
+        out += digits;
+        out.append(std::size_t(point - length), '0');
+        out += ".0";
+    } else if (point > 0 && point <= 13) {
+        out.append(digits, 0, std::size_t(point));
+        out += '.';
+        out.append(digits, std::size_t(point));
+    } else if (point > -6 && point <= 0) {
+        out += "0.";
+        out.append(std::size_t(-point), '0');
+        out += digits;
+    } else {
+        out += digits[0];
+        if (length > 1) {
+            out += '.';
+            out.append(digits, 1);
+        }
+        out += ::fmt::format("e{}", exponent);
+    }
+    return out;
+}
+
+// A JSON string with the standard escapes. A byte that is not UTF-8 is written as U+FFFD: the
+// reader refuses such bytes, and one bad path must not cost every setting.
+std::string json_string(std::string_view text) {
+    std::string out = "\"";
+    for (std::size_t i = 0; i < text.size();) {
+        const auto [c, len] = project::text::decode(text, i);
+        switch (c) {
+            case U'"': out += "\\\""; break;
+            case U'\\': out += "\\\\"; break;
+            case U'\b': out += "\\b"; break;
+            case U'\f': out += "\\f"; break;
+            case U'\n': out += "\\n"; break;
+            case U'\r': out += "\\r"; break;
+            case U'\t': out += "\\t"; break;
+            default:
+                if (c < 0x20)
+                    out += ::fmt::format("\\u{:04x}", std::uint32_t(c));
+                else if (c == U'\uFFFD' && len == 1)
+                    out += "\xEF\xBF\xBD";
+                else
+                    out.append(text.substr(i, len));
+        }
+        i += len;
+    }
+    out += '"';
+    return out;
+}
+
+std::string finite_or(float value, float fallback) { return float_text(std::isfinite(value) ? value : fallback); }
+
 }  // namespace
 
 hvx_core::Result<Settings> parse_settings(std::string_view text) {
-    auto parsed = hvx_core::json::parse_strict(text);
-    if (!parsed) return std::unexpected(parsed.error());
-    const Json& doc = *parsed;
+    if (text.starts_with("\xEF\xBB\xBF")) return hvx_core::fail("the text starts with a byte order mark");
+
+    // The callback sees every key of the top-level object in document order: a known key given
+    // twice is refused, and an unknown key's value is skipped whole (returning false drops it),
+    // so a key a newer version adds never makes this file unreadable.
+    std::set<std::string, std::less<>> seen;
+    std::string duplicate;
+    auto callback = [&](int depth, Json::parse_event_t event, Json& parsed) {
+        if (depth != 1 || event != Json::parse_event_t::key) return true;
+        const auto& key = parsed.get_ref<const std::string&>();
+        bool known = false;
+        for (auto k : known_keys) known = known || key == k;
+        if (!known) return false;
+        if (!seen.insert(key).second && duplicate.empty()) duplicate = key;
+        return true;
+    };
+    Json doc;
+    try {
+        doc = Json::parse(text.begin(), text.end(), callback, /*allow_exceptions=*/true, /*ignore_comments=*/false);
+    } catch (const Json::exception& e) {
+        return hvx_core::fail(e.what());
+    }
+    if (!duplicate.empty()) return hvx_core::fail(::fmt::format("duplicate field `{}`", duplicate));
     if (!doc.is_object()) return hvx_core::fail("the settings are not a JSON object");
 
     Settings s;
     if (auto it = doc.find("window"); it != doc.end()) {
         if (!it->is_array() || it->size() != 2 || !(*it)[0].is_number() || !(*it)[1].is_number())
             return std::unexpected(type_error("window", "two numbers").error());
-        s.window = {(*it)[0].get<float>(), (*it)[1].get<float>()};
+        s.window = {to_float((*it)[0].get<double>()), to_float((*it)[1].get<double>())};
     }
-    for (auto status : {read_bool(doc, "maximized", s.maximized), read_text(doc, "side", s.side),
-                        read_float(doc, "side_width", s.side_width), read_bool(doc, "side_visible", s.side_visible),
-                        read_bool(doc, "dark", s.dark)})
+    for (auto status : {read_bool(doc, "dark", s.dark), read_text(doc, "side", s.side),
+                        read_bool(doc, "side_visible", s.side_visible), read_float(doc, "side_width", s.side_width),
+                        read_bool(doc, "maximized", s.maximized)})
         if (!status) return std::unexpected(status.error());
     if (auto it = doc.find("last_project"); it != doc.end() && !it->is_null()) {
         if (!it->is_string()) return std::unexpected(type_error("last_project", "a text or null").error());
@@ -85,23 +196,37 @@ Settings read_settings(const std::filesystem::path& path) {
 
     std::filesystem::path bad = path;
     bad += ".bad";
-    auto kept = hvx_core::write_file_atomic(bad, *text);
+    auto kept = hvx_core::write_atomic(bad, *text);
     HVX_WARN(log_target, "settings.json could not be used; every setting takes its default",
              {"reason", parsed.error()}, {"copy", kept ? bad.string() : std::string("(not kept: ") + kept.error() + ")"});
     return Settings{};
 }
 
+std::string Settings::to_json() const {
+    const Settings defaults;
+    std::string out = "{\n";
+    out += ::fmt::format("  \"dark\": {},\n", dark);
+    out += ::fmt::format("  \"side\": {},\n", json_string(side));
+    out += ::fmt::format("  \"side_visible\": {},\n", side_visible);
+    out += ::fmt::format("  \"side_width\": {},\n", finite_or(side_width, defaults.side_width));
+    out += ::fmt::format("  \"window\": [\n    {},\n    {}\n  ],\n", finite_or(window[0], defaults.window[0]),
+                         finite_or(window[1], defaults.window[1]));
+    out += ::fmt::format("  \"maximized\": {},\n", maximized);
+    out += ::fmt::format("  \"last_project\": {},\n", last_project ? json_string(*last_project) : "null");
+    if (recent_projects.empty()) {
+        out += "  \"recent_projects\": []\n";
+    } else {
+        out += "  \"recent_projects\": [\n";
+        for (std::size_t i = 0; i < recent_projects.size(); ++i)
+            out += ::fmt::format("    {}{}\n", json_string(recent_projects[i]), i + 1 < recent_projects.size() ? "," : "");
+        out += "  ]\n";
+    }
+    out += '}';
+    return out;
+}
+
 hvx_core::Status Settings::save(const std::filesystem::path& path) const {
-    Json doc;
-    doc["dark"] = dark;
-    doc["side"] = side;
-    doc["side_visible"] = side_visible;
-    doc["side_width"] = side_width;
-    doc["window"] = {window[0], window[1]};
-    doc["maximized"] = maximized;
-    doc["last_project"] = last_project ? Json(*last_project) : Json(nullptr);
-    doc["recent_projects"] = recent_projects;
-    return hvx_core::write_file_atomic(path, doc.dump(2));
+    return hvx_core::write_atomic(path, to_json());
 }
 
 }  // namespace halvex

@@ -1,4 +1,6 @@
-// The application's settings record, kept as one JSON object in "settings.json".
+// The application's settings, kept as one JSON object in "settings.json" in the configuration
+// folder: the theme, the side panel, the window and the projects opened last. Each protocol keeps
+// its own settings elsewhere.
 #pragma once
 
 #include <hvx_core/result.hpp>
@@ -7,29 +9,39 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace halvex {
 
 struct Settings {
+    bool dark = true;
+    // The side-panel section shown: "explorer", "browse", "project", "certs", "recordings" or
+    // "problems".
+    std::string side = "explorer";
+    bool side_visible = true;
+    float side_width = 300;                  // points
     std::array<float, 2> window{1440, 900};  // inner width and height of the main window, points
     bool maximized = false;
-    std::string side = "explorer";           // the side section shown last
-    float side_width = 300;
-    bool side_visible = true;
-    bool dark = true;
     std::optional<std::string> last_project;
-    std::vector<std::string> recent_projects;
+    std::vector<std::string> recent_projects;  // newest first, no duplicates, at most 8
 
-    // Writes the record as JSON (two-space indent, fixed key order) through a temporary file that
-    // is synced and renamed over `path`. The error names the failed step's cause.
+    // The file's text: two-space indentation, the keys in the order above, floats in their shortest
+    // form with a fraction or an exponent ("300.0"), no line feed after the closing brace. A float
+    // that is not finite is written as its default, since JSON has no such number and a null would
+    // make the whole file unreadable.
+    std::string to_json() const;
+
+    // Writes `to_json()` through a temporary file that is synced and renamed over `path`; the
+    // error is the failed step's cause.
     hvx_core::Status save(const std::filesystem::path& path) const;
 
     bool operator==(const Settings&) const = default;
 };
 
-// Parses the settings text. Every key the text lacks takes its default; an error when the text is
-// not a JSON object of the right types (a wrong type, a key given twice, trailing data).
+// Parses the settings text. Every key the text lacks takes its default and keys the application
+// does not know are skipped; an error when the text is not one JSON object whose known keys have
+// the right types, or gives a known key twice.
 hvx_core::Result<Settings> parse_settings(std::string_view text);
 
 // Reads "settings.json" with all-or-nothing defaults: any failure gives the default record. A file

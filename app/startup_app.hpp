@@ -1,5 +1,5 @@
-// The application the window runs until the shell takes over: an empty frame, the window-size
-// bookkeeping and the ready file.
+// The application the window runs until the shell takes over: the theme's panel background with the
+// program's mark and name in the middle, the window-size bookkeeping and the ready file.
 #pragma once
 
 #include "ready.hpp"

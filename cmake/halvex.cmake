@@ -3,10 +3,27 @@
 # Warnings and sanitizers for one of our own targets.
 function(hvx_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
-  if(HVX_SANITIZE)
+  if(HVX_SANITIZE OR HVX_FUZZ)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
   endif()
+  if(HVX_FUZZ)
+    # libFuzzer's coverage instrumentation on our own code; any sanitizer finding ends the run.
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link -fno-sanitize-recover=all)
+  endif()
+endfunction()
+
+# A libFuzzer target: hvx_fuzz_target(name SOURCES ... DEPS ...); its sources define
+# LLVMFuzzerTestOneInput. Built only in a clang build with -DHVX_FUZZ=ON (scripts/fuzz).
+function(hvx_fuzz_target name)
+  if(NOT HVX_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(F "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${F_SOURCES})
+  target_link_libraries(${name} PRIVATE ${F_DEPS})
+  hvx_target_defaults(${name})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
 endfunction()
 
 # Precompiled headers for the heavy third-party headers a target includes.

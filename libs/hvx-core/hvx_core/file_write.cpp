@@ -1,9 +1,9 @@
 #include <hvx_core/file_write.hpp>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +11,8 @@ namespace hvx_core {
 namespace {
 
 std::string os_error(int err) { return std::strerror(err); }
+
+std::atomic<void (*)(const std::filesystem::path&)> before_rename_hook{nullptr};
 
 // Writes everything, retrying short writes and interrupted calls.
 int write_all(int fd, const std::byte* data, std::size_t size) {
@@ -40,32 +42,56 @@ int fchmod_retry(int fd, mode_t mode) {
     return 0;
 }
 
+struct TempFile {
+    std::filesystem::path path;
+    int fd = -1;
+};
+
+// Opens the temporary file beside `target`: the target's name with the suffix appended. A symbolic
+// link planted under that name is removed, never followed.
+Result<TempFile> create_temp(const std::filesystem::path& target, const WriteOptions& options) {
+    std::filesystem::path temp = target;
+    temp += std::string(options.temp_suffix);
+    int fd = -1;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        do {
+            fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, options.mode);
+        } while (fd < 0 && errno == EINTR);
+        // A link under the temporary name is removed (the link, not what it points to) and the
+        // open tried once more.
+        if (fd >= 0 || errno != ELOOP || ::unlink(temp.c_str()) != 0) break;
+    }
+    if (fd < 0) return fail(os_error(errno));
+    return TempFile{std::move(temp), fd};
+}
+
 }  // namespace
 
 Status write_file_atomic(const std::filesystem::path& path, std::span<const std::byte> bytes,
                          const WriteOptions& options) {
-    if (options.create_parents && path.has_parent_path()) {
+    if (options.create_parents && !path.parent_path().empty()) {
         std::error_code ec;
         std::filesystem::create_directories(path.parent_path(), ec);
         if (ec) return fail(ec.message());
     }
-    std::filesystem::path temp = path;
-    temp += std::string(options.temp_suffix);
-
-    int fd = -1;
-    do {
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, options.mode);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return fail(os_error(errno));
+    auto temp = create_temp(path, options);
+    if (!temp) return std::unexpected(std::move(temp.error()));
 
     int err = 0;
-    if (options.exact_mode) err = fchmod_retry(fd, options.mode);
-    if (err == 0) err = write_all(fd, bytes.data(), bytes.size());
-    if (err == 0) err = fsync_retry(fd);
-    if (::close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
-    if (err != 0) return fail(os_error(err));
-
-    if (::rename(temp.c_str(), path.c_str()) != 0) return fail(os_error(errno));
+    if (options.exact_mode) err = fchmod_retry(temp->fd, options.mode);
+    if (err == 0) err = write_all(temp->fd, bytes.data(), bytes.size());
+    if (err == 0) err = fsync_retry(temp->fd);
+    // On Linux the descriptor is released even when close reports EINTR; it must not be retried.
+    if (::close(temp->fd) != 0 && err == 0 && errno != EINTR) err = errno;
+    if (err == 0) {
+        if (auto hook = before_rename_hook.load()) hook(temp->path);
+        if (::rename(temp->path.c_str(), path.c_str()) != 0) err = errno;
+    }
+    if (err != 0) {
+        // Leave no half-written temporary file behind for the next attempt to trip over.
+        ::unlink(temp->path.c_str());
+        return fail(os_error(err));
+    }
     return ok();
 }
 
@@ -73,12 +99,20 @@ Status write_file_atomic(const std::filesystem::path& path, std::string_view tex
     return write_file_atomic(path, std::as_bytes(std::span(text.data(), text.size())), options);
 }
 
-Status write_private_file(const std::filesystem::path& path, std::span<const std::byte> bytes) {
+Status write_atomic(const std::filesystem::path& path, std::span<const std::byte> bytes) {
+    return write_file_atomic(path, bytes);
+}
+
+Status write_atomic(const std::filesystem::path& path, std::string_view text) {
+    return write_file_atomic(path, text);
+}
+
+Status write_private(const std::filesystem::path& path, std::span<const std::byte> bytes) {
     return write_file_atomic(path, bytes, WriteOptions{.mode = 0600, .exact_mode = true});
 }
 
-Status write_private_file(const std::filesystem::path& path, std::string_view text) {
-    return write_private_file(path, std::as_bytes(std::span(text.data(), text.size())));
+Status write_private(const std::filesystem::path& path, std::string_view text) {
+    return write_private(path, std::as_bytes(std::span(text.data(), text.size())));
 }
 
 Result<std::string> read_file(const std::filesystem::path& path) {
@@ -103,5 +137,9 @@ Result<std::string> read_file(const std::filesystem::path& path) {
     ::close(fd);
     return out;
 }
+
+namespace file_write_testing {
+void set_before_rename_hook(void (*hook)(const std::filesystem::path& temp)) { before_rename_hook = hook; }
+}  // namespace file_write_testing
 
 }  // namespace hvx_core

@@ -1,5 +1,11 @@
 // Crash-safe file writes: a temporary file beside the target, flushed to disk, then renamed over it.
-// A reader therefore sees either the old file or the new one, never a torn mixture.
+// A reader therefore sees either the old file or the new one, never a torn mixture, and a crash or a
+// full disk in the middle of a write leaves the old file as it was.
+//
+// The temporary file is the target's name with ".tmp" appended ("settings.json.tmp"); it is opened
+// without following a symbolic link, so a link planted under that name cannot redirect the write.
+// Writers of one file take turns (the settings writer is joined before the exit save; the secret
+// store holds a lock), so one fixed name is enough.
 #pragma once
 
 #include <hvx_core/result.hpp>
@@ -11,25 +17,44 @@
 
 namespace hvx_core {
 
+// Writes an ordinary file (settings, project files, exports): missing parent folders are created
+// (0777 less the umask), the file gets 0666 less the umask. The error text is the operating
+// system's description of the failed step; after a failure the target is unchanged.
+Status write_atomic(const std::filesystem::path& path, std::span<const std::byte> bytes);
+Status write_atomic(const std::filesystem::path& path, std::string_view text);
+
+// The same for files that hold secrets: the file is owner-only (0600) whatever the umask.
+Status write_private(const std::filesystem::path& path, std::span<const std::byte> bytes);
+Status write_private(const std::filesystem::path& path, std::string_view text);
+
 struct WriteOptions {
-    mode_t mode = 0644;            // permissions of the new file (before the umask unless `exact_mode`)
-    bool exact_mode = false;       // set the mode again on the open file, so the umask cannot widen it
+    mode_t mode = 0666;            // permissions of the new file (less the umask unless `exact_mode`)
+    bool exact_mode = false;       // set the mode again on the open file, before any byte is written
     bool create_parents = true;    // create missing parent folders
-    std::string_view temp_suffix = ".tmp";
+    std::string_view temp_suffix = ".tmp";  // the temporary file's name ends with this
 };
 
-// Writes `bytes` to `path` + temp_suffix, fsyncs it, closes it and renames it over `path`.
-// The error text is the operating system's description of the failed step.
+// The general form behind the two above.
 Status write_file_atomic(const std::filesystem::path& path, std::span<const std::byte> bytes,
                          const WriteOptions& options = {});
 Status write_file_atomic(const std::filesystem::path& path, std::string_view text,
                          const WriteOptions& options = {});
 
-// The same with permissions 0600 set on the open file: for keys and secret stores.
-Status write_private_file(const std::filesystem::path& path, std::span<const std::byte> bytes);
-Status write_private_file(const std::filesystem::path& path, std::string_view text);
+// Older names of `write_private`.
+inline Status write_private_file(const std::filesystem::path& path, std::span<const std::byte> bytes) {
+    return write_private(path, bytes);
+}
+inline Status write_private_file(const std::filesystem::path& path, std::string_view text) {
+    return write_private(path, text);
+}
 
 // Reads a whole file; the error is the operating system's description.
 Result<std::string> read_file(const std::filesystem::path& path);
+
+namespace file_write_testing {
+// Called with the temporary file's path once it is complete, synced and closed, just before the
+// rename. Tests use it to stop a writer at the worst moment; nullptr (the default) calls nothing.
+void set_before_rename_hook(void (*hook)(const std::filesystem::path& temp));
+}  // namespace file_write_testing
 
 }  // namespace hvx_core

@@ -23,13 +23,15 @@ std::size_t sequence_length(std::string_view s, std::size_t i) {
 
 }  // namespace
 
-bool valid(std::string_view text) {
+bool valid(std::string_view text) { return !first_invalid(text); }
+
+std::optional<std::size_t> first_invalid(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
         std::size_t len = sequence_length(text, i);
-        if (len == 0) return false;
+        if (len == 0) return i;
         i += len;
     }
-    return true;
+    return std::nullopt;
 }
 
 std::string_view take_scalars(std::string_view text, std::size_t max_scalars) {

@@ -23,3 +23,13 @@ TEST(Utf8TakeScalars, CountsCharactersNotBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Utf8FirstInvalid, NamesTheOffendingOffset) {
+    EXPECT_EQ(hvx_core::utf8::first_invalid("plain \xE2\x82\xAC"), std::nullopt);
+    EXPECT_EQ(hvx_core::utf8::first_invalid("ab\xFF" "cd"), 2u);
+    EXPECT_EQ(hvx_core::utf8::first_invalid("\xE2\x82\xAC\xE2\x82"), 3u) << "a sequence cut short";
+}
+
+}  // namespace

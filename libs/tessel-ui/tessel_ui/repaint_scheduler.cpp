@@ -1,22 +1,27 @@
 #include <tessel_ui/repaint_scheduler.hpp>
 
+#include <algorithm>
+
 namespace tessel_ui {
 
-RepaintScheduler::RepaintScheduler(std::function<void()> wake)
+RepaintScheduler::RepaintScheduler(std::function<void()> wake, NowFunction now)
     : handle_([this, wake = std::move(wake)] {
           {
               std::lock_guard lock(mutex_);
               immediate_ = true;
           }
           if (wake) wake();
-      }) {}
+      }),
+      now_(std::move(now)) {}
 
 void RepaintScheduler::request() {
     std::lock_guard lock(mutex_);
     immediate_ = true;
 }
 
-void RepaintScheduler::request_after(std::chrono::milliseconds delay) { request_at(Clock::now() + delay); }
+void RepaintScheduler::request_after(std::chrono::nanoseconds delay) {
+    request_at(now() + std::max(delay, std::chrono::nanoseconds::zero()));
+}
 
 void RepaintScheduler::request_at(Clock::time_point deadline) {
     std::lock_guard lock(mutex_);

@@ -15,13 +15,16 @@ namespace tessel_ui {
 class RepaintScheduler {
 public:
     using Clock = std::chrono::steady_clock;
+    using NowFunction = std::function<Clock::time_point()>;
 
-    // `wake` interrupts the runner's sleep; it must be callable from any thread.
-    explicit RepaintScheduler(std::function<void()> wake);
+    // `wake` interrupts the runner's sleep; it must be callable from any thread. `now` reads the
+    // clock (the steady clock unless a test gives its own).
+    explicit RepaintScheduler(std::function<void()> wake, NowFunction now = {});
 
     void request();                                    // another frame as soon as possible
-    void request_after(std::chrono::milliseconds delay);
+    void request_after(std::chrono::nanoseconds delay);
     void request_at(Clock::time_point deadline);
+    Clock::time_point now() const { return now_ ? now_() : Clock::now(); }
 
     // The handle other threads keep; it asks for a frame and wakes the runner.
     const hvx_core::RepaintHandle& handle() const { return handle_; }
@@ -36,6 +39,7 @@ private:
     bool immediate_ = false;
     std::optional<Clock::time_point> deadline_;
     hvx_core::RepaintHandle handle_;
+    NowFunction now_;
 };
 
 }  // namespace tessel_ui

@@ -1,5 +1,7 @@
 #include <tessel_ui/runner.hpp>
 
+#include <tessel_ui/frame_loop.hpp>
+
 #include <hvx_core/log.hpp>
 
 #define GLFW_INCLUDE_NONE
@@ -9,8 +11,11 @@
 #include <imgui_impl_glfw.h>
 #include <imgui_impl_opengl3.h>
 
+#include <cfloat>
+#include <chrono>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace tessel_ui {
 namespace {
@@ -30,31 +35,125 @@ std::string glfw_failure(const char* what) {
     return std::string(what) + ": " + last_glfw_error;
 }
 
-ViewportInfo read_viewport(GLFWwindow* window) {
-    ViewportInfo info;
-    int w = 0, h = 0;
-    glfwGetWindowSize(window, &w, &h);
+float content_scale(GLFWwindow* window) {
     float sx = 1, sy = 1;
     glfwGetWindowContentScale(window, &sx, &sy);
-    info.pixels_per_point = sx > 0 ? sx : 1;
-    info.inner_width = float(w) / info.pixels_per_point;
-    info.inner_height = float(h) / info.pixels_per_point;
+    return sx > 0 && std::isfinite(sx) ? sx : 1;
+}
+
+// Sizes in points: the framebuffer's pixels divided by the monitor's content scale.
+ViewportInfo read_viewport(GLFWwindow* window) {
+    ViewportInfo info;
+    int fb_w = 0, fb_h = 0;
+    glfwGetFramebufferSize(window, &fb_w, &fb_h);
+    info.pixels_per_point = content_scale(window);
+    info.inner_width = float(fb_w) / info.pixels_per_point;
+    info.inner_height = float(fb_h) / info.pixels_per_point;
     info.maximized = glfwGetWindowAttrib(window, GLFW_MAXIMIZED) == GLFW_TRUE;
     return info;
 }
+
+// Textures of the widgets, in OpenGL.
+class GlTextures final : public TextureLoader {
+public:
+    ~GlTextures() override {
+        if (!names_.empty()) glDeleteTextures(GLsizei(names_.size()), names_.data());
+    }
+    ImTextureID load(std::string_view name, int width, int height, std::span<const std::uint8_t> rgba,
+                     const TextureOptions& options) override {
+        if (width <= 0 || height <= 0 || rgba.size() != std::size_t(width) * std::size_t(height) * 4) {
+            HVX_WARN(log_target, "a texture with a wrong pixel count was not loaded", {"name", name});
+            return ImTextureID{};
+        }
+        GLint previous = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+        GLuint texture = 0;
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        const GLint filter = options.linear ? GL_LINEAR : GL_NEAREST;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        const GLint wrap = options.clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        glBindTexture(GL_TEXTURE_2D, GLuint(previous));
+        names_.push_back(texture);
+        return reinterpret_cast<ImTextureID>(std::uintptr_t(texture));
+    }
+
+private:
+    std::vector<GLuint> names_;
+};
+
+// What the GLFW callbacks record between frames.
+struct WindowEvents {
+    bool input = false;
+    bool scale_changed = false;
+    std::vector<KeyEvent> keys;
+};
+
+WindowEvents& events_of(GLFWwindow* window) { return *static_cast<WindowEvents*>(glfwGetWindowUserPointer(window)); }
+
+void install_callbacks(GLFWwindow* window) {
+    // Installed before ImGui's back end, which keeps these and calls them after its own.
+    glfwSetKeyCallback(window, [](GLFWwindow* w, int key, int, int action, int mods) {
+        WindowEvents& e = events_of(w);
+        e.input = true;
+        if (key >= 0) e.keys.push_back({Key(key), Mods(mods & 0x0f), action != GLFW_RELEASE, action == GLFW_REPEAT});
+    });
+    glfwSetCharCallback(window, [](GLFWwindow* w, unsigned) { events_of(w).input = true; });
+    glfwSetMouseButtonCallback(window, [](GLFWwindow* w, int, int, int) { events_of(w).input = true; });
+    glfwSetScrollCallback(window, [](GLFWwindow* w, double, double) { events_of(w).input = true; });
+    glfwSetWindowFocusCallback(window, [](GLFWwindow* w, int) { events_of(w).input = true; });
+    glfwSetCursorEnterCallback(window, [](GLFWwindow* w, int) { events_of(w).input = true; });
+    // Not used by ImGui's back end (it polls the pointer), but a moving pointer must draw frames.
+    glfwSetCursorPosCallback(window, [](GLFWwindow* w, double, double) { events_of(w).input = true; });
+    glfwSetFramebufferSizeCallback(window, [](GLFWwindow* w, int, int) { events_of(w).input = true; });
+    glfwSetWindowRefreshCallback(window, [](GLFWwindow* w) { events_of(w).input = true; });
+    glfwSetWindowMaximizeCallback(window, [](GLFWwindow* w, int) { events_of(w).input = true; });
+    glfwSetWindowContentScaleCallback(window, [](GLFWwindow* w, float, float) {
+        WindowEvents& e = events_of(w);
+        e.input = true;
+        e.scale_changed = true;
+    });
+}
+
+class GlfwEvents final : public EventSource {
+public:
+    GlfwEvents(GLFWwindow* window, WindowEvents& events) : window_(window), events_(events) {}
+    bool closing() override { return glfwWindowShouldClose(window_); }
+    void poll() override { glfwPollEvents(); }
+    void wait() override { glfwWaitEvents(); }
+    void wait_for(std::chrono::nanoseconds limit) override {
+        glfwWaitEventsTimeout(std::chrono::duration<double>(limit).count());
+    }
+    bool take_input() override {
+        const bool input = events_.input;
+        events_.input = false;
+        return input;
+    }
+
+private:
+    GLFWwindow* window_;
+    WindowEvents& events_;
+};
 
 // Owns GLFW, the window and the ImGui context, torn down in reverse order.
 struct WindowSession {
     GLFWwindow* window = nullptr;
     bool glfw_up = false;
-    bool imgui_up = false;
+    ImGuiContext* imgui = nullptr;
     bool glfw_backend_up = false;
     bool gl_backend_up = false;
+    std::unique_ptr<GlTextures> textures;
 
     ~WindowSession() {
+        textures.reset();  // while the GL context is current
         if (gl_backend_up) ImGui_ImplOpenGL3_Shutdown();
         if (glfw_backend_up) ImGui_ImplGlfw_Shutdown();
-        if (imgui_up) ImGui::DestroyContext();
+        if (imgui) ImGui::DestroyContext(imgui);
         if (window) glfwDestroyWindow(window);
         if (glfw_up) glfwTerminate();
     }
@@ -81,11 +180,12 @@ hvx_core::Status run_window(const WindowOptions& options, const CreateApp& creat
                                       options.title.c_str(), nullptr, nullptr);
     if (!session.window) return hvx_core::fail(glfw_failure("the window could not be opened"));
     GLFWwindow* window = session.window;
+    WindowEvents events;
+    glfwSetWindowUserPointer(window, &events);
 
-    float scale_x = 1, scale_y = 1;
-    glfwGetWindowContentScale(window, &scale_x, &scale_y);
-    glfwSetWindowSizeLimits(window, int(std::lround(options.min_inner_width * scale_x)),
-                            int(std::lround(options.min_inner_height * scale_y)), GLFW_DONT_CARE, GLFW_DONT_CARE);
+    const float scale = content_scale(window);
+    glfwSetWindowSizeLimits(window, int(std::lround(options.min_inner_width * scale)),
+                            int(std::lround(options.min_inner_height * scale)), GLFW_DONT_CARE, GLFW_DONT_CARE);
     if (!options.icon.rgba.empty()) {
         GLFWimage image{options.icon.width, options.icon.height,
                         const_cast<unsigned char*>(options.icon.rgba.data())};
@@ -93,10 +193,10 @@ hvx_core::Status run_window(const WindowOptions& options, const CreateApp& creat
     }
     glfwMakeContextCurrent(window);
     glfwSwapInterval(1);
+    install_callbacks(window);
 
     IMGUI_CHECKVERSION();
-    ImGui::CreateContext();
-    session.imgui_up = true;
+    session.imgui = ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // the application keeps its own settings; nothing is persisted by ImGui
     io.LogFilename = nullptr;
@@ -107,37 +207,40 @@ hvx_core::Status run_window(const WindowOptions& options, const CreateApp& creat
     if (!ImGui_ImplOpenGL3_Init("#version 330 core"))
         return hvx_core::fail("the OpenGL renderer could not be started (OpenGL 3.3 is needed)");
     session.gl_backend_up = true;
+    session.textures = std::make_unique<GlTextures>();
 
     RepaintScheduler scheduler([] { glfwPostEmptyEvent(); });
-    Context ctx(scheduler);
-    ctx.begin_frame(read_viewport(window));
+    Context ctx(scheduler, session.imgui, *session.textures);
+    ViewportInfo viewport = read_viewport(window);
+    ctx.set_viewport(viewport);  // the application is created with the window's facts at hand
     std::unique_ptr<App> app = create(ctx);
 
-    // Each wake-up draws a few frames: ImGui settles hover and layout over a frame or two.
-    constexpr int frames_after_input = 3;
-    int settle_frames = frames_after_input;
-    while (!glfwWindowShouldClose(window)) {
-        auto now = RepaintScheduler::Clock::now();
-        auto budget = scheduler.sleep_budget(now);
-        if (settle_frames > 0 || (budget && *budget == RepaintScheduler::Clock::duration::zero())) {
-            glfwPollEvents();
-        } else if (budget) {
-            glfwWaitEventsTimeout(std::chrono::duration<double>(*budget).count());
-            settle_frames = frames_after_input;
-        } else {
-            glfwWaitEvents();
-            settle_frames = frames_after_input;
-        }
-        if (glfwWindowShouldClose(window)) break;
-        if (settle_frames > 0) --settle_frames;
-        scheduler.frame_started(RepaintScheduler::Clock::now());
-
+    auto new_platform_frame = [&] {
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplGlfw_NewFrame();
-        ImGui::NewFrame();
-        ctx.begin_frame(read_viewport(window));
-        app->update(ctx);
-        ImGui::Render();
+        // ImGui works in points: the back end reports window coordinates, which on X11 are pixels.
+        int win_w = 0, win_h = 0;
+        glfwGetWindowSize(window, &win_w, &win_h);
+        io.DisplaySize = ImVec2(viewport.inner_width, viewport.inner_height);
+        io.DisplayFramebufferScale = ImVec2(viewport.pixels_per_point, viewport.pixels_per_point);
+        if (win_w > 0 && io.MousePos.x > -FLT_MAX / 2) {
+            const float to_points = viewport.inner_width / float(win_w);
+            io.MousePos = ImVec2(io.MousePos.x * to_points, io.MousePos.y * to_points);
+        }
+    };
+    auto draw_frame = [&] {
+        const auto started = std::chrono::steady_clock::now();
+        viewport = read_viewport(window);
+        if (events.scale_changed) HVX_INFO(log_target, "the window's content scale changed",
+                                           {"pixels_per_point", double(viewport.pixels_per_point)});
+        events.scale_changed = false;
+        if (ctx.prepare_frame(viewport)) {
+            ImGui_ImplOpenGL3_DestroyFontsTexture();
+            ImGui_ImplOpenGL3_CreateFontsTexture();
+        }
+        ctx.keys().set(std::move(events.keys));
+        events.keys.clear();
+        run_frame_passes(ctx, viewport, new_platform_frame, [&](Context& c) { app->update(c); });
 
         int fb_w = 0, fb_h = 0;
         glfwGetFramebufferSize(window, &fb_w, &fb_h);
@@ -145,8 +248,12 @@ hvx_core::Status run_window(const WindowOptions& options, const CreateApp& creat
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        app->painted(ctx);
+        ctx.set_predicted_frame_time(std::chrono::steady_clock::now() - started);
         glfwSwapBuffers(window);
-    }
+    };
+    GlfwEvents source(window, events);
+    run_frame_loop(source, scheduler, draw_frame);
 
     app->on_exit(ctx);
     // Engine and worker threads may still hold the handle: make it harmless before the window goes.

@@ -1,5 +1,6 @@
 // The native window: GLFW with an OpenGL 3.3 context and Dear ImGui on top. The runner opens the
-// window, creates the application inside it once, and draws frames until the window is closed.
+// window, creates the application inside it once, and draws frames until the window is closed,
+// only when something asks for one (input, a repaint request, a wake-up from another thread).
 #pragma once
 
 #include <tessel_ui/context.hpp>
@@ -35,8 +36,11 @@ struct WindowOptions {
 class App {
 public:
     virtual ~App() = default;
-    // One frame: called between ImGui::NewFrame and ImGui::Render.
+    // One frame: called between ImGui::NewFrame and ImGui::Render (twice when the frame was
+    // discarded and laid out again).
     virtual void update(Context& ctx) = 0;
+    // The frame was drawn into the back buffer and is about to be shown.
+    virtual void painted(Context&) {}
     // The window is closing; the last chance to save.
     virtual void on_exit(Context&) {}
 };

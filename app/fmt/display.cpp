@@ -1,0 +1,247 @@
+#include "fmt/display.hpp"
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <cmath>
+
+namespace halvex::fmt {
+namespace {
+
+// Inserts a comma before every group of three digits counted from the right.
+std::string group_digits(std::string_view digits) {
+    std::string out;
+    out.reserve(digits.size() + digits.size() / 3);
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i != 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
+// `text` with every ill-formed UTF-8 sequence replaced by U+FFFD, one per maximal ill-formed
+// subpart (as Unicode recommends and as Rust's lossy conversion does).
+std::string lossy_utf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t need = 0;
+        unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+        if (lead < 0x80) {
+            out += char(lead);
+            ++i;
+            continue;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            need = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            need = 3;
+            if (lead == 0xE0) low = 0xA0;
+            if (lead == 0xED) high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            need = 4;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
+        }
+        std::size_t got = 1;
+        while (need != 0 && got < need && i + got < text.size()) {
+            const auto c = static_cast<unsigned char>(text[i + got]);
+            const bool fits = got == 1 ? (c >= low && c <= high) : (c >= 0x80 && c <= 0xBF);
+            if (!fits) break;
+            ++got;
+        }
+        if (need != 0 && got == need)
+            out.append(text.substr(i, got));
+        else
+            out += "\xEF\xBF\xBD";
+        i += got;
+    }
+    return out;
+}
+
+// The components that make a path's identity: repeated separators, a trailing separator and "."
+// inside the path do not count.
+std::vector<std::filesystem::path> components(const std::filesystem::path& path) {
+    std::vector<std::filesystem::path> parts;
+    for (const auto& part : path) {
+        if (part.empty()) continue;
+        if (part == "." && !parts.empty()) continue;
+        parts.push_back(part);
+    }
+    return parts;
+}
+
+}  // namespace
+
+std::string shortest_decimal(double x) {
+    if (!std::isfinite(x)) return std::isnan(x) ? "NaN" : x > 0 ? "inf" : "-inf";
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::scientific);
+    const std::string_view sci(buffer, std::size_t(result.ptr - buffer));
+    // "-d.ddde+XX": sign, digits and decimal exponent.
+    const std::size_t e = sci.find('e');
+    std::string_view mantissa = sci.substr(0, e);
+    int exponent = 0;
+    std::from_chars(sci.data() + e + 1 + (sci[e + 1] == '+'), sci.data() + sci.size(), exponent);
+    std::string out;
+    if (mantissa.starts_with('-')) {
+        out += '-';
+        mantissa.remove_prefix(1);
+    }
+    std::string digits;
+    for (char c : mantissa)
+        if (c != '.') digits += c;
+    if (exponent >= 0) {
+        const std::size_t whole = std::size_t(exponent) + 1;
+        if (digits.size() <= whole) {
+            out += digits;
+            out.append(whole - digits.size(), '0');
+        } else {
+            out.append(digits, 0, whole);
+            out += '.';
+            out.append(digits, whole);
+        }
+    } else {
+        out += "0.";
+        out.append(std::size_t(-exponent - 1), '0');
+        out += digits;
+    }
+    return out;
+}
+
+std::string group_thousands(std::uint64_t n) { return group_digits(std::to_string(n)); }
+
+std::string number_text(double x) {
+    if (std::isnan(x)) return "NaN";
+    if (std::isinf(x)) return x > 0 ? "inf" : "-inf";
+    const double magnitude = std::fabs(x);
+    // 2^64 and above would not fit the integer part; such a double is a whole number, written
+    // in full rather than capped at the largest 64-bit value.
+    if (magnitude >= 18446744073709551616.0)
+        return (x < 0 ? "-" : "") + group_digits(shortest_decimal(magnitude));
+
+    const double whole = std::trunc(magnitude);
+    std::uint64_t integer = static_cast<std::uint64_t>(whole);
+    const std::string fraction = ::fmt::format("{:.3f}", magnitude - whole);
+    std::string decimals;
+    if (fraction.starts_with('1')) {
+        ++integer;  // 0.9996 rounds up to the next whole number
+        decimals = "000";
+    } else {
+        decimals = fraction.substr(2, 3);
+    }
+    while (!decimals.empty() && decimals.back() == '0') decimals.pop_back();
+    if (decimals.empty() && integer < 1000) decimals = "0";
+    const bool shows_nonzero = integer != 0 || decimals.find_first_not_of('0') != std::string::npos;
+    std::string out = x < 0 && shows_nonzero ? "-" : "";
+    out += group_thousands(integer);
+    if (!decimals.empty()) {
+        out += '.';
+        out += decimals;
+    }
+    return out;
+}
+
+std::string one_decimal(double x) {
+    std::string text = ::fmt::format("{:.1f}", x);
+    if (text.ends_with(".0")) text.resize(text.size() - 2);
+    return text;
+}
+
+std::string duration_text(std::int64_t ms) {
+    if (ms <= 999) return ::fmt::format("{} ms", ms);
+    if (ms < 60000) return one_decimal(double(ms) / 1000.0) + " s";
+    return one_decimal(double(ms) / 60000.0) + " min";
+}
+
+std::string utc_timestamp(std::int64_t ms_since_epoch) {
+    constexpr std::int64_t ms_per_day = 86'400'000;
+    std::int64_t days = ms_since_epoch / ms_per_day;
+    std::int64_t in_day = ms_since_epoch % ms_per_day;
+    if (in_day < 0) {
+        in_day += ms_per_day;
+        --days;
+    }
+    // Days since 1970-01-01 to a proleptic Gregorian date, counting in 400-year eras from
+    // 0000-03-01 so that the leap day ends each year (H. Hinnant, "chrono-Compatible Low-Level
+    // Date Algorithms").
+    const std::int64_t z = days + 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const std::int64_t day_of_era = z - era * 146097;
+    const std::int64_t year_of_era = (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+    const std::int64_t day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+    const std::int64_t mp = (5 * day_of_year + 2) / 153;
+    const std::int64_t day = day_of_year - (153 * mp + 2) / 5 + 1;
+    const std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
+    const std::int64_t year = year_of_era + era * 400 + (month <= 2 ? 1 : 0);
+
+    return ::fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}Z", year, month, day, in_day / 3'600'000,
+                         in_day / 60'000 % 60, in_day / 1000 % 60, in_day % 1000);
+}
+
+std::string hex_with_spaces(std::span<const std::uint8_t> bytes) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(bytes.size() * 3);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i != 0) out += ' ';
+        out += digits[bytes[i] >> 4];
+        out += digits[bytes[i] & 0x0F];
+    }
+    return out;
+}
+
+std::vector<std::uint8_t> parse_hex(std::string_view text) {
+    // "0x" first, then "0X", each replaced left to right without rescanning the replacement.
+    auto replace_all = [](std::string_view in, std::string_view from) {
+        std::string out;
+        std::size_t start = 0;
+        for (std::size_t at; (at = in.find(from, start)) != std::string_view::npos; start = at + from.size()) {
+            out.append(in.substr(start, at - start));
+            out += ' ';
+        }
+        out.append(in.substr(start));
+        return out;
+    };
+    const std::string cleaned = replace_all(replace_all(text, "0x"), "0X");
+
+    std::vector<std::uint8_t> bytes;
+    int pending = -1;
+    for (char c : cleaned) {
+        int v = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        if (v < 0) {
+            pending = -1;
+        } else if (pending < 0) {
+            pending = v;
+        } else {
+            bytes.push_back(std::uint8_t(pending << 4 | v));
+            pending = -1;
+        }
+    }
+    return bytes;
+}
+
+std::string home_relative(const std::filesystem::path& path, const std::optional<std::filesystem::path>& home) {
+    if (home && !home->empty()) {
+        const auto base = components(*home);
+        const auto parts = components(path);
+        if (parts.size() >= base.size() && std::equal(base.begin(), base.end(), parts.begin())) {
+            if (parts.size() == base.size()) return "~";
+            std::string rest;
+            for (std::size_t i = base.size(); i < parts.size(); ++i) {
+                if (!rest.empty()) rest += '/';
+                rest += parts[i].native();
+            }
+            return "~/" + lossy_utf8(rest);
+        }
+    }
+    return lossy_utf8(path.native());
+}
+
+ConnectionNotice notice(std::string_view icon, std::optional<std::string> label, std::string text,
+                        std::optional<std::string> action) {
+    return ConnectionNotice{std::move(text), std::move(label), std::move(action), std::string(icon), 0};
+}
+
+}  // namespace halvex::fmt

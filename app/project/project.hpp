@@ -1,0 +1,104 @@
+// The project: a named collection of sites, tags and gateway pairs that spans every protocol.
+// Sites group saved connections, a tag names one value of one connection (a Modbus register, an
+// OPC UA node or an MQTT topic), and a pair states that one tag repeats another within a tolerance.
+// It lives in one ".hvx.yaml" file (project/project_file.hpp reads and writes it).
+#pragma once
+
+#include <hvx_core/result.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace halvex::project {
+
+// The extension of project files.
+inline constexpr std::string_view file_extension = ".hvx.yaml";
+
+struct ProjectSite {
+    std::string id;    // unique among the sites
+    std::string name;  // not empty
+
+    bool operator==(const ProjectSite&) const = default;
+};
+
+struct ModbusAddress {
+    std::uint8_t unit = 0;
+    std::uint16_t reg = 0;
+
+    bool operator==(const ModbusAddress&) const = default;
+};
+
+struct OpcUaAddress {
+    std::string node;  // a NodeId in text form; namespace 0 by index, every other namespace by URI
+
+    bool operator==(const OpcUaAddress&) const = default;
+};
+
+struct MqttAddress {
+    std::string topic;
+    std::optional<std::string> metric;  // a Sparkplug B metric name
+    std::optional<std::string> path;    // a JSON path into the payload; never together with `metric`
+
+    bool operator==(const MqttAddress&) const = default;
+};
+
+using TagAddress = std::variant<ModbusAddress, OpcUaAddress, MqttAddress>;
+
+struct ProjectTag {
+    std::string id;          // unique among the tags
+    std::string label;       // the id when the file gives none
+    std::string connection;  // the id of a saved connection of any protocol (not checked here)
+    std::string eu;          // engineering unit, may be empty
+    TagAddress address;
+
+    bool operator==(const ProjectTag&) const = default;
+};
+
+struct ProjectPair {
+    std::string id;         // unique among the pairs
+    std::string label;      // the id when the file gives none
+    std::string source;     // a tag id
+    std::string published;  // a tag id
+    std::string via;        // how the value travels, for display; may be empty
+    std::optional<double> tolerance;  // finite and not below zero
+
+    bool operator==(const ProjectPair&) const = default;
+};
+
+struct Project {
+    std::string name;
+    std::vector<ProjectSite> sites;
+    std::vector<ProjectTag> tags;
+    std::vector<ProjectPair> pairs;
+    // The file name offered when a project without a file is saved ("plant-floor.hvx.yaml" for the
+    // sample; empty for a project loaded from a file).
+    std::string default_file_name;
+    std::optional<std::filesystem::path> file_path;
+    // Changed since it was loaded or saved.
+    bool dirty = false;
+
+    // Reads and parses a project file. The error is "{path}: {reason}" when the file cannot be
+    // read or is not UTF-8, else the file's first problem ("line 14: `unit`: must be 0 to 255").
+    static hvx_core::Result<Project> load(const std::filesystem::path& path);
+
+    // The sample project the program carries, shown when no last project opens.
+    static Project sample();
+
+    // The name to give a site being created (no `renaming`) or renamed (the site's id): the
+    // proposed name trimmed, or "A site needs a name" / "There is a site named {} already".
+    static hvx_core::Result<std::string> check_site_name(const std::vector<ProjectSite>& sites,
+                                                         std::string_view proposed,
+                                                         std::optional<std::string_view> renaming = std::nullopt);
+
+    bool operator==(const Project&) const = default;
+};
+
+// The text of the sample project file.
+std::string_view sample_text();
+
+}  // namespace halvex::project

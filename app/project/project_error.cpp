@@ -1,0 +1,37 @@
+#include "project/project_error.hpp"
+
+#include <fmt/format.h>
+
+namespace halvex::project::yaml {
+namespace {
+
+template <class... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
+
+}  // namespace
+
+std::size_t ProjectError::line() const {
+    return std::visit([](const auto& d) { return d.line; }, detail);
+}
+
+std::string ProjectError::display() const {
+    return std::visit(
+        Overloaded{
+            [](const Syntax& d) { return ::fmt::format("line {}: {}", d.line, d.message); },
+            [](const Unsupported& d) {
+                return ::fmt::format("line {}: {} is not supported in a project file", d.line, d.what);
+            },
+            [](const Missing& d) { return ::fmt::format("line {}: `{}` is missing", d.line, d.key); },
+            [](const Field& d) { return ::fmt::format("line {}: `{}`: {}", d.line, d.key, d.message); },
+            [](const UnknownKey& d) { return ::fmt::format("line {}: `{}` is not a key of {}", d.line, d.key, d.owner); },
+            [](const NewerVersion& d) {
+                return ::fmt::format("line {}: version {} was made by a newer Halvex (this one reads version 1)", d.line,
+                                     d.version);
+            },
+        },
+        detail);
+}
+
+}  // namespace halvex::project::yaml

@@ -1,0 +1,199 @@
+// The crash-safe writes that settings, project files and secrets go through, at the level a user
+// meets them: real files in a temporary folder, a writer killed at the worst moment, a full disk.
+#include <hvx_core/file_write.hpp>
+#include <hvx_test/support.hpp>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <functional>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+mode_t mode_of(const fs::path& p) {
+    struct stat st {};
+    ::stat(p.c_str(), &st);
+    return st.st_mode & 0777;
+}
+
+std::vector<std::string> names_in(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : old_(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(old_); }
+
+private:
+    mode_t old_;
+};
+
+TEST(WriteAtomic, CreatesMissingFoldersAndLeavesOnlyTheTarget) {
+    hvx_test::TempDir dir;
+    const auto target = dir / "a" / "b" / "settings.json";
+    ASSERT_TRUE(hvx_core::write_atomic(target, "{}"));
+    EXPECT_EQ(hvx_test::read_text(target), "{}");
+    EXPECT_EQ(names_in(dir / "a" / "b"), std::vector<std::string>{"settings.json"});
+}
+
+TEST(WriteAtomic, ReplacesTheWholeContent) {
+    hvx_test::TempDir dir;
+    const auto target = dir / "project.hvx.yaml";
+    hvx_test::write_text(target, std::string(10000, 'x'));
+    ASSERT_TRUE(hvx_core::write_atomic(target, "short"));
+    EXPECT_EQ(hvx_test::read_text(target), "short");
+}
+
+TEST(WriteAtomic, GivesOrdinaryPermissionsLessTheUmask) {
+    hvx_test::TempDir dir;
+    {
+        ScopedUmask mask(022);
+        ASSERT_TRUE(hvx_core::write_atomic(dir / "a", "x"));
+    }
+    {
+        ScopedUmask mask(0);
+        ASSERT_TRUE(hvx_core::write_atomic(dir / "b", "x"));
+    }
+    EXPECT_EQ(mode_of(dir / "a"), 0644u);
+    EXPECT_EQ(mode_of(dir / "b"), 0666u);
+}
+
+TEST(WriteAtomic, WritesABareFileNameInTheCurrentFolder) {
+    hvx_test::TempDir dir;
+    const fs::path before = fs::current_path();
+    fs::current_path(dir.path());
+    auto result = hvx_core::write_atomic("bare.txt", "here");
+    fs::current_path(before);
+    ASSERT_TRUE(result) << result.error();
+    EXPECT_EQ(hvx_test::read_text(dir / "bare.txt"), "here");
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"bare.txt"});
+}
+
+TEST(WriteAtomic, APlantedLinkAtTheOldTemporaryNameRedirectsNothing) {
+    hvx_test::TempDir dir;
+    hvx_test::write_text(dir / "victim", "precious");
+    fs::create_symlink(dir / "victim", dir / "settings.json.tmp");
+    ASSERT_TRUE(hvx_core::write_atomic(dir / "settings.json", "{\"dark\": false}"));
+    EXPECT_EQ(hvx_test::read_text(dir / "victim"), "precious");
+    EXPECT_EQ(hvx_test::read_text(dir / "settings.json"), "{\"dark\": false}");
+    EXPECT_FALSE(fs::exists(dir / "settings.json.tmp"));
+}
+
+TEST(WriteAtomic, ReportsTheFailedStep) {
+    hvx_test::TempDir dir;
+    hvx_test::write_text(dir / "file", "x");
+    auto below_a_file = hvx_core::write_atomic(dir / "file" / "child", "y");
+    ASSERT_FALSE(below_a_file);
+    EXPECT_EQ(below_a_file.error(), "Not a directory");
+
+    fs::create_directory(dir / "locked");
+    fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    if (::geteuid() != 0) {  // root writes anywhere
+        auto denied = hvx_core::write_atomic(dir / "locked" / "a", "y");
+        ASSERT_FALSE(denied);
+        EXPECT_EQ(denied.error(), "Permission denied");
+    }
+}
+
+// A child process runs `body` and exits with its result as the status (0 for success).
+int run_in_child(const std::function<int()>& body) {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(body());
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST(WriteAtomic, AFullDiskLeavesTheOldFileAndNoTemporary) {
+    hvx_test::TempDir dir;
+    const auto target = dir / "project.hvx.yaml";
+    hvx_test::write_text(target, "old");
+    // A file size limit makes write() fail with EFBIG the way a full disk fails with ENOSPC.
+    const int status = run_in_child([&] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        auto result = hvx_core::write_atomic(target, std::string(100000, 'n'));
+        return !result && result.error() == "File too large" ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0) << "the write must fail with the system's text";
+    EXPECT_EQ(hvx_test::read_text(target), "old");
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"project.hvx.yaml"});
+}
+
+int signal_pipe = -1;
+
+// Tells the parent the new content is complete but not yet in place, then waits to be killed.
+void announce_and_wait(const fs::path&) {
+    const char byte = 'r';
+    [[maybe_unused]] auto n = ::write(signal_pipe, &byte, 1);
+    for (;;) ::pause();
+}
+
+TEST(WriteAtomic, AWriterKilledBeforeTheRenameLeavesTheOldFile) {
+    hvx_test::TempDir dir;
+    const auto target = dir / "settings.json";
+    hvx_test::write_text(target, "old settings");
+
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(fds[0]);
+        signal_pipe = fds[1];
+        hvx_core::file_write_testing::set_before_rename_hook(announce_and_wait);
+        (void)hvx_core::write_atomic(target, "new settings");
+        ::_exit(3);  // never reached: the hook waits for the kill
+    }
+    ::close(fds[1]);
+    pollfd ready{fds[0], POLLIN, 0};
+    ASSERT_EQ(::poll(&ready, 1, 10000), 1) << "the writer never reached the rename";
+    char byte = 0;
+    ASSERT_EQ(::read(fds[0], &byte, 1), 1);
+    ::close(fds[0]);
+
+    // The new content sits complete in a temporary file beside the target; the target is untouched.
+    std::vector<std::string> names = names_in(dir.path());
+    ASSERT_EQ(names.size(), 2u);
+    const std::string temp = names[0] == "settings.json" ? names[1] : names[0];
+    EXPECT_EQ(temp, "settings.json.tmp");
+    EXPECT_EQ(hvx_test::read_text(dir / temp), "new settings");
+    EXPECT_EQ(hvx_test::read_text(target), "old settings");
+
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(hvx_test::read_text(target), "old settings");
+
+    // The next save goes through as usual.
+    ASSERT_TRUE(hvx_core::write_atomic(target, "newer settings"));
+    EXPECT_EQ(hvx_test::read_text(target), "newer settings");
+}
+
+TEST(WritePrivate, IsOwnerOnlyWhateverTheUmask) {
+    hvx_test::TempDir dir;
+    hvx_test::write_text(dir / "secrets.enc.json.tmp", "stale");
+    ::chmod((dir / "secrets.enc.json.tmp").c_str(), 0644);
+    ScopedUmask mask(0);
+    ASSERT_TRUE(hvx_core::write_private(dir / "secrets.enc.json", "{}"));
+    ASSERT_TRUE(hvx_core::write_private_file(dir / "key", "k"));
+    EXPECT_EQ(mode_of(dir / "secrets.enc.json"), 0600u);
+    EXPECT_EQ(mode_of(dir / "key"), 0600u);
+    EXPECT_EQ(hvx_test::read_text(dir / "secrets.enc.json"), "{}");
+}
+
+}  // namespace

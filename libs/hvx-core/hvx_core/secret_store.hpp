@@ -1,0 +1,65 @@
+// Where passwords and key passphrases are kept: the contract every backend implements, and the
+// in-memory backend. Entries are addressed by name ("<protocol>/<connection>/<what>"); values are
+// UTF-8 texts held as Secret, so that they never reach a log line or an error text by accident.
+#pragma once
+
+#include <hvx_core/result.hpp>
+#include <hvx_core/secret.hpp>
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace hvx_core {
+
+// backend_kind() answers.
+inline constexpr std::uint8_t keychain_backend = 0;
+inline constexpr std::uint8_t encrypted_file_backend = 1;
+inline constexpr std::uint8_t memory_backend = 2;
+inline constexpr std::uint8_t no_backend = 255;  // the lazily opened store: not opened yet, or opening failed
+
+// Backends may be called from any thread at once; read, write and erase may block (the session bus,
+// file reads and writes), so callers that must not stall the frame loop run them on worker threads.
+// fmt and backend_kind never block.
+class SecretStore {
+public:
+    virtual ~SecretStore() = default;
+
+    // Appends a one-line debug text of the backend; it never shows a value.
+    virtual void fmt(std::string& out) const = 0;
+    // The value when the entry exists, nothing when it does not, or the error text.
+    virtual Result<std::optional<Secret>> read(std::string_view name) = 0;
+    // Creates the entry or replaces its value.
+    virtual Status write(std::string_view name, const Secret& value) = 0;
+    // Removes the entry; removing an entry that does not exist succeeds.
+    virtual Status erase(std::string_view name) = 0;
+    virtual std::uint8_t backend_kind() const = 0;
+
+    std::string debug_text() const {
+        std::string out;
+        fmt(out);
+        return out;
+    }
+};
+
+// A map in memory: secrets last as long as the process. Names are not checked.
+class MemorySecrets final : public SecretStore {
+public:
+    void fmt(std::string& out) const override;  // MemorySecrets { keys: ["a", "b"] }, names sorted
+    Result<std::optional<Secret>> read(std::string_view name) override;
+    Status write(std::string_view name, const Secret& value) override;
+    Status erase(std::string_view name) override;
+    std::uint8_t backend_kind() const override { return memory_backend; }
+
+private:
+    mutable std::mutex mutex_;
+    std::unordered_map<std::string, Secret> entries_;
+};
+
+// A text in the quoted debug form the stores' debug texts use: "a\"b", control characters escaped.
+std::string debug_quoted(std::string_view text);
+
+}  // namespace hvx_core

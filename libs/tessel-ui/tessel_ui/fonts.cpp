@@ -1,0 +1,315 @@
+#include <tessel_ui/fonts.hpp>
+
+#include <tessel_ui/embedded_fonts.hpp>
+#include <tessel_ui/glyph_ranges.hpp>
+
+#include <hvx_core/log.hpp>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <imgui.h>
+#include <imgui_freetype.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdio>
+
+namespace tessel_ui {
+namespace {
+
+constexpr const char* log_target = "tessel_ui::fonts";
+
+// The face whose glyphs are icons: it contributes only the icon code points to any family.
+constexpr std::string_view icon_face = "lucide";
+
+int hundredths(float size) { return int(std::lround(size * 100)); }
+
+// The sizes each family is drawn at by the widgets and views; other sizes join on first use.
+struct Preload {
+    FontFamily family;
+    std::initializer_list<float> sizes;
+};
+const Preload preload[] = {
+    {FontFamily::Proportional, {10.5f, 11, 12, 12.5f, 13, 15}},
+    {FontFamily::InterMedium, {10.5f, 11, 12, 13}},
+    {FontFamily::InterSemibold, {7.5f, 9, 11, 12, 13, 14, 15, 22}},
+    {FontFamily::Monospace, {10.5f, 11, 11.5f, 12, 12.5f, 13}},
+    {FontFamily::MonoMedium, {10, 10.5f, 11.5f, 12, 12.5f, 13, 14, 15}},
+    {FontFamily::Icons, {10, 12, 13, 14, 16, 20}},
+    {FontFamily::ProportionalItalic, {12}},
+    {FontFamily::MonospaceItalic, {12.5f}},
+};
+
+// (ascender - descender) / units per em: ImGui's FreeType builder sizes a face by that total height,
+// while a size in points here is the em size, as everywhere else in typography.
+float height_per_em(std::span<const std::uint8_t> bytes) {
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0) return 1;
+    float ratio = 1;
+    FT_Face face = nullptr;
+    if (FT_New_Memory_Face(library, bytes.data(), FT_Long(bytes.size()), 0, &face) == 0) {
+        if (face->units_per_EM > 0 && face->ascender - face->descender > 0)
+            ratio = float(face->ascender - face->descender) / float(face->units_per_EM);
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
+    return ratio;
+}
+
+std::uint64_t mix_hash(std::uint64_t h, std::uint64_t v) {
+    h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    return h;
+}
+std::uint64_t hash_float(std::uint64_t h, float f) { return mix_hash(h, std::bit_cast<std::uint32_t>(f)); }
+std::uint64_t hash_colour(std::uint64_t h, Colour c) {
+    return mix_hash(h, std::uint64_t(c.r) | std::uint64_t(c.g) << 8 | std::uint64_t(c.b) << 16 | std::uint64_t(c.a) << 24);
+}
+
+std::uint64_t hash_job(const TextJob& job) {
+    std::uint64_t h = std::hash<std::string>{}(job.text);
+    for (const TextSection& s : job.sections) {
+        h = hash_float(h, s.leading_space);
+        h = mix_hash(h, s.begin);
+        h = mix_hash(h, s.end);
+        const TextFormat& f = s.format;
+        h = hash_float(h, f.font.size);
+        h = mix_hash(h, std::uint64_t(f.font.family));
+        h = hash_float(h, f.extra_letter_spacing);
+        h = hash_float(h, f.line_height.value_or(-1));
+        h = mix_hash(h, f.colour.has_value());
+        if (f.colour) h = hash_colour(h, *f.colour);
+        h = hash_colour(h, f.background);
+        h = mix_hash(h, f.italics);
+        h = hash_float(h, f.underline.width);
+        h = hash_colour(h, f.underline.colour);
+        h = hash_float(h, f.strikethrough.width);
+        h = hash_colour(h, f.strikethrough.colour);
+    }
+    h = hash_float(h, job.wrap.max_width);
+    h = mix_hash(h, job.wrap.max_rows);
+    h = mix_hash(h, job.wrap.break_anywhere);
+    h = mix_hash(h, std::hash<std::string>{}(job.wrap.overflow_character));
+    h = mix_hash(h, std::uint64_t(job.halign));
+    return h;
+}
+
+}  // namespace
+
+FontDefinitions FontDefinitions::toolkit_default() {
+    FontDefinitions d;
+    d.faces.emplace("DejaVuSans", embedded::face("DejaVuSans"));
+    d.families[FontFamily::Proportional] = {"DejaVuSans"};
+    d.families[FontFamily::Monospace] = {"DejaVuSans"};
+    return d;
+}
+
+Fonts::Fonts(ImFontAtlas* atlas) : atlas_(atlas) {
+    for (const Preload& p : preload)
+        for (float size : p.sizes) sizes_.insert({p.family, hundredths(size)});
+}
+
+Fonts::~Fonts() = default;
+
+void Fonts::set_definitions(FontDefinitions definitions) {
+    definitions_ = std::move(definitions);
+    face_ratio_.clear();
+    for (const auto& [name, bytes] : definitions_.faces) face_ratio_[name] = height_per_em(bytes);
+    installed_ = true;
+    dirty_ = true;
+}
+
+void Fonts::set_pixels_per_point(float pixels_per_point) {
+    if (!(pixels_per_point > 0)) pixels_per_point = 1;
+    if (pixels_per_point == pixels_per_point_) return;
+    pixels_per_point_ = pixels_per_point;
+    last_id_ = FontId{-1, FontFamily::Proportional};
+    dirty_ = true;
+}
+
+void Fonts::set_coverage_gamma(float gamma) {
+    if (!(gamma > 0)) gamma = 1;
+    if (gamma == gamma_) return;
+    gamma_ = gamma;
+    if (!coverage_.empty()) apply_gamma();
+}
+
+bool Fonts::needs_build() const { return installed_ && dirty_; }
+
+bool Fonts::take_texture_changed() {
+    bool changed = texture_changed_;
+    texture_changed_ = false;
+    return changed;
+}
+
+void Fonts::build() {
+    atlas_->Clear();
+    built_.clear();
+    cache_.clear();
+    last_id_ = FontId{-1, FontFamily::Proportional};
+    atlas_->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
+    atlas_->FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
+    for (const auto& [family, size] : sizes_) {
+        auto faces = definitions_.families.find(family);
+        if (faces == definitions_.families.end()) continue;
+        ImFont* first = nullptr;
+        const float em_pixels = float(size) / 100 * pixels_per_point_;
+        for (const std::string& name : faces->second) {
+            auto face = definitions_.faces.find(name);
+            if (face == definitions_.faces.end() || face->second.empty()) {
+                HVX_WARN(log_target, "a font family names a face that is not installed",
+                         {"family", family_name(family)}, {"face", name});
+                continue;
+            }
+            ImFontConfig config;
+            config.FontDataOwnedByAtlas = false;  // the bytes are the program's own, never freed
+            config.MergeMode = first != nullptr;
+            std::snprintf(config.Name, sizeof config.Name, "%s %.2f", name.c_str(), double(size) / 100);
+            const ImWchar* ranges =
+                (family == FontFamily::Icons || name == icon_face) ? icon_glyph_ranges() : text_glyph_ranges();
+            ImFont* font = atlas_->AddFontFromMemoryTTF(const_cast<std::uint8_t*>(face->second.data()),
+                                                        int(face->second.size()), em_pixels * face_ratio_[name],
+                                                        &config, ranges);
+            if (!first) first = font;
+        }
+        if (first) built_[{family, size}] = first;
+    }
+    if (built_.empty() || !atlas_->Build()) {
+        HVX_ERROR(log_target, "the font atlas could not be built; using the toolkit's built-in font");
+        atlas_->Clear();
+        built_.clear();
+        atlas_->FontBuilderIO = nullptr;
+        atlas_->AddFontDefault();
+        atlas_->Build();
+    }
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    atlas_->GetTexDataAsAlpha8(&pixels, &width, &height);
+    coverage_.assign(pixels, pixels + std::size_t(width) * std::size_t(height));
+    apply_gamma();
+    dirty_ = false;
+    ++generation_;
+    HVX_DEBUG(log_target, "font atlas built", {"fonts", built_.size()}, {"width", width}, {"height", height});
+}
+
+void Fonts::apply_gamma() {
+    if (!atlas_->TexPixelsAlpha8 || coverage_.empty()) return;
+    std::uint8_t lut[256];
+    for (int i = 0; i < 256; ++i)
+        lut[i] = std::uint8_t(std::lround(255.0 * std::pow(double(i) / 255.0, double(gamma_))));
+    for (std::size_t i = 0; i < coverage_.size(); ++i) atlas_->TexPixelsAlpha8[i] = lut[coverage_[i]];
+    // The RGBA copy the renderer uploads is derived from the alpha pixels on its next request.
+    if (atlas_->TexPixelsRGBA32) {
+        IM_FREE(atlas_->TexPixelsRGBA32);
+        atlas_->TexPixelsRGBA32 = nullptr;
+    }
+    texture_changed_ = true;
+}
+
+float ScaledFont::advance(char32_t code_point) const {
+    if (!font) return 0;
+    const ImWchar c = code_point <= 0xFFFF ? ImWchar(code_point) : ImWchar(0xFFFD);
+    return font->GetCharAdvance(c) * scale;
+}
+
+FontMetrics ScaledFont::metrics(float size) const {
+    if (!font) return {size, 0, size};
+    FontMetrics m;
+    m.ascent = font->Ascent * scale;
+    m.descent = -font->Descent * scale;
+    m.row_height = m.ascent + m.descent;
+    return m;
+}
+
+float ScaledFont::draw_size() const { return font ? font->FontSize * scale : 0; }
+
+ScaledFont Fonts::resolve(FontId id) {
+    if (!(id.size > 0) || !std::isfinite(id.size)) id.size = 13;
+    if (id == last_id_) return last_;
+    ScaledFont found;
+    const int key = hundredths(id.size);
+    auto it = built_.find({id.family, key});
+    if (it != built_.end()) {
+        found = {it->second, id.size / (float(key) / 100 * pixels_per_point_)};
+    } else {
+        if (installed_ && sizes_.insert({id.family, key}).second) {
+            dirty_ = true;
+            HVX_DEBUG(log_target, "a font size joins the atlas at the next build", {"family", family_name(id.family)},
+                      {"size", double(id.size)});
+        }
+        // Until then: the nearest size of the family, else of the proportional family, scaled.
+        for (FontFamily family : {id.family, FontFamily::Proportional}) {
+            const std::pair<FontFamily, int>* best = nullptr;
+            ImFont* best_font = nullptr;
+            for (const auto& [k, font] : built_) {
+                if (k.first != family) continue;
+                if (!best || std::abs(k.second - key) < std::abs(best->second - key)) {
+                    best = &k;
+                    best_font = font;
+                }
+            }
+            if (best) {
+                found = {best_font, id.size / (float(best->second) / 100 * pixels_per_point_)};
+                break;
+            }
+        }
+        if (!found.font && !atlas_->Fonts.empty()) found = {atlas_->Fonts[0], id.size / atlas_->Fonts[0]->FontSize};
+    }
+    last_id_ = id;
+    last_ = found;
+    return found;
+}
+
+ScaledFont Fonts::scaled(FontId id) { return resolve(id); }
+
+ImFont* Fonts::font(FontId id) { return resolve(id).font; }
+
+float Fonts::draw_scale(FontId id) { return resolve(id).scale; }
+
+FontMetrics Fonts::metrics(FontId id) { return resolve(id).metrics(id.size); }
+
+float Fonts::advance(FontId id, char32_t code_point) { return resolve(id).advance(code_point); }
+
+bool Fonts::has_glyph(FontId id, char32_t code_point) {
+    ImFont* f = font(id);
+    return f && code_point <= 0xFFFF && f->FindGlyphNoFallback(ImWchar(code_point)) != nullptr;
+}
+
+GalleyRef Fonts::layout(const TextJob& job) {
+    const std::uint64_t h = hash_job(job);
+    auto& bucket = cache_[h];
+    for (auto& [cached_job, entry] : bucket)
+        if (cached_job == job) {
+            entry.used = true;
+            return entry.galley;
+        }
+    auto galley = std::make_shared<const Galley>(tessel_ui::layout(*this, job));
+    bucket.push_back({job, CacheEntry{galley, true}});
+    return galley;
+}
+
+void Fonts::begin_frame() {
+    for (auto it = cache_.begin(); it != cache_.end();) {
+        auto& bucket = it->second;
+        std::erase_if(bucket, [](const auto& e) { return !e.second.used; });
+        for (auto& e : bucket) e.second.used = false;
+        it = bucket.empty() ? cache_.erase(it) : std::next(it);
+    }
+}
+
+std::vector<float> Fonts::sizes(FontFamily family) const {
+    std::vector<float> out;
+    for (const auto& [k, font] : built_)
+        if (k.first == family) out.push_back(float(k.second) / 100);
+    return out;
+}
+
+}  // namespace tessel_ui
+
+namespace tessel_ui::theme {
+
+void add_font(FontDefinitions& definitions, std::string_view name, std::span<const std::uint8_t> bytes) {
+    definitions.faces.insert_or_assign(std::string(name), bytes);
+}
+
+}  // namespace tessel_ui::theme

@@ -1,0 +1,75 @@
+#include <tessel_ui/glyph_ranges.hpp>
+
+#include <tessel_ui/icons.hpp>
+
+#include <vector>
+
+namespace tessel_ui {
+
+const ImWchar* text_glyph_ranges() {
+    static const ImWchar ranges[] = {
+        0x0020, 0x017F,  // Basic Latin, Latin-1, Latin Extended-A
+        0x0218, 0x021B,  // Romanian comma-below letters
+        0x0384, 0x03CE,  // Greek letters
+        0x0400, 0x045F,  // Cyrillic
+        0x0490, 0x0491,
+        0x2000, 0x206F,  // General Punctuation (dashes, quotes, bullet, ellipsis, prime)
+        0x2070, 0x209F,  // superscripts and subscripts
+        0x20A0, 0x20BF,  // currency signs
+        0x2103, 0x2103,  // degree Celsius
+        0x2109, 0x2109,
+        0x2116, 0x2116,
+        0x2122, 0x2122,
+        0x2126, 0x2126,  // ohm
+        0x212B, 0x212B,
+        0x2190, 0x21AA,  // arrows
+        0x21B5, 0x21B5,
+        0x21BA, 0x21BB,
+        0x21C4, 0x21C6,
+        0x21D0, 0x21D5,
+        0x21E7, 0x21E7,
+        0x2202, 0x2202,  // mathematical operators in use
+        0x2206, 0x2206,
+        0x2211, 0x221E,
+        0x2227, 0x222B,
+        0x2248, 0x2248,
+        0x2260, 0x2265,
+        0x22C5, 0x22C5,
+        0x22EF, 0x22EF,
+        0x2300, 0x231B,  // technical: ceiling and floor, keyboard symbols
+        0x2325, 0x2325,
+        0x232B, 0x232B,
+        0x23CE, 0x23CF,  // return symbol
+        0x23E9, 0x23FA,  // media controls
+        0x25A0, 0x25A1,  // geometric shapes
+        0x25AA, 0x25AB,
+        0x25B2, 0x25C1,
+        0x25C6, 0x25CF,
+        0x25E6, 0x25E6,
+        0x2605, 0x2605,
+        0x2620, 0x2620,
+        0x26A0, 0x26A0,
+        0x2713, 0x2718,  // check marks and crosses
+        0xFFFD, 0xFFFD,  // replacement character
+        0,
+    };
+    return ranges;
+}
+
+const ImWchar* icon_glyph_ranges() {
+    static const std::vector<ImWchar> ranges = [] {
+        std::vector<ImWchar> r;
+        for (char32_t c : icons::used_code_points) {
+            if (!r.empty() && r.back() + 1 == ImWchar(c)) r.back() = ImWchar(c);
+            else {
+                r.push_back(ImWchar(c));
+                r.push_back(ImWchar(c));
+            }
+        }
+        r.push_back(0);
+        return r;
+    }();
+    return ranges.data();
+}
+
+}  // namespace tessel_ui

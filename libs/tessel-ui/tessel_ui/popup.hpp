@@ -1,0 +1,31 @@
+// Popup windows with a painted frame: menus below a widget, context menus at the pointer, and
+// popups at a position of the caller's choice. Opening, closing on a click outside and the sizing
+// pass are ImGui's; the frame (shadow, fill, border) is painted behind the content.
+#pragma once
+
+#include <tessel_ui/chrome/frame.hpp>
+#include <tessel_ui/response.hpp>
+#include <tessel_ui/ui.hpp>
+
+#include <functional>
+
+namespace tessel_ui::popup {
+
+using Body = std::function<void(Ui&)>;
+
+void open(ImGuiID id);
+bool is_open(ImGuiID id);
+// Closes the popup being drawn (a menu row does this when clicked).
+void close_current();
+
+// Draws the popup `id` at `pos` while it is open; returns whether it was drawn.
+bool show_at(Ui& ui, ImGuiID id, ImVec2 pos, const chrome::Frame& frame, const Body& body);
+
+// A menu that a primary click (or keyboard activation) on `anchor` opens and closes. It opens
+// `gap` below the anchor, left-aligned, or above it when there is no room below.
+bool menu_below(Ui& ui, const Response& anchor, float gap, const chrome::Frame& frame, const Body& body);
+
+// A menu that a secondary click on `anchor` opens at the pointer.
+bool context_menu(Ui& ui, const Response& anchor, const chrome::Frame& frame, const Body& body);
+
+}  // namespace tessel_ui::popup

@@ -1,0 +1,177 @@
+#include <tessel_ui_testing/harness.hpp>
+
+#include <tessel_ui/frame_loop.hpp>
+#include <tessel_ui/theme.hpp>
+
+#include <imgui.h>
+
+#include <cfloat>
+#include <cstring>
+
+namespace tessel_ui::testing {
+
+class Harness::Textures final : public TextureLoader {
+public:
+    ImTextureID load(std::string_view name, int width, int height, std::span<const std::uint8_t> rgba,
+                     const TextureOptions& options) override {
+        LoadedTexture t;
+        t.name = std::string(name);
+        t.width = width;
+        t.height = height;
+        t.rgba.assign(rgba.begin(), rgba.end());
+        t.options = options;
+        t.id = reinterpret_cast<ImTextureID>(std::uintptr_t(1000 + loads.size()));
+        loads.push_back(t);
+        return t.id;
+    }
+    std::vector<LoadedTexture> loads;
+};
+
+Harness::Harness(HarnessOptions options)
+    : options_(options),
+      now_(RepaintScheduler::Clock::time_point{} + std::chrono::hours(1)),
+      scheduler_(nullptr, [this] { return now_; }) {
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    imgui_ = ImGui::CreateContext();
+    ImGui::SetCurrentContext(imgui_);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    io.DisplaySize = options_.display;
+    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+    io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+    set_key_map(io);
+    textures_ = std::make_unique<Textures>();
+    ctx_ = std::make_unique<Context>(scheduler_, imgui_, *textures_);
+    ctx_->record_items(true);
+    ctx_->set_viewport({options_.display.x, options_.display.y, false, options_.pixels_per_point});
+    if (options_.install_theme) theme::install(*ctx_, options_.dark);
+    // ImGui finds the window under the pointer among the windows of the frame before, so a first
+    // frame makes the root window exist (and builds the font atlas).
+    frame([](Ui&) {});
+    if (previous) ImGui::SetCurrentContext(previous);
+}
+
+Harness::~Harness() {
+    ImGui::SetCurrentContext(imgui_);
+    ctx_.reset();
+    ImGui::DestroyContext(imgui_);
+}
+
+void Harness::run(const std::function<void(Context&)>& update) {
+    ImGui::SetCurrentContext(imgui_);
+    ImGuiIO& io = ImGui::GetIO();
+    const ViewportInfo viewport{options_.display.x, options_.display.y, false, options_.pixels_per_point};
+    ctx_->prepare_frame(viewport);
+    if (!io.Fonts->IsBuilt()) {  // no theme installed: ImGui's own font
+        unsigned char* pixels = nullptr;
+        int w = 0, h = 0;
+        io.Fonts->GetTexDataAsAlpha8(&pixels, &w, &h);
+    }
+    io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(std::uintptr_t(1)));
+    ctx_->keys().set(std::move(pending_keys_));
+    pending_keys_.clear();
+    now_ += std::chrono::duration_cast<RepaintScheduler::Clock::duration>(std::chrono::duration<double>(next_delta_));
+    scheduler_.frame_started(now_);  // as the runner's loop does before each frame
+    last_passes_ = 0;
+    run_frame_passes(
+        *ctx_, viewport,
+        [&] {
+            io.DeltaTime = float(next_delta_);
+            std::memset(io.NavInputs, 0, sizeof io.NavInputs);  // as the GLFW back end does each frame
+            io.DisplaySize = options_.display;
+            io.DisplayFramebufferScale = ImVec2(options_.pixels_per_point, options_.pixels_per_point);
+        },
+        [&](Context& c) {
+            ++last_passes_;
+            update(c);
+        });
+    next_delta_ = 1.0 / 60;
+    last_items_ = ctx_->items();
+    for (Key k : release_next_) io.KeysDown[int(k)] = false;
+    if (!release_next_.empty()) io.KeyCtrl = io.KeyShift = io.KeyAlt = io.KeySuper = false;
+    release_next_.clear();
+}
+
+void Harness::frame_raw(const std::function<void(Context&)>& update) { run(update); }
+
+void Harness::frame(const std::function<void(Ui&)>& body) {
+    run([&](Context& c) {
+        const ImGuiViewport* vp = ImGui::GetMainViewport();
+        ImGui::SetNextWindowPos(vp->Pos);
+        ImGui::SetNextWindowSize(vp->Size);
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+        ImGui::PushStyleColor(ImGuiCol_WindowBg, c.colours().panel.to_imgui());
+        ImGui::Begin("harness-root", nullptr,
+                     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                         ImGuiWindowFlags_NoBringToFrontOnFocus);
+        Ui ui(c);
+        body(ui);
+        ImGui::End();
+        ImGui::PopStyleColor();
+        ImGui::PopStyleVar(3);
+    });
+}
+
+void Harness::move_mouse(ImVec2 position) {
+    ImGui::SetCurrentContext(imgui_);
+    ImGui::GetIO().MousePos = position;
+}
+
+void Harness::mouse_down(int button) {
+    ImGui::SetCurrentContext(imgui_);
+    ImGui::GetIO().MouseDown[button] = true;
+}
+
+void Harness::mouse_up(int button) {
+    ImGui::SetCurrentContext(imgui_);
+    ImGui::GetIO().MouseDown[button] = false;
+}
+
+void Harness::press_key(Key key, Mods mods) {
+    ImGui::SetCurrentContext(imgui_);
+    ImGuiIO& io = ImGui::GetIO();
+    io.KeysDown[int(key)] = true;
+    io.KeyCtrl = (mods & mods::ctrl) != 0;
+    io.KeyShift = (mods & mods::shift) != 0;
+    io.KeyAlt = (mods & mods::alt) != 0;
+    io.KeySuper = (mods & mods::super) != 0;
+    pending_keys_.push_back({key, mods, true, false, false});
+    release_next_.push_back(key);
+}
+
+void Harness::type_text(std::string_view text) {
+    ImGui::SetCurrentContext(imgui_);
+    ImGui::GetIO().AddInputCharactersUTF8(std::string(text).c_str());
+}
+
+void Harness::click(ImVec2 position, const std::function<void(Ui&)>& body, int button) {
+    move_mouse(position);
+    frame(body);
+    mouse_down(button);
+    frame(body);
+    mouse_up(button);
+    frame(body);
+}
+
+std::optional<Response> Harness::item(std::string_view id) const {
+    for (const RecordedItem& i : last_items_)
+        if (i.id == id) return i.response;
+    return std::nullopt;
+}
+
+Rect Harness::rect(std::string_view id) const {
+    auto i = item(id);
+    return i ? i->rect : Rect{};
+}
+
+const std::vector<LoadedTexture>& Harness::textures() const { return textures_->loads; }
+
+const ImDrawData* Harness::draw_data() const {
+    ImGui::SetCurrentContext(imgui_);
+    return ImGui::GetDrawData();
+}
+
+}  // namespace tessel_ui::testing

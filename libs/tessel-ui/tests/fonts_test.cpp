@@ -1,0 +1,146 @@
+#include <tessel_ui/embedded_fonts.hpp>
+#include <tessel_ui/fonts.hpp>
+#include <tessel_ui/icons.hpp>
+#include <tessel_ui/theme.hpp>
+#include <tessel_ui_testing/harness.hpp>
+
+#include <gtest/gtest.h>
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+using tessel_ui::FontFamily;
+using tessel_ui::FontId;
+using tessel_ui::testing::Harness;
+namespace theme = tessel_ui::theme;
+namespace embedded = tessel_ui::embedded;
+
+// Builds the atlas (the first frame does) so the families can be asked.
+Harness& built() {
+    static Harness h;
+    static bool first = true;
+    if (first) h.frame([](tessel_ui::Ui&) {});
+    first = false;
+    return h;
+}
+
+TEST(EmbeddedFonts, EveryFaceIsAFontFile) {
+    const char* names[] = {"Inter-Regular", "Inter-Medium", "Inter-SemiBold", "Inter-Italic", "JetBrainsMono-Regular",
+                           "JetBrainsMono-Medium", "JetBrainsMono-Italic", "lucide", "DejaVuSans"};
+    for (const char* name : names) {
+        const auto bytes = embedded::face(name);
+        ASSERT_GT(bytes.size(), 10000u) << name;
+        // OpenType with CFF outlines starts "OTTO", TrueType outlines 00 01 00 00.
+        const bool otto = std::memcmp(bytes.data(), "OTTO", 4) == 0;
+        const bool ttf = bytes[0] == 0 && bytes[1] == 1 && bytes[2] == 0 && bytes[3] == 0;
+        EXPECT_TRUE(otto || ttf) << name;
+    }
+    EXPECT_TRUE(embedded::face("Inter-Black").empty());
+}
+
+TEST(FontFamilies, InstalledInFallbackOrder) {
+    const tessel_ui::FontDefinitions& d = built().ctx().fonts().definitions();
+    using V = std::vector<std::string>;
+    EXPECT_EQ(d.families.at(FontFamily::Proportional), (V{"Inter-Regular", "DejaVuSans", "lucide"}));
+    EXPECT_EQ(d.families.at(theme::INTER_MEDIUM), (V{"Inter-Medium", "Inter-Regular", "DejaVuSans", "lucide"}));
+    EXPECT_EQ(d.families.at(theme::INTER_SEMIBOLD), (V{"Inter-SemiBold", "Inter-Regular", "DejaVuSans", "lucide"}));
+    EXPECT_EQ(d.families.at(FontFamily::Monospace), (V{"JetBrainsMono-Regular", "Inter-Regular", "DejaVuSans"}));
+    EXPECT_EQ(d.families.at(theme::MONO_MEDIUM),
+              (V{"JetBrainsMono-Medium", "JetBrainsMono-Regular", "Inter-Regular", "DejaVuSans"}));
+    EXPECT_EQ(d.families.at(theme::ICONS), (V{"lucide"}));
+    EXPECT_EQ(theme::medium(12), (FontId{12, FontFamily::InterMedium}));
+    EXPECT_EQ(theme::semibold(15), (FontId{15, FontFamily::InterSemibold}));
+    EXPECT_EQ(theme::mono_medium(12.5f), (FontId{12.5f, FontFamily::MonoMedium}));
+    EXPECT_EQ(theme::icons(14), (FontId{14, FontFamily::Icons}));
+}
+
+TEST(FontFamilies, EveryIconTheProgramDrawsHasAGlyph) {
+    tessel_ui::Fonts& fonts = built().ctx().fonts();
+    for (char32_t c : tessel_ui::icons::used_code_points) {
+        EXPECT_TRUE(fonts.has_glyph(theme::icons(14), c)) << std::hex << unsigned(c);
+        // Inside proportional text the icon comes from the merged icon face...
+        EXPECT_TRUE(fonts.has_glyph(FontId::proportional(13), c)) << std::hex << unsigned(c);
+        EXPECT_TRUE(fonts.has_glyph(theme::semibold(13), c)) << std::hex << unsigned(c);
+        // ...while the monospace families have no icon fallback.
+        EXPECT_FALSE(fonts.has_glyph(FontId::monospace(12.5f), c)) << std::hex << unsigned(c);
+        EXPECT_FALSE(fonts.has_glyph(theme::mono_medium(12.5f), c)) << std::hex << unsigned(c);
+    }
+    // The icon glyph inside text is the icon face's glyph, not a fallback box.
+    ImFont* icons = fonts.font(theme::icons(13));
+    ImFont* text = fonts.font(FontId::proportional(13));
+    const ImFontGlyph* a = icons->FindGlyphNoFallback(0xE06C);
+    const ImFontGlyph* b = text->FindGlyphNoFallback(0xE06C);
+    ASSERT_TRUE(a && b);
+    EXPECT_FLOAT_EQ(a->AdvanceX, b->AdvanceX);
+    EXPECT_FLOAT_EQ(a->X1 - a->X0, b->X1 - b->X0);
+    // "icons" has no text fallback.
+    EXPECT_FALSE(fonts.has_glyph(theme::icons(13), U'A'));
+}
+
+TEST(FontFamilies, FallbackFaceFillsWhatInterLacks) {
+    tessel_ui::Fonts& fonts = built().ctx().fonts();
+    for (char32_t c : {U'…', U'µ', U'≤', U'→', U'Σ', U'ß', U'€'}) EXPECT_TRUE(fonts.has_glyph(FontId::proportional(12), c));
+    // Check marks are in DejaVu Sans, not Inter: the default proportional fonts come in.
+    EXPECT_TRUE(fonts.has_glyph(FontId::proportional(12), U'✓'));
+    EXPECT_TRUE(fonts.has_glyph(FontId::monospace(12), U'✓'));
+}
+
+TEST(FontMetrics, SizesAreEmSizesInPoints) {
+    tessel_ui::Fonts& fonts = built().ctx().fonts();
+    // Inter's ascender and descender span about 1.21 em; JetBrains Mono's about 1.32 em.
+    const auto inter = fonts.metrics(FontId::proportional(13));
+    EXPECT_NEAR(inter.row_height, 13 * 1.21, 1.2);
+    EXPECT_GT(inter.ascent, inter.descent);
+    const auto mono = fonts.metrics(FontId::monospace(12.5f));
+    EXPECT_NEAR(mono.row_height, 12.5 * 1.32, 1.2);
+    // Monospace digits share one advance; JetBrains Mono's is 0.6 em. ImGui keeps advances in whole
+    // pixels.
+    EXPECT_NEAR(fonts.advance(FontId::monospace(12.5f), U'0'), 7.5, 1.0);
+    EXPECT_FLOAT_EQ(fonts.advance(FontId::monospace(12.5f), U'0'), fonts.advance(FontId::monospace(12.5f), U'W'));
+    // Medium and semibold set wider than regular.
+    auto width = [&](FontId id) {
+        float w = 0;
+        for (char c : std::string_view("The quick brown fox jumps over the lazy dog")) w += fonts.advance(id, char32_t(c));
+        return w;
+    };
+    EXPECT_GT(width(theme::semibold(13)), width(FontId::proportional(13)));
+    EXPECT_GE(width(theme::medium(13)), width(FontId::proportional(13)));
+}
+
+TEST(FontMetrics, ASizeNotInTheAtlasJoinsAtTheNextBuild) {
+    Harness h;
+    h.frame([](tessel_ui::Ui&) {});
+    tessel_ui::Fonts& fonts = h.ctx().fonts();
+    const auto sizes = fonts.sizes(FontFamily::Proportional);
+    ASSERT_EQ(std::count(sizes.begin(), sizes.end(), 17.0f), 0);
+    bool asked_repaint = false;
+    h.frame([&](tessel_ui::Ui&) {
+        // Until then it draws from the nearest size, scaled.
+        EXPECT_NEAR(fonts.metrics(FontId::proportional(17)).row_height, 17 * 1.21, 1.5);
+    });
+    asked_repaint = h.scheduler().sleep_budget(h.now()) == std::chrono::nanoseconds::zero();
+    EXPECT_TRUE(asked_repaint) << "the frame after a new size must come without waiting for input";
+    const auto generation = fonts.generation();
+    h.frame([](tessel_ui::Ui&) {});
+    EXPECT_GT(fonts.generation(), generation);
+    const auto now = fonts.sizes(FontFamily::Proportional);
+    EXPECT_EQ(std::count(now.begin(), now.end(), 17.0f), 1);
+    EXPECT_FLOAT_EQ(fonts.draw_scale(FontId::proportional(17)), 1.0f);
+}
+
+TEST(FontMetrics, HiDpiRasterisesAtThePixelSize) {
+    Harness h({.display = {800, 600}, .pixels_per_point = 2});
+    h.frame([](tessel_ui::Ui&) {});
+    tessel_ui::Fonts& fonts = h.ctx().fonts();
+    ImFont* font = fonts.font(FontId::proportional(13));
+    // The font holds twice the pixels; metrics in points stay those of scale 1.
+    EXPECT_NEAR(font->FontSize, 2 * 13 * 1.21, 2.5);
+    EXPECT_NEAR(fonts.metrics(FontId::proportional(13)).row_height, 13 * 1.21, 1.2);
+    EXPECT_FLOAT_EQ(ImGui::GetIO().FontGlobalScale, 0.5f);
+}
+
+}  // namespace

@@ -1,0 +1,226 @@
+// Tooltips and menus through harness frames with the real fonts.
+#include <tessel_ui/chrome/frame.hpp>
+#include <tessel_ui/chrome/tooltip.hpp>
+#include <tessel_ui/popup.hpp>
+#include <tessel_ui/theme.hpp>
+#include <tessel_ui_testing/harness.hpp>
+
+#include <gtest/gtest.h>
+
+#include <imgui.h>
+
+namespace {
+
+using tessel_ui::Rect;
+using tessel_ui::Response;
+using tessel_ui::Sense;
+using tessel_ui::Ui;
+using tessel_ui::chrome::TooltipPlacement;
+using tessel_ui::testing::Harness;
+namespace chrome = tessel_ui::chrome;
+namespace theme = tessel_ui::theme;
+
+class Tooltip : public testing::Test {
+protected:
+    static void SetUpTestSuite() { shared = new Harness(); }
+    static void TearDownTestSuite() {
+        delete shared;
+        shared = nullptr;
+    }
+    void SetUp() override {
+        // A fresh start for the hover timer: the pointer away from everything.
+        h().move_mouse({-100, -100});
+        h().frame([](Ui&) {});
+    }
+    static Harness& h() { return *shared; }
+
+    // A 100 x 30 button at `at` whose tooltip is `text`.
+    Response button(Ui& ui, ImVec2 at, std::string_view text, TooltipPlacement placement = TooltipPlacement::below(),
+                    std::optional<std::string_view> hint = std::nullopt) {
+        const Response r = ui.interact(Rect::from_min_size(at, {100, 30}), "button", Sense::Click);
+        return chrome::tooltip(r, text, placement, hint);
+    }
+    // Rests the pointer on the button for `seconds`, frame by frame.
+    void hover(ImVec2 at, double seconds, std::string_view text, TooltipPlacement placement = TooltipPlacement::below(),
+               std::optional<std::string_view> hint = std::nullopt) {
+        h().move_mouse({at.x + 50, at.y + 15});
+        const int frames = int(seconds * 60 + 0.5);
+        for (int i = 0; i < frames; ++i) h().frame([&](Ui& ui) { button(ui, at, text, placement, hint); });
+    }
+
+    static Harness* shared;
+};
+Harness* Tooltip::shared = nullptr;
+
+TEST_F(Tooltip, AppearsAfterTheHoverDelayBelowTheWidget) {
+    hover({590, 300}, 0.2, "Close tab");
+    EXPECT_FALSE(h().ctx().tooltip_rect()) << "too early";
+    // The pointer rests without any event: the frame that shows the tooltip was asked for.
+    const auto budget = h().scheduler().sleep_budget(h().now());
+    ASSERT_TRUE(budget);
+    EXPECT_GT(*budget, std::chrono::milliseconds(150));
+    EXPECT_LE(*budget, std::chrono::milliseconds(230));
+    hover({590, 300}, 0.25, "Close tab");
+    ASSERT_TRUE(h().ctx().tooltip_rect());
+    const Rect r = *h().ctx().tooltip_rect();
+    EXPECT_EQ(h().ctx().tooltip_text(), "Close tab");
+    EXPECT_FLOAT_EQ(r.min.y, 330 + 14);
+    EXPECT_NEAR(r.centre().x, 640, 0.01);
+    // One row of 17.4 points, margins 4 and 4, a 1-point border on each side.
+    EXPECT_FLOAT_EQ(r.height(), 17.4f + 8 + 2);
+    const float text_width = h().ctx().fonts().layout(tessel_ui::TextJob::simple("Close tab", tessel_ui::FontId::proportional(12), {}))->size.x;
+    EXPECT_FLOAT_EQ(r.width(), text_width + 16 + 2);
+}
+
+TEST_F(Tooltip, AtTheBottomEdgeItOpensAbove) {
+    hover({590, 760}, 0.5, "Close tab");
+    ASSERT_TRUE(h().ctx().tooltip_rect());
+    EXPECT_FLOAT_EQ(h().ctx().tooltip_rect()->max.y, 760 - 14);
+}
+
+TEST_F(Tooltip, RightPlacementFlipsLeftAtTheRightEdge) {
+    hover({10, 300}, 0.5, "Explorer", TooltipPlacement::right());
+    ASSERT_TRUE(h().ctx().tooltip_rect());
+    EXPECT_FLOAT_EQ(h().ctx().tooltip_rect()->min.x, 110 + 16);
+    EXPECT_NEAR(h().ctx().tooltip_rect()->centre().y, 315, 0.01);
+    hover({1175, 300}, 0.5, "Explorer", TooltipPlacement::right());
+    ASSERT_TRUE(h().ctx().tooltip_rect());
+    EXPECT_FLOAT_EQ(h().ctx().tooltip_rect()->max.x, 1175 - 16);
+}
+
+TEST_F(Tooltip, EmptyTextShowsNothingAndKeepsTheResponse) {
+    h().move_mouse({640, 315});
+    Response in, out;
+    for (int i = 0; i < 40; ++i)
+        h().frame([&](Ui& ui) {
+            in = ui.interact(Rect({590, 300}, {690, 330}), "button", Sense::Click);
+            out = chrome::tooltip(in, "", TooltipPlacement::below());
+        });
+    EXPECT_FALSE(h().ctx().tooltip_rect());
+    EXPECT_TRUE(out.hovered);
+    EXPECT_EQ(out.id, in.id);
+    EXPECT_EQ(out.rect, in.rect);
+}
+
+TEST_F(Tooltip, ALineBreakGivesTwoRowsOf17Point4) {
+    hover({590, 300}, 0.5, "Reconnect\nafter the broker restarted");
+    ASSERT_TRUE(h().ctx().tooltip_rect());
+    EXPECT_FLOAT_EQ(h().ctx().tooltip_rect()->height(), 2 * 17.4f + 8 + 2);
+}
+
+TEST_F(Tooltip, TheHintFollowsInMutedTextEightPointsOn) {
+    hover({590, 300}, 0.5, "Command palette", TooltipPlacement::below(), "Ctrl+K");
+    ASSERT_TRUE(h().ctx().tooltip_rect());
+    tessel_ui::Fonts& fonts = h().ctx().fonts();
+    const float text = fonts.layout(tessel_ui::TextJob::simple("Command palette", tessel_ui::FontId::proportional(12), {}))->size.x;
+    const float hint = fonts.layout(tessel_ui::TextJob::simple("Ctrl+K", tessel_ui::FontId::proportional(12), {}))->size.x;
+    EXPECT_FLOAT_EQ(h().ctx().tooltip_rect()->width(), text + 8 + hint + 16 + 2);
+    EXPECT_FLOAT_EQ(h().ctx().tooltip_rect()->height(), 17.4f + 8 + 2) << "on the same line";
+    // Both colours reach the draw list (straight alpha, as ImGui draws them).
+    const ImDrawList* fg = nullptr;
+    for (int i = 0; i < h().draw_data()->CmdListsCount; ++i) fg = h().draw_data()->CmdLists[i];
+    ASSERT_TRUE(fg);
+    bool muted = false, strong = false;
+    for (const ImDrawVert& v : fg->VtxBuffer) {
+        muted |= v.col == theme::DARK.text_muted.to_imgui();
+        strong |= v.col == theme::DARK.text.to_imgui();
+    }
+    EXPECT_TRUE(muted);
+    EXPECT_TRUE(strong);
+}
+
+TEST_F(Tooltip, NoneWhileAButtonIsHeldAndOnlyOnePerFrame) {
+    h().move_mouse({640, 315});
+    h().mouse_down();
+    for (int i = 0; i < 40; ++i) h().frame([&](Ui& ui) { button(ui, {590, 300}, "Close tab"); });
+    EXPECT_FALSE(h().ctx().tooltip_rect());
+    h().mouse_up();
+    std::string shown;
+    for (int i = 0; i < 40; ++i)
+        h().frame([&](Ui& ui) {
+            const Response a = ui.interact(Rect({590, 300}, {690, 330}), "a", Sense::Click);
+            Response b = a;  // a second widget that also counts as hovered
+            b.id = a.id + 1;
+            chrome::tooltip(a, "first", TooltipPlacement::below());
+            chrome::tooltip(b, "second", TooltipPlacement::below());
+        });
+    EXPECT_EQ(h().ctx().tooltip_text(), "first");
+}
+
+TEST(Frames, TooltipAndMenuFramesOfBothThemes) {
+    for (const theme::Colours* c : {&theme::DARK, &theme::LIGHT}) {
+        const chrome::Frame t = chrome::tooltip_frame(*c);
+        EXPECT_EQ(t.fill, c->popup);
+        EXPECT_EQ(t.stroke, (tessel_ui::Stroke{1, c->border}));
+        EXPECT_EQ(t.rounding, 6);
+        EXPECT_EQ(t.inner_margin, (chrome::Margin{8, 8, 4, 4}));
+        EXPECT_EQ(t.outer_margin, chrome::Margin{});
+        EXPECT_EQ(t.shadow, (tessel_ui::Shadow{c->shadow.colour, 0, 6, 14, 0}));
+        const chrome::Frame m = chrome::menu_frame(*c);
+        EXPECT_EQ(m.fill, c->popup);
+        EXPECT_EQ(m.rounding, 8);
+        EXPECT_EQ(m.inner_margin, (chrome::Margin{4, 4, 4, 4}));
+        EXPECT_EQ(m.shadow, (tessel_ui::Shadow{c->shadow.colour, 0, 12, 48, 0}));
+    }
+    EXPECT_EQ(chrome::menu_frame(theme::DARK).shadow.colour, tessel_ui::Colour::premultiplied(0x00000080));
+    EXPECT_EQ(chrome::menu_frame(theme::LIGHT).shadow.colour, tessel_ui::Colour::premultiplied(0x0404062e));
+}
+
+TEST(Menu, OpensBelowTheAnchorTogglesAndClosesOnAClickOutside) {
+    Harness h;
+    bool drawn = false;
+    int chosen = 0;
+    auto body = [&](Ui& ui) {
+        ui.add_space(100);
+        const Response anchor = ui.allocate({80, 24}, Sense::Click, "anchor");
+        drawn = tessel_ui::popup::menu_below(ui, anchor, 4, chrome::menu_frame(ui.colours()), [&](Ui& menu) {
+            if (menu.allocate({120, 28}, Sense::Click, "option").clicked) {
+                ++chosen;
+                tessel_ui::popup::close_current();
+            }
+        });
+    };
+    h.click({40, 112}, body);
+    h.frame(body);  // past the unseen sizing frame
+    ASSERT_TRUE(drawn);
+    // The content sits inside the frame's border and margin, 4 points below the anchor.
+    EXPECT_FLOAT_EQ(h.rect("option").min.x, 5);
+    EXPECT_FLOAT_EQ(h.rect("option").min.y, 124 + 4 + 5);
+    // A click on the anchor closes it again.
+    h.click({40, 112}, body);
+    h.frame(body);
+    EXPECT_FALSE(drawn);
+    // Open, then a click elsewhere closes it.
+    h.click({40, 112}, body);
+    h.frame(body);
+    ASSERT_TRUE(drawn);
+    h.click({900, 600}, body);
+    h.frame(body);
+    EXPECT_FALSE(drawn);
+    // Open, choose the option: acted on once, and the menu closes.
+    h.click({40, 112}, body);
+    h.frame(body);
+    const ImVec2 option = h.rect("option").centre();
+    h.click(option, body);
+    h.frame(body);
+    EXPECT_EQ(chosen, 1);
+    EXPECT_FALSE(drawn);
+}
+
+TEST(Menu, AtTheBottomOfTheScreenItOpensAbove) {
+    Harness h({.display = {800, 300}});
+    bool drawn = false;
+    auto body = [&](Ui& ui) {
+        ui.add_space(270);
+        const Response anchor = ui.allocate({80, 24}, Sense::Click, "anchor");
+        drawn = tessel_ui::popup::menu_below(ui, anchor, 4, chrome::menu_frame(ui.colours()),
+                                             [](Ui& menu) { menu.allocate({120, 100}, Sense::Click, "option"); });
+    };
+    h.click({40, 280}, body);
+    h.frame(body);
+    h.frame(body);
+    ASSERT_TRUE(drawn);
+    EXPECT_LT(h.rect("option").max.y, 270.0f);
+}
+
+}  // namespace
