@@ -134,7 +134,10 @@ Response Ui::interact(const Rect& rect, ImGuiID id, Sense sense) {
     r.sense = sense;
     r.enabled = enabled_;
     const ImRect bb = to_imrect(rect);
-    r.visible = ImGui::ItemAdd(bb, id);  // registers hover and navigation; false when clipped away
+    // Registers hover and, for items that act on clicks, keyboard navigation (arrow keys skip labels,
+    // rows that only hover and disabled widgets); false when clipped away.
+    const bool focusable = enabled_ && senses_click(sense);
+    r.visible = ImGui::ItemAdd(bb, id, nullptr, focusable ? ImGuiItemFlags_None : ImGuiItemFlags_NoNav);
     if (!r.visible) return r;
     if (!enabled_ || sense == Sense::Hover) {
         r.hovered = ImGui::ItemHoverable(bb, id);
