@@ -147,8 +147,11 @@ Response Ui::interact(const Rect& rect, ImGuiID id, Sense sense) {
     if (senses_click(sense)) flags |= ImGuiButtonFlags_MouseButtonRight | ImGuiButtonFlags_MouseButtonMiddle;
     bool hovered = false, held = false;
     const bool pressed = ImGui::ButtonBehavior(bb, id, &hovered, &held, flags);
+    // ImGui 1.86 activates with Space only; Enter on the focused item activates it as well.
+    const bool enter = !pressed && g.NavActivateInputId == id && senses_click(sense);
     r.hovered = hovered;
     r.pressed = held;
+    if (enter) r.activated = true;
     if (pressed) {
         // ButtonBehavior reports pointer clicks on release; a press without any release this frame
         // came from keyboard navigation (Space or Enter on the focused item).
@@ -197,10 +200,18 @@ void Ui::advance(ImVec2 size) { next_rect(size); }
 
 void Ui::request_focus(const Response& response) {
     if (response.id == 0) return;
+    ImGuiContext& g = *GImGui;
     ImGui::SetFocusID(response.id, window_);
     // ImGui ignores Space and Enter while its navigation is dormant (after pointer use); an item
     // given the focus takes them.
-    GImGui->NavDisableHighlight = false;
+    g.NavDisableHighlight = false;
+    // A window that just appeared (a popup) puts the focus on its first item at the end of the
+    // frame; the item asked for takes that place instead.
+    if ((g.NavInitRequest || g.NavInitResultId != 0) && g.NavWindow == window_->RootWindowForNav) {
+        g.NavInitRequest = false;
+        g.NavInitResultId = response.id;
+        g.NavInitResultRectRel = ImRect(response.rect.min - window_->Pos, response.rect.max - window_->Pos);
+    }
 }
 
 Ui Ui::nested_ui(Direction direction, CrossAlign align) {

@@ -27,6 +27,12 @@ constexpr float row_height = 32;
 constexpr float header_height = 27.95f;
 constexpr float empty_height = 65.4f;
 
+// What the palette remembers of its layer between frames (in the context's memory).
+struct Layer {
+    bool popup_over = false;    // a popup was open over the palette at the end of the last frame
+    bool press_on_top = false;  // the pointer press being held began with no popup over the palette
+};
+
 struct KeyResult {
     std::optional<std::size_t> chosen;
     bool navigated = false;
@@ -153,11 +159,20 @@ std::optional<std::size_t> show(Context& ctx, Palette& p) {
     if (!p.open) return std::nullopt;
     ImGuiContext& g = *GImGui;
     const theme::Colours& c = ctx.colours();
-    const ImGuiID layer = ImHashStr("tessel-ui-palette");
     rank(p);
 
-    // Escape closes the palette only while it is the top-most layer (no popup open above it).
-    const bool on_top = !g.OpenPopupStack.empty() && g.OpenPopupStack.back().PopupId == layer;
+    // Popups open when the palette opens would hide behind its backdrop: they close. A popup opened
+    // over the palette later keeps Escape and clicks for itself: it closes first, the palette stays.
+    // ImGui may have closed it already at the start of this frame, hence what the last frame saw.
+    Layer& layer = ctx.memory().get_or_insert(Id::global("tessel-ui-palette"), Layer{});
+    if (p.focus_pending) {
+        if (!g.OpenPopupStack.empty()) ImGui::ClosePopupToLevel(0, false);
+        layer = Layer{};
+    }
+    const bool on_top = g.OpenPopupStack.empty() && !layer.popup_over;
+    if (!g.OpenPopupStack.empty() && ctx.consume_key(mods::none, Key::Escape))
+        ImGui::ClosePopupToLevel(g.OpenPopupStack.Size - 1, true);
+    if (ImGui::IsMouseClicked(0)) layer.press_on_top = on_top;
     KeyResult keys = handle_keys(ctx, p, on_top);
     std::optional<std::size_t> chosen = keys.chosen;
 
@@ -168,21 +183,35 @@ std::optional<std::size_t> show(Context& ctx, Palette& p) {
     const float list_height = std::min(list_content_height(p), list_max_height);
     const ImVec2 outer_size(panel_width + 2, query_height + list_height + 2);
     const Rect outer = Rect::from_min_size({left + (right - left - outer_size.x) / 2, screen.min.y + panel_top}, outer_size);
+    const ImGuiIO& io = ImGui::GetIO();
 
-    if (!ImGui::IsPopupOpen(layer, ImGuiPopupFlags_None)) ImGui::OpenPopupEx(layer, ImGuiPopupFlags_None);
+    // The modal layer is two windows kept in front of all others while the palette is shown: the
+    // backdrop takes the pointer from everything below it, the panel holds the keyboard. Unlike
+    // ImGui's modal popups they vanish in the first frame the palette is not drawn.
+    constexpr ImGuiWindowFlags layer_flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                             ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
+                                             ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoNavInputs |
+                                             ImGuiWindowFlags_NoBringToFrontOnFocus;
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::SetNextWindowPos(screen.min);
+    ImGui::SetNextWindowSize(screen.size());
+    ImGui::Begin("##tessel-ui-palette-backdrop", nullptr, layer_flags | ImGuiWindowFlags_NoNav);
+    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+    Painter(ImGui::GetWindowDrawList(), ctx, screen).rect_filled(screen, 0, c.overlay);
+    const bool backdrop = layer.press_on_top && ImGui::IsWindowHovered() && ImGui::IsMouseReleased(0) &&
+                          !outer.contains(io.MouseClickedPos[0]);
+    ImGui::End();
+
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(1, 1));
     ImGui::SetNextWindowPos(outer.min);
     ImGui::SetNextWindowSize(outer.size());
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(1, 1));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-    ImGui::PushStyleVar(ImGuiStyleVar_PopupBorderSize, 0.0f);
-    // The palette moves its selection itself: ImGui's keyboard navigation stays out of its window.
-    constexpr ImGuiWindowFlags flags = ImGuiWindowFlags_Modal | ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
-                                       ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                                       ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoScrollbar |
-                                       ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoNavInputs;
-    const bool drawn = ImGui::BeginPopupEx(layer, flags);
-    ImGui::PopStyleVar(3);
-    if (!drawn) return std::nullopt;
+    ImGui::Begin("##tessel-ui-palette", nullptr, layer_flags);
+    ImGui::PopStyleVar(4);
+    ImGuiWindow* panel = ImGui::GetCurrentWindow();
+    ImGui::BringWindowToDisplayFront(panel);
+    if (on_top && (!g.NavWindow || g.NavWindow->RootWindow != panel)) ImGui::FocusWindow(panel);
 
     const Painter frame_painter(ImGui::GetWindowDrawList(), ctx, screen);
     chrome::Frame frame;
@@ -196,6 +225,9 @@ std::optional<std::size_t> show(Context& ctx, Palette& p) {
     ui.set_spacing({0, 0});
     const bool focus_now = p.focus_pending;
     p.focus_pending = false;
+    // A field being edited keeps its own copy of the text: opening again with a new query starts
+    // the edit afresh from it.
+    if (focus_now && g.ActiveId != 0) ImGui::ClearActiveID();
 
     // The query row.
     const Response row = ui.allocate({panel_width, query_height}, Sense::Hover, "tessel-ui-palette-query-row");
@@ -269,14 +301,9 @@ std::optional<std::size_t> show(Context& ctx, Palette& p) {
     ImGui::EndChild();
 
     // Closing: a click on the backdrop, Escape, or a choice.
-    const ImGuiIO& io = ImGui::GetIO();
-    const bool backdrop = on_top && ImGui::IsMouseReleased(0) && !outer.contains(io.MouseClickedPos[0]) &&
-                          !outer.contains(io.MousePos);
-    if (backdrop || keys.escape || chosen) {
-        p.open = false;
-        ImGui::CloseCurrentPopup();
-    }
-    ImGui::EndPopup();
+    if (backdrop || keys.escape || chosen) p.open = false;
+    ImGui::End();
+    layer.popup_over = !g.OpenPopupStack.empty();
     return chosen;
 }
 
