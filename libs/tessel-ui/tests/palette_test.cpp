@@ -182,6 +182,19 @@ TEST_F(PaletteFrames, ThePanelHangs72PointsBelowTheTopAndFocusesItsQuery) {
     EXPECT_TRUE(painted(h, theme::DARK.selection)) << "the first row is selected";
 }
 
+TEST_F(PaletteFrames, OpeningWithAQueryContinuesItsText) {
+    p.open_with(project_items(), "pump");
+    run();
+    run();
+    EXPECT_EQ(p.results.size(), 3u);
+    EXPECT_EQ(text_cursor(), 4) << "the cursor at the end, nothing selected";
+    EXPECT_EQ(GImGui->InputTextState.Stb.select_start, GImGui->InputTextState.Stb.select_end);
+    h.type_text(" off");
+    run();
+    run();
+    EXPECT_EQ(p.query, "pump off");
+}
+
 TEST_F(PaletteFrames, ArrowsWrapAroundAndTypingResetsTheSelection) {
     ASSERT_EQ(p.results.size(), 4u);
     h.press_key(Key::Up);

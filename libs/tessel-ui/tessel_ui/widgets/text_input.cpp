@@ -46,7 +46,7 @@ Response edit_text(Ui& ui, ImGuiID id, const Rect& area, std::string& text, std:
     FontScope font(ui.fonts(), style.font);
     ImGui::PushOverrideID(id);
     constexpr const char* label = "##tessel-ui-text";
-    const bool was_active = g.ActiveId == ImGui::GetID(label);
+    const bool was_active = g.ActiveId == ImGui::GetID(label);  // the field's own id
     const bool draw_own_text = style.align_right && !was_active;
     const float font_size = ImGui::GetFontSize();
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(0, std::max(0.0f, (area.height() - font_size) / 2)));
@@ -58,7 +58,12 @@ Response edit_text(Ui& ui, ImGuiID id, const Rect& area, std::string& text, std:
     ImGui::PushStyleColor(ImGuiCol_TextDisabled, style.hint.to_imgui());
     ImGui::SetCursorScreenPos(area.min);
     ImGui::SetNextItemWidth(area.width());
-    if (style.take_focus) ImGui::SetKeyboardFocusHere(0);
+    const ImGuiID field = ImGui::GetID(label);
+    const Id placing_cursor = Id(field).with("tessel-ui-text-focus-asked");
+    if (style.take_focus) {
+        ImGui::SetKeyboardFocusHere(0);
+        ui.ctx().memory().put(placing_cursor, true);
+    }
     ImGuiInputTextFlags flags = ImGuiInputTextFlags_None;
     if (style.password) flags |= ImGuiInputTextFlags_Password;
     if (!ui.enabled()) flags |= ImGuiInputTextFlags_ReadOnly;
@@ -73,6 +78,15 @@ Response edit_text(Ui& ui, ImGuiID id, const Rect& area, std::string& text, std:
     r.pressed = ImGui::IsItemActive() && ImGui::IsMouseDown(0);
     r.clicked = ImGui::IsItemClicked(0);
     r.has_focus = ImGui::IsItemActive();
+    // ImGui selects all the text of a field focused from code; asked-for focus rather continues
+    // the text, the cursor at its end.
+    if (r.has_focus && ui.ctx().memory().contains(placing_cursor)) {
+        ui.ctx().memory().remove(placing_cursor);
+        if (ImGuiInputTextState* state = ImGui::GetInputTextState(field)) {
+            state->Stb.cursor = state->CurLenW;
+            state->ClearSelection();
+        }
+    }
     if (draw_own_text && !text.empty()) {
         // ImGui 1.86 edits left-aligned only: the text is right-aligned while it is not being edited.
         const GalleyRef galley = ui.fonts().layout(TextJob::simple(text, style.font, style.text));
