@@ -7,6 +7,7 @@
 #include <tessel_ui/theme.hpp>
 #include <tessel_ui/widgets/caption.hpp>
 #include <tessel_ui/widgets/confirm_field.hpp>
+#include <tessel_ui/widgets/detail/imgui_item.hpp>
 #include <tessel_ui/widgets/menu_item.hpp>
 #include <tessel_ui/widgets/select.hpp>
 #include <tessel_ui/widgets/switch.hpp>
@@ -154,6 +155,25 @@ TEST_F(Inputs, TypingIntoATextFieldChangesTheText) {
     h().frame(body);
     EXPECT_EQ(text, "plc-7");
     EXPECT_EQ(changes, 1);
+
+}
+
+TEST_F(Inputs, ImGuiItemsGetTheExactFontSizeAndTheWindowKeepsItsOwn) {
+    float before = 0, inside = 0, after = 0;
+    h().frame([&](Ui& ui) {
+        before = ImGui::GetFontSize();
+        {
+            // A size the atlas does not hold yet is drawn from its nearest size: often the very
+            // ImFont the window uses, scaled for the while.
+            widgets::detail::FontScope scope(ui.fonts(), FontId::proportional(13.37f));
+            inside = ImGui::GetFontSize();
+        }
+        after = ImGui::GetFontSize();
+    });
+    // ImGui's font size is the font's row size, as the painter draws text of that id.
+    EXPECT_NEAR(inside, h().ctx().fonts().scaled(FontId::proportional(13.37f)).draw_size(), 0.001);
+    EXPECT_NE(inside, before);
+    EXPECT_FLOAT_EQ(after, before);
 }
 
 TEST_F(Inputs, FocusedFieldsGlowInAccentAndInvalidOnesInBad) {

@@ -45,7 +45,7 @@ private:
     Saved saved_;
 };
 
-// Makes a font of the set the current ImGui font at exactly its size in points, for ImGui's own
+// Makes a font of the set the current ImGui font, at the size the painter draws it, for ImGui's own
 // items (the atlas may hold a neighbouring size only, drawn scaled).
 class FontScope {
 public:
@@ -59,8 +59,10 @@ public:
     }
     ~FontScope() {
         if (!font_) return;
-        ImGui::PopFont();
+        // First the scale, then the pop: the font around may be this very ImFont, and popping
+        // computes its size from the scale.
         font_->Scale = old_scale_;
+        ImGui::PopFont();
     }
     FontScope(const FontScope&) = delete;
     FontScope& operator=(const FontScope&) = delete;
