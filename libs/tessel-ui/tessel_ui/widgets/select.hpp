@@ -4,6 +4,7 @@
 
 #include <tessel_ui/response.hpp>
 #include <tessel_ui/ui.hpp>
+#include <tessel_ui/widgets/width.hpp>
 
 #include <cstddef>
 #include <span>
@@ -16,7 +17,7 @@ namespace tessel_ui::widgets {
 // drop-downs built on select_option set it when they open.
 inline constexpr std::string_view select_focus_chosen_key = "tessel-ui-select-focus-chosen";
 
-// 30 points high, `width` wide (infinity: the available width). True when the user picked a
+// 30 points high, `width` wide (all_width: the available width). True when the user picked a
 // different option this frame (`selected` then holds it). An index beyond the options shows an
 // empty value. The id comes from the label.
 bool select(Ui& ui, std::string_view label, std::span<const std::string_view> options, std::size_t& selected,

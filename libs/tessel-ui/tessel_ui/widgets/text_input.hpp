@@ -5,14 +5,12 @@
 
 #include <tessel_ui/response.hpp>
 #include <tessel_ui/ui.hpp>
+#include <tessel_ui/widgets/width.hpp>
 
-#include <limits>
 #include <string>
 #include <string_view>
 
 namespace tessel_ui::widgets {
-
-inline constexpr float all_width = std::numeric_limits<float>::infinity();
 
 // 32 points high, `width` wide (infinity: the available width). Monospace 12.5 when `mono`, else
 // proportional 13; characters masked when `password`; a `bad` frame when `invalid`.
