@@ -1,5 +1,7 @@
 // CONNECT decoding: the version from the Protocol Level, the Connect Flags rules, the will and the
 // credentials, and the rows; the password's bytes appear in no row, message or debugging text.
+#include "print.hpp"
+
 #include <mqtt_core/decode.hpp>
 #include <mqtt_core/encode.hpp>
 

@@ -1,5 +1,7 @@
 // The packet decoder: the exact sentence, class and offset of every failure it names, and the packets
 // and rows it builds, under each version and in any-version decoding.
+#include "print.hpp"
+
 #include <mqtt_core/decode.hpp>
 
 #include <hvx_test/support.hpp>

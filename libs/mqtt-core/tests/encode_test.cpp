@@ -1,5 +1,7 @@
 // The packet encoder: exact bytes of the standard's forms, the length limits, and the rows of the
 // annotated form.
+#include "print.hpp"
+
 #include <mqtt_core/encode.hpp>
 
 #include <hvx_test/support.hpp>
