@@ -143,6 +143,21 @@ TEST_P(EncodeDecode, SamePacketAndRows) {
     }
 }
 
+TEST_P(EncodeDecode, EveryCutShortPrefixIsIncomplete) {
+    // A stream reader waits for more bytes on Incomplete: no prefix of a valid packet may read as
+    // Malformed or as a Protocol Error, nor as a complete packet.
+    const auto& c = GetParam();
+    const auto bytes = encode_packet(c.packet, c.version).value();
+    for (std::size_t n = 0; n < bytes.size(); ++n) {
+        const std::vector<std::uint8_t> prefix(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
+        auto got = decode_packet(prefix, DecodeOptions{std::nullopt, c.version, true});
+        ASSERT_FALSE(got) << n << " bytes";
+        EXPECT_EQ(got.error().kind, DecodeErrorKind::Incomplete) << n << " bytes: " << got.error().fmt();
+        EXPECT_LE(got.error().offset, n);
+        for (const auto& f : got.error().fields) EXPECT_LE(f.end, n) << f.name;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryType, EncodeDecode, testing::ValuesIn(cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
