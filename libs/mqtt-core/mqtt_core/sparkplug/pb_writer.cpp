@@ -126,10 +126,10 @@ std::optional<MetricValue> from_int(std::int64_t n, DataType dt) {
 
 }  // namespace
 
-std::optional<MetricValue> metric_value_from_typed(const TypedValue& value, DataType dt) {
+std::optional<MetricValue> metric_value_from_typed(TypedValue value, DataType dt) {
     using TV = TypedValue;
     return std::visit(
-        [dt](const auto& v) -> std::optional<MetricValue> {
+        [dt](auto& v) -> std::optional<MetricValue> {
             using V = std::remove_cvref_t<decltype(v)>;
             if constexpr (std::is_same_v<V, TV::Int>) {
                 return from_int(v.value, dt);
@@ -148,14 +148,15 @@ std::optional<MetricValue> metric_value_from_typed(const TypedValue& value, Data
                 if (dt == datatype::UInt64 || dt == datatype::DateTime) return LongValue{v.value};
                 return std::nullopt;
             } else if constexpr (std::is_same_v<V, TV::Text>) {
-                if (dt == datatype::String || dt == datatype::Text || dt == datatype::UUID) return StringValue{v.value};
+                if (dt == datatype::String || dt == datatype::Text || dt == datatype::UUID)
+                    return StringValue{std::move(v.value)};
                 return std::nullopt;
             } else if constexpr (std::is_same_v<V, TV::Bytes>) {
-                if (dt == datatype::DataSet) return DatasetValue{v.value};
-                if (dt == datatype::Template) return TemplateValue{v.value};
+                if (dt == datatype::DataSet) return DatasetValue{std::move(v.value)};
+                if (dt == datatype::Template) return TemplateValue{std::move(v.value)};
                 if (dt < datatype::DataSet || dt == datatype::PropertySet || dt == datatype::PropertySetList)
                     return std::nullopt;
-                return BytesValue{v.value};
+                return BytesValue{std::move(v.value)};
             } else {
                 return std::nullopt;  // a decoded DataSet or Template is not written back from its model
             }
@@ -167,7 +168,7 @@ Metric Metric::make(std::string name, DataType datatype, TypedValue value) {
     Metric m;
     m.name = std::move(name);
     m.datatype = datatype;
-    m.value = metric_value_from_typed(value, datatype);
+    m.value = metric_value_from_typed(std::move(value), datatype);
     return m;
 }
 

@@ -14,7 +14,7 @@ namespace mqtt_core::sparkplug {
 // a number outside the datatype's range (300 as UInt8, 1000 as Int8), a negative number as unsigned,
 // a text as a number, a decoded DataSet or Template. Floats convert to integers cut toward zero and
 // saturated at the 64-bit limits; NaN converts to 0.
-std::optional<MetricValue> metric_value_from_typed(const TypedValue& value, DataType datatype);
+std::optional<MetricValue> metric_value_from_typed(TypedValue value, DataType datatype);
 
 }  // namespace mqtt_core::sparkplug
 
