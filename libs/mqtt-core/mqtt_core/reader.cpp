@@ -73,7 +73,10 @@ Decoded<std::uint32_t> PacketReader::read_variable_byte_integer(std::string_view
 }
 
 Decoded<std::span<const std::uint8_t>> PacketReader::read_length_prefixed(std::string_view name) {
-    auto length = read_u16(fmt::format("{} length", name));
+    // The length field's name is only formatted when the length is missing: strings are read on every
+    // packet's hot path.
+    if (remaining() < 2) return *need(fmt::format("{} length", name), 2);
+    auto length = read_u16(name);
     if (!length) return std::unexpected(std::move(length.error()));
     if (auto e = need(name, *length)) return *e;
     auto data = input.subspan(position, *length);

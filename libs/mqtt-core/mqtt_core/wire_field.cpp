@@ -52,6 +52,11 @@ void FieldWriter::end_section(std::optional<std::size_t> index, std::optional<st
     if (value) fields_[*index].value = std::move(*value);
 }
 
+void FieldWriter::push_rows(std::vector<WireField>&& rows) {
+    if (!annotate_) return;
+    fields_.insert(fields_.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+}
+
 void FieldWriter::append(FieldWriter&& other) {
     const std::size_t shift = bytes_.size();
     write_raw(other.bytes_);

@@ -82,6 +82,9 @@ public:
     std::optional<std::size_t> begin_section(std::string name, FieldKind kind, std::uint8_t depth = 0);
     // Sets the section row's end to the current length (and its value when given).
     void end_section(std::optional<std::size_t> index, std::optional<std::string> value = std::nullopt);
+    // Rows made by another producer, their offsets already counted from this writer's first byte.
+    // Nothing when not annotating.
+    void push_rows(std::vector<WireField>&& rows);
     // Copies `other`'s bytes behind this writer's and moves its rows, shifted by this writer's length.
     void append(FieldWriter&& other);
 

@@ -2,6 +2,9 @@
 // loopback and sends an MQTT 5 CONNECT with a will and a QoS 1 PUBLISH, each with properties. The bytes
 // it sent are walked with the field readers and the property reader, as the decoder walks them.
 // Ran against mosquitto_pub 2.0.11 (libmosquitto 2.0.11, Debian 12).
+#include "socket_util.hpp"
+
+#include <mqtt_core/decode.hpp>
 #include <mqtt_core/property_codec.hpp>
 
 #include <gtest/gtest.h>
@@ -24,54 +27,11 @@ extern char** environ;
 namespace {
 
 using namespace mqtt_core;
+using peer_test::Fd;
+using peer_test::read_packet;
+using peer_test::wait_readable;
 
 bool have_mosquitto_pub() { return std::system("mosquitto_pub --help > /dev/null 2>&1") != 127 * 256; }
-
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() { if (fd_ >= 0) ::close(fd_); }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-bool wait_readable(int fd, int ms) {
-    pollfd p{fd, POLLIN, 0};
-    return ::poll(&p, 1, ms) == 1;
-}
-
-bool read_exact(int fd, std::uint8_t* out, std::size_t n) {
-    while (n) {
-        if (!wait_readable(fd, 5000)) return false;
-        ssize_t got = ::read(fd, out, n);
-        if (got <= 0) return false;
-        out += got;
-        n -= static_cast<std::size_t>(got);
-    }
-    return true;
-}
-
-// One whole control packet: the type byte, the Remaining Length and the body.
-std::vector<std::uint8_t> read_packet(int fd) {
-    std::vector<std::uint8_t> p(1);
-    if (!read_exact(fd, p.data(), 1)) return {};
-    std::size_t remaining = 0;
-    for (int i = 0; i < 4; ++i) {
-        std::uint8_t b;
-        if (!read_exact(fd, &b, 1)) return {};
-        p.push_back(b);
-        remaining |= static_cast<std::size_t>(b & 0x7F) << (7 * i);
-        if (!(b & 0x80)) break;
-    }
-    const std::size_t header = p.size();
-    p.resize(header + remaining);
-    if (remaining && !read_exact(fd, p.data() + header, remaining)) return {};
-    return p;
-}
 
 bool contains(const Properties& props, const Property& p) {
     return std::find(props.begin(), props.end(), p) != props.end();
@@ -167,6 +127,22 @@ TEST(MosquittoPub, ConnectAndPublishPropertiesReadBack) {
     });
     EXPECT_EQ(units, 2) << "a repeated User Property name keeps both";
     EXPECT_EQ(std::string(publish.begin() + static_cast<std::ptrdiff_t>(p.position), publish.end()), "21.5");
+
+    // The full decoder reads the same bytes, the CONNECT under its own level whatever the options say.
+    auto whole = decode_packet(connect, DecodeOptions{std::nullopt, Version::V311, true});
+    ASSERT_TRUE(whole) << whole.error().fmt();
+    EXPECT_EQ(whole->version, Version::V5);
+    const auto& cp = std::get<Connect>(whole->packet);
+    EXPECT_EQ(cp.client_id, "halvex-peer");
+    EXPECT_EQ(cp.keep_alive, 30);
+    ASSERT_TRUE(cp.will);
+    EXPECT_EQ(cp.will->qos, QoS::AtLeastOnce);
+    EXPECT_EQ(cp.will->props, *wprops);
+    EXPECT_EQ(cp.props, *cprops);
+    auto whole_publish = decode_packet(publish, DecodeOptions{std::nullopt, Version::V5, true});
+    ASSERT_TRUE(whole_publish) << whole_publish.error().fmt();
+    EXPECT_EQ(std::get<Publish>(whole_publish->packet).props, *pprops);
+    EXPECT_EQ(whole_publish->fields.back().value, "21.5");
 
     // Let the client finish: PUBACK for its identifier, then it disconnects.
     const std::uint8_t ack[] = {0x40, 0x02, publish[pid_at], publish[pid_at + 1]};

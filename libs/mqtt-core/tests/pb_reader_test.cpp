@@ -1,6 +1,7 @@
 // The Sparkplug B payload reader: the model it builds, its error sentences and offsets, typed values and
 // the explanation rows. Fixture bytes are built field by field and cross-checked with protoc --decode_raw.
 #include "pb_builder.hpp"
+#include "protoc.hpp"
 
 #include <mqtt_core/sparkplug/pb_reader.hpp>
 #include <mqtt_core/sparkplug/value_text.hpp>
@@ -18,6 +19,8 @@ namespace {
 
 using namespace mqtt_core::sparkplug;
 using pb::PbError;
+using pb_test::decode_raw;
+using pb_test::have_protoc;
 using pb_test::Pb;
 using TV = TypedValue;
 
@@ -254,21 +257,6 @@ TEST(BdSeq, FirstMetricNamedBdSeq) {
     EXPECT_EQ(find_bd_seq(std::vector<Metric>{other, metric(std::nullopt, IntValue{5})}), 5u);
 }
 
-// protoc --decode_raw's text for the bytes, or none when protoc is missing or refuses them.
-std::optional<std::string> decode_raw(const std::vector<std::uint8_t>& bytes) {
-    hvx_test::TempDir dir;
-    const auto in = dir / "payload.bin";
-    std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    const std::string cmd = "protoc --decode_raw < '" + in.string() + "' 2>/dev/null";
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return std::nullopt;
-    std::string out;
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    return ::pclose(p) == 0 ? std::optional<std::string>(out) : std::nullopt;
-}
-
-bool have_protoc() { return std::system("protoc --version > /dev/null 2>&1") == 0; }
 
 // A birth certificate as an edge node sends it: the fixture that the rows below explain.
 Pb birth() {

@@ -17,13 +17,13 @@ public:
     Box(const T& value) : ptr_(std::make_unique<T>(value)) {}          // NOLINT: implicit on purpose
     Box(T&& value) : ptr_(std::make_unique<T>(std::move(value))) {}    // NOLINT: implicit on purpose
     Box(const Box& other) : ptr_(std::make_unique<T>(*other.ptr_)) {}
-    Box(Box&&) noexcept = default;
+    Box(Box&&) noexcept;
     Box& operator=(const Box& other) {
         if (this != &other) ptr_ = std::make_unique<T>(*other.ptr_);
         return *this;
     }
-    Box& operator=(Box&&) noexcept = default;
-    ~Box() = default;
+    Box& operator=(Box&&) noexcept;
+    ~Box();
 
     T& operator*() { return *ptr_; }
     const T& operator*() const { return *ptr_; }
@@ -35,5 +35,15 @@ public:
 private:
     std::unique_ptr<T> ptr_;
 };
+
+// Defaulted outside the class so that they are defined only where they are used: a member
+// defaulted inside would let a compiler that checks a containing type's traits (clang does, for
+// the std::optional<Value> inside DataValue) instantiate the deleter while T is still incomplete.
+template <class T>
+Box<T>::Box(Box&&) noexcept = default;
+template <class T>
+Box<T>& Box<T>::operator=(Box&&) noexcept = default;
+template <class T>
+Box<T>::~Box() = default;
 
 }  // namespace opc_core

@@ -54,20 +54,27 @@ bool show_at(Ui& ui, ImGuiID id, ImVec2 pos, const chrome::Frame& frame, const B
     return true;
 }
 
-bool menu_below(Ui& ui, const Response& anchor, float gap, const chrome::Frame& frame, const Body& body) {
-    const ImGuiID id = ImHashStr("tessel-ui-menu", 0, anchor.id);
+bool toggle(Ui& ui, const Response& anchor, ImGuiID id) {
     const Id pressed_open = Id(anchor.id).with("tessel-ui-menu-open-at-press");
     Memory& memory = ui.ctx().memory();
     // A press outside an open popup closes it at the end of that frame, so the release on the
     // anchor would open it again: remember that it was open when the press began.
     if (anchor.pressed && ImGui::IsMouseClicked(0)) memory.put(pressed_open, is_open(id));
-    if (anchor.clicked_or_activated()) {
-        const bool* was_open = memory.get<bool>(pressed_open);
-        const bool close = anchor.activated ? is_open(id) : (was_open && *was_open);
-        memory.remove(pressed_open);
-        if (close) ImGui::ClosePopupToLevel(ImGui::GetCurrentContext()->BeginPopupStack.Size, true);
-        else open(id);
+    if (!anchor.clicked_or_activated()) return false;
+    const bool* was_open = memory.get<bool>(pressed_open);
+    const bool close = anchor.activated ? is_open(id) : (was_open && *was_open);
+    memory.remove(pressed_open);
+    if (close) {
+        ImGui::ClosePopupToLevel(ImGui::GetCurrentContext()->BeginPopupStack.Size, true);
+        return false;
     }
+    open(id);
+    return true;
+}
+
+bool menu_below(Ui& ui, const Response& anchor, float gap, const chrome::Frame& frame, const Body& body) {
+    const ImGuiID id = ImHashStr("tessel-ui-menu", 0, anchor.id);
+    toggle(ui, anchor, id);
     if (!is_open(id)) return false;
     const ImVec2 size = last_size(id);
     const Rect rect = place_popup(anchor.rect, size, {Side::Below, Anchor::Start}, {Side::Above, Anchor::Start}, gap,

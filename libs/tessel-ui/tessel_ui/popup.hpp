@@ -18,6 +18,12 @@ bool is_open(ImGuiID id);
 // Closes the popup being drawn (a menu row does this when clicked).
 void close_current();
 
+// Opens or closes the popup `id` on a primary click or keyboard activation of `anchor`. A press
+// outside an open popup closes it at the end of that frame, so a click on the anchor closes the
+// popup when it was open as the press began; a keyboard activation toggles it. True when it opened
+// the popup in this frame.
+bool toggle(Ui& ui, const Response& anchor, ImGuiID id);
+
 // Draws the popup `id` at `pos` while it is open; returns whether it was drawn.
 bool show_at(Ui& ui, ImGuiID id, ImVec2 pos, const chrome::Frame& frame, const Body& body);
 

@@ -134,11 +134,12 @@ Response Ui::interact(const Rect& rect, ImGuiID id, Sense sense) {
     r.sense = sense;
     r.enabled = enabled_;
     const ImRect bb = to_imrect(rect);
-    // Hover-only items (a track, a row background, a disabled widget) are never activated, so the
-    // keyboard's arrows and Tab pass them by.
+    // Hover-only items (a track, a row background, a disabled widget) are never activated; they and
+    // items that do not act on clicks (labels) are passed by the keyboard's arrows and Tab.
     const bool hover_only = !enabled_ || sense == Sense::Hover;
+    const bool focusable = enabled_ && senses_click(sense);
     // Registers hover and navigation; false when clipped away.
-    r.visible = ImGui::ItemAdd(bb, id, nullptr, hover_only ? ImGuiItemFlags_NoNav : ImGuiItemFlags_None);
+    r.visible = ImGui::ItemAdd(bb, id, nullptr, focusable ? ImGuiItemFlags_None : ImGuiItemFlags_NoNav);
     if (!r.visible) return r;
     if (hover_only) {
         // Nor do they keep the pointer from the clickable items drawn over them afterwards: they
@@ -151,8 +152,11 @@ Response Ui::interact(const Rect& rect, ImGuiID id, Sense sense) {
     if (senses_click(sense)) flags |= ImGuiButtonFlags_MouseButtonRight | ImGuiButtonFlags_MouseButtonMiddle;
     bool hovered = false, held = false;
     const bool pressed = ImGui::ButtonBehavior(bb, id, &hovered, &held, flags);
+    // ImGui 1.86 activates with Space only; Enter on the focused item activates it as well.
+    const bool enter = !pressed && g.NavActivateInputId == id && senses_click(sense);
     r.hovered = hovered;
     r.pressed = held;
+    if (enter) r.activated = true;
     if (pressed) {
         // ButtonBehavior reports pointer clicks on release; a press without any release this frame
         // came from keyboard navigation (Space or Enter on the focused item).
@@ -201,10 +205,18 @@ void Ui::advance(ImVec2 size) { next_rect(size); }
 
 void Ui::request_focus(const Response& response) {
     if (response.id == 0) return;
+    ImGuiContext& g = *GImGui;
     ImGui::SetFocusID(response.id, window_);
     // ImGui ignores Space and Enter while its navigation is dormant (after pointer use); an item
     // given the focus takes them.
-    GImGui->NavDisableHighlight = false;
+    g.NavDisableHighlight = false;
+    // A window that just appeared (a popup) puts the focus on its first item at the end of the
+    // frame; the item asked for takes that place instead.
+    if ((g.NavInitRequest || g.NavInitResultId != 0) && g.NavWindow == window_->RootWindowForNav) {
+        g.NavInitRequest = false;
+        g.NavInitResultId = response.id;
+        g.NavInitResultRectRel = ImRect(response.rect.min - window_->Pos, response.rect.max - window_->Pos);
+    }
 }
 
 Ui Ui::nested_ui(Direction direction, CrossAlign align) {

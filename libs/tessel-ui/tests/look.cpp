@@ -1,15 +1,32 @@
 // Renders both themes' colour tables, the font families, every icon the program draws, the popup
-// frames, and sheets of widgets (segmented controls, toasts) into a PNG through the real window runner (under Xvfb with Mesa), so the look can be checked
-// by eye. Fails when an icon has no glyph or when the colours read back from the framebuffer are not
-// the table's.
+// frames and the segmented controls and toasts into a PNG through the real window runner (under Xvfb
+// with Mesa), so the look can be checked by eye; then the widgets and the command palette in both
+// themes into two more PNGs beside it (<output>-widgets.png, <output>-palette.png). Fails when an icon
+// has no glyph or when the colours read back from the framebuffer are not the table's.
 //   tessel_ui_look <output.png>
 #include <tessel_ui/chrome/frame.hpp>
+#include <tessel_ui/chrome/focus_visible.hpp>
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/runner.hpp>
 #include <tessel_ui/theme.hpp>
 #include <tessel_ui/ui.hpp>
 #include <tessel_ui/widgets/seg.hpp>
 #include <tessel_ui/widgets/toast.hpp>
+#include <tessel_ui/widgets/button.hpp>
+#include <tessel_ui/widgets/caption.hpp>
+#include <tessel_ui/widgets/checkbox.hpp>
+#include <tessel_ui/widgets/confirm_field.hpp>
+#include <tessel_ui/widgets/icon_button.hpp>
+#include <tessel_ui/widgets/letter_tile.hpp>
+#include <tessel_ui/widgets/menu_item.hpp>
+#include <tessel_ui/widgets/palette.hpp>
+#include <tessel_ui/widgets/rows.hpp>
+#include <tessel_ui/widgets/select.hpp>
+#include <tessel_ui/widgets/switch.hpp>
+#include <tessel_ui/widgets/text_blocks.hpp>
+#include <tessel_ui/widgets/text_input.hpp>
+
+#include <imgui_internal.h>
 
 #define GLFW_INCLUDE_NONE
 #include <GL/gl.h>
@@ -17,6 +34,8 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
+#include <array>
+#include <cfloat>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -197,6 +216,267 @@ void paint_seg_and_toasts(Context& ctx, bool dark, float left, float top) {
     ctx.set_dark(true);
 }
 
+// --- The widgets sheet: the widgets of tessel_ui::widgets in each theme, then the command palette,
+// each theme drawn in a frame of its own and the two pictures put side by side.
+
+// The framebuffer, rows top to bottom.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgba;
+};
+
+Picture read_picture() {
+    Picture p;
+    glfwGetFramebufferSize(glfwGetCurrentContext(), &p.width, &p.height);
+    std::vector<unsigned char> bottom_up(std::size_t(p.width) * std::size_t(p.height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, p.width, p.height, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.data());
+    p.rgba.resize(bottom_up.size());
+    const std::size_t row = std::size_t(p.width) * 4;
+    for (int y = 0; y < p.height; ++y)
+        std::copy_n(&bottom_up[std::size_t(p.height - 1 - y) * row], row, &p.rgba[std::size_t(y) * row]);
+    return p;
+}
+
+// Columns [x0, x0 + width) of two pictures, side by side.
+bool write_side_by_side(const std::string& path, const Picture& left, const Picture& right, int x0, int width) {
+    const int h = std::min(left.height, right.height);
+    width = std::min(width, std::min(left.width, right.width) - x0);
+    if (h <= 0 || width <= 0) return false;
+    std::vector<unsigned char> out(std::size_t(2 * width) * std::size_t(h) * 4);
+    for (int y = 0; y < h; ++y)
+        for (int half = 0; half < 2; ++half) {
+            const Picture& from = half == 0 ? left : right;
+            std::copy_n(&from.rgba[(std::size_t(y) * std::size_t(from.width) + std::size_t(x0)) * 4], std::size_t(width) * 4,
+                        &out[(std::size_t(y) * std::size_t(2 * width) + std::size_t(half * width)) * 4]);
+        }
+    return stbi_write_png(path.c_str(), 2 * width, h, 4, out.data(), 2 * width * 4) != 0;
+}
+
+constexpr float sheet_width = 760;
+constexpr float sheet_height = 760;
+
+struct SheetState {
+    bool read_only = true;
+    bool write = false;
+    bool reconnect = true;
+    bool keep_alive = false;
+    std::size_t notation = 1;
+    std::string host;
+    std::string address = "192.168.0.10";
+    std::string wrong = "70000";
+    std::string port = "502";
+    std::string filter;
+    std::string typed = "PLC-";
+};
+
+// A menu as a popup shows it, drawn in place.
+void menu_block(Ui& ui, ImVec2 at, float width, const std::function<void(Ui&)>& rows, float height) {
+    const chrome::Frame frame = chrome::menu_frame(ui.colours());
+    const Rect rect = Rect::from_min_size(at, {width, height});
+    frame.paint(ui.painter(), rect);
+    ui.child(rect.shrink(5), [&](Ui& menu) {
+        menu.set_spacing({0, 0});
+        rows(menu);
+    });
+}
+
+void widget_sheet(Context& ctx, SheetState& st) {
+    using namespace widgets;
+    const theme::Colours& c = ctx.colours();
+    ctx.memory().put(Id::global(chrome::focus_visible_key), true);
+    ImGui::SetNextWindowPos({0, 0});
+    ImGui::SetNextWindowSize({sheet_width, sheet_height});
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, c.panel.to_imgui());
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::Begin("widgets-sheet", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+    Ui root(ctx);
+    root.painter().text({16, 12}, theme::semibold(15), c.text, c.dark ? "Widgets · dark" : "Widgets · light");
+
+    // Left column: buttons, marks, menus and text blocks.
+    root.child(Rect({16, 40}, {372, sheet_height - 8}), [&](Ui& ui) {
+        ui.set_spacing({8, 6});
+        section_header(ui, "Buttons", std::nullopt, true);
+        ui.horizontal([&](Ui& row) {
+            row.add_space(4);  // room for the focus ring inside the column
+            const Response connect = button(row, {.icon = icons::plug, .label = "Connect"});
+            row.request_focus(connect);
+            button(row, {.shortcut = "Ctrl+S", .label = "Save", .kind = ButtonKind::Primary});
+            button(row, {.label = "Cancel", .kind = ButtonKind::Quiet});
+            button(row, {.icon = icons::trash_2, .label = "Delete", .kind = ButtonKind::Danger});
+        });
+        ui.horizontal([&](Ui& row) {
+            button(row, {.icon = icons::refresh_cw, .label = "Refresh", .icon_size = 12, .small = true});
+            button(row, {.label = "Live", .small = true, .active = true});
+            button(row, {.label = "Disabled", .small = true, .enabled = false});
+            button(row, {.icon = icons::more_horizontal, .label = "More", .small = true, .icon_only = true});
+            button(row, {.shortcut = "Ctrl+K", .label = "Search", .kind = ButtonKind::Quiet, .small = true});
+        });
+        ui.horizontal([&](Ui& row) {
+            icon_button(row, icons::x, "Close", 20);
+            icon_button(row, icons::copy, "Copy", 24);
+            icon_button(row, icons::settings, "Settings", 28);
+            checkbox(row, st.read_only, "Read only", FontId::proportional(13), 24, false, true);
+            checkbox(row, st.write, "Write", FontId::proportional(13), 24, true, true);
+            bool off = false;
+            checkbox(row, off, "Locked", FontId::proportional(13), 24, false, false);
+        });
+        ui.horizontal([&](Ui& row) {
+            const Response tiles = row.allocate({70, 20}, Sense::Hover);
+            const Painter p = row.painter();
+            letter_tile(p, Rect::from_min_size(tiles.rect.min, {20, 20}), Colour::rgb(0x4fa25a), "MB", 0);
+            letter_tile(p, Rect::from_min_size(tiles.rect.min + ImVec2(28, 3), {14, 14}), Colour::rgb(0x3987e5), "UA", 1);
+            letter_tile(p, Rect::from_min_size(tiles.rect.min + ImVec2(50, 3), {14, 14}), Colour::rgb(0xd95926), "", 2);
+            status_item(row, theme::Tone::Good, "Connected");
+            status_item(row, theme::Tone::Warn, "3 stale");
+            status_item(row, theme::Tone::Bad, "Timeout");
+            status_item(row, theme::Tone::Muted, std::nullopt);
+        });
+        section_header(ui, "Menus", "rows, captions, select options", false);
+        const ImVec2 at = ui.cursor();
+        menu_block(ui, at, 222, [](Ui& m) {
+            caption(m, "Connection");
+            menu_item(m, icons::refresh_cw, "Reconnect", "Ctrl+R", false, true, 2);
+            menu_item(m, icons::file_json, "Export", std::nullopt, false, true, 2);
+            menu_item(m, icons::trash_2, "Delete connection", std::nullopt, true, true, 2);
+            menu_item(m, icons::lock, "Locked by the project", std::nullopt, false, false, 2);
+        }, 25.95f + 4 * 28 + 10);
+        menu_block(ui, at + ImVec2(230, 0), 126, [](Ui& m) {
+            menu_item(m, std::nullopt, "Show raw", std::nullopt, false, true, 1);
+            menu_item(m, std::nullopt, "Follow", std::nullopt, false, true, 0);
+            select_option(m, "Hex", true);
+        }, 3 * 28 + 10);
+        ui.advance({356, 25.95f + 4 * 28 + 10});
+        section_header(ui, "Text", std::nullopt, false);
+        paragraph(ui, "What does it speak? You can switch later in the dialog.", FontId::proportional(13), c.text);
+        muted_note(ui, "Connect to an OPC UA server or an MQTT broker to browse it.");
+        ui.vertical([&](Ui& rows) {
+            rows.set_spacing({0, 0});
+            value_row(rows, 0, "round_trip", "12.4 ms", c.code_number, "avg");
+            value_row(rows, 1, "char_time", "\"1.04 ms\"", c.code_string, std::nullopt);
+            value_row(rows, 1, "interval", "500", c.code_number, std::nullopt);
+        });
+        separator(ui);
+        ui.vertical([&](Ui& rows) {
+            rows.set_spacing({0, 0});
+            choice_row(rows, Colour::rgb(0x4fa25a), "MB", "Boiler house", "Modbus TCP · 10.0.0.7", true);
+            choice_row(rows, Colour::rgb(0x3987e5), "UA", "Line 3", "opc.tcp://line3:4840", false);
+        });
+    });
+
+    // Right column: fields, switches, the confirm box and an empty state.
+    root.child(Rect({388, 40}, {sheet_width - 16, sheet_height - 8}), [&](Ui& ui) {
+        ui.set_spacing({8, 8});
+        section_header(ui, "Fields", std::nullopt, true);
+        text_input(ui, st.host, "Host name", false, all_width, false, false);
+        text_input(ui, st.address, "Address", true, all_width, false, false);
+        text_input(ui, st.wrong, "Unit", true, all_width, false, true);
+        labelled_input(ui, "Port", st.port, all_width, true);
+        search_box(ui, st.filter, "Filter tags");
+        static const std::array<std::string_view, 3> notations{"Decimal", "Hex", "Binary"};
+        select(ui, "Notation", notations, st.notation, all_width);
+        section_header(ui, "Switches", std::nullopt, false);
+        switch_::show(ui, st.reconnect, "Reconnect automatically", "Retries every 5 s after the link drops.");
+        switch_::show(ui, st.keep_alive, "Keep alive", "");
+        section_header(ui, "Confirm", std::nullopt, false);
+        confirm_field(ui, Colour::rgb(0x4fa25a), "MB", "Boiler house", "is a live plant", "PLC-7", st.typed);
+        ui.child(Rect::from_min_size(ui.cursor(), {ui.available_width(), 190}), [](Ui& area) {
+            empty_state(area, icons::inbox, "No recordings yet", "Start a recording from a connection's menu to keep its traffic.");
+        });
+    });
+    ImGui::End();
+    ImGui::PopStyleVar();
+    ImGui::PopStyleColor();
+}
+
+widgets::palette::Palette sheet_palette() {
+    using widgets::palette::PaletteItem;
+    widgets::palette::Palette p;
+    p.hint = "Devices, registers, nodes, topics, tags, actions";
+    p.idle_sections = {"Actions", "Problems", "Connections"};
+    p.inline_sections = {"Actions"};
+    p.empty_text = "Nothing matches \xE2\x80\x9C{}\xE2\x80\x9D in this project.";
+    std::vector<PaletteItem> items{
+        {"Actions", std::string(icons::plug), "Connect pump station", "Modbus TCP", "Ctrl+N"},
+        {"Devices", std::string(icons::cpu), "Pump 1", "Boiler house", ""},
+        {"Devices", std::string(icons::cpu), "Feed pump", "Line 3", ""},
+        {"Registers", std::string(icons::hash), "40001", "pump speed", ""},
+        {"Connections", "", "Pump station", "10.0.0.7:502", ""},
+        {"Problems", std::string(icons::alert_triangle), "Pump 1 offline", "no answer for 30 s", ""},
+    };
+    items[3].mono = true;
+    items[4].marker = widgets::palette::Marker{Colour::rgb(0x4fa25a), "MB"};
+    items[4].dot = theme::DARK.good;
+    p.open_with(std::move(items), "pump");
+    return p;
+}
+
+// Draws the sheets after the first picture: the widgets in each theme, then the palette in each.
+class WidgetSheets {
+public:
+    WidgetSheets(std::string widgets_png, std::string palette_png)
+        : widgets_png_(std::move(widgets_png)), palette_png_(std::move(palette_png)) {}
+
+    bool done() const { return phase_ >= phases; }
+    bool failed() const { return failed_; }
+
+    void update(Context& ctx) {
+        if (done()) return;
+        const bool dark = phase_ % 2 == 0;
+        if (frame_ == 0) {
+            ctx.set_dark(dark);
+            state_ = SheetState{};
+            palette_ = sheet_palette();
+        }
+        if (phase_ < 2) {
+            widget_sheet(ctx, state_);
+        } else {
+            ImGui::SetNextWindowPos({0, 0});
+            ImGui::SetNextWindowSize(ImGui::GetMainViewport()->Size);
+            ImGui::PushStyleColor(ImGuiCol_WindowBg, ctx.colours().panel.to_imgui());
+            ImGui::Begin("palette-sheet", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+            Ui ui(ctx);
+            ui.painter().text({16, 12}, theme::semibold(15), ctx.colours().text,
+                              dark ? "Command palette · dark" : "Command palette · light");
+            ImGui::End();
+            ImGui::PopStyleColor();
+            widgets::palette::show(ctx, palette_);
+        }
+        ctx.request_repaint();
+    }
+
+    void painted(Context&) {
+        if (done() || ++frame_ < frames_per_phase) return;
+        frame_ = 0;
+        pictures_[phase_++] = read_picture();
+        if (phase_ == 2 && !write_side_by_side(widgets_png_, pictures_[0], pictures_[1], 0, int(sheet_width))) fail(widgets_png_);
+        if (phase_ == 4 && !write_side_by_side(palette_png_, pictures_[2], pictures_[3], 380, 760)) fail(palette_png_);
+    }
+
+private:
+    static constexpr int phases = 4;
+    static constexpr int frames_per_phase = 6;  // focus, fonts and layouts settle
+    void fail(const std::string& path) {
+        std::fprintf(stderr, "look: %s could not be written\n", path.c_str());
+        failed_ = true;
+    }
+
+    std::string widgets_png_, palette_png_;
+    int phase_ = 0;
+    int frame_ = 0;
+    bool failed_ = false;
+    SheetState state_;
+    widgets::palette::Palette palette_;
+    std::array<Picture, phases> pictures_;
+};
+
+// "<dir>/look.png" -> "<dir>/look-<name>.png".
+std::string sibling_png(const std::string& path, const char* name) {
+    const std::string stem = path.size() > 4 && path.ends_with(".png") ? path.substr(0, path.size() - 4) : path;
+    return stem + "-" + name + ".png";
+}
+
 struct Verdict {
     bool painted = false;
     bool failed = false;
@@ -205,11 +485,18 @@ struct Verdict {
 
 class LookApp final : public App {
 public:
-    LookApp(Context& ctx, std::string out, Verdict& verdict) : out_(std::move(out)), verdict_(verdict) {
+    LookApp(Context& ctx, std::string out, Verdict& verdict)
+        : out_(std::move(out)), verdict_(verdict), sheets_(sibling_png(out_, "widgets"), sibling_png(out_, "palette")) {
         theme::install(ctx, true);
+        // Wherever the X server's pointer is, it hovers nothing: the pictures stay the same.
+        ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NoMouse;
     }
 
     void update(Context& ctx) override {
+        if (verdict_.painted) {
+            sheets_.update(ctx);
+            return;
+        }
         const ImGuiViewport* vp = ImGui::GetMainViewport();
         ImGui::SetNextWindowPos(vp->Pos);
         ImGui::SetNextWindowSize(vp->Size);
@@ -227,7 +514,13 @@ public:
     }
 
     void painted(Context& ctx) override {
-        if (frames_ != 4 || verdict_.painted) return;
+        if (verdict_.painted) {
+            sheets_.painted(ctx);
+            if (sheets_.failed()) verdict_.failed = true;
+            if (sheets_.done()) glfwSetWindowShouldClose(glfwGetCurrentContext(), GLFW_TRUE);
+            return;
+        }
+        if (frames_ != 4) return;
         verdict_.painted = true;
         int w = 0, h = 0;
         glfwGetFramebufferSize(glfwGetCurrentContext(), &w, &h);
@@ -269,12 +562,13 @@ public:
             std::fprintf(stderr, "look: %s could not be written\n", out_.c_str());
             verdict_.failed = true;
         }
-        glfwSetWindowShouldClose(glfwGetCurrentContext(), GLFW_TRUE);
+        ctx.request_repaint();  // on to the widget sheets
     }
 
 private:
     std::string out_;
     Verdict& verdict_;
+    WidgetSheets sheets_;
     int frames_ = 0;
 };
 
@@ -299,6 +593,6 @@ int main(int argc, char** argv) {
     for (char32_t cp : verdict.missing) std::fprintf(stderr, "look: no glyph for U+%04X\n", unsigned(cp));
     if (!verdict.painted) std::fprintf(stderr, "look: the window closed before the picture was taken\n");
     if (!verdict.painted || verdict.failed || !verdict.missing.empty()) return 1;
-    std::printf("look: %s\n", argv[1]);
+    std::printf("look: %s, %s, %s\n", argv[1], sibling_png(argv[1], "widgets").c_str(), sibling_png(argv[1], "palette").c_str());
     return 0;
 }

@@ -45,6 +45,8 @@ struct ExtensionValue { ByteString value; friend bool operator==(const Extension
 using MetricValue = std::variant<IntValue, LongValue, FloatValue, DoubleValue, BooleanValue, StringValue, BytesValue,
                                  DatasetValue, TemplateValue, ExtensionValue>;
 
+struct TypedValue;
+
 struct Metric {
     std::optional<std::string> name;
     std::optional<std::uint64_t> alias;
@@ -56,6 +58,10 @@ struct Metric {
     std::optional<ByteString> metadata;    // the raw MetaData message
     std::optional<ByteString> properties;  // the raw PropertySet message
     std::optional<MetricValue> value;
+
+    // A metric with this name and datatype and the value converted for it: no value when the datatype
+    // cannot carry it (the caller decides what then), everything else absent or false.
+    static Metric make(std::string name, DataType datatype, TypedValue value);
     friend bool operator==(const Metric&, const Metric&) = default;
 };
 
@@ -68,7 +74,6 @@ struct Payload {
     friend bool operator==(const Payload&, const Payload&) = default;
 };
 
-struct TypedValue;
 struct Parameter;
 
 struct DataSet {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <opc_core/codec/text/datetime.hpp>
+#include <opc_core/codec/text/decoded.hpp>
 #include <opc_core/codec/text/number.hpp>
 #include <opc_core/codec/text/status.hpp>
 #include <opc_core/codec/text/value.hpp>

@@ -51,4 +51,3 @@ BENCHMARK(BM_BuildRtuRequest);
 
 }  // namespace
 
-BENCHMARK_MAIN();

@@ -1,0 +1,25 @@
+// Unicode-aware text helpers for searching: full lower-casing and white space by the Unicode
+// White_Space property (what users type between words in any script, no-break space included).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace hvx_core::unicode {
+
+// Full Unicode lower-casing without language-specific rules ("İ" gives "i̇", a final "Σ" gives
+// "ς"). Bytes that are not well-formed UTF-8 are kept as they are.
+std::string lower(std::string_view text);
+
+// True for the code points of the Unicode White_Space property.
+bool is_white_space(char32_t code_point);
+
+// `text` without leading and trailing white space.
+std::string_view trim(std::string_view text);
+
+// The words of `text`: the runs between white space (runs of white space count as one separator);
+// none for empty or blank text.
+std::vector<std::string_view> split_white_space(std::string_view text);
+
+}  // namespace hvx_core::unicode
