@@ -2,7 +2,7 @@
 
 #include "app_helpers/colour.hpp"
 
-#include <hvx_core/case_map.hpp>
+#include <hvx_core/unicode_text.hpp>
 
 #include <deque>
 #include <mutex>
@@ -27,10 +27,10 @@ PaletteRow palette_row(const Registry& registry, const ProtocolAction& action) {
     row.glyph = action.icon;
     row.title = action.title;
     row.subtitle = action.detail;
-    row.search = hvx_core::to_lower(action.title);
+    row.search = hvx_core::unicode::lower(action.title);
     row.title_len = row.search.size();
     row.search += ' ';
-    row.search += hvx_core::to_lower(action.detail);
+    row.search += hvx_core::unicode::lower(action.detail);
     if (action.shortcut) row.shortcut = intern(*action.shortcut);
     if (action.connection && registry.index_of_connection(*action.connection))
         if (const ConnectionSummary* summary = registry.summary(*action.connection))

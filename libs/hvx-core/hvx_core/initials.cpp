@@ -1,6 +1,6 @@
 #include <hvx_core/initials.hpp>
 
-#include <hvx_core/case_map.hpp>
+#include <hvx_core/unicode_text.hpp>
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
@@ -73,10 +73,10 @@ std::size_t character_count(std::string_view text) {
 
 std::string initials_of(const std::vector<Word>& words) {
     if (words.empty()) return "?";
-    if (words.size() == 1) return to_upper(words[0].first(2));
+    if (words.size() == 1) return unicode::upper(words[0].first(2));
     std::string pair(words[0].first(1));
     pair += words[1].first(1);
-    return to_upper(pair);
+    return unicode::upper(pair);
 }
 
 }  // namespace
@@ -87,11 +87,11 @@ std::vector<std::string> candidates(std::string_view name) {
     auto words = words_of(name);
     std::vector<std::string> list{initials_of(words)};
     if (!words.empty()) {
-        std::string first = to_upper(words[0].first(2));
+        std::string first = unicode::upper(words[0].first(2));
         if (character_count(first) == 2 && first != list.front()) list.push_back(std::move(first));
     }
     if (words.size() >= 2) {
-        std::string second = to_upper(words[1].first(2));
+        std::string second = unicode::upper(words[1].first(2));
         if (character_count(second) == 2 && std::find(list.begin(), list.end(), second) == list.end())
             list.push_back(std::move(second));
     }

@@ -4,6 +4,7 @@
 #include <unicode/ucasemap.h>
 #include <unicode/utf8.h>
 
+#include <climits>
 #include <cstdint>
 #include <memory>
 
@@ -30,19 +31,23 @@ bool space_at(std::string_view text, std::int32_t i, std::int32_t& next) {
     return s.c >= 0 && u_isUWhiteSpace(s.c);
 }
 
-}  // namespace
+// ucasemap_utf8ToLower or ucasemap_utf8ToUpper.
+using CaseMapping = std::int32_t (*)(const UCaseMap*, char*, std::int32_t, const char*, std::int32_t, UErrorCode*);
 
-std::string lower(std::string_view text) {
-    if (text.empty()) return {};
+std::string map_case(std::string_view text, CaseMapping mapping) {
+    // Past a quarter of the 32-bit range the mapped length could no longer be counted.
+    if (text.empty() || text.size() > std::size_t(INT32_MAX) / 4) return std::string(text);
     UErrorCode status = U_ZERO_ERROR;
     // The root locale: no language-specific rules (no Turkish dotless i), as users of any locale expect.
     std::unique_ptr<UCaseMap, decltype(&ucasemap_close)> map(ucasemap_open("", 0, &status), &ucasemap_close);
     if (U_FAILURE(status)) return std::string(text);
+    // Case mapping can grow a text ("İ" lower-cases, "ß" upper-cases to two characters); the first
+    // try is usually enough, the second uses the length the mapper asked for.
     std::string out(text.size() + 8, '\0');
     for (int attempt = 0; attempt < 2; ++attempt) {
         status = U_ZERO_ERROR;
-        const std::int32_t written = ucasemap_utf8ToLower(map.get(), out.data(), std::int32_t(out.size()), text.data(),
-                                                          std::int32_t(text.size()), &status);
+        const std::int32_t written = mapping(map.get(), out.data(), std::int32_t(out.size()), text.data(),
+                                             std::int32_t(text.size()), &status);
         if (status == U_BUFFER_OVERFLOW_ERROR) {
             out.assign(std::size_t(written), '\0');
             continue;
@@ -53,6 +58,12 @@ std::string lower(std::string_view text) {
     }
     return std::string(text);
 }
+
+}  // namespace
+
+std::string lower(std::string_view text) { return map_case(text, &ucasemap_utf8ToLower); }
+
+std::string upper(std::string_view text) { return map_case(text, &ucasemap_utf8ToUpper); }
 
 bool is_white_space(char32_t code_point) { return code_point <= 0x10FFFF && u_isUWhiteSpace(UChar32(code_point)); }
 

@@ -1,5 +1,7 @@
-// Unicode-aware text helpers for searching: full lower-casing and white space by the Unicode
-// White_Space property (what users type between words in any script, no-break space included).
+// Unicode-aware text helpers: full case mapping, and white space by the Unicode White_Space
+// property (what users type between words in any script, no-break space included). The program's
+// one ICU case mapper, with the root locale's rules, so that a search or a comparison behaves the
+// same whatever language the desktop is set to; hvx_core/ascii.hpp folds only A to Z, for keywords.
 #pragma once
 
 #include <string>
@@ -11,6 +13,10 @@ namespace hvx_core::unicode {
 // Full Unicode lower-casing without language-specific rules ("İ" gives "i̇", a final "Σ" gives
 // "ς"). Bytes that are not well-formed UTF-8 are kept as they are.
 std::string lower(std::string_view text);
+
+// Full Unicode upper-casing without language-specific rules ("ß" gives "SS", so a text may grow;
+// "i" gives "I"). Bytes that are not well-formed UTF-8 are kept as they are.
+std::string upper(std::string_view text);
 
 // True for the code points of the Unicode White_Space property.
 bool is_white_space(char32_t code_point);
