@@ -1,8 +1,8 @@
 #include "settings.hpp"
 
-#include "project/utf8_text.hpp"
 
 #include <hvx_core/file_write.hpp>
+#include <hvx_core/json_quote.hpp>
 #include <hvx_core/log.hpp>
 #include <hvx_core/utf8.hpp>
 
@@ -106,32 +106,6 @@ std::string float_text(float value) {
 
 // A JSON string with the standard escapes. A byte that is not UTF-8 is written as U+FFFD: the
 // reader refuses such bytes, and one bad path must not cost every setting.
-std::string json_string(std::string_view text) {
-    std::string out = "\"";
-    for (std::size_t i = 0; i < text.size();) {
-        const auto [c, len] = project::text::decode(text, i);
-        switch (c) {
-            case U'"': out += "\\\""; break;
-            case U'\\': out += "\\\\"; break;
-            case U'\b': out += "\\b"; break;
-            case U'\f': out += "\\f"; break;
-            case U'\n': out += "\\n"; break;
-            case U'\r': out += "\\r"; break;
-            case U'\t': out += "\\t"; break;
-            default:
-                if (c < 0x20)
-                    out += ::fmt::format("\\u{:04x}", std::uint32_t(c));
-                else if (c == U'\uFFFD' && len == 1)
-                    out += "\xEF\xBF\xBD";
-                else
-                    out.append(text.substr(i, len));
-        }
-        i += len;
-    }
-    out += '"';
-    return out;
-}
-
 std::string finite_or(float value, float fallback) { return float_text(std::isfinite(value) ? value : fallback); }
 
 }  // namespace
@@ -206,19 +180,19 @@ std::string Settings::to_json() const {
     const Settings defaults;
     std::string out = "{\n";
     out += ::fmt::format("  \"dark\": {},\n", dark);
-    out += ::fmt::format("  \"side\": {},\n", json_string(side));
+    out += ::fmt::format("  \"side\": {},\n", hvx_core::json::quoted(side));
     out += ::fmt::format("  \"side_visible\": {},\n", side_visible);
     out += ::fmt::format("  \"side_width\": {},\n", finite_or(side_width, defaults.side_width));
     out += ::fmt::format("  \"window\": [\n    {},\n    {}\n  ],\n", finite_or(window[0], defaults.window[0]),
                          finite_or(window[1], defaults.window[1]));
     out += ::fmt::format("  \"maximized\": {},\n", maximized);
-    out += ::fmt::format("  \"last_project\": {},\n", last_project ? json_string(*last_project) : "null");
+    out += ::fmt::format("  \"last_project\": {},\n", last_project ? hvx_core::json::quoted(*last_project) : "null");
     if (recent_projects.empty()) {
         out += "  \"recent_projects\": []\n";
     } else {
         out += "  \"recent_projects\": [\n";
         for (std::size_t i = 0; i < recent_projects.size(); ++i)
-            out += ::fmt::format("    {}{}\n", json_string(recent_projects[i]), i + 1 < recent_projects.size() ? "," : "");
+            out += ::fmt::format("    {}{}\n", hvx_core::json::quoted(recent_projects[i]), i + 1 < recent_projects.size() ? "," : "");
         out += "  ]\n";
     }
     out += '}';
