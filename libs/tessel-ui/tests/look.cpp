@@ -6,6 +6,8 @@
 //   tessel_ui_look <output.png>
 #include <tessel_ui/chrome/frame.hpp>
 #include <tessel_ui/chrome/focus_visible.hpp>
+#include <tessel_ui/chrome/tree.hpp>
+#include <tessel_ui/chrome/welcome.hpp>
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/runner.hpp>
 #include <tessel_ui/theme.hpp>
@@ -412,6 +414,67 @@ widgets::palette::Palette sheet_palette() {
     return p;
 }
 
+// The navigation tree and the welcome page, in the free band under the widgets sheet.
+void tree_and_welcome_sheet(Context& ctx) {
+    namespace tree = chrome::tree;
+    namespace welcome = chrome::welcome;
+    const theme::Colours& c = ctx.colours();
+    constexpr float top = sheet_height, height = 280;
+    ImGui::SetNextWindowPos({0, top});
+    ImGui::SetNextWindowSize({sheet_width, height});
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, c.panel.to_imgui());
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::Begin("tree-welcome-sheet", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+    Ui root(ctx);
+    root.painter().text({16, top + 4}, theme::semibold(15), c.text, "Tree and welcome page");
+    root.child(Rect({16, top + 28}, {312, top + height}), [&](Ui& ui) {
+        ui.set_spacing({0, 0});
+        const std::array<tree::TreePart, 1> offline{tree::TreePart{.kind = 2, .text = icons::alert_triangle, .extra = "2"}};
+        const std::array<tree::TreePart, 2> reg{tree::TreePart{.kind = 1, .text = "u16"},
+                                                tree::TreePart{.kind = 6, .colour = c.good}};
+        const std::array<tree::TreePart, 1> swatch{tree::TreePart{.kind = 7, .colour = c.series_2, .text = "°C"}};
+        tree::show(ui, {.icon = icons::folder, .label = "Boiler house", .parts = offline, .medium = true, .expander = 1});
+        tree::show(ui, {.icon_kind = 1, .icon_colour = Colour::rgb(0x4fa25a), .icon = "MB", .label = "PLC main",
+                        .depth = 1, .count = "12", .more = true, .guides = true, .expander = 1});
+        tree::detail_line(ui, {.text = "10.0.0.7:502", .suffix = "unit 1", .mono = true});
+        tree::show(ui, {.icon = icons::hash, .label = "Pump speed", .parts = reg, .query = "speed", .depth = 2,
+                        .hint = "40001", .selected = true, .guides = true});
+        tree::show(ui, {.icon = icons::hash, .label = "Flow temperature", .parts = swatch, .depth = 2,
+                        .link = "Trend", .guides = true});
+        tree::show(ui, {.icon_kind = 2, .icon_colour = c.warn, .label = "line3/pump/state", .depth = 1, .mono = true,
+                        .guides = true, .expander = 0});
+        tree::no_matches(ui, "valve");
+        const Rect rail = Rect::from_min_size({262, ui.cursor().y - 40}, {32, 32});
+        chrome::rail_button(ui, rail, {.hint = "Ctrl+1", .icon = icons::folder_tree, .name = "Explorer", .active = true,
+                                       .dot = true}, true);
+    });
+    root.child(Rect({320, top + 8}, {sheet_width - 8, top + height - 8}), [&](Ui& ui) {
+        static const std::array<welcome::WelcomeItem, 3> start{
+            welcome::WelcomeItem{.icon = icons::plus, .trail_kind = 2, .trail_text = "Ctrl+N", .label = "New connection"},
+            welcome::WelcomeItem{.icon = icons::folder_open, .trail_kind = 0, .trail_text = "~/plant", .label = "Open project"},
+            welcome::WelcomeItem{.icon = icons::download, .label = "Import", .enabled = false}};
+        static const std::array<welcome::WelcomeItem, 2> connect{
+            welcome::WelcomeItem{.icon_kind = 1, .tile_colour = Colour::rgb(0x4fa25a), .icon = "MB", .trail_kind = 4,
+                                 .label = "Boiler house"},
+            welcome::WelcomeItem{.icon_kind = 1, .tile_colour = Colour::rgb(0x3987e5), .icon = "UA", .trail_kind = 1,
+                                 .trail_colour = c.good, .trail_text = "up", .label = "Line 3"}};
+        static const std::array<welcome::WelcomeHint, 3> hints{welcome::WelcomeHint{icons::search, "Ctrl+K commands"},
+                                                               welcome::WelcomeHint{icons::folder, "Projects"},
+                                                               welcome::WelcomeHint{icons::info, "Docs"}};
+        welcome::WelcomePage page;
+        page.logo = [](const Painter& p, const Rect& r) { p.rect_filled(r, 10, theme::DARK.accent); };
+        page.title = "Halvex";
+        page.subtitle = "Industrial networks workbench";
+        page.start = start;
+        page.connect = connect;
+        page.footer = hints;
+        welcome::show(ui, page);
+    });
+    ImGui::End();
+    ImGui::PopStyleVar();
+    ImGui::PopStyleColor();
+}
+
 // Draws the sheets after the first picture: the widgets in each theme, then the palette in each.
 class WidgetSheets {
 public:
@@ -431,6 +494,7 @@ public:
         }
         if (phase_ < 2) {
             widget_sheet(ctx, state_);
+            tree_and_welcome_sheet(ctx);
         } else {
             ImGui::SetNextWindowPos({0, 0});
             ImGui::SetNextWindowSize(ImGui::GetMainViewport()->Size);
