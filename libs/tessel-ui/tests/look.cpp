@@ -6,6 +6,8 @@
 //   tessel_ui_look <output.png>
 #include <tessel_ui/chrome/frame.hpp>
 #include <tessel_ui/chrome/focus_visible.hpp>
+#include <tessel_ui/chrome/statusbar.hpp>
+#include <tessel_ui/chrome/tabs.hpp>
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/runner.hpp>
 #include <tessel_ui/theme.hpp>
@@ -390,6 +392,71 @@ void widget_sheet(Context& ctx, SheetState& st) {
     ImGui::PopStyleColor();
 }
 
+// The tab strip (wide, then narrow with its overflow button) and the status bar (wide, then narrow
+// with its items narrowed), in a band below the widgets sheet.
+void chrome_bars_sheet(Context& ctx) {
+    namespace tabs = chrome::tabs;
+    namespace sb = chrome::statusbar;
+    const theme::Colours& c = ctx.colours();
+    ImGui::SetNextWindowPos({0, sheet_height});
+    ImGui::SetNextWindowSize({sheet_width, 150});
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, c.panel.to_imgui());
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::Begin("chrome-bars-sheet", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+    Ui root(ctx);
+    auto tab = [](std::string_view icon, std::string title, std::string subtitle, std::uint8_t badge, std::uint8_t dot,
+                  std::uint32_t colour) {
+        tabs::Tab t;
+        t.icon = std::string(icon);
+        t.title = std::move(title);
+        t.subtitle = std::move(subtitle);
+        t.id = std::hash<std::string>{}(t.title);
+        t.badge_kind = badge;
+        t.badge_value = 2;
+        t.dot = dot;
+        t.colour = Colour::rgb(colour);
+        return t;
+    };
+    const std::vector<tabs::Tab> open{
+        tab(icons::table, "Holding registers", "Boiler house", 1, 2, 0x4fa25a),
+        tab(icons::activity, "Pump speed trend", "Line 3", 0, 1, 0x3987e5),
+        tab(icons::file_text, "Notes", "Workspace", 2, 0, 0x8b6fe0),
+    };
+    for (int row = 0; row < 2; ++row) {
+        const float width = row == 0 ? sheet_width - 32 : 360;
+        ImGui::PushID(row);  // two strips in one window
+        root.child(Rect::from_min_size({16, sheet_height + 8 + row * 40.0f}, {width, 36}), [&](Ui& ui) {
+            tabs::TabStrip strip;
+            strip.tabs = open;
+            strip.active = 1;
+            tabs::show(ui, strip);
+        });
+        ImGui::PopID();
+    }
+    std::vector<sb::StatusItem> items(6);
+    items[0].kind = sb::Status{true, true};
+    items[0].text = "Connected";
+    items[1].kind = sb::Button{};
+    items[1].text = "Decimal";
+    items[1].icon = std::string(icons::hash);
+    items[2].kind = sb::Label{};
+    items[2].text = "opc.tcp://line3.plant.example:4840";
+    items[2].shrink = sb::Shrink{80, 1};
+    items[3].kind = sb::Spacer{};
+    items[4].kind = sb::Metric{c.series_1, "req/s", true};
+    items[4].text = "128";
+    items[5].kind = sb::Label{};
+    items[5].text = "12:04:31";
+    for (int row = 0; row < 2; ++row) {
+        const float width = row == 0 ? sheet_width - 32 : 360;
+        root.child(Rect::from_min_size({16, sheet_height + 90 + row * 28.0f}, {width, 26}),
+                   [&](Ui& ui) { sb::show(ui, items); });
+    }
+    ImGui::End();
+    ImGui::PopStyleVar();
+    ImGui::PopStyleColor();
+}
+
 widgets::palette::Palette sheet_palette() {
     using widgets::palette::PaletteItem;
     widgets::palette::Palette p;
@@ -431,6 +498,7 @@ public:
         }
         if (phase_ < 2) {
             widget_sheet(ctx, state_);
+            chrome_bars_sheet(ctx);
         } else {
             ImGui::SetNextWindowPos({0, 0});
             ImGui::SetNextWindowSize(ImGui::GetMainViewport()->Size);
