@@ -72,12 +72,15 @@ bool toggle(Ui& ui, const Response& anchor, ImGuiID id) {
     return true;
 }
 
-bool menu_below(Ui& ui, const Response& anchor, float gap, const chrome::Frame& frame, const Body& body) {
-    const ImGuiID id = ImHashStr("tessel-ui-menu", 0, anchor.id);
+ImGuiID menu_below_id(const Response& anchor) { return ImHashStr("tessel-ui-menu", 0, anchor.id); }
+
+bool menu_below(Ui& ui, const Response& anchor, float gap, const chrome::Frame& frame, const Body& body,
+                Anchor align) {
+    const ImGuiID id = menu_below_id(anchor);
     toggle(ui, anchor, id);
     if (!is_open(id)) return false;
     const ImVec2 size = last_size(id);
-    const Rect rect = place_popup(anchor.rect, size, {Side::Below, Anchor::Start}, {Side::Above, Anchor::Start}, gap,
+    const Rect rect = place_popup(anchor.rect, size, {Side::Below, align}, {Side::Above, align}, gap,
                                   ui.ctx().screen_rect());
     return show_at(ui, id, rect.min, frame, body);
 }

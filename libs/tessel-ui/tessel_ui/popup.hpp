@@ -4,6 +4,7 @@
 #pragma once
 
 #include <tessel_ui/chrome/frame.hpp>
+#include <tessel_ui/placement.hpp>
 #include <tessel_ui/response.hpp>
 #include <tessel_ui/ui.hpp>
 
@@ -28,8 +29,12 @@ bool toggle(Ui& ui, const Response& anchor, ImGuiID id);
 bool show_at(Ui& ui, ImGuiID id, ImVec2 pos, const chrome::Frame& frame, const Body& body);
 
 // A menu that a primary click (or keyboard activation) on `anchor` opens and closes. It opens
-// `gap` below the anchor, left-aligned, or above it when there is no room below.
-bool menu_below(Ui& ui, const Response& anchor, float gap, const chrome::Frame& frame, const Body& body);
+// `gap` below the anchor, aligned with its left edge (or, with Anchor::End, its right edge), or
+// above it when there is no room below.
+bool menu_below(Ui& ui, const Response& anchor, float gap, const chrome::Frame& frame, const Body& body,
+                Anchor align = Anchor::Start);
+// The id of the menu `menu_below` opens for `anchor` (to ask whether it is open).
+ImGuiID menu_below_id(const Response& anchor);
 
 // A menu that a secondary click on `anchor` opens at the pointer.
 bool context_menu(Ui& ui, const Response& anchor, const chrome::Frame& frame, const Body& body);

@@ -8,6 +8,8 @@
 #include <tessel_ui/chrome/focus_visible.hpp>
 #include <tessel_ui/chrome/tree.hpp>
 #include <tessel_ui/chrome/welcome.hpp>
+#include <tessel_ui/chrome/statusbar.hpp>
+#include <tessel_ui/chrome/tabs.hpp>
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/runner.hpp>
 #include <tessel_ui/theme.hpp>
@@ -392,6 +394,74 @@ void widget_sheet(Context& ctx, SheetState& st) {
     ImGui::PopStyleColor();
 }
 
+// The tab strip (wide, then narrow with its overflow button) and the status bar (wide, then narrow
+// with its items narrowed), in a band below the tree and welcome sheet.
+constexpr float chrome_bars_top = sheet_height + 280;
+constexpr float chrome_bars_height = 150;
+
+void chrome_bars_sheet(Context& ctx) {
+    namespace tabs = chrome::tabs;
+    namespace sb = chrome::statusbar;
+    const theme::Colours& c = ctx.colours();
+    ImGui::SetNextWindowPos({0, chrome_bars_top});
+    ImGui::SetNextWindowSize({sheet_width, chrome_bars_height});
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, c.panel.to_imgui());
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::Begin("chrome-bars-sheet", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+    Ui root(ctx);
+    auto tab = [](std::string_view icon, std::string title, std::string subtitle, std::uint8_t badge, std::uint8_t dot,
+                  std::uint32_t colour) {
+        tabs::Tab t;
+        t.icon = std::string(icon);
+        t.title = std::move(title);
+        t.subtitle = std::move(subtitle);
+        t.id = std::hash<std::string>{}(t.title);
+        t.badge_kind = badge;
+        t.badge_value = 2;
+        t.dot = dot;
+        t.colour = Colour::rgb(colour);
+        return t;
+    };
+    const std::vector<tabs::Tab> open{
+        tab(icons::table, "Holding registers", "Boiler house", 1, 2, 0x4fa25a),
+        tab(icons::activity, "Pump speed trend", "Line 3", 0, 1, 0x3987e5),
+        tab(icons::file_text, "Notes", "Workspace", 2, 0, 0x8b6fe0),
+    };
+    for (int row = 0; row < 2; ++row) {
+        const float width = row == 0 ? sheet_width - 32 : 360;
+        ImGui::PushID(row);  // two strips in one window
+        root.child(Rect::from_min_size({16, chrome_bars_top + 8 + row * 40.0f}, {width, 36}), [&](Ui& ui) {
+            tabs::TabStrip strip;
+            strip.tabs = open;
+            strip.active = 1;
+            tabs::show(ui, strip);
+        });
+        ImGui::PopID();
+    }
+    std::vector<sb::StatusItem> items(6);
+    items[0].kind = sb::Status{true, true};
+    items[0].text = "Connected";
+    items[1].kind = sb::Button{};
+    items[1].text = "Decimal";
+    items[1].icon = std::string(icons::hash);
+    items[2].kind = sb::Label{};
+    items[2].text = "opc.tcp://line3.plant.example:4840";
+    items[2].shrink = sb::Shrink{80, 1};
+    items[3].kind = sb::Spacer{};
+    items[4].kind = sb::Metric{c.series_1, "req/s", true};
+    items[4].text = "128";
+    items[5].kind = sb::Label{};
+    items[5].text = "12:04:31";
+    for (int row = 0; row < 2; ++row) {
+        const float width = row == 0 ? sheet_width - 32 : 360;
+        root.child(Rect::from_min_size({16, chrome_bars_top + 90 + row * 28.0f}, {width, 26}),
+                   [&](Ui& ui) { sb::show(ui, items); });
+    }
+    ImGui::End();
+    ImGui::PopStyleVar();
+    ImGui::PopStyleColor();
+}
+
 widgets::palette::Palette sheet_palette() {
     using widgets::palette::PaletteItem;
     widgets::palette::Palette p;
@@ -495,6 +565,7 @@ public:
         if (phase_ < 2) {
             widget_sheet(ctx, state_);
             tree_and_welcome_sheet(ctx);
+            chrome_bars_sheet(ctx);
         } else {
             ImGui::SetNextWindowPos({0, 0});
             ImGui::SetNextWindowSize(ImGui::GetMainViewport()->Size);
@@ -648,7 +719,7 @@ int main(int argc, char** argv) {
     options.title = "tessel-ui look";
     options.class_name = "tessel-ui-look";
     options.inner_width = 2 * half_width;
-    options.inner_height = theme_sheet_height + seg_toast_sheet_height;
+    options.inner_height = theme_sheet_height + seg_toast_sheet_height + chrome_bars_height;
     auto status = run_window(options, [&](Context& ctx) { return std::make_unique<LookApp>(ctx, argv[1], verdict); });
     if (!status) {
         std::fprintf(stderr, "look: %s\n", status.error().c_str());
