@@ -19,7 +19,10 @@
 #include <tessel_ui/widgets/icon_button.hpp>
 #include <tessel_ui/widgets/letter_tile.hpp>
 #include <tessel_ui/widgets/menu_item.hpp>
+#include <tessel_ui/widgets/grid.hpp>
+#include <tessel_ui/widgets/inspector.hpp>
 #include <tessel_ui/widgets/palette.hpp>
+#include <tessel_ui/widgets/rich_grid.hpp>
 #include <tessel_ui/widgets/rows.hpp>
 #include <tessel_ui/widgets/select.hpp>
 #include <tessel_ui/widgets/switch.hpp>
@@ -412,6 +415,79 @@ widgets::palette::Palette sheet_palette() {
     return p;
 }
 
+// Below the widgets sheet: a rich grid and a plain grid with a pinned column, and an inspector frame
+// with a footer.
+void grid_inspector_sheet(Context& ctx) {
+    using namespace widgets;
+    const theme::Colours& c = ctx.colours();
+    constexpr float top = sheet_height;
+    constexpr float height = 280;
+    ImGui::SetNextWindowPos({0, top});
+    ImGui::SetNextWindowSize({sheet_width, height});
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, c.panel.to_imgui());
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::Begin("grid-inspector-sheet", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+    Ui root(ctx);
+    root.painter().text({16, top + 6}, theme::semibold(15), c.text, "Grids and inspector");
+    static const std::vector<GridColumn> cols = {{"Time", std::nullopt, 90, false, false},
+                                                 {"Topic", std::nullopt, 120, false, true},
+                                                 {"Size", "bytes", 80, true, false},
+                                                 {"", std::nullopt, 80, false, false}};
+    static const char* const topics[] = {"plant/line3/temp", "plant/line3/pressure", "plant/boiler/state",
+                                         "plant/boiler/alarm", "site/meter/kwh", "site/meter/voltage"};
+    root.child(Rect({16, top + 32}, {436, top + 150}), [&](Ui& ui) {
+        const Id id = Id::global("look-rich-grid");
+        rich_grid::show(ui, id, id.with("scroll"), cols, 6, 1, std::nullopt,
+                        [&](std::size_t row) { return row == 3 ? std::optional<Colour>(c.bad.multiply(0.15f)) : std::nullopt; },
+                        [&](Ui& body, const rich_grid::CellContext& cell) {
+                            switch (cell.column) {
+                            case 0: rich_grid::cell_text(cell, ui.fonts(), "12:04:0" + std::to_string(cell.row), FontId::monospace(12), c.text_muted); break;
+                            case 1: rich_grid::icon_cell(cell, ui.fonts(), icons::activity, c.accent, topics[cell.row], c.text); break;
+                            case 2: rich_grid::two_tone_cell(cell, ui.fonts(), std::to_string(12 * (cell.row + 1)), c.text, " B", c.text_muted, FontId::monospace(12)); break;
+                            default: rich_grid::button_cell(body, cell, "Replay", icons::play, cell.row == 1); break;
+                            }
+                        });
+    });
+    root.child(Rect({16, top + 158}, {436, height + top - 8}), [&](Ui& ui) {
+        const Id id = Id::global("look-plain-grid");
+        static const std::vector<GridColumn> plain = {{"Address", std::nullopt, 90, false, false},
+                                                      {"Name", std::nullopt, 200, false, true},
+                                                      {"Value", "raw", 220, true, false}};
+        grid::show(ui, id, id.with("scroll"), plain, 6, 2, std::nullopt, true,
+                   [&](std::size_t row, std::size_t col, grid::GridCell& cell) {
+                       if (col == 0) cell.text = "4000" + std::to_string(row + 1);
+                       else if (col == 1) {
+                           cell.text = topics[row];
+                           cell.font = 2;
+                           cell.strike = row == 4;
+                       } else {
+                           cell.text = std::to_string(1200 + row * 7);
+                           cell.suffix = " 0x04" + std::to_string(row);
+                           cell.leading = grid::CellGlyph{std::string(icons::alert_triangle), c.warn};
+                       }
+                   });
+    });
+    root.child(Rect({452, top + 32}, {sheet_width - 16, height + top - 8}), [&](Ui& ui) {
+        const Id id = Id::global("look-inspector");
+        inspector::frame(ui, id, {"Holding register 40001", "unit 1 · u16 · big endian", "40001"},
+                         [&](Ui& body) {
+                             body.set_spacing({0, 0});
+                             value_row(body, 0, "Value", "1207", c.text, std::nullopt);
+                             value_row(body, 0, "Raw", "0x04B7", c.text, std::nullopt);
+                             value_row(body, 0, "Updated", "12:04:05.120", c.text_muted, "2 s ago");
+                         },
+                         [&](Ui& foot) {
+                             ButtonSpec spec;
+                             spec.label = "Write value";
+                             spec.kind = ButtonKind::Primary;
+                             button(foot, spec);
+                         });
+    });
+    ImGui::End();
+    ImGui::PopStyleVar();
+    ImGui::PopStyleColor();
+}
+
 // Draws the sheets after the first picture: the widgets in each theme, then the palette in each.
 class WidgetSheets {
 public:
@@ -431,6 +507,7 @@ public:
         }
         if (phase_ < 2) {
             widget_sheet(ctx, state_);
+            grid_inspector_sheet(ctx);
         } else {
             ImGui::SetNextWindowPos({0, 0});
             ImGui::SetNextWindowSize(ImGui::GetMainViewport()->Size);
