@@ -138,6 +138,9 @@ Response Ui::interact(const Rect& rect, ImGuiID id, Sense sense) {
     // items that do not act on clicks (labels) are passed by the keyboard's arrows and Tab.
     const bool hover_only = !enabled_ || sense == Sense::Hover;
     const bool focusable = enabled_ && senses_click(sense);
+    // ImGui 1.86's ItemAdd does not keep the active item alive; without this, an item held down
+    // (a drag) loses its active state in the second frame of the hold.
+    ImGui::KeepAliveID(id);
     // Registers hover and navigation; false when clipped away.
     r.visible = ImGui::ItemAdd(bb, id, nullptr, focusable ? ImGuiItemFlags_None : ImGuiItemFlags_NoNav);
     if (!r.visible) return r;

@@ -17,6 +17,9 @@
 #include <tessel_ui/widgets/seg.hpp>
 #include <tessel_ui/widgets/toast.hpp>
 #include <tessel_ui/widgets/button.hpp>
+#include <tessel_ui/widgets/grid.hpp>
+#include <tessel_ui/widgets/inspector.hpp>
+#include <tessel_ui/widgets/rich_grid.hpp>
 #include <tessel_ui/widgets/caption.hpp>
 #include <tessel_ui/widgets/checkbox.hpp>
 #include <tessel_ui/widgets/confirm_field.hpp>
@@ -83,7 +86,7 @@ Rect swatch_rect(int index, float left) {
 }
 
 void paint_theme(const Painter& p, const theme::Colours& c, float left, const char* title) {
-    p.rect_filled(Rect({left, 0}, {left + half_width, 1200}), 0, c.panel);
+    p.rect_filled(Rect({left, 0}, {left + half_width, 1600}), 0, c.panel);
     p.text({left + 16, 12}, theme::semibold(15), c.text, title);
     for (int i = 0; i < int(std::size(swatches)); ++i) {
         const Rect r = swatch_rect(i, left);
@@ -398,6 +401,7 @@ void widget_sheet(Context& ctx, SheetState& st) {
 // with its items narrowed), in a band below the tree and welcome sheet.
 constexpr float chrome_bars_top = sheet_height + 280;
 constexpr float chrome_bars_height = 150;
+constexpr float grid_sheet_height = 280;  // the grids and inspector band below the bars
 
 void chrome_bars_sheet(Context& ctx) {
     namespace tabs = chrome::tabs;
@@ -457,6 +461,79 @@ void chrome_bars_sheet(Context& ctx) {
         root.child(Rect::from_min_size({16, chrome_bars_top + 90 + row * 28.0f}, {width, 26}),
                    [&](Ui& ui) { sb::show(ui, items); });
     }
+    ImGui::End();
+    ImGui::PopStyleVar();
+    ImGui::PopStyleColor();
+}
+
+// Below the tab strip and status bar sheet: a rich grid and a plain grid with a pinned column, and an inspector frame
+// with a footer.
+void grid_inspector_sheet(Context& ctx) {
+    using namespace widgets;
+    const theme::Colours& c = ctx.colours();
+    constexpr float top = chrome_bars_top + chrome_bars_height;
+    constexpr float height = grid_sheet_height;
+    ImGui::SetNextWindowPos({0, top});
+    ImGui::SetNextWindowSize({sheet_width, height});
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, c.panel.to_imgui());
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::Begin("grid-inspector-sheet", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+    Ui root(ctx);
+    root.painter().text({16, top + 6}, theme::semibold(15), c.text, "Grids and inspector");
+    static const std::vector<GridColumn> cols = {{"Time", std::nullopt, 90, false, false},
+                                                 {"Topic", std::nullopt, 120, false, true},
+                                                 {"Size", "bytes", 80, true, false},
+                                                 {"", std::nullopt, 80, false, false}};
+    static const char* const topics[] = {"plant/line3/temp", "plant/line3/pressure", "plant/boiler/state",
+                                         "plant/boiler/alarm", "site/meter/kwh", "site/meter/voltage"};
+    root.child(Rect({16, top + 32}, {436, top + 150}), [&](Ui& ui) {
+        const Id id = Id::global("look-rich-grid");
+        rich_grid::show(ui, id, id.with("scroll"), cols, 6, 1, std::nullopt,
+                        [&](std::size_t row) { return row == 3 ? std::optional<Colour>(c.bad.multiply(0.15f)) : std::nullopt; },
+                        [&](Ui& body, const rich_grid::CellContext& cell) {
+                            switch (cell.column) {
+                            case 0: rich_grid::cell_text(cell, ui.fonts(), "12:04:0" + std::to_string(cell.row), FontId::monospace(12), c.text_muted); break;
+                            case 1: rich_grid::icon_cell(cell, ui.fonts(), icons::activity, c.accent, topics[cell.row], c.text); break;
+                            case 2: rich_grid::two_tone_cell(cell, ui.fonts(), std::to_string(12 * (cell.row + 1)), c.text, " B", c.text_muted, FontId::monospace(12)); break;
+                            default: rich_grid::button_cell(body, cell, "Replay", icons::play, cell.row == 1); break;
+                            }
+                        });
+    });
+    root.child(Rect({16, top + 158}, {436, height + top - 8}), [&](Ui& ui) {
+        const Id id = Id::global("look-plain-grid");
+        static const std::vector<GridColumn> plain = {{"Address", std::nullopt, 90, false, false},
+                                                      {"Name", std::nullopt, 200, false, true},
+                                                      {"Value", "raw", 220, true, false}};
+        grid::show(ui, id, id.with("scroll"), plain, 6, 2, std::nullopt, true,
+                   [&](std::size_t row, std::size_t col, grid::GridCell& cell) {
+                       if (col == 0) cell.text = "4000" + std::to_string(row + 1);
+                       else if (col == 1) {
+                           cell.text = topics[row];
+                           cell.font = 2;
+                           cell.strike = row == 4;
+                       } else {
+                           cell.text = std::to_string(1200 + row * 7);
+                           cell.suffix = " 0x04" + std::to_string(row);
+                           cell.leading = grid::CellGlyph{std::string(icons::alert_triangle), c.warn};
+                       }
+                   });
+    });
+    root.child(Rect({452, top + 32}, {sheet_width - 16, height + top - 8}), [&](Ui& ui) {
+        const Id id = Id::global("look-inspector");
+        inspector::frame(ui, id, {"Holding register 40001", "unit 1 · u16 · big endian", "40001"},
+                         [&](Ui& body) {
+                             body.set_spacing({0, 0});
+                             value_row(body, 0, "Value", "1207", c.text, std::nullopt);
+                             value_row(body, 0, "Raw", "0x04B7", c.text, std::nullopt);
+                             value_row(body, 0, "Updated", "12:04:05.120", c.text_muted, "2 s ago");
+                         },
+                         [&](Ui& foot) {
+                             ButtonSpec spec;
+                             spec.label = "Write value";
+                             spec.kind = ButtonKind::Primary;
+                             button(foot, spec);
+                         });
+    });
     ImGui::End();
     ImGui::PopStyleVar();
     ImGui::PopStyleColor();
@@ -566,6 +643,7 @@ public:
             widget_sheet(ctx, state_);
             tree_and_welcome_sheet(ctx);
             chrome_bars_sheet(ctx);
+            grid_inspector_sheet(ctx);
         } else {
             ImGui::SetNextWindowPos({0, 0});
             ImGui::SetNextWindowSize(ImGui::GetMainViewport()->Size);
@@ -719,7 +797,7 @@ int main(int argc, char** argv) {
     options.title = "tessel-ui look";
     options.class_name = "tessel-ui-look";
     options.inner_width = 2 * half_width;
-    options.inner_height = theme_sheet_height + seg_toast_sheet_height + chrome_bars_height;
+    options.inner_height = theme_sheet_height + seg_toast_sheet_height + chrome_bars_height + grid_sheet_height;
     auto status = run_window(options, [&](Context& ctx) { return std::make_unique<LookApp>(ctx, argv[1], verdict); });
     if (!status) {
         std::fprintf(stderr, "look: %s\n", status.error().c_str());
