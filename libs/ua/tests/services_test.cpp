@@ -1,0 +1,80 @@
+#include <ua/wire/services.hpp>
+
+#include <hvx_test/support.hpp>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace ua::wire;
+
+TEST(Services, RegistryIsSortedAndNamesEveryMessage) {
+    auto kinds = message_types();
+    ASSERT_EQ(kinds.size(), std::variant_size_v<Message>);
+    for (std::size_t i = 1; i < kinds.size(); ++i) EXPECT_LT(kinds[i - 1].binary_id, kinds[i].binary_id);
+    EXPECT_EQ(message_name(428), "GetEndpointsRequest");
+    EXPECT_EQ(message_name(446), "OpenSecureChannelRequest");
+    EXPECT_FALSE(message_name(631));
+}
+
+TEST(Services, OpenSecureChannelRequestHasTheStandardLayout) {
+    OpenSecureChannelRequest request;
+    request.request_header.request_handle = 1;
+    request.request_header.timeout_hint = 10000;
+    request.request_type = SecurityTokenRequestType::Renew;
+    request.client_nonce = opc_core::ByteString{};
+    request.requested_lifetime = 60000;
+    const auto bytes = encode_message(request);
+    // NodeId i=446 (four-byte form), NodeId null, DateTime 0, handle 1, diagnostics 0, audit null,
+    // hint 10000, additional header null; version 0, Renew, None, empty nonce, 60000.
+    EXPECT_EQ(bytes, hvx_test::bytes("01 00 BE 01  00 00  00 00 00 00 00 00 00 00  01 00 00 00  00 00 00 00"
+                                     "  FF FF FF FF  10 27 00 00  00 00 00"
+                                     "  00 00 00 00  01 00 00 00  01 00 00 00  00 00 00 00  60 EA 00 00"));
+    auto back = decode_message(bytes);
+    ASSERT_TRUE(back) << back.error().text;
+    const auto& got = std::get<OpenSecureChannelRequest>(*back);
+    EXPECT_EQ(got.request_type, SecurityTokenRequestType::Renew);
+    EXPECT_EQ(got.requested_lifetime, 60000u);
+    EXPECT_EQ(got.client_nonce, opc_core::ByteString{});
+    EXPECT_EQ(request_header_of(*back)->timeout_hint, 10000u);
+}
+
+TEST(Services, EndpointsRoundTripWithNullsAndNesting) {
+    GetEndpointsResponse response;
+    response.response_header.service_result = 0x80340000;
+    response.response_header.string_table = {std::string("a"), std::nullopt};
+    EndpointDescription endpoint;
+    endpoint.endpoint_url = "opc.tcp://h:1/p";
+    endpoint.server.application_name = {std::string("en"), std::string("Server")};
+    endpoint.server.discovery_urls = {std::string("opc.tcp://h:1/p")};
+    endpoint.security_policy_uri = "http://opcfoundation.org/UA/SecurityPolicy#None";
+    endpoint.user_identity_tokens = {UserTokenPolicy{std::string("anon"), UserTokenType::Anonymous, {}, {}, {}}};
+    endpoint.security_level = 3;
+    response.endpoints = {endpoint, endpoint};
+    auto back = decode_message(encode_message(response));
+    ASSERT_TRUE(back) << back.error().text;
+    const auto& got = std::get<GetEndpointsResponse>(*back);
+    ASSERT_EQ(got.endpoints.size(), 2u);
+    EXPECT_EQ(got.endpoints[1].endpoint_url, endpoint.endpoint_url);
+    EXPECT_EQ(got.endpoints[1].server.application_name, endpoint.server.application_name);
+    EXPECT_EQ(got.endpoints[1].user_identity_tokens[0].policy_id, "anon");
+    EXPECT_EQ(got.endpoints[1].security_level, 3);
+    EXPECT_EQ(got.response_header.string_table, response.response_header.string_table);
+    EXPECT_EQ(response_header_of(*back)->service_result, 0x80340000u);
+}
+
+TEST(Services, DecodeRefusesUnknownTruncatedAndTrailingBytes) {
+    auto bytes = encode_message(FindServersRequest{});
+    EXPECT_EQ(decode_message(hvx_test::bytes("01 00 77 02")).error().status, ua::status::Bad_ServiceUnsupported);
+    for (std::size_t n = 0; n < bytes.size(); ++n)
+        EXPECT_EQ(decode_message(std::span(bytes).first(n)).error().status, ua::status::Bad_DecodingError) << n;
+    bytes.push_back(0);
+    EXPECT_EQ(decode_message(bytes).error().status, ua::status::Bad_DecodingError);
+    // A huge array count fails before anything is reserved.
+    auto huge = encode_message(FindServersResponse{});
+    huge.resize(huge.size() - 4);
+    for (int i = 0; i < 4; ++i) huge.push_back(i == 3 ? 0x7F : 0xFF);
+    EXPECT_EQ(decode_message(huge).error().status, ua::status::Bad_DecodingError);
+}
+
+}  // namespace
