@@ -174,7 +174,9 @@ TEST(Loopback, BadInputGetsAnErrThenTheConnectionCloses) {
             if (rest.size() >= ack_size.size() && rest[0] == 'A') rest = rest.subspan(ack_size.size());
             auto err = wire::decode_error(rest);
             EXPECT_TRUE(err) << c.name;
-            if (err) EXPECT_EQ(err->status, c.status) << c.name;
+            if (err) {
+                EXPECT_EQ(err->status, c.status) << c.name;
+            }
         }
     });
 }
