@@ -14,7 +14,8 @@ TEST(Services, RegistryIsSortedAndNamesEveryMessage) {
     for (std::size_t i = 1; i < kinds.size(); ++i) EXPECT_LT(kinds[i - 1].binary_id, kinds[i].binary_id);
     EXPECT_EQ(message_name(428), "GetEndpointsRequest");
     EXPECT_EQ(message_name(446), "OpenSecureChannelRequest");
-    EXPECT_FALSE(message_name(631));
+    EXPECT_EQ(message_name(631), "ReadRequest");
+    EXPECT_FALSE(message_name(999));
 }
 
 TEST(Services, OpenSecureChannelRequestHasTheStandardLayout) {
@@ -65,7 +66,7 @@ TEST(Services, EndpointsRoundTripWithNullsAndNesting) {
 
 TEST(Services, DecodeRefusesUnknownTruncatedAndTrailingBytes) {
     auto bytes = encode_message(FindServersRequest{});
-    EXPECT_EQ(decode_message(hvx_test::bytes("01 00 77 02")).error().status, ua::status::Bad_ServiceUnsupported);
+    EXPECT_EQ(decode_message(hvx_test::bytes("01 00 E7 03")).error().status, ua::status::Bad_ServiceUnsupported);
     for (std::size_t n = 0; n < bytes.size(); ++n)
         EXPECT_EQ(decode_message(std::span(bytes).first(n)).error().status, ua::status::Bad_DecodingError) << n;
     bytes.push_back(0);
@@ -75,6 +76,69 @@ TEST(Services, DecodeRefusesUnknownTruncatedAndTrailingBytes) {
     huge.resize(huge.size() - 4);
     for (int i = 0; i < 4; ++i) huge.push_back(i == 3 ? 0x7F : 0xFF);
     EXPECT_EQ(decode_message(huge).error().status, ua::status::Bad_DecodingError);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace ua::wire;
+
+TEST(Services, SessionAttributeAndSubscriptionMessagesRoundTrip) {
+    ReadRequest read;
+    read.max_age = 0;
+    read.timestamps_to_return = TimestampsToReturn::Neither;
+    read.nodes_to_read = {ReadValueId{opc_core::NodeId{2, std::string("Temp")}, 13, std::string("1:2"), {0, std::nullopt}}};
+    ReadResponse read_back;
+    opc_core::DataValue value;
+    value.value = opc_core::Value(opc_core::Variant(std::int32_t{42}));
+    value.status = 0x00000000;
+    value.source_timestamp = 132'000'000'000'000'000;
+    read_back.results = {value, opc_core::DataValue{}};
+    CallRequest call;
+    call.methods_to_call = {CallMethodRequest{opc_core::NodeId{1, std::uint32_t{5}}, opc_core::NodeId{1, std::uint32_t{6}},
+                                              {opc_core::Value(opc_core::Variant(1.5)), opc_core::Value()}}};
+    PublishResponse publish;
+    publish.subscription_id = 3;
+    publish.available_sequence_numbers = {1, 2};
+    publish.more_notifications = true;
+    publish.notification_message.notification_data = {opc_core::ExtensionObject{opc_core::NodeId{1, std::uint32_t{811}},
+                                                                                opc_core::ExtensionObject::Binary{opc_core::ByteString{1, 2}}}};
+    CreateSessionResponse session;
+    session.session_id = opc_core::NodeId{1, opc_core::Guid{1, 2, 3, {}}};
+    session.revised_session_timeout = 60000;
+    session.server_endpoints.resize(2);
+    BrowseResponse browse;
+    ReferenceDescription reference;
+    reference.node_id.node_id = opc_core::NodeId{0, std::uint32_t{85}};
+    reference.browse_name = {0, std::string("Objects")};
+    reference.node_class = NodeClass::Object;
+    browse.results = {BrowseResult{0, opc_core::ByteString{9}, {reference}}};
+    ActivateSessionRequest activate;
+    activate.user_identity_token = opc_core::ExtensionObject{
+        opc_core::NodeId{0, AnonymousIdentityToken::binary_id + 0u},
+        opc_core::ExtensionObject::Binary{encode_body(AnonymousIdentityToken{std::string("anonymous")})}};
+
+    for (const Message& message : std::vector<Message>{read, read_back, call, publish, session, browse, activate,
+                                                       CloseSessionRequest{}, CreateSubscriptionRequest{}}) {
+        const auto bytes = encode_message(message);
+        ASSERT_FALSE(bytes.empty()) << message.index();
+        auto back = decode_message(bytes);
+        ASSERT_TRUE(back) << message.index() << ": " << back.error().text;
+        EXPECT_EQ(back->index(), message.index());
+        EXPECT_EQ(encode_message(*back), bytes) << message.index();
+    }
+    auto got = std::get<ReadResponse>(*decode_message(encode_message(read_back)));
+    EXPECT_EQ(got.results[0], value);
+    auto browsed = std::get<BrowseResponse>(*decode_message(encode_message(browse)));
+    EXPECT_EQ(browsed.results[0].references[0].browse_name.name, "Objects");
+    EXPECT_EQ(browsed.results[0].references[0].node_class, NodeClass::Object);
+    auto called = std::get<CallRequest>(*decode_message(encode_message(call)));
+    EXPECT_EQ(called.methods_to_call[0].input_arguments[0], opc_core::Value(opc_core::Variant(1.5)));
+    EXPECT_TRUE(called.methods_to_call[0].input_arguments[1].is_null());
+    auto token = decode_body(AnonymousIdentityToken::binary_id, encode_body(AnonymousIdentityToken{std::string("anonymous")}));
+    ASSERT_TRUE(token);
+    EXPECT_EQ(std::get<AnonymousIdentityToken>(*token).policy_id, "anonymous");
 }
 
 }  // namespace

@@ -66,6 +66,87 @@ UA_FIELDS(FindServersRequest) {
 }
 UA_FIELDS(FindServersResponse) { return io(m.response_header) && io(m.servers); }
 
+UA_FIELDS(SignatureData) { return io(m.algorithm) && io(m.signature); }
+UA_FIELDS(SignedSoftwareCertificate) { return io(m.certificate_data) && io(m.signature); }
+UA_FIELDS(AnonymousIdentityToken) { return io(m.policy_id); }
+UA_FIELDS(UserNameIdentityToken) {
+    return io(m.policy_id) && io(m.user_name) && io(m.password) && io(m.encryption_algorithm);
+}
+UA_FIELDS(X509IdentityToken) { return io(m.policy_id) && io(m.certificate_data); }
+UA_FIELDS(ReadValueId) { return io(m.node_id) && io(m.attribute_id) && io(m.index_range) && io(m.data_encoding); }
+UA_FIELDS(WriteValue) { return io(m.node_id) && io(m.attribute_id) && io(m.index_range) && io(m.value); }
+UA_FIELDS(ViewDescription) { return io(m.view_id) && io(m.timestamp) && io(m.view_version); }
+UA_FIELDS(BrowseDescription) {
+    return io(m.node_id) && io(m.browse_direction) && io(m.reference_type_id) && io(m.include_subtypes) &&
+           io(m.node_class_mask) && io(m.result_mask);
+}
+UA_FIELDS(ReferenceDescription) {
+    return io(m.reference_type_id) && io(m.is_forward) && io(m.node_id) && io(m.browse_name) &&
+           io(m.display_name) && io(m.node_class) && io(m.type_definition);
+}
+UA_FIELDS(BrowseResult) { return io(m.status_code) && io(m.continuation_point) && io(m.references); }
+UA_FIELDS(CallMethodRequest) { return io(m.object_id) && io(m.method_id) && io(m.input_arguments); }
+UA_FIELDS(CallMethodResult) {
+    return io(m.status_code) && io(m.input_argument_results) && io(m.input_argument_diagnostic_infos) &&
+           io(m.output_arguments);
+}
+UA_FIELDS(SubscriptionAcknowledgement) { return io(m.subscription_id) && io(m.sequence_number); }
+UA_FIELDS(NotificationMessage) { return io(m.sequence_number) && io(m.publish_time) && io(m.notification_data); }
+UA_FIELDS(CreateSessionRequest) {
+    return io(m.request_header) && io(m.client_description) && io(m.server_uri) && io(m.endpoint_url) &&
+           io(m.session_name) && io(m.client_nonce) && io(m.client_certificate) && io(m.requested_session_timeout) &&
+           io(m.max_response_message_size);
+}
+UA_FIELDS(CreateSessionResponse) {
+    return io(m.response_header) && io(m.session_id) && io(m.authentication_token) &&
+           io(m.revised_session_timeout) && io(m.server_nonce) && io(m.server_certificate) &&
+           io(m.server_endpoints) && io(m.server_software_certificates) && io(m.server_signature) &&
+           io(m.max_request_message_size);
+}
+UA_FIELDS(ActivateSessionRequest) {
+    return io(m.request_header) && io(m.client_signature) && io(m.client_software_certificates) &&
+           io(m.locale_ids) && io(m.user_identity_token) && io(m.user_token_signature);
+}
+UA_FIELDS(ActivateSessionResponse) {
+    return io(m.response_header) && io(m.server_nonce) && io(m.results) && io(m.diagnostic_infos);
+}
+UA_FIELDS(CloseSessionRequest) { return io(m.request_header) && io(m.delete_subscriptions); }
+UA_FIELDS(CloseSessionResponse) { return io(m.response_header); }
+UA_FIELDS(ReadRequest) {
+    return io(m.request_header) && io(m.max_age) && io(m.timestamps_to_return) && io(m.nodes_to_read);
+}
+UA_FIELDS(ReadResponse) { return io(m.response_header) && io(m.results) && io(m.diagnostic_infos); }
+UA_FIELDS(WriteRequest) { return io(m.request_header) && io(m.nodes_to_write); }
+UA_FIELDS(WriteResponse) { return io(m.response_header) && io(m.results) && io(m.diagnostic_infos); }
+UA_FIELDS(BrowseRequest) {
+    return io(m.request_header) && io(m.view) && io(m.requested_max_references_per_node) && io(m.nodes_to_browse);
+}
+UA_FIELDS(BrowseResponse) { return io(m.response_header) && io(m.results) && io(m.diagnostic_infos); }
+UA_FIELDS(BrowseNextRequest) {
+    return io(m.request_header) && io(m.release_continuation_points) && io(m.continuation_points);
+}
+UA_FIELDS(BrowseNextResponse) { return io(m.response_header) && io(m.results) && io(m.diagnostic_infos); }
+UA_FIELDS(CallRequest) { return io(m.request_header) && io(m.methods_to_call); }
+UA_FIELDS(CallResponse) { return io(m.response_header) && io(m.results) && io(m.diagnostic_infos); }
+UA_FIELDS(CreateSubscriptionRequest) {
+    return io(m.request_header) && io(m.requested_publishing_interval) && io(m.requested_lifetime_count) &&
+           io(m.requested_max_keep_alive_count) && io(m.max_notifications_per_publish) &&
+           io(m.publishing_enabled) && io(m.priority);
+}
+UA_FIELDS(CreateSubscriptionResponse) {
+    return io(m.response_header) && io(m.subscription_id) && io(m.revised_publishing_interval) &&
+           io(m.revised_lifetime_count) && io(m.revised_max_keep_alive_count);
+}
+UA_FIELDS(DeleteSubscriptionsRequest) { return io(m.request_header) && io(m.subscription_ids); }
+UA_FIELDS(DeleteSubscriptionsResponse) {
+    return io(m.response_header) && io(m.results) && io(m.diagnostic_infos);
+}
+UA_FIELDS(PublishRequest) { return io(m.request_header) && io(m.subscription_acknowledgements); }
+UA_FIELDS(PublishResponse) {
+    return io(m.response_header) && io(m.subscription_id) && io(m.available_sequence_numbers) &&
+           io(m.more_notifications) && io(m.notification_message) && io(m.results) && io(m.diagnostic_infos);
+}
+
 #undef UA_FIELDS
 
 namespace {
@@ -93,6 +174,15 @@ struct Encoder {
         return check(w::write_byte_string(out, v ? std::optional<std::span<const std::uint8_t>>(*v) : std::nullopt));
     }
     bool operator()(const opc_core::NodeId& v) { return check(w::write_node_id(out, v)); }
+    bool operator()(bool v) { return w::write_boolean(out, v), true; }
+    bool operator()(double v) { return w::write_double(out, v), true; }
+    bool operator()(const opc_core::ExpandedNodeId& v) { return check(w::write_expanded_node_id(out, v)); }
+    bool operator()(const opc_core::QualifiedName& v) { return check(w::write_qualified_name(out, v)); }
+    bool operator()(const opc_core::Value& v) {
+        out.depth = 1;  // a whole Variant
+        return check(w::write_variant(out, v));
+    }
+    bool operator()(const opc_core::DataValue& v) { return check(w::write_data_value(out, v)); }
     bool operator()(const opc_core::LocalizedText& v) { return check(w::write_localized_text(out, v)); }
     bool operator()(const opc_core::ExtensionObject& v) { return check(w::write_extension_object(out, v)); }
     bool operator()(const opc_core::DiagnosticInfo& v) { return check(w::write_diagnostic_info(out, v)); }
@@ -141,6 +231,18 @@ struct Decoder {
         v = *got ? NullableByteString(opc_core::ByteString((*got)->begin(), (*got)->end())) : std::nullopt;
         return true;
     }
+    bool operator()(bool& v) { return keep(c::read_boolean(d), v); }
+    bool operator()(double& v) { return keep(c::read_double(d), v); }
+    bool operator()(opc_core::ExpandedNodeId& v) { return keep(c::read_expanded_node_id(d), v); }
+    bool operator()(opc_core::QualifiedName& v) { return (*this)(v.namespace_index) && (*this)(v.name); }
+    bool operator()(std::uint16_t& v) { return keep(c::read_uint16(d), v); }
+    bool operator()(opc_core::Value& v) {
+        auto got = c::decode_variant(d, false);
+        if (!got) return error = std::move(got.error()), false;
+        v = std::move(got->value);
+        return true;
+    }
+    bool operator()(opc_core::DataValue& v) { return keep(c::decode_data_value(d, std::string_view("Value")), v); }
     bool operator()(opc_core::NodeId& v) { return keep(c::read_node_id(d), v); }
     bool operator()(opc_core::LocalizedText& v) {
         // OPC 10000-6 §5.2.2.14: an encoding mask, then the locale and the text when present.
@@ -236,6 +338,21 @@ std::vector<std::uint8_t> encode_message(const Message& message) {
     // The stack builds every message it sends itself: a failure here is a fault of ours.
     if (io.error) return {};
     return std::move(io.out.bytes);
+}
+
+std::vector<std::uint8_t> encode_body(const Message& message) {
+    Encoder io;
+    std::visit([&](const auto& m) { fields(io, m); }, message);
+    if (io.error) return {};
+    return std::move(io.out.bytes);
+}
+
+Outcome<Message> decode_body(std::uint32_t binary_id, std::span<const std::uint8_t> body) {
+    c::Decoder d(body, c::Limits{}, false, true);
+    auto message = Kinds<Message>::decode(binary_id, d);
+    if (message && d.position != body.size())
+        return failure(status::Bad_DecodingError, fmt::format("{} bytes follow the body", body.size() - d.position));
+    return message;
 }
 
 std::optional<std::uint32_t> peek_binary_id(std::span<const std::uint8_t> body) {

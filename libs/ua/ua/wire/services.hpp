@@ -4,6 +4,7 @@
 #pragma once
 
 #include <ua/wire/error.hpp>
+#include <ua/wire/session_services.hpp>
 
 #include <opc_core/value.hpp>
 
@@ -154,10 +155,215 @@ struct FindServersResponse {
     std::vector<ApplicationDescription> servers;
 };
 
-// Every message the registry knows, by the NodeId (namespace 0) of its binary encoding.
+struct CreateSessionRequest {
+    static constexpr std::uint32_t binary_id = 461;
+    static constexpr std::string_view name = "CreateSessionRequest";
+    RequestHeader request_header;
+    ApplicationDescription client_description;
+    NullableString server_uri;
+    NullableString endpoint_url;
+    NullableString session_name;
+    NullableByteString client_nonce;
+    NullableByteString client_certificate;
+    double requested_session_timeout = 0;
+    std::uint32_t max_response_message_size = 0;
+};
+
+struct CreateSessionResponse {
+    static constexpr std::uint32_t binary_id = 464;
+    static constexpr std::string_view name = "CreateSessionResponse";
+    ResponseHeader response_header;
+    opc_core::NodeId session_id;
+    opc_core::NodeId authentication_token;
+    double revised_session_timeout = 0;
+    NullableByteString server_nonce;
+    NullableByteString server_certificate;
+    std::vector<EndpointDescription> server_endpoints;
+    std::vector<SignedSoftwareCertificate> server_software_certificates;
+    SignatureData server_signature;
+    std::uint32_t max_request_message_size = 0;
+};
+
+struct ActivateSessionRequest {
+    static constexpr std::uint32_t binary_id = 467;
+    static constexpr std::string_view name = "ActivateSessionRequest";
+    RequestHeader request_header;
+    SignatureData client_signature;
+    std::vector<SignedSoftwareCertificate> client_software_certificates;
+    std::vector<NullableString> locale_ids;
+    opc_core::ExtensionObject user_identity_token;
+    SignatureData user_token_signature;
+};
+
+struct ActivateSessionResponse {
+    static constexpr std::uint32_t binary_id = 470;
+    static constexpr std::string_view name = "ActivateSessionResponse";
+    ResponseHeader response_header;
+    NullableByteString server_nonce;
+    std::vector<std::uint32_t> results;
+    std::vector<opc_core::DiagnosticInfo> diagnostic_infos;
+};
+
+struct CloseSessionRequest {
+    static constexpr std::uint32_t binary_id = 473;
+    static constexpr std::string_view name = "CloseSessionRequest";
+    RequestHeader request_header;
+    bool delete_subscriptions = true;
+};
+
+struct CloseSessionResponse {
+    static constexpr std::uint32_t binary_id = 476;
+    static constexpr std::string_view name = "CloseSessionResponse";
+    ResponseHeader response_header;
+};
+
+struct ReadRequest {
+    static constexpr std::uint32_t binary_id = 631;
+    static constexpr std::string_view name = "ReadRequest";
+    RequestHeader request_header;
+    double max_age = 0;
+    TimestampsToReturn timestamps_to_return = TimestampsToReturn::Both;
+    std::vector<ReadValueId> nodes_to_read;
+};
+
+struct ReadResponse {
+    static constexpr std::uint32_t binary_id = 634;
+    static constexpr std::string_view name = "ReadResponse";
+    ResponseHeader response_header;
+    std::vector<opc_core::DataValue> results;
+    std::vector<opc_core::DiagnosticInfo> diagnostic_infos;
+};
+
+struct WriteRequest {
+    static constexpr std::uint32_t binary_id = 673;
+    static constexpr std::string_view name = "WriteRequest";
+    RequestHeader request_header;
+    std::vector<WriteValue> nodes_to_write;
+};
+
+struct WriteResponse {
+    static constexpr std::uint32_t binary_id = 676;
+    static constexpr std::string_view name = "WriteResponse";
+    ResponseHeader response_header;
+    std::vector<std::uint32_t> results;
+    std::vector<opc_core::DiagnosticInfo> diagnostic_infos;
+};
+
+struct BrowseRequest {
+    static constexpr std::uint32_t binary_id = 527;
+    static constexpr std::string_view name = "BrowseRequest";
+    RequestHeader request_header;
+    ViewDescription view;
+    std::uint32_t requested_max_references_per_node = 0;
+    std::vector<BrowseDescription> nodes_to_browse;
+};
+
+struct BrowseResponse {
+    static constexpr std::uint32_t binary_id = 530;
+    static constexpr std::string_view name = "BrowseResponse";
+    ResponseHeader response_header;
+    std::vector<BrowseResult> results;
+    std::vector<opc_core::DiagnosticInfo> diagnostic_infos;
+};
+
+struct BrowseNextRequest {
+    static constexpr std::uint32_t binary_id = 533;
+    static constexpr std::string_view name = "BrowseNextRequest";
+    RequestHeader request_header;
+    bool release_continuation_points = false;
+    std::vector<NullableByteString> continuation_points;
+};
+
+struct BrowseNextResponse {
+    static constexpr std::uint32_t binary_id = 536;
+    static constexpr std::string_view name = "BrowseNextResponse";
+    ResponseHeader response_header;
+    std::vector<BrowseResult> results;
+    std::vector<opc_core::DiagnosticInfo> diagnostic_infos;
+};
+
+struct CallRequest {
+    static constexpr std::uint32_t binary_id = 712;
+    static constexpr std::string_view name = "CallRequest";
+    RequestHeader request_header;
+    std::vector<CallMethodRequest> methods_to_call;
+};
+
+struct CallResponse {
+    static constexpr std::uint32_t binary_id = 715;
+    static constexpr std::string_view name = "CallResponse";
+    ResponseHeader response_header;
+    std::vector<CallMethodResult> results;
+    std::vector<opc_core::DiagnosticInfo> diagnostic_infos;
+};
+
+struct CreateSubscriptionRequest {
+    static constexpr std::uint32_t binary_id = 787;
+    static constexpr std::string_view name = "CreateSubscriptionRequest";
+    RequestHeader request_header;
+    double requested_publishing_interval = 0;
+    std::uint32_t requested_lifetime_count = 0;
+    std::uint32_t requested_max_keep_alive_count = 0;
+    std::uint32_t max_notifications_per_publish = 0;
+    bool publishing_enabled = true;
+    std::uint8_t priority = 0;
+};
+
+struct CreateSubscriptionResponse {
+    static constexpr std::uint32_t binary_id = 790;
+    static constexpr std::string_view name = "CreateSubscriptionResponse";
+    ResponseHeader response_header;
+    std::uint32_t subscription_id = 0;
+    double revised_publishing_interval = 0;
+    std::uint32_t revised_lifetime_count = 0;
+    std::uint32_t revised_max_keep_alive_count = 0;
+};
+
+struct DeleteSubscriptionsRequest {
+    static constexpr std::uint32_t binary_id = 847;
+    static constexpr std::string_view name = "DeleteSubscriptionsRequest";
+    RequestHeader request_header;
+    std::vector<std::uint32_t> subscription_ids;
+};
+
+struct DeleteSubscriptionsResponse {
+    static constexpr std::uint32_t binary_id = 850;
+    static constexpr std::string_view name = "DeleteSubscriptionsResponse";
+    ResponseHeader response_header;
+    std::vector<std::uint32_t> results;
+    std::vector<opc_core::DiagnosticInfo> diagnostic_infos;
+};
+
+struct PublishRequest {
+    static constexpr std::uint32_t binary_id = 826;
+    static constexpr std::string_view name = "PublishRequest";
+    RequestHeader request_header;
+    std::vector<SubscriptionAcknowledgement> subscription_acknowledgements;
+};
+
+struct PublishResponse {
+    static constexpr std::uint32_t binary_id = 829;
+    static constexpr std::string_view name = "PublishResponse";
+    ResponseHeader response_header;
+    std::uint32_t subscription_id = 0;
+    std::vector<std::uint32_t> available_sequence_numbers;
+    bool more_notifications = false;
+    NotificationMessage notification_message;
+    std::vector<std::uint32_t> results;
+    std::vector<opc_core::DiagnosticInfo> diagnostic_infos;
+};
+
+// Every message the registry knows, by the NodeId (namespace 0) of its binary encoding; the
+// identity tokens travel inside ActivateSession's ExtensionObject.
 using Message = std::variant<ServiceFault, OpenSecureChannelRequest, OpenSecureChannelResponse,
                              CloseSecureChannelRequest, CloseSecureChannelResponse, GetEndpointsRequest,
-                             GetEndpointsResponse, FindServersRequest, FindServersResponse>;
+                             GetEndpointsResponse, FindServersRequest, FindServersResponse, CreateSessionRequest,
+                             CreateSessionResponse, ActivateSessionRequest, ActivateSessionResponse,
+                             CloseSessionRequest, CloseSessionResponse, ReadRequest, ReadResponse, WriteRequest,
+                             WriteResponse, BrowseRequest, BrowseResponse, BrowseNextRequest, BrowseNextResponse,
+                             CallRequest, CallResponse, CreateSubscriptionRequest, CreateSubscriptionResponse,
+                             DeleteSubscriptionsRequest, DeleteSubscriptionsResponse, PublishRequest,
+                             PublishResponse, AnonymousIdentityToken, UserNameIdentityToken, X509IdentityToken>;
 
 struct MessageKind {
     std::uint32_t binary_id;
@@ -166,6 +372,10 @@ struct MessageKind {
 // The registry, sorted by binary encoding id.
 std::span<const MessageKind> message_types();
 std::optional<std::string_view> message_name(std::uint32_t binary_id);
+
+// The fields alone, as an ExtensionObject body carries them, and back by the encoding id.
+std::vector<std::uint8_t> encode_body(const Message& message);
+Outcome<Message> decode_body(std::uint32_t binary_id, std::span<const std::uint8_t> body);
 
 // The encoding NodeId, then the body.
 std::vector<std::uint8_t> encode_message(const Message& message);
