@@ -142,3 +142,44 @@ TEST(Services, SessionAttributeAndSubscriptionMessagesRoundTrip) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace ua::wire;
+
+TEST(Services, MonitoredItemsHistoryAndDataTypesRoundTrip) {
+    CreateMonitoredItemsRequest create;
+    create.subscription_id = 4;
+    MonitoredItemCreateRequest item;
+    item.item_to_monitor.node_id = opc_core::NodeId{2, std::string("x")};
+    item.requested_parameters = {7, 250.0, {}, 10, true};
+    create.items_to_create = {item, item};
+    HistoryReadRequest history;
+    history.history_read_details = opc_core::ExtensionObject{
+        opc_core::NodeId{0, std::uint32_t{ReadRawModifiedDetails::binary_id}},
+        opc_core::ExtensionObject::Binary{encode_body(ReadRawModifiedDetails{false, {1}, {2}, 100, true})}};
+    history.nodes_to_read = {HistoryReadValueId{opc_core::NodeId{}, std::nullopt, {}, std::nullopt}};
+    TranslateBrowsePathsToNodeIdsRequest translate;
+    translate.browse_paths = {BrowsePath{opc_core::NodeId{0, std::uint32_t{84}},
+                                         {{RelativePathElement{{}, false, true, {0, std::string("Objects")}}}}}};
+    ServerStatusDataType status;
+    status.build_info.product_name = "Halvex";
+    status.state = ServerState::Running;
+    Argument argument{std::string("in"), opc_core::NodeId{0, std::uint32_t{11}}, -1, {}, {}};
+
+    for (const Message& message : std::vector<Message>{create, history, translate, status, argument, RepublishRequest{},
+                                                       SetPublishingModeRequest{}, DeleteMonitoredItemsResponse{}}) {
+        const auto bytes = encode_message(message);
+        auto back = decode_message(bytes);
+        ASSERT_TRUE(back) << message.index() << ": " << back.error().text;
+        EXPECT_EQ(encode_message(*back), bytes) << message.index();
+    }
+    auto created = std::get<CreateMonitoredItemsRequest>(*decode_message(encode_message(create)));
+    EXPECT_EQ(created.items_to_create[1].requested_parameters.sampling_interval, 250.0);
+    EXPECT_TRUE(created.items_to_create[1].requested_parameters.discard_oldest);
+    auto arg = std::get<Argument>(*decode_body(Argument::binary_id, encode_body(argument)));
+    EXPECT_EQ(arg.value_rank, -1);
+    EXPECT_EQ(arg.name, "in");
+}
+
+}  // namespace

@@ -362,7 +362,7 @@ template <class Response>
 static Outcome<Response> as_response(Outcome<Message> answer) {
     if (!answer) return std::unexpected(answer.error());
     if (auto* response = std::get_if<Response>(&*answer)) return std::move(*response);
-    return failure(status::Bad_TcpMessageTypeInvalid, fmt::format("the answer is not a {}", Response::name));
+    return failure(status::Bad_TcpMessageTypeInvalid, fmt::format("the answer is not a {}", Response::type_name));
 }
 
 asio::awaitable<Outcome<GetEndpointsResponse>> Channel::get_endpoints(std::string endpoint_url) {

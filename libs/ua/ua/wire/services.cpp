@@ -147,6 +147,42 @@ UA_FIELDS(PublishResponse) {
            io(m.more_notifications) && io(m.notification_message) && io(m.results) && io(m.diagnostic_infos);
 }
 
+UA_FIELDS(MonitoringParameters) { return io(m.client_handle) && io(m.sampling_interval) && io(m.filter) && io(m.queue_size) && io(m.discard_oldest); }
+UA_FIELDS(MonitoredItemCreateRequest) { return io(m.item_to_monitor) && io(m.monitoring_mode) && io(m.requested_parameters); }
+UA_FIELDS(MonitoredItemCreateResult) { return io(m.status_code) && io(m.monitored_item_id) && io(m.revised_sampling_interval) && io(m.revised_queue_size) && io(m.filter_result); }
+UA_FIELDS(MonitoredItemModifyRequest) { return io(m.monitored_item_id) && io(m.requested_parameters); }
+UA_FIELDS(MonitoredItemModifyResult) { return io(m.status_code) && io(m.revised_sampling_interval) && io(m.revised_queue_size) && io(m.filter_result); }
+UA_FIELDS(RelativePathElement) { return io(m.reference_type_id) && io(m.is_inverse) && io(m.include_subtypes) && io(m.target_name); }
+UA_FIELDS(RelativePath) { return io(m.elements); }
+UA_FIELDS(BrowsePath) { return io(m.starting_node) && io(m.relative_path); }
+UA_FIELDS(BrowsePathTarget) { return io(m.target_id) && io(m.remaining_path_index); }
+UA_FIELDS(BrowsePathResult) { return io(m.status_code) && io(m.targets); }
+UA_FIELDS(HistoryReadValueId) { return io(m.node_id) && io(m.index_range) && io(m.data_encoding) && io(m.continuation_point); }
+UA_FIELDS(HistoryReadResult) { return io(m.status_code) && io(m.continuation_point) && io(m.history_data); }
+UA_FIELDS(BuildInfo) { return io(m.product_uri) && io(m.manufacturer_name) && io(m.product_name) && io(m.software_version) && io(m.build_number) && io(m.build_date); }
+UA_FIELDS(CreateMonitoredItemsRequest) { return io(m.request_header) && io(m.subscription_id) && io(m.timestamps_to_return) && io(m.items_to_create); }
+UA_FIELDS(CreateMonitoredItemsResponse) { return io(m.response_header) && io(m.results) && io(m.diagnostic_infos); }
+UA_FIELDS(ModifyMonitoredItemsRequest) { return io(m.request_header) && io(m.subscription_id) && io(m.timestamps_to_return) && io(m.items_to_modify); }
+UA_FIELDS(ModifyMonitoredItemsResponse) { return io(m.response_header) && io(m.results) && io(m.diagnostic_infos); }
+UA_FIELDS(DeleteMonitoredItemsRequest) { return io(m.request_header) && io(m.subscription_id) && io(m.monitored_item_ids); }
+UA_FIELDS(DeleteMonitoredItemsResponse) { return io(m.response_header) && io(m.results) && io(m.diagnostic_infos); }
+UA_FIELDS(ModifySubscriptionRequest) { return io(m.request_header) && io(m.subscription_id) && io(m.requested_publishing_interval) && io(m.requested_lifetime_count) && io(m.requested_max_keep_alive_count) && io(m.max_notifications_per_publish) && io(m.priority); }
+UA_FIELDS(ModifySubscriptionResponse) { return io(m.response_header) && io(m.revised_publishing_interval) && io(m.revised_lifetime_count) && io(m.revised_max_keep_alive_count); }
+UA_FIELDS(SetPublishingModeRequest) { return io(m.request_header) && io(m.publishing_enabled) && io(m.subscription_ids); }
+UA_FIELDS(SetPublishingModeResponse) { return io(m.response_header) && io(m.results) && io(m.diagnostic_infos); }
+UA_FIELDS(RepublishRequest) { return io(m.request_header) && io(m.subscription_id) && io(m.retransmit_sequence_number); }
+UA_FIELDS(RepublishResponse) { return io(m.response_header) && io(m.notification_message); }
+UA_FIELDS(TranslateBrowsePathsToNodeIdsRequest) { return io(m.request_header) && io(m.browse_paths); }
+UA_FIELDS(TranslateBrowsePathsToNodeIdsResponse) { return io(m.response_header) && io(m.results) && io(m.diagnostic_infos); }
+UA_FIELDS(HistoryReadRequest) { return io(m.request_header) && io(m.history_read_details) && io(m.timestamps_to_return) && io(m.release_continuation_points) && io(m.nodes_to_read); }
+UA_FIELDS(HistoryReadResponse) { return io(m.response_header) && io(m.results) && io(m.diagnostic_infos); }
+UA_FIELDS(ReadRawModifiedDetails) { return io(m.is_read_modified) && io(m.start_time) && io(m.end_time) && io(m.num_values_per_node) && io(m.return_bounds); }
+UA_FIELDS(HistoryData) { return io(m.data_values); }
+UA_FIELDS(Argument) { return io(m.name) && io(m.data_type) && io(m.value_rank) && io(m.array_dimensions) && io(m.description); }
+UA_FIELDS(ServerStatusDataType) { return io(m.start_time) && io(m.current_time) && io(m.state) && io(m.build_info) && io(m.seconds_till_shutdown) && io(m.shutdown_reason); }
+UA_FIELDS(EUInformation) { return io(m.namespace_uri) && io(m.unit_id) && io(m.display_name) && io(m.description); }
+UA_FIELDS(Range) { return io(m.low) && io(m.high); }
+
 #undef UA_FIELDS
 
 namespace {
@@ -175,6 +211,7 @@ struct Encoder {
     }
     bool operator()(const opc_core::NodeId& v) { return check(w::write_node_id(out, v)); }
     bool operator()(bool v) { return w::write_boolean(out, v), true; }
+    bool operator()(std::int32_t v) { return w::write_int32(out, v), true; }
     bool operator()(double v) { return w::write_double(out, v), true; }
     bool operator()(const opc_core::ExpandedNodeId& v) { return check(w::write_expanded_node_id(out, v)); }
     bool operator()(const opc_core::QualifiedName& v) { return check(w::write_qualified_name(out, v)); }
@@ -232,6 +269,7 @@ struct Decoder {
         return true;
     }
     bool operator()(bool& v) { return keep(c::read_boolean(d), v); }
+    bool operator()(std::int32_t& v) { return keep(c::read_int32(d), v); }
     bool operator()(double& v) { return keep(c::read_double(d), v); }
     bool operator()(opc_core::ExpandedNodeId& v) { return keep(c::read_expanded_node_id(d), v); }
     bool operator()(opc_core::QualifiedName& v) { return (*this)(v.namespace_index) && (*this)(v.name); }
@@ -283,7 +321,7 @@ struct Decoder {
 
 template <class T>
 constexpr MessageKind kind_of() {
-    return {T::binary_id, T::name};
+    return {T::binary_id, T::type_name};
 }
 
 template <class>
@@ -309,7 +347,7 @@ struct Kinds<std::variant<Ts...>> {
         Decoder io{d, std::nullopt};
         if (!fields(io, message))
             return failure(status::Bad_DecodingError,
-                           fmt::format("{} cannot be decoded: {}", T::name, io.error ? io.error->text() : ""));
+                           fmt::format("{} cannot be decoded: {}", T::type_name, io.error ? io.error->text() : ""));
         return Message(std::move(message));
     }
 };

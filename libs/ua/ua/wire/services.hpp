@@ -87,13 +87,13 @@ inline constexpr std::string_view uatcp_binary_profile =
 
 struct ServiceFault {
     static constexpr std::uint32_t binary_id = 397;
-    static constexpr std::string_view name = "ServiceFault";
+    static constexpr std::string_view type_name = "ServiceFault";
     ResponseHeader response_header;
 };
 
 struct OpenSecureChannelRequest {
     static constexpr std::uint32_t binary_id = 446;
-    static constexpr std::string_view name = "OpenSecureChannelRequest";
+    static constexpr std::string_view type_name = "OpenSecureChannelRequest";
     RequestHeader request_header;
     std::uint32_t client_protocol_version = 0;
     SecurityTokenRequestType request_type = SecurityTokenRequestType::Issue;
@@ -104,7 +104,7 @@ struct OpenSecureChannelRequest {
 
 struct OpenSecureChannelResponse {
     static constexpr std::uint32_t binary_id = 449;
-    static constexpr std::string_view name = "OpenSecureChannelResponse";
+    static constexpr std::string_view type_name = "OpenSecureChannelResponse";
     ResponseHeader response_header;
     std::uint32_t server_protocol_version = 0;
     ChannelSecurityToken security_token;
@@ -113,19 +113,19 @@ struct OpenSecureChannelResponse {
 
 struct CloseSecureChannelRequest {
     static constexpr std::uint32_t binary_id = 452;
-    static constexpr std::string_view name = "CloseSecureChannelRequest";
+    static constexpr std::string_view type_name = "CloseSecureChannelRequest";
     RequestHeader request_header;
 };
 
 struct CloseSecureChannelResponse {
     static constexpr std::uint32_t binary_id = 455;
-    static constexpr std::string_view name = "CloseSecureChannelResponse";
+    static constexpr std::string_view type_name = "CloseSecureChannelResponse";
     ResponseHeader response_header;
 };
 
 struct GetEndpointsRequest {
     static constexpr std::uint32_t binary_id = 428;
-    static constexpr std::string_view name = "GetEndpointsRequest";
+    static constexpr std::string_view type_name = "GetEndpointsRequest";
     RequestHeader request_header;
     NullableString endpoint_url;
     std::vector<NullableString> locale_ids;
@@ -134,14 +134,14 @@ struct GetEndpointsRequest {
 
 struct GetEndpointsResponse {
     static constexpr std::uint32_t binary_id = 431;
-    static constexpr std::string_view name = "GetEndpointsResponse";
+    static constexpr std::string_view type_name = "GetEndpointsResponse";
     ResponseHeader response_header;
     std::vector<EndpointDescription> endpoints;
 };
 
 struct FindServersRequest {
     static constexpr std::uint32_t binary_id = 422;
-    static constexpr std::string_view name = "FindServersRequest";
+    static constexpr std::string_view type_name = "FindServersRequest";
     RequestHeader request_header;
     NullableString endpoint_url;
     std::vector<NullableString> locale_ids;
@@ -150,14 +150,14 @@ struct FindServersRequest {
 
 struct FindServersResponse {
     static constexpr std::uint32_t binary_id = 425;
-    static constexpr std::string_view name = "FindServersResponse";
+    static constexpr std::string_view type_name = "FindServersResponse";
     ResponseHeader response_header;
     std::vector<ApplicationDescription> servers;
 };
 
 struct CreateSessionRequest {
     static constexpr std::uint32_t binary_id = 461;
-    static constexpr std::string_view name = "CreateSessionRequest";
+    static constexpr std::string_view type_name = "CreateSessionRequest";
     RequestHeader request_header;
     ApplicationDescription client_description;
     NullableString server_uri;
@@ -171,7 +171,7 @@ struct CreateSessionRequest {
 
 struct CreateSessionResponse {
     static constexpr std::uint32_t binary_id = 464;
-    static constexpr std::string_view name = "CreateSessionResponse";
+    static constexpr std::string_view type_name = "CreateSessionResponse";
     ResponseHeader response_header;
     opc_core::NodeId session_id;
     opc_core::NodeId authentication_token;
@@ -186,7 +186,7 @@ struct CreateSessionResponse {
 
 struct ActivateSessionRequest {
     static constexpr std::uint32_t binary_id = 467;
-    static constexpr std::string_view name = "ActivateSessionRequest";
+    static constexpr std::string_view type_name = "ActivateSessionRequest";
     RequestHeader request_header;
     SignatureData client_signature;
     std::vector<SignedSoftwareCertificate> client_software_certificates;
@@ -197,7 +197,7 @@ struct ActivateSessionRequest {
 
 struct ActivateSessionResponse {
     static constexpr std::uint32_t binary_id = 470;
-    static constexpr std::string_view name = "ActivateSessionResponse";
+    static constexpr std::string_view type_name = "ActivateSessionResponse";
     ResponseHeader response_header;
     NullableByteString server_nonce;
     std::vector<std::uint32_t> results;
@@ -206,20 +206,20 @@ struct ActivateSessionResponse {
 
 struct CloseSessionRequest {
     static constexpr std::uint32_t binary_id = 473;
-    static constexpr std::string_view name = "CloseSessionRequest";
+    static constexpr std::string_view type_name = "CloseSessionRequest";
     RequestHeader request_header;
     bool delete_subscriptions = true;
 };
 
 struct CloseSessionResponse {
     static constexpr std::uint32_t binary_id = 476;
-    static constexpr std::string_view name = "CloseSessionResponse";
+    static constexpr std::string_view type_name = "CloseSessionResponse";
     ResponseHeader response_header;
 };
 
 struct ReadRequest {
     static constexpr std::uint32_t binary_id = 631;
-    static constexpr std::string_view name = "ReadRequest";
+    static constexpr std::string_view type_name = "ReadRequest";
     RequestHeader request_header;
     double max_age = 0;
     TimestampsToReturn timestamps_to_return = TimestampsToReturn::Both;
@@ -228,7 +228,7 @@ struct ReadRequest {
 
 struct ReadResponse {
     static constexpr std::uint32_t binary_id = 634;
-    static constexpr std::string_view name = "ReadResponse";
+    static constexpr std::string_view type_name = "ReadResponse";
     ResponseHeader response_header;
     std::vector<opc_core::DataValue> results;
     std::vector<opc_core::DiagnosticInfo> diagnostic_infos;
@@ -236,14 +236,14 @@ struct ReadResponse {
 
 struct WriteRequest {
     static constexpr std::uint32_t binary_id = 673;
-    static constexpr std::string_view name = "WriteRequest";
+    static constexpr std::string_view type_name = "WriteRequest";
     RequestHeader request_header;
     std::vector<WriteValue> nodes_to_write;
 };
 
 struct WriteResponse {
     static constexpr std::uint32_t binary_id = 676;
-    static constexpr std::string_view name = "WriteResponse";
+    static constexpr std::string_view type_name = "WriteResponse";
     ResponseHeader response_header;
     std::vector<std::uint32_t> results;
     std::vector<opc_core::DiagnosticInfo> diagnostic_infos;
@@ -251,7 +251,7 @@ struct WriteResponse {
 
 struct BrowseRequest {
     static constexpr std::uint32_t binary_id = 527;
-    static constexpr std::string_view name = "BrowseRequest";
+    static constexpr std::string_view type_name = "BrowseRequest";
     RequestHeader request_header;
     ViewDescription view;
     std::uint32_t requested_max_references_per_node = 0;
@@ -260,7 +260,7 @@ struct BrowseRequest {
 
 struct BrowseResponse {
     static constexpr std::uint32_t binary_id = 530;
-    static constexpr std::string_view name = "BrowseResponse";
+    static constexpr std::string_view type_name = "BrowseResponse";
     ResponseHeader response_header;
     std::vector<BrowseResult> results;
     std::vector<opc_core::DiagnosticInfo> diagnostic_infos;
@@ -268,7 +268,7 @@ struct BrowseResponse {
 
 struct BrowseNextRequest {
     static constexpr std::uint32_t binary_id = 533;
-    static constexpr std::string_view name = "BrowseNextRequest";
+    static constexpr std::string_view type_name = "BrowseNextRequest";
     RequestHeader request_header;
     bool release_continuation_points = false;
     std::vector<NullableByteString> continuation_points;
@@ -276,7 +276,7 @@ struct BrowseNextRequest {
 
 struct BrowseNextResponse {
     static constexpr std::uint32_t binary_id = 536;
-    static constexpr std::string_view name = "BrowseNextResponse";
+    static constexpr std::string_view type_name = "BrowseNextResponse";
     ResponseHeader response_header;
     std::vector<BrowseResult> results;
     std::vector<opc_core::DiagnosticInfo> diagnostic_infos;
@@ -284,14 +284,14 @@ struct BrowseNextResponse {
 
 struct CallRequest {
     static constexpr std::uint32_t binary_id = 712;
-    static constexpr std::string_view name = "CallRequest";
+    static constexpr std::string_view type_name = "CallRequest";
     RequestHeader request_header;
     std::vector<CallMethodRequest> methods_to_call;
 };
 
 struct CallResponse {
     static constexpr std::uint32_t binary_id = 715;
-    static constexpr std::string_view name = "CallResponse";
+    static constexpr std::string_view type_name = "CallResponse";
     ResponseHeader response_header;
     std::vector<CallMethodResult> results;
     std::vector<opc_core::DiagnosticInfo> diagnostic_infos;
@@ -299,7 +299,7 @@ struct CallResponse {
 
 struct CreateSubscriptionRequest {
     static constexpr std::uint32_t binary_id = 787;
-    static constexpr std::string_view name = "CreateSubscriptionRequest";
+    static constexpr std::string_view type_name = "CreateSubscriptionRequest";
     RequestHeader request_header;
     double requested_publishing_interval = 0;
     std::uint32_t requested_lifetime_count = 0;
@@ -311,7 +311,7 @@ struct CreateSubscriptionRequest {
 
 struct CreateSubscriptionResponse {
     static constexpr std::uint32_t binary_id = 790;
-    static constexpr std::string_view name = "CreateSubscriptionResponse";
+    static constexpr std::string_view type_name = "CreateSubscriptionResponse";
     ResponseHeader response_header;
     std::uint32_t subscription_id = 0;
     double revised_publishing_interval = 0;
@@ -321,14 +321,14 @@ struct CreateSubscriptionResponse {
 
 struct DeleteSubscriptionsRequest {
     static constexpr std::uint32_t binary_id = 847;
-    static constexpr std::string_view name = "DeleteSubscriptionsRequest";
+    static constexpr std::string_view type_name = "DeleteSubscriptionsRequest";
     RequestHeader request_header;
     std::vector<std::uint32_t> subscription_ids;
 };
 
 struct DeleteSubscriptionsResponse {
     static constexpr std::uint32_t binary_id = 850;
-    static constexpr std::string_view name = "DeleteSubscriptionsResponse";
+    static constexpr std::string_view type_name = "DeleteSubscriptionsResponse";
     ResponseHeader response_header;
     std::vector<std::uint32_t> results;
     std::vector<opc_core::DiagnosticInfo> diagnostic_infos;
@@ -336,14 +336,14 @@ struct DeleteSubscriptionsResponse {
 
 struct PublishRequest {
     static constexpr std::uint32_t binary_id = 826;
-    static constexpr std::string_view name = "PublishRequest";
+    static constexpr std::string_view type_name = "PublishRequest";
     RequestHeader request_header;
     std::vector<SubscriptionAcknowledgement> subscription_acknowledgements;
 };
 
 struct PublishResponse {
     static constexpr std::uint32_t binary_id = 829;
-    static constexpr std::string_view name = "PublishResponse";
+    static constexpr std::string_view type_name = "PublishResponse";
     ResponseHeader response_header;
     std::uint32_t subscription_id = 0;
     std::vector<std::uint32_t> available_sequence_numbers;
@@ -352,6 +352,12 @@ struct PublishResponse {
     std::vector<std::uint32_t> results;
     std::vector<opc_core::DiagnosticInfo> diagnostic_infos;
 };
+
+}  // namespace ua::wire
+
+#include <ua/wire/more_services.hpp>
+
+namespace ua::wire {
 
 // Every message the registry knows, by the NodeId (namespace 0) of its binary encoding; the
 // identity tokens travel inside ActivateSession's ExtensionObject.
@@ -363,7 +369,8 @@ using Message = std::variant<ServiceFault, OpenSecureChannelRequest, OpenSecureC
                              WriteResponse, BrowseRequest, BrowseResponse, BrowseNextRequest, BrowseNextResponse,
                              CallRequest, CallResponse, CreateSubscriptionRequest, CreateSubscriptionResponse,
                              DeleteSubscriptionsRequest, DeleteSubscriptionsResponse, PublishRequest,
-                             PublishResponse, AnonymousIdentityToken, UserNameIdentityToken, X509IdentityToken>;
+                             PublishResponse, AnonymousIdentityToken, UserNameIdentityToken, X509IdentityToken,
+                             BuildInfo, CreateMonitoredItemsRequest, CreateMonitoredItemsResponse, ModifyMonitoredItemsRequest, ModifyMonitoredItemsResponse, DeleteMonitoredItemsRequest, DeleteMonitoredItemsResponse, ModifySubscriptionRequest, ModifySubscriptionResponse, SetPublishingModeRequest, SetPublishingModeResponse, RepublishRequest, RepublishResponse, TranslateBrowsePathsToNodeIdsRequest, TranslateBrowsePathsToNodeIdsResponse, HistoryReadRequest, HistoryReadResponse, ReadRawModifiedDetails, HistoryData, Argument, ServerStatusDataType, EUInformation, Range>;
 
 struct MessageKind {
     std::uint32_t binary_id;

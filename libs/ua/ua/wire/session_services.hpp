@@ -33,13 +33,13 @@ struct SignedSoftwareCertificate {
 
 struct AnonymousIdentityToken {
     static constexpr std::uint32_t binary_id = 321;
-    static constexpr std::string_view name = "AnonymousIdentityToken";
+    static constexpr std::string_view type_name = "AnonymousIdentityToken";
     opc_core::NullableString policy_id;
 };
 
 struct UserNameIdentityToken {
     static constexpr std::uint32_t binary_id = 324;
-    static constexpr std::string_view name = "UserNameIdentityToken";
+    static constexpr std::string_view type_name = "UserNameIdentityToken";
     opc_core::NullableString policy_id;
     opc_core::NullableString user_name;
     opc_core::NullableByteString password;
@@ -48,7 +48,7 @@ struct UserNameIdentityToken {
 
 struct X509IdentityToken {
     static constexpr std::uint32_t binary_id = 327;
-    static constexpr std::string_view name = "X509IdentityToken";
+    static constexpr std::string_view type_name = "X509IdentityToken";
     opc_core::NullableString policy_id;
     opc_core::NullableByteString certificate_data;
 };
