@@ -1,0 +1,170 @@
+#include <ua/server/connection.hpp>
+
+#include <ua/wire/frame.hpp>
+#include <ua/wire/services.hpp>
+
+#include <opc_core/codec/writer.hpp>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace ua;
+using namespace ua::wire;
+
+// Drives one handler as a client would, with a clock the test moves.
+struct Client {
+    server::ServerConfig config;
+    std::uint16_t port = 4840;
+    std::int64_t now_ms = 1000;
+    server::ConnectionHandler handler{config, [this] { return port; }, 5,
+                                      {[this] { return now_ms; }, [] { return std::int64_t{1}; }}};
+    std::uint32_t sequence = 1;
+    std::uint32_t request_id = 1;
+    std::uint32_t token = 0;
+
+    Client() { config.path = "/x"; }
+
+    server::ConnectionHandler::Output hello() {
+        return handler.on_bytes(encode_hello({0, {8192, 8192, 0, 0}, "opc.tcp://localhost"}));
+    }
+
+    server::ConnectionHandler::Output send(MessageType type, const Message& message, std::uint32_t channel = 5,
+                                           Bytes security = {}) {
+        if (security.empty())
+            security = type == MessageType::Open ? none_asymmetric_header() : symmetric_security_header(token);
+        auto chunks = split_message({type, type == MessageType::Open && token == 0 ? 0 : channel, security, request_id++},
+                                    encode_message(message), {8192, 0, 0}, sequence, status::Bad_RequestTooLarge);
+        server::ConnectionHandler::Output all;
+        for (const auto& chunk : *chunks) {
+            auto out = handler.on_bytes(chunk);
+            all.close = all.close || out.close;
+            all.send.insert(all.send.end(), out.send.begin(), out.send.end());
+        }
+        return all;
+    }
+
+    void open() {
+        ASSERT_EQ(hello().send.size(), 1u);
+        OpenSecureChannelRequest request;
+        request.requested_lifetime = 20000;
+        auto out = send(MessageType::Open, request);
+        ASSERT_EQ(out.send.size(), 1u);
+        auto chunk = parse_secure_chunk(out.send[0]);
+        ASSERT_TRUE(chunk);
+        auto response = decode_message(std::span(out.send[0]).subspan(chunk->body_start));
+        ASSERT_TRUE(response);
+        const auto& token_info = std::get<OpenSecureChannelResponse>(*response).security_token;
+        EXPECT_EQ(token_info.channel_id, 5u);
+        EXPECT_EQ(token_info.revised_lifetime, 20000u);
+        token = token_info.token_id;
+    }
+
+    static Message answer(const Bytes& chunk) {
+        auto parsed = parse_secure_chunk(chunk);
+        EXPECT_TRUE(parsed);
+        return *decode_message(std::span(chunk).subspan(parsed->body_start));
+    }
+
+    static std::uint32_t error_status(const server::ConnectionHandler::Output& out) {
+        EXPECT_TRUE(out.close);
+        if (out.send.empty()) return 0;
+        auto err = decode_error(out.send.back());
+        return err ? err->status : 0;
+    }
+};
+
+TEST(ServerConnection, AnswersDiscoveryWithThePortAtAnswerTimeAndClosesOnClose) {
+    Client client;
+    client.open();
+    client.port = 5001;
+    GetEndpointsRequest request;
+    request.request_header.request_handle = 77;
+    auto out = client.send(MessageType::Message, request);
+    ASSERT_EQ(out.send.size(), 1u);
+    auto response = std::get<GetEndpointsResponse>(Client::answer(out.send[0]));
+    EXPECT_EQ(response.response_header.request_handle, 77u);
+    ASSERT_EQ(response.endpoints.size(), 1u);
+    EXPECT_EQ(response.endpoints[0].endpoint_url, "opc.tcp://localhost:5001/x");
+    EXPECT_EQ(response.endpoints[0].transport_profile_uri, std::string(uatcp_binary_profile));
+
+    request.profile_uris = {std::string("http://opcfoundation.org/UA-Profile/Transport/https-uabinary")};
+    EXPECT_TRUE(std::get<GetEndpointsResponse>(Client::answer(client.send(MessageType::Message, request).send[0])).endpoints.empty());
+
+    auto closed = client.send(MessageType::Close, CloseSecureChannelRequest{});
+    EXPECT_TRUE(closed.close);
+    EXPECT_TRUE(closed.send.empty());
+}
+
+TEST(ServerConnection, ServicesItDoesNotServeGetAFault) {
+    Client client;
+    client.open();
+    auto fault = Client::answer(client.send(MessageType::Message, OpenSecureChannelResponse{}).send.at(0));
+    EXPECT_EQ(std::get<ServiceFault>(fault).response_header.service_result, status::Bad_ServiceUnsupported);
+}
+
+TEST(ServerConnection, TokensRenewAndExpire) {
+    Client client;
+    client.open();
+    const std::uint32_t first = client.token;
+    OpenSecureChannelRequest renew;
+    renew.request_type = SecurityTokenRequestType::Renew;
+    renew.requested_lifetime = 20000;
+    auto out = client.send(MessageType::Open, renew);
+    const auto token = std::get<OpenSecureChannelResponse>(Client::answer(out.send.at(0))).security_token;
+    EXPECT_NE(token.token_id, first);
+    // The old token still works until the new one is used.
+    EXPECT_FALSE(client.send(MessageType::Message, FindServersRequest{}).close);
+    client.token = token.token_id;
+    EXPECT_FALSE(client.send(MessageType::Message, FindServersRequest{}).close);
+    client.token = first;
+    EXPECT_EQ(Client::error_status(client.send(MessageType::Message, FindServersRequest{})),
+              status::Bad_SecureChannelTokenUnknown);
+
+    Client late;
+    late.open();
+    late.now_ms += 25001;  // the lifetime and a quarter of it
+    EXPECT_EQ(Client::error_status(late.send(MessageType::Message, FindServersRequest{})),
+              status::Bad_SecureChannelTokenUnknown);
+}
+
+TEST(ServerConnection, ChannelViolationsEndTheConnectionWithAnErr) {
+    {
+        Client client;
+        client.open();
+        client.sequence += 5;
+        EXPECT_EQ(Client::error_status(client.send(MessageType::Message, FindServersRequest{})),
+                  status::Bad_SequenceNumberInvalid);
+    }
+    {
+        Client client;
+        client.open();
+        EXPECT_EQ(Client::error_status(client.send(MessageType::Message, FindServersRequest{}, 6)),
+                  status::Bad_TcpSecureChannelUnknown);
+    }
+    {
+        Client client;
+        client.hello();
+        opc_core::codec::writer::Writer header;
+        (void)opc_core::codec::writer::write_string(header, "http://opcfoundation.org/UA/SecurityPolicy#Basic256Sha256");
+        (void)opc_core::codec::writer::write_byte_string(header, std::nullopt);
+        (void)opc_core::codec::writer::write_byte_string(header, std::nullopt);
+        EXPECT_EQ(Client::error_status(client.send(MessageType::Open, OpenSecureChannelRequest{}, 0, header.bytes)),
+                  status::Bad_SecurityPolicyRejected);
+    }
+    {
+        Client client;
+        client.hello();
+        OpenSecureChannelRequest request;
+        request.security_mode = MessageSecurityMode::SignAndEncrypt;
+        EXPECT_EQ(Client::error_status(client.send(MessageType::Open, request)), status::Bad_SecurityModeRejected);
+    }
+    {
+        Client client;
+        client.hello();
+        EXPECT_EQ(Client::error_status(client.send(MessageType::Message, FindServersRequest{})),
+                  status::Bad_TcpSecureChannelUnknown);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,269 @@
+#include "loopback.hpp"
+
+#include <ua/server/connection.hpp>
+#include <ua/wire/frame.hpp>
+
+#include <asio/experimental/as_tuple.hpp>
+#include <asio/read.hpp>
+#include <asio/steady_timer.hpp>
+#include <asio/write.hpp>
+
+#include <hvx_test/support.hpp>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace ua;
+using ua_test::Loopback;
+constexpr auto use_tuple = asio::experimental::as_tuple(asio::use_awaitable);
+
+struct Seen {
+    std::string type;
+    std::uint8_t direction;
+    std::uint32_t request_id;
+    std::optional<std::uint32_t> token_id;
+    char chunk_type;
+};
+
+client::ChunkTap recorder(std::vector<Seen>& seen) {
+    return [&seen](const client::TapChunk& chunk) {
+        EXPECT_LE(chunk.body_start, chunk.body_end);
+        EXPECT_LE(chunk.body_end, chunk.bytes.size());
+        seen.push_back({std::string(chunk.bytes.begin(), chunk.bytes.begin() + 3), chunk.direction, chunk.request_id,
+                        chunk.token_id, static_cast<char>(chunk.bytes[3])});
+    };
+}
+
+TEST(Loopback, GetEndpointsAndFindServersWithTheTapInOrder) {
+    Loopback loop;
+    std::vector<Seen> seen;
+    loop.run([&]() -> asio::awaitable<void> {
+        client::ChannelOptions options;
+        options.tap = recorder(seen);
+        auto channel = co_await client::Channel::open(loop.io.get_executor(), loop.url(), options);
+        EXPECT_TRUE(channel) << channel.error().text;
+        if (!channel) co_return;
+        auto endpoints = co_await (*channel)->get_endpoints(loop.url());
+        EXPECT_TRUE(endpoints) << endpoints.error().text;
+        if (!endpoints) co_return;
+        EXPECT_EQ(endpoints->endpoints.size(), 1u);
+        // Built from the host, the listening port and the path at answer time.
+        EXPECT_EQ(endpoints->endpoints[0].endpoint_url, loop.url());
+        EXPECT_EQ(endpoints->endpoints[0].security_policy_uri, "http://opcfoundation.org/UA/SecurityPolicy#None");
+        loop.server.listening_port() = 4999;
+        auto servers = co_await (*channel)->find_servers(loop.url());
+        EXPECT_TRUE(servers) << servers.error().text;
+        if (!servers) co_return;
+        EXPECT_EQ(servers->servers.size(), 1u);
+        EXPECT_EQ(servers->servers[0].discovery_urls, std::vector<opc_core::NullableString>{"opc.tcp://127.0.0.1:4999/halvex"});
+        EXPECT_EQ(servers->servers[0].application_uri, "urn:halvex:server");
+        co_await (*channel)->close();
+        EXPECT_FALSE((*channel)->is_open());
+    });
+    std::vector<std::string> order;
+    for (const auto& s : seen) order.push_back(s.type + (s.direction ? "<" : ">"));
+    EXPECT_EQ(order, (std::vector<std::string>{"HEL>", "ACK<", "OPN>", "OPN<", "MSG>", "MSG<", "MSG>", "MSG<", "CLO>"}));
+    ASSERT_EQ(seen.size(), 9u);
+    EXPECT_EQ(seen[2].request_id, seen[3].request_id);
+    EXPECT_EQ(seen[4].request_id, seen[5].request_id);
+    EXPECT_NE(seen[4].request_id, seen[6].request_id);
+    EXPECT_FALSE(seen[0].token_id || seen[1].token_id || seen[2].token_id || seen[3].token_id);
+    EXPECT_TRUE(seen[4].token_id && seen[8].token_id);
+}
+
+TEST(Loopback, LargeMessagesSpanManyChunksBothWaysWithSmallBuffers) {
+    auto config = Loopback::make_config();
+    config.path = "/" + std::string(40000, 'p');
+    config.limits.receive_buffer_size = 8192;
+    config.limits.send_buffer_size = 8192;
+    Loopback loop(config);
+    std::vector<Seen> seen;
+    loop.run([&]() -> asio::awaitable<void> {
+        client::ChannelOptions options;
+        options.receive_buffer_size = 8192;
+        options.send_buffer_size = 8192;
+        options.tap = recorder(seen);
+        auto channel = co_await client::Channel::open(loop.io.get_executor(), "opc.tcp://127.0.0.1:" + std::to_string(loop.port()), options);
+        EXPECT_TRUE(channel) << channel.error().text;
+        if (!channel) co_return;
+        EXPECT_EQ((*channel)->acknowledged().receive_buffer_size, 8192u);
+        auto endpoints = co_await (*channel)->get_endpoints("opc.tcp://x/" + std::string(30000, 'q'));
+        EXPECT_TRUE(endpoints) << endpoints.error().text;
+        if (endpoints) {
+            EXPECT_EQ(endpoints->endpoints.at(0).endpoint_url, "opc.tcp://127.0.0.1:" + std::to_string(loop.port()) + config.path);
+        }
+    });
+    int sent_c = 0, received_c = 0;
+    for (const auto& s : seen)
+        if (s.type == "MSG" && s.chunk_type == 'C') (s.direction ? received_c : sent_c) += 1;
+    EXPECT_GE(sent_c, 3);
+    EXPECT_GE(received_c, 9);
+}
+
+TEST(Loopback, SizeLimitsFailTheRequestNotTheChannel) {
+    auto config = Loopback::make_config();
+    config.limits.max_message_size = 20000;
+    Loopback loop(config);
+    loop.run([&]() -> asio::awaitable<void> {
+        client::ChannelOptions options;
+        auto channel = co_await client::Channel::open(loop.io.get_executor(), loop.url(), options);
+        EXPECT_TRUE(channel);
+        if (!channel) co_return;
+        auto too_big = co_await (*channel)->get_endpoints("opc.tcp://x/" + std::string(30000, 'q'));
+        EXPECT_FALSE(too_big);
+        if (!too_big) { EXPECT_EQ(too_big.error().status, status::Bad_RequestTooLarge); }
+        auto fine = co_await (*channel)->get_endpoints(loop.url());
+        EXPECT_TRUE(fine);
+    });
+
+    auto big = Loopback::make_config();
+    big.path = "/" + std::string(70000, 'p');
+    Loopback second(big);
+    second.run([&]() -> asio::awaitable<void> {
+        client::ChannelOptions options;
+        options.max_message_size = 65536;
+        auto channel = co_await client::Channel::open(second.io.get_executor(), second.url(), options);
+        EXPECT_TRUE(channel);
+        if (!channel) co_return;
+        auto too_big = co_await (*channel)->get_endpoints(second.url());
+        EXPECT_FALSE(too_big);
+        if (!too_big) { EXPECT_EQ(too_big.error().status, status::Bad_ResponseTooLarge); }
+        EXPECT_TRUE((*channel)->is_open());
+    });
+}
+
+// A raw connection: writes `send`, then reads until the server closes.
+asio::awaitable<wire::Bytes> exchange(asio::io_context& io, std::uint16_t port, wire::Bytes send) {
+    asio::ip::tcp::socket socket(io);
+    co_await socket.async_connect({asio::ip::make_address("127.0.0.1"), port}, use_tuple);
+    if (!send.empty()) co_await asio::async_write(socket, asio::buffer(send), use_tuple);
+    wire::Bytes got(1 << 16);
+    auto [ec, n] = co_await asio::async_read(socket, asio::buffer(got), use_tuple);
+    got.resize(n);
+    co_return got;
+}
+
+TEST(Loopback, BadInputGetsAnErrThenTheConnectionCloses) {
+    Loopback loop;
+    const wire::Bytes hello = wire::encode_hello({0, {8192, 8192, 0, 0}, "opc.tcp://127.0.0.1"});
+    const wire::Bytes ack_size = wire::encode_acknowledge({0, {8192, 8192, 0, 0}});
+    struct Case {
+        std::string name;
+        wire::Bytes send;
+        std::uint32_t status;
+    };
+    wire::Bytes over = hello;
+    for (auto b : {0x4D, 0x53, 0x47, 0x46, 0x01, 0x20, 0x00, 0x00}) over.push_back(static_cast<std::uint8_t>(b));
+    wire::Bytes twice = hello;
+    twice.insert(twice.end(), hello.begin(), hello.end());
+    std::vector<Case> cases{
+        {"message before Hello", {0x4D, 0x53, 0x47, 0x46, 0x10, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}, status::Bad_TcpMessageTypeInvalid},
+        {"chunk over the receive buffer", over, status::Bad_TcpMessageTooLarge},
+        {"second Hello", twice, status::Bad_TcpMessageTypeInvalid},
+        {"unknown type", {0x58, 0x59, 0x5A, 0x46, 8, 0, 0, 0}, status::Bad_TcpMessageTypeInvalid},
+    };
+    loop.run([&]() -> asio::awaitable<void> {
+        for (const auto& c : cases) {
+            auto got = co_await exchange(loop.io, loop.port(), c.send);
+            // The Hello's acknowledgement comes first where there was one.
+            std::span<const std::uint8_t> rest(got);
+            if (rest.size() >= ack_size.size() && rest[0] == 'A') rest = rest.subspan(ack_size.size());
+            auto err = wire::decode_error(rest);
+            EXPECT_TRUE(err) << c.name;
+            if (err) {
+                EXPECT_EQ(err->status, c.status) << c.name;
+            }
+        }
+    });
+}
+
+TEST(Loopback, SilentClientsAreDroppedAfterTheHelloTimeout) {
+    auto config = Loopback::make_config();
+    config.hello_timeout = std::chrono::milliseconds(100);
+    Loopback loop(config);
+    loop.run([&]() -> asio::awaitable<void> {
+        const auto start = std::chrono::steady_clock::now();
+        auto got = co_await exchange(loop.io, loop.port(), {});
+        EXPECT_TRUE(got.empty());
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    });
+}
+
+TEST(Loopback, RenewedTokenIsUsedAndAccepted) {
+    Loopback loop;
+    loop.run([&]() -> asio::awaitable<void> {
+        client::ChannelOptions options;
+        options.channel_lifetime_ms = 1;  // clamped to 10 s
+        auto channel = co_await client::Channel::open(loop.io.get_executor(), loop.url(), options);
+        EXPECT_TRUE(channel);
+        if (!channel) co_return;
+        const auto first = (*channel)->token();
+        EXPECT_EQ(first.revised_lifetime, 10000u);
+        auto renewed = co_await (*channel)->renew();
+        EXPECT_TRUE(renewed) << (renewed ? "" : renewed.error().text);
+        EXPECT_EQ((*channel)->token().channel_id, first.channel_id);
+        EXPECT_NE((*channel)->token().token_id, first.token_id);
+        auto endpoints = co_await (*channel)->get_endpoints(loop.url());
+        EXPECT_TRUE(endpoints) << (endpoints ? "" : endpoints.error().text);
+    });
+}
+
+// A server that answers the channel but never a service request.
+asio::awaitable<void> mute_server(asio::ip::tcp::acceptor& acceptor, const server::ServerConfig& config) {
+    auto [ec, socket] = co_await acceptor.async_accept(use_tuple);
+    if (ec) co_return;
+    server::ConnectionHandler handler(config, [] { return std::uint16_t{1}; }, 9);
+    std::array<std::uint8_t, 65536> buffer;
+    for (;;) {
+        auto [read_error, n] = co_await socket.async_read_some(asio::buffer(buffer), use_tuple);
+        if (read_error) co_return;
+        for (auto& out : handler.on_bytes(std::span(buffer.data(), n)).send)
+            if (out[0] != 'M') co_await asio::async_write(socket, asio::buffer(out), use_tuple);
+    }
+}
+
+TEST(Loopback, UnansweredRequestsTimeOut) {
+    asio::io_context io;
+    asio::ip::tcp::acceptor acceptor{io, {asio::ip::make_address("127.0.0.1"), 0}};
+    server::ServerConfig config;
+    asio::co_spawn(io, mute_server(acceptor, config), asio::detached);
+    bool done = false;
+    asio::co_spawn(io, [&]() -> asio::awaitable<void> {
+        auto channel = co_await client::Channel::open(io.get_executor(),
+                                                      "opc.tcp://127.0.0.1:" + std::to_string(acceptor.local_endpoint().port()), {});
+        EXPECT_TRUE(channel);
+        if (!channel) co_return;
+        wire::GetEndpointsRequest request;
+        auto answer = co_await (*channel)->request(request, 1000);
+        EXPECT_FALSE(answer);
+        if (!answer) { EXPECT_EQ(answer.error().status, status::Bad_Timeout); }
+        done = true;
+        std::error_code ignored;
+        acceptor.close(ignored);
+        io.stop();
+    }, asio::detached);
+    io.run_for(std::chrono::seconds(10));
+    EXPECT_TRUE(done);
+}
+
+TEST(Loopback, InvalidUrlsAndUnreachableServersFail) {
+    asio::io_context io;
+    bool done = false;
+    asio::co_spawn(io, [&]() -> asio::awaitable<void> {
+        auto bad = co_await client::Channel::open(io.get_executor(), "http://127.0.0.1:1", {});
+        EXPECT_FALSE(bad);
+        if (!bad) { EXPECT_EQ(bad.error().text, "Bad_TcpEndpointUrlInvalid: Endpoint url http://127.0.0.1:1 is not a valid / supported url"); }
+        auto closed = co_await client::Channel::open(io.get_executor(), "opc.tcp://127.0.0.1:" + std::to_string(hvx_test::free_tcp_port()), {});
+        EXPECT_FALSE(closed);
+        if (!closed) { EXPECT_EQ(closed.error().status, status::Bad_ServerNotConnected); }
+        done = true;
+    }, asio::detached);
+    io.run_for(std::chrono::seconds(10));
+    EXPECT_TRUE(done);
+}
+
+}  // namespace

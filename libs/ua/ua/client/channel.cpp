@@ -1,0 +1,403 @@
+#include <ua/client/channel.hpp>
+
+#include <ua/sec/none_channel.hpp>
+#include <ua/wire/url.hpp>
+
+#include <asio/co_spawn.hpp>
+#include <asio/connect.hpp>
+#include <asio/detached.hpp>
+#include <asio/experimental/as_tuple.hpp>
+#include <asio/experimental/awaitable_operators.hpp>
+#include <asio/ip/tcp.hpp>
+#include <asio/steady_timer.hpp>
+#include <asio/this_coro.hpp>
+#include <asio/use_awaitable.hpp>
+#include <asio/write.hpp>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <deque>
+#include <unordered_map>
+
+namespace ua::client {
+
+using namespace ua::wire;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto use_tuple = asio::experimental::as_tuple(asio::use_awaitable);
+
+std::int64_t utc_now_ticks() {
+    constexpr std::int64_t epoch_offset = 116'444'736'000'000'000;
+    const auto since_1970 = std::chrono::system_clock::now().time_since_epoch();
+    return epoch_offset + std::chrono::duration_cast<std::chrono::nanoseconds>(since_1970).count() / 100;
+}
+
+}  // namespace
+
+struct Channel::Impl : std::enable_shared_from_this<Impl> {
+    struct Pending {
+        asio::steady_timer* wake;
+        std::optional<Outcome<Message>> result;
+    };
+
+    Impl(asio::any_io_executor executor, ChannelOptions opts, std::string endpoint)
+        : socket(executor),
+          renew_timer(executor),
+          drained(executor),
+          options(std::move(opts)),
+          url(std::move(endpoint)),
+          reader(options.receive_buffer_size),
+          reassembler(options.max_message_size, chunk_count()) {}
+
+    std::uint32_t chunk_count() const {
+        return static_cast<std::uint32_t>((std::uint64_t{options.max_message_size} + 65535) / 65536);
+    }
+
+    asio::ip::tcp::socket socket;
+    asio::steady_timer renew_timer;
+    asio::steady_timer drained;  // woken when the write queue is empty after a close
+    ChannelOptions options;
+    std::string url;
+    ChunkReader reader;
+    Reassembler reassembler;
+    TransportLimits acknowledged;
+    SendLimits send_limits;
+    sec::NoneChannel channel;
+    ChannelSecurityToken token;
+    std::uint32_t next_request_id = 1;
+    std::uint32_t next_handle = 1;
+    std::unordered_map<std::uint32_t, Pending*> pending;
+    std::deque<Bytes> queue;
+    bool writing = false;
+    bool closing = false;
+    std::optional<Error> broken;
+
+    void tap(ByteSpan bytes, std::uint8_t direction) {
+        if (!options.tap) return;
+        TapChunk chunk;
+        chunk.bytes = bytes;
+        chunk.direction = direction;
+        chunk.body_start = std::min(bytes.size(), header_size);
+        chunk.body_end = bytes.size();
+        if (auto secure = parse_secure_chunk(bytes)) {
+            chunk.token_id = secure->token_id;
+            chunk.secure_channel_id = secure->channel_id;
+            chunk.sequence_number = secure->sequence_number;
+            chunk.request_id = secure->request_id;
+            chunk.body_start = secure->body_start;
+        }
+        options.tap(chunk);
+    }
+
+    void send(Bytes chunk) {
+        tap(chunk, 0);
+        queue.push_back(std::move(chunk));
+        if (!writing) {
+            writing = true;
+            asio::co_spawn(socket.get_executor(), write_loop(shared_from_this()), asio::detached);
+        }
+    }
+
+    static asio::awaitable<void> write_loop(std::shared_ptr<Impl> self) {
+        while (!self->queue.empty() && !self->broken) {
+            auto [ec, n] = co_await asio::async_write(self->socket, asio::buffer(self->queue.front()), use_tuple);
+            (void)n;
+            if (ec) {
+                self->fail_all(error(status::Bad_ConnectionClosed, ec.message()));
+                break;
+            }
+            self->queue.pop_front();
+        }
+        self->queue.clear();
+        self->writing = false;
+        if (self->closing) {
+            self->shutdown();
+            self->drained.cancel();
+        }
+    }
+
+    void shutdown() {
+        std::error_code ec;
+        socket.shutdown(asio::ip::tcp::socket::shutdown_both, ec);
+        socket.close(ec);
+        renew_timer.cancel();
+    }
+
+    void fail_all(const Error& why) {
+        if (!broken) broken = why;
+        for (auto& [id, waiting] : pending) {
+            if (!waiting->result) waiting->result = std::unexpected(why);
+            waiting->wake->cancel();
+        }
+        shutdown();
+    }
+
+    void deliver(std::uint32_t request_id, Outcome<Message> result) {
+        auto found = pending.find(request_id);
+        if (found == pending.end()) return;  // timed out already
+        if (result) {
+            if (const auto* fault = std::get_if<ServiceFault>(&*result))
+                result = failure(fault->response_header.service_result);
+        }
+        found->second->result = std::move(result);
+        found->second->wake->cancel();
+    }
+
+    void on_chunk(const Bytes& bytes) {
+        tap(bytes, 1);
+        auto header = parse_header(bytes);
+        if (!header) return fail_all(header.error());
+        if (header->type == MessageType::Error) {
+            auto err = decode_error(bytes);
+            return fail_all(err ? error(err->status, err->reason) : err.error());
+        }
+        auto secure = parse_secure_chunk(bytes);
+        if (!secure) return fail_all(secure.error());
+        if (secure->header.type != MessageType::Open) {
+            if (secure->channel_id != channel.channel_id())
+                return fail_all(error(status::Bad_TcpSecureChannelUnknown, "the server used another channel id"));
+            if (auto ok = channel.accept_token(*secure->token_id); !ok) return fail_all(ok.error());
+        }
+        if (auto ok = channel.accept_sequence(secure->sequence_number); !ok) return fail_all(ok.error());
+        auto event = reassembler.add(*secure, bytes);
+        if (!event) return fail_all(event.error());
+        if (auto* done = std::get_if<Reassembler::Complete>(&*event)) {
+            deliver(done->request_id, decode_message(done->body));
+        } else if (auto* aborted = std::get_if<Reassembler::Aborted>(&*event)) {
+            deliver(aborted->request_id, std::unexpected(aborted->error));
+        }
+    }
+
+    static asio::awaitable<void> read_loop(std::shared_ptr<Impl> self) {
+        std::array<std::uint8_t, 65536> buffer;
+        while (!self->broken) {
+            auto next = self->reader.next();
+            if (!next) {
+                self->fail_all(next.error());
+                break;
+            }
+            if (*next) {
+                self->on_chunk(**next);
+                continue;
+            }
+            auto [ec, n] = co_await self->socket.async_read_some(asio::buffer(buffer), use_tuple);
+            if (ec) {
+                self->fail_all(error(self->closing ? status::Bad_SecureChannelClosed : status::Bad_ConnectionClosed,
+                                     self->closing ? "" : "the server closed the connection"));
+                break;
+            }
+            self->reader.append(std::span(buffer.data(), n));
+        }
+    }
+
+    std::uint32_t timeout_or_default(std::uint32_t timeout_ms) const {
+        const std::uint32_t chosen = timeout_ms ? timeout_ms : options.request_timeout_ms;
+        return std::clamp<std::uint32_t>(chosen, 1'000, 600'000);
+    }
+
+    asio::awaitable<Outcome<Message>> call(Message message, std::uint32_t timeout_ms, MessageType type) {
+        auto self = shared_from_this();
+        if (broken) co_return std::unexpected(*broken);
+        timeout_ms = timeout_or_default(timeout_ms);
+        std::visit(
+            [&](auto& m) {
+                if constexpr (requires { m.request_header; }) {
+                    m.request_header.timestamp = {utc_now_ticks()};
+                    m.request_header.request_handle = next_handle++;
+                    m.request_header.timeout_hint = timeout_ms;
+                }
+            },
+            message);
+        const std::uint32_t request_id = next_request_id++;
+        ChunkPlan plan{type, channel.channel_id(),
+                       type == MessageType::Open ? none_asymmetric_header() : symmetric_security_header(channel.send_token()),
+                       request_id};
+        auto chunks = split_message(plan, encode_message(message), send_limits, channel.send_sequence(),
+                                    status::Bad_RequestTooLarge);
+        if (!chunks) co_return std::unexpected(chunks.error());
+        const bool expects_answer = type != MessageType::Close;
+        asio::steady_timer wake(socket.get_executor());
+        wake.expires_after(std::chrono::milliseconds(timeout_ms));
+        Pending waiting{&wake, std::nullopt};
+        if (expects_answer) pending.emplace(request_id, &waiting);
+        for (auto& chunk : *chunks) send(std::move(chunk));
+        if (!expects_answer) co_return Outcome<Message>(CloseSecureChannelResponse{});
+        co_await wake.async_wait(use_tuple);
+        pending.erase(request_id);
+        if (!waiting.result)
+            co_return failure(status::Bad_Timeout, fmt::format("no response within {} ms", timeout_ms));
+        co_return std::move(*waiting.result);
+    }
+
+    asio::awaitable<Outcome<void>> open_token(SecurityTokenRequestType type) {
+        OpenSecureChannelRequest request;
+        request.request_type = type;
+        request.security_mode = MessageSecurityMode::None;
+        request.client_nonce = opc_core::ByteString{};
+        request.requested_lifetime = std::clamp<std::uint32_t>(options.channel_lifetime_ms, 10'000, 86'400'000);
+        auto answer = co_await call(request, 0, MessageType::Open);
+        if (!answer) co_return std::unexpected(answer.error());
+        const auto* response = std::get_if<OpenSecureChannelResponse>(&*answer);
+        if (!response)
+            co_return failure(status::Bad_TcpMessageTypeInvalid, "the answer to OpenSecureChannel is another message");
+        if (response->response_header.service_result & 0x80000000u)
+            co_return failure(response->response_header.service_result);
+        token = response->security_token;
+        channel.install(token);
+        channel.use_newest();
+        schedule_renewal();
+        co_return Outcome<void>{};
+    }
+
+    void schedule_renewal() {
+        renew_timer.expires_after(std::chrono::milliseconds(std::uint64_t{token.revised_lifetime} * 3 / 4));
+        asio::co_spawn(socket.get_executor(), renew_when_due(weak_from_this()), asio::detached);
+    }
+
+    static asio::awaitable<void> renew_when_due(std::weak_ptr<Impl> weak) {
+        auto self = weak.lock();
+        if (!self) co_return;
+        auto [ec] = co_await self->renew_timer.async_wait(use_tuple);
+        if (ec || self->broken || self->closing) co_return;
+        // A failed renewal leaves the channel to fail when the token runs out.
+        (void)co_await self->open_token(SecurityTokenRequestType::Renew);
+    }
+
+    // Connect, Hello and Acknowledge, within the request time-out.
+    asio::awaitable<Outcome<void>> handshake(const EndpointUrl& endpoint) {
+        using namespace asio::experimental::awaitable_operators;
+        auto executor = socket.get_executor();
+        asio::ip::tcp::resolver resolver(executor);
+        asio::steady_timer deadline(executor);
+        const auto limit = std::chrono::milliseconds(timeout_or_default(0));
+        deadline.expires_after(limit);
+        auto timed_out = [&] { return failure(status::Bad_Timeout, fmt::format("no connection to {} within {} ms", url, limit.count())); };
+
+        auto resolved = co_await (resolver.async_resolve(endpoint.host, std::to_string(endpoint.port), use_tuple) ||
+                                  deadline.async_wait(use_tuple));
+        if (resolved.index() == 1) co_return timed_out();
+        auto [resolve_error, results] = std::get<0>(std::move(resolved));
+        if (resolve_error) co_return failure(status::Bad_ServerNotConnected, resolve_error.message());
+
+        auto connected = co_await (asio::async_connect(socket, results, use_tuple) || deadline.async_wait(use_tuple));
+        if (connected.index() == 1) co_return timed_out();
+        if (auto [connect_error, at] = std::get<0>(connected); connect_error)
+            co_return failure(status::Bad_ServerNotConnected, connect_error.message());
+        std::error_code ignored;
+        socket.set_option(asio::ip::tcp::no_delay(true), ignored);
+
+        Hello hello;
+        hello.limits = {options.receive_buffer_size, options.send_buffer_size, options.max_message_size, chunk_count()};
+        hello.endpoint_url = url;
+        Bytes hel = encode_hello(hello);
+        tap(hel, 0);
+        auto wrote = co_await (asio::async_write(socket, asio::buffer(hel), use_tuple) || deadline.async_wait(use_tuple));
+        if (wrote.index() == 1) co_return timed_out();
+        if (auto [write_error, n] = std::get<0>(wrote); write_error)
+            co_return failure(status::Bad_ConnectionClosed, write_error.message());
+
+        std::array<std::uint8_t, 4096> buffer;
+        for (;;) {
+            auto next = reader.next();
+            if (!next) co_return std::unexpected(next.error());
+            if (*next) {
+                const Bytes& answer = **next;
+                tap(answer, 1);
+                auto header = parse_header(answer);
+                if (header && header->type == MessageType::Error) {
+                    auto err = decode_error(answer);
+                    if (!err) co_return std::unexpected(err.error());
+                    co_return failure(err->status, err->reason);
+                }
+                auto ack = decode_acknowledge(answer);
+                if (!ack) co_return std::unexpected(ack.error());
+                if (ack->limits.receive_buffer_size < min_buffer_size || ack->limits.send_buffer_size < min_buffer_size)
+                    co_return failure(status::Bad_TcpInternalError, "the server's buffer sizes are below 8192 bytes");
+                acknowledged = ack->limits;
+                send_limits = {std::min(options.send_buffer_size, ack->limits.receive_buffer_size),
+                               ack->limits.max_message_size, ack->limits.max_chunk_count};
+                co_return Outcome<void>{};
+            }
+            auto got = co_await (socket.async_read_some(asio::buffer(buffer), use_tuple) || deadline.async_wait(use_tuple));
+            if (got.index() == 1) co_return timed_out();
+            auto [read_error, n] = std::get<0>(got);
+            if (read_error) co_return failure(status::Bad_ConnectionClosed, "the server closed the connection");
+            reader.append(std::span(buffer.data(), n));
+        }
+    }
+};
+
+asio::awaitable<Outcome<std::shared_ptr<Channel>>> Channel::open(asio::any_io_executor executor, std::string url,
+                                                                 ChannelOptions options) {
+    auto endpoint = parse_endpoint_url(url);
+    if (!endpoint) co_return std::unexpected(endpoint.error());
+    auto impl = std::make_shared<Impl>(executor, std::move(options), std::move(url));
+    if (auto shaken = co_await impl->handshake(*endpoint); !shaken) {
+        impl->shutdown();
+        co_return std::unexpected(shaken.error());
+    }
+    asio::co_spawn(executor, Impl::read_loop(impl), asio::detached);
+    if (auto opened = co_await impl->open_token(SecurityTokenRequestType::Issue); !opened) {
+        impl->fail_all(opened.error());
+        co_return std::unexpected(opened.error());
+    }
+    co_return std::shared_ptr<Channel>(new Channel(impl));
+}
+
+Channel::~Channel() {
+    if (!impl_->broken) impl_->fail_all(error(status::Bad_SecureChannelClosed, "the channel was released"));
+}
+
+asio::awaitable<Outcome<Message>> Channel::request(Message request, std::uint32_t timeout_ms) {
+    auto impl = impl_;
+    co_return co_await impl->call(std::move(request), timeout_ms, MessageType::Message);
+}
+
+template <class Response>
+static Outcome<Response> as_response(Outcome<Message> answer) {
+    if (!answer) return std::unexpected(answer.error());
+    if (auto* response = std::get_if<Response>(&*answer)) return std::move(*response);
+    return failure(status::Bad_TcpMessageTypeInvalid, fmt::format("the answer is not a {}", Response::type_name));
+}
+
+asio::awaitable<Outcome<GetEndpointsResponse>> Channel::get_endpoints(std::string endpoint_url) {
+    GetEndpointsRequest request;
+    request.endpoint_url = std::move(endpoint_url);
+    co_return as_response<GetEndpointsResponse>(co_await this->request(std::move(request)));
+}
+
+asio::awaitable<Outcome<FindServersResponse>> Channel::find_servers(std::string endpoint_url) {
+    FindServersRequest request;
+    request.endpoint_url = std::move(endpoint_url);
+    co_return as_response<FindServersResponse>(co_await this->request(std::move(request)));
+}
+
+asio::awaitable<Outcome<void>> Channel::renew() {
+    auto impl = impl_;
+    co_return co_await impl->open_token(SecurityTokenRequestType::Renew);
+}
+
+asio::awaitable<void> Channel::close() {
+    auto impl = impl_;
+    if (impl->broken || impl->closing) co_return;
+    impl->closing = true;
+    impl->renew_timer.cancel();
+    (void)co_await impl->call(CloseSecureChannelRequest{}, 0, MessageType::Close);
+    if (impl->writing) {
+        impl->drained.expires_after(2s);
+        co_await impl->drained.async_wait(use_tuple);
+    }
+    impl->fail_all(error(status::Bad_SecureChannelClosed, "the channel was closed"));
+}
+
+bool Channel::is_open() const { return !impl_->broken; }
+const ChannelSecurityToken& Channel::token() const { return impl_->token; }
+const TransportLimits& Channel::acknowledged() const { return impl_->acknowledged; }
+const std::string& Channel::url() const { return impl_->url; }
+
+}  // namespace ua::client

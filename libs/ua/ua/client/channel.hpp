@@ -1,0 +1,68 @@
+// A client secure channel with policy None over opc.tcp (OPC 10000-6 §7.1, §6.7): connect, Hello
+// and Acknowledge, OpenSecureChannel with renewal at 75 % of the token lifetime, requests matched
+// to responses by request id with a time-out each, and CloseSecureChannel. Everything runs on the
+// caller's single-threaded executor; every chunk passes the tap.
+#pragma once
+
+#include <ua/client/tap.hpp>
+#include <ua/wire/error.hpp>
+#include <ua/wire/frame.hpp>
+#include <ua/wire/services.hpp>
+
+#include <asio/any_io_executor.hpp>
+#include <asio/awaitable.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace ua::client {
+
+struct ChannelOptions {
+    // Announced in the Hello: what this client receives at most. The chunk count follows from
+    // the message size: one chunk per 65,536 bytes.
+    std::uint32_t receive_buffer_size = 65536;
+    std::uint32_t send_buffer_size = 65536;
+    std::uint32_t max_message_size = 16'777'216;
+    std::uint32_t channel_lifetime_ms = 60'000;  // clamped to 10,000..86,400,000
+    std::uint32_t request_timeout_ms = 15'000;   // clamped to 1,000..600,000; also the connect limit
+    ChunkTap tap;
+};
+
+class Channel {
+public:
+    // Resolves, connects and opens the channel; fails with the status of an ERR answer, of the
+    // URL (Bad_TcpEndpointUrlInvalid) or Bad_Timeout.
+    static asio::awaitable<Outcome<std::shared_ptr<Channel>>> open(asio::any_io_executor executor, std::string url,
+                                                                   ChannelOptions options);
+    ~Channel();
+    Channel(const Channel&) = delete;
+    Channel& operator=(const Channel&) = delete;
+
+    // Sends a request and waits for its response, at most `timeout_ms` (0: the channel's request
+    // time-out), which also goes out as the TimeoutHint. A ServiceFault comes back as the
+    // failure of its ServiceResult.
+    asio::awaitable<Outcome<wire::Message>> request(wire::Message request, std::uint32_t timeout_ms = 0);
+
+    asio::awaitable<Outcome<wire::GetEndpointsResponse>> get_endpoints(std::string endpoint_url);
+    asio::awaitable<Outcome<wire::FindServersResponse>> find_servers(std::string endpoint_url);
+
+    // Renews the token now (it is also renewed on its own at 75 % of the lifetime).
+    asio::awaitable<Outcome<void>> renew();
+    // CloseSecureChannel, then the socket closes. Requests still waiting fail.
+    asio::awaitable<void> close();
+
+    bool is_open() const;
+    const wire::ChannelSecurityToken& token() const;
+    // The limits the server acknowledged.
+    const wire::TransportLimits& acknowledged() const;
+    const std::string& url() const;
+
+    struct Impl;
+
+private:
+    explicit Channel(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
+    std::shared_ptr<Impl> impl_;
+};
+
+}  // namespace ua::client

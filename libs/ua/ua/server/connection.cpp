@@ -1,0 +1,228 @@
+#include <ua/server/connection.hpp>
+
+#include <ua/wire/url.hpp>
+
+#include <fmt/format.h>
+
+#include <chrono>
+
+namespace ua::server {
+
+using namespace ua::wire;
+
+namespace {
+
+std::int64_t steady_now_ms() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// DateTime ticks: 100 ns since 1601-01-01 (OPC 10000-6 §5.2.2.5).
+std::int64_t utc_now_ticks() {
+    constexpr std::int64_t epoch_offset = 116'444'736'000'000'000;
+    const auto since_1970 = std::chrono::system_clock::now().time_since_epoch();
+    return epoch_offset + std::chrono::duration_cast<std::chrono::nanoseconds>(since_1970).count() / 100;
+}
+
+}  // namespace
+
+ConnectionHandler::ConnectionHandler(const ServerConfig& config, std::function<std::uint16_t()> port,
+                                     std::uint32_t channel_id, Clock clock)
+    : config_(config),
+      port_(std::move(port)),
+      channel_id_(channel_id),
+      clock_(std::move(clock)),
+      // Until the Hello is in, nothing bigger than the smallest buffer is accepted.
+      reader_(min_buffer_size),
+      reassembler_(config.limits.max_message_size, config.limits.max_chunk_count) {
+    if (!clock_.steady_ms) clock_.steady_ms = steady_now_ms;
+    if (!clock_.utc_ticks) clock_.utc_ticks = utc_now_ticks;
+}
+
+ConnectionHandler::Output ConnectionHandler::on_bytes(ByteSpan bytes) {
+    Output out;
+    if (closed_) return out;
+    reader_.append(bytes);
+    while (!closed_) {
+        auto chunk = reader_.next();
+        if (!chunk) {
+            fail(out, chunk.error());
+            break;
+        }
+        if (!*chunk) break;
+        on_chunk(**chunk, out);
+    }
+    out.close = closed_;
+    return out;
+}
+
+void ConnectionHandler::fail(Output& out, const Error& error) {
+    // The reason is the description after "Name: ".
+    const auto colon = error.text.find(": ");
+    out.send.push_back(encode_error({error.status, colon == std::string::npos ? error.text : error.text.substr(colon + 2)}));
+    closed_ = true;
+}
+
+void ConnectionHandler::on_chunk(const Bytes& chunk, Output& out) {
+    auto header = parse_header(chunk);
+    if (!header) return fail(out, header.error());
+    if (!hello_) {
+        if (header->type != MessageType::Hello)
+            return fail(out, error(status::Bad_TcpMessageTypeInvalid, "the first message must be a Hello"));
+        auto hello = decode_hello(chunk);
+        if (!hello) return fail(out, hello.error());
+        auto revised = revise_limits(config_.limits, *hello);
+        if (!revised) return fail(out, revised.error());
+        hello_ = std::move(*hello);
+        reader_.set_max_chunk_size(revised->receive_buffer_size);
+        send_limits_ = {revised->send_buffer_size, hello_->limits.max_message_size, hello_->limits.max_chunk_count};
+        out.send.push_back(encode_acknowledge({0, *revised}));
+        return;
+    }
+    if (header->type == MessageType::Hello || header->type == MessageType::Acknowledge ||
+        header->type == MessageType::Error || header->type == MessageType::ReverseHello)
+        return fail(out, error(status::Bad_TcpMessageTypeInvalid,
+                               fmt::format("a {} message is not expected here", message_type_text(header->type))));
+    auto secure = parse_secure_chunk(chunk);
+    if (!secure) return fail(out, secure.error());
+    const bool open = secure->header.type == MessageType::Open;
+    if (open) {
+        if (secure->policy_uri != none_policy_uri)
+            return fail(out, error(status::Bad_SecurityPolicyRejected, "only the security policy None is offered"));
+        if (channel_.current() && secure->channel_id != channel_.channel_id())
+            return fail(out, error(status::Bad_TcpSecureChannelUnknown, "the secure channel id is not this channel's"));
+    } else {
+        if (!channel_.current() || secure->channel_id != channel_.channel_id())
+            return fail(out, error(status::Bad_TcpSecureChannelUnknown, "the secure channel is not open"));
+        if (auto ok = channel_.accept_token(*secure->token_id); !ok) return fail(out, ok.error());
+        if (*secure->token_id == channel_.current()->token_id) channel_.use_newest();
+        if (clock_.steady_ms() > token_expires_ms_)
+            return fail(out, error(status::Bad_SecureChannelTokenUnknown, "the security token has expired"));
+    }
+    if (auto ok = channel_.accept_sequence(secure->sequence_number); !ok) return fail(out, ok.error());
+    auto event = reassembler_.add(*secure, chunk);
+    if (!event) return fail(out, event.error());
+    auto* done = std::get_if<Reassembler::Complete>(&*event);
+    if (!done) return;  // more chunks to come, or the client gave the request up
+    auto message = decode_message(done->body);
+    if (done->type == MessageType::Close) {
+        closed_ = true;
+        return;
+    }
+    if (open) {
+        const auto* request = message ? std::get_if<OpenSecureChannelRequest>(&*message) : nullptr;
+        if (!request)
+            return fail(out, message ? error(status::Bad_TcpMessageTypeInvalid, "an OPN must carry an OpenSecureChannelRequest")
+                                     : message.error());
+        return on_open(*request, done->request_id, out);
+    }
+    if (!message) {
+        // The request cannot be read: a fault for it alone, with no handle to echo.
+        ServiceFault fault;
+        fault.response_header.timestamp = {clock_.utc_ticks()};
+        fault.response_header.service_result = message.error().status;
+        return respond(MessageType::Message, fault, done->request_id, out);
+    }
+    on_message(*message, done->request_id, out);
+}
+
+void ConnectionHandler::on_open(const OpenSecureChannelRequest& request, std::uint32_t request_id, Output& out) {
+    if (request.security_mode != MessageSecurityMode::None)
+        return fail(out, error(status::Bad_SecurityModeRejected, "only the security mode None is offered"));
+    const bool renew = request.request_type == SecurityTokenRequestType::Renew;
+    if (renew != channel_.current().has_value())
+        return fail(out, error(status::Bad_SecurityChecksFailed,
+                               renew ? "there is no token to renew" : "the secure channel is already open"));
+    ChannelSecurityToken token{channel_id_, next_token_id_++, {clock_.utc_ticks()},
+                               sec::revise_lifetime(request.requested_lifetime, config_.max_token_lifetime_ms)};
+    channel_.install(token);
+    // A token stays usable for a quarter of its lifetime past its end (OPC 10000-4 §5.5.2).
+    token_expires_ms_ = clock_.steady_ms() + token.revised_lifetime + token.revised_lifetime / 4;
+    OpenSecureChannelResponse response;
+    response.response_header = header_for(request.request_header);
+    response.security_token = token;
+    response.server_nonce = opc_core::ByteString{};
+    respond(MessageType::Open, response, request_id, out);
+}
+
+ApplicationDescription ConnectionHandler::description() const {
+    ApplicationDescription app;
+    app.application_uri = config_.application_uri;
+    app.product_uri = config_.product_uri;
+    app.application_name = {std::nullopt, config_.application_name};
+    app.application_type = ApplicationType::Server;
+    app.discovery_urls = {endpoint_url_text(config_.host, port_(), config_.path)};
+    return app;
+}
+
+std::vector<EndpointDescription> ConnectionHandler::endpoints() const {
+    EndpointDescription endpoint;
+    endpoint.endpoint_url = endpoint_url_text(config_.host, port_(), config_.path);
+    endpoint.server = description();
+    endpoint.security_mode = MessageSecurityMode::None;
+    endpoint.security_policy_uri = std::string(none_policy_uri);
+    endpoint.user_identity_tokens = {
+        UserTokenPolicy{std::string("anonymous"), UserTokenType::Anonymous, std::nullopt, std::nullopt, std::nullopt}};
+    endpoint.transport_profile_uri = std::string(uatcp_binary_profile);
+    endpoint.security_level = 0;
+    return {endpoint};
+}
+
+ResponseHeader ConnectionHandler::header_for(const RequestHeader& request, std::uint32_t result) const {
+    ResponseHeader header;
+    header.timestamp = {clock_.utc_ticks()};
+    header.request_handle = request.request_handle;
+    header.service_result = result;
+    return header;
+}
+
+void ConnectionHandler::on_message(const Message& message, std::uint32_t request_id, Output& out) {
+    if (const auto* request = std::get_if<GetEndpointsRequest>(&message)) {
+        GetEndpointsResponse response;
+        response.response_header = header_for(request->request_header);
+        // Only the binary TCP profile is offered: a filter without it leaves nothing.
+        bool wanted = request->profile_uris.empty();
+        for (const auto& uri : request->profile_uris) wanted = wanted || uri == uatcp_binary_profile;
+        if (wanted) response.endpoints = endpoints();
+        return respond(MessageType::Message, response, request_id, out);
+    }
+    if (const auto* request = std::get_if<FindServersRequest>(&message)) {
+        FindServersResponse response;
+        response.response_header = header_for(request->request_header);
+        bool wanted = request->server_uris.empty();
+        for (const auto& uri : request->server_uris) wanted = wanted || uri == config_.application_uri;
+        if (wanted) response.servers = {description()};
+        return respond(MessageType::Message, response, request_id, out);
+    }
+    if (const auto* request = std::get_if<CloseSecureChannelRequest>(&message)) {
+        (void)request;
+        closed_ = true;
+        return;
+    }
+    const RequestHeader* header = request_header_of(message);
+    ServiceFault fault;
+    fault.response_header = header ? header_for(*header, status::Bad_ServiceUnsupported)
+                                   : header_for(RequestHeader{}, status::Bad_ServiceUnsupported);
+    respond(MessageType::Message, fault, request_id, out);
+}
+
+void ConnectionHandler::respond(MessageType type, const Message& message, std::uint32_t request_id, Output& out) {
+    const Bytes body = encode_message(message);
+    ChunkPlan plan{type, channel_id_,
+                   type == MessageType::Open ? none_asymmetric_header() : symmetric_security_header(channel_.send_token()),
+                   request_id};
+    auto chunks = split_message(plan, body, send_limits_, channel_.send_sequence(), status::Bad_ResponseTooLarge);
+    if (!chunks) {
+        // Too large for the client: a fault in its place.
+        const auto* header = response_header_of(message);
+        ServiceFault fault;
+        fault.response_header = header ? *header : ResponseHeader{};
+        fault.response_header.service_result = chunks.error().status;
+        chunks = split_message(plan, encode_message(fault), send_limits_, channel_.send_sequence(),
+                               status::Bad_ResponseTooLarge);
+        if (!chunks) return fail(out, chunks.error());
+    }
+    for (auto& chunk : *chunks) out.send.push_back(std::move(chunk));
+}
+
+}  // namespace ua::server

@@ -1,0 +1,44 @@
+// The server's socket side: it accepts on a listener the caller hands in and runs one
+// `ConnectionHandler` per connection on the listener's executor (one thread).
+#pragma once
+
+#include <ua/server/config.hpp>
+
+#include <asio/awaitable.hpp>
+#include <asio/ip/tcp.hpp>
+
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <memory>
+
+namespace ua::server {
+
+class Server {
+public:
+    explicit Server(ServerConfig config) : config_(std::move(config)) {}
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    // Accepts until `stop`; reads 0 until then. Endpoint URLs use the value at answer time, so
+    // a front end in between may overwrite it with the port it exposes.
+    std::atomic<std::uint16_t>& listening_port() { return port_; }
+    const ServerConfig& config() const { return config_; }
+
+    // Runs until `stop` is called or the acceptor fails; the connections end with it.
+    asio::awaitable<void> run(asio::ip::tcp::acceptor& acceptor);
+    // Closes the acceptor and every connection.
+    void stop();
+
+private:
+    asio::awaitable<void> serve(std::shared_ptr<asio::ip::tcp::socket> socket, std::uint32_t channel_id);
+
+    ServerConfig config_;
+    std::atomic<std::uint16_t> port_{0};
+    asio::ip::tcp::acceptor* acceptor_ = nullptr;
+    std::list<std::weak_ptr<asio::ip::tcp::socket>> sockets_;
+    std::uint32_t next_channel_id_ = 1;
+    bool stopped_ = false;
+};
+
+}  // namespace ua::server

@@ -1,0 +1,32 @@
+// node-opcua's client asks a server for its endpoints over security None.
+// Usage: node opcua_get_endpoints.js <url> [bufferSize]
+// Prints one JSON line: {"endpoints":[{"url":..., "policy":..., "mode":...}]} or {"error": ...}.
+"use strict";
+const { OPCUAClient, MessageSecurityMode, SecurityPolicy } = require("node-opcua");
+
+async function main() {
+    const url = process.argv[2];
+    const bufferSize = Number(process.argv[3] || 65536);
+    const client = OPCUAClient.create({
+        endpointMustExist: false,
+        securityMode: MessageSecurityMode.None,
+        securityPolicy: SecurityPolicy.None,
+        connectionStrategy: { maxRetry: 0 },
+        transportSettings: { receiveBufferSize: bufferSize, sendBufferSize: bufferSize },
+    });
+    try {
+        await client.connect(url);
+        const endpoints = await client.getEndpoints();
+        const servers = await client.findServers();
+        await client.disconnect();
+        process.stdout.write(JSON.stringify({
+            endpoints: endpoints.map((e) => ({ url: e.endpointUrl, policy: e.securityPolicyUri, mode: e.securityMode })),
+            servers: servers.map((s) => s.applicationUri),
+        }) + "\n");
+    } catch (err) {
+        process.stdout.write(JSON.stringify({ error: String(err && err.message || err) }) + "\n");
+        process.exitCode = 1;
+    }
+}
+
+main();
