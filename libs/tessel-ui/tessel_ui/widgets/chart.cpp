@@ -61,12 +61,20 @@ void format_tick(std::string& out, std::uint16_t digits, double value) {
 ValueAxis value_axis(std::span<const Series> series, std::optional<std::uint16_t> decimals) {
     double lo = std::numeric_limits<double>::infinity();
     double hi = -lo;
-    for (const Series& s : series)
-        for (float v : s.values)
-            if (std::isfinite(v)) {
-                lo = std::min(lo, double(v));
-                hi = std::max(hi, double(v));
-            }
+    // Comparisons with NaN are false, so only infinities need leaving out; a flat loop over floats
+    // keeps a million-sample series cheap.
+    for (const Series& s : series) {
+        float flo = std::numeric_limits<float>::infinity(), fhi = -flo;
+        for (float v : s.values) {
+            const bool finite = v >= -std::numeric_limits<float>::max() && v <= std::numeric_limits<float>::max();
+            flo = finite && v < flo ? v : flo;
+            fhi = finite && v > fhi ? v : fhi;
+        }
+        if (flo <= fhi) {
+            lo = std::min(lo, double(flo));
+            hi = std::max(hi, double(fhi));
+        }
+    }
     if (!(lo <= hi)) {
         lo = 0;
         hi = 1;
@@ -107,14 +115,16 @@ std::vector<std::size_t> decimate(std::span<const float> values, std::size_t lon
     keep(0);
     for (std::size_t b = 0; b < n; b += d) {
         const std::size_t e = std::min(n, b + d);
-        std::size_t lo = e, hi = e;
-        for (std::size_t i = b; i < e; ++i) {
+        std::size_t first = b;
+        while (first < e && !std::isfinite(values[first])) ++first;
+        if (first == e) continue;
+        std::size_t lo = first, hi = first;
+        float lov = values[first], hiv = lov;
+        for (std::size_t i = first + 1; i < e; ++i) {
             const float v = values[i];
-            if (!std::isfinite(v)) continue;
-            if (lo == e || v < values[lo]) lo = i;
-            if (hi == e || v > values[hi]) hi = i;
+            if (v < lov && v >= -std::numeric_limits<float>::max()) lov = v, lo = i;
+            if (v > hiv && v <= std::numeric_limits<float>::max()) hiv = v, hi = i;
         }
-        if (lo == e) continue;
         keep(std::min(lo, hi));
         keep(std::max(lo, hi));
     }

@@ -241,6 +241,10 @@ TimelineResponse show(Ui& ui, const Timeline& tl) {
     std::vector<Group> groups;
     Time data_lo = std::numeric_limits<Time>::max(), data_hi = 0;
     const float inset = st.span_inset;
+    const float ppp = std::max(ui.ctx().viewport().pixels_per_point, 1.0f);
+    std::vector<std::int32_t> last_column(lanes * 5 * 10, std::numeric_limits<std::int32_t>::min());
+    std::vector<std::int64_t> last_bar(lanes * 10, std::numeric_limits<std::int64_t>::min());
+    groups.reserve(tl.events.size());
     for (std::size_t i = 0; i < tl.events.size(); ++i) {
         const Event& e = tl.events[i];
         if (e.lane >= lanes) continue;
@@ -259,14 +263,27 @@ TimelineResponse show(Ui& ui, const Timeline& tl) {
         const Rect rect = lane_rect(e.lane);
         const Palette pal = palette(c, e.style);
         if (!e.mark.span) {
-            if (e.at >= win.start && e.at <= win.end) paint_instant(p, e.mark.kind, e.mark.size, x_of(e.at), rect, pal);
+            if (e.at < win.start || e.at > win.end) continue;
+            // Marks of one shape and style that fall on the pixel column of the one drawn before
+            // them in their lane add nothing visible: dense data draws at most one per column.
+            const float x = x_of(e.at);
+            const int column = int(std::floor(x * ppp));
+            std::int32_t& seen = last_column[(e.lane * 5 + std::size_t(e.mark.kind) % 5) * 10 + std::size_t(e.style) % 10];
+            if (seen == column && e.mark.kind != MarkKind::Bar) continue;
+            seen = column;
+            paint_instant(p, e.mark.kind, e.mark.size, x, rect, pal);
             continue;
         }
         if (e.at > win.end || e.mark.end < win.start || e.mark.end <= e.at) continue;
         const float x1 = std::max(x_of(e.at), plot_left);
         const float x2 = std::min(x_of(e.mark.end), plot_right);
-        if (x2 > x1 - 0.8f)
-            paint_bar(p, Rect({x1, rect.min.y + inset}, {std::max(x1 + 0.8f, x2), rect.max.y - inset}), 0, pal);
+        if (x2 <= x1 - 0.8f) continue;
+        // Likewise a bar covering the same pixel columns as the last one of its style in its lane.
+        const std::int64_t cols = (std::int64_t(std::floor(x1 * ppp)) << 32) ^ std::int64_t(std::uint32_t(std::floor(x2 * ppp)));
+        std::int64_t& seen = last_bar[e.lane * 10 + std::size_t(e.style) % 10];
+        if (seen == cols) continue;
+        seen = cols;
+        paint_bar(p, Rect({x1, rect.min.y + inset}, {std::max(x1 + 0.8f, x2), rect.max.y - inset}), 0, pal);
     }
 
     if (tl.selected) {
