@@ -190,10 +190,16 @@ Response show(Ui& ui, const Chart& chart) {
             points.push_back({plot.min.x + float(n - len + i) * x_scale, y_of(s.values[i])});
         if (chart.fill && si == 0 && points.size() >= 2) {
             const Colour fill = s.colour.multiply(0.1f);
+            // One quad per pair of points, without anti-aliased edges: the fringes of neighbouring
+            // quads would overlap and show as seams.
+            ImDrawList* list = p.draw_list();
+            const ImDrawListFlags saved = list->Flags;
+            list->Flags &= ~ImDrawListFlags_AntiAliasedFill;
             for (std::size_t i = 0; i + 1 < points.size(); ++i) {
                 const ImVec2 quad[4] = {points[i], points[i + 1], {points[i + 1].x, plot.max.y}, {points[i].x, plot.max.y}};
                 p.convex_polygon(quad, fill, {});
             }
+            list->Flags = saved;
         }
         p.polyline(points, {1.75f, s.colour});
         if (s.reference) {
