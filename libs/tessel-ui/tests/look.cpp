@@ -17,6 +17,10 @@
 #include <tessel_ui/widgets/seg.hpp>
 #include <tessel_ui/widgets/toast.hpp>
 #include <tessel_ui/widgets/button.hpp>
+#include <tessel_ui/widgets/chart.hpp>
+#include <tessel_ui/widgets/docview.hpp>
+#include <tessel_ui/widgets/metrics.hpp>
+#include <tessel_ui/widgets/timeline.hpp>
 #include <tessel_ui/widgets/grid.hpp>
 #include <tessel_ui/widgets/inspector.hpp>
 #include <tessel_ui/widgets/rich_grid.hpp>
@@ -42,6 +46,7 @@
 #include <stb_image_write.h>
 
 #include <array>
+#include <cmath>
 #include <cfloat>
 #include <cstdio>
 #include <string>
@@ -86,7 +91,7 @@ Rect swatch_rect(int index, float left) {
 }
 
 void paint_theme(const Painter& p, const theme::Colours& c, float left, const char* title) {
-    p.rect_filled(Rect({left, 0}, {left + half_width, 1600}), 0, c.panel);
+    p.rect_filled(Rect({left, 0}, {left + half_width, 1800}), 0, c.panel);
     p.text({left + 16, 12}, theme::semibold(15), c.text, title);
     for (int i = 0; i < int(std::size(swatches)); ++i) {
         const Rect r = swatch_rect(i, left);
@@ -539,6 +544,77 @@ void grid_inspector_sheet(Context& ctx) {
     ImGui::PopStyleColor();
 }
 
+constexpr float data_sheet_top = chrome_bars_top + chrome_bars_height + grid_sheet_height;
+constexpr float data_sheet_height = 280;
+
+// The data widgets below the grids and inspector: a chart, a timeline with its legend, the notes bar and
+// the metrics strip.
+void data_widgets_sheet(Context& ctx) {
+    using namespace widgets;
+    const theme::Colours& c = ctx.colours();
+    ImGui::SetNextWindowPos({0, data_sheet_top});
+    ImGui::SetNextWindowSize({sheet_width, data_sheet_height});
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, c.panel.to_imgui());
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::Begin("data-sheet", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+    Ui root(ctx);
+    static std::vector<float> temp, flow;
+    if (temp.empty())
+        for (int i = 0; i < 600; ++i) {
+            temp.push_back(float(21 + 3 * std::sin(i * 0.03) + (i == 420 ? 6 : 0)));
+            flow.push_back(float(12 + 2 * std::cos(i * 0.05)));
+        }
+    const chart::Series series[] = {{.reference = 24.0f, .name = "Supply", .values = temp, .unit = "°C", .colour = c.series_1},
+                                    {.reference = std::nullopt, .name = "Return", .values = std::span(flow).last(400), .unit = "°C", .colour = c.series_2}};
+    root.child(Rect({16, data_sheet_top + 8}, {372, data_sheet_top + 158}), [&](Ui& ui) {
+        ui.set_spacing({8, 4});
+        chart::show(ui, {.decimals = std::nullopt, .id = ui.make_id("look-chart"), .series = series, .interval = 1,
+                         .height = 96, .fill = true, .legend = true});
+        const docview::Note notes[] = {{"Topic map checked", docview::NoteKind::Fine}, {"2 topics without unit", docview::NoteKind::Warning}};
+        docview::notes_bar(ui, notes);
+    });
+    namespace tl = timeline;
+    const tl::Lane lanes[] = {{.sublabel_x = std::nullopt, .colour = c.good, .label = "bus", .sublabel = "", .highlight = false},
+                              {.sublabel_x = std::nullopt, .colour = std::nullopt, .label = "unit 1", .sublabel = "reads", .highlight = true},
+                              {.sublabel_x = std::nullopt, .colour = std::nullopt, .label = "unit 2", .sublabel = "writes", .highlight = false}};
+    constexpr tl::Time ms = 1000;
+    const tl::Event events[] = {
+        {.mark = tl::Mark::until(400 * ms), .at = 100 * ms, .tooltip = std::nullopt, .id = 1, .lane = 0, .style = tl::MarkStyle::Accent},
+        {.mark = tl::Mark::until(1300 * ms), .at = 900 * ms, .tooltip = std::nullopt, .id = 2, .lane = 0, .style = tl::MarkStyle::HatchedBad},
+        {.mark = tl::Mark::instant(tl::MarkKind::Dot), .at = 300 * ms, .tooltip = std::nullopt, .id = 3, .lane = 1, .style = tl::MarkStyle::Good},
+        {.mark = tl::Mark::instant(tl::MarkKind::Diamond), .at = 800 * ms, .tooltip = std::nullopt, .id = 4, .lane = 1, .style = tl::MarkStyle::Warn},
+        {.mark = tl::Mark::instant(tl::MarkKind::Tick), .at = 1100 * ms, .tooltip = std::nullopt, .id = 5, .lane = 1, .style = tl::MarkStyle::Muted},
+        {.mark = tl::Mark::instant(tl::MarkKind::Bar, 10), .at = 500 * ms, .tooltip = std::nullopt, .id = 6, .lane = 2, .style = tl::MarkStyle::Accent},
+        {.mark = tl::Mark::instant(tl::MarkKind::Circle), .at = 1500 * ms, .tooltip = std::nullopt, .id = 7, .lane = 2, .style = tl::MarkStyle::Bad},
+        {.mark = tl::Mark::until(1900 * ms), .at = 1600 * ms, .tooltip = std::nullopt, .id = 8, .lane = 2, .style = tl::MarkStyle::HatchedMuted}};
+    root.child(Rect({388, data_sheet_top + 8}, {sheet_width - 16, data_sheet_top + 200}), [&](Ui& ui) {
+        ui.set_spacing({8, 4});
+        tl::show(ui, {.selected = 4, .style = {}, .window = {.start = 0, .end = 2000 * ms, .live = true, .extra = 0},
+                      .tooltip = chrome::TooltipPlacement::below(), .lanes = lanes, .events = events, .ticks = std::nullopt,
+                      .interactive = false});
+        ui.horizontal([](Ui& row) {
+            row.set_spacing({12, 0});
+            tl::legend_item(row, {.span = true, .kind = tl::MarkKind::Tick, .style = tl::MarkStyle::Accent}, "request");
+            tl::legend_item(row, {.span = true, .kind = tl::MarkKind::Tick, .style = tl::MarkStyle::HatchedBad}, "timeout");
+            tl::legend_item(row, {.span = false, .kind = tl::MarkKind::Diamond, .style = tl::MarkStyle::Warn}, "retry");
+            tl::legend_item(row, {.span = false, .kind = tl::MarkKind::Dot, .style = tl::MarkStyle::Good}, "answer");
+        });
+    });
+    root.child(Rect({16, data_sheet_top + 160}, {sheet_width - 16, data_sheet_top + 280}), [&](Ui& ui) {
+        std::array<metrics::Cell, 6> cells;
+        const char* labels[6] = {"Messages", "Rate", "Clients", "Retained", "Errors", "Uptime"};
+        const char* values[6] = {"1,204,551", "312 /s", "14", "88", "3", "2 d 04 h"};
+        for (std::size_t i = 0; i < 6; ++i)
+            cells[i] = {.colour = i == 4 ? std::optional(c.bad) : std::nullopt, .label = labels[i], .value = values[i],
+                        .note = i == 1 ? "last minute" : "", .icon = i == 0 ? std::optional(icons::activity) : std::nullopt,
+                        .interactive = false};
+        metrics::show(ui, cells);
+    });
+    ImGui::End();
+    ImGui::PopStyleVar();
+    ImGui::PopStyleColor();
+}
+
 widgets::palette::Palette sheet_palette() {
     using widgets::palette::PaletteItem;
     widgets::palette::Palette p;
@@ -644,6 +720,7 @@ public:
             tree_and_welcome_sheet(ctx);
             chrome_bars_sheet(ctx);
             grid_inspector_sheet(ctx);
+            data_widgets_sheet(ctx);
         } else {
             ImGui::SetNextWindowPos({0, 0});
             ImGui::SetNextWindowSize(ImGui::GetMainViewport()->Size);
@@ -797,7 +874,7 @@ int main(int argc, char** argv) {
     options.title = "tessel-ui look";
     options.class_name = "tessel-ui-look";
     options.inner_width = 2 * half_width;
-    options.inner_height = theme_sheet_height + seg_toast_sheet_height + chrome_bars_height + grid_sheet_height;
+    options.inner_height = theme_sheet_height + seg_toast_sheet_height + chrome_bars_height + grid_sheet_height + data_sheet_height;
     auto status = run_window(options, [&](Context& ctx) { return std::make_unique<LookApp>(ctx, argv[1], verdict); });
     if (!status) {
         std::fprintf(stderr, "look: %s\n", status.error().c_str());

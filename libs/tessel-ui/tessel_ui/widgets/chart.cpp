@@ -1,0 +1,287 @@
+#include <tessel_ui/widgets/chart.hpp>
+
+#include <tessel_ui/painter.hpp>
+#include <tessel_ui/text.hpp>
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fmt/format.h>
+#include <limits>
+
+namespace tessel_ui::widgets::chart {
+namespace {
+
+constexpr FontId axis_font{10.5f, FontFamily::Monospace};
+constexpr FontId name_font{11, FontFamily::Proportional};
+constexpr FontId legend_value_font{11.5f, FontFamily::MonoMedium};
+constexpr FontId tip_font{11, FontFamily::Monospace};
+
+GalleyRef text_galley(Ui& ui, std::string_view text, FontId font) {
+    return ui.fonts().layout(TextJob::simple(text, font, {}));
+}
+
+std::string value_text(std::uint16_t digits, const Series& s, std::size_t i) {
+    std::string out;
+    if (i >= s.values.size()) return out;
+    format_tick(out, digits, s.values[i]);
+    if (!s.unit.empty()) {
+        out += ' ';
+        out += s.unit;
+    }
+    return out;
+}
+
+}  // namespace
+
+void format_tick(std::string& out, std::uint16_t digits, double value) {
+    if (!std::isfinite(value)) {
+        out += "—";
+        return;
+    }
+    const std::string fixed = fmt::format("{:.{}f}", std::fabs(value), int(digits));
+    const std::size_t point = fixed.find('.');
+    const std::string_view integer = std::string_view(fixed).substr(0, point);
+    const std::string_view fraction =
+        point == std::string::npos ? std::string_view() : std::string_view(fixed).substr(point + 1);
+    const bool nonzero = fixed.find_first_not_of("0.") != std::string::npos;
+    if (value < 0 && nonzero) out += '-';
+    for (std::size_t i = 0; i < integer.size(); ++i) {
+        if (i > 0 && (integer.size() - i) % 3 == 0) out += ',';
+        out += integer[i];
+    }
+    if (!fraction.empty()) {
+        out += '.';
+        out += fraction;
+    }
+}
+
+ValueAxis value_axis(std::span<const Series> series, std::optional<std::uint16_t> decimals) {
+    double lo = std::numeric_limits<double>::infinity();
+    double hi = -lo;
+    // Comparisons with NaN are false, so only infinities need leaving out; a flat loop over floats
+    // keeps a million-sample series cheap.
+    for (const Series& s : series) {
+        float flo = std::numeric_limits<float>::infinity(), fhi = -flo;
+        for (float v : s.values) {
+            const bool finite = v >= -std::numeric_limits<float>::max() && v <= std::numeric_limits<float>::max();
+            flo = finite && v < flo ? v : flo;
+            fhi = finite && v > fhi ? v : fhi;
+        }
+        if (flo <= fhi) {
+            lo = std::min(lo, double(flo));
+            hi = std::max(hi, double(fhi));
+        }
+    }
+    if (!(lo <= hi)) {
+        lo = 0;
+        hi = 1;
+    }
+    if (hi - lo < 1e-9) {
+        lo -= 1;
+        hi += 1;
+    }
+    const double raw = (hi - lo) / 3;
+    const double e = std::pow(10.0, std::floor(std::log10(raw)));
+    const double g = raw / e;
+    const double factor = g <= 1 ? 1 : g <= 2 ? 2 : g <= 2.5 ? 2.5 : g <= 5 ? 5 : 10;
+    ValueAxis axis;
+    axis.step = factor * e;
+    axis.bottom = std::floor(lo / axis.step) * axis.step;
+    axis.top = std::ceil(hi / axis.step) * axis.step;
+    axis.ticks = int(std::lround((axis.top - axis.bottom) / axis.step));
+    if (decimals) axis.decimals = *decimals;
+    else if (axis.step >= 1) axis.decimals = 0;
+    else axis.decimals = std::uint16_t(std::min(3.0, std::ceil(-std::log10(axis.step))));
+    return axis;
+}
+
+std::vector<std::size_t> decimate(std::span<const float> values, std::size_t longest, float plot_width) {
+    std::vector<std::size_t> out;
+    const std::size_t n = values.size();
+    if (n == 0) return out;
+    const std::size_t d = std::max<std::size_t>(1, std::size_t(double(longest) / std::max(plot_width, 1.0f)));
+    auto keep = [&](std::size_t i) {
+        if (std::isfinite(values[i]) && (out.empty() || out.back() != i)) out.push_back(i);
+    };
+    if (d == 1) {
+        out.reserve(n);
+        for (std::size_t i = 0; i < n; ++i) keep(i);
+        return out;
+    }
+    out.reserve(2 * (n / d) + 4);
+    keep(0);
+    for (std::size_t b = 0; b < n; b += d) {
+        const std::size_t e = std::min(n, b + d);
+        std::size_t first = b;
+        while (first < e && !std::isfinite(values[first])) ++first;
+        if (first == e) continue;
+        std::size_t lo = first, hi = first;
+        float lov = values[first], hiv = lov;
+        for (std::size_t i = first + 1; i < e; ++i) {
+            const float v = values[i];
+            if (v < lov && v >= -std::numeric_limits<float>::max()) lov = v, lo = i;
+            if (v > hiv && v <= std::numeric_limits<float>::max()) hiv = v, hi = i;
+        }
+        keep(std::min(lo, hi));
+        keep(std::max(lo, hi));
+    }
+    keep(n - 1);
+    return out;
+}
+
+std::string time_label(double seconds_ago) {
+    const long long k = std::llround(seconds_ago);
+    if (k == 0) return "now";
+    if (k < 60) return fmt::format("-{}s", k);
+    return fmt::format("-{}m", std::llround(double(k) / 60));
+}
+
+Response show(Ui& ui, const Chart& chart) {
+    const float width = std::max(ui.available_width(), 120.0f);
+    const float height = chart.height + (chart.legend ? 20 : 0);
+    const Response r = ui.allocate({width, height}, Sense::Hover, chart.id);
+    if (!r.visible) return r;
+    const theme::Colours& c = ui.colours();
+    const Rect area = r.rect;
+    const Painter p = ui.painter().with_clip(area.expand(4));
+    const Rect plot({area.min.x + 48, area.min.y + 6 + (chart.legend ? 20 : 0)}, {area.max.x - 6, area.max.y - 18});
+    const float pw = plot.width();
+    const float ph = plot.height();
+
+    const ValueAxis axis = value_axis(chart.series, chart.decimals);
+    const double span = axis.top - axis.bottom;
+    auto y_of = [&](double v) { return float(plot.min.y + (1 - (v - axis.bottom) / span) * ph); };
+
+    std::string label;
+    for (int i = 0; i <= axis.ticks; ++i) {
+        const double v = axis.bottom + i * axis.step;
+        const float y = y_of(v);
+        p.hline(plot.min.x, plot.max.x, y, {1, c.divider});
+        label.clear();
+        format_tick(label, axis.decimals, v);
+        const GalleyRef g = text_galley(ui, label, axis_font);
+        p.galley_in({plot.min.x - 8 - g->size.x, p.round_to_pixel_centre(y) - g->size.y / 2}, *g, c.text_muted);
+    }
+
+    std::size_t n = 0;
+    for (const Series& s : chart.series) n = std::max(n, s.values.size());
+
+    if (n >= 2) {
+        const std::size_t idx[3] = {0, (n - 1) / 2, n - 1};
+        for (int k = 0; k < 3; ++k) {
+            const float x = plot.min.x + float(idx[k]) * pw / float(n - 1);
+            const GalleyRef g = text_galley(ui, time_label(double(n - 1 - idx[k]) * chart.interval), axis_font);
+            const float left = k == 0 ? x : k == 1 ? x - g->size.x / 2 : x - g->size.x;
+            p.galley_in({left, area.max.y - 2 - g->size.y}, *g, c.text_muted);
+        }
+    }
+
+    const float x_scale = pw / float(std::max<std::size_t>(n, 2) - 1);
+    std::vector<ImVec2> points;
+    for (std::size_t si = 0; si < chart.series.size(); ++si) {
+        const Series& s = chart.series[si];
+        const std::size_t len = s.values.size();
+        if (len < 2) continue;
+        points.clear();
+        for (std::size_t i : decimate(s.values, n, pw))
+            points.push_back({plot.min.x + float(n - len + i) * x_scale, y_of(s.values[i])});
+        if (chart.fill && si == 0 && points.size() >= 2) {
+            const Colour fill = s.colour.multiply(0.1f);
+            // One quad per pair of points, without anti-aliased edges: the fringes of neighbouring
+            // quads would overlap and show as seams.
+            ImDrawList* list = p.draw_list();
+            const ImDrawListFlags saved = list->Flags;
+            list->Flags &= ~ImDrawListFlags_AntiAliasedFill;
+            for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+                const ImVec2 quad[4] = {points[i], points[i + 1], {points[i + 1].x, plot.max.y}, {points[i].x, plot.max.y}};
+                p.convex_polygon(quad, fill, {});
+            }
+            list->Flags = saved;
+        }
+        p.polyline(points, {1.75f, s.colour});
+        if (s.reference) {
+            const float y = y_of(*s.reference);
+            if (y >= plot.min.y && y <= plot.max.y)
+                p.dashed_line({plot.min.x, y}, {plot.max.x, y}, {1, s.colour.multiply(0.7f)}, 4, 3);
+        }
+    }
+
+    std::uint16_t digits = axis.decimals;
+    if (chart.legend) {
+        const float centre = area.min.y + 8;
+        float x = area.min.x;
+        for (std::size_t si = 0; si < chart.series.size(); ++si) {
+            const Series& s = chart.series[si];
+            const std::string value = s.values.empty() ? std::string() : value_text(digits, s, s.values.size() - 1);
+            const GalleyRef name = text_galley(ui, s.name, name_font);
+            const GalleyRef val = text_galley(ui, value, legend_value_font);
+            if (x + 16 + name->size.x + 6 + val->size.x > area.max.x) {
+                const GalleyRef more = text_galley(ui, fmt::format("+{}", chart.series.size() - si), name_font);
+                if (x + more->size.x <= area.max.x)
+                    p.galley_in({x, centre - more->size.y / 2}, *more, c.text_muted);
+                break;
+            }
+            p.rect_filled(Rect({x, centre - 1}, {x + 10, centre + 1}), 2, s.colour);
+            p.galley_in({x + 16, centre - name->size.y / 2}, *name, c.text_secondary);
+            const float vx = x + 16 + name->size.x + 6;
+            p.galley_in({vx, centre - val->size.y / 2}, *val, c.text);
+            x = vx + val->size.x + 14;
+        }
+    }
+
+    const ImVec2 m = ImGui::GetIO().MousePos;
+    if (n >= 2 && r.hovered && m.x >= plot.min.x && m.x <= plot.max.x && m.y >= plot.min.y - 6 &&
+        m.y <= plot.max.y + 6) {
+        const long long raw = std::llround((m.x - plot.min.x) / pw * float(n - 1));
+        const std::size_t i = std::size_t(std::clamp<long long>(raw, 0, (long long)(n - 1)));
+        const float x = plot.min.x + float(i) * pw / float(n - 1);
+        p.vline(x, plot.min.y, plot.max.y, {1, c.field_border});
+        for (const Series& s : chart.series) {
+            const std::size_t len = s.values.size();
+            if (len == 0 || i < n - len || !std::isfinite(s.values[i - (n - len)])) continue;
+            const ImVec2 dot{x, y_of(s.values[i - (n - len)])};
+            p.circle_filled(dot, 3.5f, s.colour);
+            p.circle_stroke(dot, 3.5f, {2, c.panel});
+        }
+
+        const double ago = double(n - 1 - i) * chart.interval;
+        const GalleyRef header =
+            text_galley(ui, ago > 0 ? fmt::format("{}s ago", std::llround(ago)) : std::string("now"), tip_font);
+        struct Row {
+            GalleyRef name, value;
+            Colour colour;
+        };
+        std::vector<Row> rows;
+        float content = std::max(124.0f, header->size.x);
+        for (const Series& s : chart.series) {
+            const std::size_t len = s.values.size();
+            const std::string v = len > 0 && i >= n - len ? value_text(digits, s, i - (n - len)) : std::string();
+            Row row{text_galley(ui, s.name, name_font), text_galley(ui, v, tip_font), s.colour};
+            content = std::max(content, row.name->size.x + 26 + row.value->size.x);
+            rows.push_back(std::move(row));
+        }
+        const float box_w = content + 16;
+        const float box_h = header->size.y + 15 + 16 * float(rows.size());
+        float left = x + 12;
+        if (left + box_w > area.max.x) left = x - 12 - box_w;
+        const Rect box = Rect::from_min_size({left, plot.min.y + 4}, {box_w, box_h});
+        const Painter tip = ui.foreground_painter();
+        tip.shadow(box, 6, c.shadow);
+        tip.rect(box, 6, c.popup, {1, c.border});
+        tip.galley_in({box.min.x + 8, box.min.y + 6}, *header, c.text_muted);
+        float top = box.min.y + 6 + header->size.y + 3;
+        for (const Row& row : rows) {
+            const float cy = top + 8;
+            tip.rect_filled(Rect({box.min.x + 8, cy - 1}, {box.min.x + 18, cy + 1}), 1, row.colour);
+            tip.galley_in({box.min.x + 24, cy - row.name->size.y / 2}, *row.name, c.text_secondary);
+            tip.galley_in({box.max.x - 8 - row.value->size.x, cy - row.value->size.y / 2}, *row.value, c.text);
+            top += 16;
+        }
+    }
+    return r;
+}
+
+}  // namespace tessel_ui::widgets::chart

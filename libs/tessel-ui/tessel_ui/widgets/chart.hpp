@@ -1,0 +1,63 @@
+// A compact live line chart of recent samples: series over one automatically scaled value axis,
+// relative-time labels, an optional legend, fill under the first series, dashed reference levels and
+// a hover cross-hair with a tooltip. Keeps no state between frames.
+#pragma once
+
+#include <tessel_ui/colour.hpp>
+#include <tessel_ui/response.hpp>
+#include <tessel_ui/ui.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessel_ui::widgets::chart {
+
+struct Series {
+    std::optional<float> reference;   // a level drawn as a dashed line
+    std::string_view name;
+    std::span<const float> values;    // oldest first
+    std::string_view unit;            // may be empty
+    Colour colour;
+};
+
+struct Chart {
+    std::optional<std::uint16_t> decimals;  // fraction digits of every number; none: from the tick step
+    ImGuiID id = 0;                         // names the tooltip layer
+    std::span<const Series> series;
+    float interval = 1;                     // seconds between two samples
+    float height = 120;                     // without the legend row
+    bool fill = false;                      // under the first series
+    bool legend = false;
+};
+
+Response show(Ui& ui, const Chart& chart);
+
+// Appends `value` with exactly `digits` fraction digits and a comma between groups of three integer
+// digits; "—" for a value that is not finite; no minus sign when every shown digit is zero.
+void format_tick(std::string& out, std::uint16_t digits, double value);
+
+// The value axis: ticks at bottom + i × step for i = 0 … ticks.
+struct ValueAxis {
+    double bottom = 0;
+    double top = 1;
+    double step = 0.5;
+    int ticks = 2;
+    std::uint16_t decimals = 1;
+};
+ValueAxis value_axis(std::span<const Series> series, std::optional<std::uint16_t> decimals);
+
+// The sample indexes of a series of `length` samples drawn on a plot `plot_width` points wide when
+// the longest series has `longest` samples: every sample while there is room, else per bucket of
+// floor(longest / width) samples the lowest and the highest (in sample order), so spikes survive;
+// the first and the last sample are always kept. Non-finite samples are left out.
+std::vector<std::size_t> decimate(std::span<const float> values, std::size_t longest, float plot_width);
+
+// "now", "-{}s" or "-{}m" for a sample `k` whole seconds old.
+std::string time_label(double seconds_ago);
+
+}  // namespace tessel_ui::widgets::chart

@@ -1,0 +1,383 @@
+#include <tessel_ui/widgets/timeline.hpp>
+
+#include <tessel_ui/chrome/mix.hpp>
+#include <tessel_ui/painter.hpp>
+#include <tessel_ui/text.hpp>
+#include <tessel_ui/widgets/one_line.hpp>
+
+#include <fmt/format.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace tessel_ui::widgets::timeline {
+namespace {
+
+constexpr FontId tick_font{10.5f, FontFamily::Monospace};
+constexpr FontId lane_font{11.5f, FontFamily::MonoMedium};
+constexpr FontId sublabel_font{11, FontFamily::Proportional};
+constexpr FontId legend_font{11, FontFamily::Proportional};
+constexpr const char* minus = "\u2212";
+
+// Never more ticks than this in one frame, whatever the caller hands in.
+constexpr std::size_t max_ticks_per_frame = 50;
+
+constexpr std::uint64_t second_ms = 1000;
+constexpr std::uint64_t minute_ms = 60 * second_ms;
+constexpr std::uint64_t hour_ms = 60 * minute_ms;
+constexpr std::uint64_t day_ms = 24 * hour_ms;
+
+constexpr std::array<std::uint64_t, 25> steps_ms = {
+    1,           2,           5,          10,         20,         25,         50,           100,
+    200,         250,         500,        1000,       2000,       5000,       10000,        30 * second_ms,
+    minute_ms,   5 * minute_ms, 10 * minute_ms, 30 * minute_ms, hour_ms, 6 * hour_ms, 12 * hour_ms, day_ms,
+    7 * day_ms};
+
+// Steps up to 10 s are labelled in milliseconds; the longer ones in the largest unit that divides them.
+std::string tick_label(const char* sign, std::uint64_t value_ms, std::uint64_t step_ms) {
+    if (step_ms <= 10000) return fmt::format("{}{} ms", sign, value_ms);
+    if (step_ms % day_ms == 0) return fmt::format("{}{} d", sign, value_ms / day_ms);
+    if (step_ms % hour_ms == 0) return fmt::format("{}{} h", sign, value_ms / hour_ms);
+    if (step_ms % minute_ms == 0) return fmt::format("{}{} min", sign, value_ms / minute_ms);
+    return fmt::format("{}{} s", sign, value_ms / second_ms);
+}
+
+struct Palette {
+    Colour colour;       // solid colour, or the stripes of a hatched style
+    Colour fill;         // hatched styles: the bar's fill
+    bool hatched = false;
+};
+
+Palette palette(const theme::Colours& c, MarkStyle style) {
+    switch (style) {
+    case MarkStyle::Accent: return {c.accent, {}, false};
+    case MarkStyle::AccentFaint: return {c.accent.multiply(0.24f), {}, false};
+    case MarkStyle::AccentSoft: return {chrome::mix(c.accent, c.panel, 0.62f), {}, false};
+    case MarkStyle::Good: return {c.good, {}, false};
+    case MarkStyle::Warn: return {c.warn, {}, false};
+    case MarkStyle::Bad: return {c.bad, {}, false};
+    case MarkStyle::Muted: return {c.text_muted, {}, false};
+    case MarkStyle::TextFaint: return {c.text.multiply(0.3f), {}, false};
+    case MarkStyle::HatchedBad: return {c.bad, c.bad.multiply(0.18f), true};
+    case MarkStyle::HatchedMuted: return {c.text_muted.multiply(0.45f), c.text_muted.multiply(0.1f), true};
+    }
+    return {c.accent, {}, false};
+}
+
+// The bar filled, or filled and crossed by 45-degree stripes 5 points apart.
+void paint_bar(const Painter& p, const Rect& bar, Rounding rounding, const Palette& pal) {
+    if (!pal.hatched) {
+        p.rect_filled(bar, rounding, pal.colour);
+        return;
+    }
+    p.rect_filled(bar, rounding, pal.fill);
+    const Painter clipped = p.with_clip(bar.intersect(p.clip_rect()));
+    if (clipped.clip_rect().empty()) return;
+    const float h = bar.height();
+    for (float x = bar.min.x - h; x < bar.max.x; x += 5)
+        clipped.line_segment({x, bar.max.y}, {x + h, bar.min.y}, {1.5f, pal.colour});
+}
+
+void paint_instant(const Painter& p, MarkKind kind, float size, float x, const Rect& lane, const Palette& pal) {
+    const ImVec2 centre{x, lane.centre().y};
+    switch (kind) {
+    case MarkKind::Tick: p.rect_filled(Rect({x - 0.5f, lane.min.y + 7}, {x + 1, lane.max.y - 7}), 0, pal.colour); break;
+    case MarkKind::Bar: {
+        const float h = std::min(size, lane.height() - 6);
+        p.rect_filled(Rect({x - 2, lane.max.y - 2 - h}, {x + 2, lane.max.y - 2}), 1, pal.colour);
+        break;
+    }
+    case MarkKind::Circle: p.circle_stroke(centre, 4, {1.5f, pal.colour}); break;
+    case MarkKind::Dot: p.circle_filled(centre, 4, pal.colour); break;
+    case MarkKind::Diamond: {
+        const ImVec2 pts[4] = {{x, centre.y - 5.5f}, {x + 5.5f, centre.y}, {x, centre.y + 5.5f}, {x - 5.5f, centre.y}};
+        p.convex_polygon(pts, pal.colour.multiply(0.25f), {1.5f, pal.colour});
+        break;
+    }
+    }
+}
+
+// Instants are groups of one; consecutive spans of one id in one lane are one group.
+struct Group {
+    std::size_t first = 0;  // event indexes, inclusive
+    std::size_t last = 0;
+    Time start = 0;
+    Time end = 0;
+    bool span = false;
+};
+
+}  // namespace
+
+std::uint64_t tick_step_ms(double span_ms) {
+    for (std::uint64_t s : steps_ms)
+        if (span_ms / double(s) <= 9) return s;
+    return std::uint64_t(std::ceil(span_ms / 9 / double(day_ms))) * day_ms;
+}
+
+std::vector<Tick> auto_ticks(const Window& w) {
+    std::vector<Tick> out;
+    const Time span = std::max<Time>(w.end > w.start ? w.end - w.start : 0, 1);
+    const double d = double(span) / 1000;
+    const std::uint64_t s = tick_step_ms(d);
+    if (w.live) {
+        const std::uint64_t k = std::uint64_t(d);
+        for (std::uint64_t j = k / s + 1; j-- > 0;) {
+            const std::uint64_t back = j * s * 1000;
+            if (back > w.end || w.end - back < w.start) continue;
+            out.push_back({j == 0 ? std::string("now") : tick_label(minus, j * s, s), w.end - back});
+        }
+    } else {
+        for (std::uint64_t j = 0; double(j * s) <= d; ++j) out.push_back({tick_label("+", j * s, s), w.start + j * s * 1000});
+    }
+    return out;
+}
+
+Window zoom_pan(const Window& window, double fraction, double zoom, double pan_fraction, Time max_span) {
+    Window w = window;
+    if (zoom != 1) {
+        const double span = double(std::max<Time>(w.end > w.start ? w.end - w.start : 0, 1));
+        const double c = std::max(0.0, std::round(double(w.start) + fraction * span));
+        double n = std::max(span / std::max(zoom, 1.19e-7), 100.0);
+        n = std::min(n, std::max(double(max_span), span));
+        const double start = std::max(0.0, std::round(c - (c - double(w.start)) * n / span));
+        w.start = Time(start);
+        w.end = Time(std::round(start + n));
+        w.live = false;
+    }
+    if (pan_fraction != 0) {
+        const Time span = std::max<Time>(w.end > w.start ? w.end - w.start : 0, 1);
+        const double shift = std::round(double(span) * pan_fraction);
+        w.start = Time(std::max(0.0, double(w.start) - shift));
+        w.end = w.start + span;
+        w.live = false;
+    }
+    return w;
+}
+
+TimelineResponse show(Ui& ui, const Timeline& tl) {
+    const TimelineStyle& st = tl.style;
+    const std::size_t lanes = tl.lanes.size();
+    const float height = st.lane_height * float(lanes) + st.top_margin + st.axis_height;
+    TimelineResponse out;
+    out.response = ui.allocate({ui.available_width(), height}, Sense::Click);
+    const Response& r = out.response;
+    if (!r.visible) return out;
+    const theme::Colours& c = ui.colours();
+    const Rect area = r.rect;
+    const Painter p = ui.painter().with_clip(area.intersect(ui.clip_rect()));
+    const float plot_left = area.min.x + st.label_width;
+    const float plot_right = area.max.x - st.right_margin;
+    const float pw = plot_right - plot_left;
+    const float lanes_top = area.min.y + st.top_margin;
+    const float lanes_bottom = lanes_top + float(lanes) * st.lane_height;
+    const Window& win = tl.window;
+    const double span = double(std::max<Time>(win.end > win.start ? win.end - win.start : 0, 1));
+    auto x_of = [&](Time t) { return plot_left + float((double(t) - double(win.start)) / span * pw); };
+    auto lane_rect = [&](std::size_t i) {
+        const float pitch = lanes_top + float(i) * st.lane_height;
+        return Rect({st.full_width_lanes ? area.min.x : plot_left, pitch + st.lane_inset_top},
+                    {st.full_width_lanes ? area.max.x : plot_right, pitch + st.lane_height - st.lane_inset_bottom});
+    };
+
+    auto paint_grid = [&] {
+        std::vector<Tick> made;
+        std::span<const Tick> ticks;
+        if (tl.ticks) ticks = *tl.ticks;
+        else {
+            made = auto_ticks(win);
+            ticks = made;
+        }
+        std::size_t every = 1;
+        if (!tl.ticks && ticks.size() >= 2 && pw > 0) {
+            const float w = ui.fonts().layout(TextJob::simple("\u22122000 ms", tick_font, {}))->size.x;
+            every = std::max<std::size_t>(1, std::size_t(std::ceil((w + 10) / (pw / float(ticks.size() - 1)))));
+        }
+        std::size_t drawn = 0;
+        for (std::size_t i = 0; i < ticks.size() && drawn < max_ticks_per_frame; ++i) {
+            const float x = x_of(ticks[i].at);
+            if (x < plot_left - 0.5f || x > plot_right + 0.5f) continue;
+            ++drawn;
+            if (lanes > 0) p.vline(x, lanes_top, lanes_bottom, {1, c.divider});
+            const std::size_t number = tl.ticks || !win.live ? i : ticks.size() - 1 - i;
+            if (!tl.ticks && number % every != 0) continue;
+            const GalleyRef g = ui.fonts().layout(TextJob::simple(ticks[i].label, tick_font, {}));
+            const float left = win.live && ticks[i].at == win.end ? x - g->size.x : x - g->size.x / 2;
+            const float top = st.labels_below ? lanes_bottom + st.label_gap : area.max.y - st.label_gap - g->size.y;
+            p.galley_in({left, top}, *g, c.text_muted);
+        }
+        if (st.edge_line && lanes > 0) p.vline(plot_left, lanes_top, lanes_bottom, {1, c.divider});
+    };
+    auto paint_lanes = [&] {
+        for (std::size_t i = 0; i < lanes; ++i) {
+            const Lane& lane = tl.lanes[i];
+            const Rect rect = lane_rect(i);
+            p.rect_filled(rect, 0, c.text.multiply(i % 2 == 0 ? 0.03f : 0.05f));
+            if (lane.highlight) p.rect_filled(rect, 0, c.accent.multiply(0.07f));
+            if (lane.colour) p.rect_filled(Rect({area.min.x, rect.min.y}, {area.min.x + 2, rect.max.y}), 0, *lane.colour);
+            const float cy = rect.centre().y;
+            if (!lane.label.empty()) {
+                const GalleyRef g = ui.fonts().layout(TextJob::simple(lane.label, lane_font, {}));
+                p.galley_in({area.min.x + 8, cy - g->size.y / 2}, *g, c.text);
+            }
+            if (!lane.sublabel.empty()) {
+                const float sx = lane.sublabel_x.value_or(st.sublabel_x);
+                const GalleyRef g = one_line(ui.fonts(), lane.sublabel, sublabel_font, c.text_muted, st.label_width - sx - 8);
+                p.galley_in({area.min.x + sx, cy - g->size.y / 2}, *g, c.text_muted);
+            }
+        }
+    };
+    if (st.axis_over_lanes) {
+        paint_lanes();
+        paint_grid();
+    } else {
+        paint_grid();
+        paint_lanes();
+    }
+
+    // Groups, the data's extent and the events themselves, in one pass.
+    std::vector<Group> groups;
+    Time data_lo = std::numeric_limits<Time>::max(), data_hi = 0;
+    const float inset = st.span_inset;
+    const float ppp = std::max(ui.ctx().viewport().pixels_per_point, 1.0f);
+    std::vector<std::int32_t> last_column(lanes * 5 * 10, std::numeric_limits<std::int32_t>::min());
+    std::vector<std::int64_t> last_bar(lanes * 10, std::numeric_limits<std::int64_t>::min());
+    groups.reserve(tl.events.size());
+    for (std::size_t i = 0; i < tl.events.size(); ++i) {
+        const Event& e = tl.events[i];
+        if (e.lane >= lanes) continue;
+        const Time stop = e.mark.span ? std::max(e.mark.end, e.at) : e.at;
+        data_lo = std::min(data_lo, e.at);
+        data_hi = std::max(data_hi, stop);
+        if (e.mark.span && !groups.empty() && groups.back().span) {
+            const Event& prev = tl.events[groups.back().last];
+            if (groups.back().last + 1 == i && prev.id == e.id && prev.lane == e.lane) {
+                groups.back().last = i;
+                groups.back().start = std::min(groups.back().start, e.at);
+                groups.back().end = std::max(groups.back().end, e.mark.end);
+            } else groups.push_back({i, i, e.at, e.mark.end, true});
+        } else groups.push_back({i, i, e.at, e.mark.span ? e.mark.end : e.at, e.mark.span});
+
+        const Rect rect = lane_rect(e.lane);
+        const Palette pal = palette(c, e.style);
+        if (!e.mark.span) {
+            if (e.at < win.start || e.at > win.end) continue;
+            // Marks of one shape and style that fall on the pixel column of the one drawn before
+            // them in their lane add nothing visible: dense data draws at most one per column.
+            const float x = x_of(e.at);
+            const int column = int(std::floor(x * ppp));
+            std::int32_t& seen = last_column[(e.lane * 5 + std::size_t(e.mark.kind) % 5) * 10 + std::size_t(e.style) % 10];
+            if (seen == column && e.mark.kind != MarkKind::Bar) continue;
+            seen = column;
+            paint_instant(p, e.mark.kind, e.mark.size, x, rect, pal);
+            continue;
+        }
+        if (e.at > win.end || e.mark.end < win.start || e.mark.end <= e.at) continue;
+        const float x1 = std::max(x_of(e.at), plot_left);
+        const float x2 = std::min(x_of(e.mark.end), plot_right);
+        if (x2 <= x1 - 0.8f) continue;
+        // Likewise a bar covering the same pixel columns as the last one of its style in its lane.
+        const std::int64_t cols = (std::int64_t(std::floor(x1 * ppp)) << 32) ^ std::int64_t(std::uint32_t(std::floor(x2 * ppp)));
+        std::int64_t& seen = last_bar[e.lane * 10 + std::size_t(e.style) % 10];
+        if (seen == cols) continue;
+        seen = cols;
+        paint_bar(p, Rect({x1, rect.min.y + inset}, {std::max(x1 + 0.8f, x2), rect.max.y - inset}), 0, pal);
+    }
+
+    if (tl.selected) {
+        for (const Group& g : groups) {
+            const Event& e = tl.events[g.first];
+            if (e.id != *tl.selected) continue;
+            const Rect rect = lane_rect(e.lane);
+            if (!g.span) {
+                if (e.at >= win.start && e.at <= win.end) p.circle_stroke({x_of(e.at), rect.centre().y}, 7.5f, {1, c.text});
+                continue;
+            }
+            if (g.start > win.end || g.end < win.start || g.end <= g.start) continue;
+            const float x1 = std::max(x_of(g.start), plot_left);
+            const float x2 = std::min(x_of(g.end), plot_right);
+            p.rect_stroke(Rect({x1, rect.min.y + inset}, {std::max(x1 + 0.8f, x2), rect.max.y - inset}), 0, {1, c.text});
+        }
+    }
+
+    const ImGuiIO& io = ImGui::GetIO();
+    const ImVec2 m = io.MousePos;
+    if (r.hovered && ImGui::IsMousePosValid(&m)) {
+        const Group* hit = nullptr;
+        float best = std::numeric_limits<float>::infinity();
+        for (const Group& g : groups) {
+            const Event& e = tl.events[g.first];
+            const Rect rect = lane_rect(e.lane);
+            if (!g.span) {
+                if (e.at < win.start || e.at > win.end) continue;
+                const float dx = std::fabs(m.x - x_of(e.at));
+                if (dx <= 5 && std::fabs(m.y - rect.centre().y) <= st.lane_height / 2 && dx < best) {
+                    best = dx;
+                    hit = &g;
+                }
+                continue;
+            }
+            if (g.start > win.end || g.end < win.start) continue;
+            const float xs = x_of(g.start);
+            const float xe = std::max(x_of(g.end), xs + 3);
+            if (m.y >= rect.min.y + inset && m.y <= rect.max.y - inset && m.x >= xs - 1.5f && m.x <= xe + 1.5f && 0 < best) {
+                best = 0;
+                hit = &g;
+            }
+        }
+        if (hit) {
+            out.hovered = tl.events[hit->first].id;
+            for (std::size_t i = hit->first; i <= hit->last; ++i)
+                if (tl.events[i].tooltip && !tl.events[i].tooltip->empty()) {
+                    chrome::tooltip(r, *tl.events[i].tooltip, tl.tooltip);
+                    break;
+                }
+            if (r.clicked_or_activated()) out.clicked = out.hovered;
+        }
+
+        if (tl.interactive && m.x >= plot_left && m.x <= plot_right && m.y >= lanes_top && m.y <= lanes_bottom) {
+            // Ctrl with the wheel zooms (a notch is a factor of 1.25); the horizontal wheel, or
+            // Shift with the wheel, pans by 50 points a notch.
+            const double zoom = io.KeyCtrl && io.MouseWheel != 0 ? std::pow(1.25, double(io.MouseWheel)) : 1.0;
+            const float dx = io.MouseWheelH != 0 ? io.MouseWheelH * 50
+                             : io.KeyShift && !io.KeyCtrl ? io.MouseWheel * 50
+                                                          : 0.0f;
+            if (zoom != 1 || dx != 0) {
+                const Time extent = data_hi >= data_lo ? data_hi - data_lo : 0;
+                const Window next = zoom_pan(win, (m.x - plot_left) / std::max(pw, 1.19e-7f), zoom,
+                                             double(dx) / std::max(pw, 1.0f), extent);
+                if (next.start != win.start || next.end != win.end || next.live != win.live) out.window = next;
+            }
+        }
+    }
+    return out;
+}
+
+Response legend_item(Ui& ui, const Marker& marker, std::string_view label) {
+    const theme::Colours& c = ui.colours();
+    const GalleyRef g = ui.fonts().layout(TextJob::simple(label, legend_font, {}));
+    const Response r = ui.allocate({g->size.x + 14, 16}, Sense::Hover);
+    if (!r.visible) return r;
+    const Painter p = ui.painter();
+    const ImVec2 centre{r.rect.min.x + 5, r.rect.centre().y};
+    const Palette pal = palette(c, marker.style);
+    if (marker.span || marker.kind == MarkKind::Bar) paint_bar(p, Rect::from_centre_size(centre, {10, 8}), 2, pal);
+    else switch (marker.kind) {
+        case MarkKind::Tick: p.rect_filled(Rect::from_centre_size(centre, {3, 8}), 2, pal.colour); break;
+        case MarkKind::Circle: p.circle_stroke(centre, 3.25f, {1.5f, pal.colour}); break;
+        case MarkKind::Dot: p.circle_filled(centre, 4, pal.colour); break;
+        case MarkKind::Diamond: {
+            const ImVec2 pts[4] = {{centre.x, centre.y - 4.5f}, {centre.x + 4.5f, centre.y}, {centre.x, centre.y + 4.5f},
+                                   {centre.x - 4.5f, centre.y}};
+            p.convex_polygon(pts, pal.colour.multiply(0.25f), {1.5f, pal.colour});
+            break;
+        }
+        case MarkKind::Bar: break;
+        }
+    p.galley_in({r.rect.min.x + 14, r.rect.centre().y - g->size.y / 2}, *g, c.text_muted);
+    return r;
+}
+
+}  // namespace tessel_ui::widgets::timeline
