@@ -154,10 +154,7 @@ asio::awaitable<void> run(Conn c) {
             if (c.control) c.control->conn = &c;
         }
         ~Attach() {
-            if (c.control) {
-                c.control->conn = nullptr;
-                c.control->finished = true;
-            }
+            if (c.control) c.control->conn = nullptr;
         }
     } attach{c};
 

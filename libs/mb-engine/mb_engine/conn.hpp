@@ -159,7 +159,6 @@ struct Work {
 struct TaskControl {
     detail::Abort abort;
     Conn* conn = nullptr;  // while the task runs
-    bool finished = false;
 
     void stop();
 };

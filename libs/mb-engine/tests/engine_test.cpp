@@ -51,11 +51,13 @@ protected:
             return c && pred(c->state);
         });
     }
-    // A change that always counts: once its version shows, every command sent before it was handled.
+    // Adds a connection of its own and waits for its model: every command sent before it has been
+    // handled by then. Counts one change.
     void fence() {
-        const auto before = shared().snapshot().version;
-        send(Command::ClearFrames{"fence"});
-        ASSERT_TRUE(wait_for(shared(), [&](const EngineState& s) { return s.version > before; }));
+        const std::string id = "fence-" + std::to_string(++fences_);
+        auto profile = tcp_profile(id, {});
+        send(Command::Add{profile});
+        ASSERT_TRUE(wait_for(shared(), [&](const EngineState& s) { return s.connection(id) != nullptr; }));
     }
 
     hvx_test::TempDir maps_;
@@ -63,6 +65,7 @@ protected:
     FakeWork work_;
     std::atomic<int> repaints_{0};
     std::optional<EngineHandle> engine_;
+    int fences_ = 0;
 };
 
 TEST_F(EngineTest, AddNeverConnectsAndStartDoes) {
@@ -96,7 +99,9 @@ TEST_F(EngineTest, UpsertConnectsOnlyWhilePollingIsOn) {
     send(Command::Upsert{tcp_profile("a")});
     ASSERT_TRUE(wait_for(shared(), [&](const EngineState&) { return dialer_->attempts() == 2; }));
     ASSERT_TRUE(wait_state("a", is_connected));
-    EXPECT_EQ(shared().snapshot().connections.size(), 1u) << "a rebuild replaces the model in place";
+    const auto connections = shared().snapshot().connections;
+    EXPECT_EQ(std::count_if(connections.begin(), connections.end(), [](const auto& c) { return c.profile.id == "a"; }), 1)
+        << "a rebuild replaces the model in place";
 }
 
 TEST_F(EngineTest, FirstAttemptThatFailsIsNotRepeated) {

@@ -51,9 +51,10 @@ struct Pty {
     }
 };
 
-OpenResult run_open(const std::function<asio::awaitable<OpenResult>()>& open) {
-    asio::io_context context(1);
+// Runs one opening on `context`, which must outlive the stream it gives.
+OpenResult run_open(asio::io_context& context, const std::function<asio::awaitable<OpenResult>()>& open) {
     std::optional<OpenResult> result;
+    context.restart();
     asio::co_spawn(context, [&]() -> asio::awaitable<void> { result.emplace(co_await open()); }, asio::detached);
     context.run_for(10s);
     if (!result) return std::unexpected(OpenError{"did not finish", {}});
@@ -187,14 +188,16 @@ struct Listener {
 };
 
 TEST(Tcp, ConnectsByName) {
+    asio::io_context context(1);
     Listener listener;
-    auto opened = run_open([&] { return mb_engine::transport::open_tcp("localhost", listener.port, 3000ms); });
+    auto opened = run_open(context, [&] { return mb_engine::transport::open_tcp("localhost", listener.port, 3000ms); });
     ASSERT_TRUE(opened) << opened.error().message;
 }
 
 TEST(Tcp, RefusedAddressGivesTheSystemText) {
+    asio::io_context context(1);
     const std::uint16_t port = hvx_test::free_tcp_port();
-    auto opened = run_open([&] { return mb_engine::transport::open_tcp("127.0.0.1", port, 3000ms); });
+    auto opened = run_open(context, [&] { return mb_engine::transport::open_tcp("127.0.0.1", port, 3000ms); });
     ASSERT_FALSE(opened);
     EXPECT_EQ(opened.error(), (OpenError{"127.0.0.1:" + std::to_string(port) + ": " +
                                              std::make_error_code(std::errc::connection_refused).message(),
@@ -202,6 +205,7 @@ TEST(Tcp, RefusedAddressGivesTheSystemText) {
 }
 
 TEST(Tcp, NoAnswerWithinTheLimit) {
+    asio::io_context context(1);
     // A listener whose accept queue is full drops further connection requests unanswered.
     Listener listener(0);
     std::vector<int> fillers;
@@ -214,22 +218,23 @@ TEST(Tcp, NoAnswerWithinTheLimit) {
         ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
         fillers.push_back(fd);
     }
-    auto opened = run_open([&] { return mb_engine::transport::open_tcp("127.0.0.1", listener.port, 200ms); });
+    auto opened = run_open(context, [&] { return mb_engine::transport::open_tcp("127.0.0.1", listener.port, 200ms); });
     for (int fd : fillers) ::close(fd);
     ASSERT_FALSE(opened);
     EXPECT_EQ(opened.error().message, "127.0.0.1:" + std::to_string(listener.port) + ": no answer in 200 ms");
 }
 
 TEST(OpenTransport, GuardsOfEachKind) {
+    asio::io_context context(1);
     const mb_engine::transport::Env no_ssh;
     const TransportProfile simulator{TransportProfile::Simulator{"m.mbmap.json", 1, "127.0.0.1:5020", true, std::nullopt}};
-    auto sim = run_open([&] { return mb_engine::transport::open_transport("s", simulator, no_ssh, 3000ms); });
+    auto sim = run_open(context, [&] { return mb_engine::transport::open_transport("s", simulator, no_ssh, 3000ms); });
     ASSERT_FALSE(sim);
     EXPECT_EQ(sim.error(), (OpenError{"a simulator connection serves, it does not dial", {}}));
 
     const mb_engine::SshProfile ssh{"bastion", 22, "me", {}};
     const TransportProfile tunnelled{TransportProfile::Tcp{"10.0.0.5", 502, ssh}};
-    auto tunnel = run_open([&] { return mb_engine::transport::open_transport("t", tunnelled, no_ssh, 3000ms); });
+    auto tunnel = run_open(context, [&] { return mb_engine::transport::open_transport("t", tunnelled, no_ssh, 3000ms); });
     ASSERT_FALSE(tunnel);
     EXPECT_EQ(tunnel.error(), (OpenError{"SSH tunnels are not set up in this engine (no known-hosts file)", {}}));
 }
