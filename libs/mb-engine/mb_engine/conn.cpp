@@ -9,6 +9,7 @@
 #include <mb_engine/write_log.hpp>
 
 #include <hvx_core/log.hpp>
+#include <hvx_core/panic.hpp>
 
 #include <algorithm>
 
@@ -133,6 +134,7 @@ Link::Link(transport::LinkParams p, std::unique_ptr<transport::Stream> s, Instan
 }
 
 asio::awaitable<transport::ReadResult> Link::receive(std::size_t at_most) {
+    HVX_ASSERT(at_most > 0);  // an empty read would look like the end of the stream
     const std::size_t before = rx.size();
     rx.resize(before + at_most);
     transport::ReadResult got = co_await stream->read_some(std::span(rx).subspan(before));

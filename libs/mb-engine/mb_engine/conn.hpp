@@ -127,7 +127,8 @@ struct Link {
     std::uint64_t stray_bytes = 0;
     std::uint16_t next_transaction = 1;
 
-    // Waits for bytes and appends at most `at_most` of them to `rx`.
+    // Waits for bytes and appends at most `at_most` (at least 1) of them to `rx`. A result of zero
+    // bytes without an error is the end of the stream.
     asio::awaitable<transport::ReadResult> receive(std::size_t at_most);
 };
 

@@ -232,6 +232,41 @@ TEST_F(EngineTest, IntervalsNeverFallBelowTenMilliseconds) {
     EXPECT_EQ(model.units[0].interval_ms, 0u);
 }
 
+TEST_F(EngineTest, LineTimingAndFramingOfEachTransport) {
+    using mb_engine::TransportProfile;
+    using mb_engine::transport::Framing;
+    const mb_engine::LineSettings line_9600{9600, 8, mb_core::Parity::None, 1};
+    const struct {
+        const char* id;
+        TransportProfile transport;
+        std::optional<std::uint32_t> inter_frame_us;
+        mb_engine::transport::LinkParams params;
+        float char_time_us;
+    } cases[] = {
+        {"rtu", {TransportProfile::Rtu{"/dev/ttyUSB0", line_9600, true}}, std::nullopt, {Framing::Rtu, true, 4010, line_9600}, 1041.67f},
+        {"gateway", {TransportProfile::RtuOverTcp{"gw", 502, std::nullopt, line_9600}}, 800, {Framing::Rtu, false, 800, line_9600}, 1041.67f},
+        {"tcp", {TransportProfile::Tcp{"plc", 502, std::nullopt}}, 800, {Framing::Mbap, false, 0, std::nullopt}, 0.0f},
+    };
+    for (const auto& c : cases) {
+        auto profile = tcp_profile(c.id);
+        profile.transport = c.transport;
+        profile.inter_frame_us = c.inter_frame_us;
+        send(Command::Upsert{profile});
+        ASSERT_TRUE(wait_for(shared(), [&](const EngineState&) {
+            const auto polls = work_.taken();
+            return !polls.empty() && polls.back().params == c.params;
+        })) << c.id;
+        const auto stats = shared().snapshot().connection(c.id)->stats;
+        EXPECT_EQ(stats.inter_frame_us, c.params.inter_frame_us) << c.id;
+        EXPECT_NEAR(stats.char_time_us, c.char_time_us, 0.01f) << c.id;
+        send(Command::Remove{c.id});
+    }
+
+    // A connection without devices still connects; it polls nothing.
+    send(Command::Upsert{tcp_profile("empty", {})});
+    ASSERT_TRUE(wait_state("empty", is_connected));
+}
+
 TEST_F(EngineTest, DisablingAUnitStopsItsPolling) {
     send(Command::Upsert{tcp_profile("a", {1, 2})});
     ASSERT_TRUE(wait_for(shared(), [&](const EngineState&) { return work_.taken().size() >= 2; }));

@@ -91,7 +91,7 @@ std::shared_ptr<const mb_engine::conn::Work> FakeWork::work() {
     w->poll_cycle = [this](mb_engine::conn::Conn& c, std::size_t device, std::uint8_t purpose) -> asio::awaitable<void> {
         {
             std::lock_guard lock(mutex);
-            polls.push_back({device, purpose, c.devices[device].interval});
+            polls.push_back({device, purpose, c.devices[device].interval, c.link->params});
         }
         if (on_poll) co_await on_poll(c);
         if (device < c.devices.size()) c.devices[device].next_due = Clock::now() + c.devices[device].interval;

@@ -63,6 +63,7 @@ struct FakeWork {
         std::size_t device;
         std::uint8_t purpose;
         std::chrono::milliseconds interval;
+        mb_engine::transport::LinkParams params;
     };
     std::mutex mutex;
     std::vector<Poll> polls;
