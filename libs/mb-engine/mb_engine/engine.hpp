@@ -1,0 +1,64 @@
+// The Modbus engine as the plug-in holds it. The engine runs on its own thread "mb-engine" with one
+// single-threaded runtime; the plug-in talks to it in one direction only, with `Command` values over
+// an unbounded channel whose sends never wait, and reads the results from the shared state.
+#pragma once
+
+#include <mb_engine/commands.hpp>
+#include <mb_engine/environment.hpp>
+#include <mb_engine/queue.hpp>
+#include <mb_engine/shared.hpp>
+
+#include <hvx_core/result.hpp>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+namespace mb_engine::conn {
+struct Work;
+}
+
+namespace mb_engine::engine {
+
+// The sending side of the command channel; any thread holding a copy may send. Commands of one
+// sender arrive in the order they were sent. Once the engine has ended every send fails.
+using CommandSender = detail::QueueSender<Command>;
+
+struct StartInputs {
+    std::filesystem::path maps_folder;  // where register map files are read from
+    // Called on the engine thread at most once per 16 ms after the shared state changed; it must
+    // only ask the window to repaint.
+    std::function<void()> repaint;
+    transport::TransportEnv transport = transport::Env{};
+    Timing timing;
+    std::shared_ptr<const conn::Work> work;  // none: the engine's own exchanges
+};
+
+class EngineHandle {
+public:
+    // Creates the shared state, the command channel, the runtime and the "mb-engine" thread. The
+    // error is the system's text of what could not be created (the plug-in logs it as
+    // "engine did not start: {}").
+    static hvx_core::Result<EngineHandle> start(StartInputs inputs);
+
+    EngineHandle(EngineHandle&&) noexcept;
+    EngineHandle& operator=(EngineHandle&&) noexcept;
+    ~EngineHandle();  // stop()
+
+    // Queues a command without waiting; false when the engine has ended (the command is dropped).
+    bool send(Command command) const;
+    const CommandSender& tx() const;
+    const std::shared_ptr<shared::Shared>& shared() const;
+
+    // Sends `Shutdown` and joins the thread. The wait is bounded: an engine that does not end in
+    // time has its runtime stopped, and a thread stuck even then is given up, so that a stuck
+    // engine never hangs the program's exit. Does nothing the second time.
+    void stop();
+
+private:
+    struct Impl;
+    explicit EngineHandle(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace mb_engine::engine

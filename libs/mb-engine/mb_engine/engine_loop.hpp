@@ -1,0 +1,85 @@
+// The engine's command loop and its table of connections: one row per connection id, built,
+// rebuilt and stopped here; per-connection work goes to the row's task as `ConnCommand`s.
+#pragma once
+
+#include <mb_engine/commands.hpp>
+#include <mb_engine/conn.hpp>
+#include <mb_engine/environment.hpp>
+#include <mb_engine/queue.hpp>
+#include <mb_engine/shared.hpp>
+
+#include <asio/any_io_executor.hpp>
+#include <asio/awaitable.hpp>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace mb_engine::engine {
+
+// One row of the task table.
+struct TaskEntry {
+    ConnectionProfile profile;  // its id is the row's key
+    std::optional<detail::QueueSender<ConnCommand>> sender;  // absent for simulator connections
+    std::shared_ptr<conn::TaskControl> task;                  // absent for simulator connections
+
+    // Queues the message; dropped when the row has no live task.
+    void send(ConnCommand command) const;
+    // Sends `Shutdown`, aborts the task (its link closes at once) and drops the sender.
+    void stop();
+};
+
+struct RunInputs {
+    std::shared_ptr<shared::Shared> shared;
+    std::function<void()> repaint;
+    std::filesystem::path maps_folder;
+    transport::TransportEnv transport = transport::Env{};
+    Timing timing;
+    std::shared_ptr<const conn::Work> work;
+};
+
+class Engine {
+public:
+    Engine(asio::any_io_executor executor, RunInputs inputs);
+
+    // Handles one command to its end; never waits on I/O. `Shutdown` is the loop's own.
+    void dispatch(Command command);
+    // Stops every row in table order and the recording.
+    void shutdown();
+
+    // Loads a map file through the cache: the shared map, or the error text (cached as well).
+    MapLoad load_map(const std::string& name);
+    // Stop and remove the rows of the profile's id, then build its models and its task.
+    void open_connection(ConnectionProfile profile, bool start);
+    void reload_map(const std::string& file);
+
+    const std::vector<TaskEntry>& tasks() const { return tasks_; }
+
+private:
+    friend struct Dispatch;
+    TaskEntry* row(std::string_view id);
+    void send_to(std::string_view id, ConnCommand command);
+    void remove(const std::string& id);
+    void start_recording(const std::string& id, const std::filesystem::path& folder);
+
+    asio::any_io_executor executor_;
+    std::filesystem::path maps_folder_;
+    std::unordered_map<std::string, MapLoad> map_cache_;
+    std::vector<TaskEntry> tasks_;
+    std::shared_ptr<shared::Shared> shared_;
+    std::shared_ptr<const transport::TransportEnv> transport_;
+    std::shared_ptr<const conn::Work> work_;
+    Timing timing_;
+    bool polling_ = true;
+};
+
+// The engine: spawns the wake-up task, then receives and dispatches commands one at a time until
+// `Shutdown` arrives or every sender is gone; then stops every row and the recording, discards the
+// commands still queued and ends the wake-up task.
+asio::awaitable<void> run(detail::QueueReceiver<Command>& commands, RunInputs inputs);
+
+}  // namespace mb_engine::engine

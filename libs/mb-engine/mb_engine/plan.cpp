@@ -1,0 +1,57 @@
+// A device's read plan: the map's blocks per table under the connection's cap, and for every
+// register the block where its last word arrives, so that a register spread over two blocks is
+// decoded once both have answered.
+#include <mb_engine/conn.hpp>
+
+namespace mb_engine::conn {
+namespace {
+
+mb_core::pdu::Request read_request(const mb_core::ReadBlock& b) {
+    using mb_core::pdu::Request;
+    switch (b.kind) {
+        case mb_core::RegisterKind::Coil: return Request{Request::ReadCoils{b.start, b.count}};
+        case mb_core::RegisterKind::Discrete: return Request{Request::ReadDiscreteInputs{b.start, b.count}};
+        case mb_core::RegisterKind::Input: return Request{Request::ReadInputRegisters{b.start, b.count}};
+        case mb_core::RegisterKind::Holding: break;
+    }
+    return Request{Request::ReadHoldingRegisters{b.start, b.count}};
+}
+
+}  // namespace
+
+void DevicePoll::plan(DevicePoll& device, model::MapPtr map, std::uint16_t connection_max_per_read) {
+    device.blocks.clear();
+    device.block_words.clear();
+    device.map = map;
+    if (!map) return;
+
+    // The planner takes its cap from the map; give it a copy that carries the combined cap.
+    mb_core::Map capped;
+    capped.max_per_read = block_cap(connection_max_per_read, map->max_per_read);
+    capped.registers = map->registers;
+    for (mb_core::RegisterKind kind : mb_core::map_kinds(map->registers))
+        for (const mb_core::ReadBlock& b : mb_core::plan_read_blocks(capped, kind))
+            device.blocks.push_back(PollBlock{b, read_request(b), {}});
+
+    for (std::size_t r = 0; r < map->registers.size(); ++r) {
+        const auto& reg = map->registers[r];
+        const std::uint32_t address = reg.address;
+        const std::uint32_t end = address + reg.word_count();  // one past the last word
+        std::optional<std::size_t> first, last;
+        for (std::size_t b = 0; b < device.blocks.size() && !(first && last); ++b) {
+            const auto& block = device.blocks[b].block;
+            if (block.kind != reg.kind) continue;
+            const std::uint32_t start = block.start, stop = start + block.count;
+            if (!first && start <= address && address < stop) first = b;
+            if (!last && start < end && end <= stop) last = b;
+        }
+        if (!first || !last) continue;  // never read
+        device.blocks[*last].placements.push_back(
+            Placement{static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(*first),
+                      static_cast<std::uint16_t>(address - device.blocks[*first].block.start),
+                      static_cast<std::uint16_t>(reg.word_count())});
+    }
+    device.block_words.assign(device.blocks.size(), {});
+}
+
+}  // namespace mb_engine::conn

@@ -1,0 +1,80 @@
+#include <mb_engine/shared.hpp>
+
+#include <mb_engine/recorder.hpp>
+
+namespace mb_engine::shared {
+
+Clock::time_point engine_epoch() {
+    static const Clock::time_point epoch = Clock::now();
+    return epoch;
+}
+
+std::uint64_t engine_time_us(Clock::time_point at) {
+    const auto epoch = engine_epoch();
+    if (at < epoch) return 0;
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(at - epoch).count());
+}
+
+std::uint64_t engine_now_us() { return engine_time_us(Clock::now()); }
+
+void ChangeNotice::notify() {
+    std::lock_guard lock(mutex_);
+    permit_ = true;
+    if (waker_) waker_();
+}
+
+bool ChangeNotice::arm(std::function<void()> waker) {
+    std::lock_guard lock(mutex_);
+    if (permit_) {
+        permit_ = false;
+        return true;
+    }
+    waker_ = std::move(waker);
+    return false;
+}
+
+void ChangeNotice::disarm() {
+    std::lock_guard lock(mutex_);
+    waker_ = nullptr;
+}
+
+model::ConnectionModel* EngineState::connection(std::string_view id) {
+    for (auto& c : connections)
+        if (c.profile.id == id) return &c;
+    return nullptr;
+}
+
+const model::ConnectionModel* EngineState::connection(std::string_view id) const {
+    for (const auto& c : connections)
+        if (c.profile.id == id) return &c;
+    return nullptr;
+}
+
+Shared::Shared() : epoch(engine_epoch()) {}
+Shared::~Shared() = default;
+
+void Shared::stop_recording() {
+    std::unique_ptr<recorder::Recorder> taken;
+    {
+        std::lock_guard lock(recorder_mutex);
+        taken = std::move(recorder);
+    }
+    if (!taken) return;
+    const hvx_core::Status flushed = taken->finish();
+    std::optional<std::string> note;
+    if (auto error = taken->write_error()) note = "recording: " + *error;
+    else if (!flushed) note = "recording: " + flushed.error();
+    taken.reset();
+    publish([&](EngineState& s) {
+        s.recording.reset();
+        s.recording_note = std::move(note);
+    });
+}
+
+void set_connection_state(Shared& shared, std::string_view id, conn::ConnState state) {
+    shared.publish([&](EngineState& s) {
+        if (auto* c = s.connection(id)) c->state = std::move(state);
+    });
+}
+
+}  // namespace mb_engine::shared

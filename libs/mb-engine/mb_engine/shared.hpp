@@ -1,0 +1,114 @@
+// The one object the engine and the Modbus plug-in share. The engine thread writes it (the command
+// loop, the connection tasks, the simulators' publishers, the recorder); the UI thread only reads it
+// under the read lock, copies what it needs and lets go. Every write raises the change notice, which
+// the engine's wake-up task turns into at most one repaint request per 16 ms.
+#pragma once
+
+#include <mb_engine/model.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
+#include <string>
+#include <vector>
+
+namespace mb_engine::recorder {
+class Recorder;
+}
+
+namespace mb_engine::shared {
+
+using Clock = std::chrono::steady_clock;
+
+// The engine epoch: one monotonic instant per process, taken on first use.
+Clock::time_point engine_epoch();
+// Microseconds from the epoch to `at`; 0 for an instant before it.
+std::uint64_t engine_time_us(Clock::time_point at);
+std::uint64_t engine_now_us();
+
+// A change notice with a single stored permit: a notify while nobody waits stores one permit,
+// further notifies are absorbed, and the next wait returns at once and consumes it.
+class ChangeNotice {
+public:
+    void notify();
+    // Consumes the permit when one is stored; otherwise installs `waker`, which the next notify
+    // calls (under the notice's lock). The waiting side lives in wait.hpp.
+    bool arm(std::function<void()> waker);
+    void disarm();
+
+private:
+    std::mutex mutex_;
+    bool permit_ = false;
+    std::function<void()> waker_;
+};
+
+struct EngineState {
+    std::vector<model::ConnectionModel> connections;  // in the order the connections were first added
+    std::vector<model::SimStatus> simulators;
+    std::vector<model::Notice> notices;
+    std::optional<model::ScanState> scan;
+    std::optional<model::RecordingStatus> recording;
+    std::optional<std::string> recording_note;  // the last recording failure
+    std::uint64_t version = 0;
+    std::uint64_t changed_at_us = 0;
+
+    model::ConnectionModel* connection(std::string_view id);
+    const model::ConnectionModel* connection(std::string_view id) const;
+};
+
+class Shared {
+public:
+    Shared();
+    ~Shared();
+    Shared(const Shared&) = delete;
+    Shared& operator=(const Shared&) = delete;
+
+    ChangeNotice changed;
+    const Clock::time_point epoch;
+
+    // The write rule: take the write lock, change, count the version, stamp the time, release,
+    // notify. A change that finds nothing to change still counts and notifies.
+    template <class F>
+    void publish(F&& change) {
+        {
+            std::unique_lock lock(lock_);
+            change(state_);
+            ++state_.version;
+            state_.changed_at_us = engine_now_us();
+        }
+        changed.notify();
+    }
+
+    // Runs `look` under the read lock. Readers never write and keep the lock briefly.
+    template <class F>
+    decltype(auto) read(F&& look) const {
+        std::shared_lock lock(lock_);
+        return look(static_cast<const EngineState&>(state_));
+    }
+
+    EngineState snapshot() const {
+        return read([](const EngineState& s) { return s; });
+    }
+
+    // The running recorder's slot. Never held together with the state lock.
+    std::mutex recorder_mutex;
+    std::unique_ptr<recorder::Recorder> recorder;
+
+    // Takes the recorder out of its slot, finishes its files and publishes the end: `recording`
+    // absent and `recording_note` "recording: {}" with the recorder's write error, else with the
+    // error of the final flush, else absent. Nothing happens (no publish) when no recorder runs.
+    void stop_recording();
+
+private:
+    mutable std::shared_mutex lock_;
+    EngineState state_;
+};
+
+// Publishes connection `id`'s new state; a missing id drops the state but still counts a change.
+void set_connection_state(Shared& shared, std::string_view id, conn::ConnState state);
+
+}  // namespace mb_engine::shared

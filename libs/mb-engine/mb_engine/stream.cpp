@@ -1,0 +1,79 @@
+// The stream contract over Asio's socket and descriptor objects.
+#include <mb_engine/transport.hpp>
+
+#include <mb_engine/detail/wait.hpp>
+
+#include <asio/buffer.hpp>
+#include <asio/ip/tcp.hpp>
+#include <asio/posix/stream_descriptor.hpp>
+#include <asio/write.hpp>
+
+#include <type_traits>
+
+#include <unistd.h>
+
+namespace mb_engine::transport {
+namespace {
+
+template <class Object>
+class AsioStream final : public Stream {
+public:
+    explicit AsioStream(Object object) : object_(std::move(object)) {}
+    ~AsioStream() override { close(); }
+
+    asio::awaitable<ReadResult> read_some(std::span<std::uint8_t> into) override {
+        auto [ec, n] = co_await object_.async_read_some(asio::buffer(into.data(), into.size()), detail::nothrow);
+        if (ec == asio::error::eof) co_return ReadResult{0, {}};
+        co_return ReadResult{n, ec};
+    }
+
+    std::size_t read_ready(std::span<std::uint8_t> into, std::error_code& error) override {
+        object_.non_blocking(true, error);
+        if (error) return 0;
+        const std::size_t n = object_.read_some(asio::buffer(into.data(), into.size()), error);
+        if (error == asio::error::eof) error = {};
+        return n;
+    }
+
+    asio::awaitable<std::error_code> write_all(std::span<const std::uint8_t> bytes) override {
+        auto [ec, n] = co_await asio::async_write(object_, asio::buffer(bytes.data(), bytes.size()), detail::nothrow);
+        if (!ec && n != bytes.size()) ec = std::make_error_code(std::errc::io_error);
+        co_return ec;
+    }
+
+    asio::awaitable<std::error_code> flush() override { co_return std::error_code{}; }
+
+    void shutdown() override {
+        if constexpr (std::is_same_v<Object, asio::ip::tcp::socket>) {
+            std::error_code ignored;
+            object_.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
+        }
+    }
+
+    void close() override {
+        std::error_code ignored;
+        if (object_.is_open()) object_.close(ignored);
+    }
+
+private:
+    Object object_;
+};
+
+}  // namespace
+
+std::unique_ptr<Stream> descriptor_stream(const asio::any_io_executor& ex, int fd) {
+    asio::posix::stream_descriptor descriptor(ex);
+    std::error_code error;
+    descriptor.assign(fd, error);
+    if (error) {
+        ::close(fd);
+        throw std::system_error(error);
+    }
+    return std::make_unique<AsioStream<asio::posix::stream_descriptor>>(std::move(descriptor));
+}
+
+std::unique_ptr<Stream> tcp_stream(asio::ip::tcp::socket socket) {
+    return std::make_unique<AsioStream<asio::ip::tcp::socket>>(std::move(socket));
+}
+
+}  // namespace mb_engine::transport

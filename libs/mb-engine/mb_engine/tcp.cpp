@@ -1,0 +1,86 @@
+// Opening links: TCP (Modbus TCP and RTU over TCP) and the choice by transport kind.
+#include <mb_engine/transport.hpp>
+
+#include <mb_engine/detail/wait.hpp>
+
+#include <asio/experimental/awaitable_operators.hpp>
+#include <asio/ip/tcp.hpp>
+
+#include <fmt/format.h>
+
+namespace mb_engine::transport {
+
+std::unique_ptr<Stream> tcp_stream(asio::ip::tcp::socket socket);  // stream.cpp
+
+namespace {
+
+using Unexpected = std::unexpected<OpenError>;
+
+// "3 s"; a limit shortened below a whole second (tests) reads in milliseconds.
+std::string limit_text(std::chrono::milliseconds limit) {
+    if (limit.count() % 1000 == 0) return fmt::format("{} s", limit.count() / 1000);
+    return fmt::format("{} ms", limit.count());
+}
+
+// Resolution, then one connection attempt per resolved address in order; the error of the last
+// address is the attempt's error.
+asio::awaitable<OpenResult> resolve_and_connect(std::string host, std::uint16_t port, std::string address) {
+    auto ex = co_await asio::this_coro::executor;
+    asio::ip::tcp::resolver resolver(ex);
+    auto [resolve_error, results] = co_await resolver.async_resolve(host, std::to_string(port), detail::nothrow);
+    if (resolve_error) co_return Unexpected(OpenError{fmt::format("{}: {}", address, resolve_error.message()), {}});
+    if (results.empty()) co_return Unexpected(OpenError{address + ": could not resolve to any address", {}});
+
+    asio::ip::tcp::socket socket(ex);
+    std::error_code last;
+    for (const auto& entry : results) {
+        std::error_code ignored;
+        socket.close(ignored);
+        auto [connect_error] = co_await socket.async_connect(entry.endpoint(), detail::nothrow);
+        if (connect_error) {
+            last = connect_error;
+            continue;
+        }
+        // Modbus is request and reply: a small frame must leave at once. No keep-alive is set.
+        std::error_code option_error;
+        socket.set_option(asio::ip::tcp::no_delay(true), option_error);
+        if (option_error) co_return Unexpected(OpenError{fmt::format("{}: {}", address, option_error.message()), {}});
+        co_return tcp_stream(std::move(socket));
+    }
+    co_return Unexpected(OpenError{fmt::format("{}: {}", address, last.message()), {}});
+}
+
+asio::awaitable<OpenResult> open_tcp_route(const std::string& id, const std::string& host, std::uint16_t port,
+                                           const std::optional<SshProfile>& ssh, const Env& env,
+                                           std::chrono::milliseconds limit) {
+    if (!ssh) co_return co_await open_tcp(host, port, limit);
+    if (!env.known_hosts)
+        co_return Unexpected(OpenError{"SSH tunnels are not set up in this engine (no known-hosts file)", {}});
+    (void)id;
+    co_return Unexpected(OpenError{"SSH tunnels are not available in this build", {}});
+}
+
+}  // namespace
+
+asio::awaitable<OpenResult> open_tcp(std::string host, std::uint16_t port, std::chrono::milliseconds limit) {
+    using namespace asio::experimental::awaitable_operators;
+    const std::string address = fmt::format("{}:{}", host, port);
+    asio::steady_timer deadline(co_await asio::this_coro::executor, limit);
+    auto first = co_await (resolve_and_connect(std::move(host), port, address) || deadline.async_wait(detail::nothrow));
+    if (first.index() == 1) co_return Unexpected(OpenError{fmt::format("{}: no answer in {}", address, limit_text(limit)), {}});
+    co_return std::move(std::get<0>(first));
+}
+
+asio::awaitable<OpenResult> open_transport(std::string connection_id, TransportProfile transport, Env env,
+                                           std::chrono::milliseconds connect_limit) {
+    if (const auto* rtu = std::get_if<TransportProfile::Rtu>(&transport.value))
+        co_return open_serial(co_await asio::this_coro::executor, rtu->path, rtu->line);
+    if (const auto* tcp = std::get_if<TransportProfile::Tcp>(&transport.value))
+        co_return co_await open_tcp_route(connection_id, tcp->host, tcp->port, tcp->ssh, env, connect_limit);
+    if (const auto* gateway = std::get_if<TransportProfile::RtuOverTcp>(&transport.value))
+        co_return co_await open_tcp_route(connection_id, gateway->host, gateway->port, gateway->ssh, env, connect_limit);
+    // A simulator connection has no task; this guards the case anyway, touching no port or socket.
+    co_return Unexpected(OpenError{"a simulator connection serves, it does not dial", {}});
+}
+
+}  // namespace mb_engine::transport
