@@ -22,6 +22,7 @@
 #include <tessel_ui/widgets/metrics.hpp>
 #include <tessel_ui/widgets/timeline.hpp>
 #include <tessel_ui/widgets/grid.hpp>
+#include <tessel_ui/widgets/hexview.hpp>
 #include <tessel_ui/widgets/inspector.hpp>
 #include <tessel_ui/widgets/rich_grid.hpp>
 #include <tessel_ui/widgets/caption.hpp>
@@ -615,6 +616,80 @@ void data_widgets_sheet(Context& ctx) {
     ImGui::PopStyleColor();
 }
 
+constexpr float hex_sheet_top = data_sheet_top + data_sheet_height;
+constexpr float hex_sheet_height = 590;
+
+// The hex view of an MQTT PUBLISH in both forms, the packet legend, and its fields as a table and as a
+// compact list; the selected field's group is shaded and a field list row's hover lights its bytes.
+void hex_view_sheet(Context& ctx) {
+    namespace hx = widgets::hexview;
+    const theme::Colours& c = ctx.colours();
+    ImGui::SetNextWindowPos({0, hex_sheet_top});
+    ImGui::SetNextWindowSize({sheet_width, hex_sheet_height});
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, c.panel.to_imgui());
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::Begin("hex-sheet", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+    Ui root(ctx);
+    root.painter().text({16, hex_sheet_top + 4}, theme::semibold(15), c.text, "Hex view and fields");
+    static const std::vector<std::uint8_t> bytes = {0x32, 0x18, 0x00, 0x0A, 'p', 'l', 'a', 'n', 't', '/', 't', 'e', 'm',
+                                                    'p', 0x00, 0x2A, 0x05, 0x02, 0x00, 0x00, 0x0E, 0x10, '2', '1', '.', '5'};
+    const auto f = [](std::string_view name, std::optional<hx::ByteRange> range, unsigned depth, std::uint8_t cls,
+                      std::string_view value, std::string_view encoding = "") {
+        hx::HexField h;
+        h.name = name;
+        h.range = range;
+        h.depth = depth;
+        h.colour_class = cls;
+        h.value = value;
+        h.encoding = encoding;
+        return h;
+    };
+    static hx::HexFieldList fields;
+    if (fields.is_empty()) {
+        fields.fields = {f("Fixed Header", hx::ByteRange{0, 2}, 0, 0, ""),
+                         f("Packet Type", hx::ByteRange{0, 1}, 1, 1, "PUBLISH, QoS 1"),
+                         f("Remaining Length", hx::ByteRange{1, 2}, 1, 1, "24", "Variable Byte Integer"),
+                         f("Variable Header", hx::ByteRange{2, 22}, 0, 0, ""),
+                         f("Length", hx::ByteRange{2, 4}, 1, 5, "10", "Two Byte Integer"),
+                         f("Topic Name", hx::ByteRange{4, 14}, 1, 5, "plant/temp", "UTF-8 String"),
+                         f("Packet Identifier", hx::ByteRange{14, 16}, 1, 3, "42", "Two Byte Integer"),
+                         f("Properties", hx::ByteRange{16, 22}, 1, 0, ""),
+                         f("Property Length", hx::ByteRange{16, 17}, 2, 4, "5"),
+                         f("Message Expiry Interval", hx::ByteRange{17, 22}, 2, 4, "3600 s", "Four Byte Integer"),
+                         f("Payload", hx::ByteRange{22, 26}, 0, 2, "\"21.5\""),
+                         f("QoS", std::nullopt, 0, 0, "1")};
+        for (std::size_t i : {0, 3, 7}) fields.fields[i].group = true;
+        for (std::size_t i : {2, 4, 8}) fields.fields[i].length = true;
+        fields.fields[9].prefix = "0x02";
+        fields.fields[10].check = true;
+        fields.fields[10].note = "valid UTF-8";
+        fields.fields[11].value_tone = 1;
+    }
+    const Id id = Id::global("look-hex");
+    // As if the pointer rested on the table's "Topic Name" row.
+    ctx.memory().put(hx::link_id(id), hx::LinkState{5, std::nullopt});
+    root.child(Rect({16, hex_sheet_top + 28}, {372, hex_sheet_top + 300}), [&](Ui& ui) {
+        ui.set_spacing({8, 6});
+        hx::show(ui, {.id = id, .bytes = bytes, .classes = std::nullopt, .fields = &fields, .selection = std::nullopt,
+                      .selected_field = 9, .compact = false, .max_height = 90, .scroll_to_selection = false,
+                      .show_group = true, .link = true});
+        hx::packet_legend(ui);
+        hx::show(ui, {.id = Id::global("look-hex-compact"), .bytes = bytes, .classes = std::nullopt, .fields = &fields,
+                      .selection = hx::ByteRange{14, 16}, .selected_field = std::nullopt, .compact = true});
+    });
+    root.child(Rect({388, hex_sheet_top + 28}, {sheet_width - 16, hex_sheet_top + 300}), [&](Ui& ui) {
+        hx::field_list(ui, {.id = id, .bytes = bytes, .fields = &fields, .selected = 9, .scroll_to = std::nullopt,
+                            .max_height = 264, .compact = false, .link = true});
+    });
+    root.child(Rect({16, hex_sheet_top + 304}, {sheet_width - 16, hex_sheet_top + hex_sheet_height - 4}), [&](Ui& ui) {
+        hx::field_list(ui, {.id = Id::global("look-hex-compact"), .bytes = bytes, .fields = &fields, .selected = 6,
+                            .scroll_to = std::nullopt, .max_height = std::nullopt, .compact = true});
+    });
+    ImGui::End();
+    ImGui::PopStyleVar();
+    ImGui::PopStyleColor();
+}
+
 widgets::palette::Palette sheet_palette() {
     using widgets::palette::PaletteItem;
     widgets::palette::Palette p;
@@ -721,6 +796,7 @@ public:
             chrome_bars_sheet(ctx);
             grid_inspector_sheet(ctx);
             data_widgets_sheet(ctx);
+            hex_view_sheet(ctx);
         } else {
             ImGui::SetNextWindowPos({0, 0});
             ImGui::SetNextWindowSize(ImGui::GetMainViewport()->Size);
@@ -874,7 +950,8 @@ int main(int argc, char** argv) {
     options.title = "tessel-ui look";
     options.class_name = "tessel-ui-look";
     options.inner_width = 2 * half_width;
-    options.inner_height = theme_sheet_height + seg_toast_sheet_height + chrome_bars_height + grid_sheet_height + data_sheet_height;
+    options.inner_height = theme_sheet_height + seg_toast_sheet_height + chrome_bars_height + grid_sheet_height + data_sheet_height +
+                           hex_sheet_height;
     auto status = run_window(options, [&](Context& ctx) { return std::make_unique<LookApp>(ctx, argv[1], verdict); });
     if (!status) {
         std::fprintf(stderr, "look: %s\n", status.error().c_str());
