@@ -197,4 +197,47 @@ TEST_F(TimelineFrames, WheelZoomStopsAtTheDataAndAt100Microseconds) {
     EXPECT_FALSE(last.window);
 }
 
+TEST_F(TimelineFrames, AMarkDrawsTheSameAfterOthersOfItsKind) {
+    // Later marks of one kind, style and lane reuse the first one's geometry, moved sideways: each
+    // must come out as it does when drawn alone, whatever came before it in the lane.
+    struct Case {
+        tl::MarkKind kind;
+        tl::MarkStyle style;
+        float size;
+        float first_size;  // of the mark before it: a bar of another height is another shape
+    };
+    const Case cases[] = {{tl::MarkKind::Circle, tl::MarkStyle::Bad, 0, 0}, {tl::MarkKind::Dot, tl::MarkStyle::Good, 0, 0},
+                          {tl::MarkKind::Diamond, tl::MarkStyle::Warn, 0, 0}, {tl::MarkKind::Bar, tl::MarkStyle::Accent, 9, 9},
+                          {tl::MarkKind::Bar, tl::MarkStyle::Accent, 9, 5}, {tl::MarkKind::Tick, tl::MarkStyle::Muted, 0, 0}};
+    h.move_mouse({-100, -100});
+    const Rect around({at(700 * ms, 1).x - 12, 0}, {at(700 * ms, 1).x + 12, 200});
+    const auto drawn = [&] {
+        std::vector<ImVec2> out;
+        const ImDrawData* data = h.draw_data();
+        for (int i = 0; i < data->CmdListsCount; ++i)
+            for (const ImDrawVert& v : data->CmdLists[i]->VtxBuffer)
+                if (around.contains(v.pos)) out.push_back(v.pos);
+        return out;
+    };
+    for (const Case& c : cases) {
+        const tl::Event mark{.mark = tl::Mark::instant(c.kind, c.size), .at = 700 * ms, .tooltip = std::nullopt, .id = 1,
+                             .lane = 1, .style = c.style};
+        events = {mark};
+        frame();
+        const std::vector<ImVec2> alone = drawn();
+        ASSERT_FALSE(alone.empty());
+        tl::Event first = mark;
+        first.at = 123 * ms + 7;
+        first.mark.size = c.first_size;
+        events = {first, mark};
+        frame();
+        const std::vector<ImVec2> after = drawn();
+        ASSERT_EQ(after.size(), alone.size()) << int(c.kind);
+        for (std::size_t i = 0; i < alone.size(); ++i) {
+            EXPECT_NEAR(after[i].x, alone[i].x, 1e-3) << int(c.kind) << " vertex " << i;
+            EXPECT_NEAR(after[i].y, alone[i].y, 1e-3) << int(c.kind) << " vertex " << i;
+        }
+    }
+}
+
 }  // namespace

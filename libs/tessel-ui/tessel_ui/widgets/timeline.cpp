@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <optional>
 
 namespace tessel_ui::widgets::timeline {
 namespace {
@@ -99,6 +101,76 @@ void paint_instant(const Painter& p, MarkKind kind, float size, float x, const R
     }
     }
 }
+
+// Instant marks of one kind, size and style in one lane differ only in x. The first is tessellated
+// by ImGui and its vertices kept; the others are copies moved sideways, since anti-aliased circles,
+// diamonds and rounded bars cost far more to tessellate than to copy. A mark whose drawing changed
+// the draw list's commands (a clip or vertex-offset change) is not kept and is drawn afresh.
+class Stamps {
+public:
+    Stamps(ImDrawList* list, std::size_t keys) : list_(list), stamps_(keys) {}
+
+    template <class Paint>
+    void draw(std::size_t key, float x, float size, const Paint& paint) {
+        Stamp& s = stamps_[key];
+        if (s.kept && s.size == size) {
+            replay(s, x - s.x);
+            return;
+        }
+        const int vtx0 = list_->VtxBuffer.Size, idx0 = list_->IdxBuffer.Size, cmds = list_->CmdBuffer.Size;
+        const unsigned base = list_->_VtxCurrentIdx;
+        paint();
+        const int vtx = list_->VtxBuffer.Size - vtx0, idx = list_->IdxBuffer.Size - idx0;
+        s.kept = vtx > 0 && list_->CmdBuffer.Size == cmds && list_->_VtxCurrentIdx == base + unsigned(vtx);
+        if (!s.kept) return;
+        s.x = x;
+        s.size = size;
+        s.vtx.assign(list_->VtxBuffer.Data + vtx0, list_->VtxBuffer.Data + vtx0 + vtx);
+        s.idx.resize(std::size_t(idx));
+        for (int i = 0; i < idx; ++i) s.idx[std::size_t(i)] = ImDrawIdx(list_->IdxBuffer.Data[idx0 + i] - base);
+    }
+
+private:
+    struct Stamp {
+        bool kept = false;
+        float x = 0;
+        float size = 0;
+        std::vector<ImDrawVert> vtx;
+        std::vector<ImDrawIdx> idx;  // relative to the first vertex
+    };
+
+    void replay(const Stamp& s, float dx) {
+        const std::size_t nv = s.vtx.size(), ni = s.idx.size();
+        list_->PrimReserve(int(ni), int(nv));
+        const unsigned base = list_->_VtxCurrentIdx;  // after a possible vertex-offset change
+        ImDrawVert* v = list_->_VtxWritePtr;
+        std::memcpy(v, s.vtx.data(), nv * sizeof(ImDrawVert));
+        for (std::size_t k = 0; k < nv; ++k) v[k].pos.x += dx;
+        add_base(list_->_IdxWritePtr, s.idx.data(), ni, base, base + nv <= 0x10000);
+        list_->_VtxWritePtr = v + nv;
+        list_->_IdxWritePtr += ni;
+        list_->_VtxCurrentIdx += unsigned(nv);
+    }
+
+    // dst = src + base. With 16-bit indices four go at once when no sum reaches 65,536 (`fits`), so
+    // no carry crosses from one lane of the word into the next.
+    static void add_base(ImDrawIdx* dst, const ImDrawIdx* src, std::size_t n, unsigned base, bool fits) {
+        std::size_t k = 0;
+        if (sizeof(ImDrawIdx) == 2 && fits) {
+            const std::uint64_t spread = std::uint64_t(base & 0xffff) * 0x0001000100010001ull;
+            for (; k + 4 <= n; k += 4) {
+                std::uint64_t w;
+                std::memcpy(&w, src + k, 8);
+                w += spread;
+                std::memcpy(dst + k, &w, 8);
+            }
+        }
+        for (; k < n; ++k) dst[k] = ImDrawIdx(src[k] + base);
+    }
+
+    ImDrawList* list_;
+    std::vector<Stamp> stamps_;
+};
 
 // Instants are groups of one; consecutive spans of one id in one lane are one group.
 struct Group {
@@ -237,31 +309,70 @@ TimelineResponse show(Ui& ui, const Timeline& tl) {
         paint_lanes();
     }
 
-    // Groups, the data's extent and the events themselves, in one pass.
-    std::vector<Group> groups;
+    // The events, the data's extent, the groups under the pointer and the selected groups, in one
+    // pass. Groups close in the order they start (a span group only grows by the next event), so
+    // the hit test sees them in event order without a list of all of them.
+    const ImGuiIO& io = ImGui::GetIO();
+    const ImVec2 m = io.MousePos;
+    const bool hit_testing = r.hovered && ImGui::IsMousePosValid(&m);
     Time data_lo = std::numeric_limits<Time>::max(), data_hi = 0;
     const float inset = st.span_inset;
     const float ppp = std::max(ui.ctx().viewport().pixels_per_point, 1.0f);
+    std::array<Palette, 10> palettes;
+    for (std::size_t s = 0; s < palettes.size(); ++s) palettes[s] = palette(c, MarkStyle(s));
+    std::vector<Rect> lane_rects(lanes);
+    for (std::size_t i = 0; i < lanes; ++i) lane_rects[i] = lane_rect(i);
     std::vector<std::int32_t> last_column(lanes * 5 * 10, std::numeric_limits<std::int32_t>::min());
+    Stamps stamps(p.draw_list(), lanes * 5 * palettes.size());
     std::vector<std::int64_t> last_bar(lanes * 10, std::numeric_limits<std::int64_t>::min());
-    groups.reserve(tl.events.size());
+    std::vector<Group> selected_groups;
+    std::optional<Group> open;
+    std::optional<Group> hit;
+    float best = std::numeric_limits<float>::infinity();
+    const auto close = [&](const Group& g) {
+        const Event& e = tl.events[g.first];
+        if (tl.selected && e.id == *tl.selected) selected_groups.push_back(g);
+        if (!hit_testing) return;
+        const Rect& rect = lane_rects[e.lane];
+        if (!g.span) {
+            if (e.at < win.start || e.at > win.end) return;
+            const float dx = std::fabs(m.x - x_of(e.at));
+            if (dx <= 5 && std::fabs(m.y - rect.centre().y) <= st.lane_height / 2 && dx < best) {
+                best = dx;
+                hit = g;
+            }
+            return;
+        }
+        if (g.start > win.end || g.end < win.start) return;
+        const float xs = x_of(g.start);
+        const float xe = std::max(x_of(g.end), xs + 3);
+        if (m.y >= rect.min.y + inset && m.y <= rect.max.y - inset && m.x >= xs - 1.5f && m.x <= xe + 1.5f && 0 < best) {
+            best = 0;
+            hit = g;
+        }
+    };
+    // Every primitive below shares the plot's clip rectangle: set it once, not per primitive.
+    ImDrawList* list = p.draw_list();
+    list->PushClipRect(p.clip_rect().min, p.clip_rect().max, false);
     for (std::size_t i = 0; i < tl.events.size(); ++i) {
         const Event& e = tl.events[i];
         if (e.lane >= lanes) continue;
         const Time stop = e.mark.span ? std::max(e.mark.end, e.at) : e.at;
         data_lo = std::min(data_lo, e.at);
         data_hi = std::max(data_hi, stop);
-        if (e.mark.span && !groups.empty() && groups.back().span) {
-            const Event& prev = tl.events[groups.back().last];
-            if (groups.back().last + 1 == i && prev.id == e.id && prev.lane == e.lane) {
-                groups.back().last = i;
-                groups.back().start = std::min(groups.back().start, e.at);
-                groups.back().end = std::max(groups.back().end, e.mark.end);
-            } else groups.push_back({i, i, e.at, e.mark.end, true});
-        } else groups.push_back({i, i, e.at, e.mark.span ? e.mark.end : e.at, e.mark.span});
+        if (e.mark.span && open && open->span && open->last + 1 == i && tl.events[i - 1].id == e.id &&
+            tl.events[i - 1].lane == e.lane) {
+            open->last = i;
+            open->start = std::min(open->start, e.at);
+            open->end = std::max(open->end, e.mark.end);
+        } else {
+            if (open) close(*open);
+            open = Group{i, i, e.at, e.mark.span ? e.mark.end : e.at, e.mark.span};
+        }
 
-        const Rect rect = lane_rect(e.lane);
-        const Palette pal = palette(c, e.style);
+        const Rect& rect = lane_rects[e.lane];
+        const std::size_t palette_index = std::size_t(e.style) < palettes.size() ? std::size_t(e.style) : 0;
+        const Palette& pal = palettes[palette_index];
         if (!e.mark.span) {
             if (e.at < win.start || e.at > win.end) continue;
             // Marks of one shape and style that fall on the pixel column of the one drawn before
@@ -271,7 +382,8 @@ TimelineResponse show(Ui& ui, const Timeline& tl) {
             std::int32_t& seen = last_column[(e.lane * 5 + std::size_t(e.mark.kind) % 5) * 10 + std::size_t(e.style) % 10];
             if (seen == column && e.mark.kind != MarkKind::Bar) continue;
             seen = column;
-            paint_instant(p, e.mark.kind, e.mark.size, x, rect, pal);
+            const std::size_t stamp = (e.lane * 5 + std::size_t(e.mark.kind) % 5) * palettes.size() + palette_index;
+            stamps.draw(stamp, x, e.mark.size, [&] { paint_instant(p, e.mark.kind, e.mark.size, x, rect, pal); });
             continue;
         }
         if (e.at > win.end || e.mark.end < win.start || e.mark.end <= e.at) continue;
@@ -285,48 +397,23 @@ TimelineResponse show(Ui& ui, const Timeline& tl) {
         seen = cols;
         paint_bar(p, Rect({x1, rect.min.y + inset}, {std::max(x1 + 0.8f, x2), rect.max.y - inset}), 0, pal);
     }
+    if (open) close(*open);
 
-    if (tl.selected) {
-        for (const Group& g : groups) {
-            const Event& e = tl.events[g.first];
-            if (e.id != *tl.selected) continue;
-            const Rect rect = lane_rect(e.lane);
-            if (!g.span) {
-                if (e.at >= win.start && e.at <= win.end) p.circle_stroke({x_of(e.at), rect.centre().y}, 7.5f, {1, c.text});
-                continue;
-            }
-            if (g.start > win.end || g.end < win.start || g.end <= g.start) continue;
-            const float x1 = std::max(x_of(g.start), plot_left);
-            const float x2 = std::min(x_of(g.end), plot_right);
-            p.rect_stroke(Rect({x1, rect.min.y + inset}, {std::max(x1 + 0.8f, x2), rect.max.y - inset}), 0, {1, c.text});
+    for (const Group& g : selected_groups) {
+        const Event& e = tl.events[g.first];
+        const Rect& rect = lane_rects[e.lane];
+        if (!g.span) {
+            if (e.at >= win.start && e.at <= win.end) p.circle_stroke({x_of(e.at), rect.centre().y}, 7.5f, {1, c.text});
+            continue;
         }
+        if (g.start > win.end || g.end < win.start || g.end <= g.start) continue;
+        const float x1 = std::max(x_of(g.start), plot_left);
+        const float x2 = std::min(x_of(g.end), plot_right);
+        p.rect_stroke(Rect({x1, rect.min.y + inset}, {std::max(x1 + 0.8f, x2), rect.max.y - inset}), 0, {1, c.text});
     }
+    list->PopClipRect();
 
-    const ImGuiIO& io = ImGui::GetIO();
-    const ImVec2 m = io.MousePos;
-    if (r.hovered && ImGui::IsMousePosValid(&m)) {
-        const Group* hit = nullptr;
-        float best = std::numeric_limits<float>::infinity();
-        for (const Group& g : groups) {
-            const Event& e = tl.events[g.first];
-            const Rect rect = lane_rect(e.lane);
-            if (!g.span) {
-                if (e.at < win.start || e.at > win.end) continue;
-                const float dx = std::fabs(m.x - x_of(e.at));
-                if (dx <= 5 && std::fabs(m.y - rect.centre().y) <= st.lane_height / 2 && dx < best) {
-                    best = dx;
-                    hit = &g;
-                }
-                continue;
-            }
-            if (g.start > win.end || g.end < win.start) continue;
-            const float xs = x_of(g.start);
-            const float xe = std::max(x_of(g.end), xs + 3);
-            if (m.y >= rect.min.y + inset && m.y <= rect.max.y - inset && m.x >= xs - 1.5f && m.x <= xe + 1.5f && 0 < best) {
-                best = 0;
-                hit = &g;
-            }
-        }
+    if (hit_testing) {
         if (hit) {
             out.hovered = tl.events[hit->first].id;
             for (std::size_t i = hit->first; i <= hit->last; ++i)
