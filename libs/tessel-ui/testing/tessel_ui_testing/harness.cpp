@@ -39,6 +39,9 @@ Harness::Harness(HarnessOptions options)
     io.LogFilename = nullptr;
     io.DisplaySize = options_.display;
     io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+    // As the application's OpenGL 3 renderer does: draw lists past 65,536 vertices go on in new
+    // commands with a vertex offset instead of running out of 16-bit indices.
+    io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
     io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
     set_key_map(io);
     textures_ = std::make_unique<Textures>();

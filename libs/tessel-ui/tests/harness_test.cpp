@@ -1,0 +1,53 @@
+// The harness draws as the application's renderer does: a draw list past 65,536 vertices goes on in
+// commands with a vertex offset, and every index of every command lands on a vertex.
+#include <tessel_ui/painter.hpp>
+#include <tessel_ui/theme.hpp>
+#include <tessel_ui_testing/harness.hpp>
+
+#include <gtest/gtest.h>
+
+#include <imgui.h>
+
+#include <algorithm>
+
+namespace {
+
+using tessel_ui::Colour;
+using tessel_ui::Rect;
+using tessel_ui::testing::Harness;
+
+TEST(HarnessDrawLists, ABigListSplitsByVertexOffset) {
+    Harness h;
+    constexpr int rects = 30'000;  // four vertices each: 120,000 in one list
+    h.frame([&](tessel_ui::Ui& ui) {
+        const tessel_ui::Painter p = ui.painter();
+        for (int i = 0; i < rects; ++i) {
+            const float x = float(i % 600) * 2, y = float(i / 600) * 2;
+            p.rect_filled(Rect({x, y}, {x + 1, y + 1}), 0, Colour::rgb(0x102030 + std::uint32_t(i % 7)));
+        }
+    });
+    const ImDrawData* data = h.draw_data();
+    ASSERT_NE(data, nullptr);
+    const ImDrawList* big = nullptr;
+    for (int i = 0; i < data->CmdListsCount; ++i)
+        if (data->CmdLists[i]->VtxBuffer.Size > 65'536) big = data->CmdLists[i];
+    ASSERT_NE(big, nullptr);
+    EXPECT_GE(big->VtxBuffer.Size, rects * 4);
+    bool offset_seen = false;
+    unsigned highest = 0;
+    for (const ImDrawCmd& cmd : big->CmdBuffer) {
+        if (cmd.UserCallback) continue;
+        offset_seen = offset_seen || cmd.VtxOffset > 0;
+        for (unsigned k = 0; k < cmd.ElemCount; ++k) {
+            const unsigned v = unsigned(big->IdxBuffer[int(cmd.IdxOffset + k)]) + cmd.VtxOffset;
+            ASSERT_LT(v, unsigned(big->VtxBuffer.Size)) << "command at vertex offset " << cmd.VtxOffset;
+            highest = std::max(highest, v);
+        }
+    }
+    EXPECT_TRUE(offset_seen);
+    // The last rectangle is reachable through the indices, at its place.
+    EXPECT_EQ(highest, unsigned(big->VtxBuffer.Size) - 1);
+    EXPECT_EQ(big->VtxBuffer[big->VtxBuffer.Size - 1].pos.y, float((rects - 1) / 600) * 2 + 1);
+}
+
+}  // namespace
