@@ -18,8 +18,8 @@ constexpr std::array<std::uint8_t, 256> decode_table = [] {
     return table;
 }();
 
-std::unexpected<std::string> invalid_symbol(std::size_t offset, std::uint8_t byte) {
-    return fail(fmt::format("Invalid symbol {}, offset {}.", byte, offset));
+std::unexpected<DecodeError> invalid_symbol(std::size_t offset, std::uint8_t byte) {
+    return std::unexpected(DecodeError{Fault::invalid_symbol, offset, byte});
 }
 
 }  // namespace
@@ -46,10 +46,20 @@ std::string encode(std::span<const std::uint8_t> bytes) {
     return out;
 }
 
+std::string DecodeError::text() const {
+    switch (fault) {
+    case Fault::invalid_symbol: return fmt::format("Invalid symbol {}, offset {}.", byte, offset);
+    case Fault::invalid_length: return fmt::format("Invalid input length: {}", offset);
+    case Fault::invalid_last_symbol: return fmt::format("Invalid last symbol {}, offset {}.", byte, offset);
+    case Fault::invalid_padding: break;
+    }
+    return "Invalid padding";
+}
+
 // The checks run in a fixed order, so a text with several faults always reports the same one: a
 // stray last byte (typically a line feed) first, then the first bad symbol of the complete quads,
 // then the faults of the last quad.
-Result<std::vector<std::uint8_t>> decode(std::string_view text) {
+std::expected<std::vector<std::uint8_t>, DecodeError> decode_detailed(std::string_view text) {
     const auto* in = reinterpret_cast<const std::uint8_t*>(text.data());
     const std::size_t length = text.size();
     const std::size_t remainder = length % 4;
@@ -98,19 +108,25 @@ Result<std::vector<std::uint8_t>> decode(std::string_view text) {
         last_symbol = byte;
     }
 
-    if (length > 0 && count < 2) return fail(fmt::format("Invalid input length: {}", body + count));
-    if ((padding + count) % 4 != 0) return fail("Invalid padding");
+    if (length > 0 && count < 2) return std::unexpected(DecodeError{Fault::invalid_length, body + count});
+    if ((padding + count) % 4 != 0) return std::unexpected(DecodeError{Fault::invalid_padding, length});
 
     const std::uint32_t n = std::uint32_t(symbols[0]) << 18 | std::uint32_t(symbols[1]) << 12 |
                             std::uint32_t(symbols[2]) << 6 | symbols[3];
     // Two symbols carry one byte and four spare bits, three carry two bytes and two spare bits.
     const std::uint32_t spare = count == 2 ? (n >> 12) & 0x0F : count == 3 ? (n >> 6) & 0x03 : 0;
-    if (spare != 0) return fail(fmt::format("Invalid last symbol {}, offset {}.", last_symbol, body + count - 1));
+    if (spare != 0) return std::unexpected(DecodeError{Fault::invalid_last_symbol, body + count - 1, last_symbol});
 
     if (count >= 2) out.push_back(std::uint8_t(n >> 16));
     if (count >= 3) out.push_back(std::uint8_t(n >> 8));
     if (count == 4) out.push_back(std::uint8_t(n));
     return out;
+}
+
+Result<std::vector<std::uint8_t>> decode(std::string_view text) {
+    auto bytes = decode_detailed(text);
+    if (!bytes) return fail(bytes.error().text());
+    return std::move(*bytes);
 }
 
 }  // namespace hvx_core::base64

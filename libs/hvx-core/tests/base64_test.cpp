@@ -63,7 +63,30 @@ TEST_P(Base64Refuses, WithTheDecodersMessage) {
     EXPECT_EQ(got.error(), GetParam().error);
 }
 
+TEST_P(Base64Refuses, WithAStructuredErrorThatGivesTheSameText) {
+    auto got = hvx_core::base64::decode_detailed(GetParam().text);
+    ASSERT_FALSE(got);
+    EXPECT_EQ(got.error().text(), GetParam().error);
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, Base64Refuses, testing::ValuesIn(refused_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Base64, StructuredErrorsCarryTheFaultOffsetAndByte) {
+    using hvx_core::base64::DecodeError;
+    using hvx_core::base64::Fault;
+    const std::pair<const char*, DecodeError> cases[] = {
+        {"AA*A", {Fault::invalid_symbol, 2, '*'}},
+        {"AAAAA", {Fault::invalid_length, 5, 0}},
+        {"AB==", {Fault::invalid_last_symbol, 1, 'B'}},
+        {"AAAAAA=", {Fault::invalid_padding, 7, 0}},
+    };
+    for (const auto& [text, error] : cases) {
+        auto got = hvx_core::base64::decode_detailed(text);
+        ASSERT_FALSE(got) << text;
+        EXPECT_EQ(got.error(), error) << text;
+    }
+    EXPECT_EQ(hvx_core::base64::decode_detailed("Zm9v"), bytes_of("foo"));
+}
 
 }  // namespace

@@ -40,6 +40,7 @@ const Refusal refusals[] = {
     {"Zm-v", {Fault::BadSymbol, 2}},      // the URL-safe alphabet is not this one
     {"Zg==Zg==", {Fault::BadSymbol, 2}},  // padding only at the end
     {"Zm9v\n", {Fault::BadSymbol, 4}},
+    {"Z*9v\n", {Fault::BadSymbol, 1}},   // the first bad symbol, not the stray last byte
     {"Zm 9v", {Fault::BadSymbol, 2}},
 };
 
