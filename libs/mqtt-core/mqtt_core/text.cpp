@@ -1,5 +1,7 @@
 #include <mqtt_core/text.hpp>
 
+#include <hvx_core/utf8.hpp>
+
 namespace mqtt_core::text {
 namespace {
 
@@ -35,24 +37,6 @@ Step step_at(std::span<const std::uint8_t> s, std::size_t i) {
     return {v, need + 1, true};
 }
 
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 }  // namespace
 
 Scalar decode_at(std::span<const std::uint8_t> bytes, std::size_t i) {
@@ -62,15 +46,7 @@ Scalar decode_at(std::span<const std::uint8_t> bytes, std::size_t i) {
 }
 
 std::string lossy_utf8(std::span<const std::uint8_t> bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    for (std::size_t i = 0; i < bytes.size();) {
-        Step s = step_at(bytes, i);
-        if (s.valid) out.append(reinterpret_cast<const char*>(bytes.data() + i), s.length);
-        else append_utf8(out, U'\uFFFD');
-        i += s.length;
-    }
-    return out;
+    return hvx_core::utf8::lossy(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 bool is_white_space(char32_t c) {
