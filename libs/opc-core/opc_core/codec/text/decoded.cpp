@@ -13,6 +13,7 @@
 
 #include <array>
 #include <iterator>
+#include <type_traits>
 #include <utility>
 
 namespace opc_core::codec::text {
@@ -129,17 +130,7 @@ std::string guid_text(const Guid& guid) {
 std::string variant_text(const Variant& variant) {
     return std::visit(
         overloaded{
-            [](bool b) -> std::string { return b ? "true" : "false"; },
-            [](std::int8_t v) { return fmt::format("{}", v); },
-            [](std::uint8_t v) { return fmt::format("{}", v); },
-            [](std::int16_t v) { return fmt::format("{}", v); },
-            [](std::uint16_t v) { return fmt::format("{}", v); },
-            [](std::int32_t v) { return fmt::format("{}", v); },
-            [](std::uint32_t v) { return fmt::format("{}", v); },
-            [](std::int64_t v) { return fmt::format("{}", v); },
-            [](std::uint64_t v) { return fmt::format("{}", v); },
-            [](float v) { return format_float(v); },
-            [](double v) { return format_double(v); },
+            [&variant]<class T>(const T&) -> std::string requires std::is_arithmetic_v<T> { return *number_text(variant); },
             [](const NullableString& s) { return quoted_text(view_of(s), "null"); },
             [](const DateTime& t) { return date_time_text(t.ticks); },
             [](const Guid& g) { return guid_text(g); },

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <iterator>
+#include <type_traits>
 
 namespace opc_core::codec::text {
 namespace {
@@ -47,20 +48,23 @@ std::optional<BuiltinType> value_builtin_type(const Value& value) {
     return std::nullopt;
 }
 
+std::optional<std::string> number_text(const Variant& variant) {
+    return std::visit(
+        [](const auto& v) -> std::optional<std::string> {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, bool>) return v ? "true" : "false";
+            else if constexpr (std::is_same_v<T, float>) return format_float(v);
+            else if constexpr (std::is_same_v<T, double>) return format_double(v);
+            else if constexpr (std::is_integral_v<T>) return fmt::format("{}", v);
+            else return std::nullopt;
+        },
+        static_cast<const VariantData&>(variant));
+}
+
 std::string variant_plain_text(const Variant& variant) {
     return std::visit(
         overloaded{
-            [](bool b) -> std::string { return b ? "true" : "false"; },
-            [](std::int8_t v) { return fmt::format("{}", v); },
-            [](std::uint8_t v) { return fmt::format("{}", v); },
-            [](std::int16_t v) { return fmt::format("{}", v); },
-            [](std::uint16_t v) { return fmt::format("{}", v); },
-            [](std::int32_t v) { return fmt::format("{}", v); },
-            [](std::uint32_t v) { return fmt::format("{}", v); },
-            [](std::int64_t v) { return fmt::format("{}", v); },
-            [](std::uint64_t v) { return fmt::format("{}", v); },
-            [](float v) { return format_float(v); },
-            [](double v) { return format_double(v); },
+            [&variant]<class T>(const T&) -> std::string requires std::is_arithmetic_v<T> { return *number_text(variant); },
             [](const NullableString& s) { return text_or_empty(s); },
             [](const DateTime& t) { return format_datetime(t.ticks).value_or(std::string()); },
             [](const Guid& g) {

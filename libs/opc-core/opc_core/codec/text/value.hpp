@@ -19,6 +19,10 @@ std::string variant_type_name(const Variant& variant);
 // scalar's own type, or an array's element type.
 std::optional<BuiltinType> value_builtin_type(const Value& value);
 
+// Boolean as "true" or "false", the integers in decimal, Float and Double by `format_float` and
+// `format_double`; none for the other types.
+std::optional<std::string> number_text(const Variant& variant);
+
 // Numbers in decimal (Float and Double by `format_float`/`format_double`), texts alone (null as
 // empty), DateTime in ISO 8601, Guid in 36 characters, ByteString in uppercase hexadecimal,
 // NodeIds in their text form, StatusCode by `status_csv_text`, QualifiedName as "{ns}:{name}";
