@@ -265,6 +265,29 @@ TEST_F(HexViewFrames, SelectionGroupAndUnderlines) {
     EXPECT_NEAR(g4->max.x, x_at(6, 2), 0.5);
 }
 
+TEST_F(HexViewFrames, ScrollsTheSelectionsRowNearTheTop) {
+    std::vector<std::uint8_t> bytes(96, 0x5A);  // six rows
+    HexView view;
+    view.id = Id::global("hex-scroll");
+    view.bytes = bytes;
+    view.max_height = 48;
+    view.selection = ByteRange{70, 72};  // row 4: scrolled to (4 - 1) rows of 20
+    view.scroll_to_selection = true;
+    HexViewOutput out;
+    const auto body = [&](Ui& ui) {
+        ui.set_spacing({0, 0});
+        out = show(ui, view);
+    };
+    h.move_mouse({x_at(1, 1), 10});
+    h.frame(body);
+    h.frame(body);
+    EXPECT_EQ(out.hovered_byte, Index(3 * 16 + 1));
+    // Cleared by the caller: the view stays where it is.
+    view.scroll_to_selection = false;
+    h.frame(body);
+    EXPECT_EQ(out.hovered_byte, Index(3 * 16 + 1));
+}
+
 class LinkedFrames : public HexViewFrames {
 protected:
     HexView view;
