@@ -45,7 +45,7 @@ EventFilter sample_event_filter() {
 DataChangeNotification sample_data_change() {
     opc_core::DataValue value;
     value.value = Value(Variant(21.5));
-    value.source_timestamp = 133'486'022'450'000'000;
+    value.source_timestamp = 133'486'382'450'000'000;
     opc_core::DataValue uncertain;
     uncertain.value = Value(Variant(opc_core::NullableString("on")));
     uncertain.status = 0x40920000;
