@@ -68,8 +68,10 @@ TEST(FilterServices, EveryStructureRoundTripsAndRefusesEveryTruncation) {
     filter_result.where_clause_result.element_results = {ContentFilterElementResult{0x80000000, {0, 0x80010000}, {}}};
     opc_core::DiagnosticInfo diagnostics;
     diagnostics.additional_info = "expired";
-    EventNotificationList events{{EventFieldList{0x80000001, {Value(Variant(opc_core::NullableByteString(opc_core::ByteString{1, 2}))),
-                                                              Value(), Value(Variant(opc_core::LocalizedText{{}, std::string("high")}))}}}};
+    EventFieldList fields{0x80000001, {}};
+    fields.event_fields = {Value(Variant(opc_core::NullableByteString(opc_core::ByteString{1, 2}))), Value(),
+                           Value(Variant(opc_core::LocalizedText{{}, std::string("high")}))};
+    EventNotificationList events{{fields, EventFieldList{}}};
     TransferSubscriptionsResponse transferred;
     transferred.results = {TransferResult{0, {4, 5}}, TransferResult{0x80280000, {}}};
     ReadProcessedDetails processed{{133'000'000'000'000'000}, {133'000'036'000'000'000}, 3'600'000.0,
