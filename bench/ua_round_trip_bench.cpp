@@ -1,10 +1,6 @@
-// Round trips per second of a small request over a None secure channel: our client against our
-// server, and against node-opcua's server when tests/peers is installed. The ratio of the two
-// GetEndpoints items/s figures compares the stacks on the same machine.
-//
-// FindServers is measured against our server only: node-opcua answers it after a deliberate
-// 100 ms pause (the short delay OPC 10000-4 §5.4.2 suggests against floods of unsecured
-// discovery requests), so against node-opcua it measures that timer and not the stacks.
+// Round trips per second of a small request (GetEndpoints) over a None secure channel: our client
+// against our server, and against node-opcua's server when tests/peers is installed. The ratio
+// of the two items/s figures compares the stacks on the same machine.
 #include "peer_process.hpp"
 
 #include <ua/client/channel.hpp>
@@ -35,9 +31,7 @@ void run(asio::io_context& io, F body) {
     }
 }
 
-enum class Request { GetEndpoints, FindServers };
-
-void round_trips(benchmark::State& state, const std::string& url, asio::io_context& io, Request kind) {
+void round_trips(benchmark::State& state, const std::string& url, asio::io_context& io) {
     std::shared_ptr<ua::client::Channel> channel;
     std::string failure;
     run(io, [&]() -> asio::awaitable<void> {
@@ -49,14 +43,14 @@ void round_trips(benchmark::State& state, const std::string& url, asio::io_conte
         state.SkipWithError(failure.c_str());
         return;
     }
+    // Not FindServers: node-opcua answers it only after a deliberate 100 ms pause (the short delay
+    // OPC 10000-4 §5.4.2 suggests against floods of unsecured discovery requests), so against
+    // node-opcua it would time that timer and not the stacks.
     for (auto _ : state) {
         bool ok = false;
-        run(io, [&]() -> asio::awaitable<void> {
-            if (kind == Request::GetEndpoints) ok = (co_await channel->get_endpoints(url)).has_value();
-            else ok = (co_await channel->find_servers(url)).has_value();
-        });
+        run(io, [&]() -> asio::awaitable<void> { ok = (co_await channel->get_endpoints(url)).has_value(); });
         if (!ok) {
-            state.SkipWithError("the request failed");
+            state.SkipWithError("GetEndpoints failed");
             break;
         }
     }
@@ -64,23 +58,18 @@ void round_trips(benchmark::State& state, const std::string& url, asio::io_conte
     run(io, [&]() -> asio::awaitable<void> { co_await channel->close(); });
 }
 
-void our_server(benchmark::State& state, Request kind) {
+void BM_OurClientOurServer(benchmark::State& state) {
     asio::io_context io;
     asio::ip::tcp::acceptor acceptor(io, {asio::ip::make_address("127.0.0.1"), 0});
     ua::server::ServerConfig config;
     config.host = "127.0.0.1";
     ua::server::Server server(config);
     asio::co_spawn(io, server.run(acceptor), asio::detached);
-    round_trips(state, "opc.tcp://127.0.0.1:" + std::to_string(acceptor.local_endpoint().port()), io, kind);
+    round_trips(state, "opc.tcp://127.0.0.1:" + std::to_string(acceptor.local_endpoint().port()), io);
     server.stop();
     io.run_for(std::chrono::milliseconds(100));
 }
-
-void BM_OurClientOurServer(benchmark::State& state) { our_server(state, Request::GetEndpoints); }
 BENCHMARK(BM_OurClientOurServer)->UseRealTime();
-
-void BM_OurClientOurServerFindServers(benchmark::State& state) { our_server(state, Request::FindServers); }
-BENCHMARK(BM_OurClientOurServerFindServers)->UseRealTime();
 
 void BM_OurClientNodeOpcuaServer(benchmark::State& state) {
     const std::string dir = ua_test::peers_dir();
@@ -100,7 +89,7 @@ void BM_OurClientNodeOpcuaServer(benchmark::State& state) {
         return;
     }
     asio::io_context io;
-    round_trips(state, "opc.tcp://127.0.0.1:" + std::to_string(port) + "/peer", io, Request::GetEndpoints);
+    round_trips(state, "opc.tcp://127.0.0.1:" + std::to_string(port) + "/peer", io);
 }
 BENCHMARK(BM_OurClientNodeOpcuaServer)->UseRealTime();
 
