@@ -1,4 +1,4 @@
-// Round trips per second of a small request (FindServers) over a None secure channel: our client
+// Round trips per second of a small request (GetEndpoints) over a None secure channel: our client
 // against our server, and against node-opcua's server when tests/peers is installed. The ratio
 // of the two items/s figures compares the stacks on the same machine.
 #include "peer_process.hpp"
@@ -43,11 +43,14 @@ void round_trips(benchmark::State& state, const std::string& url, asio::io_conte
         state.SkipWithError(failure.c_str());
         return;
     }
+    // Not FindServers: node-opcua answers it only after a deliberate 100 ms pause (the short delay
+    // OPC 10000-4 §5.4.2 suggests against floods of unsecured discovery requests), so against
+    // node-opcua it would time that timer and not the stacks.
     for (auto _ : state) {
         bool ok = false;
-        run(io, [&]() -> asio::awaitable<void> { ok = (co_await channel->find_servers(url)).has_value(); });
+        run(io, [&]() -> asio::awaitable<void> { ok = (co_await channel->get_endpoints(url)).has_value(); });
         if (!ok) {
-            state.SkipWithError("FindServers failed");
+            state.SkipWithError("GetEndpoints failed");
             break;
         }
     }

@@ -3,10 +3,14 @@
 // secure channel and the services, and how the rest is cut. The handler must never crash nor hold
 // more than its limits; everything it sends is a whole message; a closing answer to bad input
 // ends with an ERR; after the close nothing more goes out. Every message body that decodes
-// encodes to bytes that decode and encode to the same bytes again.
+// encodes to bytes that decode and encode to the same bytes again, and so does every structure an
+// ExtensionObject holds, whether its body is raw or decoded field by field by opc-core.
 #include <ua/server/connection.hpp>
 #include <ua/wire/frame.hpp>
 #include <ua/wire/services.hpp>
+
+#include <opc_core/codec/decode.hpp>
+#include <opc_core/codec/decoder.hpp>
 
 #include <cstdlib>
 #include <vector>
@@ -40,6 +44,18 @@ void round_trip(ByteSpan body) {
     check(encode_message(*second) == again);
 }
 
+void extension_round_trip(ByteSpan bytes) {
+    opc_core::codec::Decoder d(bytes, opc_core::codec::Limits{}, false, true);
+    auto object = opc_core::codec::decode_extension_object(d, std::string_view("Body"));
+    if (!object) return;
+    auto first = from_extension(*object);
+    if (!first) return;
+    const Bytes again = encode_message(*first);
+    auto second = from_extension(to_extension(*first));
+    check(second.has_value());
+    check(encode_message(*second) == again);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -47,6 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t mode = data[0];
     ByteSpan rest(data + 1, size - 1);
     round_trip(rest);
+    extension_round_trip(rest);
 
     server::ServerConfig config;
     config.limits = {8192, 8192, 65536, 16};

@@ -12,6 +12,7 @@ inline constexpr std::uint32_t Good = 0;
 inline constexpr std::uint32_t Bad_InternalError = 0x80020000;
 inline constexpr std::uint32_t Bad_DecodingError = 0x80070000;
 inline constexpr std::uint32_t Bad_EncodingLimitsExceeded = 0x80080000;
+inline constexpr std::uint32_t Bad_DataTypeIdUnknown = 0x80110000;
 inline constexpr std::uint32_t Bad_RequestTooLarge = 0x80B80000;
 inline constexpr std::uint32_t Bad_ResponseTooLarge = 0x80B90000;
 inline constexpr std::uint32_t Bad_CommunicationError = 0x80050000;

@@ -183,6 +183,44 @@ UA_FIELDS(ServerStatusDataType) { return io(m.start_time) && io(m.current_time) 
 UA_FIELDS(EUInformation) { return io(m.namespace_uri) && io(m.unit_id) && io(m.display_name) && io(m.description); }
 UA_FIELDS(Range) { return io(m.low) && io(m.high); }
 
+UA_FIELDS(ContentFilterElement) { return io(m.filter_operator) && io(m.filter_operands); }
+UA_FIELDS(ContentFilter) { return io(m.elements); }
+UA_FIELDS(ElementOperand) { return io(m.index); }
+UA_FIELDS(LiteralOperand) { return io(m.value); }
+UA_FIELDS(AttributeOperand) {
+    return io(m.node_id) && io(m.alias) && io(m.browse_path) && io(m.attribute_id) && io(m.index_range);
+}
+UA_FIELDS(SimpleAttributeOperand) {
+    return io(m.type_definition_id) && io(m.browse_path) && io(m.attribute_id) && io(m.index_range);
+}
+UA_FIELDS(ContentFilterElementResult) {
+    return io(m.status_code) && io(m.operand_status_codes) && io(m.operand_diagnostic_infos);
+}
+UA_FIELDS(ContentFilterResult) { return io(m.element_results) && io(m.element_diagnostic_infos); }
+UA_FIELDS(EventFilter) { return io(m.select_clauses) && io(m.where_clause); }
+UA_FIELDS(EventFilterResult) {
+    return io(m.select_clause_results) && io(m.select_clause_diagnostic_infos) && io(m.where_clause_result);
+}
+UA_FIELDS(MonitoredItemNotification) { return io(m.client_handle) && io(m.value); }
+UA_FIELDS(DataChangeNotification) { return io(m.monitored_items) && io(m.diagnostic_infos); }
+UA_FIELDS(StatusChangeNotification) { return io(m.status) && io(m.diagnostic_info); }
+UA_FIELDS(EventFieldList) { return io(m.client_handle) && io(m.event_fields); }
+UA_FIELDS(EventNotificationList) { return io(m.events); }
+UA_FIELDS(TransferResult) { return io(m.status_code) && io(m.available_sequence_numbers); }
+UA_FIELDS(TransferSubscriptionsRequest) {
+    return io(m.request_header) && io(m.subscription_ids) && io(m.send_initial_values);
+}
+UA_FIELDS(TransferSubscriptionsResponse) { return io(m.response_header) && io(m.results) && io(m.diagnostic_infos); }
+UA_FIELDS(AggregateConfiguration) {
+    return io(m.use_server_capabilities_defaults) && io(m.treat_uncertain_as_bad) && io(m.percent_data_bad) &&
+           io(m.percent_data_good) && io(m.use_sloped_extrapolation);
+}
+UA_FIELDS(ReadProcessedDetails) {
+    return io(m.start_time) && io(m.end_time) && io(m.processing_interval) && io(m.aggregate_type) &&
+           io(m.aggregate_configuration);
+}
+UA_FIELDS(EnumValueType) { return io(m.value) && io(m.display_name) && io(m.description); }
+
 #undef UA_FIELDS
 
 namespace {
@@ -212,6 +250,7 @@ struct Encoder {
     bool operator()(const opc_core::NodeId& v) { return check(w::write_node_id(out, v)); }
     bool operator()(bool v) { return w::write_boolean(out, v), true; }
     bool operator()(std::int32_t v) { return w::write_int32(out, v), true; }
+    bool operator()(std::int64_t v) { return w::write_int64(out, v), true; }
     bool operator()(double v) { return w::write_double(out, v), true; }
     bool operator()(const opc_core::ExpandedNodeId& v) { return check(w::write_expanded_node_id(out, v)); }
     bool operator()(const opc_core::QualifiedName& v) { return check(w::write_qualified_name(out, v)); }
@@ -270,6 +309,7 @@ struct Decoder {
     }
     bool operator()(bool& v) { return keep(c::read_boolean(d), v); }
     bool operator()(std::int32_t& v) { return keep(c::read_int32(d), v); }
+    bool operator()(std::int64_t& v) { return keep(c::read_int64(d), v); }
     bool operator()(double& v) { return keep(c::read_double(d), v); }
     bool operator()(opc_core::ExpandedNodeId& v) { return keep(c::read_expanded_node_id(d), v); }
     bool operator()(opc_core::QualifiedName& v) { return (*this)(v.namespace_index) && (*this)(v.name); }
@@ -292,7 +332,28 @@ struct Decoder {
         return true;
     }
     bool operator()(opc_core::ExtensionObject& v) {
-        return keep(c::decode_extension_object(d, std::string_view("AdditionalHeader")), v);
+        // OPC 10000-6 §5.2.2.15: the type id, an encoding byte, then a length-prefixed body. The
+        // body stays raw bytes, however well its type is known: `from_extension` decodes it on
+        // demand, and one decode never recurses into nested ExtensionObjects.
+        auto type_id = c::read_node_id(d);
+        if (!type_id) return error = std::move(type_id.error()), false;
+        std::uint8_t encoding = 0;
+        if (!(*this)(encoding)) return false;
+        if (encoding > 2) return error = c::field_path(d, c::DecodeErrorKind::BadExtensionObjectEncoding{encoding}), false;
+        v.type_id = std::move(*type_id);
+        if (encoding == 0) {
+            v.body = opc_core::ExtensionObject::NoBody{};
+            return true;
+        }
+        NullableByteString body;
+        if (!(*this)(body)) return false;
+        if (encoding == 1) {
+            v.body = opc_core::ExtensionObject::Binary{std::move(body)};
+        } else {
+            v.body = opc_core::ExtensionObject::Xml{
+                body ? NullableString(std::string(body->begin(), body->end())) : std::nullopt};
+        }
+        return true;
     }
     bool operator()(opc_core::DiagnosticInfo& v) {
         return keep(c::decode_diagnostic_info(d, std::string_view("DiagnosticInfo")), v);
@@ -391,6 +452,33 @@ Outcome<Message> decode_body(std::uint32_t binary_id, std::span<const std::uint8
     if (message && d.position != body.size())
         return failure(status::Bad_DecodingError, fmt::format("{} bytes follow the body", body.size() - d.position));
     return message;
+}
+
+opc_core::ExtensionObject to_extension(const Message& message) {
+    const auto id = std::visit([](const auto& m) { return std::remove_cvref_t<decltype(m)>::binary_id; }, message);
+    return {opc_core::NodeId{0, id}, opc_core::ExtensionObject::Binary{encode_body(message)}};
+}
+
+Outcome<Message> from_extension(const opc_core::ExtensionObject& object) {
+    const auto* numeric = std::get_if<std::uint32_t>(&object.type_id.identifier);
+    if (object.type_id.namespace_index != 0 || !numeric || !message_name(*numeric))
+        return failure(status::Bad_DataTypeIdUnknown, "the ExtensionObject's type id is not a known encoding id");
+    if (const auto* binary = std::get_if<opc_core::ExtensionObject::Binary>(&object.body)) {
+        if (!binary->bytes) return failure(status::Bad_DecodingError, "the ExtensionObject's body is null");
+        return decode_body(*numeric, *binary->bytes);
+    }
+    if (std::holds_alternative<opc_core::Structure>(object.body)) {
+        // A body opc-core decoded (or a caller built) field by field: write it out and read it
+        // back typed.
+        Encoder io;
+        if (!io(object)) return failure(status::Bad_DecodingError, "the ExtensionObject's structure cannot be encoded");
+        c::Decoder d(io.out.bytes, c::Limits{}, false, true);
+        Decoder raw{d, std::nullopt};
+        opc_core::ExtensionObject binary;
+        if (!raw(binary)) return failure(status::Bad_DecodingError, raw.error ? raw.error->text() : "");
+        return from_extension(binary);
+    }
+    return failure(status::Bad_DecodingError, "the ExtensionObject has no binary body");
 }
 
 std::optional<std::uint32_t> peek_binary_id(std::span<const std::uint8_t> body) {

@@ -356,6 +356,7 @@ struct PublishResponse {
 }  // namespace ua::wire
 
 #include <ua/wire/more_services.hpp>
+#include <ua/wire/filter_services.hpp>
 
 namespace ua::wire {
 
@@ -370,7 +371,13 @@ using Message = std::variant<ServiceFault, OpenSecureChannelRequest, OpenSecureC
                              CallRequest, CallResponse, CreateSubscriptionRequest, CreateSubscriptionResponse,
                              DeleteSubscriptionsRequest, DeleteSubscriptionsResponse, PublishRequest,
                              PublishResponse, AnonymousIdentityToken, UserNameIdentityToken, X509IdentityToken,
-                             BuildInfo, CreateMonitoredItemsRequest, CreateMonitoredItemsResponse, ModifyMonitoredItemsRequest, ModifyMonitoredItemsResponse, DeleteMonitoredItemsRequest, DeleteMonitoredItemsResponse, ModifySubscriptionRequest, ModifySubscriptionResponse, SetPublishingModeRequest, SetPublishingModeResponse, RepublishRequest, RepublishResponse, TranslateBrowsePathsToNodeIdsRequest, TranslateBrowsePathsToNodeIdsResponse, HistoryReadRequest, HistoryReadResponse, ReadRawModifiedDetails, HistoryData, Argument, ServerStatusDataType, EUInformation, Range>;
+                             BuildInfo, CreateMonitoredItemsRequest, CreateMonitoredItemsResponse, ModifyMonitoredItemsRequest, ModifyMonitoredItemsResponse, DeleteMonitoredItemsRequest, DeleteMonitoredItemsResponse, ModifySubscriptionRequest, ModifySubscriptionResponse, SetPublishingModeRequest, SetPublishingModeResponse, RepublishRequest, RepublishResponse, TranslateBrowsePathsToNodeIdsRequest, TranslateBrowsePathsToNodeIdsResponse, HistoryReadRequest, HistoryReadResponse, ReadRawModifiedDetails, HistoryData, Argument, ServerStatusDataType, EUInformation, Range,
+                             ContentFilterElement, ContentFilter, ElementOperand, LiteralOperand, AttributeOperand,
+                             SimpleAttributeOperand, ContentFilterElementResult, ContentFilterResult, EventFilter,
+                             EventFilterResult, MonitoredItemNotification, DataChangeNotification,
+                             StatusChangeNotification, EventFieldList, EventNotificationList, TransferResult,
+                             TransferSubscriptionsRequest, TransferSubscriptionsResponse, AggregateConfiguration,
+                             ReadProcessedDetails, EnumValueType>;
 
 struct MessageKind {
     std::uint32_t binary_id;
@@ -383,6 +390,23 @@ std::optional<std::string_view> message_name(std::uint32_t binary_id);
 // The fields alone, as an ExtensionObject body carries them, and back by the encoding id.
 std::vector<std::uint8_t> encode_body(const Message& message);
 Outcome<Message> decode_body(std::uint32_t binary_id, std::span<const std::uint8_t> body);
+
+// A structure as an ExtensionObject with a binary body, its type id the encoding NodeId.
+opc_core::ExtensionObject to_extension(const Message& message);
+// The structure an ExtensionObject holds (a filter, an operand, a notification, history details),
+// through the registry: a binary body, or a structure body built field by field, is decoded by
+// its namespace-0 encoding id. An id the registry does not know fails with Bad_DataTypeIdUnknown;
+// no body, an XML body or bad bytes with Bad_DecodingError.
+Outcome<Message> from_extension(const opc_core::ExtensionObject& object);
+// The same, for one expected type; another type fails with Bad_DataTypeIdUnknown.
+template <class T>
+Outcome<T> from_extension_as(const opc_core::ExtensionObject& object) {
+    auto message = from_extension(object);
+    if (!message) return std::unexpected(std::move(message.error()));
+    if (auto* typed = std::get_if<T>(&*message)) return std::move(*typed);
+    return failure(status::Bad_DataTypeIdUnknown, std::string("the ExtensionObject does not hold a ") +
+                                                      std::string(T::type_name));
+}
 
 // The encoding NodeId, then the body.
 std::vector<std::uint8_t> encode_message(const Message& message);
