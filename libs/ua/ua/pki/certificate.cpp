@@ -266,9 +266,11 @@ bool Certificate::signed_by(const Certificate& issuer) const {
     return good;
 }
 
-bool Certificate::self_signed() const {
-    return X509_NAME_cmp(X509_get_issuer_name(cert_.get()), X509_get_subject_name(cert_.get())) == 0 && signed_by(*this);
+bool Certificate::claims_self_signed() const {
+    return X509_NAME_cmp(X509_get_issuer_name(cert_.get()), X509_get_subject_name(cert_.get())) == 0;
 }
+
+bool Certificate::self_signed() const { return claims_self_signed() && signed_by(*this); }
 
 Outcome<SelfSigned> create_self_signed(const SelfSignedRequest& request) {
     if (request.key_bits < 1024 || request.key_bits > 16384)

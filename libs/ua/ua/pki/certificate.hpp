@@ -71,6 +71,8 @@ public:
     std::vector<std::string> ip_addresses() const;  // standard text forms
     std::int64_t not_before() const;  // Unix seconds
     std::int64_t not_after() const;
+    // Issuer equals subject.
+    bool claims_self_signed() const;
     // Issuer equals subject and the signature verifies with the certificate's own key.
     bool self_signed() const;
     // The signature verifies with `issuer`'s key.
@@ -113,10 +115,12 @@ struct SelfSignedRequest {
     std::vector<std::string> extended_key_usage{std::string(client_auth_oid), std::string(server_auth_oid)};
 };
 
-struct SelfSigned {
+// A certificate with its private key: an application instance identity.
+struct Identity {
     Certificate certificate;
     PrivateKey key;
 };
+using SelfSigned = Identity;
 
 // A new RSA key and a certificate signed with it (sha256WithRSAEncryption), with the extensions
 // subject key identifier, authority key identifier, basic constraints (not a CA), key usage,
