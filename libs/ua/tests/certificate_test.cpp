@@ -111,6 +111,13 @@ TEST(Certificates, EncodersAndReadersRoundTrip) {
     EXPECT_EQ(modulus_key, modulus_cert);
     auto key = PrivateKey::read_file(dir / "key.pem");
     ASSERT_TRUE(key) << key.error().text;
+    auto identity = read_identity(dir / "cert.der", dir / "key.pem");
+    ASSERT_TRUE(identity) << identity.error().text;
+    EXPECT_EQ(identity->certificate, made->certificate);
+    auto other = create_self_signed(app_request());
+    ASSERT_TRUE(other);
+    hvx_test::write_text(dir / "other.pem", *other->key.pkcs8_pem());
+    EXPECT_FALSE(read_identity(dir / "cert.der", dir / "other.pem"));
     auto der = made->key.pkcs8_der();
     ASSERT_TRUE(der);
     auto from_der = PrivateKey::from_der(*der);

@@ -272,6 +272,18 @@ bool Certificate::claims_self_signed() const {
 
 bool Certificate::self_signed() const { return claims_self_signed() && signed_by(*this); }
 
+Outcome<Identity> read_identity(const std::filesystem::path& certificate, const std::filesystem::path& key) {
+    auto cert = Certificate::read_file(certificate);
+    if (!cert) return std::unexpected(cert.error());
+    auto private_key = PrivateKey::read_file(key);
+    if (!private_key) return std::unexpected(private_key.error());
+    auto public_key = cert->public_key();
+    if (!public_key || EVP_PKEY_eq(public_key.get(), private_key->handle().get()) != 1)
+        return failure(status::Bad_CertificateInvalid,
+                       fmt::format("the private key {} is not the key of the certificate {}", key.string(), certificate.string()));
+    return Identity{std::move(*cert), std::move(*private_key)};
+}
+
 Outcome<SelfSigned> create_self_signed(const SelfSignedRequest& request) {
     if (request.key_bits < 1024 || request.key_bits > 16384)
         return failure(status::Bad_InternalError, fmt::format("an RSA key of {} bits is not offered", request.key_bits));

@@ -122,6 +122,10 @@ struct Identity {
 };
 using SelfSigned = Identity;
 
+// The certificate (read by its extension) and the private key (PEM or DER) of an identity;
+// fails when the key is not the certificate's.
+Outcome<Identity> read_identity(const std::filesystem::path& certificate, const std::filesystem::path& key);
+
 // A new RSA key and a certificate signed with it (sha256WithRSAEncryption), with the extensions
 // subject key identifier, authority key identifier, basic constraints (not a CA), key usage,
 // extended key usage and subject alternative names, in that order. Empty subject fields are left out.
