@@ -138,6 +138,8 @@ TEST(Certificates, ValidityCanStartInThePastAndBadRequestsFail) {
 
     request.alt_names = {{AltName::Kind::Ip, "not-an-address"}};
     EXPECT_FALSE(create_self_signed(request));
+    request.alt_names = {{AltName::Kind::Dns, "h\xc3\xb6st"}};
+    EXPECT_FALSE(create_self_signed(request));
     request = app_request();
     request.key_bits = 100;
     EXPECT_FALSE(create_self_signed(request));

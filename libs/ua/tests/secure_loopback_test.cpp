@@ -135,6 +135,33 @@ TEST_F(SecureLoopback, LargeMessagesSpanSecuredChunksWithSmallBuffers) {
     });
 }
 
+TEST_F(SecureLoopback, KeysOver2048BitsCarryTheExtraPaddingByte) {
+    // A 4096-bit server key: the client's OPN padding needs two size bytes.
+    const auto big = ua_test::identity("urn:test:big", 4096);
+    ASSERT_TRUE(big);
+    put_certificate(pki_.path() / "trusted", big->certificate);
+    Loopback loop(secured_config(big));
+    loop.run([&]() -> asio::awaitable<void> {
+        for (auto id : {sec::PolicyId::Basic256Sha256, sec::PolicyId::Aes256_Sha256_RsaPss}) {
+            auto opts = options(sec::policy(id), Mode::SignAndEncrypt);
+            opts.server_certificate = big->certificate.der();
+            auto channel = co_await client::Channel::open(loop.io.get_executor(), loop.url(), opts);
+            EXPECT_TRUE(channel) << channel.error().text;
+            if (!channel) continue;
+            auto renewed = co_await (*channel)->renew();
+            EXPECT_TRUE(renewed);
+            auto endpoints = co_await (*channel)->get_endpoints(loop.url());
+            EXPECT_TRUE(endpoints);
+            co_await (*channel)->close();
+        }
+        // Basic256 allows at most 2048 bits.
+        auto opts = options(sec::policy(sec::PolicyId::Basic256), Mode::Sign);
+        opts.server_certificate = big->certificate.der();
+        auto refused = co_await client::Channel::open(loop.io.get_executor(), loop.url(), opts);
+        EXPECT_EQ(refused ? status::Good : refused.error().status, status::Bad_SecurityChecksFailed);
+    });
+}
+
 TEST_F(SecureLoopback, AnUntrustedServerCertificateIsWrittenIntoRejected) {
     hvx_test::TempDir empty;
     Loopback loop(secured_config(server_));

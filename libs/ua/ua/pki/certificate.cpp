@@ -14,6 +14,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstring>
@@ -98,6 +99,11 @@ Outcome<void> add_alt_names(X509* cert, const std::vector<AltName>& alt_names) {
             }
             GENERAL_NAME_set0_value(name, GEN_IPADD, address);
         } else {
+            // IA5String holds ASCII only (RFC 5280 §4.2.1.6).
+            if (std::any_of(alt.value.begin(), alt.value.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+                GENERAL_NAME_free(name);
+                return done(failure(status::Bad_CertificateInvalid, fmt::format("{} is not plain ASCII", alt.value)));
+            }
             ASN1_IA5STRING* text = ASN1_IA5STRING_new();
             ASN1_STRING_set(text, alt.value.data(), static_cast<int>(alt.value.size()));
             GENERAL_NAME_set0_value(name, alt.kind == AltName::Kind::Uri ? GEN_URI : GEN_DNS, text);
