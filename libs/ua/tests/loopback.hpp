@@ -8,6 +8,7 @@
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
 #include <asio/io_context.hpp>
+#include <asio/post.hpp>
 #include <asio/ip/tcp.hpp>
 #include <asio/use_awaitable.hpp>
 
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <exception>
 #include <string>
+#include <thread>
 
 namespace ua_test {
 
@@ -57,6 +59,19 @@ struct Loopback {
         io.run_for(std::chrono::seconds(20));
         if (failure) std::rethrow_exception(failure);
         EXPECT_TRUE(finished) << "the test coroutine did not finish";
+    }
+};
+
+// Our server on a thread of its own while a peer process talks to it.
+struct ServerThread {
+    Loopback loop;
+    std::thread thread;
+    explicit ServerThread(ua::server::ServerConfig config) : loop(std::move(config)) {
+        thread = std::thread([this] { loop.io.run(); });
+    }
+    ~ServerThread() {
+        asio::post(loop.io, [this] { loop.server.stop(); });
+        thread.join();
     }
 };
 

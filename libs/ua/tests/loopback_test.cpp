@@ -233,8 +233,9 @@ TEST(Loopback, UnansweredRequestsTimeOut) {
     asio::co_spawn(io, mute_server(acceptor, config), asio::detached);
     bool done = false;
     asio::co_spawn(io, [&]() -> asio::awaitable<void> {
+        const client::ChannelOptions options;
         auto channel = co_await client::Channel::open(io.get_executor(),
-                                                      "opc.tcp://127.0.0.1:" + std::to_string(acceptor.local_endpoint().port()), {});
+                                                      "opc.tcp://127.0.0.1:" + std::to_string(acceptor.local_endpoint().port()), options);
         EXPECT_TRUE(channel);
         if (!channel) co_return;
         wire::GetEndpointsRequest request;
@@ -254,10 +255,11 @@ TEST(Loopback, InvalidUrlsAndUnreachableServersFail) {
     asio::io_context io;
     bool done = false;
     asio::co_spawn(io, [&]() -> asio::awaitable<void> {
-        auto bad = co_await client::Channel::open(io.get_executor(), "http://127.0.0.1:1", {});
+        const client::ChannelOptions options;
+        auto bad = co_await client::Channel::open(io.get_executor(), "http://127.0.0.1:1", options);
         EXPECT_FALSE(bad);
         if (!bad) { EXPECT_EQ(bad.error().text, "Bad_TcpEndpointUrlInvalid: Endpoint url http://127.0.0.1:1 is not a valid / supported url"); }
-        auto closed = co_await client::Channel::open(io.get_executor(), "opc.tcp://127.0.0.1:" + std::to_string(hvx_test::free_tcp_port()), {});
+        auto closed = co_await client::Channel::open(io.get_executor(), "opc.tcp://127.0.0.1:" + std::to_string(hvx_test::free_tcp_port()), options);
         EXPECT_FALSE(closed);
         if (!closed) { EXPECT_EQ(closed.error().status, status::Bad_ServerNotConnected); }
         done = true;

@@ -102,18 +102,7 @@ TEST_F(NodeOpcua, OurClientGetsTheServersEndpointsAndTheTapSeesEveryChunk) {
     }
 }
 
-// Our server on a thread of its own while the node script runs.
-struct ServerThread {
-    ua_test::Loopback loop;
-    std::thread thread;
-    explicit ServerThread(server::ServerConfig config) : loop(std::move(config)) {
-        thread = std::thread([this] { loop.io.run(); });
-    }
-    ~ServerThread() {
-        asio::post(loop.io, [this] { loop.server.stop(); });
-        thread.join();
-    }
-};
+using ua_test::ServerThread;
 
 TEST_F(NodeOpcua, NodeClientGetsOurEndpoints) {
     ServerThread ours(ua_test::Loopback::make_config());

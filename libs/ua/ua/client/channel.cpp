@@ -1,5 +1,7 @@
 #include <ua/client/channel.hpp>
 
+#include <ua/pki/trust.hpp>
+#include <ua/sec/channel_security.hpp>
 #include <ua/sec/none_channel.hpp>
 #include <ua/wire/url.hpp>
 
@@ -68,6 +70,8 @@ struct Channel::Impl : std::enable_shared_from_this<Impl> {
     TransportLimits acknowledged;
     SendLimits send_limits;
     sec::NoneChannel channel;
+    sec::ChannelSecurity security;
+    std::optional<pki::Certificate> server_certificate;
     ChannelSecurityToken token;
     std::uint32_t next_request_id = 1;
     std::uint32_t next_handle = 1;
@@ -94,9 +98,17 @@ struct Channel::Impl : std::enable_shared_from_this<Impl> {
         options.tap(chunk);
     }
 
-    void send(Bytes chunk) {
+    // Taps the plaintext chunk, then signs and encrypts it as its type asks.
+    Outcome<void> send(Bytes chunk, MessageType type, std::uint32_t token_id) {
         tap(chunk, 0);
-        queue.push_back(std::move(chunk));
+        auto sealed = type == MessageType::Open ? security.seal_open(chunk) : security.seal(token_id, chunk);
+        if (!sealed) return std::unexpected(sealed.error());
+        queue.push_back(std::move(*sealed));
+        start_writing();
+        return {};
+    }
+
+    void start_writing() {
         if (!writing) {
             writing = true;
             asio::co_spawn(socket.get_executor(), write_loop(shared_from_this()), asio::detached);
@@ -148,23 +160,48 @@ struct Channel::Impl : std::enable_shared_from_this<Impl> {
         found->second->wake->cancel();
     }
 
+    // The checks of a received OPN's asymmetric header: our policy, the certificate we encrypted
+    // to as the sender, our own certificate as the receiver.
+    Outcome<void> check_open_header(const SecureChunk& chunk) const {
+        if (chunk.policy_uri != security.policy().uri)
+            return failure(status::Bad_SecurityPolicyRejected, "the server answered with another security policy");
+        if (!security.secured()) return {};
+        if (!chunk.sender_certificate || !server_certificate || *chunk.sender_certificate != server_certificate->der())
+            return failure(status::Bad_SecurityChecksFailed, "the server signed with another certificate than the endpoint's");
+        if (!chunk.receiver_thumbprint || *chunk.receiver_thumbprint != security.own()->certificate.thumbprint())
+            return failure(status::Bad_SecurityChecksFailed, "the server encrypted for another certificate than ours");
+        return {};
+    }
+
+    // Checks, decrypts and verifies a received OPN, MSG or CLO chunk: the plaintext chunk.
+    Outcome<Bytes> unseal(const Bytes& bytes) {
+        auto outer = parse_secure_chunk(bytes);
+        if (!outer) return std::unexpected(outer.error());
+        if (outer->header.type == MessageType::Open) {
+            if (auto ok = check_open_header(*outer); !ok) return std::unexpected(ok.error());
+            return security.unseal_open(bytes, outer->body_start - sequence_header_size);
+        }
+        if (outer->channel_id != channel.channel_id())
+            return failure(status::Bad_TcpSecureChannelUnknown, "the server used another channel id");
+        if (auto ok = channel.accept_token(*outer->token_id); !ok) return std::unexpected(ok.error());
+        return security.unseal(*outer->token_id, bytes);
+    }
+
     void on_chunk(const Bytes& bytes) {
-        tap(bytes, 1);
         auto header = parse_header(bytes);
         if (!header) return fail_all(header.error());
         if (header->type == MessageType::Error) {
+            tap(bytes, 1);
             auto err = decode_error(bytes);
             return fail_all(err ? error(err->status, err->reason) : err.error());
         }
-        auto secure = parse_secure_chunk(bytes);
+        auto plain = unseal(bytes);
+        if (!plain) return fail_all(plain.error());
+        tap(*plain, 1);
+        auto secure = parse_secure_chunk(*plain);
         if (!secure) return fail_all(secure.error());
-        if (secure->header.type != MessageType::Open) {
-            if (secure->channel_id != channel.channel_id())
-                return fail_all(error(status::Bad_TcpSecureChannelUnknown, "the server used another channel id"));
-            if (auto ok = channel.accept_token(*secure->token_id); !ok) return fail_all(ok.error());
-        }
         if (auto ok = channel.accept_sequence(secure->sequence_number); !ok) return fail_all(ok.error());
-        auto event = reassembler.add(*secure, bytes);
+        auto event = reassembler.add(*secure, *plain);
         if (!event) return fail_all(event.error());
         if (auto* done = std::get_if<Reassembler::Complete>(&*event)) {
             deliver(done->request_id, decode_message(done->body));
@@ -214,10 +251,14 @@ struct Channel::Impl : std::enable_shared_from_this<Impl> {
             },
             message);
         const std::uint32_t request_id = next_request_id++;
-        ChunkPlan plan{type, channel.channel_id(),
-                       type == MessageType::Open ? none_asymmetric_header() : symmetric_security_header(channel.send_token()),
+        const bool open = type == MessageType::Open;
+        const std::uint32_t token_id = channel.send_token();
+        ChunkPlan plan{type, channel.channel_id(), open ? security.open_header() : symmetric_security_header(token_id),
                        request_id};
-        auto chunks = split_message(plan, encode_message(message), send_limits, channel.send_sequence(),
+        SendLimits limits = send_limits;
+        limits.max_chunk_size = static_cast<std::uint32_t>(open ? security.open_plain_limit(limits.max_chunk_size)
+                                                                : security.message_plain_limit(limits.max_chunk_size));
+        auto chunks = split_message(plan, encode_message(message), limits, channel.send_sequence(),
                                     status::Bad_RequestTooLarge);
         if (!chunks) co_return std::unexpected(chunks.error());
         const bool expects_answer = type != MessageType::Close;
@@ -225,7 +266,13 @@ struct Channel::Impl : std::enable_shared_from_this<Impl> {
         wake.expires_after(std::chrono::milliseconds(timeout_ms));
         Pending waiting{&wake, std::nullopt};
         if (expects_answer) pending.emplace(request_id, &waiting);
-        for (auto& chunk : *chunks) send(std::move(chunk));
+        for (auto& chunk : *chunks) {
+            if (auto sent = send(std::move(chunk), type, token_id); !sent) {
+                pending.erase(request_id);
+                fail_all(sent.error());
+                co_return std::unexpected(sent.error());
+            }
+        }
         if (!expects_answer) co_return Outcome<Message>(CloseSecureChannelResponse{});
         co_await wake.async_wait(use_tuple);
         pending.erase(request_id);
@@ -237,8 +284,9 @@ struct Channel::Impl : std::enable_shared_from_this<Impl> {
     asio::awaitable<Outcome<void>> open_token(SecurityTokenRequestType type) {
         OpenSecureChannelRequest request;
         request.request_type = type;
-        request.security_mode = MessageSecurityMode::None;
-        request.client_nonce = opc_core::ByteString{};
+        request.security_mode = security.secured() ? security.mode() : MessageSecurityMode::None;
+        const Bytes client_nonce = security.make_nonce();
+        request.client_nonce = client_nonce;
         request.requested_lifetime = std::clamp<std::uint32_t>(options.channel_lifetime_ms, 10'000, 86'400'000);
         auto answer = co_await call(request, 0, MessageType::Open);
         if (!answer) co_return std::unexpected(answer.error());
@@ -247,6 +295,14 @@ struct Channel::Impl : std::enable_shared_from_this<Impl> {
             co_return failure(status::Bad_TcpMessageTypeInvalid, "the answer to OpenSecureChannel is another message");
         if (response->response_header.service_result & 0x80000000u)
             co_return failure(response->response_header.service_result);
+        if (security.secured()) {
+            const std::size_t nonce_size = response->server_nonce ? response->server_nonce->size() : 0;
+            if (nonce_size != security.policy().nonce_size)
+                co_return failure(status::Bad_SecurityChecksFailed,
+                                  fmt::format("the server nonce has {} bytes instead of {}", nonce_size,
+                                              security.policy().nonce_size));
+            security.install_keys(response->security_token.token_id, client_nonce, *response->server_nonce);
+        }
         token = response->security_token;
         channel.install(token);
         channel.use_newest();
@@ -332,11 +388,50 @@ struct Channel::Impl : std::enable_shared_from_this<Impl> {
     }
 };
 
+namespace {
+
+// The security the options ask for, after the server certificate passed the trust checks.
+Outcome<sec::ChannelSecurity> security_of(const ChannelOptions& options, std::optional<pki::Certificate>& server) {
+    if (options.security_policy_uri.empty() || options.security_policy_uri == none_policy_uri) {
+        if (options.security_mode != MessageSecurityMode::None)
+            return failure(status::Bad_SecurityModeRejected, "the security policy None has only the mode None");
+        return sec::ChannelSecurity{};
+    }
+    const sec::SecurityPolicy* policy = sec::find_policy(options.security_policy_uri);
+    if (!policy)
+        return failure(status::Bad_SecurityPolicyRejected,
+                       fmt::format("the security policy {} is not supported", options.security_policy_uri));
+    if (options.security_mode != MessageSecurityMode::Sign && options.security_mode != MessageSecurityMode::SignAndEncrypt)
+        return failure(status::Bad_SecurityModeRejected, "a secured channel needs the mode Sign or SignAndEncrypt");
+    if (!options.identity)
+        return failure(status::Bad_SecurityChecksFailed, "a secured channel needs the own certificate and key");
+    auto cert = pki::Certificate::from_der(options.server_certificate);
+    if (!cert) return std::unexpected(cert.error());
+    if (auto trusted = pki::check_server_certificate(options.pki_dir, *cert, options.server_application_uri, pki::unix_now());
+        !trusted)
+        return std::unexpected(trusted.error());
+    for (const std::uint32_t bits : {cert->key_bits(), options.identity->certificate.key_bits()}) {
+        if (bits < policy->min_key_bits || bits > policy->max_key_bits)
+            return failure(status::Bad_SecurityChecksFailed,
+                           fmt::format("a {}-bit key is outside {}-{} bits, which {} allows", bits,
+                                       policy->min_key_bits, policy->max_key_bits, policy->name));
+    }
+    server = *cert;
+    return sec::ChannelSecurity(*policy, options.security_mode, options.identity, std::move(*cert), true);
+}
+
+}  // namespace
+
 asio::awaitable<Outcome<std::shared_ptr<Channel>>> Channel::open(asio::any_io_executor executor, std::string url,
                                                                  ChannelOptions options) {
     auto endpoint = parse_endpoint_url(url);
     if (!endpoint) co_return std::unexpected(endpoint.error());
+    std::optional<pki::Certificate> server_certificate;
+    auto security = security_of(options, server_certificate);
+    if (!security) co_return std::unexpected(security.error());
     auto impl = std::make_shared<Impl>(executor, std::move(options), std::move(url));
+    impl->security = std::move(*security);
+    impl->server_certificate = std::move(server_certificate);
     if (auto shaken = co_await impl->handshake(*endpoint); !shaken) {
         impl->shutdown();
         co_return std::unexpected(shaken.error());
@@ -399,5 +494,6 @@ bool Channel::is_open() const { return !impl_->broken; }
 const ChannelSecurityToken& Channel::token() const { return impl_->token; }
 const TransportLimits& Channel::acknowledged() const { return impl_->acknowledged; }
 const std::string& Channel::url() const { return impl_->url; }
+const std::optional<pki::Certificate>& Channel::server_certificate() const { return impl_->server_certificate; }
 
 }  // namespace ua::client

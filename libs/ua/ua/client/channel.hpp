@@ -5,6 +5,7 @@
 #pragma once
 
 #include <ua/client/tap.hpp>
+#include <ua/pki/certificate.hpp>
 #include <ua/wire/error.hpp>
 #include <ua/wire/frame.hpp>
 #include <ua/wire/services.hpp>
@@ -13,7 +14,9 @@
 #include <asio/awaitable.hpp>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace ua::client {
@@ -27,12 +30,24 @@ struct ChannelOptions {
     std::uint32_t channel_lifetime_ms = 60'000;  // clamped to 10,000..86,400,000
     std::uint32_t request_timeout_ms = 15'000;   // clamped to 1,000..600,000; also the connect limit
     ChunkTap tap;
+
+    // Security. An empty policy URI is None. A secured channel needs the own certificate and key,
+    // the endpoint's server certificate (DER) and the PKI folder whose "trusted" folder must hold
+    // that certificate; a refused one is written into its "rejected" folder. When the server's
+    // application URI is given, the certificate must name it.
+    std::string security_policy_uri;
+    wire::MessageSecurityMode security_mode = wire::MessageSecurityMode::None;
+    std::shared_ptr<const pki::Identity> identity;
+    opc_core::ByteString server_certificate;
+    std::filesystem::path pki_dir;
+    std::string server_application_uri;
 };
 
 class Channel {
 public:
     // Resolves, connects and opens the channel; fails with the status of an ERR answer, of the
-    // URL (Bad_TcpEndpointUrlInvalid) or Bad_Timeout.
+    // URL (Bad_TcpEndpointUrlInvalid) or Bad_Timeout. Pass named options: g++ 12 destroys a
+    // braced temporary inside a co_await expression twice.
     static asio::awaitable<Outcome<std::shared_ptr<Channel>>> open(asio::any_io_executor executor, std::string url,
                                                                    ChannelOptions options);
     ~Channel();
@@ -57,6 +72,9 @@ public:
     // The limits the server acknowledged.
     const wire::TransportLimits& acknowledged() const;
     const std::string& url() const;
+    // The server certificate the channel was opened with (none for policy None), for the session
+    // layer to compare with the one CreateSession returns.
+    const std::optional<pki::Certificate>& server_certificate() const;
 
     struct Impl;
 

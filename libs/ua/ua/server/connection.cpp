@@ -1,9 +1,11 @@
 #include <ua/server/connection.hpp>
 
+#include <ua/pki/trust.hpp>
 #include <ua/wire/url.hpp>
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace ua::server {
@@ -83,24 +85,13 @@ void ConnectionHandler::on_chunk(const Bytes& chunk, Output& out) {
         header->type == MessageType::Error || header->type == MessageType::ReverseHello)
         return fail(out, error(status::Bad_TcpMessageTypeInvalid,
                                fmt::format("a {} message is not expected here", message_type_text(header->type))));
-    auto secure = parse_secure_chunk(chunk);
+    auto plain = unseal(chunk);
+    if (!plain) return fail(out, plain.error());
+    auto secure = parse_secure_chunk(*plain);
     if (!secure) return fail(out, secure.error());
     const bool open = secure->header.type == MessageType::Open;
-    if (open) {
-        if (secure->policy_uri != none_policy_uri)
-            return fail(out, error(status::Bad_SecurityPolicyRejected, "only the security policy None is offered"));
-        if (channel_.current() && secure->channel_id != channel_.channel_id())
-            return fail(out, error(status::Bad_TcpSecureChannelUnknown, "the secure channel id is not this channel's"));
-    } else {
-        if (!channel_.current() || secure->channel_id != channel_.channel_id())
-            return fail(out, error(status::Bad_TcpSecureChannelUnknown, "the secure channel is not open"));
-        if (auto ok = channel_.accept_token(*secure->token_id); !ok) return fail(out, ok.error());
-        if (*secure->token_id == channel_.current()->token_id) channel_.use_newest();
-        if (clock_.steady_ms() > token_expires_ms_)
-            return fail(out, error(status::Bad_SecureChannelTokenUnknown, "the security token has expired"));
-    }
     if (auto ok = channel_.accept_sequence(secure->sequence_number); !ok) return fail(out, ok.error());
-    auto event = reassembler_.add(*secure, chunk);
+    auto event = reassembler_.add(*secure, *plain);
     if (!event) return fail(out, event.error());
     auto* done = std::get_if<Reassembler::Complete>(&*event);
     if (!done) return;  // more chunks to come, or the client gave the request up
@@ -126,22 +117,90 @@ void ConnectionHandler::on_chunk(const Bytes& chunk, Output& out) {
     on_message(*message, done->request_id, out);
 }
 
+Outcome<Bytes> ConnectionHandler::unseal(const Bytes& chunk) {
+    auto outer = parse_secure_chunk(chunk);
+    if (!outer) return std::unexpected(outer.error());
+    if (outer->header.type == MessageType::Open) {
+        if (channel_.current() && outer->channel_id != channel_.channel_id())
+            return failure(status::Bad_TcpSecureChannelUnknown, "the secure channel id is not this channel's");
+        if (auto ok = accept_open_header(*outer); !ok) return std::unexpected(ok.error());
+        return security_.unseal_open(chunk, outer->body_start - sequence_header_size);
+    }
+    if (!channel_.current() || outer->channel_id != channel_.channel_id())
+        return failure(status::Bad_TcpSecureChannelUnknown, "the secure channel is not open");
+    if (auto ok = channel_.accept_token(*outer->token_id); !ok) return std::unexpected(ok.error());
+    if (*outer->token_id == channel_.current()->token_id) channel_.use_newest();
+    if (clock_.steady_ms() > token_expires_ms_)
+        return failure(status::Bad_SecureChannelTokenUnknown, "the security token has expired");
+    return security_.unseal(*outer->token_id, chunk);
+}
+
+Outcome<void> ConnectionHandler::accept_open_header(const SecureChunk& chunk) {
+    const sec::SecurityPolicy* policy = sec::find_policy(chunk.policy_uri.value_or(""));
+    const bool offered = policy && std::any_of(config_.security.begin(), config_.security.end(),
+                                               [&](const EndpointSecurity& e) { return e.policy == policy->id; });
+    if (!offered)
+        return failure(status::Bad_SecurityPolicyRejected,
+                       fmt::format("the security policy {} is not offered", chunk.policy_uri.value_or("")));
+    if (channel_.current()) {
+        // A renewal keeps the policy and the client certificate of the channel.
+        if (policy != &security_.policy())
+            return failure(status::Bad_SecurityPolicyRejected, "a renewal must keep the channel's security policy");
+        if (policy->secured() && chunk.sender_certificate != security_.peer()->der())
+            return failure(status::Bad_SecurityChecksFailed, "a renewal must keep the channel's client certificate");
+        return {};
+    }
+    if (!policy->secured()) {
+        security_ = {};
+        return {};
+    }
+    if (!config_.identity) return failure(status::Bad_SecurityPolicyRejected, "the server has no certificate");
+    if (chunk.receiver_thumbprint != config_.identity->certificate.thumbprint())
+        return failure(status::Bad_SecurityChecksFailed, "the request is not encrypted for this server's certificate");
+    auto client = pki::Certificate::from_der(chunk.sender_certificate.value_or(opc_core::ByteString{}));
+    if (!client) return failure(status::Bad_SecurityChecksFailed, client.error().text);
+    if (auto trusted = pki::check_client_certificate({config_.trust_clients, config_.trusted_clients_dir}, *client,
+                                                     clock_.utc_ticks() / 10'000'000 - 11'644'473'600);
+        !trusted)
+        return std::unexpected(trusted.error());
+    const std::uint32_t bits = client->key_bits();
+    if (bits < policy->min_key_bits || bits > policy->max_key_bits)
+        return failure(status::Bad_SecurityChecksFailed,
+                       fmt::format("the client's {}-bit key is outside what {} allows", bits, policy->name));
+    security_ = sec::ChannelSecurity(*policy, MessageSecurityMode::Invalid, config_.identity, std::move(*client), false);
+    return {};
+}
+
 void ConnectionHandler::on_open(const OpenSecureChannelRequest& request, std::uint32_t request_id, Output& out) {
-    if (request.security_mode != MessageSecurityMode::None)
-        return fail(out, error(status::Bad_SecurityModeRejected, "only the security mode None is offered"));
     const bool renew = request.request_type == SecurityTokenRequestType::Renew;
     if (renew != channel_.current().has_value())
         return fail(out, error(status::Bad_SecurityChecksFailed,
                                renew ? "there is no token to renew" : "the secure channel is already open"));
+    const sec::PolicyId policy = security_.policy().id;
+    const bool offered = std::any_of(config_.security.begin(), config_.security.end(), [&](const EndpointSecurity& e) {
+        return e.policy == policy && e.mode == request.security_mode;
+    });
+    if (!offered || (renew && request.security_mode != security_.mode()))
+        return fail(out, error(status::Bad_SecurityModeRejected,
+                               fmt::format("the security mode {} is not offered with {}",
+                                           static_cast<int>(request.security_mode), security_.policy().name)));
+    const std::size_t nonce_size = request.client_nonce ? request.client_nonce->size() : 0;
+    if (security_.secured() && nonce_size != security_.policy().nonce_size)
+        return fail(out, error(status::Bad_SecurityChecksFailed,
+                               fmt::format("the client nonce has {} bytes instead of {}", nonce_size,
+                                           security_.policy().nonce_size)));
+    security_.set_mode(request.security_mode);
     ChannelSecurityToken token{channel_id_, next_token_id_++, {clock_.utc_ticks()},
                                sec::revise_lifetime(request.requested_lifetime, config_.max_token_lifetime_ms)};
     channel_.install(token);
+    const Bytes server_nonce = security_.make_nonce();
+    if (security_.secured()) security_.install_keys(token.token_id, *request.client_nonce, server_nonce);
     // A token stays usable for a quarter of its lifetime past its end (OPC 10000-4 §5.5.2).
     token_expires_ms_ = clock_.steady_ms() + token.revised_lifetime + token.revised_lifetime / 4;
     OpenSecureChannelResponse response;
     response.response_header = header_for(request.request_header);
     response.security_token = token;
-    response.server_nonce = opc_core::ByteString{};
+    response.server_nonce = server_nonce;
     respond(MessageType::Open, response, request_id, out);
 }
 
@@ -156,16 +215,25 @@ ApplicationDescription ConnectionHandler::description() const {
 }
 
 std::vector<EndpointDescription> ConnectionHandler::endpoints() const {
-    EndpointDescription endpoint;
-    endpoint.endpoint_url = endpoint_url_text(config_.host, port_(), config_.path);
-    endpoint.server = description();
-    endpoint.security_mode = MessageSecurityMode::None;
-    endpoint.security_policy_uri = std::string(none_policy_uri);
-    endpoint.user_identity_tokens = {
-        UserTokenPolicy{std::string("anonymous"), UserTokenType::Anonymous, std::nullopt, std::nullopt, std::nullopt}};
-    endpoint.transport_profile_uri = std::string(uatcp_binary_profile);
-    endpoint.security_level = 0;
-    return {endpoint};
+    std::vector<EndpointDescription> out;
+    for (const auto& offered : config_.security) {
+        const sec::SecurityPolicy& policy = sec::policy(offered.policy);
+        EndpointDescription endpoint;
+        endpoint.endpoint_url = endpoint_url_text(config_.host, port_(), config_.path);
+        endpoint.server = description();
+        if (config_.identity) endpoint.server_certificate = config_.identity->certificate.der();
+        endpoint.security_mode = offered.mode;
+        endpoint.security_policy_uri = std::string(policy.uri);
+        endpoint.user_identity_tokens = {
+            UserTokenPolicy{std::string("anonymous"), UserTokenType::Anonymous, std::nullopt, std::nullopt, std::nullopt}};
+        endpoint.transport_profile_uri = std::string(uatcp_binary_profile);
+        // Encryption above signing alone, the newer policies above the older ones.
+        const int rank = static_cast<int>(offered.policy);
+        endpoint.security_level = static_cast<std::uint8_t>(
+            offered.mode == MessageSecurityMode::SignAndEncrypt ? 10 + rank : offered.mode == MessageSecurityMode::Sign ? rank : 0);
+        out.push_back(std::move(endpoint));
+    }
+    return out;
 }
 
 ResponseHeader ConnectionHandler::header_for(const RequestHeader& request, std::uint32_t result) const {
@@ -208,21 +276,28 @@ void ConnectionHandler::on_message(const Message& message, std::uint32_t request
 
 void ConnectionHandler::respond(MessageType type, const Message& message, std::uint32_t request_id, Output& out) {
     const Bytes body = encode_message(message);
-    ChunkPlan plan{type, channel_id_,
-                   type == MessageType::Open ? none_asymmetric_header() : symmetric_security_header(channel_.send_token()),
-                   request_id};
-    auto chunks = split_message(plan, body, send_limits_, channel_.send_sequence(), status::Bad_ResponseTooLarge);
+    const bool open = type == MessageType::Open;
+    const std::uint32_t token_id = channel_.send_token();
+    ChunkPlan plan{type, channel_id_, open ? security_.open_header() : symmetric_security_header(token_id), request_id};
+    SendLimits limits = send_limits_;
+    limits.max_chunk_size = static_cast<std::uint32_t>(open ? security_.open_plain_limit(limits.max_chunk_size)
+                                                            : security_.message_plain_limit(limits.max_chunk_size));
+    auto chunks = split_message(plan, body, limits, channel_.send_sequence(), status::Bad_ResponseTooLarge);
     if (!chunks) {
         // Too large for the client: a fault in its place.
         const auto* header = response_header_of(message);
         ServiceFault fault;
         fault.response_header = header ? *header : ResponseHeader{};
         fault.response_header.service_result = chunks.error().status;
-        chunks = split_message(plan, encode_message(fault), send_limits_, channel_.send_sequence(),
+        chunks = split_message(plan, encode_message(fault), limits, channel_.send_sequence(),
                                status::Bad_ResponseTooLarge);
         if (!chunks) return fail(out, chunks.error());
     }
-    for (auto& chunk : *chunks) out.send.push_back(std::move(chunk));
+    for (auto& chunk : *chunks) {
+        auto sealed = open ? security_.seal_open(chunk) : security_.seal(token_id, chunk);
+        if (!sealed) return fail(out, sealed.error());
+        out.send.push_back(std::move(*sealed));
+    }
 }
 
 }  // namespace ua::server

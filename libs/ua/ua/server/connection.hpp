@@ -3,6 +3,7 @@
 // On bad input it answers with an ERR message and asks for the connection to be closed.
 #pragma once
 
+#include <ua/sec/channel_security.hpp>
 #include <ua/sec/none_channel.hpp>
 #include <ua/server/config.hpp>
 #include <ua/wire/frame.hpp>
@@ -37,6 +38,9 @@ public:
 
 private:
     void on_chunk(const wire::Bytes& chunk, Output& out);
+    // Checks, decrypts and verifies a received OPN, MSG or CLO chunk.
+    Outcome<wire::Bytes> unseal(const wire::Bytes& chunk);
+    Outcome<void> accept_open_header(const wire::SecureChunk& chunk);
     void on_open(const wire::OpenSecureChannelRequest& request, std::uint32_t request_id, Output& out);
     void on_message(const wire::Message& message, std::uint32_t request_id, Output& out);
     void fail(Output& out, const Error& error);
@@ -54,6 +58,8 @@ private:
     std::optional<wire::Hello> hello_;
     wire::SendLimits send_limits_;
     sec::NoneChannel channel_;
+    sec::ChannelSecurity security_;
+    wire::Bytes client_nonce_;
     std::int64_t token_expires_ms_ = 0;
     std::uint32_t next_token_id_ = 1;
     bool closed_ = false;

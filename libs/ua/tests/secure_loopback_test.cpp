@@ -1,0 +1,298 @@
+// Our client against our server over every security policy and mode, with the trust decisions of
+// both ends: the client's "trusted" and "rejected" folders, the certificate checks, and the
+// server's trust of client certificates.
+#include "identity.hpp"
+#include "loopback.hpp"
+
+#include <ua/pki/trust.hpp>
+#include <ua/sec/policy.hpp>
+#include <ua/wire/frame.hpp>
+
+#include <hvx_core/file_write.hpp>
+#include <hvx_test/support.hpp>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+using namespace ua;
+using ua_test::Loopback;
+using Mode = wire::MessageSecurityMode;
+
+void put_certificate(const std::filesystem::path& folder, const pki::Certificate& cert) {
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / pki::certificate_file_name(cert), std::ios::binary)
+        .write(reinterpret_cast<const char*>(cert.der().data()), static_cast<std::streamsize>(cert.der().size()));
+}
+
+server::ServerConfig secured_config(std::shared_ptr<const pki::Identity> identity) {
+    auto config = Loopback::make_config();
+    config.security.clear();
+    for (const auto& policy : sec::policies()) {
+        if (!policy.secured()) {
+            config.security.push_back({policy.id, Mode::None});
+            continue;
+        }
+        for (auto mode : {Mode::Sign, Mode::SignAndEncrypt}) config.security.push_back({policy.id, mode});
+    }
+    config.identity = std::move(identity);
+    return config;
+}
+
+class SecureLoopback : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server_ = ua_test::identity("urn:test:server");
+        client_ = ua_test::identity("urn:test:client");
+        ASSERT_TRUE(server_ && client_);
+        put_certificate(pki_.path() / "trusted", server_->certificate);
+    }
+
+    client::ChannelOptions options(const sec::SecurityPolicy& policy, Mode mode) const {
+        client::ChannelOptions options;
+        options.security_policy_uri = std::string(policy.uri);
+        options.security_mode = mode;
+        options.identity = client_;
+        options.server_certificate = server_->certificate.der();
+        options.pki_dir = pki_.path();
+        return options;
+    }
+
+    std::shared_ptr<const pki::Identity> server_, client_;
+    hvx_test::TempDir pki_;
+};
+
+TEST_F(SecureLoopback, EveryPolicyAndModeCarriesRequestsAndRenewsWithThePlaintextTapped) {
+    Loopback loop(secured_config(server_));
+    for (const auto& policy : sec::policies()) {
+        if (!policy.secured()) continue;
+        for (auto mode : {Mode::Sign, Mode::SignAndEncrypt}) {
+            SCOPED_TRACE(std::string(policy.name) + (mode == Mode::Sign ? " Sign" : " SignAndEncrypt"));
+            std::vector<std::string> tapped;
+            bool finished = false;
+            auto body = [&]() -> asio::awaitable<void> {
+                auto opts = options(policy, mode);
+                opts.tap = [&](const client::TapChunk& chunk) {
+                    // Plaintext: the chunk parses and its body decodes as a message.
+                    const std::string type(chunk.bytes.begin(), chunk.bytes.begin() + 3);
+                    tapped.push_back(type + (chunk.direction ? "<" : ">"));
+                    if (type == "HEL" || type == "ACK") return;
+                    auto parsed = wire::parse_secure_chunk(chunk.bytes);
+                    ASSERT_TRUE(parsed) << type;
+                    if (type == "CLO") return;
+                    EXPECT_TRUE(wire::decode_message(chunk.bytes.subspan(chunk.body_start))) << type;
+                };
+                auto channel = co_await client::Channel::open(loop.io.get_executor(), loop.url(), opts);
+                EXPECT_TRUE(channel) << channel.error().text;
+                if (!channel) co_return;
+                auto endpoints = co_await (*channel)->get_endpoints(loop.url());
+                EXPECT_TRUE(endpoints) << endpoints.error().text;
+                if (endpoints) {
+                    EXPECT_EQ(endpoints->endpoints.size(), 11u);
+                    for (const auto& e : endpoints->endpoints) EXPECT_EQ(e.server_certificate, server_->certificate.der());
+                }
+                const std::uint32_t first = (*channel)->token().token_id;
+                auto renewed = co_await (*channel)->renew();
+                EXPECT_TRUE(renewed) << renewed.error().text;
+                EXPECT_NE((*channel)->token().token_id, first);
+                // A large answer spans several secured chunks.
+                auto servers = co_await (*channel)->find_servers(loop.url());
+                EXPECT_TRUE(servers) << servers.error().text;
+                EXPECT_EQ((*channel)->server_certificate(), server_->certificate);
+                co_await (*channel)->close();
+                finished = true;
+            };
+            asio::co_spawn(loop.io, body(), asio::detached);
+            loop.io.restart();
+            while (!finished && loop.io.run_one_for(std::chrono::seconds(10)) > 0) {
+            }
+            EXPECT_TRUE(finished);
+            EXPECT_EQ(tapped, (std::vector<std::string>{"HEL>", "ACK<", "OPN>", "OPN<", "MSG>", "MSG<", "OPN>", "OPN<",
+                                                        "MSG>", "MSG<", "CLO>"}));
+        }
+    }
+    loop.server.stop();
+}
+
+TEST_F(SecureLoopback, LargeMessagesSpanSecuredChunksWithSmallBuffers) {
+    auto config = secured_config(server_);
+    config.limits.receive_buffer_size = 8192;
+    config.limits.send_buffer_size = 8192;
+    Loopback loop(config);
+    loop.run([&]() -> asio::awaitable<void> {
+        auto opts = options(sec::policy(sec::PolicyId::Aes256_Sha256_RsaPss), Mode::SignAndEncrypt);
+        opts.receive_buffer_size = 8192;
+        opts.send_buffer_size = 8192;
+        auto channel = co_await client::Channel::open(loop.io.get_executor(), loop.url(), opts);
+        EXPECT_TRUE(channel) << channel.error().text;
+        if (!channel) co_return;
+        // Over 8 KiB of endpoint URL out, eleven endpoints with certificates back.
+        auto endpoints = co_await (*channel)->get_endpoints(loop.url() + std::string(9000, 'x'));
+        EXPECT_TRUE(endpoints) << endpoints.error().text;
+        co_await (*channel)->close();
+    });
+}
+
+TEST_F(SecureLoopback, KeysOver2048BitsCarryTheExtraPaddingByte) {
+    // A 4096-bit server key: the client's OPN padding needs two size bytes.
+    const auto big = ua_test::identity("urn:test:big", 4096);
+    ASSERT_TRUE(big);
+    put_certificate(pki_.path() / "trusted", big->certificate);
+    Loopback loop(secured_config(big));
+    loop.run([&]() -> asio::awaitable<void> {
+        for (auto id : {sec::PolicyId::Basic256Sha256, sec::PolicyId::Aes256_Sha256_RsaPss}) {
+            auto opts = options(sec::policy(id), Mode::SignAndEncrypt);
+            opts.server_certificate = big->certificate.der();
+            auto channel = co_await client::Channel::open(loop.io.get_executor(), loop.url(), opts);
+            EXPECT_TRUE(channel) << channel.error().text;
+            if (!channel) continue;
+            auto renewed = co_await (*channel)->renew();
+            EXPECT_TRUE(renewed);
+            auto endpoints = co_await (*channel)->get_endpoints(loop.url());
+            EXPECT_TRUE(endpoints);
+            co_await (*channel)->close();
+        }
+        // Basic256 allows at most 2048 bits.
+        auto opts = options(sec::policy(sec::PolicyId::Basic256), Mode::Sign);
+        opts.server_certificate = big->certificate.der();
+        auto refused = co_await client::Channel::open(loop.io.get_executor(), loop.url(), opts);
+        EXPECT_EQ(refused ? status::Good : refused.error().status, status::Bad_SecurityChecksFailed);
+    });
+}
+
+TEST_F(SecureLoopback, AnUntrustedServerCertificateIsWrittenIntoRejected) {
+    hvx_test::TempDir empty;
+    Loopback loop(secured_config(server_));
+    loop.run([&]() -> asio::awaitable<void> {
+        auto opts = options(sec::policy(sec::PolicyId::Basic256Sha256), Mode::SignAndEncrypt);
+        opts.pki_dir = empty.path();
+        auto channel = co_await client::Channel::open(loop.io.get_executor(), loop.url(), opts);
+        EXPECT_FALSE(channel);
+        if (!channel) { EXPECT_EQ(channel.error().status, status::Bad_CertificateUntrusted); }
+    });
+    const auto rejected = pki::certificates_in(empty.path() / "rejected");
+    ASSERT_EQ(rejected.size(), 1u);
+    EXPECT_EQ(rejected[0], server_->certificate);
+    EXPECT_TRUE(std::filesystem::exists(empty.path() / "rejected" / pki::certificate_file_name(server_->certificate)));
+}
+
+TEST_F(SecureLoopback, ServerCertificateChecks) {
+    pki::SelfSignedRequest expired_request;
+    expired_request.common_name = "expired";
+    expired_request.not_before = 1577836800;
+    expired_request.validity_days = 1;
+    expired_request.alt_names = {{pki::AltName::Kind::Uri, "urn:test:server"}};
+    auto expired = pki::create_self_signed(expired_request);
+    ASSERT_TRUE(expired);
+    put_certificate(pki_.path() / "trusted", expired->certificate);
+    auto expired_identity = std::make_shared<const pki::Identity>(std::move(*expired));
+
+    struct Case {
+        std::string what;
+        std::shared_ptr<const pki::Identity> server_identity;
+        std::string application_uri;
+        std::uint32_t status;
+    };
+    const std::vector<Case> cases{
+        {"expired", expired_identity, "", status::Bad_CertificateTimeInvalid},
+        {"another application", server_, "urn:test:other", status::Bad_CertificateUriInvalid},
+        {"its application", server_, "urn:test:server", status::Good},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Loopback loop(secured_config(c.server_identity));
+        loop.run([&]() -> asio::awaitable<void> {
+            auto opts = options(sec::policy(sec::PolicyId::Basic256Sha256), Mode::Sign);
+            opts.server_certificate = c.server_identity->certificate.der();
+            opts.server_application_uri = c.application_uri;
+            auto channel = co_await client::Channel::open(loop.io.get_executor(), loop.url(), opts);
+            EXPECT_EQ(channel ? status::Good : channel.error().status, c.status);
+            if (channel) co_await (*channel)->close();
+        });
+    }
+}
+
+TEST_F(SecureLoopback, TheServerAnsweringWithAnotherCertificateIsRefused) {
+    // The endpoint named one certificate; the server signs with its own, which the client also trusts.
+    const auto other = ua_test::identity("urn:test:other");
+    put_certificate(pki_.path() / "trusted", other->certificate);
+    Loopback loop(secured_config(server_));
+    loop.run([&]() -> asio::awaitable<void> {
+        auto opts = options(sec::policy(sec::PolicyId::Basic256Sha256), Mode::SignAndEncrypt);
+        opts.server_certificate = other->certificate.der();
+        auto channel = co_await client::Channel::open(loop.io.get_executor(), loop.url(), opts);
+        EXPECT_FALSE(channel);
+        // The server cannot decrypt what was encrypted for another certificate.
+        if (!channel) { EXPECT_EQ(channel.error().status, status::Bad_SecurityChecksFailed); }
+    });
+}
+
+TEST_F(SecureLoopback, ServerTrustOfClientCertificates) {
+    hvx_test::TempDir trusted;
+    struct Case {
+        std::string what;
+        bool trust_clients;
+        bool in_store;
+        std::uint32_t status;
+    };
+    const std::vector<Case> cases{
+        {"automatic trust", true, false, status::Good},
+        {"unknown without automatic trust", false, false, status::Bad_SecurityChecksFailed},
+        {"in the trusted store", false, true, status::Good},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.in_store) put_certificate(trusted.path(), client_->certificate);
+        auto config = secured_config(server_);
+        config.trust_clients = c.trust_clients;
+        config.trusted_clients_dir = trusted.path();
+        Loopback loop(config);
+        loop.run([&]() -> asio::awaitable<void> {
+            auto opts = options(sec::policy(sec::PolicyId::Basic256Sha256), Mode::SignAndEncrypt);
+            auto channel = co_await client::Channel::open(loop.io.get_executor(), loop.url(), opts);
+            EXPECT_EQ(channel ? status::Good : channel.error().status, c.status);
+            if (channel) co_await (*channel)->close();
+        });
+    }
+}
+
+TEST_F(SecureLoopback, OptionsThatCannotWorkFailBeforeConnecting) {
+    Loopback loop(secured_config(server_));
+    loop.run([&]() -> asio::awaitable<void> {
+        struct Case {
+            std::function<void(client::ChannelOptions&)> change;
+            std::uint32_t status;
+        };
+        const std::vector<Case> cases{
+            {[](auto& o) { o.security_policy_uri = "http://opcfoundation.org/UA/SecurityPolicy#Basic512"; },
+             status::Bad_SecurityPolicyRejected},
+            {[](auto& o) { o.security_mode = Mode::None; }, status::Bad_SecurityModeRejected},
+            {[](auto& o) { o.identity = nullptr; }, status::Bad_SecurityChecksFailed},
+            {[](auto& o) { o.server_certificate.clear(); }, status::Bad_CertificateInvalid},
+        };
+        for (const auto& c : cases) {
+            auto opts = options(sec::policy(sec::PolicyId::Basic256), Mode::Sign);
+            c.change(opts);
+            auto channel = co_await client::Channel::open(loop.io.get_executor(), loop.url(), opts);
+            EXPECT_EQ(channel ? status::Good : channel.error().status, c.status);
+        }
+    });
+}
+
+TEST_F(SecureLoopback, AModeOrPolicyTheServerDoesNotOfferIsRefused) {
+    auto config = secured_config(server_);
+    config.security = {{sec::PolicyId::Basic256Sha256, Mode::SignAndEncrypt}};
+    Loopback loop(config);
+    loop.run([&]() -> asio::awaitable<void> {
+        const auto sign_only = options(sec::policy(sec::PolicyId::Basic256Sha256), Mode::Sign);
+        auto sign = co_await client::Channel::open(loop.io.get_executor(), loop.url(), sign_only);
+        EXPECT_EQ(sign ? status::Good : sign.error().status, status::Bad_SecurityModeRejected);
+        const client::ChannelOptions none;
+        auto plain = co_await client::Channel::open(loop.io.get_executor(), loop.url(), none);
+        EXPECT_EQ(plain ? status::Good : plain.error().status, status::Bad_SecurityPolicyRejected);
+    });
+}
+
+}  // namespace

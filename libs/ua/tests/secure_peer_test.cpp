@@ -1,0 +1,206 @@
+// node-opcua as the peer of secured channels, both ways: our client opens every policy and mode
+// against its server (after the trust decision its unknown certificate asks for), a short token
+// lifetime renews while requests run, and node-opcua's client opens Basic256Sha256 channels
+// against our server with and without automatic trust of client certificates.
+#include "identity.hpp"
+#include "loopback.hpp"
+#include "peer_process.hpp"
+
+#include <ua/pki/trust.hpp>
+#include <ua/sec/policy.hpp>
+
+#include <hvx_test/support.hpp>
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <set>
+
+namespace {
+
+using namespace ua;
+using Mode = wire::MessageSecurityMode;
+
+class SecureNodeOpcua : public ::testing::Test {
+protected:
+    void SetUp() override {
+        peers_ = ua_test::peers_dir();
+        if (peers_.empty()) GTEST_SKIP() << "node-opcua is not installed in tests/peers (run scripts/setup)";
+        // The scripts live beside these tests; node-opcua comes from tests/peers.
+        setenv("NODE_PATH", (peers_ + "/node_modules").c_str(), 1);
+        client_ = ua_test::identity("urn:halvex:test:client");
+        ASSERT_TRUE(client_);
+    }
+
+    std::unique_ptr<ua_test::PeerProcess> start_server(std::uint16_t port, std::uint32_t lifetime_ms = 600'000) {
+        // Node 20 refuses RSA PKCS#1 v1.5 decryption unless told otherwise; Basic128Rsa15 needs it.
+        auto peer = std::make_unique<ua_test::PeerProcess>(std::vector<std::string>{
+            "node", "--security-revert=CVE-2023-46809", std::string(HVX_UA_PEER_SCRIPTS) + "/secure_server.js",
+            std::to_string(port), work_.path().string(), std::to_string(lifetime_ms)});
+        EXPECT_EQ(peer->wait_line("ready", 60'000), "ready " + std::to_string(port));
+        return peer;
+    }
+
+    nlohmann::json node_client(const std::string& url, const std::string& mode) {
+        ua_test::PeerProcess client({"node", std::string(HVX_UA_PEER_SCRIPTS) + "/secure_client.js", url, "Basic256Sha256",
+                                     mode, work_.path().string()});
+        const std::string line = client.wait_line("{", 60'000);
+        client.wait();
+        return nlohmann::json::parse(line.empty() ? "{\"error\":\"no answer\"}" : line);
+    }
+
+    client::ChannelOptions secured(const std::string& policy_uri, Mode mode) const {
+        client::ChannelOptions options;
+        options.security_policy_uri = policy_uri;
+        options.security_mode = mode;
+        options.identity = client_;
+        options.server_certificate = server_certificate_;
+        options.pki_dir = pki_.path();
+        return options;
+    }
+
+    // The node-opcua server's certificate, from its endpoints over security None.
+    asio::awaitable<void> fetch_server_certificate(asio::io_context& io, const std::string& url) {
+        const client::ChannelOptions none;
+        auto channel = co_await client::Channel::open(io.get_executor(), url, none);
+        EXPECT_TRUE(channel) << (channel ? "" : channel.error().text);
+        if (!channel) co_return;
+        auto endpoints = co_await (*channel)->get_endpoints(url);
+        EXPECT_TRUE(endpoints);
+        if (endpoints)
+            for (const auto& e : endpoints->endpoints)
+                if (e.server_certificate && !e.server_certificate->empty()) server_certificate_ = *e.server_certificate;
+        co_await (*channel)->close();
+    }
+
+    std::string peers_;
+    hvx_test::TempDir work_, pki_;
+    std::shared_ptr<const pki::Identity> client_;
+    opc_core::ByteString server_certificate_;
+};
+
+template <class F>
+void run_for(asio::io_context& io, int seconds, F body) {
+    bool done = false;
+    asio::co_spawn(io, body(), [&](std::exception_ptr) { done = true; });
+    io.run_for(std::chrono::seconds(seconds));
+    EXPECT_TRUE(done) << "the test coroutine did not finish";
+}
+
+TEST_F(SecureNodeOpcua, OurClientOpensEveryPolicyAndModeAfterTrustingTheServer) {
+    const std::uint16_t port = hvx_test::free_tcp_port();
+    auto peer = start_server(port);
+    const std::string url = "opc.tcp://127.0.0.1:" + std::to_string(port) + "/peer";
+    asio::io_context io;
+    run_for(io, 90, [&]() -> asio::awaitable<void> {
+        co_await fetch_server_certificate(io, url);
+        EXPECT_FALSE(server_certificate_.empty());
+        // Unknown at first: refused and written into "rejected".
+        const auto first = secured(std::string(sec::policy(sec::PolicyId::Basic256Sha256).uri), Mode::SignAndEncrypt);
+        auto refused = co_await client::Channel::open(io.get_executor(), url, first);
+        EXPECT_FALSE(refused);
+        if (!refused) { EXPECT_EQ(refused.error().status, status::Bad_CertificateUntrusted); }
+        const auto rejected = pki::certificates_in(pki_.path() / "rejected");
+        EXPECT_EQ(rejected.size(), 1u);
+        if (rejected.empty()) co_return;
+        // The user's acceptance: the certificate moves into "trusted".
+        std::filesystem::create_directories(pki_.path() / "trusted");
+        std::filesystem::rename(pki_.path() / "rejected" / pki::certificate_file_name(rejected[0]),
+                                pki_.path() / "trusted" / pki::certificate_file_name(rejected[0]));
+        for (const auto& policy : sec::policies()) {
+            if (!policy.secured()) continue;
+            for (auto mode : {Mode::Sign, Mode::SignAndEncrypt}) {
+                SCOPED_TRACE(std::string(policy.name) + (mode == Mode::Sign ? " Sign" : " SignAndEncrypt"));
+                auto options = secured(std::string(policy.uri), mode);
+                options.server_application_uri = "urn:halvex:peer:server";
+                auto channel = co_await client::Channel::open(io.get_executor(), url, options);
+                EXPECT_TRUE(channel) << (channel ? "" : channel.error().text);
+                if (!channel) continue;
+                auto endpoints = co_await (*channel)->get_endpoints(url);
+                EXPECT_TRUE(endpoints) << (endpoints ? "" : endpoints.error().text);
+                if (endpoints) { EXPECT_EQ(endpoints->endpoints.size(), 11u); }
+                auto renewed = co_await (*channel)->renew();
+                EXPECT_TRUE(renewed) << (renewed ? "" : renewed.error().text);
+                auto servers = co_await (*channel)->find_servers(url);
+                EXPECT_TRUE(servers) << (servers ? "" : servers.error().text);
+                co_await (*channel)->close();
+            }
+        }
+    });
+}
+
+TEST_F(SecureNodeOpcua, AShortTokenLifetimeRenewsWhileRequestsRun) {
+    const std::uint16_t port = hvx_test::free_tcp_port();
+    auto peer = start_server(port, 2'500);  // node-opcua's smallest lifetime
+    const std::string url = "opc.tcp://127.0.0.1:" + std::to_string(port) + "/peer";
+    asio::io_context io;
+    std::set<std::uint32_t> tokens;
+    int answered = 0;
+    run_for(io, 60, [&]() -> asio::awaitable<void> {
+        co_await fetch_server_certificate(io, url);
+        if (server_certificate_.empty()) co_return;
+        std::filesystem::create_directories(pki_.path() / "trusted");
+        std::ofstream(pki_.path() / "trusted" / "server.der", std::ios::binary)
+            .write(reinterpret_cast<const char*>(server_certificate_.data()), static_cast<std::streamsize>(server_certificate_.size()));
+        auto options = secured(std::string(sec::policy(sec::PolicyId::Basic256Sha256).uri), Mode::SignAndEncrypt);
+        options.tap = [&](const client::TapChunk& chunk) {
+            if (chunk.token_id && chunk.direction == 1) tokens.insert(*chunk.token_id);
+        };
+        auto channel = co_await client::Channel::open(io.get_executor(), url, options);
+        EXPECT_TRUE(channel) << (channel ? "" : channel.error().text);
+        if (!channel) co_return;
+        EXPECT_EQ((*channel)->token().revised_lifetime, 2'500u);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(5'000);
+        while (std::chrono::steady_clock::now() < until) {
+            auto servers = co_await (*channel)->find_servers(url);
+            EXPECT_TRUE(servers) << (servers ? "" : servers.error().text);
+            if (!servers) break;
+            ++answered;
+        }
+        co_await (*channel)->close();
+    });
+    EXPECT_GT(answered, 10);
+    // Renewed at 75 %: about every 1.9 s over 5 s.
+    EXPECT_GE(tokens.size(), 3u);
+}
+
+server::ServerConfig our_secured_server(std::shared_ptr<const pki::Identity> identity) {
+    auto config = ua_test::Loopback::make_config();
+    config.application_uri = "urn:halvex:test:server";
+    config.security = {{sec::PolicyId::None, Mode::None},
+                       {sec::PolicyId::Basic256Sha256, Mode::Sign},
+                       {sec::PolicyId::Basic256Sha256, Mode::SignAndEncrypt}};
+    config.identity = std::move(identity);
+    return config;
+}
+
+TEST_F(SecureNodeOpcua, NodeClientOpensBasic256Sha256AgainstOurServer) {
+    const auto identity = ua_test::identity("urn:halvex:test:server");
+    ASSERT_TRUE(identity);
+    ua_test::ServerThread ours(our_secured_server(identity));
+    for (const char* mode : {"Sign", "SignAndEncrypt"}) {
+        SCOPED_TRACE(mode);
+        const auto answer = node_client(ours.loop.url(), mode);
+        ASSERT_FALSE(answer.contains("error")) << answer.dump();
+        EXPECT_EQ(answer["endpoints"], 3);
+        EXPECT_EQ(answer["servers"], nlohmann::json::array({"urn:halvex:test:server"}));
+    }
+}
+
+TEST_F(SecureNodeOpcua, OurServerWithoutAutomaticTrustRefusesAnUnknownNodeClient) {
+    const auto identity = ua_test::identity("urn:halvex:test:server");
+    ASSERT_TRUE(identity);
+    hvx_test::TempDir trusted;
+    auto config = our_secured_server(identity);
+    config.trust_clients = false;
+    config.trusted_clients_dir = trusted.path();
+    ua_test::ServerThread ours(config);
+    const auto answer = node_client(ours.loop.url(), "SignAndEncrypt");
+    ASSERT_TRUE(answer.contains("error")) << answer.dump();
+    EXPECT_NE(answer["error"].get<std::string>().find("rejected"), std::string::npos) << answer.dump();
+}
+
+}  // namespace

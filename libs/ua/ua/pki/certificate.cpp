@@ -1,0 +1,354 @@
+#include <ua/pki/certificate.hpp>
+
+#include <hvx_core/base64.hpp>
+#include <hvx_core/file_write.hpp>
+
+#include <openssl/bio.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+#include <arpa/inet.h>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+
+namespace ua::pki {
+
+namespace {
+
+using sec::openssl_error;
+
+struct BioFree {
+    void operator()(BIO* bio) const { BIO_free(bio); }
+};
+using BioPtr = std::unique_ptr<BIO, BioFree>;
+
+BioPtr memory_bio(std::string_view text) {
+    return BioPtr(BIO_new_mem_buf(text.data(), static_cast<int>(text.size())));
+}
+
+sec::KeyHandle own_key(EVP_PKEY* key) { return sec::KeyHandle(key, EVP_PKEY_free); }
+
+Outcome<Bytes> der_of(X509* cert) {
+    const int size = i2d_X509(cert, nullptr);
+    if (size <= 0) return failure(status::Bad_CertificateInvalid, openssl_error("the certificate cannot be encoded"));
+    Bytes der(static_cast<std::size_t>(size));
+    std::uint8_t* at = der.data();
+    i2d_X509(cert, &at);
+    return der;
+}
+
+std::int64_t unix_time(const ASN1_TIME* time) {
+    std::tm tm{};
+    if (!time || ASN1_TIME_to_tm(time, &tm) != 1) return 0;
+    return static_cast<std::int64_t>(timegm(&tm));
+}
+
+std::string text_of(const ASN1_STRING* text) {
+    if (!text) return {};
+    return std::string(reinterpret_cast<const char*>(ASN1_STRING_get0_data(text)),
+                       static_cast<std::size_t>(ASN1_STRING_length(text)));
+}
+
+template <class Visit>
+void for_each_alt_name(X509* cert, Visit visit) {
+    auto* names = static_cast<GENERAL_NAMES*>(X509_get_ext_d2i(cert, NID_subject_alt_name, nullptr, nullptr));
+    if (!names) return;
+    for (int i = 0; i < sk_GENERAL_NAME_num(names); ++i) visit(*sk_GENERAL_NAME_value(names, i));
+    GENERAL_NAMES_free(names);
+}
+
+std::string_view key_usage_name(int bit) {
+    static constexpr std::array<std::string_view, 9> names{
+        "digitalSignature", "nonRepudiation", "keyEncipherment", "dataEncipherment", "keyAgreement",
+        "keyCertSign",      "cRLSign",        "encipherOnly",    "decipherOnly"};
+    return names[static_cast<std::size_t>(bit)];
+}
+
+Outcome<void> add_conf_extension(X509* cert, X509V3_CTX& ctx, int nid, const std::string& value) {
+    X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value.c_str());
+    if (!ext) return failure(status::Bad_CertificateInvalid, openssl_error(fmt::format("the extension {} cannot be made", value)));
+    const int added = X509_add_ext(cert, ext, -1);
+    X509_EXTENSION_free(ext);
+    if (added != 1) return failure(status::Bad_CertificateInvalid, openssl_error("the extension cannot be added"));
+    return {};
+}
+
+Outcome<void> add_alt_names(X509* cert, const std::vector<AltName>& alt_names) {
+    if (alt_names.empty()) return {};
+    GENERAL_NAMES* names = GENERAL_NAMES_new();
+    auto done = [&](Outcome<void> result) {
+        GENERAL_NAMES_free(names);
+        return result;
+    };
+    for (const auto& alt : alt_names) {
+        GENERAL_NAME* name = GENERAL_NAME_new();
+        if (alt.kind == AltName::Kind::Ip) {
+            ASN1_OCTET_STRING* address = a2i_IPADDRESS(alt.value.c_str());
+            if (!address) {
+                GENERAL_NAME_free(name);
+                return done(failure(status::Bad_CertificateInvalid, fmt::format("{} is not an IP address", alt.value)));
+            }
+            GENERAL_NAME_set0_value(name, GEN_IPADD, address);
+        } else {
+            // IA5String holds ASCII only (RFC 5280 §4.2.1.6).
+            if (std::any_of(alt.value.begin(), alt.value.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+                GENERAL_NAME_free(name);
+                return done(failure(status::Bad_CertificateInvalid, fmt::format("{} is not plain ASCII", alt.value)));
+            }
+            ASN1_IA5STRING* text = ASN1_IA5STRING_new();
+            ASN1_STRING_set(text, alt.value.data(), static_cast<int>(alt.value.size()));
+            GENERAL_NAME_set0_value(name, alt.kind == AltName::Kind::Uri ? GEN_URI : GEN_DNS, text);
+        }
+        sk_GENERAL_NAME_push(names, name);
+    }
+    if (X509_add1_ext_i2d(cert, NID_subject_alt_name, names, 0, X509V3_ADD_DEFAULT) != 1)
+        return done(failure(status::Bad_CertificateInvalid, openssl_error("the alternative names cannot be added")));
+    return done({});
+}
+
+}  // namespace
+
+// Builds the wrappers the private constructors guard.
+struct Maker {
+    static PrivateKey key(EVP_PKEY* key) { return PrivateKey(own_key(key)); }
+    static Outcome<Certificate> certificate(X509* cert) {
+        std::shared_ptr<x509_st> owned(cert, X509_free);
+        auto der = der_of(cert);
+        if (!der) return std::unexpected(der.error());
+        return Certificate(std::move(owned), std::move(*der));
+    }
+    static X509* raw(const Certificate& c) { return c.cert_.get(); }
+};
+
+std::string pem_armour(std::string_view label, ByteSpan der) {
+    const std::string base64 = hvx_core::base64::encode(der);
+    std::string out = fmt::format("-----BEGIN {}-----\n", label);
+    for (std::size_t at = 0; at < base64.size(); at += 64) {
+        out.append(base64, at, 64);
+        out.push_back('\n');
+    }
+    out += fmt::format("-----END {}-----\n", label);
+    return out;
+}
+
+Outcome<PrivateKey> PrivateKey::from_der(ByteSpan der) {
+    const std::uint8_t* at = der.data();
+    EVP_PKEY* key = d2i_AutoPrivateKey(nullptr, &at, static_cast<long>(der.size()));
+    if (!key) return failure(status::Bad_CertificateInvalid, openssl_error("the private key cannot be read"));
+    return Maker::key(key);
+}
+
+Outcome<PrivateKey> PrivateKey::from_pem(std::string_view pem) {
+    auto bio = memory_bio(pem);
+    EVP_PKEY* key = PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr);
+    if (!key) return failure(status::Bad_CertificateInvalid, openssl_error("the private key cannot be read"));
+    return Maker::key(key);
+}
+
+Outcome<PrivateKey> PrivateKey::read_file(const std::filesystem::path& path) {
+    auto bytes = hvx_core::read_file(path);
+    if (!bytes) return failure(status::Bad_CertificateInvalid, fmt::format("cannot read {}: {}", path.string(), bytes.error()));
+    if (bytes->find("-----BEGIN") != std::string::npos) return from_pem(*bytes);
+    return from_der(ByteSpan(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
+}
+
+Outcome<Bytes> PrivateKey::pkcs8_der() const {
+    PKCS8_PRIV_KEY_INFO* info = EVP_PKEY2PKCS8(key_.get());
+    if (!info) return failure(status::Bad_InternalError, openssl_error("the key has no PKCS#8 form"));
+    const int size = i2d_PKCS8_PRIV_KEY_INFO(info, nullptr);
+    Bytes der(size > 0 ? static_cast<std::size_t>(size) : 0);
+    std::uint8_t* at = der.data();
+    if (size > 0) i2d_PKCS8_PRIV_KEY_INFO(info, &at);
+    PKCS8_PRIV_KEY_INFO_free(info);
+    if (size <= 0) return failure(status::Bad_InternalError, openssl_error("the key cannot be encoded"));
+    return der;
+}
+
+Outcome<std::string> PrivateKey::pkcs8_pem() const {
+    auto der = pkcs8_der();
+    if (!der) return std::unexpected(der.error());
+    std::string pem = pem_armour("PRIVATE KEY", *der);
+    std::fill(der->begin(), der->end(), std::uint8_t{0});
+    return pem;
+}
+
+Outcome<Certificate> Certificate::from_der(ByteSpan der) {
+    if (der.empty()) return failure(status::Bad_CertificateInvalid, "Cannot make certificate from null bytestring");
+    const std::uint8_t* at = der.data();
+    X509* cert = d2i_X509(nullptr, &at, static_cast<long>(der.size()));
+    if (!cert) return failure(status::Bad_CertificateInvalid, openssl_error("the certificate cannot be read"));
+    if (at != der.data() + der.size()) {
+        X509_free(cert);
+        return failure(status::Bad_CertificateInvalid, "the certificate is followed by other bytes");
+    }
+    return Maker::certificate(cert);
+}
+
+Outcome<Certificate> Certificate::from_pem(std::string_view pem) {
+    auto bio = memory_bio(pem);
+    X509* cert = PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr);
+    if (!cert) return failure(status::Bad_CertificateInvalid, openssl_error("the certificate cannot be read"));
+    return Maker::certificate(cert);
+}
+
+Outcome<Certificate> Certificate::read_file(const std::filesystem::path& path) {
+    const auto extension = path.extension().string();
+    if (extension != ".der" && extension != ".pem")
+        return failure(status::Bad_CertificateInvalid,
+                       fmt::format("{}: only \".der\" and \".pem\" certificate files can be read", path.string()));
+    auto bytes = hvx_core::read_file(path);
+    if (!bytes) return failure(status::Bad_CertificateInvalid, fmt::format("cannot read {}: {}", path.string(), bytes.error()));
+    if (extension == ".der") return from_der(ByteSpan(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
+    return from_pem(*bytes);
+}
+
+Outcome<std::string> Certificate::pem() const { return pem_armour("CERTIFICATE", der_); }
+
+std::string Certificate::thumbprint_hex() const {
+    std::string out;
+    for (std::uint8_t b : thumbprint()) out += fmt::format("{:02X}", b);
+    return out;
+}
+
+sec::KeyHandle Certificate::public_key() const {
+    EVP_PKEY* key = X509_get_pubkey(cert_.get());  // a new reference
+    return key ? own_key(key) : nullptr;
+}
+
+std::uint32_t Certificate::key_bits() const { return sec::rsa_bits(public_key()); }
+
+std::string Certificate::common_name() const {
+    const X509_NAME* subject = X509_get_subject_name(cert_.get());
+    const int at = X509_NAME_get_index_by_NID(subject, NID_commonName, -1);
+    if (at < 0) return {};
+    return text_of(X509_NAME_ENTRY_get_data(X509_NAME_get_entry(subject, at)));
+}
+
+std::vector<std::string> Certificate::uris() const {
+    std::vector<std::string> out;
+    for_each_alt_name(cert_.get(), [&](const GENERAL_NAME& name) {
+        if (name.type == GEN_URI) out.push_back(text_of(name.d.uniformResourceIdentifier));
+    });
+    return out;
+}
+
+std::vector<std::string> Certificate::dns_names() const {
+    std::vector<std::string> out;
+    for_each_alt_name(cert_.get(), [&](const GENERAL_NAME& name) {
+        if (name.type == GEN_DNS) out.push_back(text_of(name.d.dNSName));
+    });
+    return out;
+}
+
+std::vector<std::string> Certificate::ip_addresses() const {
+    std::vector<std::string> out;
+    for_each_alt_name(cert_.get(), [&](const GENERAL_NAME& name) {
+        if (name.type != GEN_IPADD) return;
+        const int size = ASN1_STRING_length(name.d.iPAddress);
+        if (size != 4 && size != 16) return;
+        std::array<char, INET6_ADDRSTRLEN> text{};
+        if (inet_ntop(size == 4 ? AF_INET : AF_INET6, ASN1_STRING_get0_data(name.d.iPAddress), text.data(), text.size()))
+            out.emplace_back(text.data());
+    });
+    return out;
+}
+
+std::int64_t Certificate::not_before() const { return unix_time(X509_get0_notBefore(cert_.get())); }
+std::int64_t Certificate::not_after() const { return unix_time(X509_get0_notAfter(cert_.get())); }
+
+bool Certificate::signed_by(const Certificate& issuer) const {
+    auto key = issuer.public_key();
+    const bool good = key && X509_verify(cert_.get(), key.get()) == 1;
+    ERR_clear_error();
+    return good;
+}
+
+bool Certificate::claims_self_signed() const {
+    return X509_NAME_cmp(X509_get_issuer_name(cert_.get()), X509_get_subject_name(cert_.get())) == 0;
+}
+
+bool Certificate::self_signed() const { return claims_self_signed() && signed_by(*this); }
+
+Outcome<Identity> read_identity(const std::filesystem::path& certificate, const std::filesystem::path& key) {
+    auto cert = Certificate::read_file(certificate);
+    if (!cert) return std::unexpected(cert.error());
+    auto private_key = PrivateKey::read_file(key);
+    if (!private_key) return std::unexpected(private_key.error());
+    auto public_key = cert->public_key();
+    if (!public_key || EVP_PKEY_eq(public_key.get(), private_key->handle().get()) != 1)
+        return failure(status::Bad_CertificateInvalid,
+                       fmt::format("the private key {} is not the key of the certificate {}", key.string(), certificate.string()));
+    return Identity{std::move(*cert), std::move(*private_key)};
+}
+
+Outcome<SelfSigned> create_self_signed(const SelfSignedRequest& request) {
+    if (request.key_bits < 1024 || request.key_bits > 16384)
+        return failure(status::Bad_InternalError, fmt::format("an RSA key of {} bits is not offered", request.key_bits));
+    EVP_PKEY* raw_key = EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", static_cast<std::size_t>(request.key_bits));
+    if (!raw_key) return failure(status::Bad_InternalError, openssl_error("the RSA key cannot be generated"));
+    PrivateKey key = Maker::key(raw_key);
+
+    X509* cert = X509_new();
+    std::unique_ptr<X509, decltype(&X509_free)> guard(cert, X509_free);
+    auto bad = [](std::string what) { return failure(status::Bad_InternalError, openssl_error(what)); };
+    const std::int64_t start = request.not_before.value_or(
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+    const std::int64_t end = start + std::int64_t{request.validity_days} * 86'400;
+    if (X509_set_version(cert, X509_VERSION_3) != 1 ||
+        ASN1_INTEGER_set_uint64(X509_get_serialNumber(cert), request.serial) != 1 ||
+        !ASN1_TIME_set(X509_getm_notBefore(cert), static_cast<time_t>(start)) ||
+        !ASN1_TIME_set(X509_getm_notAfter(cert), static_cast<time_t>(end)) || X509_set_pubkey(cert, raw_key) != 1)
+        return bad("the certificate cannot be filled in");
+
+    X509_NAME* name = X509_get_subject_name(cert);
+    const std::array<std::pair<const char*, const std::string*>, 5> fields{{{"CN", &request.common_name},
+                                                                           {"O", &request.organization},
+                                                                           {"OU", &request.organizational_unit},
+                                                                           {"C", &request.country},
+                                                                           {"ST", &request.state}}};
+    for (const auto& [field, value] : fields) {
+        if (value->empty()) continue;
+        if (X509_NAME_add_entry_by_txt(name, field, MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(value->data()),
+                                       static_cast<int>(value->size()), -1, 0) != 1)
+            return failure(status::Bad_InternalError, openssl_error(fmt::format("the subject field {} is not valid", field)));
+    }
+    if (X509_set_issuer_name(cert, name) != 1) return bad("the issuer cannot be set");
+
+    X509V3_CTX ctx;
+    X509V3_set_ctx(&ctx, cert, cert, nullptr, nullptr, 0);
+    std::string usages;
+    for (int bit = 0; bit < 9; ++bit) {
+        if (!(request.key_usage & (1u << bit))) continue;
+        if (!usages.empty()) usages += ",";
+        usages += key_usage_name(bit);
+    }
+    std::string extended;
+    for (const auto& oid : request.extended_key_usage) extended += (extended.empty() ? "" : ",") + oid;
+    if (auto ok = add_conf_extension(cert, ctx, NID_subject_key_identifier, "hash"); !ok) return std::unexpected(ok.error());
+    if (auto ok = add_conf_extension(cert, ctx, NID_authority_key_identifier, "keyid:always"); !ok)
+        return std::unexpected(ok.error());
+    if (auto ok = add_conf_extension(cert, ctx, NID_basic_constraints, "critical,CA:FALSE"); !ok)
+        return std::unexpected(ok.error());
+    if (!usages.empty()) {
+        if (auto ok = add_conf_extension(cert, ctx, NID_key_usage, "critical," + usages); !ok) return std::unexpected(ok.error());
+    }
+    if (!extended.empty()) {
+        if (auto ok = add_conf_extension(cert, ctx, NID_ext_key_usage, extended); !ok) return std::unexpected(ok.error());
+    }
+    if (auto ok = add_alt_names(cert, request.alt_names); !ok) return std::unexpected(ok.error());
+    if (X509_sign(cert, raw_key, EVP_sha256()) <= 0) return bad("the certificate cannot be signed");
+    auto made = Maker::certificate(guard.release());
+    if (!made) return std::unexpected(made.error());
+    return SelfSigned{std::move(*made), std::move(key)};
+}
+
+}  // namespace ua::pki

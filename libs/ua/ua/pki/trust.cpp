@@ -1,0 +1,86 @@
+#include <ua/pki/trust.hpp>
+
+#include <hvx_core/file_write.hpp>
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <cstddef>
+#include <system_error>
+
+namespace ua::pki {
+
+namespace fs = std::filesystem;
+
+std::string certificate_file_name(const Certificate& certificate) {
+    std::string name = certificate.common_name();
+    for (char& c : name) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' ||
+                           c == '.' || c == '_' || c == '-';
+        if (!plain) c = '_';
+    }
+    if (name.empty()) name = "certificate";
+    return fmt::format("{} [{}].der", name, certificate.thumbprint_hex());
+}
+
+std::vector<Certificate> certificates_in(const fs::path& folder) {
+    std::vector<Certificate> out;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file(ec)) continue;
+        if (auto cert = Certificate::read_file(it->path())) out.push_back(std::move(*cert));
+    }
+    return out;
+}
+
+bool folder_holds(const fs::path& folder, const Certificate& certificate) {
+    for (const auto& where : {folder, folder / "certs"})
+        for (const auto& cert : certificates_in(where))
+            if (cert == certificate) return true;
+    return false;
+}
+
+std::int64_t unix_now() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+Outcome<void> check_signature_and_time(const Certificate& certificate, std::int64_t now, std::uint32_t signature_status) {
+    if (certificate.claims_self_signed() && !certificate.self_signed())
+        return failure(signature_status, "the certificate's self-signature does not verify");
+    if (now < certificate.not_before())
+        return failure(status::Bad_CertificateTimeInvalid, "the certificate is not valid yet");
+    if (now > certificate.not_after())
+        return failure(status::Bad_CertificateTimeInvalid, "the certificate has expired");
+    return {};
+}
+
+Outcome<void> check_server_certificate(const fs::path& pki_dir, const Certificate& certificate,
+                                       std::string_view application_uri, std::int64_t now) {
+    if (pki_dir.empty()) return failure(status::Bad_CertificateUntrusted, "no PKI folder to check the server certificate with");
+    if (!folder_holds(pki_dir / "trusted", certificate)) {
+        const fs::path rejected = pki_dir / "rejected" / certificate_file_name(certificate);
+        std::error_code ec;
+        fs::create_directories(rejected.parent_path(), ec);
+        const auto& der = certificate.der();
+        (void)hvx_core::write_file_atomic(rejected, std::as_bytes(std::span(der)));
+        return failure(status::Bad_CertificateUntrusted,
+                       fmt::format("the server certificate {} is not trusted", certificate.thumbprint_hex()));
+    }
+    if (auto ok = check_signature_and_time(certificate, now, status::Bad_CertificateInvalid); !ok) return ok;
+    if (!application_uri.empty()) {
+        bool named = false;
+        for (const auto& uri : certificate.uris()) named = named || uri == application_uri;
+        if (!named)
+            return failure(status::Bad_CertificateUriInvalid,
+                           fmt::format("the server certificate does not name the application URI {}", application_uri));
+    }
+    return {};
+}
+
+Outcome<void> check_client_certificate(const ClientTrust& trust, const Certificate& certificate, std::int64_t now) {
+    if (!trust.trust_clients && (trust.trusted_dir.empty() || !folder_holds(trust.trusted_dir, certificate)))
+        return failure(status::Bad_SecurityChecksFailed, "the client certificate is not trusted");
+    return check_signature_and_time(certificate, now, status::Bad_SecurityChecksFailed);
+}
+
+}  // namespace ua::pki
