@@ -195,8 +195,12 @@ struct Conn {
     std::shared_ptr<const Work> work;
     engine::Timing timing;
     std::shared_ptr<TaskControl> control;
+    // The clock the poll schedule reads (cycle starts, due times, back-off); tests put their own in.
+    // Exchanges always run on the steady clock.
+    std::function<Instant()> clock;
 
     bool aborted() const { return control && control->abort.aborted; }
+    Instant now() const { return clock ? clock() : Clock::now(); }
 };
 
 // The task body: runs until `stop` is seen at the top of a loop turn, the command channel closes,
