@@ -62,6 +62,9 @@ struct PollBlock {
     std::vector<Placement> placements;
 };
 
+// The read of a block's table: FC01, FC02, FC03 or FC04 from its start, its count.
+mb_core::pdu::Request read_request(const mb_core::ReadBlock& block);
+
 // The block cap of a device: the smaller of the connection's and the map's largest read, 1..125.
 std::uint16_t block_cap(std::uint16_t connection_max, std::uint16_t map_max);
 

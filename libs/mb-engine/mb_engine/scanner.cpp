@@ -56,16 +56,6 @@ using mb_core::pdu::Request;
 constexpr RegisterKind scan_tables[] = {RegisterKind::Coil, RegisterKind::Discrete, RegisterKind::Holding,
                                         RegisterKind::Input};
 
-Request read_of(RegisterKind kind, std::uint16_t addr, std::uint16_t qty) {
-    switch (kind) {
-        case RegisterKind::Coil: return Request{Request::ReadCoils{addr, qty}};
-        case RegisterKind::Discrete: return Request{Request::ReadDiscreteInputs{addr, qty}};
-        case RegisterKind::Input: return Request{Request::ReadInputRegisters{addr, qty}};
-        case RegisterKind::Holding: break;
-    }
-    return Request{Request::ReadHoldingRegisters{addr, qty}};
-}
-
 struct Probe {
     Request request;
     std::uint8_t unit = 0;
@@ -89,7 +79,7 @@ std::optional<Probe> next_probe(const conn::Conn& c) {
     const RegisterKind kind = scan_tables[progress / blocks];
     const std::uint32_t start = (progress % blocks) * block;
     const auto qty = static_cast<std::uint16_t>(std::min<std::uint32_t>(ranges.count - start, block));
-    return Probe{read_of(kind, static_cast<std::uint16_t>(start), qty), ranges.unit,
+    return Probe{conn::read_request({static_cast<std::uint16_t>(start), qty, kind}), ranges.unit,
                  std::chrono::milliseconds(std::max<std::uint32_t>(c.timeout_ms, 1)), kind};
 }
 

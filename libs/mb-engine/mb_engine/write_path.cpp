@@ -146,17 +146,11 @@ void accept_request(Conn& c, engine::ConnCommand::Request cmd) {
         if (read->count < 1 || read->count > max) return refuse(PduError{PduError::Quantity{max, read->count}}.message());
         if (std::size_t{read->start} + read->count > 65536)
             return refuse(PduError{PduError::Overrun{read->start, read->count}}.message());
-        std::optional<Request> request;
-        switch (read->table) {
-            case RegisterKind::Coil: request = Request{Request::ReadCoils{read->start, read->count}}; break;
-            case RegisterKind::Discrete: request = Request{Request::ReadDiscreteInputs{read->start, read->count}}; break;
-            case RegisterKind::Input: request = Request{Request::ReadInputRegisters{read->start, read->count}}; break;
-            case RegisterKind::Holding: request = Request{Request::ReadHoldingRegisters{read->start, read->count}}; break;
-        }
+        Request request = read_request({read->start, read->count, read->table});
         log_request(c, cmd.unit, read->table, read->start, read->count, cmd.request_id,
                     model::RequestResult{model::RequestResult::Pending{}});
         c.want_connected = true;
-        c.jobs.push_back(Job{Job::ReadRequest{cmd.unit, cmd.request_id, std::move(*request)}});
+        c.jobs.push_back(Job{Job::ReadRequest{cmd.unit, cmd.request_id, std::move(request)}});
         return;
     }
 
