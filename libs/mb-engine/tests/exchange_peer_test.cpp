@@ -22,24 +22,6 @@ using mb_engine::model::UnitStatus;
 using mb_engine::model::WriteResult;
 using mb_engine::shared::EngineState;
 
-// Serves units argv[3...] (comma separated) with 100 holding registers holding 1000 + address,
-// protocol addresses as they are (zero mode).
-constexpr const char* server_script = R"(
-import logging, sys
-logging.disable(logging.CRITICAL)
-from pymodbus.datastore import ModbusSequentialDataBlock, ModbusSlaveContext, ModbusServerContext
-from pymodbus.server import StartSerialServer, StartTcpServer
-from pymodbus.transaction import ModbusRtuFramer
-units = [int(u) for u in sys.argv[3].split(",")]
-slaves = {u: ModbusSlaveContext(hr=ModbusSequentialDataBlock(0, [1000 + i for i in range(100)]), zero_mode=True)
-          for u in units}
-context = ModbusServerContext(slaves=slaves, single=False)
-if sys.argv[1] == "tcp":
-    StartTcpServer(context=context, address=("127.0.0.1", int(sys.argv[2])))
-else:
-    StartSerialServer(context=context, framer=ModbusRtuFramer, port=sys.argv[2], baudrate=38400)
-)";
-
 std::string writable_map_json(int count) {
     mb_core::Map map;
     map.title = "hundred";
@@ -59,7 +41,7 @@ class ExchangePeerTest : public testing::Test {
 protected:
     void SetUp() override {
         hvx_test::write_text(dir_ / "hundred.mbmap.json", writable_map_json(100));
-        hvx_test::write_text(dir_ / "server.py", server_script);
+        hvx_test::write_text(dir_ / "server.py", pymodbus_server_script);
         mb_engine::engine::StartInputs inputs;
         inputs.maps_folder = dir_.path();
         inputs.timing.retry_unit = 100ms;

@@ -26,20 +26,6 @@ using mb_engine::shared::EngineState;
 using mb_core::pdu::Request;
 using mb_core::pdu::Response;
 
-constexpr const char* pymodbus_server = R"(
-import logging, sys
-logging.disable(logging.CRITICAL)  # the test's port probes make the server log cancelled handlers
-from pymodbus.datastore import ModbusSequentialDataBlock, ModbusSlaveContext, ModbusServerContext
-from pymodbus.server import StartSerialServer, StartTcpServer
-from pymodbus.transaction import ModbusRtuFramer
-store = ModbusSlaveContext(hr=ModbusSequentialDataBlock(0, list(range(100))))
-context = ModbusServerContext(slaves=store, single=True)
-if sys.argv[1] == "tcp":
-    StartTcpServer(context=context, address=("127.0.0.1", int(sys.argv[2])))
-else:
-    StartSerialServer(context=context, framer=ModbusRtuFramer, port=sys.argv[2], baudrate=19200)
-)";
-
 // The test's exchange: one read of holding registers, framed by the link's framing. A closed stream
 // or an I/O error ends the link as the engine's exchanges do; a missing reply is just nothing.
 asio::awaitable<std::optional<std::vector<std::uint16_t>>> read_holding(mb_engine::conn::Conn& c, std::uint8_t unit,
@@ -152,9 +138,9 @@ protected:
 
 TEST_F(PeerTest, Pymodbus300TcpServer) {
     RecordProperty("peer", "pymodbus 3.0.0 (python3-pymodbus), Modbus TCP");
-    hvx_test::write_text(dir_ / "server.py", pymodbus_server);
+    hvx_test::write_text(dir_ / "server.py", pymodbus_server_script);
     const std::uint16_t port = hvx_test::free_tcp_port();
-    const std::vector<std::string> argv{"/usr/bin/python3", (dir_ / "server.py").string(), "tcp", std::to_string(port)};
+    const std::vector<std::string> argv{"/usr/bin/python3", (dir_ / "server.py").string(), "tcp", std::to_string(port), "1"};
     auto peer = std::make_unique<Process>(argv);
     ASSERT_TRUE(peer->started());
     ASSERT_TRUE(eventually([&] { return port_open(port); })) << "pymodbus did not listen";
@@ -199,7 +185,7 @@ TEST_F(PeerTest, Libmodbus316TcpServer) {
 
 TEST_F(PeerTest, Pymodbus300RtuServerBehindSocatPtyPair) {
     RecordProperty("peer", "pymodbus 3.0.0 (python3-pymodbus), Modbus RTU over a socat 1.7.4 pty pair");
-    hvx_test::write_text(dir_ / "server.py", pymodbus_server);
+    hvx_test::write_text(dir_ / "server.py", pymodbus_server_script);
     const std::string line_a = (dir_ / "ttyA").string(), line_b = (dir_ / "ttyB").string();
     auto start_peer = [&](std::unique_ptr<Process>& socat, std::unique_ptr<Process>& server) {
         std::filesystem::remove(line_a);
@@ -209,7 +195,7 @@ TEST_F(PeerTest, Pymodbus300RtuServerBehindSocatPtyPair) {
         ASSERT_TRUE(socat->started());
         ASSERT_TRUE(eventually([&] { return std::filesystem::exists(line_a) && std::filesystem::exists(line_b); }));
         server = std::make_unique<Process>(
-            std::vector<std::string>{"/usr/bin/python3", (dir_ / "server.py").string(), "rtu", line_b});
+            std::vector<std::string>{"/usr/bin/python3", (dir_ / "server.py").string(), "rtu", line_b, "1"});
         ASSERT_TRUE(server->started());
     };
     std::unique_ptr<Process> socat, server;

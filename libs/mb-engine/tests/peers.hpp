@@ -14,6 +14,25 @@
 
 namespace mb_engine_test {
 
+// A pymodbus 3.0.0 server for /usr/bin/python3: "tcp <port> <units>" or "rtu <path> <units>";
+// serves the units (comma separated) with 100 holding registers holding 1000 + address,
+// protocol addresses as they are (zero mode).
+inline constexpr const char* pymodbus_server_script = R"(
+import logging, sys
+logging.disable(logging.CRITICAL)  # port probes make the server log cancelled handlers
+from pymodbus.datastore import ModbusSequentialDataBlock, ModbusSlaveContext, ModbusServerContext
+from pymodbus.server import StartSerialServer, StartTcpServer
+from pymodbus.transaction import ModbusRtuFramer
+units = [int(u) for u in sys.argv[3].split(",")]
+slaves = {u: ModbusSlaveContext(hr=ModbusSequentialDataBlock(0, [1000 + i for i in range(100)]), zero_mode=True)
+          for u in units}
+context = ModbusServerContext(slaves=slaves, single=False)
+if sys.argv[1] == "tcp":
+    StartTcpServer(context=context, address=("127.0.0.1", int(sys.argv[2])))
+else:
+    StartSerialServer(context=context, framer=ModbusRtuFramer, port=sys.argv[2], baudrate=38400)
+)";
+
 // A program the test started; killed by its own pid.
 class Process {
 public:
