@@ -158,14 +158,14 @@ asio::awaitable<void> poll_cycle(Conn& c, std::size_t di, std::uint8_t purpose) 
         busy_us += ex->latency_us();
 
         const auto& o = ex->outcome.value;
-        const std::string label = mb_core::pdu::short_label(request);
+        auto label = [&] { return mb_core::pdu::short_label(request); };
         if (std::holds_alternative<FrameOutcome::Ok>(o)) {
             answered = true;
             take_answer(c, di, i, *ex);
         } else if (const auto* e = std::get_if<FrameOutcome::Exception>(&o)) {
             exception = e->code;
             report_unit_failure(c, di, model::UnitStatus{model::UnitStatus::ExceptionReply{e->code}},
-                                fmt::format("{}: exception {:02X} ({})", label, e->code, exception_display_name(e->code)));
+                                fmt::format("{}: exception {:02X} ({})", label(), e->code, exception_display_name(e->code)));
         } else if (std::holds_alternative<FrameOutcome::Timeout>(o)) {
             DevicePoll& d = c.devices[di];
             const std::uint32_t t = ++d.timeouts;
@@ -177,12 +177,12 @@ asio::awaitable<void> poll_cycle(Conn& c, std::size_t di, std::uint8_t purpose) 
         } else if (const auto* crc = std::get_if<FrameOutcome::CrcMismatch>(&o)) {
             other_failure = true;
             report_unit_failure(c, di, std::nullopt,
-                                fmt::format("{}: CRC mismatch (computed {:04X}, received {:04X})", label, crc->computed,
+                                fmt::format("{}: CRC mismatch (computed {:04X}, received {:04X})", label(), crc->computed,
                                             crc->received));
         } else {
             other_failure = true;
             report_unit_failure(c, di, std::nullopt,
-                                fmt::format("{}: {}", label, std::get<FrameOutcome::Malformed>(o).text));
+                                fmt::format("{}: {}", label(), std::get<FrameOutcome::Malformed>(o).text));
         }
     }
 

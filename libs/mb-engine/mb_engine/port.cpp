@@ -10,7 +10,6 @@
 
 #include <mb_core/frame.hpp>
 
-#include <asio/experimental/awaitable_operators.hpp>
 #include <asio/steady_timer.hpp>
 #include <asio/this_coro.hpp>
 #include <fmt/format.h>
@@ -34,6 +33,47 @@ using Attempt = std::expected<Exchange, Lost>;
 
 constexpr std::size_t piece = 256;  // quiet-period, drain and unframed reads
 
+// The deadline of the reads of one exchange: a timer that, when it expires, cancels the read under
+// way on the stream. Cheaper than racing every read against a timer, and a deadline that stays the
+// same for many reads is armed once.
+class Deadline {
+public:
+    Deadline(const asio::any_io_executor& ex, transport::Stream& stream)
+        : timer_(ex), state_(std::make_shared<State>(State{&stream})) {}
+    ~Deadline() {
+        state_->stream = nullptr;  // a handler already queued must not touch the stream
+        ++state_->generation;
+    }
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+
+    void arm(Instant at) {
+        if (armed_ && at == at_) return;
+        armed_ = true;
+        at_ = at;
+        const std::uint64_t generation = ++state_->generation;
+        state_->expired = false;
+        timer_.expires_at(at);
+        timer_.async_wait([state = state_, generation](std::error_code ec) {
+            if (ec || state->generation != generation || !state->stream) return;
+            state->expired = true;
+            state->stream->cancel();
+        });
+    }
+    bool expired() const { return state_->expired; }
+
+private:
+    struct State {
+        transport::Stream* stream = nullptr;
+        std::uint64_t generation = 0;
+        bool expired = false;
+    };
+    asio::steady_timer timer_;
+    std::shared_ptr<State> state_;
+    Instant at_{};
+    bool armed_ = false;
+};
+
 // One read of at most `at_most` bytes into the link's buffer before `deadline`.
 struct Piece {
     std::size_t bytes = 0;
@@ -41,17 +81,14 @@ struct Piece {
     std::optional<LinkError> lost;
 };
 
-asio::awaitable<Piece> receive_before(conn::Link& link, asio::steady_timer& timer, Instant deadline,
-                                      std::size_t at_most) {
-    using namespace asio::experimental::awaitable_operators;
+asio::awaitable<Piece> receive_before(conn::Link& link, Deadline& timer, Instant deadline, std::size_t at_most) {
     if (Clock::now() >= deadline) co_return Piece{0, true, {}};
-    timer.expires_at(deadline);
-    auto got = co_await (link.receive(at_most) || timer.async_wait(detail::nothrow));
-    if (got.index() == 1) co_return Piece{0, true, {}};
-    const transport::ReadResult read = std::get<0>(got);
+    timer.arm(deadline);
+    const transport::ReadResult read = co_await link.receive(at_most);
+    if (read.bytes > 0) co_return Piece{read.bytes, false, {}};
+    if (read.error && timer.expired()) co_return Piece{0, true, {}};
     if (read.error) co_return Piece{0, false, LinkError{LinkError::Io{read.error}}};
-    if (read.bytes == 0) co_return Piece{0, false, LinkError{LinkError::Closed{}}};
-    co_return Piece{read.bytes, false, {}};
+    co_return Piece{0, false, LinkError{LinkError::Closed{}}};
 }
 
 Lost lost(const conn::Conn& c, LinkError error) {
@@ -106,7 +143,9 @@ std::optional<std::size_t> rtu_reply_length(std::span<const std::uint8_t> rx, co
 asio::awaitable<Attempt> rtu_exchange(conn::Conn& c, Clock::duration timeout, const Request& request, bool no_reply,
                                       std::uint8_t unit) {
     conn::Link& link = *c.link;
-    asio::steady_timer timer(co_await asio::this_coro::executor);
+    const asio::any_io_executor executor = co_await asio::this_coro::executor;
+    asio::steady_timer timer(executor);
+    Deadline deadline_timer(executor, *link.stream);
 
     // 1. The quiet period after a bad outcome: whatever the line still carries is swallowed.
     if (link.quiet_until) {
@@ -114,7 +153,7 @@ asio::awaitable<Attempt> rtu_exchange(conn::Conn& c, Clock::duration timeout, co
         link.quiet_until.reset();
         for (;;) {
             link.rx.clear();
-            const Piece got = co_await receive_before(link, timer, until, piece);
+            const Piece got = co_await receive_before(link, deadline_timer, until, piece);
             link.stray_bytes += link.rx.size();
             link.rx.clear();
             if (auto end = ended(c, got)) co_return std::move(*end);
@@ -177,7 +216,7 @@ asio::awaitable<Attempt> rtu_exchange(conn::Conn& c, Clock::duration timeout, co
     // 9. A two-wire adapter hears its own request first.
     if (link.params.echo) {
         while (link.rx.size() < ex.request.size()) {
-            const Piece got = co_await receive_before(link, timer, deadline, ex.request.size() - link.rx.size());
+            const Piece got = co_await receive_before(link, deadline_timer, deadline, ex.request.size() - link.rx.size());
             if (auto end = ended(c, got)) co_return std::move(*end);
             if (got.deadline) {
                 timed_out();
@@ -214,7 +253,7 @@ asio::awaitable<Attempt> rtu_exchange(conn::Conn& c, Clock::duration timeout, co
             co_return ex;
         }
         const std::size_t want = *length > 0 ? *length - link.rx.size() : piece;
-        const Piece got = co_await receive_before(link, timer, deadline, std::min(want, piece));
+        const Piece got = co_await receive_before(link, deadline_timer, deadline, std::min(want, piece));
         if (auto end = ended(c, got)) co_return std::move(*end);
         if (got.deadline) {
             timed_out();
@@ -227,7 +266,7 @@ asio::awaitable<Attempt> rtu_exchange(conn::Conn& c, Clock::duration timeout, co
     const Clock::duration silence =
         std::max<Clock::duration>(std::chrono::microseconds(link.params.inter_frame_us), std::chrono::milliseconds(2));
     while (link.rx.size() <= max_unexpected_bytes) {
-        const Piece got = co_await receive_before(link, timer, std::min(Clock::now() + silence, deadline), piece);
+        const Piece got = co_await receive_before(link, deadline_timer, std::min(Clock::now() + silence, deadline), piece);
         if (auto end = ended(c, got)) co_return std::move(*end);
         if (got.deadline) break;
     }
@@ -259,7 +298,8 @@ asio::awaitable<Attempt> mbap_exchange(conn::Conn& c, Clock::duration timeout, c
     }
 
     const Instant deadline = ex.sent + timeout;
-    asio::steady_timer timer(co_await asio::this_coro::executor);
+    const asio::any_io_executor executor = co_await asio::this_coro::executor;
+    Deadline deadline_timer(executor, *link.stream);
     for (;;) {
         // The buffer may still hold frames of earlier exchanges; each is skipped by its id.
         while (link.rx.size() >= 6) {
@@ -289,7 +329,7 @@ asio::awaitable<Attempt> mbap_exchange(conn::Conn& c, Clock::duration timeout, c
             }
             co_return ex;
         }
-        const Piece got = co_await receive_before(link, timer, deadline, piece);
+        const Piece got = co_await receive_before(link, deadline_timer, deadline, piece);
         if (auto end = ended(c, got)) co_return std::move(*end);
         if (got.deadline) {
             ex.finished = Clock::now();

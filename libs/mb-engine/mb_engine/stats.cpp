@@ -17,12 +17,22 @@ void sort_small(std::vector<T>& v, Less less) {
         for (std::size_t j = i; j > 0 && less(v[j], v[j - 1]); --j) std::swap(v[j], v[j - 1]);
 }
 
+std::uint64_t length(const Sample& s) { return s.end_us > s.start_us ? s.end_us - s.start_us : 0; }
+
 }  // namespace
 
 void add_sample(LinkStats& st, Sample sample) {
     const std::uint64_t end = sample.end_us;
     st.samples.push_back(sample);
-    while (!st.samples.empty() && st.samples.front().end_us + sample_window_us < end) st.samples.pop_front();
+    if (sample.timed_out) st.timeouts.push_back(sample);
+    for (auto* q : {&st.samples, &st.timeouts})
+        while (!q->empty() && q->front().end_us + sample_window_us < end) q->pop_front();
+    st.busy.push_back(sample);
+    auto row = std::find_if(st.busy_by_unit.begin(), st.busy_by_unit.end(),
+                            [&](const LinkStats::UnitBusy& u) { return u.unit == sample.unit; });
+    if (row == st.busy_by_unit.end()) row = st.busy_by_unit.insert(st.busy_by_unit.end(), {sample.unit, 0, 0});
+    row->us += length(sample);
+    ++row->samples;
 }
 
 void recompute(LinkStats& st, std::uint64_t now, std::uint32_t inter_frame_us, float char_time_us) {
@@ -38,21 +48,35 @@ void recompute(LinkStats& st, std::uint64_t now, std::uint32_t inter_frame_us, f
     f.unit_shares.clear();
     f.timeout_count = 0;
     std::uint64_t total = 0, timeout_sum = 0;
-    for (const Sample& s : st.samples) {
-        if (s.end_us > w) {
-            const std::uint64_t from = std::max(s.start_us, w);
-            const std::uint64_t overlap = s.end_us > from ? s.end_us - from : 0;
-            total += overlap;
-            const float ms = float(double(overlap) / 1000.0);
-            auto row = std::find_if(f.unit_shares.begin(), f.unit_shares.end(),
-                                    [&](const UnitShare& u) { return u.unit == s.unit; });
-            if (row == f.unit_shares.end()) f.unit_shares.push_back(UnitShare{ms, 0, s.unit});
-            else row->busy_ms += ms;
-        }
-        if (s.end_us > timeout_since && s.timed_out) {
-            ++f.timeout_count;
-            if (s.end_us >= s.start_us) timeout_sum += s.end_us - s.start_us;
-        }
+    // Samples that ended before the window leave it for good (exchanges of a link follow one
+    // another, so the samples are in end order).
+    auto unit_row = [&](std::uint8_t unit) {
+        return std::find_if(st.busy_by_unit.begin(), st.busy_by_unit.end(),
+                            [&](const LinkStats::UnitBusy& u) { return u.unit == unit; });
+    };
+    while (!st.busy.empty() && st.busy.front().end_us <= w) {
+        auto row = unit_row(st.busy.front().unit);
+        row->us -= length(st.busy.front());
+        if (--row->samples == 0) st.busy_by_unit.erase(row);
+        st.busy.pop_front();
+    }
+    for (const auto& u : st.busy_by_unit) f.unit_shares.push_back(UnitShare{0, 0, u.unit});
+    std::vector<std::uint64_t> busy_us;
+    for (const auto& u : st.busy_by_unit) busy_us.push_back(u.us);
+    // The oldest samples may have started before the window: only their part inside counts.
+    for (const Sample& s : st.busy) {
+        if (s.start_us >= w) break;
+        const std::size_t i = std::size_t(unit_row(s.unit) - st.busy_by_unit.begin());
+        busy_us[i] -= std::min(busy_us[i], std::min(w - s.start_us, length(s)));
+    }
+    for (std::size_t i = 0; i < busy_us.size(); ++i) {
+        total += busy_us[i];
+        f.unit_shares[i].busy_ms = float(double(busy_us[i]) / 1000.0);
+    }
+    for (const Sample& s : st.timeouts) {
+        if (s.end_us <= timeout_since) continue;
+        ++f.timeout_count;
+        if (s.end_us >= s.start_us) timeout_sum += s.end_us - s.start_us;
     }
     for (UnitShare& u : f.unit_shares)
         u.share_pct = total == 0 ? 0.0f : float(double(u.busy_ms) / (double(total) / 1000.0) * 100.0);

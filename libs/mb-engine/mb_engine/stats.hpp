@@ -43,7 +43,17 @@ struct UnitCycle {
 // The statistics part of a connection record.
 struct LinkStats {
     std::optional<std::uint64_t> first_start_us;
-    std::deque<Sample> samples;             // exchanges that ended in the last 60 s
+    std::deque<Sample> samples;             // exchanges that ended in the last 60 s, by end time
+    std::deque<Sample> timeouts;            // the timed-out ones among them
+    // The samples that may still overlap the 10 s busy window, and per unit their summed lengths,
+    // so that a recomputation only looks at what entered or left the window.
+    std::deque<Sample> busy;
+    struct UnitBusy {
+        std::uint8_t unit = 0;
+        std::uint64_t us = 0;
+        std::uint32_t samples = 0;
+    };
+    std::vector<UnitBusy> busy_by_unit;
     std::vector<UnitCycle> unit_cycle_us;   // per unit, in order of first completion
     std::uint64_t last_recompute_us = 0;
     BusFigures figures;

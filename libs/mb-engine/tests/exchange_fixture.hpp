@@ -59,6 +59,7 @@ public:
     asio::awaitable<std::error_code> flush() override;
     void shutdown() override {}
     void close() override;
+    void cancel() override { timer_.cancel(); }
 
 private:
     struct Pending {

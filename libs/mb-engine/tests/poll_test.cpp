@@ -74,9 +74,16 @@ TEST(BusFigures, OccupancySharesAndTimeouts) {
     EXPECT_EQ(st.figures.occupancy_pct, 0.0f);
     EXPECT_TRUE(st.figures.unit_shares.empty());
     EXPECT_EQ(st.figures.timeout_count, 1u);
+    // A sample that started before the window counts with its part inside.
+    mb_engine::stats::add_sample(st, {65'000'000, 73'000'000, 3, false});
+    mb_engine::stats::recompute(st, 80'000'000, 0, 0);
+    ASSERT_EQ(st.figures.unit_shares.size(), 1u);
+    EXPECT_FLOAT_EQ(st.figures.unit_shares[0].busy_ms, 3000.0f);
+    EXPECT_FLOAT_EQ(st.figures.occupancy_pct, 30.0f);
     // Samples that ended more than 60 s before the newest are dropped.
     mb_engine::stats::add_sample(st, {81'000'000, 81'000'100, 1, false});
-    EXPECT_EQ(st.samples.size(), 1u);
+    EXPECT_EQ(st.samples.size(), 2u) << "the two of 20 s are gone";
+    EXPECT_TRUE(st.timeouts.empty());
 }
 
 TEST(UnitBackoff, DoublesUpToEightSeconds) {
