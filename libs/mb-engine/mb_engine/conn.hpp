@@ -62,6 +62,9 @@ struct PollBlock {
     std::vector<Placement> placements;
 };
 
+// The read of a block's table: FC01, FC02, FC03 or FC04 from its start, its count.
+mb_core::pdu::Request read_request(const mb_core::ReadBlock& block);
+
 // The block cap of a device: the smaller of the connection's and the map's largest read, 1..125.
 std::uint16_t block_cap(std::uint16_t connection_max, std::uint16_t map_max);
 
@@ -195,8 +198,12 @@ struct Conn {
     std::shared_ptr<const Work> work;
     engine::Timing timing;
     std::shared_ptr<TaskControl> control;
+    // The clock the poll schedule reads (cycle starts, due times, back-off); tests put their own in.
+    // Exchanges always run on the steady clock.
+    std::function<Instant()> clock;
 
     bool aborted() const { return control && control->abort.aborted; }
+    Instant now() const { return clock ? clock() : Clock::now(); }
 };
 
 // The task body: runs until `stop` is seen at the top of a loop turn, the command channel closes,

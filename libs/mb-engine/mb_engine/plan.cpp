@@ -4,7 +4,6 @@
 #include <mb_engine/conn.hpp>
 
 namespace mb_engine::conn {
-namespace {
 
 mb_core::pdu::Request read_request(const mb_core::ReadBlock& b) {
     using mb_core::pdu::Request;
@@ -16,8 +15,6 @@ mb_core::pdu::Request read_request(const mb_core::ReadBlock& b) {
     }
     return Request{Request::ReadHoldingRegisters{b.start, b.count}};
 }
-
-}  // namespace
 
 void DevicePoll::plan(DevicePoll& device, model::MapPtr map, std::uint16_t connection_max_per_read) {
     device.blocks.clear();

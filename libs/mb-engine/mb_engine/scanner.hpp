@@ -5,6 +5,8 @@
 #include <mb_engine/conn.hpp>
 #include <mb_engine/scan_types.hpp>
 
+#include <asio/awaitable.hpp>
+
 namespace mb_engine::scanner {
 
 // Stores the scan in the record with no probe done, asks for the link, and publishes the scan
@@ -17,5 +19,13 @@ void mark_scan_finished(conn::Conn& conn);
 
 // The record's scan becomes idle and its end is published.
 void end_scan(conn::Conn& conn);
+
+// Runs the scan's next probe and records what answered; ends the scan after its last probe, when
+// the link fails during a probe, or when the scan was stopped while the probe ran.
+asio::awaitable<void> step(conn::Conn& conn);
+
+// Adds a range to the list, merged into the last range when it continues it with the same kind
+// and the same answer.
+void add_range(std::vector<RangeHit>& ranges, RangeHit hit);
 
 }  // namespace mb_engine::scanner

@@ -43,10 +43,43 @@ struct UnitCycle {
 // The statistics part of a connection record.
 struct LinkStats {
     std::optional<std::uint64_t> first_start_us;
-    std::deque<Sample> samples;             // exchanges that ended in the last 60 s
+    std::deque<Sample> samples;             // exchanges that ended in the last 60 s, by end time
+    std::deque<Sample> timeouts;            // the timed-out ones among them
+    // The samples that may still overlap the 10 s busy window, and per unit their summed lengths,
+    // so that a recomputation only looks at what entered or left the window.
+    std::deque<Sample> busy;
+    struct UnitBusy {
+        std::uint8_t unit = 0;
+        std::uint64_t us = 0;
+        std::uint32_t samples = 0;
+    };
+    std::vector<UnitBusy> busy_by_unit;
     std::vector<UnitCycle> unit_cycle_us;   // per unit, in order of first completion
     std::uint64_t last_recompute_us = 0;
     BusFigures figures;
 };
+
+// The exchange log recomputes the figures at most this often, except after a time-out.
+inline constexpr std::uint64_t recompute_gap_us = 200'000;
+// Occupancy and shares look at the last 10 s; time-outs and the samples kept at the last 60 s.
+inline constexpr std::uint64_t busy_window_us = 10'000'000;
+inline constexpr std::uint64_t sample_window_us = 60'000'000;
+
+// Appends a sample and drops the samples that ended more than 60 s before it.
+void add_sample(LinkStats& stats, Sample sample);
+
+// The figures at engine time `now_us`: occupancy of the last 10 s (or of the time since the first
+// exchange, when shorter), the share of every unit, the time-outs of the last 60 s, the sum of the
+// units' last cycles, and the line timing given.
+void recompute(LinkStats& stats, std::uint64_t now_us, std::uint32_t inter_frame_us, float char_time_us);
+
+// Mean (integer division) and 95th percentile (nearest rank) of a device's latency ring; sorts in
+// `scratch`. Both 0 for an empty ring.
+struct LatencyFigures {
+    std::uint32_t mean = 0;
+    std::uint32_t p95 = 0;
+    friend bool operator==(const LatencyFigures&, const LatencyFigures&) = default;
+};
+LatencyFigures latency_figures(const std::deque<std::uint32_t>& ring, std::vector<std::uint32_t>& scratch);
 
 }  // namespace mb_engine::stats

@@ -50,6 +50,11 @@ public:
         }
     }
 
+    void cancel() override {
+        std::error_code ignored;
+        object_.cancel(ignored);
+    }
+
     void close() override {
         std::error_code ignored;
         if (object_.is_open()) object_.close(ignored);

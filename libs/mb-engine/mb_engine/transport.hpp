@@ -42,6 +42,8 @@ public:
     virtual void shutdown() = 0;
     // Releases the port or socket now; waits under way end with operation_aborted.
     virtual void close() = 0;
+    // Ends the read under way with operation_aborted and keeps the stream open (a reply deadline).
+    virtual void cancel() = 0;
 };
 
 // A connection attempt's error: the message and an optional hint, which the views show apart.

@@ -5,6 +5,7 @@
 // Connected, loses the link when the peer goes away, and reconnects with its back-off once the peer
 // is back. The reads that show the link alive are a small exchange of the test's own.
 #include "fixture.hpp"
+#include "peers.hpp"
 
 #include <mb_core/frame.hpp>
 
@@ -12,19 +13,9 @@
 
 #include <asio/experimental/awaitable_operators.hpp>
 #include <gtest/gtest.h>
-#include <modbus.h>
-
-#include <netinet/in.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <thread>
-
-extern char** environ;
 
 namespace {
 
@@ -34,64 +25,6 @@ using mb_engine::engine::Command;
 using mb_engine::shared::EngineState;
 using mb_core::pdu::Request;
 using mb_core::pdu::Response;
-
-// A program the test started; killed by its own pid.
-class Process {
-public:
-    explicit Process(std::vector<std::string> argv) {
-        std::vector<char*> args;
-        for (auto& a : argv) args.push_back(a.data());
-        args.push_back(nullptr);
-        if (::posix_spawn(&pid_, args[0], nullptr, nullptr, args.data(), environ) != 0) pid_ = -1;
-    }
-    ~Process() { kill(); }
-    Process(const Process&) = delete;
-    Process& operator=(const Process&) = delete;
-    bool started() const { return pid_ > 0; }
-    void kill() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-};
-
-constexpr const char* pymodbus_server = R"(
-import logging, sys
-logging.disable(logging.CRITICAL)  # the test's port probes make the server log cancelled handlers
-from pymodbus.datastore import ModbusSequentialDataBlock, ModbusSlaveContext, ModbusServerContext
-from pymodbus.server import StartSerialServer, StartTcpServer
-from pymodbus.transaction import ModbusRtuFramer
-store = ModbusSlaveContext(hr=ModbusSequentialDataBlock(0, list(range(100))))
-context = ModbusServerContext(slaves=store, single=True)
-if sys.argv[1] == "tcp":
-    StartTcpServer(context=context, address=("127.0.0.1", int(sys.argv[2])))
-else:
-    StartSerialServer(context=context, framer=ModbusRtuFramer, port=sys.argv[2], baudrate=19200)
-)";
-
-bool port_open(std::uint16_t port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(port);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    ::close(fd);
-    return ok;
-}
-
-bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = 10000ms) {
-    const auto until = Clock::now() + limit;
-    while (Clock::now() < until) {
-        if (done()) return true;
-        std::this_thread::sleep_for(5ms);
-    }
-    return false;
-}
 
 // The test's exchange: one read of holding registers, framed by the link's framing. A closed stream
 // or an I/O error ends the link as the engine's exchanges do; a missing reply is just nothing.
@@ -205,9 +138,9 @@ protected:
 
 TEST_F(PeerTest, Pymodbus300TcpServer) {
     RecordProperty("peer", "pymodbus 3.0.0 (python3-pymodbus), Modbus TCP");
-    hvx_test::write_text(dir_ / "server.py", pymodbus_server);
+    hvx_test::write_text(dir_ / "server.py", pymodbus_server_script);
     const std::uint16_t port = hvx_test::free_tcp_port();
-    const std::vector<std::string> argv{"/usr/bin/python3", (dir_ / "server.py").string(), "tcp", std::to_string(port)};
+    const std::vector<std::string> argv{"/usr/bin/python3", (dir_ / "server.py").string(), "tcp", std::to_string(port), "1"};
     auto peer = std::make_unique<Process>(argv);
     ASSERT_TRUE(peer->started());
     ASSERT_TRUE(eventually([&] { return port_open(port); })) << "pymodbus did not listen";
@@ -227,58 +160,6 @@ TEST_F(PeerTest, Pymodbus300TcpServer) {
     ASSERT_TRUE(eventually([&] { return port_open(port); }));
     expect_serving();
 }
-
-// A libmodbus TCP server on a thread of this process, serving one client at a time until stopped.
-class LibmodbusServer {
-public:
-    explicit LibmodbusServer(std::uint16_t port) : port_(port) {
-        ctx_ = modbus_new_tcp("127.0.0.1", port_);
-        map_ = modbus_mapping_new_start_address(0, 0, 0, 0, 0, 100, 0, 0);
-        for (int i = 0; i < 100; ++i) map_->tab_registers[i] = std::uint16_t(1000 + i);
-        listen_ = modbus_tcp_listen(ctx_, 1);
-        thread_ = std::thread([this] { serve(); });
-    }
-    ~LibmodbusServer() { stop(); }
-    bool listening() const { return listen_ >= 0; }
-
-    // Closes the listener and the client's connection, as a server that dies.
-    void stop() {
-        if (!thread_.joinable()) return;
-        stopping_ = true;
-        if (listen_ >= 0) ::shutdown(listen_, SHUT_RDWR);
-        if (const int client = client_.load(); client >= 0) ::shutdown(client, SHUT_RDWR);
-        thread_.join();
-        if (listen_ >= 0) ::close(listen_);
-        modbus_close(ctx_);
-        modbus_mapping_free(map_);
-        modbus_free(ctx_);
-    }
-
-private:
-    void serve() {
-        while (!stopping_ && listen_ >= 0) {
-            const int client = modbus_tcp_accept(ctx_, &listen_);
-            if (client < 0) return;
-            client_ = client;
-            std::uint8_t query[MODBUS_TCP_MAX_ADU_LENGTH];
-            for (;;) {
-                const int n = modbus_receive(ctx_, query);
-                if (n < 0) break;
-                if (n > 0) modbus_reply(ctx_, query, n, map_);
-            }
-            client_ = -1;
-            modbus_close(ctx_);
-        }
-    }
-
-    std::uint16_t port_;
-    modbus_t* ctx_ = nullptr;
-    modbus_mapping_t* map_ = nullptr;
-    int listen_ = -1;
-    std::atomic<int> client_{-1};
-    std::atomic<bool> stopping_{false};
-    std::thread thread_;
-};
 
 TEST_F(PeerTest, Libmodbus316TcpServer) {
     RecordProperty("peer", std::string("libmodbus ") + LIBMODBUS_VERSION_STRING + ", Modbus TCP");
@@ -304,7 +185,7 @@ TEST_F(PeerTest, Libmodbus316TcpServer) {
 
 TEST_F(PeerTest, Pymodbus300RtuServerBehindSocatPtyPair) {
     RecordProperty("peer", "pymodbus 3.0.0 (python3-pymodbus), Modbus RTU over a socat 1.7.4 pty pair");
-    hvx_test::write_text(dir_ / "server.py", pymodbus_server);
+    hvx_test::write_text(dir_ / "server.py", pymodbus_server_script);
     const std::string line_a = (dir_ / "ttyA").string(), line_b = (dir_ / "ttyB").string();
     auto start_peer = [&](std::unique_ptr<Process>& socat, std::unique_ptr<Process>& server) {
         std::filesystem::remove(line_a);
@@ -314,7 +195,7 @@ TEST_F(PeerTest, Pymodbus300RtuServerBehindSocatPtyPair) {
         ASSERT_TRUE(socat->started());
         ASSERT_TRUE(eventually([&] { return std::filesystem::exists(line_a) && std::filesystem::exists(line_b); }));
         server = std::make_unique<Process>(
-            std::vector<std::string>{"/usr/bin/python3", (dir_ / "server.py").string(), "rtu", line_b});
+            std::vector<std::string>{"/usr/bin/python3", (dir_ / "server.py").string(), "rtu", line_b, "1"});
         ASSERT_TRUE(server->started());
     };
     std::unique_ptr<Process> socat, server;

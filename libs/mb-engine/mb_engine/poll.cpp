@@ -1,0 +1,212 @@
+#include <mb_engine/poll.hpp>
+
+#include <mb_engine/line_timing.hpp>
+
+#include <mb_core/value.hpp>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace mb_engine::conn {
+namespace {
+
+using mb_core::pdu::Response;
+
+// The words of a reply: registers as they are, coil and discrete-input states as 1 and 0.
+std::vector<std::uint16_t> reply_words(const std::optional<Response>& reply) {
+    std::vector<std::uint16_t> words;
+    if (!reply) return words;
+    if (const auto* regs = std::get_if<Response::Registers>(&reply->value)) return regs->values;
+    if (const auto* bits = std::get_if<Response::Bits>(&reply->value))
+        for (bool b : bits->values) words.push_back(b ? 1 : 0);
+    return words;
+}
+
+// A register's words from the last good replies, starting in its first block: as many as the
+// register is wide, continuing into the following blocks; fewer when the replies run out.
+std::vector<std::uint16_t> gather(const DevicePoll& d, const Placement& p) {
+    std::vector<std::uint16_t> words;
+    words.reserve(p.width);
+    std::size_t block = p.first_block, offset = p.offset;
+    while (words.size() < p.width && block < d.block_words.size()) {
+        const auto& source = d.block_words[block];
+        if (offset >= source.size()) {
+            ++block;
+            offset = 0;
+            continue;
+        }
+        words.push_back(source[offset++]);
+    }
+    return words;
+}
+
+struct Kept {
+    std::uint32_t reg = 0;
+    model::Reading reading;
+    std::optional<float> chart;
+};
+
+// An answered block: latency figures, the block's words, and the readings of every register whose
+// last word it carries.
+void take_answer(Conn& c, std::size_t di, std::size_t bi, const port::Exchange& ex) {
+    DevicePoll& d = c.devices[di];
+    const std::uint32_t latency = ex.latency_us();
+    if (d.latency_ring.size() >= 100) d.latency_ring.pop_front();
+    d.latency_ring.push_back(latency);
+    const stats::LatencyFigures figures = stats::latency_figures(d.latency_ring, d.sort_scratch);
+    d.block_words[bi] = reply_words(ex.reply);
+    if (!d.map) return;
+
+    const std::uint64_t now_us = shared::engine_now_us();
+    std::vector<Kept> kept;
+    for (const Placement& p : d.blocks[bi].placements) {
+        if (p.reg >= d.map->registers.size()) continue;
+        const mb_core::Register& reg = d.map->registers[p.reg];
+        Kept k{p.reg, model::Reading{gather(d, p), now_us}, std::nullopt};
+        if (model::has_history(reg)) {
+            if (auto v = mb_core::value::format_value(reg, k.reading.words).eng.numeric()) k.chart = float(*v);
+        }
+        kept.push_back(std::move(k));
+    }
+    c.shared->publish([&](shared::EngineState& s) {
+        auto* m = s.connection(c.id);
+        if (!m || di >= m->units.size()) return;
+        model::UnitModel& u = m->units[di];
+        for (Kept& k : kept) {
+            if (k.reg < u.readings.size()) u.readings[k.reg] = std::move(k.reading);
+            if (k.chart && k.reg < u.histories.size()) u.histories[k.reg].push(*k.chart);
+        }
+        ++u.reads;
+        u.latency_last = latency;
+        u.latency_avg = figures.mean;
+        u.latency_p95 = figures.p95;
+    });
+}
+
+// Waiting commands and queued writes go between two blocks; queued polls stay for the loop.
+asio::awaitable<void> let_jobs_through(Conn& c) {
+    drain_commands(c);
+    for (;;) {
+        auto it = std::find_if(c.jobs.begin(), c.jobs.end(),
+                               [](const Job& j) { return !std::holds_alternative<Job::PollDevice>(j.value); });
+        if (it == c.jobs.end()) co_return;
+        Job job = std::move(*it);
+        c.jobs.erase(it);
+        co_await c.work->run_job(c, std::move(job));
+        if (c.aborted()) co_return;
+    }
+}
+
+}  // namespace
+
+Clock::duration unit_backoff(std::uint32_t timeouts) {
+    const std::uint32_t exponent = std::min<std::uint32_t>(timeouts > 0 ? timeouts - 1 : 0, 3);
+    return std::chrono::seconds(1u << exponent);
+}
+
+void recompute_stats(Conn& c, std::uint64_t now_us) {
+    const float char_time = c.params.line ? engine::char_time_us(*c.params.line) : 0.0f;
+    stats::recompute(c.stats, now_us, c.params.inter_frame_us, char_time);
+}
+
+void report_unit_failure(Conn& c, std::size_t device, std::optional<model::UnitStatus> status, std::string message) {
+    c.shared->publish([&](shared::EngineState& s) {
+        auto* m = s.connection(c.id);
+        if (!m || device >= m->units.size()) return;
+        model::UnitModel& u = m->units[device];
+        ++u.errors;
+        u.last_error = std::move(message);
+        if (status) u.status = std::move(*status);
+    });
+}
+
+asio::awaitable<std::optional<port::Exchange>> transact_with_retries(Conn& c, const mb_core::pdu::Request& request,
+                                                                     std::uint8_t unit, std::uint8_t purpose) {
+    const auto timeout = std::chrono::milliseconds(std::max<std::uint32_t>(c.timeout_ms, 1));
+    std::uint32_t retries = c.retries;
+    for (;;) {
+        std::optional<port::Exchange> ex = co_await port::transact(timeout, c, request, false, purpose, unit);
+        if (!ex) co_return std::nullopt;
+        const auto& o = ex->outcome.value;
+        const bool damaged = std::holds_alternative<FrameOutcome::Timeout>(o) ||
+                             std::holds_alternative<FrameOutcome::CrcMismatch>(o) ||
+                             std::holds_alternative<FrameOutcome::Malformed>(o);
+        if (!damaged || retries == 0 || c.aborted()) co_return ex;
+        --retries;
+    }
+}
+
+asio::awaitable<void> poll_cycle(Conn& c, std::size_t di, std::uint8_t purpose) {
+    if (di >= c.devices.size()) co_return;
+    const std::uint8_t unit = c.devices[di].unit;
+    const std::size_t n = c.devices[di].blocks.size();
+    std::optional<std::uint8_t> exception;
+    bool other_failure = false, answered = false;
+    std::uint64_t busy_us = 0;
+    const Instant start = c.now();
+
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i > 0) {
+            co_await let_jobs_through(c);
+            if (c.aborted() || c.stop || !c.link || c.scan.running || di >= c.devices.size()) co_return;
+            if (c.devices[di].blocks.size() != n) co_return;  // its map was replaced meanwhile
+        }
+        const mb_core::pdu::Request request = c.devices[di].blocks[i].request;
+        std::optional<port::Exchange> ex = co_await transact_with_retries(c, request, unit, purpose);
+        if (!ex || c.aborted()) co_return;
+        busy_us += ex->latency_us();
+
+        const auto& o = ex->outcome.value;
+        auto label = [&] { return mb_core::pdu::short_label(request); };
+        if (std::holds_alternative<FrameOutcome::Ok>(o)) {
+            answered = true;
+            take_answer(c, di, i, *ex);
+        } else if (const auto* e = std::get_if<FrameOutcome::Exception>(&o)) {
+            exception = e->code;
+            report_unit_failure(c, di, model::UnitStatus{model::UnitStatus::ExceptionReply{e->code}},
+                                fmt::format("{}: exception {:02X} ({})", label(), e->code, exception_display_name(e->code)));
+        } else if (std::holds_alternative<FrameOutcome::Timeout>(o)) {
+            DevicePoll& d = c.devices[di];
+            const std::uint32_t t = ++d.timeouts;
+            d.next_due = c.now() + unit_backoff(t);
+            report_unit_failure(c, di,
+                                model::UnitStatus{model::UnitStatus::NotAnswering{t, shared::engine_time_us(d.next_due)}},
+                                fmt::format("no reply in {} ms", c.timeout_ms));
+            co_return;
+        } else if (const auto* crc = std::get_if<FrameOutcome::CrcMismatch>(&o)) {
+            other_failure = true;
+            report_unit_failure(c, di, std::nullopt,
+                                fmt::format("{}: CRC mismatch (computed {:04X}, received {:04X})", label(), crc->computed,
+                                            crc->received));
+        } else {
+            other_failure = true;
+            report_unit_failure(c, di, std::nullopt,
+                                fmt::format("{}: {}", label(), std::get<FrameOutcome::Malformed>(o).text));
+        }
+    }
+
+    // The end of a complete cycle.
+    DevicePoll& d = c.devices[di];
+    d.timeouts = 0;
+    d.next_due = std::max(start + d.interval, c.now());
+    auto row = std::find_if(c.stats.unit_cycle_us.begin(), c.stats.unit_cycle_us.end(),
+                            [&](const stats::UnitCycle& u) { return u.unit == unit; });
+    if (row == c.stats.unit_cycle_us.end()) c.stats.unit_cycle_us.push_back({unit, busy_us});
+    else row->busy_us = busy_us;
+    recompute_stats(c, shared::engine_now_us());
+    c.shared->publish([&](shared::EngineState& s) {
+        auto* m = s.connection(c.id);
+        if (!m) return;
+        m->stats = c.stats.figures;
+        if (di >= m->units.size()) return;
+        model::UnitModel& u = m->units[di];
+        // A unit counts as answering only when some block was answered: a cycle of nothing but
+        // damaged replies keeps the status it had.
+        if (exception) u.status = model::UnitStatus{model::UnitStatus::ExceptionReply{*exception}};
+        else if (answered || n == 0) u.status = model::UnitStatus{model::UnitStatus::Answering{}};
+        if (!exception && !other_failure) u.last_error.reset();
+    });
+}
+
+}  // namespace mb_engine::conn

@@ -1,0 +1,406 @@
+// The two framings of an exchange. RTU (Modbus over Serial Line V1.02 §2.5.1) has no length field:
+// the reply's length follows from its function code and byte count, the line must stay silent
+// 3.5 characters between frames, and whatever a broken or late reply leaves on the line is
+// swallowed by a quiet period before the next request. MBAP (Modbus Messaging on TCP/IP V1.0b
+// §3.1.3) carries its length and a transaction id, so a late reply of an earlier request is
+// recognised by its id and skipped.
+#include <mb_engine/port.hpp>
+
+#include <mb_engine/poll.hpp>
+
+#include <mb_core/frame.hpp>
+
+#include <asio/steady_timer.hpp>
+#include <asio/this_coro.hpp>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace mb_engine::port {
+namespace {
+
+using mb_core::pdu::Request;
+
+// What an exchange came to: the exchange, a lost link, or nothing at all because the task is
+// being stopped (no loss is published then).
+struct Lost {
+    std::optional<LinkError> error;  // none: the task was aborted
+};
+using Attempt = std::expected<Exchange, Lost>;
+
+constexpr std::size_t piece = 256;  // quiet-period, drain and unframed reads
+
+// The deadline of the reads of one exchange: a timer that, when it expires, cancels the read under
+// way on the stream. Cheaper than racing every read against a timer, and a deadline that stays the
+// same for many reads is armed once.
+class Deadline {
+public:
+    Deadline(const asio::any_io_executor& ex, transport::Stream& stream)
+        : timer_(ex), state_(std::make_shared<State>(State{&stream})) {}
+    ~Deadline() {
+        state_->stream = nullptr;  // a handler already queued must not touch the stream
+        ++state_->generation;
+    }
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+
+    void arm(Instant at) {
+        if (armed_ && at == at_) return;
+        armed_ = true;
+        at_ = at;
+        const std::uint64_t generation = ++state_->generation;
+        state_->expired = false;
+        timer_.expires_at(at);
+        timer_.async_wait([state = state_, generation](std::error_code ec) {
+            if (ec || state->generation != generation || !state->stream) return;
+            state->expired = true;
+            state->stream->cancel();
+        });
+    }
+    bool expired() const { return state_->expired; }
+
+private:
+    struct State {
+        transport::Stream* stream = nullptr;
+        std::uint64_t generation = 0;
+        bool expired = false;
+    };
+    asio::steady_timer timer_;
+    std::shared_ptr<State> state_;
+    Instant at_{};
+    bool armed_ = false;
+};
+
+// One read of at most `at_most` bytes into the link's buffer before `deadline`.
+struct Piece {
+    std::size_t bytes = 0;
+    bool deadline = false;
+    std::optional<LinkError> lost;
+};
+
+asio::awaitable<Piece> receive_before(conn::Link& link, Deadline& timer, Instant deadline, std::size_t at_most) {
+    if (Clock::now() >= deadline) co_return Piece{0, true, {}};
+    timer.arm(deadline);
+    const transport::ReadResult read = co_await link.receive(at_most);
+    if (read.bytes > 0) co_return Piece{read.bytes, false, {}};
+    if (read.error && timer.expired()) co_return Piece{0, true, {}};
+    if (read.error) co_return Piece{0, false, LinkError{LinkError::Io{read.error}}};
+    co_return Piece{0, false, LinkError{LinkError::Closed{}}};
+}
+
+Lost lost(const conn::Conn& c, LinkError error) {
+    if (c.aborted()) return Lost{};
+    return Lost{std::move(error)};
+}
+
+// A read that ends the exchange without bytes: the task stopping or a lost link. The deadline is
+// the caller's to handle.
+std::optional<Attempt> ended(const conn::Conn& c, const Piece& got) {
+    if (c.aborted()) return Attempt{std::unexpected(Lost{})};
+    if (got.lost) return Attempt{std::unexpected(lost(c, *got.lost))};
+    return std::nullopt;
+}
+
+// Sends the frame: the send instant, then the whole frame, then the flush.
+asio::awaitable<std::optional<LinkError>> send(conn::Link& link, const std::vector<std::uint8_t>& frame) {
+    const std::error_code written = co_await link.stream->write_all(frame);
+    if (written) co_return LinkError{LinkError::Io{written}};
+    const std::error_code flushed = co_await link.stream->flush();
+    if (flushed) co_return LinkError{LinkError::Io{flushed}};
+    co_return std::nullopt;
+}
+
+// The reply PDU checked against the request: Ok with the reply, Exception, or Malformed.
+void judge_pdu(Exchange& ex, const Request& request, std::span<const std::uint8_t> pdu) {
+    auto parsed = mb_core::pdu::parse_response(request, pdu);
+    if (!parsed) {
+        ex.outcome = FrameOutcome{FrameOutcome::Malformed{parsed.error().message()}};
+        return;
+    }
+    if (const auto* e = std::get_if<mb_core::pdu::Response::Exception>(&parsed->value))
+        ex.outcome = FrameOutcome{FrameOutcome::Exception{static_cast<std::uint8_t>(e->code)}};
+    else ex.outcome = FrameOutcome{FrameOutcome::Ok{}};
+    ex.reply = std::move(*parsed);
+}
+
+bool is_read(const Request& request) { return request.kind() <= mb_core::pdu::Kind::ReadInputRegisters; }
+
+// The length of the reply at the front of `rx`, which starts with the unit: a length, "wait for
+// more bytes" (0), or an unexpected function code (nullopt).
+std::optional<std::size_t> rtu_reply_length(std::span<const std::uint8_t> rx, const Request& request) {
+    if (rx.size() < 2) return 0;
+    const std::uint8_t f = rx[1], x = request.function_code();
+    if (f == (x | 0x80)) return 5;
+    if (f == x && is_read(request)) return rx.size() >= 3 ? 5 + std::size_t{rx[2]} : 0;
+    if (f == x) return 8;
+    if (is_read(request) && rx.size() < 3) return 0;  // a third byte first
+    return std::nullopt;
+}
+
+asio::awaitable<Attempt> rtu_exchange(conn::Conn& c, Clock::duration timeout, const Request& request, bool no_reply,
+                                      std::uint8_t unit) {
+    conn::Link& link = *c.link;
+    const asio::any_io_executor executor = co_await asio::this_coro::executor;
+    asio::steady_timer timer(executor);
+    Deadline deadline_timer(executor, *link.stream);
+
+    // 1. The quiet period after a bad outcome: whatever the line still carries is swallowed.
+    if (link.quiet_until) {
+        const Instant until = *link.quiet_until;
+        link.quiet_until.reset();
+        for (;;) {
+            link.rx.clear();
+            const Piece got = co_await receive_before(link, deadline_timer, until, piece);
+            link.stray_bytes += link.rx.size();
+            link.rx.clear();
+            if (auto end = ended(c, got)) co_return std::move(*end);
+            if (got.deadline) break;
+        }
+    }
+    // 2. The silent interval between frames, from the end of the last activity on the line.
+    if (const Instant free = link.last_activity + std::chrono::microseconds(link.params.inter_frame_us);
+        Clock::now() < free) {
+        timer.expires_at(free);
+        co_await timer.async_wait(detail::nothrow);
+        if (c.aborted()) co_return std::unexpected(Lost{});
+    }
+    // 3. Bytes that arrived unasked are no reply to this request.
+    std::array<std::uint8_t, piece> scratch;
+    for (;;) {
+        std::error_code error;
+        const std::size_t n = link.stream->read_ready(scratch, error);
+        if (error == asio::error::would_block || error == std::errc::resource_unavailable_try_again) break;
+        if (error) co_return std::unexpected(lost(c, LinkError{LinkError::Io{error}}));
+        if (n == 0) co_return std::unexpected(lost(c, LinkError{LinkError::Closed{}}));
+        link.stray_bytes += n;
+    }
+
+    Exchange ex;
+    ex.request = mb_core::frame::build_rtu_frame(unit, request);
+    ex.sent = Clock::now();
+    const std::optional<LinkError> failed = co_await send(link, ex.request);
+    if (c.aborted()) co_return std::unexpected(Lost{});
+    if (failed) co_return std::unexpected(lost(c, *failed));
+    const Instant end_of_transmission = Clock::now() + transmission_time(link.params.line, ex.request.size());
+
+    if (no_reply) {
+        link.last_activity = end_of_transmission;
+        ex.outcome = FrameOutcome{FrameOutcome::Ok{}};
+        ex.finished = Clock::now();
+        co_return ex;
+    }
+
+    const Instant deadline = end_of_transmission + timeout;
+    link.rx.clear();  // leftovers of earlier exchanges are no reply to this one
+    auto finish = [&](FrameOutcome outcome, std::size_t response_bytes) {
+        const Instant now = Clock::now();
+        link.last_activity = now;
+        ex.finished = now;
+        ex.response.assign(link.rx.begin(), link.rx.begin() + std::ptrdiff_t(std::min(response_bytes, link.rx.size())));
+        ex.outcome = std::move(outcome);
+    };
+    auto set_quiet = [&] {
+        if (std::holds_alternative<FrameOutcome::Ok>(ex.outcome.value) ||
+            std::holds_alternative<FrameOutcome::Exception>(ex.outcome.value))
+            return;
+        link.quiet_until = Clock::now() + quiet_period(timeout);
+    };
+    auto timed_out = [&] {
+        finish(FrameOutcome{FrameOutcome::Timeout{}}, link.rx.size());
+        set_quiet();
+    };
+
+    // 9. A two-wire adapter hears its own request first.
+    if (link.params.echo) {
+        while (link.rx.size() < ex.request.size()) {
+            const Piece got = co_await receive_before(link, deadline_timer, deadline, ex.request.size() - link.rx.size());
+            if (auto end = ended(c, got)) co_return std::move(*end);
+            if (got.deadline) {
+                timed_out();
+                co_return ex;
+            }
+        }
+        if (!std::equal(ex.request.begin(), ex.request.end(), link.rx.begin())) {
+            finish(FrameOutcome{FrameOutcome::Malformed{"the echo differs from the request (is echo really on?)"}},
+                   link.rx.size());
+            set_quiet();
+            co_return ex;
+        }
+        link.rx.erase(link.rx.begin(), link.rx.begin() + std::ptrdiff_t(ex.request.size()));
+    }
+
+    // 10. The reply: skip to the unit, learn the length from the function code, read it whole.
+    for (;;) {
+        const auto at_unit = std::find(link.rx.begin(), link.rx.end(), unit);
+        link.stray_bytes += std::size_t(at_unit - link.rx.begin());
+        link.rx.erase(link.rx.begin(), at_unit);
+        const std::optional<std::size_t> length = rtu_reply_length(link.rx, request);
+        if (!length) break;  // an unexpected function code
+        if (*length > 0 && link.rx.size() >= *length) {
+            finish(FrameOutcome{FrameOutcome::Ok{}}, *length);
+            auto checked = mb_core::frame::check_rtu(ex.response);
+            if (!checked) {
+                if (const auto* crc = std::get_if<mb_core::frame::FrameError::Crc>(&checked.error().value))
+                    ex.outcome = FrameOutcome{FrameOutcome::CrcMismatch{crc->computed, crc->received}};
+                else ex.outcome = FrameOutcome{FrameOutcome::Malformed{checked.error().message()}};
+            } else {
+                judge_pdu(ex, request, checked->pdu);
+            }
+            set_quiet();
+            co_return ex;
+        }
+        const std::size_t want = *length > 0 ? *length - link.rx.size() : piece;
+        const Piece got = co_await receive_before(link, deadline_timer, deadline, std::min(want, piece));
+        if (auto end = ended(c, got)) co_return std::move(*end);
+        if (got.deadline) {
+            timed_out();
+            co_return ex;
+        }
+    }
+
+    // 11. Another function code: read until the line falls silent, then report it.
+    const std::uint8_t f = link.rx[1];
+    const Clock::duration silence =
+        std::max<Clock::duration>(std::chrono::microseconds(link.params.inter_frame_us), std::chrono::milliseconds(2));
+    while (link.rx.size() <= max_unexpected_bytes) {
+        const Piece got = co_await receive_before(link, deadline_timer, std::min(Clock::now() + silence, deadline), piece);
+        if (auto end = ended(c, got)) co_return std::move(*end);
+        if (got.deadline) break;
+    }
+    finish(FrameOutcome{FrameOutcome::Malformed{fmt::format("unexpected function code 0x{:02X}", f)}}, link.rx.size());
+    set_quiet();
+    co_return ex;
+}
+
+std::uint16_t be16(std::span<const std::uint8_t> b, std::size_t at) {
+    return static_cast<std::uint16_t>((b[at] << 8) | b[at + 1]);
+}
+
+asio::awaitable<Attempt> mbap_exchange(conn::Conn& c, Clock::duration timeout, const Request& request, bool no_reply,
+                                       std::uint8_t unit) {
+    conn::Link& link = *c.link;
+    const std::uint16_t transaction = link.next_transaction;
+    link.next_transaction = transaction == 0xFFFF ? 0 : static_cast<std::uint16_t>(transaction + 1);
+
+    Exchange ex;
+    ex.request = mb_core::frame::build_mbap_frame(transaction, unit, request);
+    ex.sent = Clock::now();
+    const std::optional<LinkError> failed = co_await send(link, ex.request);
+    if (c.aborted()) co_return std::unexpected(Lost{});
+    if (failed) co_return std::unexpected(lost(c, *failed));
+    if (no_reply) {
+        ex.outcome = FrameOutcome{FrameOutcome::Ok{}};
+        ex.finished = Clock::now();
+        co_return ex;
+    }
+
+    const Instant deadline = ex.sent + timeout;
+    const asio::any_io_executor executor = co_await asio::this_coro::executor;
+    Deadline deadline_timer(executor, *link.stream);
+    for (;;) {
+        // The buffer may still hold frames of earlier exchanges; each is skipped by its id.
+        while (link.rx.size() >= 6) {
+            const std::uint16_t length = be16(link.rx, 4);
+            if (length < 2 || length > 254) {
+                link.rx.clear();
+                co_return std::unexpected(lost(c, LinkError{LinkError::Text{fmt::format(
+                    "MBAP length {} is impossible, the stream is out of step", std::size_t{length} + 6)}}));
+            }
+            const std::size_t frame = std::size_t{length} + 6;
+            if (link.rx.size() < frame) break;
+            if (be16(link.rx, 0) != transaction) {
+                link.rx.erase(link.rx.begin(), link.rx.begin() + std::ptrdiff_t(frame));
+                link.stray_bytes += frame;
+                continue;
+            }
+            ex.response.assign(link.rx.begin(), link.rx.begin() + std::ptrdiff_t(frame));
+            link.rx.erase(link.rx.begin(), link.rx.begin() + std::ptrdiff_t(frame));
+            ex.finished = Clock::now();
+            if (const std::uint16_t protocol = be16(ex.response, 2); protocol != 0) {
+                ex.outcome = FrameOutcome{FrameOutcome::Malformed{
+                    mb_core::frame::FrameError{mb_core::frame::FrameError::MbapProtocol{protocol}}.message()}};
+            } else if (ex.response[6] != unit) {
+                ex.outcome = FrameOutcome{FrameOutcome::Malformed{fmt::format("reply from unit {}", ex.response[6])}};
+            } else {
+                judge_pdu(ex, request, std::span(ex.response).subspan(7));
+            }
+            co_return ex;
+        }
+        const Piece got = co_await receive_before(link, deadline_timer, deadline, piece);
+        if (auto end = ended(c, got)) co_return std::move(*end);
+        if (got.deadline) {
+            ex.finished = Clock::now();
+            ex.response = link.rx;
+            ex.outcome = FrameOutcome{FrameOutcome::Timeout{}};
+            co_return ex;
+        }
+    }
+}
+
+}  // namespace
+
+std::uint32_t Exchange::latency_us() const {
+    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(finished - sent).count();
+    return static_cast<std::uint32_t>(std::clamp<std::int64_t>(us, 0, std::numeric_limits<std::uint32_t>::max()));
+}
+
+Clock::duration quiet_period(Clock::duration timeout) {
+    return std::max<Clock::duration>(timeout / 2, std::chrono::milliseconds(20));
+}
+
+std::chrono::microseconds transmission_time(const std::optional<LineSettings>& line, std::size_t frame_bytes) {
+    if (!line) return std::chrono::microseconds(0);
+    const std::uint64_t bits =
+        1u + line->data_bits + line->stop_bits + (line->parity == mb_core::Parity::None ? 0u : 1u);
+    const std::uint64_t baud = std::max<std::uint32_t>(line->baud, 1);
+    return std::chrono::microseconds((bits * frame_bytes * 1'000'000 + baud - 1) / baud);
+}
+
+asio::awaitable<std::optional<Exchange>> transact(Clock::duration timeout, conn::Conn& c, const Request& request,
+                                                  bool no_reply, std::uint8_t purpose, std::uint8_t unit) {
+    if (!c.link) co_return std::nullopt;
+    // Awaited into locals: g++ 12 miscompiles co_await inside ?: (detail/wait.hpp).
+    std::optional<Attempt> attempt;
+    if (c.link->params.framing == transport::Framing::Rtu) {
+        Attempt rtu = co_await rtu_exchange(c, timeout, request, no_reply, unit);
+        attempt = std::move(rtu);
+    } else {
+        Attempt mbap = co_await mbap_exchange(c, timeout, request, no_reply, unit);
+        attempt = std::move(mbap);
+    }
+    if (!*attempt) {
+        if (attempt->error().error) conn::lose_link(c, *attempt->error().error);
+        co_return std::nullopt;
+    }
+    log_exchange(c, **attempt, unit, request.function_code(), purpose);
+    co_return std::move(**attempt);
+}
+
+void log_exchange(conn::Conn& c, const Exchange& ex, std::uint8_t unit, std::uint8_t fc, std::uint8_t purpose) {
+    const std::uint64_t start_us = shared::engine_time_us(ex.sent);
+    const std::uint64_t end_us = shared::engine_time_us(ex.finished);
+    const bool timed_out = std::holds_alternative<FrameOutcome::Timeout>(ex.outcome.value);
+    stats::LinkStats& st = c.stats;
+    if (!st.first_start_us) st.first_start_us = start_us;
+    stats::add_sample(st, stats::Sample{start_us, end_us, unit, timed_out});
+    bool recomputed = false;
+    if (timed_out || end_us >= st.last_recompute_us + stats::recompute_gap_us) {
+        conn::recompute_stats(c, end_us);
+        st.last_recompute_us = end_us;
+        recomputed = true;
+    }
+    FrameRecord record{0, start_us, end_us, unit, fc, purpose, ex.request, ex.response, ex.outcome};
+    c.shared->publish([&](shared::EngineState& s) {
+        auto* m = s.connection(c.id);
+        if (!m) return;
+        record.seq = ++m->frame_count;
+        if (m->frames.size() >= model::max_frames) m->frames.pop_front();
+        m->frames.push_back(std::move(record));
+        if (recomputed) m->stats = st.figures;
+    });
+}
+
+}  // namespace mb_engine::port

@@ -1,0 +1,179 @@
+// The engine's own exchanges against real servers: pymodbus 3.0.0 (under /usr/bin/python3) as a
+// Modbus TCP server and as a Modbus RTU server behind a socat pty pair, and libmodbus 3.1.6 as a
+// Modbus TCP server in this process. Each serves a device of 100 holding registers: the engine
+// polls all of them, writes one and reads it back, and a unit scan finds exactly the units the
+// server serves.
+#include "fixture.hpp"
+#include "peers.hpp"
+
+#include <mb_core/map.hpp>
+
+#include <hvx_test/support.hpp>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+using namespace mb_engine_test;
+using mb_engine::engine::Command;
+using mb_engine::model::UnitStatus;
+using mb_engine::model::WriteResult;
+using mb_engine::shared::EngineState;
+
+std::string writable_map_json(int count) {
+    mb_core::Map map;
+    map.title = "hundred";
+    map.max_per_read = 125;
+    for (int i = 0; i < count; ++i) {
+        mb_core::Register r;
+        r.address = static_cast<std::uint16_t>(i);
+        r.name = "r" + std::to_string(i);
+        r.kind = mb_core::RegisterKind::Holding;
+        r.writable = true;
+        map.registers.push_back(std::move(r));
+    }
+    return map.to_json().value();
+}
+
+class ExchangePeerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        hvx_test::write_text(dir_ / "hundred.mbmap.json", writable_map_json(100));
+        hvx_test::write_text(dir_ / "server.py", pymodbus_server_script);
+        mb_engine::engine::StartInputs inputs;
+        inputs.maps_folder = dir_.path();
+        inputs.timing.retry_unit = 100ms;
+        inputs.timing.connect_timeout = 1000ms;
+        auto started = mb_engine::engine::EngineHandle::start(std::move(inputs));
+        ASSERT_TRUE(started) << started.error();
+        engine_.emplace(std::move(*started));
+    }
+
+    mb_engine::shared::Shared& shared() { return *engine_->shared(); }
+
+    mb_engine::ConnectionProfile profile(mb_engine::TransportProfile transport) {
+        auto p = tcp_profile("peer", {1}, "hundred.mbmap.json");
+        p.transport = std::move(transport);
+        p.interval_ms = 50;
+        p.timeout_ms = 500;
+        return p;
+    }
+
+    // All 100 registers polled with the server's values, and the unit answering.
+    void expect_polled() {
+        const bool polled = wait_for(shared(), [](const EngineState& s) {
+            const auto* c = s.connection("peer");
+            if (!c || c->units.empty()) return false;
+            const auto& u = c->units[0];
+            if (u.status != UnitStatus{UnitStatus::Answering{}} || u.readings.size() != 100) return false;
+            for (std::size_t i = 0; i < 100; ++i)
+                if (!u.readings[i] || u.readings[i]->words != std::vector<std::uint16_t>{std::uint16_t(1000 + i)})
+                    return false;
+            return true;
+        }, 10000ms);
+        ASSERT_TRUE(polled) << last_error();
+        // Once the server is up, polling goes on without a failure (a server still starting may
+        // have missed the first requests).
+        const auto c = *shared().snapshot().connection("peer");
+        const std::uint64_t reads = c.units[0].reads, errors = c.units[0].errors;
+        ASSERT_TRUE(wait_for(shared(), [&](const EngineState& s) { return s.connection("peer")->units[0].reads >= reads + 4; }));
+        const auto later = *shared().snapshot().connection("peer");
+        EXPECT_EQ(later.units[0].errors, errors) << last_error();
+        EXPECT_GT(later.units[0].latency_avg, 0u);
+        EXPECT_GT(later.stats.occupancy_pct, 0.0f);
+    }
+
+    // A write of register 7 comes back read as written, and the poll sees it too.
+    void expect_write_read_back() {
+        ASSERT_TRUE(engine_->send(Command{Command::Write{1, 7, 77, "peer", {4242}}}));
+        const bool back = wait_for(shared(), [](const EngineState& s) {
+            const auto* c = s.connection("peer");
+            if (!c || c->writes.empty()) return false;
+            const auto* read_back = std::get_if<WriteResult::ReadBack>(&c->writes.back().result.value);
+            return read_back && read_back->words == std::vector<std::uint16_t>{4242};
+        }, 5000ms);
+        ASSERT_TRUE(back) << write_text();
+        EXPECT_TRUE(wait_for(shared(), [](const EngineState& s) {
+            const auto& r = s.connection("peer")->units[0].readings[7];
+            return r && r->words == std::vector<std::uint16_t>{4242};
+        }));
+    }
+
+    // A unit scan of 1..8 finds exactly `units`.
+    void expect_scan_finds(std::vector<std::uint8_t> units) {
+        ASSERT_TRUE(engine_->send(Command{Command::StartScan{
+            mb_engine::scanner::ScanSettings{mb_engine::scanner::UnitScan{1, 8, false, 100}}, "peer"}}));
+        const bool done = wait_for(shared(), [](const EngineState& s) {
+            return s.scan && !s.scan->running && s.scan->progress == 8;
+        }, 10000ms);
+        ASSERT_TRUE(done);
+        std::vector<std::uint8_t> found;
+        const auto scan = *shared().snapshot().scan;
+        for (const auto& hit : scan.units) found.push_back(hit.unit);
+        EXPECT_EQ(found, units);
+    }
+
+    std::string last_error() {
+        const auto s = shared().snapshot();
+        const auto* c = s.connection("peer");
+        if (!c || c->units.empty()) return "no model";
+        return c->units[0].last_error.value_or("no error") + ", state " + std::to_string(c->state.value.index());
+    }
+    std::string write_text() {
+        const auto s = shared().snapshot();
+        const auto* c = s.connection("peer");
+        if (!c || c->writes.empty()) return "no write";
+        const auto& r = c->writes.back().result.value;
+        if (const auto* e = std::get_if<WriteResult::Error>(&r)) return e->text;
+        return "result " + std::to_string(r.index());
+    }
+
+    hvx_test::TempDir dir_;
+    std::optional<mb_engine::engine::EngineHandle> engine_;
+};
+
+TEST_F(ExchangePeerTest, Pymodbus300TcpServer) {
+    RecordProperty("peer", "pymodbus 3.0.0 (python3-pymodbus), Modbus TCP, units 1, 2, 5");
+    const std::uint16_t port = hvx_test::free_tcp_port();
+    Process server({"/usr/bin/python3", (dir_ / "server.py").string(), "tcp", std::to_string(port), "1,2,5"});
+    ASSERT_TRUE(server.started());
+    ASSERT_TRUE(eventually([&] { return port_open(port); })) << "pymodbus did not listen";
+    ASSERT_TRUE(engine_->send(Command{Command::Upsert{profile(
+        mb_engine::TransportProfile{mb_engine::TransportProfile::Tcp{"127.0.0.1", port, std::nullopt}})}}));
+    expect_polled();
+    expect_write_read_back();
+    expect_scan_finds({1, 2, 5});
+}
+
+TEST_F(ExchangePeerTest, Pymodbus300RtuServerBehindSocatPtyPair) {
+    RecordProperty("peer", "pymodbus 3.0.0 (python3-pymodbus), Modbus RTU over a socat 1.7.4 pty pair, units 1, 3");
+    const std::string line_a = (dir_ / "ttyA").string(), line_b = (dir_ / "ttyB").string();
+    Process socat({"/usr/bin/socat", "pty,raw,echo=0,link=" + line_a, "pty,raw,echo=0,link=" + line_b});
+    ASSERT_TRUE(socat.started());
+    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(line_a) && std::filesystem::exists(line_b); }));
+    Process server({"/usr/bin/python3", (dir_ / "server.py").string(), "rtu", line_b, "1,3"});
+    ASSERT_TRUE(server.started());
+    ASSERT_TRUE(engine_->send(Command{Command::Upsert{profile(mb_engine::TransportProfile{
+        mb_engine::TransportProfile::Rtu{line_a, mb_engine::LineSettings{38400, 8, mb_core::Parity::None, 1}, false}})}}));
+    expect_polled();
+    expect_write_read_back();
+    expect_scan_finds({1, 3});
+    const auto frames = shared().snapshot().connection("peer")->frames;
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.back().request.size(), 8u) << "an RTU probe: unit, FC03, address, quantity, CRC";
+}
+
+TEST_F(ExchangePeerTest, Libmodbus316TcpServer) {
+    RecordProperty("peer", std::string("libmodbus ") + LIBMODBUS_VERSION_STRING + ", Modbus TCP");
+    const std::uint16_t port = hvx_test::free_tcp_port();
+    LibmodbusServer server(port, 100);
+    ASSERT_TRUE(server.listening());
+    ASSERT_TRUE(engine_->send(Command{Command::Upsert{profile(
+        mb_engine::TransportProfile{mb_engine::TransportProfile::Tcp{"127.0.0.1", port, std::nullopt}})}}));
+    expect_polled();
+    expect_write_read_back();
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+#include "peers.hpp"
+
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace mb_engine_test {
+
+Process::Process(std::vector<std::string> argv) {
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ) == 0) pid_ = pid;
+}
+
+void Process::kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+}
+
+bool port_open(std::uint16_t port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < until) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+LibmodbusServer::LibmodbusServer(std::uint16_t port, int count) : port_(port) {
+    ctx_ = modbus_new_tcp("127.0.0.1", port_);
+    map_ = modbus_mapping_new_start_address(0, 0, 0, 0, 0, count, 0, 0);
+    for (int i = 0; i < count; ++i) map_->tab_registers[i] = std::uint16_t(1000 + i);
+    listen_ = modbus_tcp_listen(ctx_, 1);
+    thread_ = std::thread([this] { serve(); });
+}
+
+void LibmodbusServer::stop() {
+    if (!thread_.joinable()) return;
+    stopping_ = true;
+    if (listen_ >= 0) ::shutdown(listen_, SHUT_RDWR);
+    if (const int client = client_.load(); client >= 0) ::shutdown(client, SHUT_RDWR);
+    thread_.join();
+    if (listen_ >= 0) ::close(listen_);
+    modbus_close(ctx_);
+    modbus_mapping_free(map_);
+    modbus_free(ctx_);
+}
+
+void LibmodbusServer::serve() {
+    while (!stopping_ && listen_ >= 0) {
+        const int client = modbus_tcp_accept(ctx_, &listen_);
+        if (client < 0) return;
+        client_ = client;
+        std::uint8_t query[MODBUS_TCP_MAX_ADU_LENGTH];
+        for (;;) {
+            const int n = modbus_receive(ctx_, query);
+            if (n < 0) break;
+            if (n > 0) modbus_reply(ctx_, query, n, map_);
+        }
+        client_ = -1;
+        modbus_close(ctx_);
+    }
+}
+
+}  // namespace mb_engine_test

@@ -1,0 +1,79 @@
+// Real Modbus peers for the tests and the benchmark: programs started by the test and killed by
+// their own pid, and a libmodbus TCP server on a thread of this process.
+#pragma once
+
+#include <modbus.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace mb_engine_test {
+
+// A pymodbus 3.0.0 server for /usr/bin/python3: "tcp <port> <units>" or "rtu <path> <units>";
+// serves the units (comma separated) with 100 holding registers holding 1000 + address,
+// protocol addresses as they are (zero mode).
+inline constexpr const char* pymodbus_server_script = R"(
+import logging, sys
+logging.disable(logging.CRITICAL)  # port probes make the server log cancelled handlers
+from pymodbus.datastore import ModbusSequentialDataBlock, ModbusSlaveContext, ModbusServerContext
+from pymodbus.server import StartSerialServer, StartTcpServer
+from pymodbus.transaction import ModbusRtuFramer
+units = [int(u) for u in sys.argv[3].split(",")]
+slaves = {u: ModbusSlaveContext(hr=ModbusSequentialDataBlock(0, [1000 + i for i in range(100)]), zero_mode=True)
+          for u in units}
+context = ModbusServerContext(slaves=slaves, single=False)
+if sys.argv[1] == "tcp":
+    StartTcpServer(context=context, address=("127.0.0.1", int(sys.argv[2])))
+else:
+    StartSerialServer(context=context, framer=ModbusRtuFramer, port=sys.argv[2], baudrate=38400)
+)";
+
+// A program the test started; killed by its own pid.
+class Process {
+public:
+    explicit Process(std::vector<std::string> argv);
+    ~Process() { kill(); }
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+    bool started() const { return pid_ > 0; }
+    void kill();
+
+private:
+    int pid_ = -1;
+};
+
+// True when something accepts TCP connections on 127.0.0.1:`port`.
+bool port_open(std::uint16_t port);
+
+// Looks every 5 ms until `done` holds; false after `limit`.
+bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::milliseconds(10000));
+
+// A libmodbus TCP server on a thread of this process, serving one client at a time until stopped:
+// holding registers 0..count-1 holding 1000 + their address.
+class LibmodbusServer {
+public:
+    explicit LibmodbusServer(std::uint16_t port, int count = 100);
+    ~LibmodbusServer() { stop(); }
+    bool listening() const { return listen_ >= 0; }
+
+    // Closes the listener and the client's connection, as a server that dies.
+    void stop();
+
+private:
+    void serve();
+
+    std::uint16_t port_;
+    modbus_t* ctx_ = nullptr;
+    modbus_mapping_t* map_ = nullptr;
+    int listen_ = -1;
+    std::atomic<int> client_{-1};
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
+};
+
+}  // namespace mb_engine_test

@@ -1,0 +1,317 @@
+// Exchanges on scripted streams: the RTU framing and line timing, the MBAP transaction ids and
+// resynchronisation, link loss, and the frame log.
+#include "exchange_fixture.hpp"
+
+#include <mb_engine/stats.hpp>
+
+#include <hvx_test/support.hpp>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace mb_exchange_test;
+using mb_core::pdu::Request;
+using mb_engine::FrameOutcome;
+using mb_engine::LineSettings;
+using mb_engine::transport::Framing;
+using mb_engine::transport::LinkParams;
+
+const Request read3{Request::ReadHoldingRegisters{0, 3}};
+
+LinkParams rtu_line(std::uint32_t baud = 115200, bool echo = false) {
+    const LineSettings line{baud, 8, mb_core::Parity::None, 1};
+    return LinkParams{Framing::Rtu, echo, baud > 19200 ? 1750u : std::uint32_t(38'500'000 / baud), line};
+}
+
+// Answers every request with the chunks given, once per request.
+Responder reply_with(std::vector<Chunk> chunks) {
+    return [chunks](std::span<const std::uint8_t>) { return chunks; };
+}
+
+std::string outcome_name(const FrameOutcome& o) {
+    return std::visit(
+        [](const auto& v) -> std::string {
+            using V = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, FrameOutcome::Ok>) return "ok";
+            else if constexpr (std::is_same_v<V, FrameOutcome::Exception>) return "exception " + std::to_string(v.code);
+            else if constexpr (std::is_same_v<V, FrameOutcome::Timeout>) return "timeout";
+            else if constexpr (std::is_same_v<V, FrameOutcome::CrcMismatch>) return "crc";
+            else return "malformed: " + v.text;
+        },
+        o.value);
+}
+
+TEST(RtuExchange, FramingRules) {
+    const Bytes good = rtu("01 03 06 00 0A 00 0B 00 0C");
+    Bytes bad_crc = good;
+    bad_crc.back() ^= 0x55;
+    const Bytes zero_count = rtu("01 03 00");
+    struct Case {
+        const char* name;
+        std::vector<Chunk> reply;
+        std::string outcome;
+        std::size_t stray;
+        Bytes response;
+        bool quiet;
+    };
+    std::vector<Case> cases{
+        {"whole reply", {{500us, good}}, "ok", 0, good, false},
+        {"reply in three pieces", {{300us, Bytes(good.begin(), good.begin() + 2)}, {2ms, Bytes(good.begin() + 2, good.begin() + 3)},
+                                   {4ms, Bytes(good.begin() + 3, good.end())}}, "ok", 0, good, false},
+        {"garbage before the unit", {{300us, hvx_test::bytes("FF 00 7E")}, {1ms, good}}, "ok", 3, good, false},
+        {"exception needs five bytes", {{300us, rtu("01 83 02")}}, "exception 2", 0, rtu("01 83 02"), false},
+        {"byte count 0 needs five bytes", {{300us, zero_count}}, "malformed: byte count 0, expected 6", 0, zero_count, true},
+        {"CRC mismatch", {{300us, bad_crc}}, "crc", 0, bad_crc, true},
+        {"unexpected function code", {{300us, hvx_test::bytes("01 07 00")}, {1ms, hvx_test::bytes("00 11")}},
+         "malformed: unexpected function code 0x07", 0, hvx_test::bytes("01 07 00 00 11"), true},
+        {"nothing", {}, "timeout", 0, {}, true},
+        {"half a reply", {{300us, Bytes(good.begin(), good.begin() + 4)}}, "timeout", 0, Bytes(good.begin(), good.begin() + 4), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig(rtu_line(), reply_with(c.reply));
+        const auto ex = rig.exchange(read3, 1, 30ms);
+        ASSERT_TRUE(ex);
+        EXPECT_EQ(outcome_name(ex->outcome), c.outcome);
+        EXPECT_EQ(ex->response, c.response);
+        EXPECT_EQ(rig.conn.link->stray_bytes, c.stray);
+        EXPECT_EQ(rig.conn.link->quiet_until.has_value(), c.quiet);
+        EXPECT_EQ(ex->request, rtu("01 03 00 00 00 03"));
+        if (c.outcome == "ok") {
+            EXPECT_TRUE(ex->reply);
+        }
+    }
+}
+
+TEST(RtuExchange, CrcMismatchCarriesBothSums) {
+    Bytes bad = rtu("01 03 02 00 01");
+    const std::uint16_t computed = std::uint16_t(bad[5] | (bad[6] << 8));
+    bad[5] = 0x34;
+    bad[6] = 0x12;
+    Rig rig(rtu_line(), reply_with({{300us, bad}}));
+    const auto ex = rig.exchange(Request{Request::ReadHoldingRegisters{0, 1}});
+    ASSERT_TRUE(ex);
+    EXPECT_EQ(ex->outcome, (FrameOutcome{FrameOutcome::CrcMismatch{computed, 0x1234}}));
+}
+
+TEST(RtuExchange, Echo) {
+    const Bytes request = rtu("01 03 00 00 00 03");
+    const Bytes reply = rtu("01 03 06 00 0A 00 0B 00 0C");
+    {
+        Rig rig(rtu_line(115200, true), reply_with({{100us, request}, {1ms, reply}}));
+        const auto ex = rig.exchange(read3);
+        ASSERT_TRUE(ex);
+        EXPECT_EQ(outcome_name(ex->outcome), "ok");
+        EXPECT_EQ(ex->response, reply);
+    }
+    {
+        // An adapter that does not echo: the reply is taken for the echo.
+        Rig rig(rtu_line(115200, true), reply_with({{100us, reply}}));
+        const auto ex = rig.exchange(read3);
+        ASSERT_TRUE(ex);
+        EXPECT_EQ(outcome_name(ex->outcome), "malformed: the echo differs from the request (is echo really on?)");
+        EXPECT_TRUE(rig.conn.link->quiet_until);
+    }
+    {
+        Rig rig(rtu_line(115200, true), reply_with({}));
+        const auto ex = rig.exchange(read3, 1, 5ms);
+        ASSERT_TRUE(ex);
+        EXPECT_EQ(outcome_name(ex->outcome), "timeout");
+    }
+}
+
+TEST(RtuTiming, QuietPeriodAndTransmissionTime) {
+    using std::chrono::microseconds;
+    EXPECT_EQ(mb_engine::port::quiet_period(1000ms), 500ms);
+    EXPECT_EQ(mb_engine::port::quiet_period(30ms), 20ms);
+    const LineSettings line{9600, 8, mb_core::Parity::None, 1};
+    EXPECT_EQ(mb_engine::port::transmission_time(line, 8), microseconds(8334));
+    EXPECT_EQ(mb_engine::port::transmission_time(LineSettings{19200, 8, mb_core::Parity::Even, 1}, 8), microseconds(4584));
+    EXPECT_EQ(mb_engine::port::transmission_time(std::nullopt, 8), microseconds(0));
+}
+
+TEST(RtuTiming, ExchangesKeepTheGapAndTheReplyTimeStartsAfterTransmission) {
+    // 9600 Bd: gap 4010 µs, 8 bytes take 8334 µs on the wire.
+    FakeDevice device;
+    device.rtu = true;
+    device.units[1] = {};
+    device.delay = 10ms;  // later than the 3 ms time-out, earlier than transmission + time-out
+    Rig rig(rtu_line(9600), device.responder());
+    for (int i = 0; i < 2; ++i) {
+        const auto ex = rig.exchange(read3, 1, 3ms);
+        ASSERT_TRUE(ex);
+        EXPECT_EQ(outcome_name(ex->outcome), "ok");
+    }
+    ASSERT_EQ(rig.log->writes.size(), 2u);
+    const auto second_write = rig.log->writes[1].at;
+    const auto first_reply_end = rig.log->writes[0].at + device.delay;
+    EXPECT_GE(second_write - first_reply_end, 4010us);
+}
+
+TEST(RtuTiming, BroadcastReturnsAtOnceAndTheNextWaitsForItsTransmission) {
+    Rig rig(rtu_line(9600), reply_with({}));
+    const auto started = Clock::now();
+    const auto ex = rig.exchange(Request{Request::WriteSingleRegister{1, 7}}, 0, 1000ms, true);
+    ASSERT_TRUE(ex);
+    EXPECT_EQ(outcome_name(ex->outcome), "ok");
+    EXPECT_TRUE(ex->response.empty());
+    EXPECT_LT(Clock::now() - started, 5ms);
+    rig.exchange(Request{Request::WriteSingleRegister{1, 7}}, 0, 1000ms, true);
+    ASSERT_EQ(rig.log->writes.size(), 2u);
+    EXPECT_GE(rig.log->writes[1].at - rig.log->writes[0].at, 8334us + 4010us);
+}
+
+TEST(RtuTiming, QuietPeriodSwallowsTheRestOfALateReply) {
+    // The first exchange times out at 40 ms; its reply comes at 45 ms, inside the 20 ms quiet period.
+    const Bytes late = rtu("01 03 06 00 0A 00 0B 00 0C");
+    int n = 0;
+    Rig rig(rtu_line(), [&](std::span<const std::uint8_t>) -> std::vector<Chunk> {
+        if (n++ == 0) return {{45ms, late}};
+        return {{300us, rtu("01 03 06 00 01 00 02 00 03")}};
+    });
+    const auto first = rig.exchange(read3, 1, 40ms);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(outcome_name(first->outcome), "timeout");
+    const auto second = rig.exchange(read3, 1, 40ms);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(outcome_name(second->outcome), "ok");
+    EXPECT_EQ(second->reply, (mb_core::pdu::Response{mb_core::pdu::Response::Registers{{1, 2, 3}}}));
+    EXPECT_EQ(rig.conn.link->stray_bytes, late.size());
+    EXPECT_GE(rig.log->writes[1].at - first->finished, 20ms);
+}
+
+TEST(RtuExchange, UnexpectedBytesAreDrainedBeforeTheRequest) {
+    Rig rig(rtu_line(), reply_with({{300us, rtu("01 03 02 00 05")}}));
+    rig.stream->inject({0us, hvx_test::bytes("01 03 02 99 99 00 00")});
+    const auto ex = rig.exchange(Request{Request::ReadHoldingRegisters{0, 1}});
+    ASSERT_TRUE(ex);
+    EXPECT_EQ(ex->reply, (mb_core::pdu::Response{mb_core::pdu::Response::Registers{{5}}}));
+    EXPECT_EQ(rig.conn.link->stray_bytes, 7u);
+}
+
+TEST(MbapExchange, TransactionIdsRunFromOneAndWrap) {
+    FakeDevice device;
+    device.units[1] = {};
+    Rig rig({}, device.responder());
+    rig.exchange(read3);
+    rig.conn.link->next_transaction = 65535;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(outcome_name(rig.exchange(read3)->outcome), "ok");
+    std::vector<std::uint16_t> ids;
+    for (const auto& w : rig.log->writes) ids.push_back(std::uint16_t((w.bytes[0] << 8) | w.bytes[1]));
+    EXPECT_EQ(ids, (std::vector<std::uint16_t>{1, 65535, 0, 1}));
+    rig.relink(device.responder());
+    rig.exchange(read3);
+    EXPECT_EQ(rig.log->writes[0].bytes[1], 1) << "a new link starts again at 1";
+}
+
+TEST(MbapExchange, ReplyRules) {
+    struct Case {
+        const char* name;
+        std::vector<Chunk> reply;
+        std::string outcome;
+        std::size_t stray;
+    };
+    const Bytes good = mbap(1, "01 03 06 00 0A 00 0B 00 0C");
+    Bytes protocol = good;
+    protocol[3] = 1;
+    std::vector<Case> cases{
+        {"ok", {{200us, good}}, "ok", 0},
+        {"stray transaction id first", {{200us, mbap(7, "01 03 02 00 01")}, {1ms, good}}, "ok", 11},
+        {"header and body apart", {{200us, Bytes(good.begin(), good.begin() + 5)}, {2ms, Bytes(good.begin() + 5, good.end())}}, "ok", 0},
+        {"protocol id", {{200us, protocol}}, "malformed: MBAP protocol id 1, expected 0", 0},
+        {"another unit", {{200us, mbap(1, "09 03 06 00 0A 00 0B 00 0C")}}, "malformed: reply from unit 9", 0},
+        {"exception", {{200us, mbap(1, "01 83 02")}}, "exception 2", 0},
+        {"short byte count", {{200us, mbap(1, "01 03 04 00 0A 00 0B")}}, "malformed: byte count 4, expected 6", 0},
+        {"nothing", {}, "timeout", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig({}, reply_with(c.reply));
+        const auto ex = rig.exchange(read3, 1, 20ms);
+        ASSERT_TRUE(ex);
+        EXPECT_EQ(outcome_name(ex->outcome), c.outcome);
+        EXPECT_EQ(rig.conn.link->stray_bytes, c.stray);
+        EXPECT_FALSE(rig.conn.link->quiet_until) << "MBAP links have no quiet period";
+    }
+}
+
+TEST(MbapExchange, LateReplyOfATimedOutExchangeIsSkipped) {
+    int n = 0;
+    Rig rig({}, [&](std::span<const std::uint8_t> req) -> std::vector<Chunk> {
+        const std::uint16_t tid = std::uint16_t((req[0] << 8) | req[1]);
+        if (n++ == 0) return {{30ms, mbap(tid, "01 03 06 00 0A 00 0B 00 0C")}};
+        return {{500us, mbap(tid, "01 03 06 00 01 00 02 00 03")}};
+    });
+    EXPECT_EQ(outcome_name(rig.exchange(read3, 1, 10ms)->outcome), "timeout");
+    // The late reply is in flight while the second request goes out.
+    rig.run([&]() -> asio::awaitable<void> {
+        asio::steady_timer t(co_await asio::this_coro::executor, 25ms);
+        co_await t.async_wait(mb_engine::detail::nothrow);
+    });
+    const auto ex = rig.exchange(read3, 1, 50ms);
+    ASSERT_TRUE(ex);
+    EXPECT_EQ(ex->reply, (mb_core::pdu::Response{mb_core::pdu::Response::Registers{{1, 2, 3}}}));
+    EXPECT_EQ(rig.conn.link->stray_bytes, 15u);
+}
+
+TEST(LinkLoss, ImpossibleMbapLengthsAndEndOfStreamDropTheLink) {
+    struct Case {
+        std::vector<Chunk> reply;
+        std::string text;
+    };
+    std::vector<Case> cases{
+        {{{200us, hvx_test::bytes("00 01 00 00 00 00 01 03")}}, "connection lost: MBAP length 6 is impossible, the stream is out of step"},
+        {{{200us, hvx_test::bytes("00 01 00 00 00 01 01 03")}}, "connection lost: MBAP length 7 is impossible, the stream is out of step"},
+        {{{200us, hvx_test::bytes("00 01 00 00 00 FF 01 03")}}, "connection lost: MBAP length 261 is impossible, the stream is out of step"},
+        {{{200us, {}, true}}, "connection lost: connection closed by the other side"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Rig rig({}, reply_with(c.reply));
+        EXPECT_FALSE(rig.exchange(read3));
+        EXPECT_FALSE(rig.conn.link);
+        EXPECT_TRUE(rig.log->closed);
+        EXPECT_EQ(rig.conn.attempts, 1u);
+        EXPECT_TRUE(rig.conn.retry_at);
+        const auto model = rig.model();
+        const auto* failed = std::get_if<mb_engine::conn::ConnState::Failed>(&model.state.value);
+        ASSERT_TRUE(failed);
+        EXPECT_EQ(failed->message, c.text);
+        EXPECT_TRUE(model.frames.empty()) << "a lost exchange is not logged";
+    }
+    // An RTU line that reaches its end is lost the same way.
+    Rig rig(rtu_line(), reply_with({{200us, {}, true}}));
+    EXPECT_FALSE(rig.exchange(read3));
+    EXPECT_FALSE(rig.conn.link);
+    // Without a link nothing is sent and nothing is logged.
+    EXPECT_FALSE(rig.exchange(read3));
+    EXPECT_EQ(rig.model().frames.size(), 0u);
+}
+
+TEST(FrameLog, RecordsAreNumberedAndBounded) {
+    FakeDevice device;
+    device.units[1] = {};
+    Rig rig({}, device.responder());
+    const auto ex = rig.exchange(read3, 1);
+    ASSERT_TRUE(ex);
+    auto model = rig.model();
+    ASSERT_EQ(model.frames.size(), 1u);
+    const auto& f = model.frames[0];
+    EXPECT_EQ(f.seq, 1u);
+    EXPECT_EQ(f.fc, 3);
+    EXPECT_EQ(f.unit, 1);
+    EXPECT_EQ(f.request, ex->request);
+    EXPECT_EQ(f.response, ex->response);
+    EXPECT_LE(f.start_us, f.end_us);
+    EXPECT_EQ(rig.conn.stats.samples.size(), 1u);
+    EXPECT_EQ(rig.conn.stats.first_start_us, f.start_us);
+
+    for (int i = 0; i < 5000; ++i) mb_engine::port::log_exchange(rig.conn, *ex, 1, 3, mb_engine::purpose::poll);
+    model = rig.model();
+    EXPECT_EQ(model.frames.size(), mb_engine::model::max_frames);
+    EXPECT_EQ(model.frames.front().seq, 2u);
+    EXPECT_EQ(model.frames.back().seq, 5001u);
+}
+
+}  // namespace

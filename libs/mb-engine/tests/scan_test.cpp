@@ -1,0 +1,119 @@
+// The scanner against a scripted device: unit scans, address-range scans with merging, and the
+// ends of a scan.
+#include "exchange_fixture.hpp"
+
+#include <mb_engine/scanner.hpp>
+
+#include <mb_core/frame.hpp>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace mb_exchange_test;
+using mb_core::RegisterKind;
+using mb_engine::scanner::RangeHit;
+using mb_engine::scanner::ScanSettings;
+using mb_engine::scanner::UnitHit;
+
+// Starts the scan and steps it until it ends; the probes' function codes and units.
+std::vector<std::pair<int, int>> scan(Rig& rig, ScanSettings settings) {
+    mb_engine::scanner::start(rig.conn, std::move(settings));
+    rig.run([&]() -> asio::awaitable<void> {
+        for (int guard = 0; rig.conn.scan.running && guard < 1000; ++guard) co_await mb_engine::scanner::step(rig.conn);
+    });
+    std::vector<std::pair<int, int>> probes;
+    for (const auto& f : rig.model().frames) probes.emplace_back(f.fc, f.unit);
+    return probes;
+}
+
+mb_engine::model::ScanState section(const Rig& rig) { return *rig.conn.shared->snapshot().scan; }
+
+TEST(UnitScan, FindsTheUnitsThatAnswer) {
+    FakeDevice device;
+    device.units[2] = {};
+    device.units[4] = {FakeDevice::Mode::Exception, 1};
+    device.holding[0] = 1234;
+    for (bool exception_counts : {false, true}) {
+        SCOPED_TRACE(exception_counts);
+        Rig rig({}, device.responder());
+        const auto probes = scan(rig, ScanSettings{mb_engine::scanner::UnitScan{1, 5, exception_counts, 5}});
+        EXPECT_EQ(probes, (std::vector<std::pair<int, int>>{{3, 1}, {3, 2}, {3, 3}, {3, 4}, {3, 5}}));
+        const auto s = section(rig);
+        EXPECT_FALSE(s.running);
+        EXPECT_EQ(s.progress, 5u);
+        EXPECT_EQ(s.total, 5u);
+        ASSERT_EQ(s.units.size(), exception_counts ? 2u : 1u);
+        EXPECT_EQ(s.units[0].unit, 2);
+        EXPECT_EQ(s.units[0].answer, (decltype(s.units[0].answer){UnitHit::Value{1234}}));
+        EXPECT_GT(s.units[0].round_trip_us, 0u);
+        if (exception_counts) {
+            EXPECT_EQ(s.units[1].answer, (decltype(s.units[1].answer){UnitHit::Exception{1}}));
+        }
+        for (const auto& f : rig.model().frames) EXPECT_EQ(f.purpose, mb_engine::purpose::scan_probe);
+    }
+}
+
+TEST(UnitScan, ALastUnitBelowTheFirstProbesTheFirstOnce) {
+    FakeDevice device;
+    Rig rig({}, device.responder());
+    EXPECT_EQ(scan(rig, ScanSettings{mb_engine::scanner::UnitScan{9, 3, false, 1}}),
+              (std::vector<std::pair<int, int>>{{3, 9}}));
+}
+
+TEST(RangeScan, BlocksOfEveryTableAndMergedRanges) {
+    FakeDevice device;
+    device.units[1] = {};
+    device.hole = [](std::uint16_t a) { return a >= 8 && a < 16; };  // holding and input 8..15 answer exception 2
+    Rig rig({}, device.responder());
+    const auto probes = scan(rig, ScanSettings{mb_engine::scanner::RangeScan{1, 20, 0}});
+    std::vector<int> fcs;
+    for (auto [fc, unit] : probes) fcs.push_back(fc);
+    EXPECT_EQ(fcs, (std::vector<int>{1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4}));
+    const auto frames = rig.model().frames;
+    EXPECT_EQ(frames[2].request, mb_core::frame::build_mbap_frame(3, 1, mb_core::pdu::Request{mb_core::pdu::Request::ReadCoils{16, 4}}));
+    const auto s = section(rig);
+    EXPECT_EQ(s.total, 12u);
+    const std::optional<std::uint8_t> none;
+    EXPECT_EQ(s.ranges, (std::vector<RangeHit>{
+                            {RegisterKind::Coil, none, 0, 19},
+                            {RegisterKind::Discrete, none, 0, 19},
+                            {RegisterKind::Holding, none, 0, 7},
+                            {RegisterKind::Holding, 2, 8, 15},
+                            {RegisterKind::Holding, none, 16, 19},
+                            {RegisterKind::Input, none, 0, 7},
+                            {RegisterKind::Input, 2, 8, 15},
+                            {RegisterKind::Input, none, 16, 19},
+                        }));
+}
+
+TEST(RangeScan, NoAddressesEndsAtTheFirstStep) {
+    FakeDevice device;
+    Rig rig({}, device.responder());
+    EXPECT_TRUE(scan(rig, ScanSettings{mb_engine::scanner::RangeScan{1, 0, 0}}).empty());
+    EXPECT_FALSE(section(rig).running);
+}
+
+TEST(Scan, ALostLinkEndsTheScan) {
+    Rig rig({}, [](std::span<const std::uint8_t>) { return std::vector<Chunk>{{100us, {}, true}}; });
+    EXPECT_TRUE(scan(rig, ScanSettings{mb_engine::scanner::UnitScan{1, 10, false, 5}}).empty());
+    EXPECT_FALSE(rig.conn.scan.running);
+    EXPECT_EQ(rig.conn.scan.progress, 1u);
+    EXPECT_FALSE(section(rig).running);
+}
+
+TEST(RangeMerge, OnlyContinuingRangesOfTheSameKindAndAnswerMerge) {
+    std::vector<RangeHit> r;
+    mb_engine::scanner::add_range(r, {RegisterKind::Holding, std::nullopt, 0, 7});
+    mb_engine::scanner::add_range(r, {RegisterKind::Holding, std::nullopt, 8, 15});
+    mb_engine::scanner::add_range(r, {RegisterKind::Holding, std::nullopt, 20, 27});  // a gap
+    mb_engine::scanner::add_range(r, {RegisterKind::Input, std::nullopt, 28, 35});    // another table
+    mb_engine::scanner::add_range(r, {RegisterKind::Input, 3, 36, 40});               // another answer
+    mb_engine::scanner::add_range(r, {RegisterKind::Input, 3, 41, 41});
+    EXPECT_EQ(r, (std::vector<RangeHit>{{RegisterKind::Holding, std::nullopt, 0, 15},
+                                        {RegisterKind::Holding, std::nullopt, 20, 27},
+                                        {RegisterKind::Input, std::nullopt, 28, 35},
+                                        {RegisterKind::Input, 3, 36, 41}}));
+}
+
+}  // namespace
