@@ -85,6 +85,36 @@ Runtime::~Runtime() {
     thread_.join();
 }
 
+RunningSim::RunningSim(Runtime& rt, std::shared_ptr<const mb_core::Map> map, std::uint8_t unit, std::string bind,
+                       bool rtu, std::uint32_t baud, mb_engine::sim::StartOptions options)
+    : rt_(rt), result_(rt.run([&] {
+          return mb_engine::sim::start(rt.executor(), "sim", std::move(map), unit, bind, rtu,
+                                       mb_core::LineSettings{baud, 8, mb_core::Parity::None, 1}, nullptr, options);
+      })) {}
+
+RunningSim::~RunningSim() {
+    if (result_)
+        rt_.run([&] {
+            mb_engine::sim::stop(*result_);
+            result_ = hvx_core::fail("stopped");
+        });
+}
+
+std::string RunningSim::tcp_address() const {
+    return rt_.run([&] { return shared().tcp_address.value_or(""); });
+}
+
+std::string RunningSim::rtu_path() const {
+    return rt_.run([&] { return shared().rtu_path.value_or(""); });
+}
+
+std::vector<mb_engine::FrameRecord> RunningSim::log() const {
+    return rt_.run([&] {
+        std::lock_guard lock(shared().mutex);
+        return std::vector<mb_engine::FrameRecord>(shared().log.begin(), shared().log.end());
+    });
+}
+
 namespace {
 
 Bytes read_fd(int fd, std::size_t count, std::chrono::milliseconds limit) {

@@ -71,6 +71,31 @@ private:
     std::thread thread_;
 };
 
+// The port of a "127.0.0.1:N" address text.
+std::uint16_t port_of(const std::string& address);
+
+// A simulator started on the runtime's thread and stopped there at the end.
+class RunningSim {
+public:
+    RunningSim(Runtime& rt, std::shared_ptr<const mb_core::Map> map, std::uint8_t unit, std::string bind, bool rtu,
+               std::uint32_t baud = 9600, mb_engine::sim::StartOptions options = {});
+    ~RunningSim();
+    RunningSim(const RunningSim&) = delete;
+    RunningSim& operator=(const RunningSim&) = delete;
+
+    bool ok() const { return result_.has_value(); }
+    const std::string& error() const { return result_.error(); }
+    mb_engine::sim::SimShared& shared() const { return *result_->shared; }
+    std::string tcp_address() const;
+    std::string rtu_path() const;
+    std::vector<mb_engine::FrameRecord> log() const;
+    std::uint16_t port() const { return port_of(tcp_address()); }
+
+private:
+    Runtime& rt_;
+    hvx_core::Result<mb_engine::sim::SimHandle> result_;
+};
+
 // A blocking client socket on 127.0.0.1.
 class TcpClient {
 public:
@@ -102,8 +127,5 @@ private:
 
 // Polls `done` every 2 ms until it holds or `limit` passes.
 bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = 5000ms);
-
-// The port of a "127.0.0.1:N" address text.
-std::uint16_t port_of(const std::string& address);
 
 }  // namespace sim_test

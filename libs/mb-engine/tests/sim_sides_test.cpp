@@ -26,39 +26,10 @@ std::shared_ptr<const mb_core::Map> small_map() {
     return make_map({holding(0, "a"), holding(1, "b"), holding(2, "c"), holding(3, "d")});
 }
 
-// A started simulator, stopped on the runtime's thread at the end.
-class Running {
+class Running : public RunningSim {
 public:
     Running(Runtime& rt, std::string bind, bool rtu, std::uint32_t baud = 9600, sim::StartOptions options = {})
-        : rt_(rt) {
-        result_ = rt.run([&] {
-            return sim::start(rt.executor(), "sim", small_map(), 1, bind, rtu, mb_core::LineSettings{baud, 8, mb_core::Parity::None, 1},
-                              nullptr, options);
-        });
-    }
-    ~Running() {
-        if (result_) rt_.run([&] {
-            sim::stop(*result_);
-            result_ = hvx_core::fail("stopped");
-        });
-    }
-    bool ok() const { return result_.has_value(); }
-    const std::string& error() const { return result_.error(); }
-    const sim::SimHandle& handle() const { return *result_; }
-    sim::SimShared& shared() const { return *result_->shared; }
-    std::string tcp_address() const { return rt_.run([&] { return shared().tcp_address.value_or(""); }); }
-    std::string rtu_path() const { return rt_.run([&] { return shared().rtu_path.value_or(""); }); }
-    std::vector<FrameRecord> log() const {
-        return rt_.run([&] {
-            std::lock_guard lock(shared().mutex);
-            return std::vector<FrameRecord>(shared().log.begin(), shared().log.end());
-        });
-    }
-    std::uint16_t port() const { return port_of(tcp_address()); }
-
-private:
-    Runtime& rt_;
-    hvx_core::Result<sim::SimHandle> result_ = hvx_core::fail("not started");
+        : RunningSim(rt, small_map(), 1, std::move(bind), rtu, baud, options) {}
 };
 
 TEST(SimTcp, StartsOnLoopbackAndReportsWhatItBound) {
