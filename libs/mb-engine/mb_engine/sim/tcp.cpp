@@ -161,10 +161,14 @@ asio::awaitable<void> serve_client(std::shared_ptr<tcp::socket> socket, std::sha
             shared->log_record(std::move(out.record));
             continue;
         }
-        if (out.delay.count() > 0) {
-            co_await detail::sleep_for(out.delay);
-            if (!shared->running) co_return;
+        // The delay is slept in slices, so that a stopped simulator does not keep a client task
+        // (and the engine's exit) waiting for a long delay setting.
+        const auto reply_at = Clock::now() + std::chrono::duration_cast<Clock::duration>(out.delay);
+        for (auto now = Clock::now(); now < reply_at; now = Clock::now()) {
+            if (!shared->running || !socket->is_open()) co_return;
+            co_await detail::sleep_for(std::min<Clock::duration>(reply_at - now, std::chrono::milliseconds(100)));
         }
+        if (!shared->running) co_return;
         auto [write_error, written] = co_await asio::async_write(*socket, asio::buffer(frame_out), detail::nothrow);
         shared->log_record(std::move(out.record));
         if (write_error || written == 0) co_return;
