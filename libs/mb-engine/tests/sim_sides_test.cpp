@@ -154,6 +154,25 @@ TEST(SimRtu, FramesByLengthAndRepliesAfterTheSilence) {
     EXPECT_EQ(sim::rtu::t35(0).count(), 38'500'000);
 }
 
+TEST(SimRtu, FaultsBendTheRepliesOnTheLine) {
+    Runtime rt;
+    Running s(rt, "", true, 57600);
+    ASSERT_TRUE(s.ok());
+    rt.run([&] {
+        std::lock_guard lock(s.shared().mutex);
+        s.shared().device.faults = mb_engine::sim::device::Faults{150, 0, 100, 100, false, true, false, true};
+    });
+    PtyClient line(s.rtu_path());
+    const auto sent = std::chrono::steady_clock::now();
+    line.send(rtu(1, Request{Request::ReadHoldingRegisters{0, 1}}));
+    const Bytes reply = line.read(7, 3000ms);
+    EXPECT_GE(std::chrono::steady_clock::now() - sent, 150ms);
+    ASSERT_EQ(reply.size(), 7u);
+    EXPECT_FALSE(mb_core::frame::check_rtu(reply).has_value()) << "one CRC bit flipped";
+    ASSERT_TRUE(eventually([&] { return s.log().size() == 1; }));
+    EXPECT_TRUE(std::holds_alternative<FrameOutcome::CrcMismatch>(s.log()[0].outcome.value));
+}
+
 TEST(SimRtu, WriteMultipleIsCompleteByItsByteCount) {
     Runtime rt;
     Running s(rt, "", true, 9600);
