@@ -147,7 +147,17 @@ TEST_F(SimEngine, ServedRequestsAndRegistersReachTheSharedState) {
 TEST_F(SimEngine, StartFailuresAreTheConnectionsState) {
     send(Command::Add{simulator_profile("missing", "nope.mbmap.json", "127.0.0.1:0", false)});
     send(Command::Start{"missing"});
-    EXPECT_NE(failure("missing").find("nope.mbmap.json: "), std::string::npos);
+    const std::string missing = failure("missing");
+    EXPECT_NE(missing.find("nope.mbmap.json: "), std::string::npos);
+    // The error is cached: the file appearing later changes nothing until the map is reloaded.
+    const auto failed_at = [](const EngineState& st) {
+        return std::get<ConnState::Failed>(st.connection("missing")->state.value).at_us;
+    };
+    const std::uint64_t first_at = engine_->shared()->read(failed_at);
+    hvx_test::write_text(maps_ / "nope.mbmap.json", *mb_core::examples::cold_room_map().to_json());
+    send(Command::Start{"missing"});
+    ASSERT_TRUE(until([&](const EngineState& st) { return failed_at(st) != first_at; }));
+    EXPECT_EQ(failure("missing"), missing);
 
     send(Command::Add{simulator_profile("sneaky", "../cold.mbmap.json", "127.0.0.1:0", false)});
     send(Command::StartSimulator{"sneaky"});
