@@ -243,6 +243,31 @@ TEST(SimServe, FaultsWithAFixedSeed) {
     }
 }
 
+TEST(SimServe, AnyPduGetsAWellFormedAnswer) {
+    auto sim = make_sim(plant());
+    mb_engine::sim::device::XorShift random{12345};
+    const std::uint8_t codes[] = {1, 2, 3, 4, 5, 6, 15, 16, 8, 43, 0x83, 0};
+    for (int i = 0; i < 20000; ++i) {
+        Bytes pdu(1 + random.draw() % 40);
+        for (auto& b : pdu) b = static_cast<std::uint8_t>(random.draw());
+        pdu[0] = codes[random.draw() % std::size(codes)];
+        if (pdu.size() > 5 && random.draw() % 2) pdu[5] = static_cast<std::uint8_t>(pdu.size() - 6);  // byte count
+        const Bytes frame = mb_core::frame::rtu_frame(1, pdu);
+        auto s = serve_rtu(*sim, frame);
+        ASSERT_TRUE(s.outcome.reply);
+        auto reply = mb_core::frame::check_rtu(s.reply);
+        ASSERT_TRUE(reply.has_value());
+        auto request = mb_core::pdu::parse_request(pdu);
+        if (!request) {
+            ASSERT_EQ(reply->pdu.size(), 2u);
+            ASSERT_EQ(reply->pdu[0], pdu[0] | 0x80);
+        } else {
+            // A reply that the master's own checks accept: data, echo or exception.
+            ASSERT_TRUE(mb_core::pdu::parse_response(*request, reply->pdu).has_value()) << i;
+        }
+    }
+}
+
 TEST(SimServe, TheRequestLogKeepsTheLast5000) {
     auto sim = make_sim(plant());
     for (int i = 0; i < 5001; ++i) {
