@@ -85,6 +85,14 @@ void TaskEntry::stop() {
         task.reset();
     }
     sender.reset();
+    if (simulator) {
+        sim::stop(*simulator);
+        simulator.reset();
+    }
+    if (publisher) {
+        publisher->abort();
+        publisher.reset();
+    }
 }
 
 Engine::Engine(asio::any_io_executor executor, RunInputs inputs)
@@ -144,7 +152,7 @@ void Engine::open_connection(ConnectionProfile profile, bool start) {
     if (profile.transport.is_simulator()) {
         // A simulator serves; it has no connection task and starts only when asked to.
         rx.close();
-        tasks_.push_back(TaskEntry{std::move(profile), std::nullopt, nullptr});
+        tasks_.push_back(TaskEntry{std::move(profile), std::nullopt, nullptr, std::nullopt, nullptr});
         return;
     }
 
@@ -185,7 +193,7 @@ void Engine::open_connection(ConnectionProfile profile, bool start) {
                                                 [control, id = profile.id](std::exception_ptr e) {
                                                     log_task_end("connection", id, e);
                                                 }));
-    tasks_.push_back(TaskEntry{std::move(profile), std::move(tx), std::move(control)});
+    tasks_.push_back(TaskEntry{std::move(profile), std::move(tx), std::move(control), std::nullopt, nullptr});
 }
 
 void Engine::reload_map(const std::string& file) {
@@ -247,14 +255,13 @@ struct Dispatch {
     void operator()(Command::Upsert& c) const { e.open_connection(std::move(c.profile), e.polling_); }
     void operator()(Command::Add& c) const { e.open_connection(std::move(c.profile), false); }
     void operator()(Command::Remove& c) const { e.remove(c.id); }
-    // The bench simulator's start and stop are not part of this engine yet: for a simulator
-    // connection these do nothing.
     void operator()(Command::Start& c) const {
-        if (auto* r = e.row(c.id); r && !r->profile.transport.is_simulator()) r->send(ConnCommand{ConnCommand::Connect{}});
+        if (auto* r = e.row(c.id); r && r->profile.transport.is_simulator()) e.start_simulator(c.id);
+        else if (r) r->send(ConnCommand{ConnCommand::Connect{}});
     }
     void operator()(Command::Stop& c) const {
-        if (auto* r = e.row(c.id); r && !r->profile.transport.is_simulator())
-            r->send(ConnCommand{ConnCommand::Disconnect{}});
+        if (auto* r = e.row(c.id); r && r->profile.transport.is_simulator()) e.stop_simulator(c.id);
+        else if (r) r->send(ConnCommand{ConnCommand::Disconnect{}});
     }
     void operator()(Command::SetPolling& c) const {
         e.polling_ = c.on;
@@ -302,11 +309,11 @@ struct Dispatch {
         });
         if (owner) e.send_to(*owner, ConnCommand{ConnCommand::StopScan{}});
     }
-    void operator()(Command::StartSimulator&) const {}
-    void operator()(Command::StopSimulator&) const {}
-    void operator()(Command::SimSetValue&) const {}
-    void operator()(Command::SimSetGenerator&) const {}
-    void operator()(Command::SimSetFaults&) const {}
+    void operator()(Command::StartSimulator& c) const { e.start_simulator(c.id); }
+    void operator()(Command::StopSimulator& c) const { e.stop_simulator(c.id); }
+    void operator()(Command::SimSetValue& c) const { e.sim_set_value(c.id, c.register_index, c.value); }
+    void operator()(Command::SimSetGenerator& c) const { e.sim_set_generator(c.id, c.register_index, c.generator); }
+    void operator()(Command::SimSetFaults& c) const { e.sim_set_faults(c.id, c.faults); }
     void operator()(Command::StartRecording& c) const { e.start_recording(c.id, c.folder); }
     void operator()(Command::StopRecording&) const { e.shared_->stop_recording(); }
     void operator()(Command::ClearFrames& c) const {

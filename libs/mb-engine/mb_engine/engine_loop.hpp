@@ -7,6 +7,7 @@
 #include <mb_engine/environment.hpp>
 #include <mb_engine/queue.hpp>
 #include <mb_engine/shared.hpp>
+#include <mb_engine/sim/sim.hpp>
 
 #include <asio/any_io_executor.hpp>
 #include <asio/awaitable.hpp>
@@ -26,10 +27,13 @@ struct TaskEntry {
     ConnectionProfile profile;  // its id is the row's key
     std::optional<detail::QueueSender<ConnCommand>> sender;  // absent for simulator connections
     std::shared_ptr<conn::TaskControl> task;                  // absent for simulator connections
+    std::optional<sim::SimHandle> simulator;                  // the running bench simulator
+    std::shared_ptr<detail::Abort> publisher;                 // its publisher task, with the simulator
 
     // Queues the message; dropped when the row has no live task.
     void send(ConnCommand command) const;
-    // Sends `Shutdown`, aborts the task (its link closes at once) and drops the sender.
+    // Sends `Shutdown`, aborts the task (its link closes at once) and drops the sender; stops a
+    // running simulator and its publisher.
     void stop();
 };
 
@@ -56,6 +60,12 @@ public:
     // Stop and remove the rows of the profile's id, then build its models and its task.
     void open_connection(ConnectionProfile profile, bool start);
     void reload_map(const std::string& file);
+    // The bench simulator of a simulator connection.
+    void start_simulator(const std::string& id);
+    void stop_simulator(const std::string& id);
+    void sim_set_value(const std::string& id, std::uint64_t index, double value);
+    void sim_set_generator(const std::string& id, std::uint64_t index, sim::device::Generator generator);
+    void sim_set_faults(const std::string& id, sim::device::Faults faults);
 
     const std::vector<TaskEntry>& tasks() const { return tasks_; }
 
@@ -76,6 +86,11 @@ private:
     Timing timing_;
     bool polling_ = true;
 };
+
+// Removes every notice of connection `id`, keeping the others in their order.
+void remove_notices(std::vector<model::Notice>& notices, std::string_view id);
+// Publishes connection `id`'s link state `Failed` with `text`, no hint and the time now.
+void report_failure(shared::Shared& shared, std::string_view id, std::string text);
 
 // The engine: spawns the wake-up task, then receives and dispatches commands one at a time until
 // `Shutdown` arrives or every sender is gone; then stops every row and the recording, discards the

@@ -1,0 +1,97 @@
+// The publisher of a running simulator: after every change notice it moves the served frames into
+// the connection's frame log, the register words into the unit's readings and chart histories, and
+// the simulator's status into the shared state, so that the views show a simulator connection like
+// any other. The simulator's lock and the shared state's write lock are never held together.
+#include <mb_engine/sim/sim.hpp>
+
+#include <mb_engine/detail/wait.hpp>
+
+#include <mb_core/value.hpp>
+
+#include <algorithm>
+
+namespace mb_engine::sim {
+namespace {
+
+// A reading holds at most this many words, however wide the register.
+constexpr std::size_t reading_words = 16;
+
+}  // namespace
+
+void publish_pass(shared::Shared& state, const std::string& id, const SimHandle& handle,
+                  std::vector<std::vector<std::uint16_t>>& words) {
+    SimShared& sim = *handle.shared;
+    // Cleared first, so that a change from here on raises the notice again.
+    sim.changed = false;
+    std::vector<FrameRecord> taken;
+    {
+        std::lock_guard lock(sim.mutex);
+        taken.assign(std::make_move_iterator(sim.log.begin()), std::make_move_iterator(sim.log.end()));
+        sim.log.clear();
+    }
+    model::SimStatus status = engine::simulator_status(handle);
+    model::MapPtr map;
+    std::uint8_t unit = 0;
+    {
+        std::lock_guard lock(sim.mutex);
+        const auto& device = sim.device;
+        map = device.map;
+        unit = device.unit;
+        words.resize(device.size());
+        for (std::size_t i = 0; i < device.size(); ++i) {
+            const auto w = device.words_of(i);
+            words[i].assign(w.begin(), w.end());
+        }
+    }
+    const std::uint64_t now = shared::engine_now_us();
+    const std::size_t registers = map->registers.size();
+
+    state.publish([&](shared::EngineState& s) {
+        if (auto* c = s.connection(id)) {
+            for (auto& record : taken) {
+                if (c->frames.size() >= model::max_frames) c->frames.pop_front();
+                record.seq = ++c->frame_count;
+                record.purpose = purpose::served;
+                c->frames.push_back(std::move(record));
+            }
+            auto u = std::find_if(c->units.begin(), c->units.end(), [&](const model::UnitModel& m) { return m.unit == unit; });
+            if (u != c->units.end()) {
+                if (u->readings.size() != registers) {
+                    u->readings.assign(registers, std::nullopt);
+                    u->histories.clear();
+                    for (const auto& reg : map->registers) u->histories.push_back(model::ChartHistory{model::has_history(reg), {}});
+                }
+                const std::size_t n = std::min(words.size(), registers);
+                for (std::size_t j = 0; j < n; ++j) {
+                    const auto& w = words[j];
+                    model::Reading reading;
+                    reading.words.assign(w.begin(), w.begin() + static_cast<std::ptrdiff_t>(std::min(w.size(), reading_words)));
+                    reading.time_us = now;
+                    u->readings[j] = std::move(reading);
+                    const auto& reg = map->registers[j];
+                    if (j < u->histories.size() && model::has_history(reg))
+                        if (auto v = mb_core::value::format_value(reg, w).eng.numeric())
+                            u->histories[j].push(static_cast<float>(*v));
+                }
+                u->status = model::UnitStatus{model::UnitStatus::Answering{}};
+            }
+        }
+        auto it = std::find_if(s.simulators.begin(), s.simulators.end(),
+                               [&](const model::SimStatus& x) { return x.connection_id == id; });
+        if (it != s.simulators.end()) *it = std::move(status);
+        else s.simulators.push_back(std::move(status));
+    });
+}
+
+asio::awaitable<void> publish_task(std::shared_ptr<shared::Shared> state, std::string connection_id, SimHandle handle,
+                                   std::shared_ptr<shared::ChangeNotice> notice) {
+    co_await asio::this_coro::throw_if_cancelled(false);
+    std::vector<std::vector<std::uint16_t>> words;
+    for (;;) {
+        const detail::Wake wake = co_await detail::wait_ready(*notice, std::nullopt);
+        if (wake != detail::Wake::Ready) co_return;
+        publish_pass(*state, connection_id, handle, words);
+    }
+}
+
+}  // namespace mb_engine::sim

@@ -1,0 +1,178 @@
+// The simulator's Modbus TCP side: the listening socket, the accept loop and one task per client.
+#include <mb_engine/sim/sides.hpp>
+
+#include <mb_engine/detail/wait.hpp>
+
+#include <hvx_core/log.hpp>
+
+#include <asio/co_spawn.hpp>
+#include <asio/detached.hpp>
+#include <asio/read.hpp>
+#include <asio/write.hpp>
+
+#include <fmt/format.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+namespace mb_engine::sim::tcp {
+namespace {
+
+using asio::ip::tcp;
+
+constexpr const char* log_target = "mb_engine::sim";
+
+std::string endpoint_text(const tcp::endpoint& e) {
+    if (e.address().is_v6()) return fmt::format("[{}]:{}", e.address().to_string(), e.port());
+    return fmt::format("{}:{}", e.address().to_string(), e.port());
+}
+
+std::string os_error(int code) { return std::error_code(code, std::system_category()).message(); }
+
+// A listening socket of the endpoint's family, or the errno of the step that failed.
+std::expected<int, int> listen_on(const tcp::endpoint& e) {
+    const int fd = ::socket(e.protocol().family(), SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return std::unexpected(errno);
+    const int one = 1;
+    if (::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0 ||
+        ::bind(fd, e.data(), static_cast<socklen_t>(e.size())) != 0 || ::listen(fd, 128) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return std::unexpected(error);
+    }
+    return fd;
+}
+
+}  // namespace
+
+hvx_core::Result<Listener> open(asio::any_io_executor executor, const std::string& bind, bool allow_remote) {
+    const std::size_t colon = bind.rfind(':');
+    if (colon == std::string::npos) return hvx_core::fail(fmt::format("\"{}\" is not a host and port", bind));
+    std::string host = bind.substr(0, colon);
+    const std::string port = bind.substr(colon + 1);
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+
+    std::error_code ec;
+    tcp::resolver resolver(executor);
+    const auto results = resolver.resolve(host, port, tcp::resolver::numeric_service, ec);
+    if (ec) return hvx_core::fail(fmt::format("{}: {}", bind, ec.message()));
+    std::optional<int> last_error;
+    bool refused_remote = false;
+    for (const auto& entry : results) {
+        const tcp::endpoint e = entry.endpoint();
+        if (!allow_remote && !e.address().is_loopback()) {
+            refused_remote = true;
+            continue;
+        }
+        auto fd = listen_on(e);
+        if (!fd) {
+            last_error = fd.error();
+            continue;
+        }
+        tcp::acceptor acceptor(executor);
+        acceptor.assign(e.protocol(), *fd, ec);
+        if (!ec) acceptor.non_blocking(true, ec);
+        if (ec) {
+            if (!acceptor.is_open()) ::close(*fd);
+            return hvx_core::fail(ec.message());
+        }
+        const tcp::endpoint local = acceptor.local_endpoint(ec);
+        if (ec) return hvx_core::fail(ec.message());
+        return Listener{std::move(acceptor), endpoint_text(local)};
+    }
+    if (last_error) return hvx_core::fail(os_error(*last_error));
+    if (refused_remote)
+        return hvx_core::fail(
+            fmt::format("{} is not a loopback address; listening there needs a confirmation", bind));
+    return hvx_core::fail(fmt::format("{}: {}", bind, os_error(EINVAL)));
+}
+
+asio::awaitable<void> accept_loop(tcp::acceptor acceptor, std::shared_ptr<SimShared> shared, std::size_t max_clients) {
+    co_await asio::this_coro::throw_if_cancelled(false);
+    auto ex = co_await asio::this_coro::executor;
+    // The client connections, closed when the loop ends: that ends their tasks.
+    struct Clients {
+        std::vector<std::weak_ptr<tcp::socket>> list;
+        ~Clients() {
+            for (auto& weak : list)
+                if (auto s = weak.lock()) {
+                    std::error_code ignored;
+                    s->shutdown(tcp::socket::shutdown_both, ignored);
+                    s->close(ignored);
+                }
+        }
+    } clients;
+    for (;;) {
+        // Also seen when the stop came before the task first ran.
+        const bool stopped = co_await detail::cancelled();
+        if (stopped) co_return;
+        auto [ec, socket] = co_await acceptor.async_accept(detail::nothrow);
+        const bool stop = co_await detail::cancelled();
+        if (stop) co_return;
+        if (ec) {
+            // Out of descriptors, for example: do not spin on a lasting error.
+            const bool slept = co_await detail::sleep_for(std::chrono::milliseconds(100));
+            if (!slept) co_return;
+            continue;
+        }
+        std::erase_if(clients.list, [](const auto& weak) { return weak.expired(); });
+        std::error_code ignored;
+        if (clients.list.size() >= max_clients) {
+            HVX_WARN(log_target, "too many simulator clients; closing the new connection",
+                     {"connection", shared->connection_id}, {"limit", std::to_string(max_clients)});
+            socket.close(ignored);
+            continue;
+        }
+        socket.set_option(tcp::no_delay(true), ignored);
+        auto client = std::make_shared<tcp::socket>(std::move(socket));
+        clients.list.push_back(client);
+        asio::co_spawn(ex, serve_client(std::move(client), shared), asio::detached);
+    }
+}
+
+asio::awaitable<void> serve_client(std::shared_ptr<tcp::socket> socket, std::shared_ptr<SimShared> shared) {
+    std::array<std::uint8_t, 260> request{};
+    std::vector<std::uint8_t> pdu_out;
+    std::vector<std::uint8_t> frame_out;
+    pdu_out.reserve(256);
+    frame_out.reserve(263);
+    for (;;) {
+        auto [header_error, header_bytes] = co_await asio::async_read(*socket, asio::buffer(request.data(), 7), detail::nothrow);
+        if (header_error) co_return;
+        const auto transaction = static_cast<std::uint16_t>(request[0] << 8 | request[1]);
+        const auto protocol = static_cast<std::uint16_t>(request[2] << 8 | request[3]);
+        const auto length = static_cast<std::uint16_t>(request[4] << 8 | request[5]);
+        // Modbus Messaging on TCP/IP V1.0b §3.1.3: protocol 0, and unit id plus a PDU of at most
+        // 253 bytes. A header out of step cannot be resynchronised; the connection is closed.
+        if (protocol != 0 || length < 2 || length > 254) co_return;
+        auto [body_error, body_bytes] =
+            co_await asio::async_read(*socket, asio::buffer(request.data() + 7, length - 1u), detail::nothrow);
+        if (body_error) co_return;
+        const std::span<const std::uint8_t> frame(request.data(), 6u + length);
+        ServeOutcome out = shared->serve(Side::Tcp, transaction, request[6], frame, frame.subspan(7), pdu_out, frame_out);
+        if (!out.reply) {
+            shared->log_record(std::move(out.record));
+            continue;
+        }
+        // The delay is slept in slices, so that a stopped simulator does not keep a client task
+        // (and the engine's exit) waiting for a long delay setting.
+        const auto reply_at = Clock::now() + std::chrono::duration_cast<Clock::duration>(out.delay);
+        for (auto now = Clock::now(); now < reply_at; now = Clock::now()) {
+            if (!shared->running || !socket->is_open()) co_return;
+            co_await detail::sleep_for(std::min<Clock::duration>(reply_at - now, std::chrono::milliseconds(100)));
+        }
+        if (!shared->running) co_return;
+        auto [write_error, written] = co_await asio::async_write(*socket, asio::buffer(frame_out), detail::nothrow);
+        shared->log_record(std::move(out.record));
+        if (write_error || written == 0) co_return;
+    }
+}
+
+}  // namespace mb_engine::sim::tcp

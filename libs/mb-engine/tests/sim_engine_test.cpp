@@ -1,0 +1,183 @@
+// Simulator connections through the engine's public handle: starting and stopping the bench
+// simulator, start failures, the page's edits, and the publisher carrying served frames, register
+// words and the status into the shared state.
+#include "sim_fixture.hpp"
+
+#include <mb_engine/engine.hpp>
+
+#include <mb_core/examples.hpp>
+
+#include <hvx_test/support.hpp>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace sim_test;
+using mb_core::pdu::Request;
+using mb_engine::conn::ConnState;
+using mb_engine::engine::Command;
+using mb_engine::shared::EngineState;
+
+mb_engine::ConnectionProfile simulator_profile(std::string id, std::string map_file, std::string bind, bool rtu) {
+    mb_engine::ConnectionProfile p;
+    p.id = std::move(id);
+    p.name = "Simulator";
+    mb_engine::SimulatorTransport t;
+    t.map_file = map_file;
+    t.unit = 10;
+    t.tcp_bind = std::move(bind);
+    t.rtu = rtu;
+    t.line = mb_core::LineSettings{57600, 8, mb_core::Parity::None, 1};
+    p.transport.value = t;
+    p.devices.push_back(mb_engine::DeviceProfile{"Simulated cold room", map_file, std::nullopt, true, 10});
+    return p;
+}
+
+class SimEngine : public testing::Test {
+protected:
+    void SetUp() override {
+        auto json = mb_core::examples::cold_room_map().to_json();
+        ASSERT_TRUE(json);
+        hvx_test::write_text(maps_ / "cold.mbmap.json", *json);
+        mb_engine::engine::StartInputs inputs;
+        inputs.maps_folder = maps_.path();
+        auto started = mb_engine::engine::EngineHandle::start(std::move(inputs));
+        ASSERT_TRUE(started) << started.error();
+        engine_.emplace(std::move(*started));
+    }
+
+    template <class C>
+    void send(C c) {
+        ASSERT_TRUE(engine_->send(Command{std::move(c)}));
+    }
+    bool until(const std::function<bool(const EngineState&)>& done) {
+        return eventually([&] { return engine_->shared()->read(done); });
+    }
+    std::optional<ConnState> state(const std::string& id) {
+        return engine_->shared()->read([&](const EngineState& s) -> std::optional<ConnState> {
+            const auto* c = s.connection(id);
+            return c ? std::optional(c->state) : std::nullopt;
+        });
+    }
+    std::optional<ConnState::Serving> serving(const std::string& id) {
+        std::optional<ConnState::Serving> out;
+        until([&](const EngineState& s) {
+            const auto* c = s.connection(id);
+            if (const auto* v = c ? std::get_if<ConnState::Serving>(&c->state.value) : nullptr) out = *v;
+            return out.has_value();
+        });
+        return out;
+    }
+    std::string failure(const std::string& id) {
+        std::string text;
+        until([&](const EngineState& s) {
+            const auto* c = s.connection(id);
+            if (const auto* f = c ? std::get_if<ConnState::Failed>(&c->state.value) : nullptr) text = f->message;
+            return !text.empty();
+        });
+        return text;
+    }
+
+    hvx_test::TempDir maps_;
+    std::optional<mb_engine::engine::EngineHandle> engine_;
+};
+
+TEST_F(SimEngine, ServedRequestsAndRegistersReachTheSharedState) {
+    send(Command::Add{simulator_profile("sim", "cold.mbmap.json", "127.0.0.1:0", true)});
+    send(Command::Start{"sim"});
+    const auto s = serving("sim");
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(s->tcp_address && s->serial_path);
+    EXPECT_EQ(s->serial_path->rfind("/dev/pts/", 0), 0u);
+
+    // The first tick publishes the registers: the unit answers with readings and chart points.
+    ASSERT_TRUE(until([](const EngineState& st) {
+        const auto& u = st.connection("sim")->units[0];
+        return u.readings.size() == 18 && u.readings[0].has_value() && !u.histories[0].values.empty();
+    }));
+    engine_->shared()->read([](const EngineState& st) {
+        const auto& u = st.connection("sim")->units[0];
+        EXPECT_EQ(u.status, mb_engine::model::UnitStatus{mb_engine::model::UnitStatus::Answering{}});
+        EXPECT_EQ(u.readings[2]->words, std::vector<std::uint16_t>{0x7FFF});  // temp_aux shows its sentinel
+        EXPECT_TRUE(u.histories[5].values.empty());                           // Bits have no chart
+        EXPECT_EQ(st.simulators.size(), 1u);
+        EXPECT_TRUE(!st.simulators.empty() && st.simulators[0].running);
+        return 0;
+    });
+
+    TcpClient client(port_of(*s->tcp_address));
+    for (std::uint16_t t = 1; t <= 12; ++t) {
+        client.send(mbap(t, 10, Request{Request::ReadHoldingRegisters{0, 4}}));
+        ASSERT_EQ(client.read(17).size(), 17u);
+    }
+    ASSERT_TRUE(until([](const EngineState& st) { return st.connection("sim")->frames.size() == 12; }));
+    engine_->shared()->read([](const EngineState& st) {
+        const auto& c = *st.connection("sim");
+        for (std::size_t i = 0; i < 12; ++i) {
+            EXPECT_EQ(c.frames[i].seq, i + 1);
+            EXPECT_EQ(c.frames[i].purpose, mb_engine::purpose::served);
+            EXPECT_EQ(c.frames[i].request[1], i + 1) << "in order";
+        }
+        EXPECT_EQ(st.simulators[0].requests, 12u);
+        return 0;
+    });
+
+    // The page's edit reaches the device, its status and the next pass.
+    send(Command::SimSetValue{4, 5.5, "sim"});  // differential, ×0.1
+    ASSERT_TRUE(until([](const EngineState& st) {
+        const auto& r = st.connection("sim")->units[0].readings[4];
+        return r && r->words == std::vector<std::uint16_t>{55} && st.simulators[0].values[4] == 5.5;
+    }));
+
+    send(Command::Stop{"sim"});
+    ASSERT_TRUE(until([](const EngineState& st) {
+        return std::holds_alternative<ConnState::Disconnected>(st.connection("sim")->state.value) &&
+               !st.simulators[0].running && !st.simulators[0].tcp_address;
+    }));
+    EXPECT_TRUE(client.closed_by_peer());
+    // Edits of a stopped simulator change nothing.
+    const auto version = engine_->shared()->read([](const EngineState& st) { return st.version; });
+    send(Command::SimSetValue{4, 7, "sim"});
+    send(Command::Add{simulator_profile("fence", "cold.mbmap.json", "", false)});
+    ASSERT_TRUE(until([](const EngineState& st) { return st.connection("fence") != nullptr; }));
+    EXPECT_EQ(engine_->shared()->read([](const EngineState& st) { return st.version; }), version + 1);
+}
+
+TEST_F(SimEngine, StartFailuresAreTheConnectionsState) {
+    send(Command::Add{simulator_profile("missing", "nope.mbmap.json", "127.0.0.1:0", false)});
+    send(Command::Start{"missing"});
+    const std::string missing = failure("missing");
+    EXPECT_NE(missing.find("nope.mbmap.json: "), std::string::npos);
+    // The error is cached: the file appearing later changes nothing until the map is reloaded.
+    const auto failed_at = [](const EngineState& st) {
+        return std::get<ConnState::Failed>(st.connection("missing")->state.value).at_us;
+    };
+    const std::uint64_t first_at = engine_->shared()->read(failed_at);
+    hvx_test::write_text(maps_ / "nope.mbmap.json", *mb_core::examples::cold_room_map().to_json());
+    send(Command::Start{"missing"});
+    ASSERT_TRUE(until([&](const EngineState& st) { return failed_at(st) != first_at; }));
+    EXPECT_EQ(failure("missing"), missing);
+
+    send(Command::Add{simulator_profile("sneaky", "../cold.mbmap.json", "127.0.0.1:0", false)});
+    send(Command::StartSimulator{"sneaky"});
+    EXPECT_EQ(failure("sneaky"), "\"../cold.mbmap.json\" is not a map file name");
+
+    send(Command::Add{simulator_profile("open", "cold.mbmap.json", "0.0.0.0:0", true)});
+    send(Command::Start{"open"});
+    const std::string open = failure("open");
+    EXPECT_EQ(open.rfind("simulator: ", 0), 0u) << open;
+    EXPECT_NE(open.find("not a loopback address"), std::string::npos) << open;
+
+    const std::uint16_t port = hvx_test::free_tcp_port();
+    const std::string bind = "127.0.0.1:" + std::to_string(port);
+    send(Command::Add{simulator_profile("first", "cold.mbmap.json", bind, false)});
+    send(Command::Start{"first"});
+    ASSERT_TRUE(serving("first"));
+    send(Command::Add{simulator_profile("second", "cold.mbmap.json", bind, true)});
+    send(Command::Start{"second"});
+    EXPECT_EQ(failure("second"), "simulator: " + std::error_code(EADDRINUSE, std::system_category()).message());
+    EXPECT_EQ(engine_->shared()->read([](const EngineState& st) { return st.notices.size(); }), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,250 @@
+// The simulator's two sides on real descriptors: Modbus TCP on loopback (header rules, clients,
+// the client cap, the bind rules, the delay fault) and Modbus RTU on a pseudo-terminal (framing by
+// length or by t3.5 of silence, stray bytes, CRC errors, the 512-byte cap, the reply wait).
+#include "sim_fixture.hpp"
+
+#include <mb_engine/sim/sides.hpp>
+
+#include <mb_core/frame.hpp>
+
+#include <hvx_test/support.hpp>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+using namespace sim_test;
+using hvx_test::bytes;
+using mb_core::pdu::Request;
+using mb_engine::FrameOutcome;
+using mb_engine::FrameRecord;
+namespace sim = mb_engine::sim;
+
+std::shared_ptr<const mb_core::Map> small_map() {
+    return make_map({holding(0, "a"), holding(1, "b"), holding(2, "c"), holding(3, "d")});
+}
+
+class Running : public RunningSim {
+public:
+    Running(Runtime& rt, std::string bind, bool rtu, std::uint32_t baud = 9600, sim::StartOptions options = {})
+        : RunningSim(rt, small_map(), 1, std::move(bind), rtu, baud, options) {}
+};
+
+TEST(SimTcp, StartsOnLoopbackAndReportsWhatItBound) {
+    Runtime rt;
+    Running both(rt, " 127.0.0.1:0 ", true);
+    ASSERT_TRUE(both.ok()) << both.error();
+    EXPECT_NE(both.port(), 0);
+    EXPECT_EQ(both.tcp_address().rfind("127.0.0.1:", 0), 0u);
+    EXPECT_EQ(both.rtu_path().rfind("/dev/pts/", 0), 0u);
+    // The same address again: the system's address-in-use error.
+    Running again(rt, both.tcp_address(), false);
+    ASSERT_FALSE(again.ok());
+    EXPECT_EQ(again.error(), std::error_code(EADDRINUSE, std::system_category()).message());
+    // Blanks only: no TCP side.
+    Running rtu_only(rt, "   ", true);
+    ASSERT_TRUE(rtu_only.ok());
+    EXPECT_EQ(rtu_only.tcp_address(), "");
+    EXPECT_NE(rtu_only.rtu_path(), "");
+}
+
+TEST(SimTcp, AnAddressOffLoopbackNeedsAConfirmation) {
+    Runtime rt;
+    Running refused(rt, "0.0.0.0:0", false);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_NE(refused.error().find("not a loopback address"), std::string::npos) << refused.error();
+    Running confirmed(rt, "0.0.0.0:0", false, 9600, sim::StartOptions{true, sim::max_tcp_clients});
+    ASSERT_TRUE(confirmed.ok()) << confirmed.error();
+    EXPECT_EQ(confirmed.tcp_address().rfind("0.0.0.0:", 0), 0u);
+    Running nonsense(rt, "no-port", false);
+    EXPECT_FALSE(nonsense.ok());
+}
+
+TEST(SimTcp, HeaderRules) {
+    Runtime rt;
+    Running s(rt, "127.0.0.1:0", false);
+    ASSERT_TRUE(s.ok()) << s.error();
+    {
+        TcpClient c(s.port());
+        c.send(mbap(0x1234, 1, Request{Request::ReadHoldingRegisters{0, 2}}));
+        EXPECT_EQ(c.read(13), bytes("12 34 00 00 00 07 01 03 04 00 00 00 00"));
+        // A PDU of only the function code is handed to the device: exception 3.
+        c.send(bytes("00 09 00 00 00 02 01 03"));
+        EXPECT_EQ(c.read(9), bytes("00 09 00 00 00 03 01 83 03"));
+    }
+    for (const char* header : {"00 01 00 00 00 01 01", "00 01 00 00 00 FF 01", "00 01 00 01 00 06 01"}) {
+        TcpClient c(s.port());
+        c.send(bytes(header));
+        c.send(bytes("03 00 00 00 01"));
+        EXPECT_TRUE(c.closed_by_peer()) << header;
+    }
+    // A header and then the end: nothing is logged.
+    const std::size_t logged = s.log().size();
+    {
+        TcpClient c(s.port());
+        c.send(bytes("00 01 00 00 00 06 01"));
+    }
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(s.log().size(), logged);
+    EXPECT_EQ(logged, 2u);
+}
+
+TEST(SimTcp, ClientsShareTheDeviceAndAnotherUnitGetsNoReply) {
+    Runtime rt;
+    Running s(rt, "127.0.0.1:0", false);
+    ASSERT_TRUE(s.ok());
+    TcpClient a(s.port()), b(s.port());
+    a.send(mbap(1, 1, Request{Request::WriteSingleRegister{2, 777}}));
+    EXPECT_EQ(a.read(12).size(), 12u);
+    b.send(mbap(2, 9, Request{Request::ReadHoldingRegisters{2, 1}}));
+    EXPECT_TRUE(b.read(1, 200ms).empty());
+    b.send(mbap(3, 1, Request{Request::ReadHoldingRegisters{2, 1}}));
+    EXPECT_EQ(b.read(11), bytes("00 03 00 00 00 05 01 03 02 03 09"));
+}
+
+TEST(SimTcp, TheClientCapClosesExtraConnectionsAndStopClosesTheRest) {
+    Runtime rt;
+    auto s = std::make_unique<Running>(rt, "127.0.0.1:0", false, 9600, sim::StartOptions{false, 2});
+    ASSERT_TRUE(s->ok());
+    TcpClient a(s->port()), b(s->port());
+    const Bytes read = mbap(1, 1, Request{Request::ReadHoldingRegisters{0, 1}});
+    a.send(read);
+    b.send(read);
+    ASSERT_EQ(a.read(11).size(), 11u);
+    ASSERT_EQ(b.read(11).size(), 11u);
+    TcpClient c(s->port());
+    EXPECT_TRUE(c.closed_by_peer());
+    s.reset();  // stops the simulator
+    EXPECT_TRUE(a.closed_by_peer());
+    EXPECT_TRUE(b.closed_by_peer());
+}
+
+TEST(SimTcp, TheDelayFaultHoldsTheReply) {
+    Runtime rt;
+    Running s(rt, "127.0.0.1:0", false);
+    ASSERT_TRUE(s.ok());
+    rt.run([&] {
+        std::lock_guard lock(s.shared().mutex);
+        s.shared().device.faults = mb_engine::sim::device::Faults{250, 0, 100, 0, false, true, false, false};
+    });
+    TcpClient c(s.port());
+    const auto sent = std::chrono::steady_clock::now();
+    c.send(mbap(1, 1, Request{Request::ReadHoldingRegisters{0, 1}}));
+    EXPECT_EQ(c.read(11, 3000ms).size(), 11u);
+    EXPECT_GE(std::chrono::steady_clock::now() - sent, 250ms);
+}
+
+TEST(SimRtu, FramesByLengthAndRepliesAfterTheSilence) {
+    Runtime rt;
+    // 1200 baud: t3.5 is 32 083 µs.
+    Running s(rt, "", true, 1200);
+    ASSERT_TRUE(s.ok());
+    PtyClient line(s.rtu_path());
+    ASSERT_TRUE(line.opened());
+    const Bytes read = rtu(1, Request{Request::ReadHoldingRegisters{0, 2}});
+    const auto sent = std::chrono::steady_clock::now();
+    line.send(read);
+    EXPECT_EQ(line.read(9), rtu_frame_of("01 03 04 00 00 00 00"));
+    EXPECT_GE(std::chrono::steady_clock::now() - sent, 32ms);
+    EXPECT_EQ(sim::rtu::t35(9600).count(), 4010);
+    EXPECT_EQ(sim::rtu::t35(19200).count(), 2005);
+    EXPECT_EQ(sim::rtu::t35(57600).count(), 1750);
+    EXPECT_EQ(sim::rtu::t35(0).count(), 38'500'000);
+}
+
+TEST(SimRtu, FaultsBendTheRepliesOnTheLine) {
+    Runtime rt;
+    Running s(rt, "", true, 57600);
+    ASSERT_TRUE(s.ok());
+    rt.run([&] {
+        std::lock_guard lock(s.shared().mutex);
+        s.shared().device.faults = mb_engine::sim::device::Faults{150, 0, 100, 100, false, true, false, true};
+    });
+    PtyClient line(s.rtu_path());
+    const auto sent = std::chrono::steady_clock::now();
+    line.send(rtu(1, Request{Request::ReadHoldingRegisters{0, 1}}));
+    const Bytes reply = line.read(7, 3000ms);
+    EXPECT_GE(std::chrono::steady_clock::now() - sent, 150ms);
+    ASSERT_EQ(reply.size(), 7u);
+    EXPECT_FALSE(mb_core::frame::check_rtu(reply).has_value()) << "one CRC bit flipped";
+    ASSERT_TRUE(eventually([&] { return s.log().size() == 1; }));
+    EXPECT_TRUE(std::holds_alternative<FrameOutcome::CrcMismatch>(s.log()[0].outcome.value));
+}
+
+TEST(SimRtu, WriteMultipleIsCompleteByItsByteCount) {
+    Runtime rt;
+    Running s(rt, "", true, 9600);
+    ASSERT_TRUE(s.ok());
+    PtyClient line(s.rtu_path());
+    const Bytes w = rtu(1, Request{Request::WriteMultipleRegisters{0, {5, 6}}});
+    ASSERT_EQ(w.size(), 13u);
+    EXPECT_EQ(sim::rtu::frame_length(std::span(w).first(6)), std::nullopt);
+    EXPECT_EQ(sim::rtu::frame_length(std::span(w).first(7)), 13u);
+    // Pieces closer together than t3.5 make one frame.
+    line.send(Bytes(w.begin(), w.begin() + 6));
+    std::this_thread::sleep_for(1ms);
+    line.send(Bytes(w.begin() + 6, w.end()));
+    EXPECT_EQ(line.read(8), rtu_frame_of("01 10 00 00 00 02"));
+    // Two requests in one write: two replies, in order.
+    Bytes two = rtu(1, Request{Request::WriteSingleRegister{0, 1}});
+    const Bytes second = rtu(1, Request{Request::WriteSingleRegister{1, 2}});
+    two.insert(two.end(), second.begin(), second.end());
+    line.send(two);
+    EXPECT_EQ(line.read(16), two);
+}
+
+TEST(SimRtu, BadFramesAreLoggedWithoutAReply) {
+    Runtime rt;
+    Running s(rt, "", true, 19200);
+    ASSERT_TRUE(s.ok());
+    {
+        PtyClient line(s.rtu_path());
+        line.send(bytes("01 03"));
+        EXPECT_TRUE(line.read(1, 100ms).empty());
+        Bytes bad = rtu(1, Request{Request::ReadHoldingRegisters{0, 1}});
+        bad.back() ^= 0xFF;
+        line.send(bad);
+        EXPECT_TRUE(line.read(1, 100ms).empty());
+        // An FC16 cut short: served after the silence as what it is.
+        const Bytes w = rtu(1, Request{Request::WriteMultipleRegisters{0, {5, 6}}});
+        line.send(Bytes(w.begin(), w.begin() + 9));
+        EXPECT_TRUE(line.read(1, 100ms).empty());
+    }
+    // Closing and reopening the path keeps the line.
+    PtyClient again(s.rtu_path());
+    again.send(rtu(1, Request{Request::ReadHoldingRegisters{0, 1}}));
+    EXPECT_EQ(again.read(7).size(), 7u);
+    ASSERT_TRUE(eventually([&] { return s.log().size() == 4; }));
+    const auto log = s.log();
+    EXPECT_EQ(log[0].outcome, FrameOutcome{FrameOutcome::Malformed{"2 stray byte(s): frame too short"}});
+    EXPECT_EQ(log[0].request, bytes("01 03"));
+    const auto* crc = std::get_if<FrameOutcome::CrcMismatch>(&log[1].outcome.value);
+    ASSERT_NE(crc, nullptr);
+    EXPECT_NE(crc->computed, crc->received);
+    EXPECT_EQ(log[2].request.size(), 9u);
+    EXPECT_EQ(log[3].outcome, FrameOutcome{FrameOutcome::Ok{}});
+    for (std::size_t i = 0; i < log.size(); ++i) EXPECT_EQ(log[i].seq, i);
+}
+
+TEST(SimRtu, PendingBytesPast512AreDroppedSilently) {
+    Runtime rt;
+    Running s(rt, "", true, 9600);
+    ASSERT_TRUE(s.ok());
+    PtyClient line(s.rtu_path());
+    // Function code 0x41 does not tell the length: the bytes pile up without a pause.
+    Bytes junk(600, 0x55);
+    junk[1] = 0x41;
+    line.send(junk);
+    ASSERT_TRUE(eventually([&] { return s.log().size() == 1; }));
+    std::this_thread::sleep_for(30ms);
+    const auto log = s.log();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_LT(log[0].request.size(), 600u - 256u);
+    // The line goes on.
+    line.send(rtu(1, Request{Request::ReadHoldingRegisters{0, 1}}));
+    EXPECT_EQ(line.read(7).size(), 7u);
+}
+
+}  // namespace
