@@ -111,7 +111,12 @@ void App::decoder_page(tessel_ui::Ui& ui) {
         top.horizontal([&](tessel_ui::Ui& row) {
             row.set_spacing({12, 0});
             std::vector<tessel_ui::widgets::seg::Segment<std::size_t>> segments;
-            for (std::size_t i = 0; i < modes.size(); ++i) segments.push_back({.label = modes[i].label, .value = i});
+            for (std::size_t i = 0; i < modes.size(); ++i) {
+                tessel_ui::widgets::seg::Segment<std::size_t> segment;
+                segment.label = modes[i].label;
+                segment.value = i;
+                segments.push_back(std::move(segment));
+            }
             std::size_t current = mode_index;
             tessel_ui::widgets::seg::show<std::size_t>(row, segments, current);
             if (current != mode_index && current < modes.size()) decoder_id = modes[current].id;
