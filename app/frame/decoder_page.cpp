@@ -105,7 +105,8 @@ void App::decoder_page(tessel_ui::Ui& ui) {
             }
 
     const tessel_ui::theme::Colours& c = ui.colours();
-    const tessel_ui::Rect page = ui.max_rect();
+    // What the tab strip left of the central area.
+    const tessel_ui::Rect page{{ui.max_rect().min.x, ui.cursor().y}, ui.max_rect().max};
     const tessel_ui::Rect bar{page.min, {page.max.x, page.min.y + top_bar_height}};
     ui.child(tessel_ui::Rect{{bar.min.x + 12, bar.min.y}, {bar.max.x - 12, bar.max.y - 1}}, [&](tessel_ui::Ui& top) {
         top.horizontal([&](tessel_ui::Ui& row) {
