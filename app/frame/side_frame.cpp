@@ -37,7 +37,8 @@ EdgeResult resize_edge(tessel_ui::Ui& ui, float edge_x, const tessel_ui::Rect& s
     const float pointer_x = ImGui::GetIO().MousePos.x;
     const bool pointer_known = ImGui::IsMousePosValid();
 
-    if (edge.drag_started) ctx.memory().put(drag_key, DragRecord{pointer_x, width});
+    // The drag starts once the pointer has moved a little: its record keeps where the press was.
+    if (edge.drag_started) ctx.memory().put(drag_key, DragRecord{ImGui::GetIO().MouseClickedPos[0].x, width});
     if (edge.dragged && pointer_known) {
         if (const DragRecord* drag = ctx.memory().get<DragRecord>(drag_key)) {
             const float next = side_clamp(drag->press_width + (pointer_x - drag->press_x), content_width);
