@@ -110,3 +110,64 @@ TEST(HomePageUi, AStartRowQueuesItsActionAndAConnectRowOpensTheConnection) {
 
 }  // namespace
 }  // namespace halvex_test
+
+namespace halvex_test {
+namespace {
+
+TEST(ShortcutsUi, CtrlSReachesAPageWithUnsavedEditsAndIsTakenOtherwise) {
+    ShellFixture shell{{{ProtocolKind::Modbus, {summary("bench")}}}};
+    auto& mb = *shell.mocks[0];
+    bool unsaved = true;
+    ON_CALL(mb, tab_title(_)).WillByDefault([&](const TabKey&) {
+        return std::optional<TabTitle>(TabTitle{"x", "Map", unsaved});
+    });
+    std::vector<bool> page_saw;
+    ON_CALL(mb, show_tab(_, _, _)).WillByDefault([&](PluginCtx&, const TabKey&, tessel_ui::Ui& ui) {
+        page_saw.push_back(ui.ctx().keys().pressed(tessel_ui::Key::S));
+    });
+    hvx_test::TempDir dir;
+    shell.app->project.file_path = dir / "plant.hvx.yaml";  // a save then writes it, without a dialog
+    shell.app->open_tab(view_of("bench"));
+    shell.frame();
+    shell.harness().press_key(tessel_ui::Key::S, tessel_ui::mods::ctrl);
+    shell.frame();
+    unsaved = false;
+    shell.harness().press_key(tessel_ui::Key::S, tessel_ui::mods::ctrl);
+    shell.frame();
+    EXPECT_EQ(page_saw, (std::vector<bool>{false, true, false}));
+    EXPECT_TRUE(std::filesystem::exists(dir / "plant.hvx.yaml"));  // the shell saved the project instead
+}
+
+TEST(SideEdge, ANarrowWindowFloatsThePanelOverTheCentralArea) {
+    ShellFixture wide;
+    wide.frame();
+    EXPECT_EQ(wide.harness().rect("tessel-ui-welcome").min.x, 40 + 300);
+    ShellFixture narrow({}, tessel_ui::testing::HarnessOptions{.display = {900, 700}});
+    narrow.frame();
+    EXPECT_TRUE(narrow.app->narrow);
+    EXPECT_EQ(narrow.harness().rect("tessel-ui-welcome").min.x, 40);  // laid out as if the panel were hidden
+    EXPECT_EQ(narrow.harness().rect("hvx-side-edge").centre().x, 40 + 300);
+}
+
+TEST(DecoderPageUi, EditingALoadedSampleSwitchesThePickerToPastedAndKeepsTheMode) {
+    ShellFixture shell{{{ProtocolKind::Mqtt, {}}}};
+    ON_CALL(*shell.mocks[0], decoder_samples())
+        .WillByDefault(Return(std::vector<DecoderSample>{{"c", "CONNECT", {0x10, 0x0c}}}));
+    ON_CALL(*shell.mocks[0], decoders()).WillByDefault(Return(std::vector<DecoderInfo>{{"mqtt", "MQTT"}}));
+    halvex::frame::App& app = *shell.app;
+    app.decoder_id = "mqtt";
+    app.open_tab(TabKey::make("decoder"));
+    Pointer pointer{shell};
+    shell.frame();
+    ASSERT_EQ(app.decoder_sample, "MQTT: CONNECT");
+    pointer.click(shell.harness().rect("decoder-input").centre());
+    shell.harness().type_text("0");
+    shell.frame();
+    shell.frame();
+    EXPECT_EQ(app.decoder_sample, std::nullopt);
+    EXPECT_NE(app.decoder_input, "10 0C");
+    EXPECT_EQ(app.decoder_id, "mqtt");
+}
+
+}  // namespace
+}  // namespace halvex_test
