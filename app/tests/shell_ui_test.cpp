@@ -171,3 +171,35 @@ TEST(DecoderPageUi, EditingALoadedSampleSwitchesThePickerToPastedAndKeepsTheMode
 
 }  // namespace
 }  // namespace halvex_test
+
+namespace halvex_test {
+namespace {
+
+TEST(ProtocolPicker, CtrlNWithSeveralPluginsOpensThePickerAndAChoiceStartsThatPluginsDialog) {
+    ShellFixture shell{{{ProtocolKind::Modbus, {}}, {ProtocolKind::Mqtt, {}}}};
+    auto& mq = *shell.mocks[1];
+    ON_CALL(mq, blurb()).WillByDefault(Return(std::string_view("TCP or TLS")));
+    EXPECT_CALL(mq, open_connection(_, std::optional<std::string_view>())).Times(1);
+    EXPECT_CALL(*shell.mocks[0], open_connection(_, _)).Times(0);
+    Pointer pointer{shell};
+    shell.frame();
+    shell.harness().press_key(tessel_ui::Key::N, tessel_ui::mods::ctrl);
+    shell.frame();
+    ASSERT_TRUE(shell.app->picker_open);
+    shell.frame();
+    pointer.click(shell.harness().rect("MQTT").centre());
+    EXPECT_FALSE(shell.app->picker_open);
+
+    // Escape closes it without a choice.
+    shell.app->queue(halvex::frame::act::NewConnection{});
+    shell.frame();
+    shell.frame();
+    ASSERT_TRUE(shell.app->picker_open);
+    shell.harness().press_key(tessel_ui::Key::Escape);
+    shell.frame();
+    shell.frame();
+    EXPECT_FALSE(shell.app->picker_open);
+}
+
+}  // namespace
+}  // namespace halvex_test
