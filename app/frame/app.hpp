@@ -215,4 +215,8 @@ private:
     bool exited_ = false;
 };
 
+// The window's size and maximised state into the settings, as the viewport reports them this frame;
+// a change of either marks the settings changed.
+void keep_window_size(App& app, const tessel_ui::ViewportInfo& viewport);
+
 }  // namespace halvex::frame

@@ -1,6 +1,9 @@
 // The contents of the window's areas that App::update lays out, each drawn by its own part of the
 // shell. The frame calls them in this order every frame: top bar, status bar, stripe, side panel
 // content, then (inside the central area) the tab strip and the page.
+//
+// Each is defined in a file of its own in this folder, named after it (top_bar.cpp, status_bar.cpp,
+// stripe.cpp, side_content.cpp, tags_page.cpp, palette.cpp), so that each area grows in its own file.
 #pragma once
 
 #include <tessel_ui/ui.hpp>

@@ -17,18 +17,6 @@ namespace halvex::frame {
 
 namespace {
 
-void window_bookkeeping(App& app, const tessel_ui::ViewportInfo& viewport) {
-    const bool maximized_before = app.settings.maximized;
-    const auto window_before = app.settings.window;
-    app.settings.maximized = viewport.maximized;
-    if (!app.settings.maximized) {
-        const float w = std::round(viewport.inner_width);
-        const float h = std::round(viewport.inner_height);
-        if (w > 0 && h > 0) app.settings.window = {w, h};
-    }
-    if (app.settings.maximized != maximized_before || app.settings.window != window_before) app.settings_changed();
-}
-
 void write_ready(App& app) {
     std::optional<std::filesystem::path> path = std::move(app.ready_file);
     app.ready_file.reset();
@@ -39,6 +27,19 @@ void write_ready(App& app) {
 }
 
 }  // namespace
+
+void keep_window_size(App& app, const tessel_ui::ViewportInfo& viewport) {
+    const bool maximized_before = app.settings.maximized;
+    const auto window_before = app.settings.window;
+    app.settings.maximized = viewport.maximized;
+    // A maximised window never overwrites the remembered normal size.
+    if (!app.settings.maximized) {
+        const float w = std::round(viewport.inner_width);
+        const float h = std::round(viewport.inner_height);
+        if (w > 0 && h > 0) app.settings.window = {w, h};
+    }
+    if (app.settings.maximized != maximized_before || app.settings.window != window_before) app.settings_changed();
+}
 
 void App::update(tessel_ui::Context& ctx) {
     if (!repaint) repaint = ctx.repaint_handle();
@@ -84,7 +85,7 @@ void App::update(tessel_ui::Context& ctx) {
     drain_actions();
     if (ctx.dark() != dark) ctx.set_dark(dark);
 
-    window_bookkeeping(*this, ctx.viewport());
+    keep_window_size(*this, ctx.viewport());
     if (const auto after = settings_writer.poll(settings, settings_path, clocks.monotonic()))
         ctx.request_repaint_after(*after);
 

@@ -172,3 +172,44 @@ TEST(SettingsWriter, TheShellWritesTheRealFileOnceAfterASideBurstAndClosingSoonA
 
 }  // namespace
 }  // namespace halvex_test
+
+namespace halvex_test {
+namespace {
+
+TEST(WindowSize, MaximisingKeepsTheNormalSizeAndOnlyChangesMarkTheSettings) {
+    ShellFixture shell;
+    frame::App& app = *shell.app;
+    frame::keep_window_size(app, {1200.4f, 799.6f, false, 1});
+    EXPECT_EQ(app.settings.window, (std::array<float, 2>{1200, 800}));
+    ASSERT_TRUE(app.settings_writer.dirty_since());
+
+    shell.advance(1s);
+    frame::keep_window_size(app, {1600, 1000, true, 1});
+    EXPECT_TRUE(app.settings.maximized);
+    EXPECT_EQ(app.settings.window, (std::array<float, 2>{1200, 800}));
+    EXPECT_EQ(app.settings_writer.dirty_since(), shell.mono);
+
+    frame::keep_window_size(app, {1200, 800, false, 1});
+    EXPECT_FALSE(app.settings.maximized);
+    shell.advance(1s);
+    frame::keep_window_size(app, {1200, 800, false, 1});  // no change: no new write time
+    EXPECT_EQ(app.settings_writer.dirty_since(), shell.mono - 1s);
+}
+
+TEST(FileDialogJob, AJobThreadThatDiesIsReportedOnTheNextFrame) {
+    ShellFixture shell;
+    frame::App& app = *shell.app;
+    {
+        auto [sender, receiver] = hvx_core::channel<frame::JobResult>();
+        app.job_rx = std::move(receiver);
+        app.pending_job = 0;
+    }  // the sender is gone without an answer
+    shell.frame();
+    EXPECT_FALSE(app.job_rx);  // so a new job may start
+    ASSERT_TRUE(app.notice);
+    EXPECT_EQ(app.notice->title, "No file dialog");
+    EXPECT_EQ(app.notice->body, "The file dialog failed");
+}
+
+}  // namespace
+}  // namespace halvex_test
