@@ -42,7 +42,7 @@ void protocol_picker(App& app, tessel_ui::Ui& ui) {
                 const Protocol& plugin = *app.registry.plugin(i);
                 const ProtocolKind kind = plugin.kind();
                 if (tessel_ui::widgets::menu_item(body, plugin.icon(), protocol_name(kind), plugin.blurb(), false,
-                                                  true, 0)
+                                                  true, 2)
                         .clicked_or_activated()) {
                     app.queue(act::NewConnection{i});
                     tessel_ui::popup::close_current();

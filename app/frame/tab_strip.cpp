@@ -94,11 +94,11 @@ void App::tab_strip(tessel_ui::Ui& ui) {
                     gesture.close = close;
                     gesture.close_index = i;
                 };
-                if (menu_item(body, tessel_ui::icons::x, "Close", "Ctrl W", false, true, 0).clicked_or_activated())
+                if (menu_item(body, tessel_ui::icons::x, "Close", "Ctrl W", false, true, 2).clicked_or_activated())
                     choose(StripGesture::Close::One);
-                if (menu_item(body, std::nullopt, "Close others", std::nullopt, false, true, 0).clicked_or_activated())
+                if (menu_item(body, std::nullopt, "Close others", std::nullopt, false, true, 2).clicked_or_activated())
                     choose(StripGesture::Close::Others);
-                if (menu_item(body, std::nullopt, "Close all", std::nullopt, false, true, 0).clicked_or_activated())
+                if (menu_item(body, std::nullopt, "Close all", std::nullopt, false, true, 2).clicked_or_activated())
                     choose(StripGesture::Close::All);
             });
         }

@@ -203,3 +203,29 @@ TEST(ProtocolPicker, CtrlNWithSeveralPluginsOpensThePickerAndAChoiceStartsThatPl
 
 }  // namespace
 }  // namespace halvex_test
+
+namespace halvex_test {
+namespace {
+
+TEST(TabStripUi, TheTabMenuClosesTheOtherTabs) {
+    ShellFixture shell{{{ProtocolKind::Modbus, {summary("a"), summary("b"), summary("c")}}}};
+    ON_CALL(*shell.mocks[0], tab_title(_)).WillByDefault([](const TabKey& k) {
+        return std::optional<TabTitle>(TabTitle{"x", "View " + *k.target, false});
+    });
+    for (const char* id : {"a", "b", "c"}) shell.app->open_tab(view_of(id));
+    Pointer pointer{shell};
+    shell.frame();
+    pointer.move(shell.harness().rect("tab-1").centre());
+    shell.harness().mouse_down(1);
+    shell.frame();
+    shell.harness().mouse_up(1);
+    shell.frame();
+    shell.frame();
+    pointer.click(shell.harness().rect("Close others").centre());
+    ASSERT_EQ(shell.app->strip.tabs.size(), 1u);
+    EXPECT_EQ(shell.app->strip.tabs[0].key.target, "b");
+    EXPECT_EQ(shell.app->strip.active_tab, 0u);
+}
+
+}  // namespace
+}  // namespace halvex_test
