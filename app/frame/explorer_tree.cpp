@@ -37,13 +37,7 @@ void menus(tessel_ui::Ui& ui, const tree::TreeRowResponse& row, const tessel_ui:
 }
 
 void fixed_rows(tessel_ui::Ui& ui, const ExplorerInput& in, Intents& out) {
-    const tree::TreePart count[] = {{part_key, {}, in.tag_count, {}}};
-    tree::TreeRow tags;
-    tags.icon = icons::tag;
-    tags.label = "Tags";
-    tags.parts = count;
-    tags.selected = is_plain_tab(in.active, "tags");
-    if (tree::show(ui, tags).row.clicked_or_activated()) out.push_back(intent::OpenTab{TabKey::make("tags")});
+    if (tags_row(ui, in.tag_count, in.active)) out.push_back(intent::OpenTab{TabKey::make("tags")});
 
     const tree::TreePart paste[] = {{part_text, {}, "paste hex", {}}};
     tree::TreeRow decoder;
@@ -165,6 +159,16 @@ std::string connection_node(std::string_view connection_id) { return "c:" + std:
 
 bool is_plain_tab(const TabKey* active, std::string_view kind) {
     return active && active->kind == kind && !active->target && !active->protocol;
+}
+
+bool tags_row(tessel_ui::Ui& ui, std::string_view tag_count, const TabKey* active) {
+    const tree::TreePart count[] = {{part_key, {}, tag_count, {}}};
+    tree::TreeRow tags;
+    tags.icon = icons::tag;
+    tags.label = "Tags";
+    tags.parts = count;
+    tags.selected = is_plain_tab(active, "tags");
+    return tree::show(ui, tags).row.clicked_or_activated();
 }
 
 NoticeMarks notice_marks(std::span<const ConnectionNotice> notices, const tessel_ui::theme::Colours& c) {

@@ -72,6 +72,10 @@ ConnectionRowState connection_row_state(const Registry& registry, const Connecti
 // Whether a site row shows open: always while searching, else when its node is expanded.
 inline bool site_open(std::string_view query, bool node_expanded) { return !query.empty() || node_expanded; }
 
+// The "Tags" row of the project tags page, with the count of tags as a key hint; selected while that
+// page is the active tab. True when it was clicked.
+bool tags_row(tessel_ui::Ui& ui, std::string_view tag_count, const TabKey* active);
+
 // Draws the tree and appends the intents of this frame's clicks.
 void explorer_tree(tessel_ui::Ui& ui, const ExplorerInput& input, Intents& out);
 

@@ -6,6 +6,8 @@
 
 #include "registry/registry.hpp"
 
+#include <tessel_ui/widgets/text_blocks.hpp>
+
 #include <gmock/gmock.h>
 
 #include <map>
@@ -35,8 +37,23 @@ public:
         drawn_filtered.emplace_back(std::string(id) + "?" + std::string(filter));
     }
 
+    std::vector<SectionAction> section_actions(std::uint8_t section, std::optional<std::string_view> id) override {
+        asked_places.push_back(std::to_string(section) + (id ? ":" + std::string(*id) : std::string()));
+        return places[section];
+    }
+    bool is_connected(std::string_view id) override { return browsable.contains(std::string(id)); }
+    void browse_panel(PluginCtx&, std::string_view id, tessel_ui::Ui&) override { browsed.emplace_back(id); }
+    void certificates_section(PluginCtx&, tessel_ui::Ui& ui) override {
+        if (certificate_rows) tessel_ui::widgets::muted_note(ui, "A certificate");
+    }
+
     std::map<std::string, std::vector<std::string>> items;  // connection id -> lower-case item texts
     std::set<std::string> open;                             // ids counted as open while not up
+    std::map<std::uint8_t, std::vector<SectionAction>> places;  // place code -> header buttons
+    std::set<std::string> browsable;                           // ids is_connected answers for
+    bool certificate_rows = false;
+    std::vector<std::string> asked_places;
+    std::vector<std::string> browsed;
     std::vector<std::string> asked_matches;
     std::vector<std::string> drawn_rows;
     std::vector<std::string> drawn_filtered;
