@@ -4,6 +4,7 @@
 #include "frame/search.hpp"
 
 #include <tessel_ui/icons.hpp>
+#include <tessel_ui/widgets/menu_item.hpp>
 #include <tessel_ui_testing/harness.hpp>
 
 #include <gtest/gtest.h>
@@ -166,6 +167,31 @@ TEST_F(ExplorerTree, ClearingTheSearchRestoresEachSitesOwnState) {
     e.typed.clear();
     frame();
     EXPECT_FALSE(h.item("Line A")) << "the site was closed before the search";
+}
+
+TEST_F(ExplorerTree, ANoticeLinkRunsItsCommandAndTheMoreButtonOpensTheConnectionMenu) {
+    using testing::_;
+    using testing::Return;
+    ON_CALL(*e.fake.fakes[0], connection_notices(_))
+        .WillByDefault(Return(std::vector<ConnectionNotice>{
+            {"Certificate not trusted", "Trust…", std::string("trust"), std::string(icons::lock), 3}}));
+    ON_CALL(*e.fake.fakes[0], connection_menu(_, _, _)).WillByDefault([](PluginCtx&, std::string_view, Ui& ui) {
+        tessel_ui::widgets::menu_item(ui, std::nullopt, "Disconnect", std::nullopt, false, true, 2);
+    });
+    e.expanded.insert("s:bench");
+    frame();
+    ASSERT_TRUE(h.item("Press/link"));
+    click("Press/link");
+    const auto runs = e.taken<intent::RunCommand>();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].command, "trust");
+    EXPECT_EQ(runs[0].plugin, 0u);
+    EXPECT_TRUE(e.taken<intent::ToggleExpanded>().empty()) << "the link is not a click on the row";
+
+    click("Press/more");
+    frame();
+    frame();
+    ASSERT_TRUE(h.item("Disconnect")) << "the plug-in's entries";
 }
 
 TEST(ExplorerRows, TheTagsRowIsSelectedOnlyForThePlainTagsTab) {
