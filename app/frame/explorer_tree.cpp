@@ -100,7 +100,7 @@ void connection_row(tessel_ui::Ui& ui, const ExplorerInput& in, const Connection
     if (response.row.clicked_or_activated()) {
         if (!state.expandable)
             out.push_back(intent::Toast{connection.name + " is not connected", "Double-click it, or ⋯ → Connect",
-                                        icons::unplug, 0});
+                                        std::string(icons::unplug), 0});
         else if (!state.matches)
             out.push_back(intent::ToggleExpanded{connection_node(connection.id)});
     }

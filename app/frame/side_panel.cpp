@@ -135,7 +135,7 @@ void recordings_section(Ui& ui, const SideInput& in, Intents& out) {
                 stop.icon = icons::square;
                 stop.label = "Stop recording";
                 stop.small = true;
-                if (widgets::button(line, stop).clicked_or_activated()) own.push_back(intent::StopRecording{});
+                if (widgets::button(line, stop).clicked_or_activated()) own.push_back(intent::ToggleRecording{});
             });
             body.add_space(6);
         }

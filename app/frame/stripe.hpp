@@ -27,7 +27,6 @@ struct StripeEntry {
 };
 
 inline constexpr std::size_t stripe_sections = 6;
-inline constexpr float stripe_width = 40;
 
 // The six section buttons (explorer, browse, project, certificates, recordings, problems) and, last,
 // the transfer button. `problems` is the count of problems that are not informational.

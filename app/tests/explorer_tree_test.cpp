@@ -58,7 +58,7 @@ struct Explorer {
     // Applies the toggles as the dispatcher would.
     void apply() {
         for (const auto& i : out)
-            if (const auto* t = std::get_if<intent::ToggleExpanded>(&i)) {
+            if (const auto* t = std::get_if<intent::ToggleExpanded>(&i.value)) {
                 if (!expanded.erase(t->node)) expanded.insert(t->node);
             }
     }
@@ -66,7 +66,7 @@ struct Explorer {
     std::vector<T> taken() {
         std::vector<T> found;
         for (const auto& i : out)
-            if (const auto* t = std::get_if<T>(&i)) found.push_back(*t);
+            if (const auto* t = std::get_if<T>(&i.value)) found.push_back(*t);
         out.clear();
         return found;
     }

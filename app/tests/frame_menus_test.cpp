@@ -42,9 +42,9 @@ TEST(SiteMenu, OffersItsEntriesAndRaisesTheirIntents) {
     h.click(h.rect("Rename site…").centre(), body);
     h.click(h.rect("Delete site").centre(), body);
     ASSERT_EQ(out.size(), 3u);
-    EXPECT_EQ(std::get<intent::NewConnectionInSite>(out[0]).site, "empty");
-    EXPECT_EQ(std::get<intent::SitePrompt>(out[1]).site, "empty");
-    EXPECT_EQ(std::get<intent::DeleteSite>(out[2]).site, "empty");
+    EXPECT_EQ(std::get<intent::NewConnectionInSite>(out[0].value).site, "empty");
+    EXPECT_EQ(std::get<intent::SitePrompt>(out[1].value).site, "empty");
+    EXPECT_EQ(std::get<intent::DeleteSite>(out[2].value).site, "empty");
 
     // A site that is not empty: the entry is there but does nothing.
     out.clear();
@@ -98,7 +98,7 @@ TEST(ConnectionMenu, ThePlugInsEntriesComeFirstThenMoveToSite) {
     EXPECT_TRUE(m.out.empty());
     h.click(h.rect("Cold room").centre(), body);
     ASSERT_EQ(m.out.size(), 1u);
-    const auto& move = std::get<intent::MoveConnection>(m.out[0]);
+    const auto& move = std::get<intent::MoveConnection>(m.out[0].value);
     EXPECT_EQ(move.connection, "linea");
     EXPECT_EQ(move.site, "cold");
 }
@@ -141,8 +141,8 @@ TEST(SwitchConnectionMenu, RowsFollowTheMergedOrderWithTagAndSite) {
     h.click(h.rect("Line A").centre(), body);
     h.click(h.rect("New connection…").centre(), body);
     ASSERT_EQ(out.size(), 2u);
-    EXPECT_EQ(std::get<intent::OpenConnection>(out[0]).connection, "linea");
-    EXPECT_FALSE(std::get<intent::NewConnection>(out[1]).plugin);
+    EXPECT_EQ(std::get<intent::OpenConnection>(out[0].value).connection, "linea");
+    EXPECT_FALSE(std::get<intent::NewConnection>(out[1].value).plugin);
 }
 
 }  // namespace

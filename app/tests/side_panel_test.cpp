@@ -151,7 +151,7 @@ TEST_F(SidePanel, ProjectHeaderButtonsReadPlugInsFirstThenTheFixedOnes) {
     // One click, one intent, handed over after the body.
     click(button(icons::folder_open, "Open watch list…"), side_section::project);
     ASSERT_EQ(p.out.size(), 1u);
-    const auto& run = std::get<intent::RunCommand>(p.out[0]);
+    const auto& run = std::get<intent::RunCommand>(p.out[0].value);
     EXPECT_EQ(run.command, "open-watch");
     EXPECT_EQ(run.plugin, 1u);
 }
@@ -164,7 +164,7 @@ TEST_F(SidePanel, ProblemRowsNavigateToTheirTarget) {
     ASSERT_TRUE(h.item("list-row:mb bad"));
     click("list-row:mb bad", side_section::problems);
     ASSERT_EQ(p.out.size(), 1u);
-    EXPECT_EQ(std::get<intent::Navigate>(p.out[0]).plugin, 0u);
+    EXPECT_EQ(std::get<intent::Navigate>(p.out[0].value).plugin, 0u);
 }
 
 TEST(BrowseChoice, OnlyUpConnectionsThePlugInCanBrowseAndTheRevealTargetFirst) {
@@ -218,7 +218,7 @@ TEST_F(SidePanel, DiscoverWithoutAnyPlugInSaysSoAndAChoiceGoesFirst) {
     ASSERT_TRUE(h.item("Scan for serial ports"));
     click("Scan for serial ports", side_section::explorer);
     ASSERT_EQ(p.out.size(), 1u);
-    const auto& nav = std::get<intent::Navigate>(p.out[0]);
+    const auto& nav = std::get<intent::Navigate>(p.out[0].value);
     EXPECT_EQ(nav.plugin, 0u);
     EXPECT_EQ(std::get<nav::Command>(nav.target).command, "ports");
 }

@@ -41,7 +41,7 @@ TEST(StripeLayout, ButtonsSitCentredFromTheTopAndTheTransferButtonAtTheBottom) {
 // The dispatcher's rule for ShowSide with the toggle set, to check what the stripe's clicks do.
 void apply(const Intents& out, bool& visible, std::uint8_t& section) {
     for (const auto& i : out)
-        if (const auto* show = std::get_if<intent::ShowSide>(&i)) {
+        if (const auto* show = std::get_if<intent::ShowSide>(&i.value)) {
             if (show->toggle && visible && section == show->section) visible = false;
             else {
                 section = show->section;
@@ -65,7 +65,7 @@ TEST(Stripe, ClicksSwitchSectionsAndASecondClickHidesThePanel) {
     h.frame(body);
     click(2);  // the shown section: hides the panel
     ASSERT_EQ(out.size(), 1u);
-    EXPECT_TRUE(std::get<intent::ShowSide>(out[0]).toggle);
+    EXPECT_TRUE(std::get<intent::ShowSide>(out[0].value).toggle);
     EXPECT_FALSE(visible);
     click(0);  // hidden: shows it on the clicked section
     EXPECT_TRUE(visible);
@@ -87,7 +87,7 @@ TEST(Stripe, TheTransferMenuStartsAnImportOrAnExport) {
     ASSERT_TRUE(h.item("Export connections…"));
     h.click(h.rect("Export connections…").centre(), body);
     ASSERT_EQ(out.size(), 1u);
-    EXPECT_EQ(std::get<intent::TransferConnections>(out[0]).direction, 2);
+    EXPECT_EQ(std::get<intent::TransferConnections>(out[0].value).direction, 2);
 }
 
 }  // namespace
