@@ -1,6 +1,7 @@
 // App::show_dialogs: the dialog layer drawn over the window once per frame, after the central area:
 // every plug-in's dialogs, the command palette and the toast.
 #include "frame/app.hpp"
+#include "frame/protocol_picker.hpp"
 #include "frame/slots.hpp"
 #include "frame/toast_slot.hpp"
 
@@ -25,6 +26,7 @@ void App::show_dialogs(tessel_ui::Context& ctx) {
             PluginCtx shell = shell_ctx();
             plugin->show_dialogs(shell, ui);
         }
+        protocol_picker(*this, ui);
         if (palette_open) palette(*this, ui);
     }
     ImGui::End();
