@@ -1,11 +1,17 @@
 #include "demo/demo_protocol.hpp"
 
+#include "demo/browse.hpp"
 #include "fmt/display.hpp"
+#include "frame/search.hpp"
+#include "frame/side_panel.hpp"
 
+#include <hvx_core/ascii.hpp>
 #include <hvx_core/repaint_after.hpp>
+#include <hvx_core/unicode_text.hpp>
 
 #include <tessel_ui/context.hpp>
 #include <tessel_ui/icons.hpp>
+#include <tessel_ui/widgets/text_input.hpp>
 
 #include <fmt/format.h>
 
@@ -91,7 +97,20 @@ void DemoProtocol::tick(PluginCtx& ctx, tessel_ui::Context& toolkit) {
 
 std::vector<ConnectionNotice> DemoProtocol::connection_notices(std::string_view) { return {}; }
 
-void DemoProtocol::explorer_rows(PluginCtx&, std::string_view, tessel_ui::Ui&) {}
+void DemoProtocol::explorer_rows(PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) {
+    if (const auto* c = find(id)) explorer_item_rows(ui, *c, ctx, {});
+}
+
+void DemoProtocol::explorer_rows_filtered(PluginCtx& ctx, std::string_view id, std::string_view filter,
+                                          tessel_ui::Ui& ui) {
+    if (const auto* c = find(id)) explorer_item_rows(ui, *c, ctx, filter);
+}
+
+bool DemoProtocol::connection_matches(std::string_view id, std::string_view filter) {
+    const auto* c = find(id);
+    return c && std::any_of(c->rows.begin(), c->rows.end(),
+                            [&](const auto& row) { return frame::folded_contains(row.label, filter); });
+}
 
 void DemoProtocol::connection_menu(PluginCtx&, std::string_view, tessel_ui::Ui&) {}
 
@@ -142,6 +161,17 @@ bool DemoProtocol::is_connected(std::string_view id) {
     if (kind_ == ProtocolKind::Modbus) return false;
     const auto* c = find(id);
     return c && c->live();
+}
+
+void DemoProtocol::browse_panel(PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) {
+    const auto* c = find(id);
+    if (!c) return;
+    tessel_ui::widgets::search_box(ui, browse_search_, kind_ == ProtocolKind::OpcUa ? "Search nodes" : "Search topics");
+    const std::string lowered = hvx_core::ascii::lower(hvx_core::unicode::trim(browse_search_));
+    const auto items = browse_items(*c);
+    frame::side::scroll_area(ui, "demo-browse", [&](tessel_ui::Ui& body) {
+        browse_rows(body, items, browse_search_, lowered, true, ctx);
+    });
 }
 
 std::vector<ProblemRow> DemoProtocol::project_documents() {

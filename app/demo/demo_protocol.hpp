@@ -37,6 +37,9 @@ public:
     void tick(PluginCtx& ctx, tessel_ui::Context& toolkit) override;
     std::vector<ConnectionNotice> connection_notices(std::string_view id) override;
     void explorer_rows(PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) override;
+    void explorer_rows_filtered(PluginCtx& ctx, std::string_view id, std::string_view filter,
+                                tessel_ui::Ui& ui) override;
+    bool connection_matches(std::string_view id, std::string_view filter) override;
     void connection_menu(PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) override;
     std::optional<TabKey> default_item(std::string_view id) override;
     std::optional<TabTitle> tab_title(const TabKey& tab) override;
@@ -50,6 +53,7 @@ public:
     void set_notation(std::string_view option_id) override;
     std::vector<ProtocolAction> actions() override;
     bool is_connected(std::string_view id) override;
+    void browse_panel(PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) override;
     std::vector<ProblemRow> project_documents() override;
     std::vector<ProtocolAction> recording_rows() override;
     void open_connection(PluginCtx& ctx, std::optional<std::string_view> id) override;
@@ -75,6 +79,7 @@ private:
     std::vector<fixture::DemoConnection> connections_;
     std::string notation_;
     std::optional<DemoDialog> dialog_;
+    std::string browse_search_;  // the Browse panel's search field
     std::int64_t now_ms_;
     std::int64_t started_ms_;
 };

@@ -94,6 +94,8 @@ TEST(HomePageUi, AStartRowQueuesItsActionAndAConnectRowOpensTheConnection) {
     ON_CALL(*shell.mocks[0], default_item(_)).WillByDefault(Return(std::optional<TabKey>(view_of("bench"))));
     ON_CALL(*shell.mocks[0], tab_title(_)).WillByDefault(Return(std::optional<TabTitle>(TabTitle{"x", "B", false})));
     Pointer pointer{shell};
+    // The explorer lists the connection under the same name: only the home page's rows are meant.
+    shell.app->side_visible = false;
     shell.frame();
     pointer.click(shell.harness().rect("Decode a frame, chunk or packet").centre());
     ASSERT_TRUE(shell.app->strip.active());

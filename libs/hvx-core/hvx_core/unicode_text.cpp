@@ -31,7 +31,7 @@ bool space_at(std::string_view text, std::int32_t i, std::int32_t& next) {
     return s.c >= 0 && u_isUWhiteSpace(s.c);
 }
 
-// ucasemap_utf8ToLower or ucasemap_utf8ToUpper.
+// ucasemap_utf8ToLower, ucasemap_utf8ToUpper or ucasemap_utf8FoldCase.
 using CaseMapping = std::int32_t (*)(const UCaseMap*, char*, std::int32_t, const char*, std::int32_t, UErrorCode*);
 
 std::string map_case(std::string_view text, CaseMapping mapping) {
@@ -64,6 +64,8 @@ std::string map_case(std::string_view text, CaseMapping mapping) {
 std::string lower(std::string_view text) { return map_case(text, &ucasemap_utf8ToLower); }
 
 std::string upper(std::string_view text) { return map_case(text, &ucasemap_utf8ToUpper); }
+
+std::string fold(std::string_view text) { return map_case(text, &ucasemap_utf8FoldCase); }
 
 bool is_white_space(char32_t code_point) { return code_point <= 0x10FFFF && u_isUWhiteSpace(UChar32(code_point)); }
 

@@ -18,6 +18,11 @@ std::string lower(std::string_view text);
 // "i" gives "I"). Bytes that are not well-formed UTF-8 are kept as they are.
 std::string upper(std::string_view text);
 
+// Full Unicode case folding (the default folding of CaseFolding.txt: "ß" and "SS" both give "ss",
+// "Σ", "σ" and "ς" all give "σ"), for comparing texts without regard to case. Bytes that are not
+// well-formed UTF-8 are kept as they are.
+std::string fold(std::string_view text);
+
 // True for the code points of the Unicode White_Space property.
 bool is_white_space(char32_t code_point);
 

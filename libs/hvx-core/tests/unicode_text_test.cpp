@@ -7,6 +7,7 @@
 
 namespace {
 
+using hvx_core::unicode::fold;
 using hvx_core::unicode::lower;
 using hvx_core::unicode::split_white_space;
 using hvx_core::unicode::trim;
@@ -55,6 +56,19 @@ TEST(UnicodeUpper, MapsFullUnicodeWithTheRootLocale) {
         grown += "\xce\x99\xcc\x88\xcc\x81";
     }
     EXPECT_EQ(upper(grows), grown);
+}
+
+TEST(UnicodeCase, FoldMakesCaseVariantsEqual) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Pump", "pump"},
+        {"STRASSE", "strasse"},
+        {"Stra\xc3\x9f" "e", "strasse"},            // ß folds to ss
+        {"\xce\xa3\xcf\x83\xcf\x82", "\xcf\x83\xcf\x83\xcf\x83"},  // Σσς: one sigma
+        {"\xc3\x84RGER", "\xc3\xa4rger"},          // Ärger
+        {"", ""},
+        {"caf\xff", "caf\xff"},                     // not UTF-8: the byte is kept
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(fold(in), out) << in;
 }
 
 TEST(UnicodeWhiteSpace, TrimAndSplitUseTheWhiteSpaceProperty) {

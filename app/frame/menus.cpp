@@ -1,0 +1,115 @@
+#include "frame/menus.hpp"
+
+#include "app_helpers/colour.hpp"
+#include "frame/search.hpp"
+
+#include <tessel_ui/chrome/tooltip.hpp>
+#include <tessel_ui/icons.hpp>
+#include <tessel_ui/popup.hpp>
+#include <tessel_ui/widgets/caption.hpp>
+#include <tessel_ui/widgets/menu_item.hpp>
+#include <tessel_ui/widgets/rows.hpp>
+#include <tessel_ui/widgets/select.hpp>
+#include <tessel_ui/widgets/text_blocks.hpp>
+
+#include <algorithm>
+
+namespace halvex::frame {
+
+namespace icons = tessel_ui::icons;
+namespace widgets = tessel_ui::widgets;
+
+namespace {
+
+// Menu rows without a check column (the icon column instead).
+constexpr std::uint8_t no_check = 2;
+
+std::string_view site_name(std::span<const project::ProjectSite> sites, std::string_view id) {
+    auto site = std::find_if(sites.begin(), sites.end(), [&](const auto& s) { return s.id == id; });
+    return site != sites.end() ? std::string_view(site->name) : id;
+}
+
+}  // namespace
+
+tessel_ui::chrome::Frame popup_frame(const tessel_ui::theme::Colours& colours) {
+    tessel_ui::chrome::Frame frame = tessel_ui::chrome::menu_frame(colours);
+    frame.rounding = 4;
+    frame.inner_margin = {8, 8, 8, 8};
+    return frame;
+}
+
+bool site_deletable(std::span<const ConnectionSummary> connections, std::span<const project::ProjectSite> sites,
+                    std::string_view site_id) {
+    const bool project_site = std::any_of(sites.begin(), sites.end(), [&](const auto& s) { return s.id == site_id; });
+    const bool empty =
+        std::none_of(connections.begin(), connections.end(), [&](const auto& c) { return c.site == site_id; });
+    return project_site && empty;
+}
+
+void site_menu(tessel_ui::Ui& ui, const SiteGroup& site, bool deletable, Intents& out) {
+    widgets::caption(ui, site.name);
+    if (widgets::menu_item(ui, icons::plus, "New connection here…", std::nullopt, false, true, no_check)
+            .clicked_or_activated())
+        out.push_back(intent::NewConnectionInSite{site.site});
+    if (widgets::menu_item(ui, icons::pencil, "Rename site…", std::nullopt, false, true, no_check)
+            .clicked_or_activated())
+        out.push_back(intent::SitePrompt{site.site});
+    const auto remove = widgets::menu_item(ui, icons::trash_2, "Delete site", std::nullopt, deletable, deletable, no_check);
+    if (!deletable) tessel_ui::chrome::tooltip(remove, delete_site_refused, tessel_ui::chrome::TooltipPlacement::right());
+    else if (remove.clicked_or_activated()) out.push_back(intent::DeleteSite{site.site});
+}
+
+std::optional<std::vector<SiteChoice>> move_choices(std::span<const project::ProjectSite> sites,
+                                                    std::string_view current_site) {
+    if (std::none_of(sites.begin(), sites.end(), [&](const auto& s) { return s.id != current_site; }))
+        return std::nullopt;
+    std::vector<SiteChoice> out;
+    for (const auto& site : sites) out.push_back(SiteChoice{site.id, site.name, site.id == current_site});
+    return out;
+}
+
+void connection_menu(tessel_ui::Ui& ui, const Registry& registry, PluginCtx& ctx,
+                     std::span<const project::ProjectSite> sites, std::string_view id, std::string_view caption,
+                     Intents& out) {
+    widgets::caption(ui, caption);
+    Protocol* plugin = registry.by_connection(id);
+    if (!plugin) return;
+    plugin->connection_menu(ctx, id, ui);
+    const ConnectionSummary* summary = registry.summary(id);
+    if (!summary) return;
+    const std::string current = summary->site;  // the plug-in may have changed its list meanwhile
+    auto choices = move_choices(sites, current);
+    if (!choices) return;
+    widgets::separator(ui);
+    widgets::caption(ui, "Move to site");
+    std::optional<std::string> chosen;
+    for (const auto& choice : *choices)
+        if (widgets::select_option(ui, choice.name, choice.current).clicked_or_activated() && !choice.current)
+            chosen = choice.id;
+    if (chosen) out.push_back(intent::MoveConnection{std::string(id), std::move(*chosen)});
+}
+
+std::vector<SwitchRow> switch_rows(std::span<const ConnectionSummary> connections,
+                                   std::span<const project::ProjectSite> sites) {
+    std::vector<SwitchRow> out;
+    for (const auto& c : connections) {
+        std::string detail = std::string(protocol_code(c.kind)) + " · " + std::string(site_name(sites, c.site));
+        out.push_back(SwitchRow{c.id, parse_hex_colour(c.color), c.initials, c.name, std::move(detail), c.up()});
+    }
+    return out;
+}
+
+void switch_connection_menu(tessel_ui::Ui& ui, std::span<const ConnectionSummary> connections,
+                            std::span<const project::ProjectSite> sites, Intents& out) {
+    widgets::caption(ui, "Switch connection");
+    for (const auto& row : switch_rows(connections, sites))
+        if (widgets::choice_row(ui, tessel_ui::Colour::argb(row.colour), row.initials, row.name, row.detail,
+                                row.connected)
+                .clicked_or_activated())
+            out.push_back(intent::OpenConnection{row.id});
+    widgets::separator(ui);
+    if (widgets::menu_item(ui, icons::plus, "New connection…", "Ctrl N", false, true, no_check).clicked_or_activated())
+        out.push_back(intent::NewConnection{});
+}
+
+}  // namespace halvex::frame

@@ -1,0 +1,82 @@
+#include "shell_fixture.hpp"
+
+#include "frame/stripe.hpp"
+
+#include <tessel_ui/icons.hpp>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace halvex;
+using halvex_test::ShellFixture;
+using halvex_test::summary;
+
+// The stripe's area in the window: below the 40-point top bar, above the 26-point status bar.
+tessel_ui::Rect stripe_area() { return tessel_ui::Rect({0, 40}, {40, 800 - 26}); }
+
+TEST(ShellSide, TheStripeSwitchesAndHidesTheSidePanel) {
+    ShellFixture f({{ProtocolKind::Modbus, {summary("linea")}}});
+    f.frame();
+    ASSERT_TRUE(f.app->side_visible);
+    ASSERT_EQ(f.app->side_section, side_section::explorer);
+    // The harness's click draws its own body; the whole shell is driven frame by frame instead.
+    auto press = [&](std::size_t button) {
+        const auto at = frame::stripe_button_rect(stripe_area(), button).centre();
+        f.harness().move_mouse(at);
+        f.frame();
+        f.harness().mouse_down();
+        f.frame();
+        f.harness().mouse_up();
+        f.frame();
+    };
+    press(side_section::problems);
+    EXPECT_EQ(f.app->side_section, side_section::problems);
+    EXPECT_EQ(f.app->settings.side, "problems");
+    press(side_section::problems);
+    EXPECT_FALSE(f.app->side_visible) << "a second click on the shown section hides the panel";
+    press(side_section::project);
+    EXPECT_TRUE(f.app->side_visible);
+    EXPECT_EQ(f.app->side_section, side_section::project);
+}
+
+TEST(ShellSide, TheExplorerSearchOpensTheSitesAndFindsTheConnection) {
+    auto line = summary("linea", ProtocolKind::Modbus, link_state::not_connected, "bench");
+    line.name = "Line A";
+    auto press = summary("press", ProtocolKind::Modbus, link_state::not_connected, "hall");
+    press.name = "Press";
+    ShellFixture f({{ProtocolKind::Modbus, {line, press}}});
+    // The home page lists the connections too: only rows inside the side panel count.
+    auto in_tree = [&](std::string_view row) {
+        const auto item = f.harness().item(row);
+        return item && item->rect.max.x <= 40 + f.app->settings.side_width + 1;
+    };
+    f.frame();
+    f.app->expanded.clear();
+    f.frame();
+    EXPECT_FALSE(in_tree("Line A")) << "its site is closed";
+    f.app->explorer_query = "  LINE ";
+    f.frame();
+    EXPECT_TRUE(in_tree("Line A"));
+    EXPECT_FALSE(in_tree("Press"));
+    ASSERT_TRUE(f.harness().item("Search registers, nodes and topics in the palette"));
+
+    // A double click on the connection opens its page through its plug-in.
+    EXPECT_CALL(*f.mocks[0], default_item(testing::Eq("linea")))
+        .WillRepeatedly(testing::Return(halvex_test::view_of("linea")));
+    ON_CALL(*f.mocks[0], tab_title(testing::_)).WillByDefault(testing::Return(TabTitle{tessel_ui::icons::cpu, "Line A"}));
+    ASSERT_TRUE(in_tree("Line A"));
+    const auto at = f.harness().rect("Line A").centre();
+    f.harness().move_mouse(at);
+    for (int i = 0; i < 2; ++i) {
+        f.frame();
+        f.harness().mouse_down();
+        f.frame();
+        f.harness().mouse_up();
+    }
+    f.frame();
+    ASSERT_EQ(f.app->strip.tabs.size(), 1u);
+    EXPECT_EQ(f.app->strip.tabs[0].key, halvex_test::view_of("linea"));
+}
+
+}  // namespace
