@@ -39,6 +39,6 @@ struct StatusMenus {
 
 // Lays out and draws the model's segments in the ui's rectangle (the bar), opens the popups
 // anchored to them and returns this frame's events in segment order.
-std::vector<StatusEvent> status_bar(tessel_ui::Ui& bar, const StatusBarModel& model, const StatusMenus& menus);
+std::vector<StatusEvent> show_status_bar(tessel_ui::Ui& bar, const StatusBarModel& model, const StatusMenus& menus);
 
 }  // namespace halvex::frame

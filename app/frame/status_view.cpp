@@ -1,11 +1,11 @@
-#include "frame/status_bar.hpp"
+#include "frame/status_view.hpp"
 
 #include <tessel_ui/chrome/frame.hpp>
 #include <tessel_ui/popup.hpp>
 
 namespace halvex::frame {
 
-std::vector<StatusEvent> status_bar(tessel_ui::Ui& bar, const StatusBarModel& model, const StatusMenus& menus) {
+std::vector<StatusEvent> show_status_bar(tessel_ui::Ui& bar, const StatusBarModel& model, const StatusMenus& menus) {
     namespace sb = tessel_ui::chrome::statusbar;
     std::vector<StatusEvent> events;
     const std::vector<std::optional<tessel_ui::Response>> responses = sb::show(bar, model.segments);

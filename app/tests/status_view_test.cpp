@@ -1,6 +1,6 @@
 // The status bar: its texts, the segments it builds from the registry's state, the order in which
 // they give way on a narrow bar, and clicks on a bar drawn in the headless harness.
-#include "frame/status_bar.hpp"
+#include "frame/status_view.hpp"
 #include "frame/status_segments.hpp"
 #include "mock_protocol.hpp"
 
@@ -266,7 +266,7 @@ protected:
         auto body = [&](tessel_ui::Ui& ui) {
             const float bottom = ui.max_rect().max.y;
             ui.child(tessel_ui::Rect({0, bottom - 26}, {ui.max_rect().max.x, bottom}), [&](tessel_ui::Ui& bar) {
-                auto got = frame::status_bar(bar, m, menus);
+                auto got = frame::show_status_bar(bar, m, menus);
                 events.insert(events.end(), got.begin(), got.end());
             });
         };
