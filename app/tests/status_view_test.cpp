@@ -2,6 +2,7 @@
 // they give way on a narrow bar, and clicks on a bar drawn in the headless harness.
 #include "frame/status_view.hpp"
 #include "frame/status_segments.hpp"
+#include "bar_frames.hpp"
 #include "mock_protocol.hpp"
 
 #include <tessel_ui/icons.hpp>
@@ -262,19 +263,9 @@ class StatusBarFrames : public ::testing::Test {
 protected:
     std::vector<frame::StatusEvent> frame(tessel_ui::testing::Harness& h, const frame::StatusBarModel& m,
                                           std::optional<ImVec2> click = std::nullopt) {
-        std::vector<frame::StatusEvent> events;
-        auto body = [&](tessel_ui::Ui& ui) {
-            const float bottom = ui.max_rect().max.y;
-            ui.child(tessel_ui::Rect({0, bottom - 26}, {ui.max_rect().max.x, bottom}), [&](tessel_ui::Ui& bar) {
-                auto got = frame::show_status_bar(bar, m, menus);
-                events.insert(events.end(), got.begin(), got.end());
-            });
-        };
-        if (click)
-            h.click(*click, body);
-        else
-            h.frame(body);
-        return events;
+        return bar_frame<frame::StatusEvent>(
+            h, tessel_ui::Rect({0, 800 - 26}, {1280, 800}),
+            [&](tessel_ui::Ui& bar) { return frame::show_status_bar(bar, m, menus); }, click);
     }
     frame::StatusMenus menus{
         [this](tessel_ui::Ui&, std::string_view id, std::string_view name) { menu = std::string(id) + "/" + std::string(name); },

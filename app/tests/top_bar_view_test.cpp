@@ -1,6 +1,8 @@
 // The top bar: its texts and geometry, and its gestures in frames of the headless harness.
 #include "frame/top_bar_view.hpp"
 
+#include "bar_frames.hpp"
+
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui_testing/harness.hpp>
 
@@ -39,20 +41,11 @@ protected:
         return o;
     }
     std::vector<TopBarEvent> frame(std::optional<ImVec2> click = std::nullopt) {
-        std::vector<TopBarEvent> events;
         in.breadcrumb = crumbs;
         in.width = h.ctx().screen_rect().width();
-        auto body = [&](tessel_ui::Ui& ui) {
-            ui.child(tessel_ui::Rect({0, 0}, {in.width, 40}), [&](tessel_ui::Ui& bar) {
-                auto got = frame::show_top_bar(bar, in, menus);
-                events.insert(events.end(), got.begin(), got.end());
-            });
-        };
-        if (click)
-            h.click(*click, body);
-        else
-            h.frame(body);
-        return events;
+        return halvex_test::bar_frame<TopBarEvent>(
+            h, tessel_ui::Rect({0, 0}, {in.width, 40}),
+            [&](tessel_ui::Ui& bar) { return frame::show_top_bar(bar, in, menus); }, click);
     }
     // Opens the settings menu and clicks the entry `label`.
     std::vector<TopBarEvent> choose(std::string_view label) {
