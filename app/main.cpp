@@ -4,21 +4,37 @@
 #include "crash/panic_hook.hpp"
 #include "file_dialog/file_dialog.hpp"
 #include "log_file.hpp"
-#include "ready.hpp"
 #include "secrets/secrets.hpp"
 #include "settings.hpp"
-#include "startup_app.hpp"
+#include "frame/app.hpp"
 #include "window_options.hpp"
 
 #include <hvx_core/log.hpp>
 #include <hvx_core/thread.hpp>
-#include <tessel_ui/theme.hpp>
 
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <string_view>
 
-int main() {
+namespace {
+
+// "--scene=NAME" arranges the workbench on the first frame; "--theme=dark" or "--theme=light"
+// overrides the stored theme. Other arguments are ignored.
+halvex::frame::StartOptions start_options(int argc, char** argv) {
+    halvex::frame::StartOptions options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg.starts_with("--scene=")) options.scene = std::string(arg.substr(8));
+        else if (arg == "--theme=dark") options.dark = true;
+        else if (arg == "--theme=light") options.dark = false;
+    }
+    return options;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
     hvx_core::set_current_thread_name("main");
 
     const auto& dirs = halvex::app_dirs();
@@ -32,10 +48,11 @@ int main() {
     halvex::Settings settings = dirs ? halvex::read_settings(dirs->config / "settings.json") : halvex::Settings{};
     tessel_ui::WindowOptions options = halvex::window_options(settings);
 
+    std::optional<std::filesystem::path> settings_path;
+    if (dirs) settings_path = dirs->config / "settings.json";
     auto status = tessel_ui::run_window(options, [&](tessel_ui::Context& ctx) -> std::unique_ptr<tessel_ui::App> {
-        tessel_ui::theme::install(ctx, settings.dark);
-        halvex::ReadyFile ready(halvex::ready_file_from_env(halvex::getenv_text("HALVEX_READY_FILE")));
-        return std::make_unique<halvex::StartupApp>(std::move(settings), std::move(ready));
+        return halvex::frame::App::create(start_options(argc, argv), std::move(settings), std::move(settings_path),
+                                          ctx);
     });
     // Threads still waiting on the session bus (an open dialog, the keyring) end before the program.
     halvex::file_dialog::shutdown(std::chrono::seconds(2));

@@ -44,6 +44,13 @@ struct TabStrip {
     // changes nothing.
     void close_tabs_of(std::string_view connection);
 
+    // The place of the tab with this id; none when no open tab has it.
+    std::optional<std::size_t> index_of(std::uint64_t id) const {
+        for (std::size_t i = 0; i < tabs.size(); ++i)
+            if (tabs[i].id == id) return i;
+        return std::nullopt;
+    }
+
     const Tab* active() const { return active_tab && *active_tab < tabs.size() ? &tabs[*active_tab] : nullptr; }
 };
 

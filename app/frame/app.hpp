@@ -1,0 +1,214 @@
+// The application shell's state: the open tabs, the side panel, the command palette, the action
+// queue, the settings and their writer, the file-dialog job, the plug-in registry and the open
+// project. The window runner creates one `App` (`App::create`), calls `update` once per frame and
+// `on_exit` once when the window closes.
+//
+// Views get the App by reference for the length of their call and keep nothing of it. They read any
+// field and write only their own presentation fields (`palette_query`, `palette_selected`,
+// `palette_focus`, `decoder_input`, `decoder_sample`, `decoder_seeded`, `explorer_query`,
+// `reveal_target`); everything else changes through `actions`, applied at the end of the frame.
+#pragma once
+
+#include "fusion/gateway.hpp"
+#include "frame/app_action.hpp"
+#include "file_dialog/dialog_request.hpp"
+#include "frame/settings_writer.hpp"
+#include "model/palette_row.hpp"
+#include "model/tabs.hpp"
+#include "project/project.hpp"
+#include "registry/plugin_ctx.hpp"
+#include "registry/registry.hpp"
+#include "settings.hpp"
+
+#include <hvx_core/channel.hpp>
+#include <hvx_core/repaint.hpp>
+#include <hvx_core/result.hpp>
+#include <hvx_core/secret_store.hpp>
+
+#include <tessel_ui/runner.hpp>
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace tessel_ui {
+class Ui;
+}
+
+namespace halvex::frame {
+
+// Given to App::create by the program's start-up.
+struct StartOptions {
+    std::optional<std::string> scene;  // a start scene applied on the first frame
+    std::optional<bool> dark;          // the theme, overriding the settings
+};
+
+// The side sections, as the settings store them: 0 "explorer", 1 "browse", 2 "project", 3 "certs",
+// 4 "recordings", 5 "problems".
+std::uint8_t side_section_from_text(std::string_view text);
+std::string_view side_section_text(std::uint8_t section);
+
+// W: the width of the window's usable area, each edge rounded to 1/32 point.
+float content_width_of(const tessel_ui::Context& ctx);
+
+// The clocks the shell reads, replaceable for tests.
+struct Clocks {
+    std::function<SettingsWriter::Clock::time_point()> monotonic = [] { return SettingsWriter::Clock::now(); };
+    std::function<std::uint64_t()> wall_ms;  // ms since the Unix epoch; 0 before it (default: the system clock)
+};
+
+// A notice prepared at start (the last project did not open, an earlier run crashed) or raised by an
+// action, waiting to be shown as the toast.
+struct Notice {
+    std::string title;
+    std::string body;
+    std::string glyph;
+    std::uint8_t kind = 0;
+};
+
+// One pair's result of the last gateway round, as the change check compares them.
+struct PairSummary {
+    std::string pair;
+    std::uint8_t status = 0;  // 0 agree, 1 disagree, 2 a value missing, 3 not numbers
+    std::optional<std::string> text;
+    bool operator==(const PairSummary&) const = default;
+};
+
+// The project tags page's state.
+struct FusionState {
+    std::optional<std::uint64_t> last_round;  // ms, wall clock
+    fusion::gateway::SourceHistory tag_history;
+    std::optional<std::vector<PairSummary>> pair_results;
+    std::uint8_t view = 0;  // 0 tags, 1 pairs, 2 file
+    std::optional<std::string> selected;
+    std::optional<std::string> pending_menu;
+};
+
+// The result of the file-dialog job: the chosen path (none when cancelled), or why there is none.
+using JobResult = file_dialog::Answer;
+
+class App final : public tessel_ui::App {
+public:
+    // Builds the application when the window exists: registry, theme and fonts, project, crash
+    // notice, expanded rows, ready file (in that order).
+    static std::unique_ptr<App> create(StartOptions options, Settings settings,
+                                       std::optional<std::filesystem::path> settings_path, tessel_ui::Context& ctx);
+
+    // An application over a registry of the caller's (tests); nothing is read from the environment.
+    App(Registry registry, project::Project project, Settings settings,
+        std::optional<std::filesystem::path> settings_path, StartOptions options = {});
+    ~App() override;
+
+    // tessel_ui::App
+    void update(tessel_ui::Context& ctx) override;
+    void on_exit(tessel_ui::Context& ctx) override;
+    void on_exit();
+
+    // Frame steps.
+    void pump_plugins(tessel_ui::Context& ctx);
+    // The gateway's sampling round and check, at most every 250 ms (part of the pump).
+    void sample_gateway();
+    void apply_action(AppAction action);
+    void drain_actions();
+    // Hands every key in `closed_tabs` to the plug-in that owns it, then empties the list.
+    void tell_closed_tabs();
+    void show_dialogs(tessel_ui::Context& ctx);
+    void finish_job(tessel_ui::Context& ctx, int kind, JobResult result);
+
+    // Views.
+    void tab_strip(tessel_ui::Ui& ui);
+    void central_page(tessel_ui::Ui& ui);
+    void home_page(tessel_ui::Ui& ui);
+    void decoder_page(tessel_ui::Ui& ui);
+
+    // The plug-in context of one call, from the shell's owned copies.
+    PluginCtx shell_ctx();
+    // Opens or selects the tab of `key` (a matching open tab is reused).
+    void open_tab(TabKey key, bool activate = true);
+    // A settings change now.
+    void settings_changed();
+    void queue(AppAction action) { actions.push_back(std::move(action)); }
+    // The id of the active tab, if any.
+    std::optional<std::uint64_t> active_tab_id() const;
+
+    // Tabs
+    model::TabStrip strip;
+
+    // Side panel and theme
+    bool side_visible = true;
+    std::uint8_t side_section = 0;
+    bool dark = true;
+    bool picker_open = false;
+    std::optional<std::string> new_conn_name;
+    std::string explorer_query;
+    std::optional<std::string> reveal_target;
+
+    // Command palette
+    bool palette_open = false;
+    bool palette_focus = false;
+    std::string palette_query;
+    std::size_t palette_selected = 0;
+    std::vector<PaletteRow> palette_rows;
+    std::vector<AppAction> palette_actions;
+
+    // Actions and requests
+    std::vector<AppAction> actions;
+    std::vector<PluginRequest> requests;
+
+    // Registry and project
+    Registry registry;
+    project::Project project;
+    std::optional<std::pair<std::string, std::uint64_t>> recording;  // connection id, start (ms)
+    std::set<std::string, std::less<>> expanded;
+    std::string decoder_id = "auto";
+    std::string decoder_input;
+    std::optional<std::string> decoder_sample;
+    bool decoder_seeded = false;
+
+    // Owned copies behind the plug-in context, refreshed by the pump
+    std::vector<project::ProjectSite> ctx_sites;
+    std::vector<std::string> ctx_connection_ids;
+    std::vector<project::ProjectTag> ctx_tags;
+    std::optional<TabKey> active_key;
+    std::uint64_t now_ms = 0;
+    std::optional<std::string> recording_id;
+    std::optional<std::filesystem::path> project_dir;
+    bool narrow = false;
+    float content_width = 0;  // W of this frame
+    std::shared_ptr<hvx_core::SecretStore> secrets;
+    std::optional<hvx_core::RepaintHandle> repaint;  // the window's, once the first frame ran
+
+    // Settings persistence
+    Settings settings;
+    std::optional<std::filesystem::path> settings_path;
+    SettingsWriter settings_writer;
+
+    // Background job
+    std::optional<hvx_core::Receiver<JobResult>> job_rx;
+    int pending_job = 0;
+
+    // Start-up
+    std::optional<std::filesystem::path> ready_file;
+    std::optional<std::string> start_scene;
+    bool scene_done = false;
+
+    // Dialogs and pages
+    FusionState fusion;
+    std::optional<Notice> notice;  // shown as the toast from the next frame on
+
+    Clocks clocks;
+
+private:
+    struct ToastSlot;
+    std::unique_ptr<ToastSlot> toast_;
+    bool exited_ = false;
+};
+
+}  // namespace halvex::frame

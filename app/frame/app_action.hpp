@@ -1,0 +1,166 @@
+// The application's actions: what a view, a shortcut, a palette row or a plug-in request asks the
+// shell to do. Views append them to `App::actions`; `App::drain_actions` applies the queue once per
+// frame, in queue order, after everything was drawn.
+//
+// Tab actions name tabs by their stable id, never by their place in the strip: a select, a move and
+// a close queued in one frame, or a plug-in closing a connection's tabs in between, shift the places
+// of the tabs, while an id keeps naming the tab the user meant.
+#pragma once
+
+#include "project/project.hpp"
+#include "registry/records.hpp"
+
+#include <hvx_core/tab_key.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+namespace halvex::frame::act {
+
+struct OpenTab {
+    TabKey key;
+};
+// Performs a palette row's, a problem's or a list row's target; `plugin` is the offering plug-in.
+struct Navigate {
+    std::optional<std::size_t> plugin;
+    NavTarget target;
+};
+struct RunCommand {
+    std::string command;
+    std::size_t plugin = 0;
+};
+struct ShowSide {
+    bool toggle = false;
+    std::uint8_t section = 0;
+};
+struct HideSide {};
+struct BrowseConnection {
+    std::string connection;
+};
+struct TogglePalette {};
+struct OpenPalette {
+    std::string query;
+};
+struct NewConnection {
+    std::optional<std::size_t> plugin;
+};
+struct ToggleRecording {
+    std::optional<std::string> connection;
+};
+struct Toast {
+    std::string title;
+    std::string body;
+    std::string glyph;
+    std::uint8_t kind = 0;
+};
+struct OpenProject {};
+struct SaveProject {};
+struct NewProject {};
+struct ExportTags {};
+struct ToggleTheme {};
+struct ShowAbout {};
+struct SelectTab {
+    std::uint64_t tab = 0;  // the tab's id
+};
+struct CloseTab {
+    std::uint64_t tab = 0;
+};
+struct CloseOtherTabs {
+    std::uint64_t tab = 0;
+};
+struct CloseAllTabs {};
+// Moves the tab `tab` to the place the tab `onto` holds when the move is applied.
+struct MoveTab {
+    std::uint64_t tab = 0;
+    std::uint64_t onto = 0;
+};
+struct ToggleExpanded {
+    std::string node;
+};
+struct RevealConnection {
+    std::string connection;
+};
+struct OpenConnection {
+    std::string connection;
+};
+struct SetNotation {
+    std::size_t plugin = 0;
+    std::string notation;
+};
+struct OpenTags {
+    std::optional<std::string> tag;
+    std::uint8_t view = 0;  // 0 tags, 1 pairs, 2 file
+};
+struct DecodePaste {
+    std::string decoder;
+    std::string text;
+};
+struct NewConnectionInSite {
+    std::string site;
+};
+struct SitePrompt {
+    std::optional<std::string> site;
+};
+struct DeleteSite {
+    std::string site;
+};
+struct MoveConnection {
+    std::string connection;
+    std::string site;
+};
+struct AddTag {
+    std::optional<project::ProjectTag> prefill;
+};
+struct AddPair {
+    std::optional<std::string> source;
+};
+struct TransferConnections {
+    std::uint8_t direction = 0;  // 0 open the dialog, 1 import, 2 export
+};
+struct OpenTagSource {
+    std::string tag;
+};
+struct WriteTag {
+    std::string tag;
+};
+struct EditTag {
+    std::string tag;
+};
+struct ConfirmDeleteTag {
+    std::string tag;
+};
+struct EditPair {
+    std::string pair;
+};
+struct ConfirmDeletePair {
+    std::string pair;
+};
+
+// In tag order; the index of an alternative is its variant number.
+using Variant =
+    std::variant<OpenTab, Navigate, RunCommand, ShowSide, HideSide, BrowseConnection, TogglePalette, OpenPalette,
+                 NewConnection, ToggleRecording, Toast, OpenProject, SaveProject, NewProject, ExportTags, ToggleTheme,
+                 ShowAbout, SelectTab, CloseTab, CloseOtherTabs, CloseAllTabs, MoveTab, ToggleExpanded,
+                 RevealConnection, OpenConnection, SetNotation, OpenTags, DecodePaste, NewConnectionInSite,
+                 SitePrompt, DeleteSite, MoveConnection, AddTag, AddPair, TransferConnections, OpenTagSource,
+                 WriteTag, EditTag, ConfirmDeleteTag, EditPair, ConfirmDeletePair>;
+
+}  // namespace halvex::frame::act
+
+namespace halvex {
+
+// The action the plug-in contract names (a plug-in may pass one through its request queue).
+struct AppAction {
+    frame::act::Variant value;
+
+    template <class A>
+        requires std::is_constructible_v<frame::act::Variant, A&&>
+    AppAction(A&& action) : value(std::forward<A>(action)) {}
+};
+
+}  // namespace halvex

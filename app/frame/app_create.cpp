@@ -1,0 +1,54 @@
+// App::create: the application's state, made once when the window exists.
+#include "frame/app.hpp"
+#include "frame/crash_notice.hpp"
+
+#include "app_dirs.hpp"
+#include "fmt/display.hpp"
+#include "ready.hpp"
+#include "secrets/secrets.hpp"
+
+#include <tessel_ui/icons.hpp>
+#include <tessel_ui/theme.hpp>
+
+namespace halvex::frame {
+
+std::unique_ptr<App> App::create(StartOptions options, Settings settings,
+                                 std::optional<std::filesystem::path> settings_path, tessel_ui::Context& ctx) {
+    // The registry first: the protocols' engines start before anything is drawn.
+    Registry registry = Registry::create();
+
+    const bool dark = options.dark.value_or(settings.dark);
+    tessel_ui::theme::install(ctx, dark);
+
+    std::optional<Notice> notice;
+    project::Project project;
+    if (!settings.last_project) {
+        project = project::Project::sample();
+    } else if (auto loaded = project::Project::load(*settings.last_project)) {
+        project = std::move(*loaded);
+    } else {
+        // The broken path stays in the settings; the user may mend the file.
+        project = project::Project::sample();
+        notice = Notice{"The last project could not be opened", loaded.error(),
+                        std::string(tessel_ui::icons::alert_triangle), 2};
+    }
+
+    if (const auto data = data_dir()) {
+        if (const auto report = take_unseen_crash(*data / "crash")) {
+            const std::optional<std::string> home = home_folder();
+            const std::optional<std::filesystem::path> home_path =
+                home ? std::optional<std::filesystem::path>(*home) : std::nullopt;
+            notice = Notice{"Halvex closed unexpectedly", fmt::home_relative(*report, home_path),
+                            std::string(tessel_ui::icons::bug), 3};
+        }
+    }
+
+    auto app = std::make_unique<App>(std::move(registry), std::move(project), std::move(settings),
+                                     std::move(settings_path), std::move(options));
+    app->notice = std::move(notice);
+    app->ready_file = ready_file_from_env(getenv_text("HALVEX_READY_FILE"));
+    app->secrets = secrets::shared_store();
+    return app;
+}
+
+}  // namespace halvex::frame

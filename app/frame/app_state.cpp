@@ -1,0 +1,75 @@
+// The App record's own small operations: construction, the plug-in context, opening tabs and
+// marking settings changes.
+#include "frame/app.hpp"
+
+#include "frame/toast_slot.hpp"
+#include "registry/builtin.hpp"
+
+#include <algorithm>
+#include <array>
+
+namespace halvex::frame {
+
+namespace {
+constexpr std::array<std::string_view, 6> section_texts{"explorer", "browse", "project", "certs", "recordings",
+                                                        "problems"};
+}
+
+std::uint8_t side_section_from_text(std::string_view text) {
+    for (std::size_t i = 0; i < section_texts.size(); ++i)
+        if (section_texts[i] == text) return std::uint8_t(i);
+    return 0;
+}
+
+std::string_view side_section_text(std::uint8_t section) {
+    return section < section_texts.size() ? section_texts[section] : section_texts[0];
+}
+
+App::App(Registry registry_in, project::Project project_in, Settings settings_in,
+         std::optional<std::filesystem::path> settings_path_in, StartOptions options)
+    : registry(std::move(registry_in)),
+      project(std::move(project_in)),
+      settings(std::move(settings_in)),
+      settings_path(std::move(settings_path_in)),
+      toast_(std::make_unique<ToastSlot>()) {
+    side_visible = settings.side_visible;
+    side_section = side_section_from_text(settings.side);
+    dark = options.dark.value_or(settings.dark);
+    start_scene = std::move(options.scene);
+    clocks.wall_ms = [] { return std::uint64_t(std::max<std::int64_t>(0, wall_clock_ms())); };
+    now_ms = clocks.wall_ms();
+    secrets = std::make_shared<hvx_core::MemorySecrets>();
+    // Every site a saved connection is filed under starts expanded.
+    for (const ConnectionSummary& c : registry.connections()) expanded.insert("s:" + c.site);
+}
+
+App::~App() {
+    // Dropped without on_exit: a writer still running is let go, not waited for.
+    settings_writer.detach();
+}
+
+PluginCtx App::shell_ctx() {
+    return PluginCtx{
+        .sites = ctx_sites,
+        .connection_ids = ctx_connection_ids,
+        .tags = ctx_tags,
+        .requests = requests,
+        .active_tab = active_key ? &*active_key : nullptr,
+        .now_ms = now_ms,
+        .recording = recording_id ? &*recording_id : nullptr,
+        .secrets = *secrets,
+        .project_dir = project_dir ? &*project_dir : nullptr,
+        .narrow = narrow,
+    };
+}
+
+void App::open_tab(TabKey key, bool activate) { strip.open_tab(std::move(key), activate); }
+
+void App::settings_changed() { settings_writer.changed(clocks.monotonic()); }
+
+std::optional<std::uint64_t> App::active_tab_id() const {
+    if (const model::Tab* tab = strip.active()) return tab->id;
+    return std::nullopt;
+}
+
+}  // namespace halvex::frame

@@ -1,0 +1,308 @@
+// App::apply_action: what each application action does. Every action whose handling does not end
+// early counts as a settings change (the write follows 500 ms after the last one).
+#include "frame/app.hpp"
+#include "frame/jobs.hpp"
+#include "frame/slots.hpp"
+
+#include <tessel_ui/icons.hpp>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace halvex::frame {
+
+namespace {
+
+struct Applier {
+    App& app;
+
+    // Returns false when the action ended early (nothing changed).
+    bool operator()(act::OpenTab& a) {
+        if (a.key.target) reveal(*a.key.target);
+        app.open_tab(std::move(a.key), true);
+        return true;
+    }
+    bool operator()(act::Navigate& a) {
+        std::visit(
+            [&](auto& target) {
+                using T = std::decay_t<decltype(target)>;
+                if constexpr (std::is_same_v<T, hvx_core::OpenTab>) {
+                    act::OpenTab open{std::move(target.key)};
+                    (*this)(open);
+                } else if constexpr (std::is_same_v<T, nav::Command>) {
+                    if (a.plugin) app.queue(act::RunCommand{std::move(target.command), *a.plugin});
+                } else if constexpr (std::is_same_v<T, nav::Section>) {
+                    app.queue(act::ShowSide{false, target.section});
+                } else {
+                    app.queue(act::BrowseConnection{std::move(target.connection)});
+                }
+            },
+            a.target);
+        if (app.narrow && app.side_visible) app.side_visible = false;
+        return true;
+    }
+    bool operator()(act::RunCommand& a) {
+        Protocol* plugin = app.registry.plugin(a.plugin);
+        if (!plugin) return false;
+        PluginCtx ctx = app.shell_ctx();
+        plugin->run_command(ctx, a.command);
+        return true;
+    }
+    void store_side() {
+        app.settings.side = std::string(side_section_text(app.side_section));
+        app.settings.side_visible = app.side_visible;
+    }
+    bool operator()(act::ShowSide& a) {
+        if (a.toggle && app.side_visible && app.side_section == a.section) {
+            app.side_visible = false;
+        } else {
+            app.side_section = a.section;
+            app.side_visible = true;
+        }
+        store_side();
+        return true;
+    }
+    bool operator()(act::HideSide&) {
+        app.side_visible = false;
+        store_side();
+        return true;
+    }
+    bool operator()(act::BrowseConnection& a) {
+        app.reveal_target = std::move(a.connection);
+        app.side_section = side_section::browse;
+        app.side_visible = true;
+        return true;
+    }
+    void open_palette(std::string query) {
+        refresh_palette(app);
+        app.palette_open = true;
+        app.palette_focus = true;
+        app.palette_query = std::move(query);
+        app.palette_selected = 0;
+    }
+    bool operator()(act::TogglePalette&) {
+        if (app.palette_open) app.palette_open = false;
+        else open_palette({});
+        return true;
+    }
+    bool operator()(act::OpenPalette& a) {
+        open_palette(std::move(a.query));
+        return true;
+    }
+    bool operator()(act::NewConnection& a) {
+        const std::size_t count = app.registry.plugins().size();
+        if (!a.plugin) {
+            if (count == 1) {
+                app.queue(act::NewConnection{0});
+            } else if (count > 1) {
+                app.new_conn_name.reset();
+                app.picker_open = true;
+            }
+            return true;
+        }
+        Protocol* plugin = app.registry.plugin(*a.plugin);
+        if (!plugin) return false;
+        app.picker_open = false;
+        PluginCtx ctx = app.shell_ctx();
+        plugin->open_connection(ctx, std::nullopt);
+        return true;
+    }
+    bool operator()(act::ToggleRecording& a) {
+        if (app.recording) {
+            app.recording.reset();
+            app.notice = Notice{"Recording stopped", {}, std::string(tessel_ui::icons::circle_dot), 0};
+            return true;
+        }
+        std::optional<std::string> id = std::move(a.connection);
+        if (!id && app.strip.active()) id = app.strip.active()->key.target;
+        const ConnectionSummary* connection = id ? app.registry.summary(*id) : nullptr;
+        if (!connection) {
+            app.notice = Notice{"Nothing to record", "Open a connection first",
+                                std::string(tessel_ui::icons::circle_dot), 0};
+            return true;
+        }
+        app.recording = std::pair{connection->id, app.now_ms};
+        app.notice = Notice{"Recording " + connection->name, "Every value and every frame, packet or service call",
+                            std::string(tessel_ui::icons::circle_dot), 0};
+        return true;
+    }
+    bool operator()(act::Toast& a) {
+        app.notice = Notice{std::move(a.title), std::move(a.body), std::move(a.glyph), a.kind};
+        return true;
+    }
+    bool operator()(act::OpenProject&) { return start_job(app, job_kind::open_project); }
+    bool operator()(act::SaveProject&) {
+        if (!app.project.file_path) return start_job(app, job_kind::save_project);
+        save_project(app, *app.project.file_path);
+        return true;
+    }
+    bool operator()(act::NewProject&) {
+        project::Project fresh;
+        fresh.name = "Untitled";
+        fresh.default_file_name = std::string("untitled") + std::string(project::file_extension);
+        app.project = std::move(fresh);
+        return true;
+    }
+    bool operator()(act::ExportTags&) { return start_job(app, job_kind::export_tags); }
+    bool operator()(act::ToggleTheme&) {
+        app.dark = !app.dark;
+        app.settings.dark = app.dark;
+        return true;
+    }
+    bool operator()(act::ShowAbout&) {
+        std::string names;
+        for (const auto& plugin : app.registry.plugins()) {
+            if (!names.empty()) names += ", ";
+            names += protocol_name(plugin->kind());
+        }
+        if (names.empty()) names = "no protocol in this build";
+        app.notice = Notice{"Halvex", "Version 0.2.0 · " + names, std::string(tessel_ui::icons::info), 0};
+        return true;
+    }
+    bool operator()(act::SelectTab& a) {
+        const auto index = app.strip.index_of(a.tab);
+        if (!index) return false;
+        app.strip.active_tab = *index;
+        return true;
+    }
+    bool operator()(act::CloseTab& a) {
+        const auto index = app.strip.index_of(a.tab);
+        if (!index) return false;
+        app.strip.close_tab(*index);
+        return true;
+    }
+    bool operator()(act::CloseOtherTabs& a) {
+        const auto index = app.strip.index_of(a.tab);
+        if (!index) return false;
+        auto& tabs = app.strip.tabs;
+        model::Tab kept = std::move(tabs[*index]);
+        for (std::size_t i = 0; i < tabs.size(); ++i)
+            if (i != *index) app.strip.closed_tabs.push_back(std::move(tabs[i].key));
+        tabs.clear();
+        tabs.push_back(std::move(kept));
+        app.strip.active_tab = 0;
+        return true;
+    }
+    bool operator()(act::CloseAllTabs&) {
+        for (model::Tab& tab : app.strip.tabs) app.strip.closed_tabs.push_back(std::move(tab.key));
+        app.strip.tabs.clear();
+        app.strip.active_tab.reset();
+        return true;
+    }
+    bool operator()(act::MoveTab& a) {
+        const auto from = app.strip.index_of(a.tab);
+        const auto to = app.strip.index_of(a.onto);
+        if (!from || !to) return false;
+        auto& tabs = app.strip.tabs;
+        model::Tab moved = std::move(tabs[*from]);
+        tabs.erase(tabs.begin() + std::ptrdiff_t(*from));
+        tabs.insert(tabs.begin() + std::ptrdiff_t(*to), std::move(moved));
+        app.strip.active_tab = *to;
+        return true;
+    }
+    bool operator()(act::ToggleExpanded& a) {
+        if (auto it = app.expanded.find(a.node); it != app.expanded.end()) app.expanded.erase(it);
+        else app.expanded.insert(std::move(a.node));
+        return true;
+    }
+    void reveal(std::string_view connection) {
+        for (std::string& row : app.registry.reveal_rows(connection)) app.expanded.insert(std::move(row));
+    }
+    bool operator()(act::RevealConnection& a) {
+        reveal(a.connection);
+        return true;
+    }
+    bool operator()(act::OpenConnection& a) {
+        Protocol* plugin = app.registry.by_connection(a.connection);
+        if (!plugin) return false;
+        std::optional<TabKey> key = plugin->default_item(a.connection);
+        if (!key) return false;
+        act::OpenTab open{std::move(*key)};
+        return (*this)(open);
+    }
+    bool operator()(act::SetNotation& a) {
+        Protocol* plugin = app.registry.plugin(a.plugin);
+        if (!plugin) return false;
+        plugin->set_notation(a.notation);
+        return true;
+    }
+    bool operator()(act::OpenTags& a) {
+        if (a.tag) app.fusion.selected = std::move(a.tag);
+        app.fusion.view = a.view;
+        app.open_tab(TabKey::make("tags"), true);
+        return true;
+    }
+    bool operator()(act::DecodePaste& a) {
+        app.decoder_id = std::move(a.decoder);
+        app.decoder_input = std::move(a.text);
+        app.decoder_sample.reset();
+        app.open_tab(TabKey::make("decoder"), true);
+        return true;
+    }
+    bool operator()(act::NewConnectionInSite& a) {
+        if (app.registry.plugins().size() == 1) {
+            PluginCtx ctx = app.shell_ctx();
+            app.registry.plugins().front()->open_in_site(ctx, a.site);
+        } else if (!app.registry.plugins().empty()) {
+            app.picker_open = true;
+        }
+        return true;
+    }
+    bool operator()(act::DeleteSite& a) {
+        const auto& connections = app.registry.connections();
+        const auto filed = std::size_t(std::count_if(connections.begin(), connections.end(),
+                                                     [&](const ConnectionSummary& c) { return c.site == a.site; }));
+        if (filed > 0) {
+            app.notice = Notice{fmt::format("{} connection{} still in it: move or delete {} first", filed,
+                                            filed == 1 ? "" : "s", filed == 1 ? "it" : "them"),
+                                {}, std::string(tessel_ui::icons::alert_triangle), 2};
+            return false;
+        }
+        auto& sites = app.project.sites;
+        sites.erase(std::remove_if(sites.begin(), sites.end(),
+                                   [&](const project::ProjectSite& s) { return s.id == a.site; }),
+                    sites.end());
+        app.project.dirty = true;
+        app.notice = Notice{"Site deleted", {}, std::string(tessel_ui::icons::trash_2), 0};
+        return true;
+    }
+    bool operator()(act::MoveConnection& a) {
+        Protocol* plugin = app.registry.by_connection(a.connection);
+        if (!plugin) return false;
+        PluginCtx ctx = app.shell_ctx();
+        if (plugin->move_connection(ctx, a.connection, a.site)) app.registry.merge_connections();
+        return true;
+    }
+    bool operator()(act::OpenTagSource& a) {
+        const auto& tags = app.project.tags;
+        auto tag = std::find_if(tags.begin(), tags.end(), [&](const project::ProjectTag& t) { return t.id == a.tag; });
+        if (tag == tags.end()) return false;
+        Protocol* plugin = app.registry.by_connection(tag->connection);
+        if (!plugin) return false;
+        std::optional<SourceView> source = plugin->describe_address(*tag);
+        if (!source) return false;
+        if (source->part) source->tab.hint = std::move(source->part);
+        act::OpenTab open{std::move(source->tab)};
+        return (*this)(open);
+    }
+    // The project's dialogs (site prompt, tag and pair forms, delete prompts, connections transfer,
+    // tag writes) take these over; until then they change nothing.
+    bool operator()(act::SitePrompt&) { return false; }
+    bool operator()(act::AddTag&) { return false; }
+    bool operator()(act::AddPair&) { return false; }
+    bool operator()(act::TransferConnections&) { return false; }
+    bool operator()(act::WriteTag&) { return false; }
+    bool operator()(act::EditTag&) { return false; }
+    bool operator()(act::ConfirmDeleteTag&) { return false; }
+    bool operator()(act::EditPair&) { return false; }
+    bool operator()(act::ConfirmDeletePair&) { return false; }
+};
+
+}  // namespace
+
+void App::apply_action(AppAction action) {
+    if (std::visit(Applier{*this}, action.value)) settings_changed();
+}
+
+}  // namespace halvex::frame

@@ -1,0 +1,50 @@
+// The decoder page: pasted hex taken apart by the plug-in that understands it. The page owns the mode
+// choice (detect automatically or one named decoder), the paste box with the built-in samples and the
+// hand-over to the plug-in's decode view; the breakdown is the plug-in's.
+#pragma once
+
+#include "registry/registry.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace halvex::frame {
+
+struct DecoderMode {
+    std::optional<std::size_t> plugin;  // none for "auto"
+    std::string id;
+    std::string label;
+};
+
+// "auto" ("Auto-detect") first, then every plug-in's decoders in registry order.
+std::vector<DecoderMode> decoder_modes(const Registry& registry);
+
+struct LabelledSample {
+    std::string label;  // "Modbus: RTU response, unit 10 cold room"
+    std::vector<std::uint8_t> bytes;
+};
+
+// Every plug-in's samples in registry order, labelled with the protocol's name.
+std::vector<LabelledSample> all_decoder_samples(const Registry& registry);
+
+// The plug-in and decoder for the bytes: in "auto" the first plug-in whose detect_frame answers (none
+// without bytes); otherwise the named mode when a plug-in offers it.
+std::optional<std::pair<std::size_t, std::string>> detect_decoder(const Registry& registry,
+                                                                  std::span<const DecoderMode> modes,
+                                                                  std::string_view decoder_id,
+                                                                  std::span<const std::uint8_t> bytes);
+
+// The status line under the paste box: "1 byte", "12 bytes", in "auto" followed by " · detected "
+// and the detected mode's label, or "nothing".
+std::string decoder_status(std::size_t byte_count, bool auto_mode, std::optional<std::string_view> detected_label);
+
+// The protocols for "None of {} recognises these bytes": one name, "A or B", "A, B or C", or "the
+// protocols of this build" without plug-ins.
+std::string protocol_names_or(const Registry& registry);
+
+}  // namespace halvex::frame

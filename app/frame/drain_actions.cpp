@@ -1,0 +1,64 @@
+// App::drain_actions: the end-of-frame step that turns the plug-ins' requests into actions and
+// applies the queue.
+#include "frame/app.hpp"
+
+#include "fmt/display.hpp"
+
+namespace halvex::frame {
+
+namespace {
+
+constexpr int max_rounds = 8;
+
+struct Convert {
+    App& app;
+
+    void operator()(hvx_core::OpenTab& r) { app.queue(act::OpenTab{std::move(r.key)}); }
+    // Applied at once: the tabs go before any queued action sees them.
+    void operator()(request::CloseTabsOf& r) { app.strip.close_tabs_of(r.connection); }
+    void operator()(request::ShowToast& r) {
+        app.queue(act::Toast{std::move(r.title), std::move(r.body), std::move(r.icon), r.kind});
+    }
+    void operator()(request::ShowSide& r) { app.queue(act::ShowSide{r.toggle, r.section}); }
+    void operator()(request::BrowseConnection& r) { app.queue(act::BrowseConnection{std::move(r.connection)}); }
+    void operator()(request::OpenDecoder& r) {
+        app.queue(act::DecodePaste{std::move(r.decoder), fmt::hex_with_spaces(r.bytes)});
+    }
+    void operator()(request::NewConnection& r) {
+        std::optional<std::size_t> plugin;
+        if (r.kind) plugin = app.registry.index_of_kind(*r.kind);
+        if (r.kind && !plugin) return;  // no plug-in speaks that protocol
+        app.queue(act::NewConnection{plugin});
+    }
+    void operator()(request::ToggleRecording& r) { app.queue(act::ToggleRecording{std::move(r.connection)}); }
+    void operator()(request::RevealConnection& r) { app.queue(act::RevealConnection{std::move(r.connection)}); }
+    void operator()(request::AppAction& r) {
+        if (r.action) app.queue(*r.action);
+    }
+};
+
+}  // namespace
+
+void App::drain_actions() {
+    for (int round = 0; round < max_rounds && (!requests.empty() || !actions.empty()); ++round) {
+        std::vector<PluginRequest> asked = std::move(requests);
+        requests.clear();
+        for (PluginRequest& r : asked) std::visit(Convert{*this}, r);
+        std::vector<AppAction> batch = std::move(actions);
+        actions.clear();
+        for (AppAction& action : batch) apply_action(std::move(action));
+        active_key = strip.active() ? std::optional<TabKey>(strip.active()->key) : std::nullopt;
+        recording_id = recording ? std::optional<std::string>(recording->first) : std::nullopt;
+    }
+    tell_closed_tabs();
+}
+
+void App::tell_closed_tabs() {
+    std::vector<TabKey> closed = std::move(strip.closed_tabs);
+    strip.closed_tabs.clear();
+    for (const TabKey& key : closed) {
+        if (const auto index = registry.index_for_tab(key)) registry.plugin(*index)->tab_closed(key);
+    }
+}
+
+}  // namespace halvex::frame

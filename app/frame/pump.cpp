@@ -1,0 +1,138 @@
+// App::pump_plugins: the first step of every frame. Refreshes what plug-ins see of the shell, lets
+// every plug-in work, merges the connection lists, closes tabs nobody can show any more, samples the
+// gateway's source tags four times a second and, on the first frame, applies the start scene.
+#include "frame/app.hpp"
+#include "frame/start_scene.hpp"
+
+#include <cmath>
+
+namespace halvex::frame {
+
+namespace {
+
+constexpr std::uint64_t sampling_period_ms = 250;
+constexpr std::int64_t history_window_ms = 4000;
+
+float snap32(float v) { return std::round(v * 32.0f) / 32.0f; }
+
+std::optional<double> numeric(const hvx_core::TagValue& value) {
+    if (const bool* b = std::get_if<bool>(&value)) return *b ? 1.0 : 0.0;
+    if (const std::int64_t* i = std::get_if<std::int64_t>(&value)) return double(*i);
+    if (const double* d = std::get_if<double>(&value)) return *d;
+    return std::nullopt;
+}
+
+std::uint8_t status_of(const hvx_core::Outcome& outcome, std::optional<std::string>& text) {
+    return std::visit(
+        [&](const auto& o) -> std::uint8_t {
+            using T = std::decay_t<decltype(o)>;
+            if constexpr (std::is_same_v<T, hvx_core::outcome::Agree>) {
+                return 0;
+            } else if constexpr (std::is_same_v<T, hvx_core::outcome::Disagree>) {
+                text = o.decoded_as;
+                return 1;
+            } else if constexpr (std::is_same_v<T, hvx_core::outcome::NotNumbers>) {
+                return 3;
+            } else {
+                text = o.detail;
+                return 2;
+            }
+        },
+        outcome);
+}
+
+// Whether the tab can still be shown: shell tabs "tags" and "decoder" always; a protocol tab while
+// a plug-in of its kind gives it a title; a connection tab while its connection's plug-in does.
+bool tab_alive(const Registry& registry, const TabKey& key) {
+    if (!key.target && !key.protocol) return key.kind == "tags" || key.kind == "decoder";
+    const std::optional<std::size_t> owner = registry.index_for_tab(key);
+    return owner && registry.plugin(*owner)->tab_title(key).has_value();
+}
+
+}  // namespace
+
+float content_width_of(const tessel_ui::Context& ctx) {
+    const tessel_ui::Rect screen = ctx.screen_rect();
+    return snap32(screen.max.x) - snap32(screen.min.x);
+}
+
+void App::pump_plugins(tessel_ui::Context& ctx) {
+    now_ms = clocks.wall_ms();
+    content_width = content_width_of(ctx);
+    narrow = content_width < 960.0f;
+    recording_id = recording ? std::optional<std::string>(recording->first) : std::nullopt;
+    active_key = strip.active() ? std::optional<TabKey>(strip.active()->key) : std::nullopt;
+    if (ctx_sites != project.sites) ctx_sites = project.sites;
+    if (ctx_tags != project.tags) ctx_tags = project.tags;
+    std::optional<std::filesystem::path> dir;
+    if (project.file_path && project.file_path->has_parent_path()) dir = project.file_path->parent_path();
+    if (dir != project_dir) project_dir = std::move(dir);
+
+    for (const auto& plugin : registry.plugins()) {
+        PluginCtx shell = shell_ctx();
+        plugin->tick(shell, ctx);
+    }
+
+    registry.merge_connections();
+    const auto& connections = registry.connections();
+    const bool ids_same = ctx_connection_ids.size() == connections.size() &&
+                          std::equal(connections.begin(), connections.end(), ctx_connection_ids.begin(),
+                                     [](const ConnectionSummary& c, const std::string& id) { return c.id == id; });
+    if (!ids_same) {
+        ctx_connection_ids.clear();
+        for (const ConnectionSummary& c : connections) ctx_connection_ids.push_back(c.id);
+    }
+
+    for (std::size_t i = 0; i < strip.tabs.size();) {
+        if (tab_alive(registry, strip.tabs[i].key)) ++i;
+        else strip.close_tab(i);
+    }
+    tell_closed_tabs();
+
+    sample_gateway();
+
+    if (!scene_done) {
+        scene_done = true;
+        if (start_scene) apply_start_scene(*this, *start_scene);
+    }
+    active_key = strip.active() ? std::optional<TabKey>(strip.active()->key) : std::nullopt;
+}
+
+void App::sample_gateway() {
+    if (fusion.last_round && now_ms >= *fusion.last_round && now_ms - *fusion.last_round < sampling_period_ms)
+        return;
+    fusion.last_round = now_ms;
+    const auto now = std::int64_t(now_ms);
+
+    for (const project::ProjectPair& pair : project.pairs) {
+        auto tag = std::find_if(project.tags.begin(), project.tags.end(),
+                                [&](const project::ProjectTag& t) { return t.id == pair.source; });
+        if (tag == project.tags.end()) continue;
+        const std::optional<TagReading> result = registry.tag_reading(*tag);
+        const Reading* reading = result ? std::get_if<Reading>(&*result) : nullptr;
+        if (!reading || reading->quality == hvx_core::Quality::Idle) continue;
+        auto& queue = fusion.tag_history[tag->id];
+        if (const std::optional<double> value = numeric(reading->value)) {
+            // NaN never equals itself, so a NaN always counts as a new value.
+            if (queue.empty() || !(queue.back().value == *value))
+                queue.push_back(hvx_core::SourceSample{reading->decodings, now, *value});
+        }
+        while (!queue.empty() && now - queue.front().at > history_window_ms) queue.erase(queue.begin());
+    }
+
+    const std::vector<GatewayPairRow> rows =
+        fusion::gateway::pair_rows(project.pairs, project.tags, registry, fusion.tag_history, now);
+    std::vector<PairSummary> summaries;
+    summaries.reserve(rows.size());
+    for (const GatewayPairRow& row : rows) {
+        PairSummary summary{row.id, 0, std::nullopt};
+        summary.status = status_of(row.comparison.outcome, summary.text);
+        summaries.push_back(std::move(summary));
+    }
+    if (fusion.pair_results && *fusion.pair_results == summaries) return;
+    fusion.pair_results = std::move(summaries);
+    for (std::size_t i = 0; i < registry.plugins().size(); ++i)
+        registry.plugin(i)->check_gateway_pairs(fusion::gateway::rows_of_plugin(rows, i));
+}
+
+}  // namespace halvex::frame

@@ -1,0 +1,80 @@
+// Writes "settings.json" off the window thread: 500 ms after the last change, on one short thread
+// named "hvx-settings" at a time, and once more at exit when a change is still pending.
+//
+// A change is never dropped: when the writer thread cannot be started, or its write fails, the
+// settings stay marked unsaved, are written with the next change's write and, at the latest, at exit.
+// Every failure is logged.
+#pragma once
+
+#include "settings.hpp"
+
+#include <hvx_core/result.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <thread>
+
+namespace halvex::frame {
+
+class SettingsWriter {
+public:
+    using Clock = std::chrono::steady_clock;
+    // Starts `body` on a thread named "hvx-settings"; none when no thread could be started.
+    using Spawn = std::function<std::optional<std::thread>(std::function<void()> body)>;
+    using Save = std::function<hvx_core::Status(const Settings&, const std::filesystem::path&)>;
+
+    static constexpr std::chrono::milliseconds delay{500};
+    static constexpr std::chrono::milliseconds busy_poll{20};
+
+    SettingsWriter();
+    SettingsWriter(Spawn spawn, Save save);
+    ~SettingsWriter();
+    SettingsWriter(const SettingsWriter&) = delete;
+    SettingsWriter& operator=(const SettingsWriter&) = delete;
+
+    // Replaces how threads start and how the file is written (tests).
+    void set_io(Spawn spawn, Save save) {
+        spawn_ = std::move(spawn);
+        save_ = std::move(save);
+    }
+
+    // A settings change at `now`; the write is due 500 ms after the latest one.
+    void changed(Clock::time_point now) { dirty_since_ = now; }
+    const std::optional<Clock::time_point>& dirty_since() const { return dirty_since_; }
+    // A change that no write has stored yet (a failed start or a failed write).
+    bool unsaved() const { return unsaved_; }
+    bool running() const;
+
+    // Once per frame. Without a path nothing is ever written. Starts the writer when the write is due
+    // and none runs; gives the delay after which the frame wants to run again, if any.
+    std::optional<Clock::duration> poll(const Settings& settings, const std::optional<std::filesystem::path>& path,
+                                        Clock::time_point now);
+
+    // At exit: waits for a running writer, then writes on the calling thread when a change is pending.
+    void finish(const Settings& settings, const std::optional<std::filesystem::path>& path);
+
+    // Forgets a running writer without waiting for it (the application is dropped without exit).
+    void detach();
+
+private:
+    struct Job {
+        std::thread thread;
+        std::shared_ptr<std::atomic<int>> state;  // 0 running, 1 written, 2 failed
+    };
+    void reap(bool wait);
+
+    Spawn spawn_;
+    Save save_;
+    std::optional<Clock::time_point> dirty_since_;
+    bool unsaved_ = false;
+    std::optional<Job> job_;
+};
+
+// The spawner of the application: a thread named "hvx-settings".
+std::optional<std::thread> spawn_settings_thread(std::function<void()> body);
+
+}  // namespace halvex::frame

@@ -1,0 +1,65 @@
+#include "frame/shortcuts.hpp"
+
+#include "frame/app.hpp"
+
+#include <tessel_ui/chrome/focus_visible.hpp>
+
+#include <imgui.h>
+
+namespace halvex::frame {
+
+using tessel_ui::Key;
+namespace mods = tessel_ui::mods;
+
+void update_focus_visible(tessel_ui::Context& ctx) {
+    bool navigation = false;
+    for (const tessel_ui::KeyEvent& e : ctx.keys().events()) {
+        if (!e.pressed) continue;
+        if (e.key == Key::Down || e.key == Key::Left || e.key == Key::Right || e.key == Key::Up || e.key == Key::Tab)
+            navigation = true;
+    }
+    bool pointer = false;
+    const ImGuiIO& io = ImGui::GetIO();
+    for (bool clicked : io.MouseClicked) pointer = pointer || clicked;
+    if (navigation || pointer)
+        ctx.memory().put(tessel_ui::Id::global(tessel_ui::chrome::focus_visible_key), navigation && !pointer);
+}
+
+void take_shortcuts(App& app, tessel_ui::Context& ctx) {
+    // A text field being edited holds the keyboard; ImGui's navigation focus on a clicked button does
+    // not count, or one click would turn the shortcuts off for good.
+    const bool focus_taken = app.picker_open || ImGui::GetIO().WantTextInput;
+
+    if (ctx.consume_key(mods::ctrl, Key::K) && !(!app.palette_open && focus_taken)) app.queue(act::TogglePalette{});
+    if (focus_taken) return;
+
+    const bool theme = ctx.consume_key(mods::ctrl | mods::shift, Key::L);
+    const bool new_connection = ctx.consume_key(mods::ctrl, Key::N);
+    const bool side = ctx.consume_key(mods::ctrl, Key::B);
+    const bool open = ctx.consume_key(mods::ctrl, Key::O);
+    const bool close = ctx.consume_key(mods::ctrl, Key::W);
+
+    bool page_saves = false;
+    if (const model::Tab* tab = app.strip.active()) {
+        if (const auto owner = app.registry.index_for_tab(tab->key)) {
+            const std::optional<TabTitle> title = app.registry.plugin(*owner)->tab_title(tab->key);
+            page_saves = title && title->unsaved;
+        }
+    }
+    const bool save = !page_saves && ctx.consume_key(mods::ctrl, Key::S);
+
+    if (theme) app.queue(act::ToggleTheme{});
+    if (app.palette_open) return;
+    if (new_connection) app.queue(act::NewConnection{});
+    if (side) {
+        if (app.side_visible) app.queue(act::HideSide{});
+        else app.queue(act::ShowSide{false, app.side_section});
+    }
+    if (open) app.queue(act::OpenProject{});
+    if (save) app.queue(act::SaveProject{});
+    if (close) {
+        if (const auto id = app.active_tab_id()) app.queue(act::CloseTab{*id});
+    }
+}
+
+}  // namespace halvex::frame

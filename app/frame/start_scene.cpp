@@ -1,0 +1,55 @@
+#include "frame/start_scene.hpp"
+
+#include "frame/app.hpp"
+
+namespace halvex::frame {
+
+namespace {
+
+TabKey key(std::string kind, std::string target, std::optional<std::string> item = std::nullopt) {
+    TabKey k = TabKey::with_target(std::move(kind), std::move(target));
+    k.item = std::move(item);
+    return k;
+}
+
+}  // namespace
+
+void apply_start_scene(App& app, std::string_view name) {
+    app.expanded = {"s:bench", "s:cold", "c:linea", "c:broker"};
+    app.side_section = side_section::explorer;
+    app.side_visible = true;
+    app.open_tab(key("device", "bench", "10"), false);
+    app.open_tab(key("items", "wtp", "1"), false);
+    app.open_tab(key("topics", "broker"), false);
+    app.open_tab(TabKey::make("tags"), true);
+
+    auto section = [&](std::uint8_t s) { app.side_section = s; };
+    if (name == "tags") app.fusion.view = 0;
+    else if (name == "file") app.fusion.view = 2;
+    else if (name == "addpair") {
+        app.fusion.view = 1;
+        app.queue(act::AddPair{std::string("cr2.energy")});
+    } else if (name == "site") app.queue(act::SitePrompt{std::string("cold")});
+    else if (name == "certs") section(side_section::certificates);
+    else if (name == "browse") section(side_section::browse);
+    else if (name == "project") section(side_section::project);
+    else if (name == "recordings") section(side_section::recordings);
+    else if (name == "problems") section(side_section::problems);
+    else if (name == "device") {
+        if (!app.strip.tabs.empty()) app.strip.active_tab = 0;
+    } else if (name == "addtag") {
+        std::optional<project::ProjectTag> prefill;
+        if (app.registry.index_of_connection("linea")) {
+            prefill.emplace();
+            prefill->connection = "linea";
+        }
+        app.queue(act::AddTag{std::move(prefill)});
+    } else if (name == "welcome") {
+        app.queue(act::CloseAllTabs{});
+    } else if (name == "newconn") app.picker_open = true;
+    else if (name == "palette") app.queue(act::TogglePalette{});
+    // "transfer" opens the connections transfer dialog, which comes with the project's dialogs.
+    app.drain_actions();
+}
+
+}  // namespace halvex::frame

@@ -1,0 +1,9 @@
+// The status bar: until its own content lands, the bar stays an empty strip in the panel colour.
+#include "frame/app.hpp"
+#include "frame/slots.hpp"
+
+namespace halvex::frame {
+
+void status_bar(App& /*app*/, tessel_ui::Ui& /*ui*/) {}
+
+}  // namespace halvex::frame

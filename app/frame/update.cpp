@@ -1,0 +1,100 @@
+// App::update, the shell's frame, and App::on_exit.
+#include "frame/app.hpp"
+#include "frame/panels.hpp"
+#include "frame/shortcuts.hpp"
+#include "frame/side_frame.hpp"
+#include "frame/slots.hpp"
+
+#include "ready.hpp"
+
+#include <hvx_core/log.hpp>
+
+#include <fmt/format.h>
+
+#include <cmath>
+
+namespace halvex::frame {
+
+namespace {
+
+void window_bookkeeping(App& app, const tessel_ui::ViewportInfo& viewport) {
+    const bool maximized_before = app.settings.maximized;
+    const auto window_before = app.settings.window;
+    app.settings.maximized = viewport.maximized;
+    if (!app.settings.maximized) {
+        const float w = std::round(viewport.inner_width);
+        const float h = std::round(viewport.inner_height);
+        if (w > 0 && h > 0) app.settings.window = {w, h};
+    }
+    if (app.settings.maximized != maximized_before || app.settings.window != window_before) app.settings_changed();
+}
+
+void write_ready(App& app) {
+    std::optional<std::filesystem::path> path = std::move(app.ready_file);
+    app.ready_file.reset();
+    if (!path) return;
+    if (hvx_core::Status written = write_ready_file(*path); !written)
+        HVX_WARN("halvex::ready", fmt::format("the ready file was not written: {}", written.error()),
+                 {"path", path->string()});
+}
+
+}  // namespace
+
+void App::update(tessel_ui::Context& ctx) {
+    if (!repaint) repaint = ctx.repaint_handle();
+    if (ctx.dark() != dark) ctx.set_dark(dark);
+
+    pump_plugins(ctx);
+    update_focus_visible(ctx);
+    take_shortcuts(*this, ctx);
+
+    const float w = content_width_of(ctx);
+    const bool floating = w < 960.0f;
+    const float width = side_width(side_transient_width(ctx), settings.side_width, w);
+    const Areas areas = layout_areas(ctx.screen_rect(), side_visible, width, floating);
+    const tessel_ui::theme::Colours& colours = ctx.colours();
+
+    panel(ctx, "hvx-top-bar", areas.top_bar, colours.surface, [&](tessel_ui::Ui& ui) { top_bar(*this, ui, w); });
+    panel(ctx, "hvx-status-bar", areas.status_bar, colours.surface, [&](tessel_ui::Ui& ui) { status_bar(*this, ui); });
+    panel(ctx, "hvx-stripe", areas.stripe, colours.surface, [&](tessel_ui::Ui& ui) { stripe(*this, ui); });
+    if (side_visible) {
+        if (const std::optional<float> committed = side_panel(*this, ctx, areas, w)) {
+            settings.side_width = *committed;
+            settings_changed();
+        }
+    }
+    panel(ctx, "hvx-central", areas.central, colours.panel, [&](tessel_ui::Ui& ui) { tab_strip(ui); });
+
+    show_dialogs(ctx);
+
+    if (job_rx) {
+        hvx_core::Received<JobResult> got = job_rx->try_recv();
+        if (got.status == hvx_core::RecvStatus::Value) {
+            job_rx.reset();
+            finish_job(ctx, pending_job, std::move(*got.value));
+        } else if (got.status == hvx_core::RecvStatus::Disconnected) {
+            job_rx.reset();
+            finish_job(ctx, pending_job, hvx_core::fail("The file dialog failed"));
+        }
+    }
+
+    drain_actions();
+    if (ctx.dark() != dark) ctx.set_dark(dark);
+
+    window_bookkeeping(*this, ctx.viewport());
+    if (const auto after = settings_writer.poll(settings, settings_path, clocks.monotonic()))
+        ctx.request_repaint_after(*after);
+
+    write_ready(*this);
+}
+
+void App::on_exit(tessel_ui::Context& /*ctx*/) { on_exit(); }
+
+void App::on_exit() {
+    if (exited_) return;
+    exited_ = true;
+    for (const auto& plugin : registry.plugins()) plugin->shutdown();
+    settings_writer.finish(settings, settings_path);
+}
+
+}  // namespace halvex::frame

@@ -1,0 +1,153 @@
+// The application's actions as the drain applies them: tab actions by id, the side panel and theme
+// settings, requests of plug-ins, and the rounds of actions that queue further actions.
+#include "frame/app.hpp"
+#include "shell_fixture.hpp"
+
+#include <gtest/gtest.h>
+
+namespace halvex_test {
+namespace {
+
+using namespace halvex::frame;
+
+std::vector<std::string> targets(const App& app) {
+    std::vector<std::string> out;
+    for (const auto& tab : app.strip.tabs) out.push_back(tab.key.target.value_or(tab.key.kind));
+    return out;
+}
+
+struct TabActions : ::testing::Test {
+    ShellFixture shell{{{ProtocolKind::Modbus, {summary("a"), summary("b"), summary("c"), summary("d")}}}};
+    App& app = *shell.app;
+
+    void SetUp() override {
+        for (const char* id : {"a", "b", "c", "d"}) app.open_tab(view_of(id));
+        app.strip.closed_tabs.clear();
+    }
+    std::uint64_t id_of(const char* target) {
+        for (const auto& tab : app.strip.tabs)
+            if (tab.key.target == target) return tab.id;
+        ADD_FAILURE() << "no tab " << target;
+        return 0;
+    }
+};
+
+TEST_F(TabActions, SelectMoveAndCloseInOneDrainHitTheTabsTheUserMeant) {
+    // Drawn as a b c d: the user clicks c, drags a onto d and closes b, all in one frame.
+    const auto a = id_of("a"), b = id_of("b"), c = id_of("c"), d = id_of("d");
+    app.queue(act::SelectTab{c});
+    app.queue(act::MoveTab{a, d});
+    app.queue(act::CloseTab{b});
+    app.drain_actions();
+    EXPECT_EQ(targets(app), (std::vector<std::string>{"c", "d", "a"}));
+    ASSERT_TRUE(app.strip.active());
+    EXPECT_EQ(app.strip.active()->key.target, "a");  // the moved tab is active at its new place
+}
+
+TEST_F(TabActions, APluginClosingTabsBeforeTheQueueDoesNotShiftTheClose) {
+    const auto d = id_of("d");
+    app.requests.push_back(halvex::request::CloseTabsOf{"a"});
+    app.queue(act::CloseTab{d});
+    app.drain_actions();
+    EXPECT_EQ(targets(app), (std::vector<std::string>{"b", "c"}));
+}
+
+TEST_F(TabActions, ClosingKeepsTheActiveIndexValid) {
+    app.strip.active_tab = 1;  // b
+    app.queue(act::CloseTab{id_of("b")});
+    app.drain_actions();
+    EXPECT_EQ(app.strip.active()->key.target, "c");  // its right neighbour
+    app.queue(act::CloseTab{id_of("a")});
+    app.drain_actions();
+    EXPECT_EQ(app.strip.active()->key.target, "c");  // a tab left of the active one
+    app.strip.active_tab = 1;                        // d, the last
+    app.queue(act::CloseTab{id_of("d")});
+    app.drain_actions();
+    EXPECT_EQ(app.strip.active()->key.target, "c");  // the new last tab
+}
+
+TEST_F(TabActions, CloseOthersAndCloseAllReportEveryClosedKeyToItsPlugin) {
+    std::vector<std::string> told;
+    ON_CALL(*shell.mocks[0], tab_closed(::testing::_)).WillByDefault([&](const TabKey& k) {
+        told.push_back(*k.target);
+    });
+    EXPECT_CALL(*shell.mocks[0], tab_closed(::testing::_)).Times(4);
+    app.queue(act::CloseOtherTabs{id_of("c")});
+    app.drain_actions();
+    EXPECT_EQ(targets(app), (std::vector<std::string>{"c"}));
+    EXPECT_EQ(app.strip.active_tab, 0u);
+    app.queue(act::CloseAllTabs{});
+    app.drain_actions();
+    EXPECT_TRUE(app.strip.tabs.empty());
+    EXPECT_FALSE(app.strip.active_tab);
+    EXPECT_EQ(told, (std::vector<std::string>{"a", "b", "d", "c"}));
+}
+
+TEST_F(TabActions, AnIdNoTabHasChangesNothingAndWritesNoSettings) {
+    app.queue(act::CloseTab{999});
+    app.queue(act::SelectTab{999});
+    app.drain_actions();
+    EXPECT_EQ(app.strip.tabs.size(), 4u);
+    EXPECT_FALSE(app.settings_writer.dirty_since());
+}
+
+TEST(ShellActions, ShowSideTogglesAndKeepsTheSettingsInStep) {
+    ShellFixture shell;
+    App& app = *shell.app;
+    app.queue(act::ShowSide{true, halvex::side_section::problems});
+    app.drain_actions();
+    EXPECT_TRUE(app.side_visible);
+    EXPECT_EQ(app.settings.side, "problems");
+    app.queue(act::ShowSide{true, halvex::side_section::problems});
+    app.drain_actions();
+    EXPECT_FALSE(app.side_visible);
+    EXPECT_FALSE(app.settings.side_visible);
+    EXPECT_EQ(app.settings_writer.dirty_since(), shell.mono);
+    app.queue(act::ToggleTheme{});
+    app.drain_actions();
+    EXPECT_EQ(app.settings.dark, app.dark);
+    EXPECT_FALSE(app.dark);
+}
+
+TEST(ShellActions, NavigateQueuesItsTargetForTheNextRoundOfTheSameDrain) {
+    ShellFixture shell;
+    App& app = *shell.app;
+    app.queue(act::Navigate{std::nullopt, halvex::nav::Section{halvex::side_section::certificates}});
+    app.drain_actions();
+    EXPECT_EQ(app.side_section, halvex::side_section::certificates);
+    EXPECT_TRUE(app.actions.empty());
+}
+
+TEST(ShellActions, PluginRequestsBecomeActions) {
+    ShellFixture shell{{{ProtocolKind::Mqtt, {summary("broker", ProtocolKind::Mqtt)}}}};
+    App& app = *shell.app;
+    app.requests.push_back(halvex::request::OpenDecoder{"auto", {0x01, 0x0a}});
+    app.drain_actions();
+    EXPECT_EQ(app.decoder_input, "01 0A");
+    ASSERT_TRUE(app.strip.active());
+    EXPECT_EQ(app.strip.active()->key.kind, "decoder");
+    EXPECT_EQ(app.active_key->kind, "decoder");  // the context copy follows within the drain
+
+    app.requests.push_back(halvex::request::NewConnection{ProtocolKind::Modbus});  // no such plug-in
+    app.requests.push_back(halvex::request::ToggleRecording{std::string("broker")});
+    app.drain_actions();
+    ASSERT_TRUE(app.recording);
+    EXPECT_EQ(app.recording->first, "broker");
+    EXPECT_EQ(app.recording_id, "broker");
+    ASSERT_TRUE(app.notice);
+    EXPECT_EQ(app.notice->title, "Recording Name of broker");
+}
+
+TEST(ShellActions, AboutNamesTheProtocolsOfTheBuild) {
+    ShellFixture none;
+    none.app->queue(act::ShowAbout{});
+    none.app->drain_actions();
+    EXPECT_EQ(none.app->notice->body, "Version 0.2.0 \u00b7 no protocol in this build");
+    ShellFixture two{{{ProtocolKind::Modbus, {}}, {ProtocolKind::Mqtt, {}}}};
+    two.app->queue(act::ShowAbout{});
+    two.app->drain_actions();
+    EXPECT_EQ(two.app->notice->body, "Version 0.2.0 \u00b7 Modbus, MQTT");
+}
+
+}  // namespace
+}  // namespace halvex_test

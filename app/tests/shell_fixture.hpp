@@ -1,0 +1,77 @@
+// An application shell over mock plug-ins, driven frame by frame through the headless harness, with
+// the wall clock and the monotonic clock in the test's hands.
+#pragma once
+
+#include "frame/app.hpp"
+#include "mock_protocol.hpp"
+
+#include <hvx_test/support.hpp>
+#include <tessel_ui_testing/harness.hpp>
+
+#include <gmock/gmock.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+namespace halvex_test {
+
+using ::testing::NiceMock;
+
+// The mock plug-in with the notices the shell gives every plug-in mocked as well.
+class ShellMock : public MockProtocol {
+public:
+    using MockProtocol::MockProtocol;
+    MOCK_METHOD(void, tab_closed, (const TabKey&), (override));
+    MOCK_METHOD(void, check_gateway_pairs, (std::span<const GatewayPairRow>), (override));
+    MOCK_METHOD(void, shutdown, (), (override));
+};
+
+struct ShellFixture {
+    // One mock plug-in per kind given, in that order (the registry keeps kind order).
+    explicit ShellFixture(std::vector<std::pair<ProtocolKind, std::vector<ConnectionSummary>>> kinds = {},
+                          tessel_ui::testing::HarnessOptions options = {})
+        : harness_options(options) {
+        std::vector<PluginEntry> entries;
+        for (auto& [kind, listed] : kinds) {
+            auto plugin = std::make_unique<NiceMock<ShellMock>>(kind, std::move(listed));
+            mocks.push_back(plugin.get());
+            entries.push_back(PluginEntry{std::move(plugin), false});
+        }
+        project::Project project;
+        project.name = "Test";
+        project.default_file_name = "test.hvx.yaml";
+        app = std::make_unique<frame::App>(Registry::from_entries(std::move(entries)), std::move(project),
+                                           Settings{}, std::nullopt);
+        app->clocks.wall_ms = [this] { return wall_ms; };
+        app->clocks.monotonic = [this] { return mono; };
+    }
+
+    // The harness, made on first use (building its font atlas takes a while).
+    tessel_ui::testing::Harness& harness() {
+        if (!harness_) harness_ = std::make_unique<tessel_ui::testing::Harness>(harness_options);
+        return *harness_;
+    }
+    // One frame of the whole shell.
+    void frame() {
+        harness().frame_raw([&](tessel_ui::Context& ctx) { app->update(ctx); });
+    }
+    void advance(std::chrono::milliseconds ms) {
+        wall_ms += std::uint64_t(ms.count());
+        mono += ms;
+    }
+
+    tessel_ui::testing::HarnessOptions harness_options;
+    std::unique_ptr<tessel_ui::testing::Harness> harness_;
+    std::vector<NiceMock<ShellMock>*> mocks;
+    std::unique_ptr<frame::App> app;
+    std::uint64_t wall_ms = 1'700'000'000'000;
+    frame::SettingsWriter::Clock::time_point mono{std::chrono::seconds(1000)};
+};
+
+// A tab key of a connection's view.
+inline TabKey view_of(std::string connection, std::string kind = "device") {
+    return TabKey::with_target(std::move(kind), std::move(connection));
+}
+
+}  // namespace halvex_test

@@ -1,0 +1,194 @@
+// The frame and the plug-in pump, run through the headless harness with mock plug-ins.
+#include "frame/app.hpp"
+#include "shell_fixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace halvex_test {
+namespace {
+
+using namespace halvex::frame;
+using ::testing::_;
+using ::testing::Invoke;
+using ::testing::Return;
+
+TEST(ShellFrame, PluginsRunInFrameOrderAndATickRequestTakesEffectAtTheFrameEnd) {
+    ShellFixture shell{{{ProtocolKind::Modbus, {summary("bench")}}}};
+    auto& mb = *shell.mocks[0];
+    std::vector<std::string> calls;
+    ON_CALL(mb, tab_title(_)).WillByDefault(Return(TabTitle{"x", "Bench", false}));
+    ON_CALL(mb, tick(_, _)).WillByDefault(Invoke([&](PluginCtx& ctx, tessel_ui::Context&) {
+        calls.push_back("tick");
+        if (ctx.active_tab == nullptr) hvx_core::open_tab(ctx.requests, view_of("bench"));
+    }));
+    ON_CALL(mb, show_tab(_, _, _)).WillByDefault(Invoke([&](PluginCtx&, const TabKey&, tessel_ui::Ui&) {
+        calls.push_back("show_tab");
+    }));
+    ON_CALL(mb, show_dialogs(_, _)).WillByDefault(Invoke([&](PluginCtx&, tessel_ui::Ui&) {
+        calls.push_back("show_dialogs");
+    }));
+
+    shell.frame();
+    // The tab asked for in the tick is open after the frame, but its page was not drawn in it.
+    EXPECT_EQ(calls, (std::vector<std::string>{"tick", "show_dialogs"}));
+    ASSERT_EQ(shell.app->strip.tabs.size(), 1u);
+    EXPECT_EQ(shell.app->strip.tabs[0].id, 1u);
+
+    calls.clear();
+    shell.frame();
+    EXPECT_EQ(calls, (std::vector<std::string>{"tick", "show_tab", "show_dialogs"}));
+}
+
+TEST(ShellFrame, ATabNobodyCanTitleClosesAndIsAnnouncedOnce) {
+    ShellFixture shell{{{ProtocolKind::OpcUa, {}}}};
+    auto& ua = *shell.mocks[0];
+    TabKey server = TabKey::make("server");
+    server.protocol = 1;
+    bool titled = true;
+    ON_CALL(ua, tab_title(_)).WillByDefault(Invoke([&](const TabKey&) -> std::optional<TabTitle> {
+        if (titled) return TabTitle{"x", "Server", false};
+        return std::nullopt;
+    }));
+    shell.app->open_tab(server);
+    shell.app->open_tab(TabKey::make("decoder"));
+    shell.app->open_tab(TabKey::make("notes"));  // a shell tab of no known kind
+
+    EXPECT_CALL(ua, tab_closed(server)).Times(0);
+    shell.frame();
+    ASSERT_EQ(shell.app->strip.tabs.size(), 2u);  // "notes" went at once
+    ::testing::Mock::VerifyAndClearExpectations(&ua);
+
+    titled = false;
+    EXPECT_CALL(ua, tab_closed(server)).Times(1);
+    shell.frame();
+    shell.frame();
+    ASSERT_EQ(shell.app->strip.tabs.size(), 1u);
+    EXPECT_EQ(shell.app->strip.tabs[0].key.kind, "decoder");
+    EXPECT_EQ(shell.app->strip.active_tab, 0u);
+}
+
+TEST(ShellFrame, ATabWhoseConnectionWasDeletedClosesWithoutReachingAPlugin) {
+    ShellFixture shell{{{ProtocolKind::Modbus, {summary("bench"), summary("lab")}}}};
+    auto& mb = *shell.mocks[0];
+    ON_CALL(mb, tab_title(_)).WillByDefault(Return(TabTitle{"x", "View", false}));
+    shell.app->open_tab(view_of("bench"));
+    shell.app->open_tab(view_of("lab"));
+    shell.frame();
+    ASSERT_EQ(shell.app->strip.tabs.size(), 2u);
+
+    mb.listed = {summary("bench")};
+    EXPECT_CALL(mb, tab_closed(_)).Times(0);
+    shell.frame();
+    ASSERT_EQ(shell.app->strip.tabs.size(), 1u);
+    EXPECT_EQ(shell.app->strip.active_tab, 0u);
+    EXPECT_EQ(shell.app->ctx_connection_ids, (std::vector<std::string>{"bench"}));
+}
+
+TEST(ShellFrame, GatewayRoundsRunFourTimesASecondAndTellPluginsOnlyOfChanges) {
+    ShellFixture shell{{{ProtocolKind::Modbus, {summary("plc")}}, {ProtocolKind::Mqtt, {}}}};
+    auto& mb = *shell.mocks[0];
+    auto& mq = *shell.mocks[1];
+    project::Project& p = shell.app->project;
+    p.tags = {{"src", "Source", "plc", "", project::ModbusAddress{1, 0}},
+              {"src", "Second with the same id", "plc", "", project::ModbusAddress{1, 1}},
+              {"pub", "Published", "plc", "", project::ModbusAddress{1, 2}}};
+    p.pairs = {{"p1", "Pair", "src", "pub", "", std::nullopt}};
+    double value = 1;
+    double published = 3;
+    int reads_of_second = 0;
+    ON_CALL(mb, read_tag(_)).WillByDefault(Invoke([&](const project::ProjectTag& t) {
+        if (t.label == "Second with the same id") ++reads_of_second;
+        hvx_core::TagReading r;
+        r.value = t.id == "src" ? value : published;
+        return hvx_core::Result<hvx_core::TagReading>(r);
+    }));
+    int mb_checks = 0, mq_checks = 0;
+    std::size_t mq_rows = 99;
+    ON_CALL(mb, check_gateway_pairs(_)).WillByDefault([&](std::span<const GatewayPairRow>) { ++mb_checks; });
+    ON_CALL(mq, check_gateway_pairs(_)).WillByDefault([&](std::span<const GatewayPairRow> rows) {
+        ++mq_checks;
+        mq_rows = rows.size();
+    });
+
+    shell.frame();
+    EXPECT_EQ(mb_checks, 1);
+    EXPECT_EQ(mq_checks, 1);
+    EXPECT_EQ(mq_rows, 0u);  // told although none of its connections is concerned
+    EXPECT_EQ(shell.app->fusion.tag_history["src"].size(), 1u);
+
+    shell.advance(std::chrono::milliseconds(100));
+    value = 5;
+    published = 5;
+    shell.frame();  // too soon for a round
+    EXPECT_EQ(shell.app->fusion.tag_history["src"].size(), 1u);
+
+    shell.advance(std::chrono::milliseconds(150));
+    shell.frame();  // 250 ms after the first round: the new value, and the pair now agrees
+    EXPECT_EQ(shell.app->fusion.tag_history["src"].size(), 2u);
+    EXPECT_EQ(mb_checks, 2);
+
+    shell.advance(std::chrono::milliseconds(250));
+    shell.frame();  // same value, same result: nobody is told
+    EXPECT_EQ(shell.app->fusion.tag_history["src"].size(), 2u);
+    EXPECT_EQ(mb_checks, 2);
+    EXPECT_EQ(reads_of_second, 0);
+
+    shell.wall_ms -= 60'000;  // the clock moved back: a round at once
+    shell.frame();
+    EXPECT_EQ(shell.app->fusion.last_round, shell.wall_ms);
+}
+
+TEST(ShellFrame, TheReadyFileIsWrittenOnceAndAnUnwritablePathOnlyWarns) {
+    hvx_test::TempDir dir;
+    ShellFixture shell;
+    shell.app->ready_file = dir / "ready";
+    shell.frame();
+    std::ifstream in(dir / "ready", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "ready");
+    EXPECT_FALSE(shell.app->ready_file);
+
+    ShellFixture bad;
+    bad.app->ready_file = dir / "missing" / "ready";
+    bad.frame();
+    bad.frame();
+    EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+}
+
+TEST(ShellFrame, WithoutAStartSceneTheFirstFrameOnlyMarksTheSceneDone) {
+    ShellFixture shell{{{ProtocolKind::Modbus, {summary("bench")}}}};
+    const auto expanded = shell.app->expanded;
+    shell.frame();
+    EXPECT_TRUE(shell.app->scene_done);
+    EXPECT_TRUE(shell.app->strip.tabs.empty());
+    EXPECT_EQ(shell.app->expanded, expanded);
+}
+
+TEST(ShellFrame, ShortcutsBecomeActionsUnlessThePaletteIsOpen) {
+    ShellFixture shell{{{ProtocolKind::Modbus, {summary("bench")}}}};
+    ON_CALL(*shell.mocks[0], tab_title(_)).WillByDefault(Return(TabTitle{"x", "View", false}));
+    shell.app->open_tab(view_of("bench"));
+    shell.frame();
+    shell.harness().press_key(tessel_ui::Key::W, tessel_ui::mods::ctrl);
+    shell.frame();
+    EXPECT_TRUE(shell.app->strip.tabs.empty());
+
+    shell.app->palette_open = true;
+    const bool side = shell.app->side_visible;
+    shell.harness().press_key(tessel_ui::Key::B, tessel_ui::mods::ctrl);
+    shell.frame();
+    EXPECT_EQ(shell.app->side_visible, side);  // swallowed
+    shell.harness().press_key(tessel_ui::Key::L, tessel_ui::mods::ctrl | tessel_ui::mods::shift);
+    shell.frame();
+    EXPECT_FALSE(shell.app->dark);  // still switches the theme
+    shell.harness().press_key(tessel_ui::Key::K, tessel_ui::mods::ctrl);
+    shell.frame();
+    EXPECT_FALSE(shell.app->palette_open);
+}
+
+}  // namespace
+}  // namespace halvex_test

@@ -1,0 +1,184 @@
+// The settings writer: one write 500 ms after the last of a burst of changes, one thread at a time,
+// and no change lost when the writer cannot start or its write fails.
+#include "frame/app.hpp"
+#include "frame/settings_writer.hpp"
+#include "log_capture.hpp"
+#include "shell_fixture.hpp"
+
+#include <hvx_test/support.hpp>
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+
+namespace halvex_test {
+namespace {
+
+using namespace std::chrono_literals;
+using halvex::frame::SettingsWriter;
+
+// Counts writes; a write may be held until the test lets it finish.
+struct FakeDisk {
+    std::mutex mutex;
+    std::condition_variable cv;
+    int writes = 0;
+    bool hold = false;
+    bool fail = false;
+    Settings last;
+
+    SettingsWriter::Save save() {
+        return [this](const Settings& s, const std::filesystem::path&) -> hvx_core::Status {
+            std::unique_lock lock(mutex);
+            cv.wait(lock, [&] { return !hold; });
+            ++writes;
+            last = s;
+            if (fail) return hvx_core::fail("disk full");
+            return hvx_core::ok();
+        };
+    }
+    void release() {
+        {
+            std::lock_guard lock(mutex);
+            hold = false;
+        }
+        cv.notify_all();
+    }
+    int count() {
+        std::lock_guard lock(mutex);
+        return writes;
+    }
+};
+
+SettingsWriter::Spawn real_threads() {
+    return [](std::function<void()> body) { return std::optional<std::thread>(std::thread(std::move(body))); };
+}
+
+// Polls until the writer's thread has ended (it only runs the fake save).
+void settle(SettingsWriter& w, const Settings& s, const std::filesystem::path& p, SettingsWriter::Clock::time_point t) {
+    for (int i = 0; i < 1000 && w.running(); ++i) std::this_thread::sleep_for(1ms);
+    w.poll(s, p, t);
+}
+
+TEST(SettingsWriter, ABurstOfChangesIsWrittenOnce500msAfterTheLast) {
+    FakeDisk disk;
+    SettingsWriter w(real_threads(), disk.save());
+    const std::filesystem::path path = "/settings.json";
+    Settings s;
+    const auto t0 = SettingsWriter::Clock::time_point(10s);
+    w.changed(t0);
+    w.changed(t0 + 200ms);
+    w.changed(t0 + 400ms);
+    EXPECT_EQ(w.poll(s, path, t0 + 500ms), SettingsWriter::Clock::duration(400ms));  // asks for the frame then
+    EXPECT_EQ(disk.count(), 0);
+    EXPECT_EQ(w.poll(s, path, t0 + 900ms), std::nullopt);
+    settle(w, s, path, t0 + 950ms);
+    EXPECT_EQ(disk.count(), 1);
+    w.finish(s, path);
+    EXPECT_EQ(disk.count(), 1);  // nothing pending at exit
+}
+
+TEST(SettingsWriter, AChangeDuringARunningWriteIsWrittenByASecondThreadAfterIt) {
+    FakeDisk disk;
+    disk.hold = true;
+    SettingsWriter w(real_threads(), disk.save());
+    const std::filesystem::path path = "/settings.json";
+    Settings s;
+    const auto t0 = SettingsWriter::Clock::time_point(10s);
+    w.changed(t0);
+    w.poll(s, path, t0 + 500ms);
+    ASSERT_TRUE(w.running());
+    s.side_width = 420;
+    w.changed(t0 + 600ms);
+    EXPECT_EQ(w.poll(s, path, t0 + 1100ms), SettingsWriter::Clock::duration(20ms));  // waits for the first
+    disk.release();
+    settle(w, s, path, t0 + 1120ms);
+    settle(w, s, path, t0 + 1140ms);
+    EXPECT_EQ(disk.count(), 2);
+    EXPECT_EQ(disk.last.side_width, 420);
+}
+
+TEST(SettingsWriter, AWriterThatCannotStartKeepsTheChangeForExit) {
+    LogCapture log;
+    FakeDisk disk;
+    SettingsWriter w([](std::function<void()>) { return std::optional<std::thread>(); }, disk.save());
+    const std::filesystem::path path = "/settings.json";
+    Settings s;
+    const auto t0 = SettingsWriter::Clock::time_point(10s);
+    w.changed(t0);
+    w.poll(s, path, t0 + 600ms);
+    EXPECT_TRUE(w.unsaved());
+    EXPECT_FALSE(log.matching("could not be started").empty());
+    w.finish(s, path);
+    EXPECT_EQ(disk.count(), 1);
+}
+
+TEST(SettingsWriter, AFailedWriteIsLoggedAndTriedAgainAtExit) {
+    LogCapture log;
+    FakeDisk disk;
+    disk.fail = true;
+    SettingsWriter w(real_threads(), disk.save());
+    const std::filesystem::path path = "/settings.json";
+    Settings s;
+    const auto t0 = SettingsWriter::Clock::time_point(10s);
+    w.changed(t0);
+    w.poll(s, path, t0 + 500ms);
+    settle(w, s, path, t0 + 520ms);
+    EXPECT_TRUE(w.unsaved());
+    EXPECT_FALSE(log.matching("disk full").empty());
+    disk.fail = false;
+    w.finish(s, path);
+    EXPECT_EQ(disk.count(), 2);
+    EXPECT_FALSE(w.unsaved());
+}
+
+TEST(SettingsWriter, WithoutAPathNothingIsEverWritten) {
+    FakeDisk disk;
+    SettingsWriter w(real_threads(), disk.save());
+    Settings s;
+    w.changed(SettingsWriter::Clock::time_point(10s));
+    EXPECT_EQ(w.poll(s, std::nullopt, SettingsWriter::Clock::time_point(20s)), std::nullopt);
+    w.finish(s, std::nullopt);
+    EXPECT_EQ(disk.count(), 0);
+}
+
+TEST(SettingsWriter, TheShellWritesTheRealFileOnceAfterASideBurstAndClosingSoonAfterWritesAtExit) {
+    hvx_test::TempDir dir;
+    ShellFixture shell;
+    frame::App& app = *shell.app;
+    app.settings_path = dir / "settings.json";
+    int spawned = 0;
+    app.settings_writer.set_io(
+        [&](std::function<void()> body) {
+            ++spawned;
+            return halvex::frame::spawn_settings_thread(std::move(body));
+        },
+        [](const Settings& s, const std::filesystem::path& p) { return s.save(p); });
+    shell.frame();  // the first frame stores the window size: one change
+    for (int i = 0; i < 3; ++i) {
+        app.queue(frame::act::ShowSide{true, halvex::side_section::browse});
+        shell.advance(100ms);
+        shell.frame();
+    }
+    EXPECT_EQ(spawned, 0);
+    shell.advance(499ms);
+    shell.frame();
+    EXPECT_EQ(spawned, 0);
+    shell.advance(1ms);
+    shell.frame();
+    EXPECT_EQ(spawned, 1);
+
+    app.queue(frame::act::ToggleTheme{});
+    shell.advance(10ms);
+    shell.frame();
+    shell.advance(100ms);
+    app.on_exit();
+    EXPECT_EQ(spawned, 1);
+    const auto read = halvex::parse_settings(hvx_test::read_text(dir / "settings.json"));
+    ASSERT_TRUE(read);
+    EXPECT_FALSE(read->dark);
+    EXPECT_EQ(read->side, "browse");
+}
+
+}  // namespace
+}  // namespace halvex_test

@@ -1,0 +1,19 @@
+// A multi-line text field for pasted text (hex dumps, payloads): the caller's text edited in place,
+// a hint while it is empty, the field frame of the single-line fields.
+#pragma once
+
+#include <tessel_ui/response.hpp>
+#include <tessel_ui/ui.hpp>
+
+#include <string>
+#include <string_view>
+
+namespace tessel_ui::widgets {
+
+// `width` x `height` points (a width that is not finite: the available width). Monospace 12.5 when
+// `mono`, else proportional 12.5; the hint in the muted colour while the text is empty. `changed` is
+// set in the frame the user changed the text, `has_focus` while it is being edited.
+Response text_area(Ui& ui, std::string_view id, std::string& text, std::string_view hint, float width, float height,
+                   bool mono);
+
+}  // namespace tessel_ui::widgets
