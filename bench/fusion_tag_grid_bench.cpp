@@ -44,7 +44,7 @@ void BM_FusionTagGridFrame(benchmark::State& state) {
     tessel_ui::testing::Harness h;
     const std::vector<TagValueRow> rows = project_tags(std::size_t(state.range(0)));
     const std::vector<tessel_ui::widgets::GridColumn> columns = tag_columns();
-    std::vector<RowChoice> chosen;
+    std::vector<AppAction> chosen;
     h.move_mouse({400, 300});
     const auto frame = [&](tessel_ui::Ui& ui) {
         RowsInput in;

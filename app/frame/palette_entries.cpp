@@ -53,7 +53,7 @@ PaletteEntries palette_entries(const PaletteInputs& in) {
     const Registry& registry = *in.registry;
     const project::Project& project = *in.project;
     PaletteEntries out;
-    auto add = [&](const ProtocolAction& action, PaletteChoice choice, std::optional<ConnectionChip> chip = {}) {
+    auto add = [&](const ProtocolAction& action, AppAction choice, std::optional<ConnectionChip> chip = {}) {
         out.rows.push_back(palette_row(registry, action));
         out.chips.push_back(std::move(chip));
         out.actions.push_back(std::move(choice));
@@ -61,26 +61,26 @@ PaletteEntries palette_entries(const PaletteInputs& in) {
     const std::string file_name = project.file_name();
 
     // 1. The shell's commands.
-    add(entry("Actions", icons::plus, "New connection…", {}, "Ctrl N"), choice::NewConnection{});
-    add(entry("Actions", icons::tag, "Open the project's tags", file_name), choice::OpenTags{std::nullopt, 0});
+    add(entry("Actions", icons::plus, "New connection…", {}, "Ctrl N"), act::NewConnection{std::nullopt});
+    add(entry("Actions", icons::tag, "Open the project's tags", file_name), act::OpenTags{std::nullopt, 0});
     add(entry("Actions", icons::binary, "Decode a frame, chunk or packet"),
-        choice::OpenTab{hvx_core::TabKey::make("decoder")});
-    add(entry("Actions", icons::tag, "Add tag…"), choice::AddTag{});
-    add(entry("Actions", icons::git_merge, "Add pair…"), choice::AddPair{});
-    add(entry("Actions", icons::folder_plus, "New site…"), choice::SitePrompt{});
-    add(entry("Actions", icons::arrow_left_right, "Import and export connections…"), choice::TransferConnections{0});
+        act::OpenTab{hvx_core::TabKey::make("decoder")});
+    add(entry("Actions", icons::tag, "Add tag…"), act::AddTag{std::nullopt});
+    add(entry("Actions", icons::git_merge, "Add pair…"), act::AddPair{std::nullopt});
+    add(entry("Actions", icons::folder_plus, "New site…"), act::SitePrompt{std::nullopt});
+    add(entry("Actions", icons::arrow_left_right, "Import and export connections…"), act::TransferConnections{0});
 
     // 2. Recording.
     if (in.active)
         add(entry("Actions", icons::circle_dot, in.recording ? "Stop recording" : "Record " + in.active->name),
-            choice::ToggleRecording{});
+            act::ToggleRecording{std::nullopt});
 
     // 3. The plug-ins' actions of the group "Actions".
     std::vector<std::pair<std::size_t, ProtocolAction>> offered;
     for (std::size_t i = 0; i < registry.plugins().size(); ++i)
         for (ProtocolAction& action : registry.plugins()[i]->actions()) offered.emplace_back(i, std::move(action));
     for (const auto& [plugin, action] : offered)
-        if (action.section == "Actions") add(action, choice::Navigate{plugin, action.command});
+        if (action.section == "Actions") add(action, act::Navigate{plugin, action.command});
 
     // 4. Address actions, unless the same plug-in lists one of that title already.
     for (auto [plugin, action] : registry.address_actions()) {
@@ -89,12 +89,12 @@ PaletteEntries palette_entries(const PaletteInputs& in) {
         });
         if (listed) continue;
         action.section = "Actions";
-        add(action, choice::Navigate{plugin, action.command});
+        add(action, act::Navigate{plugin, action.command});
     }
 
     // 5. The project.
-    add(entry("Actions", icons::folder_open, "Open a project…", {}, "Ctrl O"), choice::OpenProject{});
-    add(entry("Actions", icons::save, "Save the project", file_name, "Ctrl S"), choice::SaveProject{});
+    add(entry("Actions", icons::folder_open, "Open a project…", {}, "Ctrl O"), act::OpenProject{});
+    add(entry("Actions", icons::save, "Save the project", file_name, "Ctrl S"), act::SaveProject{});
 
     // 6. Notations.
     for (std::size_t i = 0; i < registry.plugins().size(); ++i) {
@@ -104,13 +104,13 @@ PaletteEntries palette_entries(const PaletteInputs& in) {
         for (const NotationOption& option : notation->options)
             add(entry("Actions", icons::hash,
                       ::fmt::format("{}: show {}", protocol_name(plugin.kind()), hvx_core::unicode::lower(option.label))),
-                choice::SetNotation{i, option.id});
+                act::SetNotation{i, option.id});
     }
 
     // 7. The theme.
     add(entry("Actions", in.dark ? icons::sun : icons::moon, in.dark ? "Switch to light theme" : "Switch to dark theme",
               {}, "Ctrl Shift L"),
-        choice::ToggleTheme{});
+        act::ToggleTheme{});
 
     // 8. Problems, most severe first.
     for (auto& [plugin, problem] : sorted_problems(registry)) {
@@ -120,14 +120,14 @@ PaletteEntries palette_entries(const PaletteInputs& in) {
         ProtocolAction action = entry("Problems", glyph, problem_title(problem),
                                       summary ? summary->name : problem.connection_id);
         if (summary) action.connection = problem.connection_id;
-        add(action, choice::Navigate{plugin, problem.target});
+        add(action, act::Navigate{plugin, problem.target});
     }
 
     // 9. Saved connections.
     for (const ConnectionSummary& c : registry.connections())
         add(entry("Connections", icons::server, c.name,
                   ::fmt::format("{} · {}", protocol_name(c.kind), site_name(project, c.site))),
-            choice::OpenConnection{c.id}, ConnectionChip{parse_hex_colour(c.color), c.initials});
+            act::OpenConnection{c.id}, ConnectionChip{parse_hex_colour(c.color), c.initials});
 
     // 10. The project's tags whose connection is listed.
     for (const TagPlugin& tp : tag_plugins(registry, project.tags)) {
@@ -138,12 +138,12 @@ PaletteEntries palette_entries(const PaletteInputs& in) {
                                       ::fmt::format("{} · {}", summary->name, plugin->address_text(*tp.tag)));
         action.connection = tp.tag->connection;
         action.flag = 1;
-        add(action, choice::OpenTags{tp.tag->id, 0});
+        add(action, act::OpenTags{tp.tag->id, 0});
     }
 
     // 11. The plug-ins' other groups.
     for (const auto& [plugin, action] : offered)
-        if (action.section != "Actions") add(action, choice::Navigate{plugin, action.command});
+        if (action.section != "Actions") add(action, act::Navigate{plugin, action.command});
     return out;
 }
 

@@ -4,59 +4,19 @@
 // what choosing it does.
 #pragma once
 
+#include "frame/app_action.hpp"
 #include "model/palette_row.hpp"
 #include "project/project.hpp"
 #include "registry/records.hpp"
 #include "registry/registry.hpp"
 
-#include <hvx_core/tab_key.hpp>
-
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 namespace halvex::frame {
-
-// What choosing an entry asks of the application.
-namespace choice {
-struct NewConnection {};  // the protocol picked by the user
-struct OpenTags {
-    std::optional<std::string> tag;
-    std::uint8_t view = 0;  // 0 the tags view
-};
-struct OpenTab {
-    hvx_core::TabKey key;
-};
-struct AddTag {};
-struct AddPair {};
-struct SitePrompt {};  // a new site
-struct TransferConnections {
-    std::uint8_t direction = 0;  // 0: open the dialog
-};
-struct ToggleRecording {};  // stops the recording, or records the active tab's connection
-struct Navigate {
-    std::size_t plugin = 0;
-    NavTarget target;
-};
-struct OpenProject {};
-struct SaveProject {};
-struct SetNotation {
-    std::size_t plugin = 0;
-    std::string notation;
-};
-struct ToggleTheme {};
-struct OpenConnection {
-    std::string connection;
-};
-}  // namespace choice
-using PaletteChoice =
-    std::variant<choice::NewConnection, choice::OpenTags, choice::OpenTab, choice::AddTag, choice::AddPair,
-                 choice::SitePrompt, choice::TransferConnections, choice::ToggleRecording, choice::Navigate,
-                 choice::OpenProject, choice::SaveProject, choice::SetNotation, choice::ToggleTheme,
-                 choice::OpenConnection>;
 
 // A connection's letter tile in place of an entry's glyph.
 struct ConnectionChip {
@@ -77,7 +37,7 @@ struct PaletteInputs {
 struct PaletteEntries {
     std::vector<PaletteRow> rows;
     std::vector<std::optional<ConnectionChip>> chips;
-    std::vector<PaletteChoice> actions;
+    std::vector<AppAction> actions;
 };
 
 PaletteEntries palette_entries(const PaletteInputs& in);

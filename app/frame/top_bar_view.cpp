@@ -135,8 +135,7 @@ std::string record_text(std::uint64_t elapsed) {
 
 float search_width(float window_width) { return std::min(0.28f * window_width, 320.0f); }
 
-std::vector<TopBarEvent> show_top_bar(tessel_ui::Ui& bar, const TopBarInputs& in, const TopBarMenus& menus) {
-    std::vector<TopBarEvent> events;
+void show_top_bar(tessel_ui::Ui& bar, const TopBarInputs& in, const TopBarMenus& menus, std::vector<AppAction>& actions) {
     const auto& c = bar.colours();
     const Rect area = bar.max_rect();
     const float x0 = area.min.x, x1 = area.max.x, y0 = area.min.y, y1 = area.max.y;
@@ -184,8 +183,8 @@ std::vector<TopBarEvent> show_top_bar(tessel_ui::Ui& bar, const TopBarInputs& in
     });
     const bool record_clicked = record_button(bar, settings_rect.min.x - 4, row_cy, in);
 
-    if (record_clicked) events.push_back(TopBarEvent::ToggleRecording);
-    if (search_clicked) events.push_back(TopBarEvent::TogglePalette);
+    if (record_clicked) actions.push_back(act::ToggleRecording{std::nullopt});
+    if (search_clicked) actions.push_back(act::TogglePalette{});
 
     const tessel_ui::chrome::Frame frame = tessel_ui::chrome::menu_frame(c);
     tessel_ui::popup::menu_below(
@@ -197,13 +196,13 @@ std::vector<TopBarEvent> show_top_bar(tessel_ui::Ui& bar, const TopBarInputs& in
                                               dark ? "Switch to light theme" : "Switch to dark theme",
                                               std::string_view("Ctrl Shift L"), false, true, 2)
                     .clicked_or_activated()) {
-                events.push_back(TopBarEvent::ToggleTheme);
+                actions.push_back(act::ToggleTheme{});
                 tessel_ui::popup::close_current();
             }
             tessel_ui::widgets::separator(menu);
             if (tessel_ui::widgets::menu_item(menu, icons::info, "About Halvex", std::nullopt, false, true, 2)
                     .clicked_or_activated()) {
-                events.push_back(TopBarEvent::ShowAbout);
+                actions.push_back(act::ShowAbout{});
                 tessel_ui::popup::close_current();
             }
         },
@@ -215,7 +214,6 @@ std::vector<TopBarEvent> show_top_bar(tessel_ui::Ui& bar, const TopBarInputs& in
             menus.switch_connection(menu);
         }
     });
-    return events;
 }
 
 }  // namespace halvex::frame

@@ -4,6 +4,7 @@
 // nothing itself: it reports what was asked for.
 #pragma once
 
+#include "frame/app_action.hpp"
 #include "registry/records.hpp"
 
 #include <tessel_ui/ui.hpp>
@@ -27,13 +28,6 @@ struct TopBarInputs {
     float width = 0;  // W, the window's content width
 };
 
-enum class TopBarEvent : std::uint8_t {
-    TogglePalette,    // the search field
-    ToggleRecording,  // the record button: stop, or record the active tab's connection
-    ToggleTheme,      // "Switch to light theme" / "Switch to dark theme"
-    ShowAbout,        // "About Halvex"
-};
-
 struct TopBarMenus {
     // The chip's menu with an active connection: its id and its name as the caption.
     std::function<void(tessel_ui::Ui& menu, std::string_view id, std::string_view name)> connection;
@@ -52,8 +46,9 @@ std::string record_text(std::uint64_t elapsed_seconds);
 // The search field's width: 28 % of W, at most 320.
 float search_width(float window_width);
 
-// Draws the bar into the ui's rectangle (the top panel) and returns the gestures of this frame:
-// the record button's, then the search field's, then the settings menu's.
-std::vector<TopBarEvent> show_top_bar(tessel_ui::Ui& bar, const TopBarInputs& in, const TopBarMenus& menus);
+// Draws the bar into the ui's rectangle (the top panel) and appends the gestures of this frame: the
+// record button's ToggleRecording (without a connection), the search field's TogglePalette, then
+// the settings menu's ToggleTheme or ShowAbout.
+void show_top_bar(tessel_ui::Ui& bar, const TopBarInputs& in, const TopBarMenus& menus, std::vector<AppAction>& actions);
 
 }  // namespace halvex::frame

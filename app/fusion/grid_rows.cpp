@@ -67,18 +67,35 @@ void connection_mark(const rich_grid::CellContext& cell, Colour mark) {
     cell.painter.rect_filled(tessel_ui::Rect({cell.rect.min.x + 10, cy - 4}, {cell.rect.min.x + 18, cy + 4}), 2, mark);
 }
 
+// What a menu entry does with the row's id (and, for a tag, its address).
+enum class Does : std::uint8_t { OpenSource, Write, EditTag, CopyAddress, DeleteTag, EditPair, DeletePair };
+
 struct MenuItem {
     tessel_ui::icons::Glyph glyph;
     const char* label;
-    RowChoice::Kind kind;
+    Does does;
     bool danger = false;
     bool separator_before = false;
 };
 
+AppAction action_of(Does does, const std::string& id, const std::string& address) {
+    switch (does) {
+        case Does::OpenSource: return frame::act::OpenTagSource{id};
+        case Does::Write: return frame::act::WriteTag{id};
+        case Does::EditTag: return frame::act::EditTag{id};
+        case Does::CopyAddress:
+            return frame::act::Toast{"Address copied", address, std::string(icons::copy), 255};
+        case Does::DeleteTag: return frame::act::ConfirmDeleteTag{id};
+        case Does::EditPair: return frame::act::EditPair{id};
+        case Does::DeletePair: break;
+    }
+    return frame::act::ConfirmDeletePair{id};
+}
+
 // The "More actions" button and the row's menu under it.
 void actions_cell(tessel_ui::Ui& body, const rich_grid::CellContext& cell, const std::string& key,
                   const std::optional<std::string>& pending, std::string_view caption, std::span<const MenuItem> items,
-                  const std::string& id, const std::string& address, std::vector<RowChoice>& chosen) {
+                  const std::string& id, const std::string& address, std::vector<AppAction>& actions) {
     // The row's band lies under the button: let the button take the pointer.
     ImGui::SetItemAllowOverlap();
     const tessel_ui::Response button = rich_grid::button_cell(body, cell, "", icons::more_horizontal);
@@ -92,8 +109,8 @@ void actions_cell(tessel_ui::Ui& body, const rich_grid::CellContext& cell, const
             if (item.separator_before) tessel_ui::widgets::separator(menu);
             if (tessel_ui::widgets::menu_item(menu, item.glyph, item.label, std::nullopt, item.danger, true, 2)
                     .clicked_or_activated()) {
-                if (item.kind == RowChoice::Kind::CopyAddress) ImGui::SetClipboardText(address.c_str());
-                chosen.push_back({item.kind, id, item.kind == RowChoice::Kind::CopyAddress ? address : std::string()});
+                if (item.does == Does::CopyAddress) ImGui::SetClipboardText(address.c_str());
+                actions.push_back(action_of(item.does, id, address));
                 tessel_ui::popup::close_current();
             }
         }
@@ -123,15 +140,15 @@ std::vector<GridColumn> pair_columns() {
 }
 
 tessel_ui::widgets::GridOutput tag_rows(tessel_ui::Ui& ui, const RowsInput& in, std::span<const TagValueRow> rows,
-                                        std::int64_t now_ms, std::vector<RowChoice>& chosen) {
+                                        std::int64_t now_ms, std::vector<AppAction>& actions) {
     tessel_ui::Fonts& fonts = ui.fonts();
     const tessel_ui::theme::Colours& c = ui.colours();
     static constexpr MenuItem with_source[] = {
-        {icons::external_link, "Open at source", RowChoice::Kind::OpenSource},
-        {icons::pencil, "Write…", RowChoice::Kind::Write},
-        {icons::sliders_horizontal, "Edit…", RowChoice::Kind::Edit, false, true},
-        {icons::copy, "Copy address", RowChoice::Kind::CopyAddress},
-        {icons::trash_2, "Delete…", RowChoice::Kind::Delete, true, true},
+        {icons::external_link, "Open at source", Does::OpenSource},
+        {icons::pencil, "Write…", Does::Write},
+        {icons::sliders_horizontal, "Edit…", Does::EditTag, false, true},
+        {icons::copy, "Copy address", Does::CopyAddress},
+        {icons::trash_2, "Delete…", Does::DeleteTag, true, true},
     };
     const std::span<const MenuItem> with = with_source;
     const std::span<const MenuItem> without = with.subspan(1);
@@ -161,7 +178,7 @@ tessel_ui::widgets::GridOutput tag_rows(tessel_ui::Ui& ui, const RowsInput& in, 
                 case 7: rich_grid::cell_text(cell, fonts, age_cell(row.reading, now_ms), mono, c.text_muted); break;
                 case 8:
                     actions_cell(body, cell, "t:" + row.id, in.pending_menu, row.label, row.has_source ? with : without,
-                                 row.id, row.address, chosen);
+                                 row.id, row.address, actions);
                     break;
                 default: break;
             }
@@ -169,12 +186,12 @@ tessel_ui::widgets::GridOutput tag_rows(tessel_ui::Ui& ui, const RowsInput& in, 
 }
 
 tessel_ui::widgets::GridOutput pair_rows(tessel_ui::Ui& ui, const RowsInput& in, std::span<const PairCheck> rows,
-                                         std::vector<RowChoice>& chosen) {
+                                         std::vector<AppAction>& actions) {
     tessel_ui::Fonts& fonts = ui.fonts();
     const tessel_ui::theme::Colours& c = ui.colours();
     static constexpr MenuItem items[] = {
-        {icons::sliders_horizontal, "Edit…", RowChoice::Kind::Edit},
-        {icons::trash_2, "Delete…", RowChoice::Kind::Delete, true, true},
+        {icons::sliders_horizontal, "Edit…", Does::EditPair},
+        {icons::trash_2, "Delete…", Does::DeletePair, true, true},
     };
     auto side = [&](const rich_grid::CellContext& cell, const registry::TagDetail& detail) {
         connection_mark(cell, Colour::argb(parse_hex_colour(detail.colour)));
@@ -199,7 +216,7 @@ tessel_ui::widgets::GridOutput pair_rows(tessel_ui::Ui& ui, const RowsInput& in,
                     break;
                 case 6: rich_grid::cell_text(cell, fonts, lag_text(row.lag), mono, c.text); break;
                 case 7: rich_grid::cell_text(cell, fonts, look.check, mono, colour(c, look.check_tone)); break;
-                case 8: actions_cell(body, cell, "p:" + row.id, in.pending_menu, row.label, items, row.id, {}, chosen); break;
+                case 8: actions_cell(body, cell, "p:" + row.id, in.pending_menu, row.label, items, row.id, {}, actions); break;
                 default: break;
             }
         });

@@ -4,6 +4,7 @@
 // of each row.
 #pragma once
 
+#include "frame/app_action.hpp"
 #include "fusion/row_texts.hpp"
 #include "fusion/tags.hpp"
 
@@ -24,22 +25,6 @@ namespace halvex::fusion::tags {
 std::vector<tessel_ui::widgets::GridColumn> tag_columns();
 std::vector<tessel_ui::widgets::GridColumn> pair_columns();
 
-// An entry chosen in a row's actions menu, for the tag or pair `id`.
-struct RowChoice {
-    enum class Kind : std::uint8_t {
-        OpenSource,   // "Open at source"
-        Write,        // "Write…"
-        Edit,         // "Edit…" (the tag, or the pair)
-        CopyAddress,  // "Copy address": the address is on the clipboard already
-        Delete,       // "Delete…" (the tag, or the pair)
-    };
-    Kind kind = Kind::Edit;
-    std::string id;
-    std::string address;  // CopyAddress: what was copied
-
-    bool operator==(const RowChoice&) const = default;
-};
-
 struct RowsInput {
     tessel_ui::Id grid_id;
     tessel_ui::Id scroll_id;
@@ -48,13 +33,14 @@ struct RowsInput {
     std::optional<std::string> pending_menu;  // "t:" or "p:" and an id: that row's menu opens this frame
 };
 
-// The tags grid in the ui's available rectangle, at `now_ms` (ages). Menu choices are appended to
-// `chosen`.
+// The tags grid in the ui's available rectangle, at `now_ms` (ages). A choice in a row's menu appends
+// OpenTagSource, WriteTag, EditTag, the toast "Address copied" (the address is put on the clipboard)
+// or ConfirmDeleteTag for the row's tag to `actions`.
 tessel_ui::widgets::GridOutput tag_rows(tessel_ui::Ui& ui, const RowsInput& in, std::span<const TagValueRow> rows,
-                                        std::int64_t now_ms, std::vector<RowChoice>& chosen);
+                                        std::int64_t now_ms, std::vector<AppAction>& actions);
 
-// The pairs grid, likewise.
+// The pairs grid, likewise; its menus append EditPair or ConfirmDeletePair.
 tessel_ui::widgets::GridOutput pair_rows(tessel_ui::Ui& ui, const RowsInput& in, std::span<const PairCheck> rows,
-                                         std::vector<RowChoice>& chosen);
+                                         std::vector<AppAction>& actions);
 
 }  // namespace halvex::fusion::tags

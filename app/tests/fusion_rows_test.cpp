@@ -69,7 +69,7 @@ protected:
     const std::vector<tessel_ui::widgets::GridColumn> columns = tag_columns();
     std::optional<std::size_t> selected;
     std::optional<std::string> pending;
-    std::vector<RowChoice> chosen;
+    std::vector<AppAction> chosen;
 };
 
 TEST_F(FusionGrid, OnlyTheRowsInViewAreDrawn) {
@@ -104,7 +104,10 @@ TEST_F(FusionGrid, ThePendingMenuOpensWithTheRowsEntries) {
     EXPECT_TRUE(h.item("line1.pump1.speed")) << "the caption";
     tags(rows, h.rect("Copy address").centre());
     ASSERT_EQ(chosen.size(), 1u);
-    EXPECT_EQ(chosen[0], (RowChoice{RowChoice::Kind::CopyAddress, "t1", "40001"}));
+    const auto& toast = std::get<frame::act::Toast>(chosen[0].value);
+    EXPECT_EQ(toast.title, "Address copied");
+    EXPECT_EQ(toast.body, "40001");
+    EXPECT_EQ(toast.kind, 255);
     EXPECT_STREQ(ImGui::GetClipboardText(), "40001");
     for (int i = 0; i < 2; ++i) tags(rows);
     EXPECT_FALSE(h.item("Write…")) << "closed by the choice";
@@ -113,7 +116,7 @@ TEST_F(FusionGrid, ThePendingMenuOpensWithTheRowsEntries) {
     for (int i = 0; i < 3; ++i) tags(rows);
     ASSERT_TRUE(h.item("Open at source"));
     tags(rows, h.rect("Delete…").centre());
-    EXPECT_EQ(chosen.back(), (RowChoice{RowChoice::Kind::Delete, "t2", ""}));
+    EXPECT_EQ(std::get<frame::act::ConfirmDeleteTag>(chosen.back().value).tag, "t2");
 }
 
 TEST_F(FusionGrid, TheMoreActionsButtonOpensTheMenu) {
@@ -142,7 +145,7 @@ TEST(FusionPairGrid, DrawsRowsAndOffersEditAndDelete) {
     }
     const auto columns = pair_columns();
     std::optional<std::string> pending;
-    std::vector<RowChoice> chosen;
+    std::vector<AppAction> chosen;
     auto frame = [&](std::optional<ImVec2> click = {}) {
         auto body = [&](tessel_ui::Ui& ui) {
             RowsInput in;
@@ -164,7 +167,7 @@ TEST(FusionPairGrid, DrawsRowsAndOffersEditAndDelete) {
     EXPECT_FALSE(h.item("Write…"));
     frame(h.rect("Edit…").centre());
     ASSERT_EQ(chosen.size(), 1u);
-    EXPECT_EQ(chosen[0], (RowChoice{RowChoice::Kind::Edit, "p1", ""}));
+    EXPECT_EQ(std::get<frame::act::EditPair>(chosen[0].value).pair, "p1");
 }
 
 }  // namespace

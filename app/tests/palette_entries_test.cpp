@@ -138,28 +138,28 @@ TEST_F(PaletteEntries, ElevenStepsInOrder) {
     ASSERT_EQ(e.rows.size(), e.chips.size());
 
     EXPECT_EQ(e.rows[0].shortcut, "Ctrl N");
-    EXPECT_TRUE(std::holds_alternative<frame::choice::NewConnection>(e.actions[0]));
-    EXPECT_EQ(std::get<frame::choice::OpenTab>(e.actions[2]).key.kind, "decoder");
-    const auto& scan = std::get<frame::choice::Navigate>(e.actions[7]);
+    EXPECT_TRUE(std::holds_alternative<frame::act::NewConnection>(e.actions[0].value));
+    EXPECT_EQ(std::get<frame::act::OpenTab>(e.actions[2].value).key.kind, "decoder");
+    const auto& scan = std::get<frame::act::Navigate>(e.actions[7].value);
     EXPECT_EQ(scan.plugin, 0u);
     EXPECT_EQ(std::get<nav::Command>(scan.target).command, "scan");
-    const auto& notation = std::get<frame::choice::SetNotation>(e.actions[11]);
+    const auto& notation = std::get<frame::act::SetNotation>(e.actions[11].value);
     EXPECT_EQ(notation.plugin, 0u);
     EXPECT_EQ(notation.notation, "1");
     EXPECT_EQ(e.rows[13].glyph, icons::x_circle);
     EXPECT_EQ(e.rows[14].glyph, icons::alert_triangle);
     EXPECT_EQ(e.rows[15].glyph, icons::info);
-    EXPECT_EQ(std::get<frame::choice::Navigate>(e.actions[13]).plugin, 1u) << "the problem's own plug-in";
+    EXPECT_EQ(std::get<frame::act::Navigate>(e.actions[13].value).plugin, 1u) << "the problem's own plug-in";
     EXPECT_TRUE(e.rows[14].swatch);
     EXPECT_FALSE(e.rows[15].swatch) << "a connection nobody lists: its id, no swatch";
     ASSERT_TRUE(e.chips[16]);
     EXPECT_EQ(e.chips[16]->colour, 0xff1e9aa6u);
     EXPECT_EQ(e.chips[16]->initials, "NA");
     EXPECT_FALSE(e.rows[16].swatch);
-    EXPECT_EQ(std::get<frame::choice::OpenConnection>(e.actions[18]).connection, "broker");
+    EXPECT_EQ(std::get<frame::act::OpenConnection>(e.actions[18].value).connection, "broker");
     EXPECT_TRUE(e.rows[19].title_flag);
     EXPECT_EQ(e.rows[19].swatch, 0xff1e9aa6u);
-    const auto& open = std::get<frame::choice::OpenTags>(e.actions[19]);
+    const auto& open = std::get<frame::act::OpenTags>(e.actions[19].value);
     EXPECT_EQ(open.tag, "t1");
     EXPECT_EQ(open.view, 0);
 }
@@ -168,7 +168,7 @@ TEST_F(PaletteEntries, RecordingRowFollowsTheActiveConnectionAndTheThemeRowTheTh
     active = registry.connections()[0];
     auto e = build();
     EXPECT_EQ(e.rows[7].title, "Record Name of pump");
-    EXPECT_TRUE(std::holds_alternative<frame::choice::ToggleRecording>(e.actions[7]));
+    EXPECT_TRUE(std::holds_alternative<frame::act::ToggleRecording>(e.actions[7].value));
     recording = true;  // of whichever connection
     EXPECT_EQ(build().rows[7].title, "Stop recording");
 
@@ -212,7 +212,7 @@ TEST(PaletteAddressActions, ListedOnceWhenThePluginHasAnActionOfThatTitle) {
     const frame::PaletteEntries e = frame::palette_entries(in);
     std::vector<std::string> actions;
     for (std::size_t i = 0; i < e.rows.size(); ++i)
-        if (e.rows[i].group == "Actions" && std::holds_alternative<frame::choice::Navigate>(e.actions[i]))
+        if (e.rows[i].group == "Actions" && std::holds_alternative<frame::act::Navigate>(e.actions[i].value))
             actions.push_back(e.rows[i].title);
     EXPECT_EQ(actions, std::vector<std::string>{"Read or write a node…"})
         << "Modbus lists that title in another group already; another plug-in's same title does not count";

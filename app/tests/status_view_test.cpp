@@ -261,11 +261,16 @@ TEST(StatusLayout, ExactlyNineHundredSixtyPointsIsWide) {
 // The bar drawn along the bottom of a harness window.
 class StatusBarFrames : public ::testing::Test {
 protected:
-    std::vector<frame::StatusEvent> frame(tessel_ui::testing::Harness& h, const frame::StatusBarModel& m,
-                                          std::optional<ImVec2> click = std::nullopt) {
-        return bar_frame<frame::StatusEvent>(
+    std::vector<AppAction> frame(tessel_ui::testing::Harness& h, const frame::StatusBarModel& m,
+                                 std::optional<ImVec2> click = std::nullopt) {
+        return bar_frame<AppAction>(
             h, tessel_ui::Rect({0, 800 - 26}, {1280, 800}),
-            [&](tessel_ui::Ui& bar) { return frame::show_status_bar(bar, m, menus); }, click);
+            [&](tessel_ui::Ui& bar) {
+                std::vector<AppAction> actions;
+                frame::show_status_bar(bar, m, menus, actions);
+                return actions;
+            },
+            click);
     }
     frame::StatusMenus menus{
         [this](tessel_ui::Ui&, std::string_view id, std::string_view name) { menu = std::string(id) + "/" + std::string(name); },
@@ -273,7 +278,7 @@ protected:
     std::string menu;
 };
 
-TEST_F(StatusBarFrames, ClicksBecomeEventsAndOpenTheirPopups) {
+TEST_F(StatusBarFrames, ClicksBecomeActionsAndOpenTheirPopups) {
     tessel_ui::testing::Harness h;
     frame::StatusInputs in;
     ConnectionSummary pump = summary("pump");
@@ -285,18 +290,25 @@ TEST_F(StatusBarFrames, ClicksBecomeEventsAndOpenTheirPopups) {
     const frame::StatusBarModel m = frame::status_segments(in);
     frame(h, m);
 
-    EXPECT_EQ(frame(h, m, h.rect("problems").centre()),
-              (std::vector<frame::StatusEvent>{frame::StatusEvent{frame::StatusEvent::Kind::ShowProblems, 0, {}}}));
-    EXPECT_EQ(frame(h, m, h.rect("protocol-2").centre()),
-              (std::vector<frame::StatusEvent>{frame::StatusEvent{frame::StatusEvent::Kind::RunCommand, 1, "poll"}}));
+    auto got = frame(h, m, h.rect("problems").centre());
+    ASSERT_EQ(got.size(), 1u);
+    const auto& side = std::get<frame::act::ShowSide>(got[0].value);
+    EXPECT_FALSE(side.toggle);
+    EXPECT_EQ(side.section, side_section::problems);
+    got = frame(h, m, h.rect("protocol-2").centre());
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(std::get<frame::act::RunCommand>(got[0].value).command, "poll");
+    EXPECT_EQ(std::get<frame::act::RunCommand>(got[0].value).plugin, 1u);
 
     // The notation chooser: choosing the option in force still reports it.
     frame(h, m, h.rect("notation").centre());
     for (int i = 0; i < 3; ++i) frame(h, m);
     ASSERT_TRUE(h.item("Address notation"));
     ASSERT_TRUE(h.item("Decimal"));
-    EXPECT_EQ(frame(h, m, h.rect("Decimal").centre()),
-              (std::vector<frame::StatusEvent>{frame::StatusEvent{frame::StatusEvent::Kind::SetNotation, 1, "0"}}));
+    got = frame(h, m, h.rect("Decimal").centre());
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(std::get<frame::act::SetNotation>(got[0].value).notation, "0");
+    EXPECT_EQ(std::get<frame::act::SetNotation>(got[0].value).plugin, 1u);
     for (int i = 0; i < 2; ++i) frame(h, m);
     EXPECT_FALSE(h.item("Address notation")) << "closed by the choice";
 
@@ -309,7 +321,6 @@ TEST_F(StatusBarFrames, ClicksBecomeEventsAndOpenTheirPopups) {
     frame(h, m, h.rect("status-0").centre());
     frame(h, m);
     EXPECT_EQ(menu, "pump/Name of pump") << "the identity opens the connection's menu";
-
 }
 
 }  // namespace

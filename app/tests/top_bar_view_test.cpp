@@ -14,8 +14,13 @@
 namespace {
 
 using namespace halvex;
-using frame::TopBarEvent;
 namespace icons = tessel_ui::icons;
+
+// The variant number of an action kind, as a one-element list.
+template <class A>
+std::vector<std::size_t> kinds() {
+    return {AppAction(A{}).value.index()};
+}
 
 TEST(TopBarTexts, RecordingClockChipAndSearchWidth) {
     EXPECT_EQ(frame::record_text(0), "REC 00:00");
@@ -40,15 +45,24 @@ protected:
         o.display = {width, 800};
         return o;
     }
-    std::vector<TopBarEvent> frame(std::optional<ImVec2> click = std::nullopt) {
+    // The kinds (variant numbers) of the actions of one frame.
+    std::vector<std::size_t> frame(std::optional<ImVec2> click = std::nullopt) {
         in.breadcrumb = crumbs;
         in.width = h.ctx().screen_rect().width();
-        return halvex_test::bar_frame<TopBarEvent>(
+        const std::vector<AppAction> actions = halvex_test::bar_frame<AppAction>(
             h, tessel_ui::Rect({0, 0}, {in.width, 40}),
-            [&](tessel_ui::Ui& bar) { return frame::show_top_bar(bar, in, menus); }, click);
+            [&](tessel_ui::Ui& bar) {
+                std::vector<AppAction> out;
+                frame::show_top_bar(bar, in, menus, out);
+                return out;
+            },
+            click);
+        std::vector<std::size_t> kinds;
+        for (const AppAction& a : actions) kinds.push_back(a.value.index());
+        return kinds;
     }
     // Opens the settings menu and clicks the entry `label`.
-    std::vector<TopBarEvent> choose(std::string_view label) {
+    std::vector<std::size_t> choose(std::string_view label) {
         frame(h.rect(std::string(icons::settings) + "Settings").centre());
         for (int i = 0; i < 3; ++i) frame();
         if (!h.item(label)) return {};
@@ -69,13 +83,13 @@ TEST_F(TopBarFrames, TheSearchFieldRecordButtonAndSettingsMenuReportTheirGesture
     EXPECT_FLOAT_EQ(field.width(), 320);
     EXPECT_FLOAT_EQ(field.height(), 28);
     EXPECT_FLOAT_EQ(field.centre().x, (10 + 1280 - 6) / 2.0f);
-    EXPECT_EQ(frame(field.centre()), std::vector<TopBarEvent>{TopBarEvent::TogglePalette});
-    EXPECT_EQ(frame(h.rect("record").centre()), std::vector<TopBarEvent>{TopBarEvent::ToggleRecording});
+    EXPECT_EQ(frame(field.centre()), kinds<frame::act::TogglePalette>());
+    EXPECT_EQ(frame(h.rect("record").centre()), kinds<frame::act::ToggleRecording>());
 
-    EXPECT_EQ(choose("Switch to light theme"), std::vector<TopBarEvent>{TopBarEvent::ToggleTheme});
-    EXPECT_EQ(choose("About Halvex"), std::vector<TopBarEvent>{TopBarEvent::ShowAbout});
+    EXPECT_EQ(choose("Switch to light theme"), kinds<frame::act::ToggleTheme>());
+    EXPECT_EQ(choose("About Halvex"), kinds<frame::act::ShowAbout>());
     in.dark = false;
-    EXPECT_EQ(choose("Switch to dark theme"), std::vector<TopBarEvent>{TopBarEvent::ToggleTheme});
+    EXPECT_EQ(choose("Switch to dark theme"), kinds<frame::act::ToggleTheme>());
 }
 
 TEST_F(TopBarFrames, TheChipNamesTheConnectionAndOpensItsMenu) {
