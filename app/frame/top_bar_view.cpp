@@ -170,7 +170,8 @@ void show_top_bar(tessel_ui::Ui& bar, const TopBarInputs& in, const TopBarMenus&
     x = mark.max.x + 4 + 6;
     const tessel_ui::Response chip = workspace_chip(bar, x, row_cy, in);
     if (in.width >= 960 && !in.breadcrumb.empty()) {
-        bar.child(Rect({chip.rect.max.x + 4, y0}, {left_end, y1 - 1}), [&](tessel_ui::Ui& child) {
+        // A row as high as its 28-point slots, centred like the chip.
+        bar.child(Rect({chip.rect.max.x + 4, row_cy - 14}, {left_end, row_cy + 14}), [&](tessel_ui::Ui& child) {
             child.horizontal([&](tessel_ui::Ui& row) { breadcrumb_row(row, in.breadcrumb, left_end); });
         });
     }

@@ -116,6 +116,7 @@ TEST_F(TopBarFrames, TheChipNamesTheConnectionAndOpensItsMenu) {
     EXPECT_EQ(menu, "pump");
     EXPECT_TRUE(h.item("crumb-1")) << "the breadcrumb follows the chip on a wide window";
     EXPECT_GT(h.rect("crumb-0").min.x, h.rect("workspace-chip").max.x);
+    EXPECT_FLOAT_EQ(h.rect("crumb-0").centre().y, h.rect("workspace-chip").centre().y) << "centred like the chip";
     EXPECT_LT(h.rect("crumb-1").max.x, h.rect("top-search").min.x - 12 + 0.01);
 }
 
