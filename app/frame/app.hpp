@@ -26,6 +26,7 @@
 #include <hvx_core/secret_store.hpp>
 
 #include <tessel_ui/runner.hpp>
+#include <tessel_ui/widgets/palette.hpp>
 
 #include <chrono>
 #include <cstddef>
@@ -157,6 +158,9 @@ public:
     std::size_t palette_selected = 0;
     std::vector<PaletteRow> palette_rows;
     std::vector<AppAction> palette_actions;
+    // The palette widget's configuration and working state (hint, idle and inline sections, empty
+    // text, rows per section are set at creation).
+    tessel_ui::widgets::palette::Palette palette_widget;
 
     // Actions and requests
     std::vector<AppAction> actions;

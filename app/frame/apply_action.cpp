@@ -140,7 +140,8 @@ struct Applier {
     bool operator()(act::NewProject&) {
         project::Project fresh;
         fresh.name = "Untitled";
-        fresh.default_file_name = std::string("untitled") + std::string(project::file_extension);
+        fresh.default_file_name = "untitled";
+        fresh.default_file_name += project::file_extension;
         app.project = std::move(fresh);
         return true;
     }

@@ -105,13 +105,19 @@ void App::decoder_page(tessel_ui::Ui& ui) {
             }
 
     const tessel_ui::theme::Colours& c = ui.colours();
-    const tessel_ui::Rect page = ui.max_rect();
+    // What the tab strip left of the central area.
+    const tessel_ui::Rect page{{ui.max_rect().min.x, ui.cursor().y}, ui.max_rect().max};
     const tessel_ui::Rect bar{page.min, {page.max.x, page.min.y + top_bar_height}};
     ui.child(tessel_ui::Rect{{bar.min.x + 12, bar.min.y}, {bar.max.x - 12, bar.max.y - 1}}, [&](tessel_ui::Ui& top) {
         top.horizontal([&](tessel_ui::Ui& row) {
             row.set_spacing({12, 0});
             std::vector<tessel_ui::widgets::seg::Segment<std::size_t>> segments;
-            for (std::size_t i = 0; i < modes.size(); ++i) segments.push_back({.label = modes[i].label, .value = i});
+            for (std::size_t i = 0; i < modes.size(); ++i) {
+                tessel_ui::widgets::seg::Segment<std::size_t> segment;
+                segment.label = modes[i].label;
+                segment.value = i;
+                segments.push_back(std::move(segment));
+            }
             std::size_t current = mode_index;
             tessel_ui::widgets::seg::show<std::size_t>(row, segments, current);
             if (current != mode_index && current < modes.size()) decoder_id = modes[current].id;

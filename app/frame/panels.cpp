@@ -41,7 +41,8 @@ void panel(tessel_ui::Context& ctx, const char* id, const tessel_ui::Rect& rect,
                              ImGuiWindowFlags_NoScrollWithMouse;
     if (!above) flags |= ImGuiWindowFlags_NoBringToFrontOnFocus;
     ImGui::Begin(id, nullptr, flags);
-    if (above) ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+    // Over the fixed panels from the frame it appears on; menus opened later still go over it.
+    if (above && ImGui::IsWindowAppearing()) ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
     {
         tessel_ui::Ui ui(ctx);
         body(ui);

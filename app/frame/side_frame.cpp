@@ -37,7 +37,8 @@ EdgeResult resize_edge(tessel_ui::Ui& ui, float edge_x, const tessel_ui::Rect& s
     const float pointer_x = ImGui::GetIO().MousePos.x;
     const bool pointer_known = ImGui::IsMousePosValid();
 
-    if (edge.drag_started) ctx.memory().put(drag_key, DragRecord{pointer_x, width});
+    // The drag starts once the pointer has moved a little: its record keeps where the press was.
+    if (edge.drag_started) ctx.memory().put(drag_key, DragRecord{ImGui::GetIO().MouseClickedPos[0].x, width});
     if (edge.dragged && pointer_known) {
         if (const DragRecord* drag = ctx.memory().get<DragRecord>(drag_key)) {
             const float next = side_clamp(drag->press_width + (pointer_x - drag->press_x), content_width);
@@ -88,7 +89,7 @@ float side_width(std::optional<float> transient, float settings_width, float con
     return side_clamp(transient.value_or(settings_width), content_width);
 }
 
-std::optional<float> side_panel(App& app, tessel_ui::Context& ctx, const Areas& areas, float content_width) {
+void side_panel(App& app, tessel_ui::Context& ctx, const Areas& areas) {
     const tessel_ui::Rect& rect = areas.side;
     const tessel_ui::theme::Colours& colours = ctx.colours();
     if (areas.side_floating) {
@@ -105,8 +106,11 @@ std::optional<float> side_panel(App& app, tessel_ui::Context& ctx, const Areas& 
     } else {
         panel(ctx, "hvx-side", rect, colours.surface, [&](tessel_ui::Ui& ui) { side_content(app, ui); });
     }
+}
 
-    // The edge's own area sits above the panels so that it is not clipped by the panel.
+std::optional<float> side_edge(App& app, tessel_ui::Context& ctx, const Areas& areas, float content_width) {
+    // Its own area, drawn after the panels so that neither clips nor covers it.
+    const tessel_ui::Rect& rect = areas.side;
     EdgeResult result;
     const tessel_ui::Rect edge_area{{rect.max.x - hit_half, rect.min.y}, {rect.max.x + hit_half, rect.max.y}};
     panel(

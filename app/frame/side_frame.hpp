@@ -29,9 +29,13 @@ struct EdgeResult {
     float width = 0;
 };
 
-// Draws the panel (its content is `side_content`) and its resize edge into the side rectangle of
-// `areas`; gives the width to store when the user committed one this frame.
-std::optional<float> side_panel(App& app, tessel_ui::Context& ctx, const Areas& areas, float content_width);
+// Draws the panel into the side rectangle of `areas`, its content being `side_content`: docked, or
+// floating with its shadow over the central area.
+void side_panel(App& app, tessel_ui::Context& ctx, const Areas& areas);
+
+// Draws the resize edge along the panel's right side, above the panels; gives the width to store when
+// the user committed one this frame.
+std::optional<float> side_edge(App& app, tessel_ui::Context& ctx, const Areas& areas, float content_width);
 
 // The width being dragged, kept in the toolkit's memory while a drag of the edge runs.
 std::optional<float> side_transient_width(tessel_ui::Context& ctx);

@@ -57,13 +57,16 @@ void App::update(tessel_ui::Context& ctx) {
     panel(ctx, "hvx-top-bar", areas.top_bar, colours.surface, [&](tessel_ui::Ui& ui) { top_bar(*this, ui, w); });
     panel(ctx, "hvx-status-bar", areas.status_bar, colours.surface, [&](tessel_ui::Ui& ui) { status_bar(*this, ui); });
     panel(ctx, "hvx-stripe", areas.stripe, colours.surface, [&](tessel_ui::Ui& ui) { stripe(*this, ui); });
+    // A floating panel lies over the central area, so it comes after it; the edge comes last.
+    if (side_visible && !floating) side_panel(*this, ctx, areas);
+    panel(ctx, "hvx-central", areas.central, colours.panel, [&](tessel_ui::Ui& ui) { tab_strip(ui); });
+    if (side_visible && floating) side_panel(*this, ctx, areas);
     if (side_visible) {
-        if (const std::optional<float> committed = side_panel(*this, ctx, areas, w)) {
+        if (const std::optional<float> committed = side_edge(*this, ctx, areas, w)) {
             settings.side_width = *committed;
             settings_changed();
         }
     }
-    panel(ctx, "hvx-central", areas.central, colours.panel, [&](tessel_ui::Ui& ui) { tab_strip(ui); });
 
     show_dialogs(ctx);
 

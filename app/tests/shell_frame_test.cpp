@@ -192,3 +192,29 @@ TEST(ShellFrame, ShortcutsBecomeActionsUnlessThePaletteIsOpen) {
 
 }  // namespace
 }  // namespace halvex_test
+
+namespace halvex_test {
+namespace {
+
+TEST(StartScene, EveryScenePreparesTheBenchViewsThenAppliesItsName) {
+    ShellFixture shell;
+    shell.app->start_scene = "problems";
+    shell.frame();
+    const auto& tabs = shell.app->strip.tabs;
+    ASSERT_EQ(tabs.size(), 4u);
+    EXPECT_EQ(tabs[0].key.kind, "device");
+    EXPECT_EQ(tabs[0].key.item, "10");
+    EXPECT_EQ(shell.app->strip.active()->key.kind, "tags");
+    EXPECT_EQ(shell.app->active_key->kind, "tags");
+    EXPECT_EQ(shell.app->side_section, halvex::side_section::problems);
+    EXPECT_EQ(shell.app->expanded, (std::set<std::string, std::less<>>{"s:bench", "s:cold", "c:linea", "c:broker"}));
+
+    ShellFixture welcome;
+    welcome.app->start_scene = "welcome";
+    welcome.frame();
+    EXPECT_TRUE(welcome.app->strip.tabs.empty());
+    EXPECT_FALSE(welcome.app->strip.active_tab);
+}
+
+}  // namespace
+}  // namespace halvex_test

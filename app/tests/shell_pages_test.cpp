@@ -217,3 +217,29 @@ TEST(CrashNotice, TheSeenMarkerAndTheNewestUnseenReport) {
 
 }  // namespace
 }  // namespace halvex_test
+
+namespace halvex_test {
+namespace {
+
+TEST(SideSections, TheSettingsTextPicksTheSectionAndAnyOtherTextTheExplorer) {
+    using halvex::frame::side_section_from_text;
+    EXPECT_EQ(side_section_from_text("recordings"), halvex::side_section::recordings);
+    EXPECT_EQ(side_section_from_text("certs"), halvex::side_section::certificates);
+    EXPECT_EQ(side_section_from_text("Recordings"), halvex::side_section::explorer);
+    EXPECT_EQ(side_section_from_text(""), halvex::side_section::explorer);
+    EXPECT_EQ(halvex::frame::side_section_text(halvex::side_section::problems), "problems");
+
+    Settings settings;
+    settings.side = "project";
+    settings.side_visible = false;
+    settings.dark = true;
+    halvex::frame::App app(Registry(), project::Project::sample(), settings, std::nullopt,
+                           halvex::frame::StartOptions{std::nullopt, false});
+    EXPECT_EQ(app.side_section, halvex::side_section::project);
+    EXPECT_FALSE(app.side_visible);
+    EXPECT_FALSE(app.dark);  // the start options' theme wins over the settings
+    EXPECT_EQ(app.decoder_id, "auto");
+}
+
+}  // namespace
+}  // namespace halvex_test

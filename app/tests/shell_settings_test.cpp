@@ -60,12 +60,16 @@ void settle(SettingsWriter& w, const Settings& s, const std::filesystem::path& p
     w.poll(s, p, t);
 }
 
-TEST(SettingsWriter, ABurstOfChangesIsWrittenOnce500msAfterTheLast) {
+// A writer on the fake disk, a path and a start time.
+struct WriterTest : ::testing::Test {
     FakeDisk disk;
-    SettingsWriter w(real_threads(), disk.save());
     const std::filesystem::path path = "/settings.json";
     Settings s;
-    const auto t0 = SettingsWriter::Clock::time_point(10s);
+    const SettingsWriter::Clock::time_point t0 = SettingsWriter::Clock::time_point(10s);
+};
+
+TEST_F(WriterTest, ABurstOfChangesIsWrittenOnce500msAfterTheLast) {
+    SettingsWriter w(real_threads(), disk.save());
     w.changed(t0);
     w.changed(t0 + 200ms);
     w.changed(t0 + 400ms);
@@ -78,13 +82,9 @@ TEST(SettingsWriter, ABurstOfChangesIsWrittenOnce500msAfterTheLast) {
     EXPECT_EQ(disk.count(), 1);  // nothing pending at exit
 }
 
-TEST(SettingsWriter, AChangeDuringARunningWriteIsWrittenByASecondThreadAfterIt) {
-    FakeDisk disk;
+TEST_F(WriterTest, AChangeDuringARunningWriteIsWrittenByASecondThreadAfterIt) {
     disk.hold = true;
     SettingsWriter w(real_threads(), disk.save());
-    const std::filesystem::path path = "/settings.json";
-    Settings s;
-    const auto t0 = SettingsWriter::Clock::time_point(10s);
     w.changed(t0);
     w.poll(s, path, t0 + 500ms);
     ASSERT_TRUE(w.running());
@@ -98,13 +98,9 @@ TEST(SettingsWriter, AChangeDuringARunningWriteIsWrittenByASecondThreadAfterIt) 
     EXPECT_EQ(disk.last.side_width, 420);
 }
 
-TEST(SettingsWriter, AWriterThatCannotStartKeepsTheChangeForExit) {
+TEST_F(WriterTest, AWriterThatCannotStartKeepsTheChangeForExit) {
     LogCapture log;
-    FakeDisk disk;
     SettingsWriter w([](std::function<void()>) { return std::optional<std::thread>(); }, disk.save());
-    const std::filesystem::path path = "/settings.json";
-    Settings s;
-    const auto t0 = SettingsWriter::Clock::time_point(10s);
     w.changed(t0);
     w.poll(s, path, t0 + 600ms);
     EXPECT_TRUE(w.unsaved());
@@ -113,14 +109,10 @@ TEST(SettingsWriter, AWriterThatCannotStartKeepsTheChangeForExit) {
     EXPECT_EQ(disk.count(), 1);
 }
 
-TEST(SettingsWriter, AFailedWriteIsLoggedAndTriedAgainAtExit) {
+TEST_F(WriterTest, AFailedWriteIsLoggedAndTriedAgainAtExit) {
     LogCapture log;
-    FakeDisk disk;
     disk.fail = true;
     SettingsWriter w(real_threads(), disk.save());
-    const std::filesystem::path path = "/settings.json";
-    Settings s;
-    const auto t0 = SettingsWriter::Clock::time_point(10s);
     w.changed(t0);
     w.poll(s, path, t0 + 500ms);
     settle(w, s, path, t0 + 520ms);
@@ -132,11 +124,9 @@ TEST(SettingsWriter, AFailedWriteIsLoggedAndTriedAgainAtExit) {
     EXPECT_FALSE(w.unsaved());
 }
 
-TEST(SettingsWriter, WithoutAPathNothingIsEverWritten) {
-    FakeDisk disk;
+TEST_F(WriterTest, WithoutAPathNothingIsEverWritten) {
     SettingsWriter w(real_threads(), disk.save());
-    Settings s;
-    w.changed(SettingsWriter::Clock::time_point(10s));
+    w.changed(t0);
     EXPECT_EQ(w.poll(s, std::nullopt, SettingsWriter::Clock::time_point(20s)), std::nullopt);
     w.finish(s, std::nullopt);
     EXPECT_EQ(disk.count(), 0);

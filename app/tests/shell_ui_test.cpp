@@ -1,0 +1,173 @@
+// The shell's own widgets driven with the pointer and keys through the headless harness: the side
+// panel's resize edge, the tab strip and the home page.
+#include "frame/app.hpp"
+#include "shell_fixture.hpp"
+
+#include <gtest/gtest.h>
+
+namespace halvex_test {
+namespace {
+
+using ::testing::_;
+using ::testing::Return;
+
+struct Pointer {
+    ShellFixture& shell;
+    void move(ImVec2 p) {
+        shell.harness().move_mouse(p);
+        shell.frame();
+    }
+    void down() {
+        shell.harness().mouse_down();
+        shell.frame();
+    }
+    void up() {
+        shell.harness().mouse_up();
+        shell.frame();
+    }
+    void click(ImVec2 p) {
+        move(p);
+        down();
+        up();
+    }
+};
+
+TEST(SideEdge, DraggingStopsAtTheLimitsAndCommitsOnRelease) {
+    ShellFixture shell;  // 1280 points wide: docked, at most 720 wide
+    Pointer pointer{shell};
+    shell.frame();
+    const float edge = shell.harness().rect("hvx-side-edge").centre().x;
+    EXPECT_EQ(edge, 40 + 300);
+    pointer.move({edge, 300});
+    pointer.down();
+    pointer.move({edge + 30, 300});
+    pointer.move({edge + 60, 300});
+    EXPECT_EQ(shell.app->settings.side_width, 300);  // nothing stored while dragging
+    shell.frame();
+    EXPECT_EQ(shell.harness().rect("hvx-side-edge").centre().x, edge + 60);  // the panel follows
+    pointer.move({edge + 2000, 300});
+    pointer.up();
+    EXPECT_EQ(shell.app->settings.side_width, 720);
+    EXPECT_EQ(shell.app->settings_writer.dirty_since(), shell.mono);
+}
+
+TEST(SideEdge, DoubleClickResetsAndArrowKeysStepBy16) {
+    ShellFixture shell;
+    shell.app->settings.side_width = 500;
+    Pointer pointer{shell};
+    shell.frame();
+    const float edge = shell.harness().rect("hvx-side-edge").centre().x;
+    pointer.click({edge, 300});
+    pointer.click({edge, 300});
+    EXPECT_EQ(shell.app->settings.side_width, 300);
+
+    ASSERT_TRUE(shell.harness().item("hvx-side-edge")->has_focus);
+    shell.harness().press_key(tessel_ui::Key::Right);
+    shell.frame();
+    EXPECT_EQ(shell.app->settings.side_width, 316);
+    shell.harness().press_key(tessel_ui::Key::Left);
+    shell.frame();
+    shell.harness().press_key(tessel_ui::Key::Left);
+    shell.frame();
+    EXPECT_EQ(shell.app->settings.side_width, 284);
+}
+
+TEST(TabStripUi, ClickingSelectsAndTheCloseButtonClosesThatTab) {
+    ShellFixture shell{{{ProtocolKind::Modbus, {summary("a"), summary("b")}}}};
+    ON_CALL(*shell.mocks[0], tab_title(_)).WillByDefault([](const TabKey& k) {
+        return std::optional<TabTitle>(TabTitle{"x", "View " + *k.target, false});
+    });
+    shell.app->open_tab(view_of("a"));
+    shell.app->open_tab(view_of("b"));
+    Pointer pointer{shell};
+    shell.frame();
+    pointer.click(shell.harness().rect("tab-0").centre());
+    EXPECT_EQ(shell.app->strip.active()->key.target, "a");
+
+    pointer.click(shell.harness().rect("tab-x-1").centre());
+    ASSERT_EQ(shell.app->strip.tabs.size(), 1u);
+    EXPECT_EQ(shell.app->strip.tabs[0].key.target, "a");
+}
+
+TEST(HomePageUi, AStartRowQueuesItsActionAndAConnectRowOpensTheConnection) {
+    ShellFixture shell{{{ProtocolKind::Modbus, {summary("bench")}}}};
+    ON_CALL(*shell.mocks[0], default_item(_)).WillByDefault(Return(std::optional<TabKey>(view_of("bench"))));
+    ON_CALL(*shell.mocks[0], tab_title(_)).WillByDefault(Return(std::optional<TabTitle>(TabTitle{"x", "B", false})));
+    Pointer pointer{shell};
+    shell.frame();
+    pointer.click(shell.harness().rect("Decode a frame, chunk or packet").centre());
+    ASSERT_TRUE(shell.app->strip.active());
+    EXPECT_EQ(shell.app->strip.active()->key.kind, "decoder");
+
+    shell.app->queue(halvex::frame::act::CloseAllTabs{});
+    shell.frame();
+    shell.frame();
+    pointer.click(shell.harness().rect("Name of bench").centre());
+    ASSERT_TRUE(shell.app->strip.active());
+    EXPECT_EQ(shell.app->strip.active()->key.target, "bench");
+    EXPECT_TRUE(shell.app->expanded.contains("s:bench"));
+}
+
+}  // namespace
+}  // namespace halvex_test
+
+namespace halvex_test {
+namespace {
+
+TEST(ShortcutsUi, CtrlSReachesAPageWithUnsavedEditsAndIsTakenOtherwise) {
+    ShellFixture shell{{{ProtocolKind::Modbus, {summary("bench")}}}};
+    auto& mb = *shell.mocks[0];
+    bool unsaved = true;
+    ON_CALL(mb, tab_title(_)).WillByDefault([&](const TabKey&) {
+        return std::optional<TabTitle>(TabTitle{"x", "Map", unsaved});
+    });
+    std::vector<bool> page_saw;
+    ON_CALL(mb, show_tab(_, _, _)).WillByDefault([&](PluginCtx&, const TabKey&, tessel_ui::Ui& ui) {
+        page_saw.push_back(ui.ctx().keys().pressed(tessel_ui::Key::S));
+    });
+    hvx_test::TempDir dir;
+    shell.app->project.file_path = dir / "plant.hvx.yaml";  // a save then writes it, without a dialog
+    shell.app->open_tab(view_of("bench"));
+    shell.frame();
+    shell.harness().press_key(tessel_ui::Key::S, tessel_ui::mods::ctrl);
+    shell.frame();
+    unsaved = false;
+    shell.harness().press_key(tessel_ui::Key::S, tessel_ui::mods::ctrl);
+    shell.frame();
+    EXPECT_EQ(page_saw, (std::vector<bool>{false, true, false}));
+    EXPECT_TRUE(std::filesystem::exists(dir / "plant.hvx.yaml"));  // the shell saved the project instead
+}
+
+TEST(SideEdge, ANarrowWindowFloatsThePanelOverTheCentralArea) {
+    ShellFixture wide;
+    wide.frame();
+    EXPECT_EQ(wide.harness().rect("tessel-ui-welcome").min.x, 40 + 300);
+    ShellFixture narrow({}, tessel_ui::testing::HarnessOptions{.display = {900, 700}});
+    narrow.frame();
+    EXPECT_TRUE(narrow.app->narrow);
+    EXPECT_EQ(narrow.harness().rect("tessel-ui-welcome").min.x, 40);  // laid out as if the panel were hidden
+    EXPECT_EQ(narrow.harness().rect("hvx-side-edge").centre().x, 40 + 300);
+}
+
+TEST(DecoderPageUi, EditingALoadedSampleSwitchesThePickerToPastedAndKeepsTheMode) {
+    ShellFixture shell{{{ProtocolKind::Mqtt, {}}}};
+    ON_CALL(*shell.mocks[0], decoder_samples())
+        .WillByDefault(Return(std::vector<DecoderSample>{{"c", "CONNECT", {0x10, 0x0c}}}));
+    ON_CALL(*shell.mocks[0], decoders()).WillByDefault(Return(std::vector<DecoderInfo>{{"mqtt", "MQTT"}}));
+    halvex::frame::App& app = *shell.app;
+    app.decoder_id = "mqtt";
+    app.open_tab(TabKey::make("decoder"));
+    Pointer pointer{shell};
+    shell.frame();
+    ASSERT_EQ(app.decoder_sample, "MQTT: CONNECT");
+    pointer.click(shell.harness().rect("decoder-input").centre());
+    shell.harness().type_text("0");
+    shell.frame();
+    shell.frame();
+    EXPECT_EQ(app.decoder_sample, std::nullopt);
+    EXPECT_NE(app.decoder_input, "10 0C");
+    EXPECT_EQ(app.decoder_id, "mqtt");
+}
+
+}  // namespace
+}  // namespace halvex_test
