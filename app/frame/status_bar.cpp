@@ -1,9 +1,17 @@
-// The status bar: until its own content lands, the bar stays an empty strip in the panel colour.
+// The status bar of the window: the segments of the registry's state, laid out by the widget
+// library's status bar engine, with the clicks queued as actions.
 #include "frame/app.hpp"
 #include "frame/slots.hpp"
+#include "frame/status_segments.hpp"
+#include "frame/status_view.hpp"
 
 namespace halvex::frame {
 
-void status_bar(App& /*app*/, tessel_ui::Ui& /*ui*/) {}
+void status_bar(App& app, tessel_ui::Ui& ui) {
+    const StatusBarModel model = status_bar_model(app.registry, app.strip, app.project.file_name(), app.dark);
+    // The connection and switch-connection menus join here once they are built; until then their
+    // segments open nothing.
+    show_status_bar(ui, model, StatusMenus{}, app.actions);
+}
 
 }  // namespace halvex::frame

@@ -50,7 +50,35 @@ struct Laid {
     float width = 0;
 };
 
-FontId text_font(const StatusItem& item) { return FontId::proportional(item.large ? 12 : 11); }
+FontId text_font(const StatusItem& item) {
+    if (item.mono) return FontId::monospace(12);
+    return FontId::proportional(item.large ? 12 : 11);
+}
+
+// The item's galleys and measured width.
+Laid lay(Fonts& fonts, const theme::Colours& c, const StatusItem& item) {
+    Laid l;
+    std::visit(
+        [&](const auto& kind) {
+            using K = std::decay_t<decltype(kind)>;
+            if constexpr (std::is_same_v<K, Label> || std::is_same_v<K, Button>) {
+                l.text = fonts.layout(TextJob::simple(item.text, text_font(item), c.text_secondary));
+                l.width = l.text->size.x + 14 + (item.icon ? 18.0f : 0.0f) + item.extra;
+            } else if constexpr (std::is_same_v<K, Status>) {
+                l.text = fonts.layout(TextJob::simple(item.text, text_font(item), c.text_secondary));
+                l.width = l.text->size.x + 26 + item.extra;
+            } else if constexpr (std::is_same_v<K, Metric>) {
+                l.text = fonts.layout(TextJob::simple(item.text, metric_font, c.text));
+                if (kind.label) l.label = fonts.layout(TextJob::simple(*kind.label, caption_font, c.text_secondary));
+                l.width = 14 + l.text->size.x + (l.label ? l.label->size.x + 6 : 0.0f) + (kind.swatch ? 14.0f : 0.0f) +
+                          item.extra;
+            } else {
+                l.width = item.extra;
+            }
+        },
+        item.kind);
+    return l;
+}
 
 }  // namespace
 
@@ -83,6 +111,33 @@ std::vector<float> fit_widths(std::span<const float> widths, std::span<const std
     return out;
 }
 
+std::vector<std::optional<Placement>> arrange(std::span<const StatusItem> items, std::span<const float> measured,
+                                              float bar_left, float bar_right, float window_width) {
+    std::vector<std::optional<Placement>> out(items.size());
+    std::vector<std::size_t> kept;
+    std::vector<float> widths;
+    std::vector<std::optional<Shrink>> shrink;
+    std::optional<std::size_t> spacer;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const StatusItem& item = items[i];
+        if (item.min_window_width && *item.min_window_width > window_width) continue;
+        if (!spacer && std::holds_alternative<Spacer>(item.kind)) spacer = widths.size();
+        kept.push_back(i);
+        widths.push_back(i < measured.size() ? measured[i] : 0.0f);
+        shrink.push_back(item.shrink);
+    }
+    const std::vector<float> fitted = fit_widths(widths, shrink, spacer, bar_right - bar_left - 2 * inset, gap);
+    float x = bar_left + inset;
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+        if (x > bar_right) break;
+        out[kept[k]] = Placement{x, fitted[k], fitted[k] + 0.01f < widths[k]};
+        x += fitted[k] + gap;
+    }
+    return out;
+}
+
+float measure(const Ui& ui, const StatusItem& item) { return lay(ui.fonts(), ui.colours(), item).width; }
+
 void item_content(const Painter& painter, const Rect& rect, std::optional<std::pair<std::string_view, Colour>> icon,
                   const Galley& text, Colour text_colour) {
     const float cy = rect.centre().y;
@@ -96,79 +151,61 @@ std::vector<std::optional<Response>> show(Ui& ui, std::span<const StatusItem> it
     const theme::Colours& c = ui.colours();
     Fonts& fonts = ui.fonts();
     const Rect bar = ui.max_rect();
-    const Painter painter = ui.painter();
-    painter.rect_filled(bar, 0, c.surface);
-    painter.hline(bar.min.x, bar.max.x, bar.min.y + 0.5f / ctx.viewport().pixels_per_point, Stroke{1, c.sunken});
+    const Painter bar_painter = ui.painter();
+    bar_painter.rect_filled(bar, 0, c.surface);
+    // On the first whole pixel row of the bar.
+    const float ppp = ctx.viewport().pixels_per_point;
+    bar_painter.hline(bar.min.x, bar.max.x, (std::round((bar.min.y + 0.5f) * ppp - 0.5f) + 0.5f) / ppp,
+                      Stroke{1, c.sunken});
 
     const Rect screen = ctx.screen_rect();
     const float window_width = snap32(screen.max.x) - snap32(screen.min.x);
 
     // Measure what is shown.
-    std::vector<Laid> laid;
+    std::vector<Laid> laid(items.size());
+    std::vector<float> measured(items.size(), 0.0f);
     for (std::size_t i = 0; i < items.size(); ++i) {
         const StatusItem& item = items[i];
         if (item.min_window_width && *item.min_window_width > window_width) continue;
-        Laid l;
-        l.index = i;
-        std::visit(
-            [&](const auto& kind) {
-                using K = std::decay_t<decltype(kind)>;
-                if constexpr (std::is_same_v<K, Label> || std::is_same_v<K, Button>) {
-                    l.text = fonts.layout(TextJob::simple(item.text, text_font(item), c.text_secondary));
-                    l.width = l.text->size.x + 14 + (item.icon ? 18.0f : 0.0f) + item.extra;
-                } else if constexpr (std::is_same_v<K, Status>) {
-                    l.text = fonts.layout(TextJob::simple(item.text, text_font(item), c.text_secondary));
-                    l.width = l.text->size.x + 26 + item.extra;
-                } else if constexpr (std::is_same_v<K, Metric>) {
-                    l.text = fonts.layout(TextJob::simple(item.text, metric_font, c.text));
-                    if (kind.label) l.label = fonts.layout(TextJob::simple(*kind.label, caption_font, c.text_secondary));
-                    l.width = 14 + l.text->size.x + (l.label ? l.label->size.x + 6 : 0.0f) + (kind.swatch ? 14.0f : 0.0f) +
-                              item.extra;
-                }
-            },
-            item.kind);
-        laid.push_back(std::move(l));
+        laid[i] = lay(fonts, c, item);
+        laid[i].index = i;
+        measured[i] = laid[i].width;
     }
+    const std::vector<std::optional<Placement>> placed = arrange(items, measured, bar.min.x, bar.max.x, window_width);
 
-    std::vector<float> widths;
-    std::vector<std::optional<Shrink>> shrink;
-    std::optional<std::size_t> spacer;
-    for (const Laid& l : laid) {
-        if (!spacer && std::holds_alternative<Spacer>(items[l.index].kind)) spacer = widths.size();
-        widths.push_back(l.width);
-        shrink.push_back(items[l.index].shrink);
-    }
-    const std::vector<float> fitted = fit_widths(widths, shrink, spacer, bar.width() - 2 * inset, gap);
-
+    // Segments never paint over the line along the top edge.
+    const Painter painter = bar_painter.with_clip(Rect({bar.min.x, bar.min.y + 1}, bar.max));
     const float cy = bar.centre().y + 0.5f;
-    float x = bar.min.x + inset;
-    for (std::size_t k = 0; k < laid.size(); ++k) {
-        if (x > bar.max.x) break;
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        if (!placed[k]) continue;
         Laid& l = laid[k];
         const StatusItem& item = items[l.index];
-        const float width = fitted[k];
-        const Rect slot({x, cy - 11}, {x + width, cy + 11});
-        x += width + gap;
-        const bool clickable = std::holds_alternative<Button>(item.kind) || std::holds_alternative<Status>(item.kind);
+        const float width = placed[k]->width;
+        const Rect slot({placed[k]->x, cy - 11}, {placed[k]->x + width, cy + 11});
+        const auto* as_metric = std::get_if<Metric>(&item.kind);
+        const bool clickable = std::holds_alternative<Button>(item.kind) || std::holds_alternative<Status>(item.kind) ||
+                               (as_metric && as_metric->clickable);
         const ImGuiID id = item.id ? ui.make_id(*item.id) : Id(ui.make_id("status")).with(std::uint64_t(l.index)).value();
         const Response r = ui.interact(slot, id, clickable ? Sense::Click : Sense::Hover);
         ctx.record(item.id ? *item.id : "status-" + std::to_string(l.index), r);
         results[l.index] = r;
         if (std::holds_alternative<Spacer>(item.kind)) continue;
         if (item.fill) painter.rect_filled(slot, 4, *item.fill);
-        const bool narrowed = l.width - width > 0.01f;
+        const bool narrowed = placed[k]->narrowed;
         const Colour base = item.text_colour.value_or(c.text_secondary);
 
-        if (const auto* metric = std::get_if<Metric>(&item.kind)) {
+        if (const auto* metric = as_metric) {
+            // A value that keeps its room paints inside its own box only.
+            const Painter inner = metric->keep_value ? painter.with_clip(slot) : painter;
             const float swatch = metric->swatch ? 14.0f : 0.0f;
-            if (metric->swatch) painter.rect_filled(Rect::from_min_size({slot.min.x + 7, cy - 4}, {8, 8}), 2,
+            if (metric->swatch) inner.rect_filled(Rect::from_min_size({slot.min.x + 7, cy - 4}, {8, 8}), 2,
                                                     *metric->swatch);
             const float left = slot.min.x + 7 + swatch;
             const Colour value_colour = item.text_colour.value_or(c.text);
             const float label_part = l.label ? l.label->size.x + 6 : 0.0f;
             const float value_room = std::max(width - 14 - swatch - (metric->keep_value ? 0.0f : label_part), 0.0f);
             if (l.text->size.x > value_room) l.text = widgets::one_line(fonts, item.text, metric_font, value_colour, value_room);
-            painter.galley_in({left, cy - l.text->size.y / 2}, *l.text, value_colour);
+            inner.galley_in({left, cy - l.text->size.y / 2}, *l.text, value_colour);
             if (l.label) {
                 const float label_left = left + l.text->size.x + 6;
                 if (metric->keep_value) {
@@ -177,10 +214,10 @@ std::vector<std::optional<Response>> show(Ui& ui, std::span<const StatusItem> it
                         GalleyRef label = l.label;
                         if (label->size.x > room)
                             label = widgets::one_line(fonts, *metric->label, caption_font, c.text_secondary, room);
-                        painter.galley_in({label_left, cy - label->size.y / 2}, *label, c.text_secondary);
+                        inner.galley_in({label_left, cy - label->size.y / 2}, *label, c.text_secondary);
                     }
                 } else {
-                    painter.galley_in({label_left, cy - l.label->size.y / 2}, *l.label, c.text_secondary);
+                    inner.galley_in({label_left, cy - l.label->size.y / 2}, *l.label, c.text_secondary);
                 }
             }
             continue;
@@ -193,7 +230,7 @@ std::vector<std::optional<Response>> show(Ui& ui, std::span<const StatusItem> it
             l.text = widgets::one_line(fonts, item.text, text_font(item), base, room);
         }
         bool lit = false;
-        if (clickable) {
+        if (clickable && !as_metric) {
             lit = r.hovered || popup::is_open(popup::menu_below_id(r));
             if (lit) painter.rect_filled(slot, 4, c.hover);
         }

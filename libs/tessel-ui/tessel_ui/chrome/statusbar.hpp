@@ -40,6 +40,7 @@ struct Metric {                   // a value (the item's text) and a small capti
     std::optional<Colour> swatch;
     std::optional<std::string> label;
     bool keep_value = false;      // narrowing cuts the caption first, then the value
+    bool clickable = false;       // senses clicks (without a highlight), e.g. to open a menu
 };
 struct Spacer {};                 // takes the remaining width
 using Kind = std::variant<Label, Button, Status, Metric, Spacer>;
@@ -61,6 +62,7 @@ struct StatusItem {
     std::optional<Shrink> shrink;
     float extra = 0;                    // added to the measured width
     bool large = false;                 // 12-point text instead of 11
+    bool mono = false;                  // machine text: monospace 12 (before `large`)
 };
 
 // The widths after fitting: items narrowed by ascending priority (each priority's share split by the
@@ -68,6 +70,23 @@ struct StatusItem {
 // spacer takes what is left. `spacing` lies between neighbouring items.
 std::vector<float> fit_widths(std::span<const float> widths, std::span<const std::optional<Shrink>> shrink,
                               std::optional<std::size_t> spacer, float available, float spacing);
+
+// Where a shown item goes along the bar.
+struct Placement {
+    float x = 0;      // left edge
+    float width = 0;  // after fitting
+    bool narrowed = false;  // narrower than measured: its text is cut
+};
+
+// The placement of every item given its measured width: items whose `min_window_width` exceeds
+// `window_width` are left out, the rest fitted (fit_widths) into the bar less 8 points at each end
+// and placed left to right 2 points apart from bar_left + 8. An item that would begin past
+// `bar_right` is not placed, nor any after it. None for every item left out or not placed.
+std::vector<std::optional<Placement>> arrange(std::span<const StatusItem> items, std::span<const float> measured,
+                                              float bar_left, float bar_right, float window_width);
+
+// The measured width of an item (its margins, icon, dot, swatch, caption and `extra` included).
+float measure(const Ui& ui, const StatusItem& item);
 
 // Lays out, paints and interacts with the items in the ui's rectangle (the bar). One result per
 // item; none for items left out or cut off at the right end.

@@ -1,0 +1,52 @@
+// The command palette's entries, built once each time the palette opens: the shell's commands, the
+// plug-ins' actions, the recording and project commands, the notations, the theme switch, the
+// problems, the saved connections, the project's tags and the plug-ins' other groups, each with
+// what choosing it does.
+#pragma once
+
+#include "frame/app_action.hpp"
+#include "model/palette_row.hpp"
+#include "project/project.hpp"
+#include "registry/records.hpp"
+#include "registry/registry.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace halvex::frame {
+
+// A connection's letter tile in place of an entry's glyph.
+struct ConnectionChip {
+    std::uint32_t colour = 0;  // 0xAARRGGBB
+    std::string initials;
+};
+
+struct PaletteInputs {
+    const Registry* registry = nullptr;
+    const project::Project* project = nullptr;
+    std::optional<ConnectionSummary> active;  // the active tab's connection
+    bool recording = false;                    // a recording runs (of whichever connection)
+    bool dark = true;
+};
+
+// Three lists of equal length: entry i is rows[i], shown with chips[i] when it has one, and
+// choosing it does actions[i].
+struct PaletteEntries {
+    std::vector<PaletteRow> rows;
+    std::vector<std::optional<ConnectionChip>> chips;
+    std::vector<AppAction> actions;
+};
+
+PaletteEntries palette_entries(const PaletteInputs& in);
+
+// Every plug-in's attention items with the plug-in's index, most severe first (registry order within
+// one level).
+std::vector<std::pair<std::size_t, ProblemRow>> sorted_problems(const Registry& registry);
+
+// "{text}: {detail}", or the text alone when the detail is empty.
+std::string problem_title(const ProblemRow& problem);
+
+}  // namespace halvex::frame
