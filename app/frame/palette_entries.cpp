@@ -36,13 +36,6 @@ std::string site_name(const project::Project& project, const std::string& site) 
 
 }  // namespace
 
-std::vector<std::pair<std::size_t, ProblemRow>> sorted_problems(const Registry& registry) {
-    std::vector<std::pair<std::size_t, ProblemRow>> out;
-    for (std::size_t i = 0; i < registry.plugins().size(); ++i)
-        for (ProblemRow& row : registry.plugins()[i]->problem_rows()) out.emplace_back(i, std::move(row));
-    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.second.level < b.second.level; });
-    return out;
-}
 
 std::string problem_title(const ProblemRow& problem) {
     if (problem.detail.empty()) return problem.title;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "frame/app_action.hpp"
+#include "frame/problems.hpp"
 #include "model/palette_row.hpp"
 #include "project/project.hpp"
 #include "registry/records.hpp"
@@ -41,10 +42,6 @@ struct PaletteEntries {
 };
 
 PaletteEntries palette_entries(const PaletteInputs& in);
-
-// Every plug-in's attention items with the plug-in's index, most severe first (registry order within
-// one level).
-std::vector<std::pair<std::size_t, ProblemRow>> sorted_problems(const Registry& registry);
 
 // "{text}: {detail}", or the text alone when the detail is empty.
 std::string problem_title(const ProblemRow& problem);

@@ -218,13 +218,6 @@ void side_content(Ui& ui, std::uint8_t section, const SideInput& in, Intents& ou
     }
 }
 
-std::vector<std::pair<std::size_t, ProblemRow>> sorted_problems(const Registry& registry) {
-    std::vector<std::pair<std::size_t, ProblemRow>> out;
-    for (std::size_t i = 0; i < registry.plugins().size(); ++i)
-        for (auto& row : registry.plugins()[i]->problem_rows()) out.emplace_back(i, std::move(row));
-    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.second.level < b.second.level; });
-    return out;
-}
 
 std::vector<std::pair<std::size_t, SectionAction>> place_actions(
     const Registry& registry, std::uint8_t place, std::optional<std::pair<std::size_t, std::string_view>> connection) {

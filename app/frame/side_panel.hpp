@@ -6,6 +6,7 @@
 #pragma once
 
 #include "frame/intent.hpp"
+#include "frame/problems.hpp"
 #include "project/project.hpp"
 #include "registry/plugin_ctx.hpp"
 #include "registry/records.hpp"
@@ -46,10 +47,6 @@ std::string_view section_title(std::uint8_t section);
 
 // Draws the panel's background and right border, then the section's header and body.
 void side_content(tessel_ui::Ui& ui, std::uint8_t section, const SideInput& in, Intents& out);
-
-// Every plug-in's problems, each with its plug-in's index, sorted by severity (stable: equal
-// severities keep registry order and each plug-in's own order).
-std::vector<std::pair<std::size_t, ProblemRow>> sorted_problems(const Registry& registry);
 
 // The header buttons a place offers: with a connection, only its plug-in is asked (with the id);
 // without one, every plug-in in registry order.
