@@ -76,6 +76,29 @@ TEST(HexViewData, HexTextClassesAndFieldLookup) {
     EXPECT_EQ(field_at(HexFieldList{}, 0), std::nullopt);
 }
 
+TEST(HexViewData, BytesColumnTexts) {
+    std::vector<std::uint8_t> bytes(16);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = std::uint8_t(0xA0 + i);
+    struct Case {
+        HexField f;
+        bool table;
+        std::string_view want;
+    };
+    const std::vector<Case> cases = {
+        {field("derived", std::nullopt, 0, 0), false, "derived"},
+        {field("derived", std::nullopt, 0, 0), true, "derived"},
+        {field("group", ByteRange{0, 4}, 0, 0, true), false, ""},
+        {field("group", ByteRange{0, 4}, 0, 0, true), true, ""},
+        {field("twelve", ByteRange{2, 14}, 0, 1), false, "A2 A3 A4 A5 A6 A7 A8 A9 AA AB AC AD"},
+        {field("twelve", ByteRange{2, 14}, 0, 1), true, "A2 A3 A4 A5 A6 A7 A8 A9 AA AB \xE2\x80\xA6"},
+        {field("ten", ByteRange{0, 10}, 0, 1), true, "A0 A1 A2 A3 A4 A5 A6 A7 A8 A9"},
+        {field("past the data", ByteRange{14, 30}, 0, 1), false, "AE AF"},
+        {field("past the data", ByteRange{14, 30}, 0, 1), true, "AE AF \xE2\x80\xA6"},
+        {field("inverted", ByteRange{9, 3}, 0, 1), true, ""},
+    };
+    for (const Case& t : cases) EXPECT_EQ(bytes_column_text(bytes, t.f, t.table), t.want) << t.f.name << " " << t.table;
+}
+
 TEST(HexViewData, GetPastTheEndStops) {
     const HexFieldList fields = frame_fields();
     EXPECT_DEATH((void)fields.get(fields.len()), "field 11 of a list of 11");
@@ -336,6 +359,28 @@ TEST_F(LinkedFrames, HoveringARowShadesItsBytesAndHoveringAByteTintsItsRow) {
     EXPECT_NEAR(shaded->min.x, x_at(4), 0.5);
     EXPECT_NEAR(shaded->max.x, x_at(6, 2), 0.5);
 
+    // With "Length" (2..4) selected inside the hovered "Topic" (2..7): the selected bytes shade at
+    // 0.28 in `text`, the rest of the field at 0.14 in its class colour.
+    view.selected_field = 5;
+    h.move_mouse(table_row(4).centre());
+    frame();
+    frame();
+    frame();
+    const auto strong = painted_in_row(c.accent.multiply(0.28f));
+    const auto weak = painted_in_row(hover);
+    ASSERT_TRUE(strong && weak);
+    EXPECT_NEAR(strong->min.x, x_at(2), 0.5);
+    EXPECT_NEAR(strong->max.x, x_at(3, 2), 0.5);
+    EXPECT_NEAR(weak->min.x, x_at(3, 2), 0.5);  // from the gap, the weaker of its two sides
+    EXPECT_NEAR(weak->max.x, x_at(6, 2), 0.5);
+    const auto in_text = painted_in_row(c.text);
+    ASSERT_TRUE(in_text);
+    EXPECT_LE(in_text->max.x, x_at(3, 2) + 0.5f);
+    const auto in_class = painted_in_row(c.code_number);
+    ASSERT_TRUE(in_class);
+    EXPECT_NEAR(in_class->min.x, x_at(4), 1.5);
+    view.selected_field.reset();
+
     // The pointer on byte 0 ("Packet Type"): the hex half, and the row tinted in the same frame.
     h.move_mouse({x_at(0, 1), 10});
     frame();
@@ -390,9 +435,14 @@ TEST_F(LinkedFrames, CompactListTintsAndReportsRows) {
     EXPECT_NEAR(tint->min.y, 48 + 6 * 22, 0.5);
     EXPECT_NEAR(tint->max.y, 48 + 7 * 22, 0.5);
     EXPECT_TRUE(widget_test::painted(h, c.selection_soft));
-    // "derived" in text_muted for the field without a range.
-    const auto derived = widget_test::vertices(h, c.text_muted);
-    EXPECT_FALSE(derived.empty());
+    // The bytes column (x 12 up to the name column): "derived" in text_muted on the row of the
+    // field without a range, nothing on a group's row, the class colour on the others.
+    const float bytes_right = 12 + 8 * cw;  // "61 2F 62", the widest bytes text
+    const auto bytes_cell = [&](std::size_t row) { return Rect({11, 48 + 22 * float(row)}, {bytes_right + 1, 48 + 22 * float(row + 1)}); };
+    EXPECT_FALSE(widget_test::vertices_in(h, c.text_muted, bytes_cell(10)).empty());
+    for (Colour any : {c.text_muted, c.text_secondary, c.code_function}) EXPECT_TRUE(widget_test::vertices_in(h, any, bytes_cell(0)).empty());
+    EXPECT_FALSE(widget_test::vertices_in(h, c.code_function, bytes_cell(1)).empty());
+    EXPECT_TRUE(widget_test::vertices_in(h, c.text_muted, bytes_cell(1)).empty());
 
     // A click on the third row reports it.
     h.click({300, 48 + 3 * 22 + 11}, [&](Ui& ui) {
@@ -402,6 +452,32 @@ TEST_F(LinkedFrames, CompactListTintsAndReportsRows) {
     });
     EXPECT_EQ(list_out.clicked, Index(3));
     EXPECT_EQ(link(), (LinkState{3, std::nullopt}));
+}
+
+TEST_F(LinkedFrames, TableHeightFollowsTheRowsWithinMaxHeight) {
+    float used = 0;
+    const auto measure = [&] {
+        h.frame([&](Ui& ui) {
+            ui.set_spacing({0, 0});
+            const float top = ui.cursor().y;
+            list_out = field_list(ui, list);
+            used = ui.cursor().y - top;
+        });
+    };
+    measure();
+    EXPECT_EQ(used, 11 * 24 + 30);  // every row and the header
+    list.max_height = 120;
+    measure();
+    EXPECT_EQ(used, 120);
+    // Few rows keep 78 points, and a smaller limit is taken as it stands even without fields.
+    const HexFieldList none;
+    list.fields = &none;
+    list.max_height = 400;
+    measure();
+    EXPECT_EQ(used, 78);
+    list.max_height = 50;
+    measure();
+    EXPECT_EQ(used, 50);
 }
 
 }  // namespace

@@ -668,7 +668,7 @@ void hex_view_sheet(Context& ctx) {
     const Id id = Id::global("look-hex");
     // As if the pointer rested on the table's "Topic Name" row.
     ctx.memory().put(hx::link_id(id), hx::LinkState{5, std::nullopt});
-    root.child(Rect({16, hex_sheet_top + 28}, {372, hex_sheet_top + 300}), [&](Ui& ui) {
+    root.child(Rect({16, hex_sheet_top + 28}, {372, hex_sheet_top + 236}), [&](Ui& ui) {
         ui.set_spacing({8, 6});
         hx::show(ui, {.id = id, .bytes = bytes, .classes = std::nullopt, .fields = &fields, .selection = std::nullopt,
                       .selected_field = 9, .compact = false, .max_height = 90, .scroll_to_selection = false,
@@ -677,11 +677,11 @@ void hex_view_sheet(Context& ctx) {
         hx::show(ui, {.id = Id::global("look-hex-compact"), .bytes = bytes, .classes = std::nullopt, .fields = &fields,
                       .selection = hx::ByteRange{14, 16}, .selected_field = std::nullopt, .compact = true});
     });
-    root.child(Rect({388, hex_sheet_top + 28}, {sheet_width - 16, hex_sheet_top + 300}), [&](Ui& ui) {
+    root.child(Rect({388, hex_sheet_top + 28}, {sheet_width - 16, hex_sheet_top + 236}), [&](Ui& ui) {
         hx::field_list(ui, {.id = id, .bytes = bytes, .fields = &fields, .selected = 9, .scroll_to = std::nullopt,
-                            .max_height = 264, .compact = false, .link = true});
+                            .max_height = 204, .compact = false, .link = true});
     });
-    root.child(Rect({16, hex_sheet_top + 304}, {sheet_width - 16, hex_sheet_top + hex_sheet_height - 4}), [&](Ui& ui) {
+    root.child(Rect({16, hex_sheet_top + 240}, {sheet_width - 16, hex_sheet_top + hex_sheet_height - 4}), [&](Ui& ui) {
         hx::field_list(ui, {.id = Id::global("look-hex-compact"), .bytes = bytes, .fields = &fields, .selected = 6,
                             .scroll_to = std::nullopt, .max_height = std::nullopt, .compact = true});
     });

@@ -125,6 +125,10 @@ std::vector<std::uint8_t> colour_classes(std::size_t len, const FieldSource& fie
 // Each byte as two upper-case hex digits, separated by single spaces.
 std::string hex_text(std::span<const std::uint8_t> bytes);
 
+// The field list's bytes column: "derived" for a field without a range, nothing for a group, else
+// the field's bytes (cut to the data) in hex; the table shows the first ten and then " …".
+std::string bytes_column_text(std::span<const std::uint8_t> bytes, const HexField& field, bool table);
+
 // The field whose range holds `offset` with the greatest depth (the last one among equals).
 std::optional<std::size_t> field_at(const FieldSource& fields, std::size_t offset);
 

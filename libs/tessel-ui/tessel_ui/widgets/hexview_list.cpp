@@ -41,27 +41,6 @@ void one_line_cut(TextJob& job, float width) {
     job.wrap.overflow_character = "…";
 }
 
-std::span<const std::uint8_t> field_bytes(std::span<const std::uint8_t> bytes, const ByteRange& range) {
-    const ByteRange r = range.clamped(bytes.size());
-    return bytes.subspan(r.start, r.end - r.start);
-}
-
-// The compact list's bytes column text: "derived" without a range, nothing for a group.
-std::string compact_bytes_text(std::span<const std::uint8_t> bytes, const HexField& f) {
-    if (!f.range) return "derived";
-    if (f.group) return {};
-    return hex_text(field_bytes(bytes, *f.range));
-}
-
-std::string table_bytes_text(std::span<const std::uint8_t> bytes, const HexField& f) {
-    if (!f.range) return "derived";
-    if (f.group) return {};
-    const std::span<const std::uint8_t> all = field_bytes(bytes, *f.range);
-    std::string out = hex_text(all.first(std::min(all.size(), table_bytes_shown)));
-    if (f.range->end - std::min(f.range->start, f.range->end) > table_bytes_shown) out += " …";
-    return out;
-}
-
 Colour compact_value_colour(const theme::Colours& c, const HexField& f) {
     switch (f.value_tone) {
     case 1: return c.text_secondary;
@@ -83,7 +62,7 @@ Colour table_value_colour(const theme::Colours& c, const HexField& f) {
 TextJob compact_bytes_job(const theme::Colours& c, std::span<const std::uint8_t> bytes, const HexField& f) {
     TextFormat format = TextFormat::simple(FontId::monospace(12), f.range ? class_colour(c, f.colour_class) : c.text_muted);
     if (f.colour_class == 7) format.underline = Stroke{1, c.field_border};
-    return TextJob::single(compact_bytes_text(bytes, f), format);
+    return TextJob::single(bytes_column_text(bytes, f, false), format);
 }
 
 TextJob compact_value_job(const theme::Colours& c, const HexField& f, float width) {
@@ -178,7 +157,8 @@ FieldListOutput table(Ui& ui, const FieldList& list, const LinkState& link) {
                     rich_grid::cell_text(cell, fonts, f.value, FontId::monospace(12.5f), table_value_colour(c, f));
                     break;
                 default:
-                    rich_grid::cell_text(cell, fonts, table_bytes_text(list.bytes, f), FontId::monospace(11), c.text_muted);
+                    rich_grid::cell_text(cell, fonts, bytes_column_text(list.bytes, f, true), FontId::monospace(11),
+                                         c.text_muted);
                     break;
                 }
             });
@@ -196,6 +176,17 @@ FieldListOutput table(Ui& ui, const FieldList& list, const LinkState& link) {
 }
 
 }  // namespace
+
+std::string bytes_column_text(std::span<const std::uint8_t> bytes, const HexField& f, bool table) {
+    if (!f.range) return "derived";
+    if (f.group) return {};
+    const ByteRange r = f.range->clamped(bytes.size());
+    const std::span<const std::uint8_t> all = bytes.subspan(r.start, r.end - r.start);
+    if (!table) return hex_text(all);
+    std::string out = hex_text(all.first(std::min(all.size(), table_bytes_shown)));
+    if (f.range->end - std::min(f.range->start, f.range->end) > table_bytes_shown) out += " …";
+    return out;
+}
 
 FieldListOutput field_list(Ui& ui, const FieldList& list) {
     if (!list.fields) return {};
