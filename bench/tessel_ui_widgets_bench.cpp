@@ -6,7 +6,6 @@
 #include <tessel_ui_testing/harness.hpp>
 
 #include <benchmark/benchmark.h>
-#include <imgui.h>
 
 #include <cmath>
 #include <vector>
@@ -44,9 +43,6 @@ void timeline_100k(benchmark::State& state) {
                           .at = i * 1000, .tooltip = "event", .id = i, .lane = std::size_t(i % 6),
                           .style = tl::MarkStyle(i % 10)});
     }
-    // The application's OpenGL 3.3 renderer draws meshes past 65,536 vertices; the headless
-    // harness has no renderer, so it says so itself here.
-    ImGui::GetIO().BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
     h.move_mouse({640, 40});
     for (auto _ : state)
         h.frame([&](Ui& ui) {

@@ -8,6 +8,21 @@
 
 namespace hvx_core::utf8 {
 
+// One step through UTF-8: the scalar value at a byte offset and the bytes it takes. A byte that
+// does not start a well-formed sequence is a step of one byte of its own, with `valid` false and
+// that byte as `value`.
+struct Scalar {
+    char32_t value = 0;
+    std::size_t length = 1;
+    bool valid = false;
+};
+
+// The step at byte `at`, which must be below text.size().
+Scalar scalar_at(std::string_view text, std::size_t at);
+
+// Appends the UTF-8 form of the scalar value `c` to `out`.
+void append(std::string& out, char32_t c);
+
 // True when `text` is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
 bool valid(std::string_view text);
 

@@ -53,3 +53,45 @@ TEST(Utf8Lossy, ReplacesEachMaximalIllFormedPartOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Utf8Steps, DecodeWellFormedScalarsAndStepOverBadBytesOneByOne) {
+    struct Case {
+        std::string text;
+        std::size_t at;
+        hvx_core::utf8::Scalar want;
+    };
+    const Case cases[] = {
+        {"a", 0, {U'a', 1, true}},
+        {"x\xC3\xA9", 1, {U'\u00E9', 2, true}},
+        {"\xE2\x82\xAC", 0, {U'\u20AC', 3, true}},
+        {"\xF0\x9F\x98\x80", 0, {U'\U0001F600', 4, true}},
+        {"\xE2\x82", 0, {0xE2, 1, false}},          // cut short
+        {"\xC0\xAF", 0, {0xC0, 1, false}},          // overlong
+        {"\xED\xA0\x80", 0, {0xED, 1, false}},      // a surrogate
+        {"\xF4\x90\x80\x80", 0, {0xF4, 1, false}},  // past U+10FFFF
+        {"\x80", 0, {0x80, 1, false}},
+        {"\xC3z", 0, {0xC3, 1, false}},
+    };
+    for (const Case& t : cases) {
+        const hvx_core::utf8::Scalar got = hvx_core::utf8::scalar_at(t.text, t.at);
+        EXPECT_EQ(got.value, t.want.value) << t.text;
+        EXPECT_EQ(got.length, t.want.length) << t.text;
+        EXPECT_EQ(got.valid, t.want.valid) << t.text;
+    }
+}
+
+TEST(Utf8Append, WritesEachScalarBackAsItWasRead) {
+    const std::string text = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\x7F\xDF\xBF\xEF\xBF\xBF";
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const hvx_core::utf8::Scalar s = hvx_core::utf8::scalar_at(text, i);
+        ASSERT_TRUE(s.valid) << i;
+        hvx_core::utf8::append(out, s.value);
+        i += s.length;
+    }
+    EXPECT_EQ(out, text);
+}
+
+}  // namespace

@@ -4,22 +4,6 @@
 
 namespace mb_core::text {
 
-Scalar next_scalar(std::string_view s) {
-    if (s.empty()) return {};
-    const auto c = static_cast<unsigned char>(s[0]);
-    const std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    if (len == 0 || len > s.size()) return {c, 1, false};
-    char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1Fu) : len == 3 ? (c & 0x0Fu) : (c & 0x07u);
-    for (std::size_t k = 1; k < len; ++k) {
-        const auto cc = static_cast<unsigned char>(s[k]);
-        if ((cc & 0xC0) != 0x80) return {c, 1, false};
-        cp = cp << 6 | (cc & 0x3Fu);
-    }
-    static constexpr char32_t min_for_len[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < min_for_len[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {c, 1, false};
-    return {cp, len, true};
-}
-
 bool is_white_space(char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)) != 0; }
 
 namespace {

@@ -2,6 +2,8 @@
 
 #include <tessel_ui/fonts.hpp>
 
+#include <hvx_core/utf8.hpp>
+
 #include <algorithm>
 #include <cmath>
 
@@ -25,55 +27,9 @@ constexpr char32_t replacement = 0xFFFD;
 // Decodes one scalar value at `i` and moves past it. A byte that does not start a well-formed
 // sequence is one U+FFFD, so no input makes the decoder read past the end or stop.
 char32_t next_scalar(std::string_view s, std::size_t& i) {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    if (b0 < 0x80) {
-        ++i;
-        return b0;
-    }
-    int len = 0;
-    char32_t c = 0, min = 0;
-    if ((b0 & 0xE0) == 0xC0) len = 2, c = b0 & 0x1F, min = 0x80;
-    else if ((b0 & 0xF0) == 0xE0) len = 3, c = b0 & 0x0F, min = 0x800;
-    else if ((b0 & 0xF8) == 0xF0) len = 4, c = b0 & 0x07, min = 0x10000;
-    else {
-        ++i;
-        return replacement;
-    }
-    if (i + std::size_t(len) > s.size()) {
-        ++i;
-        return replacement;
-    }
-    for (int k = 1; k < len; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + std::size_t(k)]);
-        if ((b & 0xC0) != 0x80) {
-            ++i;
-            return replacement;
-        }
-        c = (c << 6) | (b & 0x3F);
-    }
-    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-        ++i;
-        return replacement;
-    }
-    i += std::size_t(len);
-    return c;
-}
-
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) out.push_back(char(c));
-    else if (c < 0x800) {
-        out.push_back(char(0xC0 | (c >> 6)));
-        out.push_back(char(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(char(0xE0 | (c >> 12)));
-        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(char(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(char(0xF0 | (c >> 18)));
-        out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(char(0x80 | (c & 0x3F)));
-    }
+    const hvx_core::utf8::Scalar step = hvx_core::utf8::scalar_at(s, i);
+    i += step.length;
+    return step.valid ? step.value : replacement;
 }
 
 FontId glyph_font(const TextFormat& format) {
@@ -280,7 +236,7 @@ Galley layout(Fonts& fonts, const TextJob& job) {
                 ++row.run_count;
             }
             if (g.code_point != 0) {
-                if (made || g.code_point == replacement) append_utf8(galley.text, g.code_point);
+                if (made || g.code_point == replacement) hvx_core::utf8::append(galley.text, g.code_point);
                 else galley.text.append(job.text, g.begin, g.end - g.begin);
             }
             run->end = std::uint32_t(galley.text.size());
