@@ -168,6 +168,12 @@ TEST_F(SimEngine, StartFailuresAreTheConnectionsState) {
     const std::string open = failure("open");
     EXPECT_EQ(open.rfind("simulator: ", 0), 0u) << open;
     EXPECT_NE(open.find("not a loopback address"), std::string::npos) << open;
+    // Once the user confirms, it listens there.
+    send(Command::StartSimulator{"open", true});
+    const auto confirmed = serving("open");
+    ASSERT_TRUE(confirmed && confirmed->tcp_address);
+    EXPECT_EQ(confirmed->tcp_address->rfind("0.0.0.0:", 0), 0u);
+    send(Command::Stop{"open"});
 
     const std::uint16_t port = hvx_test::free_tcp_port();
     const std::string bind = "127.0.0.1:" + std::to_string(port);
