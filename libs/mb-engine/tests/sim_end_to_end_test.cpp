@@ -1,39 +1,11 @@
 // The engine polling its own bench simulator, as the two example connections do: a simulator
 // connection serving the cold-room map, and a Modbus TCP connection (then a Modbus RTU connection
 // on the simulator's pseudo-terminal) reading and writing it.
-#include "sim_fixture.hpp"
-
-#include <mb_engine/engine.hpp>
-
-#include <mb_core/examples.hpp>
-
-#include <hvx_test/support.hpp>
-
-#include <gtest/gtest.h>
+#include "sim_engine_fixture.hpp"
 
 namespace {
 
 using namespace sim_test;
-using mb_engine::conn::ConnState;
-using mb_engine::engine::Command;
-using mb_engine::shared::EngineState;
-
-constexpr const char* map_file = "cold-room-controller.mbmap.json";
-
-mb_engine::ConnectionProfile simulator(std::string bind) {
-    mb_engine::ConnectionProfile p;
-    p.id = "simulator";
-    p.name = "Simulator";
-    mb_engine::SimulatorTransport t;
-    t.map_file = map_file;
-    t.unit = 10;
-    t.tcp_bind = std::move(bind);
-    t.rtu = true;
-    t.line = mb_core::LineSettings{57600, 8, mb_core::Parity::None, 1};
-    p.transport.value = t;
-    p.devices.push_back(mb_engine::DeviceProfile{"Simulated cold room", map_file, std::nullopt, true, 10});
-    return p;
-}
 
 mb_engine::ConnectionProfile client(std::string id, mb_engine::TransportProfile transport) {
     mb_engine::ConnectionProfile p;
@@ -41,39 +13,12 @@ mb_engine::ConnectionProfile client(std::string id, mb_engine::TransportProfile 
     p.name = "Cold room controller";
     p.transport = std::move(transport);
     p.interval_ms = 50;
-    p.devices.push_back(mb_engine::DeviceProfile{"Cold room controller", map_file, std::nullopt, true, 10});
+    p.devices.push_back(mb_engine::DeviceProfile{"Cold room controller", cold_room_file, std::nullopt, true, 10});
     return p;
 }
 
-class SimEndToEnd : public testing::Test {
+class SimEndToEnd : public SimEngine {
 protected:
-    void SetUp() override {
-        auto json = mb_core::examples::cold_room_map().to_json();
-        ASSERT_TRUE(json);
-        hvx_test::write_text(maps_ / map_file, *json);
-        mb_engine::engine::StartInputs inputs;
-        inputs.maps_folder = maps_.path();
-        auto started = mb_engine::engine::EngineHandle::start(std::move(inputs));
-        ASSERT_TRUE(started) << started.error();
-        engine_.emplace(std::move(*started));
-    }
-    template <class C>
-    void send(C c) {
-        ASSERT_TRUE(engine_->send(Command{std::move(c)}));
-    }
-    bool until(const std::function<bool(const EngineState&)>& done) {
-        return eventually([&] { return engine_->shared()->read(done); }, 10000ms);
-    }
-    ConnState::Serving serving() {
-        ConnState::Serving out;
-        until([&](const EngineState& s) {
-            const auto* c = s.connection("simulator");
-            const auto* v = c ? std::get_if<ConnState::Serving>(&c->state.value) : nullptr;
-            if (v) out = *v;
-            return v != nullptr;
-        });
-        return out;
-    }
     // The client's unit reads the simulator's words: temp_aux's sentinel and the preset of
     // defrost_max_time, and the simulator's log shows the polls it served.
     void expect_polled(const std::string& id) {
@@ -90,17 +35,14 @@ protected:
             return c && !c->frames.empty();
         }));
     }
-
-    hvx_test::TempDir maps_;
-    std::optional<mb_engine::engine::EngineHandle> engine_;
 };
 
 TEST_F(SimEndToEnd, TheEnginePollsAndWritesItsOwnSimulator) {
     const std::uint16_t port = hvx_test::free_tcp_port();
-    send(Command::Add{simulator("127.0.0.1:" + std::to_string(port))});
+    send(Command::Add{simulator_profile("simulator", cold_room_file, "127.0.0.1:" + std::to_string(port), true)});
     send(Command::Start{"simulator"});
-    const auto s = serving();
-    ASSERT_TRUE(s.tcp_address && s.serial_path);
+    const auto s = serving("simulator");
+    ASSERT_TRUE(s && s->tcp_address && s->serial_path);
 
     mb_engine::TcpTransport tcp;
     tcp.host = "127.0.0.1";
@@ -110,7 +52,7 @@ TEST_F(SimEndToEnd, TheEnginePollsAndWritesItsOwnSimulator) {
     expect_polled("tcp");
 
     mb_engine::RtuTransport rtu;
-    rtu.path = *s.serial_path;
+    rtu.path = *s->serial_path;
     rtu.line = mb_core::LineSettings{57600, 8, mb_core::Parity::None, 1};
     send(Command::Upsert{client("rtu", mb_engine::TransportProfile{rtu})});
     send(Command::Start{"rtu"});
