@@ -69,6 +69,31 @@ TEST_F(SimEngine, ServedRequestsAndRegistersReachTheSharedState) {
     EXPECT_EQ(engine_->shared()->read([](const EngineState& st) { return st.version; }), version + 1);
 }
 
+TEST_F(SimEngine, ARebuildStopsTheRunningSimulatorAndFreesItsPort) {
+    const std::string bind = "127.0.0.1:" + std::to_string(hvx_test::free_tcp_port());
+    send(Command::Add{simulator_profile("sim", cold_room_file, bind, false)});
+    send(Command::Start{"sim"});
+    ASSERT_TRUE(serving("sim"));
+    TcpClient client(port_of(bind));
+    ASSERT_TRUE(client.connected());
+    // Starting a running simulator does nothing: the client keeps its connection.
+    send(Command::Start{"sim"});
+    client.send(mbap(1, 10, Request{Request::ReadHoldingRegisters{0, 1}}));
+    EXPECT_EQ(client.read(11).size(), 11u);
+
+    // The edited connection starts disconnected; the old listener and its clients are gone.
+    send(Command::Add{simulator_profile("sim", cold_room_file, bind, false)});
+    EXPECT_TRUE(client.closed_by_peer());
+    ASSERT_TRUE(until([](const EngineState& st) {
+        const auto* c = st.connection("sim");
+        return c && std::holds_alternative<ConnState::Disconnected>(c->state.value) && st.simulators.empty();
+    }));
+    send(Command::Start{"sim"});
+    const auto again = serving("sim");
+    ASSERT_TRUE(again && again->tcp_address);
+    EXPECT_EQ(*again->tcp_address, bind);
+}
+
 TEST_F(SimEngine, StartFailuresAreTheConnectionsState) {
     send(Command::Add{simulator_profile("missing", "nope.mbmap.json", "127.0.0.1:0", false)});
     send(Command::Start{"missing"});
