@@ -26,8 +26,9 @@ protected:
             const auto* c = s.connection(id);
             if (!c || c->units.empty()) return false;
             const auto& u = c->units[0];
-            return u.readings.size() == 18 && u.readings[2] && u.readings[2]->words == std::vector<std::uint16_t>{0x7FFF} &&
-                   u.readings[9] && u.readings[9]->words == std::vector<std::uint16_t>{30} &&
+            using Words = std::vector<std::uint16_t>;
+            return u.readings.size() == 18 && u.readings[2] && u.readings[2]->words == Words{0x7FFF} &&
+                   u.readings[9] && u.readings[9]->words == Words{30} &&
                    std::holds_alternative<mb_engine::model::UnitStatus::Answering>(u.status.value);
         }));
         EXPECT_TRUE(until([&](const EngineState& s) {

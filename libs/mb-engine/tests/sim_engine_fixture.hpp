@@ -20,7 +20,8 @@ namespace sim_test {
 
 inline constexpr const char* cold_room_file = "cold.mbmap.json";
 
-inline mb_engine::ConnectionProfile simulator_profile(std::string id, std::string map_file, std::string bind, bool rtu) {
+inline mb_engine::ConnectionProfile simulator_profile(std::string id, std::string map_file, std::string bind,
+                                                     bool rtu) {
     mb_engine::ConnectionProfile p;
     p.id = std::move(id);
     p.name = "Simulator";
