@@ -72,7 +72,9 @@ struct Command {
     struct SetMapsFolder { std::filesystem::path folder; };
     struct StartScan { scanner::ScanSettings request; std::string id; };
     struct StopScan {};
-    struct StartSimulator { std::string id; };
+    // `remote_bind_confirmed`: the user agreed to listen on an address other than loopback (an
+    // unauthenticated, writable Modbus server on the network); without it such a bind is refused.
+    struct StartSimulator { std::string id; bool remote_bind_confirmed = false; };
     struct StopSimulator { std::string id; };
     struct SimSetValue { std::uint64_t register_index = 0; double value = 0; std::string id; };
     struct SimSetGenerator { std::uint64_t register_index = 0; sim::device::Generator generator; std::string id; };

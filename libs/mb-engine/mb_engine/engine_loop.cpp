@@ -309,7 +309,7 @@ struct Dispatch {
         });
         if (owner) e.send_to(*owner, ConnCommand{ConnCommand::StopScan{}});
     }
-    void operator()(Command::StartSimulator& c) const { e.start_simulator(c.id); }
+    void operator()(Command::StartSimulator& c) const { e.start_simulator(c.id, c.remote_bind_confirmed); }
     void operator()(Command::StopSimulator& c) const { e.stop_simulator(c.id); }
     void operator()(Command::SimSetValue& c) const { e.sim_set_value(c.id, c.register_index, c.value); }
     void operator()(Command::SimSetGenerator& c) const { e.sim_set_generator(c.id, c.register_index, c.generator); }

@@ -61,7 +61,8 @@ public:
     void open_connection(ConnectionProfile profile, bool start);
     void reload_map(const std::string& file);
     // The bench simulator of a simulator connection.
-    void start_simulator(const std::string& id);
+    // Listening elsewhere than on loopback needs `remote_bind_confirmed`.
+    void start_simulator(const std::string& id, bool remote_bind_confirmed = false);
     void stop_simulator(const std::string& id);
     void sim_set_value(const std::string& id, std::uint64_t index, double value);
     void sim_set_generator(const std::string& id, std::uint64_t index, sim::device::Generator generator);

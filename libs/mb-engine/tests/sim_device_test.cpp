@@ -154,6 +154,13 @@ TEST(SimDevice, ClockRegistersShowTheDeviceClock) {
     d.clock_offset.seconds = INT64_MAX;
     d.refresh_clock();
     EXPECT_EQ(d.values[0], 26);
+    // A minute that its register cannot hold (30 is raw 300000) leaves value and word as they were.
+    auto minute = holding(0, "rtc_minute");
+    minute.group = "clock";
+    minute.scale = mb_core::Scale::mul(0.0001);
+    auto fine = build(make_map({minute}), local_time(2026, 3, 31, 12, 30));
+    EXPECT_EQ(fine.values[0], 0);
+    EXPECT_EQ(fine.bank(RegisterKind::Holding).words[0], 0);
 }
 
 TEST(SimDevice, SentinelStartIsHeldUntilSomethingSetsIt) {

@@ -1,90 +1,15 @@
 // Simulator connections through the engine's public handle: starting and stopping the bench
 // simulator, start failures, the page's edits, and the publisher carrying served frames, register
 // words and the status into the shared state.
-#include "sim_fixture.hpp"
-
-#include <mb_engine/engine.hpp>
-
-#include <mb_core/examples.hpp>
-
-#include <hvx_test/support.hpp>
-
-#include <gtest/gtest.h>
+#include "sim_engine_fixture.hpp"
 
 namespace {
 
 using namespace sim_test;
 using mb_core::pdu::Request;
-using mb_engine::conn::ConnState;
-using mb_engine::engine::Command;
-using mb_engine::shared::EngineState;
-
-mb_engine::ConnectionProfile simulator_profile(std::string id, std::string map_file, std::string bind, bool rtu) {
-    mb_engine::ConnectionProfile p;
-    p.id = std::move(id);
-    p.name = "Simulator";
-    mb_engine::SimulatorTransport t;
-    t.map_file = map_file;
-    t.unit = 10;
-    t.tcp_bind = std::move(bind);
-    t.rtu = rtu;
-    t.line = mb_core::LineSettings{57600, 8, mb_core::Parity::None, 1};
-    p.transport.value = t;
-    p.devices.push_back(mb_engine::DeviceProfile{"Simulated cold room", map_file, std::nullopt, true, 10});
-    return p;
-}
-
-class SimEngine : public testing::Test {
-protected:
-    void SetUp() override {
-        auto json = mb_core::examples::cold_room_map().to_json();
-        ASSERT_TRUE(json);
-        hvx_test::write_text(maps_ / "cold.mbmap.json", *json);
-        mb_engine::engine::StartInputs inputs;
-        inputs.maps_folder = maps_.path();
-        auto started = mb_engine::engine::EngineHandle::start(std::move(inputs));
-        ASSERT_TRUE(started) << started.error();
-        engine_.emplace(std::move(*started));
-    }
-
-    template <class C>
-    void send(C c) {
-        ASSERT_TRUE(engine_->send(Command{std::move(c)}));
-    }
-    bool until(const std::function<bool(const EngineState&)>& done) {
-        return eventually([&] { return engine_->shared()->read(done); });
-    }
-    std::optional<ConnState> state(const std::string& id) {
-        return engine_->shared()->read([&](const EngineState& s) -> std::optional<ConnState> {
-            const auto* c = s.connection(id);
-            return c ? std::optional(c->state) : std::nullopt;
-        });
-    }
-    std::optional<ConnState::Serving> serving(const std::string& id) {
-        std::optional<ConnState::Serving> out;
-        until([&](const EngineState& s) {
-            const auto* c = s.connection(id);
-            if (const auto* v = c ? std::get_if<ConnState::Serving>(&c->state.value) : nullptr) out = *v;
-            return out.has_value();
-        });
-        return out;
-    }
-    std::string failure(const std::string& id) {
-        std::string text;
-        until([&](const EngineState& s) {
-            const auto* c = s.connection(id);
-            if (const auto* f = c ? std::get_if<ConnState::Failed>(&c->state.value) : nullptr) text = f->message;
-            return !text.empty();
-        });
-        return text;
-    }
-
-    hvx_test::TempDir maps_;
-    std::optional<mb_engine::engine::EngineHandle> engine_;
-};
 
 TEST_F(SimEngine, ServedRequestsAndRegistersReachTheSharedState) {
-    send(Command::Add{simulator_profile("sim", "cold.mbmap.json", "127.0.0.1:0", true)});
+    send(Command::Add{simulator_profile("sim", cold_room_file, "127.0.0.1:0", true)});
     send(Command::Start{"sim"});
     const auto s = serving("sim");
     ASSERT_TRUE(s);
@@ -139,9 +64,34 @@ TEST_F(SimEngine, ServedRequestsAndRegistersReachTheSharedState) {
     // Edits of a stopped simulator change nothing.
     const auto version = engine_->shared()->read([](const EngineState& st) { return st.version; });
     send(Command::SimSetValue{4, 7, "sim"});
-    send(Command::Add{simulator_profile("fence", "cold.mbmap.json", "", false)});
+    send(Command::Add{simulator_profile("fence", cold_room_file, "", false)});
     ASSERT_TRUE(until([](const EngineState& st) { return st.connection("fence") != nullptr; }));
     EXPECT_EQ(engine_->shared()->read([](const EngineState& st) { return st.version; }), version + 1);
+}
+
+TEST_F(SimEngine, ARebuildStopsTheRunningSimulatorAndFreesItsPort) {
+    const std::string bind = "127.0.0.1:" + std::to_string(hvx_test::free_tcp_port());
+    send(Command::Add{simulator_profile("sim", cold_room_file, bind, false)});
+    send(Command::Start{"sim"});
+    ASSERT_TRUE(serving("sim"));
+    TcpClient client(port_of(bind));
+    ASSERT_TRUE(client.connected());
+    // Starting a running simulator does nothing: the client keeps its connection.
+    send(Command::Start{"sim"});
+    client.send(mbap(1, 10, Request{Request::ReadHoldingRegisters{0, 1}}));
+    EXPECT_EQ(client.read(11).size(), 11u);
+
+    // The edited connection starts disconnected; the old listener and its clients are gone.
+    send(Command::Add{simulator_profile("sim", cold_room_file, bind, false)});
+    EXPECT_TRUE(client.closed_by_peer());
+    ASSERT_TRUE(until([](const EngineState& st) {
+        const auto* c = st.connection("sim");
+        return c && std::holds_alternative<ConnState::Disconnected>(c->state.value) && st.simulators.empty();
+    }));
+    send(Command::Start{"sim"});
+    const auto again = serving("sim");
+    ASSERT_TRUE(again && again->tcp_address);
+    EXPECT_EQ(*again->tcp_address, bind);
 }
 
 TEST_F(SimEngine, StartFailuresAreTheConnectionsState) {
@@ -163,18 +113,24 @@ TEST_F(SimEngine, StartFailuresAreTheConnectionsState) {
     send(Command::StartSimulator{"sneaky"});
     EXPECT_EQ(failure("sneaky"), "\"../cold.mbmap.json\" is not a map file name");
 
-    send(Command::Add{simulator_profile("open", "cold.mbmap.json", "0.0.0.0:0", true)});
+    send(Command::Add{simulator_profile("open", cold_room_file, "0.0.0.0:0", true)});
     send(Command::Start{"open"});
     const std::string open = failure("open");
     EXPECT_EQ(open.rfind("simulator: ", 0), 0u) << open;
     EXPECT_NE(open.find("not a loopback address"), std::string::npos) << open;
+    // Once the user confirms, it listens there.
+    send(Command::StartSimulator{"open", true});
+    const auto confirmed = serving("open");
+    ASSERT_TRUE(confirmed && confirmed->tcp_address);
+    EXPECT_EQ(confirmed->tcp_address->rfind("0.0.0.0:", 0), 0u);
+    send(Command::Stop{"open"});
 
     const std::uint16_t port = hvx_test::free_tcp_port();
     const std::string bind = "127.0.0.1:" + std::to_string(port);
-    send(Command::Add{simulator_profile("first", "cold.mbmap.json", bind, false)});
+    send(Command::Add{simulator_profile("first", cold_room_file, bind, false)});
     send(Command::Start{"first"});
     ASSERT_TRUE(serving("first"));
-    send(Command::Add{simulator_profile("second", "cold.mbmap.json", bind, true)});
+    send(Command::Add{simulator_profile("second", cold_room_file, bind, true)});
     send(Command::Start{"second"});
     EXPECT_EQ(failure("second"), "simulator: " + std::error_code(EADDRINUSE, std::system_category()).message());
     EXPECT_EQ(engine_->shared()->read([](const EngineState& st) { return st.notices.size(); }), 0u);

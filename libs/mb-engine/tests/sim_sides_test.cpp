@@ -195,6 +195,21 @@ TEST(SimRtu, WriteMultipleIsCompleteByItsByteCount) {
     EXPECT_EQ(line.read(16), two);
 }
 
+TEST(SimRtu, RequestsBeyondOneReadAreServedToo) {
+    Runtime rt;
+    Running s(rt, "", true, 57600);
+    ASSERT_TRUE(s.ok());
+    PtyClient line(s.rtu_path());
+    // 60 requests of 8 bytes in one write: more than one read of the line takes.
+    Bytes burst;
+    for (std::uint16_t i = 0; i < 60; ++i) {
+        const Bytes one = rtu(1, Request{Request::WriteSingleRegister{static_cast<std::uint16_t>(i % 4), i}});
+        burst.insert(burst.end(), one.begin(), one.end());
+    }
+    line.send(burst);
+    EXPECT_EQ(line.read(burst.size(), 3000ms), burst);
+}
+
 TEST(SimRtu, BadFramesAreLoggedWithoutAReply) {
     Runtime rt;
     Running s(rt, "", true, 19200);

@@ -263,8 +263,14 @@ bool SimDevice::refresh_clock() {
         if (!clock_roles[i]) continue;
         const double v = clock_component(*clock_roles[i], clock);
         if (v == values[i]) continue;
+        const double before = values[i];
         values[i] = v;
-        encode_register(i);
+        // A component the register cannot hold (a scale too fine for its type) is not shown: the
+        // value and the words a poll reads must never disagree.
+        if (!encode_register(i)) {
+            values[i] = before;
+            continue;
+        }
         changed = true;
     }
     return changed;

@@ -40,7 +40,7 @@ void report_failure(shared::Shared& shared, std::string_view id, std::string tex
     });
 }
 
-void Engine::start_simulator(const std::string& id) {
+void Engine::start_simulator(const std::string& id, bool remote_bind_confirmed) {
     TaskEntry* r = row(id);
     if (!r || !r->profile.transport.is_simulator() || r->simulator) return;
     const auto& profile = std::get<SimulatorTransport>(r->profile.transport.value);
@@ -53,11 +53,13 @@ void Engine::start_simulator(const std::string& id) {
     std::function<void()> wake = [notice] { notice->notify(); };
     const LineSettings line = profile.line.value_or(LineSettings{19200, 8, mb_core::Parity::Even, 1});
 
-    auto started = sim::start(executor_, id, *map, profile.unit, profile.tcp_bind, profile.rtu, line, wake);
+    sim::StartOptions options;
+    options.allow_remote_bind = remote_bind_confirmed;
+    auto started = sim::start(executor_, id, *map, profile.unit, profile.tcp_bind, profile.rtu, line, wake, options);
     std::optional<std::string> rtu_notice;
     if (!started && profile.rtu && !blank(profile.tcp_bind)) {
         const std::string first = started.error();
-        started = sim::start_tcp_only(executor_, id, *map, profile.unit, profile.tcp_bind, line, wake);
+        started = sim::start_tcp_only(executor_, id, *map, profile.unit, profile.tcp_bind, line, wake, options);
         if (started) rtu_notice = fmt::format("RTU is not available ({}): serving Modbus TCP only", first);
     }
     if (!started) {

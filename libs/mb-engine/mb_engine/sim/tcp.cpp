@@ -50,6 +50,25 @@ std::expected<int, int> listen_on(const tcp::endpoint& e) {
     return fd;
 }
 
+// The body of a frame usually arrives with its header, and a reply usually fits the socket's send
+// buffer: both are tried at once on the non-blocking socket, and only what is left waits for the
+// runtime. That spares two trips through the runtime's event loop per request.
+asio::awaitable<std::error_code> read_exact(tcp::socket& socket, asio::mutable_buffer buffer) {
+    std::error_code ec;
+    const std::size_t got = asio::read(socket, buffer, ec);
+    if (ec != asio::error::would_block && ec != asio::error::try_again) co_return ec;
+    auto [error, rest] = co_await asio::async_read(socket, buffer + got, detail::nothrow);
+    co_return error;
+}
+
+asio::awaitable<std::error_code> write_all(tcp::socket& socket, asio::const_buffer buffer) {
+    std::error_code ec;
+    const std::size_t put = asio::write(socket, buffer, ec);
+    if (ec != asio::error::would_block && ec != asio::error::try_again) co_return ec;
+    auto [error, rest] = co_await asio::async_write(socket, buffer + put, detail::nothrow);
+    co_return error;
+}
+
 }  // namespace
 
 hvx_core::Result<Listener> open(asio::any_io_executor executor, const std::string& bind, bool allow_remote) {
@@ -143,6 +162,9 @@ asio::awaitable<void> serve_client(std::shared_ptr<tcp::socket> socket, std::sha
     std::vector<std::uint8_t> frame_out;
     pdu_out.reserve(256);
     frame_out.reserve(263);
+    std::error_code blocking_error;
+    socket->non_blocking(true, blocking_error);
+    if (blocking_error) co_return;
     for (;;) {
         auto [header_error, header_bytes] = co_await asio::async_read(*socket, asio::buffer(request.data(), 7), detail::nothrow);
         if (header_error) co_return;
@@ -152,8 +174,7 @@ asio::awaitable<void> serve_client(std::shared_ptr<tcp::socket> socket, std::sha
         // Modbus Messaging on TCP/IP V1.0b §3.1.3: protocol 0, and unit id plus a PDU of at most
         // 253 bytes. A header out of step cannot be resynchronised; the connection is closed.
         if (protocol != 0 || length < 2 || length > 254) co_return;
-        auto [body_error, body_bytes] =
-            co_await asio::async_read(*socket, asio::buffer(request.data() + 7, length - 1u), detail::nothrow);
+        const std::error_code body_error = co_await read_exact(*socket, asio::buffer(request.data() + 7, length - 1u));
         if (body_error) co_return;
         const std::span<const std::uint8_t> frame(request.data(), 6u + length);
         ServeOutcome out = shared->serve(Side::Tcp, transaction, request[6], frame, frame.subspan(7), pdu_out, frame_out);
@@ -169,9 +190,9 @@ asio::awaitable<void> serve_client(std::shared_ptr<tcp::socket> socket, std::sha
             co_await detail::sleep_for(std::min<Clock::duration>(reply_at - now, std::chrono::milliseconds(100)));
         }
         if (!shared->running) co_return;
-        auto [write_error, written] = co_await asio::async_write(*socket, asio::buffer(frame_out), detail::nothrow);
+        const std::error_code write_error = co_await write_all(*socket, asio::buffer(frame_out));
         shared->log_record(std::move(out.record));
-        if (write_error || written == 0) co_return;
+        if (write_error) co_return;
     }
 }
 

@@ -1,0 +1,75 @@
+// The engine polling its own bench simulator, as the two example connections do: a simulator
+// connection serving the cold-room map, and a Modbus TCP connection (then a Modbus RTU connection
+// on the simulator's pseudo-terminal) reading and writing it.
+#include "sim_engine_fixture.hpp"
+
+namespace {
+
+using namespace sim_test;
+
+mb_engine::ConnectionProfile client(std::string id, mb_engine::TransportProfile transport) {
+    mb_engine::ConnectionProfile p;
+    p.id = std::move(id);
+    p.name = "Cold room controller";
+    p.transport = std::move(transport);
+    p.interval_ms = 50;
+    p.devices.push_back(mb_engine::DeviceProfile{"Cold room controller", cold_room_file, std::nullopt, true, 10});
+    return p;
+}
+
+class SimEndToEnd : public SimEngine {
+protected:
+    // The client's unit reads the simulator's words: temp_aux's sentinel and the preset of
+    // defrost_max_time, and the simulator's log shows the polls it served.
+    void expect_polled(const std::string& id) {
+        EXPECT_TRUE(until([&](const EngineState& s) {
+            const auto* c = s.connection(id);
+            if (!c || c->units.empty()) return false;
+            const auto& u = c->units[0];
+            using Words = std::vector<std::uint16_t>;
+            return u.readings.size() == 18 && u.readings[2] && u.readings[2]->words == Words{0x7FFF} &&
+                   u.readings[9] && u.readings[9]->words == Words{30} &&
+                   std::holds_alternative<mb_engine::model::UnitStatus::Answering>(u.status.value);
+        }));
+        EXPECT_TRUE(until([&](const EngineState& s) {
+            const auto* c = s.connection("simulator");
+            return c && !c->frames.empty();
+        }));
+    }
+};
+
+TEST_F(SimEndToEnd, TheEnginePollsAndWritesItsOwnSimulator) {
+    const std::uint16_t port = hvx_test::free_tcp_port();
+    send(Command::Add{simulator_profile("simulator", cold_room_file, "127.0.0.1:" + std::to_string(port), true)});
+    send(Command::Start{"simulator"});
+    const auto s = serving("simulator");
+    ASSERT_TRUE(s && s->tcp_address && s->serial_path);
+
+    mb_engine::TcpTransport tcp;
+    tcp.host = "127.0.0.1";
+    tcp.port = port;
+    send(Command::Upsert{client("tcp", mb_engine::TransportProfile{tcp})});
+    send(Command::Start{"tcp"});
+    expect_polled("tcp");
+
+    mb_engine::RtuTransport rtu;
+    rtu.path = *s->serial_path;
+    rtu.line = mb_core::LineSettings{57600, 8, mb_core::Parity::None, 1};
+    send(Command::Upsert{client("rtu", mb_engine::TransportProfile{rtu})});
+    send(Command::Start{"rtu"});
+    expect_polled("rtu");
+
+    // A write through the TCP connection lands in the simulated device: setpoint -20.0.
+    send(Command::Write{10, 3, 1, "tcp", {static_cast<std::uint16_t>(-200)}});
+    EXPECT_TRUE(until([](const EngineState& st) {
+        return !st.simulators.empty() && st.simulators[0].values[3] == -20.0;
+    }));
+    EXPECT_TRUE(until([](const EngineState& st) {
+        const auto* c = st.connection("rtu");
+        if (!c || c->units.empty() || c->units[0].readings.size() <= 3) return false;
+        const auto& r = c->units[0].readings[3];
+        return r && r->words == std::vector<std::uint16_t>{static_cast<std::uint16_t>(-200)};
+    }));
+}
+
+}  // namespace
