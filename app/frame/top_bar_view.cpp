@@ -135,7 +135,7 @@ std::string record_text(std::uint64_t elapsed) {
 
 float search_width(float window_width) { return std::min(0.28f * window_width, 320.0f); }
 
-void show_top_bar(tessel_ui::Ui& bar, const TopBarInputs& in, const TopBarMenus& menus, std::vector<AppAction>& actions) {
+void show_top_bar(tessel_ui::Ui& bar, const TopBarInputs& in, const BarMenus& menus, std::vector<AppAction>& actions) {
     const auto& c = bar.colours();
     const Rect area = bar.max_rect();
     const float x0 = area.min.x, x1 = area.max.x, y0 = area.min.y, y1 = area.max.y;
@@ -187,11 +187,9 @@ void show_top_bar(tessel_ui::Ui& bar, const TopBarInputs& in, const TopBarMenus&
     if (record_clicked) actions.push_back(act::ToggleRecording{std::nullopt});
     if (search_clicked) actions.push_back(act::TogglePalette{});
 
-    const tessel_ui::chrome::Frame frame = tessel_ui::chrome::menu_frame(c);
-    tessel_ui::popup::menu_below(
-        bar, settings, 4, frame,
+    bar_menu(
+        bar, settings,
         [&](tessel_ui::Ui& menu) {
-            menu.set_spacing({menu.spacing().x, 0});
             const bool dark = in.dark;
             if (tessel_ui::widgets::menu_item(menu, dark ? icons::sun : icons::moon,
                                               dark ? "Switch to light theme" : "Switch to dark theme",
@@ -208,7 +206,7 @@ void show_top_bar(tessel_ui::Ui& bar, const TopBarInputs& in, const TopBarMenus&
             }
         },
         tessel_ui::Anchor::End);
-    tessel_ui::popup::menu_below(bar, chip, 4, frame, [&](tessel_ui::Ui& menu) {
+    bar_menu(bar, chip, [&](tessel_ui::Ui& menu) {
         if (in.active) {
             if (menus.connection) menus.connection(menu, in.active->id, in.active->name);
         } else if (menus.switch_connection) {

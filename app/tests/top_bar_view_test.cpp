@@ -73,7 +73,7 @@ protected:
     frame::TopBarInputs in;
     std::vector<Crumb> crumbs{{"10.0.0.5:502", icons::server, true, true}, {"Holding registers", icons::table}};
     std::string menu;
-    frame::TopBarMenus menus{[this](tessel_ui::Ui&, std::string_view id, std::string_view) { menu = std::string(id); },
+    frame::BarMenus menus{[this](tessel_ui::Ui&, std::string_view id, std::string_view) { menu = std::string(id); },
                              [this](tessel_ui::Ui&) { menu = "switch"; }};
 };
 
