@@ -160,21 +160,23 @@ void show_top_bar(tessel_ui::Ui& bar, const TopBarInputs& in, const BarMenus& me
     const Rect field({field_cx - field_w / 2, cy - 14}, {field_cx + field_w / 2, cy + 14});
     const bool search_clicked = search_field(bar, field);
 
-    // The left row: mark, chip, breadcrumb.
+    // The left row: mark, chip, breadcrumb, clipped 12 points before the search field so that a
+    // long connection name never runs into it.
     const float left_end = field.min.x - 12;
     const float row_cy = (y0 + y1 - 1) / 2;
-    float x = x0 + 10;
-    const Rect mark({x, row_cy - 9}, {x + 18, row_cy + 9});
-    bar.interact(mark, "top-mark", tessel_ui::Sense::Hover);
-    paint_mark(painter, mark);
-    x = mark.max.x + 4 + 6;
-    const tessel_ui::Response chip = workspace_chip(bar, x, row_cy, in);
-    if (in.width >= 960 && !in.breadcrumb.empty()) {
-        // A row as high as its 28-point slots, centred like the chip.
-        bar.child(Rect({chip.rect.max.x + 4, row_cy - 14}, {left_end, row_cy + 14}), [&](tessel_ui::Ui& child) {
-            child.horizontal([&](tessel_ui::Ui& row) { breadcrumb_row(row, in.breadcrumb, left_end); });
-        });
-    }
+    tessel_ui::Response chip;
+    bar.child(Rect({x0 + 10, y0}, {left_end, y1 - 1}), [&](tessel_ui::Ui& left) {
+        const Rect mark({x0 + 10, row_cy - 9}, {x0 + 10 + 18, row_cy + 9});
+        left.interact(mark, "top-mark", tessel_ui::Sense::Hover);
+        paint_mark(left.painter(), mark);
+        chip = workspace_chip(left, mark.max.x + 4 + 6, row_cy, in);
+        if (in.width >= 960 && !in.breadcrumb.empty()) {
+            // A row as high as its 28-point slots, centred like the chip.
+            left.child(Rect({chip.rect.max.x + 4, row_cy - 14}, {left_end, row_cy + 14}), [&](tessel_ui::Ui& child) {
+                child.horizontal([&](tessel_ui::Ui& row) { breadcrumb_row(row, in.breadcrumb, left_end); });
+            });
+        }
+    });
 
     // The right row, from the right edge leftwards: settings, then record.
     const Rect settings_rect({x1 - 6 - 28, row_cy - 14}, {x1 - 6, row_cy + 14});
