@@ -111,8 +111,9 @@ TEST(ShellBars, TheConnectionSegmentsOpenTheConnectionMenus) {
     click.on("count");
     click.settle();
     EXPECT_TRUE(h.item("Switch connection"));
-    click.at({640, 400});
+    h.press_key(tessel_ui::Key::Escape);
     click.settle();
+    EXPECT_FALSE(h.item("Switch connection")) << "closed by Escape";
 
     // The active connection's chip and status identity open its own menu: the plug-in's entries,
     // then the move to another site.
