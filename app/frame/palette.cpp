@@ -4,7 +4,6 @@
 #include "frame/palette_entries.hpp"
 #include "frame/slots.hpp"
 
-#include "app_helpers/colour.hpp"
 #include "model/lookups.hpp"
 
 #include <tessel_ui/memory.hpp>
@@ -52,9 +51,8 @@ std::vector<widget::PaletteItem> items_of(const App& app) {
         if (row.swatch) item.dot = tessel_ui::Colour::argb(*row.swatch);
         item.mono = row.title_flag;
         if (i < app.palette_actions.size())
-            if (const auto* open = std::get_if<act::OpenConnection>(&app.palette_actions[i].value))
-                if (const ConnectionSummary* c = app.registry.summary(open->connection))
-                    item.marker = widget::Marker{tessel_ui::Colour::argb(parse_hex_colour(c->color)), c->initials};
+            if (const std::optional<ConnectionChip> chip = entry_chip(app.registry, app.palette_actions[i]))
+                item.marker = widget::Marker{tessel_ui::Colour::argb(chip->colour), chip->initials};
         items.push_back(std::move(item));
     }
     return items;

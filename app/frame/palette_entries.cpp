@@ -36,7 +36,6 @@ std::string site_name(const project::Project& project, const std::string& site) 
 
 }  // namespace
 
-
 std::string problem_title(const ProblemRow& problem) {
     if (problem.detail.empty()) return problem.title;
     return ::fmt::format("{}: {}", problem.title, problem.detail);
@@ -46,9 +45,8 @@ PaletteEntries palette_entries(const PaletteInputs& in) {
     const Registry& registry = *in.registry;
     const project::Project& project = *in.project;
     PaletteEntries out;
-    auto add = [&](const ProtocolAction& action, AppAction choice, std::optional<ConnectionChip> chip = {}) {
+    auto add = [&](const ProtocolAction& action, AppAction choice) {
         out.rows.push_back(palette_row(registry, action));
-        out.chips.push_back(std::move(chip));
         out.actions.push_back(std::move(choice));
     };
     const std::string file_name = project.file_name();
@@ -120,7 +118,7 @@ PaletteEntries palette_entries(const PaletteInputs& in) {
     for (const ConnectionSummary& c : registry.connections())
         add(entry("Connections", icons::server, c.name,
                   ::fmt::format("{} · {}", protocol_name(c.kind), site_name(project, c.site))),
-            act::OpenConnection{c.id}, ConnectionChip{parse_hex_colour(c.color), c.initials});
+            act::OpenConnection{c.id});
 
     // 10. The project's tags whose connection is listed.
     for (const TagPlugin& tp : tag_plugins(registry, project.tags)) {
@@ -138,6 +136,13 @@ PaletteEntries palette_entries(const PaletteInputs& in) {
     for (const auto& [plugin, action] : offered)
         if (action.section != "Actions") add(action, act::Navigate{plugin, action.command});
     return out;
+}
+
+std::optional<ConnectionChip> entry_chip(const Registry& registry, const AppAction& action) {
+    const auto* open = std::get_if<act::OpenConnection>(&action.value);
+    const ConnectionSummary* c = open ? registry.summary(open->connection) : nullptr;
+    if (!c) return std::nullopt;
+    return ConnectionChip{parse_hex_colour(c->color), c->initials};
 }
 
 }  // namespace halvex::frame

@@ -33,15 +33,16 @@ struct PaletteInputs {
     bool dark = true;
 };
 
-// Three lists of equal length: entry i is rows[i], shown with chips[i] when it has one, and
-// choosing it does actions[i].
+// Two lists of equal length: choosing rows[i] does actions[i].
 struct PaletteEntries {
     std::vector<PaletteRow> rows;
-    std::vector<std::optional<ConnectionChip>> chips;
     std::vector<AppAction> actions;
 };
 
 PaletteEntries palette_entries(const PaletteInputs& in);
+
+// The letter tile of an entry that opens a saved connection the registry lists; none for any other.
+std::optional<ConnectionChip> entry_chip(const Registry& registry, const AppAction& action);
 
 // "{text}: {detail}", or the text alone when the detail is empty.
 std::string problem_title(const ProblemRow& problem);

@@ -9,9 +9,7 @@ namespace halvex::frame {
 
 void status_bar(App& app, tessel_ui::Ui& ui) {
     const StatusBarModel model = status_bar_model(app.registry, app.strip, app.project.file_name(), app.dark);
-    // The connection and switch-connection menus join here once they are built; until then their
-    // segments open nothing.
-    show_status_bar(ui, model, StatusMenus{}, app.actions);
+    show_status_bar(ui, model, bar_menus(app), app.actions);
 }
 
 }  // namespace halvex::frame

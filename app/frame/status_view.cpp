@@ -2,16 +2,12 @@
 
 #include "registry/plugin_ctx.hpp"
 
-#include <tessel_ui/chrome/frame.hpp>
-#include <tessel_ui/popup.hpp>
-
 namespace halvex::frame {
 
-void show_status_bar(tessel_ui::Ui& bar, const StatusBarModel& model, const StatusMenus& menus,
+void show_status_bar(tessel_ui::Ui& bar, const StatusBarModel& model, const BarMenus& menus,
                      std::vector<AppAction>& actions) {
     namespace sb = tessel_ui::chrome::statusbar;
     const std::vector<std::optional<tessel_ui::Response>> responses = sb::show(bar, model.segments);
-    const tessel_ui::chrome::Frame frame = tessel_ui::chrome::menu_frame(bar.colours());
     for (std::size_t i = 0; i < responses.size() && i < model.actions.size(); ++i) {
         if (!responses[i]) continue;
         const tessel_ui::Response& r = *responses[i];
@@ -20,13 +16,12 @@ void show_status_bar(tessel_ui::Ui& bar, const StatusBarModel& model, const Stat
                 using A = std::decay_t<decltype(action)>;
                 if constexpr (std::is_same_v<A, status_action::ConnectionMenu>) {
                     if (model.active && menus.connection)
-                        tessel_ui::popup::menu_below(bar, r, 4, frame, [&](tessel_ui::Ui& menu) {
+                        bar_menu(bar, r, [&](tessel_ui::Ui& menu) {
                             menus.connection(menu, model.active->id, model.active->name);
                         });
                 } else if constexpr (std::is_same_v<A, status_action::SwitchMenu>) {
                     if (menus.switch_connection)
-                        tessel_ui::popup::menu_below(bar, r, 4, frame,
-                                                     [&](tessel_ui::Ui& menu) { menus.switch_connection(menu); });
+                        bar_menu(bar, r, [&](tessel_ui::Ui& menu) { menus.switch_connection(menu); });
                 } else if constexpr (std::is_same_v<A, status_action::ShowProblems>) {
                     if (r.clicked_or_activated()) actions.push_back(act::ShowSide{false, side_section::problems});
                 } else if constexpr (std::is_same_v<A, status_action::Notation>) {

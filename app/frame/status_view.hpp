@@ -3,30 +3,21 @@
 #pragma once
 
 #include "frame/app_action.hpp"
+#include "frame/bar_menus.hpp"
 #include "frame/status_segments.hpp"
 
 #include <tessel_ui/ui.hpp>
 
 #include <cstddef>
-#include <functional>
 #include <optional>
-#include <string>
-#include <string_view>
 #include <vector>
 
 namespace halvex::frame {
 
-struct StatusMenus {
-    // The active connection's menu: the connection's id and its name as the caption.
-    std::function<void(tessel_ui::Ui& menu, std::string_view id, std::string_view name)> connection;
-    // The switch-connection menu.
-    std::function<void(tessel_ui::Ui& menu)> switch_connection;
-};
-
 // Lays out and draws the model's segments in the ui's rectangle (the bar), opens the popups
 // anchored to them and appends what the clicks ask for, in segment order: ShowSide (problems, even
 // when shown already), RunCommand, SetNotation (also for the option in force).
-void show_status_bar(tessel_ui::Ui& bar, const StatusBarModel& model, const StatusMenus& menus,
+void show_status_bar(tessel_ui::Ui& bar, const StatusBarModel& model, const BarMenus& menus,
                      std::vector<AppAction>& actions);
 
 }  // namespace halvex::frame

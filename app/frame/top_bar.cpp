@@ -17,8 +17,7 @@ void top_bar(App& app, tessel_ui::Ui& ui, float content_width) {
     in.now_ms = app.now_ms;
     in.dark = app.dark;
     in.width = content_width;
-    // The chip's connection and switch-connection menus join here once they are built.
-    show_top_bar(ui, in, TopBarMenus{}, app.actions);
+    show_top_bar(ui, in, bar_menus(app), app.actions);
 }
 
 }  // namespace halvex::frame

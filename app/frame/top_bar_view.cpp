@@ -135,7 +135,7 @@ std::string record_text(std::uint64_t elapsed) {
 
 float search_width(float window_width) { return std::min(0.28f * window_width, 320.0f); }
 
-void show_top_bar(tessel_ui::Ui& bar, const TopBarInputs& in, const TopBarMenus& menus, std::vector<AppAction>& actions) {
+void show_top_bar(tessel_ui::Ui& bar, const TopBarInputs& in, const BarMenus& menus, std::vector<AppAction>& actions) {
     const auto& c = bar.colours();
     const Rect area = bar.max_rect();
     const float x0 = area.min.x, x1 = area.max.x, y0 = area.min.y, y1 = area.max.y;
@@ -160,21 +160,23 @@ void show_top_bar(tessel_ui::Ui& bar, const TopBarInputs& in, const TopBarMenus&
     const Rect field({field_cx - field_w / 2, cy - 14}, {field_cx + field_w / 2, cy + 14});
     const bool search_clicked = search_field(bar, field);
 
-    // The left row: mark, chip, breadcrumb.
+    // The left row: mark, chip, breadcrumb, clipped 12 points before the search field so that a
+    // long connection name never runs into it.
     const float left_end = field.min.x - 12;
     const float row_cy = (y0 + y1 - 1) / 2;
-    float x = x0 + 10;
-    const Rect mark({x, row_cy - 9}, {x + 18, row_cy + 9});
-    bar.interact(mark, "top-mark", tessel_ui::Sense::Hover);
-    paint_mark(painter, mark);
-    x = mark.max.x + 4 + 6;
-    const tessel_ui::Response chip = workspace_chip(bar, x, row_cy, in);
-    if (in.width >= 960 && !in.breadcrumb.empty()) {
-        // A row as high as its 28-point slots, centred like the chip.
-        bar.child(Rect({chip.rect.max.x + 4, row_cy - 14}, {left_end, row_cy + 14}), [&](tessel_ui::Ui& child) {
-            child.horizontal([&](tessel_ui::Ui& row) { breadcrumb_row(row, in.breadcrumb, left_end); });
-        });
-    }
+    tessel_ui::Response chip;
+    bar.child(Rect({x0 + 10, y0}, {left_end, y1 - 1}), [&](tessel_ui::Ui& left) {
+        const Rect mark({x0 + 10, row_cy - 9}, {x0 + 10 + 18, row_cy + 9});
+        left.interact(mark, "top-mark", tessel_ui::Sense::Hover);
+        paint_mark(left.painter(), mark);
+        chip = workspace_chip(left, mark.max.x + 4 + 6, row_cy, in);
+        if (in.width >= 960 && !in.breadcrumb.empty()) {
+            // A row as high as its 28-point slots, centred like the chip.
+            left.child(Rect({chip.rect.max.x + 4, row_cy - 14}, {left_end, row_cy + 14}), [&](tessel_ui::Ui& child) {
+                child.horizontal([&](tessel_ui::Ui& row) { breadcrumb_row(row, in.breadcrumb, left_end); });
+            });
+        }
+    });
 
     // The right row, from the right edge leftwards: settings, then record.
     const Rect settings_rect({x1 - 6 - 28, row_cy - 14}, {x1 - 6, row_cy + 14});
@@ -187,11 +189,9 @@ void show_top_bar(tessel_ui::Ui& bar, const TopBarInputs& in, const TopBarMenus&
     if (record_clicked) actions.push_back(act::ToggleRecording{std::nullopt});
     if (search_clicked) actions.push_back(act::TogglePalette{});
 
-    const tessel_ui::chrome::Frame frame = tessel_ui::chrome::menu_frame(c);
-    tessel_ui::popup::menu_below(
-        bar, settings, 4, frame,
+    bar_menu(
+        bar, settings,
         [&](tessel_ui::Ui& menu) {
-            menu.set_spacing({menu.spacing().x, 0});
             const bool dark = in.dark;
             if (tessel_ui::widgets::menu_item(menu, dark ? icons::sun : icons::moon,
                                               dark ? "Switch to light theme" : "Switch to dark theme",
@@ -208,7 +208,7 @@ void show_top_bar(tessel_ui::Ui& bar, const TopBarInputs& in, const TopBarMenus&
             }
         },
         tessel_ui::Anchor::End);
-    tessel_ui::popup::menu_below(bar, chip, 4, frame, [&](tessel_ui::Ui& menu) {
+    bar_menu(bar, chip, [&](tessel_ui::Ui& menu) {
         if (in.active) {
             if (menus.connection) menus.connection(menu, in.active->id, in.active->name);
         } else if (menus.switch_connection) {

@@ -5,12 +5,12 @@
 #pragma once
 
 #include "frame/app_action.hpp"
+#include "frame/bar_menus.hpp"
 #include "registry/records.hpp"
 
 #include <tessel_ui/ui.hpp>
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -28,13 +28,6 @@ struct TopBarInputs {
     float width = 0;  // W, the window's content width
 };
 
-struct TopBarMenus {
-    // The chip's menu with an active connection: its id and its name as the caption.
-    std::function<void(tessel_ui::Ui& menu, std::string_view id, std::string_view name)> connection;
-    // The chip's menu without one.
-    std::function<void(tessel_ui::Ui& menu)> switch_connection;
-};
-
 // The chip's label: the active connection's name, else "Workspace".
 std::string chip_label(const std::optional<ConnectionSummary>& active);
 
@@ -49,6 +42,6 @@ float search_width(float window_width);
 // Draws the bar into the ui's rectangle (the top panel) and appends the gestures of this frame: the
 // record button's ToggleRecording (without a connection), the search field's TogglePalette, then
 // the settings menu's ToggleTheme or ShowAbout.
-void show_top_bar(tessel_ui::Ui& bar, const TopBarInputs& in, const TopBarMenus& menus, std::vector<AppAction>& actions);
+void show_top_bar(tessel_ui::Ui& bar, const TopBarInputs& in, const BarMenus& menus, std::vector<AppAction>& actions);
 
 }  // namespace halvex::frame

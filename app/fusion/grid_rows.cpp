@@ -1,6 +1,7 @@
 #include "fusion/grid_rows.hpp"
 
 #include "app_helpers/colour.hpp"
+#include "frame/menus.hpp"
 
 #include <tessel_ui/chrome/frame.hpp>
 #include <tessel_ui/chrome/tooltip.hpp>
@@ -102,7 +103,7 @@ void actions_cell(tessel_ui::Ui& body, const rich_grid::CellContext& cell, const
     tessel_ui::chrome::tooltip(button, "More actions", tessel_ui::chrome::TooltipPlacement::above());
     const ImGuiID menu_id = tessel_ui::popup::menu_below_id(button);
     if (pending && *pending == key && !tessel_ui::popup::is_open(menu_id)) tessel_ui::popup::open(menu_id);
-    tessel_ui::popup::menu_below(body, button, 4, tessel_ui::chrome::menu_frame(body.colours()), [&](tessel_ui::Ui& menu) {
+    tessel_ui::popup::menu_below(body, button, 4, frame::popup_frame(body.colours()), [&](tessel_ui::Ui& menu) {
         menu.set_spacing({menu.spacing().x, 0});
         tessel_ui::widgets::caption(menu, caption);
         for (const MenuItem& item : items) {

@@ -135,7 +135,6 @@ TEST_F(PaletteEntries, ElevenStepsInOrder) {
                              "Simulators|Start the bench|",
                          }));
     ASSERT_EQ(e.rows.size(), e.actions.size());
-    ASSERT_EQ(e.rows.size(), e.chips.size());
 
     EXPECT_EQ(e.rows[0].shortcut, "Ctrl N");
     EXPECT_TRUE(std::holds_alternative<frame::act::NewConnection>(e.actions[0].value));
@@ -152,9 +151,12 @@ TEST_F(PaletteEntries, ElevenStepsInOrder) {
     EXPECT_EQ(std::get<frame::act::Navigate>(e.actions[13].value).plugin, 1u) << "the problem's own plug-in";
     EXPECT_TRUE(e.rows[14].swatch);
     EXPECT_FALSE(e.rows[15].swatch) << "a connection nobody lists: its id, no swatch";
-    ASSERT_TRUE(e.chips[16]);
-    EXPECT_EQ(e.chips[16]->colour, 0xff1e9aa6u);
-    EXPECT_EQ(e.chips[16]->initials, "NA");
+    const std::optional<frame::ConnectionChip> chip = frame::entry_chip(registry, e.actions[16]);
+    ASSERT_TRUE(chip);
+    EXPECT_EQ(chip->colour, 0xff1e9aa6u);
+    EXPECT_EQ(chip->initials, "NA");
+    EXPECT_FALSE(frame::entry_chip(registry, e.actions[19])) << "only an entry that opens a connection";
+    EXPECT_FALSE(frame::entry_chip(registry, AppAction(frame::act::OpenConnection{"gone"}))) << "nobody lists it";
     EXPECT_FALSE(e.rows[16].swatch);
     EXPECT_EQ(std::get<frame::act::OpenConnection>(e.actions[18].value).connection, "broker");
     EXPECT_TRUE(e.rows[19].title_flag);

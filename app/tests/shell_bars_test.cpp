@@ -1,6 +1,6 @@
 // The window's bars inside the whole shell: the top bar's search field opens the palette with its
-// entries, a chosen entry is carried out, the status bar's problem count opens the Problems section
-// and the settings menu switches the theme.
+// entries, a chosen entry is carried out, the status bar's problem count opens the Problems section,
+// the settings menu switches the theme and the connection segments open the connection menus.
 #include "frame/app.hpp"
 #include "shell_fixture.hpp"
 
@@ -11,6 +11,7 @@
 namespace halvex_test {
 namespace {
 
+using ::testing::_;
 using ::testing::Return;
 
 struct Clicks {
@@ -84,6 +85,49 @@ TEST(ShellBars, TheRecordButtonRecordsTheActiveTabsConnection) {
     shell.frame();
     shell.frame();
     EXPECT_TRUE(shell.harness().item("record"));
+}
+
+TEST(ShellBars, TheConnectionSegmentsOpenTheConnectionMenus) {
+    ShellFixture shell({{ProtocolKind::Modbus, {summary("pump"), summary("press")}}});
+    shell.app->project.sites = {{"bench", "Bench"}, {"annex", "Annex"}};
+    ShellMock& modbus = *shell.mocks[0];
+    ON_CALL(modbus, default_item(_)).WillByDefault([](std::string_view id) { return view_of(std::string(id)); });
+    ON_CALL(modbus, tab_title(_)).WillByDefault(Return(TabTitle{tessel_ui::icons::table, "Unit 1"}));
+    Clicks click{shell};
+    shell.frame();
+    auto& h = shell.harness();
+
+    // Without a tab the chip and the connection count open the switch-connection menu.
+    click.on("workspace-chip");
+    click.settle();
+    ASSERT_TRUE(h.item("Switch connection"));
+    click.on("Name of press");
+    click.settle();
+    const model::Tab* active = shell.app->strip.active();
+    ASSERT_TRUE(active) << "the chosen connection opened";
+    EXPECT_EQ(active->key.target, "press");
+    EXPECT_FALSE(h.item("Switch connection") || h.item("Move to site")) << "closed by the choice";
+
+    click.on("count");
+    click.settle();
+    EXPECT_TRUE(h.item("Switch connection"));
+    h.press_key(tessel_ui::Key::Escape);
+    click.settle();
+    EXPECT_FALSE(h.item("Switch connection")) << "closed by Escape";
+
+    // The active connection's chip and status identity open its own menu: the plug-in's entries,
+    // then the move to another site.
+    EXPECT_CALL(modbus, connection_menu(_, std::string_view("press"), _)).Times(::testing::AtLeast(1));
+    click.on("workspace-chip");
+    click.settle();
+    EXPECT_TRUE(h.item("Move to site"));
+    EXPECT_TRUE(h.item("Annex"));
+    click.at({640, 400});
+    click.settle();
+    EXPECT_FALSE(h.item("Move to site"));
+    click.on("status-0");
+    click.settle();
+    EXPECT_TRUE(h.item("Move to site"));
 }
 
 }  // namespace

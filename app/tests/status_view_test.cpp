@@ -272,7 +272,7 @@ protected:
             },
             click);
     }
-    frame::StatusMenus menus{
+    frame::BarMenus menus{
         [this](tessel_ui::Ui&, std::string_view id, std::string_view name) { menu = std::string(id) + "/" + std::string(name); },
         [this](tessel_ui::Ui&) { menu = "switch"; }};
     std::string menu;

@@ -4,6 +4,7 @@
 #include "bar_frames.hpp"
 
 #include <tessel_ui/icons.hpp>
+#include <tessel_ui/theme.hpp>
 #include <tessel_ui_testing/harness.hpp>
 
 #include <gtest/gtest.h>
@@ -73,7 +74,7 @@ protected:
     frame::TopBarInputs in;
     std::vector<Crumb> crumbs{{"10.0.0.5:502", icons::server, true, true}, {"Holding registers", icons::table}};
     std::string menu;
-    frame::TopBarMenus menus{[this](tessel_ui::Ui&, std::string_view id, std::string_view) { menu = std::string(id); },
+    frame::BarMenus menus{[this](tessel_ui::Ui&, std::string_view id, std::string_view) { menu = std::string(id); },
                              [this](tessel_ui::Ui&) { menu = "switch"; }};
 };
 
@@ -140,6 +141,32 @@ TEST_F(NarrowTopBar, NoBreadcrumbBelowNineHundredSixty) {
     frame();
     EXPECT_FALSE(h.item("crumb-0"));
     EXPECT_FLOAT_EQ(h.rect("top-search").width(), 0.28f * 959);
+}
+
+TEST_F(NarrowTopBar, ALongConnectionNameIsCutBeforeTheSearchField) {
+    ConnectionSummary long_name;
+    long_name.id = "far";
+    long_name.name = "Boiler house, north wing, second floor, feed water pumps";
+    long_name.color = "#4fa25a";
+    in.active = long_name;
+    frame();
+    const float left_end = h.rect("top-search").min.x - 12;
+    ASSERT_GT(h.rect("workspace-chip").max.x, left_end) << "the name is wider than the row";
+    // Every draw command holding the chip's label (strong text) ends its clip before the field.
+    const ImU32 strong = tessel_ui::theme::DARK.text.to_imgui();
+    std::size_t label_vertices = 0;
+    const ImDrawData* data = h.draw_data();
+    for (int l = 0; l < data->CmdListsCount; ++l) {
+        const ImDrawList* list = data->CmdLists[l];
+        for (const ImDrawCmd& cmd : list->CmdBuffer)
+            for (unsigned i = 0; i < cmd.ElemCount; ++i) {
+                const ImDrawVert& v = list->VtxBuffer[int(cmd.VtxOffset + list->IdxBuffer[int(cmd.IdxOffset + i)])];
+                if (v.col != strong || v.pos.y > 40) continue;
+                ++label_vertices;
+                EXPECT_LE(cmd.ClipRect.z, left_end + 0.5f);
+            }
+    }
+    EXPECT_GT(label_vertices, 0u);
 }
 
 class WideTopBar : public TopBarFrames {

@@ -136,8 +136,6 @@ std::vector<std::optional<Placement>> arrange(std::span<const StatusItem> items,
     return out;
 }
 
-float measure(const Ui& ui, const StatusItem& item) { return lay(ui.fonts(), ui.colours(), item).width; }
-
 void item_content(const Painter& painter, const Rect& rect, std::optional<std::pair<std::string_view, Colour>> icon,
                   const Galley& text, Colour text_colour) {
     const float cy = rect.centre().y;

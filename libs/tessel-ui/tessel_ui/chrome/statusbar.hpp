@@ -73,8 +73,8 @@ std::vector<float> fit_widths(std::span<const float> widths, std::span<const std
 
 // Where a shown item goes along the bar.
 struct Placement {
-    float x = 0;      // left edge
-    float width = 0;  // after fitting
+    float x = 0;            // left edge
+    float width = 0;        // after fitting
     bool narrowed = false;  // narrower than measured: its text is cut
 };
 
@@ -84,9 +84,6 @@ struct Placement {
 // `bar_right` is not placed, nor any after it. None for every item left out or not placed.
 std::vector<std::optional<Placement>> arrange(std::span<const StatusItem> items, std::span<const float> measured,
                                               float bar_left, float bar_right, float window_width);
-
-// The measured width of an item (its margins, icon, dot, swatch, caption and `extra` included).
-float measure(const Ui& ui, const StatusItem& item);
 
 // Lays out, paints and interacts with the items in the ui's rectangle (the bar). One result per
 // item; none for items left out or cut off at the right end.
