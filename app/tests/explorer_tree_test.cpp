@@ -1,6 +1,7 @@
 #include "frame_fixture.hpp"
 
 #include "frame/explorer_tree.hpp"
+#include "frame/menus.hpp"
 #include "frame/search.hpp"
 
 #include <tessel_ui/icons.hpp>
@@ -192,6 +193,39 @@ TEST_F(ExplorerTree, ANoticeLinkRunsItsCommandAndTheMoreButtonOpensTheConnection
     frame();
     frame();
     ASSERT_TRUE(h.item("Disconnect")) << "the plug-in's entries";
+}
+
+TEST_F(ExplorerTree, TheSiteMenuOpensFromASecondaryClickAndFromItsMoreButton) {
+    frame();
+    // An empty project site: its menu, opened at the pointer, deletes it.
+    click("Spare site", 1);
+    frame();
+    frame();
+    ASSERT_TRUE(h.item("New connection here…"));
+    click("Delete site");
+    auto deleted = e.taken<intent::DeleteSite>();
+    ASSERT_EQ(deleted.size(), 1u);
+    EXPECT_EQ(deleted[0].site, "empty");
+
+    // A site that holds connections: the same menu under the "⋯" button, whose "Delete site" only
+    // explains.
+    frame();
+    ASSERT_TRUE(h.item("Test bench/more"));
+    EXPECT_FALSE(h.item("New connection here…")) << "the first menu closed";
+    click("Test bench/more");
+    frame();
+    frame();
+    ASSERT_TRUE(h.item("Rename site…"));
+    EXPECT_GT(h.rect("Rename site…").min.y, h.rect("Test bench/more").max.y) << "below the button";
+    h.move_mouse(h.rect("Delete site").centre());
+    for (int i = 0; i < 40; ++i) frame();
+    EXPECT_EQ(h.ctx().tooltip_text(), delete_site_refused);
+    click("Delete site");
+    EXPECT_TRUE(e.taken<intent::DeleteSite>().empty());
+    click("Rename site…");
+    auto renamed = e.taken<intent::SitePrompt>();
+    ASSERT_EQ(renamed.size(), 1u);
+    EXPECT_EQ(renamed[0].site, "bench");
 }
 
 TEST(ExplorerRows, TheTagsRowIsSelectedOnlyForThePlainTagsTab) {
