@@ -195,6 +195,29 @@ TEST_F(ExplorerTree, ANoticeLinkRunsItsCommandAndTheMoreButtonOpensTheConnection
     ASSERT_TRUE(h.item("Disconnect")) << "the plug-in's entries";
 }
 
+TEST_F(ExplorerTree, TheConnectionMenuEndsWithTheMoveToAnotherSite) {
+    ON_CALL(*e.fake.fakes[0], connection_menu(testing::_, testing::_, testing::_))
+        .WillByDefault([](PluginCtx&, std::string_view, Ui& ui) {
+            tessel_ui::widgets::menu_item(ui, std::nullopt, "Disconnect", std::nullopt, false, true, 2);
+        });
+    e.typed = "press";  // hides the empty site's row, so "Spare site" names only the menu's choice
+    frame();
+    ASSERT_FALSE(h.item("Spare site"));
+    click("Press", 1);
+    frame();
+    frame();
+    ASSERT_TRUE(h.item("Disconnect")) << "the plug-in's entries";
+    ASSERT_TRUE(h.item("Spare site"));
+    EXPECT_LT(h.rect("Disconnect").max.y, h.rect("Spare site").min.y) << "then the choice of another site";
+    click("Spare site");
+    const auto moves = e.taken<intent::MoveConnection>();
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0].connection, "press");
+    EXPECT_EQ(moves[0].site, "empty");
+    frame();
+    EXPECT_FALSE(h.item("Disconnect")) << "the choice closed the menu";
+}
+
 TEST_F(ExplorerTree, TheSiteMenuOpensFromASecondaryClickAndFromItsMoreButton) {
     frame();
     // An empty project site: its menu, opened at the pointer, deletes it.
