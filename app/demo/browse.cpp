@@ -54,11 +54,10 @@ void browse_rows(Ui& ui, std::span<const BrowseItem> items, std::string_view typ
 void item_menu(Ui& menu, std::string_view label, std::string_view kind, PluginCtx& ctx, const TabKey& key,
                std::string_view connection) {
     widgets::caption(menu, label);
-    if (widgets::menu_item(menu, icons::external_link, "Open", std::nullopt, false, true, 2).clicked_or_activated())
+    if (frame::chosen(widgets::menu_item(menu, icons::external_link, "Open", std::nullopt, false, true, 2)))
         ctx.request(hvx_core::OpenTab{key});
     if (kind == "device" &&
-        widgets::menu_item(menu, icons::circle_dot, "Record this connection", std::nullopt, false, true, 2)
-            .clicked_or_activated())
+        frame::chosen(widgets::menu_item(menu, icons::circle_dot, "Record this connection", std::nullopt, false, true, 2)))
         ctx.request(request::ToggleRecording{std::string(connection)});
 }
 

@@ -61,7 +61,7 @@ tessel_ui::Response connection_header(Ui& ui, const ConnectionSummary& c) {
     const float name_x = rect.min.x + 32;
     painter.galley_in({name_x, cy - name->size.y / 2}, *name, colours.text);
     const float end = name_x + name->size.x;
-    painter.glyph({end + 9 + 6, cy}, 12, icons::chevron_down, colours.text_secondary);
+    painter.glyph({end + 9, cy}, 12, icons::chevron_down, colours.text_secondary);
     const auto label =
         ui.fonts().layout(TextJob::simple(protocol_name(c.kind), FontId::proportional(11), colours.text_muted));
     painter.galley_in({end + 22, cy - label->size.y / 2}, *label, colours.text_muted);

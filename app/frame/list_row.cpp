@@ -75,11 +75,14 @@ tessel_ui::Response list_row(tessel_ui::Ui& ui, const ListRow& row) {
     const FontId small = FontId::proportional(11);
     const float cy = y0 + second_centre;
     const auto separator = fonts.layout(TextJob::simple(" · ", small, c.text_muted));
+    // A galley's width leaves out trailing blanks; the separator's own closing blank counts here.
+    const float separator_advance = fonts.layout(TextJob::simple(" · |", small, c.text_muted))->size.x -
+                                    fonts.layout(TextJob::simple("|", small, c.text_muted))->size.x;
     const auto subtitle_width = [&] {
         return fonts.layout(TextJob::simple(row.subtitle, small, c.text_muted))->size.x;
     };
     SecondLine line = second_line(x0, x1, row.chip.has_value(), row.subtitle.empty() ? 0 : subtitle_width(),
-                                  !row.subtitle.empty(), !row.extra.empty(), separator->size.x);
+                                  !row.subtitle.empty(), !row.extra.empty(), separator_advance);
     if (line.chip_x) painter.rect_filled({{*line.chip_x, cy - 4}, {*line.chip_x + 8, cy + 4}}, 2, *row.chip);
     if (!row.subtitle.empty()) {
         const auto sub = fonts.layout(TextJob::simple(row.subtitle, small, c.text_muted, line.subtitle_wrap));

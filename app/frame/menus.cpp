@@ -31,6 +31,12 @@ std::string_view site_name(std::span<const project::ProjectSite> sites, std::str
 
 }  // namespace
 
+bool chosen(const tessel_ui::Response& row) {
+    if (!row.clicked_or_activated()) return false;
+    tessel_ui::popup::close_current();
+    return true;
+}
+
 tessel_ui::chrome::Frame popup_frame(const tessel_ui::theme::Colours& colours) {
     tessel_ui::chrome::Frame frame = tessel_ui::chrome::menu_frame(colours);
     frame.rounding = 4;
@@ -48,15 +54,13 @@ bool site_deletable(std::span<const ConnectionSummary> connections, std::span<co
 
 void site_menu(tessel_ui::Ui& ui, const SiteGroup& site, bool deletable, Intents& out) {
     widgets::caption(ui, site.name);
-    if (widgets::menu_item(ui, icons::plus, "New connection here…", std::nullopt, false, true, no_check)
-            .clicked_or_activated())
+    if (chosen(widgets::menu_item(ui, icons::plus, "New connection here…", std::nullopt, false, true, no_check)))
         out.push_back(intent::NewConnectionInSite{site.site});
-    if (widgets::menu_item(ui, icons::pencil, "Rename site…", std::nullopt, false, true, no_check)
-            .clicked_or_activated())
+    if (chosen(widgets::menu_item(ui, icons::pencil, "Rename site…", std::nullopt, false, true, no_check)))
         out.push_back(intent::SitePrompt{site.site});
     const auto remove = widgets::menu_item(ui, icons::trash_2, "Delete site", std::nullopt, deletable, deletable, no_check);
     if (!deletable) tessel_ui::chrome::tooltip(remove, delete_site_refused, tessel_ui::chrome::TooltipPlacement::right());
-    else if (remove.clicked_or_activated()) out.push_back(intent::DeleteSite{site.site});
+    else if (chosen(remove)) out.push_back(intent::DeleteSite{site.site});
 }
 
 std::optional<std::vector<SiteChoice>> move_choices(std::span<const project::ProjectSite> sites,
@@ -82,11 +86,10 @@ void connection_menu(tessel_ui::Ui& ui, const Registry& registry, PluginCtx& ctx
     if (!choices) return;
     widgets::separator(ui);
     widgets::caption(ui, "Move to site");
-    std::optional<std::string> chosen;
+    std::optional<std::string> target;
     for (const auto& choice : *choices)
-        if (widgets::select_option(ui, choice.name, choice.current).clicked_or_activated() && !choice.current)
-            chosen = choice.id;
-    if (chosen) out.push_back(intent::MoveConnection{std::string(id), std::move(*chosen)});
+        if (chosen(widgets::select_option(ui, choice.name, choice.current)) && !choice.current) target = choice.id;
+    if (target) out.push_back(intent::MoveConnection{std::string(id), std::move(*target)});
 }
 
 std::vector<SwitchRow> switch_rows(std::span<const ConnectionSummary> connections,
@@ -103,12 +106,11 @@ void switch_connection_menu(tessel_ui::Ui& ui, std::span<const ConnectionSummary
                             std::span<const project::ProjectSite> sites, Intents& out) {
     widgets::caption(ui, "Switch connection");
     for (const auto& row : switch_rows(connections, sites))
-        if (widgets::choice_row(ui, tessel_ui::Colour::argb(row.colour), row.initials, row.name, row.detail,
-                                row.connected)
-                .clicked_or_activated())
+        if (chosen(widgets::choice_row(ui, tessel_ui::Colour::argb(row.colour), row.initials, row.name, row.detail,
+                                       row.connected)))
             out.push_back(intent::OpenConnection{row.id});
     widgets::separator(ui);
-    if (widgets::menu_item(ui, icons::plus, "New connection…", "Ctrl N", false, true, no_check).clicked_or_activated())
+    if (chosen(widgets::menu_item(ui, icons::plus, "New connection…", "Ctrl N", false, true, no_check)))
         out.push_back(intent::NewConnection{});
 }
 

@@ -28,6 +28,11 @@ namespace halvex::frame {
 // and the theme's popup shadow.
 tessel_ui::chrome::Frame popup_frame(const tessel_ui::theme::Colours& colours);
 
+// Whether a row of the menu being drawn was chosen this frame (clicked, or activated by keyboard);
+// a choice closes the menu, as a click inside a menu does. A plug-in's own menu entries close the
+// menu the same way.
+bool chosen(const tessel_ui::Response& row);
+
 // The gap between a row's "⋯" button and the menu it opens below it.
 inline constexpr float menu_gap = 4;
 

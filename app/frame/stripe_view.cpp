@@ -70,26 +70,24 @@ void stripe(tessel_ui::Ui& ui, const Rect& area, bool side_visible, std::uint8_t
     painter.vline(painter.round_to_pixel_centre(area.max.x - 0.5f), area.min.y, area.max.y, {1, c.sunken});
 
     const auto entries = stripe_entries(side_visible, side_section, problems);
-    std::optional<std::uint8_t> chosen;
+    std::optional<std::uint8_t> picked;
     for (std::size_t i = 0; i < stripe_sections; ++i) {
         ImGui::PushID(("stripe" + std::to_string(i)).c_str());
         if (tessel_ui::chrome::rail_button(ui, stripe_button_rect(area, i), rail_item(entries[i]), true)
                 .clicked_or_activated())
-            chosen = std::uint8_t(i);
+            picked = std::uint8_t(i);
         ImGui::PopID();
     }
-    if (chosen) out.push_back(intent::ShowSide{true, *chosen});
+    if (picked) out.push_back(intent::ShowSide{true, *picked});
 
     ImGui::PushID("stripe-io0");
     const auto transfer =
         tessel_ui::chrome::rail_button(ui, stripe_transfer_rect(area), rail_item(entries[stripe_sections]), false);
     tessel_ui::popup::menu_below(ui, transfer, menu_gap, popup_frame(c), [&](tessel_ui::Ui& menu) {
         tessel_ui::widgets::caption(menu, "Connections");
-        if (tessel_ui::widgets::menu_item(menu, icons::upload, "Import connections…", std::nullopt, false, true, 2)
-                .clicked_or_activated())
+        if (chosen(tessel_ui::widgets::menu_item(menu, icons::upload, "Import connections…", std::nullopt, false, true, 2)))
             out.push_back(intent::TransferConnections{1});
-        if (tessel_ui::widgets::menu_item(menu, icons::download, "Export connections…", std::nullopt, false, true, 2)
-                .clicked_or_activated())
+        if (chosen(tessel_ui::widgets::menu_item(menu, icons::download, "Export connections…", std::nullopt, false, true, 2)))
             out.push_back(intent::TransferConnections{2});
     });
     ImGui::PopID();

@@ -3,6 +3,8 @@
 #include "frame/dialog_panels.hpp"
 
 #include <tessel_ui/icons.hpp>
+#include <tessel_ui/text.hpp>
+#include <tessel_ui/widgets/seg.hpp>
 #include <tessel_ui_testing/harness.hpp>
 
 #include <gtest/gtest.h>
@@ -20,6 +22,27 @@ TEST(ExportRow, CountsConnectionsWithThePluralRule) {
     EXPECT_EQ(exported_text(1), "Exported 1 connection.");
     EXPECT_EQ(exported_text(0), "Exported 0 connections.");
     EXPECT_EQ(exported_text(3), "Exported 3 connections.");
+}
+
+TEST(ExportRow, TheButtonDoesNothingWhileBusy) {
+    Harness h({{600, 200}});
+    bool clicked = false;
+    bool busy = false;
+    auto body = [&](Ui& ui) { export_row(ui, clicked, busy, std::nullopt); };
+    h.frame(body);
+    const auto button = h.rect("Export to file…").centre();
+    h.move_mouse(button);
+    h.frame(body);
+    h.mouse_down();
+    h.frame(body);
+    h.mouse_up();
+    h.frame(body);
+    EXPECT_TRUE(clicked) << "set in the frame of the click";
+    h.frame(body);
+    EXPECT_FALSE(clicked) << "and cleared in the next one";
+    busy = true;
+    h.click(button, body);
+    EXPECT_FALSE(clicked);
 }
 
 TEST(ImportSelectAll, SelectsTheImportableEntriesOrClearsAll) {
@@ -78,6 +101,34 @@ TEST(DiscoverHint, APickReplacesTheEarlierOne) {
     ASSERT_TRUE(pick);
     EXPECT_EQ(pick->first, 1u);
     EXPECT_EQ(std::get<nav::Command>(pick->second).command, "discover");
+}
+
+TEST(DemoProtocolChoice, AClickChoosesTheKindUnlessLocked) {
+    Harness h({{600, 200}});
+    std::uint8_t kind = 0;
+    bool locked = false;
+    auto body = [&](Ui& ui) { demo_protocol_choice(ui, locked, kind); };
+    h.frame(body);
+    // The chips follow the "Protocol" caption (12 points, 10 points apart) inside the track.
+    tessel_ui::Fonts& fonts = h.ctx().fonts();
+    const auto& c = h.ctx().colours();
+    float x = fonts.layout(tessel_ui::TextJob::simple("Protocol", tessel_ui::FontId::proportional(12), c.text))->size.x +
+              10 + 2;
+    std::vector<float> centres;
+    for (const char* label : {"Modbus", "OPC UA", "MQTT"}) {
+        tessel_ui::widgets::seg::Segment<std::uint8_t> segment;
+        segment.label = label;
+        const float width = tessel_ui::widgets::seg::chip_layout(fonts, segment, c.text, c.text_muted).width;
+        centres.push_back(x + width / 2);
+        x += width + 2;
+    }
+    h.click({centres[2], 14}, body);
+    EXPECT_EQ(kind, 2);
+    h.click({centres[1], 14}, body);
+    EXPECT_EQ(kind, 1);
+    locked = true;
+    h.click({centres[0], 14}, body);
+    EXPECT_EQ(kind, 1) << "the choice is locked";
 }
 
 }  // namespace

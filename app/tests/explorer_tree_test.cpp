@@ -1,6 +1,7 @@
 #include "frame_fixture.hpp"
 
 #include "frame/explorer_tree.hpp"
+#include "frame/menus.hpp"
 #include "frame/search.hpp"
 
 #include <tessel_ui/icons.hpp>
@@ -192,6 +193,62 @@ TEST_F(ExplorerTree, ANoticeLinkRunsItsCommandAndTheMoreButtonOpensTheConnection
     frame();
     frame();
     ASSERT_TRUE(h.item("Disconnect")) << "the plug-in's entries";
+}
+
+TEST_F(ExplorerTree, TheConnectionMenuEndsWithTheMoveToAnotherSite) {
+    ON_CALL(*e.fake.fakes[0], connection_menu(testing::_, testing::_, testing::_))
+        .WillByDefault([](PluginCtx&, std::string_view, Ui& ui) {
+            tessel_ui::widgets::menu_item(ui, std::nullopt, "Disconnect", std::nullopt, false, true, 2);
+        });
+    e.typed = "press";  // hides the empty site's row, so "Spare site" names only the menu's choice
+    frame();
+    ASSERT_FALSE(h.item("Spare site"));
+    click("Press", 1);
+    frame();
+    frame();
+    ASSERT_TRUE(h.item("Disconnect")) << "the plug-in's entries";
+    ASSERT_TRUE(h.item("Spare site"));
+    EXPECT_LT(h.rect("Disconnect").max.y, h.rect("Spare site").min.y) << "then the choice of another site";
+    click("Spare site");
+    const auto moves = e.taken<intent::MoveConnection>();
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0].connection, "press");
+    EXPECT_EQ(moves[0].site, "empty");
+    frame();
+    EXPECT_FALSE(h.item("Disconnect")) << "the choice closed the menu";
+}
+
+TEST_F(ExplorerTree, TheSiteMenuOpensFromASecondaryClickAndFromItsMoreButton) {
+    frame();
+    // An empty project site: its menu, opened at the pointer, deletes it.
+    click("Spare site", 1);
+    frame();
+    frame();
+    ASSERT_TRUE(h.item("New connection here…"));
+    click("Delete site");
+    auto deleted = e.taken<intent::DeleteSite>();
+    ASSERT_EQ(deleted.size(), 1u);
+    EXPECT_EQ(deleted[0].site, "empty");
+
+    // A site that holds connections: the same menu under the "⋯" button, whose "Delete site" only
+    // explains.
+    frame();
+    ASSERT_TRUE(h.item("Test bench/more"));
+    EXPECT_FALSE(h.item("New connection here…")) << "the first menu closed";
+    click("Test bench/more");
+    frame();
+    frame();
+    ASSERT_TRUE(h.item("Rename site…"));
+    EXPECT_GT(h.rect("Rename site…").min.y, h.rect("Test bench/more").max.y) << "below the button";
+    h.move_mouse(h.rect("Delete site").centre());
+    for (int i = 0; i < 40; ++i) frame();
+    EXPECT_EQ(h.ctx().tooltip_text(), delete_site_refused);
+    click("Delete site");
+    EXPECT_TRUE(e.taken<intent::DeleteSite>().empty());
+    click("Rename site…");
+    auto renamed = e.taken<intent::SitePrompt>();
+    ASSERT_EQ(renamed.size(), 1u);
+    EXPECT_EQ(renamed[0].site, "bench");
 }
 
 TEST(ExplorerRows, TheTagsRowIsSelectedOnlyForThePlainTagsTab) {
