@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -212,8 +213,12 @@ TEST(Loopback, RenewedTokenIsUsedAndAccepted) {
     });
 }
 
-// A server that answers the channel but never a service request.
-asio::awaitable<void> mute_server(asio::ip::tcp::acceptor& acceptor, const server::ServerConfig& config) {
+// A server whose chunks answering service requests pass through `rewrite` on their way out,
+// which may replace each with other messages or with none.
+using Rewrite = std::function<std::vector<wire::Bytes>(const wire::Bytes&)>;
+
+asio::awaitable<void> scripted_server(asio::ip::tcp::acceptor& acceptor, const server::ServerConfig& config,
+                                      Rewrite rewrite) {
     auto [ec, socket] = co_await acceptor.async_accept(use_tuple);
     if (ec) co_return;
     server::ConnectionHandler handler(config, [] { return std::uint16_t{1}; }, 9);
@@ -221,27 +226,26 @@ asio::awaitable<void> mute_server(asio::ip::tcp::acceptor& acceptor, const serve
     for (;;) {
         auto [read_error, n] = co_await socket.async_read_some(asio::buffer(buffer), use_tuple);
         if (read_error) co_return;
-        for (auto& out : handler.on_bytes(std::span(buffer.data(), n)).send)
-            if (out[0] != 'M') co_await asio::async_write(socket, asio::buffer(out), use_tuple);
+        for (auto& out : handler.on_bytes(std::span(buffer.data(), n)).send) {
+            const auto sent = out[0] == 'M' ? rewrite(out) : std::vector<wire::Bytes>{out};
+            for (const auto& bytes : sent) co_await asio::async_write(socket, asio::buffer(bytes), use_tuple);
+        }
     }
 }
 
-TEST(Loopback, UnansweredRequestsTimeOut) {
+// Runs `body` with a client channel to a scripted server.
+template <class F>
+void with_scripted_server(Rewrite rewrite, client::ChannelOptions options, F body) {
     asio::io_context io;
     asio::ip::tcp::acceptor acceptor{io, {asio::ip::make_address("127.0.0.1"), 0}};
-    server::ServerConfig config;
-    asio::co_spawn(io, mute_server(acceptor, config), asio::detached);
+    const server::ServerConfig config;
+    asio::co_spawn(io, scripted_server(acceptor, config, std::move(rewrite)), asio::detached);
     bool done = false;
     asio::co_spawn(io, [&]() -> asio::awaitable<void> {
-        const client::ChannelOptions options;
-        auto channel = co_await client::Channel::open(io.get_executor(),
-                                                      "opc.tcp://127.0.0.1:" + std::to_string(acceptor.local_endpoint().port()), options);
-        EXPECT_TRUE(channel);
-        if (!channel) co_return;
-        wire::GetEndpointsRequest request;
-        auto answer = co_await (*channel)->request(request, 1000);
-        EXPECT_FALSE(answer);
-        if (!answer) { EXPECT_EQ(answer.error().status, status::Bad_Timeout); }
+        auto channel = co_await client::Channel::open(
+            io.get_executor(), "opc.tcp://127.0.0.1:" + std::to_string(acceptor.local_endpoint().port()), options);
+        EXPECT_TRUE(channel) << (channel ? "" : channel.error().text);
+        if (channel) co_await body(**channel);
         done = true;
         std::error_code ignored;
         acceptor.close(ignored);
@@ -249,6 +253,62 @@ TEST(Loopback, UnansweredRequestsTimeOut) {
     }, asio::detached);
     io.run_for(std::chrono::seconds(10));
     EXPECT_TRUE(done);
+}
+
+TEST(Loopback, UnansweredRequestsTimeOut) {
+    with_scripted_server([](const wire::Bytes&) { return std::vector<wire::Bytes>{}; }, {},
+                         [](client::Channel& channel) -> asio::awaitable<void> {
+                             wire::GetEndpointsRequest request;
+                             auto answer = co_await channel.request(request, 1000);
+                             EXPECT_FALSE(answer);
+                             if (!answer) { EXPECT_EQ(answer.error().status, status::Bad_Timeout); }
+                         });
+}
+
+// The response chunk turned into an abort chunk: its headers, an Error body.
+wire::Bytes abort_of(const wire::Bytes& chunk, std::uint32_t status_code, const std::string& reason) {
+    const auto parsed = wire::parse_secure_chunk(chunk);
+    EXPECT_TRUE(parsed);
+    wire::Bytes out(chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(parsed->body_start));
+    const wire::Bytes err = wire::encode_error({status_code, reason});
+    out.insert(out.end(), err.begin() + wire::header_size, err.end());
+    out[3] = 'A';
+    const auto size = static_cast<std::uint32_t>(out.size());
+    for (int i = 0; i < 4; ++i) out[4 + i] = static_cast<std::uint8_t>(size >> (8 * i));
+    return out;
+}
+
+TEST(Loopback, AnAbortChunkFailsOnlyItsRequestAndAnErrFailsTheChannel) {
+    int answers = 0;
+    auto rewrite = [&](const wire::Bytes& chunk) -> std::vector<wire::Bytes> {
+        switch (++answers) {
+        case 1: return {abort_of(chunk, status::Bad_ResponseTooLarge, "too large for the client")};
+        case 2: return {chunk};
+        default: return {wire::encode_error({status::Bad_TcpMessageTooLarge, "over the limit"})};
+        }
+    };
+    std::vector<Seen> seen;
+    client::ChannelOptions options;
+    options.tap = recorder(seen);
+    with_scripted_server(rewrite, options, [](client::Channel& channel) -> asio::awaitable<void> {
+        auto aborted = co_await channel.get_endpoints("opc.tcp://127.0.0.1");
+        EXPECT_FALSE(aborted);
+        if (!aborted) { EXPECT_EQ(aborted.error().text, "Bad_ResponseTooLarge: too large for the client"); }
+        EXPECT_TRUE(channel.is_open());
+        auto answered = co_await channel.get_endpoints("opc.tcp://127.0.0.1");
+        EXPECT_TRUE(answered) << (answered ? "" : answered.error().text);
+        auto refused = co_await channel.get_endpoints("opc.tcp://127.0.0.1");
+        EXPECT_FALSE(refused);
+        if (!refused) { EXPECT_EQ(refused.error().text, "Bad_TcpMessageTooLarge: over the limit"); }
+        EXPECT_FALSE(channel.is_open());
+        auto after = co_await channel.get_endpoints("opc.tcp://127.0.0.1");
+        EXPECT_FALSE(after);
+        if (!after) { EXPECT_EQ(after.error().status, status::Bad_TcpMessageTooLarge); }
+    });
+    std::vector<std::string> received;
+    for (const auto& s : seen)
+        if (s.direction == 1) received.push_back(s.type + s.chunk_type);
+    EXPECT_EQ(received, (std::vector<std::string>{"ACKF", "OPNF", "MSGA", "MSGF", "ERRF"}));
 }
 
 TEST(Loopback, InvalidUrlsAndUnreachableServersFail) {
