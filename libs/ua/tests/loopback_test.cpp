@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,11 +32,20 @@ struct Seen {
 };
 
 client::ChunkTap recorder(std::vector<Seen>& seen) {
-    return [&seen](const client::TapChunk& chunk) {
+    // (direction, request id) of the messages with intermediate chunks.
+    return [&seen, chunked = std::set<std::pair<int, std::uint32_t>>{}](const client::TapChunk& chunk) mutable {
         EXPECT_LE(chunk.body_start, chunk.body_end);
         EXPECT_LE(chunk.body_end, chunk.bytes.size());
-        seen.push_back({std::string(chunk.bytes.begin(), chunk.bytes.begin() + 3), chunk.direction, chunk.request_id,
-                        chunk.token_id, static_cast<char>(chunk.bytes[3])});
+        const std::string type(chunk.bytes.begin(), chunk.bytes.begin() + 3);
+        const std::pair<int, std::uint32_t> message{chunk.direction, chunk.request_id};
+        if (chunk.bytes[3] == 'C') chunked.insert(message);
+        // The body range of a message in one chunk is exactly the encoded service message.
+        const bool whole = chunk.bytes[3] == 'F' && !chunked.contains(message);
+        if (whole && (type == "OPN" || type == "MSG")) {
+            const auto body = chunk.bytes.subspan(chunk.body_start, chunk.body_end - chunk.body_start);
+            EXPECT_TRUE(wire::decode_message(body).has_value()) << type << " body at " << chunk.body_start;
+        }
+        seen.push_back({type, chunk.direction, chunk.request_id, chunk.token_id, static_cast<char>(chunk.bytes[3])});
     };
 }
 
