@@ -4,6 +4,7 @@
 #include <ua/wire/frame.hpp>
 
 #include <asio/experimental/as_tuple.hpp>
+#include <asio/experimental/awaitable_operators.hpp>
 #include <asio/read.hpp>
 #include <asio/steady_timer.hpp>
 #include <asio/write.hpp>
@@ -14,6 +15,7 @@
 
 #include <functional>
 #include <set>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -231,6 +233,8 @@ asio::awaitable<void> scripted_server(asio::ip::tcp::acceptor& acceptor, const s
                                       Rewrite rewrite) {
     auto [ec, socket] = co_await acceptor.async_accept(use_tuple);
     if (ec) co_return;
+    // As the real server: without it two writes in a row wait for the client's delayed ACK.
+    socket.set_option(asio::ip::tcp::no_delay(true), ec);
     server::ConnectionHandler handler(config, [] { return std::uint16_t{1}; }, 9);
     std::array<std::uint8_t, 65536> buffer;
     for (;;) {
@@ -273,6 +277,52 @@ TEST(Loopback, UnansweredRequestsTimeOut) {
                              EXPECT_FALSE(answer);
                              if (!answer) { EXPECT_EQ(answer.error().status, status::Bad_Timeout); }
                          });
+}
+
+TEST(Loopback, ResponsesOutOfOrderReachTheirRequestsAndRequestsCarryTheirTimeoutHint) {
+    // The server holds its answer to the first request back and sends it after the second's,
+    // with the two sequence numbers swapped so that they still follow each other.
+    int answers = 0;
+    wire::Bytes held;
+    auto rewrite = [&](const wire::Bytes& chunk) -> std::vector<wire::Bytes> {
+        ++answers;
+        if (answers == 1) {
+            held = chunk;
+            return {};
+        }
+        if (answers == 2) {
+            wire::Bytes second = chunk;
+            std::swap_ranges(second.begin() + 16, second.begin() + 20, held.begin() + 16);
+            return {second, held};
+        }
+        return {chunk};
+    };
+    std::vector<std::uint32_t> hints;
+    std::vector<std::uint32_t> handles;
+    client::ChannelOptions options;
+    options.request_timeout_ms = 4000;
+    options.tap = [&](const client::TapChunk& chunk) {
+        if (chunk.direction != 0 || chunk.bytes[0] != 'M') return;
+        auto message = wire::decode_message(chunk.bytes.subspan(chunk.body_start));
+        const wire::RequestHeader* header = message ? wire::request_header_of(*message) : nullptr;
+        ASSERT_NE(header, nullptr);
+        hints.push_back(header->timeout_hint);
+        handles.push_back(header->request_handle);
+    };
+    with_scripted_server(rewrite, options, [](client::Channel& channel) -> asio::awaitable<void> {
+        using namespace asio::experimental::awaitable_operators;
+        auto [servers, endpoints] = co_await (channel.find_servers("opc.tcp://127.0.0.1") &&
+                                              channel.get_endpoints("opc.tcp://127.0.0.1"));
+        EXPECT_TRUE(servers) << (servers ? "" : servers.error().text);
+        EXPECT_TRUE(endpoints) << (endpoints ? "" : endpoints.error().text);
+        wire::GetEndpointsRequest request;
+        auto last = co_await channel.request(request, 2500);
+        EXPECT_TRUE(last) << (last ? "" : last.error().text);
+    });
+    EXPECT_EQ(answers, 3);
+    EXPECT_EQ(hints, (std::vector<std::uint32_t>{4000, 4000, 2500}));
+    ASSERT_EQ(handles.size(), 3u);
+    EXPECT_TRUE(handles[0] != handles[1] && handles[1] != handles[2] && handles[0] != handles[2]);
 }
 
 // The response chunk turned into an abort chunk: its headers, an Error body.
