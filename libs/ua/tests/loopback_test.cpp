@@ -1,3 +1,4 @@
+#include "abort_chunk.hpp"
 #include "loopback.hpp"
 
 #include <ua/server/connection.hpp>
@@ -325,24 +326,11 @@ TEST(Loopback, ResponsesOutOfOrderReachTheirRequestsAndRequestsCarryTheirTimeout
     EXPECT_TRUE(handles[0] != handles[1] && handles[1] != handles[2] && handles[0] != handles[2]);
 }
 
-// The response chunk turned into an abort chunk: its headers, an Error body.
-wire::Bytes abort_of(const wire::Bytes& chunk, std::uint32_t status_code, const std::string& reason) {
-    const auto parsed = wire::parse_secure_chunk(chunk);
-    EXPECT_TRUE(parsed);
-    wire::Bytes out(chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(parsed->body_start));
-    const wire::Bytes err = wire::encode_error({status_code, reason});
-    out.insert(out.end(), err.begin() + wire::header_size, err.end());
-    out[3] = 'A';
-    const auto size = static_cast<std::uint32_t>(out.size());
-    for (int i = 0; i < 4; ++i) out[4 + i] = static_cast<std::uint8_t>(size >> (8 * i));
-    return out;
-}
-
 TEST(Loopback, AnAbortChunkFailsOnlyItsRequestAndAnErrFailsTheChannel) {
     int answers = 0;
     auto rewrite = [&](const wire::Bytes& chunk) -> std::vector<wire::Bytes> {
         switch (++answers) {
-        case 1: return {abort_of(chunk, status::Bad_ResponseTooLarge, "too large for the client")};
+        case 1: return {ua_test::abort_of(chunk, status::Bad_ResponseTooLarge, "too large for the client")};
         case 2: return {chunk};
         default: return {wire::encode_error({status::Bad_TcpMessageTooLarge, "over the limit"})};
         }
