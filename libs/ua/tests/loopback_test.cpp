@@ -89,6 +89,38 @@ TEST(Loopback, GetEndpointsAndFindServersWithTheTapInOrder) {
     EXPECT_TRUE(seen[4].token_id && seen[8].token_id);
 }
 
+TEST(Loopback, Ipv6HostsGoInBrackets) {
+    asio::io_context io;
+    std::error_code ec;
+    asio::ip::tcp::acceptor acceptor(io);
+    const asio::ip::tcp::endpoint any_port{asio::ip::make_address("::1"), 0};
+    acceptor.open(any_port.protocol(), ec);
+    if (!ec) acceptor.bind(any_port, ec);
+    if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    if (ec) GTEST_SKIP() << "no IPv6 loopback: " << ec.message();
+    auto config = Loopback::make_config();
+    config.host = "::1";
+    server::Server server(config);
+    asio::co_spawn(io, server.run(acceptor), asio::detached);
+    const std::string url = "opc.tcp://[::1]:" + std::to_string(acceptor.local_endpoint().port()) + "/halvex";
+    bool done = false;
+    asio::co_spawn(io, [&]() -> asio::awaitable<void> {
+        const client::ChannelOptions options;
+        auto channel = co_await client::Channel::open(io.get_executor(), url, options);
+        EXPECT_TRUE(channel) << (channel ? "" : channel.error().text);
+        if (channel) {
+            auto endpoints = co_await (*channel)->get_endpoints(url);
+            EXPECT_TRUE(endpoints) << (endpoints ? "" : endpoints.error().text);
+            if (endpoints && !endpoints->endpoints.empty()) { EXPECT_EQ(endpoints->endpoints[0].endpoint_url, url); }
+            co_await (*channel)->close();
+        }
+        done = true;
+        server.stop();
+    }, asio::detached);
+    io.run_for(std::chrono::seconds(10));
+    EXPECT_TRUE(done);
+}
+
 TEST(Loopback, LargeMessagesSpanManyChunksBothWaysWithSmallBuffers) {
     auto config = Loopback::make_config();
     config.path = "/" + std::string(40000, 'p');
