@@ -53,9 +53,10 @@ void round_trips(benchmark::State& state, const std::string& url, asio::io_conte
         state.SkipWithError(failure.c_str());
         return;
     }
-    // Not FindServers: node-opcua answers it only after a deliberate 100 ms pause (the short delay
-    // OPC 10000-4 §5.4.2 suggests against floods of unsecured discovery requests), so against
-    // node-opcua it would time that timer and not the stacks.
+    // Not FindServers: node-opcua's server answers it only after a deliberate 100 ms timer (the
+    // short delay OPC 10000-4 §5.4.2 suggests against floods of unsecured discovery requests), so
+    // against node-opcua it would time that timer and not the stacks. node-opcua's own client
+    // waits the same 100 ms there, while its GetEndpoints round trips take a few ms.
     for (auto _ : state) {
         bool ok = false;
         run(io, [&]() -> asio::awaitable<void> { ok = (co_await channel->get_endpoints(url)).has_value(); });

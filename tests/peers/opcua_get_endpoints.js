@@ -1,5 +1,6 @@
 // node-opcua's client asks a server for its endpoints over security None.
-// Usage: node opcua_get_endpoints.js <url> [bufferSize]
+// Usage: node opcua_get_endpoints.js <url> [bufferSize] [localeCount]
+// With a locale count, GetEndpoints asks for that many locales, which makes its request large.
 // Prints one JSON line: {"endpoints":[{"url":..., "policy":..., "mode":...}]} or {"error": ...}.
 "use strict";
 const { OPCUAClient, MessageSecurityMode, SecurityPolicy } = require("node-opcua");
@@ -7,6 +8,7 @@ const { OPCUAClient, MessageSecurityMode, SecurityPolicy } = require("node-opcua
 async function main() {
     const url = process.argv[2];
     const bufferSize = Number(process.argv[3] || 65536);
+    const localeIds = Array(Number(process.argv[4] || 0)).fill("en-US");
     const client = OPCUAClient.create({
         endpointMustExist: false,
         securityMode: MessageSecurityMode.None,
@@ -16,7 +18,7 @@ async function main() {
     });
     try {
         await client.connect(url);
-        const endpoints = await client.getEndpoints();
+        const endpoints = await client.getEndpoints({ localeIds });
         const servers = await client.findServers();
         await client.disconnect();
         process.stdout.write(JSON.stringify({

@@ -1,5 +1,6 @@
 // A node-opcua server for the interop tests: security None only, anonymous access.
-// Usage: node opcua_server.js <port> [receiveBufferSize] [maxMessageSize]
+// Usage: node opcua_server.js <port> [receiveBufferSize] [maxMessageSize] [aliases]
+// With aliases, the server also answers as the host names alias-1 ... alias-N: one more endpoint each.
 // Prints "ready <port>" once it listens; runs until killed.
 "use strict";
 const os = require("os");
@@ -11,11 +12,13 @@ async function main() {
     const port = Number(process.argv[2]);
     const bufferSize = Number(process.argv[3] || 65536);
     const maxMessageSize = Number(process.argv[4] || 16 * 1024 * 1024);
+    const aliases = Array.from({ length: Number(process.argv[5] || 0) }, (_, i) => `alias-${i + 1}`);
     const root = fs.mkdtempSync(path.join(os.tmpdir(), "halvex-peer-"));
     const serverCertificateManager = new OPCUACertificateManager({ rootFolder: path.join(root, "pki"), automaticallyAcceptUnknownCertificate: true });
     const server = new OPCUAServer({
         port,
         hostname: "127.0.0.1",
+        alternateHostname: aliases,
         resourcePath: "/peer",
         securityPolicies: [SecurityPolicy.None],
         securityModes: [MessageSecurityMode.None],

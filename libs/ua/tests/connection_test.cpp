@@ -1,3 +1,5 @@
+#include "abort_chunk.hpp"
+
 #include <ua/server/connection.hpp>
 
 #include <ua/wire/frame.hpp>
@@ -94,6 +96,27 @@ TEST(ServerConnection, AnswersDiscoveryWithThePortAtAnswerTimeAndClosesOnClose) 
     auto closed = client.send(MessageType::Close, CloseSecureChannelRequest{});
     EXPECT_TRUE(closed.close);
     EXPECT_TRUE(closed.send.empty());
+}
+
+TEST(ServerConnection, AnAbortedRequestIsDroppedAndTheNextOneAnswered) {
+    Client client;
+    client.open();
+    GetEndpointsRequest big;
+    big.endpoint_url = std::string(10000, 'u');
+    auto chunks = split_message({MessageType::Message, 5, symmetric_security_header(client.token), client.request_id++},
+                                encode_message(big), {8192, 0, 0}, client.sequence, status::Bad_RequestTooLarge);
+    ASSERT_TRUE(chunks);
+    ASSERT_EQ(chunks->size(), 2u);
+    auto first = client.handler.on_bytes((*chunks)[0]);
+    EXPECT_TRUE(first.send.empty());
+    // The second chunk's place is taken by the abort chunk.
+    auto aborted = client.handler.on_bytes(ua_test::abort_of((*chunks)[1], status::Bad_RequestInterrupted, "given up"));
+    EXPECT_TRUE(aborted.send.empty());
+    EXPECT_FALSE(aborted.close);
+    auto next = client.send(MessageType::Message, FindServersRequest{});
+    EXPECT_FALSE(next.close);
+    ASSERT_EQ(next.send.size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<FindServersResponse>(Client::answer(next.send[0])));
 }
 
 TEST(ServerConnection, ServicesItDoesNotServeGetAFault) {

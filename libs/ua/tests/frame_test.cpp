@@ -171,6 +171,21 @@ TEST(Frame, ReassemblyEnforcesChunkCountAndMessageSize) {
     auto too_big = size.feed(1, 20001, 65536);
     ASSERT_FALSE(too_big);
     EXPECT_EQ(too_big.error().status, st::Bad_TcpMessageTooLarge);
+
+    // First chunks of one new request id after another, each with an empty body: the number of unfinished
+    // messages is capped too, or a sender could grow the reassembler without bound.
+    Fed many;
+    auto first_chunk = [&](std::uint32_t request_id) {
+        const ChunkPlan plan{MessageType::Message, 1, symmetric_security_header(1), request_id};
+        Bytes chunk = (*split_message(plan, {}, {8192, 0, 0}, many.sequence, st::Bad_RequestTooLarge))[0];
+        chunk[3] = 'C';
+        return many.reassembler.add(*parse_secure_chunk(chunk), chunk);
+    };
+    for (std::uint32_t id = 1; id <= Reassembler::max_unfinished; ++id) ASSERT_TRUE(first_chunk(id)) << id;
+    EXPECT_EQ(many.reassembler.pending(), Reassembler::max_unfinished);
+    auto one_more = first_chunk(Reassembler::max_unfinished + 1);
+    ASSERT_FALSE(one_more);
+    EXPECT_EQ(one_more.error().status, st::Bad_TcpMessageTooLarge);
 }
 
 TEST(Frame, AbortChunkFailsOnlyItsRequest) {

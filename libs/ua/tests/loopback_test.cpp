@@ -1,9 +1,11 @@
+#include "abort_chunk.hpp"
 #include "loopback.hpp"
 
 #include <ua/server/connection.hpp>
 #include <ua/wire/frame.hpp>
 
 #include <asio/experimental/as_tuple.hpp>
+#include <asio/experimental/awaitable_operators.hpp>
 #include <asio/read.hpp>
 #include <asio/steady_timer.hpp>
 #include <asio/write.hpp>
@@ -12,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -30,11 +35,20 @@ struct Seen {
 };
 
 client::ChunkTap recorder(std::vector<Seen>& seen) {
-    return [&seen](const client::TapChunk& chunk) {
+    // (direction, request id) of the messages with intermediate chunks.
+    return [&seen, chunked = std::set<std::pair<int, std::uint32_t>>{}](const client::TapChunk& chunk) mutable {
         EXPECT_LE(chunk.body_start, chunk.body_end);
         EXPECT_LE(chunk.body_end, chunk.bytes.size());
-        seen.push_back({std::string(chunk.bytes.begin(), chunk.bytes.begin() + 3), chunk.direction, chunk.request_id,
-                        chunk.token_id, static_cast<char>(chunk.bytes[3])});
+        const std::string type(chunk.bytes.begin(), chunk.bytes.begin() + 3);
+        const std::pair<int, std::uint32_t> message{chunk.direction, chunk.request_id};
+        if (chunk.bytes[3] == 'C') chunked.insert(message);
+        // The body range of a message in one chunk is exactly the encoded service message.
+        const bool whole = chunk.bytes[3] == 'F' && !chunked.contains(message);
+        if (whole && (type == "OPN" || type == "MSG")) {
+            const auto body = chunk.bytes.subspan(chunk.body_start, chunk.body_end - chunk.body_start);
+            EXPECT_TRUE(wire::decode_message(body).has_value()) << type << " body at " << chunk.body_start;
+        }
+        seen.push_back({type, chunk.direction, chunk.request_id, chunk.token_id, static_cast<char>(chunk.bytes[3])});
     };
 }
 
@@ -73,6 +87,38 @@ TEST(Loopback, GetEndpointsAndFindServersWithTheTapInOrder) {
     EXPECT_NE(seen[4].request_id, seen[6].request_id);
     EXPECT_FALSE(seen[0].token_id || seen[1].token_id || seen[2].token_id || seen[3].token_id);
     EXPECT_TRUE(seen[4].token_id && seen[8].token_id);
+}
+
+TEST(Loopback, Ipv6HostsGoInBrackets) {
+    asio::io_context io;
+    std::error_code ec;
+    asio::ip::tcp::acceptor acceptor(io);
+    const asio::ip::tcp::endpoint any_port{asio::ip::make_address("::1"), 0};
+    acceptor.open(any_port.protocol(), ec);
+    if (!ec) acceptor.bind(any_port, ec);
+    if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    if (ec) GTEST_SKIP() << "no IPv6 loopback: " << ec.message();
+    auto config = Loopback::make_config();
+    config.host = "::1";
+    server::Server server(config);
+    asio::co_spawn(io, server.run(acceptor), asio::detached);
+    const std::string url = "opc.tcp://[::1]:" + std::to_string(acceptor.local_endpoint().port()) + "/halvex";
+    bool done = false;
+    asio::co_spawn(io, [&]() -> asio::awaitable<void> {
+        const client::ChannelOptions options;
+        auto channel = co_await client::Channel::open(io.get_executor(), url, options);
+        EXPECT_TRUE(channel) << (channel ? "" : channel.error().text);
+        if (channel) {
+            auto endpoints = co_await (*channel)->get_endpoints(url);
+            EXPECT_TRUE(endpoints) << (endpoints ? "" : endpoints.error().text);
+            if (endpoints && !endpoints->endpoints.empty()) { EXPECT_EQ(endpoints->endpoints[0].endpoint_url, url); }
+            co_await (*channel)->close();
+        }
+        done = true;
+        server.stop();
+    }, asio::detached);
+    io.run_for(std::chrono::seconds(10));
+    EXPECT_TRUE(done);
 }
 
 TEST(Loopback, LargeMessagesSpanManyChunksBothWaysWithSmallBuffers) {
@@ -212,36 +258,41 @@ TEST(Loopback, RenewedTokenIsUsedAndAccepted) {
     });
 }
 
-// A server that answers the channel but never a service request.
-asio::awaitable<void> mute_server(asio::ip::tcp::acceptor& acceptor, const server::ServerConfig& config) {
+// A server whose chunks answering service requests pass through `rewrite` on their way out,
+// which may replace each with other messages or with none.
+using Rewrite = std::function<std::vector<wire::Bytes>(const wire::Bytes&)>;
+
+asio::awaitable<void> scripted_server(asio::ip::tcp::acceptor& acceptor, const server::ServerConfig& config,
+                                      Rewrite rewrite) {
     auto [ec, socket] = co_await acceptor.async_accept(use_tuple);
     if (ec) co_return;
+    // As the real server: without it two writes in a row wait for the client's delayed ACK.
+    socket.set_option(asio::ip::tcp::no_delay(true), ec);
     server::ConnectionHandler handler(config, [] { return std::uint16_t{1}; }, 9);
     std::array<std::uint8_t, 65536> buffer;
     for (;;) {
         auto [read_error, n] = co_await socket.async_read_some(asio::buffer(buffer), use_tuple);
         if (read_error) co_return;
-        for (auto& out : handler.on_bytes(std::span(buffer.data(), n)).send)
-            if (out[0] != 'M') co_await asio::async_write(socket, asio::buffer(out), use_tuple);
+        for (auto& out : handler.on_bytes(std::span(buffer.data(), n)).send) {
+            const auto sent = out[0] == 'M' ? rewrite(out) : std::vector<wire::Bytes>{out};
+            for (const auto& bytes : sent) co_await asio::async_write(socket, asio::buffer(bytes), use_tuple);
+        }
     }
 }
 
-TEST(Loopback, UnansweredRequestsTimeOut) {
+// Runs `body` with a client channel to a scripted server.
+template <class F>
+void with_scripted_server(Rewrite rewrite, client::ChannelOptions options, F body) {
     asio::io_context io;
     asio::ip::tcp::acceptor acceptor{io, {asio::ip::make_address("127.0.0.1"), 0}};
-    server::ServerConfig config;
-    asio::co_spawn(io, mute_server(acceptor, config), asio::detached);
+    const server::ServerConfig config;
+    asio::co_spawn(io, scripted_server(acceptor, config, std::move(rewrite)), asio::detached);
     bool done = false;
     asio::co_spawn(io, [&]() -> asio::awaitable<void> {
-        const client::ChannelOptions options;
-        auto channel = co_await client::Channel::open(io.get_executor(),
-                                                      "opc.tcp://127.0.0.1:" + std::to_string(acceptor.local_endpoint().port()), options);
-        EXPECT_TRUE(channel);
-        if (!channel) co_return;
-        wire::GetEndpointsRequest request;
-        auto answer = co_await (*channel)->request(request, 1000);
-        EXPECT_FALSE(answer);
-        if (!answer) { EXPECT_EQ(answer.error().status, status::Bad_Timeout); }
+        auto channel = co_await client::Channel::open(
+            io.get_executor(), "opc.tcp://127.0.0.1:" + std::to_string(acceptor.local_endpoint().port()), options);
+        EXPECT_TRUE(channel) << (channel ? "" : channel.error().text);
+        if (channel) co_await body(**channel);
         done = true;
         std::error_code ignored;
         acceptor.close(ignored);
@@ -249,6 +300,95 @@ TEST(Loopback, UnansweredRequestsTimeOut) {
     }, asio::detached);
     io.run_for(std::chrono::seconds(10));
     EXPECT_TRUE(done);
+}
+
+TEST(Loopback, UnansweredRequestsTimeOut) {
+    with_scripted_server([](const wire::Bytes&) { return std::vector<wire::Bytes>{}; }, {},
+                         [](client::Channel& channel) -> asio::awaitable<void> {
+                             wire::GetEndpointsRequest request;
+                             auto answer = co_await channel.request(request, 1000);
+                             EXPECT_FALSE(answer);
+                             if (!answer) { EXPECT_EQ(answer.error().status, status::Bad_Timeout); }
+                         });
+}
+
+TEST(Loopback, ResponsesOutOfOrderReachTheirRequestsAndRequestsCarryTheirTimeoutHint) {
+    // The server holds its answer to the first request back and sends it after the second's,
+    // with the two sequence numbers swapped so that they still follow each other.
+    int answers = 0;
+    wire::Bytes held;
+    auto rewrite = [&](const wire::Bytes& chunk) -> std::vector<wire::Bytes> {
+        ++answers;
+        if (answers == 1) {
+            held = chunk;
+            return {};
+        }
+        if (answers == 2) {
+            wire::Bytes second = chunk;
+            std::swap_ranges(second.begin() + 16, second.begin() + 20, held.begin() + 16);
+            return {second, held};
+        }
+        return {chunk};
+    };
+    std::vector<std::uint32_t> hints;
+    std::vector<std::uint32_t> handles;
+    client::ChannelOptions options;
+    options.request_timeout_ms = 4000;
+    options.tap = [&](const client::TapChunk& chunk) {
+        if (chunk.direction != 0 || chunk.bytes[0] != 'M') return;
+        auto message = wire::decode_message(chunk.bytes.subspan(chunk.body_start));
+        const wire::RequestHeader* header = message ? wire::request_header_of(*message) : nullptr;
+        ASSERT_NE(header, nullptr);
+        hints.push_back(header->timeout_hint);
+        handles.push_back(header->request_handle);
+    };
+    with_scripted_server(rewrite, options, [](client::Channel& channel) -> asio::awaitable<void> {
+        using namespace asio::experimental::awaitable_operators;
+        auto [servers, endpoints] = co_await (channel.find_servers("opc.tcp://127.0.0.1") &&
+                                              channel.get_endpoints("opc.tcp://127.0.0.1"));
+        EXPECT_TRUE(servers) << (servers ? "" : servers.error().text);
+        EXPECT_TRUE(endpoints) << (endpoints ? "" : endpoints.error().text);
+        wire::GetEndpointsRequest request;
+        auto last = co_await channel.request(request, 2500);
+        EXPECT_TRUE(last) << (last ? "" : last.error().text);
+    });
+    EXPECT_EQ(answers, 3);
+    EXPECT_EQ(hints, (std::vector<std::uint32_t>{4000, 4000, 2500}));
+    ASSERT_EQ(handles.size(), 3u);
+    EXPECT_TRUE(handles[0] != handles[1] && handles[1] != handles[2] && handles[0] != handles[2]);
+}
+
+TEST(Loopback, AnAbortChunkFailsOnlyItsRequestAndAnErrFailsTheChannel) {
+    int answers = 0;
+    auto rewrite = [&](const wire::Bytes& chunk) -> std::vector<wire::Bytes> {
+        switch (++answers) {
+        case 1: return {ua_test::abort_of(chunk, status::Bad_ResponseTooLarge, "too large for the client")};
+        case 2: return {chunk};
+        default: return {wire::encode_error({status::Bad_TcpMessageTooLarge, "over the limit"})};
+        }
+    };
+    std::vector<Seen> seen;
+    client::ChannelOptions options;
+    options.tap = recorder(seen);
+    with_scripted_server(rewrite, options, [](client::Channel& channel) -> asio::awaitable<void> {
+        auto aborted = co_await channel.get_endpoints("opc.tcp://127.0.0.1");
+        EXPECT_FALSE(aborted);
+        if (!aborted) { EXPECT_EQ(aborted.error().text, "Bad_ResponseTooLarge: too large for the client"); }
+        EXPECT_TRUE(channel.is_open());
+        auto answered = co_await channel.get_endpoints("opc.tcp://127.0.0.1");
+        EXPECT_TRUE(answered) << (answered ? "" : answered.error().text);
+        auto refused = co_await channel.get_endpoints("opc.tcp://127.0.0.1");
+        EXPECT_FALSE(refused);
+        if (!refused) { EXPECT_EQ(refused.error().text, "Bad_TcpMessageTooLarge: over the limit"); }
+        EXPECT_FALSE(channel.is_open());
+        auto after = co_await channel.get_endpoints("opc.tcp://127.0.0.1");
+        EXPECT_FALSE(after);
+        if (!after) { EXPECT_EQ(after.error().status, status::Bad_TcpMessageTooLarge); }
+    });
+    std::vector<std::string> received;
+    for (const auto& s : seen)
+        if (s.direction == 1) received.push_back(s.type + s.chunk_type);
+    EXPECT_EQ(received, (std::vector<std::string>{"ACKF", "OPNF", "MSGA", "MSGF", "ERRF"}));
 }
 
 TEST(Loopback, InvalidUrlsAndUnreachableServersFail) {

@@ -30,16 +30,19 @@ protected:
     }
 
     // Starts the node-opcua server and waits for its "ready" line.
-    std::unique_ptr<ua_test::PeerProcess> start_server(std::uint16_t port, std::uint32_t buffer_size = 65536) {
+    std::unique_ptr<ua_test::PeerProcess> start_server(std::uint16_t port, std::uint32_t buffer_size = 65536,
+                                                       int aliases = 0) {
         auto peer = std::make_unique<ua_test::PeerProcess>(std::vector<std::string>{
-            "node", dir_ + "/opcua_server.js", std::to_string(port), std::to_string(buffer_size)});
+            "node", dir_ + "/opcua_server.js", std::to_string(port), std::to_string(buffer_size),
+            std::to_string(16 * 1024 * 1024), std::to_string(aliases)});
         EXPECT_EQ(peer->wait_line("ready", 60'000), "ready " + std::to_string(port));
         return peer;
     }
 
-    // node-opcua's client against `url`: its JSON answer.
-    nlohmann::json node_get_endpoints(const std::string& url, std::uint32_t buffer_size = 65536) {
-        ua_test::PeerProcess client({"node", dir_ + "/opcua_get_endpoints.js", url, std::to_string(buffer_size)});
+    // node-opcua's client against `url`, asking for `locales` locales: its JSON answer.
+    nlohmann::json node_get_endpoints(const std::string& url, std::uint32_t buffer_size = 65536, int locales = 0) {
+        ua_test::PeerProcess client({"node", dir_ + "/opcua_get_endpoints.js", url, std::to_string(buffer_size),
+                                     std::to_string(locales)});
         const std::string line = client.wait_line("{", 60'000);
         client.wait();
         return nlohmann::json::parse(line.empty() ? "{\"error\":\"no answer\"}" : line);
@@ -116,8 +119,9 @@ TEST_F(NodeOpcua, NodeClientGetsOurEndpoints) {
 }
 
 TEST_F(NodeOpcua, MessagesSpanManyChunksWithSmallBuffers) {
-    // Our response to node-opcua's client: a long application name and path make it about
-    // 18,000 bytes, three chunks.
+    // node-opcua's request to our server: 3,000 locales make it about 27,000 bytes, four chunks
+    // for our server to reassemble. Our response: a long application name and path make it about
+    // 18,000 bytes, three chunks for node-opcua.
     auto config = ua_test::Loopback::make_config();
     config.path = "/" + std::string(3000, 'p');
     config.application_name = std::string(10000, 'n');
@@ -125,20 +129,24 @@ TEST_F(NodeOpcua, MessagesSpanManyChunksWithSmallBuffers) {
     {
         ServerThread ours(config);
         const std::string url = "opc.tcp://127.0.0.1:" + std::to_string(ours.loop.port()) + config.path;
-        const auto answer = node_get_endpoints(url, 8192);
+        const auto answer = node_get_endpoints(url, 8192, 3000);
         ASSERT_FALSE(answer.contains("error")) << answer.dump();
         EXPECT_EQ(answer["endpoints"][0]["url"], url);
     }
-    // Our request to node-opcua's server.
+    // Our request to node-opcua's server, split by us; then its answer for 40 more host names,
+    // each endpoint with its certificate, split by node-opcua.
     const std::uint16_t port = hvx_test::free_tcp_port();
-    auto peer = start_server(port, 8192);
+    auto peer = start_server(port, 8192, 40);
     asio::io_context io;
     int sent_chunks = 0;
+    int received_chunks = 0;
     bool done = false;
     asio::co_spawn(io, [&]() -> asio::awaitable<void> {
         client::ChannelOptions options;
         options.receive_buffer_size = options.send_buffer_size = 8192;
-        options.tap = [&](const client::TapChunk& chunk) { sent_chunks += chunk.direction == 0 && chunk.bytes[0] == 'M'; };
+        options.tap = [&](const client::TapChunk& chunk) {
+            if (chunk.bytes[0] == 'M') (chunk.direction == 0 ? sent_chunks : received_chunks) += 1;
+        };
         const std::string url = "opc.tcp://127.0.0.1:" + std::to_string(port) + "/peer";
         auto channel = co_await client::Channel::open(io.get_executor(), url, options);
         EXPECT_TRUE(channel) << (channel ? "" : channel.error().text);
@@ -149,12 +157,22 @@ TEST_F(NodeOpcua, MessagesSpanManyChunksWithSmallBuffers) {
         auto answer = co_await (*channel)->request(request);
         EXPECT_TRUE(answer) << (answer ? "" : answer.error().text);
         if (answer) { EXPECT_TRUE(std::holds_alternative<wire::GetEndpointsResponse>(*answer)); }
+        received_chunks = 0;
+        auto all = co_await (*channel)->get_endpoints("");  // no URL to filter by: every host name's
+        EXPECT_TRUE(all) << (all ? "" : all.error().text);
+        if (all) {
+            EXPECT_EQ(all->endpoints.size(), 41u);
+            if (!all->endpoints.empty()) {
+                EXPECT_EQ(all->endpoints.back().endpoint_url, "opc.tcp://alias-40:" + std::to_string(port) + "/peer");
+            }
+        }
         co_await (*channel)->close();
         done = true;
     }, asio::detached);
     io.run_for(std::chrono::seconds(30));
     EXPECT_TRUE(done);
     EXPECT_GE(sent_chunks, 4);
+    EXPECT_GE(received_chunks, 4);
 }
 
 TEST_F(NodeOpcua, OverLimitChunkGetsErrTcpMessageTooLarge) {

@@ -115,15 +115,21 @@ struct Channel::Impl : std::enable_shared_from_this<Impl> {
         }
     }
 
+    // Writes everything queued in one gathered write: the chunks of a message go out together.
     static asio::awaitable<void> write_loop(std::shared_ptr<Impl> self) {
         while (!self->queue.empty() && !self->broken) {
-            auto [ec, n] = co_await asio::async_write(self->socket, asio::buffer(self->queue.front()), use_tuple);
+            std::vector<Bytes> batch(std::make_move_iterator(self->queue.begin()),
+                                     std::make_move_iterator(self->queue.end()));
+            self->queue.clear();
+            std::vector<asio::const_buffer> buffers;
+            buffers.reserve(batch.size());
+            for (const auto& chunk : batch) buffers.push_back(asio::buffer(chunk));
+            auto [ec, n] = co_await asio::async_write(self->socket, buffers, use_tuple);
             (void)n;
             if (ec) {
                 self->fail_all(error(status::Bad_ConnectionClosed, ec.message()));
                 break;
             }
-            self->queue.pop_front();
         }
         self->queue.clear();
         self->writing = false;

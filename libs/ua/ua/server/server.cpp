@@ -11,6 +11,7 @@
 #include <asio/write.hpp>
 
 #include <array>
+#include <vector>
 
 namespace ua::server {
 
@@ -64,14 +65,15 @@ asio::awaitable<void> Server::serve(std::shared_ptr<asio::ip::tcp::socket> socke
         }
         if (read_error) break;
         auto out = handler.on_bytes(std::span(buffer.data(), n));
+        // Every answer to these bytes in one gathered write.
+        std::vector<asio::const_buffer> buffers;
+        buffers.reserve(out.send.size());
+        for (const auto& message : out.send) buffers.push_back(asio::buffer(message));
         bool write_failed = false;
-        for (const auto& message : out.send) {
-            auto [write_error, written] = co_await asio::async_write(*socket, asio::buffer(message), use_tuple);
+        if (!buffers.empty()) {
+            auto [write_error, written] = co_await asio::async_write(*socket, buffers, use_tuple);
             (void)written;
-            if (write_error) {
-                write_failed = true;
-                break;
-            }
+            write_failed = static_cast<bool>(write_error);
         }
         if (out.close || write_failed) break;
     }

@@ -336,6 +336,9 @@ Outcome<Reassembler::Event> Reassembler::add(const SecureChunk& chunk, ByteSpan 
         return Event{Aborted{chunk.request_id, error(reason->status, reason->reason)}};
     }
     if (entry == partials_.end()) {
+        if (partials_.size() >= max_unfinished)
+            return failure(status::Bad_TcpMessageTooLarge,
+                           fmt::format("more than {} messages are unfinished", max_unfinished));
         partials_.push_back(Entry{chunk.request_id, chunk.header.type, 0, {}});
         entry = partials_.end() - 1;
     } else if (entry->type != chunk.header.type) {

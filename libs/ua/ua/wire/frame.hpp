@@ -148,9 +148,12 @@ Outcome<std::vector<Bytes>> split_message(const ChunkPlan& plan, ByteSpan body, 
                                           std::uint32_t& sequence, std::uint32_t too_large);
 
 // Collects the chunks of each request id until its final chunk. Bodies count towards the limits
-// as they arrive; the bytes held for unfinished messages together never exceed the message size.
+// as they arrive; the bytes held for unfinished messages together never exceed the message size,
+// and at most `max_unfinished` messages are unfinished at a time.
 class Reassembler {
 public:
+    static constexpr std::size_t max_unfinished = 64;
+
     Reassembler(std::uint32_t max_message_size, std::uint32_t max_chunk_count)
         : max_message_size_(max_message_size), max_chunk_count_(max_chunk_count) {}
 
