@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     tessel_ui::WindowOptions options = halvex::window_options(settings);
 
     std::optional<std::filesystem::path> settings_path;
-    if (dirs) settings_path = dirs->config / "settings.json";
+    if (dirs) settings_path = halvex::frame::writable_settings_path(dirs->config / "settings.json");
     auto status = tessel_ui::run_window(options, [&](tessel_ui::Context& ctx) -> std::unique_ptr<tessel_ui::App> {
         return halvex::frame::App::create(start_options(argc, argv), std::move(settings), std::move(settings_path),
                                           ctx);

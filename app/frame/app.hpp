@@ -95,12 +95,23 @@ struct FusionState {
 // The result of the file-dialog job: the chosen path (none when cancelled), or why there is none.
 using JobResult = file_dialog::Answer;
 
+// What application creation reads of the process's surroundings.
+struct StartupPlaces {
+    std::optional<std::filesystem::path> data;  // the data folder; none when the folders are unknown
+    std::optional<std::string> home;            // the home folder, written "~" in the crash notice
+    std::optional<std::string> ready_variable;  // the value of HALVEX_READY_FILE, if set
+};
+
 class App final : public tessel_ui::App {
 public:
     // Builds the application when the window exists: registry, theme and fonts, project, crash
-    // notice, expanded rows, ready file (in that order).
+    // notice, expanded rows, ready file (in that order), from the environment of the process.
     static std::unique_ptr<App> create(StartOptions options, Settings settings,
                                        std::optional<std::filesystem::path> settings_path, tessel_ui::Context& ctx);
+    // The same over a registry built by the caller and the given surroundings.
+    static std::unique_ptr<App> create(Registry registry, StartOptions options, Settings settings,
+                                       std::optional<std::filesystem::path> settings_path, tessel_ui::Context& ctx,
+                                       const StartupPlaces& places);
 
     // An application over a registry of the caller's (tests); nothing is read from the environment.
     App(Registry registry, project::Project project, Settings settings,

@@ -16,7 +16,16 @@ std::unique_ptr<App> App::create(StartOptions options, Settings settings,
                                  std::optional<std::filesystem::path> settings_path, tessel_ui::Context& ctx) {
     // The registry first: the protocols' engines start before anything is drawn.
     Registry registry = Registry::create();
+    const StartupPlaces places{data_dir(), home_folder(), getenv_text("HALVEX_READY_FILE")};
+    std::unique_ptr<App> app = create(std::move(registry), std::move(options), std::move(settings),
+                                      std::move(settings_path), ctx, places);
+    app->secrets = secrets::shared_store();
+    return app;
+}
 
+std::unique_ptr<App> App::create(Registry registry, StartOptions options, Settings settings,
+                                 std::optional<std::filesystem::path> settings_path, tessel_ui::Context& ctx,
+                                 const StartupPlaces& places) {
     const bool dark = options.dark.value_or(settings.dark);
     tessel_ui::theme::install(ctx, dark);
 
@@ -33,21 +42,20 @@ std::unique_ptr<App> App::create(StartOptions options, Settings settings,
                         std::string(tessel_ui::icons::alert_triangle), 2};
     }
 
-    if (const auto data = data_dir()) {
-        if (const auto report = take_unseen_crash(*data / "crash")) {
-            const std::optional<std::string> home = home_folder();
-            const std::optional<std::filesystem::path> home_path =
-                home ? std::optional<std::filesystem::path>(*home) : std::nullopt;
-            notice = Notice{"Halvex closed unexpectedly", fmt::home_relative(*report, home_path),
+    if (places.data) {
+        if (const auto report = take_unseen_crash(*places.data / "crash")) {
+            const std::optional<std::filesystem::path> home =
+                places.home ? std::optional<std::filesystem::path>(*places.home) : std::nullopt;
+            notice = Notice{"Halvex closed unexpectedly", fmt::home_relative(*report, home),
                             std::string(tessel_ui::icons::bug), 3};
         }
     }
 
+    // The constructor fills the expanded rows from the registry's connections.
     auto app = std::make_unique<App>(std::move(registry), std::move(project), std::move(settings),
                                      std::move(settings_path), std::move(options));
     app->notice = std::move(notice);
-    app->ready_file = ready_file_from_env(getenv_text("HALVEX_READY_FILE"));
-    app->secrets = secrets::shared_store();
+    app->ready_file = ready_file_from_env(places.ready_variable);
     return app;
 }
 

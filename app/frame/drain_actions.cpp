@@ -24,10 +24,10 @@ struct Convert {
     void operator()(request::OpenDecoder& r) {
         app.queue(act::DecodePaste{std::move(r.decoder), fmt::hex_with_spaces(r.bytes)});
     }
+    // A protocol no plug-in speaks asks for no plug-in in particular: the user picks one.
     void operator()(request::NewConnection& r) {
         std::optional<std::size_t> plugin;
         if (r.kind) plugin = app.registry.index_of_kind(*r.kind);
-        if (r.kind && !plugin) return;  // no plug-in speaks that protocol
         app.queue(act::NewConnection{plugin});
     }
     void operator()(request::ToggleRecording& r) { app.queue(act::ToggleRecording{std::move(r.connection)}); }

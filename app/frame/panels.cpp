@@ -39,7 +39,9 @@ void panel(tessel_ui::Context& ctx, const char* id, const tessel_ui::Rect& rect,
     ImGui::PushStyleColor(ImGuiCol_WindowBg, fill.to_imgui());
     ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                              ImGuiWindowFlags_NoScrollWithMouse;
-    if (!above) flags |= ImGuiWindowFlags_NoBringToFrontOnFocus;
+    // A window over the others never takes the keyboard focus by appearing: the resize edge would
+    // otherwise hold it from the first frame on and take the arrow keys.
+    flags |= above ? ImGuiWindowFlags_NoFocusOnAppearing : ImGuiWindowFlags_NoBringToFrontOnFocus;
     ImGui::Begin(id, nullptr, flags);
     // Over the fixed panels from the frame it appears on; menus opened later still go over it.
     if (above && ImGui::IsWindowAppearing()) ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());

@@ -1,5 +1,6 @@
 #include "frame/settings_writer.hpp"
 
+#include <hvx_core/file_write.hpp>
 #include <hvx_core/log.hpp>
 #include <hvx_core/thread.hpp>
 
@@ -25,6 +26,17 @@ hvx_core::Status save_logged(const SettingsWriter::Save& save, const Settings& s
 }
 
 }  // namespace
+
+std::optional<std::filesystem::path> writable_settings_path(const std::filesystem::path& path) {
+    const hvx_core::Result<std::string> text = hvx_core::read_file(path);
+    if (text) return path;
+    std::error_code error;
+    const bool exists = std::filesystem::exists(path, error);
+    if (!exists && !error) return path;  // no file yet: the first change creates it
+    HVX_WARN("halvex::settings", "the settings file could not be read; settings are not saved in this run",
+             {"path", path.string()}, {"reason", text.error()});
+    return std::nullopt;
+}
 
 std::optional<std::thread> spawn_settings_thread(std::function<void()> body) {
     try {

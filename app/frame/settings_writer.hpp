@@ -74,6 +74,11 @@ private:
     std::optional<Job> job_;
 };
 
+// Where the shell may write the settings this run: `path`, unless something is there that cannot be
+// read (no access, a folder, a read error). Writing would then replace what the user has without a
+// word, so the settings are not written in this run, and the log says why.
+std::optional<std::filesystem::path> writable_settings_path(const std::filesystem::path& path);
+
 // The spawner of the application: a thread named "hvx-settings".
 std::optional<std::thread> spawn_settings_thread(std::function<void()> body);
 

@@ -3,6 +3,7 @@
 #include "frame/app.hpp"
 #include "frame/slots.hpp"
 
+#include <tessel_ui/chrome/focus_visible.hpp>
 #include <tessel_ui/chrome/tooltip.hpp>
 #include <tessel_ui/widgets/animation.hpp>
 
@@ -65,7 +66,10 @@ EdgeResult resize_edge(tessel_ui::Ui& ui, float edge_x, const tessel_ui::Rect& s
     }
     const bool active = edge.hovered || edge.dragged || edge.pressed;
     if (active) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
-    const float v = tessel_ui::widgets::animate_bool(ctx, width_key.with("fade"), active || edge.has_focus,
+    // The focus shows while the keyboard is in use, like every focus ring: a click or a drag leaves
+    // the focus on the edge, but no lit edge once the pointer has gone.
+    const bool focus_shown = edge.has_focus && tessel_ui::chrome::focus_visible(ctx).value_or(false);
+    const float v = tessel_ui::widgets::animate_bool(ctx, width_key.with("fade"), active || focus_shown,
                                                     fade_seconds, linear);
     if (v > 0) {
         const tessel_ui::Rect bar{{edge_x - highlight_half, span.min.y}, {edge_x + highlight_half, span.max.y}};

@@ -128,7 +128,6 @@ TEST(ShellActions, PluginRequestsBecomeActions) {
     EXPECT_EQ(app.strip.active()->key.kind, "decoder");
     EXPECT_EQ(app.active_key->kind, "decoder");  // the context copy follows within the drain
 
-    app.requests.push_back(halvex::request::NewConnection{ProtocolKind::Modbus});  // no such plug-in
     app.requests.push_back(halvex::request::ToggleRecording{std::string("broker")});
     app.drain_actions();
     ASSERT_TRUE(app.recording);
@@ -136,6 +135,17 @@ TEST(ShellActions, PluginRequestsBecomeActions) {
     EXPECT_EQ(app.recording_id, "broker");
     ASSERT_TRUE(app.notice);
     EXPECT_EQ(app.notice->title, "Recording Name of broker");
+}
+
+TEST(ShellActions, ANewConnectionOfAProtocolGoesToItsPlugInElseTheUserPicks) {
+    ShellFixture shell{{{ProtocolKind::OpcUa, {}}, {ProtocolKind::Mqtt, {}}}};
+    EXPECT_CALL(*shell.mocks[1], open_connection(testing::_, testing::Eq(std::nullopt))).Times(1);
+    shell.app->requests.push_back(halvex::request::NewConnection{ProtocolKind::Mqtt});
+    shell.app->drain_actions();
+    EXPECT_FALSE(shell.app->picker_open);
+    shell.app->requests.push_back(halvex::request::NewConnection{ProtocolKind::Modbus});  // nobody speaks it
+    shell.app->drain_actions();
+    EXPECT_TRUE(shell.app->picker_open);
 }
 
 TEST(ShellActions, AboutNamesTheProtocolsOfTheBuild) {

@@ -132,6 +132,20 @@ TEST_F(WriterTest, WithoutAPathNothingIsEverWritten) {
     EXPECT_EQ(disk.count(), 0);
 }
 
+TEST(SettingsFile, OneThatCannotBeReadIsNeverReplacedAndTheLogSaysWhy) {
+    hvx_test::TempDir dir;
+    EXPECT_EQ(frame::writable_settings_path(dir / "settings.json"), dir / "settings.json") << "no file yet";
+    hvx_test::write_text(dir / "readable.json", "{}");
+    EXPECT_EQ(frame::writable_settings_path(dir / "readable.json"), dir / "readable.json");
+
+    // A folder where the file should be cannot be read by anyone, root included.
+    std::filesystem::create_directories(dir / "taken.json" / "inside");
+    LogCapture log;
+    EXPECT_EQ(frame::writable_settings_path(dir / "taken.json"), std::nullopt);
+    EXPECT_EQ(log.matching("not saved in this run").size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(dir / "taken.json" / "inside"));
+}
+
 TEST(SettingsWriter, TheShellWritesTheRealFileOnceAfterASideBurstAndClosingSoonAfterWritesAtExit) {
     hvx_test::TempDir dir;
     ShellFixture shell;

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <imgui.h>
+
+#include <cmath>
+
 namespace halvex_test {
 namespace {
 
@@ -70,6 +74,55 @@ TEST(SideEdge, DoubleClickResetsAndArrowKeysStepBy16) {
     shell.harness().press_key(tessel_ui::Key::Left);
     shell.frame();
     EXPECT_EQ(shell.app->settings.side_width, 284);
+}
+
+// Whether anything in the accent colour is painted on the 2-point strip centred on `x`.
+bool accent_at(ShellFixture& shell, float x) {
+    const ImDrawData* data = shell.harness().draw_data();
+    for (int l = 0; l < data->CmdListsCount; ++l) {
+        const ImDrawList* list = data->CmdLists[l];
+        for (const ImDrawVert& v : list->VtxBuffer) {
+            const std::uint32_t c = v.col;
+            const int r = int(c & 0xff), g = int((c >> 8) & 0xff), b = int((c >> 16) & 0xff);
+            const bool accent = (c >> 24) > 0 && std::abs(r - 0x35) <= 3 && std::abs(g - 0x74) <= 3 &&
+                                std::abs(b - 0xf0) <= 3;
+            if (accent && std::abs(v.pos.x - x) <= 1.5f && v.pos.y >= 40 && v.pos.y <= 800 - 26) return true;
+        }
+    }
+    return false;
+}
+
+TEST(SideEdge, LightsUpOnlyWhileHoveredDraggedOrFocusedFromTheKeyboard) {
+    ShellFixture shell;
+    Pointer pointer{shell};
+    for (int i = 0; i < 4; ++i) shell.frame();
+    const float edge = shell.harness().rect("hvx-side-edge").centre().x;
+    EXPECT_FALSE(accent_at(shell, edge)) << "an idle window shows no highlight";
+    EXPECT_FALSE(shell.harness().item("hvx-side-edge")->has_focus) << "the edge takes no focus by itself";
+    shell.harness().press_key(tessel_ui::Key::Right);
+    shell.frame();
+    EXPECT_EQ(shell.app->settings.side_width, 300) << "an arrow key at start does not resize the panel";
+
+    // The pointer's first known position counts as no movement, which keeps the keyboard's hold.
+    pointer.move({edge + 100, 300});
+    pointer.move({edge, 300});
+    shell.harness().advance(0.2);
+    shell.frame();
+    EXPECT_TRUE(accent_at(shell, edge)) << "hovered";
+
+    // A click leaves the keyboard focus on the edge, but only the keyboard brings the highlight back.
+    pointer.click({edge, 300});
+    pointer.move({edge + 300, 300});
+    shell.harness().advance(0.2);
+    shell.frame();
+    EXPECT_FALSE(accent_at(shell, edge)) << "the pointer left after a click";
+    shell.harness().press_key(tessel_ui::Key::Right);
+    shell.harness().advance(0.2);
+    shell.frame();
+    EXPECT_EQ(shell.app->settings.side_width, 316);
+    shell.harness().advance(0.2);
+    shell.frame();
+    EXPECT_TRUE(accent_at(shell, edge + 16)) << "focused from the keyboard";
 }
 
 TEST(TabStripUi, ClickingSelectsAndTheCloseButtonClosesThatTab) {

@@ -1,0 +1,71 @@
+// Application creation: the project it opens, the one notice it prepares (a crash of an earlier run
+// beats a project that did not open, and is announced once), and the state it starts from.
+#include "frame/app.hpp"
+#include "frame_fixture.hpp"
+
+#include <hvx_test/support.hpp>
+#include <tessel_ui_testing/harness.hpp>
+
+#include <gtest/gtest.h>
+
+namespace halvex_test {
+namespace {
+
+using namespace halvex;
+
+Registry two_sites() {
+    FakeRegistry fakes({{ProtocolKind::Modbus,
+                         {named("a", "A", "bench", ProtocolKind::Modbus), named("b", "B", "bench", ProtocolKind::Modbus),
+                          named("c", "C", "hall", ProtocolKind::Modbus)}}});
+    return std::move(fakes.registry);
+}
+
+TEST(AppCreate, ACrashBeatsABrokenProjectOnceThenTheProjectsNoticeShows) {
+    hvx_test::TempDir dir;
+    const std::filesystem::path crash = dir / "data" / "crash";
+    std::filesystem::create_directories(crash);
+    hvx_test::write_text(crash / "seen", "100");
+    hvx_test::write_text(crash / "crash-100.txt", "old");
+    hvx_test::write_text(crash / "crash-250.txt", "new");
+
+    Settings settings;
+    settings.last_project = (dir / "gone.hvx.yaml").string();
+    settings.side = "recordings";
+    settings.side_visible = false;
+    settings.dark = false;
+    frame::StartupPlaces places{dir / "data", dir.path().string(), std::string()};
+    tessel_ui::testing::Harness harness({.install_theme = false});
+
+    auto first = frame::App::create(two_sites(), {}, settings, std::nullopt, harness.ctx(), places);
+    ASSERT_TRUE(first->notice);
+    EXPECT_EQ(first->notice->title, "Halvex closed unexpectedly");
+    EXPECT_EQ(first->notice->body, "~/data/crash/crash-250.txt");
+    EXPECT_EQ(hvx_test::read_text(crash / "seen"), "250");
+    EXPECT_EQ(first->project.name, project::Project::sample().name) << "the sample stands in";
+    EXPECT_EQ(first->settings.last_project, settings.last_project) << "the broken path stays";
+    EXPECT_EQ(first->side_section, side_section::recordings);
+    EXPECT_FALSE(first->side_visible);
+    EXPECT_FALSE(first->dark);
+    EXPECT_FALSE(harness.ctx().dark()) << "the theme is installed as the settings say";
+    EXPECT_EQ(first->expanded, (std::set<std::string, std::less<>>{"s:bench", "s:hall"}));
+    EXPECT_EQ(first->decoder_id, "auto");
+    EXPECT_EQ(first->ready_file, std::nullopt) << "an empty variable counts as unset";
+
+    places.ready_variable = (dir / "ready").string();
+    auto second = frame::App::create(two_sites(), {.dark = true}, settings, std::nullopt, harness.ctx(), places);
+    ASSERT_TRUE(second->notice);
+    EXPECT_EQ(second->notice->title, "The last project could not be opened");
+    EXPECT_FALSE(second->notice->body.empty()) << "the loader's reason";
+    EXPECT_TRUE(second->dark) << "the start options' theme overrides the settings";
+    EXPECT_EQ(second->ready_file, dir / "ready");
+
+    // Without the application folders there is no crash announcement.
+    settings.last_project.reset();
+    hvx_test::write_text(crash / "crash-300.txt", "newer");
+    auto third = frame::App::create(two_sites(), {}, settings, std::nullopt, harness.ctx(), {});
+    EXPECT_FALSE(third->notice);
+    EXPECT_EQ(hvx_test::read_text(crash / "seen"), "250");
+}
+
+}  // namespace
+}  // namespace halvex_test
