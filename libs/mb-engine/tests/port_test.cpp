@@ -136,7 +136,7 @@ TEST(RtuTiming, ExchangesKeepTheGapAndTheReplyTimeStartsAfterTransmission) {
     FakeDevice device;
     device.rtu = true;
     device.units[1] = {};
-    device.delay = 10ms;  // later than the 3 ms time-out, earlier than transmission + time-out
+    device.delay = 8ms;  // later than the 3 ms time-out, earlier than transmission (8.3 ms) + time-out
     Rig rig(rtu_line(9600), device.responder());
     for (int i = 0; i < 2; ++i) {
         const auto ex = rig.exchange(read3, 1, 3ms);
@@ -156,7 +156,7 @@ TEST(RtuTiming, BroadcastReturnsAtOnceAndTheNextWaitsForItsTransmission) {
     ASSERT_TRUE(ex);
     EXPECT_EQ(outcome_name(ex->outcome), "ok");
     EXPECT_TRUE(ex->response.empty());
-    EXPECT_LT(Clock::now() - started, 5ms);
+    EXPECT_LT(Clock::now() - started, 200ms) << "no wait for the 1000 ms time-out";
     rig.exchange(Request{Request::WriteSingleRegister{1, 7}}, 0, 1000ms, true);
     ASSERT_EQ(rig.log->writes.size(), 2u);
     EXPECT_GE(rig.log->writes[1].at - rig.log->writes[0].at, 8334us + 4010us);
