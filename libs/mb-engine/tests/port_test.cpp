@@ -84,6 +84,32 @@ TEST(RtuExchange, FramingRules) {
     }
 }
 
+TEST(RtuExchange, AnUnexpectedFunctionCodeIsReadUntilSilenceOrItsSizeCap) {
+    const Request write{Request::WriteSingleRegister{1, 7}};
+    {
+        // A write's reply needs no third byte to be recognised as another function code.
+        Rig rig(rtu_line(), reply_with({{300us, hvx_test::bytes("01 07")}}));
+        const auto started = Clock::now();
+        const auto ex = rig.exchange(write, 1, 1000ms);
+        ASSERT_TRUE(ex);
+        EXPECT_EQ(outcome_name(ex->outcome), "malformed: unexpected function code 0x07");
+        EXPECT_EQ(ex->response, hvx_test::bytes("01 07"));
+        EXPECT_LT(Clock::now() - started, 500ms) << "ends when the line falls silent, not at the deadline";
+    }
+    {
+        // A line that keeps talking is cut off once more than 520 bytes are buffered.
+        std::vector<Chunk> flood{{300us, hvx_test::bytes("01 07")}};
+        for (int i = 1; i <= 20; ++i) flood.push_back({std::chrono::microseconds(300 + 500 * i), Bytes(50, 0xAA)});
+        Rig rig(rtu_line(), reply_with(flood));
+        const auto ex = rig.exchange(read3, 1, 1000ms);
+        ASSERT_TRUE(ex);
+        EXPECT_EQ(outcome_name(ex->outcome), "malformed: unexpected function code 0x07");
+        EXPECT_GT(ex->response.size(), mb_engine::port::max_unexpected_bytes);
+        EXPECT_LT(ex->response.size(), 2u + 20 * 50) << "not read to the end";
+        EXPECT_TRUE(rig.conn.link->quiet_until);
+    }
+}
+
 TEST(RtuExchange, CrcMismatchCarriesBothSums) {
     Bytes bad = rtu("01 03 02 00 01");
     const std::uint16_t computed = std::uint16_t(bad[5] | (bad[6] << 8));
