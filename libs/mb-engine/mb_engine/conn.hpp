@@ -26,6 +26,10 @@
 #include <string>
 #include <vector>
 
+namespace mb_engine::port {
+class ReplyTimer;
+}
+
 namespace mb_engine::conn {
 
 using Clock = std::chrono::steady_clock;
@@ -129,6 +133,8 @@ struct Link {
     std::unique_ptr<transport::Stream> stream;
     std::uint64_t stray_bytes = 0;
     std::uint16_t next_transaction = 1;
+    // The reply deadline's timer, made by the first exchange and kept armed across exchanges.
+    std::shared_ptr<port::ReplyTimer> reply_timer;
 
     // Waits for bytes and appends at most `at_most` (at least 1) of them to `rx`. A result of zero
     // bytes without an error is the end of the stream.

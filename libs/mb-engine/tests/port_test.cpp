@@ -281,6 +281,39 @@ TEST(MbapExchange, LateReplyOfATimedOutExchangeIsSkipped) {
     EXPECT_EQ(rig.conn.link->stray_bytes, 15u);
 }
 
+TEST(ReplyDeadline, EachExchangeEndsAtItsOwnTimeOut) {
+    // The link's timer outlives exchanges: a long time-out before a short one must not delay the
+    // short one's end, and a short one before a long one must not cut the long one short.
+    struct Step {
+        std::chrono::milliseconds timeout;
+        std::optional<std::chrono::milliseconds> reply_after;
+        std::string outcome;
+    };
+    const std::vector<Step> steps{
+        {1000ms, 1ms, "ok"}, {30ms, std::nullopt, "timeout"}, {20ms, 1ms, "ok"}, {300ms, 60ms, "ok"},
+        {15ms, 40ms, "timeout"}, {200ms, 30ms, "ok"},
+    };
+    std::size_t k = 0;
+    Rig rig({}, [&](std::span<const std::uint8_t> req) -> std::vector<Chunk> {
+        const std::uint16_t tid = std::uint16_t((req[0] << 8) | req[1]);
+        const auto& step = steps.at(k);
+        if (!step.reply_after) return {};
+        return {{std::chrono::duration_cast<std::chrono::microseconds>(*step.reply_after),
+                 mbap(tid, "01 03 06 00 0A 00 0B 00 0C")}};
+    });
+    for (; k < steps.size(); ++k) {
+        SCOPED_TRACE(k);
+        const auto started = Clock::now();
+        const auto ex = rig.exchange(read3, 1, steps[k].timeout);
+        ASSERT_TRUE(ex);
+        EXPECT_EQ(outcome_name(ex->outcome), steps[k].outcome);
+        if (steps[k].outcome == "timeout") {
+            EXPECT_GE(Clock::now() - started, steps[k].timeout);
+            EXPECT_LT(Clock::now() - started, steps[k].timeout + 150ms) << "ended late";
+        }
+    }
+}
+
 TEST(LinkLoss, ImpossibleMbapLengthsAndEndOfStreamDropTheLink) {
     struct Case {
         std::vector<Chunk> reply;
