@@ -81,6 +81,7 @@ struct DevicePoll {
     std::uint32_t timeouts = 0;                // consecutive time-outs
     std::deque<std::uint32_t> latency_ring;    // µs of the last answered blocks, oldest first
     std::vector<std::uint32_t> sort_scratch;   // reused for the percentile
+    std::vector<std::uint16_t> words_scratch;  // reused for the words of a block's readings
     model::MapPtr map;                         // absent when its load failed
     std::vector<PollBlock> blocks;
     std::vector<std::vector<std::uint16_t>> block_words;  // per block, the words of its last good reply
