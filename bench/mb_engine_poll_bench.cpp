@@ -2,7 +2,8 @@
 // by side with libmodbus's own client polling the same server in the same run. The server is
 // libmodbus's, on a thread of this process, with 100 holding registers; both clients read all 100
 // in one request per transaction, one request after the other, for the same time. Prints both
-// rates and their ratio.
+// rates and their ratio, and the processor time each client spends per transaction (its own
+// thread or process, system time included), which a busy machine disturbs less than the rates.
 //
 //   mb_engine_poll_bench [seconds]
 #include "peers.hpp"
@@ -19,6 +20,7 @@
 
 #include <netinet/in.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,6 +30,16 @@ extern char** environ;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+struct Run {
+    long transactions = 0;
+    double seconds = 0;
+    double cpu_seconds = 0;  // user and system time of the client
+};
+
+double cpu_seconds(const rusage& r) {
+    return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) + double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+}
 
 std::uint16_t free_port() {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -53,8 +65,8 @@ std::shared_ptr<const mb_core::Map> hundred_registers() {
     return map;
 }
 
-// Poll cycles of one device of 100 registers (one block) for `seconds`; transactions and time.
-std::pair<long, double> engine_rate(std::uint16_t port, double seconds) {
+// Poll cycles of one device of 100 registers (one block) for `seconds`.
+Run engine_rate(std::uint16_t port, double seconds) {
     using namespace mb_engine;
     asio::io_context io;
     conn::Conn c;
@@ -78,6 +90,8 @@ std::pair<long, double> engine_rate(std::uint16_t port, double seconds) {
 
     long transactions = 0;
     double elapsed = 0;
+    rusage before{}, after{};
+    ::getrusage(RUSAGE_THREAD, &before);
     asio::co_spawn(io, [&]() -> asio::awaitable<void> {
         auto opened = co_await transport::open_tcp("127.0.0.1", port, std::chrono::milliseconds(3000));
         if (!opened) {
@@ -95,16 +109,17 @@ std::pair<long, double> engine_rate(std::uint16_t port, double seconds) {
         c.link.reset();
     }, [](std::exception_ptr e) { if (e) std::rethrow_exception(e); });
     io.run();
+    ::getrusage(RUSAGE_THREAD, &after);
     const auto unit = c.shared->snapshot().connections.at(0).units.at(0);
     if (unit.errors > 0 || unit.reads != static_cast<std::uint64_t>(transactions))
         fmt::print(stderr, "engine: {} reads, {} errors ({})\n", unit.reads, unit.errors, unit.last_error.value_or(""));
-    return {transactions, elapsed};
+    return {transactions, elapsed, cpu_seconds(after) - cpu_seconds(before)};
 }
 
 // libmodbus's client, the program beside this one, against the same server.
-std::pair<long, double> libmodbus_rate(const std::filesystem::path& program, std::uint16_t port, double seconds) {
+Run libmodbus_rate(const std::filesystem::path& program, std::uint16_t port, double seconds) {
     int out[2];
-    if (::pipe(out) != 0) return {0, 0};
+    if (::pipe(out) != 0) return {};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
@@ -121,12 +136,13 @@ std::pair<long, double> libmodbus_rate(const std::filesystem::path& program, std
     char buffer[256];
     for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, std::size_t(n));
     ::close(out[0]);
-    if (spawned != 0) return {0, 0};
-    ::waitpid(pid, nullptr, 0);
+    if (spawned != 0) return {};
+    rusage usage{};
+    ::wait4(pid, nullptr, 0, &usage);
     long transactions = 0;
     double elapsed = 0;
-    if (std::sscanf(text.c_str(), "%ld %lf", &transactions, &elapsed) != 2) return {0, 0};
-    return {transactions, elapsed};
+    if (std::sscanf(text.c_str(), "%ld %lf", &transactions, &elapsed) != 2) return {};
+    return {transactions, elapsed, cpu_seconds(usage)};
 }
 
 }  // namespace
@@ -140,19 +156,26 @@ int main(int argc, char** argv) {
         fmt::print(stderr, "the libmodbus server did not listen on {}\n", port);
         return 1;
     }
-    const auto [engine_n, engine_s] = engine_rate(port, seconds);
+    const Run engine = engine_rate(port, seconds);
     const auto program = std::filesystem::path(argv[0]).parent_path() / "mb_libmodbus_poll";
-    const auto [lib_n, lib_s] = libmodbus_rate(program, port, seconds);
+    const Run lib = libmodbus_rate(program, port, seconds);
     server.stop();
-    if (engine_s <= 0 || lib_s <= 0 || lib_n == 0) {
-        fmt::print(stderr, "a client did not run (engine {} in {} s, libmodbus {} in {} s)\n", engine_n, engine_s, lib_n, lib_s);
+    if (engine.seconds <= 0 || lib.seconds <= 0 || engine.transactions == 0 || lib.transactions == 0) {
+        fmt::print(stderr, "a client did not run (engine {} in {} s, libmodbus {} in {} s)\n", engine.transactions,
+                   engine.seconds, lib.transactions, lib.seconds);
         return 1;
     }
-    const double engine_tps = double(engine_n) / engine_s, lib_tps = double(lib_n) / lib_s;
+    const double engine_tps = double(engine.transactions) / engine.seconds;
+    const double lib_tps = double(lib.transactions) / lib.seconds;
+    const double engine_cpu_us = engine.cpu_seconds * 1e6 / double(engine.transactions);
+    const double lib_cpu_us = lib.cpu_seconds * 1e6 / double(lib.transactions);
     fmt::print("poll cycle, 100 holding registers per transaction, Modbus TCP on loopback, libmodbus {} server\n",
                LIBMODBUS_VERSION_STRING);
-    fmt::print("  engine poll cycle   {:>9.0f} transactions/s ({} in {:.2f} s)\n", engine_tps, engine_n, engine_s);
-    fmt::print("  libmodbus client    {:>9.0f} transactions/s ({} in {:.2f} s)\n", lib_tps, lib_n, lib_s);
-    fmt::print("  ratio engine/libmodbus {:.2f}\n", engine_tps / lib_tps);
+    fmt::print("  engine poll cycle   {:>9.0f} transactions/s ({} in {:.2f} s), {:.1f} us CPU each\n", engine_tps,
+               engine.transactions, engine.seconds, engine_cpu_us);
+    fmt::print("  libmodbus client    {:>9.0f} transactions/s ({} in {:.2f} s), {:.1f} us CPU each\n", lib_tps,
+               lib.transactions, lib.seconds, lib_cpu_us);
+    fmt::print("  ratio engine/libmodbus {:.2f} (CPU per transaction {:.2f})\n", engine_tps / lib_tps,
+               engine_cpu_us / lib_cpu_us);
     return 0;
 }

@@ -26,6 +26,10 @@
 #include <string>
 #include <vector>
 
+namespace mb_engine::port {
+class ReplyTimer;
+}
+
 namespace mb_engine::conn {
 
 using Clock = std::chrono::steady_clock;
@@ -77,6 +81,7 @@ struct DevicePoll {
     std::uint32_t timeouts = 0;                // consecutive time-outs
     std::deque<std::uint32_t> latency_ring;    // µs of the last answered blocks, oldest first
     std::vector<std::uint32_t> sort_scratch;   // reused for the percentile
+    std::vector<std::uint16_t> words_scratch;  // reused for the words of a block's readings
     model::MapPtr map;                         // absent when its load failed
     std::vector<PollBlock> blocks;
     std::vector<std::vector<std::uint16_t>> block_words;  // per block, the words of its last good reply
@@ -129,6 +134,8 @@ struct Link {
     std::unique_ptr<transport::Stream> stream;
     std::uint64_t stray_bytes = 0;
     std::uint16_t next_transaction = 1;
+    // The reply deadline's timer, made by the first exchange and kept armed across exchanges.
+    std::shared_ptr<port::ReplyTimer> reply_timer;
 
     // Waits for bytes and appends at most `at_most` (at least 1) of them to `rx`. A result of zero
     // bytes without an error is the end of the stream.

@@ -13,68 +13,86 @@ namespace {
 
 using mb_core::pdu::Response;
 
-// The words of a reply: registers as they are, coil and discrete-input states as 1 and 0.
-std::vector<std::uint16_t> reply_words(const std::optional<Response>& reply) {
-    std::vector<std::uint16_t> words;
-    if (!reply) return words;
-    if (const auto* regs = std::get_if<Response::Registers>(&reply->value)) return regs->values;
-    if (const auto* bits = std::get_if<Response::Bits>(&reply->value))
-        for (bool b : bits->values) words.push_back(b ? 1 : 0);
-    return words;
+// The words of a reply into `out`: registers as they are, coil and discrete-input states as 1 and
+// 0; empty for any other reply. `out` keeps its storage.
+void take_reply_words(const std::optional<Response>& reply, std::vector<std::uint16_t>& out) {
+    out.clear();
+    if (!reply) return;
+    if (const auto* regs = std::get_if<Response::Registers>(&reply->value)) {
+        out.assign(regs->values.begin(), regs->values.end());
+    } else if (const auto* bits = std::get_if<Response::Bits>(&reply->value)) {
+        for (bool b : bits->values) out.push_back(b ? 1 : 0);
+    }
 }
 
-// A register's words from the last good replies, starting in its first block: as many as the
-// register is wide, continuing into the following blocks; fewer when the replies run out.
-std::vector<std::uint16_t> gather(const DevicePoll& d, const Placement& p) {
-    std::vector<std::uint16_t> words;
-    words.reserve(p.width);
+// Appends a register's words from the last good replies to `out`, starting in its first block: as
+// many as the register is wide, continuing into the following blocks; fewer when the replies run
+// out.
+void gather(const DevicePoll& d, const Placement& p, std::vector<std::uint16_t>& out) {
+    const std::size_t end = out.size() + p.width;
     std::size_t block = p.first_block, offset = p.offset;
-    while (words.size() < p.width && block < d.block_words.size()) {
+    while (out.size() < end && block < d.block_words.size()) {
         const auto& source = d.block_words[block];
         if (offset >= source.size()) {
             ++block;
             offset = 0;
             continue;
         }
-        words.push_back(source[offset++]);
+        const std::size_t n = std::min(end - out.size(), source.size() - offset);
+        out.insert(out.end(), source.begin() + std::ptrdiff_t(offset), source.begin() + std::ptrdiff_t(offset + n));
+        offset += n;
     }
-    return words;
 }
 
+// A reading to publish: its words are `count` words from `first` in the device's words scratch.
 struct Kept {
     std::uint32_t reg = 0;
-    model::Reading reading;
+    std::size_t first = 0;
+    std::size_t count = 0;
     std::optional<float> chart;
 };
 
 // An answered block: latency figures, the block's words, and the readings of every register whose
-// last word it carries.
+// last word it carries. The readings' words are copied into the shared state's own lists, which
+// keep their storage from one cycle to the next.
 void take_answer(Conn& c, std::size_t di, std::size_t bi, const port::Exchange& ex) {
     DevicePoll& d = c.devices[di];
     const std::uint32_t latency = ex.latency_us();
     if (d.latency_ring.size() >= 100) d.latency_ring.pop_front();
     d.latency_ring.push_back(latency);
     const stats::LatencyFigures figures = stats::latency_figures(d.latency_ring, d.sort_scratch);
-    d.block_words[bi] = reply_words(ex.reply);
+    take_reply_words(ex.reply, d.block_words[bi]);
     if (!d.map) return;
 
     const std::uint64_t now_us = shared::engine_now_us();
+    std::vector<std::uint16_t>& words = d.words_scratch;
+    words.clear();
     std::vector<Kept> kept;
+    kept.reserve(d.blocks[bi].placements.size());
     for (const Placement& p : d.blocks[bi].placements) {
         if (p.reg >= d.map->registers.size()) continue;
         const mb_core::Register& reg = d.map->registers[p.reg];
-        Kept k{p.reg, model::Reading{gather(d, p), now_us}, std::nullopt};
+        Kept k{p.reg, words.size(), 0, std::nullopt};
+        gather(d, p, words);
+        k.count = words.size() - k.first;
         if (model::has_history(reg)) {
-            if (auto v = mb_core::value::format_value(reg, k.reading.words).eng.numeric()) k.chart = float(*v);
+            const std::span<const std::uint16_t> own(words.data() + k.first, k.count);
+            if (auto v = mb_core::value::format_value(reg, own).eng.numeric()) k.chart = float(*v);
         }
-        kept.push_back(std::move(k));
+        kept.push_back(k);
     }
     c.shared->publish([&](shared::EngineState& s) {
         auto* m = s.connection(c.id);
         if (!m || di >= m->units.size()) return;
         model::UnitModel& u = m->units[di];
-        for (Kept& k : kept) {
-            if (k.reg < u.readings.size()) u.readings[k.reg] = std::move(k.reading);
+        for (const Kept& k : kept) {
+            if (k.reg < u.readings.size()) {
+                auto& reading = u.readings[k.reg];
+                if (!reading) reading.emplace();
+                reading->words.assign(words.begin() + std::ptrdiff_t(k.first),
+                                      words.begin() + std::ptrdiff_t(k.first + k.count));
+                reading->time_us = now_us;
+            }
             if (k.chart && k.reg < u.histories.size()) u.histories[k.reg].push(*k.chart);
         }
         ++u.reads;

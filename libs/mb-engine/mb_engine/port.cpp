@@ -33,45 +33,89 @@ using Attempt = std::expected<Exchange, Lost>;
 
 constexpr std::size_t piece = 256;  // quiet-period, drain and unframed reads
 
-// The deadline of the reads of one exchange: a timer that, when it expires, cancels the read under
-// way on the stream. Cheaper than racing every read against a timer, and a deadline that stays the
-// same for many reads is armed once.
-class Deadline {
+}  // namespace
+
+// The deadline of an exchange's reads: a timer that, when it expires, cancels the read under way
+// on the stream. It belongs to the link and stays armed between exchanges: a later deadline
+// leaves the pending wait alone, which on expiry waits on for the deadline then current. So a
+// run of exchanges neither cancels nor sets a timer each time; only an earlier deadline (the
+// silence after an unexpected function code) restarts the wait.
+class ReplyTimer {
 public:
-    Deadline(const asio::any_io_executor& ex, transport::Stream& stream)
-        : timer_(ex), state_(std::make_shared<State>(State{&stream})) {}
-    ~Deadline() {
-        state_->stream = nullptr;  // a handler already queued must not touch the stream
-        ++state_->generation;
+    ReplyTimer(const asio::any_io_executor& ex, transport::Stream& stream)
+        : timer_(ex), state_(std::make_shared<State>()) {
+        state_->timer = &timer_;
+        state_->stream = &stream;
     }
-    Deadline(const Deadline&) = delete;
-    Deadline& operator=(const Deadline&) = delete;
+    ~ReplyTimer() {
+        state_->timer = nullptr;  // the pending handler runs after this, aborted
+        state_->stream = nullptr;
+    }
+    ReplyTimer(const ReplyTimer&) = delete;
+    ReplyTimer& operator=(const ReplyTimer&) = delete;
 
     void arm(Instant at) {
-        if (armed_ && at == at_) return;
-        armed_ = true;
-        at_ = at;
-        const std::uint64_t generation = ++state_->generation;
+        State& s = *state_;
+        if (s.target != at) s.expired = false;
+        s.target = at;
+        if (s.waiting && s.wait_at <= at) return;
+        start(state_, at);
+    }
+    // The exchange is over: an expiry until the next arm cancels nothing.
+    void disarm() {
+        state_->target.reset();
         state_->expired = false;
-        timer_.expires_at(at);
-        timer_.async_wait([state = state_, generation](std::error_code ec) {
-            if (ec || state->generation != generation || !state->stream) return;
-            state->expired = true;
-            state->stream->cancel();
-        });
     }
     bool expired() const { return state_->expired; }
 
 private:
     struct State {
+        asio::steady_timer* timer = nullptr;
         transport::Stream* stream = nullptr;
-        std::uint64_t generation = 0;
+        std::optional<Instant> target;  // the deadline of the exchange under way
         bool expired = false;
+        bool waiting = false;
+        Instant wait_at{};
+        std::uint64_t generation = 0;
     };
+
+    static void start(const std::shared_ptr<State>& state, Instant at) {
+        const std::uint64_t generation = ++state->generation;
+        state->waiting = true;
+        state->wait_at = at;
+        state->timer->expires_at(at);  // a wait pending until now ends aborted
+        state->timer->async_wait([state, generation](std::error_code ec) {
+            if (state->generation != generation) return;  // a later start took over
+            state->waiting = false;
+            if (ec || !state->timer || !state->target) return;
+            if (Clock::now() < *state->target) return start(state, *state->target);
+            state->expired = true;
+            state->stream->cancel();
+        });
+    }
+
     asio::steady_timer timer_;
     std::shared_ptr<State> state_;
-    Instant at_{};
-    bool armed_ = false;
+};
+
+namespace {
+
+// The link's reply timer, made at its first use; disarmed when the exchange ends.
+class Deadline {
+public:
+    Deadline(const asio::any_io_executor& ex, conn::Link& link) {
+        if (!link.reply_timer) link.reply_timer = std::make_shared<ReplyTimer>(ex, *link.stream);
+        timer_ = link.reply_timer.get();
+    }
+    ~Deadline() { timer_->disarm(); }
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+
+    void arm(Instant at) { timer_->arm(at); }
+    bool expired() const { return timer_->expired(); }
+
+private:
+    ReplyTimer* timer_;  // the link's, which outlives every exchange on it
 };
 
 // One read of at most `at_most` bytes into the link's buffer before `deadline`.
@@ -145,7 +189,7 @@ asio::awaitable<Attempt> rtu_exchange(conn::Conn& c, Clock::duration timeout, co
     conn::Link& link = *c.link;
     const asio::any_io_executor executor = co_await asio::this_coro::executor;
     asio::steady_timer timer(executor);
-    Deadline deadline_timer(executor, *link.stream);
+    Deadline deadline_timer(executor, link);
 
     // 1. The quiet period after a bad outcome: whatever the line still carries is swallowed.
     if (link.quiet_until) {
@@ -299,7 +343,7 @@ asio::awaitable<Attempt> mbap_exchange(conn::Conn& c, Clock::duration timeout, c
 
     const Instant deadline = ex.sent + timeout;
     const asio::any_io_executor executor = co_await asio::this_coro::executor;
-    Deadline deadline_timer(executor, *link.stream);
+    Deadline deadline_timer(executor, link);
     for (;;) {
         // The buffer may still hold frames of earlier exchanges; each is skipped by its id.
         while (link.rx.size() >= 6) {

@@ -35,9 +35,23 @@ public:
         return n;
     }
 
+    // A request fits the socket's or the line's buffer: it is written at once without a trip
+    // through the event loop, which is only waited on when the buffer is full.
     asio::awaitable<std::error_code> write_all(std::span<const std::uint8_t> bytes) override {
-        auto [ec, n] = co_await asio::async_write(object_, asio::buffer(bytes.data(), bytes.size()), detail::nothrow);
-        if (!ec && n != bytes.size()) ec = std::make_error_code(std::errc::io_error);
+        std::error_code ec;
+        object_.non_blocking(true, ec);
+        std::size_t sent = 0;
+        while (!ec && sent < bytes.size()) {
+            const std::size_t n = object_.write_some(asio::buffer(bytes.data() + sent, bytes.size() - sent), ec);
+            if (!ec && n == 0) ec = std::make_error_code(std::errc::io_error);  // a write that takes nothing
+            sent += n;
+        }
+        if (ec == asio::error::would_block || ec == asio::error::try_again) {
+            const auto rest = bytes.subspan(sent);
+            auto [error, n] = co_await asio::async_write(object_, asio::buffer(rest.data(), rest.size()), detail::nothrow);
+            if (!error && n != rest.size()) error = std::make_error_code(std::errc::io_error);
+            co_return error;
+        }
         co_return ec;
     }
 

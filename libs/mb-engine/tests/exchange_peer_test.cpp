@@ -1,8 +1,7 @@
-// The engine's own exchanges against real servers: pymodbus 3.0.0 (under /usr/bin/python3) as a
-// Modbus TCP server and as a Modbus RTU server behind a socat pty pair, and libmodbus 3.1.6 as a
-// Modbus TCP server in this process. Each serves a device of 100 holding registers: the engine
-// polls all of them, writes one and reads it back, and a unit scan finds exactly the units the
-// server serves.
+// The engine's own exchanges against real servers: pymodbus 3.0.0 (under /usr/bin/python3) and
+// libmodbus 3.1.6 (in this process), each as a Modbus TCP server and as a Modbus RTU server behind
+// a socat pty pair. Each serves a device of 100 holding registers: the engine polls all of them,
+// writes one and reads it back, and a unit scan finds exactly the units the server serves.
 #include "fixture.hpp"
 #include "peers.hpp"
 
@@ -12,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -115,6 +115,26 @@ protected:
         EXPECT_EQ(found, units);
     }
 
+    // A write sent while a scan runs goes out before the scan's next probe.
+    void expect_write_between_probes() {
+        const std::size_t before = shared().snapshot().connection("peer")->frame_count;
+        ASSERT_TRUE(engine_->send(Command{Command::StartScan{
+            mb_engine::scanner::ScanSettings{mb_engine::scanner::UnitScan{1, 8, false, 100}}, "peer"}}));
+        ASSERT_TRUE(engine_->send(Command{Command::Write{1, 3, 78, "peer", {99}}}));
+        std::vector<std::uint8_t> purposes;  // of the frames since the scan start, polls left out
+        ASSERT_TRUE(wait_for(shared(), [&](const EngineState& s) {
+            purposes.clear();
+            for (const auto& f : s.connection("peer")->frames)
+                if (f.seq > before && f.purpose != mb_engine::purpose::poll) purposes.push_back(f.purpose);
+            return std::count(purposes.begin(), purposes.end(), mb_engine::purpose::scan_probe) == 8;
+        }, 10000ms));
+        const auto write = std::find(purposes.begin(), purposes.end(), mb_engine::purpose::write);
+        ASSERT_NE(write, purposes.end());
+        EXPECT_LE(std::count(purposes.begin(), write, mb_engine::purpose::scan_probe), 1)
+            << "the write waited behind the scan";
+        EXPECT_EQ(std::count(purposes.begin(), purposes.end(), mb_engine::purpose::scan_probe), 8);
+    }
+
     std::string last_error() {
         const auto s = shared().snapshot();
         const auto* c = s.connection("peer");
@@ -145,6 +165,7 @@ TEST_F(ExchangePeerTest, Pymodbus300TcpServer) {
     expect_polled();
     expect_write_read_back();
     expect_scan_finds({1, 2, 5});
+    expect_write_between_probes();
 }
 
 TEST_F(ExchangePeerTest, Pymodbus300RtuServerBehindSocatPtyPair) {
@@ -174,6 +195,23 @@ TEST_F(ExchangePeerTest, Libmodbus316TcpServer) {
         mb_engine::TransportProfile{mb_engine::TransportProfile::Tcp{"127.0.0.1", port, std::nullopt}})}}));
     expect_polled();
     expect_write_read_back();
+    // libmodbus's TCP server answers whatever unit it is asked.
+    expect_scan_finds({1, 2, 3, 4, 5, 6, 7, 8});
+}
+
+TEST_F(ExchangePeerTest, Libmodbus316RtuServerBehindSocatPtyPair) {
+    RecordProperty("peer", std::string("libmodbus ") + LIBMODBUS_VERSION_STRING + ", Modbus RTU over a socat 1.7.4 pty pair, unit 1");
+    const std::string line_a = (dir_ / "ttyA").string(), line_b = (dir_ / "ttyB").string();
+    Process socat({"/usr/bin/socat", "pty,raw,echo=0,link=" + line_a, "pty,raw,echo=0,link=" + line_b});
+    ASSERT_TRUE(socat.started());
+    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(line_a) && std::filesystem::exists(line_b); }));
+    LibmodbusRtuServer server(line_b, 38400, 1);
+    ASSERT_TRUE(server.open()) << "libmodbus could not open " << line_b;
+    ASSERT_TRUE(engine_->send(Command{Command::Upsert{profile(mb_engine::TransportProfile{
+        mb_engine::TransportProfile::Rtu{line_a, mb_engine::LineSettings{38400, 8, mb_core::Parity::None, 1}, false}})}}));
+    expect_polled();
+    expect_write_read_back();
+    expect_scan_finds({1});
 }
 
 }  // namespace

@@ -46,10 +46,20 @@ bool eventually(const std::function<bool()>& done, std::chrono::milliseconds lim
     return false;
 }
 
+namespace {
+
+// Holding registers 0..count-1 holding 1000 + their address.
+modbus_mapping_t* hundreds_mapping(int count) {
+    modbus_mapping_t* map = modbus_mapping_new_start_address(0, 0, 0, 0, 0, count, 0, 0);
+    for (int i = 0; i < count; ++i) map->tab_registers[i] = std::uint16_t(1000 + i);
+    return map;
+}
+
+}  // namespace
+
 LibmodbusServer::LibmodbusServer(std::uint16_t port, int count) : port_(port) {
     ctx_ = modbus_new_tcp("127.0.0.1", port_);
-    map_ = modbus_mapping_new_start_address(0, 0, 0, 0, 0, count, 0, 0);
-    for (int i = 0; i < count; ++i) map_->tab_registers[i] = std::uint16_t(1000 + i);
+    map_ = hundreds_mapping(count);
     listen_ = modbus_tcp_listen(ctx_, 1);
     thread_ = std::thread([this] { serve(); });
 }
@@ -80,6 +90,34 @@ void LibmodbusServer::serve() {
         client_ = -1;
         modbus_close(ctx_);
     }
+}
+
+LibmodbusRtuServer::LibmodbusRtuServer(const std::string& path, int baud, int unit, int count) {
+    ctx_ = modbus_new_rtu(path.c_str(), baud, 'N', 8, 1);
+    if (!ctx_) return;
+    map_ = hundreds_mapping(count);
+    modbus_set_slave(ctx_, unit);
+    // Waits for a request end after 100 ms so that the loop sees a stop.
+    modbus_set_indication_timeout(ctx_, 0, 100'000);
+    open_ = modbus_connect(ctx_) == 0;
+    if (!open_) return;
+    thread_ = std::thread([this] {
+        std::uint8_t query[MODBUS_RTU_MAX_ADU_LENGTH];
+        while (!stopping_) {
+            const int n = modbus_receive(ctx_, query);
+            if (n > 0) modbus_reply(ctx_, query, n, map_);  // 0: a request for another unit
+        }
+    });
+}
+
+void LibmodbusRtuServer::stop() {
+    stopping_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (!ctx_) return;
+    if (open_) modbus_close(ctx_);
+    modbus_mapping_free(map_);
+    modbus_free(ctx_);
+    ctx_ = nullptr;
 }
 
 }  // namespace mb_engine_test

@@ -76,4 +76,24 @@ private:
     std::thread thread_;
 };
 
+// A libmodbus RTU server on a thread of this process, on the serial line `path` (one end of a pty
+// pair): answers unit `unit` only, with the holding registers of LibmodbusServer, until stopped.
+class LibmodbusRtuServer {
+public:
+    LibmodbusRtuServer(const std::string& path, int baud, int unit, int count = 100);
+    ~LibmodbusRtuServer() { stop(); }
+    LibmodbusRtuServer(const LibmodbusRtuServer&) = delete;
+    LibmodbusRtuServer& operator=(const LibmodbusRtuServer&) = delete;
+    bool open() const { return open_; }
+
+    void stop();
+
+private:
+    modbus_t* ctx_ = nullptr;
+    modbus_mapping_t* map_ = nullptr;
+    bool open_ = false;
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
+};
+
 }  // namespace mb_engine_test

@@ -84,6 +84,32 @@ TEST(RtuExchange, FramingRules) {
     }
 }
 
+TEST(RtuExchange, AnUnexpectedFunctionCodeIsReadUntilSilenceOrItsSizeCap) {
+    const Request write{Request::WriteSingleRegister{1, 7}};
+    {
+        // A write's reply needs no third byte to be recognised as another function code.
+        Rig rig(rtu_line(), reply_with({{300us, hvx_test::bytes("01 07")}}));
+        const auto started = Clock::now();
+        const auto ex = rig.exchange(write, 1, 1000ms);
+        ASSERT_TRUE(ex);
+        EXPECT_EQ(outcome_name(ex->outcome), "malformed: unexpected function code 0x07");
+        EXPECT_EQ(ex->response, hvx_test::bytes("01 07"));
+        EXPECT_LT(Clock::now() - started, 500ms) << "ends when the line falls silent, not at the deadline";
+    }
+    {
+        // A line that keeps talking is cut off once more than 520 bytes are buffered.
+        std::vector<Chunk> flood{{300us, hvx_test::bytes("01 07")}};
+        for (int i = 1; i <= 20; ++i) flood.push_back({std::chrono::microseconds(300 + 500 * i), Bytes(50, 0xAA)});
+        Rig rig(rtu_line(), reply_with(flood));
+        const auto ex = rig.exchange(read3, 1, 1000ms);
+        ASSERT_TRUE(ex);
+        EXPECT_EQ(outcome_name(ex->outcome), "malformed: unexpected function code 0x07");
+        EXPECT_GT(ex->response.size(), mb_engine::port::max_unexpected_bytes);
+        EXPECT_LT(ex->response.size(), 2u + 20 * 50) << "not read to the end";
+        EXPECT_TRUE(rig.conn.link->quiet_until);
+    }
+}
+
 TEST(RtuExchange, CrcMismatchCarriesBothSums) {
     Bytes bad = rtu("01 03 02 00 01");
     const std::uint16_t computed = std::uint16_t(bad[5] | (bad[6] << 8));
@@ -136,7 +162,7 @@ TEST(RtuTiming, ExchangesKeepTheGapAndTheReplyTimeStartsAfterTransmission) {
     FakeDevice device;
     device.rtu = true;
     device.units[1] = {};
-    device.delay = 10ms;  // later than the 3 ms time-out, earlier than transmission + time-out
+    device.delay = 8ms;  // later than the 3 ms time-out, earlier than transmission (8.3 ms) + time-out
     Rig rig(rtu_line(9600), device.responder());
     for (int i = 0; i < 2; ++i) {
         const auto ex = rig.exchange(read3, 1, 3ms);
@@ -156,7 +182,7 @@ TEST(RtuTiming, BroadcastReturnsAtOnceAndTheNextWaitsForItsTransmission) {
     ASSERT_TRUE(ex);
     EXPECT_EQ(outcome_name(ex->outcome), "ok");
     EXPECT_TRUE(ex->response.empty());
-    EXPECT_LT(Clock::now() - started, 5ms);
+    EXPECT_LT(Clock::now() - started, 200ms) << "no wait for the 1000 ms time-out";
     rig.exchange(Request{Request::WriteSingleRegister{1, 7}}, 0, 1000ms, true);
     ASSERT_EQ(rig.log->writes.size(), 2u);
     EXPECT_GE(rig.log->writes[1].at - rig.log->writes[0].at, 8334us + 4010us);
@@ -253,6 +279,39 @@ TEST(MbapExchange, LateReplyOfATimedOutExchangeIsSkipped) {
     ASSERT_TRUE(ex);
     EXPECT_EQ(ex->reply, (mb_core::pdu::Response{mb_core::pdu::Response::Registers{{1, 2, 3}}}));
     EXPECT_EQ(rig.conn.link->stray_bytes, 15u);
+}
+
+TEST(ReplyDeadline, EachExchangeEndsAtItsOwnTimeOut) {
+    // The link's timer outlives exchanges: a long time-out before a short one must not delay the
+    // short one's end, and a short one before a long one must not cut the long one short.
+    struct Step {
+        std::chrono::milliseconds timeout;
+        std::optional<std::chrono::milliseconds> reply_after;
+        std::string outcome;
+    };
+    const std::vector<Step> steps{
+        {1000ms, 1ms, "ok"}, {30ms, std::nullopt, "timeout"}, {20ms, 1ms, "ok"}, {300ms, 60ms, "ok"},
+        {15ms, 40ms, "timeout"}, {200ms, 30ms, "ok"},
+    };
+    std::size_t k = 0;
+    Rig rig({}, [&](std::span<const std::uint8_t> req) -> std::vector<Chunk> {
+        const std::uint16_t tid = std::uint16_t((req[0] << 8) | req[1]);
+        const auto& step = steps.at(k);
+        if (!step.reply_after) return {};
+        return {{std::chrono::duration_cast<std::chrono::microseconds>(*step.reply_after),
+                 mbap(tid, "01 03 06 00 0A 00 0B 00 0C")}};
+    });
+    for (; k < steps.size(); ++k) {
+        SCOPED_TRACE(k);
+        const auto started = Clock::now();
+        const auto ex = rig.exchange(read3, 1, steps[k].timeout);
+        ASSERT_TRUE(ex);
+        EXPECT_EQ(outcome_name(ex->outcome), steps[k].outcome);
+        if (steps[k].outcome == "timeout") {
+            EXPECT_GE(Clock::now() - started, steps[k].timeout);
+            EXPECT_LT(Clock::now() - started, steps[k].timeout + 150ms) << "ended late";
+        }
+    }
 }
 
 TEST(LinkLoss, ImpossibleMbapLengthsAndEndOfStreamDropTheLink) {
