@@ -145,12 +145,24 @@ TEST(Certificates, ValidityCanStartInThePastAndBadRequestsFail) {
     EXPECT_FALSE(create_self_signed(request));
 }
 
-TEST(Certificates, AnotherKeyDoesNotVerify) {
-    auto a = create_self_signed(app_request());
-    auto b = create_self_signed(app_request());
+TEST(Certificates, AnotherKeyDoesNotVerifyAndUnnamedSerialsAreRandom) {
+    auto request = app_request();
+    request.serial.reset();
+    auto a = create_self_signed(request);
+    auto b = create_self_signed(request);
     ASSERT_TRUE(a && b);
     EXPECT_FALSE(a->certificate.signed_by(b->certificate));
     EXPECT_NE(a->certificate.thumbprint(), b->certificate.thumbprint());
+    // Positive 128-bit numbers: 32 hexadecimal digits with the top bit clear.
+    for (const auto* made : {&*a, &*b}) {
+        const std::string serial = made->certificate.serial_hex();
+        EXPECT_EQ(serial.size(), 32u) << serial;
+        EXPECT_LT(std::stoi(serial.substr(0, 1), nullptr, 16), 8) << serial;
+    }
+    EXPECT_NE(a->certificate.serial_hex(), b->certificate.serial_hex());
+    auto named = create_self_signed(app_request());
+    ASSERT_TRUE(named);
+    EXPECT_EQ(named->certificate.serial_hex(), "2A");
 }
 
 }  // namespace

@@ -229,6 +229,46 @@ TEST_F(SecureLoopback, TheServerAnsweringWithAnotherCertificateIsRefused) {
     });
 }
 
+TEST_F(SecureLoopback, TheSessionCertificateMustBeTheEndpoints) {
+    const auto other = ua_test::identity("urn:test:other");
+    Loopback loop(secured_config(server_));
+    loop.run([&]() -> asio::awaitable<void> {
+        const auto opts = options(sec::policy(sec::PolicyId::Basic256Sha256), Mode::Sign);
+        auto channel = co_await client::Channel::open(loop.io.get_executor(), loop.url(), opts);
+        EXPECT_TRUE(channel);
+        if (!channel) co_return;
+        const auto& own = server_->certificate.der();
+        auto chain = own;
+        chain.insert(chain.end(), other->certificate.der().begin(), other->certificate.der().end());
+        EXPECT_TRUE((*channel)->check_session_certificate(own));
+        EXPECT_TRUE((*channel)->check_session_certificate(chain));
+        for (const auto& wrong : {other->certificate.der(), opc_core::ByteString{},
+                                  opc_core::ByteString(own.begin(), own.end() - 1)}) {
+            auto refused = (*channel)->check_session_certificate(wrong);
+            EXPECT_EQ(refused ? status::Good : refused.error().status, status::Bad_SecurityChecksFailed);
+        }
+        co_await (*channel)->close();
+    });
+}
+
+TEST_F(SecureLoopback, TheServerCapsTheTokenLifetime) {
+    auto config = secured_config(server_);
+    config.max_token_lifetime_ms = 10'000;
+    Loopback loop(config);
+    loop.run([&]() -> asio::awaitable<void> {
+        auto opts = options(sec::policy(sec::PolicyId::Basic256Sha256), Mode::SignAndEncrypt);
+        opts.channel_lifetime_ms = 3'600'000;
+        auto channel = co_await client::Channel::open(loop.io.get_executor(), loop.url(), opts);
+        EXPECT_TRUE(channel);
+        if (!channel) co_return;
+        EXPECT_EQ((*channel)->token().revised_lifetime, 10'000u);
+        auto renewed = co_await (*channel)->renew();
+        EXPECT_TRUE(renewed);
+        EXPECT_EQ((*channel)->token().revised_lifetime, 10'000u);
+        co_await (*channel)->close();
+    });
+}
+
 TEST_F(SecureLoopback, ServerTrustOfClientCertificates) {
     hvx_test::TempDir trusted;
     struct Case {

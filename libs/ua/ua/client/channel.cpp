@@ -496,4 +496,15 @@ const TransportLimits& Channel::acknowledged() const { return impl_->acknowledge
 const std::string& Channel::url() const { return impl_->url; }
 const std::optional<pki::Certificate>& Channel::server_certificate() const { return impl_->server_certificate; }
 
+Outcome<void> Channel::check_session_certificate(const opc_core::ByteString& certificate) const {
+    const auto& expected = impl_->options.server_certificate;
+    if (expected.empty()) return {};
+    const bool leads = certificate.size() >= expected.size() &&
+                       std::equal(expected.begin(), expected.end(), certificate.begin());
+    if (!leads)
+        return failure(status::Bad_SecurityChecksFailed,
+                       "the server's session certificate is not the certificate of its endpoint");
+    return {};
+}
+
 }  // namespace ua::client

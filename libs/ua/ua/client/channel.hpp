@@ -75,6 +75,10 @@ public:
     // The server certificate the channel was opened with (none for policy None), for the session
     // layer to compare with the one CreateSession returns.
     const std::optional<pki::Certificate>& server_certificate() const;
+    // The check of the server certificate a CreateSession answer carries: it must be the
+    // endpoint's (a chain must start with it), which a secured channel was also opened with;
+    // otherwise Bad_SecurityChecksFailed. Without an endpoint certificate there is nothing to compare.
+    Outcome<void> check_session_certificate(const opc_core::ByteString& certificate) const;
 
     struct Impl;
 

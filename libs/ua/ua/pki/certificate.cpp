@@ -4,9 +4,11 @@
 #include <hvx_core/file_write.hpp>
 
 #include <openssl/bio.h>
+#include <openssl/bn.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <openssl/rand.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
@@ -115,6 +117,17 @@ Outcome<void> add_alt_names(X509* cert, const std::vector<AltName>& alt_names) {
     return done({});
 }
 
+// The serial the request names, or a random positive one of 128 bits.
+bool set_serial(X509* cert, const std::optional<std::uint64_t>& serial) {
+    if (serial) return ASN1_INTEGER_set_uint64(X509_get_serialNumber(cert), *serial) == 1;
+    std::array<unsigned char, 16> bytes{};
+    if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) return false;
+    bytes[0] = static_cast<unsigned char>((bytes[0] & 0x7F) | 0x40);  // positive, and 127 bits long at least
+    std::unique_ptr<BIGNUM, decltype(&BN_free)> number(BN_bin2bn(bytes.data(), static_cast<int>(bytes.size()), nullptr),
+                                                      BN_free);
+    return number && BN_to_ASN1_INTEGER(number.get(), X509_get_serialNumber(cert)) != nullptr;
+}
+
 }  // namespace
 
 // Builds the wrappers the private constructors guard.
@@ -149,7 +162,9 @@ Outcome<PrivateKey> PrivateKey::from_der(ByteSpan der) {
 
 Outcome<PrivateKey> PrivateKey::from_pem(std::string_view pem) {
     auto bio = memory_bio(pem);
-    EVP_PKEY* key = PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr);
+    // No pass phrase: an encrypted key fails here instead of OpenSSL asking on the terminal.
+    auto no_pass_phrase = [](char*, int, int, void*) -> int { return -1; };
+    EVP_PKEY* key = PEM_read_bio_PrivateKey(bio.get(), nullptr, no_pass_phrase, nullptr);
     if (!key) return failure(status::Bad_CertificateInvalid, openssl_error("the private key cannot be read"));
     return Maker::key(key);
 }
@@ -157,8 +172,11 @@ Outcome<PrivateKey> PrivateKey::from_pem(std::string_view pem) {
 Outcome<PrivateKey> PrivateKey::read_file(const std::filesystem::path& path) {
     auto bytes = hvx_core::read_file(path);
     if (!bytes) return failure(status::Bad_CertificateInvalid, fmt::format("cannot read {}: {}", path.string(), bytes.error()));
-    if (bytes->find("-----BEGIN") != std::string::npos) return from_pem(*bytes);
-    return from_der(ByteSpan(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
+    auto key = bytes->find("-----BEGIN") != std::string::npos
+                   ? from_pem(*bytes)
+                   : from_der(ByteSpan(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
+    std::fill(bytes->begin(), bytes->end(), '\0');
+    return key;
 }
 
 Outcome<Bytes> PrivateKey::pkcs8_der() const {
@@ -217,6 +235,14 @@ std::string Certificate::thumbprint_hex() const {
     std::string out;
     for (std::uint8_t b : thumbprint()) out += fmt::format("{:02X}", b);
     return out;
+}
+
+std::string Certificate::serial_hex() const {
+    std::unique_ptr<BIGNUM, decltype(&BN_free)> number(ASN1_INTEGER_to_BN(X509_get0_serialNumber(cert_.get()), nullptr),
+                                                      BN_free);
+    if (!number) return {};
+    std::unique_ptr<char, void (*)(char*)> text(BN_bn2hex(number.get()), [](char* p) { OPENSSL_free(p); });
+    return text ? std::string(text.get()) : std::string();
 }
 
 sec::KeyHandle Certificate::public_key() const {
@@ -304,7 +330,7 @@ Outcome<SelfSigned> create_self_signed(const SelfSignedRequest& request) {
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
     const std::int64_t end = start + std::int64_t{request.validity_days} * 86'400;
     if (X509_set_version(cert, X509_VERSION_3) != 1 ||
-        ASN1_INTEGER_set_uint64(X509_get_serialNumber(cert), request.serial) != 1 ||
+        !set_serial(cert, request.serial) ||
         !ASN1_TIME_set(X509_getm_notBefore(cert), static_cast<time_t>(start)) ||
         !ASN1_TIME_set(X509_getm_notAfter(cert), static_cast<time_t>(end)) || X509_set_pubkey(cert, raw_key) != 1)
         return bad("the certificate cannot be filled in");

@@ -61,6 +61,7 @@ public:
     // The SHA-1 of the DER bytes (OPC 10000-6 §6.7.2.3).
     Bytes thumbprint() const { return sec::sha1(der_); }
     std::string thumbprint_hex() const;  // upper-case hexadecimal
+    std::string serial_hex() const;      // upper-case hexadecimal, no leading zeros
 
     sec::KeyHandle public_key() const;
     std::uint32_t key_bits() const;
@@ -104,7 +105,9 @@ struct SelfSignedRequest {
     std::uint32_t validity_days = 365;
     // The validity starts now unless given (Unix seconds).
     std::optional<std::int64_t> not_before;
-    std::uint64_t serial = 1;
+    // Absent: a random positive 128-bit number, so that issuer and serial stay unique across
+    // renewals and installations.
+    std::optional<std::uint64_t> serial;
     std::string common_name;
     std::string organization;
     std::string organizational_unit;
