@@ -201,6 +201,12 @@ TEST_F(SecureNodeOpcua, OurServerWithoutAutomaticTrustRefusesAnUnknownNodeClient
     const auto answer = node_client(ours.loop.url(), "SignAndEncrypt");
     ASSERT_TRUE(answer.contains("error")) << answer.dump();
     EXPECT_NE(answer["error"].get<std::string>().find("rejected"), std::string::npos) << answer.dump();
+    // Once its certificate is in the trusted store, the same client gets in.
+    const auto node_certificate = work_.path() / "client-pki" / "own" / "certs" / "client_certificate.pem";
+    ASSERT_TRUE(std::filesystem::exists(node_certificate));
+    std::filesystem::copy_file(node_certificate, trusted.path() / "node-client.pem");
+    const auto trusted_answer = node_client(ours.loop.url(), "SignAndEncrypt");
+    EXPECT_FALSE(trusted_answer.contains("error")) << trusted_answer.dump();
 }
 
 }  // namespace

@@ -298,6 +298,10 @@ bool Certificate::signed_by(const Certificate& issuer) const {
     return good;
 }
 
+bool Certificate::issuer_named(const Certificate& issuer) const {
+    return X509_NAME_cmp(X509_get_issuer_name(cert_.get()), X509_get_subject_name(issuer.cert_.get())) == 0;
+}
+
 bool Certificate::claims_self_signed() const {
     return X509_NAME_cmp(X509_get_issuer_name(cert_.get()), X509_get_subject_name(cert_.get())) == 0;
 }

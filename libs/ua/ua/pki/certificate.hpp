@@ -21,6 +21,7 @@ inline constexpr std::uint32_t Bad_CertificateInvalid = 0x80120000;
 inline constexpr std::uint32_t Bad_CertificateTimeInvalid = 0x80140000;
 inline constexpr std::uint32_t Bad_CertificateUriInvalid = 0x80170000;
 inline constexpr std::uint32_t Bad_CertificateUntrusted = 0x801A0000;
+inline constexpr std::uint32_t Bad_CertificateRevoked = 0x801D0000;
 }  // namespace ua::status
 
 namespace ua::pki {
@@ -78,6 +79,8 @@ public:
     bool self_signed() const;
     // The signature verifies with `issuer`'s key.
     bool signed_by(const Certificate& issuer) const;
+    // The issuer name is `issuer`'s subject name.
+    bool issuer_named(const Certificate& issuer) const;
 
     friend bool operator==(const Certificate& a, const Certificate& b) { return a.der_ == b.der_; }
 
