@@ -81,6 +81,8 @@ TEST_F(SecureLoopback, EveryPolicyAndModeCarriesRequestsAndRenewsWithThePlaintex
                     if (type == "HEL" || type == "ACK") return;
                     auto parsed = wire::parse_secure_chunk(chunk.bytes);
                     ASSERT_TRUE(parsed) << type;
+                    // The size field tells the plaintext's length, not the sealed chunk's.
+                    EXPECT_EQ(parsed->header.size, chunk.bytes.size()) << type;
                     if (type == "CLO") return;
                     EXPECT_TRUE(wire::decode_message(chunk.bytes.subspan(chunk.body_start))) << type;
                 };
@@ -188,6 +190,13 @@ TEST_F(SecureLoopback, ServerCertificateChecks) {
     ASSERT_TRUE(expired);
     put_certificate(pki_.path() / "trusted", expired->certificate);
     auto expired_identity = std::make_shared<const pki::Identity>(std::move(*expired));
+    auto future_request = expired_request;
+    future_request.common_name = "not yet valid";
+    future_request.not_before = pki::unix_now() + 86'400;
+    auto future = pki::create_self_signed(future_request);
+    ASSERT_TRUE(future);
+    put_certificate(pki_.path() / "trusted", future->certificate);
+    auto future_identity = std::make_shared<const pki::Identity>(std::move(*future));
 
     struct Case {
         std::string what;
@@ -197,6 +206,7 @@ TEST_F(SecureLoopback, ServerCertificateChecks) {
     };
     const std::vector<Case> cases{
         {"expired", expired_identity, "", status::Bad_CertificateTimeInvalid},
+        {"not valid yet", future_identity, "", status::Bad_CertificateTimeInvalid},
         {"another application", server_, "urn:test:other", status::Bad_CertificateUriInvalid},
         {"its application", server_, "urn:test:server", status::Good},
     };
