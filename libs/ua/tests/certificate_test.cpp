@@ -165,4 +165,27 @@ TEST(Certificates, AnotherKeyDoesNotVerifyAndUnnamedSerialsAreRandom) {
     EXPECT_EQ(named->certificate.serial_hex(), "2A");
 }
 
+TEST(Certificates, TheLeafOfAChainIsItsFirstCertificate) {
+    auto a = create_self_signed(app_request());
+    auto b = create_self_signed(app_request());
+    ASSERT_TRUE(a && b);
+    const Bytes& leaf = a->certificate.der();
+    Bytes chain = leaf;
+    chain.insert(chain.end(), b->certificate.der().begin(), b->certificate.der().end());
+    const Bytes cut(leaf.begin(), leaf.end() - 1);
+    const Bytes junk{0x04, 0x01, 0x00};
+    struct Case {
+        const Bytes* bytes;
+        std::size_t leaf_size;
+    };
+    for (const auto& c : {Case{&leaf, leaf.size()}, Case{&chain, leaf.size()}, Case{&cut, cut.size()},
+                          Case{&junk, junk.size()}}) {
+        EXPECT_EQ(leaf_of(*c.bytes).size(), c.leaf_size);
+    }
+    EXPECT_TRUE(same_leaf(chain, leaf));
+    EXPECT_FALSE(same_leaf(cut, leaf));
+    EXPECT_FALSE(same_leaf(b->certificate.der(), chain));
+    EXPECT_FALSE(same_leaf({}, leaf));
+}
+
 }  // namespace

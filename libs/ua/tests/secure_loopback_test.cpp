@@ -241,15 +241,17 @@ TEST_F(SecureLoopback, TheServerAnsweringWithAnotherCertificateIsRefused) {
 
 TEST_F(SecureLoopback, TheSessionCertificateMustBeTheEndpoints) {
     const auto other = ua_test::identity("urn:test:other");
+    const auto& own = server_->certificate.der();
+    auto chain = own;
+    chain.insert(chain.end(), other->certificate.der().begin(), other->certificate.der().end());
     Loopback loop(secured_config(server_));
     loop.run([&]() -> asio::awaitable<void> {
-        const auto opts = options(sec::policy(sec::PolicyId::Basic256Sha256), Mode::Sign);
+        // The endpoint names the server's certificate with its issuer after it.
+        auto opts = options(sec::policy(sec::PolicyId::Basic256Sha256), Mode::Sign);
+        opts.server_certificate = chain;
         auto channel = co_await client::Channel::open(loop.io.get_executor(), loop.url(), opts);
-        EXPECT_TRUE(channel);
+        EXPECT_TRUE(channel) << channel.error().text;
         if (!channel) co_return;
-        const auto& own = server_->certificate.der();
-        auto chain = own;
-        chain.insert(chain.end(), other->certificate.der().begin(), other->certificate.der().end());
         EXPECT_TRUE((*channel)->check_session_certificate(own));
         EXPECT_TRUE((*channel)->check_session_certificate(chain));
         for (const auto& wrong : {other->certificate.der(), opc_core::ByteString{},

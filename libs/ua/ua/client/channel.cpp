@@ -166,7 +166,8 @@ struct Channel::Impl : std::enable_shared_from_this<Impl> {
         if (chunk.policy_uri != security.policy().uri)
             return failure(status::Bad_SecurityPolicyRejected, "the server answered with another security policy");
         if (!security.secured()) return {};
-        if (!chunk.sender_certificate || !server_certificate || *chunk.sender_certificate != server_certificate->der())
+        if (!chunk.sender_certificate || !server_certificate ||
+            !pki::same_leaf(*chunk.sender_certificate, server_certificate->der()))
             return failure(status::Bad_SecurityChecksFailed, "the server signed with another certificate than the endpoint's");
         if (!chunk.receiver_thumbprint || *chunk.receiver_thumbprint != security.own()->certificate.thumbprint())
             return failure(status::Bad_SecurityChecksFailed, "the server encrypted for another certificate than ours");
@@ -405,7 +406,7 @@ Outcome<sec::ChannelSecurity> security_of(const ChannelOptions& options, std::op
         return failure(status::Bad_SecurityModeRejected, "a secured channel needs the mode Sign or SignAndEncrypt");
     if (!options.identity)
         return failure(status::Bad_SecurityChecksFailed, "a secured channel needs the own certificate and key");
-    auto cert = pki::Certificate::from_der(options.server_certificate);
+    auto cert = pki::Certificate::from_der(pki::leaf_of(options.server_certificate));
     if (!cert) return std::unexpected(cert.error());
     if (auto trusted = pki::check_server_certificate(options.pki_dir, *cert, options.server_application_uri, pki::unix_now());
         !trusted)
@@ -499,9 +500,7 @@ const std::optional<pki::Certificate>& Channel::server_certificate() const { ret
 Outcome<void> Channel::check_session_certificate(const opc_core::ByteString& certificate) const {
     const auto& expected = impl_->options.server_certificate;
     if (expected.empty()) return {};
-    const bool leads = certificate.size() >= expected.size() &&
-                       std::equal(expected.begin(), expected.end(), certificate.begin());
-    if (!leads)
+    if (!pki::same_leaf(certificate, expected))
         return failure(status::Bad_SecurityChecksFailed,
                        "the server's session certificate is not the certificate of its endpoint");
     return {};

@@ -308,6 +308,28 @@ bool Certificate::claims_self_signed() const {
 
 bool Certificate::self_signed() const { return claims_self_signed() && signed_by(*this); }
 
+ByteSpan leaf_of(ByteSpan chain) {
+    // A SEQUENCE with a definite length of up to four length bytes.
+    if (chain.size() < 2 || chain[0] != 0x30) return chain;
+    std::size_t header = 2;
+    std::size_t length = chain[1];
+    if (length & 0x80) {
+        const std::size_t bytes = length & 0x7F;
+        if (bytes == 0 || bytes > 4 || chain.size() < 2 + bytes) return chain;
+        length = 0;
+        for (std::size_t i = 0; i < bytes; ++i) length = length << 8 | chain[2 + i];
+        header += bytes;
+    }
+    if (length > chain.size() - header) return chain;
+    return chain.first(header + length);
+}
+
+bool same_leaf(ByteSpan a, ByteSpan b) {
+    const ByteSpan x = leaf_of(a);
+    const ByteSpan y = leaf_of(b);
+    return x.size() == y.size() && std::equal(x.begin(), x.end(), y.begin());
+}
+
 Outcome<Identity> read_identity(const std::filesystem::path& certificate, const std::filesystem::path& key) {
     auto cert = Certificate::read_file(certificate);
     if (!cert) return std::unexpected(cert.error());

@@ -137,6 +137,13 @@ Outcome<Identity> read_identity(const std::filesystem::path& certificate, const 
 // extended key usage and subject alternative names, in that order. Empty subject fields are left out.
 Outcome<SelfSigned> create_self_signed(const SelfSignedRequest& request);
 
+// The first certificate of `chain`: DER certificates one after another, the leaf first, as a
+// sender or endpoint certificate may carry them. Bytes that do not start with a whole DER element
+// come back unchanged.
+ByteSpan leaf_of(ByteSpan chain);
+// Whether two certificates or chains start with the same certificate.
+bool same_leaf(ByteSpan a, ByteSpan b);
+
 // PEM armour (RFC 7468) with LF line endings and lines of 64 characters.
 std::string pem_armour(std::string_view label, ByteSpan der);
 
