@@ -72,6 +72,12 @@ TEST(OwnIdentity, BrokenOrHalfPresentFilesAreReportedAndLeftAlone) {
     fs::remove(files.key);
     EXPECT_FALSE(load_or_create_identity(files, request));
     EXPECT_FALSE(fs::exists(files.key));
+
+    // The certificate cannot be written: the key written before it goes again.
+    hvx_test::write_text(pki.path() / "blocked", "a file where a folder should be");
+    const IdentityFiles blocked{pki.path() / "blocked" / "cert.der", pki.path() / "keys" / "key.pem"};
+    EXPECT_FALSE(load_or_create_identity(blocked, request));
+    EXPECT_FALSE(fs::exists(blocked.key));
 }
 
 TEST(OwnIdentity, AnOpenKeyFolderIsMadeOwnerOnlyAndAPemCertificateIsWrittenAsPem) {

@@ -80,7 +80,12 @@ Outcome<Identity> load_or_create_identity(const IdentityFiles& files, const Self
     if (have_certificate || have_key) return read_identity(files.certificate, files.key);
     auto made = create_self_signed(request);
     if (!made) return std::unexpected(made.error());
-    if (auto wrote = write_identity(*made, files); !wrote) return std::unexpected(wrote.error());
+    if (auto wrote = write_identity(*made, files); !wrote) {
+        // Neither file was there: leave none behind, so the next start makes a new pair.
+        fs::remove(files.key, ec);
+        fs::remove(files.certificate, ec);
+        return std::unexpected(wrote.error());
+    }
     return made;
 }
 

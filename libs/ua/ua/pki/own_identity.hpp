@@ -23,8 +23,8 @@ IdentityFiles own_identity_files(const std::filesystem::path& pki_dir);
 Outcome<void> write_identity(const Identity& identity, const IdentityFiles& files);
 
 // The identity of `files`; when neither file exists, a new self-signed one made from `request`
-// and written there. Files that exist only in part, cannot be read or do not belong together are
-// an error and stay untouched.
+// and written there (when writing fails, neither file is left). Files that exist only in part,
+// cannot be read or do not belong together are an error and stay untouched.
 Outcome<Identity> load_or_create_identity(const IdentityFiles& files, const SelfSignedRequest& request);
 
 // A server's application instance certificate: RSA 2048 for 730 days, the application name as
