@@ -1,8 +1,8 @@
 // Secured chunks from a client that holds the channel keys, fed into the server's connection
-// handler: the harness opens a Basic256Sha256 SignAndEncrypt channel (both ends use the fixed test
-// certificate and key below, so runs start alike), then cuts the input into pieces, each the plaintext of one MSG or CLO chunk after
-// its token id (sequence header and body, or anything else), which it signs and encrypts under
-// the channel's keys. A flag byte may flip one byte of the sealed chunk or send it under a wrong
+// handler: the harness opens a Basic256Sha256 SignAndEncrypt channel (both ends use the fixed
+// test certificate and key below, so runs start alike), then cuts the input into pieces, each the
+// plaintext of one MSG or CLO chunk after its token id (sequence header and body, or anything
+// else), which it signs and encrypts under the channel's keys. A flag byte may flip one byte of the sealed chunk or send it under a wrong
 // token. The handler must never crash; what it sends is whole messages within the client's
 // buffer; a close after bad input ends with an ERR; after the close nothing more goes out.
 #include "scripted_client.hpp"

@@ -1,6 +1,7 @@
 // A node-opcua server offering every security policy with Sign and SignAndEncrypt, and None.
 // Usage: node secure_server.js <port> <pkiRoot> [tokenLifetimeMs] [reject]
-// Unknown client certificates are accepted, or refused with "reject". Prints "ready <port>" once it listens; runs until killed.
+// Unknown client certificates are accepted, or refused with "reject".
+// Prints "ready <port>" once it listens; runs until killed.
 "use strict";
 const path = require("path");
 const { OPCUAServer, MessageSecurityMode, SecurityPolicy, OPCUACertificateManager } = require("node-opcua");

@@ -32,9 +32,9 @@ struct ChannelOptions {
     ChunkTap tap;
 
     // Security. An empty policy URI is None. A secured channel needs the own certificate and key,
-    // the endpoint's server certificate (DER; of a chain, the first is the server's) and the PKI folder whose "trusted" folder must hold
-    // that certificate; a refused one is written into its "rejected" folder. When the server's
-    // application URI is given, the certificate must name it.
+    // the endpoint's server certificate (DER; of a chain, the first is the server's) and the PKI
+    // folder whose "trusted" folder must hold that certificate; a refused one is written into its
+    // "rejected" folder. When the server's application URI is given, the certificate must name it.
     std::string security_policy_uri;
     wire::MessageSecurityMode security_mode = wire::MessageSecurityMode::None;
     std::shared_ptr<const pki::Identity> identity;

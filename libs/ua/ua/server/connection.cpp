@@ -146,7 +146,8 @@ Outcome<void> ConnectionHandler::accept_open_header(const SecureChunk& chunk) {
         // A renewal keeps the policy and the client certificate of the channel.
         if (policy != &security_.policy())
             return failure(status::Bad_SecurityPolicyRejected, "a renewal must keep the channel's security policy");
-        if (policy->secured() && !pki::same_leaf(chunk.sender_certificate.value_or(opc_core::ByteString{}), security_.peer()->der()))
+        if (policy->secured() &&
+            !pki::same_leaf(chunk.sender_certificate.value_or(opc_core::ByteString{}), security_.peer()->der()))
             return failure(status::Bad_SecurityChecksFailed, "a renewal must keep the channel's client certificate");
         return {};
     }
