@@ -9,6 +9,7 @@
 #include <ua/pki/trust.hpp>
 #include <ua/sec/policy.hpp>
 
+#include <hvx_core/file_write.hpp>
 #include <hvx_test/support.hpp>
 
 #include <nlohmann/json.hpp>
@@ -16,7 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <set>
 
 namespace {
@@ -75,6 +75,13 @@ protected:
             for (const auto& e : endpoints->endpoints)
                 if (e.server_certificate && !e.server_certificate->empty()) server_certificate_ = *e.server_certificate;
         co_await (*channel)->close();
+    }
+
+    // The user's acceptance of the fetched server certificate: it goes into "trusted".
+    bool trust_server_certificate() {
+        if (server_certificate_.empty()) return false;
+        const auto file = pki_.path() / "trusted" / "server.der";
+        return hvx_core::write_atomic(file, std::as_bytes(std::span(server_certificate_))).has_value();
     }
 
     std::string peers_;
@@ -142,10 +149,7 @@ TEST_F(SecureNodeOpcua, AShortTokenLifetimeRenewsWhileRequestsRun) {
     int answered = 0;
     run_for(io, 60, [&]() -> asio::awaitable<void> {
         co_await fetch_server_certificate(io, url);
-        if (server_certificate_.empty()) co_return;
-        std::filesystem::create_directories(pki_.path() / "trusted");
-        std::ofstream(pki_.path() / "trusted" / "server.der", std::ios::binary)
-            .write(reinterpret_cast<const char*>(server_certificate_.data()), static_cast<std::streamsize>(server_certificate_.size()));
+        if (!trust_server_certificate()) co_return;
         auto options = secured(std::string(sec::policy(sec::PolicyId::Basic256Sha256).uri), Mode::SignAndEncrypt);
         options.tap = [&](const client::TapChunk& chunk) {
             if (chunk.token_id && chunk.direction == 1) tokens.insert(*chunk.token_id);
@@ -175,10 +179,7 @@ TEST_F(SecureNodeOpcua, ANodeServerThatDoesNotTrustUsRefusesTheChannel) {
     asio::io_context io;
     run_for(io, 60, [&]() -> asio::awaitable<void> {
         co_await fetch_server_certificate(io, url);
-        if (server_certificate_.empty()) co_return;
-        std::filesystem::create_directories(pki_.path() / "trusted");
-        std::ofstream(pki_.path() / "trusted" / "server.der", std::ios::binary)
-            .write(reinterpret_cast<const char*>(server_certificate_.data()), static_cast<std::streamsize>(server_certificate_.size()));
+        if (!trust_server_certificate()) co_return;
         const auto options = secured(std::string(sec::policy(sec::PolicyId::Basic256Sha256).uri), Mode::SignAndEncrypt);
         auto channel = co_await client::Channel::open(io.get_executor(), url, options);
         EXPECT_FALSE(channel);
