@@ -178,6 +178,14 @@ TEST_F(SecureLoopback, AnUntrustedServerCertificateIsWrittenIntoRejected) {
     ASSERT_EQ(rejected.size(), 1u);
     EXPECT_EQ(rejected[0], server_->certificate);
     EXPECT_TRUE(std::filesystem::exists(empty.path() / "rejected" / pki::certificate_file_name(server_->certificate)));
+
+    // A "rejected" that cannot take it: the failure says so.
+    hvx_test::TempDir blocked;
+    hvx_test::write_text(blocked.path() / "rejected", "a file where a folder should be");
+    auto refused = pki::check_server_certificate(blocked.path(), server_->certificate, "", pki::unix_now());
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().status, status::Bad_CertificateUntrusted);
+    EXPECT_NE(refused.error().text.find("cannot be written into"), std::string::npos) << refused.error().text;
 }
 
 TEST_F(SecureLoopback, ServerCertificateChecks) {

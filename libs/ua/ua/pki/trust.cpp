@@ -83,12 +83,11 @@ Outcome<void> check_server_certificate(const fs::path& pki_dir, const Certificat
     if (pki_dir.empty()) return failure(status::Bad_CertificateUntrusted, "no PKI folder to check the server certificate with");
     if (!folder_holds(pki_dir / "trusted", certificate)) {
         const fs::path rejected = pki_dir / "rejected" / certificate_file_name(certificate);
-        std::error_code ec;
-        fs::create_directories(rejected.parent_path(), ec);
         const auto& der = certificate.der();
-        (void)hvx_core::write_file_atomic(rejected, std::as_bytes(std::span(der)));
-        return failure(status::Bad_CertificateUntrusted,
-                       fmt::format("the server certificate {} is not trusted", certificate.thumbprint_hex()));
+        const auto wrote = hvx_core::write_file_atomic(rejected, std::as_bytes(std::span(der)));
+        std::string text = fmt::format("the server certificate {} is not trusted", certificate.thumbprint_hex());
+        if (!wrote) text += fmt::format(" (it cannot be written into {}: {})", rejected.parent_path().string(), wrote.error());
+        return failure(status::Bad_CertificateUntrusted, std::move(text));
     }
     if (auto ok = check_signature_and_time(certificate, now, status::Bad_CertificateInvalid); !ok) return ok;
     auto signer = signer_of(pki_dir, certificate);
