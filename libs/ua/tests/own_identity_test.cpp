@@ -100,4 +100,35 @@ TEST(OwnIdentity, AnOpenKeyFolderIsMadeOwnerOnlyAndAPemCertificateIsWrittenAsPem
     EXPECT_EQ(read->certificate.not_after(), 1577923200);
 }
 
+TEST(OwnIdentity, FindingsNameWhatMakesAnIdentityUnusable) {
+    hvx_test::TempDir pki, other;
+    const auto files = own_identity_files(pki.path());
+    const auto request = server_certificate_request("Halvex", "urn:host:halvex", "host");
+    ASSERT_TRUE(load_or_create_identity(files, request));
+    ASSERT_TRUE(load_or_create_identity(own_identity_files(other.path()), request));
+    const auto stranger_key = own_identity_files(other.path()).key;
+    struct Case {
+        std::string what;
+        IdentityFiles files;
+        std::string uri;
+        std::vector<std::string> found;  // a part of each finding
+    };
+    const std::vector<Case> cases{
+        {"usable", files, "urn:host:halvex", {}},
+        {"another application URI", files, "urn:other", {"does not name the application URI urn:other (it names urn:host:halvex)"}},
+        {"another key", {files.certificate, stranger_key}, "urn:host:halvex", {"is not the key of the certificate"}},
+        {"nothing there", {pki.path() / "none.der", pki.path() / "none.pem"}, "urn:host:halvex", {"cannot read", "cannot read"}},
+        {"not a certificate file", {pki.path() / "cert.crt", files.key}, "urn:host:halvex", {"only \".der\" and \".pem\""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto findings = identity_findings(c.files, c.uri);
+        ASSERT_EQ(findings.size(), c.found.size()) << (findings.empty() ? "" : findings[0]);
+        for (std::size_t i = 0; i < findings.size(); ++i) {
+            EXPECT_NE(findings[i].find(c.found[i]), std::string::npos) << findings[i];
+            EXPECT_EQ(findings[i].find("Bad_"), std::string::npos) << findings[i];
+        }
+    }
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <hvx_core/file_write.hpp>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <arpa/inet.h>
 #include <sys/stat.h>
@@ -36,6 +37,12 @@ Outcome<void> private_folder(const fs::path& folder) {
     if ((info.st_mode & 0077) != 0 && ::chmod(folder.c_str(), 0700) != 0)
         return io_failure(fmt::format("cannot make {} owner-only: {}", folder.string(), std::strerror(errno)));
     return {};
+}
+
+// The description of a failure, without the status name before it.
+std::string description_of(const Error& error) {
+    const auto colon = error.text.find(": ");
+    return colon == std::string::npos ? error.text : error.text.substr(colon + 2);
 }
 
 bool is_ascii(std::string_view text) {
@@ -87,6 +94,24 @@ Outcome<Identity> load_or_create_identity(const IdentityFiles& files, const Self
         return std::unexpected(wrote.error());
     }
     return made;
+}
+
+std::vector<std::string> identity_findings(const IdentityFiles& files, std::string_view application_uri) {
+    std::vector<std::string> findings;
+    auto certificate = Certificate::read_file(files.certificate);
+    if (!certificate) findings.push_back(description_of(certificate.error()));
+    auto key = PrivateKey::read_file(files.key);
+    if (!key) findings.push_back(description_of(key.error()));
+    if (!certificate || !key) return findings;
+    if (auto paired = read_identity(files.certificate, files.key); !paired)
+        findings.push_back(description_of(paired.error()));
+    const auto uris = certificate->uris();
+    if (std::find(uris.begin(), uris.end(), application_uri) == uris.end()) {
+        const std::string named = uris.empty() ? "it names none" : fmt::format("it names {}", fmt::join(uris, ", "));
+        findings.push_back(fmt::format("the certificate {} does not name the application URI {} ({})",
+                                       files.certificate.string(), application_uri, named));
+    }
+    return findings;
 }
 
 SelfSignedRequest server_certificate_request(std::string_view application_name, std::string_view application_uri,

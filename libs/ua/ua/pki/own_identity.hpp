@@ -6,7 +6,9 @@
 #include <ua/pki/certificate.hpp>
 
 #include <filesystem>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace ua::pki {
 
@@ -26,6 +28,11 @@ Outcome<void> write_identity(const Identity& identity, const IdentityFiles& file
 // and written there (when writing fails, neither file is left). Files that exist only in part,
 // cannot be read or do not belong together are an error and stay untouched.
 Outcome<Identity> load_or_create_identity(const IdentityFiles& files, const SelfSignedRequest& request);
+
+// What is wrong with an application's identity files, one sentence each: a certificate or key
+// that cannot be read, a key that is not the certificate's, an application URI that the
+// certificate does not name. Empty when the identity is usable.
+std::vector<std::string> identity_findings(const IdentityFiles& files, std::string_view application_uri);
 
 // A server's application instance certificate: RSA 2048 for 730 days, the application name as
 // common name, organization "Halvex", the application URI and the host (an IP entry when it
