@@ -145,12 +145,47 @@ TEST(Certificates, ValidityCanStartInThePastAndBadRequestsFail) {
     EXPECT_FALSE(create_self_signed(request));
 }
 
-TEST(Certificates, AnotherKeyDoesNotVerify) {
-    auto a = create_self_signed(app_request());
-    auto b = create_self_signed(app_request());
+TEST(Certificates, AnotherKeyDoesNotVerifyAndUnnamedSerialsAreRandom) {
+    auto request = app_request();
+    request.serial.reset();
+    auto a = create_self_signed(request);
+    auto b = create_self_signed(request);
     ASSERT_TRUE(a && b);
     EXPECT_FALSE(a->certificate.signed_by(b->certificate));
     EXPECT_NE(a->certificate.thumbprint(), b->certificate.thumbprint());
+    // Positive 128-bit numbers: 32 hexadecimal digits with the top bit clear.
+    for (const auto* made : {&*a, &*b}) {
+        const std::string serial = made->certificate.serial_hex();
+        EXPECT_EQ(serial.size(), 32u) << serial;
+        EXPECT_LT(std::stoi(serial.substr(0, 1), nullptr, 16), 8) << serial;
+    }
+    EXPECT_NE(a->certificate.serial_hex(), b->certificate.serial_hex());
+    auto named = create_self_signed(app_request());
+    ASSERT_TRUE(named);
+    EXPECT_EQ(named->certificate.serial_hex(), "2A");
+}
+
+TEST(Certificates, TheLeafOfAChainIsItsFirstCertificate) {
+    auto a = create_self_signed(app_request());
+    auto b = create_self_signed(app_request());
+    ASSERT_TRUE(a && b);
+    const Bytes& leaf = a->certificate.der();
+    Bytes chain = leaf;
+    chain.insert(chain.end(), b->certificate.der().begin(), b->certificate.der().end());
+    const Bytes cut(leaf.begin(), leaf.end() - 1);
+    const Bytes junk{0x04, 0x01, 0x00};
+    struct Case {
+        const Bytes* bytes;
+        std::size_t leaf_size;
+    };
+    for (const auto& c : {Case{&leaf, leaf.size()}, Case{&chain, leaf.size()}, Case{&cut, cut.size()},
+                          Case{&junk, junk.size()}}) {
+        EXPECT_EQ(leaf_of(*c.bytes).size(), c.leaf_size);
+    }
+    EXPECT_TRUE(same_leaf(chain, leaf));
+    EXPECT_FALSE(same_leaf(cut, leaf));
+    EXPECT_FALSE(same_leaf(b->certificate.der(), chain));
+    EXPECT_FALSE(same_leaf({}, leaf));
 }
 
 }  // namespace

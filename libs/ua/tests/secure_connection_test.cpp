@@ -133,6 +133,56 @@ TEST_F(SecureConnection, TheOldTokenIsAcceptedUntilTheNewOneIsUsed) {
     EXPECT_EQ(refusal(handler_->on_bytes(late)), status::Bad_SecureChannelTokenUnknown);
 }
 
+// An OPN whose sender certificate field carries `chain`, signed with the client's key.
+Bytes chained_open(ScriptedClient& client, const pki::Identity& own, const pki::Certificate& server, const Bytes& chain,
+                   SecurityTokenRequestType type, Bytes& nonce) {
+    const auto& policy = sec::policy(sec::PolicyId::Basic256Sha256);
+    OpenSecureChannelRequest request;
+    request.request_type = type;
+    request.security_mode = MessageSecurityMode::SignAndEncrypt;
+    nonce = client.security.make_nonce();
+    request.client_nonce = nonce;
+    request.requested_lifetime = 60'000;
+    const Bytes header = sec::asymmetric_header(policy.uri, chain, server.thumbprint());
+    const sec::AsymmetricKeys keys{own.key.handle(), server.public_key()};
+    const std::size_t prefix = 12 + header.size();
+    const auto limit = static_cast<std::uint32_t>(sec::asymmetric_plain_limit(policy, keys, prefix, 65536));
+    auto chunks = split_message({MessageType::Open, client.channel_id, header, client.request_id++}, encode_message(request),
+                                {limit, 0, 0}, client.sequence, status::Bad_RequestTooLarge);
+    Bytes out;
+    for (const auto& chunk : chunks ? *chunks : std::vector<Bytes>{}) {
+        auto sealed = sec::seal_asymmetric(policy, keys, chunk, prefix);
+        if (sealed) out.insert(out.end(), sealed->begin(), sealed->end());
+    }
+    return out;
+}
+
+TEST_F(SecureConnection, AClientCertificateChainOpensAndRenewsWithItsFirstCertificate) {
+    const auto issuer = ua_test::identity("urn:test:issuer");
+    Bytes chain = client_identity_->certificate.der();
+    chain.insert(chain.end(), issuer->certificate.der().begin(), issuer->certificate.der().end());
+    server::ConnectionHandler handler(config_, [] { return std::uint16_t{4840}; }, 5);
+    ScriptedClient client(sec::policy(sec::PolicyId::Basic256Sha256), MessageSecurityMode::SignAndEncrypt,
+                          client_identity_, server_->certificate);
+    ASSERT_FALSE(handler.on_bytes(ScriptedClient::hello()).close);
+    for (auto type : {SecurityTokenRequestType::Issue, SecurityTokenRequestType::Renew}) {
+        Bytes nonce;
+        auto out = handler.on_bytes(chained_open(client, *client_identity_, server_->certificate, chain, type, nonce));
+        ASSERT_EQ(out.send.size(), 1u);
+        ASSERT_FALSE(out.close) << refusal(out);
+        ASSERT_TRUE(client.take_open_answer(out.send[0], nonce));
+        out = handler.on_bytes(client.message(find_servers()));
+        ASSERT_EQ(out.send.size(), 1u);
+        EXPECT_TRUE(client.read(out.send[0], client.token_id));
+    }
+    // A renewal whose chain starts with another certificate is refused.
+    Bytes nonce;
+    const Bytes other = issuer->certificate.der();
+    EXPECT_EQ(refusal(handler.on_bytes(chained_open(client, *client_identity_, server_->certificate, other,
+                                                    SecurityTokenRequestType::Renew, nonce))),
+              status::Bad_SecurityChecksFailed);
+}
+
 TEST_F(SecureConnection, AnOpenForAnotherCertificateOrWithAnUnknownPolicyIsRefused) {
     const auto other = ua_test::identity("urn:test:other");
     struct Case {

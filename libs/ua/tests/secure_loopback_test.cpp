@@ -81,6 +81,8 @@ TEST_F(SecureLoopback, EveryPolicyAndModeCarriesRequestsAndRenewsWithThePlaintex
                     if (type == "HEL" || type == "ACK") return;
                     auto parsed = wire::parse_secure_chunk(chunk.bytes);
                     ASSERT_TRUE(parsed) << type;
+                    // The size field tells the plaintext's length, not the sealed chunk's.
+                    EXPECT_EQ(parsed->header.size, chunk.bytes.size()) << type;
                     if (type == "CLO") return;
                     EXPECT_TRUE(wire::decode_message(chunk.bytes.subspan(chunk.body_start))) << type;
                 };
@@ -176,6 +178,14 @@ TEST_F(SecureLoopback, AnUntrustedServerCertificateIsWrittenIntoRejected) {
     ASSERT_EQ(rejected.size(), 1u);
     EXPECT_EQ(rejected[0], server_->certificate);
     EXPECT_TRUE(std::filesystem::exists(empty.path() / "rejected" / pki::certificate_file_name(server_->certificate)));
+
+    // A "rejected" that cannot take it: the failure says so.
+    hvx_test::TempDir blocked;
+    hvx_test::write_text(blocked.path() / "rejected", "a file where a folder should be");
+    auto refused = pki::check_server_certificate(blocked.path(), server_->certificate, "", pki::unix_now());
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().status, status::Bad_CertificateUntrusted);
+    EXPECT_NE(refused.error().text.find("cannot be written into"), std::string::npos) << refused.error().text;
 }
 
 TEST_F(SecureLoopback, ServerCertificateChecks) {
@@ -188,6 +198,13 @@ TEST_F(SecureLoopback, ServerCertificateChecks) {
     ASSERT_TRUE(expired);
     put_certificate(pki_.path() / "trusted", expired->certificate);
     auto expired_identity = std::make_shared<const pki::Identity>(std::move(*expired));
+    auto future_request = expired_request;
+    future_request.common_name = "not yet valid";
+    future_request.not_before = pki::unix_now() + 86'400;
+    auto future = pki::create_self_signed(future_request);
+    ASSERT_TRUE(future);
+    put_certificate(pki_.path() / "trusted", future->certificate);
+    auto future_identity = std::make_shared<const pki::Identity>(std::move(*future));
 
     struct Case {
         std::string what;
@@ -197,6 +214,7 @@ TEST_F(SecureLoopback, ServerCertificateChecks) {
     };
     const std::vector<Case> cases{
         {"expired", expired_identity, "", status::Bad_CertificateTimeInvalid},
+        {"not valid yet", future_identity, "", status::Bad_CertificateTimeInvalid},
         {"another application", server_, "urn:test:other", status::Bad_CertificateUriInvalid},
         {"its application", server_, "urn:test:server", status::Good},
     };
@@ -226,6 +244,48 @@ TEST_F(SecureLoopback, TheServerAnsweringWithAnotherCertificateIsRefused) {
         EXPECT_FALSE(channel);
         // The server cannot decrypt what was encrypted for another certificate.
         if (!channel) { EXPECT_EQ(channel.error().status, status::Bad_SecurityChecksFailed); }
+    });
+}
+
+TEST_F(SecureLoopback, TheSessionCertificateMustBeTheEndpoints) {
+    const auto other = ua_test::identity("urn:test:other");
+    const auto& own = server_->certificate.der();
+    auto chain = own;
+    chain.insert(chain.end(), other->certificate.der().begin(), other->certificate.der().end());
+    Loopback loop(secured_config(server_));
+    loop.run([&]() -> asio::awaitable<void> {
+        // The endpoint names the server's certificate with its issuer after it.
+        auto opts = options(sec::policy(sec::PolicyId::Basic256Sha256), Mode::Sign);
+        opts.server_certificate = chain;
+        auto channel = co_await client::Channel::open(loop.io.get_executor(), loop.url(), opts);
+        EXPECT_TRUE(channel) << channel.error().text;
+        if (!channel) co_return;
+        EXPECT_TRUE((*channel)->check_session_certificate(own));
+        EXPECT_TRUE((*channel)->check_session_certificate(chain));
+        for (const auto& wrong : {other->certificate.der(), opc_core::ByteString{},
+                                  opc_core::ByteString(own.begin(), own.end() - 1)}) {
+            auto refused = (*channel)->check_session_certificate(wrong);
+            EXPECT_EQ(refused ? status::Good : refused.error().status, status::Bad_SecurityChecksFailed);
+        }
+        co_await (*channel)->close();
+    });
+}
+
+TEST_F(SecureLoopback, TheServerCapsTheTokenLifetime) {
+    auto config = secured_config(server_);
+    config.max_token_lifetime_ms = 10'000;
+    Loopback loop(config);
+    loop.run([&]() -> asio::awaitable<void> {
+        auto opts = options(sec::policy(sec::PolicyId::Basic256Sha256), Mode::SignAndEncrypt);
+        opts.channel_lifetime_ms = 3'600'000;
+        auto channel = co_await client::Channel::open(loop.io.get_executor(), loop.url(), opts);
+        EXPECT_TRUE(channel);
+        if (!channel) co_return;
+        EXPECT_EQ((*channel)->token().revised_lifetime, 10'000u);
+        auto renewed = co_await (*channel)->renew();
+        EXPECT_TRUE(renewed);
+        EXPECT_EQ((*channel)->token().revised_lifetime, 10'000u);
+        co_await (*channel)->close();
     });
 }
 

@@ -9,6 +9,7 @@
 #include <ua/pki/trust.hpp>
 #include <ua/sec/policy.hpp>
 
+#include <hvx_core/file_write.hpp>
 #include <hvx_test/support.hpp>
 
 #include <nlohmann/json.hpp>
@@ -16,7 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <set>
 
 namespace {
@@ -35,11 +35,12 @@ protected:
         ASSERT_TRUE(client_);
     }
 
-    std::unique_ptr<ua_test::PeerProcess> start_server(std::uint16_t port, std::uint32_t lifetime_ms = 600'000) {
+    std::unique_ptr<ua_test::PeerProcess> start_server(std::uint16_t port, std::uint32_t lifetime_ms = 600'000,
+                                                       bool reject_unknown = false) {
         // Node 20 refuses RSA PKCS#1 v1.5 decryption unless told otherwise; Basic128Rsa15 needs it.
         auto peer = std::make_unique<ua_test::PeerProcess>(std::vector<std::string>{
             "node", "--security-revert=CVE-2023-46809", std::string(HVX_UA_PEER_SCRIPTS) + "/secure_server.js",
-            std::to_string(port), work_.path().string(), std::to_string(lifetime_ms)});
+            std::to_string(port), work_.path().string(), std::to_string(lifetime_ms), reject_unknown ? "reject" : "accept"});
         EXPECT_EQ(peer->wait_line("ready", 60'000), "ready " + std::to_string(port));
         return peer;
     }
@@ -74,6 +75,13 @@ protected:
             for (const auto& e : endpoints->endpoints)
                 if (e.server_certificate && !e.server_certificate->empty()) server_certificate_ = *e.server_certificate;
         co_await (*channel)->close();
+    }
+
+    // The user's acceptance of the fetched server certificate: it goes into "trusted".
+    bool trust_server_certificate() {
+        if (server_certificate_.empty()) return false;
+        const auto file = pki_.path() / "trusted" / "server.der";
+        return hvx_core::write_atomic(file, std::as_bytes(std::span(server_certificate_))).has_value();
     }
 
     std::string peers_;
@@ -141,10 +149,7 @@ TEST_F(SecureNodeOpcua, AShortTokenLifetimeRenewsWhileRequestsRun) {
     int answered = 0;
     run_for(io, 60, [&]() -> asio::awaitable<void> {
         co_await fetch_server_certificate(io, url);
-        if (server_certificate_.empty()) co_return;
-        std::filesystem::create_directories(pki_.path() / "trusted");
-        std::ofstream(pki_.path() / "trusted" / "server.der", std::ios::binary)
-            .write(reinterpret_cast<const char*>(server_certificate_.data()), static_cast<std::streamsize>(server_certificate_.size()));
+        if (!trust_server_certificate()) co_return;
         auto options = secured(std::string(sec::policy(sec::PolicyId::Basic256Sha256).uri), Mode::SignAndEncrypt);
         options.tap = [&](const client::TapChunk& chunk) {
             if (chunk.token_id && chunk.direction == 1) tokens.insert(*chunk.token_id);
@@ -165,6 +170,25 @@ TEST_F(SecureNodeOpcua, AShortTokenLifetimeRenewsWhileRequestsRun) {
     EXPECT_GT(answered, 10);
     // Renewed at 75 %: about every 1.9 s over 5 s.
     EXPECT_GE(tokens.size(), 3u);
+}
+
+TEST_F(SecureNodeOpcua, ANodeServerThatDoesNotTrustUsRefusesTheChannel) {
+    const std::uint16_t port = hvx_test::free_tcp_port();
+    auto peer = start_server(port, 600'000, true);
+    const std::string url = "opc.tcp://127.0.0.1:" + std::to_string(port) + "/peer";
+    asio::io_context io;
+    run_for(io, 60, [&]() -> asio::awaitable<void> {
+        co_await fetch_server_certificate(io, url);
+        if (!trust_server_certificate()) co_return;
+        const auto options = secured(std::string(sec::policy(sec::PolicyId::Basic256Sha256).uri), Mode::SignAndEncrypt);
+        auto channel = co_await client::Channel::open(io.get_executor(), url, options);
+        EXPECT_FALSE(channel);
+        if (!channel) { EXPECT_EQ(channel.error().status, status::Bad_SecurityChecksFailed) << channel.error().text; }
+    });
+    // node-opcua keeps our certificate among its rejected ones.
+    const auto rejected = pki::certificates_in(work_.path() / "server-pki" / "rejected");
+    ASSERT_EQ(rejected.size(), 1u);
+    EXPECT_EQ(rejected[0], client_->certificate);
 }
 
 server::ServerConfig our_secured_server(std::shared_ptr<const pki::Identity> identity) {
@@ -201,6 +225,12 @@ TEST_F(SecureNodeOpcua, OurServerWithoutAutomaticTrustRefusesAnUnknownNodeClient
     const auto answer = node_client(ours.loop.url(), "SignAndEncrypt");
     ASSERT_TRUE(answer.contains("error")) << answer.dump();
     EXPECT_NE(answer["error"].get<std::string>().find("rejected"), std::string::npos) << answer.dump();
+    // Once its certificate is in the trusted store, the same client gets in.
+    const auto node_certificate = work_.path() / "client-pki" / "own" / "certs" / "client_certificate.pem";
+    ASSERT_TRUE(std::filesystem::exists(node_certificate));
+    std::filesystem::copy_file(node_certificate, trusted.path() / "node-client.pem");
+    const auto trusted_answer = node_client(ours.loop.url(), "SignAndEncrypt");
+    EXPECT_FALSE(trusted_answer.contains("error")) << trusted_answer.dump();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // A node-opcua server offering every security policy with Sign and SignAndEncrypt, and None.
-// Usage: node secure_server.js <port> <pkiRoot> [tokenLifetimeMs]
-// Unknown client certificates are accepted. Prints "ready <port>" once it listens; runs until killed.
+// Usage: node secure_server.js <port> <pkiRoot> [tokenLifetimeMs] [reject]
+// Unknown client certificates are accepted, or refused with "reject".
+// Prints "ready <port>" once it listens; runs until killed.
 "use strict";
 const path = require("path");
 const { OPCUAServer, MessageSecurityMode, SecurityPolicy, OPCUACertificateManager } = require("node-opcua");
@@ -9,9 +10,10 @@ async function main() {
     const port = Number(process.argv[2]);
     const root = process.argv[3];
     const lifetime = Number(process.argv[4] || 600000);
+    const acceptUnknown = process.argv[5] !== "reject";
     const serverCertificateManager = new OPCUACertificateManager({
         rootFolder: path.join(root, "server-pki"),
-        automaticallyAcceptUnknownCertificate: true,
+        automaticallyAcceptUnknownCertificate: acceptUnknown,
     });
     const server = new OPCUAServer({
         port,

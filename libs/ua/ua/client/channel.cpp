@@ -172,7 +172,8 @@ struct Channel::Impl : std::enable_shared_from_this<Impl> {
         if (chunk.policy_uri != security.policy().uri)
             return failure(status::Bad_SecurityPolicyRejected, "the server answered with another security policy");
         if (!security.secured()) return {};
-        if (!chunk.sender_certificate || !server_certificate || *chunk.sender_certificate != server_certificate->der())
+        if (!chunk.sender_certificate || !server_certificate ||
+            !pki::same_leaf(*chunk.sender_certificate, server_certificate->der()))
             return failure(status::Bad_SecurityChecksFailed, "the server signed with another certificate than the endpoint's");
         if (!chunk.receiver_thumbprint || *chunk.receiver_thumbprint != security.own()->certificate.thumbprint())
             return failure(status::Bad_SecurityChecksFailed, "the server encrypted for another certificate than ours");
@@ -411,7 +412,7 @@ Outcome<sec::ChannelSecurity> security_of(const ChannelOptions& options, std::op
         return failure(status::Bad_SecurityModeRejected, "a secured channel needs the mode Sign or SignAndEncrypt");
     if (!options.identity)
         return failure(status::Bad_SecurityChecksFailed, "a secured channel needs the own certificate and key");
-    auto cert = pki::Certificate::from_der(options.server_certificate);
+    auto cert = pki::Certificate::from_der(pki::leaf_of(options.server_certificate));
     if (!cert) return std::unexpected(cert.error());
     if (auto trusted = pki::check_server_certificate(options.pki_dir, *cert, options.server_application_uri, pki::unix_now());
         !trusted)
@@ -501,5 +502,14 @@ const ChannelSecurityToken& Channel::token() const { return impl_->token; }
 const TransportLimits& Channel::acknowledged() const { return impl_->acknowledged; }
 const std::string& Channel::url() const { return impl_->url; }
 const std::optional<pki::Certificate>& Channel::server_certificate() const { return impl_->server_certificate; }
+
+Outcome<void> Channel::check_session_certificate(const opc_core::ByteString& certificate) const {
+    const auto& expected = impl_->options.server_certificate;
+    if (expected.empty()) return {};
+    if (!pki::same_leaf(certificate, expected))
+        return failure(status::Bad_SecurityChecksFailed,
+                       "the server's session certificate is not the certificate of its endpoint");
+    return {};
+}
 
 }  // namespace ua::client

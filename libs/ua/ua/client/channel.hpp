@@ -32,9 +32,9 @@ struct ChannelOptions {
     ChunkTap tap;
 
     // Security. An empty policy URI is None. A secured channel needs the own certificate and key,
-    // the endpoint's server certificate (DER) and the PKI folder whose "trusted" folder must hold
-    // that certificate; a refused one is written into its "rejected" folder. When the server's
-    // application URI is given, the certificate must name it.
+    // the endpoint's server certificate (DER; of a chain, the first is the server's) and the PKI
+    // folder whose "trusted" folder must hold that certificate; a refused one is written into its
+    // "rejected" folder. When the server's application URI is given, the certificate must name it.
     std::string security_policy_uri;
     wire::MessageSecurityMode security_mode = wire::MessageSecurityMode::None;
     std::shared_ptr<const pki::Identity> identity;
@@ -75,6 +75,10 @@ public:
     // The server certificate the channel was opened with (none for policy None), for the session
     // layer to compare with the one CreateSession returns.
     const std::optional<pki::Certificate>& server_certificate() const;
+    // The check of the server certificate a CreateSession answer carries: it must be the
+    // endpoint's (of chains, the first certificates), which a secured channel was also opened with;
+    // otherwise Bad_SecurityChecksFailed. Without an endpoint certificate there is nothing to compare.
+    Outcome<void> check_session_certificate(const opc_core::ByteString& certificate) const;
 
     struct Impl;
 

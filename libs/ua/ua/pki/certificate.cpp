@@ -4,9 +4,11 @@
 #include <hvx_core/file_write.hpp>
 
 #include <openssl/bio.h>
+#include <openssl/bn.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <openssl/rand.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
@@ -115,6 +117,17 @@ Outcome<void> add_alt_names(X509* cert, const std::vector<AltName>& alt_names) {
     return done({});
 }
 
+// The serial the request names, or a random positive one of 128 bits.
+bool set_serial(X509* cert, const std::optional<std::uint64_t>& serial) {
+    if (serial) return ASN1_INTEGER_set_uint64(X509_get_serialNumber(cert), *serial) == 1;
+    std::array<unsigned char, 16> bytes{};
+    if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) return false;
+    bytes[0] = static_cast<unsigned char>((bytes[0] & 0x7F) | 0x40);  // positive, and 127 bits long at least
+    std::unique_ptr<BIGNUM, decltype(&BN_free)> number(BN_bin2bn(bytes.data(), static_cast<int>(bytes.size()), nullptr),
+                                                      BN_free);
+    return number && BN_to_ASN1_INTEGER(number.get(), X509_get_serialNumber(cert)) != nullptr;
+}
+
 }  // namespace
 
 // Builds the wrappers the private constructors guard.
@@ -149,7 +162,9 @@ Outcome<PrivateKey> PrivateKey::from_der(ByteSpan der) {
 
 Outcome<PrivateKey> PrivateKey::from_pem(std::string_view pem) {
     auto bio = memory_bio(pem);
-    EVP_PKEY* key = PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr);
+    // No pass phrase: an encrypted key fails here instead of OpenSSL asking on the terminal.
+    auto no_pass_phrase = [](char*, int, int, void*) -> int { return -1; };
+    EVP_PKEY* key = PEM_read_bio_PrivateKey(bio.get(), nullptr, no_pass_phrase, nullptr);
     if (!key) return failure(status::Bad_CertificateInvalid, openssl_error("the private key cannot be read"));
     return Maker::key(key);
 }
@@ -157,8 +172,11 @@ Outcome<PrivateKey> PrivateKey::from_pem(std::string_view pem) {
 Outcome<PrivateKey> PrivateKey::read_file(const std::filesystem::path& path) {
     auto bytes = hvx_core::read_file(path);
     if (!bytes) return failure(status::Bad_CertificateInvalid, fmt::format("cannot read {}: {}", path.string(), bytes.error()));
-    if (bytes->find("-----BEGIN") != std::string::npos) return from_pem(*bytes);
-    return from_der(ByteSpan(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
+    auto key = bytes->find("-----BEGIN") != std::string::npos
+                   ? from_pem(*bytes)
+                   : from_der(ByteSpan(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
+    std::fill(bytes->begin(), bytes->end(), '\0');
+    return key;
 }
 
 Outcome<Bytes> PrivateKey::pkcs8_der() const {
@@ -219,6 +237,14 @@ std::string Certificate::thumbprint_hex() const {
     return out;
 }
 
+std::string Certificate::serial_hex() const {
+    std::unique_ptr<BIGNUM, decltype(&BN_free)> number(ASN1_INTEGER_to_BN(X509_get0_serialNumber(cert_.get()), nullptr),
+                                                      BN_free);
+    if (!number) return {};
+    std::unique_ptr<char, void (*)(char*)> text(BN_bn2hex(number.get()), [](char* p) { OPENSSL_free(p); });
+    return text ? std::string(text.get()) : std::string();
+}
+
 sec::KeyHandle Certificate::public_key() const {
     EVP_PKEY* key = X509_get_pubkey(cert_.get());  // a new reference
     return key ? own_key(key) : nullptr;
@@ -272,11 +298,37 @@ bool Certificate::signed_by(const Certificate& issuer) const {
     return good;
 }
 
+bool Certificate::issuer_named(const Certificate& issuer) const {
+    return X509_NAME_cmp(X509_get_issuer_name(cert_.get()), X509_get_subject_name(issuer.cert_.get())) == 0;
+}
+
 bool Certificate::claims_self_signed() const {
     return X509_NAME_cmp(X509_get_issuer_name(cert_.get()), X509_get_subject_name(cert_.get())) == 0;
 }
 
 bool Certificate::self_signed() const { return claims_self_signed() && signed_by(*this); }
+
+ByteSpan leaf_of(ByteSpan chain) {
+    // A SEQUENCE with a definite length of up to four length bytes.
+    if (chain.size() < 2 || chain[0] != 0x30) return chain;
+    std::size_t header = 2;
+    std::size_t length = chain[1];
+    if (length & 0x80) {
+        const std::size_t bytes = length & 0x7F;
+        if (bytes == 0 || bytes > 4 || chain.size() < 2 + bytes) return chain;
+        length = 0;
+        for (std::size_t i = 0; i < bytes; ++i) length = length << 8 | chain[2 + i];
+        header += bytes;
+    }
+    if (length > chain.size() - header) return chain;
+    return chain.first(header + length);
+}
+
+bool same_leaf(ByteSpan a, ByteSpan b) {
+    const ByteSpan x = leaf_of(a);
+    const ByteSpan y = leaf_of(b);
+    return x.size() == y.size() && std::equal(x.begin(), x.end(), y.begin());
+}
 
 Outcome<Identity> read_identity(const std::filesystem::path& certificate, const std::filesystem::path& key) {
     auto cert = Certificate::read_file(certificate);
@@ -304,7 +356,7 @@ Outcome<SelfSigned> create_self_signed(const SelfSignedRequest& request) {
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
     const std::int64_t end = start + std::int64_t{request.validity_days} * 86'400;
     if (X509_set_version(cert, X509_VERSION_3) != 1 ||
-        ASN1_INTEGER_set_uint64(X509_get_serialNumber(cert), request.serial) != 1 ||
+        !set_serial(cert, request.serial) ||
         !ASN1_TIME_set(X509_getm_notBefore(cert), static_cast<time_t>(start)) ||
         !ASN1_TIME_set(X509_getm_notAfter(cert), static_cast<time_t>(end)) || X509_set_pubkey(cert, raw_key) != 1)
         return bad("the certificate cannot be filled in");

@@ -21,6 +21,7 @@ inline constexpr std::uint32_t Bad_CertificateInvalid = 0x80120000;
 inline constexpr std::uint32_t Bad_CertificateTimeInvalid = 0x80140000;
 inline constexpr std::uint32_t Bad_CertificateUriInvalid = 0x80170000;
 inline constexpr std::uint32_t Bad_CertificateUntrusted = 0x801A0000;
+inline constexpr std::uint32_t Bad_CertificateRevoked = 0x801D0000;
 }  // namespace ua::status
 
 namespace ua::pki {
@@ -61,6 +62,7 @@ public:
     // The SHA-1 of the DER bytes (OPC 10000-6 §6.7.2.3).
     Bytes thumbprint() const { return sec::sha1(der_); }
     std::string thumbprint_hex() const;  // upper-case hexadecimal
+    std::string serial_hex() const;      // upper-case hexadecimal, no leading zeros
 
     sec::KeyHandle public_key() const;
     std::uint32_t key_bits() const;
@@ -77,6 +79,8 @@ public:
     bool self_signed() const;
     // The signature verifies with `issuer`'s key.
     bool signed_by(const Certificate& issuer) const;
+    // The issuer name is `issuer`'s subject name.
+    bool issuer_named(const Certificate& issuer) const;
 
     friend bool operator==(const Certificate& a, const Certificate& b) { return a.der_ == b.der_; }
 
@@ -104,7 +108,9 @@ struct SelfSignedRequest {
     std::uint32_t validity_days = 365;
     // The validity starts now unless given (Unix seconds).
     std::optional<std::int64_t> not_before;
-    std::uint64_t serial = 1;
+    // Absent: a random positive 128-bit number, so that issuer and serial stay unique across
+    // renewals and installations.
+    std::optional<std::uint64_t> serial;
     std::string common_name;
     std::string organization;
     std::string organizational_unit;
@@ -130,6 +136,13 @@ Outcome<Identity> read_identity(const std::filesystem::path& certificate, const 
 // subject key identifier, authority key identifier, basic constraints (not a CA), key usage,
 // extended key usage and subject alternative names, in that order. Empty subject fields are left out.
 Outcome<SelfSigned> create_self_signed(const SelfSignedRequest& request);
+
+// The first certificate of `chain`: DER certificates one after another, the leaf first, as a
+// sender or endpoint certificate may carry them. Bytes that do not start with a whole DER element
+// come back unchanged.
+ByteSpan leaf_of(ByteSpan chain);
+// Whether two certificates or chains start with the same certificate.
+bool same_leaf(ByteSpan a, ByteSpan b);
 
 // PEM armour (RFC 7468) with LF line endings and lines of 64 characters.
 std::string pem_armour(std::string_view label, ByteSpan der);

@@ -1,9 +1,12 @@
 #include <ua/pki/trust.hpp>
 
+#include <ua/pki/revocation.hpp>
+
 #include <hvx_core/file_write.hpp>
 
 #include <fmt/format.h>
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <system_error>
@@ -54,19 +57,45 @@ Outcome<void> check_signature_and_time(const Certificate& certificate, std::int6
     return {};
 }
 
+namespace {
+
+// Who signed a certificate: itself, or a certificate of the "issuers" or "trusted" folder that
+// bears its issuer name and whose key verifies it. Fails when certificates of that name are
+// there but none verifies it; gives none when there is no such certificate.
+Outcome<std::optional<Certificate>> signer_of(const fs::path& pki_dir, const Certificate& certificate) {
+    if (certificate.claims_self_signed()) return std::optional<Certificate>(certificate);
+    bool named = false;
+    for (const auto& folder : {pki_dir / "issuers", pki_dir / "trusted"})
+        for (const auto& where : {folder, folder / "certs"})
+            for (auto& candidate : certificates_in(where)) {
+                if (!certificate.issuer_named(candidate)) continue;
+                named = true;
+                if (certificate.signed_by(candidate)) return std::optional<Certificate>(std::move(candidate));
+            }
+    if (named) return failure(status::Bad_CertificateInvalid, "the certificate's signature does not verify with its issuer's key");
+    return std::optional<Certificate>();
+}
+
+}  // namespace
+
 Outcome<void> check_server_certificate(const fs::path& pki_dir, const Certificate& certificate,
                                        std::string_view application_uri, std::int64_t now) {
     if (pki_dir.empty()) return failure(status::Bad_CertificateUntrusted, "no PKI folder to check the server certificate with");
     if (!folder_holds(pki_dir / "trusted", certificate)) {
         const fs::path rejected = pki_dir / "rejected" / certificate_file_name(certificate);
-        std::error_code ec;
-        fs::create_directories(rejected.parent_path(), ec);
         const auto& der = certificate.der();
-        (void)hvx_core::write_file_atomic(rejected, std::as_bytes(std::span(der)));
-        return failure(status::Bad_CertificateUntrusted,
-                       fmt::format("the server certificate {} is not trusted", certificate.thumbprint_hex()));
+        const auto wrote = hvx_core::write_file_atomic(rejected, std::as_bytes(std::span(der)));
+        std::string text = fmt::format("the server certificate {} is not trusted", certificate.thumbprint_hex());
+        if (!wrote) text += fmt::format(" (it cannot be written into {}: {})", rejected.parent_path().string(), wrote.error());
+        return failure(status::Bad_CertificateUntrusted, std::move(text));
     }
     if (auto ok = check_signature_and_time(certificate, now, status::Bad_CertificateInvalid); !ok) return ok;
+    auto signer = signer_of(pki_dir, certificate);
+    if (!signer) return std::unexpected(signer.error());
+    const std::array<fs::path, 2> crl_folders{pki_dir / "trusted" / "crl", pki_dir / "issuers" / "crl"};
+    if (*signer && revoked(certificate, **signer, crl_folders))
+        return failure(status::Bad_CertificateRevoked,
+                       fmt::format("the server certificate {} is revoked", certificate.thumbprint_hex()));
     if (!application_uri.empty()) {
         bool named = false;
         for (const auto& uri : certificate.uris()) named = named || uri == application_uri;

@@ -31,9 +31,12 @@ Outcome<void> check_signature_and_time(const Certificate& certificate, std::int6
                                        std::uint32_t signature_status);
 
 // The client's check of a server certificate against `pki_dir`: trusted (else written into
-// `pki_dir`/"rejected" and Bad_CertificateUntrusted), its self-signature (Bad_CertificateInvalid),
-// its validity (Bad_CertificateTimeInvalid) and, when `application_uri` is not empty, that the
-// certificate names it (Bad_CertificateUriInvalid).
+// `pki_dir`/"rejected" and Bad_CertificateUntrusted), its signature (Bad_CertificateInvalid: its
+// own key for a self-signed one; for another, the key of its issuer when "issuers" or "trusted"
+// holds a certificate of that name; without one the trust covers this certificate alone), its
+// validity (Bad_CertificateTimeInvalid), no revocation list of "trusted/crl" or "issuers/crl"
+// signed by its issuer naming it (Bad_CertificateRevoked) and, when `application_uri` is not
+// empty, that the certificate names it (Bad_CertificateUriInvalid).
 Outcome<void> check_server_certificate(const std::filesystem::path& pki_dir, const Certificate& certificate,
                                        std::string_view application_uri, std::int64_t now);
 

@@ -146,7 +146,8 @@ Outcome<void> ConnectionHandler::accept_open_header(const SecureChunk& chunk) {
         // A renewal keeps the policy and the client certificate of the channel.
         if (policy != &security_.policy())
             return failure(status::Bad_SecurityPolicyRejected, "a renewal must keep the channel's security policy");
-        if (policy->secured() && chunk.sender_certificate != security_.peer()->der())
+        if (policy->secured() &&
+            !pki::same_leaf(chunk.sender_certificate.value_or(opc_core::ByteString{}), security_.peer()->der()))
             return failure(status::Bad_SecurityChecksFailed, "a renewal must keep the channel's client certificate");
         return {};
     }
@@ -157,7 +158,8 @@ Outcome<void> ConnectionHandler::accept_open_header(const SecureChunk& chunk) {
     if (!config_.identity) return failure(status::Bad_SecurityPolicyRejected, "the server has no certificate");
     if (chunk.receiver_thumbprint != config_.identity->certificate.thumbprint())
         return failure(status::Bad_SecurityChecksFailed, "the request is not encrypted for this server's certificate");
-    auto client = pki::Certificate::from_der(chunk.sender_certificate.value_or(opc_core::ByteString{}));
+    // A chain's first certificate is the client's; its issuers follow.
+    auto client = pki::Certificate::from_der(pki::leaf_of(chunk.sender_certificate.value_or(opc_core::ByteString{})));
     if (!client) return failure(status::Bad_SecurityChecksFailed, client.error().text);
     if (auto trusted = pki::check_client_certificate({config_.trust_clients, config_.trusted_clients_dir}, *client,
                                                      clock_.utc_ticks() / 10'000'000 - 11'644'473'600);

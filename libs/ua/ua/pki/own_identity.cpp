@@ -1,0 +1,132 @@
+#include <ua/pki/own_identity.hpp>
+
+#include <hvx_core/file_write.hpp>
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include <arpa/inet.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+namespace ua::pki {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+Outcome<void> io_failure(std::string what) { return failure(status::Bad_InternalError, std::move(what)); }
+
+// Creates `folder` owner-only, or makes an existing one of this user owner-only.
+Outcome<void> private_folder(const fs::path& folder) {
+    std::error_code ec;
+    if (folder.has_parent_path()) fs::create_directories(folder.parent_path(), ec);
+    if (ec) return io_failure(fmt::format("cannot create {}: {}", folder.parent_path().string(), ec.message()));
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return io_failure(fmt::format("cannot create {}: {}", folder.string(), std::strerror(errno)));
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0)
+        return io_failure(fmt::format("cannot read {}: {}", folder.string(), std::strerror(errno)));
+    if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
+        return io_failure(fmt::format("{} is not a folder of this user", folder.string()));
+    if ((info.st_mode & 0077) != 0 && ::chmod(folder.c_str(), 0700) != 0)
+        return io_failure(fmt::format("cannot make {} owner-only: {}", folder.string(), std::strerror(errno)));
+    return {};
+}
+
+// The description of a failure, without the status name before it.
+std::string description_of(const Error& error) {
+    const auto colon = error.text.find(": ");
+    return colon == std::string::npos ? error.text : error.text.substr(colon + 2);
+}
+
+bool is_ascii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool is_ip_address(const std::string& text) {
+    unsigned char buffer[16];
+    return ::inet_pton(AF_INET, text.c_str(), buffer) == 1 || ::inet_pton(AF_INET6, text.c_str(), buffer) == 1;
+}
+
+}  // namespace
+
+IdentityFiles own_identity_files(const fs::path& pki_dir) {
+    return {pki_dir / "own" / "cert.der", pki_dir / "own" / "private" / "key.pem"};
+}
+
+Outcome<void> write_identity(const Identity& identity, const IdentityFiles& files) {
+    auto key_pem = identity.key.pkcs8_pem();
+    if (!key_pem) return std::unexpected(key_pem.error());
+    if (auto ok = private_folder(files.key.parent_path()); !ok) return ok;
+    auto wrote_key = hvx_core::write_private(files.key, *key_pem);
+    std::fill(key_pem->begin(), key_pem->end(), '\0');
+    if (!wrote_key) return io_failure(fmt::format("cannot write {}: {}", files.key.string(), wrote_key.error()));
+
+    hvx_core::Status wrote;
+    if (files.certificate.extension() == ".der") {
+        wrote = hvx_core::write_atomic(files.certificate, std::as_bytes(std::span(identity.certificate.der())));
+    } else {
+        auto pem = identity.certificate.pem();
+        if (!pem) return std::unexpected(pem.error());
+        wrote = hvx_core::write_atomic(files.certificate, *pem);
+    }
+    if (!wrote) return io_failure(fmt::format("cannot write {}: {}", files.certificate.string(), wrote.error()));
+    return {};
+}
+
+Outcome<Identity> load_or_create_identity(const IdentityFiles& files, const SelfSignedRequest& request) {
+    std::error_code ec;
+    const bool have_certificate = fs::exists(files.certificate, ec);
+    const bool have_key = fs::exists(files.key, ec);
+    if (have_certificate || have_key) return read_identity(files.certificate, files.key);
+    auto made = create_self_signed(request);
+    if (!made) return std::unexpected(made.error());
+    if (auto wrote = write_identity(*made, files); !wrote) {
+        // Neither file was there: leave none behind, so the next start makes a new pair.
+        fs::remove(files.key, ec);
+        fs::remove(files.certificate, ec);
+        return std::unexpected(wrote.error());
+    }
+    return made;
+}
+
+std::vector<std::string> identity_findings(const IdentityFiles& files, std::string_view application_uri) {
+    std::vector<std::string> findings;
+    auto certificate = Certificate::read_file(files.certificate);
+    if (!certificate) findings.push_back(description_of(certificate.error()));
+    auto key = PrivateKey::read_file(files.key);
+    if (!key) findings.push_back(description_of(key.error()));
+    if (!certificate || !key) return findings;
+    if (auto paired = read_identity(files.certificate, files.key); !paired)
+        findings.push_back(description_of(paired.error()));
+    const auto uris = certificate->uris();
+    if (std::find(uris.begin(), uris.end(), application_uri) == uris.end()) {
+        const std::string named = uris.empty() ? "it names none" : fmt::format("it names {}", fmt::join(uris, ", "));
+        findings.push_back(fmt::format("the certificate {} does not name the application URI {} ({})",
+                                       files.certificate.string(), application_uri, named));
+    }
+    return findings;
+}
+
+SelfSignedRequest server_certificate_request(std::string_view application_name, std::string_view application_uri,
+                                             std::string_view host) {
+    SelfSignedRequest request;
+    request.key_bits = 2048;
+    request.validity_days = 730;
+    request.common_name = std::string(application_name);
+    request.organization = "Halvex";
+    request.alt_names = {{AltName::Kind::Uri, std::string(application_uri)}};
+    const std::string name(host);
+    if (!name.empty() && is_ascii(name))
+        request.alt_names.push_back({is_ip_address(name) ? AltName::Kind::Ip : AltName::Kind::Dns, name});
+    request.extended_key_usage = {std::string(server_auth_oid)};
+    return request;
+}
+
+}  // namespace ua::pki
