@@ -96,7 +96,7 @@ TEST_F(Inputs, MenuRowsKeepTheirMinimumInTheSizingPassThenFillTheMenu) {
     EXPECT_FLOAT_EQ(h().rect("Connection").height(), 25.95f);
 }
 
-TEST_F(Inputs, PointerMovesFocusToAMenuRowAndTheFocusedRowStaysLit) {
+TEST_F(Inputs, PointerMovesFocusToAMenuRowAndAKeyboardFocusedRowStaysLit) {
     auto body = [&](Ui& ui) {
         ui.set_spacing({0, 0});
         widgets::menu_item(ui, icons::refresh_cw, "Reconnect", std::nullopt, false, true, 2);
@@ -109,9 +109,16 @@ TEST_F(Inputs, PointerMovesFocusToAMenuRowAndTheFocusedRowStaysLit) {
     h().frame(body);
     h().frame(body);
     EXPECT_TRUE(h().item("Reconnect")->has_focus) << "moving the pointer onto the row gave it the focus";
-    EXPECT_TRUE(painted(h(), c().accent));
-    // The pointer leaves for empty space: the focused row stays highlighted.
+    EXPECT_TRUE(painted(h(), c().accent)) << "the hovered row is lit";
+    // The pointer leaves for empty space: the row keeps the focus, but focus the pointer gave is
+    // not shown.
     h().move_mouse({900, 700});
+    h().frame(body);
+    EXPECT_TRUE(h().item("Reconnect")->has_focus);
+    EXPECT_FALSE(painted(h(), c().accent));
+    // Arrow keys show the focus (the shell sets the flag), so the focused row stays lit with the
+    // pointer elsewhere.
+    widget_test::set_focus_visible(h().ctx(), true);
     h().frame(body);
     EXPECT_TRUE(painted(h(), c().accent));
     // Arrow Down moves the focus on; the non-clickable row is skipped.
@@ -131,6 +138,33 @@ TEST_F(Inputs, PointerMovesFocusToAMenuRowAndTheFocusedRowStaysLit) {
     EXPECT_FALSE(h().item("Locked")->clicked);
     EXPECT_TRUE(painted(h(), c().text, 0.5f));
     EXPECT_TRUE(painted(h(), c().text_secondary, 0.5f));
+}
+
+TEST_F(Inputs, AMenuOpenedWithThePointerLightsNoRowUntilTheKeyboardMoves) {
+    auto menu = [&](Ui& m) {
+        m.set_spacing({0, 0});
+        widgets::menu_item(m, icons::refresh_cw, "Reconnect", std::nullopt, false, true, 2);
+        widgets::menu_item(m, icons::copy, "Copy address", std::nullopt, false, true, 2);
+    };
+    auto body = [&](Ui& ui) {
+        const Response anchor = ui.allocate({80, 24}, Sense::Click, "anchor");
+        popup::menu_below(ui, anchor, 4, chrome::menu_frame(ui.colours()), menu);
+    };
+    // The press that opens the menu hides focus, as the shell records pointer use.
+    widget_test::set_focus_visible(h().ctx(), false);
+    h().click({40, 12}, body);
+    for (int i = 0; i < 3; ++i) h().frame(body);
+    ASSERT_TRUE(h().item("Reconnect"));
+    EXPECT_TRUE(h().item("Reconnect")->has_focus) << "the menu puts the focus on its first row";
+    EXPECT_FALSE(painted(h(), c().accent)) << "no row is lit while the pointer rests on the button";
+
+    widget_test::set_focus_visible(h().ctx(), true);
+    h().press_key(Key::Down);
+    h().frame(body);
+    h().frame(body);
+    ASSERT_TRUE(h().item("Copy address")->has_focus);
+    EXPECT_FALSE(widget_test::vertices_in(h(), c().accent, h().rect("Copy address")).empty());
+    EXPECT_TRUE(widget_test::vertices_in(h(), c().accent, h().rect("Reconnect").expand(-1)).empty());
 }
 
 // --- Text fields ----------------------------------------------------------------------------

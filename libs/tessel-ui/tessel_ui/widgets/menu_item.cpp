@@ -1,5 +1,6 @@
 #include <tessel_ui/widgets/menu_item.hpp>
 
+#include <tessel_ui/chrome/focus_visible.hpp>
 #include <tessel_ui/icons.hpp>
 
 #include <imgui.h>
@@ -16,7 +17,10 @@ constexpr float height = 28;
 bool row_highlight(Ui& ui, const Response& row) {
     const ImGuiIO& io = ImGui::GetIO();
     if (row.hovered && (io.MouseDelta.x != 0 || io.MouseDelta.y != 0)) ui.request_focus(row);
-    return row.hovered || (row.has_focus && !row.rect.contains(io.MousePos));
+    // ImGui puts the focus on a menu's first row when it opens; like a focus ring, that focus shows
+    // only while the user navigates with the keyboard.
+    const bool focus_shown = row.has_focus && chrome::focus_visible(ui.ctx()).value_or(false);
+    return row.hovered || (focus_shown && !row.rect.contains(io.MousePos));
 }
 
 Response menu_item(Ui& ui, std::optional<std::string_view> icon, std::string_view label,

@@ -1,5 +1,5 @@
 // A menu row: icon or check column, label, optional hint, highlighted under the pointer or the
-// keyboard focus.
+// keyboard focus while focus is visible.
 #pragma once
 
 #include <tessel_ui/response.hpp>
@@ -16,7 +16,8 @@ namespace tessel_ui::widgets {
 // comes from the label.
 // The highlight rule of menu rows and of rows that behave like them: moving the pointer onto the row
 // gives it the keyboard focus (so arrow keys go on from there); it is highlighted while hovered, or
-// while it holds the focus with the pointer elsewhere.
+// while it holds the focus with the pointer elsewhere and focus is visible (chrome::focus_visible:
+// the user navigates with the keyboard), so a menu opened with the pointer shows no lit row.
 bool row_highlight(Ui& ui, const Response& row);
 
 Response menu_item(Ui& ui, std::optional<std::string_view> icon, std::string_view label,
