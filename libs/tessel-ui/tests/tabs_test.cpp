@@ -23,6 +23,23 @@ float text_width(Fonts& fonts, std::string_view text, FontId font) {
     return fonts.layout(TextJob::simple(text, font, {}))->size.x;
 }
 
+// Whether the "icons" glyph `code_point` was painted inside `area` in the last frame (its quad's
+// texture corner is the glyph's).
+constexpr unsigned icon_code_point = 0xE061;  // icons::box, every test tab's icon
+
+bool glyph_painted(const Harness& h, unsigned code_point, const Rect& area) {
+    const ImFontGlyph* g = const_cast<Harness&>(h).ctx().fonts().scaled(theme::icons(14)).font->FindGlyphNoFallback(
+        ImWchar(code_point));
+    if (!g) return false;
+    const ImDrawData* data = h.draw_data();
+    for (int i = 0; data && i < data->CmdListsCount; ++i)
+        for (const ImDrawVert& v : data->CmdLists[i]->VtxBuffer)
+            if (v.uv.x == g->U0 && v.uv.y == g->V0 && v.pos.x >= area.min.x && v.pos.x <= area.max.x &&
+                v.pos.y >= area.min.y && v.pos.y <= area.max.y)
+                return true;
+    return false;
+}
+
 Tab make_tab(std::string title, std::uint64_t id) {
     Tab t;
     t.icon = std::string(icons::box);
@@ -163,6 +180,53 @@ TEST_F(TabStripTest, DraggingATabOntoAnotherMovesItAndOntoItselfDoesNothing) {
     for (const TabsOutput& o : self) EXPECT_FALSE(o.moved);
 }
 
+// A tab closes while another is held: the press and the drag stay with the tab the pointer took,
+// now one place further left.
+TEST_F(TabStripTest, APressAndADragStayWithTheirTabWhenATabBeforeItCloses) {
+    tabs = some_tabs(4);
+    frame(1000);
+    const Rect third = h.rect("tab-2");
+    const Rect second = h.rect("tab-1");
+    const Rect first = h.rect("tab-0");
+
+    // Pressed on the third tab; the first closes, so the fourth slides under the pointer; the
+    // release there clicks neither.
+    h.move_mouse(third.centre());
+    frame(1000);
+    h.mouse_down();
+    frame(1000);
+    tabs.erase(tabs.begin());
+    frame(1000);
+    EXPECT_TRUE(h.item("tab-1")->pressed) << "the press stays with the pressed tab";
+    EXPECT_FALSE(h.item("tab-2")->pressed);
+    h.mouse_up();
+    TabsOutput out = frame(1000);
+    EXPECT_FALSE(out.clicked) << "a release over a tab that was never pressed is no click";
+    ASSERT_EQ(out.responses.size(), 3u);
+
+    // Dragged from the third place; the first closes mid-drag; dropped on the (new) first tab.
+    tabs = some_tabs(4);
+    frame(1000);
+    h.move_mouse(third.centre());
+    frame(1000);
+    h.mouse_down();
+    frame(1000);
+    h.move_mouse(second.centre());
+    frame(1000);
+    frame(1000);
+    ASSERT_TRUE(current_drag(h.ctx()));
+    tabs.erase(tabs.begin());
+    frame(1000);
+    EXPECT_EQ(current_drag(h.ctx())->index, 1u) << "the drag names the tab's new place";
+    h.move_mouse(first.centre());
+    frame(1000);
+    frame(1000);
+    h.mouse_up();
+    out = frame(1000);
+    EXPECT_EQ(out.moved, (std::pair<std::size_t, std::size_t>{1, 0}));
+    frame(1000);
+}
+
 TEST_F(TabStripTest, OverflowShowsTheButtonInTheSameFrameAndItsMenuActivatesATab) {
     tabs = some_tabs(4);
     frame(1200);
@@ -190,6 +254,14 @@ TEST_F(TabStripTest, OverflowShowsTheButtonInTheSameFrameAndItsMenuActivatesATab
     ASSERT_TRUE(h.item(label));
     const Rect row = h.rect(label);
     EXPECT_NEAR(row.max.x, button.max.x - 4 - 1, 1) << "the menu's right edge is at the button's";
+    // The active tab's row shows the check mark in its icon column, the others their tab's icon.
+    auto icon_column = [&](std::size_t i) {
+        const Rect r = h.rect(tabs[i].title + " \u00b7 Workspace");
+        return Rect(r.min, {r.min.x + 22, r.max.y});
+    };
+    EXPECT_TRUE(glyph_painted(h, 0xE06C, icon_column(0))) << "check on the active tab";
+    EXPECT_FALSE(glyph_painted(h, 0xE06C, icon_column(1)));
+    EXPECT_TRUE(glyph_painted(h, icon_code_point, icon_column(1)));
     h.move_mouse(row.centre());
     frame(500);
     h.mouse_down();

@@ -60,6 +60,11 @@ Measured measure(Fonts& fonts, const Tab& tab, float max_tab_width, const theme:
     return m;
 }
 
+// The widget id of a tab's `part` under `scope`, from the tab's stable id rather than its place.
+ImGuiID tab_widget_id(ImGuiID scope, std::string_view part, const Tab& tab) {
+    return Id(scope).with(part).with(tab.id).value();
+}
+
 // The scroll area of last frame, found by the name ImGui gives a child window under an id.
 ImGuiWindow* previous_scroll_area(ImGuiID id) {
     char name[256];
@@ -218,15 +223,20 @@ TabsOutput show(Ui& ui, const TabStrip& strip) {
                 const Tab& tab = strip.tabs[i];
                 const Measured& m = measured[i];
                 const bool is_active = active && *active == i;
-                const std::string tab_name = "tab-" + std::to_string(i);
+                // The widget ids come from the tab's own id, so hover, press and drag stay with
+                // the tab when tabs before it close or move; tests find tabs by place.
                 const Response t = row.allocate({m.width, tab_height}, strip.reorder ? Sense::ClickAndDrag : Sense::Click,
-                                                std::string_view(tab_name));
+                                                tab_widget_id(bar.id, "tab", tab));
+                ctx.record("tab-" + std::to_string(i), t);
                 // The close button over the tab takes the pointer from it.
                 ImGui::SetItemAllowOverlap();
                 if (strip.reorder && t.dragged &&
                     ImGui::BeginDragDropSource(ImGuiDragDropFlags_SourceNoPreviewTooltip)) {
-                    ImGui::SetDragDropPayload(drag_payload_type, &i, sizeof i, ImGuiCond_Once);
-                    if (t.drag_started) memory.put(drag_memory, TabDrag{tab.title, i});
+                    // Refreshed every frame: the index follows the tab when the row changes under
+                    // the drag.
+                    ImGui::SetDragDropPayload(drag_payload_type, &i, sizeof i, ImGuiCond_Always);
+                    const TabDrag* running = memory.get<TabDrag>(drag_memory);
+                    if (t.drag_started || !running || running->index != i) memory.put(drag_memory, TabDrag{tab.title, i});
                     ImGui::EndDragDropSource();
                 }
                 if (t.hovered && !payload_present && !is_active) p.rect_filled(t.rect, 0, c.faint);
@@ -238,8 +248,7 @@ TabsOutput show(Ui& ui, const TabStrip& strip) {
                 const float close_left = t.rect.max.x - 6 - 20;
                 const Rect close_rect = Rect::from_min_size({close_left, cy - 10}, {20, 20});
                 const std::string close_name = "tab-x-" + std::to_string(i);
-                const Response close = row.interact(close_rect, Id(bar.id).with("tab-x").with(std::uint64_t(i)).value(),
-                                                    Sense::Click);
+                const Response close = row.interact(close_rect, tab_widget_id(bar.id, "tab-x", tab), Sense::Click);
                 ctx.record(close_name, close);
                 if (close.hovered) p.rect_filled(close_rect, 4, c.hover);
                 if (t.hovered || is_active || close.hovered)
@@ -298,7 +307,7 @@ void open_tabs_menu(Ui& ui, std::span<const Tab> tabs, std::optional<std::size_t
     for (std::size_t i = 0; i < tabs.size(); ++i) {
         const Tab& tab = tabs[i];
         const std::string label = tab.title + " \u00b7 " + tab.subtitle;
-        ImGui::PushID(int(i));
+        ImGui::PushOverrideID(tab_widget_id(ImGui::GetID("tessel-ui-open-tabs"), "row", tab));
         const Response row = widgets::menu_item(ui, active && *active == i ? icons::check : std::string_view(tab.icon),
                                                 label, std::nullopt, false, true, 2);
         ImGui::PopID();

@@ -22,7 +22,8 @@ struct Tab {
     std::string icon;             // one "icons" glyph: the kind of view
     std::string title;
     std::string subtitle;
-    std::uint64_t id = 0;         // stable identity; tells the strip that another tab became active
+    std::uint64_t id = 0;         // stable identity, unique in the strip: the tab's widget ids, and
+                                  // how the strip notices that another tab became active
     std::uint64_t badge_value = 0;  // the badge shows badge_value + 1
     std::uint8_t badge_kind = 2;  // 0 outlined, 1 filled accent, 2 none
     Colour colour;                // marker square and active underline
