@@ -304,10 +304,11 @@ void open_tabs_menu(Ui& ui, std::span<const Tab> tabs, std::optional<std::size_t
                     std::optional<std::size_t>& selected) {
     ui.set_spacing({ui.spacing().x, 0});
     widgets::caption(ui, "Open tabs");
+    const ImGuiID rows = ImGui::GetID("tessel-ui-open-tabs");
     for (std::size_t i = 0; i < tabs.size(); ++i) {
         const Tab& tab = tabs[i];
         const std::string label = tab.title + " \u00b7 " + tab.subtitle;
-        ImGui::PushOverrideID(tab_widget_id(ImGui::GetID("tessel-ui-open-tabs"), "row", tab));
+        ImGui::PushOverrideID(tab_widget_id(rows, "row", tab));
         const Response row = widgets::menu_item(ui, active && *active == i ? icons::check : std::string_view(tab.icon),
                                                 label, std::nullopt, false, true, 2);
         ImGui::PopID();
