@@ -132,7 +132,9 @@ bool show_dialog(tessel_ui::Context& ctx, const AppDialog& dialog, const std::fu
     // Footer, right to left.
     const float footer_top = outer.max.y - footer_height;
     painter.hline(outer.min.x, outer.max.x, footer_top - 0.5f, {1, c.border});
-    ui.child(ui_ns::Rect({outer.min.x + 18, footer_top}, {outer.max.x - 14, outer.max.y}), [&](ui_ns::Ui& inner) {
+    // The buttons (28 points high) centred in the footer's height.
+    const float button_top = footer_top + (footer_height - 28) / 2;
+    ui.child(ui_ns::Rect({outer.min.x + 18, button_top}, {outer.max.x - 14, button_top + 28}), [&](ui_ns::Ui& inner) {
         inner.right_to_left([&](ui_ns::Ui& row) {
             row.set_spacing({8, 0});
             footer(row);

@@ -32,7 +32,7 @@ bool name_row(tessel_ui::Ui& ui, std::string& name) {
     bool entered = false;
     ui.horizontal([&](tessel_ui::Ui& row) {
         row.set_spacing({6, 0});
-        const tessel_ui::Response cell = row.allocate({label_width, 20}, tessel_ui::Sense::Hover, "hvx-site-name-label");
+        const tessel_ui::Response cell = row.allocate({label_width, 32}, tessel_ui::Sense::Hover, "hvx-site-name-label");
         const tessel_ui::GalleyRef label = row.fonts().layout(
             tessel_ui::TextJob::simple("Name", tessel_ui::FontId::proportional(12), row.colours().text_secondary));
         row.painter().galley({cell.rect.min.x, cell.rect.centre().y - label->size.y / 2}, *label,
