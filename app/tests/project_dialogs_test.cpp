@@ -105,6 +105,20 @@ TEST_F(ProjectDialogs, ARefusedNameShowsTheRuleAndChangesNothing) {
     open_new_site();
     EXPECT_FALSE(shell.app->site_dialog->error);
     EXPECT_TRUE(shell.app->site_dialog->name.empty());
+
+    // A click on the backdrop cancels too, and reaches nothing below it.
+    type("Hall");
+    const auto open_nodes = shell.app->expanded;
+    const tessel_ui::Rect row = h().rect("Spare site");
+    h().move_mouse(row.centre());
+    shell.frame();
+    h().mouse_down();
+    shell.frame();
+    h().mouse_up();
+    frames();
+    EXPECT_FALSE(shell.app->site_dialog);
+    EXPECT_EQ(shell.app->project.sites, before);
+    EXPECT_EQ(shell.app->expanded, open_nodes) << "the site row under the backdrop did not toggle";
 }
 
 TEST_F(ProjectDialogs, RenamingFromTheSiteMenuKeepsTheId) {
