@@ -43,16 +43,15 @@ constexpr ImGuiWindowFlags layer_flags = ImGuiWindowFlags_NoDecoration | ImGuiWi
 
 bool show_dialog(tessel_ui::Context& ctx, const AppDialog& dialog, const std::function<void(tessel_ui::Ui&)>& body,
                  const std::function<void(tessel_ui::Ui&)>& footer) {
-    namespace ui_ns = tessel_ui;
     ImGuiContext& g = *GImGui;
-    const ui_ns::theme::Colours& c = ctx.colours();
+    const tessel_ui::theme::Colours& c = ctx.colours();
     Kept& kept = ctx.memory().get_or_insert(kept_id(dialog.id), Kept{});
     const std::string id(dialog.id);
 
-    const ui_ns::Rect screen = ctx.screen_rect();
+    const tessel_ui::Rect screen = ctx.screen_rect();
     const float width = std::max(0.0f, std::min(dialog.width, screen.width() - 32));
     const float height = header_height + 1 + body_padding * 2 + kept.body_height + 1 + footer_height;
-    const ui_ns::Rect outer = ui_ns::Rect::from_min_size(
+    const tessel_ui::Rect outer = tessel_ui::Rect::from_min_size(
         {screen.centre().x - width / 2, std::max(screen.min.y + 16, screen.centre().y - height / 2)}, {width, height});
 
     bool close = false;
@@ -66,7 +65,7 @@ bool show_dialog(tessel_ui::Context& ctx, const AppDialog& dialog, const std::fu
     ImGui::SetNextWindowSize(screen.size());
     ImGui::Begin((id + "##backdrop").c_str(), nullptr, layer_flags | ImGuiWindowFlags_NoNav);
     ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
-    ui_ns::Painter(ImGui::GetWindowDrawList(), ctx, screen).rect_filled(screen, 0, c.overlay);
+    tessel_ui::Painter(ImGui::GetWindowDrawList(), ctx, screen).rect_filled(screen, 0, c.overlay);
     const ImGuiIO& io = ImGui::GetIO();
     if (ImGui::IsMouseClicked(0))
         kept.press_on_backdrop = ImGui::IsWindowHovered() && !outer.contains(io.MouseClickedPos[0]);
@@ -87,38 +86,38 @@ bool show_dialog(tessel_ui::Context& ctx, const AppDialog& dialog, const std::fu
         kept.focused = true;
     }
     const bool holds_keyboard = g.NavWindow && g.NavWindow->RootWindow == panel;
-    if (holds_keyboard && g.OpenPopupStack.empty() && ctx.consume_key(ui_ns::mods::none, ui_ns::Key::Escape))
+    if (holds_keyboard && g.OpenPopupStack.empty() && ctx.consume_key(tessel_ui::mods::none, tessel_ui::Key::Escape))
         close = true;
 
-    const ui_ns::Painter painter(ImGui::GetWindowDrawList(), ctx, screen);
-    ui_ns::chrome::Frame frame;
+    const tessel_ui::Painter painter(ImGui::GetWindowDrawList(), ctx, screen);
+    tessel_ui::chrome::Frame frame;
     frame.fill = c.popup;
     frame.stroke = {1, c.border};
     frame.rounding = 10;
     frame.shadow = c.shadow;
     frame.paint(painter, outer);
 
-    ui_ns::Ui ui(ctx);
+    tessel_ui::Ui ui(ctx);
     // Header: icon, title, close button; a line below.
-    const ui_ns::Rect header({outer.min.x, outer.min.y}, {outer.max.x, outer.min.y + header_height});
+    const tessel_ui::Rect header({outer.min.x, outer.min.y}, {outer.max.x, outer.min.y + header_height});
     painter.glyph({header.min.x + body_inset + 8, header.centre().y}, 16, dialog.icon, c.link);
-    const ui_ns::GalleyRef title =
-        ctx.fonts().layout(ui_ns::TextJob::simple(dialog.title, ui_ns::theme::semibold(15), c.text));
+    const tessel_ui::GalleyRef title =
+        ctx.fonts().layout(tessel_ui::TextJob::simple(dialog.title, tessel_ui::theme::semibold(15), c.text));
     painter.galley({header.min.x + body_inset + 26, header.centre().y - title->size.y / 2}, *title, c.text);
-    ui.child(ui_ns::Rect({header.max.x - 14 - 28, header.centre().y - 14}, {header.max.x - 14, header.centre().y + 14}),
-             [&](ui_ns::Ui& corner) {
-                 if (ui_ns::widgets::icon_button(corner, ui_ns::icons::x, "Close", 28).clicked_or_activated())
+    ui.child(tessel_ui::Rect({header.max.x - 14 - 28, header.centre().y - 14}, {header.max.x - 14, header.centre().y + 14}),
+             [&](tessel_ui::Ui& corner) {
+                 if (tessel_ui::widgets::icon_button(corner, tessel_ui::icons::x, "Close", 28).clicked_or_activated())
                      close = true;
              });
     painter.hline(outer.min.x, outer.max.x, header.max.y + 0.5f, {1, c.border});
 
     // Body, measured for the next frame's height.
     const float body_top = header.max.y + 1 + body_padding;
-    const ui_ns::Rect body_area({outer.min.x + body_inset, body_top},
+    const tessel_ui::Rect body_area({outer.min.x + body_inset, body_top},
                                 {outer.max.x - body_inset, body_top + std::max(kept.body_height, 4096.0f)});
     float measured = kept.body_height;
-    ui.child(body_area, [&](ui_ns::Ui& inner) {
-        inner.vertical([&](ui_ns::Ui& column) {
+    ui.child(body_area, [&](tessel_ui::Ui& inner) {
+        inner.vertical([&](tessel_ui::Ui& column) {
             column.set_spacing({8, 12});
             body(column);
             measured = column.min_rect().height();
@@ -134,8 +133,8 @@ bool show_dialog(tessel_ui::Context& ctx, const AppDialog& dialog, const std::fu
     painter.hline(outer.min.x, outer.max.x, footer_top - 0.5f, {1, c.border});
     // The buttons (28 points high) centred in the footer's height.
     const float button_top = footer_top + (footer_height - 28) / 2;
-    ui.child(ui_ns::Rect({outer.min.x + 18, button_top}, {outer.max.x - 14, button_top + 28}), [&](ui_ns::Ui& inner) {
-        inner.right_to_left([&](ui_ns::Ui& row) {
+    ui.child(tessel_ui::Rect({outer.min.x + 18, button_top}, {outer.max.x - 14, button_top + 28}), [&](tessel_ui::Ui& inner) {
+        inner.right_to_left([&](tessel_ui::Ui& row) {
             row.set_spacing({8, 0});
             footer(row);
         });

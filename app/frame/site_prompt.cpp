@@ -20,7 +20,6 @@ namespace halvex::frame {
 namespace {
 
 constexpr std::string_view dialog_id = "hvx-site";
-constexpr std::string_view map_pin = "\xee\x83\x99";  // U+E0D9
 constexpr float label_width = 84;
 
 bool blank(std::string_view text) {
@@ -91,7 +90,7 @@ void show_site_prompt(App& app, tessel_ui::Context& ctx) {
     bool submit = false;
     bool cancel_clicked = false;
     const bool dismissed = show_dialog(
-        ctx, {dialog_id, renaming ? "Rename site" : "New site", map_pin, 420},
+        ctx, {dialog_id, renaming ? "Rename site" : "New site", tessel_ui::icons::folder_plus, 420},
         [&](tessel_ui::Ui& body) {
             if (name_row(body, dialog.name)) submit = true;
             const tessel_ui::theme::Colours& c = body.colours();

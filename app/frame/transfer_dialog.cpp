@@ -19,8 +19,6 @@ namespace halvex::frame {
 namespace {
 
 constexpr std::string_view dialog_id = "hvx-transfer";
-constexpr std::string_view arrows = "\xee\x89\x8a";       // U+E24A
-constexpr std::string_view file_import = "\xee\x86\x9e";  // U+E19E
 
 void section_label(tessel_ui::Ui& ui, std::string_view text) {
     tessel_ui::widgets::paragraph(ui, text, tessel_ui::FontId::proportional(12), ui.colours().text_secondary);
@@ -40,7 +38,7 @@ void show_transfer_dialog(App& app, tessel_ui::Context& ctx) {
     bool export_clicked = false;
     bool close_clicked = false;
     const bool dismissed = show_dialog(
-        ctx, {dialog_id, "Import and export connections", arrows, 640},
+        ctx, {dialog_id, "Import and export connections", tessel_ui::icons::arrow_left_right, 640},
         [&](tessel_ui::Ui& body) {
             const tessel_ui::theme::Colours& c = body.colours();
             const tessel_ui::FontId font = tessel_ui::FontId::proportional(12);
@@ -59,7 +57,7 @@ void show_transfer_dialog(App& app, tessel_ui::Context& ctx) {
                                           font, c.text_secondary);
             // Choosing the file to import is not offered yet: the button shows where it goes.
             tessel_ui::widgets::ButtonSpec choose;
-            choose.icon = file_import;
+            choose.icon = tessel_ui::icons::upload;
             choose.label = dialog.preview ? "Choose another file…" : "Choose file…";
             choose.enabled = false;
             tessel_ui::widgets::button(body, choose);
