@@ -13,6 +13,8 @@
 #include "frame/app_action.hpp"
 #include "file_dialog/dialog_request.hpp"
 #include "frame/settings_writer.hpp"
+#include "frame/site_prompt.hpp"
+#include "frame/transfer_dialog.hpp"
 #include "model/palette_row.hpp"
 #include "model/tabs.hpp"
 #include "project/project.hpp"
@@ -216,6 +218,8 @@ public:
 
     // Dialogs and pages
     FusionState fusion;
+    std::optional<SiteDialog> site_dialog;          // the site prompt, while open
+    std::optional<TransferDialog> transfer_dialog;  // the connections transfer dialog, while open
     std::optional<Notice> notice;  // shown as the toast from the next frame on
 
     Clocks clocks;

@@ -287,12 +287,20 @@ struct Applier {
         act::OpenTab open{std::move(source->tab)};
         return (*this)(open);
     }
-    // The project's dialogs (site prompt, tag and pair forms, delete prompts, connections transfer,
-    // tag writes) take these over; until then they change nothing.
-    bool operator()(act::SitePrompt&) { return false; }
+    bool operator()(act::SitePrompt& a) {
+        app.site_dialog = open_site_prompt(app.project.sites, std::move(a.site));
+        return true;
+    }
+    bool operator()(act::TransferConnections& a) {
+        if (!app.transfer_dialog) app.transfer_dialog.emplace();
+        // Choosing a file to import is not offered yet: direction 1 only opens the dialog.
+        if (a.direction == 2) start_job(app, job_kind::export_connections);
+        return true;
+    }
+    // The project's other dialogs (tag and pair forms, delete prompts, tag writes) take these over;
+    // until then they change nothing.
     bool operator()(act::AddTag&) { return false; }
     bool operator()(act::AddPair&) { return false; }
-    bool operator()(act::TransferConnections&) { return false; }
     bool operator()(act::WriteTag&) { return false; }
     bool operator()(act::EditTag&) { return false; }
     bool operator()(act::ConfirmDeleteTag&) { return false; }

@@ -1,5 +1,6 @@
 // App::show_dialogs: the dialog layer drawn over the window once per frame, after the central area:
-// every plug-in's dialogs, the command palette and the toast.
+// the site prompt, the connections transfer dialog, every plug-in's dialogs, the command palette and
+// the toast.
 #include "frame/app.hpp"
 #include "frame/protocol_picker.hpp"
 #include "frame/slots.hpp"
@@ -12,6 +13,10 @@
 namespace halvex::frame {
 
 void App::show_dialogs(tessel_ui::Context& ctx) {
+    // The application's own dialogs, each a modal of its own, below the plug-ins' dialogs.
+    show_site_prompt(*this, ctx);
+    show_transfer_dialog(*this, ctx);
+
     const tessel_ui::Rect screen = ctx.screen_rect();
     ImGui::SetNextWindowPos(screen.min);
     ImGui::SetNextWindowSize(screen.size());

@@ -103,12 +103,11 @@ void App::finish_job(tessel_ui::Context& /*ctx*/, int kind, JobResult result) {
     switch (kind) {
         case job_kind::open_project: open_project(*this, path); break;
         case job_kind::save_project: save_project(*this, path); break;
+        case job_kind::export_connections: finish_export(*this, path); break;
         default:
-            // The tags CSV and the connections export are written by the project's export code.
-            notice = Notice{kind == job_kind::export_tags ? "The tags could not be exported"
-                                                          : "The connections could not be exported",
-                            "Exporting is not part of this build yet", std::string(tessel_ui::icons::alert_triangle),
-                            2};
+            // The tags CSV is written by the project's export code.
+            notice = Notice{"The tags could not be exported", "Exporting is not part of this build yet",
+                            std::string(tessel_ui::icons::alert_triangle), 2};
             break;
     }
 }

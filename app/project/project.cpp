@@ -9,6 +9,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace halvex::project {
 
 hvx_core::Result<Project> Project::load(const std::filesystem::path& path) {
@@ -39,6 +41,23 @@ hvx_core::Result<std::string> Project::check_site_name(const std::vector<Project
         if (hvx_core::ascii::iequal(site.name, name)) return hvx_core::fail(::fmt::format("There is a site named {} already", name));
     }
     return std::string(name);
+}
+
+std::string Project::new_site_id(const std::vector<ProjectSite>& sites, std::string_view name) {
+    std::string base;
+    for (const char ch : name) {
+        const char lower = hvx_core::ascii::to_lower(ch);
+        if ((lower >= 'a' && lower <= 'z') || (ch >= '0' && ch <= '9')) base += lower;
+        else if (!base.empty() && base.back() != '-') base += '-';
+    }
+    while (!base.empty() && base.back() == '-') base.pop_back();
+    if (base.empty()) base = "site";
+    auto taken = [&](std::string_view id) {
+        return std::any_of(sites.begin(), sites.end(), [&](const ProjectSite& s) { return s.id == id; });
+    };
+    std::string id = base;
+    for (unsigned n = 2; taken(id); ++n) id = ::fmt::format("{}-{}", base, n);
+    return id;
 }
 
 std::string Project::file_name() const {

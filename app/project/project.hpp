@@ -95,6 +95,11 @@ struct Project {
                                                          std::string_view proposed,
                                                          std::optional<std::string_view> renaming = std::nullopt);
 
+    // The id of a new site named `name`: ASCII letters lower-cased, digits kept, every run of other
+    // bytes one "-" (none leading or trailing), "site" when nothing is left; then "{}-2", "{}-3" …
+    // while a site has it.
+    static std::string new_site_id(const std::vector<ProjectSite>& sites, std::string_view name);
+
     // The name under which the shell shows the project: the last component of its path when that
     // is an ordinary name (bytes that are not UTF-8 replaced), else `default_file_name`.
     std::string file_name() const;

@@ -1,0 +1,253 @@
+// The site prompt and the connections transfer dialog, driven like a user through the headless
+// harness: the explorer's and the stripe's buttons and menus, typing, Enter, Escape.
+#include "frame/app.hpp"
+#include "frame/jobs.hpp"
+#include "frame/stripe.hpp"
+#include "frame/transfer_file.hpp"
+#include "shell_fixture.hpp"
+
+#include <hvx_core/file_write.hpp>
+
+#include <tessel_ui/icons.hpp>
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace halvex_test {
+namespace {
+
+using namespace halvex;
+
+struct ProjectDialogs : ::testing::Test {
+    ShellFixture shell{{{ProtocolKind::Modbus, {summary("linea", ProtocolKind::Modbus, link_state::not_connected)}}}};
+
+    ProjectDialogs() {
+        shell.app->project.sites = {{"bench", "Test bench"}, {"empty", "Spare site"}};
+        shell.frame();
+    }
+    tessel_ui::testing::Harness& h() { return shell.harness(); }
+    void frames(int n = 2) {
+        for (int i = 0; i < n; ++i) shell.frame();
+    }
+    void click(std::string_view id) {
+        ASSERT_TRUE(h().item(id)) << id;
+        h().move_mouse(h().rect(id).centre());
+        shell.frame();
+        h().mouse_down();
+        shell.frame();
+        h().mouse_up();
+        frames();
+    }
+    void press(tessel_ui::Key key, tessel_ui::Mods mods = tessel_ui::mods::none) {
+        h().press_key(key, mods);
+        frames();
+    }
+    void type(std::string_view text) {
+        h().type_text(text);
+        frames();
+    }
+    // A button that reacts to the pointer (a disabled one only senses hovering).
+    bool clickable(std::string_view id) {
+        const auto item = h().item(id);
+        return item && item->sense == tessel_ui::Sense::Click;
+    }
+    // Whether the explorer (not the home page) shows a row with this text.
+    bool in_explorer(std::string_view row) {
+        const auto item = h().item(row);
+        return item && item->rect.max.x <= 40 + shell.app->settings.side_width + 1;
+    }
+    void open_new_site() {
+        click(std::string(tessel_ui::icons::folder_plus) + "New site");
+        ASSERT_TRUE(shell.app->site_dialog);
+        frames();  // the empty field takes the keyboard
+    }
+};
+
+TEST_F(ProjectDialogs, ANewSiteNamedInThePromptJoinsTheProjectAndShowsOpen) {
+    open_new_site();
+    ASSERT_TRUE(h().item("Cold storage plant")) << "the Name field with its hint";
+    EXPECT_FALSE(clickable("Create site")) << "nothing typed yet";
+    type("  Cold rooms, line B ");
+    EXPECT_TRUE(clickable("Create site"));
+    press(tessel_ui::Key::Enter);
+
+    EXPECT_FALSE(shell.app->site_dialog) << "closed";
+    ASSERT_EQ(shell.app->project.sites.size(), 3u);
+    EXPECT_EQ(shell.app->project.sites[2], (project::ProjectSite{"cold-rooms-line-b", "Cold rooms, line B"}));
+    EXPECT_TRUE(shell.app->expanded.contains("s:cold-rooms-line-b"));
+    EXPECT_TRUE(shell.app->project.dirty);
+    EXPECT_TRUE(in_explorer("Cold rooms, line B"));
+}
+
+TEST_F(ProjectDialogs, ARefusedNameShowsTheRuleAndChangesNothing) {
+    const auto before = shell.app->project.sites;
+    open_new_site();
+    press(tessel_ui::Key::Enter);  // Enter submits even an empty name
+    ASSERT_TRUE(shell.app->site_dialog) << "stays open";
+    EXPECT_EQ(shell.app->site_dialog->error, "A site needs a name");
+
+    frames();  // the emptied field takes the keyboard back
+    type("spare SITE");
+    press(tessel_ui::Key::Enter);
+    ASSERT_TRUE(shell.app->site_dialog);
+    EXPECT_EQ(shell.app->site_dialog->error, "There is a site named spare SITE already");
+    EXPECT_EQ(shell.app->project.sites, before);
+    EXPECT_FALSE(shell.app->project.dirty);
+
+    // Escape closes without a change and forgets the words.
+    press(tessel_ui::Key::Escape);
+    EXPECT_FALSE(shell.app->site_dialog);
+    EXPECT_EQ(shell.app->project.sites, before);
+    open_new_site();
+    EXPECT_FALSE(shell.app->site_dialog->error);
+    EXPECT_TRUE(shell.app->site_dialog->name.empty());
+
+    // A click on the backdrop cancels too, and reaches nothing below it.
+    type("Hall");
+    const auto open_nodes = shell.app->expanded;
+    const tessel_ui::Rect row = h().rect("Spare site");
+    h().move_mouse(row.centre());
+    shell.frame();
+    h().mouse_down();
+    shell.frame();
+    h().mouse_up();
+    frames();
+    EXPECT_FALSE(shell.app->site_dialog);
+    EXPECT_EQ(shell.app->project.sites, before);
+    EXPECT_EQ(shell.app->expanded, open_nodes) << "the site row under the backdrop did not toggle";
+}
+
+TEST_F(ProjectDialogs, RenamingFromTheSiteMenuKeepsTheId) {
+    click("Test bench/more");
+    frames();
+    click("Rename site…");
+    ASSERT_TRUE(shell.app->site_dialog);
+    EXPECT_EQ(shell.app->site_dialog->name, "Test bench");
+    ASSERT_TRUE(h().item("Rename"));
+    // The site itself does not count as another site with that name.
+    click("Cold storage plant");
+    press(tessel_ui::Key::A, tessel_ui::mods::ctrl);
+    type("TEST BENCH");
+    press(tessel_ui::Key::Enter);
+    EXPECT_FALSE(shell.app->site_dialog);
+    EXPECT_EQ(shell.app->project.sites[0], (project::ProjectSite{"bench", "TEST BENCH"}));
+    EXPECT_EQ(shell.app->project.sites.size(), 2u);
+    EXPECT_TRUE(shell.app->project.dirty);
+}
+
+TEST_F(ProjectDialogs, RenamingASiteKnownOnlyToConnectionsAddsIt) {
+    shell.app->queue(frame::act::SitePrompt{std::string("hall")});
+    frames();
+    ASSERT_TRUE(shell.app->site_dialog);
+    EXPECT_EQ(shell.app->site_dialog->name, "hall") << "an id naming no site stands for its name";
+    click("Rename");
+    EXPECT_FALSE(shell.app->site_dialog);
+    EXPECT_EQ(shell.app->project.sites.back(), (project::ProjectSite{"hall", "hall"}));
+}
+
+TEST(NewSiteId, MadeFromTheNameAndUniqueInTheProject) {
+    const std::vector<project::ProjectSite> sites = {{"site", "x"}, {"line-a", "Line A"}, {"line-a-2", "y"}};
+    struct Case {
+        std::string_view name;
+        std::string_view id;
+    };
+    for (const Case c : {Case{"Cold storage plant", "cold-storage-plant"}, Case{" \xc3\x96lraum 2 ", "lraum-2"},
+                         Case{"***", "site-2"}, Case{"Line-A", "line-a-3"}, Case{"B12--", "b12"}}) {
+        EXPECT_EQ(project::Project::new_site_id(sites, c.name), c.id) << c.name;
+    }
+    EXPECT_EQ(project::Project::new_site_id({}, "!!"), "site");
+}
+
+TEST_F(ProjectDialogs, TheTransferDialogOpensFromTheStripeAndARunningJobBlocksTheExport) {
+    // A file dialog that is still open.
+    auto [tx, rx] = hvx_core::channel<frame::JobResult>();
+    shell.app->job_rx = std::move(rx);
+    shell.app->pending_job = frame::job_kind::open_project;
+
+    const tessel_ui::Rect stripe_area({0, 40}, {40, 800 - 26});
+    h().move_mouse(frame::stripe_transfer_rect(stripe_area).centre());
+    shell.frame();
+    h().mouse_down();
+    shell.frame();
+    h().mouse_up();
+    frames(3);
+    click("Export connections…");
+    ASSERT_TRUE(shell.app->transfer_dialog) << "opened although the export cannot start";
+    EXPECT_EQ(shell.app->pending_job, frame::job_kind::open_project) << "the running job stays";
+    ASSERT_TRUE(h().item("Export to file…"));
+    EXPECT_FALSE(clickable("Export to file…"));
+    ASSERT_TRUE(h().item("Choose file…"));
+    click("Export to file…");
+    EXPECT_EQ(shell.app->pending_job, frame::job_kind::open_project);
+
+    click("Close");
+    EXPECT_FALSE(shell.app->transfer_dialog);
+    for (std::uint8_t direction : {0, 1}) {
+        shell.app->queue(frame::act::TransferConnections{direction});
+        frames();
+        EXPECT_TRUE(shell.app->transfer_dialog) << int(direction);
+        EXPECT_EQ(shell.app->pending_job, frame::job_kind::open_project);
+        press(tessel_ui::Key::Escape);
+        EXPECT_FALSE(shell.app->transfer_dialog);
+    }
+}
+
+TEST_F(ProjectDialogs, TheExportsAnswerWritesTheFileAndTheDialogSaysSo) {
+    const ::hvx_test::TempDir dir;
+    const auto path = dir.path() / "connections.hvx.json";
+    shell.app->finish_job(h().ctx(), frame::job_kind::export_connections, frame::JobResult{path});
+    ASSERT_TRUE(shell.app->transfer_dialog) << "the answer opens the dialog";
+    ASSERT_TRUE(shell.app->transfer_dialog->exported);
+    EXPECT_EQ(shell.app->transfer_dialog->exported->count, 0u);
+    EXPECT_EQ(shell.app->transfer_dialog->exported->path, path);
+    const auto written = nlohmann::json::parse(*hvx_core::read_file(path));
+    EXPECT_EQ(written["type"], "Halvex Connections");
+    EXPECT_EQ(written["version"], 1);
+    EXPECT_TRUE(written["connections"].empty());
+
+    // A path under a file, not a folder: the dialog shows why.
+    ASSERT_TRUE(hvx_core::write_file_atomic(dir.path() / "file", "x"));
+    shell.app->finish_job(h().ctx(), frame::job_kind::export_connections,
+                          frame::JobResult{dir.path() / "file" / "c.json"});
+    EXPECT_TRUE(shell.app->transfer_dialog->preview_error);
+    frames();
+    EXPECT_TRUE(clickable("Export to file…"));
+}
+
+// A plug-in with saved connections to export, one of them broken.
+class Exporting : public NiceMock<ShellMock> {
+public:
+    using NiceMock<ShellMock>::NiceMock;
+    std::vector<ExportEntry> export_connections() override {
+        return {{"linea", "Line A", R"({"name": "Line A", "host": "10.0.0.5"})"}, {"bad", "Bad", "[1, 2]"},
+                {"press", "Press", "not json"}};
+    }
+};
+
+TEST(TransferFile, EveryObjectUnderItsProtocolWithTheSitesItsConnectionsName) {
+    std::vector<PluginEntry> entries;
+    entries.push_back(PluginEntry{
+        std::make_unique<Exporting>(ProtocolKind::OpcUa,
+                                    std::vector{summary("linea", ProtocolKind::OpcUa, link_state::connected, "hall")}),
+        false});
+    Registry registry = Registry::from_entries(std::move(entries));
+    const auto file = frame::write_transfer_file(registry, {{"bench", "Test bench"}, {"hall", "Hall"}});
+    ASSERT_TRUE(file) << file.error();
+    EXPECT_EQ(file->count, 1u);
+    const auto json = nlohmann::ordered_json::parse(file->text);
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : json.items()) keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"connections", "sites", "type", "version"}));
+    ASSERT_EQ(json["connections"].size(), 1u);
+    EXPECT_EQ(json["connections"][0]["protocol"], "opcua");
+    EXPECT_EQ(json["connections"][0]["connection"]["host"], "10.0.0.5");
+    EXPECT_EQ(json["sites"], nlohmann::ordered_json::parse(R"([{"id": "hall", "name": "Hall"}])"));
+    EXPECT_NE(file->text.find("\n  \"sites\""), std::string::npos) << "two spaces per level";
+}
+
+}  // namespace
+}  // namespace halvex_test
