@@ -24,9 +24,9 @@ std::string_view protocol_id(ProtocolKind kind) {
 
 hvx_core::Result<TransferText> write_transfer_file(const Registry& registry,
                                                    const std::vector<project::ProjectSite>& sites) {
-    using Json = nlohmann::ordered_json;
+    // nlohmann::json keeps every object's keys sorted, as the file wants them (the plug-ins' objects too).
+    using Json = nlohmann::json;
     Json connections = Json::array();
-    std::set<std::string> filed_under;
     for (const auto& plugin : registry.plugins()) {
         const std::string_view protocol = protocol_id(plugin->kind());
         for (const ExportEntry& entry : plugin->export_connections()) {
@@ -36,18 +36,21 @@ hvx_core::Result<TransferText> write_transfer_file(const Registry& registry,
                          {"conn", entry.id});
                 continue;
             }
-            // Keys in byte order, as the reader of other tools expects them.
             Json element = Json::object();
             element["connection"] = std::move(object);
             element["protocol"] = protocol;
             connections.push_back(std::move(element));
-            if (const ConnectionSummary* summary = registry.summary(entry.id)) filed_under.insert(summary->site);
         }
     }
     Json root = Json::object();
     const std::size_t count = connections.size();
     root["connections"] = std::move(connections);
-    root["sites"] = export_sites(sites, filed_under);
+    // Every project site, in project order, so an import can bring the whole layout along.
+    std::set<std::string> every_site;
+    for (const auto& site : sites) every_site.insert(site.id);
+    Json listed = Json::array();
+    for (auto& site : export_sites(sites, every_site)) listed.push_back(Json(std::move(site)));
+    root["sites"] = std::move(listed);
     root["type"] = "Halvex Connections";
     root["version"] = 1;
     try {

@@ -228,7 +228,7 @@ public:
     }
 };
 
-TEST(TransferFile, EveryObjectUnderItsProtocolWithTheSitesItsConnectionsName) {
+TEST(TransferFile, EveryObjectUnderItsProtocolWithEveryProjectSiteAndSortedKeys) {
     std::vector<PluginEntry> entries;
     entries.push_back(PluginEntry{
         std::make_unique<Exporting>(ProtocolKind::OpcUa,
@@ -245,7 +245,11 @@ TEST(TransferFile, EveryObjectUnderItsProtocolWithTheSitesItsConnectionsName) {
     ASSERT_EQ(json["connections"].size(), 1u);
     EXPECT_EQ(json["connections"][0]["protocol"], "opcua");
     EXPECT_EQ(json["connections"][0]["connection"]["host"], "10.0.0.5");
-    EXPECT_EQ(json["sites"], nlohmann::ordered_json::parse(R"([{"id": "hall", "name": "Hall"}])"));
+    std::vector<std::string> connection_keys;
+    for (const auto& [key, value] : json["connections"][0]["connection"].items()) connection_keys.push_back(key);
+    EXPECT_EQ(connection_keys, (std::vector<std::string>{"host", "name"})) << "a plug-in's keys are sorted too";
+    EXPECT_EQ(json["sites"], nlohmann::ordered_json::parse(
+                                 R"([{"id": "bench", "name": "Test bench"}, {"id": "hall", "name": "Hall"}])"));
     EXPECT_NE(file->text.find("\n  \"sites\""), std::string::npos) << "two spaces per level";
 }
 
