@@ -2,6 +2,7 @@
 // part, so that the tree shows exactly which bytes hold which part.
 #include <opc_core/codec/decode.hpp>
 #include <opc_core/codec/decode_into.hpp>
+#include <opc_core/codec/decode_support.hpp>
 
 #include <opc_core/codec/text/decoded.hpp>
 #include <opc_core/codec/text/status.hpp>
@@ -12,28 +13,9 @@
 namespace opc_core::codec {
 namespace {
 
-template <class T>
-std::unexpected<DecodeError> pass(Decoded<T>& failed) {
-    return std::unexpected(std::move(failed.error()));
-}
-
-std::unexpected<DecodeError> reset_to(Decoder& decoder, std::size_t start, DecodeError error) {
-    decoder.position = start;
-    error.offset = start;
-    return std::unexpected(std::move(error));
-}
-
-// Raises the nesting depth for a whole decode and lowers it on every way out.
-class DepthScope {
-public:
-    explicit DepthScope(Decoder& decoder) : decoder_(decoder) { ++decoder_.depth; }
-    ~DepthScope() { --decoder_.depth; }
-    DepthScope(const DepthScope&) = delete;
-    DepthScope& operator=(const DepthScope&) = delete;
-
-private:
-    Decoder& decoder_;
-};
+using detail::DepthScope;
+using detail::pass;
+using detail::reset_to;
 
 struct MaskBit {
     std::uint8_t bit;
