@@ -13,24 +13,12 @@
 namespace opc_core::codec {
 namespace {
 
-using detail::DepthScope;
 using detail::pass;
+using detail::Raise;
 using detail::reset_to;
 
 // Reserve no more than this many elements ahead of reading them, whatever an array declares.
 constexpr std::size_t max_reserved_elements = 65'536;
-
-// Stops recording nodes for a nested decode and starts again on every way out.
-class RaiseSuppress {
-public:
-    explicit RaiseSuppress(Decoder& decoder) : decoder_(decoder) { ++decoder_.suppress; }
-    ~RaiseSuppress() { --decoder_.suppress; }
-    RaiseSuppress(const RaiseSuppress&) = delete;
-    RaiseSuppress& operator=(const RaiseSuppress&) = delete;
-
-private:
-    Decoder& decoder_;
-};
 
 NullableString string_value(const Decoder& decoder, const std::optional<std::string_view>& text) {
     if (!text) return std::nullopt;
@@ -174,8 +162,8 @@ Status decode_scalar_into(Decoder& decoder, BuiltinType type, DisplayHint hint, 
         case B::Variant: {
             if (decoder.depth >= decoder.limits.max_depth)
                 return fail(decoder, DecodeErrorKind::TooDeep{decoder.limits.max_depth});
-            DepthScope depth(decoder);
-            RaiseSuppress suppress(decoder);
+            Raise depth(decoder.depth);
+            Raise suppress(decoder.suppress);
             auto& nested = value.emplace<Box<Value>>();
             return decode_variant_into(decoder, want_text, *nested, text_out);
         }

@@ -13,8 +13,8 @@
 namespace opc_core::codec {
 namespace {
 
-using detail::DepthScope;
 using detail::pass;
+using detail::Raise;
 using detail::reset_to;
 
 struct MaskBit {
@@ -168,7 +168,7 @@ Status decode_diagnostic_info_into(Decoder& decoder, PathSegment name, Diagnosti
     PathScope scope(decoder, name);
     if (decoder.depth >= decoder.limits.max_depth)
         return fail(decoder, DecodeErrorKind::TooDeep{decoder.limits.max_depth});
-    DepthScope depth(decoder);
+    Raise depth(decoder.depth);
     auto index = push_field(decoder, name, Label("DiagnosticInfo"));
     auto mask = mask_field(decoder, "EncodingMask", [](std::uint8_t m) {
         return fmt::format("0x{:02X} {}", m, mask_names(m, diagnostic_info_bits, "null"));
@@ -220,7 +220,7 @@ Status decode_extension_object_into(Decoder& decoder, PathSegment name, Extensio
     PathScope scope(decoder, name);
     if (decoder.depth >= decoder.limits.max_depth)
         return fail(decoder, DecodeErrorKind::TooDeep{decoder.limits.max_depth});
-    DepthScope depth(decoder);
+    Raise depth(decoder.depth);
     auto index = push_field(decoder, name, Label("ExtensionObject"));
     const bool recording = decoder.recording();
 

@@ -23,16 +23,18 @@ inline std::unexpected<DecodeError> reset_to(Decoder& decoder, std::size_t start
     return std::unexpected(std::move(error));
 }
 
-// Raises the nesting depth for a nested decode and lowers it on every way out.
-class DepthScope {
+// Raises one of the decoder's counters (its depth, or the suppression of nodes) for a nested
+// decode and lowers it on every way out.
+template <class Counter>
+class Raise {
 public:
-    explicit DepthScope(Decoder& decoder) : decoder_(decoder) { ++decoder_.depth; }
-    ~DepthScope() { --decoder_.depth; }
-    DepthScope(const DepthScope&) = delete;
-    DepthScope& operator=(const DepthScope&) = delete;
+    explicit Raise(Counter& counter) : counter_(counter) { ++counter_; }
+    ~Raise() { --counter_; }
+    Raise(const Raise&) = delete;
+    Raise& operator=(const Raise&) = delete;
 
 private:
-    Decoder& decoder_;
+    Counter& counter_;
 };
 
 }  // namespace opc_core::codec::detail
