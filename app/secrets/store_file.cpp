@@ -1,6 +1,7 @@
 #include "store_file.hpp"
 
 #include <hvx_core/json_quote.hpp>
+#include <hvx_core/utf8.hpp>
 
 #include <fmt/format.h>
 
@@ -108,24 +109,6 @@ private:
         return value;
     }
 
-    static void append_utf8(std::string& out, std::uint32_t cp) {
-        if (cp < 0x80) {
-            out += char(cp);
-        } else if (cp < 0x800) {
-            out += char(0xC0 | cp >> 6);
-            out += char(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += char(0xE0 | cp >> 12);
-            out += char(0x80 | (cp >> 6 & 0x3F));
-            out += char(0x80 | (cp & 0x3F));
-        } else {
-            out += char(0xF0 | cp >> 18);
-            out += char(0x80 | (cp >> 12 & 0x3F));
-            out += char(0x80 | (cp >> 6 & 0x3F));
-            out += char(0x80 | (cp & 0x3F));
-        }
-    }
-
     // After the opening quote; the text is known to be UTF-8 already.
     hvx_core::Result<std::string> string_body() {
         std::string out;
@@ -162,7 +145,7 @@ private:
                         if (*low < 0xDC00 || *low > 0xDFFF) return error("invalid unicode code point");
                         cp = 0x10000 + ((cp - 0xD800) << 10) + (*low - 0xDC00);
                     }
-                    append_utf8(out, cp);
+                    hvx_core::utf8::append(out, cp);
                     break;
                 }
                 default: return error("invalid escape");

@@ -1,5 +1,7 @@
 #include <hvx_core/json_tree.hpp>
 
+#include <hvx_core/utf8.hpp>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -182,40 +184,6 @@ private:
         return true;
     }
 
-    static void put_utf8(std::string& out, char32_t cp) {
-        if (cp < 0x80) {
-            out.push_back(static_cast<char>(cp));
-        } else if (cp < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else if (cp < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        }
-    }
-
-    // Length of the well-formed UTF-8 sequence at i_, or 0.
-    std::size_t utf8_length() const {
-        const auto c = static_cast<unsigned char>(s_[i_]);
-        const std::size_t len = (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        if (len == 0 || len > s_.size() - i_) return 0;
-        char32_t cp = len == 2 ? (c & 0x1Fu) : len == 3 ? (c & 0x0Fu) : (c & 0x07u);
-        for (std::size_t k = 1; k < len; ++k) {
-            const auto cc = static_cast<unsigned char>(s_[i_ + k]);
-            if ((cc & 0xC0) != 0x80) return 0;
-            cp = cp << 6 | (cc & 0x3Fu);
-        }
-        static constexpr char32_t min_for_len[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (cp < min_for_len[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-        return len;
-    }
-
     bool string(std::string& out) {
         advance();  // opening quote
         for (;;) {
@@ -227,8 +195,9 @@ private:
             }
             if (c < 0x20) return refuse("control character (\\u0000-\\u001F) found while parsing a string");
             if (c >= 0x80) {
-                const std::size_t len = utf8_length();
-                if (len == 0) return refuse("invalid UTF-8");
+                const utf8::Scalar step = utf8::scalar_at(s_, i_);
+                if (!step.valid) return refuse("invalid UTF-8");
+                const std::size_t len = step.length;
                 out.append(s_.substr(i_, len));
                 for (std::size_t k = 0; k < len; ++k) advance();
                 continue;
@@ -262,7 +231,7 @@ private:
                         if (low < 0xDC00 || low > 0xDFFF) return refuse("lone leading surrogate in hex escape");
                         cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
                     }
-                    put_utf8(out, cp);
+                    utf8::append(out, cp);
                     break;
                 }
                 default: return refuse("invalid escape");

@@ -31,24 +31,7 @@ float text_width(Fonts& fonts, std::string_view text, FontId font) {
     return fonts.layout(TextJob::simple(text, font, {}))->size.x;
 }
 
-class Widgets : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { shared = new Harness(); }
-    static void TearDownTestSuite() {
-        delete shared;
-        shared = nullptr;
-    }
-    void SetUp() override {
-        widget_test::set_focus_visible(h().ctx(), std::nullopt);
-        h().move_mouse({-100, -100});
-        h().frame([](Ui&) {});
-    }
-    static Harness& h() { return *shared; }
-    static Fonts& fonts() { return h().ctx().fonts(); }
-    static const theme::Colours& c() { return theme::DARK; }
-    static Harness* shared;
-};
-Harness* Widgets::shared = nullptr;
+class Widgets : public widget_test::RestingHarness {};
 
 // --- Button layout --------------------------------------------------------------------------
 

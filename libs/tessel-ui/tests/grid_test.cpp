@@ -1,5 +1,7 @@
 // The rich grid and the plain grid through harness frames: column widths, row virtualisation,
 // clicks, double clicks, context menus and the pinned column.
+#include "widget_support.hpp"
+
 #include <tessel_ui/theme.hpp>
 #include <tessel_ui/widgets/grid.hpp>
 #include <tessel_ui/widgets/menu_item.hpp>
@@ -44,13 +46,8 @@ TEST(GridWidths, VisibleRowsFollowTheScrollOffset) {
     EXPECT_EQ(grid_visible_rows(1e9f, 2e9f, 10).first, 10u);
 }
 
-class Grids : public ::testing::Test {
+class Grids : public widget_test::SharedHarness {
 protected:
-    static void SetUpTestSuite() { shared = new Harness(); }
-    static void TearDownTestSuite() {
-        delete shared;
-        shared = nullptr;
-    }
     void SetUp() override {
         h().move_mouse({-100, -100});
         h().frame([](Ui&) {});
@@ -58,8 +55,6 @@ protected:
         RichRun top;
         h().frame(rich(100000, top, 0));
     }
-    static Harness& h() { return *shared; }
-    static Harness* shared;
 
     // One rich grid of `rows` rows filling the screen; collects the rows whose cells were drawn.
     struct RichRun {
@@ -93,7 +88,6 @@ protected:
         };
     }
 };
-Harness* Grids::shared = nullptr;
 
 TEST_F(Grids, RowsDrawnPerFrameAreBoundedByTheView) {
     // 800 points high: a 770-point body holds at most 33 rows (32 whole and one cut).

@@ -1,5 +1,7 @@
 // The inspector panel through harness frames: the shared width, its handle (drag, double click,
 // arrow keys), the narrow layout and the measured footer.
+#include "widget_support.hpp"
+
 #include <tessel_ui/widgets/inspector.hpp>
 #include <tessel_ui_testing/harness.hpp>
 
@@ -16,21 +18,14 @@ using namespace tessel_ui::widgets;
 using tessel_ui::testing::Harness;
 using tessel_ui::testing::HarnessOptions;
 
-class Inspector : public ::testing::Test {
+class Inspector : public widget_test::SharedHarness {
 protected:
-    static void SetUpTestSuite() { shared = new Harness(); }
-    static void TearDownTestSuite() {
-        delete shared;
-        shared = nullptr;
-    }
     void SetUp() override {
         h().ctx().memory().clear();
         h().move_mouse({-100, -100});
         h().advance(1);
         h().frame([](Ui&) {});
     }
-    static Harness& h() { return *shared; }
-    static Harness* shared;
 
     // A frame of a view with an inspector; records the panel's rectangle.
     std::function<void(Ui&)> view() {
@@ -44,7 +39,6 @@ protected:
     }
     Rect panel_rect;
 };
-Harness* Inspector::shared = nullptr;
 
 TEST_F(Inspector, WidthIsClampedRoundedAndDefaulted) {
     struct Case {

@@ -34,13 +34,8 @@ using widget_test::painted;
 using widget_test::vertices;
 using widget_test::vertices_in;
 
-class Inputs : public ::testing::Test {
+class Inputs : public widget_test::SharedHarness {
 protected:
-    static void SetUpTestSuite() { shared = new Harness(); }
-    static void TearDownTestSuite() {
-        delete shared;
-        shared = nullptr;
-    }
     void SetUp() override {
         widget_test::set_focus_visible(h().ctx(), std::nullopt);
         h().move_mouse({-100, -100});
@@ -51,11 +46,7 @@ protected:
         });
         h().frame([](Ui&) {});
     }
-    static Harness& h() { return *shared; }
-    static const theme::Colours& c() { return theme::DARK; }
-    static Harness* shared;
 };
-Harness* Inputs::shared = nullptr;
 
 // --- Menu rows ------------------------------------------------------------------------------
 

@@ -1,4 +1,6 @@
 // What the painter puts into the draw list: converted colours, opacity, clipping and shadows.
+#include "widget_support.hpp"
+
 #include <tessel_ui/painter.hpp>
 #include <tessel_ui/theme.hpp>
 #include <tessel_ui_testing/harness.hpp>
@@ -18,13 +20,8 @@ using tessel_ui::Rect;
 using tessel_ui::testing::Harness;
 namespace theme = tessel_ui::theme;
 
-class PainterTest : public testing::Test {
+class PainterTest : public widget_test::SharedHarness {
 protected:
-    static void SetUpTestSuite() { shared = new Harness(); }
-    static void TearDownTestSuite() {
-        delete shared;
-        shared = nullptr;
-    }
     // Vertices the painting added to the foreground list, in one frame.
     std::vector<ImDrawVert> paint(const std::function<void(const Painter&)>& body) {
         std::vector<ImDrawVert> out;
@@ -36,9 +33,7 @@ protected:
         });
         return out;
     }
-    static Harness* shared;
 };
-Harness* PainterTest::shared = nullptr;
 
 TEST_F(PainterTest, ColoursGoInStraightAndOpacityFadesAllFourChannels) {
     const auto opaque = paint([](const Painter& p) { p.rect_filled(Rect({10, 10}, {50, 50}), 0, theme::DARK.accent); });

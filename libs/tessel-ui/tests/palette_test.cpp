@@ -126,13 +126,8 @@ TEST(PaletteRanking, ItemsLowerCaseTheirTitleAndDetail) {
 
 // --- The modal layer through frames -------------------------------------------------------
 
-class PaletteFrames : public ::testing::Test {
+class PaletteFrames : public widget_test::SharedHarness {
 protected:
-    static void SetUpTestSuite() { shared = new Harness(); }
-    static void TearDownTestSuite() {
-        delete shared;
-        shared = nullptr;
-    }
     void SetUp() override {
         // A frame without the palette takes the test before's layer down; the pointer rests at a
         // valid place so that its first move counts as movement.
@@ -158,11 +153,9 @@ protected:
     std::string selected_title() const { return p.items[p.results.at(p.selected).item].title; }
     int text_cursor() const { return GImGui->InputTextState.Stb.cursor; }
 
-    static Harness* shared;
     Harness& h = *shared;
     Palette p;
 };
-Harness* PaletteFrames::shared = nullptr;
 
 TEST_F(PaletteFrames, ThePanelHangs72PointsBelowTheTopAndFocusesItsQuery) {
     const Rect query = h.rect("tessel-ui-palette-query-row");

@@ -1,4 +1,6 @@
 // Tooltips and menus through harness frames with the real fonts.
+#include "widget_support.hpp"
+
 #include <tessel_ui/chrome/frame.hpp>
 #include <tessel_ui/chrome/tooltip.hpp>
 #include <tessel_ui/popup.hpp>
@@ -20,19 +22,8 @@ using tessel_ui::testing::Harness;
 namespace chrome = tessel_ui::chrome;
 namespace theme = tessel_ui::theme;
 
-class Tooltip : public testing::Test {
+class Tooltip : public widget_test::RestingHarness {
 protected:
-    static void SetUpTestSuite() { shared = new Harness(); }
-    static void TearDownTestSuite() {
-        delete shared;
-        shared = nullptr;
-    }
-    void SetUp() override {
-        // A fresh start for the hover timer: the pointer away from everything.
-        h().move_mouse({-100, -100});
-        h().frame([](Ui&) {});
-    }
-    static Harness& h() { return *shared; }
 
     // A 100 x 30 button at `at` whose tooltip is `text`.
     Response button(Ui& ui, ImVec2 at, std::string_view text, TooltipPlacement placement = TooltipPlacement::below(),
@@ -48,9 +39,7 @@ protected:
         for (int i = 0; i < frames; ++i) h().frame([&](Ui& ui) { button(ui, at, text, placement, hint); });
     }
 
-    static Harness* shared;
 };
-Harness* Tooltip::shared = nullptr;
 
 TEST_F(Tooltip, AppearsAfterTheHoverDelayBelowTheWidget) {
     hover({590, 300}, 0.2, "Close tab");

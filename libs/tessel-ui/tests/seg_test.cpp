@@ -1,5 +1,7 @@
 // The segmented control through harness frames: chip widths, the track's width, pointer and keyboard
 // activation, disabled and current chips, the sixteen-chip limit, hover colours and tooltips.
+#include "widget_support.hpp"
+
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/theme.hpp>
 #include <tessel_ui/widgets/seg.hpp>
@@ -31,18 +33,8 @@ seg::Segment<View> chip(std::string label, View value, bool enabled = true) {
     return s;
 }
 
-class Seg : public testing::Test {
+class Seg : public widget_test::RestingHarness {
 protected:
-    static void SetUpTestSuite() { shared = new Harness(); }
-    static void TearDownTestSuite() {
-        delete shared;
-        shared = nullptr;
-    }
-    void SetUp() override {
-        h().move_mouse({-100, -100});
-        h().frame([](Ui&) {});
-    }
-    static Harness& h() { return *shared; }
 
     // The control at the root's top-left corner (the harness root has no padding), so the track
     // starts at (0, 0) and chip i at x = 2 + the widths before it + 2 per chip.
@@ -84,9 +76,7 @@ protected:
     }
 
     Rect track;
-    static Harness* shared;
 };
-Harness* Seg::shared = nullptr;
 
 TEST_F(Seg, ChipWidthsFollowTheirParts) {
     float l = 0, c = 0;

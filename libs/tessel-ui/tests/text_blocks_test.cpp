@@ -22,26 +22,12 @@ using widget_test::painted;
 using widget_test::vertices;
 using widget_test::vertices_in;
 
-class Blocks : public ::testing::Test {
+class Blocks : public widget_test::RestingHarness {
 protected:
-    static void SetUpTestSuite() { shared = new Harness(); }
-    static void TearDownTestSuite() {
-        delete shared;
-        shared = nullptr;
-    }
-    void SetUp() override {
-        h().move_mouse({-100, -100});
-        h().frame([](Ui&) {});
-    }
-    static Harness& h() { return *shared; }
-    static Fonts& fonts() { return h().ctx().fonts(); }
-    static const theme::Colours& c() { return theme::DARK; }
     static float width_of(std::string_view text, FontId font) {
         return fonts().layout(TextJob::simple(text, font, {}))->size.x;
     }
-    static Harness* shared;
 };
-Harness* Blocks::shared = nullptr;
 
 const char* const body_text =
     "Connect to an OPC UA server or an MQTT broker to browse it. Saved connections appear in the explorer.";

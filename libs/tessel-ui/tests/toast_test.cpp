@@ -1,5 +1,7 @@
 // Toasts: the timing curve, the countdown with its hover pause on an injected clock, and whole frames
 // through the harness (whose frame clock is fake too): geometry, slide, repaint requests, the pointer.
+#include "widget_support.hpp"
+
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/theme.hpp>
 #include <tessel_ui/widgets/toast.hpp>
@@ -120,20 +122,14 @@ TEST(ToastCountdown, AFinishedToastStaysFinished) {
     EXPECT_EQ(t.state, ToastState::Finished);
 }
 
-class ToastFrames : public testing::Test {
+class ToastFrames : public widget_test::SharedHarness {
 protected:
-    static void SetUpTestSuite() { shared = new Harness(); }
-    static void TearDownTestSuite() {
-        delete shared;
-        shared = nullptr;
-    }
     void SetUp() override {
         // Away from the toast's corner, and past any repaint an earlier test asked for.
         h().move_mouse({100, 100});
         h().advance(100);
         h().frame([](Ui&) {});
     }
-    static Harness& h() { return *shared; }
 
     void show(Toast& t) {
         h().frame([&](Ui& ui) { toast::show(ui.ctx(), t); });
@@ -156,9 +152,7 @@ protected:
         if (!b) return std::nullopt;
         return std::chrono::duration<double>(*b);
     }
-    static Harness* shared;
 };
-Harness* ToastFrames::shared = nullptr;
 
 TEST_F(ToastFrames, SitsAtTheBottomRightAndGrowsWithItsBody) {
     // 1280 x 800: right edge 16 from the screen's, bottom edge 36 from it, 356 wide.

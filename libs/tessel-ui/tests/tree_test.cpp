@@ -25,24 +25,7 @@ using widget_test::bounds;
 using widget_test::painted;
 using widget_test::vertices_in;
 
-class Tree : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { shared = new Harness(); }
-    static void TearDownTestSuite() {
-        delete shared;
-        shared = nullptr;
-    }
-    void SetUp() override {
-        widget_test::set_focus_visible(h().ctx(), std::nullopt);
-        h().move_mouse({-100, -100});
-        h().frame([](Ui&) {});
-    }
-    static Harness& h() { return *shared; }
-    static Fonts& fonts() { return h().ctx().fonts(); }
-    static const theme::Colours& c() { return theme::DARK; }
-    static Harness* shared;
-};
-Harness* Tree::shared = nullptr;
+class Tree : public widget_test::RestingHarness {};
 
 // A small explorer: a site with two connections, the first with two tags. The caller keeps the
 // expansion, as the explorer does, and toggles it on a click or a keyboard activation.

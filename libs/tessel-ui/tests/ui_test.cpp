@@ -1,4 +1,6 @@
 // Layout, interaction, widget memory, key events and the discard pass, through harness frames.
+#include "widget_support.hpp"
+
 #include <tessel_ui/memory.hpp>
 #include <tessel_ui/ui.hpp>
 #include <tessel_ui_testing/harness.hpp>
@@ -15,17 +17,7 @@ using tessel_ui::Sense;
 using tessel_ui::Ui;
 using tessel_ui::testing::Harness;
 
-// One harness for the suite: building the font atlas is the slow part.
-class UiTest : public testing::Test {
-protected:
-    static void SetUpTestSuite() { shared = new Harness(); }
-    static void TearDownTestSuite() {
-        delete shared;
-        shared = nullptr;
-    }
-    static Harness* shared;
-};
-Harness* UiTest::shared = nullptr;
+class UiTest : public widget_test::SharedHarness {};
 
 TEST_F(UiTest, TopDownItemsStackWithTheUisSpacing) {
     Harness& h = *shared;

@@ -22,8 +22,6 @@ using namespace tessel_ui::chrome::welcome;
 namespace theme = tessel_ui::theme;
 using widget_test::painted;
 
-const theme::Colours& c() { return theme::DARK; }
-
 struct LayoutCase {
     const char* name;
     std::size_t a, b;
@@ -65,22 +63,7 @@ TEST(WelcomeLayoutWidth, NarrowAreaLeavesNoNegativeWidth) {
 const WelcomeHint short_hints[] = {
     {icons::search, "Ctrl+K commands"}, {icons::folder, "Open a project"}, {icons::info, "Docs"}};
 
-class Welcome : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { shared = new Harness(); }
-    static void TearDownTestSuite() {
-        delete shared;
-        shared = nullptr;
-    }
-    void SetUp() override {
-        h().move_mouse({-100, -100});
-        h().frame([](Ui&) {});
-    }
-    static Harness& h() { return *shared; }
-    static Fonts& fonts() { return h().ctx().fonts(); }
-    static Harness* shared;
-};
-Harness* Welcome::shared = nullptr;
+class Welcome : public widget_test::RestingHarness {};
 
 TEST_F(Welcome, WideFooterKeepsNaturalWidthsAndSharesTheRest) {
     const FooterLayout f = layout_footer(fonts(), c(), short_hints, 760, true);

@@ -1,12 +1,17 @@
 // What the widget tests read back from a frame: the vertices painted in a colour, and the flag that
-// switches focus rings on.
+// switches focus rings on; and the fixtures that share one harness across a suite.
 #pragma once
 
 #include <tessel_ui/colour.hpp>
 #include <tessel_ui/context.hpp>
 #include <tessel_ui/memory.hpp>
 #include <tessel_ui/rect.hpp>
+#include <tessel_ui/fonts.hpp>
+#include <tessel_ui/theme.hpp>
+#include <tessel_ui/ui.hpp>
 #include <tessel_ui_testing/harness.hpp>
+
+#include <gtest/gtest.h>
 
 #include <imgui.h>
 
@@ -56,5 +61,31 @@ inline void set_focus_visible(tessel_ui::Context& ctx, std::optional<bool> on) {
     if (on) ctx.memory().put(id, *on);
     else ctx.memory().remove(id);
 }
+
+// One harness for a whole suite: building the font atlas is the slow part.
+class SharedHarness : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { shared = new tessel_ui::testing::Harness(); }
+    static void TearDownTestSuite() {
+        delete shared;
+        shared = nullptr;
+    }
+    static tessel_ui::testing::Harness& h() { return *shared; }
+    static tessel_ui::Fonts& fonts() { return h().ctx().fonts(); }
+    static const tessel_ui::theme::Colours& c() { return tessel_ui::theme::DARK; }
+
+    inline static tessel_ui::testing::Harness* shared = nullptr;
+};
+
+// A shared harness at rest before every test: focus rings left to the toolkit, the pointer away
+// from everything, one empty frame.
+class RestingHarness : public SharedHarness {
+protected:
+    void SetUp() override {
+        set_focus_visible(h().ctx(), std::nullopt);
+        h().move_mouse({-100, -100});
+        h().frame([](tessel_ui::Ui&) {});
+    }
+};
 
 }  // namespace widget_test

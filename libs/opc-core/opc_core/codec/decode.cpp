@@ -1,6 +1,7 @@
 // Built-in scalars, Variants and structures by schema.
 #include <opc_core/codec/decode.hpp>
 #include <opc_core/codec/decode_into.hpp>
+#include <opc_core/codec/decode_support.hpp>
 
 #include <opc_core/codec/text/decoded.hpp>
 #include <opc_core/codec/text/value.hpp>
@@ -12,42 +13,12 @@
 namespace opc_core::codec {
 namespace {
 
+using detail::pass;
+using detail::Raise;
+using detail::reset_to;
+
 // Reserve no more than this many elements ahead of reading them, whatever an array declares.
 constexpr std::size_t max_reserved_elements = 65'536;
-
-template <class T>
-std::unexpected<DecodeError> pass(Decoded<T>& failed) {
-    return std::unexpected(std::move(failed.error()));
-}
-
-std::unexpected<DecodeError> reset_to(Decoder& decoder, std::size_t start, DecodeError error) {
-    decoder.position = start;
-    error.offset = start;
-    return std::unexpected(std::move(error));
-}
-
-// Raises a counter for a nested decode and lowers it on every way out.
-class Raise {
-public:
-    explicit Raise(std::uint64_t& counter) : counter_(counter) { ++counter_; }
-    ~Raise() { --counter_; }
-    Raise(const Raise&) = delete;
-    Raise& operator=(const Raise&) = delete;
-
-private:
-    std::uint64_t& counter_;
-};
-
-class RaiseSuppress {
-public:
-    explicit RaiseSuppress(Decoder& decoder) : decoder_(decoder) { ++decoder_.suppress; }
-    ~RaiseSuppress() { --decoder_.suppress; }
-    RaiseSuppress(const RaiseSuppress&) = delete;
-    RaiseSuppress& operator=(const RaiseSuppress&) = delete;
-
-private:
-    Decoder& decoder_;
-};
 
 NullableString string_value(const Decoder& decoder, const std::optional<std::string_view>& text) {
     if (!text) return std::nullopt;
@@ -192,7 +163,7 @@ Status decode_scalar_into(Decoder& decoder, BuiltinType type, DisplayHint hint, 
             if (decoder.depth >= decoder.limits.max_depth)
                 return fail(decoder, DecodeErrorKind::TooDeep{decoder.limits.max_depth});
             Raise depth(decoder.depth);
-            RaiseSuppress suppress(decoder);
+            Raise suppress(decoder.suppress);
             auto& nested = value.emplace<Box<Value>>();
             return decode_variant_into(decoder, want_text, *nested, text_out);
         }

@@ -2,6 +2,7 @@
 // part, so that the tree shows exactly which bytes hold which part.
 #include <opc_core/codec/decode.hpp>
 #include <opc_core/codec/decode_into.hpp>
+#include <opc_core/codec/decode_support.hpp>
 
 #include <opc_core/codec/text/decoded.hpp>
 #include <opc_core/codec/text/status.hpp>
@@ -12,28 +13,9 @@
 namespace opc_core::codec {
 namespace {
 
-template <class T>
-std::unexpected<DecodeError> pass(Decoded<T>& failed) {
-    return std::unexpected(std::move(failed.error()));
-}
-
-std::unexpected<DecodeError> reset_to(Decoder& decoder, std::size_t start, DecodeError error) {
-    decoder.position = start;
-    error.offset = start;
-    return std::unexpected(std::move(error));
-}
-
-// Raises the nesting depth for a whole decode and lowers it on every way out.
-class DepthScope {
-public:
-    explicit DepthScope(Decoder& decoder) : decoder_(decoder) { ++decoder_.depth; }
-    ~DepthScope() { --decoder_.depth; }
-    DepthScope(const DepthScope&) = delete;
-    DepthScope& operator=(const DepthScope&) = delete;
-
-private:
-    Decoder& decoder_;
-};
+using detail::pass;
+using detail::Raise;
+using detail::reset_to;
 
 struct MaskBit {
     std::uint8_t bit;
@@ -186,7 +168,7 @@ Status decode_diagnostic_info_into(Decoder& decoder, PathSegment name, Diagnosti
     PathScope scope(decoder, name);
     if (decoder.depth >= decoder.limits.max_depth)
         return fail(decoder, DecodeErrorKind::TooDeep{decoder.limits.max_depth});
-    DepthScope depth(decoder);
+    Raise depth(decoder.depth);
     auto index = push_field(decoder, name, Label("DiagnosticInfo"));
     auto mask = mask_field(decoder, "EncodingMask", [](std::uint8_t m) {
         return fmt::format("0x{:02X} {}", m, mask_names(m, diagnostic_info_bits, "null"));
@@ -238,7 +220,7 @@ Status decode_extension_object_into(Decoder& decoder, PathSegment name, Extensio
     PathScope scope(decoder, name);
     if (decoder.depth >= decoder.limits.max_depth)
         return fail(decoder, DecodeErrorKind::TooDeep{decoder.limits.max_depth});
-    DepthScope depth(decoder);
+    Raise depth(decoder.depth);
     auto index = push_field(decoder, name, Label("ExtensionObject"));
     const bool recording = decoder.recording();
 

@@ -1,27 +1,11 @@
 #include <opc_core/nodeid/error.hpp>
 
+#include <hvx_core/utf8.hpp>
+
 #include <fmt/format.h>
 
 namespace opc_core::nodeid {
 namespace {
-
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 template <class... Ts>
 struct overloaded : Ts... {
@@ -44,7 +28,7 @@ std::string quoted_char(char32_t c) {
             if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
                 out += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(c));
             else
-                append_utf8(out, c);
+                hvx_core::utf8::append(out, c);
     }
     out += '\'';
     return out;
