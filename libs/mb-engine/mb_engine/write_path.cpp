@@ -45,6 +45,12 @@ std::optional<std::string> unit_issue(std::uint8_t unit, bool allow_broadcast) {
     return std::nullopt;
 }
 
+// A holding-register write: one word as a single-register write, more as a multiple-register one.
+std::expected<Request, mb_core::pdu::PduError> holding_write(std::uint16_t start, std::vector<std::uint16_t> words) {
+    if (words.size() == 1) return Request{Request::WriteSingleRegister{start, words.front()}};
+    return mb_core::pdu::write_registers_request(start, std::move(words));
+}
+
 void accept(Conn& c, std::uint8_t unit, std::uint16_t address, std::vector<std::uint16_t> values, std::uint64_t id,
             Job job) {
     log_write(c, unit, address, std::move(values), id, WriteResult{WriteResult::Pending{}});
@@ -78,13 +84,9 @@ void accept_write(Conn& c, engine::ConnCommand::Write cmd) {
         const mb_core::write::BlockInput block{reg.address, cmd.values, cmd.unit};
         const auto plans = mb_core::write::plan_writes(std::span(&block, 1), device->map->registers, c.allow_broadcast);
         if (!plans.front().issues.empty()) return refuse(reg.address, issues_text(plans.front()));
-        if (cmd.values.size() == 1) {
-            request = Request{Request::WriteSingleRegister{reg.address, cmd.values.front()}};
-        } else {
-            auto built = mb_core::pdu::write_registers_request(reg.address, cmd.values);
-            if (!built) return refuse(reg.address, built.error().message());
-            request = std::move(*built);
-        }
+        auto built = holding_write(reg.address, cmd.values);
+        if (!built) return refuse(reg.address, built.error().message());
+        request = std::move(*built);
     }
     const std::uint16_t address = reg.address;
     accept(c, cmd.unit, address, std::move(cmd.values), cmd.request_id,
@@ -164,13 +166,9 @@ void accept_request(Conn& c, engine::ConnCommand::Request cmd) {
     const std::size_t n = write.values.size();
     std::optional<Request> request;
     if (write.table == RegisterKind::Holding) {
-        if (n == 1) {
-            request = Request{Request::WriteSingleRegister{write.start, write.values.front()}};
-        } else {
-            auto built = mb_core::pdu::write_registers_request(write.start, write.values);
-            if (!built) return refuse(built.error().message());
-            request = std::move(*built);
-        }
+        auto built = holding_write(write.start, write.values);
+        if (!built) return refuse(built.error().message());
+        request = std::move(*built);
     } else if (n == 1) {
         request = Request{Request::WriteSingleCoil{write.start, write.values.front() != 0}};
     } else {
