@@ -59,7 +59,7 @@ float content_width_of(const tessel_ui::Context& ctx) {
 void App::pump_plugins(tessel_ui::Context& ctx) {
     now_ms = clocks.wall_ms();
     content_width = content_width_of(ctx);
-    narrow = content_width < 960.0f;
+    narrow = is_narrow(content_width);
     recording_id = recording ? std::optional<std::string>(recording->first) : std::nullopt;
     active_key = strip.active() ? std::optional<TabKey>(strip.active()->key) : std::nullopt;
     if (ctx_sites != project.sites) ctx_sites = project.sites;
