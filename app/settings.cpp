@@ -1,6 +1,5 @@
 #include "settings.hpp"
 
-
 #include <hvx_core/file_write.hpp>
 #include <hvx_core/json_quote.hpp>
 #include <hvx_core/log.hpp>
@@ -104,8 +103,6 @@ std::string float_text(float value) {
     return out;
 }
 
-// A JSON string with the standard escapes. A byte that is not UTF-8 is written as U+FFFD: the
-// reader refuses such bytes, and one bad path must not cost every setting.
 std::string finite_or(float value, float fallback) { return float_text(std::isfinite(value) ? value : fallback); }
 
 }  // namespace
@@ -176,6 +173,8 @@ Settings read_settings(const std::filesystem::path& path) {
     return Settings{};
 }
 
+// Strings go through hvx_core::json::quoted, which writes a byte that is not UTF-8 as U+FFFD: the
+// reader refuses such bytes, and one bad path must not cost every setting.
 std::string Settings::to_json() const {
     const Settings defaults;
     std::string out = "{\n";

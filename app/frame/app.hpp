@@ -151,6 +151,8 @@ public:
     void queue(AppAction action) { actions.push_back(std::move(action)); }
     // The id of the active tab, if any.
     std::optional<std::uint64_t> active_tab_id() const;
+    // `active_key` and `recording_id` as the strip and the recording are now.
+    void refresh_ctx_selection();
 
     // Tabs
     model::TabStrip strip;

@@ -77,4 +77,9 @@ std::optional<std::uint64_t> App::active_tab_id() const {
     return std::nullopt;
 }
 
+void App::refresh_ctx_selection() {
+    active_key = strip.active() ? std::optional<TabKey>(strip.active()->key) : std::nullopt;
+    recording_id = recording ? std::optional<std::string>(recording->first) : std::nullopt;
+}
+
 }  // namespace halvex::frame

@@ -41,7 +41,7 @@ std::optional<std::filesystem::path> take_unseen_crash(const std::filesystem::pa
     std::optional<std::filesystem::path> report = newest_unseen(reports, seen);
     if (!report) return std::nullopt;
     std::uint64_t largest = 0;
-    for (const auto& [seconds, path] : crash::list_crash_reports(crash_folder)) largest = std::max(largest, seconds);
+    for (const auto& [seconds, path] : reports) largest = std::max(largest, seconds);
     (void)hvx_core::write_file_atomic(marker, std::to_string(largest));
     return report;
 }

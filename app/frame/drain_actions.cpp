@@ -47,8 +47,7 @@ void App::drain_actions() {
         std::vector<AppAction> batch = std::move(actions);
         actions.clear();
         for (AppAction& action : batch) apply_action(std::move(action));
-        active_key = strip.active() ? std::optional<TabKey>(strip.active()->key) : std::nullopt;
-        recording_id = recording ? std::optional<std::string>(recording->first) : std::nullopt;
+        refresh_ctx_selection();
     }
     tell_closed_tabs();
 }

@@ -1,6 +1,7 @@
 #include "frame/home_page.hpp"
 
 #include "frame/app.hpp"
+#include "frame/site_prompt.hpp"
 
 #include "app_helpers/colour.hpp"
 #include "app_helpers/rows.hpp"
@@ -11,7 +12,6 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
 #include <array>
 
 namespace halvex::frame {
@@ -65,11 +65,8 @@ std::vector<ConnectRow> connect_rows(const Registry& registry, const project::Pr
         for (const ConnectionSummary& c : connections) {
             if (c.kind != kind || taken == connections_per_kind) continue;
             ++taken;
-            auto site = std::find_if(project.sites.begin(), project.sites.end(),
-                                     [&](const project::ProjectSite& s) { return s.id == c.site; });
-            const std::string& site_name = site != project.sites.end() ? site->name : c.site;
             rows.push_back({c.id, parse_hex_colour(c.color), c.initials, c.name,
-                            fmt::format("{} \u00b7 {}", protocol_tag(kind), site_name), {}});
+                            fmt::format("{} \u00b7 {}", protocol_tag(kind), site_name(project.sites, c.site)), {}});
         }
     }
     if (!rows.empty())

@@ -59,9 +59,8 @@ float content_width_of(const tessel_ui::Context& ctx) {
 void App::pump_plugins(tessel_ui::Context& ctx) {
     now_ms = clocks.wall_ms();
     content_width = content_width_of(ctx);
-    narrow = content_width < 960.0f;
-    recording_id = recording ? std::optional<std::string>(recording->first) : std::nullopt;
-    active_key = strip.active() ? std::optional<TabKey>(strip.active()->key) : std::nullopt;
+    narrow = is_narrow(content_width);
+    refresh_ctx_selection();
     if (ctx_sites != project.sites) ctx_sites = project.sites;
     if (ctx_tags != project.tags) ctx_tags = project.tags;
     std::optional<std::filesystem::path> dir;
@@ -95,7 +94,7 @@ void App::pump_plugins(tessel_ui::Context& ctx) {
         scene_done = true;
         if (start_scene) apply_start_scene(*this, *start_scene);
     }
-    active_key = strip.active() ? std::optional<TabKey>(strip.active()->key) : std::nullopt;
+    refresh_ctx_selection();
 }
 
 void App::sample_gateway() {

@@ -10,25 +10,13 @@
 
 namespace halvex::frame {
 
-namespace {
-
-std::string_view protocol_id(ProtocolKind kind) {
-    switch (kind) {
-        case ProtocolKind::Modbus: return "modbus";
-        case ProtocolKind::OpcUa: return "opcua";
-        default: return "mqtt";
-    }
-}
-
-}  // namespace
-
 hvx_core::Result<TransferText> write_transfer_file(const Registry& registry,
                                                    const std::vector<project::ProjectSite>& sites) {
     // nlohmann::json keeps every object's keys sorted, as the file wants them (the plug-ins' objects too).
     using Json = nlohmann::json;
     Json connections = Json::array();
     for (const auto& plugin : registry.plugins()) {
-        const std::string_view protocol = protocol_id(plugin->kind());
+        const std::string_view protocol = kind_text(plugin->kind());
         for (const ExportEntry& entry : plugin->export_connections()) {
             Json object = Json::parse(entry.settings_json, nullptr, false);
             if (object.is_discarded() || !object.is_object()) {
