@@ -53,11 +53,8 @@ void discover_hint(Ui& ui, const Registry& registry, DiscoveryPick& pick) {
             for (std::size_t i = 0; i < registry.plugins().size(); ++i) {
                 auto action = registry.plugins()[i]->discover_action();
                 if (!action) continue;
-                if (widgets::menu_item(menu, action->icon, action->title, std::nullopt, false, true, 2)
-                        .clicked_or_activated()) {
+                if (chosen(widgets::menu_item(menu, action->icon, action->title, std::nullopt, false, true, 2)))
                     pick = std::pair(i, std::move(action->command));
-                    tessel_ui::popup::close_current();
-                }
             }
         });
         label(row, "serial ports, OPC UA servers and MQTT brokers on this network.", c.text_muted);

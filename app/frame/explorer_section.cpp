@@ -27,10 +27,8 @@ void discover_menu(Ui& menu, const Registry& registry, Intents& out) {
         auto action = registry.plugins()[i]->discover_action();
         if (!action) continue;
         any = true;
-        if (widgets::menu_item(menu, action->icon, action->title, std::nullopt, false, true, 2).clicked_or_activated()) {
+        if (chosen(widgets::menu_item(menu, action->icon, action->title, std::nullopt, false, true, 2)))
             out.push_back(intent::Navigate{i, std::move(action->command)});
-            tessel_ui::popup::close_current();
-        }
     }
     if (!any) widgets::menu_item(menu, std::nullopt, "Nothing to discover in this build", std::nullopt, false, false, 2);
 }
