@@ -35,12 +35,9 @@ void switch_list(Ui& menu, const std::vector<std::pair<std::size_t, std::string>
     for (const auto& [plugin, id] : browsable) {
         const ConnectionSummary* c = registry.index_of_connection(id) ? registry.summary(id) : nullptr;
         if (!c) continue;
-        if (widgets::choice_row(menu, Colour::argb(parse_hex_colour(c->color)), c->initials, c->name,
-                                protocol_code(c->kind), true)
-                .clicked_or_activated()) {
+        if (chosen(widgets::choice_row(menu, Colour::argb(parse_hex_colour(c->color)), c->initials, c->name,
+                                       protocol_code(c->kind), true)))
             reveal_target = c->id;
-            tessel_ui::popup::close_current();
-        }
     }
 }
 

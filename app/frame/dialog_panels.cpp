@@ -39,6 +39,19 @@ tessel_ui::Response label(Ui& row, std::string_view text, Colour colour, tessel_
 
 }  // namespace
 
+bool discover_entries(Ui& menu, const Registry& registry, DiscoveryPick& pick) {
+    widgets::caption(menu, "Discover");
+    bool any = false;
+    for (std::size_t i = 0; i < registry.plugins().size(); ++i) {
+        auto action = registry.plugins()[i]->discover_action();
+        if (!action) continue;
+        any = true;
+        if (chosen(widgets::menu_item(menu, action->icon, action->title, std::nullopt, false, true, 2)))
+            pick = std::pair(i, std::move(action->command));
+    }
+    return any;
+}
+
 void discover_hint(Ui& ui, const Registry& registry, DiscoveryPick& pick) {
     ui.horizontal([&](Ui& row) {
         row.set_spacing({4, 0});
@@ -48,18 +61,8 @@ void discover_hint(Ui& ui, const Registry& registry, DiscoveryPick& pick) {
         label(row, "Not sure?", c.text_muted);
         const auto link = label(row, "Discover", c.link, tessel_ui::Sense::Click, "discover-hint");
         if (link.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-        tessel_ui::popup::menu_below(row, link, menu_gap, popup_frame(c), [&](Ui& menu) {
-            widgets::caption(menu, "Discover");
-            for (std::size_t i = 0; i < registry.plugins().size(); ++i) {
-                auto action = registry.plugins()[i]->discover_action();
-                if (!action) continue;
-                if (widgets::menu_item(menu, action->icon, action->title, std::nullopt, false, true, 2)
-                        .clicked_or_activated()) {
-                    pick = std::pair(i, std::move(action->command));
-                    tessel_ui::popup::close_current();
-                }
-            }
-        });
+        tessel_ui::popup::menu_below(row, link, menu_gap, popup_frame(c),
+                                     [&](Ui& menu) { discover_entries(menu, registry, pick); });
         label(row, "serial ports, OPC UA servers and MQTT brokers on this network.", c.text_muted);
     });
 }

@@ -27,6 +27,10 @@ using DiscoveryPick = std::optional<std::pair<std::size_t, NavTarget>>;
 // "Discover" opening a menu of every plug-in's discovery action; a choice replaces `pick`.
 void discover_hint(tessel_ui::Ui& ui, const Registry& registry, DiscoveryPick& pick);
 
+// The rows of a Discover menu: a "Discover" caption, then one row per plug-in with a discovery
+// action; a choice replaces `pick`. Returns whether any plug-in has such an action.
+bool discover_entries(tessel_ui::Ui& menu, const Registry& registry, DiscoveryPick& pick);
+
 // The outcome of the last export: how many connections were written, and where.
 struct ExportOutcome {
     std::size_t count = 0;

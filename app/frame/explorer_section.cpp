@@ -1,3 +1,4 @@
+#include "frame/dialog_panels.hpp"
 #include "frame/explorer_tree.hpp"
 #include "frame/menus.hpp"
 #include "frame/search.hpp"
@@ -21,18 +22,10 @@ namespace {
 // The Discover menu: one row per plug-in that can discover something. A choice goes straight to the
 // caller's list, ahead of the section's own intents.
 void discover_menu(Ui& menu, const Registry& registry, Intents& out) {
-    widgets::caption(menu, "Discover");
-    bool any = false;
-    for (std::size_t i = 0; i < registry.plugins().size(); ++i) {
-        auto action = registry.plugins()[i]->discover_action();
-        if (!action) continue;
-        any = true;
-        if (widgets::menu_item(menu, action->icon, action->title, std::nullopt, false, true, 2).clicked_or_activated()) {
-            out.push_back(intent::Navigate{i, std::move(action->command)});
-            tessel_ui::popup::close_current();
-        }
-    }
-    if (!any) widgets::menu_item(menu, std::nullopt, "Nothing to discover in this build", std::nullopt, false, false, 2);
+    DiscoveryPick pick;
+    if (!discover_entries(menu, registry, pick))
+        widgets::menu_item(menu, std::nullopt, "Nothing to discover in this build", std::nullopt, false, false, 2);
+    if (pick) out.push_back(intent::Navigate{pick->first, std::move(pick->second)});
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "app_helpers/colour.hpp"
 #include "frame/breadcrumb.hpp"
+#include "frame/menus.hpp"
 #include "mark.hpp"
 
 #include <tessel_ui/chrome/frame.hpp>
@@ -193,19 +194,13 @@ void show_top_bar(tessel_ui::Ui& bar, const TopBarInputs& in, const BarMenus& me
         bar, settings,
         [&](tessel_ui::Ui& menu) {
             const bool dark = in.dark;
-            if (tessel_ui::widgets::menu_item(menu, dark ? icons::sun : icons::moon,
-                                              dark ? "Switch to light theme" : "Switch to dark theme",
-                                              std::string_view("Ctrl Shift L"), false, true, 2)
-                    .clicked_or_activated()) {
+            if (chosen(tessel_ui::widgets::menu_item(menu, dark ? icons::sun : icons::moon,
+                                                     dark ? "Switch to light theme" : "Switch to dark theme",
+                                                     std::string_view("Ctrl Shift L"), false, true, 2)))
                 actions.push_back(act::ToggleTheme{});
-                tessel_ui::popup::close_current();
-            }
             tessel_ui::widgets::separator(menu);
-            if (tessel_ui::widgets::menu_item(menu, icons::info, "About Halvex", std::nullopt, false, true, 2)
-                    .clicked_or_activated()) {
+            if (chosen(tessel_ui::widgets::menu_item(menu, icons::info, "About Halvex", std::nullopt, false, true, 2)))
                 actions.push_back(act::ShowAbout{});
-                tessel_ui::popup::close_current();
-            }
         },
         tessel_ui::Anchor::End);
     bar_menu(bar, chip, [&](tessel_ui::Ui& menu) {

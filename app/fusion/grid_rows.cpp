@@ -108,11 +108,10 @@ void actions_cell(tessel_ui::Ui& body, const rich_grid::CellContext& cell, const
         tessel_ui::widgets::caption(menu, caption);
         for (const MenuItem& item : items) {
             if (item.separator_before) tessel_ui::widgets::separator(menu);
-            if (tessel_ui::widgets::menu_item(menu, item.glyph, item.label, std::nullopt, item.danger, true, 2)
-                    .clicked_or_activated()) {
+            if (frame::chosen(
+                    tessel_ui::widgets::menu_item(menu, item.glyph, item.label, std::nullopt, item.danger, true, 2))) {
                 if (item.does == Does::CopyAddress) ImGui::SetClipboardText(address.c_str());
                 actions.push_back(action_of(item.does, id, address));
-                tessel_ui::popup::close_current();
             }
         }
     });
