@@ -19,15 +19,8 @@ std::unexpected<NodeIdTextError> invalid(std::size_t offset, std::string_view wh
 
 // The character that starts at `pos`, as an error shows it; bytes that are not UTF-8 show as U+FFFD.
 char32_t char_at(std::string_view text, std::size_t pos) {
-    std::string_view ch = hvx_core::utf8::take_scalars(text.substr(pos), 1);
-    if (!hvx_core::utf8::valid(ch)) return U'\uFFFD';
-    auto b = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(ch[i])); };
-    switch (ch.size()) {
-        case 1: return b(0);
-        case 2: return (b(0) & 0x1F) << 6 | (b(1) & 0x3F);
-        case 3: return (b(0) & 0x0F) << 12 | (b(1) & 0x3F) << 6 | (b(2) & 0x3F);
-        default: return (b(0) & 0x07) << 18 | (b(1) & 0x3F) << 12 | (b(2) & 0x3F) << 6 | (b(3) & 0x3F);
-    }
+    const hvx_core::utf8::Scalar step = hvx_core::utf8::scalar_at(text, pos);
+    return step.valid ? step.value : U'\uFFFD';
 }
 
 std::unexpected<NodeIdTextError> expected_at(std::string_view text, std::size_t pos, std::size_t offset,

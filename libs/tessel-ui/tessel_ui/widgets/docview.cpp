@@ -3,6 +3,9 @@
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/painter.hpp>
 
+#include <hvx_core/unicode_text.hpp>
+#include <hvx_core/utf8.hpp>
+
 #include <algorithm>
 #include <limits>
 
@@ -11,16 +14,8 @@ namespace {
 
 // The length of the Unicode white-space character at `i`, or 0.
 std::size_t white_space_at(std::string_view s, std::size_t i) {
-    const auto b = [&](std::size_t k) { return i + k < s.size() ? std::uint8_t(s[i + k]) : std::uint8_t(0); };
-    const std::uint8_t c = b(0);
-    if (c == ' ' || (c >= 0x09 && c <= 0x0d)) return 1;
-    if (c == 0xc2 && (b(1) == 0x85 || b(1) == 0xa0)) return 2;                         // U+0085, U+00A0
-    if (c == 0xe1 && b(1) == 0x9a && b(2) == 0x80) return 3;                           // U+1680
-    if (c == 0xe2 && b(1) == 0x80 && ((b(2) >= 0x80 && b(2) <= 0x8a) || b(2) == 0xa8 || b(2) == 0xa9 || b(2) == 0xaf))
-        return 3;                                                                      // U+2000-200A, 2028, 2029, 202F
-    if (c == 0xe2 && b(1) == 0x81 && b(2) == 0x9f) return 3;                           // U+205F
-    if (c == 0xe3 && b(1) == 0x80 && b(2) == 0x80) return 3;                           // U+3000
-    return 0;
+    const hvx_core::utf8::Scalar step = hvx_core::utf8::scalar_at(s, i);
+    return step.valid && hvx_core::unicode::is_white_space(step.value) ? step.length : 0;
 }
 
 void line_tokens(std::string_view text, std::size_t begin, std::size_t end, std::vector<Token>& out) {
