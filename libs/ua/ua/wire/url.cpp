@@ -1,5 +1,7 @@
 #include <ua/wire/url.hpp>
 
+#include <hvx_core/ascii.hpp>
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -9,13 +11,6 @@
 namespace ua::wire {
 
 namespace {
-
-bool iequal_prefix(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-    return true;
-}
 
 bool host_char(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == '_' || c == '%' ||
@@ -29,7 +24,7 @@ Outcome<EndpointUrl> parse_endpoint_url(std::string_view url) {
         return failure(status::Bad_TcpEndpointUrlInvalid, fmt::format("Endpoint url {} is not a valid / supported url", url));
     };
     constexpr std::string_view scheme = "opc.tcp://";
-    if (!iequal_prefix(url, scheme)) return invalid();
+    if (!hvx_core::ascii::iequal(url.substr(0, scheme.size()), scheme)) return invalid();
     std::string_view rest = url.substr(scheme.size());
     const std::size_t path_at = rest.find('/');
     std::string_view authority = rest.substr(0, path_at);
