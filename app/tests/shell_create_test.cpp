@@ -52,7 +52,7 @@ TEST(AppCreate, ACrashBeatsABrokenProjectOnceThenTheProjectsNoticeShows) {
     EXPECT_EQ(first->ready_file, std::nullopt) << "an empty variable counts as unset";
 
     places.ready_variable = (dir / "ready").string();
-    auto second = frame::App::create(two_sites(), {.dark = true}, settings, std::nullopt, harness.ctx(), places);
+    auto second = frame::App::create(two_sites(), {.scene = std::nullopt, .dark = true}, settings, std::nullopt, harness.ctx(), places);
     ASSERT_TRUE(second->notice);
     EXPECT_EQ(second->notice->title, "The last project could not be opened");
     EXPECT_FALSE(second->notice->body.empty()) << "the loader's reason";
