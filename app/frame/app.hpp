@@ -58,9 +58,6 @@ struct StartOptions {
 std::uint8_t side_section_from_text(std::string_view text);
 std::string_view side_section_text(std::uint8_t section);
 
-// W: the width of the window's usable area, each edge rounded to 1/32 point.
-float content_width_of(const tessel_ui::Context& ctx);
-
 // The clocks the shell reads, replaceable for tests.
 struct Clocks {
     std::function<SettingsWriter::Clock::time_point()> monotonic = [] { return SettingsWriter::Clock::now(); };

@@ -49,12 +49,13 @@ bool tab_alive(const Registry& registry, const TabKey& key) {
     return owner && registry.plugin(*owner)->tab_title(key).has_value();
 }
 
-}  // namespace
-
+// W: the width of the window's usable area, each edge rounded to 1/32 point.
 float content_width_of(const tessel_ui::Context& ctx) {
     const tessel_ui::Rect screen = ctx.screen_rect();
     return snap32(screen.max.x) - snap32(screen.min.x);
 }
+
+}  // namespace
 
 void App::pump_plugins(tessel_ui::Context& ctx) {
     now_ms = clocks.wall_ms();

@@ -49,8 +49,9 @@ void App::update(tessel_ui::Context& ctx) {
     update_focus_visible(ctx);
     take_shortcuts(*this, ctx);
 
-    const float w = content_width_of(ctx);
-    const bool floating = w < 960.0f;
+    // The pump has measured the window for this frame; a narrow window floats the side panel.
+    const float w = content_width;
+    const bool floating = narrow;
     const float width = side_width(side_transient_width(ctx), settings.side_width, w);
     const Areas areas = layout_areas(ctx.screen_rect(), side_visible, width, floating);
     const tessel_ui::theme::Colours& colours = ctx.colours();
