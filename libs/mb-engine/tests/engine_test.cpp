@@ -376,7 +376,11 @@ TEST_F(EngineTest, RecordingThatCannotStartLeavesANote) {
 TEST_F(EngineTest, WritesAreAnsweredInTheLog) {
     send(Command::Add{tcp_profile("a")});
     send(Command::Write{1, 0, 42, "a", {7}});
-    fence();
+    // The write's answer is published by the connection's own task, which the fence does not wait for.
+    ASSERT_TRUE(wait_for(shared(), [](const EngineState& s) {
+        const auto* c = s.connection("a");
+        return c && !c->writes.empty();
+    })) << "the write was dropped";
     const auto writes = shared().snapshot().connection("a")->writes;
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_EQ(writes[0].request_id, 42u);
