@@ -189,22 +189,23 @@ TEST(RtuTiming, BroadcastReturnsAtOnceAndTheNextWaitsForItsTransmission) {
 }
 
 TEST(RtuTiming, QuietPeriodSwallowsTheRestOfALateReply) {
-    // The first exchange times out at 40 ms; its reply comes at 45 ms, inside the 20 ms quiet period.
+    // The first exchange times out at 100 ms; its reply comes at 125 ms, in the middle of the 50 ms
+    // quiet period, so a loaded machine's scheduling slack cannot move it to either side.
     const Bytes late = rtu("01 03 06 00 0A 00 0B 00 0C");
     int n = 0;
     Rig rig(rtu_line(), [&](std::span<const std::uint8_t>) -> std::vector<Chunk> {
-        if (n++ == 0) return {{45ms, late}};
+        if (n++ == 0) return {{125ms, late}};
         return {{300us, rtu("01 03 06 00 01 00 02 00 03")}};
     });
-    const auto first = rig.exchange(read3, 1, 40ms);
+    const auto first = rig.exchange(read3, 1, 100ms);
     ASSERT_TRUE(first);
     EXPECT_EQ(outcome_name(first->outcome), "timeout");
-    const auto second = rig.exchange(read3, 1, 40ms);
+    const auto second = rig.exchange(read3, 1, 100ms);
     ASSERT_TRUE(second);
     EXPECT_EQ(outcome_name(second->outcome), "ok");
     EXPECT_EQ(second->reply, (mb_core::pdu::Response{mb_core::pdu::Response::Registers{{1, 2, 3}}}));
     EXPECT_EQ(rig.conn.link->stray_bytes, late.size());
-    EXPECT_GE(rig.log->writes[1].at - first->finished, 20ms);
+    EXPECT_GE(rig.log->writes[1].at - first->finished, 50ms);
 }
 
 TEST(RtuExchange, UnexpectedBytesAreDrainedBeforeTheRequest) {
