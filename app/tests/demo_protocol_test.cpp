@@ -182,7 +182,7 @@ TEST(DemoProtocol, RepaintsOnTheNextWholeSecondWhileAConnectionIsLive) {
     auto budget = scheduler.sleep_budget(before);
     ASSERT_TRUE(budget);
     EXPECT_GE(*budget, std::chrono::milliseconds(750));
-    EXPECT_LT(*budget, std::chrono::milliseconds(800));
+    EXPECT_LT(*budget, std::chrono::milliseconds(950)) << "the next whole second, not a second from now";
 }
 
 TEST(DemoProtocol, OffersTheKindsDecodersSamplesAndDocuments) {

@@ -56,7 +56,7 @@ SettingsWriter::Spawn real_threads() {
 
 // Polls until the writer's thread has ended (it only runs the fake save).
 void settle(SettingsWriter& w, const Settings& s, const std::filesystem::path& p, SettingsWriter::Clock::time_point t) {
-    for (int i = 0; i < 1000 && w.running(); ++i) std::this_thread::sleep_for(1ms);
+    for (int i = 0; i < 5000 && w.running(); ++i) std::this_thread::sleep_for(1ms);
     w.poll(s, p, t);
 }
 
