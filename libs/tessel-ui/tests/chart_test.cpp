@@ -163,6 +163,25 @@ TEST_F(ChartFrames, AreaAndSeriesStayInsideThePlot) {
     EXPECT_FALSE(widget_test::painted(h, theme::DARK.popup));
 }
 
+// A flat series of values so large that ±1 is below a double's precision (a 64-bit counter's
+// "not available" 2^64 - 1 read as a number) still gets a value axis and a line across the plot.
+TEST_F(ChartFrames, AFlatSeriesOfHugeValuesIsDrawnAcrossThePlot) {
+    for (float v : {1.8446744e19f, -3e38f, 1e17f}) {
+        a.assign(100, v);
+        series.resize(1);
+        series[0].values = a;
+        const chart::ValueAxis axis = chart::value_axis(series, std::nullopt);
+        EXPECT_LT(axis.bottom, v) << v;
+        EXPECT_GT(axis.top, v) << v;
+        const Rect area = draw({-100, -100});
+        const Rect plot({area.min.x + 48, area.min.y + 26}, {area.max.x - 6, area.max.y - 18});
+        const auto line = widget_test::bounds(widget_test::vertices_in(h, theme::DARK.series_1, plot.expand(2)));
+        ASSERT_TRUE(line) << v;
+        EXPECT_NEAR(line->min.x, plot.min.x, 2) << v;
+        EXPECT_NEAR(line->max.x, plot.max.x, 2) << v;
+    }
+}
+
 TEST_F(ChartFrames, HoverTipFlipsNearTheRightEdge) {
     Rect area = draw({-100, -100});
     const Rect plot({area.min.x + 48, area.min.y + 26}, {area.max.x - 6, area.max.y - 18});

@@ -227,6 +227,44 @@ TEST_F(TabStripTest, APressAndADragStayWithTheirTabWhenATabBeforeItCloses) {
     frame(1000);
 }
 
+// Tabs change in the very frame of the drop, before the dragged tab could tell its new place: the
+// move names the tabs of that frame, and a dragged tab that closed moves nothing.
+TEST_F(TabStripTest, ADropInTheFrameTheTabsChangeMovesTheDraggedTabOrNothing) {
+    auto five = [] {
+        std::vector<Tab> out;
+        for (std::uint64_t i = 0; i < 5; ++i) out.push_back(make_tab("Coils " + std::to_string(i), 100 + i));
+        return out;
+    };
+    tabs = five();
+    frame(1000);
+    const Rect first = h.rect("tab-0");
+    const Rect fourth = h.rect("tab-3");
+    // The tab of id 103 dragged from the fourth place onto the first; `change` is applied in the
+    // release frame.
+    auto drop = [&](auto change) {
+        tabs = five();
+        h.move_mouse(fourth.centre());
+        frame(1000);
+        h.mouse_down();
+        frame(1000);
+        h.move_mouse(first.centre());
+        frame(1000);
+        frame(1000);
+        change();
+        h.mouse_up();
+        const TabsOutput out = frame(1000);
+        frame(1000);
+        return out;
+    };
+
+    TabsOutput out = drop([&] { tabs.erase(tabs.begin() + 1); });
+    ASSERT_EQ(tabs[2].id, 103u);
+    EXPECT_EQ(out.moved, (std::pair<std::size_t, std::size_t>{2, 0})) << "the dragged tab now sits third";
+
+    out = drop([&] { tabs.erase(tabs.begin() + 3); });
+    EXPECT_FALSE(out.moved) << "the dragged tab closed: nothing to move";
+}
+
 TEST_F(TabStripTest, OverflowShowsTheButtonInTheSameFrameAndItsMenuActivatesATab) {
     tabs = some_tabs(4);
     frame(1200);

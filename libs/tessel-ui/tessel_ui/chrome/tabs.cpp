@@ -112,18 +112,29 @@ void paint_tab(const Painter& p, const Rect& r, const TabPaint& t, const theme::
     }
 }
 
+// The place of the tab whose id is `id` in this frame's tabs.
+std::optional<std::size_t> index_of(std::span<const Tab> tabs, std::uint64_t id) {
+    for (std::size_t i = 0; i < tabs.size(); ++i)
+        if (tabs[i].id == id) return i;
+    return std::nullopt;
+}
+
 // The drop target of a tab: while another tab's payload hovers it, an accent bar on its left edge;
-// on release the move. Must follow the tab's item directly (ImGui targets the last item).
-void drop_target(const Painter& p, const Rect& r, std::size_t index, TabsOutput& out, const theme::Colours& c) {
+// on release the move. The payload names the dragged tab by id, found again among this frame's
+// tabs: tabs may have closed or moved since the drag last refreshed it, and a dragged tab that has
+// closed moves nothing. Must follow the tab's item directly (ImGui targets the last item).
+void drop_target(const Painter& p, const Rect& r, std::size_t index, std::span<const Tab> tabs, TabsOutput& out,
+                 const theme::Colours& c) {
     if (!ImGui::BeginDragDropTarget()) return;
     const ImGuiPayload* payload = ImGui::AcceptDragDropPayload(
         drag_payload_type, ImGuiDragDropFlags_AcceptBeforeDelivery | ImGuiDragDropFlags_AcceptNoDrawDefaultRect);
-    if (payload && payload->DataSize == sizeof(std::size_t)) {
-        std::size_t from = 0;
-        std::memcpy(&from, payload->Data, sizeof from);
-        if (from != index) {
+    if (payload && payload->DataSize == sizeof(std::uint64_t)) {
+        std::uint64_t id = 0;
+        std::memcpy(&id, payload->Data, sizeof id);
+        const std::optional<std::size_t> from = index_of(tabs, id);
+        if (from && *from != index) {
             p.rect_filled(Rect(r.min, {r.min.x + 2, r.max.y}), 0, c.accent);
-            if (payload->IsDelivery()) out.moved = std::pair{from, index};
+            if (payload->IsDelivery()) out.moved = std::pair{*from, index};
         }
     }
     ImGui::EndDragDropTarget();
@@ -232,15 +243,15 @@ TabsOutput show(Ui& ui, const TabStrip& strip) {
                 ImGui::SetItemAllowOverlap();
                 if (strip.reorder && t.dragged &&
                     ImGui::BeginDragDropSource(ImGuiDragDropFlags_SourceNoPreviewTooltip)) {
+                    ImGui::SetDragDropPayload(drag_payload_type, &tab.id, sizeof tab.id, ImGuiCond_Always);
                     // Refreshed every frame: the index follows the tab when the row changes under
                     // the drag.
-                    ImGui::SetDragDropPayload(drag_payload_type, &i, sizeof i, ImGuiCond_Always);
                     const TabDrag* running = memory.get<TabDrag>(drag_memory);
                     if (t.drag_started || !running || running->index != i) memory.put(drag_memory, TabDrag{tab.title, i});
                     ImGui::EndDragDropSource();
                 }
                 if (t.hovered && !payload_present && !is_active) p.rect_filled(t.rect, 0, c.faint);
-                drop_target(p, t.rect, i, out, c);
+                drop_target(p, t.rect, i, strip.tabs, out, c);
                 paint_tab(p, t.rect, {tab, m, is_active, t.hovered}, c);
 
                 // The close button after the texts, badge and dot.

@@ -53,7 +53,8 @@ struct TabsOutput {
 };
 
 // What a tab drag carries while it runs. ImGui's drag-and-drop payload of type `drag_payload_type`
-// holds the index; the title sits beside it in the widget memory.
+// holds the tab's id; this record, with the title and the tab's place, sits beside it in the widget
+// memory.
 struct TabDrag {
     std::string title;
     std::size_t index = 0;

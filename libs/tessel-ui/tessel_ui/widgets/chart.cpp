@@ -80,8 +80,12 @@ ValueAxis value_axis(std::span<const Series> series, std::optional<std::uint16_t
         hi = 1;
     }
     if (hi - lo < 1e-9) {
-        lo -= 1;
-        hi += 1;
+        // One either side; from 2^53 on a double cannot hold v ± 1 and the range would stay
+        // empty, so there a small part of the value instead.
+        const double magnitude = std::max(std::fabs(lo), std::fabs(hi));
+        const double pad = magnitude < 0x1p53 ? 1.0 : magnitude * 0x1p-40;
+        lo -= pad;
+        hi += pad;
     }
     const double raw = (hi - lo) / 3;
     const double e = std::pow(10.0, std::floor(std::log10(raw)));
