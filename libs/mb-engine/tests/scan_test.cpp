@@ -37,7 +37,7 @@ TEST(UnitScan, FindsTheUnitsThatAnswer) {
     for (bool exception_counts : {false, true}) {
         SCOPED_TRACE(exception_counts);
         Rig rig({}, device.responder());
-        const auto probes = scan(rig, ScanSettings{mb_engine::scanner::UnitScan{1, 5, exception_counts, 5}});
+        const auto probes = scan(rig, ScanSettings{mb_engine::scanner::UnitScan{1, 5, exception_counts, 100}});
         EXPECT_EQ(probes, (std::vector<std::pair<int, int>>{{3, 1}, {3, 2}, {3, 3}, {3, 4}, {3, 5}}));
         const auto s = section(rig);
         EXPECT_FALSE(s.running);
@@ -96,7 +96,7 @@ TEST(RangeScan, NoAddressesEndsAtTheFirstStep) {
 
 TEST(Scan, ALostLinkEndsTheScan) {
     Rig rig({}, [](std::span<const std::uint8_t>) { return std::vector<Chunk>{{100us, {}, true}}; });
-    EXPECT_TRUE(scan(rig, ScanSettings{mb_engine::scanner::UnitScan{1, 10, false, 5}}).empty());
+    EXPECT_TRUE(scan(rig, ScanSettings{mb_engine::scanner::UnitScan{1, 10, false, 100}}).empty());
     EXPECT_FALSE(rig.conn.scan.running);
     EXPECT_EQ(rig.conn.scan.progress, 1u);
     EXPECT_FALSE(section(rig).running);
