@@ -102,6 +102,27 @@ TEST(Scan, ALostLinkEndsTheScan) {
     EXPECT_FALSE(section(rig).running);
 }
 
+TEST(Scan, AProbeLeavesTheSectionOfANewerScanAlone) {
+    FakeDevice device;
+    device.units[1] = {};
+    Rig rig({}, device.responder());
+    mb_engine::scanner::start(rig.conn, ScanSettings{mb_engine::scanner::UnitScan{1, 3, false, 100}});
+    // Another connection's scan takes the section over before this one's stop reaches it.
+    rig.conn.shared->publish([](mb_engine::shared::EngineState& s) {
+        mb_engine::model::ScanState other;
+        other.owner = "other";
+        other.total = 5;
+        other.running = true;
+        s.scan = std::move(other);
+    });
+    rig.run([&]() -> asio::awaitable<void> { co_await mb_engine::scanner::step(rig.conn); });
+    ASSERT_EQ(rig.model().frames.size(), 1u) << "the probe went out";
+    const auto s = section(rig);
+    EXPECT_EQ(s.owner, "other");
+    EXPECT_EQ(s.progress, 0u);
+    EXPECT_TRUE(s.units.empty()) << "unit 1 of this connection is no finding of the other's scan";
+}
+
 TEST(RangeMerge, OnlyContinuingRangesOfTheSameKindAndAnswerMerge) {
     std::vector<RangeHit> r;
     mb_engine::scanner::add_range(r, {RegisterKind::Holding, std::nullopt, 0, 7});
