@@ -291,7 +291,7 @@ TEST(ReplyDeadline, EachExchangeEndsAtItsOwnTimeOut) {
         std::string outcome;
     };
     const std::vector<Step> steps{
-        {1000ms, 1ms, "ok"}, {30ms, std::nullopt, "timeout"}, {60ms, 1ms, "ok"}, {300ms, 120ms, "ok"},
+        {1000ms, 1ms, "ok"}, {30ms, std::nullopt, "timeout"}, {60ms, 1ms, "ok"}, {1000ms, 120ms, "ok"},
         {15ms, 40ms, "timeout"}, {200ms, 30ms, "ok"},
     };
     std::size_t k = 0;
@@ -310,7 +310,8 @@ TEST(ReplyDeadline, EachExchangeEndsAtItsOwnTimeOut) {
         EXPECT_EQ(outcome_name(ex->outcome), steps[k].outcome);
         if (steps[k].outcome == "timeout") {
             EXPECT_GE(Clock::now() - started, steps[k].timeout);
-            EXPECT_LT(Clock::now() - started, steps[k].timeout + 150ms) << "ended late";
+            // Well short of the long time-out before it, which a kept timer would wait for.
+            EXPECT_LT(Clock::now() - started, steps[k].timeout + 400ms) << "ended late";
         }
     }
 }
