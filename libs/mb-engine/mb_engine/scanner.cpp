@@ -116,7 +116,9 @@ asio::awaitable<void> step(conn::Conn& c) {
     const bool unit_scan = std::holds_alternative<ScanSettings::Units>(c.scan.settings.value);
     const bool exception_counts = unit_scan && std::get<ScanSettings::Units>(c.scan.settings.value).exception_counts;
     c.shared->publish([&](shared::EngineState& s) {
-        if (!s.scan) return;
+        // A newer scan of another connection may have taken the section over while this probe ran
+        // (this scan's stop reaches its task only after the probe).
+        if (!s.scan || s.scan->owner != c.id) return;
         s.scan->progress = progress;
         if (unit_scan) {
             if (ok) {

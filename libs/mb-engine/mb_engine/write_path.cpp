@@ -51,11 +51,16 @@ std::expected<Request, mb_core::pdu::PduError> holding_write(std::uint16_t start
     return mb_core::pdu::write_registers_request(start, std::move(words));
 }
 
+// Asks for the link and queues an accepted job; its log entries are already pending.
+void queue(Conn& c, Job job) {
+    c.want_connected = true;
+    c.jobs.push_back(std::move(job));
+}
+
 void accept(Conn& c, std::uint8_t unit, std::uint16_t address, std::vector<std::uint16_t> values, std::uint64_t id,
             Job job) {
     log_write(c, unit, address, std::move(values), id, WriteResult{WriteResult::Pending{}});
-    c.want_connected = true;
-    c.jobs.push_back(std::move(job));
+    queue(c, std::move(job));
 }
 
 }  // namespace
@@ -131,8 +136,7 @@ void accept_block_write(Conn& c, engine::ConnCommand::BlockWrite cmd) {
     }
     for (auto& b : cmd.blocks)
         log_write(c, b.unit, b.start, std::move(b.values), cmd.request_id, WriteResult{WriteResult::Pending{}});
-    c.want_connected = true;
-    c.jobs.push_back(Job{std::move(job)});
+    queue(c, Job{std::move(job)});
 }
 
 void accept_request(Conn& c, engine::ConnCommand::Request cmd) {
@@ -151,9 +155,7 @@ void accept_request(Conn& c, engine::ConnCommand::Request cmd) {
         Request request = read_request({read->start, read->count, read->table});
         log_request(c, cmd.unit, read->table, read->start, read->count, cmd.request_id,
                     model::RequestResult{model::RequestResult::Pending{}});
-        c.want_connected = true;
-        c.jobs.push_back(Job{Job::ReadRequest{cmd.unit, cmd.request_id, std::move(request)}});
-        return;
+        return queue(c, Job{Job::ReadRequest{cmd.unit, cmd.request_id, std::move(request)}});
     }
 
     auto& write = std::get<engine::RequestOperation::Write>(cmd.operation.value);

@@ -270,18 +270,20 @@ TEST_F(EngineTest, LineTimingAndFramingOfEachTransport) {
 TEST_F(EngineTest, DisablingAUnitStopsItsPolling) {
     send(Command::Upsert{tcp_profile("a", {1, 2})});
     ASSERT_TRUE(wait_for(shared(), [&](const EngineState&) { return work_.taken().size() >= 2; }));
+    // The connection's own task applies the switch and then publishes it; polls after that leave
+    // unit 1 alone.
     send(Command::SetUnitEnabled{1, false, "a"});
-    fence();
+    ASSERT_TRUE(wait_for(shared(), [](const EngineState& s) { return !s.connection("a")->units[0].enabled; }));
     const auto before = work_.taken().size();
     std::this_thread::sleep_for(60ms);
     for (std::size_t i = before; i < work_.taken().size(); ++i) EXPECT_EQ(work_.taken()[i].device, 1u);
-    const auto units = shared().snapshot().connection("a")->units;
-    EXPECT_FALSE(units[0].enabled);
-    EXPECT_EQ(units[0].status.value.index(), 4u) << "Disabled";
+    EXPECT_EQ(shared().snapshot().connection("a")->units[0].status.value.index(), 4u) << "Disabled";
 
     send(Command::SetUnitEnabled{1, true, "a"});
-    fence();
-    EXPECT_EQ(shared().snapshot().connection("a")->units[0].status.value.index(), 0u) << "NotPolled";
+    EXPECT_TRUE(wait_for(shared(), [](const EngineState& s) {
+        const auto& unit = s.connection("a")->units[0];
+        return unit.enabled && unit.status.value.index() == 0;
+    })) << "NotPolled";
 }
 
 TEST_F(EngineTest, ReloadMapReplansAndABrokenMapStopsPolling) {
@@ -301,7 +303,10 @@ TEST_F(EngineTest, ReloadMapReplansAndABrokenMapStopsPolling) {
     EXPECT_TRUE(unit.map_error->starts_with("dev.mbmap.json: ")) << *unit.map_error;
     EXPECT_EQ(unit.map, nullptr);
     EXPECT_TRUE(unit.readings.empty());
-    std::this_thread::sleep_for(20ms);  // the task applies the changed map at its next turn
+    // The task applies the changed map at its next turn: a later command to it that it publishes
+    // shows that it has.
+    send(Command::SetUnitInterval{1, 25, "a"});
+    ASSERT_TRUE(wait_for(shared(), [](const EngineState& s) { return s.connection("a")->units[0].interval_ms == 25; }));
     const auto before = work_.taken().size();
     std::this_thread::sleep_for(60ms);
     EXPECT_EQ(work_.taken().size(), before) << "a device without map is not polled";

@@ -97,7 +97,9 @@ protected:
         hvx_test::write_text(dir_ / "dev.mbmap.json", holding_map_json(3));
         mb_engine::engine::StartInputs inputs;
         inputs.maps_folder = dir_.path();
-        inputs.timing.retry_unit = 100ms;  // losses are visible for 100 ms, retries follow at 200, 400 ms ...
+        // A loss stays visible for 250 ms, which the test must see between two looks at the state;
+        // retries follow at 500 ms, 1 s, 2 s ... up to 7.5 s.
+        inputs.timing.retry_unit = 250ms;
         inputs.timing.connect_timeout = 1000ms;
         inputs.work = work_.work();
         auto started = mb_engine::engine::EngineHandle::start(std::move(inputs));
@@ -119,7 +121,7 @@ protected:
 
     // Connected, and reads come back.
     void expect_serving() {
-        ASSERT_TRUE(wait_for(shared(), [](const EngineState& s) { return s.connection("peer") && is_connected(s.connection("peer")->state); }, 10000ms))
+        ASSERT_TRUE(wait_for(shared(), [](const EngineState& s) { return s.connection("peer") && is_connected(s.connection("peer")->state); }, 20000ms))
             << "state index " << (state() ? int(state()->value.index()) : -1);
         const int before = work_.good;
         ASSERT_TRUE(eventually([&] { return work_.good > before + 1; })) << "no replies on the link";

@@ -186,6 +186,7 @@ TEST(PollCycle, RetriesRepeatTimeoutsButNeverExceptions) {
     rig.run([&]() -> asio::awaitable<void> { co_await cycle(rig); });
     EXPECT_EQ(rig.model().frames.size(), 3u) << "three exchanges before the back-off";
     device.units[1] = {FakeDevice::Mode::Exception, 4};
+    rig.conn.timeout_ms = 100;  // the exception reply comes well inside it
     rig.run([&]() -> asio::awaitable<void> { co_await cycle(rig); });
     EXPECT_EQ(rig.model().frames.size(), 4u);
 }
@@ -226,7 +227,7 @@ TEST(PollCycle, AUnitOfOnlyDamagedRepliesIsNotShownAnswering) {
     mb_engine::transport::LinkParams line{mb_engine::transport::Framing::Rtu, false, 1750,
                                           mb_engine::LineSettings{115200, 8, mb_core::Parity::None, 1}};
     Rig rig(line, device.responder());
-    rig.conn.timeout_ms = 40;  // quiet periods of 20 ms between blocks
+    rig.conn.timeout_ms = 100;  // quiet periods of 50 ms between blocks
     auto map = two_runs(2, 0, 2, 500);
     rig.add_devices({1}, map);
     rig.run([&]() -> asio::awaitable<void> { co_await cycle(rig); });

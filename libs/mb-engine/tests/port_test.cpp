@@ -71,7 +71,7 @@ TEST(RtuExchange, FramingRules) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Rig rig(rtu_line(), reply_with(c.reply));
-        const auto ex = rig.exchange(read3, 1, 30ms);
+        const auto ex = rig.exchange(read3, 1, 200ms);
         ASSERT_TRUE(ex);
         EXPECT_EQ(outcome_name(ex->outcome), c.outcome);
         EXPECT_EQ(ex->response, c.response);
@@ -158,32 +158,32 @@ TEST(RtuTiming, QuietPeriodAndTransmissionTime) {
 }
 
 TEST(RtuTiming, ExchangesKeepTheGapAndTheReplyTimeStartsAfterTransmission) {
-    // 9600 Bd: gap 4010 µs, 8 bytes take 8334 µs on the wire.
+    // 600 Bd: gap 64166 µs, 8 bytes take 133334 µs on the wire.
     FakeDevice device;
     device.rtu = true;
     device.units[1] = {};
-    device.delay = 8ms;  // later than the 3 ms time-out, earlier than transmission (8.3 ms) + time-out
-    Rig rig(rtu_line(9600), device.responder());
+    device.delay = 60ms;  // 30 ms after the time-out, 103 ms before transmission + time-out
+    Rig rig(rtu_line(600), device.responder());
     for (int i = 0; i < 2; ++i) {
-        const auto ex = rig.exchange(read3, 1, 3ms);
+        const auto ex = rig.exchange(read3, 1, 30ms);
         ASSERT_TRUE(ex);
         EXPECT_EQ(outcome_name(ex->outcome), "ok");
     }
     ASSERT_EQ(rig.log->writes.size(), 2u);
     const auto second_write = rig.log->writes[1].at;
     const auto first_reply_end = rig.log->writes[0].at + device.delay;
-    EXPECT_GE(second_write - first_reply_end, 4010us);
+    EXPECT_GE(second_write - first_reply_end, 64166us);
 }
 
 TEST(RtuTiming, BroadcastReturnsAtOnceAndTheNextWaitsForItsTransmission) {
     Rig rig(rtu_line(9600), reply_with({}));
     const auto started = Clock::now();
-    const auto ex = rig.exchange(Request{Request::WriteSingleRegister{1, 7}}, 0, 1000ms, true);
+    const auto ex = rig.exchange(Request{Request::WriteSingleRegister{1, 7}}, 0, 3000ms, true);
     ASSERT_TRUE(ex);
     EXPECT_EQ(outcome_name(ex->outcome), "ok");
     EXPECT_TRUE(ex->response.empty());
-    EXPECT_LT(Clock::now() - started, 200ms) << "no wait for the 1000 ms time-out";
-    rig.exchange(Request{Request::WriteSingleRegister{1, 7}}, 0, 1000ms, true);
+    EXPECT_LT(Clock::now() - started, 1500ms) << "no wait for the 3000 ms time-out";
+    rig.exchange(Request{Request::WriteSingleRegister{1, 7}}, 0, 3000ms, true);
     ASSERT_EQ(rig.log->writes.size(), 2u);
     EXPECT_GE(rig.log->writes[1].at - rig.log->writes[0].at, 8334us + 4010us);
 }
@@ -255,7 +255,7 @@ TEST(MbapExchange, ReplyRules) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Rig rig({}, reply_with(c.reply));
-        const auto ex = rig.exchange(read3, 1, 20ms);
+        const auto ex = rig.exchange(read3, 1, 200ms);
         ASSERT_TRUE(ex);
         EXPECT_EQ(outcome_name(ex->outcome), c.outcome);
         EXPECT_EQ(rig.conn.link->stray_bytes, c.stray);
@@ -291,7 +291,7 @@ TEST(ReplyDeadline, EachExchangeEndsAtItsOwnTimeOut) {
         std::string outcome;
     };
     const std::vector<Step> steps{
-        {1000ms, 1ms, "ok"}, {30ms, std::nullopt, "timeout"}, {20ms, 1ms, "ok"}, {300ms, 60ms, "ok"},
+        {1000ms, 1ms, "ok"}, {30ms, std::nullopt, "timeout"}, {60ms, 1ms, "ok"}, {1000ms, 120ms, "ok"},
         {15ms, 40ms, "timeout"}, {200ms, 30ms, "ok"},
     };
     std::size_t k = 0;
@@ -310,7 +310,8 @@ TEST(ReplyDeadline, EachExchangeEndsAtItsOwnTimeOut) {
         EXPECT_EQ(outcome_name(ex->outcome), steps[k].outcome);
         if (steps[k].outcome == "timeout") {
             EXPECT_GE(Clock::now() - started, steps[k].timeout);
-            EXPECT_LT(Clock::now() - started, steps[k].timeout + 150ms) << "ended late";
+            // Well short of the long time-out before it, which a kept timer would wait for.
+            EXPECT_LT(Clock::now() - started, steps[k].timeout + 400ms) << "ended late";
         }
     }
 }

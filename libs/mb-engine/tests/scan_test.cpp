@@ -37,7 +37,7 @@ TEST(UnitScan, FindsTheUnitsThatAnswer) {
     for (bool exception_counts : {false, true}) {
         SCOPED_TRACE(exception_counts);
         Rig rig({}, device.responder());
-        const auto probes = scan(rig, ScanSettings{mb_engine::scanner::UnitScan{1, 5, exception_counts, 5}});
+        const auto probes = scan(rig, ScanSettings{mb_engine::scanner::UnitScan{1, 5, exception_counts, 100}});
         EXPECT_EQ(probes, (std::vector<std::pair<int, int>>{{3, 1}, {3, 2}, {3, 3}, {3, 4}, {3, 5}}));
         const auto s = section(rig);
         EXPECT_FALSE(s.running);
@@ -96,10 +96,31 @@ TEST(RangeScan, NoAddressesEndsAtTheFirstStep) {
 
 TEST(Scan, ALostLinkEndsTheScan) {
     Rig rig({}, [](std::span<const std::uint8_t>) { return std::vector<Chunk>{{100us, {}, true}}; });
-    EXPECT_TRUE(scan(rig, ScanSettings{mb_engine::scanner::UnitScan{1, 10, false, 5}}).empty());
+    EXPECT_TRUE(scan(rig, ScanSettings{mb_engine::scanner::UnitScan{1, 10, false, 100}}).empty());
     EXPECT_FALSE(rig.conn.scan.running);
     EXPECT_EQ(rig.conn.scan.progress, 1u);
     EXPECT_FALSE(section(rig).running);
+}
+
+TEST(Scan, AProbeLeavesTheSectionOfANewerScanAlone) {
+    FakeDevice device;
+    device.units[1] = {};
+    Rig rig({}, device.responder());
+    mb_engine::scanner::start(rig.conn, ScanSettings{mb_engine::scanner::UnitScan{1, 3, false, 100}});
+    // Another connection's scan takes the section over before this one's stop reaches it.
+    rig.conn.shared->publish([](mb_engine::shared::EngineState& s) {
+        mb_engine::model::ScanState other;
+        other.owner = "other";
+        other.total = 5;
+        other.running = true;
+        s.scan = std::move(other);
+    });
+    rig.run([&]() -> asio::awaitable<void> { co_await mb_engine::scanner::step(rig.conn); });
+    ASSERT_EQ(rig.model().frames.size(), 1u) << "the probe went out";
+    const auto s = section(rig);
+    EXPECT_EQ(s.owner, "other");
+    EXPECT_EQ(s.progress, 0u);
+    EXPECT_TRUE(s.units.empty()) << "unit 1 of this connection is no finding of the other's scan";
 }
 
 TEST(RangeMerge, OnlyContinuingRangesOfTheSameKindAndAnswerMerge) {

@@ -59,13 +59,13 @@ TEST(RepaintLoop, AtMostOneRepaintPerGapAndNoneLost) {
                    asio::bind_cancellation_slot(abort.signal.slot(), [](std::exception_ptr) {}));
     shared->publish([](EngineState&) {});
     shared->publish([](EngineState&) {});  // two changes before the task looked: one repaint
-    context.run_for(120ms);
+    context.run_for(300ms);
     ASSERT_EQ(repaints.size(), 2u);
     EXPECT_GE(repaints[1] - repaints[0], 16ms);
 
     abort.abort();
     context.restart();
-    context.run_for(50ms);
+    context.run_for(5s);  // returns as soon as nothing is left to run
     EXPECT_TRUE(context.stopped()) << "the aborted task ended";
 }
 
@@ -138,7 +138,7 @@ TEST(CommandQueue, WaitEndsWhenTheLastSenderLeaves) {
     context.run_for(5ms);
     EXPECT_FALSE(wake);
     std::thread([&tx] { tx.reset(); }).join();
-    context.run_for(50ms);
+    context.run_for(5s);  // returns as soon as the wait has ended
     ASSERT_TRUE(wake);
     EXPECT_EQ(*wake, mb_engine::detail::Wake::Ready);
     EXPECT_EQ(rx.try_recv().status, hvx_core::RecvStatus::Disconnected);

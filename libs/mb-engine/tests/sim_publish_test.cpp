@@ -1,6 +1,7 @@
 // One publishing pass at a time, against a shared state the test builds: served frames numbered
-// into the connection's frame log, readings cut at 16 words, chart histories bounded, readings
-// rebuilt when the register count changed, and nothing for a unit the connection does not list.
+// into the connection's frame log, readings as wide as their register, chart histories bounded,
+// readings rebuilt when the register count changed, and nothing for a unit the connection does not
+// list.
 #include "sim_fixture.hpp"
 
 #include <gtest/gtest.h>
@@ -77,7 +78,9 @@ TEST_F(SimPublish, ReadingsFollowTheMapAndHistoriesStayBounded) {
         // The old sizing (2 registers) is replaced by the map's three.
         EXPECT_EQ(u.readings.size(), 3u);
         EXPECT_EQ(u.readings[0]->words, std::vector<std::uint16_t>{5});
-        EXPECT_EQ(u.readings[1]->words.size(), 16u);  // 20 words of text, the first 16 kept
+        const auto text = handle_.shared->device.words_of(1);
+        EXPECT_EQ(u.readings[1]->words, std::vector<std::uint16_t>(text.begin(), text.end()));
+        EXPECT_EQ(u.readings[1]->words.size(), 20u) << "40 characters of text, none cut";
         EXPECT_EQ(u.histories[0].values.size(), 300u);
         EXPECT_EQ(u.histories[0].values.back(), 5.0f);
         EXPECT_TRUE(u.histories[1].values.empty());

@@ -175,7 +175,8 @@ TEST(SimRtu, FaultsBendTheRepliesOnTheLine) {
 
 TEST(SimRtu, WriteMultipleIsCompleteByItsByteCount) {
     Runtime rt;
-    Running s(rt, "", true, 9600);
+    // 600 baud: t3.5 is 64 167 µs, far beyond the pause between the two pieces below.
+    Running s(rt, "", true, 600);
     ASSERT_TRUE(s.ok());
     PtyClient line(s.rtu_path());
     const Bytes w = rtu(1, Request{Request::WriteMultipleRegisters{0, {5, 6}}});
@@ -245,7 +246,8 @@ TEST(SimRtu, BadFramesAreLoggedWithoutAReply) {
 
 TEST(SimRtu, PendingBytesPast512AreDroppedSilently) {
     Runtime rt;
-    Running s(rt, "", true, 9600);
+    // 1200 baud: t3.5 is 32 083 µs, so the pieces of one write are never apart that long.
+    Running s(rt, "", true, 1200);
     ASSERT_TRUE(s.ok());
     PtyClient line(s.rtu_path());
     // Function code 0x41 does not tell the length: the bytes pile up without a pause.
@@ -253,7 +255,7 @@ TEST(SimRtu, PendingBytesPast512AreDroppedSilently) {
     junk[1] = 0x41;
     line.send(junk);
     ASSERT_TRUE(eventually([&] { return s.log().size() == 1; }));
-    std::this_thread::sleep_for(30ms);
+    std::this_thread::sleep_for(100ms);  // beyond t3.5: a second frame would be logged by now
     const auto log = s.log();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_LT(log[0].request.size(), 600u - 256u);

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -128,13 +129,18 @@ TEST(Serial, BytesTravelBothWays) {
         written = co_await (*stream)->write_all(frame);
         read = co_await (*stream)->read_some(buffer);
     }, asio::detached);
-    context.run_for(20ms);
+    // Steps the runtime until `done` holds, for at most 5 s.
+    auto run_until = [&](const std::function<bool()>& done) {
+        for (const auto until = std::chrono::steady_clock::now() + 5s; !done() && std::chrono::steady_clock::now() < until;)
+            context.run_one_for(100ms);
+    };
+    run_until([&] { return written.has_value(); });
     ASSERT_TRUE(written);
     EXPECT_FALSE(*written);
     std::uint8_t seen[16];
     EXPECT_EQ(::read(pty.master, seen, sizeof seen), 8);
     EXPECT_EQ(::write(pty.master, "\x01\x83", 2), 2);
-    context.run_for(50ms);
+    run_until([&] { return read.has_value(); });
     ASSERT_TRUE(read);
     EXPECT_EQ(read->bytes, 2u);
     EXPECT_EQ(buffer[1], 0x83);

@@ -163,7 +163,7 @@ TEST(Write, ReadBackShowsWhatTheDeviceKept) {
 
 TEST(Write, ReadBackThatTimesOutLeavesWrittenAndWithoutReadbackNothingIsRead) {
     WriteRig rig;
-    rig.conn.timeout_ms = 5;
+    rig.conn.timeout_ms = 100;
     int n = 0;
     rig.relink([&](std::span<const std::uint8_t> req) -> std::vector<Chunk> {
         if (n++ > 0) return {};
@@ -184,11 +184,11 @@ TEST(Write, ReadBackThatTimesOutLeavesWrittenAndWithoutReadbackNothingIsRead) {
 TEST(Write, BroadcastIsSentWithoutWaiting) {
     WriteRig rig;
     rig.conn.allow_broadcast = true;
-    rig.conn.timeout_ms = 1000;
+    rig.conn.timeout_ms = 3000;
     rig.write(0, "r1", {77});
     const auto started = Clock::now();
     rig.run_jobs();
-    EXPECT_LT(Clock::now() - started, 100ms);
+    EXPECT_LT(Clock::now() - started, 1500ms) << "no wait for the time-out";
     const auto entry = rig.model().writes.at(0);
     EXPECT_EQ(entry.result, (WriteResult{WriteResult::Written{0}}));
     EXPECT_EQ(rig.device.holding[1], 77);

@@ -11,12 +11,6 @@
 #include <algorithm>
 
 namespace mb_engine::sim {
-namespace {
-
-// A reading holds at most this many words, however wide the register.
-constexpr std::size_t reading_words = 16;
-
-}  // namespace
 
 void publish_pass(shared::Shared& state, const std::string& id, const SimHandle& handle,
                   std::vector<std::vector<std::uint16_t>>& words) {
@@ -64,8 +58,9 @@ void publish_pass(shared::Shared& state, const std::string& id, const SimHandle&
                 const std::size_t n = std::min(words.size(), registers);
                 for (std::size_t j = 0; j < n; ++j) {
                     const auto& w = words[j];
+                    // As wide as the register, as a polled reading: a long text is not cut.
                     model::Reading reading;
-                    reading.words.assign(w.begin(), w.begin() + static_cast<std::ptrdiff_t>(std::min(w.size(), reading_words)));
+                    reading.words.assign(w.begin(), w.end());
                     reading.time_us = now;
                     u->readings[j] = std::move(reading);
                     const auto& reg = map->registers[j];
