@@ -1,5 +1,6 @@
 #include "fmt/display.hpp"
 
+#include <hvx_core/thousands.hpp>
 #include <hvx_core/utf8.hpp>
 
 #include <fmt/format.h>
@@ -9,17 +10,6 @@
 
 namespace halvex::fmt {
 namespace {
-
-// Inserts a comma before every group of three digits counted from the right.
-std::string group_digits(std::string_view digits) {
-    std::string out;
-    out.reserve(digits.size() + digits.size() / 3);
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i != 0 && (digits.size() - i) % 3 == 0) out += ',';
-        out += digits[i];
-    }
-    return out;
-}
 
 // The components that make a path's identity: repeated separators, a trailing separator and "."
 // inside the path do not count.
@@ -71,7 +61,7 @@ std::string shortest_decimal(double x) {
     return out;
 }
 
-std::string group_thousands(std::uint64_t n) { return group_digits(std::to_string(n)); }
+std::string group_thousands(std::uint64_t n) { return hvx_core::thousands::grouped(n); }
 
 std::string number_text(double x) {
     if (std::isnan(x)) return "NaN";
@@ -80,7 +70,7 @@ std::string number_text(double x) {
     // 2^64 and above would not fit the integer part; such a double is a whole number, written
     // in full rather than capped at the largest 64-bit value.
     if (magnitude >= 18446744073709551616.0)
-        return (x < 0 ? "-" : "") + group_digits(shortest_decimal(magnitude));
+        return (x < 0 ? "-" : "") + hvx_core::thousands::grouped_digits(shortest_decimal(magnitude));
 
     const double whole = std::trunc(magnitude);
     std::uint64_t integer = static_cast<std::uint64_t>(whole);

@@ -3,6 +3,8 @@
 #include <mqtt_core/property.hpp>
 #include <mqtt_core/text.hpp>
 
+#include <hvx_core/thousands.hpp>
+
 #include <fmt/format.h>
 
 namespace mqtt_core {
@@ -101,18 +103,6 @@ namespace {
 
 std::string quoted(std::string_view s) { return fmt::format("\"{}\"", s); }
 
-// 1048576 -> "1,048,576": a comma before every digit (other than the first) from which a multiple of
-// three digits remain.
-std::string grouped(std::uint32_t n) {
-    const std::string digits = std::to_string(n);
-    std::string out;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i && (digits.size() - i) % 3 == 0) out += ',';
-        out += digits[i];
-    }
-    return out;
-}
-
 std::string yes_no(std::uint8_t v) { return v == 0 ? std::string("0 no") : fmt::format("{} yes", v); }
 
 }  // namespace
@@ -141,7 +131,7 @@ std::string Property::value_text() const {
             } else if constexpr (std::is_same_v<P, UserProperty>) {
                 return quoted(p.value.name) + " = " + quoted(p.value.value);
             } else if constexpr (std::is_same_v<P, MaximumPacketSize>) {
-                return grouped(p.value) + " bytes";
+                return hvx_core::thousands::grouped(p.value) + " bytes";
             } else {
                 // Subscription Identifier, Receive Maximum, Topic Alias Maximum, Topic Alias, Maximum QoS
                 return std::to_string(p.value);
