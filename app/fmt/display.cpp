@@ -1,5 +1,6 @@
 #include "fmt/display.hpp"
 
+#include <hvx_core/hex_text.hpp>
 #include <hvx_core/thousands.hpp>
 #include <hvx_core/utf8.hpp>
 
@@ -131,17 +132,7 @@ std::string utc_timestamp(std::int64_t ms_since_epoch) {
                          in_day / 60'000 % 60, in_day / 1000 % 60, in_day % 1000);
 }
 
-std::string hex_with_spaces(std::span<const std::uint8_t> bytes) {
-    static constexpr char digits[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(bytes.size() * 3);
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (i != 0) out += ' ';
-        out += digits[bytes[i] >> 4];
-        out += digits[bytes[i] & 0x0F];
-    }
-    return out;
-}
+std::string hex_with_spaces(std::span<const std::uint8_t> bytes) { return hvx_core::hex::spaced(bytes); }
 
 std::vector<std::uint8_t> parse_hex(std::string_view text) {
     // "0x" first, then "0X", each replaced left to right without rescanning the replacement.

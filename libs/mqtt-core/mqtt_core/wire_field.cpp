@@ -3,6 +3,7 @@
 #include <mqtt_core/property.hpp>
 #include <mqtt_core/text.hpp>
 
+#include <hvx_core/hex_text.hpp>
 #include <hvx_core/thousands.hpp>
 
 #include <fmt/format.h>
@@ -73,17 +74,7 @@ void FieldWriter::append(FieldWriter&& other) {
     other.fields_.clear();
 }
 
-std::string hex_spaced(std::span<const std::uint8_t> bytes) {
-    static constexpr char digits[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(bytes.size() * 3);
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (i) out += ' ';
-        out += digits[bytes[i] >> 4];
-        out += digits[bytes[i] & 0xF];
-    }
-    return out;
-}
+std::string hex_spaced(std::span<const std::uint8_t> bytes) { return hvx_core::hex::spaced(bytes); }
 
 bool looks_like_json(std::span<const std::uint8_t> bytes) {
     bool decided = false, json = false;
