@@ -1,10 +1,12 @@
 // The window's bars inside the whole shell: the top bar's search field opens the palette with its
 // entries, a chosen entry is carried out, the status bar's problem count opens the Problems section,
-// the settings menu switches the theme and the connection segments open the connection menus.
+// the settings menu switches the theme, the connection segments open the connection menus, and a
+// bar's menu closes only when one of its entries is chosen.
 #include "frame/app.hpp"
 #include "shell_fixture.hpp"
 
 #include <tessel_ui/icons.hpp>
+#include <tessel_ui/widgets/menu_item.hpp>
 
 #include <gtest/gtest.h>
 
@@ -111,6 +113,39 @@ TEST(ShellBars, TheConnectionSegmentsOpenTheConnectionMenus) {
     pointer.click("status-0");
     pointer.settle();
     EXPECT_TRUE(h.item("Move to site"));
+}
+
+TEST(ShellBars, ABarMenuClosesOnlyWhenAnEntryIsChosen) {
+    ShellFixture shell({{ProtocolKind::Modbus, {summary("pump")}}});
+    shell.app->project.sites = {{"bench", "Bench"}, {"annex", "Annex"}};
+    ShellMock& modbus = *shell.mocks[0];
+    ON_CALL(modbus, tab_title(_)).WillByDefault(Return(TabTitle{tessel_ui::icons::table, "Unit 1"}));
+    // The plug-in's own entry, unavailable for now.
+    ON_CALL(modbus, connection_menu(_, _, _)).WillByDefault([](PluginCtx&, std::string_view, tessel_ui::Ui& menu) {
+        tessel_ui::widgets::menu_item(menu, tessel_ui::icons::x, "Disconnect", std::nullopt, false, false, 2);
+    });
+    shell.app->open_tab(view_of("pump"));
+    Pointer pointer{shell};
+    shell.frame();
+    auto& h = shell.harness();
+    pointer.click("workspace-chip");
+    pointer.settle();
+    ASSERT_TRUE(h.item("Disconnect"));
+
+    const tessel_ui::Rect disabled = h.rect("Disconnect");
+    pointer.click("Disconnect");
+    pointer.settle();
+    EXPECT_TRUE(h.item("Move to site")) << "a disabled entry is no choice";
+    pointer.click(ImVec2{disabled.min.x - 4, disabled.centre().y});  // the menu's inner margin
+    pointer.settle();
+    EXPECT_TRUE(h.item("Move to site")) << "nor is the menu's padding";
+
+    EXPECT_CALL(modbus, move_connection(_, std::string_view("pump"), std::string_view("annex")))
+        .WillOnce(Return(hvx_core::ok()));
+    ASSERT_TRUE(h.item("Annex"));
+    pointer.click("Annex");
+    pointer.settle();
+    EXPECT_FALSE(h.item("Move to site")) << "closed by the choice";
 }
 
 }  // namespace

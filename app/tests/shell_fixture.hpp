@@ -26,6 +26,7 @@ public:
     MOCK_METHOD(void, tab_closed, (const TabKey&), (override));
     MOCK_METHOD(void, check_gateway_pairs, (std::span<const GatewayPairRow>), (override));
     MOCK_METHOD(void, shutdown, (), (override));
+    MOCK_METHOD(hvx_core::Status, move_connection, (PluginCtx&, std::string_view, std::string_view), (override));
 };
 
 struct ShellFixture {
