@@ -27,9 +27,8 @@ std::vector<SiteGroup> site_groups(std::span<const std::string> site_ids,
                                    const ConnectionFilter& passes) {
     std::vector<SiteGroup> out;
     for (const auto& id : site_ids) {
-        auto site = std::find_if(project_sites.begin(), project_sites.end(), [&](const auto& s) { return s.id == id; });
-        const bool project_site = site != project_sites.end();
-        SiteGroup group{id, project_site ? site->name : id, {}};
+        const bool project_site = project::site_index(project_sites, id).has_value();
+        SiteGroup group{id, std::string(project::site_name(project_sites, id)), {}};
         const bool site_matched = !search.empty() && model::contains_ascii_lowered(group.name, search);
         for (const auto& connection : connections)
             if (connection.site == id && passes(connection, site_matched)) group.connections.push_back(connection);

@@ -1,5 +1,7 @@
 #include "fmt/display.hpp"
 
+#include <hvx_core/hex_text.hpp>
+#include <hvx_core/thousands.hpp>
 #include <hvx_core/utf8.hpp>
 
 #include <fmt/format.h>
@@ -9,17 +11,6 @@
 
 namespace halvex::fmt {
 namespace {
-
-// Inserts a comma before every group of three digits counted from the right.
-std::string group_digits(std::string_view digits) {
-    std::string out;
-    out.reserve(digits.size() + digits.size() / 3);
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i != 0 && (digits.size() - i) % 3 == 0) out += ',';
-        out += digits[i];
-    }
-    return out;
-}
 
 // The components that make a path's identity: repeated separators, a trailing separator and "."
 // inside the path do not count.
@@ -71,7 +62,7 @@ std::string shortest_decimal(double x) {
     return out;
 }
 
-std::string group_thousands(std::uint64_t n) { return group_digits(std::to_string(n)); }
+std::string group_thousands(std::uint64_t n) { return hvx_core::thousands::grouped(n); }
 
 std::string number_text(double x) {
     if (std::isnan(x)) return "NaN";
@@ -80,7 +71,7 @@ std::string number_text(double x) {
     // 2^64 and above would not fit the integer part; such a double is a whole number, written
     // in full rather than capped at the largest 64-bit value.
     if (magnitude >= 18446744073709551616.0)
-        return (x < 0 ? "-" : "") + group_digits(shortest_decimal(magnitude));
+        return (x < 0 ? "-" : "") + hvx_core::thousands::grouped_digits(shortest_decimal(magnitude));
 
     const double whole = std::trunc(magnitude);
     std::uint64_t integer = static_cast<std::uint64_t>(whole);
@@ -141,17 +132,7 @@ std::string utc_timestamp(std::int64_t ms_since_epoch) {
                          in_day / 60'000 % 60, in_day / 1000 % 60, in_day % 1000);
 }
 
-std::string hex_with_spaces(std::span<const std::uint8_t> bytes) {
-    static constexpr char digits[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(bytes.size() * 3);
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (i != 0) out += ' ';
-        out += digits[bytes[i] >> 4];
-        out += digits[bytes[i] & 0x0F];
-    }
-    return out;
-}
+std::string hex_with_spaces(std::span<const std::uint8_t> bytes) { return hvx_core::hex::spaced(bytes); }
 
 std::vector<std::uint8_t> parse_hex(std::string_view text) {
     // "0x" first, then "0X", each replaced left to right without rescanning the replacement.

@@ -261,9 +261,7 @@ struct Applier {
             return false;
         }
         auto& sites = app.project.sites;
-        sites.erase(std::remove_if(sites.begin(), sites.end(),
-                                   [&](const project::ProjectSite& s) { return s.id == a.site; }),
-                    sites.end());
+        if (const auto index = project::site_index(sites, a.site)) sites.erase(sites.begin() + std::ptrdiff_t(*index));
         app.project.dirty = true;
         app.notice = Notice{"Site deleted", {}, std::string(tessel_ui::icons::trash_2), 0};
         return true;

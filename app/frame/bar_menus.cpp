@@ -2,8 +2,6 @@
 
 #include "frame/menus.hpp"
 
-#include <imgui.h>
-
 namespace halvex::frame {
 
 void bar_menu(tessel_ui::Ui& ui, const tessel_ui::Response& anchor, const tessel_ui::popup::Body& body,
@@ -13,10 +11,6 @@ void bar_menu(tessel_ui::Ui& ui, const tessel_ui::Response& anchor, const tessel
         [&](tessel_ui::Ui& menu) {
             menu.set_spacing({menu.spacing().x, 0});  // entries stacked without gaps
             body(menu);
-            // The entries act on their own (a plug-in's entries through its own state): the menu
-            // closes once the click that chose one is over.
-            if (ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows) && ImGui::IsMouseReleased(ImGuiMouseButton_Left))
-                tessel_ui::popup::close_current();
         },
         align);
 }

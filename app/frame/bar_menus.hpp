@@ -27,8 +27,9 @@ inline BarMenus bar_menus(App& app) {
 }
 
 // A menu in the shell's menu frame 4 points below `anchor`, its entries stacked without gaps, opened
-// and closed by a click on it.
-// Whatever its entries do, a click inside it closes it, as does Escape or a click outside.
+// and closed by a click on it. Like every menu of the shell it closes when an entry is chosen
+// (`chosen`), on Escape or on a click outside; a click on a separator, a disabled entry or the
+// padding leaves it open.
 void bar_menu(tessel_ui::Ui& ui, const tessel_ui::Response& anchor, const tessel_ui::popup::Body& body,
               tessel_ui::Anchor align = tessel_ui::Anchor::Start);
 

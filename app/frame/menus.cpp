@@ -24,11 +24,6 @@ namespace {
 // Menu rows without a check column (the icon column instead).
 constexpr std::uint8_t no_check = 2;
 
-std::string_view site_name(std::span<const project::ProjectSite> sites, std::string_view id) {
-    auto site = std::find_if(sites.begin(), sites.end(), [&](const auto& s) { return s.id == id; });
-    return site != sites.end() ? std::string_view(site->name) : id;
-}
-
 }  // namespace
 
 bool chosen(const tessel_ui::Response& row) {
@@ -46,7 +41,7 @@ tessel_ui::chrome::Frame popup_frame(const tessel_ui::theme::Colours& colours) {
 
 bool site_deletable(std::span<const ConnectionSummary> connections, std::span<const project::ProjectSite> sites,
                     std::string_view site_id) {
-    const bool project_site = std::any_of(sites.begin(), sites.end(), [&](const auto& s) { return s.id == site_id; });
+    const bool project_site = project::site_index(sites, site_id).has_value();
     const bool empty =
         std::none_of(connections.begin(), connections.end(), [&](const auto& c) { return c.site == site_id; });
     return project_site && empty;
@@ -96,7 +91,7 @@ std::vector<SwitchRow> switch_rows(std::span<const ConnectionSummary> connection
                                    std::span<const project::ProjectSite> sites) {
     std::vector<SwitchRow> out;
     for (const auto& c : connections) {
-        std::string detail = std::string(protocol_code(c.kind)) + " · " + std::string(site_name(sites, c.site));
+        std::string detail = std::string(protocol_code(c.kind)) + " · " + std::string(project::site_name(sites, c.site));
         out.push_back(SwitchRow{c.id, parse_hex_colour(c.color), c.initials, c.name, std::move(detail), c.up()});
     }
     return out;

@@ -27,13 +27,6 @@ ProtocolAction entry(std::string group, Glyph glyph, std::string title, std::str
     return a;
 }
 
-// The site's display name: the project site's name, else the id itself.
-std::string site_name(const project::Project& project, const std::string& site) {
-    for (const auto& s : project.sites)
-        if (s.id == site) return s.name;
-    return site;
-}
-
 }  // namespace
 
 std::string problem_title(const ProblemRow& problem) {
@@ -117,7 +110,7 @@ PaletteEntries palette_entries(const PaletteInputs& in) {
     // 9. Saved connections.
     for (const ConnectionSummary& c : registry.connections())
         add(entry("Connections", icons::server, c.name,
-                  ::fmt::format("{} · {}", protocol_name(c.kind), site_name(project, c.site))),
+                  ::fmt::format("{} · {}", protocol_name(c.kind), project::site_name(project.sites, c.site))),
             act::OpenConnection{c.id});
 
     // 10. The project's tags whose connection is listed.

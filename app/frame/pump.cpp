@@ -15,13 +15,6 @@ constexpr std::int64_t history_window_ms = 4000;
 
 float snap32(float v) { return std::round(v * 32.0f) / 32.0f; }
 
-std::optional<double> numeric(const hvx_core::TagValue& value) {
-    if (const bool* b = std::get_if<bool>(&value)) return *b ? 1.0 : 0.0;
-    if (const std::int64_t* i = std::get_if<std::int64_t>(&value)) return double(*i);
-    if (const double* d = std::get_if<double>(&value)) return *d;
-    return std::nullopt;
-}
-
 std::uint8_t status_of(const hvx_core::Outcome& outcome, std::optional<std::string>& text) {
     return std::visit(
         [&](const auto& o) -> std::uint8_t {
@@ -112,7 +105,7 @@ void App::sample_gateway() {
         const Reading* reading = result ? std::get_if<Reading>(&*result) : nullptr;
         if (!reading || reading->quality == hvx_core::Quality::Idle) continue;
         auto& queue = fusion.tag_history[tag->id];
-        if (const std::optional<double> value = numeric(reading->value)) {
+        if (const std::optional<double> value = hvx_core::number_of(reading->value)) {
             // NaN never equals itself, so a NaN always counts as a new value.
             if (queue.empty() || !(queue.back().value == *value))
                 queue.push_back(hvx_core::SourceSample{reading->decodings, now, *value});

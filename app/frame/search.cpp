@@ -41,9 +41,7 @@ std::vector<SiteGroup> explorer_sites(const Registry& registry, std::span<const 
     std::vector<std::string_view> matched;
     if (!query.empty())
         for (const auto& id : ids) {
-            auto site = std::find_if(sites.begin(), sites.end(), [&](const auto& s) { return s.id == id; });
-            if (folded_contains(site != sites.end() ? std::string_view(site->name) : std::string_view(id), query))
-                matched.push_back(id);
+            if (folded_contains(project::site_name(sites, id), query)) matched.push_back(id);
         }
 
     auto passes = [&](const ConnectionSummary& connection, bool) {

@@ -50,14 +50,9 @@ bool name_row(tessel_ui::Ui& ui, std::string& name) {
 
 }  // namespace
 
-std::string site_name(const std::vector<project::ProjectSite>& sites, std::string_view id) {
-    auto site = std::find_if(sites.begin(), sites.end(), [&](const project::ProjectSite& s) { return s.id == id; });
-    return site != sites.end() ? site->name : std::string(id);
-}
-
 SiteDialog open_site_prompt(const std::vector<project::ProjectSite>& sites, std::optional<std::string> site) {
     SiteDialog dialog;
-    if (site) dialog.name = site_name(sites, *site);
+    if (site) dialog.name = project::site_name(sites, *site);
     dialog.site = std::move(site);
     return dialog;
 }
@@ -70,8 +65,7 @@ bool submit_site(project::Project& project, std::set<std::string, std::less<>>& 
         return false;
     }
     if (dialog.site) {
-        auto site = std::find_if(sites.begin(), sites.end(), [&](const project::ProjectSite& s) { return s.id == *dialog.site; });
-        if (site != sites.end()) site->name = std::move(*name);
+        if (const auto index = project::site_index(sites, *dialog.site)) sites[*index].name = std::move(*name);
         else sites.push_back({*dialog.site, std::move(*name)});
     } else {
         std::string id = project::Project::new_site_id(sites, *name);

@@ -23,9 +23,6 @@ struct SiteDialog {
     std::optional<std::string> error;  // the words of the last refused submit
 };
 
-// The name of the first site with `id`, or the id itself when no site has it.
-std::string site_name(const std::vector<project::ProjectSite>& sites, std::string_view id);
-
 // The prompt for a new site (no id) or for renaming the site `site`, its name filled in.
 SiteDialog open_site_prompt(const std::vector<project::ProjectSite>& sites, std::optional<std::string> site);
 

@@ -52,12 +52,21 @@ std::string Project::new_site_id(const std::vector<ProjectSite>& sites, std::str
     }
     while (!base.empty() && base.back() == '-') base.pop_back();
     if (base.empty()) base = "site";
-    auto taken = [&](std::string_view id) {
-        return std::any_of(sites.begin(), sites.end(), [&](const ProjectSite& s) { return s.id == id; });
-    };
+    auto taken = [&](std::string_view id) { return site_index(sites, id).has_value(); };
     std::string id = base;
     for (unsigned n = 2; taken(id); ++n) id = ::fmt::format("{}-{}", base, n);
     return id;
+}
+
+std::optional<std::size_t> site_index(std::span<const ProjectSite> sites, std::string_view id) {
+    for (std::size_t i = 0; i < sites.size(); ++i)
+        if (sites[i].id == id) return i;
+    return std::nullopt;
+}
+
+std::string_view site_name(std::span<const ProjectSite> sites, std::string_view id) {
+    const std::optional<std::size_t> index = site_index(sites, id);
+    return index ? std::string_view(sites[*index].name) : id;
 }
 
 std::string Project::file_name() const {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -110,6 +111,12 @@ struct Project {
 
     bool operator==(const Project&) const = default;
 };
+
+// Where the site with that id stands among `sites`; none when no site has it.
+std::optional<std::size_t> site_index(std::span<const ProjectSite> sites, std::string_view id);
+
+// The name a site id is shown under: its site's name, else the id itself.
+std::string_view site_name(std::span<const ProjectSite> sites, std::string_view id);
 
 // The text of the sample project file.
 std::string_view sample_text();

@@ -24,6 +24,7 @@ using namespace halvex;
 
 struct ProjectDialogs : ::testing::Test {
     ShellFixture shell{{{ProtocolKind::Modbus, {summary("linea", ProtocolKind::Modbus, link_state::not_connected)}}}};
+    Pointer pointer{shell};
 
     ProjectDialogs() {
         shell.app->project.sites = {{"bench", "Test bench"}, {"empty", "Spare site"}};
@@ -35,11 +36,7 @@ struct ProjectDialogs : ::testing::Test {
     }
     void click(std::string_view id) {
         ASSERT_TRUE(h().item(id)) << id;
-        h().move_mouse(h().rect(id).centre());
-        shell.frame();
-        h().mouse_down();
-        shell.frame();
-        h().mouse_up();
+        pointer.click(id);
         frames();
     }
     void press(tessel_ui::Key key, tessel_ui::Mods mods = tessel_ui::mods::none) {
@@ -109,12 +106,7 @@ TEST_F(ProjectDialogs, ARefusedNameShowsTheRuleAndChangesNothing) {
     // A click on the backdrop cancels too, and reaches nothing below it.
     type("Hall");
     const auto open_nodes = shell.app->expanded;
-    const tessel_ui::Rect row = h().rect("Spare site");
-    h().move_mouse(row.centre());
-    shell.frame();
-    h().mouse_down();
-    shell.frame();
-    h().mouse_up();
+    pointer.click(h().rect("Spare site").centre());
     frames();
     EXPECT_FALSE(shell.app->site_dialog);
     EXPECT_EQ(shell.app->project.sites, before);
@@ -169,11 +161,7 @@ TEST_F(ProjectDialogs, TheTransferDialogOpensFromTheStripeAndARunningJobBlocksTh
     shell.app->pending_job = frame::job_kind::open_project;
 
     const tessel_ui::Rect stripe_area({0, 40}, {40, 800 - 26});
-    h().move_mouse(frame::stripe_transfer_rect(stripe_area).centre());
-    shell.frame();
-    h().mouse_down();
-    shell.frame();
-    h().mouse_up();
+    pointer.click(frame::stripe_transfer_rect(stripe_area).centre());
     frames(3);
     click("Export connections…");
     ASSERT_TRUE(shell.app->transfer_dialog) << "opened although the export cannot start";

@@ -1,10 +1,12 @@
 // The window's bars inside the whole shell: the top bar's search field opens the palette with its
 // entries, a chosen entry is carried out, the status bar's problem count opens the Problems section,
-// the settings menu switches the theme and the connection segments open the connection menus.
+// the settings menu switches the theme, the connection segments open the connection menus, and a
+// bar's menu closes only when one of its entries is chosen.
 #include "frame/app.hpp"
 #include "shell_fixture.hpp"
 
 #include <tessel_ui/icons.hpp>
+#include <tessel_ui/widgets/menu_item.hpp>
 
 #include <gtest/gtest.h>
 
@@ -14,36 +16,19 @@ namespace {
 using ::testing::_;
 using ::testing::Return;
 
-struct Clicks {
-    ShellFixture& shell;
-    void at(ImVec2 p) {
-        auto& h = shell.harness();
-        h.move_mouse(p);
-        shell.frame();
-        h.mouse_down();
-        shell.frame();
-        h.mouse_up();
-        shell.frame();
-    }
-    void on(std::string_view id) { at(shell.harness().rect(id).centre()); }
-    void settle(int frames = 3) {
-        for (int i = 0; i < frames; ++i) shell.frame();
-    }
-};
-
 TEST(ShellBars, TheSearchFieldOpensThePaletteAndAChosenEntryIsCarriedOut) {
     ShellFixture shell({{ProtocolKind::Modbus, {summary("pump")}}});
-    Clicks click{shell};
+    Pointer pointer{shell};
     shell.frame();
-    click.on("top-search");
-    click.settle();
+    pointer.click("top-search");
+    pointer.settle();
     ASSERT_TRUE(shell.app->palette_open);
     ASSERT_EQ(shell.app->palette_rows.size(), shell.app->palette_actions.size());
     EXPECT_EQ(shell.app->palette_rows.front().title, "New connection…");
     ASSERT_TRUE(shell.harness().item("Open the project's tags"));
 
-    click.on("Open the project's tags");
-    click.settle();
+    pointer.click("Open the project's tags");
+    pointer.settle();
     EXPECT_FALSE(shell.app->palette_open) << "closed by the choice";
     const model::Tab* active = shell.app->strip.active();
     ASSERT_TRUE(active);
@@ -56,18 +41,18 @@ TEST(ShellBars, TheProblemCountShowsTheProblemsSectionAndTheSettingsMenuSwitches
     ProblemRow problem;
     problem.title = "Timeout";
     ON_CALL(*shell.mocks[0], problem_rows()).WillByDefault(Return(std::vector<ProblemRow>{problem}));
-    Clicks click{shell};
+    Pointer pointer{shell};
     shell.frame();
     ASSERT_TRUE(shell.harness().item("problems"));
-    click.on("problems");
+    pointer.click("problems");
     EXPECT_TRUE(shell.app->side_visible);
     EXPECT_EQ(shell.app->side_section, side_section::problems);
 
     ASSERT_TRUE(shell.app->dark);
-    click.on(std::string(tessel_ui::icons::settings) + "Settings");
-    click.settle();
+    pointer.click(std::string(tessel_ui::icons::settings) + "Settings");
+    pointer.settle();
     ASSERT_TRUE(shell.harness().item("Switch to light theme"));
-    click.on("Switch to light theme");
+    pointer.click("Switch to light theme");
     EXPECT_FALSE(shell.app->dark);
     EXPECT_FALSE(shell.app->settings.dark);
 }
@@ -76,9 +61,9 @@ TEST(ShellBars, TheRecordButtonRecordsTheActiveTabsConnection) {
     ShellFixture shell({{ProtocolKind::Modbus, {summary("pump")}}});
     ON_CALL(*shell.mocks[0], tab_title(view_of("pump"))).WillByDefault(Return(TabTitle{tessel_ui::icons::table, "Unit 1"}));
     shell.app->open_tab(view_of("pump"));
-    Clicks click{shell};
+    Pointer pointer{shell};
     shell.frame();
-    click.on("record");
+    pointer.click("record");
     ASSERT_TRUE(shell.app->recording);
     EXPECT_EQ(shell.app->recording->first, "pump");
     shell.advance(std::chrono::milliseconds(65'000));
@@ -93,41 +78,74 @@ TEST(ShellBars, TheConnectionSegmentsOpenTheConnectionMenus) {
     ShellMock& modbus = *shell.mocks[0];
     ON_CALL(modbus, default_item(_)).WillByDefault([](std::string_view id) { return view_of(std::string(id)); });
     ON_CALL(modbus, tab_title(_)).WillByDefault(Return(TabTitle{tessel_ui::icons::table, "Unit 1"}));
-    Clicks click{shell};
+    Pointer pointer{shell};
     shell.frame();
     auto& h = shell.harness();
 
     // Without a tab the chip and the connection count open the switch-connection menu.
-    click.on("workspace-chip");
-    click.settle();
+    pointer.click("workspace-chip");
+    pointer.settle();
     ASSERT_TRUE(h.item("Switch connection"));
-    click.on("Name of press");
-    click.settle();
+    pointer.click("Name of press");
+    pointer.settle();
     const model::Tab* active = shell.app->strip.active();
     ASSERT_TRUE(active) << "the chosen connection opened";
     EXPECT_EQ(active->key.target, "press");
     EXPECT_FALSE(h.item("Switch connection") || h.item("Move to site")) << "closed by the choice";
 
-    click.on("count");
-    click.settle();
+    pointer.click("count");
+    pointer.settle();
     EXPECT_TRUE(h.item("Switch connection"));
     h.press_key(tessel_ui::Key::Escape);
-    click.settle();
+    pointer.settle();
     EXPECT_FALSE(h.item("Switch connection")) << "closed by Escape";
 
     // The active connection's chip and status identity open its own menu: the plug-in's entries,
     // then the move to another site.
     EXPECT_CALL(modbus, connection_menu(_, std::string_view("press"), _)).Times(::testing::AtLeast(1));
-    click.on("workspace-chip");
-    click.settle();
+    pointer.click("workspace-chip");
+    pointer.settle();
     EXPECT_TRUE(h.item("Move to site"));
     EXPECT_TRUE(h.item("Annex"));
-    click.at({640, 400});
-    click.settle();
+    pointer.click(ImVec2{640, 400});
+    pointer.settle();
     EXPECT_FALSE(h.item("Move to site"));
-    click.on("status-0");
-    click.settle();
+    pointer.click("status-0");
+    pointer.settle();
     EXPECT_TRUE(h.item("Move to site"));
+}
+
+TEST(ShellBars, ABarMenuClosesOnlyWhenAnEntryIsChosen) {
+    ShellFixture shell({{ProtocolKind::Modbus, {summary("pump")}}});
+    shell.app->project.sites = {{"bench", "Bench"}, {"annex", "Annex"}};
+    ShellMock& modbus = *shell.mocks[0];
+    ON_CALL(modbus, tab_title(_)).WillByDefault(Return(TabTitle{tessel_ui::icons::table, "Unit 1"}));
+    // The plug-in's own entry, unavailable for now.
+    ON_CALL(modbus, connection_menu(_, _, _)).WillByDefault([](PluginCtx&, std::string_view, tessel_ui::Ui& menu) {
+        tessel_ui::widgets::menu_item(menu, tessel_ui::icons::x, "Disconnect", std::nullopt, false, false, 2);
+    });
+    shell.app->open_tab(view_of("pump"));
+    Pointer pointer{shell};
+    shell.frame();
+    auto& h = shell.harness();
+    pointer.click("workspace-chip");
+    pointer.settle();
+    ASSERT_TRUE(h.item("Disconnect"));
+
+    const tessel_ui::Rect disabled = h.rect("Disconnect");
+    pointer.click("Disconnect");
+    pointer.settle();
+    EXPECT_TRUE(h.item("Move to site")) << "a disabled entry is no choice";
+    pointer.click(ImVec2{disabled.min.x - 4, disabled.centre().y});  // the menu's inner margin
+    pointer.settle();
+    EXPECT_TRUE(h.item("Move to site")) << "nor is the menu's padding";
+
+    EXPECT_CALL(modbus, move_connection(_, std::string_view("pump"), std::string_view("annex")))
+        .WillOnce(Return(hvx_core::ok()));
+    ASSERT_TRUE(h.item("Annex"));
+    pointer.click("Annex");
+    pointer.settle();
+    EXPECT_FALSE(h.item("Move to site")) << "closed by the choice";
 }
 
 }  // namespace

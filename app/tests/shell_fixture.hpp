@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace halvex_test {
@@ -25,6 +26,7 @@ public:
     MOCK_METHOD(void, tab_closed, (const TabKey&), (override));
     MOCK_METHOD(void, check_gateway_pairs, (std::span<const GatewayPairRow>), (override));
     MOCK_METHOD(void, shutdown, (), (override));
+    MOCK_METHOD(hvx_core::Status, move_connection, (PluginCtx&, std::string_view, std::string_view), (override));
 };
 
 struct ShellFixture {
@@ -67,6 +69,35 @@ struct ShellFixture {
     std::unique_ptr<frame::App> app;
     std::uint64_t wall_ms = 1'700'000'000'000;
     frame::SettingsWriter::Clock::time_point mono{std::chrono::seconds(1000)};
+};
+
+// The pointer over the whole shell: each step is followed by one frame, so a click takes three.
+struct Pointer {
+    ShellFixture& shell;
+
+    void move(ImVec2 p) {
+        shell.harness().move_mouse(p);
+        shell.frame();
+    }
+    void down(int button = 0) {
+        shell.harness().mouse_down(button);
+        shell.frame();
+    }
+    void up(int button = 0) {
+        shell.harness().mouse_up(button);
+        shell.frame();
+    }
+    void click(ImVec2 p) {
+        move(p);
+        down();
+        up();
+    }
+    // A primary click at the centre of the item `id` of the last frame.
+    void click(std::string_view id) { click(shell.harness().rect(id).centre()); }
+    // Frames without input, for popups and layout to settle.
+    void settle(int frames = 3) {
+        for (int i = 0; i < frames; ++i) shell.frame();
+    }
 };
 
 // A tab key of a connection's view.

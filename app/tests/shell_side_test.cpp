@@ -21,15 +21,8 @@ TEST(ShellSide, TheStripeSwitchesAndHidesTheSidePanel) {
     ASSERT_TRUE(f.app->side_visible);
     ASSERT_EQ(f.app->side_section, side_section::explorer);
     // The harness's click draws its own body; the whole shell is driven frame by frame instead.
-    auto press = [&](std::size_t button) {
-        const auto at = frame::stripe_button_rect(stripe_area(), button).centre();
-        f.harness().move_mouse(at);
-        f.frame();
-        f.harness().mouse_down();
-        f.frame();
-        f.harness().mouse_up();
-        f.frame();
-    };
+    halvex_test::Pointer pointer{f};
+    auto press = [&](std::size_t button) { pointer.click(frame::stripe_button_rect(stripe_area(), button).centre()); };
     press(side_section::problems);
     EXPECT_EQ(f.app->side_section, side_section::problems);
     EXPECT_EQ(f.app->settings.side, "problems");
@@ -66,15 +59,12 @@ TEST(ShellSide, TheExplorerSearchOpensTheSitesAndFindsTheConnection) {
         .WillRepeatedly(testing::Return(halvex_test::view_of("linea")));
     ON_CALL(*f.mocks[0], tab_title(testing::_)).WillByDefault(testing::Return(TabTitle{tessel_ui::icons::cpu, "Line A"}));
     ASSERT_TRUE(in_tree("Line A"));
-    const auto at = f.harness().rect("Line A").centre();
-    f.harness().move_mouse(at);
+    halvex_test::Pointer pointer{f};
+    pointer.move(f.harness().rect("Line A").centre());
     for (int i = 0; i < 2; ++i) {
-        f.frame();
-        f.harness().mouse_down();
-        f.frame();
-        f.harness().mouse_up();
+        pointer.down();
+        pointer.up();
     }
-    f.frame();
     ASSERT_EQ(f.app->strip.tabs.size(), 1u);
     EXPECT_EQ(f.app->strip.tabs[0].key, halvex_test::view_of("linea"));
 }

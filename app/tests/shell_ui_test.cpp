@@ -15,27 +15,6 @@ namespace {
 using ::testing::_;
 using ::testing::Return;
 
-struct Pointer {
-    ShellFixture& shell;
-    void move(ImVec2 p) {
-        shell.harness().move_mouse(p);
-        shell.frame();
-    }
-    void down() {
-        shell.harness().mouse_down();
-        shell.frame();
-    }
-    void up() {
-        shell.harness().mouse_up();
-        shell.frame();
-    }
-    void click(ImVec2 p) {
-        move(p);
-        down();
-        up();
-    }
-};
-
 TEST(SideEdge, DraggingStopsAtTheLimitsAndCommitsOnRelease) {
     ShellFixture shell;  // 1280 points wide: docked, at most 720 wide
     Pointer pointer{shell};
@@ -271,10 +250,8 @@ TEST(TabStripUi, TheTabMenuClosesTheOtherTabs) {
     Pointer pointer{shell};
     shell.frame();
     pointer.move(shell.harness().rect("tab-1").centre());
-    shell.harness().mouse_down(1);
-    shell.frame();
-    shell.harness().mouse_up(1);
-    shell.frame();
+    pointer.down(1);
+    pointer.up(1);
     shell.frame();
     pointer.click(shell.harness().rect("Close others").centre());
     ASSERT_EQ(shell.app->strip.tabs.size(), 1u);

@@ -6,17 +6,17 @@
 namespace hvx_core {
 namespace {
 
+// A NaN difference is never within a bound: the comparison below is false for NaN.
+bool within(double a, double b, double bound) { return std::fabs(a - b) <= bound; }
+
+}  // namespace
+
 std::optional<double> number_of(const TagValue& value) {
     if (const bool* b = std::get_if<bool>(&value)) return *b ? 1.0 : 0.0;
     if (const auto* i = std::get_if<std::int64_t>(&value)) return double(*i);
     if (const double* f = std::get_if<double>(&value)) return *f;
     return std::nullopt;
 }
-
-// A NaN difference is never within a bound: the comparison below is false for NaN.
-bool within(double a, double b, double bound) { return std::fabs(a - b) <= bound; }
-
-}  // namespace
 
 Comparison compare_values(std::optional<double> tolerance, const TagReading* source, const TagReading* published,
                           std::span<const SourceSample> history) {

@@ -72,6 +72,10 @@ struct Comparison {
     Outcome outcome;
 };
 
+// The value as a number: a boolean as 1 or 0, an integer or a float as it stands; none for a text
+// or a byte string.
+std::optional<double> number_of(const TagValue& value);
+
 // Tolerance used when a pair has none.
 constexpr double default_tolerance = 0.05;
 

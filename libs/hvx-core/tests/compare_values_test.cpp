@@ -114,6 +114,15 @@ TEST(CompareValues, NumbersOnly) {
     EXPECT_EQ(compare_values(std::nullopt, &on, &number, {}).outcome, Outcome{outcome::Agree{}});
 }
 
+TEST(CompareValues, NumberOfEachKindOfValue) {
+    EXPECT_EQ(number_of(true), 1.0);
+    EXPECT_EQ(number_of(false), 0.0);
+    EXPECT_EQ(number_of(std::int64_t{-5}), -5.0);
+    EXPECT_EQ(number_of(2.5), 2.5);
+    EXPECT_EQ(number_of(std::string("12")), std::nullopt) << "a text is not read as a number";
+    EXPECT_EQ(number_of(std::vector<std::uint8_t>{1}), std::nullopt);
+}
+
 TEST(CompareValues, NanNeverAgrees) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     auto source = reading(nan);

@@ -2,6 +2,8 @@
 
 #include <mb_core/text.hpp>
 
+#include <hvx_core/hex_text.hpp>
+
 #include <fmt/format.h>
 
 namespace mb_core::decoder {
@@ -56,17 +58,7 @@ hvx_core::Result<std::vector<std::uint8_t>> parse_hex(std::string_view text) {
     return bytes;
 }
 
-std::string hex_string(std::span<const std::uint8_t> bytes) {
-    static constexpr char digits[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(bytes.size() * 3);
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (i) out.push_back(' ');
-        out.push_back(digits[bytes[i] >> 4]);
-        out.push_back(digits[bytes[i] & 0xF]);
-    }
-    return out;
-}
+std::string hex_string(std::span<const std::uint8_t> bytes) { return hvx_core::hex::spaced(bytes); }
 
 std::uint16_t be_word(std::span<const std::uint8_t> bytes) {
     const unsigned hi = bytes.size() > 0 ? bytes[0] : 0;

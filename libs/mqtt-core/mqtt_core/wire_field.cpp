@@ -3,6 +3,9 @@
 #include <mqtt_core/property.hpp>
 #include <mqtt_core/text.hpp>
 
+#include <hvx_core/hex_text.hpp>
+#include <hvx_core/thousands.hpp>
+
 #include <fmt/format.h>
 
 namespace mqtt_core {
@@ -71,17 +74,7 @@ void FieldWriter::append(FieldWriter&& other) {
     other.fields_.clear();
 }
 
-std::string hex_spaced(std::span<const std::uint8_t> bytes) {
-    static constexpr char digits[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(bytes.size() * 3);
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (i) out += ' ';
-        out += digits[bytes[i] >> 4];
-        out += digits[bytes[i] & 0xF];
-    }
-    return out;
-}
+std::string hex_spaced(std::span<const std::uint8_t> bytes) { return hvx_core::hex::spaced(bytes); }
 
 bool looks_like_json(std::span<const std::uint8_t> bytes) {
     bool decided = false, json = false;
@@ -100,18 +93,6 @@ bool looks_like_json(std::span<const std::uint8_t> bytes) {
 namespace {
 
 std::string quoted(std::string_view s) { return fmt::format("\"{}\"", s); }
-
-// 1048576 -> "1,048,576": a comma before every digit (other than the first) from which a multiple of
-// three digits remain.
-std::string grouped(std::uint32_t n) {
-    const std::string digits = std::to_string(n);
-    std::string out;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i && (digits.size() - i) % 3 == 0) out += ',';
-        out += digits[i];
-    }
-    return out;
-}
 
 std::string yes_no(std::uint8_t v) { return v == 0 ? std::string("0 no") : fmt::format("{} yes", v); }
 
@@ -141,7 +122,7 @@ std::string Property::value_text() const {
             } else if constexpr (std::is_same_v<P, UserProperty>) {
                 return quoted(p.value.name) + " = " + quoted(p.value.value);
             } else if constexpr (std::is_same_v<P, MaximumPacketSize>) {
-                return grouped(p.value) + " bytes";
+                return hvx_core::thousands::grouped(p.value) + " bytes";
             } else {
                 // Subscription Identifier, Receive Maximum, Topic Alias Maximum, Topic Alias, Maximum QoS
                 return std::to_string(p.value);

@@ -3,6 +3,8 @@
 #include <tessel_ui/painter.hpp>
 #include <tessel_ui/text.hpp>
 
+#include <hvx_core/thousands.hpp>
+
 #include <imgui.h>
 
 #include <algorithm>
@@ -48,10 +50,7 @@ void format_tick(std::string& out, std::uint16_t digits, double value) {
         point == std::string::npos ? std::string_view() : std::string_view(fixed).substr(point + 1);
     const bool nonzero = fixed.find_first_not_of("0.") != std::string::npos;
     if (value < 0 && nonzero) out += '-';
-    for (std::size_t i = 0; i < integer.size(); ++i) {
-        if (i > 0 && (integer.size() - i) % 3 == 0) out += ',';
-        out += integer[i];
-    }
+    out += hvx_core::thousands::grouped_digits(integer);
     if (!fraction.empty()) {
         out += '.';
         out += fraction;
