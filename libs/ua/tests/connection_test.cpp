@@ -151,6 +151,23 @@ TEST(ServerConnection, TokensRenewAndExpire) {
               status::Bad_SecureChannelTokenUnknown);
 }
 
+TEST(ServerConnection, SequenceNumbersMayCountOnPastTheWrapPointBeforeTheyWrap) {
+    Client client;
+    client.sequence = 4294967293u;
+    client.open();
+    // The test's chunk writer wraps at 4294966271 itself, so each request sets its number.
+    for (std::uint32_t number : {4294967294u, 4294967295u, 0u, 1u}) {
+        client.sequence = number;
+        auto out = client.send(MessageType::Message, FindServersRequest{});
+        EXPECT_FALSE(out.close) << number;
+        ASSERT_EQ(out.send.size(), 1u) << number;
+        EXPECT_TRUE(std::holds_alternative<FindServersResponse>(Client::answer(out.send[0])));
+    }
+    client.sequence = 3;
+    EXPECT_EQ(Client::error_status(client.send(MessageType::Message, FindServersRequest{})),
+              status::Bad_SequenceNumberInvalid);
+}
+
 TEST(ServerConnection, ChannelViolationsEndTheConnectionWithAnErr) {
     {
         Client client;
