@@ -193,6 +193,25 @@ TEST(ServerConnection, ChannelViolationsEndTheConnectionWithAnErr) {
                   status::Bad_SecurityPolicyRejected);
     }
     {
+        // The refusal quotes the policy URI; its ERR still keeps to the 4096 bytes of a reason and
+        // cuts between characters.
+        Client client;
+        client.hello();
+        std::string uri = "x";
+        while (uri.size() < 6000) uri += "\u00e9";
+        opc_core::codec::writer::Writer header;
+        (void)opc_core::codec::writer::write_string(header, uri);
+        (void)opc_core::codec::writer::write_byte_string(header, std::nullopt);
+        (void)opc_core::codec::writer::write_byte_string(header, std::nullopt);
+        auto out = client.send(MessageType::Open, OpenSecureChannelRequest{}, 0, header.bytes);
+        EXPECT_EQ(Client::error_status(out), status::Bad_SecurityPolicyRejected);
+        auto err = decode_error(out.send.at(0));
+        ASSERT_TRUE(err);
+        EXPECT_LE(err->reason.size(), 4096u);
+        EXPECT_GT(err->reason.size(), 4000u);
+        EXPECT_TRUE(err->reason.ends_with("\u00e9")) << err->reason.substr(err->reason.size() - 3);
+    }
+    {
         Client client;
         client.hello();
         OpenSecureChannelRequest request;
