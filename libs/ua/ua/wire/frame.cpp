@@ -193,10 +193,11 @@ Outcome<ErrorMessage> decode_error_body(ByteSpan body) {
     auto code = take(c::read_uint32(d));
     if (!code) return std::unexpected(code.error());
     error.status = *code;
-    d.limits.max_byte_len = max_reason_size;
+    d.limits.max_byte_len = body.size();
     auto reason = read_text(d);
     if (!reason) return std::unexpected(reason.error());
-    error.reason = std::move(*reason);
+    // A reason longer than an ERR may carry is ignored; the status still counts.
+    if (reason->size() <= max_reason_size) error.reason = std::move(*reason);
     return error;
 }
 
