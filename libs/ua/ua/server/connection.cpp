@@ -59,9 +59,14 @@ ConnectionHandler::Output ConnectionHandler::on_bytes(ByteSpan bytes) {
 }
 
 void ConnectionHandler::fail(Output& out, const Error& error) {
-    // The reason is the description after "Name: ".
-    const auto colon = error.text.find(": ");
-    out.send.push_back(encode_error({error.status, colon == std::string::npos ? error.text : error.text.substr(colon + 2)}));
+    // The reason is the description after "Name: ". A failed security check tells the peer nothing
+    // of its cause: which check failed (decryption, signature, padding) would help an attacker.
+    std::string reason;
+    if (error.status != status::Bad_SecurityChecksFailed) {
+        const auto colon = error.text.find(": ");
+        reason = colon == std::string::npos ? error.text : error.text.substr(colon + 2);
+    }
+    out.send.push_back(encode_error({error.status, std::move(reason)}));
     closed_ = true;
 }
 
