@@ -149,6 +149,24 @@ TEST(ServerConnection, TokensRenewAndExpire) {
     late.now_ms += 25001;  // the lifetime and a quarter of it
     EXPECT_EQ(Client::error_status(late.send(MessageType::Message, FindServersRequest{})),
               status::Bad_SecureChannelTokenUnknown);
+
+    // Renewed early, the old token still ends when it would have; the new one runs on.
+    for (bool use_new : {false, true}) {
+        SCOPED_TRACE(use_new ? "the new token" : "the old token");
+        Client early;
+        early.open();
+        early.now_ms += 10000;
+        auto renewal = early.send(MessageType::Open, renew);
+        const auto renewed = std::get<OpenSecureChannelResponse>(Client::answer(renewal.send.at(0))).security_token;
+        if (use_new) early.token = renewed.token_id;
+        early.now_ms += 15001;  // past the old token's lifetime and a quarter of it
+        auto out = early.send(MessageType::Message, FindServersRequest{});
+        if (use_new) {
+            EXPECT_FALSE(out.close);
+        } else {
+            EXPECT_EQ(Client::error_status(out), status::Bad_SecureChannelTokenUnknown);
+        }
+    }
 }
 
 TEST(ServerConnection, SequenceNumbersMayCountOnPastTheWrapPointBeforeTheyWrap) {
