@@ -149,6 +149,41 @@ TEST(ServerConnection, TokensRenewAndExpire) {
     late.now_ms += 25001;  // the lifetime and a quarter of it
     EXPECT_EQ(Client::error_status(late.send(MessageType::Message, FindServersRequest{})),
               status::Bad_SecureChannelTokenUnknown);
+
+    // Renewed early, the old token still ends when it would have; the new one runs on.
+    for (bool use_new : {false, true}) {
+        SCOPED_TRACE(use_new ? "the new token" : "the old token");
+        Client early;
+        early.open();
+        early.now_ms += 10000;
+        auto renewal = early.send(MessageType::Open, renew);
+        const auto renewed = std::get<OpenSecureChannelResponse>(Client::answer(renewal.send.at(0))).security_token;
+        if (use_new) early.token = renewed.token_id;
+        early.now_ms += 15001;  // past the old token's lifetime and a quarter of it
+        auto out = early.send(MessageType::Message, FindServersRequest{});
+        if (use_new) {
+            EXPECT_FALSE(out.close);
+        } else {
+            EXPECT_EQ(Client::error_status(out), status::Bad_SecureChannelTokenUnknown);
+        }
+    }
+}
+
+TEST(ServerConnection, SequenceNumbersMayCountOnPastTheWrapPointBeforeTheyWrap) {
+    Client client;
+    client.sequence = 4294967293u;
+    client.open();
+    // The test's chunk writer wraps at 4294966271 itself, so each request sets its number.
+    for (std::uint32_t number : {4294967294u, 4294967295u, 0u, 1u}) {
+        client.sequence = number;
+        auto out = client.send(MessageType::Message, FindServersRequest{});
+        EXPECT_FALSE(out.close) << number;
+        ASSERT_EQ(out.send.size(), 1u) << number;
+        EXPECT_TRUE(std::holds_alternative<FindServersResponse>(Client::answer(out.send[0])));
+    }
+    client.sequence = 3;
+    EXPECT_EQ(Client::error_status(client.send(MessageType::Message, FindServersRequest{})),
+              status::Bad_SequenceNumberInvalid);
 }
 
 TEST(ServerConnection, ChannelViolationsEndTheConnectionWithAnErr) {
@@ -174,6 +209,25 @@ TEST(ServerConnection, ChannelViolationsEndTheConnectionWithAnErr) {
         (void)opc_core::codec::writer::write_byte_string(header, std::nullopt);
         EXPECT_EQ(Client::error_status(client.send(MessageType::Open, OpenSecureChannelRequest{}, 0, header.bytes)),
                   status::Bad_SecurityPolicyRejected);
+    }
+    {
+        // The refusal quotes the policy URI; its ERR still keeps to the 4096 bytes of a reason and
+        // cuts between characters.
+        Client client;
+        client.hello();
+        std::string uri = "x";
+        while (uri.size() < 6000) uri += "\u00e9";
+        opc_core::codec::writer::Writer header;
+        (void)opc_core::codec::writer::write_string(header, uri);
+        (void)opc_core::codec::writer::write_byte_string(header, std::nullopt);
+        (void)opc_core::codec::writer::write_byte_string(header, std::nullopt);
+        auto out = client.send(MessageType::Open, OpenSecureChannelRequest{}, 0, header.bytes);
+        EXPECT_EQ(Client::error_status(out), status::Bad_SecurityPolicyRejected);
+        auto err = decode_error(out.send.at(0));
+        ASSERT_TRUE(err);
+        EXPECT_LE(err->reason.size(), 4096u);
+        EXPECT_GT(err->reason.size(), 4000u);
+        EXPECT_TRUE(err->reason.ends_with("\u00e9")) << err->reason.substr(err->reason.size() - 3);
     }
     {
         Client client;

@@ -391,6 +391,40 @@ TEST(Loopback, AnAbortChunkFailsOnlyItsRequestAndAnErrFailsTheChannel) {
     EXPECT_EQ(received, (std::vector<std::string>{"ACKF", "OPNF", "MSGA", "MSGF", "ERRF"}));
 }
 
+// An ERR or abort body with a reason over the 4096 bytes one may carry, as a careless peer sends it.
+wire::Bytes overlong_error(wire::Bytes head, std::uint32_t status_code) {
+    const std::string reason(5000, 'r');
+    for (std::uint32_t field : {status_code, static_cast<std::uint32_t>(reason.size())})
+        for (int i = 0; i < 4; ++i) head.push_back(static_cast<std::uint8_t>(field >> (8 * i)));
+    head.insert(head.end(), reason.begin(), reason.end());
+    const auto size = static_cast<std::uint32_t>(head.size());
+    for (int i = 0; i < 4; ++i) head[4 + i] = static_cast<std::uint8_t>(size >> (8 * i));
+    return head;
+}
+
+TEST(Loopback, AnOverlongReasonIsIgnoredAndItsStatusReported) {
+    int answers = 0;
+    auto rewrite = [&](const wire::Bytes& chunk) -> std::vector<wire::Bytes> {
+        if (++answers == 1) {
+            wire::Bytes head(chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(wire::parse_secure_chunk(chunk)->body_start));
+            head[3] = 'A';
+            return {overlong_error(head, status::Bad_ResponseTooLarge)};
+        }
+        return {overlong_error({'E', 'R', 'R', 'F', 0, 0, 0, 0}, status::Bad_TcpMessageTooLarge)};
+    };
+    const client::ChannelOptions options;
+    with_scripted_server(rewrite, options, [](client::Channel& channel) -> asio::awaitable<void> {
+        auto aborted = co_await channel.get_endpoints("opc.tcp://127.0.0.1");
+        EXPECT_FALSE(aborted);
+        if (!aborted) { EXPECT_EQ(aborted.error().text, error(status::Bad_ResponseTooLarge).text); }
+        EXPECT_TRUE(channel.is_open());
+        auto refused = co_await channel.get_endpoints("opc.tcp://127.0.0.1");
+        EXPECT_FALSE(refused);
+        if (!refused) { EXPECT_EQ(refused.error().text, error(status::Bad_TcpMessageTooLarge).text); }
+        EXPECT_FALSE(channel.is_open());
+    });
+}
+
 TEST(Loopback, InvalidUrlsAndUnreachableServersFail) {
     asio::io_context io;
     bool done = false;

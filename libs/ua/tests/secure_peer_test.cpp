@@ -35,12 +35,22 @@ protected:
         ASSERT_TRUE(client_);
     }
 
+    // `own`: the certificate and key the server uses instead of making its own.
     std::unique_ptr<ua_test::PeerProcess> start_server(std::uint16_t port, std::uint32_t lifetime_ms = 600'000,
-                                                       bool reject_unknown = false) {
+                                                       bool reject_unknown = false, const pki::Identity* own = nullptr) {
         // Node 20 refuses RSA PKCS#1 v1.5 decryption unless told otherwise; Basic128Rsa15 needs it.
-        auto peer = std::make_unique<ua_test::PeerProcess>(std::vector<std::string>{
+        std::vector<std::string> command{
             "node", "--security-revert=CVE-2023-46809", std::string(HVX_UA_PEER_SCRIPTS) + "/secure_server.js",
-            std::to_string(port), work_.path().string(), std::to_string(lifetime_ms), reject_unknown ? "reject" : "accept"});
+            std::to_string(port), work_.path().string(), std::to_string(lifetime_ms), reject_unknown ? "reject" : "accept"};
+        if (own) {
+            const auto certificate = work_.path() / "own-cert.pem";
+            const auto key = work_.path() / "own-key.pem";
+            EXPECT_TRUE(hvx_core::write_atomic(certificate, own->certificate.pem().value_or("")).has_value());
+            EXPECT_TRUE(hvx_core::write_private(key, own->key.pkcs8_pem().value_or("")).has_value());
+            command.push_back(certificate.string());
+            command.push_back(key.string());
+        }
+        auto peer = std::make_unique<ua_test::PeerProcess>(command);
         EXPECT_EQ(peer->wait_line("ready", 60'000), "ready " + std::to_string(port));
         return peer;
     }
@@ -170,6 +180,38 @@ TEST_F(SecureNodeOpcua, AShortTokenLifetimeRenewsWhileRequestsRun) {
     EXPECT_GT(answered, 10);
     // Renewed at 75 %: about every 1.9 s over 5 s.
     EXPECT_GE(tokens.size(), 3u);
+}
+
+TEST_F(SecureNodeOpcua, OurClientReadsTheExtraPaddingByteOfNodeOpcuaForKeysOver2048Bits) {
+    // Both keys have 4096 bits: each end's OPN padding ends with two size bytes. node-opcua's answers
+    // must open here (node-opcua itself reads past the padding without checking it).
+    const auto big_server = ua_test::identity("urn:halvex:peer:server", 4096);
+    const auto big_client = ua_test::identity("urn:halvex:test:client", 4096);
+    ASSERT_TRUE(big_server && big_client);
+    client_ = big_client;
+    const std::uint16_t port = hvx_test::free_tcp_port();
+    auto peer = start_server(port, 600'000, false, big_server.get());
+    const std::string url = "opc.tcp://127.0.0.1:" + std::to_string(port) + "/peer";
+    asio::io_context io;
+    run_for(io, 90, [&]() -> asio::awaitable<void> {
+        co_await fetch_server_certificate(io, url);
+        EXPECT_EQ(server_certificate_, big_server->certificate.der());
+        if (!trust_server_certificate()) co_return;
+        for (auto id : {sec::PolicyId::Basic256Sha256, sec::PolicyId::Aes256_Sha256_RsaPss}) {
+            for (auto mode : {Mode::Sign, Mode::SignAndEncrypt}) {
+                SCOPED_TRACE(std::string(sec::policy(id).name) + (mode == Mode::Sign ? " Sign" : " SignAndEncrypt"));
+                auto options = secured(std::string(sec::policy(id).uri), mode);
+                auto channel = co_await client::Channel::open(io.get_executor(), url, options);
+                EXPECT_TRUE(channel) << (channel ? "" : channel.error().text);
+                if (!channel) continue;
+                auto renewed = co_await (*channel)->renew();
+                EXPECT_TRUE(renewed) << (renewed ? "" : renewed.error().text);
+                auto endpoints = co_await (*channel)->get_endpoints(url);
+                EXPECT_TRUE(endpoints) << (endpoints ? "" : endpoints.error().text);
+                co_await (*channel)->close();
+            }
+        }
+    });
 }
 
 TEST_F(SecureNodeOpcua, ANodeServerThatDoesNotTrustUsRefusesTheChannel) {

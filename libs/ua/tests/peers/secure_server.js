@@ -1,6 +1,7 @@
 // A node-opcua server offering every security policy with Sign and SignAndEncrypt, and None.
-// Usage: node secure_server.js <port> <pkiRoot> [tokenLifetimeMs] [reject]
-// Unknown client certificates are accepted, or refused with "reject".
+// Usage: node secure_server.js <port> <pkiRoot> [tokenLifetimeMs] [reject] [certificate.pem key.pem]
+// Unknown client certificates are accepted, or refused with "reject". Without a certificate and
+// key the server makes its own.
 // Prints "ready <port>" once it listens; runs until killed.
 "use strict";
 const path = require("path");
@@ -11,6 +12,7 @@ async function main() {
     const root = process.argv[3];
     const lifetime = Number(process.argv[4] || 600000);
     const acceptUnknown = process.argv[5] !== "reject";
+    const own = process.argv[7] ? { certificateFile: process.argv[6], privateKeyFile: process.argv[7] } : {};
     const serverCertificateManager = new OPCUACertificateManager({
         rootFolder: path.join(root, "server-pki"),
         automaticallyAcceptUnknownCertificate: acceptUnknown,
@@ -28,6 +30,7 @@ async function main() {
         serverCertificateManager,
         defaultSecureTokenLifetime: lifetime,
         serverInfo: { applicationUri: "urn:halvex:peer:server", productUri: "urn:halvex:peer" },
+        ...own,
     });
     await server.start();
     process.stdout.write(`ready ${port}\n`);

@@ -1,10 +1,9 @@
 #include <ua/sec/none_channel.hpp>
 
-#include <ua/wire/frame.hpp>
-
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace ua::sec {
 
@@ -32,10 +31,12 @@ Outcome<void> NoneChannel::accept_token(std::uint32_t token_id) {
 
 Outcome<void> NoneChannel::accept_sequence(std::uint32_t sequence) {
     if (last_received_) {
-        const std::uint32_t want = wire::next_sequence_number(*last_received_);
+        const std::uint32_t last = *last_received_;
+        // A sender need not wrap at 4294966271: it may count on to the largest number first.
+        const bool next = last != std::numeric_limits<std::uint32_t>::max() && sequence == last + 1;
         // After a wrap the sender may start again at any number below 1024.
-        const bool wrapped = *last_received_ >= 4294966271u && sequence < 1024;
-        if (sequence != want && !wrapped)
+        const bool wrapped = last >= 4294966271u && sequence < 1024;
+        if (!next && !wrapped)
             return failure(status::Bad_SequenceNumberInvalid,
                            fmt::format("sequence number {} follows {}", sequence, *last_received_));
     }

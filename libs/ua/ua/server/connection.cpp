@@ -59,9 +59,14 @@ ConnectionHandler::Output ConnectionHandler::on_bytes(ByteSpan bytes) {
 }
 
 void ConnectionHandler::fail(Output& out, const Error& error) {
-    // The reason is the description after "Name: ".
-    const auto colon = error.text.find(": ");
-    out.send.push_back(encode_error({error.status, colon == std::string::npos ? error.text : error.text.substr(colon + 2)}));
+    // The reason is the description after "Name: ". A failed security check tells the peer nothing
+    // of its cause: which check failed (decryption, signature, padding) would help an attacker.
+    std::string reason;
+    if (error.status != status::Bad_SecurityChecksFailed) {
+        const auto colon = error.text.find(": ");
+        reason = colon == std::string::npos ? error.text : error.text.substr(colon + 2);
+    }
+    out.send.push_back(encode_error({error.status, std::move(reason)}));
     closed_ = true;
 }
 
@@ -129,8 +134,10 @@ Outcome<Bytes> ConnectionHandler::unseal(const Bytes& chunk) {
     if (!channel_.current() || outer->channel_id != channel_.channel_id())
         return failure(status::Bad_TcpSecureChannelUnknown, "the secure channel is not open");
     if (auto ok = channel_.accept_token(*outer->token_id); !ok) return std::unexpected(ok.error());
-    if (*outer->token_id == channel_.current()->token_id) channel_.use_newest();
-    if (clock_.steady_ms() > token_expires_ms_)
+    const bool newest = *outer->token_id == channel_.current()->token_id;
+    if (newest) channel_.use_newest();
+    // The previous token, until the client uses the new one, only as long as it lasts itself.
+    if (clock_.steady_ms() > (newest ? token_expires_ms_ : previous_expires_ms_))
         return failure(status::Bad_SecureChannelTokenUnknown, "the security token has expired");
     return security_.unseal(*outer->token_id, chunk);
 }
@@ -197,6 +204,7 @@ void ConnectionHandler::on_open(const OpenSecureChannelRequest& request, std::ui
     channel_.install(token);
     const Bytes server_nonce = security_.make_nonce();
     if (security_.secured()) security_.install_keys(token.token_id, *request.client_nonce, server_nonce);
+    previous_expires_ms_ = token_expires_ms_;
     // A token stays usable for a quarter of its lifetime past its end (OPC 10000-4 §5.5.2).
     token_expires_ms_ = clock_.steady_ms() + token.revised_lifetime + token.revised_lifetime / 4;
     OpenSecureChannelResponse response;

@@ -61,6 +61,7 @@ private:
     sec::ChannelSecurity security_;
     wire::Bytes client_nonce_;
     std::int64_t token_expires_ms_ = 0;
+    std::int64_t previous_expires_ms_ = 0;  // of the token before the newest
     std::uint32_t next_token_id_ = 1;
     bool closed_ = false;
 };

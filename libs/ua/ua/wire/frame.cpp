@@ -144,7 +144,15 @@ Bytes encode_acknowledge(const Acknowledge& ack) {
 Bytes encode_error(const ErrorMessage& error) {
     auto out = start(MessageType::Error, 'F');
     w::write_uint32(out, error.status);
-    (void)w::write_string(out, error.reason);
+    // The reason is at most 4096 bytes; a longer one (it may quote what the peer sent) is cut
+    // before the character that would cross the limit.
+    std::string_view reason = error.reason;
+    if (reason.size() > max_reason_size) {
+        std::size_t keep = max_reason_size;
+        while (keep > 0 && (static_cast<std::uint8_t>(reason[keep]) & 0xC0) == 0x80) --keep;
+        reason = reason.substr(0, keep);
+    }
+    (void)w::write_string(out, reason);
     return finish(out);
 }
 
@@ -185,10 +193,11 @@ Outcome<ErrorMessage> decode_error_body(ByteSpan body) {
     auto code = take(c::read_uint32(d));
     if (!code) return std::unexpected(code.error());
     error.status = *code;
-    d.limits.max_byte_len = 4096;
+    d.limits.max_byte_len = body.size();
     auto reason = read_text(d);
     if (!reason) return std::unexpected(reason.error());
-    error.reason = std::move(*reason);
+    // A reason longer than an ERR may carry is ignored; the status still counts.
+    if (reason->size() <= max_reason_size) error.reason = std::move(*reason);
     return error;
 }
 

@@ -29,6 +29,8 @@ inline constexpr std::size_t header_size = 8;
 // Message header, SecureChannelId, TokenId: where the sequence header of a MSG or CLO starts.
 inline constexpr std::size_t symmetric_header_size = 16;
 inline constexpr std::size_t sequence_header_size = 8;
+// The longest Reason of an ERR message or an abort chunk.
+inline constexpr std::size_t max_reason_size = 4096;
 // Buffers below this size are refused (OPC 10000-6 §7.1.2.3).
 inline constexpr std::uint32_t min_buffer_size = 8192;
 
