@@ -19,12 +19,16 @@ namespace tree = tessel_ui::chrome::tree;
 namespace widgets = tessel_ui::widgets;
 using tessel_ui::Ui;
 
+std::string item_key(const fixture::ExplorerRow& row) {
+    std::string key(row.key);
+    if (row.target) key += ":" + std::string(*row.target);
+    return key;
+}
+
 std::vector<BrowseItem> browse_items(const fixture::DemoConnection& connection) {
     std::vector<BrowseItem> out;
     for (const auto& row : connection.rows) {
-        std::string id(row.key);
-        if (row.target) id += ":" + std::string(*row.target);
-        out.push_back(BrowseItem{std::move(id), std::string(row.label), std::uint8_t(row.target ? 2 : 1), row.icon,
+        out.push_back(BrowseItem{item_key(row), std::string(row.label), std::uint8_t(row.target ? 2 : 1), row.icon,
                                  row.depth > 2 ? row.depth - 2 : 0});
     }
     return out;
@@ -71,7 +75,10 @@ void explorer_item_rows(Ui& ui, const fixture::DemoConnection& connection, Plugi
     for (const auto& item : connection.rows) {
         if (!filter.empty() && !frame::folded_contains(item.label, filter)) continue;
         const TabKey key = row_key(connection, item);
+        // The menus stay with the item when rows above come or go.
+        const std::string id = "i:" + connection.id + "/" + item_key(item);
         tree::TreeRow row;
+        row.id = id;
         row.icon = item.icon;
         row.label = item.label;
         row.depth = item.depth;

@@ -25,6 +25,9 @@ struct BrowseItem {
     std::uint64_t depth = 0;
 };
 
+// An item's key within its connection: the tab kind it opens and, when it has one, its target.
+std::string item_key(const fixture::ExplorerRow& row);
+
 // The connection's items as the Browse panel lists them.
 std::vector<BrowseItem> browse_items(const fixture::DemoConnection& connection);
 

@@ -159,6 +159,8 @@ public:
     std::uint8_t side_section = 0;
     bool dark = true;
     bool picker_open = false;
+    // The site the picker's new connection goes into ("New connection here…"); none for a plain one.
+    std::optional<std::string> picker_site;
     std::optional<std::string> new_conn_name;
     std::string explorer_query;
     std::optional<std::string> reveal_target;

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace halvex::frame {
 
@@ -97,6 +98,7 @@ struct Applier {
                 app.queue(act::NewConnection{0});
             } else if (count > 1) {
                 app.new_conn_name.reset();
+                app.picker_site.reset();
                 app.picker_open = true;
             }
             return true;
@@ -104,8 +106,10 @@ struct Applier {
         Protocol* plugin = app.registry.plugin(*a.plugin);
         if (!plugin) return false;
         app.picker_open = false;
+        const std::optional<std::string> site = std::exchange(app.picker_site, std::nullopt);
         PluginCtx ctx = app.shell_ctx();
-        plugin->open_connection(ctx, std::nullopt);
+        if (site) plugin->open_in_site(ctx, *site);
+        else plugin->open_connection(ctx, std::nullopt);
         return true;
     }
     bool operator()(act::ToggleRecording& a) {
@@ -246,6 +250,7 @@ struct Applier {
             PluginCtx ctx = app.shell_ctx();
             app.registry.plugins().front()->open_in_site(ctx, a.site);
         } else if (!app.registry.plugins().empty()) {
+            app.picker_site = std::move(a.site);  // the picker's choice opens in it
             app.picker_open = true;
         }
         return true;

@@ -14,6 +14,8 @@
 #include <tessel_ui/widgets/rows.hpp>
 #include <tessel_ui/widgets/text_blocks.hpp>
 
+#include <imgui.h>
+
 #include <algorithm>
 
 namespace halvex::frame {
@@ -32,12 +34,15 @@ void switch_list(Ui& menu, const std::vector<std::pair<std::size_t, std::string>
                  std::optional<std::string>& reveal_target) {
     menu.set_spacing({menu.spacing().x, 0});
     widgets::caption(menu, "Browse");
-    for (const auto& [plugin, id] : browsable) {
+    for (std::size_t i = 0; i < browsable.size(); ++i) {
+        const std::string& id = browsable[i].second;
         const ConnectionSummary* c = registry.index_of_connection(id) ? registry.summary(id) : nullptr;
         if (!c) continue;
+        ImGui::PushID(int(i));  // names may repeat
         if (chosen(widgets::choice_row(menu, Colour::argb(parse_hex_colour(c->color)), c->initials, c->name,
                                        protocol_code(c->kind), true)))
             reveal_target = c->id;
+        ImGui::PopID();
     }
 }
 

@@ -75,8 +75,9 @@ void connection_row(tessel_ui::Ui& ui, const ExplorerInput& in, const Connection
     const auto index = registry.index_of_connection(connection.id);
     Protocol* plugin = index ? registry.plugin(*index) : nullptr;
     if (!plugin) return;
+    const std::string node = connection_node(connection.id);
     const ConnectionRowState state =
-        connection_row_state(registry, connection, in.query, in.expanded && in.expanded(connection_node(connection.id)));
+        connection_row_state(registry, connection, in.query, in.expanded && in.expanded(node));
     const std::vector<ConnectionNotice> notices = plugin->connection_notices(connection.id);
     const NoticeMarks marks = notice_marks(notices, ui.colours());
     const std::string_view code = protocol_code(connection.kind);
@@ -94,6 +95,7 @@ void connection_row(tessel_ui::Ui& ui, const ExplorerInput& in, const Connection
     row.expander = !state.expandable ? leaf : state.open ? expanded_mark : collapsed;
     row.depth = 1;
     row.more = true;
+    row.id = node;  // the menus stay with this connection when rows above come or go
     const tree::TreeRowResponse response = tree::show(ui, row);
 
     if (response.row.double_clicked) out.push_back(intent::OpenConnection{connection.id});
@@ -102,7 +104,7 @@ void connection_row(tessel_ui::Ui& ui, const ExplorerInput& in, const Connection
             out.push_back(intent::Toast{connection.name + " is not connected", "Double-click it, or ⋯ → Connect",
                                         std::string(icons::unplug), 0});
         else if (!state.matches)
-            out.push_back(intent::ToggleExpanded{connection_node(connection.id)});
+            out.push_back(intent::ToggleExpanded{node});
     }
     if (!state.expandable)
         tessel_ui::chrome::tooltip(response.row, "Not connected: double-click or ⋯ → Connect",
@@ -121,7 +123,8 @@ void connection_row(tessel_ui::Ui& ui, const ExplorerInput& in, const Connection
 }
 
 void site_rows(tessel_ui::Ui& ui, const ExplorerInput& in, const SiteGroup& group, Intents& out) {
-    const bool open = site_open(in.query, in.expanded && in.expanded(site_node(group.site)));
+    const std::string node = site_node(group.site);
+    const bool open = site_open(in.query, in.expanded && in.expanded(node));
     const std::string count = std::to_string(group.connections.size());
     const tree::TreePart parts[] = {{part_text, {}, count, {}}};
     tree::TreeRow row;
@@ -131,9 +134,9 @@ void site_rows(tessel_ui::Ui& ui, const ExplorerInput& in, const SiteGroup& grou
     row.parts = parts;
     row.expander = open ? expanded_mark : collapsed;
     row.more = true;
+    row.id = node;  // the menus stay with this site when rows above come or go
     const tree::TreeRowResponse response = tree::show(ui, row);
-    if (response.row.clicked_or_activated() && in.query.empty())
-        out.push_back(intent::ToggleExpanded{site_node(group.site)});
+    if (response.row.clicked_or_activated() && in.query.empty()) out.push_back(intent::ToggleExpanded{node});
     const bool deletable = site_deletable(in.registry->connections(), in.sites, group.site);
     menus(ui, response, [&](tessel_ui::Ui& menu) { site_menu(menu, group, deletable, out); });
     if (open)

@@ -38,7 +38,8 @@ SecondLine second_line(float x0, float x1, bool chip, float subtitle_width, bool
                        float separator_width);
 
 // Allocates the full available width, 48.85 points high, draws the row when it is visible and
-// returns its interaction (clicks, hover, secondary clicks). The id comes from the title.
+// returns its interaction (clicks, hover, secondary clicks). The id comes from the title, within the
+// caller's id scope: a list whose titles may repeat draws each row in a scope of its own.
 tessel_ui::Response list_row(tessel_ui::Ui& ui, const ListRow& row);
 
 }  // namespace halvex::frame

@@ -12,6 +12,8 @@
 #include <tessel_ui/widgets/select.hpp>
 #include <tessel_ui/widgets/text_blocks.hpp>
 
+#include <imgui.h>
+
 #include <algorithm>
 
 namespace halvex::frame {
@@ -100,10 +102,15 @@ std::vector<SwitchRow> switch_rows(std::span<const ConnectionSummary> connection
 void switch_connection_menu(tessel_ui::Ui& ui, std::span<const ConnectionSummary> connections,
                             std::span<const project::ProjectSite> sites, Intents& out) {
     widgets::caption(ui, "Switch connection");
-    for (const auto& row : switch_rows(connections, sites))
+    const std::vector<SwitchRow> rows = switch_rows(connections, sites);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const SwitchRow& row = rows[i];
+        ImGui::PushID(int(i));  // names may repeat
         if (chosen(widgets::choice_row(ui, tessel_ui::Colour::argb(row.colour), row.initials, row.name, row.detail,
                                        row.connected)))
             out.push_back(intent::OpenConnection{row.id});
+        ImGui::PopID();
+    }
     widgets::separator(ui);
     if (chosen(widgets::menu_item(ui, icons::plus, "New connection…", "Ctrl N", false, true, no_check)))
         out.push_back(intent::NewConnection{});

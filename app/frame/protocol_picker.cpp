@@ -52,6 +52,7 @@ void protocol_picker(App& app, tessel_ui::Ui& ui) {
     if (!shown) {
         // Closed by Escape or a click outside.
         app.picker_open = false;
+        app.picker_site.reset();
         memory.remove(opened_key);
     }
 }

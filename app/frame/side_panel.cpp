@@ -139,14 +139,17 @@ void recordings_section(Ui& ui, const SideInput& in, Intents& out) {
             });
             body.add_space(6);
         }
-        for (const auto& [plugin, row] : rows) {
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const auto& [plugin, row] = rows[i];
             ListRow line;
             line.glyph = row.icon;
             line.glyph_colour = c.text_secondary;
             line.title = row.title;
             line.subtitle = row.detail;
             line.mono_title = true;
+            ImGui::PushID(int(i));  // titles may repeat
             if (list_row(body, line).clicked_or_activated()) own.push_back(intent::Navigate{plugin, row.command});
+            ImGui::PopID();
         }
         if (!in.recording && rows.empty())
             widgets::muted_note(body, "No recordings yet. Record a connection from the toolbar.");
@@ -165,7 +168,8 @@ void problems_section(Ui& ui, const SideInput& in, Intents& out) {
     side::scroll_area(ui, "problems-list", [&](Ui& body) {
         body.set_spacing({0, 0});
         const auto& c = body.colours();
-        for (const auto& [plugin, problem] : problems) {
+        for (std::size_t i = 0; i < problems.size(); ++i) {
+            const auto& [plugin, problem] = problems[i];
             const ConnectionSummary* summary = in.registry->summary(problem.connection_id);
             const bool listed = summary && in.registry->index_of_connection(problem.connection_id);
             ListRow row;
@@ -175,7 +179,9 @@ void problems_section(Ui& ui, const SideInput& in, Intents& out) {
             row.subtitle = listed ? std::string_view(summary->name) : std::string_view(problem.connection_id);
             if (listed) row.chip = Colour::argb(parse_hex_colour(summary->color));
             row.extra = problem.detail;
+            ImGui::PushID(int(i));  // titles may repeat
             const auto r = list_row(body, row);
+            ImGui::PopID();
             if (!problem.note.empty())
                 tessel_ui::chrome::tooltip(r, problem.note, tessel_ui::chrome::TooltipPlacement::right());
             if (r.clicked_or_activated()) own.push_back(intent::Navigate{plugin, problem.target});

@@ -18,7 +18,7 @@ void inspector_host(tessel_ui::Ui& panel, bool narrow, tessel_ui::Id inspector_i
     bool any = false;
     // Ids inside the pane follow the inspector's, not the pane's changing rectangle.
     ImGui::PushID(int(inspector_id.value()));
-    panel.child(pane, [&](tessel_ui::Ui& inner) {
+    panel.child(pane, inspector_id.value(), [&](tessel_ui::Ui& inner) {
         body(inner);
         used = inner.min_rect();
         any = used.max.x > used.min.x || used.max.y > used.min.y;

@@ -5,6 +5,7 @@
 
 #include <hvx_core/unicode_text.hpp>
 
+#include <tessel_ui/chrome/tree.hpp>
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui_testing/harness.hpp>
 
@@ -100,6 +101,37 @@ TEST_F(DemoBrowse, TheDemoListsItsRowsUnderAConnectionAndMatchesThem) {
     h.click(h.rect(label).centre(), [&](Ui& ui) { demo.explorer_rows(f.ctx, first.id, ui); });
     ASSERT_FALSE(f.requests.empty());
     EXPECT_EQ(std::get<hvx_core::OpenTab>(f.requests.back()).key, row_key(first, first.rows.back()));
+}
+
+TEST_F(DemoBrowse, AnItemMenuStaysWithItsItemWhenARowAppearsAbove) {
+    namespace tree = tessel_ui::chrome::tree;
+    DemoProtocol demo(ProtocolKind::Modbus, 0);
+    const auto& first = demo.demo_connections().front();
+    bool added = false;
+    auto rows = [&](Ui& ui) {
+        if (added) {
+            tree::TreeRow row;
+            row.label = "Added above";
+            tree::show(ui, row);
+        }
+        demo.explorer_rows(f.ctx, first.id, ui);
+    };
+    h.frame(rows);
+    const std::string label(first.rows.back().label);
+    h.click(h.rect(label).centre(), rows, 1);
+    h.frame(rows);
+    h.frame(rows);
+    ASSERT_TRUE(h.item("Open"));
+
+    added = true;
+    h.frame(rows);
+    h.frame(rows);
+    ASSERT_TRUE(h.item("Added above"));
+    ASSERT_TRUE(h.item("Open")) << "the menu is still open";
+    f.requests.clear();
+    h.click(h.rect("Open").centre(), rows);
+    ASSERT_EQ(f.requests.size(), 1u);
+    EXPECT_EQ(std::get<hvx_core::OpenTab>(f.requests[0]).key, row_key(first, first.rows.back()));
 }
 
 }  // namespace

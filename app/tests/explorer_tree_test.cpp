@@ -218,6 +218,32 @@ TEST_F(ExplorerTree, TheConnectionMenuEndsWithTheMoveToAnotherSite) {
     EXPECT_FALSE(h.item("Disconnect")) << "the choice closed the menu";
 }
 
+TEST_F(ExplorerTree, AnOpenConnectionMenuStaysWithItsConnectionWhenARowAppearsAbove) {
+    std::vector<std::string> disconnected;
+    ON_CALL(*e.fake.fakes[0], connection_menu(testing::_, testing::_, testing::_))
+        .WillByDefault([&](PluginCtx&, std::string_view id, Ui& ui) {
+            if (chosen(tessel_ui::widgets::menu_item(ui, std::nullopt, "Disconnect", std::nullopt, false, true, 2)))
+                disconnected.emplace_back(id);
+        });
+    e.expanded.insert("s:bench");
+    frame();
+    click("Press/more");
+    frame();
+    frame();
+    ASSERT_TRUE(h.item("Disconnect"));
+    const float below_press = h.rect("Disconnect").min.y;
+
+    // A site appears above the connections while the menu is open.
+    e.sites.insert(e.sites.begin(), ProjectSite{"new", "New site"});
+    frame();
+    frame();
+    ASSERT_TRUE(h.item("New site"));
+    ASSERT_TRUE(h.item("Disconnect")) << "the menu is still open";
+    EXPECT_FLOAT_EQ(h.rect("Disconnect").min.y, below_press + tree::row_height) << "and moved down with its row";
+    click("Disconnect");
+    EXPECT_EQ(disconnected, std::vector<std::string>{"press"});
+}
+
 TEST_F(ExplorerTree, TheSiteMenuOpensFromASecondaryClickAndFromItsMoreButton) {
     frame();
     // An empty project site: its menu, opened at the pointer, deletes it.

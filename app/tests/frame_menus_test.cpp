@@ -145,4 +145,21 @@ TEST(SwitchConnectionMenu, RowsFollowTheMergedOrderWithTagAndSite) {
     EXPECT_FALSE(std::get<intent::NewConnection>(out[1].value).plugin);
 }
 
+TEST(SwitchConnectionMenu, ChoosingTheSecondOfTwoEqualNamesSwitchesToTheSecond) {
+    const std::vector<ConnectionSummary> connections{named("linea", "Line A", "bench", ProtocolKind::Modbus),
+                                                     named("lineb", "Line A", "cold", ProtocolKind::Modbus),
+                                                     named("press", "Press", "hall", ProtocolKind::Modbus)};
+    Harness h({{400, 500}});
+    Intents out;
+    auto body = [&](Ui& ui) { switch_connection_menu(ui, connections, plant_sites, out); };
+    h.frame(body);
+    const tessel_ui::Rect first = h.rect("Line A");
+    const tessel_ui::Rect third = h.rect("Press");
+    ASSERT_LT(first.max.y, third.min.y);
+    // The second row lies between the first and the third.
+    h.click({first.centre().x, (first.max.y + third.min.y) / 2}, body);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(std::get<intent::OpenConnection>(out[0].value).connection, "lineb");
+}
+
 }  // namespace

@@ -47,4 +47,23 @@ TEST(InspectorHost, SideBySideTheBodyIsClippedAtThePaneEdge) {
     EXPECT_FLOAT_EQ(narrow.clip.max.x, 900);
 }
 
+TEST(InspectorHost, IdsInsideThePaneFollowTheInspectorNotThePanesRectangle) {
+    tessel_ui::testing::Harness h;
+    auto id_inside = [&](tessel_ui::Rect panel_rect, float pane_width, std::string_view inspector) {
+        ImGuiID seen = 0;
+        h.frame([&](tessel_ui::Ui& ui) {
+            ui.child(panel_rect, [&](tessel_ui::Ui& panel) {
+                inspector_host(panel, false, tessel_ui::Id(panel.make_id(inspector)), pane_width,
+                               [&](tessel_ui::Ui& body) { seen = body.allocate({120, 20}, tessel_ui::Sense::Click).id; });
+            });
+        });
+        return seen;
+    };
+    const ImGuiID first = id_inside(tessel_ui::Rect({100, 50}, {900, 650}), 300, "tag-inspector");
+    EXPECT_EQ(id_inside(tessel_ui::Rect({100, 50}, {900, 650}), 340, "tag-inspector"), first) << "pane resized";
+    EXPECT_EQ(id_inside(tessel_ui::Rect({60, 80}, {860, 600}), 300, "tag-inspector"), first) << "pane moved";
+    EXPECT_NE(id_inside(tessel_ui::Rect({100, 50}, {900, 650}), 300, "pair-inspector"), first)
+        << "another inspector, other ids";
+}
+
 }  // namespace

@@ -27,6 +27,7 @@ public:
     MOCK_METHOD(void, check_gateway_pairs, (std::span<const GatewayPairRow>), (override));
     MOCK_METHOD(void, shutdown, (), (override));
     MOCK_METHOD(hvx_core::Status, move_connection, (PluginCtx&, std::string_view, std::string_view), (override));
+    MOCK_METHOD(void, open_in_site, (PluginCtx&, std::string_view), (override));
 };
 
 struct ShellFixture {

@@ -209,6 +209,18 @@ TEST(DecoderPageUi, EditingALoadedSampleSwitchesThePickerToPastedAndKeepsTheMode
 namespace halvex_test {
 namespace {
 
+// Queues `action`, which opens the protocol picker, and closes the picker with Escape.
+void cancel_picker(ShellFixture& shell, halvex::AppAction action) {
+    shell.app->queue(std::move(action));
+    shell.frame();
+    shell.frame();
+    ASSERT_TRUE(shell.app->picker_open);
+    shell.harness().press_key(tessel_ui::Key::Escape);
+    shell.frame();
+    shell.frame();
+    EXPECT_FALSE(shell.app->picker_open);
+}
+
 TEST(ProtocolPicker, CtrlNWithSeveralPluginsOpensThePickerAndAChoiceStartsThatPluginsDialog) {
     ShellFixture shell{{{ProtocolKind::Modbus, {}}, {ProtocolKind::Mqtt, {}}}};
     auto& mq = *shell.mocks[1];
@@ -225,14 +237,30 @@ TEST(ProtocolPicker, CtrlNWithSeveralPluginsOpensThePickerAndAChoiceStartsThatPl
     EXPECT_FALSE(shell.app->picker_open);
 
     // Escape closes it without a choice.
-    shell.app->queue(halvex::frame::act::NewConnection{});
+    cancel_picker(shell, halvex::frame::act::NewConnection{});
+}
+
+TEST(ProtocolPicker, NewConnectionHereWithSeveralPluginsOpensTheChosenPluginInThatSite) {
+    ShellFixture shell{{{ProtocolKind::Modbus, {}}, {ProtocolKind::Mqtt, {}}}};
+    auto& mq = *shell.mocks[1];
+    EXPECT_CALL(mq, open_in_site(_, std::string_view("cold"))).Times(1);
+    EXPECT_CALL(mq, open_connection(_, _)).Times(0);
+    Pointer pointer{shell};
+    shell.frame();
+    shell.app->queue(halvex::frame::act::NewConnectionInSite{"cold"});
     shell.frame();
     shell.frame();
     ASSERT_TRUE(shell.app->picker_open);
-    shell.harness().press_key(tessel_ui::Key::Escape);
-    shell.frame();
-    shell.frame();
+    pointer.click(shell.harness().rect("MQTT").centre());
     EXPECT_FALSE(shell.app->picker_open);
+    testing::Mock::VerifyAndClearExpectations(&mq);
+
+    // Cancelled, the picker forgets the site: a new connection of a protocol then has none.
+    EXPECT_CALL(mq, open_in_site(_, _)).Times(0);
+    EXPECT_CALL(mq, open_connection(_, std::optional<std::string_view>())).Times(1);
+    cancel_picker(shell, halvex::frame::act::NewConnectionInSite{"cold"});
+    shell.app->queue(halvex::frame::act::NewConnection{1});
+    shell.frame();
 }
 
 }  // namespace

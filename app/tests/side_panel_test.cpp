@@ -167,6 +167,25 @@ TEST_F(SidePanel, ProblemRowsNavigateToTheirTarget) {
     EXPECT_EQ(std::get<intent::Navigate>(p.out[0].value).plugin, 0u);
 }
 
+TEST_F(SidePanel, AClickOnAProblemNavigatesToThatProblemWhenTitlesRepeat) {
+    auto titled = [](std::string title, std::string command) {
+        ProblemRow row = problem(std::move(title), 1);
+        row.target = nav::Command{std::move(command)};
+        return row;
+    };
+    ON_CALL(*p.fake.fakes[0], problem_rows())
+        .WillByDefault(Return(std::vector<ProblemRow>{titled("Timeout", "first"), titled("Timeout", "second"),
+                                                      titled("Checksum", "third")}));
+    frame(side_section::problems);
+    const tessel_ui::Rect first = h.rect("list-row:Timeout");
+    const tessel_ui::Rect third = h.rect("list-row:Checksum");
+    ASSERT_LT(first.max.y, third.min.y);
+    // The second row lies between the first and the third.
+    h.click({first.centre().x, (first.max.y + third.min.y) / 2}, [&](Ui& ui) { p.draw(ui, side_section::problems); });
+    ASSERT_EQ(p.out.size(), 1u);
+    EXPECT_EQ(std::get<nav::Command>(std::get<intent::Navigate>(p.out[0].value).target).command, "second");
+}
+
 TEST(BrowseChoice, OnlyUpConnectionsThePlugInCanBrowseAndTheRevealTargetFirst) {
     Panel p;
     EXPECT_TRUE(browsable_connections(p.fake.registry).empty()) << "the plug-ins browse nothing yet";
@@ -196,6 +215,21 @@ TEST_F(SidePanel, BrowseSwitchesTheBrowsedConnectionFromItsMenu) {
     EXPECT_EQ(p.reveal, "lab");
     frame(side_section::browse);
     EXPECT_EQ(p.fake.fakes[1]->browsed.back(), "lab");
+}
+
+TEST_F(SidePanel, BrowseSwitchesToTheSecondOfTwoConnectionsWithOneName) {
+    p.fake.fakes[1]->listed[1].name = "Water plant";
+    p.fake.registry.merge_connections();
+    p.fake.fakes[1]->browsable = {"wtp", "lab"};
+    frame(side_section::browse);
+    click("browse-connection", side_section::browse);
+    frame(side_section::browse);
+    frame(side_section::browse);
+    ASSERT_TRUE(h.item("Water plant"));
+    const tessel_ui::Rect first = h.rect("Water plant");
+    // The rows of the switch list follow each other without a gap.
+    h.click({first.centre().x, first.centre().y + first.height()}, [&](Ui& ui) { p.draw(ui, side_section::browse); });
+    EXPECT_EQ(p.reveal, "lab");
 }
 
 TEST_F(SidePanel, DiscoverWithoutAnyPlugInSaysSoAndAChoiceGoesFirst) {

@@ -247,10 +247,12 @@ void Ui::finish_nested(const Ui& inner) {
     next_rect(size);
 }
 
-Ui Ui::child_ui(const Rect& rect) const {
+Ui Ui::child_ui(const Rect& rect) const { return child_ui(rect, ImHashData(&rect, sizeof rect, id_seed_)); }
+
+Ui Ui::child_ui(const Rect& rect, ImGuiID seed) const {
     Ui inner(*this, Direction::TopDown, CrossAlign::Start, rect);
     inner.clip_rect_ = clip_rect_.intersect(rect);
-    inner.id_seed_ = ImHashData(&rect, sizeof rect, id_seed_);
+    inner.id_seed_ = seed;
     return inner;
 }
 

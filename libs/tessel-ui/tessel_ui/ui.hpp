@@ -93,10 +93,13 @@ public:
     }
     template <class Body>
     void child(const Rect& rect, Body&& body) {
-        Ui inner = child_ui(rect);
-        push_clip(inner.clip_rect_);
-        body(inner);
-        pop_clip();
+        draw_child(child_ui(rect), body);
+    }
+    // The same, its automatic ids seeded from `id` instead of the rectangle: they stay the same when
+    // the rectangle moves or changes size.
+    template <class Body>
+    void child(const Rect& rect, ImGuiID id, Body&& body) {
+        draw_child(child_ui(rect, id), body);
     }
 
 private:
@@ -110,6 +113,13 @@ private:
     }
     Ui nested_ui(Direction direction, CrossAlign align);
     Ui child_ui(const Rect& rect) const;
+    Ui child_ui(const Rect& rect, ImGuiID seed) const;
+    template <class Body>
+    void draw_child(Ui inner, Body& body) const {
+        push_clip(inner.clip_rect_);
+        body(inner);
+        pop_clip();
+    }
     void finish_nested(const Ui& inner);
     Rect next_rect(ImVec2 size);
     void push_clip(const Rect& rect) const;

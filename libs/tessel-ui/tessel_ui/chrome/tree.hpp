@@ -47,6 +47,9 @@ struct TreeRow {
     bool more = false;                  // the row has a "…" menu button
     bool guides = false;                // indent guides
     std::uint8_t expander = 2;          // 0 collapsed, 1 expanded, 2 leaf (no chevron)
+    // The row's own id, made in the caller's id scope; empty takes the next automatic id. A row whose
+    // menus or state must stay with its item while rows before it come and go names its item here.
+    std::string_view id{};
 };
 
 struct TreeRowResponse {

@@ -22,7 +22,8 @@ Response value_row(Ui& ui, std::uint32_t depth, std::string_view key, std::strin
 Response status_item(Ui& ui, theme::Tone tone, std::optional<std::string_view> label);
 
 // A chooser row: the connection's chip, its title and a hint, highlighted like a menu row, with a
-// `good` dot when it is the current one. At least 278 points wide. The id comes from the title.
+// `good` dot when it is the current one. At least 278 points wide. The id comes from the title, within
+// the caller's id scope: a list whose titles may repeat draws each row in a scope of its own.
 Response choice_row(Ui& ui, Colour chip_colour, std::string_view chip_text, std::string_view title,
                     std::string_view hint, bool current);
 
