@@ -160,6 +160,7 @@ struct WriteEntry {
     std::uint64_t request_id = 0;
     std::uint64_t time_us = 0;
     std::uint16_t address = 0;
+    std::uint16_t block = 0;  // its place in a block write; 0 for a single write
     std::uint8_t unit = 0;
     friend bool operator==(const WriteEntry&, const WriteEntry&) = default;
 };

@@ -3,12 +3,13 @@
 namespace mb_engine::conn {
 
 void log_write(Conn& conn, std::uint8_t unit, std::uint16_t address, std::vector<std::uint16_t> values,
-               std::uint64_t request_id, model::WriteResult result) {
+               std::uint64_t request_id, model::WriteResult result, std::size_t block) {
     conn.shared->publish([&](shared::EngineState& s) {
         auto* c = s.connection(conn.id);
         if (!c) return;
         if (c->writes.size() >= model::max_writes) c->writes.pop_front();
-        c->writes.push_back({std::move(values), std::move(result), request_id, shared::engine_now_us(), address, unit});
+        c->writes.push_back({std::move(values), std::move(result), request_id, shared::engine_now_us(), address,
+                             static_cast<std::uint16_t>(block), unit});
     });
 }
 
@@ -16,13 +17,10 @@ void complete_write(Conn& conn, std::uint64_t request_id, std::size_t block, mod
     conn.shared->publish([&](shared::EngineState& s) {
         auto* c = s.connection(conn.id);
         if (!c) return;
-        std::size_t seen = 0;
         for (auto& entry : c->writes) {
-            if (entry.request_id != request_id) continue;
-            if (seen++ == block) {
-                entry.result = std::move(result);
-                return;
-            }
+            if (entry.request_id != request_id || entry.block != block) continue;
+            entry.result = std::move(result);
+            return;
         }
     });
 }

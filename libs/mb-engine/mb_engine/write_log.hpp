@@ -11,11 +11,12 @@
 
 namespace mb_engine::conn {
 
-// Appends to `writes`, dropping the oldest entry of a full log.
+// Appends to `writes`, dropping the oldest entry of a full log. `block` is the entry's place in a
+// block write (0 for a single write).
 void log_write(Conn& conn, std::uint8_t unit, std::uint16_t address, std::vector<std::uint16_t> values,
-               std::uint64_t request_id, model::WriteResult result);
-// Replaces the result of the (block + 1)-th entry with this request id, counted from the oldest;
-// an entry already dropped from the log loses its result silently.
+               std::uint64_t request_id, model::WriteResult result, std::size_t block = 0);
+// Replaces the result of the entry of this request id and block; an entry already dropped from
+// the log loses its result silently (and never passes it to the block after it).
 void complete_write(Conn& conn, std::uint64_t request_id, std::size_t block, model::WriteResult result);
 
 // Appends to `requests`, dropping the oldest entry of a full log.

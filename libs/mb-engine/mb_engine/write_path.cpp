@@ -103,7 +103,7 @@ void accept_block_write(Conn& c, engine::ConnCommand::BlockWrite cmd) {
     auto refuse_all = [&](const std::function<std::string(std::size_t)>& text) {
         for (std::size_t k = 0; k < cmd.blocks.size(); ++k) {
             auto& b = cmd.blocks[k];
-            log_write(c, b.unit, b.start, std::move(b.values), cmd.request_id, error(text(k)));
+            log_write(c, b.unit, b.start, std::move(b.values), cmd.request_id, error(text(k)), k);
         }
     };
     if (c.read_only) return refuse_all([](std::size_t) { return std::string(read_only_text); });
@@ -134,8 +134,10 @@ void accept_block_write(Conn& c, engine::ConnCommand::BlockWrite cmd) {
         }
         job.blocks.push_back({b.unit, std::move(*built)});
     }
-    for (auto& b : cmd.blocks)
-        log_write(c, b.unit, b.start, std::move(b.values), cmd.request_id, WriteResult{WriteResult::Pending{}});
+    for (std::size_t k = 0; k < cmd.blocks.size(); ++k) {
+        auto& b = cmd.blocks[k];
+        log_write(c, b.unit, b.start, std::move(b.values), cmd.request_id, WriteResult{WriteResult::Pending{}}, k);
+    }
     queue(c, Job{std::move(job)});
 }
 

@@ -222,6 +222,19 @@ TEST(BlockWrite, AFailedBlockStopsTheOnesAfterIt) {
     EXPECT_EQ(rig.model().frames[0].fc, 16) << "a block of one value is still FC16";
 }
 
+TEST(BlockWrite, ABlockWhoseEarlierBlocksLeftTheLogGetsItsOwnResult) {
+    WriteRig rig;
+    rig.conn.timeout_ms = 100;
+    rig.device.units[1] = {FakeDevice::Mode::Silent};
+    mb_engine::conn::accept_block_write(rig.conn, ConnCommand::BlockWrite{8, {WriteBlock{1, 0, {1}}, WriteBlock{1, 1, {2}}}});
+    for (std::uint64_t id = 9; id < 9 + 499; ++id) rig.write(7, "r0", {1}, id);  // refused at once, logged
+    ASSERT_EQ(rig.model().writes.front().request_id, 8u) << "only the first block has left the log";
+    rig.run_jobs();
+    const auto survivor = rig.model().writes.front();
+    EXPECT_EQ(survivor.address, 1);
+    EXPECT_EQ(result_text(survivor.result), "not sent: an earlier block failed");
+}
+
 TEST(Request, ChecksAndTexts) {
     WriteRig rig;
     auto read = [&](std::uint8_t unit, RegisterKind table, std::uint16_t start, std::uint16_t count) {
