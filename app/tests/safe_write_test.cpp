@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Folders flushed by this program, each with whether the watched file was in place at that moment.
+// Folders flushed while a test watches a file, each with whether that file was in place at the time.
 struct FolderSync {
     dev_t device;
     ino_t inode;
@@ -39,7 +39,7 @@ extern "C" int fsync(int fd) {
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         std::lock_guard lock(folder_syncs_mutex);
         std::error_code ec;
-        folder_syncs.push_back({st.st_dev, st.st_ino, !watched_file.empty() && fs::exists(watched_file, ec)});
+        if (!watched_file.empty()) folder_syncs.push_back({st.st_dev, st.st_ino, fs::exists(watched_file, ec)});
     }
     return int(::syscall(SYS_fsync, fd));
 }
