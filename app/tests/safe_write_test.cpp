@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <csignal>
 #include <functional>
+#include <mutex>
+#include <sys/syscall.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -17,6 +19,32 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// Folders flushed while a test watches a file, each with whether that file was in place at the time.
+struct FolderSync {
+    dev_t device;
+    ino_t inode;
+    bool watched_in_place;
+};
+std::mutex folder_syncs_mutex;
+std::vector<FolderSync> folder_syncs;
+fs::path watched_file;
+
+}  // namespace
+
+// Every fsync of this test program comes through here, so a test can see which folders were
+// flushed; it then does what the C library's fsync does.
+extern "C" int fsync(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::lock_guard lock(folder_syncs_mutex);
+        std::error_code ec;
+        if (!watched_file.empty()) folder_syncs.push_back({st.st_dev, st.st_ino, fs::exists(watched_file, ec)});
+    }
+    return int(::syscall(SYS_fsync, fd));
+}
+
+namespace {
 
 mode_t mode_of(const fs::path& p) {
     struct stat st {};
@@ -46,6 +74,24 @@ TEST(WriteAtomic, CreatesMissingFoldersAndLeavesOnlyTheTarget) {
     ASSERT_TRUE(hvx_core::write_atomic(target, "{}"));
     EXPECT_EQ(hvx_test::read_text(target), "{}");
     EXPECT_EQ(names_in(dir / "a" / "b"), std::vector<std::string>{"settings.json"});
+}
+
+TEST(WriteAtomic, FlushesTheFolderOnceTheNewFileIsInPlace) {
+    hvx_test::TempDir dir;
+    const auto target = dir / "projects" / "line.hvx.yaml";
+    {
+        std::lock_guard lock(folder_syncs_mutex);
+        folder_syncs.clear();
+        watched_file = target;
+    }
+    ASSERT_TRUE(hvx_core::write_atomic(target, "version: 1\n"));
+    struct stat folder {};
+    ASSERT_EQ(::stat(target.parent_path().c_str(), &folder), 0);
+    std::lock_guard lock(folder_syncs_mutex);
+    watched_file.clear();
+    EXPECT_TRUE(std::any_of(folder_syncs.begin(), folder_syncs.end(), [&](const FolderSync& s) {
+        return s.device == folder.st_dev && s.inode == folder.st_ino && s.watched_in_place;
+    })) << "a crash after the save could bring the old file back";
 }
 
 TEST(WriteAtomic, ReplacesTheWholeContent) {

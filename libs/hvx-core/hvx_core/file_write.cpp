@@ -42,6 +42,21 @@ int fchmod_retry(int fd, mode_t mode) {
     return 0;
 }
 
+// Flushes the folder that holds `file`, so that a rename into it survives a power cut. A folder
+// that cannot be opened for reading, or a file system that cannot flush folders, gives no error:
+// the file itself is already on the disk.
+int sync_folder_of(const std::filesystem::path& file) {
+    const std::filesystem::path folder = file.parent_path();
+    int fd = -1;
+    do {
+        fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return 0;
+    int err = fsync_retry(fd);
+    ::close(fd);
+    return err == EINVAL || err == EROFS ? 0 : err;
+}
+
 struct TempFile {
     std::filesystem::path path;
     int fd = -1;
@@ -92,6 +107,9 @@ Status write_file_atomic(const std::filesystem::path& path, std::span<const std:
         ::unlink(temp->path.c_str());
         return fail(os_error(err));
     }
+    // Until its folder is on the disk, a crash may bring the old file back after the new one was
+    // reported as saved.
+    if (const int folder_err = sync_folder_of(path); folder_err != 0) return fail(os_error(folder_err));
     return ok();
 }
 

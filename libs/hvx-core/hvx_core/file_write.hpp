@@ -1,4 +1,5 @@
-// Crash-safe file writes: a temporary file beside the target, flushed to disk, then renamed over it.
+// Crash-safe file writes: a temporary file beside the target, flushed to disk, then renamed over it,
+// and the folder flushed so that the rename itself is on the disk when success is reported.
 // A reader therefore sees either the old file or the new one, never a torn mixture, and a crash or a
 // full disk in the middle of a write leaves the old file as it was.
 //
