@@ -8,6 +8,7 @@
 #include <hvx_core/utf8.hpp>
 
 #include <fmt/format.h>
+#include <openssl/crypto.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -132,7 +133,7 @@ void migrate_folder(hvx_core::SecretStore& backend, const fs::path& folder) {
     auto key = read_key_file(key_path);
     if (!key) return not_moved(key.error());
     EncryptedFile old(folder, *key);
-    std::fill(key->begin(), key->end(), std::uint8_t{0});
+    OPENSSL_cleanse(key->data(), key->size());
     auto entries = old.load();
     if (!entries) return not_moved(entries.error());
 
