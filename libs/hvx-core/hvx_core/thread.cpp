@@ -1,5 +1,7 @@
 #include <hvx_core/thread.hpp>
 
+#include <hvx_core/utf8.hpp>
+
 #include <pthread.h>
 
 namespace hvx_core {
@@ -10,11 +12,7 @@ thread_local std::string full_thread_name;
 }  // namespace
 
 std::string kernel_thread_name(std::string_view name) {
-    if (name.size() <= kernel_thread_name_bytes) return std::string(name);
-    std::size_t cut = kernel_thread_name_bytes;
-    // Step back over UTF-8 continuation bytes so no character is split.
-    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
-    return std::string(name.substr(0, cut));
+    return std::string(utf8::take_bytes(name, kernel_thread_name_bytes));
 }
 
 void set_current_thread_name(std::string_view name) {

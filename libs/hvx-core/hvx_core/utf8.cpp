@@ -66,6 +66,13 @@ std::string_view take_scalars(std::string_view text, std::size_t max_scalars) {
     return text.substr(0, i);
 }
 
+std::string_view take_bytes(std::string_view text, std::size_t max_bytes) {
+    if (text.size() <= max_bytes) return text;
+    std::size_t cut = max_bytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return text.substr(0, cut);
+}
+
 std::string lossy(std::string_view text) {
     std::string out;
     out.reserve(text.size());

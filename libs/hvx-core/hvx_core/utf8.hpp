@@ -34,6 +34,10 @@ std::optional<std::size_t> first_invalid(std::string_view text);
 // are not well-formed UTF-8 count as one value each.
 std::string_view take_scalars(std::string_view text, std::size_t max_scalars);
 
+// At most `max_bytes` bytes of `text`, cut before a character that would cross the limit (steps
+// back over continuation bytes only, so it never splits a well-formed character).
+std::string_view take_bytes(std::string_view text, std::size_t max_bytes);
+
 // `text` with every ill-formed sequence replaced by U+FFFD, one per maximal ill-formed subpart
 // (Unicode §3.9, "U+FFFD Substitution of Maximal Subparts"): a sequence cut short is one
 // replacement, a byte that cannot begin or continue one is one each.

@@ -23,6 +23,15 @@ TEST(Utf8TakeScalars, CountsCharactersNotBytes) {
     EXPECT_EQ(hvx_core::utf8::take_scalars("abc", 0), "");
 }
 
+TEST(Utf8TakeBytes, CutsBeforeACharacterThatWouldCrossTheLimit) {
+    const std::string text = "a\xE2\x82\xAC" "b";  // 1 + 3 + 1 bytes
+    EXPECT_EQ(hvx_core::utf8::take_bytes(text, 5), text);
+    EXPECT_EQ(hvx_core::utf8::take_bytes(text, 4), "a\xE2\x82\xAC");
+    EXPECT_EQ(hvx_core::utf8::take_bytes(text, 3), "a");
+    EXPECT_EQ(hvx_core::utf8::take_bytes(text, 1), "a");
+    EXPECT_EQ(hvx_core::utf8::take_bytes(text, 0), "");
+}
+
 }  // namespace
 
 namespace {

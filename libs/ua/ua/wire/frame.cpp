@@ -1,5 +1,6 @@
 #include <ua/wire/frame.hpp>
 
+#include <hvx_core/utf8.hpp>
 #include <opc_core/codec/decoder.hpp>
 #include <opc_core/codec/writer.hpp>
 
@@ -146,13 +147,7 @@ Bytes encode_error(const ErrorMessage& error) {
     w::write_uint32(out, error.status);
     // The reason is at most 4096 bytes; a longer one (it may quote what the peer sent) is cut
     // before the character that would cross the limit.
-    std::string_view reason = error.reason;
-    if (reason.size() > max_reason_size) {
-        std::size_t keep = max_reason_size;
-        while (keep > 0 && (static_cast<std::uint8_t>(reason[keep]) & 0xC0) == 0x80) --keep;
-        reason = reason.substr(0, keep);
-    }
-    (void)w::write_string(out, reason);
+    (void)w::write_string(out, hvx_core::utf8::take_bytes(error.reason, max_reason_size));
     return finish(out);
 }
 
