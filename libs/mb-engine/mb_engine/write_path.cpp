@@ -100,11 +100,15 @@ void accept_write(Conn& c, engine::ConnCommand::Write cmd) {
 }
 
 void accept_block_write(Conn& c, engine::ConnCommand::BlockWrite cmd) {
-    auto refuse_all = [&](const std::function<std::string(std::size_t)>& text) {
+    // One log entry per block, each with its place in the block write.
+    auto log_blocks = [&](const std::function<WriteResult(std::size_t)>& result) {
         for (std::size_t k = 0; k < cmd.blocks.size(); ++k) {
             auto& b = cmd.blocks[k];
-            log_write(c, b.unit, b.start, std::move(b.values), cmd.request_id, error(text(k)), k);
+            log_write(c, b.unit, b.start, std::move(b.values), cmd.request_id, result(k), k);
         }
+    };
+    auto refuse_all = [&](const std::function<std::string(std::size_t)>& text) {
+        log_blocks([&](std::size_t k) { return error(text(k)); });
     };
     if (c.read_only) return refuse_all([](std::size_t) { return std::string(read_only_text); });
 
@@ -134,10 +138,7 @@ void accept_block_write(Conn& c, engine::ConnCommand::BlockWrite cmd) {
         }
         job.blocks.push_back({b.unit, std::move(*built)});
     }
-    for (std::size_t k = 0; k < cmd.blocks.size(); ++k) {
-        auto& b = cmd.blocks[k];
-        log_write(c, b.unit, b.start, std::move(b.values), cmd.request_id, WriteResult{WriteResult::Pending{}}, k);
-    }
+    log_blocks([](std::size_t) { return WriteResult{WriteResult::Pending{}}; });
     queue(c, Job{std::move(job)});
 }
 
