@@ -1,19 +1,24 @@
 // Channels between threads: an unbounded multi-producer, single-consumer queue that notices when
 // the other side is gone, and a one-shot channel for a single answer.
+//
+// A send never waits. The receiver takes values without waiting (try_recv), waits on its own thread
+// (recv, recv_for), or waits on an Asio runtime: it installs a waker with arm(), which a later send
+// (or the last sender leaving) calls from the sender's thread. The awaitable side lives in
+// async_wait.hpp, so that this header stays free of Asio.
 #pragma once
 
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <utility>
-#include <variant>
 
 namespace hvx_core {
 
-// What a non-blocking receive found.
+// What a receive found.
 enum class RecvStatus { Value, Empty, Disconnected };
 
 template <class T>
@@ -32,6 +37,16 @@ struct ChannelState {
     std::deque<T> queue;
     std::size_t senders = 0;
     bool receiver_alive = true;
+    // Called under `mutex` when a value arrives or the last sender leaves. The receiver clears it
+    // (under the same mutex) before whatever it wakes goes away, so a late sender never calls into
+    // a runtime that no longer exists.
+    std::function<void()> waker;
+
+    // Nothing more to wait for: a value, no sender left, or the receiver closed.
+    bool settled_locked() const { return !queue.empty() || senders == 0 || !receiver_alive; }
+    void wake_locked() {
+        if (waker) waker();
+    }
 };
 
 }  // namespace detail
@@ -50,15 +65,16 @@ public:
         std::swap(state_, other.state_);
         return *this;
     }
-    ~Sender() { detach(); }
+    ~Sender() { reset(); }
 
-    // Queues a value without blocking. False when the receiver is gone (the value is dropped).
+    // Queues a value without blocking. False when the receiver is gone or closed (the value is dropped).
     bool send(T value) const {
         if (!state_) return false;
         {
             std::lock_guard lock(state_->mutex);
             if (!state_->receiver_alive) return false;
             state_->queue.push_back(std::move(value));
+            state_->wake_locked();
         }
         state_->ready.notify_one();
         return true;
@@ -68,6 +84,17 @@ public:
         if (!state_) return false;
         std::lock_guard lock(state_->mutex);
         return state_->receiver_alive;
+    }
+
+    // Lets go of the channel; the receiver sees the disconnect when this was the last sender.
+    void reset() {
+        if (!state_) return;
+        {
+            std::lock_guard lock(state_->mutex);
+            if (--state_->senders == 0) state_->wake_locked();
+        }
+        state_->ready.notify_all();
+        state_.reset();
     }
 
 private:
@@ -80,20 +107,11 @@ private:
         std::lock_guard lock(state_->mutex);
         ++state_->senders;
     }
-    void detach() {
-        if (!state_) return;
-        {
-            std::lock_guard lock(state_->mutex);
-            --state_->senders;
-        }
-        state_->ready.notify_all();
-        state_.reset();
-    }
 
     std::shared_ptr<detail::ChannelState<T>> state_;
 };
 
-// The receiving end; move-only.
+// The receiving end; move-only. Destroying it closes the channel.
 template <class T>
 class Receiver {
 public:
@@ -109,18 +127,18 @@ public:
     ~Receiver() { close(); }
 
     // A value when one is queued; Empty while senders remain; Disconnected once they are all gone
-    // and the queue is drained.
+    // and the queue is drained, or once the receiver is closed.
     Received<T> try_recv() {
         if (!state_) return {RecvStatus::Disconnected, std::nullopt};
         std::lock_guard lock(state_->mutex);
         return take_locked();
     }
 
-    // Waits until a value arrives or every sender is gone.
+    // Waits on this thread until a value arrives or every sender is gone.
     Received<T> recv() {
         if (!state_) return {RecvStatus::Disconnected, std::nullopt};
         std::unique_lock lock(state_->mutex);
-        state_->ready.wait(lock, [&] { return !state_->queue.empty() || state_->senders == 0; });
+        state_->ready.wait(lock, [&] { return state_->settled_locked(); });
         return take_locked();
     }
 
@@ -129,8 +147,38 @@ public:
     Received<T> recv_for(std::chrono::duration<Rep, Period> timeout) {
         if (!state_) return {RecvStatus::Disconnected, std::nullopt};
         std::unique_lock lock(state_->mutex);
-        state_->ready.wait_for(lock, timeout, [&] { return !state_->queue.empty() || state_->senders == 0; });
+        state_->ready.wait_for(lock, timeout, [&] { return state_->settled_locked(); });
         return take_locked();
+    }
+
+    // True when try_recv would not answer Empty. Otherwise keeps `waker`, which the next send or
+    // the last sender's leaving calls (from that thread, under the channel's lock: it must only
+    // post, never call back into the channel).
+    bool arm(std::function<void()> waker) {
+        if (!state_) return true;
+        std::lock_guard lock(state_->mutex);
+        if (state_->settled_locked()) return true;
+        state_->waker = std::move(waker);
+        return false;
+    }
+    void disarm() {
+        if (!state_) return;
+        std::lock_guard lock(state_->mutex);
+        state_->waker = nullptr;
+    }
+
+    // Refuses every later send and discards what is still queued. A wait under way ends (it finds
+    // the channel disconnected).
+    void close() {
+        if (!state_) return;
+        std::deque<T> dropped;  // destroyed outside the lock
+        {
+            std::lock_guard lock(state_->mutex);
+            state_->receiver_alive = false;
+            state_->wake_locked();
+            state_->waker = nullptr;
+            dropped.swap(state_->queue);
+        }
     }
 
     bool valid() const { return state_ != nullptr; }
@@ -146,14 +194,8 @@ private:
             state_->queue.pop_front();
             return out;
         }
-        return {state_->senders == 0 ? RecvStatus::Disconnected : RecvStatus::Empty, std::nullopt};
-    }
-
-    void close() {
-        if (!state_) return;
-        std::lock_guard lock(state_->mutex);
-        state_->receiver_alive = false;
-        state_->queue.clear();
+        const bool ended = state_->senders == 0 || !state_->receiver_alive;
+        return {ended ? RecvStatus::Disconnected : RecvStatus::Empty, std::nullopt};
     }
 
     std::shared_ptr<detail::ChannelState<T>> state_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
 
 namespace {
@@ -73,6 +74,35 @@ TEST(Oneshot, DroppedSenderIsDisconnected) {
     auto [tx, rx] = hvx_core::oneshot<int>();
     { auto dropped = std::move(tx); }
     EXPECT_EQ(rx.try_recv().status, RecvStatus::Disconnected);
+}
+
+TEST(Channel, CloseRefusesSendsAndDiscardsWhatIsQueued) {
+    auto [tx, rx] = hvx_core::channel<std::shared_ptr<int>>();
+    auto value = std::make_shared<int>(1);
+    ASSERT_TRUE(tx.send(value));
+    rx.close();
+    EXPECT_EQ(value.use_count(), 1) << "the queued copy was destroyed";
+    EXPECT_FALSE(tx.connected());
+    EXPECT_FALSE(tx.send(value));
+    EXPECT_EQ(rx.try_recv().status, RecvStatus::Disconnected);
+    EXPECT_EQ(rx.recv().status, RecvStatus::Disconnected) << "a closed receiver does not wait for its live sender";
+}
+
+TEST(Channel, WakerHearsSendsAndTheLastSenderLeaving) {
+    auto [tx, rx] = hvx_core::channel<int>();
+    int woken = 0;
+    EXPECT_FALSE(rx.arm([&] { ++woken; })) << "nothing queued";
+    tx.send(1);
+    EXPECT_EQ(woken, 1);
+    EXPECT_TRUE(rx.arm([] {})) << "a value is waiting";
+    rx.try_recv();
+    EXPECT_FALSE(rx.arm([&] { ++woken; }));
+    auto copy = tx;
+    tx.reset();
+    EXPECT_EQ(woken, 1) << "one sender is left";
+    copy.reset();
+    EXPECT_EQ(woken, 2);
+    EXPECT_TRUE(rx.arm([] {})) << "disconnected";
 }
 
 }  // namespace
