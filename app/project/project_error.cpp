@@ -1,16 +1,10 @@
 #include "project/project_error.hpp"
 
+#include <hvx_core/overloaded.hpp>
+
 #include <fmt/format.h>
 
 namespace halvex::project::yaml {
-namespace {
-
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-
-}  // namespace
 
 std::size_t ProjectError::line() const {
     return std::visit([](const auto& d) { return d.line; }, detail);
@@ -18,7 +12,7 @@ std::size_t ProjectError::line() const {
 
 std::string ProjectError::display() const {
     return std::visit(
-        Overloaded{
+        hvx_core::overloaded{
             [](const Syntax& d) { return ::fmt::format("line {}: {}", d.line, d.message); },
             [](const Unsupported& d) {
                 return ::fmt::format("line {}: {} is not supported in a project file", d.line, d.what);

@@ -8,6 +8,7 @@
 namespace hvx_core::ascii {
 
 constexpr char to_lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+constexpr char to_upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 
 constexpr bool iequal(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -19,6 +20,12 @@ constexpr bool iequal(std::string_view a, std::string_view b) {
 inline std::string lower(std::string_view text) {
     std::string out(text);
     for (char& c : out) c = to_lower(c);
+    return out;
+}
+
+inline std::string upper(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = to_upper(c);
     return out;
 }
 

@@ -1,8 +1,7 @@
 #include <mb_core/decoder.hpp>
 
-#include <mb_core/text.hpp>
-
 #include <hvx_core/hex_text.hpp>
+#include <hvx_core/utf8.hpp>
 
 #include <fmt/format.h>
 
@@ -46,7 +45,7 @@ hvx_core::Result<std::vector<std::uint8_t>> parse_hex(std::string_view text) {
             ++i;
             continue;
         }
-        const text::Scalar sc = text::next_scalar(text.substr(i));
+        const hvx_core::utf8::Scalar sc = hvx_core::utf8::scalar_at(text, i);
         const std::string shown = sc.valid ? std::string(text.substr(i, sc.length)) : std::string("?");
         return hvx_core::fail(fmt::format("Not hex: \u201C{}\u201D at position {}", shown, position));
     }

@@ -1,5 +1,7 @@
 #include <mb_core/frame.hpp>
 
+#include <hvx_core/overloaded.hpp>
+
 #include <array>
 #include <fmt/format.h>
 
@@ -19,11 +21,6 @@ constexpr std::array<std::uint16_t, 256> make_crc_table() {
 constexpr auto crc_table = make_crc_table();
 
 constexpr std::size_t mbap_header = 7;
-
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
 
 void append_crc(std::vector<std::uint8_t>& frame) {
     const std::uint16_t crc = crc16(frame);
@@ -47,7 +44,7 @@ void set_mbap_length(std::vector<std::uint8_t>& frame) {
 }  // namespace
 
 std::string FrameError::message() const {
-    return std::visit(Overloaded{
+    return std::visit(hvx_core::overloaded{
                           [](const TooShort&) { return std::string("frame too short"); },
                           [](const Crc& e) {
                               return fmt::format("CRC mismatch: computed 0x{:04X}, received 0x{:04X}", e.computed,

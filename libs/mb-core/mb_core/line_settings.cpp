@@ -1,6 +1,6 @@
 #include <mb_core/line_settings.hpp>
 
-#include <mb_core/text.hpp>
+#include <hvx_core/unicode_text.hpp>
 
 #include <charconv>
 #include <fmt/format.h>
@@ -24,8 +24,8 @@ std::string LineFormatError::message() const {
 }
 
 std::expected<LineSettings, LineFormatError> LineSettings::parse(std::uint32_t default_baud, std::string_view text) {
-    const auto refuse = [&] { return std::unexpected(LineFormatError{std::string(text::trim(text))}); };
-    const auto tokens = text::split_white_space(text);
+    const auto refuse = [&] { return std::unexpected(LineFormatError{std::string(hvx_core::unicode::trim(text))}); };
+    const auto tokens = hvx_core::unicode::split_white_space(text);
     if (tokens.empty() || tokens.size() > 2) return refuse();
     if (tokens.size() == 2 && !positive_u32(tokens[0])) return refuse();
     const std::string_view format = tokens.back();

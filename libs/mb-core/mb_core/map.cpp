@@ -1,7 +1,8 @@
 #include <mb_core/map.hpp>
 
 #include <mb_core/number_text.hpp>
-#include <mb_core/text.hpp>
+
+#include <hvx_core/unicode_text.hpp>
 
 #include <charconv>
 #include <fmt/format.h>
@@ -31,7 +32,7 @@ constexpr TypeAlias type_aliases[] = {
 
 // The length after "ascii:": 1..255 in decimal, an optional "+", leading zeros allowed.
 std::optional<std::uint8_t> ascii_length(std::string_view rest) {
-    rest = text::trim(rest);
+    rest = hvx_core::unicode::trim(rest);
     if (rest.starts_with('+')) rest.remove_prefix(1);
     if (rest.empty() || rest.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
     unsigned value = 0;
@@ -89,7 +90,7 @@ std::string ValueType::fmt() const {
 }
 
 std::expected<ValueType, std::string> ValueType::parse(std::string_view typed) {
-    const std::string_view trimmed = text::trim(typed);
+    const std::string_view trimmed = hvx_core::unicode::trim(typed);
     if (trimmed.empty()) return std::unexpected(std::string());
     std::string lower(trimmed);
     for (char& c : lower)

@@ -1,6 +1,7 @@
 #include <mb_core/map_csv.hpp>
 
-#include <mb_core/text.hpp>
+#include <hvx_core/ascii.hpp>
+#include <hvx_core/unicode_text.hpp>
 
 #include <charconv>
 #include <cmath>
@@ -9,20 +10,6 @@
 
 namespace mb_core {
 namespace {
-
-std::string ascii_lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-std::string ascii_upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
 
 std::size_t digit_run(std::string_view s, std::size_t i) {
     std::size_t n = 0;
@@ -108,12 +95,12 @@ void csv_write_cell(std::string_view text, std::string& out) {
 }
 
 CsvRowError csv_column(const CsvRow& row) {
-    return {fmt::format("\"{}\" is not an address 0..=65535", text::trim(cell_of(row, "address"))), "address",
+    return {fmt::format("\"{}\" is not an address 0..=65535", hvx_core::unicode::trim(cell_of(row, "address"))), "address",
             row.line};
 }
 
 std::expected<RegisterKind, std::string> parse_kind_cell(std::string_view cell) {
-    const std::string t = ascii_lower(text::trim(cell));
+    const std::string t = hvx_core::ascii::lower(hvx_core::unicode::trim(cell));
     if (t.empty() || t == "holding" || t == "holding_register" || t == "hr") return RegisterKind::Holding;
     if (t == "coil" || t == "co") return RegisterKind::Coil;
     if (t == "discrete" || t == "discrete_input" || t == "di") return RegisterKind::Discrete;
@@ -122,7 +109,7 @@ std::expected<RegisterKind, std::string> parse_kind_cell(std::string_view cell) 
 }
 
 std::expected<WordOrder, std::string> parse_order_cell(std::string_view cell) {
-    const std::string t = ascii_upper(text::trim(cell));
+    const std::string t = hvx_core::ascii::upper(hvx_core::unicode::trim(cell));
     if (t.empty() || t == "ABCD") return WordOrder::ABCD;
     if (t == "CDAB") return WordOrder::CDAB;
     if (t == "BADC") return WordOrder::BADC;
@@ -131,7 +118,7 @@ std::expected<WordOrder, std::string> parse_order_cell(std::string_view cell) {
 }
 
 std::expected<Scale, std::string> parse_scale_cell(std::string_view cell) {
-    const std::string_view t = text::trim(cell);
+    const std::string_view t = hvx_core::unicode::trim(cell);
     if (t.empty()) return Scale::mul(1.0);
     struct Prefix {
         std::string_view text;
@@ -151,14 +138,14 @@ std::expected<Scale, std::string> parse_scale_cell(std::string_view cell) {
             rest = t.substr(p.text.size());
             break;
         }
-    const std::optional<double> v = parse_number(text::trim(rest));
+    const std::optional<double> v = parse_number(hvx_core::unicode::trim(rest));
     if (!v || !std::isfinite(*v) || *v == 0.0)
         return std::unexpected(fmt::format("bad scale \"{}\" (use \u00D70.1 or \u00F7100)", t));
     return Scale{op, *v};
 }
 
 std::expected<std::optional<double>, CsvRowError> number_cell(const CsvRow& row, std::string_view column) {
-    std::string t(text::trim(cell_of(row, column)));
+    std::string t(hvx_core::unicode::trim(cell_of(row, column)));
     if (t.empty()) return std::nullopt;
     if (row.semicolon)
         for (char& c : t)

@@ -1,6 +1,6 @@
 #include <mb_core/notation.hpp>
 
-#include <mb_core/text.hpp>
+#include <hvx_core/unicode_text.hpp>
 
 #include <algorithm>
 #include <fmt/format.h>
@@ -78,7 +78,7 @@ std::string format_address(std::uint16_t address, RegisterKind table, Notation n
 
 std::expected<std::uint16_t, AddressError> parse_address(std::string_view typed, RegisterKind table,
                                                          Notation notation) {
-    const std::string_view t = text::trim(typed);
+    const std::string_view t = hvx_core::unicode::trim(typed);
     using E = AddressError;
     auto fail = [](auto e) { return std::unexpected(E{std::move(e)}); };
     if (t.empty()) return fail(E::Empty{});
@@ -119,7 +119,7 @@ std::expected<std::uint16_t, AddressError> parse_address(std::string_view typed,
 }
 
 std::optional<RegisterKind> kind_from_modicon_digit(std::string_view typed) {
-    const std::string_view t = text::trim(typed);
+    const std::string_view t = hvx_core::unicode::trim(typed);
     if (t.empty()) return std::nullopt;
     switch (t.front()) {
         case '0': return RegisterKind::Coil;

@@ -1,5 +1,7 @@
 #include <mb_core/pdu.hpp>
 
+#include <hvx_core/overloaded.hpp>
+
 #include <fmt/format.h>
 
 namespace mb_core::pdu {
@@ -13,11 +15,6 @@ constexpr std::uint16_t coil_off = 0x0000;
 
 // One past the highest protocol address: a block must end at or before it.
 constexpr std::size_t address_space = 65536;
-
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
 
 void put_u16(std::vector<std::uint8_t>& out, std::uint16_t v) {
     out.push_back(static_cast<std::uint8_t>(v >> 8));
@@ -45,7 +42,7 @@ std::uint16_t Request::addr() const {
 }
 
 std::size_t Request::count() const {
-    return std::visit(Overloaded{
+    return std::visit(hvx_core::overloaded{
                           [](const WriteSingleCoil&) -> std::size_t { return 1; },
                           [](const WriteSingleRegister&) -> std::size_t { return 1; },
                           [](const WriteMultipleCoils& r) -> std::size_t { return r.values.size(); },
@@ -77,7 +74,7 @@ std::string_view exception_name(ExceptionCode code) {
 
 std::string PduError::message() const {
     return std::visit(
-        Overloaded{
+        hvx_core::overloaded{
             [](const Empty&) { return std::string("empty PDU"); },
             [](const Length& e) { return fmt::format("PDU length {}, expected {}", e.actual, e.expected); },
             [](const ByteCount& e) { return fmt::format("byte count {}, expected {}", e.actual, e.expected); },
@@ -100,7 +97,7 @@ std::string PduError::message() const {
 void encode_request(const Request& request, std::vector<std::uint8_t>& out) {
     out.push_back(request.function_code());
     put_u16(out, request.addr());
-    std::visit(Overloaded{
+    std::visit(hvx_core::overloaded{
                    [&](const Request::WriteSingleCoil& r) { put_u16(out, r.on ? coil_on : coil_off); },
                    [&](const Request::WriteSingleRegister& r) { put_u16(out, r.value); },
                    [&](const Request::WriteMultipleCoils& r) {

@@ -169,9 +169,9 @@ asio::awaitable<void> run(Conn c) {
         if (c.aborted()) break;
         if (worked) continue;
 
-        const detail::Wake wake = co_await detail::wait_ready(c.commands, wait_deadline(c));
-        if (wake == detail::Wake::Cancelled || c.aborted()) break;
-        if (wake == detail::Wake::Ready) {
+        const hvx_core::async::Wake wake = co_await hvx_core::async::wait_ready(c.commands, wait_deadline(c));
+        if (wake == hvx_core::async::Wake::Cancelled || c.aborted()) break;
+        if (wake == hvx_core::async::Wake::Ready) {
             auto got = c.commands.try_recv();
             if (got.status == hvx_core::RecvStatus::Disconnected) break;
             if (got) handle_command(c, std::move(*got.value));

@@ -5,15 +5,16 @@
 #pragma once
 
 #include <mb_engine/commands.hpp>
-#include <mb_engine/detail/wait.hpp>
 #include <mb_engine/environment.hpp>
 #include <mb_engine/frame_record.hpp>
-#include <mb_engine/queue.hpp>
 #include <mb_engine/shared.hpp>
 #include <mb_engine/stats.hpp>
 #include <mb_engine/transport.hpp>
 
 #include <mb_core/pdu.hpp>
+
+#include <hvx_core/async_wait.hpp>
+#include <hvx_core/channel.hpp>
 
 #include <asio/awaitable.hpp>
 
@@ -168,7 +169,7 @@ struct Work {
 // every wait, cuts the wait under way short and closes the link at once, so that a rebuilt
 // connection can open the same port again (serial ports are opened exclusively).
 struct TaskControl {
-    detail::Abort abort;
+    hvx_core::async::Abort abort;
     Conn* conn = nullptr;  // while the task runs
 
     void stop();
@@ -188,7 +189,7 @@ struct Conn {
     transport::LinkParams params;
     std::vector<DevicePoll> devices;
     std::size_t poll_cursor = 0;
-    detail::QueueReceiver<engine::ConnCommand> commands;
+    hvx_core::Receiver<engine::ConnCommand> commands;
     std::deque<Job> jobs;
     ScanRun scan;
     std::optional<Link> link;

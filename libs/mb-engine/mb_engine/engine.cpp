@@ -23,7 +23,7 @@ struct RuntimeSlot {
 
 struct ThreadState {
     std::unique_ptr<asio::io_context> context;
-    detail::QueueReceiver<Command> commands;
+    hvx_core::Receiver<Command> commands;
     RunInputs inputs;
     std::shared_ptr<RuntimeSlot> slot;
 };
@@ -79,7 +79,7 @@ hvx_core::Result<EngineHandle> EngineHandle::start(StartInputs inputs) {
         impl->shared = std::make_shared<shared::Shared>();
         impl->slot = std::make_shared<RuntimeSlot>();
         impl->timing = inputs.timing;
-        auto [tx, rx] = detail::make_queue<Command>();
+        auto [tx, rx] = hvx_core::channel<Command>();
         impl->tx = std::move(tx);
 
         auto state = std::make_shared<ThreadState>();

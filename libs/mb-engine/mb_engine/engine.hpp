@@ -5,9 +5,9 @@
 
 #include <mb_engine/commands.hpp>
 #include <mb_engine/environment.hpp>
-#include <mb_engine/queue.hpp>
 #include <mb_engine/shared.hpp>
 
+#include <hvx_core/channel.hpp>
 #include <hvx_core/result.hpp>
 
 #include <filesystem>
@@ -22,7 +22,7 @@ namespace mb_engine::engine {
 
 // The sending side of the command channel; any thread holding a copy may send. Commands of one
 // sender arrive in the order they were sent. Once the engine has ended every send fails.
-using CommandSender = detail::QueueSender<Command>;
+using CommandSender = hvx_core::Sender<Command>;
 
 struct StartInputs {
     std::filesystem::path maps_folder;  // where register map files are read from

@@ -3,11 +3,11 @@
 // engine thread. Tasks run only between commands, so a stopped task never sees a half-built row.
 #include <mb_engine/engine_loop.hpp>
 
-#include <mb_engine/detail/wait.hpp>
 #include <mb_engine/line_timing.hpp>
 #include <mb_engine/recorder.hpp>
 #include <mb_engine/repaint_loop.hpp>
 
+#include <hvx_core/async_wait.hpp>
 #include <hvx_core/file_write.hpp>
 #include <hvx_core/log.hpp>
 #include <hvx_core/utf8.hpp>
@@ -148,7 +148,7 @@ void Engine::open_connection(ConnectionProfile profile, bool start) {
         std::erase_if(s.simulators, [&](const model::SimStatus& sim) { return sim.connection_id == profile.id; });
     });
 
-    auto [tx, rx] = detail::make_queue<ConnCommand>();
+    auto [tx, rx] = hvx_core::channel<ConnCommand>();
     if (profile.transport.is_simulator()) {
         // A simulator serves; it has no connection task and starts only when asked to.
         rx.close();
@@ -331,11 +331,11 @@ void Engine::shutdown() {
     shared_->stop_recording();
 }
 
-asio::awaitable<void> run(detail::QueueReceiver<Command>& commands, RunInputs inputs) {
+asio::awaitable<void> run(hvx_core::Receiver<Command>& commands, RunInputs inputs) {
     co_await asio::this_coro::throw_if_cancelled(false);
     auto ex = co_await asio::this_coro::executor;
 
-    auto repaint_abort = std::make_shared<detail::Abort>();
+    auto repaint_abort = std::make_shared<hvx_core::async::Abort>();
     asio::co_spawn(ex, shared::repaint_loop(inputs.shared, inputs.repaint, inputs.timing.repaint_gap),
                    asio::bind_cancellation_slot(repaint_abort->signal.slot(), [repaint_abort](std::exception_ptr e) {
                        log_task_end("wake-up", "", e);
@@ -343,8 +343,8 @@ asio::awaitable<void> run(detail::QueueReceiver<Command>& commands, RunInputs in
     {
         Engine engine(ex, std::move(inputs));
         for (;;) {
-            const detail::Wake wake = co_await detail::wait_ready(commands, std::nullopt);
-            if (wake == detail::Wake::Cancelled) break;
+            const hvx_core::async::Wake wake = co_await hvx_core::async::wait_ready(commands, std::nullopt);
+            if (wake == hvx_core::async::Wake::Cancelled) break;
             auto got = commands.try_recv();
             if (got.status == hvx_core::RecvStatus::Disconnected) break;  // every sender is gone
             if (!got) continue;

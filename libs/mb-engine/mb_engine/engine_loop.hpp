@@ -5,9 +5,10 @@
 #include <mb_engine/commands.hpp>
 #include <mb_engine/conn.hpp>
 #include <mb_engine/environment.hpp>
-#include <mb_engine/queue.hpp>
 #include <mb_engine/shared.hpp>
 #include <mb_engine/sim/sim.hpp>
+
+#include <hvx_core/channel.hpp>
 
 #include <asio/any_io_executor.hpp>
 #include <asio/awaitable.hpp>
@@ -25,10 +26,10 @@ namespace mb_engine::engine {
 // One row of the task table.
 struct TaskEntry {
     ConnectionProfile profile;  // its id is the row's key
-    std::optional<detail::QueueSender<ConnCommand>> sender;  // absent for simulator connections
-    std::shared_ptr<conn::TaskControl> task;                  // absent for simulator connections
-    std::optional<sim::SimHandle> simulator;                  // the running bench simulator
-    std::shared_ptr<detail::Abort> publisher;                 // its publisher task, with the simulator
+    std::optional<hvx_core::Sender<ConnCommand>> sender;  // absent for simulator connections
+    std::shared_ptr<conn::TaskControl> task;              // absent for simulator connections
+    std::optional<sim::SimHandle> simulator;              // the running bench simulator
+    std::shared_ptr<hvx_core::async::Abort> publisher;    // its publisher task, with the simulator
 
     // Queues the message; dropped when the row has no live task.
     void send(ConnCommand command) const;
@@ -96,6 +97,6 @@ void report_failure(shared::Shared& shared, std::string_view id, std::string tex
 // The engine: spawns the wake-up task, then receives and dispatches commands one at a time until
 // `Shutdown` arrives or every sender is gone; then stops every row and the recording, discards the
 // commands still queued and ends the wake-up task.
-asio::awaitable<void> run(detail::QueueReceiver<Command>& commands, RunInputs inputs);
+asio::awaitable<void> run(hvx_core::Receiver<Command>& commands, RunInputs inputs);
 
 }  // namespace mb_engine::engine

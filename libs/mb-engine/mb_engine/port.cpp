@@ -208,7 +208,7 @@ asio::awaitable<Attempt> rtu_exchange(conn::Conn& c, Clock::duration timeout, co
     if (const Instant free = link.last_activity + std::chrono::microseconds(link.params.inter_frame_us);
         Clock::now() < free) {
         timer.expires_at(free);
-        co_await timer.async_wait(detail::nothrow);
+        co_await timer.async_wait(hvx_core::async::nothrow);
         if (c.aborted()) co_return std::unexpected(Lost{});
     }
     // 3. Bytes that arrived unasked are no reply to this request.
@@ -406,7 +406,7 @@ std::chrono::microseconds transmission_time(const std::optional<LineSettings>& l
 asio::awaitable<std::optional<Exchange>> transact(Clock::duration timeout, conn::Conn& c, const Request& request,
                                                   bool no_reply, std::uint8_t purpose, std::uint8_t unit) {
     if (!c.link) co_return std::nullopt;
-    // Awaited into locals: g++ 12 miscompiles co_await inside ?: (detail/wait.hpp).
+    // Awaited into locals: g++ 12 miscompiles co_await inside ?: (hvx_core/async_wait.hpp).
     std::optional<Attempt> attempt;
     if (c.link->params.framing == transport::Framing::Rtu) {
         Attempt rtu = co_await rtu_exchange(c, timeout, request, no_reply, unit);

@@ -1,6 +1,6 @@
 #include <mb_engine/repaint_loop.hpp>
 
-#include <mb_engine/detail/wait.hpp>
+#include <hvx_core/async_wait.hpp>
 
 namespace mb_engine::shared {
 
@@ -8,10 +8,10 @@ asio::awaitable<void> repaint_loop(std::shared_ptr<Shared> shared, std::function
                                    std::chrono::milliseconds gap) {
     co_await asio::this_coro::throw_if_cancelled(false);
     for (;;) {
-        const detail::Wake wake = co_await detail::wait_ready(shared->changed, std::nullopt);
-        if (wake != detail::Wake::Ready) co_return;
+        const hvx_core::async::Wake wake = co_await hvx_core::async::wait_ready(shared->changed, std::nullopt);
+        if (wake != hvx_core::async::Wake::Ready) co_return;
         if (repaint) repaint();
-        const bool slept = co_await detail::sleep_for(gap);
+        const bool slept = co_await hvx_core::async::sleep_for(gap);
         if (!slept) co_return;
     }
 }

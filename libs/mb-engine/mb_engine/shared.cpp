@@ -17,27 +17,6 @@ std::uint64_t engine_time_us(Clock::time_point at) {
 
 std::uint64_t engine_now_us() { return engine_time_us(Clock::now()); }
 
-void ChangeNotice::notify() {
-    std::lock_guard lock(mutex_);
-    permit_ = true;
-    if (waker_) waker_();
-}
-
-bool ChangeNotice::arm(std::function<void()> waker) {
-    std::lock_guard lock(mutex_);
-    if (permit_) {
-        permit_ = false;
-        return true;
-    }
-    waker_ = std::move(waker);
-    return false;
-}
-
-void ChangeNotice::disarm() {
-    std::lock_guard lock(mutex_);
-    waker_ = nullptr;
-}
-
 model::ConnectionModel* EngineState::connection(std::string_view id) {
     for (auto& c : connections)
         if (c.profile.id == id) return &c;

@@ -6,6 +6,8 @@
 
 #include <mb_engine/model.hpp>
 
+#include <hvx_core/change_notice.hpp>
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -30,21 +32,8 @@ Clock::time_point engine_epoch();
 std::uint64_t engine_time_us(Clock::time_point at);
 std::uint64_t engine_now_us();
 
-// A change notice with a single stored permit: a notify while nobody waits stores one permit,
-// further notifies are absorbed, and the next wait returns at once and consumes it.
-class ChangeNotice {
-public:
-    void notify();
-    // Consumes the permit when one is stored; otherwise installs `waker`, which the next notify
-    // calls (under the notice's lock). The waiting side lives in wait.hpp.
-    bool arm(std::function<void()> waker);
-    void disarm();
-
-private:
-    std::mutex mutex_;
-    bool permit_ = false;
-    std::function<void()> waker_;
-};
+// The simulator's sources still name the notice here.
+using ChangeNotice = hvx_core::ChangeNotice;
 
 struct EngineState {
     std::vector<model::ConnectionModel> connections;  // in the order the connections were first added
@@ -67,7 +56,7 @@ public:
     Shared(const Shared&) = delete;
     Shared& operator=(const Shared&) = delete;
 
-    ChangeNotice changed;
+    hvx_core::ChangeNotice changed;
     const Clock::time_point epoch;
 
     // The write rule: take the write lock, change, count the version, stamp the time, release,

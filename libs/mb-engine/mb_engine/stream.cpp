@@ -1,7 +1,7 @@
 // The stream contract over Asio's socket and descriptor objects.
 #include <mb_engine/transport.hpp>
 
-#include <mb_engine/detail/wait.hpp>
+#include <hvx_core/async_wait.hpp>
 
 #include <asio/buffer.hpp>
 #include <asio/ip/tcp.hpp>
@@ -22,7 +22,7 @@ public:
     ~AsioStream() override { close(); }
 
     asio::awaitable<ReadResult> read_some(std::span<std::uint8_t> into) override {
-        auto [ec, n] = co_await object_.async_read_some(asio::buffer(into.data(), into.size()), detail::nothrow);
+        auto [ec, n] = co_await object_.async_read_some(asio::buffer(into.data(), into.size()), hvx_core::async::nothrow);
         if (ec == asio::error::eof) co_return ReadResult{0, {}};
         co_return ReadResult{n, ec};
     }
@@ -48,7 +48,7 @@ public:
         }
         if (ec == asio::error::would_block || ec == asio::error::try_again) {
             const auto rest = bytes.subspan(sent);
-            auto [error, n] = co_await asio::async_write(object_, asio::buffer(rest.data(), rest.size()), detail::nothrow);
+            auto [error, n] = co_await asio::async_write(object_, asio::buffer(rest.data(), rest.size()), hvx_core::async::nothrow);
             if (!error && n != rest.size()) error = std::make_error_code(std::errc::io_error);
             co_return error;
         }

@@ -1,7 +1,7 @@
 // Opening links: TCP (Modbus TCP and RTU over TCP) and the choice by transport kind.
 #include <mb_engine/transport.hpp>
 
-#include <mb_engine/detail/wait.hpp>
+#include <hvx_core/async_wait.hpp>
 
 #include <asio/experimental/awaitable_operators.hpp>
 #include <asio/ip/tcp.hpp>
@@ -27,7 +27,7 @@ std::string limit_text(std::chrono::milliseconds limit) {
 asio::awaitable<OpenResult> resolve_and_connect(std::string host, std::uint16_t port, std::string address) {
     auto ex = co_await asio::this_coro::executor;
     asio::ip::tcp::resolver resolver(ex);
-    auto [resolve_error, results] = co_await resolver.async_resolve(host, std::to_string(port), detail::nothrow);
+    auto [resolve_error, results] = co_await resolver.async_resolve(host, std::to_string(port), hvx_core::async::nothrow);
     if (resolve_error) co_return Unexpected(OpenError{fmt::format("{}: {}", address, resolve_error.message()), {}});
     if (results.empty()) co_return Unexpected(OpenError{address + ": could not resolve to any address", {}});
 
@@ -36,7 +36,7 @@ asio::awaitable<OpenResult> resolve_and_connect(std::string host, std::uint16_t 
     for (const auto& entry : results) {
         std::error_code ignored;
         socket.close(ignored);
-        auto [connect_error] = co_await socket.async_connect(entry.endpoint(), detail::nothrow);
+        auto [connect_error] = co_await socket.async_connect(entry.endpoint(), hvx_core::async::nothrow);
         if (connect_error) {
             last = connect_error;
             continue;
@@ -66,7 +66,7 @@ asio::awaitable<OpenResult> open_tcp(std::string host, std::uint16_t port, std::
     using namespace asio::experimental::awaitable_operators;
     const std::string address = fmt::format("{}:{}", host, port);
     asio::steady_timer deadline(co_await asio::this_coro::executor, limit);
-    auto first = co_await (resolve_and_connect(std::move(host), port, address) || deadline.async_wait(detail::nothrow));
+    auto first = co_await (resolve_and_connect(std::move(host), port, address) || deadline.async_wait(hvx_core::async::nothrow));
     if (first.index() == 1) co_return Unexpected(OpenError{fmt::format("{}: no answer in {}", address, limit_text(limit)), {}});
     co_return std::move(std::get<0>(first));
 }

@@ -434,7 +434,7 @@ struct LoopRun {
     std::shared_ptr<mb_engine::shared::Shared> shared = std::make_shared<mb_engine::shared::Shared>();
     hvx_test::TempDir maps;
 
-    void run(mb_engine::detail::QueueReceiver<Command>& rx) {
+    void run(hvx_core::Receiver<Command>& rx) {
         mb_engine::engine::RunInputs inputs;
         inputs.shared = shared;
         inputs.maps_folder = maps.path();
@@ -448,7 +448,7 @@ struct LoopRun {
 
 TEST(EngineLoop, ShutdownDiscardsTheCommandsQueuedBehindIt) {
     LoopRun loop;
-    auto [tx, rx] = mb_engine::detail::make_queue<Command>();
+    auto [tx, rx] = hvx_core::channel<Command>();
     tx.send(Command{Command::Add{tcp_profile("first")}});
     tx.send(Command{Command::Shutdown{}});
     tx.send(Command{Command::Add{tcp_profile("second")}});
@@ -461,7 +461,7 @@ TEST(EngineLoop, ShutdownDiscardsTheCommandsQueuedBehindIt) {
 
 TEST(EngineLoop, LosingEverySenderShutsDown) {
     LoopRun loop;
-    auto [tx, rx] = mb_engine::detail::make_queue<Command>();
+    auto [tx, rx] = hvx_core::channel<Command>();
     auto copy = tx;
     tx.send(Command{Command::Add{tcp_profile("a")}});
     copy.send(Command{Command::Add{tcp_profile("b")}});

@@ -42,7 +42,7 @@ asio::awaitable<mb_engine::transport::ReadResult> ScriptStream::read_some(std::s
         }
         if (eof_) co_return mb_engine::transport::ReadResult{0, {}};
         timer_.expires_at(pending_.empty() ? Clock::time_point::max() : pending_.front().at);
-        auto [ec] = co_await timer_.async_wait(mb_engine::detail::nothrow);
+        auto [ec] = co_await timer_.async_wait(hvx_core::async::nothrow);
         if (ec) co_return mb_engine::transport::ReadResult{0, ec};
     }
 }

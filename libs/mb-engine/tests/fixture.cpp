@@ -101,7 +101,7 @@ std::shared_ptr<const mb_engine::conn::Work> FakeWork::work() {
         ++scan_steps;
         // A probe that takes a while and finds nothing; the scan keeps running.
         asio::steady_timer t(co_await asio::this_coro::executor, 2ms);
-        co_await t.async_wait(mb_engine::detail::nothrow);
+        co_await t.async_wait(hvx_core::async::nothrow);
     };
     return w;
 }

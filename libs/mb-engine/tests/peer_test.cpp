@@ -45,7 +45,7 @@ asio::awaitable<std::optional<std::vector<std::uint16_t>>> read_holding(mb_engin
     c.link->rx.clear();
     asio::steady_timer deadline(co_await asio::this_coro::executor, std::chrono::milliseconds(c.timeout_ms));
     while (c.link->rx.size() < want) {
-        auto got = co_await (c.link->receive(want - c.link->rx.size()) || deadline.async_wait(mb_engine::detail::nothrow));
+        auto got = co_await (c.link->receive(want - c.link->rx.size()) || deadline.async_wait(hvx_core::async::nothrow));
         if (got.index() == 1) co_return std::nullopt;
         const auto read = std::get<0>(got);
         if (read.error || read.bytes == 0) {

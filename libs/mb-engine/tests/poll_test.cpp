@@ -261,7 +261,7 @@ TEST(PollCycle, QueuedWritesGoBetweenBlocksAndAScanStopsTheCycle) {
     ASSERT_EQ(rig.conn.jobs.size(), 1u) << "the queued poll stays for the loop";
 
     // A scan started between two blocks ends the cycle after the first.
-    auto [tx, rx] = mb_engine::detail::make_queue<mb_engine::engine::ConnCommand>();
+    auto [tx, rx] = hvx_core::channel<mb_engine::engine::ConnCommand>();
     rig.conn.commands = std::move(rx);
     tx.send({mb_engine::engine::ConnCommand::StartScan{mb_engine::scanner::ScanSettings{mb_engine::scanner::UnitScan{}}}});
     const auto due = rig.conn.devices[0].next_due;

@@ -274,7 +274,7 @@ TEST(MbapExchange, LateReplyOfATimedOutExchangeIsSkipped) {
     // The late reply is in flight while the second request goes out.
     rig.run([&]() -> asio::awaitable<void> {
         asio::steady_timer t(co_await asio::this_coro::executor, 25ms);
-        co_await t.async_wait(mb_engine::detail::nothrow);
+        co_await t.async_wait(hvx_core::async::nothrow);
     });
     const auto ex = rig.exchange(read3, 1, 50ms);
     ASSERT_TRUE(ex);

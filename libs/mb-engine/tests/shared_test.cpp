@@ -1,35 +1,18 @@
-// The shared state's change notice and write rule, the wake-up task, the end of a recording and
-// the command queue.
-#include <mb_engine/queue.hpp>
+// The shared state's write rule, the wake-up task and the end of a recording.
 #include <mb_engine/recorder.hpp>
 #include <mb_engine/repaint_loop.hpp>
 #include <mb_engine/shared.hpp>
 
-#include <mb_engine/detail/wait.hpp>
+#include <hvx_core/async_wait.hpp>
 
-#include <asio/detached.hpp>
 #include <asio/io_context.hpp>
 #include <gtest/gtest.h>
-
-#include <thread>
 
 namespace {
 
 using namespace std::chrono_literals;
 using mb_engine::shared::EngineState;
 using mb_engine::shared::Shared;
-
-TEST(ChangeNotice, StoresOnePermit) {
-    mb_engine::shared::ChangeNotice notice;
-    int woken = 0;
-    EXPECT_FALSE(notice.arm([&] { ++woken; }));
-    notice.notify();
-    notice.notify();  // absorbed
-    EXPECT_EQ(woken, 2) << "the installed waker hears every notify";
-    notice.disarm();
-    EXPECT_TRUE(notice.arm([] {})) << "the stored permit";
-    EXPECT_FALSE(notice.arm([] {})) << "consumed by the first wait";
-}
 
 TEST(Shared, EveryWriteCountsAndStamps) {
     Shared shared;
@@ -54,7 +37,7 @@ TEST(RepaintLoop, AtMostOneRepaintPerGapAndNoneLost) {
             shared->publish([](EngineState&) {});
         }
     };
-    mb_engine::detail::Abort abort;
+    hvx_core::async::Abort abort;
     asio::co_spawn(context, mb_engine::shared::repaint_loop(shared, repaint, 16ms),
                    asio::bind_cancellation_slot(abort.signal.slot(), [](std::exception_ptr) {}));
     shared->publish([](EngineState&) {});
@@ -111,37 +94,6 @@ TEST(StopRecording, WithoutARecorderNothingIsPublished) {
     Shared shared;
     shared.stop_recording();
     EXPECT_EQ(shared.snapshot().version, 0u);
-}
-
-TEST(CommandQueue, FirstInFirstOutUntilClosed) {
-    auto [tx, rx] = mb_engine::detail::make_queue<int>();
-    auto other = tx;
-    EXPECT_TRUE(tx.send(1));
-    EXPECT_TRUE(other.send(2));
-    EXPECT_EQ(*rx.try_recv().value, 1);
-    EXPECT_EQ(*rx.try_recv().value, 2);
-    EXPECT_EQ(rx.try_recv().status, hvx_core::RecvStatus::Empty);
-    tx.reset();
-    EXPECT_EQ(rx.try_recv().status, hvx_core::RecvStatus::Empty) << "one sender is left";
-    other.send(3);
-    rx.close();
-    EXPECT_FALSE(other.send(4));
-    EXPECT_EQ(rx.try_recv().status, hvx_core::RecvStatus::Disconnected) << "closing discarded the queued value";
-}
-
-TEST(CommandQueue, WaitEndsWhenTheLastSenderLeaves) {
-    asio::io_context context(1);
-    auto [tx, rx] = mb_engine::detail::make_queue<int>();
-    std::optional<mb_engine::detail::Wake> wake;
-    asio::co_spawn(context, [&]() -> asio::awaitable<void> { wake = co_await mb_engine::detail::wait_ready(rx, std::nullopt); },
-                   asio::detached);
-    context.run_for(5ms);
-    EXPECT_FALSE(wake);
-    std::thread([&tx] { tx.reset(); }).join();
-    context.run_for(5s);  // returns as soon as the wait has ended
-    ASSERT_TRUE(wake);
-    EXPECT_EQ(*wake, mb_engine::detail::Wake::Ready);
-    EXPECT_EQ(rx.try_recv().status, hvx_core::RecvStatus::Disconnected);
 }
 
 }  // namespace

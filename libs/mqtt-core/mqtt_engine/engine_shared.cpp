@@ -4,21 +4,6 @@
 
 namespace mqtt_engine {
 
-void ChangeNotify::notify_one() {
-    {
-        std::lock_guard lock(mutex_);
-        permit_ = true;
-    }
-    cv_.notify_one();
-}
-
-bool ChangeNotify::wait_for(std::chrono::milliseconds timeout) {
-    std::unique_lock lock(mutex_);
-    if (!cv_.wait_for(lock, timeout, [this] { return permit_; })) return false;
-    permit_ = false;
-    return true;
-}
-
 void EngineShared::set_in_flight(std::string_view connection_id, std::uint64_t count) {
     {
         std::unique_lock lock(mutex);
@@ -35,7 +20,7 @@ void EngineShared::signal_change(std::string_view connection_id) {
         std::lock_guard lock(interest_mutex);
         if (interest && !interest->contains(connection_id)) return;
     }
-    changed.notify_one();
+    changed.notify();
 }
 
 }  // namespace mqtt_engine

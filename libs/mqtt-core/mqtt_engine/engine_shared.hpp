@@ -7,8 +7,8 @@
 // a writer and a writer never holds both.
 #pragma once
 
-#include <chrono>
-#include <condition_variable>
+#include <hvx_core/change_notice.hpp>
+
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -19,19 +19,6 @@
 #include <vector>
 
 namespace mqtt_engine {
-
-// Wakes one waiter; a signal that finds nobody waiting is remembered for the next one (one permit).
-class ChangeNotify {
-public:
-    void notify_one();
-    // Waits for a signal (or takes the remembered one); false when `timeout` passed first.
-    bool wait_for(std::chrono::milliseconds timeout);
-
-private:
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    bool permit_ = false;
-};
 
 // One connection's figures as the UI reads them.
 struct ConnectionEntry {
@@ -44,7 +31,7 @@ struct EngineShared {
     std::vector<ConnectionEntry> connections;  // guarded by `mutex`
     std::uint64_t version = 0;                 // guarded by `mutex`
 
-    ChangeNotify changed;
+    hvx_core::ChangeNotice changed;
     std::mutex interest_mutex;
     std::optional<std::set<std::string, std::less<>>> interest;  // guarded by `interest_mutex`
 

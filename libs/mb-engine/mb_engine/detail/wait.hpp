@@ -1,88 +1,18 @@
-// Waiting on the engine's runtime for a queue, a change notice or a deadline. A source offers
-// `arm(waker)`: true when it is ready now, otherwise it keeps the waker and calls it (from any
-// thread) when it becomes ready. The waker posts a cancel of a timer onto the runtime; the timer is
-// fresh for every wait and held weakly, so a late waker can neither touch a finished wait nor cut
-// a later one short.
+// The names the simulator's sources (mb_engine/sim) still use for hvx_core's async kit
+// (hvx_core/async_wait.hpp); the rest of the engine names hvx_core::async directly.
 #pragma once
 
-#include <asio/awaitable.hpp>
-#include <asio/bind_cancellation_slot.hpp>
-#include <asio/cancellation_signal.hpp>
-#include <asio/co_spawn.hpp>
-#include <asio/experimental/as_tuple.hpp>
-#include <asio/post.hpp>
-#include <asio/steady_timer.hpp>
-#include <asio/this_coro.hpp>
-#include <asio/use_awaitable.hpp>
-
-#include <chrono>
-#include <memory>
-#include <optional>
+#include <hvx_core/async_wait.hpp>
 
 namespace mb_engine::detail {
 
-using Clock = std::chrono::steady_clock;
+using hvx_core::async::cancelled;
+using hvx_core::async::nothrow;
+using hvx_core::async::sleep_for;
+using hvx_core::async::Wake;
+using hvx_core::async::wait_ready;
 
-// Expected failures come back as values; only bugs throw.
-//
-// g++ 12 miscompiles a co_await inside the condition of an if or while statement and inside ?:,
-// && and || (a by-value parameter of the coroutine is then read from the caller's temporary, long
-// gone): await into a local first, then test the local.
-inline constexpr auto nothrow = asio::experimental::as_tuple(asio::use_awaitable);
-
-enum class Wake { Ready, Deadline, Cancelled };
-
-// True once the coroutine's cancellation slot has been emitted on.
-inline asio::awaitable<bool> cancelled() {
-    asio::cancellation_state state = co_await asio::this_coro::cancellation_state;
-    co_return state.cancelled() != asio::cancellation_type::none;
-}
-
-template <class Source>
-asio::awaitable<Wake> wait_ready(Source& source, std::optional<Clock::time_point> deadline) {
-    auto ex = co_await asio::this_coro::executor;
-    for (;;) {
-        const bool stop = co_await cancelled();
-        if (stop) co_return Wake::Cancelled;
-        auto timer = std::make_shared<asio::steady_timer>(ex, deadline.value_or(Clock::time_point::max()));
-        std::weak_ptr<asio::steady_timer> weak = timer;
-        if (source.arm([ex, weak] {
-                asio::post(ex, [weak] {
-                    if (auto t = weak.lock()) t->cancel();
-                });
-            }))
-            co_return Wake::Ready;
-        struct Disarm {
-            Source& source;
-            ~Disarm() { source.disarm(); }  // also when the frame is destroyed with the runtime
-        } disarm{source};
-        auto [ec] = co_await timer->async_wait(nothrow);
-        const bool stopped = co_await cancelled();
-        if (stopped) co_return Wake::Cancelled;
-        if (!ec) co_return Wake::Deadline;
-        // Woken by the source: look again.
-    }
-}
-
-// False when the wait was cancelled.
-inline asio::awaitable<bool> sleep_for(Clock::duration duration) {
-    asio::steady_timer timer(co_await asio::this_coro::executor, duration);
-    auto [ec] = co_await timer.async_wait(nothrow);
-    const bool stopped = co_await cancelled();
-    co_return !ec && !stopped;
-}
-
-// The abort switch of one task: the flag the task checks after every wait, and the signal that
-// cuts the wait under way short. Emit only on the runtime's own thread.
-struct Abort {
-    bool aborted = false;
-    asio::cancellation_signal signal;
-
-    void abort() {
-        if (aborted) return;
-        aborted = true;
-        signal.emit(asio::cancellation_type::terminal);
-    }
-};
+// A type of its own rather than an alias: sim/sim.hpp declares it ahead of its definition.
+struct Abort : hvx_core::async::Abort {};
 
 }  // namespace mb_engine::detail

@@ -2,6 +2,7 @@
 
 #include <opc_core/nodeid/text.hpp>
 
+#include <hvx_core/overloaded.hpp>
 #include <hvx_core/utf8.hpp>
 
 #include <fmt/format.h>
@@ -10,11 +11,6 @@
 
 namespace opc_core::codec {
 namespace {
-
-template <class... Ts>
-struct overloaded : Ts... {
-    using Ts::operator()...;
-};
 
 Label name_label(const PathSegment& name) {
     if (const auto* text = std::get_if<std::string_view>(&name)) return Label(*text);
@@ -26,7 +22,7 @@ Label name_label(const PathSegment& name) {
 std::string DecodeErrorKind::text() const {
     using K = DecodeErrorKind;
     return std::visit(
-        overloaded{
+        hvx_core::overloaded{
             [](const K::NeedMore& k) {
                 return fmt::format("needs {} more byte(s), the input ends at byte {}", k.missing, k.window_end);
             },

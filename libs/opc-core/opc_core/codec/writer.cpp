@@ -1,5 +1,7 @@
 #include <opc_core/codec/writer.hpp>
 
+#include <hvx_core/overloaded.hpp>
+
 #include <opc_core/codec/schema.hpp>
 #include <opc_core/codec/text/value.hpp>
 
@@ -9,11 +11,6 @@
 
 namespace opc_core::codec::writer {
 namespace {
-
-template <class... Ts>
-struct overloaded : Ts... {
-    using Ts::operator()...;
-};
 
 constexpr std::uint64_t max_int32 = static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
 
@@ -94,7 +91,7 @@ const Variant* structure_field(const Structure& structure, std::size_t index, st
 
 std::string EncodeError::text() const {
     return std::visit(
-        overloaded{
+        hvx_core::overloaded{
             [](const TypeMismatch& e) { return fmt::format("{}: expected {}, found {}", e.where, e.expected, e.found); },
             [](const MissingField& e) { return fmt::format("{} has no value for {}", e.type, e.field); },
             [](const UnknownStructure& e) { return fmt::format("no schema named {}", e.name); },
@@ -128,7 +125,7 @@ Written write_byte_string(Writer& w, std::optional<std::span<const std::uint8_t>
 Written write_node_id(Writer& w, const NodeId& node_id, std::uint8_t flags) {
     const std::uint16_t ns = node_id.namespace_index;
     return std::visit(
-        overloaded{
+        hvx_core::overloaded{
             [&](std::uint32_t id) -> Written {
                 if (ns == 0 && id < 256) {
                     write_byte(w, flags);
@@ -233,7 +230,7 @@ Written write_variant(Writer& w, const Value& value) {
 
 Written write_variant_body(Writer& w, const Variant& scalar) {
     return std::visit(
-        overloaded{
+        hvx_core::overloaded{
             [&](bool v) -> Written {
                 write_boolean(w, v);
                 return {};
@@ -331,7 +328,7 @@ Written write_extension_object(Writer& w, const ExtensionObject& eo) {
     Nested nested(w);
     if (auto written = write_node_id(w, eo.type_id, 0); !written) return written;
     return std::visit(
-        overloaded{
+        hvx_core::overloaded{
             [&](const ExtensionObject::NoBody&) -> Written {
                 write_byte(w, 0x00);
                 return {};

@@ -1,18 +1,11 @@
 #include <opc_core/nodeid/error.hpp>
 
+#include <hvx_core/overloaded.hpp>
 #include <hvx_core/utf8.hpp>
 
 #include <fmt/format.h>
 
 namespace opc_core::nodeid {
-namespace {
-
-template <class... Ts>
-struct overloaded : Ts... {
-    using Ts::operator()...;
-};
-
-}  // namespace
 
 std::string quoted_char(char32_t c) {
     std::string out = "'";
@@ -36,7 +29,7 @@ std::string quoted_char(char32_t c) {
 
 std::string NodeIdTextError::message() const {
     return std::visit(
-        overloaded{
+        hvx_core::overloaded{
             [](const Expected& e) {
                 if (!e.found) return fmt::format("byte {}: input ends, expected {}", e.offset, e.phrase);
                 return fmt::format("byte {}: expected {}, found {}", e.offset, e.phrase, quoted_char(*e.found));

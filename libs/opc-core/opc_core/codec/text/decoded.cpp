@@ -7,6 +7,7 @@
 #include <opc_core/nodeid/guid.hpp>
 #include <opc_core/nodeid/text.hpp>
 
+#include <hvx_core/overloaded.hpp>
 #include <hvx_core/utf8.hpp>
 
 #include <fmt/format.h>
@@ -18,11 +19,6 @@
 
 namespace opc_core::codec::text {
 namespace {
-
-template <class... Ts>
-struct overloaded : Ts... {
-    using Ts::operator()...;
-};
 
 constexpr std::string_view ellipsis = "\u2026";
 
@@ -129,7 +125,7 @@ std::string guid_text(const Guid& guid) {
 
 std::string variant_text(const Variant& variant) {
     return std::visit(
-        overloaded{
+        hvx_core::overloaded{
             [&variant]<class T>(const T&) -> std::string requires std::is_arithmetic_v<T> { return *number_text(variant); },
             [](const NullableString& s) { return quoted_text(view_of(s), "null"); },
             [](const DateTime& t) { return date_time_text(t.ticks); },
@@ -149,7 +145,7 @@ std::string variant_text(const Variant& variant) {
                 return text;
             },
             [](const Box<ExtensionObject>& eo) -> std::string {
-                return std::visit(overloaded{
+                return std::visit(hvx_core::overloaded{
                                       [](const ExtensionObject::NoBody&) -> std::string { return "null"; },
                                       [](const Structure& s) { return s.type_name; },
                                       [&eo](const auto&) { return extension_object_type_text(eo->type_id); },
@@ -234,7 +230,7 @@ std::string hinted_number_text(std::int64_t number, bool is_unsigned, DisplayHin
 
 std::string hinted_text(const Variant& variant, DisplayHint hint) {
     return std::visit(
-        overloaded{
+        hvx_core::overloaded{
             [hint](std::int32_t v) { return hinted_number_text(v, false, hint); },
             [hint](std::uint32_t v) { return hinted_number_text(v, true, hint); },
             [](const NullableString& s) { return quoted_text(view_of(s), "null (-1)"); },

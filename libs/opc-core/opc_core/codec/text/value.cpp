@@ -1,5 +1,7 @@
 #include <opc_core/codec/text/value.hpp>
 
+#include <hvx_core/overloaded.hpp>
+
 #include <opc_core/codec/text/datetime.hpp>
 #include <opc_core/codec/text/number.hpp>
 #include <opc_core/codec/text/status.hpp>
@@ -21,11 +23,6 @@ constexpr std::array<std::string_view, 25> builtin_names = {
     "DateTime",      "Guid",           "ByteString",   "XmlElement",    "NodeId",          "ExpandedNodeId",
     "StatusCode",    "QualifiedName",  "LocalizedText", "ExtensionObject", "DataValue",     "Variant",
     "DiagnosticInfo",
-};
-
-template <class... Ts>
-struct overloaded : Ts... {
-    using Ts::operator()...;
 };
 
 std::string text_or_empty(const NullableString& text) { return text ? *text : std::string(); }
@@ -63,7 +60,7 @@ std::optional<std::string> number_text(const Variant& variant) {
 
 std::string variant_plain_text(const Variant& variant) {
     return std::visit(
-        overloaded{
+        hvx_core::overloaded{
             [&variant]<class T>(const T&) -> std::string requires std::is_arithmetic_v<T> { return *number_text(variant); },
             [](const NullableString& s) { return text_or_empty(s); },
             [](const DateTime& t) { return format_datetime(t.ticks).value_or(std::string()); },
