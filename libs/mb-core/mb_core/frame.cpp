@@ -20,8 +20,6 @@ constexpr std::array<std::uint16_t, 256> make_crc_table() {
 
 constexpr auto crc_table = make_crc_table();
 
-constexpr std::size_t mbap_header = 7;
-
 void append_crc(std::vector<std::uint8_t>& frame) {
     const std::uint16_t crc = crc16(frame);
     frame.push_back(static_cast<std::uint8_t>(crc & 0xFF));
@@ -36,7 +34,7 @@ void put_mbap_header(std::vector<std::uint8_t>& out, std::uint16_t transaction, 
 }
 
 void set_mbap_length(std::vector<std::uint8_t>& frame) {
-    const std::size_t length = frame.size() - 6;
+    const std::size_t length = frame.size() - mbap_size_prefix;
     frame[4] = static_cast<std::uint8_t>(length >> 8);
     frame[5] = static_cast<std::uint8_t>(length & 0xFF);
 }
@@ -91,7 +89,7 @@ std::expected<RtuFrame, FrameError> check_rtu(std::span<const std::uint8_t> fram
 
 std::vector<std::uint8_t> mbap_frame(std::uint16_t transaction, std::uint8_t unit, std::span<const std::uint8_t> pdu) {
     std::vector<std::uint8_t> frame;
-    frame.reserve(mbap_header + pdu.size());
+    frame.reserve(mbap_header_size + pdu.size());
     put_mbap_header(frame, transaction, unit);
     frame.insert(frame.end(), pdu.begin(), pdu.end());
     set_mbap_length(frame);
@@ -106,13 +104,18 @@ std::vector<std::uint8_t> build_mbap_frame(std::uint16_t transaction, std::uint8
     return frame;
 }
 
+std::size_t mbap_announced_size(std::span<const std::uint8_t> header) {
+    return mbap_size_prefix + static_cast<std::size_t>(header[4] << 8 | header[5]);
+}
+
 std::expected<MbapFrame, FrameError> check_mbap(std::span<const std::uint8_t> frame) {
-    if (frame.size() < mbap_header) return std::unexpected(FrameError{FrameError::TooShort{}});
+    if (frame.size() < mbap_header_size) return std::unexpected(FrameError{FrameError::TooShort{}});
     const auto protocol = static_cast<std::uint16_t>(frame[2] << 8 | frame[3]);
     if (protocol != 0) return std::unexpected(FrameError{FrameError::MbapProtocol{protocol}});
     const auto length = static_cast<std::uint16_t>(frame[4] << 8 | frame[5]);
-    if (length != frame.size() - 6) return std::unexpected(FrameError{FrameError::MbapLength{length, frame.size() - 6}});
-    return MbapFrame{static_cast<std::uint16_t>(frame[0] << 8 | frame[1]), frame[6], frame.subspan(mbap_header)};
+    const std::size_t follow = frame.size() - mbap_size_prefix;
+    if (length != follow) return std::unexpected(FrameError{FrameError::MbapLength{length, follow}});
+    return MbapFrame{static_cast<std::uint16_t>(frame[0] << 8 | frame[1]), frame[6], frame.subspan(mbap_header_size)};
 }
 
 }  // namespace mb_core::frame

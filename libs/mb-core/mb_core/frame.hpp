@@ -9,6 +9,7 @@
 
 #include <mb_core/pdu.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <span>
@@ -61,6 +62,23 @@ struct RtuFrame {
 
 // A whole RTU frame as received: at least 4 bytes and a matching CRC.
 std::expected<RtuFrame, FrameError> check_rtu(std::span<const std::uint8_t> frame);
+
+// The MBAP header's size, and how much of it a reader needs to learn the frame's size: the bytes
+// up to and including the length field.
+inline constexpr std::size_t mbap_header_size = 7;
+inline constexpr std::size_t mbap_size_prefix = 6;
+// The frame sizes a peer in step can announce: a unit id and a PDU of 1 to 253 bytes (Modbus
+// Messaging on TCP/IP V1.0b §4.1), so a length field of 2 to 254.
+inline constexpr std::size_t mbap_min_frame = mbap_size_prefix + 2;
+inline constexpr std::size_t mbap_max_frame = mbap_size_prefix + 254;
+
+// The size of the whole frame that an MBAP header announces: the prefix and the bytes its length
+// field counts. `header` holds at least `mbap_size_prefix` bytes.
+std::size_t mbap_announced_size(std::span<const std::uint8_t> header);
+
+// True for a size that `mbap_announced_size` can give for a frame in step. Anything else means
+// the stream is out of step and cannot be resynchronised (MBAP has no frame marker).
+constexpr bool mbap_size_possible(std::size_t size) { return size >= mbap_min_frame && size <= mbap_max_frame; }
 
 // MBAP header with protocol id 0 and the length of unit and PDU, then the PDU.
 std::vector<std::uint8_t> mbap_frame(std::uint16_t transaction, std::uint8_t unit, std::span<const std::uint8_t> pdu);

@@ -80,6 +80,30 @@ TEST(Mbap, BuildsAndChecksTheHeader) {
     }
 }
 
+// The size a header announces, and the sizes a peer in step can announce: a unit id and 1 to 253
+// PDU bytes. A length field of 0xFFFF must not wrap.
+TEST(Mbap, AnnouncedSizeAndItsLimits) {
+    const struct {
+        const char* header;
+        std::size_t size;
+        bool possible;
+    } cases[] = {
+        {"00 01 00 00 00 00", 6, false},     {"00 01 00 00 00 01", 7, false},
+        {"00 01 00 00 00 02", 8, true},      {"00 01 00 00 00 06 11", 12, true},
+        {"00 01 00 00 00 FE", 260, true},    {"00 01 00 00 00 FF", 261, false},
+        {"00 01 00 00 01 00", 262, false},   {"00 01 00 00 FF FF", 65541, false},
+    };
+    for (const auto& c : cases) {
+        const auto header = hvx_test::bytes(c.header);
+        const std::size_t size = mb_core::frame::mbap_announced_size(header);
+        EXPECT_EQ(size, c.size) << c.header;
+        EXPECT_EQ(mb_core::frame::mbap_size_possible(size), c.possible) << c.header;
+    }
+    EXPECT_EQ(mb_core::frame::build_mbap_frame(1, 1, Request{Request::ReadHoldingRegisters{0, 1}}).size(),
+              mb_core::frame::mbap_announced_size(hvx_test::bytes("00 01 00 00 00 06")))
+        << "a built frame is as long as its header says";
+}
+
 // Replies checked against their requests.
 struct ReplyCase {
     const char* name;

@@ -11,6 +11,7 @@
 #include <mb_engine/stats.hpp>
 #include <mb_engine/transport.hpp>
 
+#include <mb_core/frame.hpp>
 #include <mb_core/pdu.hpp>
 
 #include <hvx_core/async_wait.hpp>
@@ -39,7 +40,7 @@ using Instant = Clock::time_point;
 // The largest frames a link ever has to hold: an MBAP header of 7 bytes and a PDU of 253 (Modbus
 // Messaging on TCP/IP V1.0b §4.1), and an RTU frame of 256 bytes (Modbus over Serial Line V1.02
 // §2.5.1.1). Reads are bounded by these before any buffer grows.
-inline constexpr std::size_t max_tcp_frame = 260;
+inline constexpr std::size_t max_tcp_frame = mb_core::frame::mbap_max_frame;
 inline constexpr std::size_t max_rtu_frame = 256;
 
 // The shortest poll interval: a saved 0 must not become a busy loop against a device.

@@ -346,14 +346,13 @@ asio::awaitable<Attempt> mbap_exchange(conn::Conn& c, Clock::duration timeout, c
     Deadline deadline_timer(executor, link);
     for (;;) {
         // The buffer may still hold frames of earlier exchanges; each is skipped by its id.
-        while (link.rx.size() >= 6) {
-            const std::uint16_t length = be16(link.rx, 4);
-            if (length < 2 || length > 254) {
+        while (link.rx.size() >= mb_core::frame::mbap_size_prefix) {
+            const std::size_t frame = mb_core::frame::mbap_announced_size(link.rx);
+            if (!mb_core::frame::mbap_size_possible(frame)) {
                 link.rx.clear();
                 co_return std::unexpected(lost(c, LinkError{LinkError::Text{fmt::format(
-                    "MBAP length {} is impossible, the stream is out of step", std::size_t{length} + 6)}}));
+                    "MBAP length {} is impossible, the stream is out of step", frame)}}));
             }
-            const std::size_t frame = std::size_t{length} + 6;
             if (link.rx.size() < frame) break;
             if (be16(link.rx, 0) != transaction) {
                 link.rx.erase(link.rx.begin(), link.rx.begin() + std::ptrdiff_t(frame));
@@ -369,7 +368,7 @@ asio::awaitable<Attempt> mbap_exchange(conn::Conn& c, Clock::duration timeout, c
             } else if (ex.response[6] != unit) {
                 ex.outcome = FrameOutcome{FrameOutcome::Malformed{fmt::format("reply from unit {}", ex.response[6])}};
             } else {
-                judge_pdu(ex, request, std::span(ex.response).subspan(7));
+                judge_pdu(ex, request, std::span(ex.response).subspan(mb_core::frame::mbap_header_size));
             }
             co_return ex;
         }

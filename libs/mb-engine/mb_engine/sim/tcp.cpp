@@ -3,6 +3,8 @@
 
 #include <mb_engine/detail/wait.hpp>
 
+#include <mb_core/frame.hpp>
+
 #include <hvx_core/log.hpp>
 
 #include <asio/co_spawn.hpp>
@@ -157,7 +159,8 @@ asio::awaitable<void> accept_loop(tcp::acceptor acceptor, std::shared_ptr<SimSha
 }
 
 asio::awaitable<void> serve_client(std::shared_ptr<tcp::socket> socket, std::shared_ptr<SimShared> shared) {
-    std::array<std::uint8_t, 260> request{};
+    constexpr std::size_t header = mb_core::frame::mbap_header_size;
+    std::array<std::uint8_t, mb_core::frame::mbap_max_frame> request{};
     std::vector<std::uint8_t> pdu_out;
     std::vector<std::uint8_t> frame_out;
     pdu_out.reserve(256);
@@ -166,18 +169,18 @@ asio::awaitable<void> serve_client(std::shared_ptr<tcp::socket> socket, std::sha
     socket->non_blocking(true, blocking_error);
     if (blocking_error) co_return;
     for (;;) {
-        auto [header_error, header_bytes] = co_await asio::async_read(*socket, asio::buffer(request.data(), 7), detail::nothrow);
+        auto [header_error, header_bytes] = co_await asio::async_read(*socket, asio::buffer(request.data(), header), detail::nothrow);
         if (header_error) co_return;
         const auto transaction = static_cast<std::uint16_t>(request[0] << 8 | request[1]);
         const auto protocol = static_cast<std::uint16_t>(request[2] << 8 | request[3]);
-        const auto length = static_cast<std::uint16_t>(request[4] << 8 | request[5]);
+        const std::size_t size = mb_core::frame::mbap_announced_size(request);
         // Modbus Messaging on TCP/IP V1.0b §3.1.3: protocol 0, and unit id plus a PDU of at most
         // 253 bytes. A header out of step cannot be resynchronised; the connection is closed.
-        if (protocol != 0 || length < 2 || length > 254) co_return;
-        const std::error_code body_error = co_await read_exact(*socket, asio::buffer(request.data() + 7, length - 1u));
+        if (protocol != 0 || !mb_core::frame::mbap_size_possible(size)) co_return;
+        const std::error_code body_error = co_await read_exact(*socket, asio::buffer(request.data() + header, size - header));
         if (body_error) co_return;
-        const std::span<const std::uint8_t> frame(request.data(), 6u + length);
-        ServeOutcome out = shared->serve(Side::Tcp, transaction, request[6], frame, frame.subspan(7), pdu_out, frame_out);
+        const std::span<const std::uint8_t> frame(request.data(), size);
+        ServeOutcome out = shared->serve(Side::Tcp, transaction, request[6], frame, frame.subspan(header), pdu_out, frame_out);
         if (!out.reply) {
             shared->log_record(std::move(out.record));
             continue;
