@@ -177,12 +177,15 @@ TEST(DemoProtocol, RepaintsOnTheNextWholeSecondWhileAConnectionIsLive) {
     DemoProtocol demo(ProtocolKind::Mqtt, 0);
     const auto before = std::chrono::steady_clock::now();
     demo.tick(f.ctx, toolkit);
+    const auto after = std::chrono::steady_clock::now();
     EXPECT_EQ(demo.now_ms(), 1'700'000'000'250);
     EXPECT_EQ(demo.started_ms(), 0);
     auto budget = scheduler.sleep_budget(before);
     ASSERT_TRUE(budget);
     EXPECT_GE(*budget, std::chrono::milliseconds(750));
-    EXPECT_LT(*budget, std::chrono::milliseconds(950)) << "the next whole second, not a second from now";
+    // 750 ms and the 2 ms margin from the moment of the tick, whenever it ran.
+    EXPECT_LE(*scheduler.sleep_budget(after), std::chrono::milliseconds(752))
+        << "the next whole second, not a second from now";
 }
 
 TEST(DemoProtocol, OffersTheKindsDecodersSamplesAndDocuments) {

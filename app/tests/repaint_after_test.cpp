@@ -19,9 +19,10 @@ TEST(RepaintAfter, SchedulesTheNextFrameAfterTheDeadline) {
     RecordingContext ctx;
     const auto before = Clock::now();
     hvx_core::repaint_after(ctx, 0.25);
+    const auto after = Clock::now();
     ASSERT_TRUE(ctx.deadline);
     EXPECT_GE(*ctx.deadline - before, 252ms);
-    EXPECT_LT(*ctx.deadline - before, 352ms);
+    EXPECT_LE(*ctx.deadline - after, 252ms);
 }
 
 TEST(RepaintAfter, NegativeOrNaNDelaysWaitOnlyTheMargin) {
@@ -29,8 +30,9 @@ TEST(RepaintAfter, NegativeOrNaNDelaysWaitOnlyTheMargin) {
         RecordingContext ctx;
         const auto before = Clock::now();
         hvx_core::repaint_after(ctx, seconds);
+        const auto after = Clock::now();
         ASSERT_TRUE(ctx.deadline);
-        EXPECT_LE(*ctx.deadline - before, 50ms) << seconds;
+        EXPECT_LE(*ctx.deadline - after, 2ms) << seconds;
         EXPECT_GE(*ctx.deadline - before, 2ms) << seconds;
     }
 }

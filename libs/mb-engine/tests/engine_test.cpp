@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <future>
 #include <thread>
 
 namespace {
@@ -404,9 +405,11 @@ TEST_F(EngineTest, StopEndsTheEngineAndLaterSendsFail) {
 TEST_F(EngineTest, StopGivesUpAStuckEngine) {
     engine_.reset();
     auto blocked = std::make_shared<std::atomic<int>>(0);
-    work_.on_poll = [blocked](mb_engine::conn::Conn&) -> asio::awaitable<void> {
-        // Blocks the engine thread: nothing the runtime does can end this.
-        if (blocked->exchange(1) == 0) std::this_thread::sleep_for(2s);
+    std::promise<void> release;
+    work_.on_poll = [blocked,
+                     released = release.get_future().share()](mb_engine::conn::Conn&) -> asio::awaitable<void> {
+        // Blocks the engine thread until the test lets go: nothing the runtime does can end this.
+        if (blocked->exchange(1) == 0) released.wait_for(60s);
         blocked->store(2);
         co_return;
     };
@@ -419,11 +422,10 @@ TEST_F(EngineTest, StopGivesUpAStuckEngine) {
     ASSERT_TRUE(started);
     ASSERT_TRUE(started->send(Command{Command::Upsert{tcp_profile("a")}}));
     while (blocked->load() == 0) std::this_thread::sleep_for(1ms);
-    const auto t0 = Clock::now();
     started->stop();
-    EXPECT_LT(Clock::now() - t0, 1900ms) << "stop waited for the stuck thread";
-    EXPECT_EQ(blocked->load(), 1) << "the engine was still stuck when stop gave it up";
+    EXPECT_EQ(blocked->load(), 1) << "stop gave up the engine while it was still stuck";
     // The given-up thread still uses the fixture's work; let it finish before the fixture goes.
+    release.set_value();
     while (blocked->load() != 2) std::this_thread::sleep_for(1ms);
     std::this_thread::sleep_for(100ms);
 }

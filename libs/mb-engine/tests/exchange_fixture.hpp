@@ -26,6 +26,11 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using Bytes = std::vector<std::uint8_t>;
 
+// A time-out that no exchange of these tests reaches. A test that must show an exchange ends on an
+// event (a reply, the line falling silent, a broadcast sent) rather than at its deadline uses it:
+// then only the event can end the exchange before the deadline, however slow the machine is.
+inline constexpr std::chrono::milliseconds far_deadline = 60s;
+
 // Bytes that arrive `after` the request that caused them (or the stream's creation); `close`
 // ends the stream at that moment instead.
 struct Chunk {

@@ -29,8 +29,10 @@ TEST(RepaintLoop, AtMostOneRepaintPerGapAndNoneLost) {
     asio::io_context context(1);
     auto shared = std::make_shared<Shared>();
     std::vector<std::chrono::steady_clock::time_point> repaints;
+    std::vector<bool> permit_left;  // at each repaint: was a further change still stored?
     auto repaint = [&] {
         repaints.push_back(std::chrono::steady_clock::now());
+        permit_left.push_back(shared->changed.wait_for(0ms));
         // A change while the task sleeps: folded into the permit, repainted after the gap.
         if (repaints.size() == 1) {
             shared->publish([](EngineState&) {});
@@ -42,13 +44,19 @@ TEST(RepaintLoop, AtMostOneRepaintPerGapAndNoneLost) {
                    asio::bind_cancellation_slot(abort.signal.slot(), [](std::exception_ptr) {}));
     shared->publish([](EngineState&) {});
     shared->publish([](EngineState&) {});  // two changes before the task looked: one repaint
-    context.run_for(300ms);
-    ASSERT_EQ(repaints.size(), 2u);
+    // Runs until the second repaint, however long the machine takes; a lost change never gets there.
+    const auto give_up = std::chrono::steady_clock::now() + 60s;
+    while (repaints.size() < 2 && context.run_one_until(give_up) > 0) {
+    }
+    ASSERT_EQ(repaints.size(), 2u) << "the change during the first repaint was lost";
     EXPECT_GE(repaints[1] - repaints[0], 16ms);
+    EXPECT_EQ(permit_left, (std::vector<bool>{false, false})) << "each pair of changes made one permit";
+    context.run_for(3 * 16ms);
+    EXPECT_EQ(repaints.size(), 2u) << "no repaint without a change";
 
     abort.abort();
     context.restart();
-    context.run_for(5s);  // returns as soon as nothing is left to run
+    context.run();  // returns once the task has ended
     EXPECT_TRUE(context.stopped()) << "the aborted task ended";
 }
 

@@ -184,11 +184,11 @@ TEST(Write, ReadBackThatTimesOutLeavesWrittenAndWithoutReadbackNothingIsRead) {
 TEST(Write, BroadcastIsSentWithoutWaiting) {
     WriteRig rig;
     rig.conn.allow_broadcast = true;
-    rig.conn.timeout_ms = 3000;
+    rig.conn.timeout_ms = std::uint32_t(far_deadline.count());
     rig.write(0, "r1", {77});
     const auto started = Clock::now();
     rig.run_jobs();
-    EXPECT_LT(Clock::now() - started, 1500ms) << "no wait for the time-out";
+    EXPECT_LT(Clock::now() - started, far_deadline) << "no wait for the time-out";
     const auto entry = rig.model().writes.at(0);
     EXPECT_EQ(entry.result, (WriteResult{WriteResult::Written{0}}));
     EXPECT_EQ(rig.device.holding[1], 77);
