@@ -133,46 +133,46 @@ TEST(ChangeNotice, StoresOnePermit) {
 }
 
 // Every notify given after the waiter took the previous one wakes it: a notify that lands while the
-// waiter looks is never lost. Each round waits for its answer, so a lost wake-up fails the round.
-TEST(ChangeNotice, NoWakeUpIsLostOnARuntime) {
-    constexpr int rounds = 2000;
-    hvx_core::ChangeNotice notice;
-    auto [ack_tx, ack_rx] = hvx_core::channel<int>();
-    Runtime runtime;
-    asio::co_spawn(
-        runtime.context,
-        [&notice, ack = std::move(ack_tx)]() -> asio::awaitable<void> {
-            for (int round = 0; round < rounds; ++round) {
-                const async::Wake wake = co_await async::wait_ready(notice, std::nullopt);
-                if (wake != async::Wake::Ready) co_return;
-                ack.send(round);
-            }
-        },
-        asio::detached);
+// waiter looks is never lost. Each round waits for the waiter's answer before the next notify, so a
+// lost wake-up leaves a round unanswered.
+constexpr int rounds = 2000;
+
+void expect_every_round_answered(hvx_core::ChangeNotice& notice, hvx_core::Receiver<int>& answers) {
     for (int round = 0; round < rounds; ++round) {
         notice.notify();
-        auto got = ack_rx.recv_for(30s);
+        auto got = answers.recv_for(30s);
         ASSERT_TRUE(got) << "round " << round;
         ASSERT_EQ(*got.value, round);
     }
 }
 
-TEST(ChangeNotice, NoWakeUpIsLostOnAThread) {
-    constexpr int rounds = 2000;
+TEST(ChangeNotice, NoWakeUpIsLostOnARuntime) {
     hvx_core::ChangeNotice notice;
-    auto [ack_tx, ack_rx] = hvx_core::channel<int>();
-    std::thread waiter([&notice, ack = std::move(ack_tx)] {
+    auto [answer_tx, answer_rx] = hvx_core::channel<int>();
+    Runtime runtime;
+    asio::co_spawn(
+        runtime.context,
+        [&notice, answer = std::move(answer_tx)]() -> asio::awaitable<void> {
+            for (int round = 0; round < rounds; ++round) {
+                const async::Wake wake = co_await async::wait_ready(notice, std::nullopt);
+                if (wake != async::Wake::Ready) co_return;
+                answer.send(round);
+            }
+        },
+        asio::detached);
+    expect_every_round_answered(notice, answer_rx);
+}
+
+TEST(ChangeNotice, NoWakeUpIsLostOnAThread) {
+    hvx_core::ChangeNotice notice;
+    auto [answer_tx, answer_rx] = hvx_core::channel<int>();
+    std::thread waiter([&notice, answer = std::move(answer_tx)] {
         for (int round = 0; round < rounds; ++round) {
             if (!notice.wait_for(30s)) return;
-            ack.send(round);
+            answer.send(round);
         }
     });
-    for (int round = 0; round < rounds; ++round) {
-        notice.notify();
-        auto got = ack_rx.recv_for(30s);
-        ASSERT_TRUE(got) << "round " << round;
-        ASSERT_EQ(*got.value, round);
-    }
+    expect_every_round_answered(notice, answer_rx);
     waiter.join();
 }
 
