@@ -4,6 +4,7 @@
 #include <limits>
 #include <numeric>
 #include <string_view>
+#include <utility>
 
 namespace opc_core::codec::reassemble {
 namespace {
@@ -50,10 +51,11 @@ std::expected<std::vector<std::uint8_t>, ReassembleError> reassemble_chunks(
     // the first chunk keeps 4294967295 before 0, and a chunk numbered just below the first one
     // before it.
     const std::uint32_t base = read_u32(chunks.front(), sequence_number_offset);
+    // Equal numbers keep the given order: the index breaks ties.
     std::vector<std::size_t> order(chunks.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::ranges::stable_sort(order, std::less<>{}, [&](std::size_t i) {
-        return std::int32_t(read_u32(chunks[i], sequence_number_offset) - base);
+    std::ranges::sort(order, std::less<>{}, [&](std::size_t i) {
+        return std::pair(std::int32_t(read_u32(chunks[i], sequence_number_offset) - base), i);
     });
 
     const auto& first = chunks[order.front()];
