@@ -5,6 +5,7 @@
 
 #include <hvx_core/ascii.hpp>
 #include <hvx_core/file_write.hpp>
+#include <hvx_core/unicode_text.hpp>
 #include <hvx_core/utf8.hpp>
 
 #include <fmt/format.h>
@@ -34,7 +35,7 @@ Project Project::sample() {
 
 hvx_core::Result<std::string> Project::check_site_name(const std::vector<ProjectSite>& sites, std::string_view proposed,
                                                        std::optional<std::string_view> renaming) {
-    const std::string_view name = yaml::trim_white_space(proposed);
+    const std::string_view name = hvx_core::unicode::trim(proposed);
     if (name.empty()) return hvx_core::fail("A site needs a name");
     for (const auto& site : sites) {
         if (renaming && site.id == *renaming) continue;

@@ -6,6 +6,11 @@
 
 namespace halvex::project::yaml {
 
+ProjectError ProjectError::from_reader(const hvx_core::yaml::ReadError& error) {
+    if (error.kind == hvx_core::yaml::ReadError::Kind::Unsupported) return unsupported(error.line, error.text);
+    return syntax(error.line, error.text);
+}
+
 std::size_t ProjectError::line() const {
     return std::visit([](const auto& d) { return d.line; }, detail);
 }

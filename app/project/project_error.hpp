@@ -2,6 +2,8 @@
 // wrong, with a fixed text for each kind.
 #pragma once
 
+#include <hvx_core/yaml_reader.hpp>
+
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -49,6 +51,9 @@ struct ProjectError {
     std::size_t line() const;
     // The text the user reads: "line 7: a tab is used for indentation; use spaces".
     std::string display() const;
+
+    // A refusal of the YAML-subset reader, as a `Syntax` or `Unsupported` error.
+    static ProjectError from_reader(const hvx_core::yaml::ReadError& error);
 
     static ProjectError syntax(std::size_t line, std::string message) {
         return {Syntax{line, std::move(message)}};

@@ -1,24 +1,17 @@
 #include "project/project_file.hpp"
 
 #include "fmt/display.hpp"
-#include "project/utf8_text.hpp"
 
-#include <hvx_core/ascii.hpp>
+#include <hvx_core/yaml_scalar.hpp>
 
 #include <fmt/format.h>
 
 #include <array>
 #include <cmath>
-#include <cstdlib>
-#include <limits>
-#include <locale.h>
 #include <set>
-#include <unicode/uchar.h>
 
 namespace halvex::project::yaml {
 namespace {
-
-using text::decode;
 
 constexpr std::array<std::string_view, 5> root_keys{"version", "name", "sites", "tags", "pairs"};
 constexpr std::array<std::string_view, 2> site_keys{"id", "name"};
@@ -47,80 +40,10 @@ YamlResult<std::monostate> check_keys(const YamlNode& mapping, const std::array<
     return std::monostate{};
 }
 
-// Unicode's Alphabetic property, or a number (general categories Nd, Nl and No).
-bool is_letter_or_digit(char32_t c) {
-    if (u_hasBinaryProperty(UChar32(c), UCHAR_ALPHABETIC)) return true;
-    const auto type = u_charType(UChar32(c));
-    return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
-}
-
-constexpr std::string_view plain_punctuation = "._-/()+=;%:,@!&*~$^?";
-constexpr std::array<std::string_view, 12> reserved_words{"null", "true", "false", "yes", "no",  "on",
-                                                          "off",  "y",    "n",     "~",   "nan", "inf"};
-
-// Looks like a number in some YAML or programming dialect: 0x1F, 12:30, 1_000, 1e5.
-bool number_like(std::string_view value) {
-    if (value.empty() || value[0] < '0' || value[0] > '9') return false;
-    for (char c : value) {
-        const bool hex_digit = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-        if (!hex_digit && std::string_view("OoXx+-.:_").find(c) == std::string_view::npos) return false;
-    }
-    return true;
-}
-
-// True when `value` written without quotes reads back as the same text, in block and in flow
-// context (commas aside, which the flow writer handles itself), and no YAML reader takes it for
-// a number, a boolean or null.
-bool can_be_plain(std::string_view value) {
-    if (value.empty()) return false;
-    const char32_t first = decode(value, 0).c;
-    if (!is_letter_or_digit(first) && first != U'_' && first != U'/') return false;
-    if (value.back() == ' ' || value.back() == ':') return false;
-    if (value.find(": ") != std::string_view::npos || value.find("  ") != std::string_view::npos) return false;
-    for (std::size_t i = 0; i < value.size();) {
-        auto [c, len] = decode(value, i);
-        const bool allowed = c == U' ' || (c < 0x80 && plain_punctuation.find(char(c)) != std::string_view::npos) ||
-                             is_letter_or_digit(c);
-        if (!allowed) return false;
-        i += len;
-    }
-    for (auto word : reserved_words)
-        if (hvx_core::ascii::iequal(value, word)) return false;
-    if (parse_float(value)) return false;
-    return !number_like(value);
-}
-
-void write_double_quoted(std::string& out, std::string_view value) {
-    out += '"';
-    for (std::size_t i = 0; i < value.size();) {
-        auto [c, len] = decode(value, i);
-        switch (c) {
-            case U'\0': out += "\\0"; break;
-            case U'\t': out += "\\t"; break;
-            case U'\n': out += "\\n"; break;
-            case U'\r': out += "\\r"; break;
-            case U'"': out += "\\\""; break;
-            case U'\\': out += "\\\\"; break;
-            default:
-                if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 || c == 0xFEFF) {
-                    out += ::fmt::format("\\u{:04X}", std::uint32_t(c));
-                } else if (c == U'\uFFFD' && len == 1) {
-                    // A byte that is not UTF-8 would make the whole file unreadable; keep the
-                    // replacement character in its place.
-                    out += "\xEF\xBF\xBD";
-                } else {
-                    out.append(value.substr(i, len));
-                }
-        }
-        i += len;
-    }
-    out += '"';
-}
-
 // Inside a flow mapping a comma ends a plain value, so such a value is always quoted.
 void quote_flow_scalar(std::string& out, std::string_view value) {
     if (value.find(',') != std::string_view::npos)
-        write_double_quoted(out, value);
+        hvx_core::yaml::write_double_quoted(out, value);
     else
         quote_scalar(out, value);
 }
@@ -130,45 +53,6 @@ ProjectError field_error(const YamlEntry& entry, std::string message) {
 }
 
 }  // namespace
-
-std::optional<double> parse_float(std::string_view text) {
-    std::string_view body = text;
-    bool negative = false;
-    if (!body.empty() && (body[0] == '+' || body[0] == '-')) {
-        negative = body[0] == '-';
-        body.remove_prefix(1);
-    }
-    if (hvx_core::ascii::iequal(body, "inf") || hvx_core::ascii::iequal(body, "infinity"))
-        return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
-    if (hvx_core::ascii::iequal(body, "nan")) return std::numeric_limits<double>::quiet_NaN();
-
-    // Digits, an optional fraction, an optional exponent; at least one digit before the exponent.
-    std::size_t i = 0;
-    std::size_t digits = 0;
-    auto skip_digits = [&] {
-        std::size_t n = 0;
-        while (i < body.size() && body[i] >= '0' && body[i] <= '9') ++i, ++n;
-        return n;
-    };
-    digits += skip_digits();
-    if (i < body.size() && body[i] == '.') {
-        ++i;
-        digits += skip_digits();
-    }
-    if (digits == 0) return std::nullopt;
-    if (i < body.size() && (body[i] == 'e' || body[i] == 'E')) {
-        ++i;
-        if (i < body.size() && (body[i] == '+' || body[i] == '-')) ++i;
-        if (skip_digits() == 0) return std::nullopt;
-    }
-    if (i != body.size()) return std::nullopt;
-
-    // strtod gives the correctly rounded value, also for results that overflow (infinity) or
-    // underflow (zero or subnormal); the "C" locale keeps the decimal point a full stop.
-    static const locale_t c_locale = ::newlocale(LC_ALL_MASK, "C", locale_t(0));
-    const std::string copy(text);
-    return ::strtod_l(copy.c_str(), nullptr, c_locale);
-}
 
 const YamlEntry* entry_value(const YamlNode& mapping, std::string_view key) { return mapping.find(key); }
 
@@ -214,7 +98,7 @@ YamlResult<std::uint64_t> whole_number(const YamlEntry& entry) {
 
 YamlResult<double> number(const YamlEntry& entry) {
     if (entry.value.is_mapping() || entry.value.is_sequence()) return std::unexpected(field_error(entry, "must be text"));
-    auto value = entry.value.is_null() ? std::nullopt : parse_float(entry.value.text);
+    auto value = entry.value.is_null() ? std::nullopt : hvx_core::yaml::parse_float(entry.value.text);
     if (!value) return std::unexpected(field_error(entry, "must be a number"));
     return *value;
 }
@@ -383,13 +267,6 @@ YamlResult<Project> parse(std::string_view text) {
         project.pairs.push_back(std::move(*pair));
     }
     return project;
-}
-
-void quote_scalar(std::string& out, std::string_view value) {
-    if (can_be_plain(value))
-        out.append(value);
-    else
-        write_double_quoted(out, value);
 }
 
 void write_field(std::string& out, std::string_view key, std::string_view value, bool first) {

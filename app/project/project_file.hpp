@@ -23,6 +23,8 @@
 #include "project/project.hpp"
 #include "project/yaml_reader.hpp"
 
+#include <hvx_core/yaml_scalar.hpp>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -38,7 +40,7 @@ YamlResult<Project> parse(std::string_view text);
 std::string write(const Project& project);
 
 // Appends `value` plain when it reads back as the same text, else double-quoted with escapes.
-void quote_scalar(std::string& out, std::string_view value);
+inline void quote_scalar(std::string& out, std::string_view value) { hvx_core::yaml::write_scalar(out, value); }
 
 // Appends one line of a list item: "  - " for the item's first key, four spaces for the others,
 // then the key, ": ", the quoted value and a line feed.
@@ -63,8 +65,5 @@ YamlResult<std::vector<YamlNode>> optional_list(const YamlNode& mapping, std::st
 YamlResult<std::uint64_t> whole_number(const YamlEntry& entry);
 // A 64-bit float in decimal, or inf, infinity or nan in any case.
 YamlResult<double> number(const YamlEntry& entry);
-
-// The float a text stands for, by the rules of `number` (no white space, no hexadecimal).
-std::optional<double> parse_float(std::string_view text);
 
 }  // namespace halvex::project::yaml

@@ -8,7 +8,7 @@ namespace {
 constexpr std::int64_t seconds_per_day = 86'400;
 constexpr std::int64_t ticks_per_day = seconds_per_day * ticks_per_second;
 constexpr std::int64_t days_1601_to_1970 = 134'774;
-constexpr std::int64_t seconds_1601_to_1970 = days_1601_to_1970 * seconds_per_day;  // 11,644,473,600
+static_assert(seconds_1601_to_1970 == days_1601_to_1970 * seconds_per_day);
 
 // Floor division for a positive divisor.
 constexpr std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }

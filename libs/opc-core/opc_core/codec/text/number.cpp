@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string_view>
 
 namespace opc_core::codec::text {
@@ -82,6 +83,10 @@ std::string format_number(F value, F lower, F upper) {
 }  // namespace
 
 std::string format_double(double value) { return format_number(value, 1e-5, 1e15); }
+
+std::string format_double_plain(double value) {
+    return format_number(value, 0.0, std::numeric_limits<double>::infinity());
+}
 
 std::string format_float(float value) {
     static constexpr float lower = std::bit_cast<float>(std::uint32_t{0x3727C5AC});  // nearest to 1e-5
