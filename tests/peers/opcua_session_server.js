@@ -10,7 +10,7 @@
 //   Calculator.Add     a method (a Double, b Double) -> (sum Double)
 //   "ns=1;s=History.Level"  a historizing Double: 100 values, value i at 2024-01-01T00:00:00Z + i s
 // With "empty-browse-next", BrowseNext answers without results.
-// SIGUSR2 drops every client connection and keeps the sessions.
+// SIGUSR2 drops every client connection and keeps the sessions; prints "dropped <count>".
 // Prints "ready <port>" once it listens; runs until killed.
 "use strict";
 const path = require("path");
@@ -132,7 +132,15 @@ async function main() {
     }
     await server.start();
     process.stdout.write(`ready ${port}\n`);
-    process.on("SIGUSR2", () => { for (const endpoint of server.endpoints) endpoint.killClientSockets(() => {}); });
+    process.on("SIGUSR2", () => {
+        let dropped = 0;
+        for (const endpoint of server.endpoints)
+            for (const channel of endpoint.getChannels()) {
+                channel.abruptlyInterrupt();
+                ++dropped;
+            }
+        process.stdout.write(`dropped ${dropped}\n`);
+    });
     const stop = async () => { await server.shutdown(0); process.exit(0); };
     process.on("SIGTERM", stop);
     process.on("SIGINT", stop);
