@@ -6,6 +6,7 @@
 // Namespace "urn:halvex:peer:session" holds:
 //   Scalars/<Type>     one writable variable per built-in type ("ns=1;s=Scalar.<Type>")
 //   "ns=1;s=Array.Int32" (Int32[10] = 0..9), "ns=1;s=Matrix.Double" (Double[2][3] = 0..5)
+//   Doubles            100 Doubles "ns=1;s=Double.<i>" = i + 0.5, i 0 to 99
 //   Many               a folder with 2,500 objects Child0000 ... Child2499
 //   Calculator.Add     a method (a Double, b Double) -> (sum Double)
 //   "ns=1;s=History.Level"  a historizing Double: 100 values, value i at 2024-01-01T00:00:00Z + i s
@@ -59,6 +60,12 @@ function build(server) {
             value: new Variant({ dataType, arrayType: VariantArrayType.Scalar, value }),
         });
     }
+    const doubles = ns.addFolder(objects, { browseName: "Doubles" });
+    for (let i = 0; i < 100; ++i)
+        ns.addVariable({
+            componentOf: doubles, browseName: `Double${i}`, nodeId: `s=Double.${i}`, dataType: "Double",
+            value: new Variant({ dataType: DataType.Double, value: i + 0.5 }),
+        });
     ns.addVariable({
         componentOf: folder, browseName: "Int32Array", nodeId: "s=Array.Int32", dataType: "Int32", valueRank: 1,
         arrayDimensions: [10], accessLevel: "CurrentRead | CurrentWrite", userAccessLevel: "CurrentRead | CurrentWrite",

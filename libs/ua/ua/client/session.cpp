@@ -328,6 +328,18 @@ struct Session::Impl : std::enable_shared_from_this<Impl> {
         }
     }
 
+    // CloseSession, deleting the subscriptions, and CloseSecureChannel, when a session is active.
+    asio::awaitable<void> close_session() {
+        auto on = channel;
+        if (!on || !active) co_return;
+        drop_channel();  // first: the loop's own clean-up then finds nothing left to close
+        CloseSessionRequest request;
+        request.delete_subscriptions = true;
+        (void)co_await send(on, std::move(request), 0);
+        authentication_token = {};
+        co_await on->close();
+    }
+
     void drop_channel() {
         active = false;
         ++channel_generation;  // a late close notice of the old channel is not a new loss
@@ -344,6 +356,8 @@ struct Session::Impl : std::enable_shared_from_this<Impl> {
             self->notify(NoticeKind::Connected);
             co_await self->follow();
         }
+        // A stop while an attempt was under way: the session it made is closed, not left to time out.
+        if (self->stopping) co_await self->close_session();
         self->drop_channel();
         self->notify(NoticeKind::Ended);
     }
@@ -421,14 +435,7 @@ asio::awaitable<std::optional<SessionNotice>> Session::next_notice() {
 asio::awaitable<void> Session::disconnect() {
     auto impl = impl_;
     impl->stop();
-    if (auto on = impl->channel; on && impl->active) {
-        CloseSessionRequest request;
-        request.delete_subscriptions = true;
-        (void)co_await impl->send(on, std::move(request), 0);
-        impl->drop_channel();
-        co_await on->close();
-    }
-    impl->authentication_token = {};
+    co_await impl->close_session();
 }
 
 bool Session::connected() const { return impl_->active; }
