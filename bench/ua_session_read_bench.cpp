@@ -3,6 +3,7 @@
 // run. The ratio of the two items/s figures (each item one Read of 100 values) compares the
 // clients on the same machine.
 #include "peer_process.hpp"
+#include "ua_bench_run.hpp"
 
 #include <ua/client/session.hpp>
 
@@ -20,17 +21,7 @@ namespace {
 
 constexpr int node_client_reads = 2'000;
 
-// Runs `body` on `io` to its end.
-template <class F>
-void run(asio::io_context& io, F body) {
-    bool done = false;
-    asio::co_spawn(io, [&]() -> asio::awaitable<void> {
-        co_await body();
-        done = true;
-    }, asio::detached);
-    while (!done && io.run_one() > 0) {
-    }
-}
+using ua_bench::run;
 
 // One node-opcua session server for the whole run; empty URL when it cannot start.
 const std::string& server_url() {

@@ -66,6 +66,20 @@ Outcome<Response> as_response(Outcome<Message> answer) {
     return std::move(*response);
 }
 
+// The results of a response that answers `count` operations, one each and in order; another
+// number fails the call.
+template <class Response>
+Outcome<decltype(Response::results)> results_of(Outcome<Message> answer, std::size_t count, std::string_view what) {
+    auto response = as_response<Response>(std::move(answer));
+    if (!response) return std::unexpected(std::move(response.error()));
+    if (response->results.size() != count) {
+        const std::string_view service = Response::type_name.substr(0, Response::type_name.size() - 8);  // "Response"
+        return failure(status::Bad_UnknownResponse,
+                       fmt::format("{} returned a different number of results than {}", service, what));
+    }
+    return std::move(response->results);
+}
+
 opc_core::ByteString bytes_of(const NullableByteString& bytes) { return bytes ? *bytes : opc_core::ByteString{}; }
 
 sec::Bytes joined(const opc_core::ByteString& a, const opc_core::ByteString& b) {
@@ -467,11 +481,9 @@ asio::awaitable<Outcome<std::vector<opc_core::DataValue>>> Session::read(std::ve
         const std::size_t end = std::min(nodes.size(), start + batch);
         request.nodes_to_read.assign(std::make_move_iterator(nodes.begin() + static_cast<std::ptrdiff_t>(start)),
                                      std::make_move_iterator(nodes.begin() + static_cast<std::ptrdiff_t>(end)));
-        auto response = as_response<ReadResponse>(co_await impl->service(std::move(request), 0));
-        if (!response) co_return std::unexpected(response.error());
-        if (response->results.size() != end - start)
-            co_return failure(status::Bad_UnknownResponse, "Read returned a different number of results than nodes");
-        std::move(response->results.begin(), response->results.end(), std::back_inserter(values));
+        auto results = results_of<ReadResponse>(co_await impl->service(std::move(request), 0), end - start, "nodes");
+        if (!results) co_return std::unexpected(results.error());
+        std::move(results->begin(), results->end(), std::back_inserter(values));
     }
     co_return values;
 }
@@ -481,11 +493,7 @@ asio::awaitable<Outcome<std::vector<std::uint32_t>>> Session::write(std::vector<
     WriteRequest request;
     const std::size_t count = nodes.size();
     request.nodes_to_write = std::move(nodes);
-    auto response = as_response<WriteResponse>(co_await impl->service(std::move(request), 0));
-    if (!response) co_return std::unexpected(response.error());
-    if (response->results.size() != count)
-        co_return failure(status::Bad_UnknownResponse, "Write returned a different number of results than nodes");
-    co_return std::move(response->results);
+    co_return results_of<WriteResponse>(co_await impl->service(std::move(request), 0), count, "nodes");
 }
 
 asio::awaitable<Outcome<BrowseResponse>> Session::browse(std::vector<BrowseDescription> nodes,
@@ -532,12 +540,8 @@ asio::awaitable<Outcome<std::vector<BrowsePathResult>>> Session::translate(std::
     TranslateBrowsePathsToNodeIdsRequest request;
     const std::size_t count = paths.size();
     request.browse_paths = std::move(paths);
-    auto response = as_response<TranslateBrowsePathsToNodeIdsResponse>(co_await impl->service(std::move(request), 0));
-    if (!response) co_return std::unexpected(response.error());
-    if (response->results.size() != count)
-        co_return failure(status::Bad_UnknownResponse,
-                          "TranslateBrowsePathsToNodeIds returned a different number of results than paths");
-    co_return std::move(response->results);
+    co_return results_of<TranslateBrowsePathsToNodeIdsResponse>(co_await impl->service(std::move(request), 0), count,
+                                                                 "paths");
 }
 
 asio::awaitable<Outcome<std::vector<CallMethodResult>>> Session::call(std::vector<CallMethodRequest> methods) {
@@ -545,11 +549,7 @@ asio::awaitable<Outcome<std::vector<CallMethodResult>>> Session::call(std::vecto
     CallRequest request;
     const std::size_t count = methods.size();
     request.methods_to_call = std::move(methods);
-    auto response = as_response<CallResponse>(co_await impl->service(std::move(request), 0));
-    if (!response) co_return std::unexpected(response.error());
-    if (response->results.size() != count)
-        co_return failure(status::Bad_UnknownResponse, "Call returned a different number of results than methods");
-    co_return std::move(response->results);
+    co_return results_of<CallResponse>(co_await impl->service(std::move(request), 0), count, "methods");
 }
 
 asio::awaitable<Outcome<std::vector<HistoryReadResult>>> Session::history_read(opc_core::ExtensionObject details,
@@ -563,11 +563,7 @@ asio::awaitable<Outcome<std::vector<HistoryReadResult>>> Session::history_read(o
     request.release_continuation_points = release;
     const std::size_t count = nodes.size();
     request.nodes_to_read = std::move(nodes);
-    auto response = as_response<HistoryReadResponse>(co_await impl->service(std::move(request), 0));
-    if (!response) co_return std::unexpected(response.error());
-    if (response->results.size() != count)
-        co_return failure(status::Bad_UnknownResponse, "HistoryRead returned a different number of results than nodes");
-    co_return std::move(response->results);
+    co_return results_of<HistoryReadResponse>(co_await impl->service(std::move(request), 0), count, "nodes");
 }
 
 asio::awaitable<Outcome<HistoryPage>> Session::history_page(Message details, opc_core::NodeId node,
