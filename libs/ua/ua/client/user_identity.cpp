@@ -8,6 +8,8 @@
 
 #include <openssl/crypto.h>
 
+#include <algorithm>
+
 namespace ua::client {
 
 using wire::UserTokenType;
@@ -59,11 +61,11 @@ Outcome<IdentityToken> user_name_token(const UserNameUser& user, const wire::Use
     auto certificate = pki::Certificate::from_der(context.server_certificate);
     if (!certificate) return std::unexpected(certificate.error());
     // The secret: its length (password and nonce) as UInt32, the password, the server nonce.
-    sec::Bytes secret;
-    const auto length = static_cast<std::uint32_t>(user.password.size() + context.server_nonce.size());
-    for (int shift = 0; shift < 32; shift += 8) secret.push_back(static_cast<std::uint8_t>(length >> shift));
-    secret.insert(secret.end(), user.password.begin(), user.password.end());
-    secret.insert(secret.end(), context.server_nonce.begin(), context.server_nonce.end());
+    const std::size_t length = user.password.size() + context.server_nonce.size();
+    sec::Bytes secret(4 + length);
+    for (std::size_t i = 0; i < 4; ++i) secret[i] = static_cast<std::uint8_t>(length >> (8 * i));
+    const auto after_password = std::copy(user.password.begin(), user.password.end(), secret.begin() + 4);
+    std::copy(context.server_nonce.begin(), context.server_nonce.end(), after_password);
     auto encrypted = sec::rsa_encrypt(certificate->public_key(), (*security)->asymmetric_encryption, secret);
     OPENSSL_cleanse(secret.data(), secret.size());
     if (!encrypted) return std::unexpected(encrypted.error());
