@@ -4,6 +4,7 @@
 // Basic256Sha256 SignAndEncrypt against None shows what signing and encrypting every chunk costs.
 #include "identity.hpp"
 #include "peer_process.hpp"
+#include "ua_bench_run.hpp"
 
 #include <ua/pki/trust.hpp>
 #include <ua/sec/policy.hpp>
@@ -28,17 +29,7 @@
 
 namespace {
 
-// Runs `body` on `io` to its end.
-template <class F>
-void run(asio::io_context& io, F body) {
-    bool done = false;
-    asio::co_spawn(io, [&]() -> asio::awaitable<void> {
-        co_await body();
-        done = true;
-    }, asio::detached);
-    while (!done && io.run_one() > 0) {
-    }
-}
+using ua_bench::run;
 
 void round_trips(benchmark::State& state, const std::string& url, asio::io_context& io,
                  const ua::client::ChannelOptions& options = {}) {

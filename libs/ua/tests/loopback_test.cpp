@@ -258,6 +258,30 @@ TEST(Loopback, RenewedTokenIsUsedAndAccepted) {
     });
 }
 
+TEST(Loopback, ARevisedLifetimeOfZeroDoesNotRenewBackToBack) {
+    auto config = Loopback::make_config();
+    config.max_token_lifetime_ms = 0;  // the server revises every lifetime to 0
+    Loopback loop(config);
+    auto opens = std::make_shared<int>(0);
+    loop.run([&]() -> asio::awaitable<void> {
+        client::ChannelOptions options;
+        options.tap = [opens](const client::TapChunk& chunk) {
+            if (chunk.direction == 0 && chunk.bytes.size() > 3 && chunk.bytes[0] == 'O') ++*opens;
+        };
+        auto channel = co_await client::Channel::open(loop.io.get_executor(), loop.url(), options);
+        EXPECT_TRUE(channel);
+        if (!channel) co_return;
+        EXPECT_EQ((*channel)->token().revised_lifetime, 0u);
+        asio::steady_timer wait(loop.io);
+        wait.expires_after(std::chrono::milliseconds(1'600));
+        co_await wait.async_wait(asio::use_awaitable);
+        EXPECT_TRUE((*channel)->is_open());
+    });
+    // Issued, then renewed every 750 ms: not thousands of renewals.
+    EXPECT_GE(*opens, 2);
+    EXPECT_LE(*opens, 4);
+}
+
 // A server whose chunks answering service requests pass through `rewrite` on their way out,
 // which may replace each with other messages or with none.
 using Rewrite = std::function<std::vector<wire::Bytes>(const wire::Bytes&)>;

@@ -76,4 +76,8 @@ int PeerProcess::wait() {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+void PeerProcess::signal(int signal) {
+    if (pid_ > 0) kill(pid_, signal);
+}
+
 }  // namespace ua_test

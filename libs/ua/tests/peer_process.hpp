@@ -22,6 +22,8 @@ public:
     std::string wait_line(const std::string& prefix, int timeout_ms);
     // Waits for the process to end and gives its exit status.
     int wait();
+    // Sends `signal` to the process.
+    void signal(int signal);
 
 private:
     int pid_ = -1;

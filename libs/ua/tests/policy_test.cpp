@@ -101,7 +101,13 @@ TEST(Crypto, RsaSchemesRoundTripPerBlock) {
         auto back = rsa_decrypt(priv, scheme, *cipher);
         ASSERT_TRUE(back) << back.error().text;
         EXPECT_EQ(*back, plain);
-        EXPECT_FALSE(rsa_encrypt(pub, scheme, Bytes(block + 1)));  // not whole blocks
+        // A short last block (as a user token secret has) takes a key-sized block of its own.
+        const Bytes uneven = random_bytes(block + 1);
+        auto uneven_cipher = rsa_encrypt(pub, scheme, uneven);
+        ASSERT_TRUE(uneven_cipher) << uneven_cipher.error().text;
+        EXPECT_EQ(uneven_cipher->size(), 2u * 256);
+        EXPECT_EQ(rsa_decrypt(priv, scheme, *uneven_cipher).value_or(Bytes{}), uneven);
+        EXPECT_FALSE(rsa_encrypt(pub, scheme, Bytes{}));
     }
     EXPECT_EQ(plain_block_size(AsymmetricEncryption::RsaPkcs1v15, 256), 245u);
     EXPECT_EQ(plain_block_size(AsymmetricEncryption::RsaOaepSha1, 256), 214u);

@@ -10,6 +10,7 @@
 #include <asio/detached.hpp>
 #include <asio/experimental/as_tuple.hpp>
 #include <asio/experimental/awaitable_operators.hpp>
+#include <asio/post.hpp>
 #include <asio/ip/tcp.hpp>
 #include <asio/steady_timer.hpp>
 #include <asio/this_coro.hpp>
@@ -32,6 +33,7 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr auto use_tuple = asio::experimental::as_tuple(asio::use_awaitable);
+constexpr std::uint32_t min_revised_lifetime_ms = 1'000;
 
 std::int64_t utc_now_ticks() {
     constexpr std::int64_t epoch_offset = 116'444'736'000'000'000;
@@ -147,7 +149,10 @@ struct Channel::Impl : std::enable_shared_from_this<Impl> {
     }
 
     void fail_all(const Error& why) {
-        if (!broken) broken = why;
+        if (!broken) {
+            broken = why;
+            if (options.on_closed) asio::post(socket.get_executor(), [notify = options.on_closed, why] { notify(why); });
+        }
         for (auto& [id, waiting] : pending) {
             if (!waiting->result) waiting->result = std::unexpected(why);
             waiting->wake->cancel();
@@ -318,7 +323,10 @@ struct Channel::Impl : std::enable_shared_from_this<Impl> {
     }
 
     void schedule_renewal() {
-        renew_timer.expires_after(std::chrono::milliseconds(std::uint64_t{token.revised_lifetime} * 3 / 4));
+        // A server that revises the lifetime to 0 (or nearly) would have the channel renew back to
+        // back; the floor keeps renewals at least 750 ms apart.
+        const std::uint64_t lifetime = std::max<std::uint32_t>(token.revised_lifetime, min_revised_lifetime_ms);
+        renew_timer.expires_after(std::chrono::milliseconds(lifetime * 3 / 4));
         asio::co_spawn(socket.get_executor(), renew_when_due(weak_from_this()), asio::detached);
     }
 

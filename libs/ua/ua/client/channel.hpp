@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +31,8 @@ struct ChannelOptions {
     std::uint32_t channel_lifetime_ms = 60'000;  // clamped to 10,000..86,400,000
     std::uint32_t request_timeout_ms = 15'000;   // clamped to 1,000..600,000; also the connect limit
     ChunkTap tap;
+    // Called once when the channel breaks or closes, with the reason; on the channel's executor.
+    std::function<void(const Error&)> on_closed;
 
     // Security. An empty policy URI is None. A secured channel needs the own certificate and key,
     // the endpoint's server certificate (DER; of a chain, the first is the server's) and the PKI

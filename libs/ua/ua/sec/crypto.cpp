@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 
 namespace ua::sec {
@@ -145,16 +146,17 @@ std::size_t plain_block_size(AsymmetricEncryption scheme, std::size_t key_bytes)
 Outcome<Bytes> rsa_encrypt(const KeyHandle& public_key, AsymmetricEncryption scheme, ByteSpan plain) {
     const std::size_t key_bytes = rsa_size(public_key);
     const std::size_t block = plain_block_size(scheme, key_bytes);
-    if (block == 0 || plain.size() % block != 0)
-        return failure(status::Bad_InternalError, "the plaintext is not a whole number of RSA blocks");
+    if (block == 0 || plain.empty())
+        return failure(status::Bad_InternalError, "there is no plaintext for RSA encryption or the key is not RSA");
     std::unique_ptr<EVP_PKEY_CTX, PkeyCtxFree> ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, public_key.get(), nullptr));
     if (!ctx || EVP_PKEY_encrypt_init(ctx.get()) <= 0)
         return failure(status::Bad_InternalError, openssl_error("cannot start RSA encryption"));
     if (auto ok = set_padding(ctx.get(), scheme); !ok) return std::unexpected(ok.error());
-    Bytes out(plain.size() / block * key_bytes);
+    Bytes out((plain.size() + block - 1) / block * key_bytes);
     for (std::size_t i = 0; i * block < plain.size(); ++i) {
         std::size_t size = key_bytes;
-        if (EVP_PKEY_encrypt(ctx.get(), out.data() + i * key_bytes, &size, plain.data() + i * block, block) <= 0 ||
+        const std::size_t length = std::min(block, plain.size() - i * block);
+        if (EVP_PKEY_encrypt(ctx.get(), out.data() + i * key_bytes, &size, plain.data() + i * block, length) <= 0 ||
             size != key_bytes)
             return failure(status::Bad_InternalError, openssl_error("RSA encryption failed"));
     }

@@ -38,7 +38,8 @@ std::uint32_t rsa_bits(const KeyHandle& key);
 // The plaintext bytes one RSA block carries: the key size less the padding scheme's overhead.
 std::size_t plain_block_size(AsymmetricEncryption scheme, std::size_t key_bytes);
 
-// Encrypts a whole number of plaintext blocks, each into one key-sized block.
+// Encrypts the plaintext block by block, each into one key-sized block; the last block may be
+// shorter (a user token secret is not a whole number of blocks).
 Outcome<Bytes> rsa_encrypt(const KeyHandle& public_key, AsymmetricEncryption scheme, ByteSpan plain);
 // Decrypts a whole number of key-sized blocks.
 Outcome<Bytes> rsa_decrypt(const KeyHandle& private_key, AsymmetricEncryption scheme, ByteSpan cipher);
