@@ -295,14 +295,8 @@ asio::awaitable<void> run(hvx_core::Receiver<EngineCommand>& commands, RunInputs
 
 asio::awaitable<void> repaint_task(std::shared_ptr<shared::EngineShared> shared, std::function<void()> repaint,
                                    std::chrono::milliseconds gap) {
-    co_await asio::this_coro::throw_if_cancelled(false);
-    for (;;) {
-        const async::Wake wake = co_await async::wait_ready(shared->changed, std::nullopt);
-        if (wake != async::Wake::Ready) co_return;
-        if (repaint) repaint();
-        const bool slept = co_await async::sleep_for(gap);
-        if (!slept) co_return;
-    }
+    hvx_core::ChangeNotice& notice = shared->changed;
+    return async::repaint_loop(std::move(shared), notice, std::move(repaint), gap);
 }
 
 }  // namespace mqtt_engine::engine
