@@ -20,6 +20,7 @@
 #include <asio/use_awaitable.hpp>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -87,6 +88,22 @@ inline asio::awaitable<bool> sleep_for(Clock::duration duration) {
     auto [ec] = co_await timer.async_wait(nothrow);
     const bool stopped = co_await cancelled();
     co_return !ec && !stopped;
+}
+
+// An engine's repaint task: forever wait for `notice`, call `repaint`, sleep `gap`. Notices during the
+// sleep fold into the notice's one permit, so none is lost and the window is asked at most once per
+// gap. `keep` holds whatever owns `notice`. Ends when cancelled.
+template <class Source>
+asio::awaitable<void> repaint_loop([[maybe_unused]] std::shared_ptr<const void> keep, Source& notice, std::function<void()> repaint,
+                                   Clock::duration gap) {
+    co_await asio::this_coro::throw_if_cancelled(false);
+    for (;;) {
+        const Wake wake = co_await wait_ready(notice, std::nullopt);
+        if (wake != Wake::Ready) co_return;
+        if (repaint) repaint();
+        const bool slept = co_await sleep_for(gap);
+        if (!slept) co_return;
+    }
 }
 
 // The abort switch of one task: the flag the task checks after every wait, and the signal that

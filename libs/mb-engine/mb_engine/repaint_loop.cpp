@@ -6,14 +6,8 @@ namespace mb_engine::shared {
 
 asio::awaitable<void> repaint_loop(std::shared_ptr<Shared> shared, std::function<void()> repaint,
                                    std::chrono::milliseconds gap) {
-    co_await asio::this_coro::throw_if_cancelled(false);
-    for (;;) {
-        const hvx_core::async::Wake wake = co_await hvx_core::async::wait_ready(shared->changed, std::nullopt);
-        if (wake != hvx_core::async::Wake::Ready) co_return;
-        if (repaint) repaint();
-        const bool slept = co_await hvx_core::async::sleep_for(gap);
-        if (!slept) co_return;
-    }
+    ChangeNotice& notice = shared->changed;
+    return hvx_core::async::repaint_loop(std::move(shared), notice, std::move(repaint), gap);
 }
 
 }  // namespace mb_engine::shared

@@ -124,6 +124,10 @@ std::string_view packet_type_name(std::uint8_t type) {
     return type >= 1 && type <= 15 ? type_names[type - 1] : std::string_view{};
 }
 
+std::string debug_quoted(std::string_view s) { return quoted(s); }
+std::string debug_text(std::span<const std::uint8_t> bytes) { return text(Bytes(bytes.begin(), bytes.end())); }
+std::string debug_text(const SubOptions& o) { return text(o); }
+
 std::string_view debug_text(Version v) { return v == Version::V5 ? "V5" : "V311"; }
 
 std::string_view debug_text(QoS q) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -153,5 +154,10 @@ std::string debug_text(const Property& p);
 std::string debug_text(const Properties& p);
 std::string_view debug_text(Version v);
 std::string_view debug_text(QoS q);
+std::string debug_text(const SubOptions& o);
+// A byte string as the list of its values: [1, 2, 255].
+std::string debug_text(std::span<const std::uint8_t> bytes);
+// A text in double quotes with backslash escapes for quotes, backslashes and control characters.
+std::string debug_quoted(std::string_view s);
 
 }  // namespace mqtt_core

@@ -9,7 +9,6 @@
 #include <mqtt_core/encode.hpp>
 #include <mqtt_core/sparkplug/pb_reader.hpp>
 #include <mqtt_core/sparkplug/pb_writer.hpp>
-#include <mqtt_engine/sparkplug_tracker.hpp>
 
 #include <hvx_test/support.hpp>
 
@@ -202,7 +201,7 @@ TEST_P(MosquittoBroker, EveryExchangeReadsBack) {
         EXPECT_EQ(second->payload, text("y"));
     }
 
-    // A Sparkplug B birth written by our payload writer, read back by the tracker.
+    // A Sparkplug B birth written by our payload writer, read back by our payload reader.
     sparkplug::Payload birth;
     birth.timestamp = 1'700'000'000'000;
     birth.seq = 0;
@@ -211,10 +210,9 @@ TEST_P(MosquittoBroker, EveryExchangeReadsBack) {
     c.send(Publish{false, QoS::AtMostOnce, false, "spBv1.0/g/NBIRTH/e", 0, {}, sparkplug::pb::encode_payload(birth)});
     auto sp = c.expect<Publish>();
     ASSERT_TRUE(sp);
-    mqtt_engine::SparkplugTracker tracker;
-    auto seen = tracker.observe(*sparkplug::SparkplugTopic::parse(sp->topic), sp->payload, 1);
-    EXPECT_EQ(seen.summary, "NBIRTH e · 2 metrics · seq 0");
-    EXPECT_EQ(tracker.nodes.at({"g", "e"}).bd_seq, 3u);
+    auto read_back = sparkplug::pb::decode_payload(sp->payload);
+    ASSERT_TRUE(read_back);
+    EXPECT_EQ(*read_back, birth) << "the birth crosses the broker byte for byte";
 
     // A will: a second client vanishes without DISCONNECT and the broker publishes its will.
     {

@@ -1,15 +1,11 @@
-// Payload numbers and the in-flight count in the engine's shared state.
-#include <mqtt_engine/engine_shared.hpp>
+// Payload numbers: decimal text and small JSON objects.
 #include <mqtt_engine/payload_number.hpp>
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
 namespace {
 
 using mqtt_engine::payload_number;
-using namespace std::chrono_literals;
 
 std::optional<double> number(std::string_view s) {
     return payload_number({reinterpret_cast<const std::uint8_t*>(s.data()), s.size()});
@@ -39,35 +35,6 @@ TEST(PayloadNumber, JsonObjects) {
     for (const char* none : {R"({"ts": 5})", R"({"a": true})", R"({"v": 1} x)", R"({})", R"([1, 2])", R"({"v": 1)",
                              R"({"v": 1e400})", R"({"v": 1, "w": })", R"("5")"})
         EXPECT_EQ(number(none), std::nullopt) << none;
-}
-
-TEST(InFlight, UpdatesTheEntryAndWakesAWaiter) {
-    mqtt_engine::EngineShared shared;
-    shared.connections = {{"a", 0}, {"b", 0}};
-
-    shared.set_in_flight("b", 3);
-    EXPECT_EQ(shared.connections[1].in_flight, 3u);
-    EXPECT_EQ(shared.version, 1u);
-    EXPECT_TRUE(shared.changed.wait_for(0ms)) << "the signal is remembered for the next waiter";
-    EXPECT_FALSE(shared.changed.wait_for(0ms)) << "one signal wakes one waiter";
-
-    shared.set_in_flight("unknown", 9);
-    EXPECT_EQ(shared.version, 1u);
-    EXPECT_FALSE(shared.changed.wait_for(0ms)) << "a connection the state does not list wakes nobody";
-
-    shared.interest = std::set<std::string, std::less<>>{"a"};
-    shared.set_in_flight("b", 4);
-    EXPECT_EQ(shared.connections[1].in_flight, 4u);
-    EXPECT_EQ(shared.version, 2u);
-    EXPECT_FALSE(shared.changed.wait_for(0ms)) << "b is not of interest";
-
-    std::thread waiter_thread;
-    bool woken = false;
-    waiter_thread = std::thread([&] { woken = shared.changed.wait_for(5s); });
-    shared.set_in_flight("a", 1);
-    waiter_thread.join();
-    EXPECT_TRUE(woken);
-    EXPECT_EQ(shared.version, 3u);
 }
 
 }  // namespace

@@ -1,0 +1,86 @@
+// Starting and ending the engine thread "mqtt-engine" and its single-threaded runtime.
+#include <mqtt_engine/engine.hpp>
+
+#include <mqtt_engine/engine_loop.hpp>
+
+#include <hvx_core/runtime_thread.hpp>
+
+#include <fmt/format.h>
+
+namespace mqtt_engine::engine {
+namespace {
+
+constexpr const char* log_target = "mqtt_engine::engine";
+
+struct ThreadState {
+    hvx_core::Receiver<EngineCommand> commands;
+    RunInputs inputs;
+};
+
+}  // namespace
+
+struct EngineHandle::Impl {
+    hvx_core::Sender<EngineCommand> tx;
+    std::shared_ptr<shared::EngineShared> shared;
+    hvx_core::RuntimeThread thread;
+    Timing timing;
+};
+
+EngineHandle::EngineHandle(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+EngineHandle::EngineHandle(EngineHandle&&) noexcept = default;
+
+EngineHandle& EngineHandle::operator=(EngineHandle&& other) noexcept {
+    if (this != &other) {
+        EngineHandle ended(std::move(*this));  // the engine held so far ends here
+        impl_ = std::move(other.impl_);
+    }
+    return *this;
+}
+
+EngineHandle::~EngineHandle() {
+    if (!impl_ || !impl_->thread.joinable()) return;
+    close();
+    impl_->thread.end_within(impl_->timing.stop_wait);
+}
+
+hvx_core::Result<EngineHandle> EngineHandle::start(StartInputs inputs) {
+    try {
+        auto impl = std::make_unique<Impl>();
+        impl->shared = std::make_shared<shared::EngineShared>();
+        impl->timing = inputs.timing;
+        auto [tx, rx] = hvx_core::channel<EngineCommand>();
+        impl->tx = std::move(tx);
+
+        auto state = std::make_shared<ThreadState>();
+        state->commands = std::move(rx);
+        state->inputs = RunInputs{impl->shared,
+                                  std::move(inputs.repaint),
+                                  inputs.timing,
+                                  std::move(inputs.session_task),
+                                  std::move(inputs.sim_starter),
+                                  std::move(inputs.recording_starter),
+                                  inputs.limits};
+        impl->thread = hvx_core::RuntimeThread(
+            "mqtt-engine", log_target, [state] { return run(state->commands, std::move(state->inputs)); },
+            // Later sends fail once the engine has ended.
+            [state] { state->commands.close(); });
+        return EngineHandle(std::move(impl));
+    } catch (const std::exception& e) {
+        return hvx_core::fail(fmt::format("the MQTT engine did not start: {}", e.what()));
+    }
+}
+
+bool EngineHandle::send(EngineCommand command) const { return impl_ && impl_->tx.send(std::move(command)); }
+
+const std::shared_ptr<shared::EngineShared>& EngineHandle::shared() const { return impl_->shared; }
+
+void EngineHandle::close() {
+    if (impl_) impl_->tx.reset();
+}
+
+bool EngineHandle::join_for(std::chrono::milliseconds bound) {
+    if (!impl_ || !impl_->thread.joinable()) return true;
+    return impl_->thread.join_for(bound);
+}
+
+}  // namespace mqtt_engine::engine

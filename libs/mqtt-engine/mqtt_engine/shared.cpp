@@ -1,0 +1,60 @@
+#include <mqtt_engine/shared.hpp>
+
+#include <algorithm>
+
+namespace mqtt_engine::shared {
+
+ConnState* State::find(std::string_view id) {
+    auto found = std::ranges::find(conns, id, &ConnState::conn_id);
+    return found == conns.end() ? nullptr : &*found;
+}
+
+const ConnState* State::find(std::string_view id) const { return const_cast<State*>(this)->find(id); }
+
+EngineShared::EngineShared() : epoch(MonoClock::now()) {}
+
+void EngineShared::log(std::optional<std::string> conn, std::string text) {
+    write([&](State& s) {
+        const std::int64_t time_ms = now_unix_ms();
+        while (s.log.size() >= log_max) s.log.pop_front();
+        s.log.push_back(LogEntry{time_ms, std::move(conn), std::move(text)});
+    });
+}
+
+void EngineShared::set_watched(std::optional<std::set<std::string, std::less<>>> ids) {
+    std::lock_guard lock(watched_mutex_);
+    watched_ = std::move(ids);
+}
+
+bool EngineShared::watches(std::string_view id) const {
+    std::lock_guard lock(watched_mutex_);
+    return !watched_ || watched_->contains(id);
+}
+
+std::optional<RecordingSnapshot> EngineShared::recording_status(std::string_view conn) const {
+    std::lock_guard lock(recordings_mutex);
+    auto found = recordings.find(conn);
+    if (found == recordings.end() || !found->second.status) return std::nullopt;
+    return found->second.status->snapshot();
+}
+
+bool EngineShared::stop_recording(std::string_view conn) {
+    std::shared_ptr<RecordingFeed> dropped;  // let go outside the lock: the writer may wake on it
+    {
+        std::lock_guard lock(recordings_mutex);
+        auto found = recordings.find(conn);
+        if (found == recordings.end() || !found->second.sender) return false;
+        dropped = std::move(found->second.sender);
+        found->second.sender.reset();
+        if (auto& status = found->second.status) {
+            RecordingState state = status->state.load();
+            while ((state == RecordingState::Starting || state == RecordingState::Recording) &&
+                   !status->state.compare_exchange_weak(state, RecordingState::Stopping)) {
+            }
+        }
+        --active_recordings;
+    }
+    return true;
+}
+
+}  // namespace mqtt_engine::shared

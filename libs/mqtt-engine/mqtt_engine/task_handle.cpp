@@ -1,0 +1,56 @@
+#include <mqtt_engine/task_handle.hpp>
+
+#include <hvx_core/log.hpp>
+
+#include <asio/bind_cancellation_slot.hpp>
+#include <asio/co_spawn.hpp>
+
+namespace mqtt_engine::engine {
+namespace {
+
+constexpr const char* log_target = "mqtt_engine::engine";
+
+void log_end(const std::string& what, std::exception_ptr error) {
+    if (!error) return;
+    try {
+        std::rethrow_exception(error);
+    } catch (const asio::system_error& e) {
+        if (e.code() == asio::error::operation_aborted) return;  // the end of an aborted task
+        HVX_ERROR(log_target, "engine task failed", {"task", what}, {"error", e.what()});
+    } catch (const std::exception& e) {
+        HVX_ERROR(log_target, "engine task failed", {"task", what}, {"error", e.what()});
+    } catch (...) {
+        HVX_ERROR(log_target, "engine task failed", {"task", what});
+    }
+}
+
+}  // namespace
+
+TaskHandle TaskHandle::spawn(const asio::any_io_executor& executor, asio::awaitable<void> body, std::string what) {
+    TaskHandle handle;
+    handle.state_ = std::make_shared<State>();
+    asio::co_spawn(executor, std::move(body),
+                   asio::bind_cancellation_slot(handle.state_->abort.signal.slot(),
+                                                [state = handle.state_, what = std::move(what)](std::exception_ptr e) {
+                                                    log_end(what, e);
+                                                    state->done = true;
+                                                    state->ended.notify();
+                                                }));
+    return handle;
+}
+
+void TaskHandle::abort() {
+    if (state_ && !state_->done) state_->abort.abort();
+}
+
+asio::awaitable<bool> TaskHandle::wait_until(hvx_core::async::Clock::time_point deadline) const {
+    const auto state = state_;
+    if (!state) co_return true;
+    while (!state->done) {
+        const hvx_core::async::Wake wake = co_await hvx_core::async::wait_ready(state->ended, deadline);
+        if (wake != hvx_core::async::Wake::Ready) break;
+    }
+    co_return state->done;
+}
+
+}  // namespace mqtt_engine::engine
