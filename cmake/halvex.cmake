@@ -13,17 +13,29 @@ function(hvx_target_defaults target)
   endif()
 endfunction()
 
-# A libFuzzer target: hvx_fuzz_target(name SOURCES ... DEPS ...); its sources define
-# LLVMFuzzerTestOneInput. Built only in a clang build with -DHVX_FUZZ=ON (scripts/fuzz).
+# A libFuzzer target: hvx_fuzz_target(name SOURCES ... DEPS ... [MAX_LEN bytes]); its sources
+# define LLVMFuzzerTestOneInput. Built only in a clang build with -DHVX_FUZZ=ON (scripts/fuzz),
+# which reads the largest input to try from <build>/fuzz/<name>.max_len.
 function(hvx_fuzz_target name)
   if(NOT HVX_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(F "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(F "" "MAX_LEN" "SOURCES;DEPS" ${ARGN})
+  if(F_MAX_LEN)
+    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${name}.max_len "${F_MAX_LEN}\n")
+  else()
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${name}.max_len)
+  endif()
   add_executable(${name} ${F_SOURCES})
   target_link_libraries(${name} PRIVATE ${F_DEPS})
   hvx_target_defaults(${name})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+endfunction()
+
+# Asio 1.22 looks for coroutines under clang only in <experimental/coroutine>; clang has the
+# standard ones. For a library whose headers use Asio's coroutines: hvx_asio_coroutines(target)
+function(hvx_asio_coroutines target)
+  target_compile_definitions(${target} PUBLIC $<$<CXX_COMPILER_ID:Clang>:ASIO_HAS_CO_AWAIT=1>)
 endfunction()
 
 # Precompiled headers for the heavy third-party headers a target includes.

@@ -1,5 +1,5 @@
 // The simulator's two sides on real descriptors: Modbus TCP on loopback (header rules, clients,
-// the client cap, the bind rules, the delay fault) and Modbus RTU on a pseudo-terminal (framing by
+// the client cap and the idle limit, the bind rules, the delay fault) and Modbus RTU on a pseudo-terminal (framing by
 // length or by t3.5 of silence, stray bytes, CRC errors, the 512-byte cap, the reply wait).
 #include "sim_fixture.hpp"
 
@@ -11,6 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -104,21 +111,108 @@ TEST(SimTcp, ClientsShareTheDeviceAndAnotherUnitGetsNoReply) {
     EXPECT_EQ(b.read(11), bytes("00 03 00 00 00 05 01 03 02 03 09"));
 }
 
-TEST(SimTcp, TheClientCapClosesExtraConnectionsAndStopClosesTheRest) {
+TEST(SimTcp, AFullTableClosesTheLongestIdleClientAndStopClosesTheRest) {
     Runtime rt;
     auto s = std::make_unique<Running>(rt, "127.0.0.1:0", false, 9600, sim::StartOptions{false, 2});
     ASSERT_TRUE(s->ok());
-    TcpClient a(s->port()), b(s->port());
     const Bytes read = mbap(1, 1, Request{Request::ReadHoldingRegisters{0, 1}});
+    TcpClient a(s->port());
     a.send(read);
-    b.send(read);
     ASSERT_EQ(a.read(11).size(), 11u);
+    TcpClient b(s->port());
+    b.send(read);
     ASSERT_EQ(b.read(11).size(), 11u);
+    // A third client takes the place of the one that has waited longest since its last request.
     TcpClient c(s->port());
-    EXPECT_TRUE(c.closed_by_peer());
-    s.reset();  // stops the simulator
+    c.send(read);
+    EXPECT_EQ(c.read(11).size(), 11u);
     EXPECT_TRUE(a.closed_by_peer());
+    b.send(read);
+    EXPECT_EQ(b.read(11).size(), 11u);
+    s.reset();  // stops the simulator
     EXPECT_TRUE(b.closed_by_peer());
+    EXPECT_TRUE(c.closed_by_peer());
+}
+
+TEST(SimTcp, IdleClientsCannotLockAWorkingClientOut) {
+    Runtime rt;
+    Running s(rt, "127.0.0.1:0", false, 9600, sim::StartOptions{false, 4});
+    ASSERT_TRUE(s.ok());
+    const Bytes read = mbap(1, 1, Request{Request::ReadHoldingRegisters{0, 1}});
+    TcpClient good(s.port());
+    good.send(read);
+    ASSERT_EQ(good.read(11).size(), 11u);
+    // A stream of clients that ask once (so that they are surely in the table) and then idle: each
+    // takes the place of the idlest, so the table keeps turning over while the working client,
+    // which asks between every two of them, stays.
+    std::vector<std::unique_ptr<TcpClient>> idle;
+    for (int i = 0; i < 12; ++i) {
+        idle.push_back(std::make_unique<TcpClient>(s.port()));
+        idle.back()->send(read);
+        ASSERT_EQ(idle.back()->read(11).size(), 11u) << i;
+        if (i % 2 == 1) {
+            good.send(read);
+            ASSERT_EQ(good.read(11).size(), 11u) << i;
+        }
+    }
+    for (int i = 0; i < 9; ++i) EXPECT_TRUE(idle[i]->closed_by_peer()) << i;
+    for (int i = 9; i < 12; ++i) EXPECT_FALSE(idle[i]->closed_by_peer(0ms)) << i;
+}
+
+TEST(SimTcp, IdleClientsAreClosedAfterTheIdleLimit) {
+    Runtime rt;
+    Running s(rt, "127.0.0.1:0", false, 9600, sim::StartOptions{false, 4, 300ms});
+    ASSERT_TRUE(s.ok());
+    const Bytes read = mbap(1, 1, Request{Request::ReadHoldingRegisters{0, 1}});
+    TcpClient silent(s.port());
+    TcpClient busy(s.port());
+    // A header alone is no complete request.
+    TcpClient half(s.port());
+    half.send(bytes("00 01 00 00 00 06 01 03"));
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < 600ms) {
+        busy.send(read);
+        ASSERT_EQ(busy.read(11).size(), 11u);
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_TRUE(silent.closed_by_peer(0ms));
+    EXPECT_TRUE(half.closed_by_peer(0ms));
+    busy.send(read);
+    EXPECT_EQ(busy.read(11).size(), 11u);
+    EXPECT_TRUE(busy.closed_by_peer(2000ms));
+}
+
+TEST(SimTcp, AClientThatNeverReadsItsRepliesIsClosedAfterTheIdleLimit) {
+    Runtime rt;
+    Running s(rt, "127.0.0.1:0", false, 9600, sim::StartOptions{false, 4, 300ms});
+    ASSERT_TRUE(s.ok());
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    const int small = 4096;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(s.port());
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    // Requests until the server, its replies unread, stops reading them and our send blocks.
+    Bytes requests;
+    for (int i = 0; i < 1000; ++i) {
+        const Bytes one = mbap(static_cast<std::uint16_t>(i), 1, Request{Request::ReadHoldingRegisters{0, 1}});
+        requests.insert(requests.end(), one.begin(), one.end());
+    }
+    for (int stalls = 0; stalls < 20;) {
+        if (::send(fd, requests.data(), requests.size(), MSG_DONTWAIT | MSG_NOSIGNAL) < 0) {
+            ASSERT_TRUE(errno == EAGAIN || errno == EWOULDBLOCK) << errno;
+            ++stalls;
+            std::this_thread::sleep_for(5ms);
+        }
+    }
+    // The close shows as a reset or end of stream, while our unread replies sit in the buffer.
+    pollfd p{fd, POLLRDHUP, 0};
+    ASSERT_EQ(::poll(&p, 1, 3000), 1);
+    EXPECT_NE(p.revents & (POLLRDHUP | POLLHUP | POLLERR), 0);
+    ::close(fd);
 }
 
 TEST(SimTcp, TheDelayFaultHoldsTheReply) {

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 namespace {
 
 using namespace ua;
@@ -19,13 +22,32 @@ struct Client {
     server::ServerConfig config;
     std::uint16_t port = 4840;
     std::int64_t now_ms = 1000;
+    server::UnfinishedBytes* shared_unfinished;
     server::ConnectionHandler handler{config, [this] { return port; }, 5,
-                                      {[this] { return now_ms; }, [] { return std::int64_t{1}; }}};
+                                      {[this] { return now_ms; }, [] { return std::int64_t{1}; }}, shared_unfinished};
     std::uint32_t sequence = 1;
     std::uint32_t request_id = 1;
     std::uint32_t token = 0;
 
-    Client() { config.path = "/x"; }
+    explicit Client(server::UnfinishedBytes* shared = nullptr) : shared_unfinished(shared) { config.path = "/x"; }
+
+    // The first `count` chunks of a message of `size` bytes cut into chunks of 1 KiB: unfinished
+    // while `count` is short of all of them.
+    server::ConnectionHandler::Output send_chunks(std::size_t size, std::size_t count) {
+        GetEndpointsRequest request;
+        request.endpoint_url = std::string(size, 'u');
+        std::uint32_t numbers = sequence;
+        auto chunks = split_message({MessageType::Message, 5, symmetric_security_header(token), request_id++},
+                                    encode_message(request), {1024, 0, 0}, numbers, status::Bad_RequestTooLarge);
+        server::ConnectionHandler::Output all;
+        for (std::size_t i = 0; i < count && i < chunks->size() && !all.close; ++i) {
+            ++sequence;  // only the chunks sent use up their numbers
+            auto out = handler.on_bytes((*chunks)[i]);
+            all.close = out.close;
+            all.send.insert(all.send.end(), out.send.begin(), out.send.end());
+        }
+        return all;
+    }
 
     server::ConnectionHandler::Output hello() {
         return handler.on_bytes(encode_hello({0, {8192, 8192, 0, 0}, "opc.tcp://localhost"}));
@@ -167,6 +189,120 @@ TEST(ServerConnection, TokensRenewAndExpire) {
             EXPECT_EQ(Client::error_status(out), status::Bad_SecureChannelTokenUnknown);
         }
     }
+}
+
+TEST(ServerConnection, DeadlinesEndTheConnection) {
+    // Each case: how far the client gets, and when and how the connection then ends.
+    struct Case {
+        const char* name;
+        std::function<void(Client&)> start;
+        std::int64_t due_after_ms;  // from the last step
+        std::uint32_t status;       // 0: closed without an answer
+    };
+    const std::vector<Case> cases{
+        {"no Hello", [](Client&) {}, 10'000, 0},
+        {"Hello but no OpenSecureChannel", [](Client& c) { c.hello(); }, 10'000, status::Bad_Timeout},
+        {"half an OpenSecureChannel",
+         [](Client& c) {
+             c.hello();
+             c.handler.on_bytes(Bytes{'O', 'P', 'N', 'F', 200, 0, 0, 0});
+         },
+         10'000, status::Bad_Timeout},
+        {"a message left unfinished",
+         [](Client& c) {
+             c.open();
+             c.send_chunks(5000, 2);
+         },
+         20'000, status::Bad_Timeout},
+        {"a chunk left half sent",
+         [](Client& c) {
+             c.open();
+             c.handler.on_bytes(Bytes{'M', 'S', 'G', 'F', 200, 0, 0, 0});
+         },
+         20'000, status::Bad_Timeout},
+        {"an expired token", [](Client& c) { c.open(); }, 25'001, status::Bad_SecureChannelTokenUnknown},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Client client;
+        // Shorter than the token's 25 s, which has its own case.
+        client.config.message_timeout = std::chrono::milliseconds(20'000);
+        c.start(client);
+        const std::int64_t due = client.now_ms + c.due_after_ms;
+        EXPECT_EQ(client.handler.next_deadline_ms(), due);
+        client.now_ms = due - 1;
+        auto early = client.handler.on_time();
+        EXPECT_FALSE(early.close);
+        EXPECT_TRUE(early.send.empty());
+        client.now_ms = due;
+        auto out = client.handler.on_time();
+        ASSERT_TRUE(out.close);
+        if (c.status == 0) {
+            EXPECT_TRUE(out.send.empty());
+        } else {
+            EXPECT_EQ(Client::error_status(out), c.status);
+        }
+        EXPECT_EQ(client.handler.next_deadline_ms(), std::nullopt);
+    }
+}
+
+TEST(ServerConnection, ACompletedMessageOrARenewalMovesTheDeadlineOn) {
+    Client client;
+    client.open();
+    EXPECT_EQ(client.handler.next_deadline_ms(), 1000 + 25'001);
+    client.send_chunks(5000, 2);
+    EXPECT_EQ(client.handler.next_deadline_ms(), 1000 + 25'001);
+    client.config.message_timeout = std::chrono::milliseconds(5000);
+    EXPECT_EQ(client.handler.next_deadline_ms(), 1000 + 5000);
+    client.now_ms += 4000;
+    auto done = client.send(MessageType::Message, FindServersRequest{});
+    EXPECT_FALSE(done.close);
+    // The unfinished message still counts from its start.
+    EXPECT_EQ(client.handler.next_deadline_ms(), 1000 + 5000);
+    OpenSecureChannelRequest renew;
+    renew.request_type = SecurityTokenRequestType::Renew;
+    renew.requested_lifetime = 20000;
+    client.send(MessageType::Open, renew);
+    client.config.message_timeout = std::chrono::milliseconds(60'000);
+    EXPECT_EQ(client.handler.next_deadline_ms(), 5000 + 25'001);
+}
+
+TEST(ServerConnection, AnOpenWithAnotherProtocolVersionThanTheHelloIsRefused) {
+    Client client;
+    ASSERT_EQ(client.hello().send.size(), 1u);
+    OpenSecureChannelRequest request;
+    request.client_protocol_version = 1;
+    request.requested_lifetime = 20000;
+    EXPECT_EQ(Client::error_status(client.send(MessageType::Open, request)), status::Bad_ProtocolVersionUnsupported);
+}
+
+TEST(ServerConnection, UnfinishedMessagesOfAllConnectionsShareOneBound) {
+    server::UnfinishedBytes shared;
+    auto a = std::make_unique<Client>(&shared);
+    auto b = std::make_unique<Client>(&shared);
+    a->config.max_unfinished_bytes = b->config.max_unfinished_bytes = 10'000;
+    a->open();
+    b->open();
+    // Six chunks of about a kilobyte each, held by a.
+    EXPECT_FALSE(a->send_chunks(20'000, 6).close);
+    const std::size_t held_by_a = shared.held;
+    EXPECT_GT(held_by_a, 5000u);
+    EXPECT_LE(held_by_a, 6000u);
+    // b may add until the sum would pass the bound.
+    auto out = b->send_chunks(20'000, 20);
+    EXPECT_EQ(Client::error_status(out), status::Bad_TcpNotEnoughResources);
+    EXPECT_LE(shared.held, 10'000u);
+    b.reset();
+    EXPECT_EQ(shared.held, held_by_a);
+    // A message that completes gives its bytes back.
+    EXPECT_FALSE(a->send(MessageType::Message, FindServersRequest{}).close);
+    auto c = std::make_unique<Client>(&shared);
+    c->open();
+    c->config.max_unfinished_bytes = 10'000;
+    EXPECT_FALSE(c->send_chunks(3000, 10).close);
+    EXPECT_EQ(shared.held, held_by_a);
+    a.reset();
+    EXPECT_EQ(shared.held, 0u);
 }
 
 TEST(ServerConnection, SequenceNumbersMayCountOnPastTheWrapPointBeforeTheyWrap) {

@@ -1,12 +1,18 @@
 // The own certificate and key on disk: made once when the PKI folder holds none, read back on
-// the next start, the key owner-only; broken or half-present files are reported, not replaced.
+// the next start, the key owner-only; broken or half-present files are reported, not replaced;
+// a writer killed at any step leaves the old pair, no pair, or the new one.
 #include <ua/pki/own_identity.hpp>
 
+#include <hvx_core/file_write.hpp>
 #include <hvx_test/support.hpp>
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 namespace {
 
@@ -78,6 +84,63 @@ TEST(OwnIdentity, BrokenOrHalfPresentFilesAreReportedAndLeftAlone) {
     const IdentityFiles blocked{pki.path() / "blocked" / "cert.der", pki.path() / "keys" / "key.pem"};
     EXPECT_FALSE(load_or_create_identity(blocked, request));
     EXPECT_FALSE(fs::exists(blocked.key));
+}
+
+// The writer's crash-safe file writes counted in the child; the one numbered `kill_at` dies just
+// before its rename.
+int writes_seen = 0;
+int kill_at = 0;
+void kill_before_rename(const fs::path&) {
+    if (++writes_seen == kill_at) ::raise(SIGKILL);
+}
+
+TEST(OwnIdentity, AWriterKilledAtAnyStepLeavesBothFilesOrNeither) {
+    const auto request = server_certificate_request("Halvex server", "urn:halvex:server", "localhost");
+    const auto old_pair = create_self_signed(request);
+    const auto new_pair = create_self_signed(request);
+    ASSERT_TRUE(old_pair && new_pair);
+    // Four writes: the staged key and certificate, then the key and the certificate in place.
+    for (bool replacing : {false, true}) {
+        for (int step = 1; step <= 5; ++step) {
+            SCOPED_TRACE(testing::Message() << (replacing ? "replacing a pair" : "a first pair") << ", killed at write "
+                                            << step);
+            hvx_test::TempDir pki;
+            const auto files = own_identity_files(pki.path());
+            if (replacing) {
+                ASSERT_TRUE(write_identity(*old_pair, files));
+            }
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                kill_at = step;
+                hvx_core::file_write_testing::set_before_rename_hook(kill_before_rename);
+                ::_exit(write_identity(*new_pair, files) ? 0 : 1);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            if (step <= 4) {
+                ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+            } else {
+                ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            }
+            // Before both staged files are written the old pair stands (or none, and a start makes
+            // one); after, the next start completes the new pair.
+            auto loaded = load_or_create_identity(files, request);
+            ASSERT_TRUE(loaded) << loaded.error().text;
+            if (step >= 3) {
+                EXPECT_EQ(loaded->certificate.der(), new_pair->certificate.der());
+            } else if (replacing) {
+                EXPECT_EQ(loaded->certificate.der(), old_pair->certificate.der());
+            }
+            const auto staged = staged_files(files);
+            EXPECT_FALSE(fs::exists(staged.key));
+            EXPECT_FALSE(fs::exists(staged.certificate));
+            // What was loaded is what the next start reads.
+            auto again = load_or_create_identity(files, request);
+            ASSERT_TRUE(again);
+            EXPECT_EQ(again->certificate.der(), loaded->certificate.der());
+        }
+    }
 }
 
 TEST(OwnIdentity, AnOpenKeyFolderIsMadeOwnerOnlyAndAPemCertificateIsWrittenAsPem) {

@@ -36,9 +36,12 @@ using Clock = std::chrono::steady_clock;
 
 // Records kept in a simulator's request log until the publisher takes them.
 inline constexpr std::size_t max_log = 5000;
-// TCP clients served at once; further connections are closed as soon as they are accepted, so that
-// no peer can exhaust the engine's descriptors.
+// TCP clients served at once, so that no peer can exhaust the engine's descriptors; a connection
+// past the cap takes the place of the longest-idle one.
 inline constexpr std::size_t max_tcp_clients = 16;
+// A TCP client that completes no request (or reads no reply) for this long is closed, so that
+// silent connections cannot hold the table.
+inline constexpr std::chrono::milliseconds tcp_idle_limit{60'000};
 
 enum class Side { Rtu, Tcp };
 
@@ -111,6 +114,7 @@ struct StartOptions {
     // server to the network; only an explicit confirmation allows it.
     bool allow_remote_bind = false;
     std::size_t max_clients = max_tcp_clients;
+    std::chrono::milliseconds idle_limit = tcp_idle_limit;
 };
 
 // Starts a simulator on the runtime of `executor` (call it on that runtime's thread): builds the

@@ -115,19 +115,23 @@ hvx_core::Result<Listener> open(asio::any_io_executor executor, const std::strin
     return hvx_core::fail(fmt::format("{}: {}", bind, os_error(EINVAL)));
 }
 
-asio::awaitable<void> accept_loop(tcp::acceptor acceptor, std::shared_ptr<SimShared> shared, std::size_t max_clients) {
+void Client::close() {
+    std::error_code ignored;
+    socket.shutdown(tcp::socket::shutdown_both, ignored);
+    socket.close(ignored);
+    idle_timer.cancel();
+}
+
+asio::awaitable<void> accept_loop(tcp::acceptor acceptor, std::shared_ptr<SimShared> shared, std::size_t max_clients,
+                                  std::chrono::milliseconds idle_limit) {
     co_await asio::this_coro::throw_if_cancelled(false);
     auto ex = co_await asio::this_coro::executor;
     // The client connections, closed when the loop ends: that ends their tasks.
     struct Clients {
-        std::vector<std::weak_ptr<tcp::socket>> list;
+        std::vector<std::weak_ptr<Client>> list;
         ~Clients() {
             for (auto& weak : list)
-                if (auto s = weak.lock()) {
-                    std::error_code ignored;
-                    s->shutdown(tcp::socket::shutdown_both, ignored);
-                    s->close(ignored);
-                }
+                if (auto c = weak.lock()) c->close();
         }
     } clients;
     for (;;) {
@@ -143,22 +147,52 @@ asio::awaitable<void> accept_loop(tcp::acceptor acceptor, std::shared_ptr<SimSha
             if (!slept) co_return;
             continue;
         }
-        std::erase_if(clients.list, [](const auto& weak) { return weak.expired(); });
+        std::erase_if(clients.list, [](const auto& weak) {
+            auto c = weak.lock();
+            return !c || !c->socket.is_open();
+        });
         std::error_code ignored;
-        if (clients.list.size() >= max_clients) {
-            HVX_WARN(log_target, "too many simulator clients; closing the new connection",
-                     {"connection", shared->connection_id}, {"limit", std::to_string(max_clients)});
+        if (max_clients == 0) {
             socket.close(ignored);
             continue;
         }
+        if (clients.list.size() >= max_clients) {
+            // Silent connections must not lock out a client that has work to do.
+            auto idlest = std::min_element(clients.list.begin(), clients.list.end(), [](const auto& a, const auto& b) {
+                return a.lock()->last_active < b.lock()->last_active;
+            });
+            HVX_WARN(log_target, "too many simulator clients; closing the longest-idle connection",
+                     {"connection", shared->connection_id}, {"limit", std::to_string(max_clients)});
+            idlest->lock()->close();
+            clients.list.erase(idlest);
+        }
         socket.set_option(tcp::no_delay(true), ignored);
-        auto client = std::make_shared<tcp::socket>(std::move(socket));
+        auto client = std::make_shared<Client>(std::move(socket));
         clients.list.push_back(client);
+        asio::co_spawn(ex, idle_watch(client, idle_limit), asio::detached);
         asio::co_spawn(ex, serve_client(std::move(client), shared), asio::detached);
     }
 }
 
-asio::awaitable<void> serve_client(std::shared_ptr<tcp::socket> socket, std::shared_ptr<SimShared> shared) {
+asio::awaitable<void> idle_watch(std::shared_ptr<Client> client, Clock::duration limit) {
+    for (;;) {
+        const auto deadline = client->last_active + limit;
+        if (Clock::now() >= deadline) {
+            client->close();
+            co_return;
+        }
+        client->idle_timer.expires_at(deadline);
+        auto [ec] = co_await client->idle_timer.async_wait(detail::nothrow);
+        if (ec || !client->socket.is_open()) co_return;
+    }
+}
+
+asio::awaitable<void> serve_client(std::shared_ptr<Client> client, std::shared_ptr<SimShared> shared) {
+    struct CloseAtEnd {
+        Client& client;
+        ~CloseAtEnd() { client.close(); }
+    } close_at_end{*client};
+    tcp::socket* const socket = &client->socket;
     constexpr std::size_t header = mb_core::frame::mbap_header_size;
     std::array<std::uint8_t, mb_core::frame::mbap_max_frame> request{};
     std::vector<std::uint8_t> pdu_out;
@@ -179,6 +213,7 @@ asio::awaitable<void> serve_client(std::shared_ptr<tcp::socket> socket, std::sha
         if (protocol != 0 || !mb_core::frame::mbap_size_possible(size)) co_return;
         const std::error_code body_error = co_await read_exact(*socket, asio::buffer(request.data() + header, size - header));
         if (body_error) co_return;
+        client->last_active = Clock::now();
         const std::span<const std::uint8_t> frame(request.data(), size);
         ServeOutcome out = shared->serve(Side::Tcp, transaction, request[6], frame, frame.subspan(header), pdu_out, frame_out);
         if (!out.reply) {
@@ -196,6 +231,7 @@ asio::awaitable<void> serve_client(std::shared_ptr<tcp::socket> socket, std::sha
         const std::error_code write_error = co_await write_all(*socket, asio::buffer(frame_out));
         shared->log_record(std::move(out.record));
         if (write_error) co_return;
+        client->last_active = Clock::now();
     }
 }
 

@@ -60,27 +60,71 @@ IdentityFiles own_identity_files(const fs::path& pki_dir) {
     return {pki_dir / "own" / "cert.der", pki_dir / "own" / "private" / "key.pem"};
 }
 
+IdentityFiles staged_files(const IdentityFiles& files) {
+    return {fs::path(files.certificate) += ".new", fs::path(files.key) += ".new"};
+}
+
+// The pair is written in two phases so that a crash leaves both files or neither: first both go
+// to staged names beside their targets ("key.pem.new", then "cert.der.new"; the staged certificate
+// marks the pair complete), then each is put in place and the staged files are removed, key first.
+// A start that finds the staged certificate finishes the job; one that finds a staged key alone
+// drops it.
 Outcome<void> write_identity(const Identity& identity, const IdentityFiles& files) {
+    const IdentityFiles staged = staged_files(files);
     auto key_pem = identity.key.pkcs8_pem();
     if (!key_pem) return std::unexpected(key_pem.error());
     if (auto ok = private_folder(files.key.parent_path()); !ok) return ok;
-    auto wrote_key = hvx_core::write_private(files.key, *key_pem);
+    std::error_code ec;
+    fs::remove(staged.certificate, ec);  // a pair left half staged by an earlier failure
+    auto wrote_key = hvx_core::write_private(staged.key, *key_pem);
     std::fill(key_pem->begin(), key_pem->end(), '\0');
     if (!wrote_key) return io_failure(fmt::format("cannot write {}: {}", files.key.string(), wrote_key.error()));
 
     hvx_core::Status wrote;
     if (files.certificate.extension() == ".der") {
-        wrote = hvx_core::write_atomic(files.certificate, std::as_bytes(std::span(identity.certificate.der())));
+        wrote = hvx_core::write_atomic(staged.certificate, std::as_bytes(std::span(identity.certificate.der())));
     } else {
         auto pem = identity.certificate.pem();
         if (!pem) return std::unexpected(pem.error());
-        wrote = hvx_core::write_atomic(files.certificate, *pem);
+        wrote = hvx_core::write_atomic(staged.certificate, *pem);
     }
-    if (!wrote) return io_failure(fmt::format("cannot write {}: {}", files.certificate.string(), wrote.error()));
+    if (!wrote) {
+        fs::remove(staged.key, ec);
+        return io_failure(fmt::format("cannot write {}: {}", files.certificate.string(), wrote.error()));
+    }
+    return finish_staged(files);
+}
+
+Outcome<void> finish_staged(const IdentityFiles& files) {
+    const IdentityFiles staged = staged_files(files);
+    std::error_code ec;
+    if (!fs::exists(staged.certificate, ec)) {
+        // The writer stopped before the pair was complete: the old files (or none) stand.
+        fs::remove(staged.key, ec);
+        return {};
+    }
+    // Copied, not renamed, so that every step is one crash-safe write and can simply be repeated.
+    if (fs::exists(staged.key, ec)) {
+        auto key = hvx_core::read_file(staged.key);
+        if (!key) return io_failure(fmt::format("cannot read {}: {}", staged.key.string(), key.error()));
+        auto wrote_key = hvx_core::write_private(files.key, *key);
+        std::fill(key->begin(), key->end(), '\0');
+        if (!wrote_key) return io_failure(fmt::format("cannot write {}: {}", files.key.string(), wrote_key.error()));
+    }
+    auto certificate = hvx_core::read_file(staged.certificate);
+    if (!certificate)
+        return io_failure(fmt::format("cannot read {}: {}", staged.certificate.string(), certificate.error()));
+    if (auto wrote = hvx_core::write_atomic(files.certificate, *certificate); !wrote)
+        return io_failure(fmt::format("cannot write {}: {}", files.certificate.string(), wrote.error()));
+    if (!fs::remove(staged.key, ec) && ec)
+        return io_failure(fmt::format("cannot remove {}: {}", staged.key.string(), ec.message()));
+    fs::remove(staged.certificate, ec);
+    if (ec) return io_failure(fmt::format("cannot remove {}: {}", staged.certificate.string(), ec.message()));
     return {};
 }
 
 Outcome<Identity> load_or_create_identity(const IdentityFiles& files, const SelfSignedRequest& request) {
+    if (auto finished = finish_staged(files); !finished) return std::unexpected(finished.error());
     std::error_code ec;
     const bool have_certificate = fs::exists(files.certificate, ec);
     const bool have_key = fs::exists(files.key, ec);

@@ -18,13 +18,20 @@ struct IdentityFiles {
 };
 
 IdentityFiles own_identity_files(const std::filesystem::path& pki_dir);
+// Where a pair is staged while it is written: each name with ".new" appended.
+IdentityFiles staged_files(const IdentityFiles& files);
 
 // Writes the certificate (DER for ".der", PEM otherwise) and the private key (PKCS#8 PEM). The
 // key's folder is created owner-only; an existing one must be a folder of this user and is made
-// owner-only. Each file is replaced whole or left as it was.
+// owner-only. The pair is replaced together: after a crash at any point `finish_staged` leaves
+// the old pair (or none) or the new one.
 Outcome<void> write_identity(const Identity& identity, const IdentityFiles& files);
 
-// The identity of `files`; when neither file exists, a new self-signed one made from `request`
+// Completes a pair whose writer stopped once both staged files were written, or drops a staged
+// key whose certificate never came.
+Outcome<void> finish_staged(const IdentityFiles& files);
+
+// The identity of `files`, after `finish_staged`; when neither file exists, a new self-signed one made from `request`
 // and written there (when writing fails, neither file is left). Files that exist only in part,
 // cannot be read or do not belong together are an error and stay untouched.
 Outcome<Identity> load_or_create_identity(const IdentityFiles& files, const SelfSignedRequest& request);

@@ -30,7 +30,17 @@ struct ServerConfig {
     std::string path;
     wire::TransportLimits limits;
     std::uint32_t max_token_lifetime_ms = 3'600'000;
+    // A client must say Hello within `hello_timeout` of connecting, then open its secure channel
+    // within `open_timeout`; a message it starts (or a chunk) must be complete within
+    // `message_timeout`.
     std::chrono::milliseconds hello_timeout{10'000};
+    std::chrono::milliseconds open_timeout{10'000};
+    std::chrono::milliseconds message_timeout{60'000};
+    // Connections served at once; one more is answered Bad_TcpServerTooBusy and closed.
+    std::size_t max_connections = 100;
+    // The bytes of unfinished messages all connections may hold together; a chunk past it ends
+    // its connection with Bad_TcpNotEnoughResources.
+    std::size_t max_unfinished_bytes = std::size_t{64} << 20;
     std::vector<EndpointSecurity> security{{}};
     // The server's certificate and key; needed for every secured endpoint.
     std::shared_ptr<const pki::Identity> identity;

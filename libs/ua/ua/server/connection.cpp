@@ -29,16 +29,25 @@ std::int64_t utc_now_ticks() {
 }  // namespace
 
 ConnectionHandler::ConnectionHandler(const ServerConfig& config, std::function<std::uint16_t()> port,
-                                     std::uint32_t channel_id, Clock clock)
+                                     std::uint32_t channel_id, Clock clock, UnfinishedBytes* shared)
     : config_(config),
       port_(std::move(port)),
       channel_id_(channel_id),
       clock_(std::move(clock)),
       // Until the Hello is in, nothing bigger than the smallest buffer is accepted.
       reader_(min_buffer_size),
-      reassembler_(config.limits.max_message_size, config.limits.max_chunk_count) {
+      reassembler_(config.limits.max_message_size, config.limits.max_chunk_count),
+      unfinished_(shared ? *shared : own_unfinished_) {
     if (!clock_.steady_ms) clock_.steady_ms = steady_now_ms;
     if (!clock_.utc_ticks) clock_.utc_ticks = utc_now_ticks;
+    connected_ms_ = clock_.steady_ms();
+}
+
+ConnectionHandler::~ConnectionHandler() { release_unfinished(); }
+
+void ConnectionHandler::release_unfinished() {
+    unfinished_.held -= charged_;
+    charged_ = 0;
 }
 
 ConnectionHandler::Output ConnectionHandler::on_bytes(ByteSpan bytes) {
@@ -52,7 +61,48 @@ ConnectionHandler::Output ConnectionHandler::on_bytes(ByteSpan bytes) {
             break;
         }
         if (!*chunk) break;
+        chunk_started_ms_.reset();
         on_chunk(**chunk, out);
+    }
+    if (reader_.buffered() == 0)
+        chunk_started_ms_.reset();
+    else if (!chunk_started_ms_)
+        chunk_started_ms_ = clock_.steady_ms();
+    out.close = closed_;
+    return out;
+}
+
+std::optional<std::int64_t> ConnectionHandler::message_deadline_ms() const {
+    std::optional<std::int64_t> started = chunk_started_ms_;
+    for (const auto& [id, at] : message_started_ms_) started = std::min(started.value_or(at), at);
+    if (!started) return std::nullopt;
+    return *started + config_.message_timeout.count();
+}
+
+std::optional<std::int64_t> ConnectionHandler::next_deadline_ms() const {
+    if (closed_) return std::nullopt;
+    if (!hello_) return connected_ms_ + config_.hello_timeout.count();
+    // The first millisecond in which the newest token has expired.
+    const std::int64_t channel_due =
+        channel_.current() ? token_expires_ms_ + 1 : hello_ms_ + config_.open_timeout.count();
+    const auto message_due = message_deadline_ms();
+    return message_due ? std::min(*message_due, channel_due) : channel_due;
+}
+
+ConnectionHandler::Output ConnectionHandler::on_time() {
+    Output out;
+    const auto due = next_deadline_ms();
+    const std::int64_t now = clock_.steady_ms();
+    if (!due || now < *due) return out;
+    if (!hello_) {
+        // A client that does not say Hello in time is dropped without an answer.
+        closed_ = true;
+    } else if (const auto message_due = message_deadline_ms(); message_due && now >= *message_due) {
+        fail(out, error(status::Bad_Timeout, "a message was not completed in time"));
+    } else if (!channel_.current()) {
+        fail(out, error(status::Bad_Timeout, "the secure channel was not opened in time"));
+    } else {
+        fail(out, error(status::Bad_SecureChannelTokenUnknown, "the security token has expired"));
     }
     out.close = closed_;
     return out;
@@ -81,6 +131,7 @@ void ConnectionHandler::on_chunk(const Bytes& chunk, Output& out) {
         auto revised = revise_limits(config_.limits, *hello);
         if (!revised) return fail(out, revised.error());
         hello_ = std::move(*hello);
+        hello_ms_ = clock_.steady_ms();
         reader_.set_max_chunk_size(revised->receive_buffer_size);
         send_limits_ = {revised->send_buffer_size, hello_->limits.max_message_size, hello_->limits.max_chunk_count};
         out.send.push_back(encode_acknowledge({0, *revised}));
@@ -96,8 +147,14 @@ void ConnectionHandler::on_chunk(const Bytes& chunk, Output& out) {
     if (!secure) return fail(out, secure.error());
     const bool open = secure->header.type == MessageType::Open;
     if (auto ok = channel_.accept_sequence(secure->sequence_number); !ok) return fail(out, ok.error());
+    // Every connection's unfinished messages count against one bound, so that many connections
+    // cannot each hold their maximum message size.
+    if (secure->header.chunk_type == 'C' &&
+        unfinished_.held + (plain->size() - secure->body_start) > config_.max_unfinished_bytes)
+        return fail(out, error(status::Bad_TcpNotEnoughResources, "the server holds too many unfinished messages"));
     auto event = reassembler_.add(*secure, *plain);
     if (!event) return fail(out, event.error());
+    track_unfinished(secure->request_id, *event);
     auto* done = std::get_if<Reassembler::Complete>(&*event);
     if (!done) return;  // more chunks to come, or the client gave the request up
     auto message = decode_message(done->body);
@@ -120,6 +177,19 @@ void ConnectionHandler::on_chunk(const Bytes& chunk, Output& out) {
         return respond(MessageType::Message, fault, done->request_id, out);
     }
     on_message(*message, done->request_id, out);
+}
+
+void ConnectionHandler::track_unfinished(std::uint32_t request_id, const Reassembler::Event& event) {
+    const std::size_t held = reassembler_.held();
+    unfinished_.held = unfinished_.held - charged_ + held;
+    charged_ = held;
+    auto started = std::find_if(message_started_ms_.begin(), message_started_ms_.end(),
+                                [&](const auto& entry) { return entry.first == request_id; });
+    if (std::holds_alternative<Reassembler::Partial>(event)) {
+        if (started == message_started_ms_.end()) message_started_ms_.emplace_back(request_id, clock_.steady_ms());
+    } else if (started != message_started_ms_.end()) {
+        message_started_ms_.erase(started);
+    }
 }
 
 Outcome<Bytes> ConnectionHandler::unseal(const Bytes& chunk) {
@@ -181,6 +251,10 @@ Outcome<void> ConnectionHandler::accept_open_header(const SecureChunk& chunk) {
 }
 
 void ConnectionHandler::on_open(const OpenSecureChannelRequest& request, std::uint32_t request_id, Output& out) {
+    if (request.client_protocol_version != hello_->protocol_version)
+        return fail(out, error(status::Bad_ProtocolVersionUnsupported,
+                               fmt::format("the OpenSecureChannel's protocol version {} is not the Hello's {}",
+                                           request.client_protocol_version, hello_->protocol_version)));
     const bool renew = request.request_type == SecurityTokenRequestType::Renew;
     if (renew != channel_.current().has_value())
         return fail(out, error(status::Bad_SecurityChecksFailed,

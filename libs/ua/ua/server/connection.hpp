@@ -1,6 +1,8 @@
 // One server connection as a state machine over bytes: Hello, then the None secure channel and
 // the discovery services. It does no I/O, so the socket loop and the fuzz target drive it alike.
-// On bad input it answers with an ERR message and asks for the connection to be closed.
+// On bad input it answers with an ERR message and asks for the connection to be closed. Its
+// deadlines (Hello, OpenSecureChannel, message completion, token expiry) are kept on its clock;
+// the socket loop asks when the next one falls due and calls `on_time` then.
 #pragma once
 
 #include <ua/sec/channel_security.hpp>
@@ -16,6 +18,11 @@
 
 namespace ua::server {
 
+// The bytes of unfinished messages that all connections of one server hold together.
+struct UnfinishedBytes {
+    std::size_t held = 0;
+};
+
 class ConnectionHandler {
 public:
     struct Clock {
@@ -24,8 +31,13 @@ public:
     };
 
     // `port` reads the listening port at answer time; `channel_id` is this connection's channel.
+    // `shared` counts this connection's unfinished bytes with those of the others (it must outlive
+    // the handler); without it the connection counts alone.
     ConnectionHandler(const ServerConfig& config, std::function<std::uint16_t()> port, std::uint32_t channel_id,
-                      Clock clock = {});
+                      Clock clock = {}, UnfinishedBytes* shared = nullptr);
+    ~ConnectionHandler();
+    ConnectionHandler(const ConnectionHandler&) = delete;
+    ConnectionHandler& operator=(const ConnectionHandler&) = delete;
 
     struct Output {
         std::vector<wire::Bytes> send;
@@ -33,11 +45,19 @@ public:
     };
 
     Output on_bytes(wire::ByteSpan bytes);
+    // When (on the steady clock, in ms) `on_time` next has work; none once closed.
+    std::optional<std::int64_t> next_deadline_ms() const;
+    // Ends the connection when a deadline has passed: silently before the Hello, otherwise with an ERR.
+    Output on_time();
     bool hello_received() const { return hello_.has_value(); }
     bool closed() const { return closed_; }
 
 private:
     void on_chunk(const wire::Bytes& chunk, Output& out);
+    // Keeps the start of every unfinished message and the shared count of unfinished bytes.
+    void track_unfinished(std::uint32_t request_id, const wire::Reassembler::Event& event);
+    void release_unfinished();
+    std::optional<std::int64_t> message_deadline_ms() const;
     // Checks, decrypts and verifies a received OPN, MSG or CLO chunk.
     Outcome<wire::Bytes> unseal(const wire::Bytes& chunk);
     Outcome<void> accept_open_header(const wire::SecureChunk& chunk);
@@ -64,6 +84,13 @@ private:
     std::int64_t previous_expires_ms_ = 0;  // of the token before the newest
     std::uint32_t next_token_id_ = 1;
     bool closed_ = false;
+    UnfinishedBytes own_unfinished_;
+    UnfinishedBytes& unfinished_;
+    std::size_t charged_ = 0;  // this connection's part of `unfinished_`
+    std::int64_t connected_ms_ = 0;
+    std::int64_t hello_ms_ = 0;
+    std::optional<std::int64_t> chunk_started_ms_;  // bytes of an incomplete chunk are waiting
+    std::vector<std::pair<std::uint32_t, std::int64_t>> message_started_ms_;  // by request id
 };
 
 }  // namespace ua::server

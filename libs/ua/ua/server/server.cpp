@@ -11,12 +11,14 @@
 #include <asio/write.hpp>
 
 #include <array>
+#include <chrono>
 #include <vector>
 
 namespace ua::server {
 
 namespace {
 constexpr auto use_tuple = asio::experimental::as_tuple(asio::use_awaitable);
+constexpr std::chrono::milliseconds accept_retry_pause{100};
 }
 
 asio::awaitable<void> Server::run(asio::ip::tcp::acceptor& acceptor) {
@@ -24,16 +26,39 @@ asio::awaitable<void> Server::run(asio::ip::tcp::acceptor& acceptor) {
     stopped_ = false;
     std::error_code ec;
     port_.store(acceptor.local_endpoint(ec).port());
+    asio::steady_timer pause(acceptor.get_executor());
     while (!stopped_) {
         auto [accept_error, socket] = co_await acceptor.async_accept(use_tuple);
-        if (accept_error) break;
+        if (stopped_ || !acceptor.is_open()) break;
+        if (accept_error) {
+            // Out of descriptors, for example: wait a little for some to come free and go on,
+            // without spinning on a lasting error.
+            pause.expires_after(accept_retry_pause);
+            co_await pause.async_wait(use_tuple);
+            continue;
+        }
+        std::erase_if(sockets_, [](const auto& weak) { return weak.expired(); });
+        if (sockets_.size() >= config_.max_connections) {
+            refuse_busy(socket);
+            continue;
+        }
         socket.set_option(asio::ip::tcp::no_delay(true), ec);
         auto shared = std::make_shared<asio::ip::tcp::socket>(std::move(socket));
-        std::erase_if(sockets_, [](const auto& weak) { return weak.expired(); });
         sockets_.push_back(shared);
         asio::co_spawn(acceptor.get_executor(), serve(shared, next_channel_id_++), asio::detached);
     }
     acceptor_ = nullptr;
+}
+
+void Server::refuse_busy(asio::ip::tcp::socket& socket) {
+    // A fresh connection's send buffer is empty: the ERR goes out at once or not at all, and a
+    // client that does not read it cannot hold the accept loop.
+    std::error_code ec;
+    socket.non_blocking(true, ec);
+    const wire::Bytes err = wire::encode_error({status::Bad_TcpServerTooBusy, "the server serves its maximum of connections"});
+    socket.write_some(asio::buffer(err), ec);
+    socket.shutdown(asio::ip::tcp::socket::shutdown_both, ec);
+    socket.close(ec);
 }
 
 void Server::stop() {
@@ -47,24 +72,23 @@ void Server::stop() {
 
 asio::awaitable<void> Server::serve(std::shared_ptr<asio::ip::tcp::socket> socket, std::uint32_t channel_id) {
     using namespace asio::experimental::awaitable_operators;
-    ConnectionHandler handler(config_, [this] { return port_.load(); }, channel_id);
-    asio::steady_timer hello_deadline(socket->get_executor());
-    hello_deadline.expires_after(config_.hello_timeout);
+    ConnectionHandler handler(config_, [this] { return port_.load(); }, channel_id, {}, &unfinished_);
+    asio::steady_timer deadline(socket->get_executor());
     std::array<std::uint8_t, 65536> buffer;
     for (;;) {
-        std::error_code read_error;
-        std::size_t n = 0;
-        if (!handler.hello_received()) {
-            // A client that does not say Hello in time is dropped without an answer.
-            auto raced = co_await (socket->async_read_some(asio::buffer(buffer), use_tuple) ||
-                                   hello_deadline.async_wait(use_tuple));
-            if (raced.index() == 1) break;
-            std::tie(read_error, n) = std::get<0>(raced);
+        // The handler keeps its deadlines on the steady clock in milliseconds.
+        const auto due = handler.next_deadline_ms();
+        deadline.expires_at(due ? std::chrono::steady_clock::time_point(std::chrono::milliseconds(*due))
+                                : std::chrono::steady_clock::time_point::max());
+        auto raced = co_await (socket->async_read_some(asio::buffer(buffer), use_tuple) || deadline.async_wait(use_tuple));
+        ConnectionHandler::Output out;
+        if (raced.index() == 1) {
+            out = handler.on_time();
         } else {
-            std::tie(read_error, n) = co_await socket->async_read_some(asio::buffer(buffer), use_tuple);
+            auto [read_error, n] = std::get<0>(raced);
+            if (read_error) break;
+            out = handler.on_bytes(std::span(buffer.data(), n));
         }
-        if (read_error) break;
-        auto out = handler.on_bytes(std::span(buffer.data(), n));
         // Every answer to these bytes in one gathered write.
         std::vector<asio::const_buffer> buffers;
         buffers.reserve(out.send.size());

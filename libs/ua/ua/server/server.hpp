@@ -3,6 +3,7 @@
 #pragma once
 
 #include <ua/server/config.hpp>
+#include <ua/server/connection.hpp>
 
 #include <asio/awaitable.hpp>
 #include <asio/ip/tcp.hpp>
@@ -25,18 +26,22 @@ public:
     std::atomic<std::uint16_t>& listening_port() { return port_; }
     const ServerConfig& config() const { return config_; }
 
-    // Runs until `stop` is called or the acceptor fails; the connections end with it.
+    // Runs until `stop` is called or the acceptor is closed; the connections end with it. An
+    // accept error (out of descriptors, say) pauses the loop briefly. Past `max_connections` a new
+    // connection is answered Bad_TcpServerTooBusy and closed.
     asio::awaitable<void> run(asio::ip::tcp::acceptor& acceptor);
     // Closes the acceptor and every connection.
     void stop();
 
 private:
     asio::awaitable<void> serve(std::shared_ptr<asio::ip::tcp::socket> socket, std::uint32_t channel_id);
+    static void refuse_busy(asio::ip::tcp::socket& socket);
 
     ServerConfig config_;
     std::atomic<std::uint16_t> port_{0};
     asio::ip::tcp::acceptor* acceptor_ = nullptr;
     std::list<std::weak_ptr<asio::ip::tcp::socket>> sockets_;
+    UnfinishedBytes unfinished_;
     std::uint32_t next_channel_id_ = 1;
     bool stopped_ = false;
 };

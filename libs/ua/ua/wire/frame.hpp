@@ -175,6 +175,8 @@ public:
     // An error is fatal to the connection (Bad_TcpMessageTooLarge past a limit).
     Outcome<Event> add(const SecureChunk& chunk, ByteSpan bytes);
     std::size_t pending() const { return partials_.size(); }
+    // The bytes of the unfinished messages.
+    std::size_t held() const { return held_; }
 
 private:
     struct Entry {

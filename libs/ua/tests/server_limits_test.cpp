@@ -1,0 +1,282 @@
+// The server against hostile clients on real sockets: the connection cap, running out of
+// descriptors, deadlines on the wire, and a flood of unfinished messages from many connections
+// measured in the process's peak memory.
+#include "loopback.hpp"
+
+#include <ua/wire/frame.hpp>
+#include <ua/wire/services.hpp>
+
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace ua;
+using namespace ua::wire;
+using namespace std::chrono_literals;
+
+// A blocking client socket on 127.0.0.1; the descriptor is made before it connects.
+class Socket {
+public:
+    Socket() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {}
+    explicit Socket(std::uint16_t port) : Socket() { connect(port); }
+    ~Socket() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Socket(const Socket&) = delete;
+    Socket& operator=(const Socket&) = delete;
+
+    bool connect(std::uint16_t port) {
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(port);
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        return ::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    }
+
+    bool send(ByteSpan bytes) {
+        for (std::size_t at = 0; at < bytes.size();) {
+            const ssize_t n = ::send(fd_, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
+            if (n <= 0) return false;
+            at += static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+
+    // One whole message, or none when the peer closed or `limit` passed.
+    std::optional<Bytes> message(std::chrono::milliseconds limit = 2000ms) {
+        Bytes got(8);
+        if (!read(got.data(), 8, limit)) return std::nullopt;
+        const std::uint32_t size = got[4] | got[5] << 8 | got[6] << 16 | static_cast<std::uint32_t>(got[7]) << 24;
+        if (size < 8 || size > (1u << 24)) return std::nullopt;
+        got.resize(size);
+        if (!read(got.data() + 8, size - 8, limit)) return std::nullopt;
+        return got;
+    }
+
+    std::uint32_t error_status(std::chrono::milliseconds limit = 2000ms) {
+        auto got = message(limit);
+        if (!got) return 0;
+        auto err = decode_error(*got);
+        return err ? err->status : 0;
+    }
+
+private:
+    bool read(std::uint8_t* out, std::size_t count, std::chrono::milliseconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        for (std::size_t at = 0; at < count;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            pollfd p{fd_, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
+            const ssize_t n = ::recv(fd_, out + at, count - at, 0);
+            if (n <= 0) return false;
+            at += static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+
+    int fd_;
+};
+
+// A None channel opened over a blocking socket, chunk by chunk.
+struct NoneClient {
+    Socket socket;
+    std::uint32_t channel = 0;
+    std::uint32_t token = 0;
+    std::uint32_t sequence = 1;
+    std::uint32_t request_id = 1;
+
+    explicit NoneClient(std::uint16_t port) : socket(port) {}
+
+    bool hello() {
+        if (!socket.send(encode_hello({0, {65536, 65536, 0, 0}, "opc.tcp://127.0.0.1"}))) return false;
+        auto ack = socket.message();
+        return ack && (*ack)[0] == 'A';
+    }
+
+    bool open(std::uint32_t lifetime_ms = 60'000) {
+        if (!hello()) return false;
+        OpenSecureChannelRequest request;
+        request.requested_lifetime = lifetime_ms;
+        if (!send_chunks(MessageType::Open, request, SIZE_MAX)) return false;
+        auto answer = socket.message();
+        if (!answer) return false;
+        auto chunk = parse_secure_chunk(*answer);
+        if (!chunk) return false;
+        auto response = decode_message(std::span(*answer).subspan(chunk->body_start));
+        if (!response) return false;
+        const auto& issued = std::get<OpenSecureChannelResponse>(*response).security_token;
+        channel = issued.channel_id;
+        token = issued.token_id;
+        return true;
+    }
+
+    // The first `count` chunks of the message, cut to 64 KiB each.
+    bool send_chunks(MessageType type, const Message& message, std::size_t count) {
+        const bool open = type == MessageType::Open;
+        std::uint32_t numbers = sequence;
+        auto chunks = split_message({type, channel, open ? none_asymmetric_header() : symmetric_security_header(token),
+                                     request_id++},
+                                    encode_message(message), {65536, 0, 0}, numbers, status::Bad_RequestTooLarge);
+        if (!chunks) return false;
+        for (std::size_t i = 0; i < count && i < chunks->size(); ++i) {
+            ++sequence;
+            if (!socket.send((*chunks)[i])) return false;
+        }
+        return true;
+    }
+
+    // A message of about `size` bytes whose final chunk never comes.
+    bool unfinished(std::size_t size) {
+        GetEndpointsRequest request;
+        request.endpoint_url = std::string(size, 'u');
+        return send_chunks(MessageType::Message, request, size / 65536);
+    }
+
+    // A whole request and its answer: the server has handled everything sent before.
+    bool served() {
+        if (!send_chunks(MessageType::Message, FindServersRequest{}, SIZE_MAX)) return false;
+        auto answer = socket.message();
+        return answer && (*answer)[0] == 'M';
+    }
+};
+
+ua::server::ServerConfig config() { return ua_test::Loopback::make_config(); }
+
+TEST(ServerLimits, PastTheConnectionCapANewClientGetsServerTooBusy) {
+    auto limited = config();
+    limited.max_connections = 2;
+    ua_test::ServerThread server(limited);
+    const std::uint16_t port = server.loop.port();
+    auto a = std::make_unique<NoneClient>(port);
+    NoneClient b(port);
+    ASSERT_TRUE(a->hello());
+    ASSERT_TRUE(b.hello());
+    Socket c(port);
+    EXPECT_EQ(c.error_status(), status::Bad_TcpServerTooBusy);
+    // A place that comes free is taken by the next client once the server has seen the close.
+    a.reset();
+    bool served = false;
+    for (int attempt = 0; attempt < 200 && !served; ++attempt) {
+        NoneClient d(port);
+        served = d.hello();
+        if (!served) std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_TRUE(served);
+}
+
+// Lowers the descriptor limit for the life of the guard and fills every descriptor left.
+class DescriptorsExhausted {
+public:
+    DescriptorsExhausted() {
+        ::getrlimit(RLIMIT_NOFILE, &saved_);
+        std::size_t open_now = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++open_now;
+        rlimit lowered = saved_;
+        lowered.rlim_cur = open_now + 16;
+        ::setrlimit(RLIMIT_NOFILE, &lowered);
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) fillers_.push_back(fd);
+    }
+    ~DescriptorsExhausted() { release(); }
+
+    void release() {
+        for (int fd : fillers_) ::close(fd);
+        fillers_.clear();
+        ::setrlimit(RLIMIT_NOFILE, &saved_);
+    }
+
+private:
+    rlimit saved_{};
+    std::vector<int> fillers_;
+};
+
+TEST(ServerLimits, AcceptGoesOnAfterRunningOutOfDescriptors) {
+    ua_test::ServerThread server(config());
+    Socket socket;  // its descriptor is made first; it connects once every other one is taken
+    {
+        DescriptorsExhausted exhausted;
+        ASSERT_TRUE(socket.connect(server.loop.port()));
+        ASSERT_TRUE(socket.send(encode_hello({0, {65536, 65536, 0, 0}, "opc.tcp://127.0.0.1"})));
+        // The server cannot accept now: no answer comes.
+        EXPECT_FALSE(socket.message(300ms).has_value());
+        exhausted.release();
+        auto ack = socket.message(3000ms);
+        ASSERT_TRUE(ack.has_value());
+        EXPECT_EQ((*ack)[0], 'A');
+    }
+}
+
+TEST(ServerLimits, DeadlinesOnTheWireEndWithTheirErr) {
+    auto quick = config();
+    quick.open_timeout = 100ms;
+    quick.message_timeout = 100ms;
+    quick.max_token_lifetime_ms = 200;
+    ua_test::ServerThread server(quick);
+    const std::uint16_t port = server.loop.port();
+    {
+        SCOPED_TRACE("Hello and no OpenSecureChannel");
+        NoneClient client(port);
+        ASSERT_TRUE(client.hello());
+        EXPECT_EQ(client.socket.error_status(), status::Bad_Timeout);
+        EXPECT_FALSE(client.socket.message().has_value());
+    }
+    {
+        SCOPED_TRACE("an unfinished message");
+        NoneClient client(port);
+        ASSERT_TRUE(client.open());
+        ASSERT_TRUE(client.unfinished(200'000));
+        EXPECT_EQ(client.socket.error_status(), status::Bad_Timeout);
+    }
+    {
+        SCOPED_TRACE("a token that expires with no message");
+        NoneClient client(port);
+        ASSERT_TRUE(client.open(200));
+        EXPECT_EQ(client.socket.error_status(), status::Bad_SecureChannelTokenUnknown);
+    }
+}
+
+std::size_t peak_memory_kib() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stoul(line.substr(6));
+    return 0;
+}
+
+TEST(ServerLimits, AFloodOfUnfinishedChunksStaysWithinTheSharedBound) {
+    auto bounded = config();
+    bounded.max_unfinished_bytes = 4u << 20;
+    ua_test::ServerThread server(bounded);
+    constexpr int connections = 48;
+    constexpr std::size_t each = 4u << 20;  // 192 MiB in all without the bound
+    std::vector<std::unique_ptr<NoneClient>> clients;
+    for (int i = 0; i < connections; ++i) {
+        clients.push_back(std::make_unique<NoneClient>(server.loop.port()));
+        ASSERT_TRUE(clients.back()->open()) << i;
+    }
+    const std::size_t before = peak_memory_kib();
+    for (auto& client : clients) client->unfinished(each);
+    int served = 0;
+    int refused = 0;
+    for (auto& client : clients) (client->served() ? served : refused) += 1;
+    const std::size_t after = peak_memory_kib();
+    // The bound, the growth of the buffers that hold it, and the client's own message buffers.
+    EXPECT_LT(after - before, 40u * 1024) << "peak memory grew by " << (after - before) << " KiB";
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(served, 0);
+}
+
+}  // namespace
