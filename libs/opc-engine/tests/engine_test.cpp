@@ -5,6 +5,8 @@
 
 #include <opc_engine/engine/debug_text.hpp>
 
+#include "log_capture.hpp"
+
 #include <hvx_core/async_wait.hpp>
 #include <hvx_core/log.hpp>
 #include <hvx_core/thread.hpp>
@@ -23,6 +25,7 @@ namespace {
 using namespace std::chrono_literals;
 using namespace opc_engine;
 using namespace opc_engine::engine;
+using opc_engine_test::LogCapture;
 using testing::HasSubstr;
 namespace async = hvx_core::async;
 
@@ -53,22 +56,6 @@ asio::awaitable<void> stuck_connection(Reports reports, ConnectionStart start) {
     const bool slept = co_await async::sleep_for(std::chrono::hours(1));
     if (slept) reports.send("woke");
 }
-
-struct LogCapture : hvx_core::log::Sink {
-    std::mutex mutex;
-    std::vector<std::string> lines;
-    LogCapture() { hvx_core::log::install(*hvx_core::log::Filter::parse("warn"), std::shared_ptr<LogCapture>(this, [](auto*) {})); }
-    ~LogCapture() override { hvx_core::log::uninstall_for_tests(); }
-    void write(std::string_view line) override {
-        std::lock_guard lock(mutex);
-        lines.emplace_back(line);
-    }
-    std::size_t count(std::string_view text) {
-        std::lock_guard lock(mutex);
-        return static_cast<std::size_t>(
-            std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));
-    }
-};
 
 std::vector<std::string> drain(hvx_core::Receiver<std::string>& reports) {
     std::vector<std::string> out;
@@ -160,7 +147,7 @@ TEST(Engine, AStopWithoutConnectionsWarnsOfNothing) {
     auto handle = start_engine(std::move(inputs));
     handle.stop();
     EXPECT_FALSE(std::filesystem::exists(pki)) << "a temporary PKI root goes with the engine";
-    EXPECT_TRUE(log.lines.empty());
+    EXPECT_TRUE(log.taken().empty());
 
     const RequestId late = handle.write(ConnId{1}, opc_core::NodeId{}, opc_core::Value{}, std::nullopt, false);
     EXPECT_EQ(late, RequestId{1}) << "ids are still handed out";

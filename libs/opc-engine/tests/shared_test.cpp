@@ -2,7 +2,7 @@
 #include <opc_engine/engine/repaint_notifier.hpp>
 #include <opc_engine/engine/shared.hpp>
 
-#include <hvx_core/log.hpp>
+#include "log_capture.hpp"
 
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
@@ -66,22 +66,15 @@ TEST(Results, ASecondAnswerReplacesTheFirst) {
     shared.read([](const State& s) { EXPECT_EQ(s.results_order.size(), 1u); });
 }
 
-struct CollectingSink : hvx_core::log::Sink {
-    std::mutex mutex;
-    std::vector<std::string> lines;
-    void write(std::string_view line) override {
-        std::lock_guard lock(mutex);
-        lines.emplace_back(line);
-    }
-};
-
 TEST(Errors, TheNewest200InOrderAndEachLogged) {
-    auto sink = std::make_shared<CollectingSink>();
-    hvx_core::log::uninstall_for_tests();
-    ASSERT_TRUE(hvx_core::log::install(*hvx_core::log::Filter::parse("warn"), sink));
+    std::vector<std::string> logged;
     Shared shared;
-    for (int i = 1; i <= 201; ++i) shared.put_error(i % 2 ? std::optional(ConnId{7}) : std::nullopt, "error " + std::to_string(i));
-    hvx_core::log::uninstall_for_tests();
+    {
+        opc_engine_test::LogCapture log;
+        for (int i = 1; i <= 201; ++i)
+            shared.put_error(i % 2 ? std::optional(ConnId{7}) : std::nullopt, "error " + std::to_string(i));
+        logged = log.taken();
+    }
     shared.read([](const State& s) {
         ASSERT_EQ(s.errors.size(), 200u);
         EXPECT_EQ(s.errors.front().text, "error 2");
@@ -90,10 +83,10 @@ TEST(Errors, TheNewest200InOrderAndEachLogged) {
         EXPECT_EQ(s.errors.front().conn, std::nullopt);
         EXPECT_EQ(s.version, 201u);
     });
-    ASSERT_EQ(sink->lines.size(), 201u) << "logged even when the queue is full";
-    EXPECT_NE(sink->lines.back().find("opc_engine::engine::shared"), std::string::npos);
-    EXPECT_NE(sink->lines.back().find("engine error"), std::string::npos);
-    EXPECT_NE(sink->lines.back().find("conn=\"conn-7\""), std::string::npos);
+    ASSERT_EQ(logged.size(), 201u) << "logged even when the queue is full";
+    EXPECT_NE(logged.back().find("opc_engine::engine::shared"), std::string::npos);
+    EXPECT_NE(logged.back().find("engine error"), std::string::npos);
+    EXPECT_NE(logged.back().find("conn=\"conn-7\""), std::string::npos);
 }
 
 // The notifier on a runtime this test drives itself: `poll` runs only what is ready, so a repaint

@@ -2,7 +2,8 @@
 
 #include <opc_core/codec/text/number.hpp>
 
-#include <fmt/format.h>
+#include <hvx_core/secret_store.hpp>  // debug_quoted, the one quoted debug form
+
 
 namespace opc_engine::engine::debug {
 namespace {
@@ -67,25 +68,7 @@ void print_to(std::string& out, const Node& node, bool pretty, int depth) {
 
 }  // namespace
 
-std::string quoted(std::string_view text) {
-    std::string out = "\"";
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '\0': out += "\\0"; break;
-            default:
-                if (byte < 0x20 || byte == 0x7F) out += fmt::format("\\u{{{:x}}}", byte);
-                else out += c;
-        }
-    }
-    out += '"';
-    return out;
-}
+std::string quoted(std::string_view text) { return hvx_core::debug_quoted(text); }
 
 std::string float_text(double value) { return with_fraction(opc_core::codec::text::format_double(value)); }
 std::string float_text(float value) { return with_fraction(opc_core::codec::text::format_float(value)); }

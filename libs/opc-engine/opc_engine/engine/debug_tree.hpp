@@ -28,7 +28,7 @@ inline Node wrapper(std::string name, Node payload) {
 inline Node list(std::vector<Node> items) { return Node{Node::Kind::List, {}, {}, std::move(items)}; }
 inline Node tuple(std::vector<Node> items) { return Node{Node::Kind::Tuple, {}, {}, std::move(items)}; }
 
-// "text" with the escapes of a debug text: \" \\ \n \r \t \0 and \u{..} for other controls.
+// "text" in the quoted debug form of every debug text (hvx_core::debug_quoted).
 std::string quoted(std::string_view text);
 // The shortest decimal that reads back, with at least one fractional digit (500.0).
 std::string float_text(double value);
