@@ -108,7 +108,15 @@ public:
         return *this;
     }
     WatchReceiver(WatchReceiver&& other) noexcept = default;
-    WatchReceiver& operator=(WatchReceiver&& other) noexcept = default;
+    WatchReceiver& operator=(WatchReceiver&& other) noexcept {
+        if (this != &other) {
+            disarm();  // a waker left behind could post to a runtime that is gone
+            state_ = std::move(other.state_);
+            seen_ = other.seen_;
+            waker_id_ = other.waker_id_;
+        }
+        return *this;
+    }
     ~WatchReceiver() { disarm(); }
 
     // A new receiver of the same watch that has seen the current version.
