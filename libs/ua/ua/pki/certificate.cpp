@@ -288,6 +288,105 @@ std::vector<std::string> Certificate::ip_addresses() const {
     return out;
 }
 
+namespace {
+
+// Names and values in RFC 4514 form; characters beyond ASCII stay UTF-8 rather than \XX escapes.
+constexpr unsigned long rfc4514_name_flags = XN_FLAG_RFC2253 & ~ASN1_STRFLGS_ESC_MSB;
+constexpr unsigned long rfc4514_value_flags = ASN1_STRFLGS_RFC2253 & ~ASN1_STRFLGS_ESC_MSB;
+
+std::string bio_text(BIO* bio) {
+    char* data = nullptr;
+    const long size = BIO_get_mem_data(bio, &data);
+    return size > 0 ? std::string(data, static_cast<std::size_t>(size)) : std::string();
+}
+
+std::string name_text(const X509_NAME* name) {
+    BioPtr bio(BIO_new(BIO_s_mem()));
+    if (!bio || X509_NAME_print_ex(bio.get(), name, 0, rfc4514_name_flags) < 0) return {};
+    return bio_text(bio.get());
+}
+
+Bytes name_der(const X509_NAME* name) {
+    unsigned char* out = nullptr;
+    const int size = i2d_X509_NAME(name, &out);
+    if (size <= 0) return {};
+    Bytes der(out, out + size);
+    OPENSSL_free(out);
+    return der;
+}
+
+std::string oid_text(const ASN1_OBJECT* object) {
+    std::array<char, 128> text{};
+    const int size = OBJ_obj2txt(text.data(), static_cast<int>(text.size()), object, 1);
+    if (size <= 0) return {};
+    return std::string(text.data(), std::min<std::size_t>(static_cast<std::size_t>(size), text.size() - 1));
+}
+
+}  // namespace
+
+std::string Certificate::subject_text() const { return name_text(X509_get_subject_name(cert_.get())); }
+std::string Certificate::issuer_text() const { return name_text(X509_get_issuer_name(cert_.get())); }
+
+std::optional<std::string> Certificate::common_name_text() const {
+    const X509_NAME* subject = X509_get_subject_name(cert_.get());
+    const int at = X509_NAME_get_index_by_NID(subject, NID_commonName, -1);
+    if (at < 0) return std::nullopt;
+    BioPtr bio(BIO_new(BIO_s_mem()));
+    if (!bio || ASN1_STRING_print_ex(bio.get(), X509_NAME_ENTRY_get_data(X509_NAME_get_entry(subject, at)),
+                                     rfc4514_value_flags) < 0)
+        return std::nullopt;
+    return bio_text(bio.get());
+}
+
+Bytes Certificate::subject_der() const { return name_der(X509_get_subject_name(cert_.get())); }
+Bytes Certificate::issuer_der() const { return name_der(X509_get_issuer_name(cert_.get())); }
+
+Outcome<Bytes> Certificate::tbs_der() const {
+    unsigned char* out = nullptr;
+    const int size = i2d_re_X509_tbs(cert_.get(), &out);
+    if (size <= 0) return failure(status::Bad_CertificateInvalid, openssl_error("the to-be-signed part cannot be encoded"));
+    Bytes der(out, out + size);
+    OPENSSL_free(out);
+    return der;
+}
+
+Bytes Certificate::signature() const {
+    const ASN1_BIT_STRING* bits = nullptr;
+    X509_get0_signature(&bits, nullptr, cert_.get());
+    if (!bits) return {};
+    const std::uint8_t* data = ASN1_STRING_get0_data(bits);
+    return Bytes(data, data + ASN1_STRING_length(bits));
+}
+
+std::string Certificate::signature_algorithm_oid() const {
+    const X509_ALGOR* algorithm = nullptr;
+    X509_get0_signature(nullptr, &algorithm, cert_.get());
+    if (!algorithm) return {};
+    const ASN1_OBJECT* object = nullptr;
+    X509_ALGOR_get0(&object, nullptr, nullptr, algorithm);
+    return object ? oid_text(object) : std::string();
+}
+
+std::optional<std::uint16_t> Certificate::key_usage() const {
+    // Without an index OpenSSL answers nothing for a missing, repeated or undecodable extension.
+    auto* bits = static_cast<ASN1_BIT_STRING*>(X509_get_ext_d2i(cert_.get(), NID_key_usage, nullptr, nullptr));
+    if (!bits) return std::nullopt;
+    std::uint16_t usage = 0;
+    for (int bit = 0; bit < 9; ++bit)
+        if (ASN1_BIT_STRING_get_bit(bits, bit)) usage = static_cast<std::uint16_t>(usage | (1u << bit));
+    ASN1_BIT_STRING_free(bits);
+    return usage;
+}
+
+std::optional<std::vector<std::string>> Certificate::extended_key_usage() const {
+    auto* usages = static_cast<EXTENDED_KEY_USAGE*>(X509_get_ext_d2i(cert_.get(), NID_ext_key_usage, nullptr, nullptr));
+    if (!usages) return std::nullopt;
+    std::vector<std::string> out;
+    for (int i = 0; i < sk_ASN1_OBJECT_num(usages); ++i) out.push_back(oid_text(sk_ASN1_OBJECT_value(usages, i)));
+    EXTENDED_KEY_USAGE_free(usages);
+    return out;
+}
+
 std::int64_t Certificate::not_before() const { return unix_time(X509_get0_notBefore(cert_.get())); }
 std::int64_t Certificate::not_after() const { return unix_time(X509_get0_notAfter(cert_.get())); }
 

@@ -71,6 +71,23 @@ public:
     std::vector<std::string> uris() const;
     std::vector<std::string> dns_names() const;
     std::vector<std::string> ip_addresses() const;  // standard text forms
+    // The names as RFC 4514 text: the last relative distinguished name first, joined by ","
+    // without blanks, UTF-8 kept as it is ("CN=Halvex,O=Halvex").
+    std::string subject_text() const;
+    std::string issuer_text() const;
+    // The value of the subject's first common name as that text writes it (escapes included).
+    std::optional<std::string> common_name_text() const;
+    Bytes subject_der() const;
+    Bytes issuer_der() const;
+    // The to-be-signed part, encoded again as DER.
+    Outcome<Bytes> tbs_der() const;
+    // The bits of the signature value, and its algorithm as a dotted OID.
+    Bytes signature() const;
+    std::string signature_algorithm_oid() const;
+    // From the certificate's one extension of the kind; none when it is missing, occurs more than
+    // once or does not decode (the alternative names above follow the same rule).
+    std::optional<std::uint16_t> key_usage() const;  // bit n is RFC 5280's bit n (see application_key_usage)
+    std::optional<std::vector<std::string>> extended_key_usage() const;  // dotted OIDs
     std::int64_t not_before() const;  // Unix seconds
     std::int64_t not_after() const;
     // Issuer equals subject.

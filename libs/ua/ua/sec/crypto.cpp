@@ -91,6 +91,13 @@ Bytes sha1(ByteSpan data) {
     return out;
 }
 
+Bytes sha256(ByteSpan data) {
+    Bytes out(32);
+    unsigned int size = 0;
+    EVP_Digest(data.data(), data.size(), out.data(), &size, EVP_sha256(), nullptr);
+    return out;
+}
+
 std::size_t digest_size(Digest digest) { return digest == Digest::Sha1 ? 20 : 32; }
 
 Bytes hmac(Digest digest, ByteSpan key, ByteSpan data) {

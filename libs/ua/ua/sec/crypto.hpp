@@ -25,6 +25,7 @@ std::string openssl_error(std::string_view what);
 
 Bytes random_bytes(std::size_t count);
 Bytes sha1(ByteSpan data);
+Bytes sha256(ByteSpan data);
 std::size_t digest_size(Digest digest);
 Bytes hmac(Digest digest, ByteSpan key, ByteSpan data);
 

@@ -1,0 +1,174 @@
+// Starting and stopping the "opc-engine" thread and its single-threaded runtime.
+#include <opc_engine/engine/engine.hpp>
+
+#include <opc_engine/engine/run.hpp>
+
+#include <hvx_core/channel.hpp>
+#include <hvx_core/log.hpp>
+#include <hvx_core/thread.hpp>
+
+#include <asio/co_spawn.hpp>
+#include <asio/io_context.hpp>
+
+#include <system_error>
+#include <thread>
+
+namespace opc_engine::engine {
+namespace {
+
+constexpr const char* log_target = "opc_engine::engine";
+
+// What the start moves into the engine thread; the thread owns it until it ends.
+struct StartRecord {
+    std::unique_ptr<asio::io_context> runtime;
+    hvx_core::Receiver<EngineMessage> commands;
+    RunInputs inputs;
+    std::filesystem::path pki_root;
+    bool pki_temporary = false;
+    hvx_core::Sender<std::monostate> completion;
+};
+
+void run_thread(StartRecord& record) {
+    asio::io_context& runtime = *record.runtime;
+    std::exception_ptr failure;
+    asio::co_spawn(runtime, run(record.commands, std::move(record.inputs)), [&](std::exception_ptr error) {
+        failure = error;
+        runtime.stop();  // tasks still left are cancelled and dropped with the runtime
+    });
+    runtime.run();
+    // A failure of the main loop is a bug: it ends the process through the crash handler, leaving
+    // the temporary PKI root in place for the report.
+    if (failure) std::rethrow_exception(failure);
+    if (record.pki_temporary) {
+        std::error_code ignored;
+        std::filesystem::remove_all(record.pki_root, ignored);  // links are removed, not followed
+    }
+    record.completion.send(std::monostate{});
+    record.runtime.reset();
+    record.completion.reset();
+}
+
+}  // namespace
+
+struct EngineHandle::Impl {
+    hvx_core::Sender<EngineMessage> commands;
+    std::shared_ptr<shared::Shared> shared;
+    std::shared_ptr<IdCounters> counters;
+    hvx_core::Receiver<std::monostate> completion;
+    std::thread thread;
+    Timing timing;
+};
+
+EngineHandle::EngineHandle(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+EngineHandle::EngineHandle(EngineHandle&&) noexcept = default;
+EngineHandle& EngineHandle::operator=(EngineHandle&& other) noexcept {
+    if (this != &other) {
+        stop();
+        impl_ = std::move(other.impl_);
+    }
+    return *this;
+}
+EngineHandle::~EngineHandle() { stop(); }
+
+hvx_core::Result<EngineHandle> EngineHandle::start(StartInputs inputs) {
+    try {
+        auto record = std::make_shared<StartRecord>();
+        record->runtime = std::make_unique<asio::io_context>(1);
+
+        auto settings = std::make_shared<EngineSettings>();
+        fill_identity(*settings, inputs.pki_root);
+        auto impl = std::make_unique<Impl>();
+        impl->shared = std::make_shared<shared::Shared>();
+        if (inputs.own_certificate)
+            impl->shared->write([&](shared::State& s, std::uint64_t) { s.own_certificate = std::move(inputs.own_certificate); });
+        impl->counters = std::make_shared<IdCounters>();
+        impl->timing = inputs.timing;
+        auto [tx, rx] = hvx_core::channel<EngineMessage>();
+        auto [done_tx, done_rx] = hvx_core::channel<std::monostate>();
+        impl->commands = std::move(tx);
+        impl->completion = std::move(done_rx);
+
+        record->commands = std::move(rx);
+        record->inputs = RunInputs{impl->shared,         std::move(inputs.repaint), std::move(settings),
+                                   std::move(inputs.tasks), inputs.timing,          std::move(inputs.wall_ms)};
+        record->pki_root = std::move(inputs.pki_root);
+        record->pki_temporary = inputs.pki_temporary;
+        record->completion = std::move(done_tx);
+        impl->thread = hvx_core::spawn_named("opc-engine", [record] { run_thread(*record); });
+        return EngineHandle(std::move(impl));
+    } catch (const std::exception& e) {
+        return hvx_core::fail(e.what());
+    }
+}
+
+ConnId EngineHandle::next_conn_id() const { return ConnId{impl_->counters->conn.fetch_add(1) + 1}; }
+RequestId EngineHandle::next_request_id() const { return RequestId{impl_->counters->request.fetch_add(1) + 1}; }
+SubId EngineHandle::next_sub_id() const { return SubId{impl_->counters->sub.fetch_add(1) + 1}; }
+ItemHandle EngineHandle::next_item_handle() const { return ItemHandle{impl_->counters->item.fetch_add(1) + 1}; }
+
+void EngineHandle::send(Command command) const {
+    if (impl_) impl_->commands.send(EngineMessage{std::move(command)});
+}
+
+RequestId EngineHandle::browse(ConnId conn, opc_core::NodeId node) const {
+    const RequestId request = next_request_id();
+    send(Browse{conn, request, std::move(node)});
+    return request;
+}
+
+RequestId EngineHandle::read(ConnId conn, std::vector<opc_core::NodeId> nodes, std::vector<std::uint8_t> attributes) const {
+    const RequestId request = next_request_id();
+    send(Read{conn, request, std::move(nodes), std::move(attributes)});
+    return request;
+}
+
+RequestId EngineHandle::write(ConnId conn, opc_core::NodeId node, opc_core::Value value,
+                              std::optional<std::string> index_range, bool read_back) const {
+    const RequestId request = next_request_id();
+    send(Write{conn, request, std::move(node), std::move(value), std::move(index_range), read_back});
+    return request;
+}
+
+RequestId EngineHandle::condition_refresh(ConnId conn, SubId sub) const {
+    const RequestId request = next_request_id();
+    send(ConditionRefresh{conn, request, sub});
+    return request;
+}
+
+SubId EngineHandle::create_subscription(ConnId conn, std::vector<ItemRequest> items, double publishing_ms) const {
+    const SubId sub = next_sub_id();
+    send(CreateSubscription{conn, sub, publishing_ms, std::move(items), std::nullopt, std::nullopt});
+    return sub;
+}
+
+SubId EngineHandle::create_subscription_with_counts(ConnId conn, std::uint32_t keep_alive_count,
+                                                    std::uint32_t lifetime_count, std::vector<ItemRequest> items,
+                                                    double publishing_ms) const {
+    const SubId sub = next_sub_id();
+    send(CreateSubscription{conn, sub, publishing_ms, std::move(items), keep_alive_count, lifetime_count});
+    return sub;
+}
+
+void EngineHandle::modify_items(ConnId conn, SubId sub, std::vector<ItemChange> items) const {
+    send(ModifyItems{conn, sub, std::move(items)});
+}
+
+void EngineHandle::stop_recording(ConnId conn) const { send(StopRecording{conn}); }
+
+const std::shared_ptr<shared::Shared>& EngineHandle::shared() const { return impl_->shared; }
+const std::shared_ptr<IdCounters>& EngineHandle::counters() const { return impl_->counters; }
+
+void EngineHandle::stop() {
+    if (!impl_ || !impl_->thread.joinable()) return;
+    if (impl_->commands.connected()) impl_->commands.send(EngineMessage{StopMessage{}});
+    const auto done = impl_->completion.recv_for(impl_->timing.stop_wait);
+    if (done.status == hvx_core::RecvStatus::Empty) {
+        HVX_WARN(log_target, "the engine thread did not stop within 2 s; detaching it");
+        impl_->thread.detach();
+    } else {
+        impl_->thread.join();
+    }
+    impl_->commands.reset();
+}
+
+}  // namespace opc_engine::engine

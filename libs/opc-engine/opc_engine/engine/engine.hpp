@@ -1,0 +1,84 @@
+// The OPC UA engine as the plug-in holds it. The engine runs on its own thread "opc-engine" with one
+// single-threaded runtime; the plug-in sends it commands over an unbounded channel whose sends never
+// wait, and reads every answer from the shared state. Releasing the handle stops the engine.
+#pragma once
+
+#include <opc_engine/engine/command.hpp>
+#include <opc_engine/engine/shared.hpp>
+#include <opc_engine/engine/tasks.hpp>
+
+#include <hvx_core/result.hpp>
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace opc_engine::engine {
+
+struct StartInputs {
+    // Called on the engine thread, at most once per 16 ms after a change; it must only ask the
+    // window for a frame.
+    std::function<void()> repaint;
+    std::filesystem::path pki_root;
+    bool pki_temporary = false;  // removed with everything in it when the engine ends
+    std::optional<pki::CertSummary> own_certificate;
+    EngineTasks tasks;
+    Timing timing;
+    std::function<std::int64_t()> wall_ms;  // none: the system clock
+};
+
+// The four id sequences; every holder of the handle draws from the same ones. The first id of
+// each kind is 1; a counter wraps in its width.
+struct IdCounters {
+    std::atomic<std::uint64_t> request{0};
+    std::atomic<std::uint32_t> conn{0};
+    std::atomic<std::uint32_t> sub{0};
+    std::atomic<std::uint32_t> item{0};
+};
+
+class EngineHandle {
+public:
+    // Builds the settings, the shared state and the channels and starts the "opc-engine" thread.
+    // The error is the system's text of what could not be created.
+    static hvx_core::Result<EngineHandle> start(StartInputs inputs);
+
+    EngineHandle(EngineHandle&&) noexcept;
+    EngineHandle& operator=(EngineHandle&&) noexcept;
+    ~EngineHandle();  // stop()
+
+    ConnId next_conn_id() const;
+    RequestId next_request_id() const;
+    SubId next_sub_id() const;
+    ItemHandle next_item_handle() const;
+
+    // Queues a command without waiting; once the engine has ended it is dropped without a trace.
+    void send(Command command) const;
+    RequestId browse(ConnId conn, opc_core::NodeId node) const;
+    RequestId read(ConnId conn, std::vector<opc_core::NodeId> nodes, std::vector<std::uint8_t> attributes) const;
+    RequestId write(ConnId conn, opc_core::NodeId node, opc_core::Value value, std::optional<std::string> index_range,
+                    bool read_back) const;
+    RequestId condition_refresh(ConnId conn, SubId sub) const;
+    SubId create_subscription(ConnId conn, std::vector<ItemRequest> items, double publishing_ms) const;
+    SubId create_subscription_with_counts(ConnId conn, std::uint32_t keep_alive_count, std::uint32_t lifetime_count,
+                                          std::vector<ItemRequest> items, double publishing_ms) const;
+    void modify_items(ConnId conn, SubId sub, std::vector<ItemChange> items) const;
+    void stop_recording(ConnId conn) const;
+
+    const std::shared_ptr<shared::Shared>& shared() const;
+    const std::shared_ptr<IdCounters>& counters() const;
+
+    // Sends Stop and waits at most 2 s for the engine thread to report its end, then joins it; a
+    // thread that did not report in time is detached with a warning. Does nothing the second time.
+    void stop();
+
+private:
+    struct Impl;
+    explicit EngineHandle(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace opc_engine::engine

@@ -1,0 +1,163 @@
+// The one object through which the OPC UA engine answers the window. The engine's tasks write it:
+// results under their request ids, errors, one record per connection, the own certificate and the
+// bench simulator's status. The window reads it once per frame under the read lock, copying what it
+// needs; the version tells it whether anything moved.
+//
+// Every writer follows one rule: write lock, version + 1, the change, unlock, dirty flag, change
+// notice. The repaint notifier turns the notices into at most one repaint per 16 ms.
+#pragma once
+
+#include <opc_engine/ids.hpp>
+#include <opc_engine/pki/cert_summary.hpp>
+#include <opc_engine/profile.hpp>
+#include <opc_engine/stack/failure.hpp>
+#include <opc_engine/wall_time.hpp>
+
+#include <hvx_core/change_notice.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <shared_mutex>
+#include <string>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+namespace opc_engine::engine::shared {
+
+using Clock = std::chrono::steady_clock;
+
+// A failure as the user reads it, with the server's status code when its refusal carried one.
+struct EngineError {
+    std::string text;
+    std::optional<std::uint32_t> status;
+    friend bool operator==(const EngineError&, const EngineError&) = default;
+};
+
+// A request that failed: the engine refused it, or the service did not get an answer.
+struct Failed {
+    EngineError error;
+    friend bool operator==(const Failed&, const Failed&) = default;
+};
+
+// What is stored under a request id. The services' replies join this list as they are built.
+using Outcome = std::variant<Failed>;
+
+struct ResultEntry {
+    Outcome outcome;
+    ConnId conn;
+    Clock::time_point stored_at;
+    WallTime stored_wall;
+    bool taken = false;  // the window has taken it (take_result); only taken entries make room
+};
+
+struct ErrorEntry {
+    std::string text;
+    std::optional<std::uint32_t> status;
+    std::optional<ConnId> conn;
+    Clock::time_point queued_at;
+    WallTime queued_wall;
+};
+
+enum class ConnState : std::uint8_t { Connecting = 0, AwaitingTrust = 1, Connected = 2, Reconnecting = 3, Failed = 4, Closed = 5 };
+
+// One connection's record; created by Connect or TestConnect, replaced in place when the same id
+// connects again, never removed.
+struct ConnRecord {
+    ConnId conn;
+    std::string name;
+    std::string endpoint_url;
+    SecurityPolicy policy = SecurityPolicy::None;
+    SecurityMode mode = SecurityMode::None;
+    std::optional<std::string> user;  // for a user-name identity
+    std::vector<std::string> notes;   // the settings Connect adjusted
+    std::vector<std::string> namespace_uris;
+    Clock::time_point changed_at;
+    WallTime changed_wall;
+    ConnState state = ConnState::Connecting;
+    std::optional<EngineError> error;
+    std::optional<stack::ConnectFailure> failure;
+    std::uint64_t stamp = 0;  // the version of the record's last change
+};
+
+// The bench simulator as the engine last mirrored it.
+struct SimStatus {
+    std::string url;
+    std::optional<std::string> error;
+    std::uint32_t restarts = 0;
+    std::uint16_t faults = 0;
+    bool start_pending = false;
+};
+
+inline constexpr std::size_t result_bound = 1'000;
+inline constexpr std::size_t error_bound = 200;
+
+struct State {
+    std::vector<ConnRecord> connections;  // in the order first created
+    std::unordered_map<RequestId, ResultEntry> results;
+    std::deque<RequestId> results_order;  // oldest first
+    std::deque<ErrorEntry> errors;        // oldest first
+    std::optional<pki::CertSummary> own_certificate;
+    std::optional<SimStatus> simulator;
+    std::uint64_t version = 0;
+    std::size_t log_bound = 2'000;  // for the records' logs
+
+    ConnRecord* connection(ConnId id);
+    const ConnRecord* connection(ConnId id) const;
+};
+
+class Shared {
+public:
+    Shared();
+    Shared(const Shared&) = delete;
+    Shared& operator=(const Shared&) = delete;
+
+    hvx_core::ChangeNotice changed;
+    std::atomic<bool> dirty{false};
+
+    // The writing rule; `change` gets the state and the new version.
+    template <class F>
+    void write(F&& change) {
+        {
+            std::unique_lock lock(lock_);
+            ++state_.version;
+            change(state_, state_.version);
+        }
+        dirty.store(true);
+        changed.notify();
+    }
+
+    // Runs `look` under the read lock; readers copy what they need and let go.
+    template <class F>
+    decltype(auto) read(F&& look) const {
+        std::shared_lock lock(lock_);
+        return look(static_cast<const State&>(state_));
+    }
+
+    // Stores `outcome` under `request`. At the bound, the oldest result the window has taken makes
+    // room; results it has not taken yet are never dropped, so a burst of requests answered within
+    // one frame loses no answer.
+    void put_result(RequestId request, ConnId conn, Outcome outcome);
+    // Logs the error as a warning and queues it; at 200 the oldest entry makes room.
+    void put_error(std::optional<ConnId> conn, std::string text, std::optional<std::uint32_t> status = std::nullopt);
+    // A copy of the result under `request`, marking it taken (the window calls this when it uses
+    // the answer); none when there is none.
+    std::optional<ResultEntry> take_result(RequestId request);
+
+    // The connections whose traffic the window shows; its own lock, never held with the state's.
+    void set_watched(std::set<ConnId> watched);
+    bool watched(ConnId conn) const;
+
+private:
+    mutable std::shared_mutex lock_;
+    State state_;
+    mutable std::mutex watched_mutex_;
+    std::set<ConnId> watched_;
+};
+
+}  // namespace opc_engine::engine::shared
