@@ -1,7 +1,5 @@
 #include "demo/browse.hpp"
 
-#include "frame/menus.hpp"
-#include "frame/search.hpp"
 
 #include <hvx_core/ascii.hpp>
 #include <hvx_core/unicode_text.hpp>
@@ -49,7 +47,7 @@ void browse_rows(Ui& ui, std::span<const BrowseItem> items, std::string_view typ
         drawn = true;
         if (tree::show(ui, row).row.double_clicked && item.kind == 2)
             ctx.request(request::ShowToast{item.label, "Demo protocol: browsing comes with the protocol crates",
-                                           std::string(icons::info), 255});
+                                           std::string(icons::info), Tone::None});
     }
     if (!drawn) tree::no_matches(ui, hvx_core::unicode::trim(typed));
     if (spacing) ui.add_space(12);
@@ -58,10 +56,10 @@ void browse_rows(Ui& ui, std::span<const BrowseItem> items, std::string_view typ
 void item_menu(Ui& menu, std::string_view label, std::string_view kind, PluginCtx& ctx, const TabKey& key,
                std::string_view connection) {
     widgets::caption(menu, label);
-    if (frame::chosen(widgets::menu_item(menu, icons::external_link, "Open", std::nullopt, false, true, 2)))
+    if (tessel_ui::popup::chosen(widgets::menu_item(menu, icons::external_link, "Open", std::nullopt, false, true, 2)))
         ctx.request(hvx_core::OpenTab{key});
     if (kind == "device" &&
-        frame::chosen(widgets::menu_item(menu, icons::circle_dot, "Record this connection", std::nullopt, false, true, 2)))
+        tessel_ui::popup::chosen(widgets::menu_item(menu, icons::circle_dot, "Record this connection", std::nullopt, false, true, 2)))
         ctx.request(request::ToggleRecording{std::string(connection)});
 }
 
@@ -73,7 +71,7 @@ TabKey row_key(const fixture::DemoConnection& connection, const fixture::Explore
 
 void explorer_item_rows(Ui& ui, const fixture::DemoConnection& connection, PluginCtx& ctx, std::string_view filter) {
     for (const auto& item : connection.rows) {
-        if (!filter.empty() && !frame::folded_contains(item.label, filter)) continue;
+        if (!filter.empty() && !hvx_core::unicode::folded_contains(item.label, filter)) continue;
         const TabKey key = row_key(connection, item);
         // The menus stay with the item when rows above come or go.
         const std::string id = "i:" + connection.id + "/" + item_key(item);
@@ -89,10 +87,10 @@ void explorer_item_rows(Ui& ui, const fixture::DemoConnection& connection, Plugi
         row.more = true;
         const auto response = tree::show(ui, row);
         if (response.row.clicked_or_activated()) ctx.request(hvx_core::OpenTab{key});
-        const auto menu_frame = frame::popup_frame(ui.colours());
+        const auto menu_frame = tessel_ui::popup::frame(ui.colours());
         auto body = [&](Ui& menu) { item_menu(menu, item.label, item.key, ctx, key, connection.id); };
         tessel_ui::popup::context_menu(ui, response.row, menu_frame, body);
-        if (response.more) tessel_ui::popup::menu_below(ui, *response.more, frame::menu_gap, menu_frame, body);
+        if (response.more) tessel_ui::popup::menu_below(ui, *response.more, tessel_ui::popup::menu_gap, menu_frame, body);
     }
 }
 

@@ -1,16 +1,15 @@
 #include "demo/demo_protocol.hpp"
 
 #include "demo/browse.hpp"
-#include "fmt/display.hpp"
-#include "frame/search.hpp"
-#include "frame/side_panel.hpp"
 
 #include <hvx_core/ascii.hpp>
+#include <hvx_core/hex_text.hpp>
 #include <hvx_core/repaint_after.hpp>
 #include <hvx_core/unicode_text.hpp>
 
 #include <tessel_ui/context.hpp>
 #include <tessel_ui/icons.hpp>
+#include <tessel_ui/widgets/scroll_area.hpp>
 #include <tessel_ui/widgets/text_input.hpp>
 
 #include <fmt/format.h>
@@ -109,7 +108,7 @@ void DemoProtocol::explorer_rows_filtered(PluginCtx& ctx, std::string_view id, s
 bool DemoProtocol::connection_matches(std::string_view id, std::string_view filter) {
     const auto* c = find(id);
     return c && std::any_of(c->rows.begin(), c->rows.end(),
-                            [&](const auto& row) { return frame::folded_contains(row.label, filter); });
+                            [&](const auto& row) { return hvx_core::unicode::folded_contains(row.label, filter); });
 }
 
 void DemoProtocol::connection_menu(PluginCtx&, std::string_view, tessel_ui::Ui&) {}
@@ -169,7 +168,7 @@ void DemoProtocol::browse_panel(PluginCtx& ctx, std::string_view id, tessel_ui::
     tessel_ui::widgets::search_box(ui, browse_search_, kind_ == ProtocolKind::OpcUa ? "Search nodes" : "Search topics");
     const std::string lowered = hvx_core::ascii::lower(hvx_core::unicode::trim(browse_search_));
     const auto items = browse_items(*c);
-    frame::side::scroll_area(ui, "demo-browse", [&](tessel_ui::Ui& body) {
+    tessel_ui::widgets::scroll_area(ui, "demo-browse", [&](tessel_ui::Ui& body) {
         browse_rows(body, items, browse_search_, lowered, true, ctx);
     });
 }
@@ -279,13 +278,13 @@ std::optional<TabTitle> tab_title(const DemoProtocol& demo, const TabKey& key) {
 }
 
 void not_in_build(ProtocolKind kind, std::vector<PluginRequest>& requests, std::string_view title) {
-    requests.push_back(request::ShowToast{std::string(title), not_in_build_text(kind), std::string(icons::info), 255});
+    requests.push_back(request::ShowToast{std::string(title), not_in_build_text(kind), std::string(icons::info), Tone::None});
 }
 
 std::vector<DecoderSample> samples_for_kind(std::span<const fixture::SampleFrame> samples, ProtocolKind kind) {
     std::vector<DecoderSample> out;
     for (const auto& sample : samples)
-        if (sample.kind == kind) out.push_back({std::string(sample.id), std::string(sample.label), fmt::parse_hex_bytes(sample.hex)});
+        if (sample.kind == kind) out.push_back({std::string(sample.id), std::string(sample.label), hvx_core::hex::parse_pasted(sample.hex)});
     return out;
 }
 

@@ -1,5 +1,4 @@
-// Display texts shared by the application's views: numbers, durations, times, bytes and paths, and
-// reading pasted hex. Users compare what these print across views, so every view uses these.
+// Display texts shared by the application's views: numbers, durations, times, bytes and paths. Users compare what these print across views, so every view uses these.
 // All are pure and cheap: they run every frame for many rows.
 //
 // Inside namespace `halvex`, `fmt::` names this namespace once this header is included; the fmt
@@ -40,16 +39,11 @@ std::string utc_timestamp(std::int64_t ms_since_epoch);
 // "00 0F A0": two upper-case hex digits per byte, single spaces between.
 std::string hex_with_spaces(std::span<const std::uint8_t> bytes);
 
-// The bytes written in pasted hex: "0x"/"0X" prefixes count as separators, two digits in a row
-// make a byte, any other character drops a lone pending digit. "0a,ff,1" -> 0A FF. Never fails.
-std::vector<std::uint8_t> parse_hex(std::string_view text);
-inline std::vector<std::uint8_t> parse_hex_bytes(std::string_view text) { return parse_hex(text); }
-
 // The path for display, with the home folder written "~" ("~/projects/a.hvx.yaml"); bytes that
 // are not UTF-8 become U+FFFD.
 std::string home_relative(const std::filesystem::path& path, const std::optional<std::filesystem::path>& home);
 
-// A connection notice with tone 0.
+// A connection notice in the neutral tone.
 ConnectionNotice notice(std::string_view icon, std::optional<std::string> label, std::string text,
                         std::optional<std::string> action);
 

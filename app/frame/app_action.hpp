@@ -36,7 +36,7 @@ struct RunCommand {
 };
 struct ShowSide {
     bool toggle = false;
-    std::uint8_t section = 0;
+    SideSection section = SideSection::Explorer;
 };
 struct HideSide {};
 struct BrowseConnection {
@@ -56,7 +56,7 @@ struct Toast {
     std::string title;
     std::string body;
     std::string glyph;
-    std::uint8_t kind = 0;
+    Tone kind = Tone::Muted;
 };
 struct OpenProject {};
 struct SaveProject {};

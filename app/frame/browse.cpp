@@ -39,7 +39,7 @@ void switch_list(Ui& menu, const std::vector<std::pair<std::size_t, std::string>
         const ConnectionSummary* c = registry.index_of_connection(id) ? registry.summary(id) : nullptr;
         if (!c) continue;
         ImGui::PushID(int(i));  // names may repeat
-        if (chosen(widgets::choice_row(menu, Colour::argb(parse_hex_colour(c->color)), c->initials, c->name,
+        if (tessel_ui::popup::chosen(widgets::choice_row(menu, Colour::argb(parse_hex_colour(c->color)), c->initials, c->name,
                                        protocol_code(c->kind), true)))
             reveal_target = c->id;
         ImGui::PopID();
@@ -100,7 +100,7 @@ void browse_section(Ui& ui, const SideInput& in, Intents& out) {
 
     Intents own;
     const auto actions = place_actions(
-        registry, 1,
+        registry, SideSection::Browse,
         browsed ? std::optional(std::pair<std::size_t, std::string_view>(browsed->first, browsed->second)) : std::nullopt);
     side::header(ui, "Browse", [&](Ui& row) { side::action_buttons(row, actions, own); });
     side::append(out, own);
@@ -112,7 +112,7 @@ void browse_section(Ui& ui, const SideInput& in, Intents& out) {
     if (const ConnectionSummary* c = registry.summary(browsed->second)) {
         const auto row = connection_header(ui, *c);
         if (in.reveal_target)
-            tessel_ui::popup::menu_below(ui, row, menu_gap, popup_frame(ui.colours()), [&](Ui& menu) {
+            tessel_ui::popup::menu_below(ui, row, tessel_ui::popup::menu_gap, tessel_ui::popup::frame(ui.colours()), [&](Ui& menu) {
                 switch_list(menu, browsable, registry, *in.reveal_target);
             });
     }

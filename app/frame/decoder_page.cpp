@@ -4,6 +4,8 @@
 
 #include "fmt/display.hpp"
 
+#include <hvx_core/hex_text.hpp>
+
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/widgets/seg.hpp>
 #include <tessel_ui/widgets/select.hpp>
@@ -133,7 +135,7 @@ void App::decoder_page(tessel_ui::Ui& ui) {
                        tessel_ui::Stroke{1, c.border});
     ui.advance({page.width(), top_bar_height});
 
-    const std::vector<std::uint8_t> bytes = fmt::parse_hex_bytes(decoder_input);
+    const std::vector<std::uint8_t> bytes = hvx_core::hex::parse_pasted(decoder_input);
     const auto detected = detect_decoder(registry, modes, decoder_id, bytes);
 
     ui.add_space(8);
@@ -153,7 +155,7 @@ void App::decoder_page(tessel_ui::Ui& ui) {
                         label = m.label;
                         break;
                     }
-            const std::vector<std::uint8_t> now = fmt::parse_hex_bytes(decoder_input);
+            const std::vector<std::uint8_t> now = hvx_core::hex::parse_pasted(decoder_input);
             tessel_ui::widgets::paragraph(col, decoder_status(now.size(), decoder_id == "auto", label),
                                           tessel_ui::FontId::proportional(11), c.text_muted);
         });

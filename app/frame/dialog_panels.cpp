@@ -46,7 +46,7 @@ bool discover_entries(Ui& menu, const Registry& registry, DiscoveryPick& pick) {
         auto action = registry.plugins()[i]->discover_action();
         if (!action) continue;
         any = true;
-        if (chosen(widgets::menu_item(menu, action->icon, action->title, std::nullopt, false, true, 2)))
+        if (tessel_ui::popup::chosen(widgets::menu_item(menu, action->icon, action->title, std::nullopt, false, true, 2)))
             pick = std::pair(i, std::move(action->command));
     }
     return any;
@@ -61,7 +61,7 @@ void discover_hint(Ui& ui, const Registry& registry, DiscoveryPick& pick) {
         label(row, "Not sure?", c.text_muted);
         const auto link = label(row, "Discover", c.link, tessel_ui::Sense::Click, "discover-hint");
         if (link.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-        tessel_ui::popup::menu_below(row, link, menu_gap, popup_frame(c),
+        tessel_ui::popup::menu_below(row, link, tessel_ui::popup::menu_gap, tessel_ui::popup::frame(c),
                                      [&](Ui& menu) { discover_entries(menu, registry, pick); });
         label(row, "serial ports, OPC UA servers and MQTT brokers on this network.", c.text_muted);
     });

@@ -32,9 +32,6 @@ struct Convert {
     }
     void operator()(request::ToggleRecording& r) { app.queue(act::ToggleRecording{std::move(r.connection)}); }
     void operator()(request::RevealConnection& r) { app.queue(act::RevealConnection{std::move(r.connection)}); }
-    void operator()(request::AppAction& r) {
-        if (r.action) app.queue(*r.action);
-    }
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <tessel_ui/widgets/caption.hpp>
 #include <tessel_ui/widgets/icon_button.hpp>
 #include <tessel_ui/widgets/menu_item.hpp>
+#include <tessel_ui/widgets/scroll_area.hpp>
 #include <tessel_ui/widgets/text_input.hpp>
 
 namespace halvex::frame {
@@ -37,7 +38,7 @@ void explorer_section(Ui& ui, const SideInput& in, Intents& out) {
             own.push_back(intent::NewConnection{});
         const auto discover =
             widgets::icon_button(row, icons::radar, "Discover: serial ports, OPC UA servers, MQTT brokers", 28);
-        tessel_ui::popup::menu_below(row, discover, menu_gap, popup_frame(row.colours()),
+        tessel_ui::popup::menu_below(row, discover, tessel_ui::popup::menu_gap, tessel_ui::popup::frame(row.colours()),
                                      [&](Ui& menu) { discover_menu(menu, *in.registry, out); });
         if (widgets::icon_button(row, icons::folder_plus, "New site", 28).clicked_or_activated())
             own.push_back(intent::SitePrompt{});
@@ -66,7 +67,7 @@ void explorer_section(Ui& ui, const SideInput& in, Intents& out) {
     tree.expanded = in.expanded;
     tree.sites = sites;
     tree.ctx = in.ctx;
-    side::scroll_area(ui, "explorer-tree", [&](Ui& body) { explorer_tree(body, tree, own); });
+    widgets::scroll_area(ui, "explorer-tree", [&](Ui& body) { explorer_tree(body, tree, own); });
     side::append(out, own);
 }
 

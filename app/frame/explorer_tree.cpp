@@ -31,9 +31,9 @@ constexpr std::uint8_t expanded_mark = 1;
 constexpr std::uint8_t leaf = 2;
 
 void menus(tessel_ui::Ui& ui, const tree::TreeRowResponse& row, const tessel_ui::popup::Body& body) {
-    const auto frame = popup_frame(ui.colours());
+    const auto frame = tessel_ui::popup::frame(ui.colours());
     tessel_ui::popup::context_menu(ui, row.row, frame, body);
-    if (row.more) tessel_ui::popup::menu_below(ui, *row.more, menu_gap, frame, body);
+    if (row.more) tessel_ui::popup::menu_below(ui, *row.more, tessel_ui::popup::menu_gap, frame, body);
 }
 
 void fixed_rows(tessel_ui::Ui& ui, const ExplorerInput& in, Intents& out) {
@@ -102,7 +102,7 @@ void connection_row(tessel_ui::Ui& ui, const ExplorerInput& in, const Connection
     if (response.row.clicked_or_activated()) {
         if (!state.expandable)
             out.push_back(intent::Toast{connection.name + " is not connected", "Double-click it, or ⋯ → Connect",
-                                        std::string(icons::unplug), 0});
+                                        std::string(icons::unplug), Tone::Muted});
         else if (!state.matches)
             out.push_back(intent::ToggleExpanded{node});
     }
@@ -187,17 +187,17 @@ NoticeMarks notice_marks(std::span<const ConnectionNotice> notices, const tessel
         }
         const std::string_view tag = n.label ? std::string_view(*n.label) : std::string_view();
         switch (n.level) {
-            case 1: out.parts.push_back({part_glyph, c.good, n.icon, {}}); break;
-            case 2:
+            case Tone::Good: out.parts.push_back({part_glyph, c.good, n.icon, {}}); break;
+            case Tone::Warning:
                 if (n.label) out.parts.push_back({part_warn, {}, n.icon, tag});
                 else out.parts.push_back({part_glyph, c.warn, n.icon, {}});
                 break;
-            case 3:
+            case Tone::Bad:
                 if (n.label) out.parts.push_back({part_bad, {}, n.icon, tag});
                 else out.parts.push_back({part_glyph, c.bad, n.icon, {}});
                 break;
-            case 4: out.parts.push_back({part_dot, c.good, {}, {}}); break;
-            case 5: out.parts.push_back({part_dot, Colour::argb(notice_dot_colour), {}, {}}); break;
+            case Tone::Lit: out.parts.push_back({part_dot, c.good, {}, {}}); break;
+            case Tone::LitOther: out.parts.push_back({part_dot, Colour::argb(notice_dot_colour), {}, {}}); break;
             default:  // neutral
                 if (n.label) out.parts.push_back({part_text, {}, tag, {}});
                 else out.parts.push_back({part_glyph, c.text_muted, n.icon, {}});

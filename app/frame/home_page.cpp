@@ -127,7 +127,7 @@ void App::home_page(tessel_ui::Ui& ui) {
     if (out.connect && *out.connect < connects.size()) {
         const ConnectRow& row = connects[*out.connect];
         if (row.connection) queue(act::OpenConnection{*row.connection});
-        else queue(act::ShowSide{false, side_section::explorer});
+        else queue(act::ShowSide{false, SideSection::Explorer});
     }
 }
 

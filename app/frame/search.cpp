@@ -6,12 +6,9 @@
 
 namespace halvex::frame {
 
-std::string search_query(std::string_view typed) { return hvx_core::unicode::fold(hvx_core::unicode::trim(typed)); }
+using hvx_core::unicode::folded_contains;
 
-bool folded_contains(std::string_view text, std::string_view query) {
-    if (query.empty()) return true;
-    return hvx_core::unicode::fold(text).find(query) != std::string::npos;
-}
+std::string search_query(std::string_view typed) { return hvx_core::unicode::fold(hvx_core::unicode::trim(typed)); }
 
 std::string_view protocol_code(ProtocolKind kind) {
     switch (kind) {

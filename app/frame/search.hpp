@@ -20,10 +20,6 @@ namespace halvex::frame {
 // empty result means there is no search.
 std::string search_query(std::string_view typed);
 
-// Whether `text`, case-folded, contains `query` (a search text from search_query) as one run. An
-// empty query is contained in every text.
-bool folded_contains(std::string_view text, std::string_view query);
-
 // "MB", "UA", "MQ": the short protocol tag of connection rows and menus.
 std::string_view protocol_code(ProtocolKind kind);
 

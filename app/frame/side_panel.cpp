@@ -12,8 +12,8 @@
 #include <tessel_ui/painter.hpp>
 #include <tessel_ui/text.hpp>
 #include <tessel_ui/widgets/button.hpp>
-#include <tessel_ui/widgets/detail/imgui_item.hpp>
 #include <tessel_ui/widgets/icon_button.hpp>
+#include <tessel_ui/widgets/scroll_area.hpp>
 #include <tessel_ui/widgets/text_blocks.hpp>
 
 #include <imgui.h>
@@ -74,7 +74,7 @@ void project_tree(Ui& ui, const SideInput& in, std::string_view tag_count, std::
 
 void project_section(Ui& ui, const SideInput& in, Intents& out) {
     Intents own;
-    const auto actions = place_actions(*in.registry, 2, std::nullopt);
+    const auto actions = place_actions(*in.registry, SideSection::Project, std::nullopt);
     side::header(ui, "Project", [&](Ui& row) {
         if (widgets::icon_button(row, icons::plus, "New project", header_button).clicked_or_activated())
             own.push_back(intent::NewProject{});
@@ -86,16 +86,16 @@ void project_section(Ui& ui, const SideInput& in, Intents& out) {
     ui.add_space(4);
     const std::string count = std::to_string(tag_plugins(*in.registry, in.project->tags).size());
     const auto groups = document_groups(*in.registry);
-    side::scroll_area(ui, "project-tree", [&](Ui& body) { project_tree(body, in, count, groups, own); });
+    widgets::scroll_area(ui, "project-tree", [&](Ui& body) { project_tree(body, in, count, groups, own); });
     side::append(out, own);
 }
 
 void certificates_section(Ui& ui, const SideInput& in, Intents& out) {
     Intents own;
-    const auto actions = place_actions(*in.registry, 3, std::nullopt);
+    const auto actions = place_actions(*in.registry, SideSection::Certificates, std::nullopt);
     side::header(ui, "Certificates", [&](Ui& row) { side::action_buttons(row, actions, own); });
     subtitle(ui, certificates_subtitle(in.config_dir, in.home));
-    side::scroll_area(ui, "certificates-body", [&](Ui& body) {
+    widgets::scroll_area(ui, "certificates-body", [&](Ui& body) {
         body.set_spacing({0, 0});
         bool drawn = false;
         for (const auto& plugin : in.registry->plugins()) {
@@ -115,7 +115,7 @@ void recordings_section(Ui& ui, const SideInput& in, Intents& out) {
     for (std::size_t i = 0; i < in.registry->plugins().size(); ++i)
         for (auto& row : in.registry->plugins()[i]->recording_rows()) rows.emplace_back(i, std::move(row));
     side::header(ui, "Recordings", [](Ui&) {});
-    side::scroll_area(ui, "recordings-list", [&](Ui& body) {
+    widgets::scroll_area(ui, "recordings-list", [&](Ui& body) {
         body.set_spacing({0, 0});
         const auto& c = body.colours();
         if (in.recording) {
@@ -165,7 +165,7 @@ void problems_section(Ui& ui, const SideInput& in, Intents& out) {
         row.add_space(4);
         row_text(row, count, FontId::proportional(11), row.colours().text_muted);
     });
-    side::scroll_area(ui, "problems-list", [&](Ui& body) {
+    widgets::scroll_area(ui, "problems-list", [&](Ui& body) {
         body.set_spacing({0, 0});
         const auto& c = body.colours();
         for (std::size_t i = 0; i < problems.size(); ++i) {
@@ -193,18 +193,18 @@ void problems_section(Ui& ui, const SideInput& in, Intents& out) {
 
 }  // namespace
 
-std::string_view section_title(std::uint8_t section) {
+std::string_view section_title(SideSection section) {
     switch (section) {
-        case side_section::browse: return "Browse";
-        case side_section::project: return "Project";
-        case side_section::certificates: return "Certificates";
-        case side_section::recordings: return "Recordings";
-        case side_section::problems: return "Problems";
+        case SideSection::Browse: return "Browse";
+        case SideSection::Project: return "Project";
+        case SideSection::Certificates: return "Certificates";
+        case SideSection::Recordings: return "Recordings";
+        case SideSection::Problems: return "Problems";
         default: return "Explorer";
     }
 }
 
-void side_content(Ui& ui, std::uint8_t section, const SideInput& in, Intents& out) {
+void side_content(Ui& ui, SideSection section, const SideInput& in, Intents& out) {
     const auto& c = ui.colours();
     const tessel_ui::Painter painter = ui.painter();
     const Rect panel = ui.max_rect();
@@ -213,20 +213,20 @@ void side_content(Ui& ui, std::uint8_t section, const SideInput& in, Intents& ou
     ui.set_spacing({0, 0});
     if (!in.registry) return;
     switch (section) {
-        case side_section::browse: browse_section(ui, in, out); break;
-        case side_section::project:
+        case SideSection::Browse: browse_section(ui, in, out); break;
+        case SideSection::Project:
             if (in.project) project_section(ui, in, out);
             break;
-        case side_section::certificates: certificates_section(ui, in, out); break;
-        case side_section::recordings: recordings_section(ui, in, out); break;
-        case side_section::problems: problems_section(ui, in, out); break;
+        case SideSection::Certificates: certificates_section(ui, in, out); break;
+        case SideSection::Recordings: recordings_section(ui, in, out); break;
+        case SideSection::Problems: problems_section(ui, in, out); break;
         default: explorer_section(ui, in, out); break;
     }
 }
 
 
 std::vector<std::pair<std::size_t, SectionAction>> place_actions(
-    const Registry& registry, std::uint8_t place, std::optional<std::pair<std::size_t, std::string_view>> connection) {
+    const Registry& registry, SideSection place, std::optional<std::pair<std::size_t, std::string_view>> connection) {
     std::vector<std::pair<std::size_t, SectionAction>> out;
     auto ask = [&](std::size_t index, std::optional<std::string_view> id) {
         if (Protocol* plugin = registry.plugin(index))
@@ -294,21 +294,6 @@ void action_buttons(Ui& row, std::span<const std::pair<std::size_t, SectionActio
         }
         if (r.clicked_or_activated()) out.push_back(intent::RunCommand{action.command, plugin});
     }
-}
-
-void scroll_area(Ui& ui, const char* id, const std::function<void(Ui&)>& body) {
-    const auto area = ui.allocate({ui.available_width(), std::max(0.0f, ui.available_height())}, tessel_ui::Sense::Hover);
-    tessel_ui::widgets::detail::CursorScope keep(ui.window());
-    ImGui::SetCursorScreenPos(area.rect.min);
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-    const bool open = ImGui::BeginChild(id, {std::max(1.0f, area.rect.width()), std::max(1.0f, area.rect.height())}, false);
-    ImGui::PopStyleVar();
-    if (open) {
-        Ui inner(ui.ctx());
-        inner.set_spacing({0, 0});
-        body(inner);
-    }
-    ImGui::EndChild();
 }
 
 void append(Intents& to, Intents& from) {

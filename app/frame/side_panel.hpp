@@ -43,15 +43,15 @@ struct SideInput {
 };
 
 // The section titles, by section value.
-std::string_view section_title(std::uint8_t section);
+std::string_view section_title(SideSection section);
 
 // Draws the panel's background and right border, then the section's header and body.
-void side_content(tessel_ui::Ui& ui, std::uint8_t section, const SideInput& in, Intents& out);
+void side_content(tessel_ui::Ui& ui, SideSection section, const SideInput& in, Intents& out);
 
 // The header buttons a place offers: with a connection, only its plug-in is asked (with the id);
 // without one, every plug-in in registry order.
 std::vector<std::pair<std::size_t, SectionAction>> place_actions(
-    const Registry& registry, std::uint8_t place, std::optional<std::pair<std::size_t, std::string_view>> connection);
+    const Registry& registry, SideSection place, std::optional<std::pair<std::size_t, std::string_view>> connection);
 
 // The project documents of every plug-in grouped by their group label, groups in the order each
 // label is first met.
@@ -77,8 +77,6 @@ void header(tessel_ui::Ui& ui, std::string_view title, const std::function<void(
 // right-to-left row); a click appends RunCommand for the action's plug-in.
 void action_buttons(tessel_ui::Ui& row, std::span<const std::pair<std::size_t, SectionAction>> actions,
                     Intents& out);
-// A vertically scrolling area over the rest of the panel.
-void scroll_area(tessel_ui::Ui& ui, const char* id, const std::function<void(tessel_ui::Ui&)>& body);
 // Appends `from` to `to`.
 void append(Intents& to, Intents& from);
 }  // namespace side

@@ -73,7 +73,7 @@ std::pair<std::string, std::size_t> notation_label(const NotationChoice& notatio
 Segment to_segment(const StatusSegment& item, bool dark) {
     const auto& c = colours(dark);
     Segment s;
-    if (item.tone == 4 || item.tone == 5)
+    if (item.tone == Tone::Lit || item.tone == Tone::LitOther)
         s.kind = sb::Status{true, false};
     else if (item.command) {
         s.kind = sb::Button{};
@@ -85,10 +85,10 @@ Segment to_segment(const StatusSegment& item, bool dark) {
     s.mono = item.mono;
     s.min_window_width = item.min_width;
     switch (item.tone) {
-        case 0: s.text_colour = c.text_muted; break;
-        case 1: s.icon_colour = c.good; break;
-        case 2: s.icon_colour = c.warn; break;
-        case 3:
+        case Tone::Muted: s.text_colour = c.text_muted; break;
+        case Tone::Good: s.icon_colour = c.good; break;
+        case Tone::Warning: s.icon_colour = c.warn; break;
+        case Tone::Bad:
             s.icon_colour = c.bad;
             s.text_colour = c.bad;
             break;

@@ -23,7 +23,7 @@ void show_status_bar(tessel_ui::Ui& bar, const StatusBarModel& model, const BarM
                     if (menus.switch_connection)
                         bar_menu(bar, r, [&](tessel_ui::Ui& menu) { menus.switch_connection(menu); });
                 } else if constexpr (std::is_same_v<A, status_action::ShowProblems>) {
-                    if (r.clicked_or_activated()) actions.push_back(act::ShowSide{false, side_section::problems});
+                    if (r.clicked_or_activated()) actions.push_back(act::ShowSide{false, SideSection::Problems});
                 } else if constexpr (std::is_same_v<A, status_action::Notation>) {
                     if (!model.notation || !model.plugin) return;
                     std::vector<std::string> labels;

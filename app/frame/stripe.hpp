@@ -30,7 +30,7 @@ inline constexpr std::size_t stripe_sections = 6;
 
 // The six section buttons (explorer, browse, project, certificates, recordings, problems) and, last,
 // the transfer button. `problems` is the count of problems that are not informational.
-std::array<StripeEntry, stripe_sections + 1> stripe_entries(bool side_visible, std::uint8_t side_section,
+std::array<StripeEntry, stripe_sections + 1> stripe_entries(bool side_visible, SideSection side_section,
                                                             std::size_t problems);
 
 // The rectangle of section button `index` (0-5) in the stripe's area, and of the transfer button.
@@ -39,7 +39,7 @@ tessel_ui::Rect stripe_transfer_rect(const tessel_ui::Rect& area);
 
 // Paints the stripe into `area` and appends at most one ShowSide (toggle set) and one
 // TransferConnections (1 import, 2 export, from the button's menu) per frame.
-void stripe(tessel_ui::Ui& ui, const tessel_ui::Rect& area, bool side_visible, std::uint8_t side_section,
+void stripe(tessel_ui::Ui& ui, const tessel_ui::Rect& area, bool side_visible, SideSection side_section,
             std::size_t problems, Intents& out);
 
 }  // namespace halvex::frame

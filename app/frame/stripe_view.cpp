@@ -35,17 +35,17 @@ tessel_ui::chrome::RailItem rail_item(const StripeEntry& entry) {
 
 }  // namespace
 
-std::array<StripeEntry, stripe_sections + 1> stripe_entries(bool side_visible, std::uint8_t side_section,
+std::array<StripeEntry, stripe_sections + 1> stripe_entries(bool side_visible, SideSection side_section,
                                                             std::size_t problems) {
-    auto on = [&](std::uint8_t section) { return side_visible && side_section == section; };
+    auto on = [&](SideSection section) { return side_visible && side_section == section; };
     return {{
-        {"Ctrl B", icons::network, "Explorer", on(side_section::explorer), false},
-        {std::nullopt, icons::list_tree, "Browse: address space and topics", on(side_section::browse), false},
-        {std::nullopt, icons::folder_tree, "Project: maps, watch lists, topic maps, tags", on(side_section::project),
+        {"Ctrl B", icons::network, "Explorer", on(SideSection::Explorer), false},
+        {std::nullopt, icons::list_tree, "Browse: address space and topics", on(SideSection::Browse), false},
+        {std::nullopt, icons::folder_tree, "Project: maps, watch lists, topic maps, tags", on(SideSection::Project),
          false},
-        {std::nullopt, icons::shield_check, "Certificates: OPC UA and TLS", on(side_section::certificates), false},
-        {std::nullopt, icons::circle_dot, "Recordings", on(side_section::recordings), false},
-        {std::nullopt, icons::bell, "Problems (" + std::to_string(problems) + ")", on(side_section::problems),
+        {std::nullopt, icons::shield_check, "Certificates: OPC UA and TLS", on(SideSection::Certificates), false},
+        {std::nullopt, icons::circle_dot, "Recordings", on(SideSection::Recordings), false},
+        {std::nullopt, icons::bell, "Problems (" + std::to_string(problems) + ")", on(SideSection::Problems),
          problems != 0},
         {std::nullopt, icons::arrow_left_right, "Import / export connections", false, false},
     }};
@@ -61,7 +61,7 @@ Rect stripe_transfer_rect(const Rect& area) {
     return Rect::from_min_size({left, area.max.y - 36}, {button_side, button_side});
 }
 
-void stripe(tessel_ui::Ui& ui, const Rect& area, bool side_visible, std::uint8_t side_section, std::size_t problems,
+void stripe(tessel_ui::Ui& ui, const Rect& area, bool side_visible, SideSection side_section, std::size_t problems,
             Intents& out) {
     const auto& c = ui.colours();
     const tessel_ui::Painter painter = ui.painter();
@@ -70,12 +70,12 @@ void stripe(tessel_ui::Ui& ui, const Rect& area, bool side_visible, std::uint8_t
     painter.vline(painter.round_to_pixel_centre(area.max.x - 0.5f), area.min.y, area.max.y, {1, c.sunken});
 
     const auto entries = stripe_entries(side_visible, side_section, problems);
-    std::optional<std::uint8_t> picked;
+    std::optional<SideSection> picked;
     for (std::size_t i = 0; i < stripe_sections; ++i) {
         ImGui::PushID(("stripe" + std::to_string(i)).c_str());
         if (tessel_ui::chrome::rail_button(ui, stripe_button_rect(area, i), rail_item(entries[i]), true)
                 .clicked_or_activated())
-            picked = std::uint8_t(i);
+            picked = SideSection(i);
         ImGui::PopID();
     }
     if (picked) out.push_back(intent::ShowSide{true, *picked});
@@ -83,11 +83,11 @@ void stripe(tessel_ui::Ui& ui, const Rect& area, bool side_visible, std::uint8_t
     ImGui::PushID("stripe-io0");
     const auto transfer =
         tessel_ui::chrome::rail_button(ui, stripe_transfer_rect(area), rail_item(entries[stripe_sections]), false);
-    tessel_ui::popup::menu_below(ui, transfer, menu_gap, popup_frame(c), [&](tessel_ui::Ui& menu) {
+    tessel_ui::popup::menu_below(ui, transfer, tessel_ui::popup::menu_gap, tessel_ui::popup::frame(c), [&](tessel_ui::Ui& menu) {
         tessel_ui::widgets::caption(menu, "Connections");
-        if (chosen(tessel_ui::widgets::menu_item(menu, icons::upload, "Import connections…", std::nullopt, false, true, 2)))
+        if (tessel_ui::popup::chosen(tessel_ui::widgets::menu_item(menu, icons::upload, "Import connections…", std::nullopt, false, true, 2)))
             out.push_back(intent::TransferConnections{1});
-        if (chosen(tessel_ui::widgets::menu_item(menu, icons::download, "Export connections…", std::nullopt, false, true, 2)))
+        if (tessel_ui::popup::chosen(tessel_ui::widgets::menu_item(menu, icons::download, "Export connections…", std::nullopt, false, true, 2)))
             out.push_back(intent::TransferConnections{2});
     });
     ImGui::PopID();

@@ -194,12 +194,12 @@ void show_top_bar(tessel_ui::Ui& bar, const TopBarInputs& in, const BarMenus& me
         bar, settings,
         [&](tessel_ui::Ui& menu) {
             const bool dark = in.dark;
-            if (chosen(tessel_ui::widgets::menu_item(menu, dark ? icons::sun : icons::moon,
+            if (tessel_ui::popup::chosen(tessel_ui::widgets::menu_item(menu, dark ? icons::sun : icons::moon,
                                                      dark ? "Switch to light theme" : "Switch to dark theme",
                                                      std::string_view("Ctrl Shift L"), false, true, 2)))
                 actions.push_back(act::ToggleTheme{});
             tessel_ui::widgets::separator(menu);
-            if (chosen(tessel_ui::widgets::menu_item(menu, icons::info, "About Halvex", std::nullopt, false, true, 2)))
+            if (tessel_ui::popup::chosen(tessel_ui::widgets::menu_item(menu, icons::info, "About Halvex", std::nullopt, false, true, 2)))
                 actions.push_back(act::ShowAbout{});
         },
         tessel_ui::Anchor::End);

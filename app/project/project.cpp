@@ -58,17 +58,6 @@ std::string Project::new_site_id(const std::vector<ProjectSite>& sites, std::str
     return id;
 }
 
-std::optional<std::size_t> site_index(std::span<const ProjectSite> sites, std::string_view id) {
-    for (std::size_t i = 0; i < sites.size(); ++i)
-        if (sites[i].id == id) return i;
-    return std::nullopt;
-}
-
-std::string_view site_name(std::span<const ProjectSite> sites, std::string_view id) {
-    const std::optional<std::size_t> index = site_index(sites, id);
-    return index ? std::string_view(sites[*index].name) : id;
-}
-
 std::string Project::file_name() const {
     if (file_path) {
         const auto name = file_path->filename();

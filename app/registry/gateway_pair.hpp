@@ -2,7 +2,7 @@
 // to their readings, and the comparison of the published value with its source.
 #pragma once
 
-#include "project/project.hpp"
+#include "registry/project_records.hpp"
 #include "registry/tag_reading.hpp"
 
 #include <hvx_core/compare_values.hpp>

@@ -3,7 +3,7 @@
 // and the application applies them in push order after the call sites of the frame have returned.
 #pragma once
 
-#include "project/project.hpp"
+#include "registry/project_records.hpp"
 #include "registry/records.hpp"
 
 #include <hvx_core/secret_store.hpp>
@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,35 +20,22 @@
 
 namespace halvex {
 
-// An action of the application's dispatcher; the shell defines it.
-struct AppAction;
-
-// Side sections, numbered as ShowSide and nav::Section carry them.
-namespace side_section {
-inline constexpr std::uint8_t explorer = 0;
-inline constexpr std::uint8_t browse = 1;
-inline constexpr std::uint8_t project = 2;
-inline constexpr std::uint8_t certificates = 3;
-inline constexpr std::uint8_t recordings = 4;
-inline constexpr std::uint8_t problems = 5;
-}  // namespace side_section
-
 namespace request {
 // Closes every open tab whose key carries this connection id.
 struct CloseTabsOf {
     std::string connection;
 };
-// Shows the application's toast; `kind` 0-5 chooses the accent colour.
+// Shows the application's toast; `kind` chooses the accent colour (None: the icon's own, if any).
 struct ShowToast {
     std::string title;
     std::string body;
     std::string icon;  // one icon-font glyph
-    std::uint8_t kind = 0;
+    Tone kind = Tone::Muted;
 };
 // Shows a side section; with `toggle`, hides the panel when that section is already shown.
 struct ShowSide {
     bool toggle = false;
-    std::uint8_t section = side_section::explorer;
+    SideSection section = SideSection::Explorer;
 };
 // Makes the connection the one the Browse section shows, and shows that section.
 struct BrowseConnection {
@@ -72,17 +58,13 @@ struct ToggleRecording {
 struct RevealConnection {
     std::string connection;
 };
-// Any other action of the application's dispatcher, passed through unchanged.
-struct AppAction {
-    std::shared_ptr<const halvex::AppAction> action;
-};
 }  // namespace request
 
 // In this order. OpenTab activates an open tab whose key matches instead of opening a second one.
 using PluginRequest =
     std::variant<hvx_core::OpenTab, request::CloseTabsOf, request::ShowToast, request::ShowSide,
                  request::BrowseConnection, request::OpenDecoder, request::NewConnection, request::ToggleRecording,
-                 request::RevealConnection, request::AppAction>;
+                 request::RevealConnection>;
 
 // Built by the shell right before one plug-in call from its own state and dropped right after: it
 // borrows everything but the request queue, so a plug-in must not keep it (or anything it points to)

@@ -19,7 +19,7 @@
 // one of the application's own tabs ("tags", "decoder").
 #pragma once
 
-#include "project/project.hpp"
+#include "registry/project_records.hpp"
 #include "registry/gateway_pair.hpp"
 #include "registry/plugin_ctx.hpp"
 #include "registry/records.hpp"
@@ -106,8 +106,8 @@ public:
     virtual bool is_connected(std::string_view /*id*/) { return false; }
     // 24. Draws the Browse section for the connection (address space, topic levels).
     virtual void browse_panel(PluginCtx& /*ctx*/, std::string_view /*id*/, tessel_ui::Ui& /*ui*/) {}
-    // 25. Items of a side section's header: 1 Browse (with its connection), 2 Project, 3 Certificates.
-    virtual std::vector<SectionAction> section_actions(std::uint8_t /*section*/,
+    // 25. Items of a side section's header: Browse (with its connection), Project, Certificates.
+    virtual std::vector<SectionAction> section_actions(SideSection /*section*/,
                                                        std::optional<std::string_view> /*id*/) {
         return {};
     }

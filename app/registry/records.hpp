@@ -40,6 +40,14 @@ std::string_view protocol_name(ProtocolKind kind);
 Glyph protocol_icon(ProtocolKind kind);
 std::string_view protocol_blurb(ProtocolKind kind);
 
+// The colour a record asks the shell for: a notice's mark, a status item, a toast's accent. Muted
+// to Bad are the status colours; the two lit indicators are a dot (Lit in the good colour, LitOther
+// in the theme's violet); None leaves the shell's own colour.
+enum class Tone : std::uint8_t { Muted = 0, Good = 1, Warning = 2, Bad = 3, Lit = 4, LitOther = 5, None = 255 };
+
+// The sections of the side panel, in the order of the activity stripe.
+enum class SideSection : std::uint8_t { Explorer = 0, Browse = 1, Project = 2, Certificates = 3, Recordings = 4, Problems = 5 };
+
 // Link states of a connection summary.
 namespace link_state {
 inline constexpr std::uint8_t not_connected = 0;  // also when the engine knows no session for the id
@@ -83,7 +91,7 @@ struct ConnectionNotice {
     std::optional<std::string> label;    // a status word, or the caption of the notice's button
     std::optional<std::string> command;  // what the button hands back to the protocol's run_command
     std::string icon;                    // one icon-font glyph
-    std::uint8_t level = 0;              // the tone, 0 to 5; 0 is neutral
+    Tone level = Tone::Muted;            // Muted is neutral
 
     bool operator==(const ConnectionNotice&) const = default;
 };
@@ -104,9 +112,9 @@ namespace nav {
 struct Command {
     std::string command;
 };
-// Shows a side section (0 explorer, 1 browse, 2 project, 3 certificates, 4 recordings, 5 problems).
+// Shows a side section.
 struct Section {
-    std::uint8_t section = 0;
+    SideSection section = SideSection::Explorer;
 };
 // Makes a connection the one the Browse section shows.
 struct Browse {
@@ -165,7 +173,7 @@ struct StatusSegment {
     std::optional<float> min_width;      // the item is hidden while the window is narrower
     Glyph icon;                          // empty for none
     bool mono = false;                   // the text is machine text, in the monospace family
-    std::uint8_t tone = 255;  // 0 muted, 1 good, 2 warning, 3 bad, 4 and 5 a lit indicator, 255 none
+    Tone tone = Tone::None;  // Lit and LitOther make the item a lit indicator
     StatusPlace place = StatusPlace::Left;
 
     bool operator==(const StatusSegment&) const = default;

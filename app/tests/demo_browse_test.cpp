@@ -68,7 +68,7 @@ TEST_F(DemoBrowse, ADoubleClickOnALeafExplainsAndNothingElseDoes) {
     EXPECT_EQ(toast.title, "Pump 1");
     EXPECT_EQ(toast.body, "Demo protocol: browsing comes with the protocol crates");
     EXPECT_EQ(toast.icon, icons::info);
-    EXPECT_EQ(toast.kind, 255);
+    EXPECT_EQ(toast.kind, Tone::None);
 }
 
 TEST_F(DemoBrowse, ItemMenuOffersRecordingOnlyForADevice) {

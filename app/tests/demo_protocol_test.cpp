@@ -122,7 +122,7 @@ TEST(DemoProtocol, CommandsItCannotCarryOutSayWhichModuleIsMissing) {
     EXPECT_EQ(first.title, "Scan for serial ports");
     EXPECT_EQ(first.body, "Demo protocol: the real one comes with crates/mb-ui");
     EXPECT_EQ(first.icon, icons::info);
-    EXPECT_EQ(first.kind, 255);
+    EXPECT_EQ(first.kind, Tone::None);
     const auto& second = std::get<request::ShowToast>(f.requests[1]);
     EXPECT_EQ(second.title, "connect:broker");
     EXPECT_EQ(second.body, "Demo protocol: the real one comes with crates/mqtt-ui");

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -93,22 +94,22 @@ TEST(ParseHexColour, AcceptsExactlySevenBytesAfterLeadingNumberSigns) {
 
 TEST(ToastAccent, FollowsTheKindAndTheTheme) {
     struct Case {
-        std::uint8_t kind;
+        Tone kind;
         bool dark;
         Glyph icon;
         std::optional<std::uint32_t> accent;
     };
     const Case cases[] = {
-        {0, true, icons::info, 0xff959aa2},   {0, false, icons::info, 0xff6b6f7c},
-        {1, true, icons::info, 0xff5fb865},   {1, false, icons::info, 0xff3f8f46},
-        {2, true, icons::info, 0xffe2b45c},   {2, false, icons::info, 0xffa36b00},
-        {3, true, icons::info, 0xffe5675f},   {3, false, icons::info, 0xffc9372c},
-        {4, true, icons::info, 0xff5fb865},   {4, false, icons::info, 0xff3f8f46},
-        {5, true, icons::info, 0xff7b61d1},   {5, false, icons::info, 0xff7b61d1},
-        {9, true, icons::info, std::nullopt}, {255, false, icons::circle_dot, std::nullopt},
-        {6, true, icons::alert_triangle, 0xffe2b45c}, {255, false, icons::alert_triangle, 0xffa36b00},
+        {Tone::Muted, true, icons::info, 0xff959aa2},   {Tone::Muted, false, icons::info, 0xff6b6f7c},
+        {Tone::Good, true, icons::info, 0xff5fb865},   {Tone::Good, false, icons::info, 0xff3f8f46},
+        {Tone::Warning, true, icons::info, 0xffe2b45c},   {Tone::Warning, false, icons::info, 0xffa36b00},
+        {Tone::Bad, true, icons::info, 0xffe5675f},   {Tone::Bad, false, icons::info, 0xffc9372c},
+        {Tone::Lit, true, icons::info, 0xff5fb865},   {Tone::Lit, false, icons::info, 0xff3f8f46},
+        {Tone::LitOther, true, icons::info, 0xff7b61d1},   {Tone::LitOther, false, icons::info, 0xff7b61d1},
+        {Tone::None, true, icons::info, std::nullopt}, {Tone::None, false, icons::circle_dot, std::nullopt},
+        {Tone::None, true, icons::alert_triangle, 0xffe2b45c}, {Tone::None, false, icons::alert_triangle, 0xffa36b00},
     };
-    for (const auto& c : cases) EXPECT_EQ(toast_accent(c.kind, c.dark, c.icon), c.accent) << int(c.kind) << c.dark;
+    for (const auto& c : cases) EXPECT_EQ(toast_accent(c.kind, c.dark, c.icon), c.accent) << int(std::to_underlying(c.kind)) << c.dark;
 }
 
 // The sample world in miniature: Modbus lists "linea" (up) and "pump" (down), MQTT lists "broker".

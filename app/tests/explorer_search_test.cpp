@@ -2,6 +2,8 @@
 
 #include "frame/search.hpp"
 
+#include <hvx_core/unicode_text.hpp>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -9,6 +11,7 @@ namespace {
 using namespace halvex;
 using namespace halvex::frame;
 using halvex_test::FakeRegistry;
+using hvx_core::unicode::folded_contains;
 using halvex_test::named;
 using project::ProjectSite;
 using project::ProjectTag;

@@ -34,7 +34,7 @@ ProblemRow problem(std::string connection, std::string title, std::string detail
     p.title = std::move(title);
     p.detail = std::move(detail);
     p.level = level;
-    p.target = nav::Section{side_section::problems};
+    p.target = nav::Section{SideSection::Problems};
     return p;
 }
 

@@ -1,6 +1,7 @@
 #include "log_capture.hpp"
 #include "mock_protocol.hpp"
 
+#include "plugins.hpp"
 #include "registry/registry.hpp"
 
 #include <gtest/gtest.h>
@@ -92,7 +93,7 @@ TEST(Registry, BuildsRealPlugInsFirstThenOneDemoPerKindWithOneClockValue) {
         return plugin;
     };
 
-    Registry registry = Registry::build(factories, demo, 1'700'000'000'123);
+    Registry registry = Registry::build({factories, demo}, 1'700'000'000'123);
 
     EXPECT_EQ(order, (std::vector<std::string>{"real 0", "real 1", "real 2", "demo 0", "demo 1", "demo 2"}));
     EXPECT_EQ(clocks, (std::vector<std::int64_t>{1'700'000'000'123, 1'700'000'000'123, 1'700'000'000'123}));
@@ -103,7 +104,7 @@ TEST(Registry, BuildsRealPlugInsFirstThenOneDemoPerKindWithOneClockValue) {
 }
 
 TEST(Registry, ApplicationRegistryHoldsTheThreeDemosWhileNoRealPlugInIsBuilt) {
-    Registry registry = Registry::create();
+    Registry registry = Registry::build(plugin_factories(), 1'700'000'000'000);
     ASSERT_EQ(registry.plugins().size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(std::to_underlying(registry.plugins()[i]->kind()), i);
     // 5 Modbus, 6 OPC UA and 3 MQTT fixture connections, merged in kind order.

@@ -8,6 +8,7 @@
 #include "fmt/display.hpp"
 #include "shell_fixture.hpp"
 
+#include <hvx_core/hex_text.hpp>
 #include <hvx_test/support.hpp>
 
 #include <gtest/gtest.h>
@@ -44,7 +45,7 @@ TEST(DecoderPage, PastedHexGivesTheseBytesAndThisStatusLine) {
         {"zz 1g 0X7f", "7F", "1 byte"},
     };
     for (const Case& c : cases) {
-        const auto bytes = halvex::fmt::parse_hex_bytes(c.text);
+        const auto bytes = hvx_core::hex::parse_pasted(c.text);
         EXPECT_EQ(halvex::fmt::hex_with_spaces(bytes), c.bytes) << c.text;
         EXPECT_EQ(decoder_status(bytes.size(), false, std::nullopt), c.status) << c.text;
     }
@@ -223,11 +224,11 @@ namespace {
 
 TEST(SideSections, TheSettingsTextPicksTheSectionAndAnyOtherTextTheExplorer) {
     using halvex::frame::side_section_from_text;
-    EXPECT_EQ(side_section_from_text("recordings"), halvex::side_section::recordings);
-    EXPECT_EQ(side_section_from_text("certs"), halvex::side_section::certificates);
-    EXPECT_EQ(side_section_from_text("Recordings"), halvex::side_section::explorer);
-    EXPECT_EQ(side_section_from_text(""), halvex::side_section::explorer);
-    EXPECT_EQ(halvex::frame::side_section_text(halvex::side_section::problems), "problems");
+    EXPECT_EQ(side_section_from_text("recordings"), halvex::SideSection::Recordings);
+    EXPECT_EQ(side_section_from_text("certs"), halvex::SideSection::Certificates);
+    EXPECT_EQ(side_section_from_text("Recordings"), halvex::SideSection::Explorer);
+    EXPECT_EQ(side_section_from_text(""), halvex::SideSection::Explorer);
+    EXPECT_EQ(halvex::frame::side_section_text(halvex::SideSection::Problems), "problems");
 
     Settings settings;
     settings.side = "project";
@@ -235,7 +236,7 @@ TEST(SideSections, TheSettingsTextPicksTheSectionAndAnyOtherTextTheExplorer) {
     settings.dark = true;
     halvex::frame::App app(Registry(), project::Project::sample(), settings, std::nullopt,
                            halvex::frame::StartOptions{std::nullopt, false});
-    EXPECT_EQ(app.side_section, halvex::side_section::project);
+    EXPECT_EQ(app.side_section, halvex::SideSection::Project);
     EXPECT_FALSE(app.side_visible);
     EXPECT_FALSE(app.dark);  // the start options' theme wins over the settings
     EXPECT_EQ(app.decoder_id, "auto");

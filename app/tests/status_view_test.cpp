@@ -32,7 +32,7 @@ std::vector<std::string> labels(const frame::StatusBarModel& model) {
     return out;
 }
 
-StatusSegment item(std::string text, StatusPlace place, std::uint8_t tone = 255,
+StatusSegment item(std::string text, StatusPlace place, Tone tone = Tone::None,
                    std::optional<std::string> command = std::nullopt) {
     StatusSegment s;
     s.text = std::move(text);
@@ -67,21 +67,21 @@ TEST(StatusTexts, CountsWithThePluralRule) {
 
 TEST(StatusItemSegment, ToneAndCommandChooseKindAndColours) {
     const auto& dark = tessel_ui::theme::DARK;
-    const Segment lit = frame::to_segment(item("Polling", StatusPlace::Left, 4, "stop"), true);
+    const Segment lit = frame::to_segment(item("Polling", StatusPlace::Left, Tone::Lit, "stop"), true);
     EXPECT_TRUE((std::holds_alternative<sb::Status>(lit.kind) && std::get<sb::Status>(lit.kind).live &&
                  !std::get<sb::Status>(lit.kind).pulse));
-    const Segment button = frame::to_segment(item("Decimal", StatusPlace::Left, 1, "fmt"), true);
+    const Segment button = frame::to_segment(item("Decimal", StatusPlace::Left, Tone::Good, "fmt"), true);
     EXPECT_TRUE(std::holds_alternative<sb::Button>(button.kind));
     EXPECT_EQ(button.id, "protocol");
     EXPECT_EQ(button.icon_colour, dark.good);
     EXPECT_FALSE(button.text_colour);
-    const Segment bad = frame::to_segment(item("Refused", StatusPlace::Left, 3), false);
+    const Segment bad = frame::to_segment(item("Refused", StatusPlace::Left, Tone::Bad), false);
     EXPECT_TRUE(std::holds_alternative<sb::Label>(bad.kind));
     EXPECT_EQ(bad.icon_colour, tessel_ui::theme::LIGHT.bad);
     EXPECT_EQ(bad.text_colour, tessel_ui::theme::LIGHT.bad);
-    EXPECT_EQ(frame::to_segment(item("m", StatusPlace::Left, 0), true).text_colour, dark.text_muted);
-    EXPECT_EQ(frame::to_segment(item("w", StatusPlace::Left, 2), true).icon_colour, dark.warn);
-    const Segment plain = frame::to_segment(item("n", StatusPlace::Left, 255), true);
+    EXPECT_EQ(frame::to_segment(item("m", StatusPlace::Left, Tone::Muted), true).text_colour, dark.text_muted);
+    EXPECT_EQ(frame::to_segment(item("w", StatusPlace::Left, Tone::Warning), true).icon_colour, dark.warn);
+    const Segment plain = frame::to_segment(item("n", StatusPlace::Left, Tone::None), true);
     EXPECT_FALSE(plain.icon_colour);
     EXPECT_FALSE(plain.text_colour);
 }
@@ -144,9 +144,9 @@ TEST_F(StatusModel, AConnectionTabShowsItsIdentityItemsBadgeAndNotation) {
     registry.merge_connections();
     EXPECT_CALL(*mb, status_bar(_, _))
         .WillOnce(Return(std::vector<StatusSegment>{item("Polling 250 ms", StatusPlace::Text),
-                                                    item("Unit 1", StatusPlace::Left, 255, "unit"),
-                                                    item("12 req/s", StatusPlace::Right, 1),
-                                                    item("0.4% errors", StatusPlace::Right, 2, "stats")}));
+                                                    item("Unit 1", StatusPlace::Left, Tone::None, "unit"),
+                                                    item("12 req/s", StatusPlace::Right, Tone::Good),
+                                                    item("0.4% errors", StatusPlace::Right, Tone::Warning, "stats")}));
     const frame::StatusBarModel m = model(hvx_core::TabKey::with_target("device", "pump"));
     EXPECT_EQ(labels(m), (std::vector<std::string>{"Name of pump", "1 of 2 connected", "Unit 1", "1 problem",
                                                    "Live plant: writes ask for the name", "|", "12 req/s",
@@ -284,7 +284,7 @@ TEST_F(StatusBarFrames, ClicksBecomeActionsAndOpenTheirPopups) {
     ConnectionSummary pump = summary("pump");
     in.active = &pump;
     in.plugin = 1;
-    in.info.left = {item("Poll now", StatusPlace::Left, 255, "poll")};
+    in.info.left = {item("Poll now", StatusPlace::Left, Tone::None, "poll")};
     NotationChoice notation{{{"0", "Decimal"}, {"x", "Hex"}}, "0", "Address notation"};
     in.notation = &notation;
     const frame::StatusBarModel m = frame::status_segments(in);
@@ -294,7 +294,7 @@ TEST_F(StatusBarFrames, ClicksBecomeActionsAndOpenTheirPopups) {
     ASSERT_EQ(got.size(), 1u);
     const auto& side = std::get<frame::act::ShowSide>(got[0].value);
     EXPECT_FALSE(side.toggle);
-    EXPECT_EQ(side.section, side_section::problems);
+    EXPECT_EQ(side.section, SideSection::Problems);
     got = frame(h, m, h.rect("protocol-2").centre());
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(std::get<frame::act::RunCommand>(got[0].value).command, "poll");
