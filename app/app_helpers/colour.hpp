@@ -2,7 +2,7 @@
 // toast's accent.
 #pragma once
 
-#include "registry/records.hpp"
+#include <halvex/records.hpp>
 
 #include <cstdint>
 #include <optional>

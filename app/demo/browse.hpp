@@ -3,8 +3,9 @@
 #pragma once
 
 #include "demo/fixture.hpp"
-#include "registry/plugin_ctx.hpp"
-#include "registry/records.hpp"
+
+#include <halvex/plugin_ctx.hpp>
+#include <halvex/records.hpp>
 
 #include <tessel_ui/ui.hpp>
 

@@ -4,7 +4,8 @@
 #pragma once
 
 #include "demo/fixture.hpp"
-#include "registry/protocol.hpp"
+
+#include <halvex/protocol.hpp>
 
 #include <cstdint>
 #include <memory>

@@ -5,7 +5,7 @@
 // "broker", "wtp", "tele", "irr").
 #pragma once
 
-#include "registry/records.hpp"
+#include <halvex/records.hpp>
 
 #include <hvx_core/tab_key.hpp>
 

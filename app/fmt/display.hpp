@@ -5,7 +5,7 @@
 // library is then `::fmt::`.
 #pragma once
 
-#include "registry/records.hpp"
+#include <halvex/records.hpp>
 
 #include <cstdint>
 #include <filesystem>

@@ -18,9 +18,10 @@
 #include "model/palette_row.hpp"
 #include "model/tabs.hpp"
 #include "project/project.hpp"
-#include "registry/plugin_ctx.hpp"
 #include "registry/registry.hpp"
 #include "settings.hpp"
+
+#include <halvex/plugin_ctx.hpp>
 
 #include <hvx_core/channel.hpp>
 #include <hvx_core/repaint.hpp>

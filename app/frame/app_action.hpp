@@ -8,7 +8,8 @@
 #pragma once
 
 #include "project/project.hpp"
-#include "registry/records.hpp"
+
+#include <halvex/records.hpp>
 
 #include <hvx_core/tab_key.hpp>
 

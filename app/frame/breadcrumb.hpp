@@ -4,8 +4,9 @@
 #pragma once
 
 #include "model/tabs.hpp"
-#include "registry/records.hpp"
 #include "registry/registry.hpp"
+
+#include <halvex/records.hpp>
 
 #include <tessel_ui/ui.hpp>
 

@@ -4,8 +4,9 @@
 // and writes the user's choice back through the references it is given; none keeps state.
 #pragma once
 
-#include "registry/records.hpp"
 #include "registry/registry.hpp"
+
+#include <halvex/records.hpp>
 
 #include <tessel_ui/ui.hpp>
 

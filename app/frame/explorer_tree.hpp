@@ -8,9 +8,10 @@
 #include "frame/intent.hpp"
 #include "frame/search.hpp"
 #include "project/project.hpp"
-#include "registry/plugin_ctx.hpp"
-#include "registry/records.hpp"
 #include "registry/registry.hpp"
+
+#include <halvex/plugin_ctx.hpp>
+#include <halvex/records.hpp>
 
 #include <tessel_ui/chrome/tree.hpp>
 #include <tessel_ui/theme.hpp>

@@ -7,9 +7,10 @@
 #include "app_helpers/rows.hpp"
 #include "frame/intent.hpp"
 #include "project/project.hpp"
-#include "registry/plugin_ctx.hpp"
-#include "registry/records.hpp"
 #include "registry/registry.hpp"
+
+#include <halvex/plugin_ctx.hpp>
+#include <halvex/records.hpp>
 
 #include <tessel_ui/chrome/frame.hpp>
 #include <tessel_ui/theme.hpp>

@@ -8,8 +8,9 @@
 #include "frame/problems.hpp"
 #include "model/palette_row.hpp"
 #include "project/project.hpp"
-#include "registry/records.hpp"
 #include "registry/registry.hpp"
+
+#include <halvex/records.hpp>
 
 #include <cstddef>
 #include <cstdint>

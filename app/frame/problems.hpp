@@ -1,8 +1,9 @@
 // The plug-ins' attention items in the order the problems section and the palette list them.
 #pragma once
 
-#include "registry/records.hpp"
 #include "registry/registry.hpp"
+
+#include <halvex/records.hpp>
 
 #include <cstddef>
 #include <utility>

@@ -6,8 +6,9 @@
 
 #include "app_helpers/rows.hpp"
 #include "project/project.hpp"
-#include "registry/records.hpp"
 #include "registry/registry.hpp"
+
+#include <halvex/records.hpp>
 
 #include <span>
 #include <string>

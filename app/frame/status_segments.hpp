@@ -5,8 +5,9 @@
 
 #include "model/status_info.hpp"
 #include "model/tabs.hpp"
-#include "registry/records.hpp"
 #include "registry/registry.hpp"
+
+#include <halvex/records.hpp>
 
 #include <tessel_ui/chrome/statusbar.hpp>
 

@@ -1,6 +1,6 @@
 #include "frame/status_view.hpp"
 
-#include "registry/plugin_ctx.hpp"
+#include <halvex/plugin_ctx.hpp>
 
 namespace halvex::frame {
 

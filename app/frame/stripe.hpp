@@ -4,8 +4,9 @@
 #pragma once
 
 #include "frame/intent.hpp"
-#include "registry/plugin_ctx.hpp"
-#include "registry/records.hpp"
+
+#include <halvex/plugin_ctx.hpp>
+#include <halvex/records.hpp>
 
 #include <tessel_ui/rect.hpp>
 #include <tessel_ui/ui.hpp>

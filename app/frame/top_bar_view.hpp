@@ -6,7 +6,8 @@
 
 #include "frame/app_action.hpp"
 #include "frame/bar_menus.hpp"
-#include "registry/records.hpp"
+
+#include <halvex/records.hpp>
 
 #include <tessel_ui/ui.hpp>
 

@@ -1,7 +1,7 @@
 // Display texts of tag readings, and the form of a reading the gateway check compares.
 #pragma once
 
-#include "registry/tag_reading.hpp"
+#include <halvex/tag_reading.hpp>
 
 #include <cstdint>
 #include <optional>

@@ -4,7 +4,7 @@
 // It lives in one ".hvx.yaml" file (project/project_file.hpp reads and writes it).
 #pragma once
 
-#include "registry/project_records.hpp"
+#include <halvex/project_records.hpp>
 
 #include <hvx_core/result.hpp>
 

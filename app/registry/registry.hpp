@@ -4,9 +4,9 @@
 // `plugins()` is how the rest of the application names it; the list never changes after building.
 #pragma once
 
-#include "registry/protocol.hpp"
-#include "registry/records.hpp"
-#include "registry/tag_reading.hpp"
+#include <halvex/protocol.hpp>
+#include <halvex/records.hpp>
+#include <halvex/tag_reading.hpp>
 
 #include <hvx_core/tab_key.hpp>
 

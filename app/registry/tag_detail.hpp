@@ -3,9 +3,10 @@
 #pragma once
 
 #include "project/project.hpp"
-#include "registry/records.hpp"
 #include "registry/registry.hpp"
-#include "registry/tag_reading.hpp"
+
+#include <halvex/records.hpp>
+#include <halvex/tag_reading.hpp>
 
 #include <cstdint>
 #include <optional>

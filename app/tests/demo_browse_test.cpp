@@ -1,4 +1,4 @@
-#include "mock_protocol.hpp"
+#include <halvex_testing/mock_protocol.hpp>
 
 #include "demo/browse.hpp"
 #include "demo/demo_protocol.hpp"

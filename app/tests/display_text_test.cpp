@@ -1,4 +1,4 @@
-#include "mock_protocol.hpp"
+#include <halvex_testing/mock_protocol.hpp>
 
 #include "app_helpers/colour.hpp"
 #include "app_helpers/rows.hpp"

@@ -2,7 +2,7 @@
 // state follow plain fields, so a test says which connections match which text.
 #pragma once
 
-#include "mock_protocol.hpp"
+#include <halvex_testing/mock_protocol.hpp>
 
 #include "registry/registry.hpp"
 

@@ -1,6 +1,7 @@
 // The command palette's entries, built from mock plug-ins, a project and the shell's state.
 #include "frame/palette_entries.hpp"
-#include "mock_protocol.hpp"
+
+#include <halvex_testing/mock_protocol.hpp>
 
 #include <tessel_ui/icons.hpp>
 

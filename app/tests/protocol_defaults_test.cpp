@@ -1,6 +1,6 @@
 // The answers a plug-in gets for every operation it does not offer itself. The plug-in is a strict
 // mock: a default that called one of the required operations by mistake would fail the test.
-#include "mock_protocol.hpp"
+#include <halvex_testing/mock_protocol.hpp>
 
 #include <gtest/gtest.h>
 

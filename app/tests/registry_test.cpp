@@ -1,5 +1,6 @@
 #include "log_capture.hpp"
-#include "mock_protocol.hpp"
+
+#include <halvex_testing/mock_protocol.hpp>
 
 #include "plugins.hpp"
 #include "registry/registry.hpp"

@@ -3,7 +3,8 @@
 #include "frame/status_view.hpp"
 #include "frame/status_segments.hpp"
 #include "bar_frames.hpp"
-#include "mock_protocol.hpp"
+
+#include <halvex_testing/mock_protocol.hpp>
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/theme.hpp>

@@ -3,8 +3,8 @@
 // test sets expectations on them.
 #pragma once
 
-#include "registry/plugin_ctx.hpp"
-#include "registry/protocol.hpp"
+#include <halvex/plugin_ctx.hpp>
+#include <halvex/protocol.hpp>
 
 #include <hvx_core/secret_store.hpp>
 

@@ -2,8 +2,8 @@
 // to their readings, and the comparison of the published value with its source.
 #pragma once
 
-#include "registry/project_records.hpp"
-#include "registry/tag_reading.hpp"
+#include <halvex/project_records.hpp>
+#include <halvex/tag_reading.hpp>
 
 #include <hvx_core/compare_values.hpp>
 

@@ -3,8 +3,8 @@
 // and the application applies them in push order after the call sites of the frame have returned.
 #pragma once
 
-#include "registry/project_records.hpp"
-#include "registry/records.hpp"
+#include <halvex/project_records.hpp>
+#include <halvex/records.hpp>
 
 #include <hvx_core/secret_store.hpp>
 #include <hvx_core/tab_key.hpp>

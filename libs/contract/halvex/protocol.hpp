@@ -19,10 +19,10 @@
 // one of the application's own tabs ("tags", "decoder").
 #pragma once
 
-#include "registry/project_records.hpp"
-#include "registry/gateway_pair.hpp"
-#include "registry/plugin_ctx.hpp"
-#include "registry/records.hpp"
+#include <halvex/gateway_pair.hpp>
+#include <halvex/plugin_ctx.hpp>
+#include <halvex/project_records.hpp>
+#include <halvex/records.hpp>
 
 #include <hvx_core/compare_values.hpp>
 #include <hvx_core/result.hpp>

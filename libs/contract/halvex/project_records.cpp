@@ -1,4 +1,4 @@
-#include "registry/project_records.hpp"
+#include <halvex/project_records.hpp>
 
 namespace halvex::project {
 

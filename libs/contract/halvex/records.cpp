@@ -1,4 +1,4 @@
-#include "registry/records.hpp"
+#include <halvex/records.hpp>
 
 #include <tessel_ui/icons.hpp>
 
