@@ -1,6 +1,6 @@
 #include "plugins.hpp"
 
-#include "demo/demo_protocol.hpp"
+#include <halvex/demo/demo_protocol.hpp>
 
 namespace halvex {
 namespace {

@@ -1,7 +1,7 @@
 #include <halvex_testing/mock_protocol.hpp>
 
-#include "demo/browse.hpp"
-#include "demo/demo_protocol.hpp"
+#include <halvex/demo/browse.hpp>
+#include <halvex/demo/demo_protocol.hpp>
 
 #include <hvx_core/unicode_text.hpp>
 

@@ -1,6 +1,6 @@
-#include "demo/demo_protocol.hpp"
+#include <halvex/demo/demo_protocol.hpp>
 
-#include "demo/browse.hpp"
+#include <halvex/demo/browse.hpp>
 
 #include <hvx_core/ascii.hpp>
 #include <hvx_core/hex_text.hpp>

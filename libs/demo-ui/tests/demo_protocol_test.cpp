@@ -1,7 +1,7 @@
 #include <halvex_testing/mock_protocol.hpp>
 
-#include "demo/demo_protocol.hpp"
-#include "demo/fixture.hpp"
+#include <halvex/demo/demo_protocol.hpp>
+#include <halvex/demo/fixture.hpp>
 
 #include <tessel_ui/context.hpp>
 #include <tessel_ui/icons.hpp>

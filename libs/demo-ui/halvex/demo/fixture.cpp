@@ -1,4 +1,4 @@
-#include "demo/fixture.hpp"
+#include <halvex/demo/fixture.hpp>
 
 #include <tessel_ui/icons.hpp>
 

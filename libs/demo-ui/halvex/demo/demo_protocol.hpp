@@ -3,7 +3,7 @@
 // device, starts no thread and saves nothing; what would need the real plug-in says so in a toast.
 #pragma once
 
-#include "demo/fixture.hpp"
+#include <halvex/demo/fixture.hpp>
 
 #include <halvex/protocol.hpp>
 

@@ -1,4 +1,4 @@
-#include "demo/browse.hpp"
+#include <halvex/demo/browse.hpp>
 
 
 #include <hvx_core/ascii.hpp>

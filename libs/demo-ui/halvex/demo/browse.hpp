@@ -2,7 +2,7 @@
 // (with their menu) and the filtered item list of its Browse panel.
 #pragma once
 
-#include "demo/fixture.hpp"
+#include <halvex/demo/fixture.hpp>
 
 #include <halvex/plugin_ctx.hpp>
 #include <halvex/records.hpp>
