@@ -1,7 +1,7 @@
 #include "frame/menus.hpp"
 
 #include "app_helpers/colour.hpp"
-#include "frame/search.hpp"
+#include "frame/side/search.hpp"
 
 #include <tessel_ui/chrome/tooltip.hpp>
 #include <tessel_ui/icons.hpp>

@@ -1,5 +1,5 @@
 // The breadcrumb: which segments the active tab gets, and how the row shares its width.
-#include "frame/breadcrumb.hpp"
+#include "frame/bars/breadcrumb.hpp"
 
 #include <halvex_testing/mock_protocol.hpp>
 

@@ -1,6 +1,6 @@
 #include "frame_fixture.hpp"
 
-#include "frame/search.hpp"
+#include "frame/side/search.hpp"
 
 #include <hvx_core/unicode_text.hpp>
 

@@ -1,8 +1,8 @@
 #include "frame_fixture.hpp"
 
-#include "frame/explorer_tree.hpp"
+#include "frame/side/explorer_tree.hpp"
 #include "frame/menus.hpp"
-#include "frame/search.hpp"
+#include "frame/side/search.hpp"
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/popup.hpp>

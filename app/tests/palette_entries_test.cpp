@@ -1,5 +1,5 @@
 // The command palette's entries, built from mock plug-ins, a project and the shell's state.
-#include "frame/palette_entries.hpp"
+#include "frame/palette/palette_entries.hpp"
 
 #include <halvex_testing/mock_protocol.hpp>
 

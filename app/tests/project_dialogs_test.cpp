@@ -2,8 +2,8 @@
 // harness: the explorer's and the stripe's buttons and menus, typing, Enter, Escape.
 #include "frame/app.hpp"
 #include "frame/jobs.hpp"
-#include "frame/stripe.hpp"
-#include "frame/transfer_file.hpp"
+#include "frame/side/stripe.hpp"
+#include "frame/dialogs/transfer_file.hpp"
 #include "shell_fixture.hpp"
 
 #include <hvx_core/file_write.hpp>

@@ -1,10 +1,10 @@
 // The pure parts of the shell's pages: the decoder page's parsing, detection and texts, the home
 // page's rows, the tab descriptions, the side panel's width rules and the crash notice.
 #include "frame/crash_notice.hpp"
-#include "frame/decoder_page.hpp"
-#include "frame/home_page.hpp"
-#include "frame/side_frame.hpp"
-#include "frame/tab_strip.hpp"
+#include "frame/pages/decoder_page.hpp"
+#include "frame/pages/home_page.hpp"
+#include "frame/side/side_frame.hpp"
+#include "frame/pages/tab_strip.hpp"
 #include "fmt/display.hpp"
 #include "shell_fixture.hpp"
 

@@ -1,6 +1,6 @@
 #include "shell_fixture.hpp"
 
-#include "frame/stripe.hpp"
+#include "frame/side/stripe.hpp"
 
 #include <tessel_ui/icons.hpp>
 

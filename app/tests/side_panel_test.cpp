@@ -1,7 +1,7 @@
 #include "frame_fixture.hpp"
 
-#include "frame/browse.hpp"
-#include "frame/side_panel.hpp"
+#include "frame/side/browse.hpp"
+#include "frame/side/side_panel.hpp"
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui_testing/harness.hpp>

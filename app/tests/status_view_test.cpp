@@ -1,7 +1,7 @@
 // The status bar: its texts, the segments it builds from the registry's state, the order in which
 // they give way on a narrow bar, and clicks on a bar drawn in the headless harness.
-#include "frame/status_view.hpp"
-#include "frame/status_segments.hpp"
+#include "frame/bars/status_view.hpp"
+#include "frame/bars/status_segments.hpp"
 #include "bar_frames.hpp"
 
 #include <halvex_testing/mock_protocol.hpp>

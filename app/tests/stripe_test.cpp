@@ -1,4 +1,4 @@
-#include "frame/stripe.hpp"
+#include "frame/side/stripe.hpp"
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui_testing/harness.hpp>
