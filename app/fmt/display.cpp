@@ -9,7 +9,7 @@
 #include <charconv>
 #include <cmath>
 
-namespace halvex::fmt {
+namespace halvex::display {
 namespace {
 
 // The components that make a path's identity: repeated separators, a trailing separator and "."
@@ -156,4 +156,4 @@ ConnectionNotice notice(std::string_view icon, std::optional<std::string> label,
     return ConnectionNotice{std::move(text), std::move(label), std::move(action), std::string(icon), Tone::Muted};
 }
 
-}  // namespace halvex::fmt
+}  // namespace halvex::display

@@ -1,8 +1,6 @@
-// Display texts shared by the application's views: numbers, durations, times, bytes and paths. Users compare what these print across views, so every view uses these.
-// All are pure and cheap: they run every frame for many rows.
-//
-// Inside namespace `halvex`, `fmt::` names this namespace once this header is included; the fmt
-// library is then `::fmt::`.
+// Display texts shared by the application's views: numbers, durations, times, bytes and paths. Users
+// compare what these print across views, so every view uses these. All are pure and cheap: they run
+// every frame for many rows.
 #pragma once
 
 #include <halvex/records.hpp>
@@ -15,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace halvex::fmt {
+namespace halvex::display {
 
 // Thousands separators and at most three decimals: 1234.5 -> "1,234.5", 5 -> "5.0", 1234 ->
 // "1,234", 0.9996 -> "1.0", -0.0004 -> "0.0"; "NaN", "inf", "-inf" for the values that are not
@@ -51,4 +49,4 @@ ConnectionNotice notice(std::string_view icon, std::optional<std::string> label,
 // 0.1 -> "0.1", 1e20 -> "100000000000000000000".
 std::string shortest_decimal(double x);
 
-}  // namespace halvex::fmt
+}  // namespace halvex::display

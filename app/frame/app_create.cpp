@@ -47,7 +47,7 @@ std::unique_ptr<App> App::create(Registry registry, StartOptions options, Settin
         if (const auto report = take_unseen_crash(*places.data / "crash")) {
             const std::optional<std::filesystem::path> home =
                 places.home ? std::optional<std::filesystem::path>(*places.home) : std::nullopt;
-            notice = Notice{"Halvex closed unexpectedly", fmt::home_relative(*report, home),
+            notice = Notice{"Halvex closed unexpectedly", display::home_relative(*report, home),
                             std::string(tessel_ui::icons::bug), Tone::Bad};
         }
     }

@@ -68,7 +68,7 @@ std::string Project::file_name() const {
 
 std::string Project::location_text(const std::optional<std::filesystem::path>& home) const {
     if (!file_path) return file_name();
-    return fmt::home_relative(*file_path, home);
+    return display::home_relative(*file_path, home);
 }
 
 }  // namespace halvex::project

@@ -57,7 +57,7 @@ struct Project {
     std::string file_name() const;
 
     // Where the project file lives, for display: its path with the home folder written "~"
-    // (`fmt::home_relative`); a project without a path shows its file name.
+    // (`display::home_relative`); a project without a path shows its file name.
     std::string location_text(const std::optional<std::filesystem::path>& home) const;
 
     bool operator==(const Project&) const = default;

@@ -60,7 +60,7 @@ TEST(ValueText, WritesEachKindOfValue) {
         {reading_of(std::vector<std::uint8_t>{0x0a, 0xff}), "0A FF"},
         {reading_of(std::vector<std::uint8_t>{}), ""},
     };
-    for (const auto& [reading, text] : cases) EXPECT_EQ(halvex::fmt::value_text(reading), text);
+    for (const auto& [reading, text] : cases) EXPECT_EQ(halvex::display::value_text(reading), text);
 }
 
 TEST(ComparableReading, TurnsOfflineIntoAnIdleReadingTakenNow) {
@@ -168,7 +168,7 @@ TEST(TagDetail, CopiesTheTagItsConnectionAndItsReading) {
     EXPECT_EQ(detail->kind, ProtocolKind::Mqtt);
     EXPECT_EQ(detail->state, 3);
     EXPECT_EQ(detail->address, "cold/line-a · Energy");
-    EXPECT_EQ(halvex::fmt::value_text(detail->reading), "41.0");
+    EXPECT_EQ(halvex::display::value_text(detail->reading), "41.0");
 
     auto down = registry::tag_detail(p.tags, p.registry, "pump.flow");
     ASSERT_TRUE(down);
@@ -195,8 +195,8 @@ TEST(TagRows, ListTagsOfListedConnectionsWithTheirReadings) {
     EXPECT_EQ(rows[0].address, "unit 1 · 40001");
     EXPECT_EQ(rows[0].colour, 0xff1e9aa6u);
     EXPECT_FALSE(rows[0].has_source);
-    EXPECT_EQ(halvex::fmt::value_text(rows[0].reading), "41.0");
-    EXPECT_EQ(halvex::fmt::value_text(rows[1].reading), "offline");
+    EXPECT_EQ(halvex::display::value_text(rows[0].reading), "41.0");
+    EXPECT_EQ(halvex::display::value_text(rows[1].reading), "offline");
     EXPECT_EQ(rows[2].protocol, "MQTT");
 }
 

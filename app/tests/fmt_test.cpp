@@ -9,7 +9,7 @@
 
 namespace {
 
-namespace display = halvex::fmt;
+namespace display = halvex::display;
 
 TEST(NumberText, GroupsThousandsAndKeepsAtMostThreeDecimals) {
     const struct {

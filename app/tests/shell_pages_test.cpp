@@ -46,7 +46,7 @@ TEST(DecoderPage, PastedHexGivesTheseBytesAndThisStatusLine) {
     };
     for (const Case& c : cases) {
         const auto bytes = hvx_core::hex::parse_pasted(c.text);
-        EXPECT_EQ(halvex::fmt::hex_with_spaces(bytes), c.bytes) << c.text;
+        EXPECT_EQ(halvex::display::hex_with_spaces(bytes), c.bytes) << c.text;
         EXPECT_EQ(decoder_status(bytes.size(), false, std::nullopt), c.status) << c.text;
     }
     EXPECT_EQ(decoder_status(1, true, std::nullopt), "1 byte \u00b7 detected nothing");

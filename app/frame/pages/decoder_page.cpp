@@ -84,7 +84,7 @@ void App::decoder_page(tessel_ui::Ui& ui) {
     if (!decoder_seeded) {
         decoder_seeded = true;
         if (decoder_input.empty() && !samples.empty()) {
-            decoder_input = fmt::hex_with_spaces(samples.front().bytes);
+            decoder_input = display::hex_with_spaces(samples.front().bytes);
             decoder_sample = samples.front().label;
         }
     }
@@ -126,7 +126,7 @@ void App::decoder_page(tessel_ui::Ui& ui) {
             std::size_t picked = chosen;
             if (tessel_ui::widgets::select(row, "sample", std::span<const std::string>(choices), picked, sample_width) &&
                 picked < samples.size()) {
-                decoder_input = fmt::hex_with_spaces(samples[picked].bytes);
+                decoder_input = display::hex_with_spaces(samples[picked].bytes);
                 decoder_sample = samples[picked].label;
             }
         });

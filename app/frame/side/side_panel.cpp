@@ -251,14 +251,14 @@ std::vector<DocumentGroup> document_groups(const Registry& registry) {
 
 std::string project_subtitle(const project::Project& project, const std::optional<std::filesystem::path>& home) {
     if (project.file_path && project.file_path->has_parent_path())
-        return fmt::home_relative(project.file_path->parent_path(), home);
+        return display::home_relative(project.file_path->parent_path(), home);
     if (project.file_name().starts_with("plant-floor")) return "bundled demo project";
     return "not saved yet";
 }
 
 std::string certificates_subtitle(const std::optional<std::filesystem::path>& config_dir,
                                   const std::optional<std::filesystem::path>& home) {
-    return config_dir ? fmt::home_relative(*config_dir / "pki", home) : std::string();
+    return config_dir ? display::home_relative(*config_dir / "pki", home) : std::string();
 }
 
 std::string elapsed_text(std::uint64_t start_ms, std::uint64_t now_ms) {
