@@ -1,6 +1,5 @@
 #include <halvex/demo/browse.hpp>
 
-
 #include <hvx_core/ascii.hpp>
 #include <hvx_core/unicode_text.hpp>
 
