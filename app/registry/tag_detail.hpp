@@ -27,7 +27,7 @@ struct TagDetail {
     bool live_plant = false;
     bool read_only = false;
     ProtocolKind kind = ProtocolKind::Modbus;
-    std::uint8_t state = 0;
+    LinkState state = LinkState::NotConnected;
     std::string address;  // the tag's address as its protocol writes it
 };
 

@@ -116,8 +116,8 @@ TEST(ToastAccent, FollowsTheKindAndTheTheme) {
 struct Project {
     Project() {
         auto modbus = std::make_unique<NiceMock<MockProtocol>>(
-            ProtocolKind::Modbus, std::vector{summary("linea", ProtocolKind::Modbus, 2, "cold"),
-                                              summary("pump", ProtocolKind::Modbus, 5, "irr")});
+            ProtocolKind::Modbus, std::vector{summary("linea", ProtocolKind::Modbus, LinkState::Connected, "cold"),
+                                              summary("pump", ProtocolKind::Modbus, LinkState::FailedOther, "irr")});
         ON_CALL(*modbus, address_text(_)).WillByDefault([](const project::ProjectTag& t) {
             return t.id == "noaddr" ? std::string() : "unit 1 · 40001";
         });
@@ -127,7 +127,7 @@ struct Project {
             return r;
         });
         auto mqtt = std::make_unique<NiceMock<MockProtocol>>(
-            ProtocolKind::Mqtt, std::vector{summary("broker", ProtocolKind::Mqtt, 3, "cold")});
+            ProtocolKind::Mqtt, std::vector{summary("broker", ProtocolKind::Mqtt, LinkState::Serving, "cold")});
         ON_CALL(*mqtt, address_text(_)).WillByDefault(Return("cold/line-a · Energy"));
         ON_CALL(*mqtt, read_tag(_)).WillByDefault([](const project::ProjectTag&) -> hvx_core::Result<Reading> {
             auto r = reading_of(41.0);
@@ -166,7 +166,7 @@ TEST(TagDetail, CopiesTheTagItsConnectionAndItsReading) {
     EXPECT_EQ(detail->colour, "#1e9aa6");
     EXPECT_EQ(detail->site, "cold");
     EXPECT_EQ(detail->kind, ProtocolKind::Mqtt);
-    EXPECT_EQ(detail->state, 3);
+    EXPECT_EQ(detail->state, LinkState::Serving);
     EXPECT_EQ(detail->address, "cold/line-a · Energy");
     EXPECT_EQ(halvex::display::value_text(detail->reading), "41.0");
 

@@ -61,10 +61,10 @@ struct Plant {
     FakeRegistry fake{{
         {ProtocolKind::Modbus,
          {named("linea", "Line A", "bench", ProtocolKind::Modbus),
-          named("press", "Press", "hall", ProtocolKind::Modbus, link_state::connected)}},
+          named("press", "Press", "hall", ProtocolKind::Modbus, LinkState::Connected)}},
         {ProtocolKind::OpcUa, {named("wtp", "Water plant", "cold", ProtocolKind::OpcUa)}},
         {ProtocolKind::Mqtt,
-         {named("broker", "Broker", "bench", ProtocolKind::Mqtt, link_state::connected),
+         {named("broker", "Broker", "bench", ProtocolKind::Mqtt, LinkState::Connected),
           named("tele", "Telemetry", "", ProtocolKind::Mqtt)}},
     }};
     const Registry& registry() const { return fake.registry; }

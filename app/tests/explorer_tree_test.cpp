@@ -32,7 +32,7 @@ struct Explorer {
     FakeRegistry fake{{
         {ProtocolKind::Modbus,
          {named("linea", "Line A", "bench", ProtocolKind::Modbus),
-          named("press", "Press", "bench", ProtocolKind::Modbus, link_state::connected)}},
+          named("press", "Press", "bench", ProtocolKind::Modbus, LinkState::Connected)}},
     }};
     std::set<std::string, std::less<>> expanded;
     std::string typed;

@@ -77,7 +77,7 @@ struct FakeRegistry {
 };
 
 inline ConnectionSummary named(std::string id, std::string name, std::string site, ProtocolKind kind,
-                               std::uint8_t state = link_state::not_connected) {
+                               LinkState state = LinkState::NotConnected) {
     ConnectionSummary s = summary(std::move(id), kind, state, std::move(site));
     s.name = std::move(name);
     return s;

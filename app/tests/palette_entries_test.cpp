@@ -44,10 +44,10 @@ protected:
     // Modbus lists "pump" (site "line-1", a project site) and "press" (site "annex", none); MQTT
     // lists "broker".
     void SetUp() override {
-        ConnectionSummary press = summary("press", ProtocolKind::Modbus, link_state::connected, "annex");
+        ConnectionSummary press = summary("press", ProtocolKind::Modbus, LinkState::Connected, "annex");
         auto modbus = std::make_unique<NiceMock<MockProtocol>>(
             ProtocolKind::Modbus, std::vector<ConnectionSummary>{summary("pump", ProtocolKind::Modbus,
-                                                                         link_state::connected, "line-1"),
+                                                                         LinkState::Connected, "line-1"),
                                                                  press});
         auto mqtt = std::make_unique<NiceMock<MockProtocol>>(
             ProtocolKind::Mqtt, std::vector<ConnectionSummary>{summary("broker", ProtocolKind::Mqtt)});

@@ -23,7 +23,7 @@ namespace {
 using namespace halvex;
 
 struct ProjectDialogs : ::testing::Test {
-    ShellFixture shell{{{ProtocolKind::Modbus, {summary("linea", ProtocolKind::Modbus, link_state::not_connected)}}}};
+    ShellFixture shell{{{ProtocolKind::Modbus, {summary("linea", ProtocolKind::Modbus, LinkState::NotConnected)}}}};
     Pointer pointer{shell};
 
     ProjectDialogs() {
@@ -220,7 +220,7 @@ TEST(TransferFile, EveryObjectUnderItsProtocolWithEveryProjectSiteAndSortedKeys)
     std::vector<PluginEntry> entries;
     entries.push_back(PluginEntry{
         std::make_unique<Exporting>(ProtocolKind::OpcUa,
-                                    std::vector{summary("linea", ProtocolKind::OpcUa, link_state::connected, "hall")}),
+                                    std::vector{summary("linea", ProtocolKind::OpcUa, LinkState::Connected, "hall")}),
         false});
     Registry registry = Registry::from_entries(std::move(entries));
     const auto file = frame::write_transfer_file(registry, {{"bench", "Test bench"}, {"hall", "Hall"}});

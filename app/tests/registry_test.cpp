@@ -216,9 +216,9 @@ TEST(Registry, RoutesByConnectionIdAndByTabKey) {
 TEST(Registry, TagReadingAsksThePlugInOnlyWhileTheConnectionIsUp) {
     Built built;
     MockProtocol* modbus = built.add("modbus", 0, false,
-                                     {summary("up", ProtocolKind::Modbus, link_state::connected),
-                                      summary("sim", ProtocolKind::Modbus, link_state::serving),
-                                      summary("down", ProtocolKind::Modbus, link_state::failed)});
+                                     {summary("up", ProtocolKind::Modbus, LinkState::Connected),
+                                      summary("sim", ProtocolKind::Modbus, LinkState::Serving),
+                                      summary("down", ProtocolKind::Modbus, LinkState::Failed)});
     Registry registry = Registry::from_entries(std::move(built.entries));
     auto tag = [](std::string connection) {
         project::ProjectTag t;
@@ -274,11 +274,11 @@ TEST(Registry, RevealingAConnectionExpandsItsSiteAndItselfWhenOpen) {
     std::vector<PluginEntry> entries;
     entries.push_back({std::make_unique<NiceMock<CountsSavedAsOpen>>(
                            ProtocolKind::Modbus,
-                           std::vector{summary("up", ProtocolKind::Modbus, link_state::connected, "cold"),
-                                       summary("saved", ProtocolKind::Modbus, link_state::not_connected, "irr")}),
+                           std::vector{summary("up", ProtocolKind::Modbus, LinkState::Connected, "cold"),
+                                       summary("saved", ProtocolKind::Modbus, LinkState::NotConnected, "irr")}),
                        false});
     entries.push_back({std::make_unique<NiceMock<MockProtocol>>(
-                           ProtocolKind::Mqtt, std::vector{summary("down", ProtocolKind::Mqtt, link_state::failed, "")}),
+                           ProtocolKind::Mqtt, std::vector{summary("down", ProtocolKind::Mqtt, LinkState::Failed, "")}),
                        false});
     Registry registry = Registry::from_entries(std::move(entries));
 

@@ -114,7 +114,7 @@ TEST(HomePage, StartRowsEndWithSearchWithoutSimulators) {
 TEST(HomePage, ThreeConnectionsPerProtocolThenTheCountOfAll) {
     ShellFixture shell{{{ProtocolKind::Modbus,
                          {summary("a"), summary("b"), summary("c"), summary("d", ProtocolKind::Modbus,
-                                                                            halvex::link_state::connected, "nowhere")}},
+                                                                            halvex::LinkState::Connected, "nowhere")}},
                         {ProtocolKind::Mqtt, {summary("m", ProtocolKind::Mqtt)}}}};
     shell.app->project.sites = {{"bench", "Bench"}};
     const auto rows = connect_rows(shell.app->registry, shell.app->project);
@@ -125,7 +125,7 @@ TEST(HomePage, ThreeConnectionsPerProtocolThenTheCountOfAll) {
     EXPECT_FALSE(rows[4].connection);
     EXPECT_EQ(rows[4].title, "All 5 connections");
 
-    ShellFixture lone{{{ProtocolKind::Modbus, {summary("d", ProtocolKind::Modbus, 2, "nowhere")}}}};
+    ShellFixture lone{{{ProtocolKind::Modbus, {summary("d", ProtocolKind::Modbus, LinkState::Connected, "nowhere")}}}};
     const auto one = connect_rows(lone.app->registry, lone.app->project);
     EXPECT_EQ(one[0].subtitle, "MB \u00b7 nowhere");  // a site no project site has shows its id
     EXPECT_TRUE(connect_rows(Registry(), lone.app->project).empty());

@@ -38,9 +38,9 @@ TEST(ShellSide, TheStripeSwitchesAndHidesTheSidePanel) {
 }
 
 TEST(ShellSide, TheExplorerSearchOpensTheSitesAndFindsTheConnection) {
-    auto line = summary("linea", ProtocolKind::Modbus, link_state::not_connected, "bench");
+    auto line = summary("linea", ProtocolKind::Modbus, LinkState::NotConnected, "bench");
     line.name = "Line A";
-    auto press = summary("press", ProtocolKind::Modbus, link_state::not_connected, "hall");
+    auto press = summary("press", ProtocolKind::Modbus, LinkState::NotConnected, "hall");
     press.name = "Press";
     ShellFixture f({{ProtocolKind::Modbus, {line, press}}});
     // The home page lists the connections too: only rows inside the side panel count.

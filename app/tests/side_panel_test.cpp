@@ -33,8 +33,8 @@ struct Panel {
     FakeRegistry fake{{
         {ProtocolKind::Modbus, {named("linea", "Line A", "bench", ProtocolKind::Modbus)}},
         {ProtocolKind::OpcUa,
-         {named("wtp", "Water plant", "cold", ProtocolKind::OpcUa, link_state::connected),
-          named("lab", "Lab server", "cold", ProtocolKind::OpcUa, link_state::connected)}},
+         {named("wtp", "Water plant", "cold", ProtocolKind::OpcUa, LinkState::Connected),
+          named("lab", "Lab server", "cold", ProtocolKind::OpcUa, LinkState::Connected)}},
     }};
     project::Project project;
     CtxFixture ctx;

@@ -47,12 +47,12 @@ TEST(StatusTexts, CountsWithThePluralRule) {
     std::vector<ConnectionSummary> none;
     EXPECT_EQ(frame::summary_text(none, 1), "0 connections · 0 sites · 1 protocol");
     EXPECT_EQ(frame::connected_text(none), "0 of 0 connected");
-    std::vector<ConnectionSummary> one{summary("a", ProtocolKind::Modbus, link_state::serving, "bench")};
+    std::vector<ConnectionSummary> one{summary("a", ProtocolKind::Modbus, LinkState::Serving, "bench")};
     EXPECT_EQ(frame::summary_text(one, 3), "1 connection · 1 site · 3 protocols");
     EXPECT_EQ(frame::connected_text(one), "1 of 1 connected");
-    std::vector<ConnectionSummary> three{summary("a", ProtocolKind::Modbus, link_state::connected, ""),
-                                         summary("b", ProtocolKind::Mqtt, link_state::failed, ""),
-                                         summary("c", ProtocolKind::OpcUa, link_state::connecting, "plant")};
+    std::vector<ConnectionSummary> three{summary("a", ProtocolKind::Modbus, LinkState::Connected, ""),
+                                         summary("b", ProtocolKind::Mqtt, LinkState::Failed, ""),
+                                         summary("c", ProtocolKind::OpcUa, LinkState::Connecting, "plant")};
     EXPECT_EQ(frame::summary_text(three, 2), "3 connections · 2 sites · 2 protocols") << "an empty site id is one site";
     EXPECT_EQ(frame::connected_text(three), "1 of 3 connected");
     EXPECT_EQ(frame::problems_text(0), "0 problems");
@@ -95,7 +95,7 @@ protected:
         auto modbus = std::make_unique<NiceMock<MockProtocol>>(
             ProtocolKind::Modbus,
             std::vector<ConnectionSummary>{summary("pump"), summary("press", ProtocolKind::Modbus,
-                                                                    link_state::not_connected, "line-2")});
+                                                                    LinkState::NotConnected, "line-2")});
         auto mqtt = std::make_unique<NiceMock<MockProtocol>>(ProtocolKind::Mqtt);
         mb = modbus.get();
         mq = mqtt.get();

@@ -49,14 +49,14 @@ enum class Tone : std::uint8_t { Muted = 0, Good = 1, Warning = 2, Bad = 3, Lit 
 enum class SideSection : std::uint8_t { Explorer = 0, Browse = 1, Project = 2, Certificates = 3, Recordings = 4, Problems = 5 };
 
 // Link states of a connection summary.
-namespace link_state {
-inline constexpr std::uint8_t not_connected = 0;  // also when the engine knows no session for the id
-inline constexpr std::uint8_t connecting = 1;     // or reconnecting
-inline constexpr std::uint8_t connected = 2;
-inline constexpr std::uint8_t serving = 3;  // connected to one of the program's own bench simulators
-inline constexpr std::uint8_t failed = 4;
-inline constexpr std::uint8_t failed_other = 5;  // a second kind of failure, chosen by the protocol
-}  // namespace link_state
+enum class LinkState : std::uint8_t {
+    NotConnected = 0,  // also when the engine knows no session for the id
+    Connecting = 1,    // or reconnecting
+    Connected = 2,
+    Serving = 3,  // connected to one of the program's own bench simulators
+    Failed = 4,
+    FailedOther = 5,  // a second kind of failure, chosen by the protocol
+};
 
 // One saved connection as its protocol reports it.
 struct ConnectionSummary {
@@ -68,10 +68,10 @@ struct ConnectionSummary {
     bool live_plant = false;  // writes are guarded (they ask for the connection's name)
     bool read_only = false;   // writes are hidden
     ProtocolKind kind = ProtocolKind::Modbus;
-    std::uint8_t state = link_state::not_connected;
+    LinkState state = LinkState::NotConnected;
 
     // The shell tells apart only up (connected or serving) and not up.
-    bool up() const { return (state & 6) == 2; }
+    bool up() const { return state == LinkState::Connected || state == LinkState::Serving; }
 
     bool operator==(const ConnectionSummary&) const = default;
 };

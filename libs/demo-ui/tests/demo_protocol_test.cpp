@@ -46,7 +46,7 @@ TEST(DemoProtocol, AnswersItsKindsIdentityAndConnections) {
 
     auto linea = DemoProtocol(ProtocolKind::Modbus, 0).connections()[2];
     EXPECT_EQ(linea, (ConnectionSummary{"linea", "Cold rooms, line A", "CR", "#D6453D", "cold", true, false,
-                                        ProtocolKind::Modbus, 2}));
+                                        ProtocolKind::Modbus, LinkState::Connected}));
 }
 
 TEST(DemoFixture, KeepsItsIdsDistinctAcrossKindsAndNamesConnections) {

@@ -70,7 +70,7 @@ private:
 };
 
 inline ConnectionSummary summary(std::string id, ProtocolKind kind = ProtocolKind::Modbus,
-                                 std::uint8_t state = link_state::connected, std::string site = "bench") {
+                                 LinkState state = LinkState::Connected, std::string site = "bench") {
     ConnectionSummary s;
     s.name = "Name of " + id;
     s.id = std::move(id);

@@ -17,7 +17,7 @@ struct Device {
 };
 
 DemoConnection connection(std::string id, std::string name, std::string initials, std::string colour,
-                          std::string site, bool live_plant, bool read_only, std::uint8_t state) {
+                          std::string site, bool live_plant, bool read_only, LinkState state) {
     DemoConnection c;
     c.id = std::move(id);
     c.name = std::move(name);
@@ -111,7 +111,7 @@ std::vector<ExplorerRow> mqtt_rows(bool with_simulator, const Sparkplug* sparkpl
 std::vector<DemoConnection> modbus_bench() {
     std::vector<DemoConnection> list;
 
-    auto bench = connection("bench", "Bench RS-485", "BR", "#1E9AA6", "bench", false, false, 2);
+    auto bench = connection("bench", "Bench RS-485", "BR", "#1E9AA6", "bench", false, false, LinkState::Connected);
     static constexpr std::array<Device, 5> bench_devices{{{"10", "Cold room 1 controller"},
                                                           {"21", "Main panel meter"},
                                                           {"30", "Phase monitor"},
@@ -121,25 +121,25 @@ std::vector<DemoConnection> modbus_bench() {
     bench.default_view = "bus";
     list.push_back(std::move(bench));
 
-    auto sim = connection("mbsim", "Modbus simulator", "MS", "#7B61D1", "bench", false, false, 3);
+    auto sim = connection("mbsim", "Modbus simulator", "MS", "#7B61D1", "bench", false, false, LinkState::Serving);
     sim.rows = {row("sim", icons::flask_conical, "Simulator"), device_row({"10", "Simulated cold room"})};
     sim.default_view = "sim";
     list.push_back(std::move(sim));
 
-    auto linea = connection("linea", "Cold rooms, line A", "CR", "#D6453D", "cold", true, false, 2);
+    auto linea = connection("linea", "Cold rooms, line A", "CR", "#D6453D", "cold", true, false, LinkState::Connected);
     static constexpr std::array<Device, 4> linea_devices{
         {{"1", "Cold room 1"}, {"2", "Cold room 2"}, {"3", "Cold room 3"}, {"4", "Antechamber"}}};
     linea.rows = modbus_rows("19200 8E1", linea_devices);
     linea.default_view = "bus";
     list.push_back(std::move(linea));
 
-    auto irr = connection("irr", "Irrigation PLC", "IP", "#4FA25A", "irr", true, true, 2);
+    auto irr = connection("irr", "Irrigation PLC", "IP", "#4FA25A", "irr", true, true, LinkState::Connected);
     static constexpr std::array<Device, 2> irr_devices{{{"1", "Fertigation PLC"}, {"2", "Valve module, sectors C-D"}}};
     irr.rows = modbus_rows("192.168.50.10", irr_devices);
     irr.default_view = "bus";
     list.push_back(std::move(irr));
 
-    auto pump = connection("pump", "Pump house", "PH", "#C9912C", "irr", true, true, 5);
+    auto pump = connection("pump", "Pump house", "PH", "#C9912C", "irr", true, true, LinkState::FailedOther);
     pump.default_view = "bus";
     list.push_back(std::move(pump));
     return list;
@@ -153,30 +153,30 @@ std::vector<DemoConnection> opcua_session() {
         return c;
     };
 
-    auto wtp = items_first(connection("wtp", "Treatment SCADA", "TS", "#D6453D", "wtp", true, false, 2));
+    auto wtp = items_first(connection("wtp", "Treatment SCADA", "TS", "#D6453D", "wtp", true, false, LinkState::Connected));
     static constexpr std::array<Subscription, 3> wtp_subs{
         {{"1", "Intake overview", icons::list}, {"2", "Fast trend", icons::list}, {"3", "Alarms", icons::bell}}};
     wtp.rows = opcua_rows(false, true, wtp_subs);
     list.push_back(std::move(wtp));
 
-    auto hist = items_first(connection("hist", "Plant historian", "PL", "#C9912C", "wtp", false, true, 2));
+    auto hist = items_first(connection("hist", "Plant historian", "PL", "#C9912C", "wtp", false, true, LinkState::Connected));
     static constexpr std::array<Subscription, 1> hist_subs{{{"1", "Historian check", icons::list}}};
     hist.rows = opcua_rows(false, false, hist_subs);
     list.push_back(std::move(hist));
 
-    auto lab = items_first(connection("lab", "Lab PLC", "LP", "#3574F0", "bench", false, false, 2));
+    auto lab = items_first(connection("lab", "Lab PLC", "LP", "#3574F0", "bench", false, false, LinkState::Connected));
     static constexpr std::array<Subscription, 1> lab_subs{{{"1", "Extruder", icons::list}}};
     lab.rows = opcua_rows(false, false, lab_subs);
     list.push_back(std::move(lab));
 
-    auto sim = items_first(connection("uasim", "OPC UA simulator", "OU", "#7B61D1", "bench", false, false, 3));
+    auto sim = items_first(connection("uasim", "OPC UA simulator", "OU", "#7B61D1", "bench", false, false, LinkState::Serving));
     static constexpr std::array<Subscription, 2> sim_subs{
         {{"1", "Intake overview", icons::list}, {"2", "Fast trend", icons::list}}};
     sim.rows = opcua_rows(true, false, sim_subs);
     list.push_back(std::move(sim));
 
-    list.push_back(connection("gw2", "Line 2 edge gateway", "L2", "#1E9AA6", "pkg", false, false, 4));
-    list.push_back(connection("pal", "Palletizer", "PA", "#B4448F", "pkg", false, false, 5));
+    list.push_back(connection("gw2", "Line 2 edge gateway", "L2", "#1E9AA6", "pkg", false, false, LinkState::Failed));
+    list.push_back(connection("pal", "Palletizer", "PA", "#B4448F", "pkg", false, false, LinkState::FailedOther));
     return list;
 }
 
@@ -187,20 +187,20 @@ std::vector<DemoConnection> mqtt_session() {
         return c;
     };
 
-    auto broker = topics_first(connection("broker", "Plant broker", "PB", "#1E9AA6", "cold", true, false, 2));
+    auto broker = topics_first(connection("broker", "Plant broker", "PB", "#1E9AA6", "cold", true, false, LinkState::Connected));
     static constexpr std::array<std::string_view, 4> broker_devices{"cold-room-1", "cold-room-2", "cold-room-3",
                                                                      "antechamber"};
     const Sparkplug broker_sparkplug{"gw-line-a", broker_devices};
     broker.rows = mqtt_rows(false, &broker_sparkplug);
     list.push_back(std::move(broker));
 
-    auto sim = topics_first(connection("mqsim", "MQTT simulator", "MQ", "#7B61D1", "bench", false, false, 3));
+    auto sim = topics_first(connection("mqsim", "MQTT simulator", "MQ", "#7B61D1", "bench", false, false, LinkState::Serving));
     static constexpr std::array<std::string_view, 2> sim_devices{"pump-sim", "tank-sim"};
     const Sparkplug sim_sparkplug{"bench-edge", sim_devices};
     sim.rows = mqtt_rows(true, &sim_sparkplug);
     list.push_back(std::move(sim));
 
-    auto tele = topics_first(connection("tele", "Telemetry broker", "TB", "#3574F0", "wtp", true, true, 2));
+    auto tele = topics_first(connection("tele", "Telemetry broker", "TB", "#3574F0", "wtp", true, true, LinkState::Connected));
     tele.rows = mqtt_rows(false, nullptr);
     list.push_back(std::move(tele));
     return list;

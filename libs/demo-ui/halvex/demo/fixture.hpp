@@ -41,9 +41,9 @@ struct DemoConnection {
     std::optional<std::string_view> default_part;
     bool live_plant = false;
     bool read_only = false;
-    std::uint8_t state = 0;
+    LinkState state = LinkState::NotConnected;
 
-    bool live() const { return (state & 6) == 2; }
+    bool live() const { return state == LinkState::Connected || state == LinkState::Serving; }
 };
 
 std::vector<DemoConnection> modbus_bench();   // 5 connections
