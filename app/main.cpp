@@ -4,6 +4,7 @@
 #include "crash/panic_hook.hpp"
 #include "file_dialog/file_dialog.hpp"
 #include "log_file.hpp"
+#include "plugins.hpp"
 #include "secrets/secrets.hpp"
 #include "settings.hpp"
 #include "frame/app.hpp"
@@ -51,8 +52,8 @@ int main(int argc, char** argv) {
     std::optional<std::filesystem::path> settings_path;
     if (dirs) settings_path = halvex::frame::writable_settings_path(dirs->config / "settings.json");
     auto status = tessel_ui::run_window(options, [&](tessel_ui::Context& ctx) -> std::unique_ptr<tessel_ui::App> {
-        return halvex::frame::App::create(start_options(argc, argv), std::move(settings), std::move(settings_path),
-                                          ctx);
+        return halvex::frame::App::create(halvex::plugin_factories(), start_options(argc, argv), std::move(settings),
+                                          std::move(settings_path), ctx);
     });
     // Threads still waiting on the session bus (an open dialog, the keyring) end before the program.
     halvex::file_dialog::shutdown(std::chrono::seconds(2));

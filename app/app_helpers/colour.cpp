@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace halvex {
 
@@ -26,7 +27,7 @@ std::uint32_t parse_hex_colour(std::string_view text) {
     return 0xff000000u | (value & 0xffffffu);
 }
 
-std::optional<std::uint32_t> toast_accent(std::uint8_t kind, bool dark, std::string_view icon) {
+std::optional<std::uint32_t> toast_accent(Tone kind, bool dark, std::string_view icon) {
     struct Accent {
         std::uint32_t dark, light;
     };
@@ -36,7 +37,8 @@ std::optional<std::uint32_t> toast_accent(std::uint8_t kind, bool dark, std::str
                                                     {0xffe5675f, 0xffc9372c},
                                                     {0xff5fb865, 0xff3f8f46},
                                                     {0xff7b61d1, 0xff7b61d1}}};
-    if (kind < accents.size()) return dark ? accents[kind].dark : accents[kind].light;
+    if (const auto index = std::to_underlying(kind); index < accents.size())
+        return dark ? accents[index].dark : accents[index].light;
     if (icon == icons::alert_triangle) return dark ? accents[2].dark : accents[2].light;
     return std::nullopt;
 }

@@ -2,6 +2,8 @@
 // toast's accent.
 #pragma once
 
+#include <halvex/records.hpp>
+
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -17,8 +19,8 @@ inline constexpr std::uint32_t default_colour = 0xff6e7380;
 // `default_colour`. "#3f8f46" gives 0xff3f8f46, "##3f8f4" gives 0xff03f8f4, "#fff" the default.
 std::uint32_t parse_hex_colour(std::string_view text);
 
-// The accent colour (0xAARRGGBB) of a toast of this kind in the dark or light theme: kinds 0 to 5
-// have one each; for later kinds only the warning glyph (U+E193) gives one.
-std::optional<std::uint32_t> toast_accent(std::uint8_t kind, bool dark, std::string_view icon);
+// The accent colour (0xAARRGGBB) of a toast of this kind in the dark or light theme: every tone but
+// None has one; for None only the warning glyph (U+E193) gives one.
+std::optional<std::uint32_t> toast_accent(Tone kind, bool dark, std::string_view icon);
 
 }  // namespace halvex

@@ -3,8 +3,9 @@
 #pragma once
 
 #include "project/project.hpp"
-#include "registry/records.hpp"
 #include "registry/registry.hpp"
+
+#include <halvex/records.hpp>
 
 #include <cstddef>
 #include <functional>

@@ -9,7 +9,7 @@
 #include <charconv>
 #include <cmath>
 
-namespace halvex::fmt {
+namespace halvex::display {
 namespace {
 
 // The components that make a path's identity: repeated separators, a trailing separator and "."
@@ -134,36 +134,6 @@ std::string utc_timestamp(std::int64_t ms_since_epoch) {
 
 std::string hex_with_spaces(std::span<const std::uint8_t> bytes) { return hvx_core::hex::spaced(bytes); }
 
-std::vector<std::uint8_t> parse_hex(std::string_view text) {
-    // "0x" first, then "0X", each replaced left to right without rescanning the replacement.
-    auto replace_all = [](std::string_view in, std::string_view from) {
-        std::string out;
-        std::size_t start = 0;
-        for (std::size_t at; (at = in.find(from, start)) != std::string_view::npos; start = at + from.size()) {
-            out.append(in.substr(start, at - start));
-            out += ' ';
-        }
-        out.append(in.substr(start));
-        return out;
-    };
-    const std::string cleaned = replace_all(replace_all(text, "0x"), "0X");
-
-    std::vector<std::uint8_t> bytes;
-    int pending = -1;
-    for (char c : cleaned) {
-        int v = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-        if (v < 0) {
-            pending = -1;
-        } else if (pending < 0) {
-            pending = v;
-        } else {
-            bytes.push_back(std::uint8_t(pending << 4 | v));
-            pending = -1;
-        }
-    }
-    return bytes;
-}
-
 std::string home_relative(const std::filesystem::path& path, const std::optional<std::filesystem::path>& home) {
     if (home && !home->empty()) {
         const auto base = components(*home);
@@ -183,7 +153,7 @@ std::string home_relative(const std::filesystem::path& path, const std::optional
 
 ConnectionNotice notice(std::string_view icon, std::optional<std::string> label, std::string text,
                         std::optional<std::string> action) {
-    return ConnectionNotice{std::move(text), std::move(label), std::move(action), std::string(icon), 0};
+    return ConnectionNotice{std::move(text), std::move(label), std::move(action), std::string(icon), Tone::Muted};
 }
 
-}  // namespace halvex::fmt
+}  // namespace halvex::display

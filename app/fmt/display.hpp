@@ -1,12 +1,9 @@
-// Display texts shared by the application's views: numbers, durations, times, bytes and paths, and
-// reading pasted hex. Users compare what these print across views, so every view uses these.
-// All are pure and cheap: they run every frame for many rows.
-//
-// Inside namespace `halvex`, `fmt::` names this namespace once this header is included; the fmt
-// library is then `::fmt::`.
+// Display texts shared by the application's views: numbers, durations, times, bytes and paths. Users
+// compare what these print across views, so every view uses these. All are pure and cheap: they run
+// every frame for many rows.
 #pragma once
 
-#include "registry/records.hpp"
+#include <halvex/records.hpp>
 
 #include <cstdint>
 #include <filesystem>
@@ -16,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace halvex::fmt {
+namespace halvex::display {
 
 // Thousands separators and at most three decimals: 1234.5 -> "1,234.5", 5 -> "5.0", 1234 ->
 // "1,234", 0.9996 -> "1.0", -0.0004 -> "0.0"; "NaN", "inf", "-inf" for the values that are not
@@ -40,16 +37,11 @@ std::string utc_timestamp(std::int64_t ms_since_epoch);
 // "00 0F A0": two upper-case hex digits per byte, single spaces between.
 std::string hex_with_spaces(std::span<const std::uint8_t> bytes);
 
-// The bytes written in pasted hex: "0x"/"0X" prefixes count as separators, two digits in a row
-// make a byte, any other character drops a lone pending digit. "0a,ff,1" -> 0A FF. Never fails.
-std::vector<std::uint8_t> parse_hex(std::string_view text);
-inline std::vector<std::uint8_t> parse_hex_bytes(std::string_view text) { return parse_hex(text); }
-
 // The path for display, with the home folder written "~" ("~/projects/a.hvx.yaml"); bytes that
 // are not UTF-8 become U+FFFD.
 std::string home_relative(const std::filesystem::path& path, const std::optional<std::filesystem::path>& home);
 
-// A connection notice with tone 0.
+// A connection notice in the neutral tone.
 ConnectionNotice notice(std::string_view icon, std::optional<std::string> label, std::string text,
                         std::optional<std::string> action);
 
@@ -57,4 +49,4 @@ ConnectionNotice notice(std::string_view icon, std::optional<std::string> label,
 // 0.1 -> "0.1", 1e20 -> "100000000000000000000".
 std::string shortest_decimal(double x);
 
-}  // namespace halvex::fmt
+}  // namespace halvex::display

@@ -13,14 +13,15 @@
 #include "frame/app_action.hpp"
 #include "file_dialog/dialog_request.hpp"
 #include "frame/settings_writer.hpp"
-#include "frame/site_prompt.hpp"
-#include "frame/transfer_dialog.hpp"
+#include "frame/dialogs/site_prompt.hpp"
+#include "frame/dialogs/transfer_dialog.hpp"
 #include "model/palette_row.hpp"
 #include "model/tabs.hpp"
 #include "project/project.hpp"
-#include "registry/plugin_ctx.hpp"
 #include "registry/registry.hpp"
 #include "settings.hpp"
+
+#include <halvex/plugin_ctx.hpp>
 
 #include <hvx_core/channel.hpp>
 #include <hvx_core/repaint.hpp>
@@ -55,8 +56,8 @@ struct StartOptions {
 
 // The side sections, as the settings store them: 0 "explorer", 1 "browse", 2 "project", 3 "certs",
 // 4 "recordings", 5 "problems".
-std::uint8_t side_section_from_text(std::string_view text);
-std::string_view side_section_text(std::uint8_t section);
+SideSection side_section_from_text(std::string_view text);
+std::string_view side_section_text(SideSection section);
 
 // The clocks the shell reads, replaceable for tests.
 struct Clocks {
@@ -70,7 +71,7 @@ struct Notice {
     std::string title;
     std::string body;
     std::string glyph;
-    std::uint8_t kind = 0;
+    Tone kind = Tone::Muted;
 };
 
 // One pair's result of the last gateway round, as the change check compares them.
@@ -103,9 +104,10 @@ struct StartupPlaces {
 
 class App final : public tessel_ui::App {
 public:
-    // Builds the application when the window exists: registry, theme and fonts, project, crash
-    // notice, expanded rows, ready file (in that order), from the environment of the process.
-    static std::unique_ptr<App> create(StartOptions options, Settings settings,
+    // Builds the application when the window exists: the registry from the plug-ins the program hands
+    // in, theme and fonts, project, crash notice, expanded rows, ready file (in that order), from the
+    // environment of the process.
+    static std::unique_ptr<App> create(const PluginFactories& plugins, StartOptions options, Settings settings,
                                        std::optional<std::filesystem::path> settings_path, tessel_ui::Context& ctx);
     // The same over a registry built by the caller and the given surroundings.
     static std::unique_ptr<App> create(Registry registry, StartOptions options, Settings settings,
@@ -156,7 +158,7 @@ public:
 
     // Side panel and theme
     bool side_visible = true;
-    std::uint8_t side_section = 0;
+    SideSection side_section = SideSection::Explorer;
     bool dark = true;
     bool picker_open = false;
     // The site the picker's new connection goes into ("New connection here…"); none for a plain one.

@@ -8,7 +8,8 @@
 #pragma once
 
 #include "project/project.hpp"
-#include "registry/records.hpp"
+
+#include <halvex/records.hpp>
 
 #include <hvx_core/tab_key.hpp>
 
@@ -36,7 +37,7 @@ struct RunCommand {
 };
 struct ShowSide {
     bool toggle = false;
-    std::uint8_t section = 0;
+    SideSection section = SideSection::Explorer;
 };
 struct HideSide {};
 struct BrowseConnection {
@@ -56,7 +57,7 @@ struct Toast {
     std::string title;
     std::string body;
     std::string glyph;
-    std::uint8_t kind = 0;
+    Tone kind = Tone::Muted;
 };
 struct OpenProject {};
 struct SaveProject {};

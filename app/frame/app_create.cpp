@@ -5,6 +5,7 @@
 #include "app_dirs.hpp"
 #include "fmt/display.hpp"
 #include "ready.hpp"
+#include "registry/builtin.hpp"
 #include "secrets/secrets.hpp"
 
 #include <tessel_ui/icons.hpp>
@@ -12,10 +13,10 @@
 
 namespace halvex::frame {
 
-std::unique_ptr<App> App::create(StartOptions options, Settings settings,
+std::unique_ptr<App> App::create(const PluginFactories& plugins, StartOptions options, Settings settings,
                                  std::optional<std::filesystem::path> settings_path, tessel_ui::Context& ctx) {
     // The registry first: the protocols' engines start before anything is drawn.
-    Registry registry = Registry::create();
+    Registry registry = Registry::build(plugins, wall_clock_ms());
     const StartupPlaces places{data_dir(), home_folder(), getenv_text("HALVEX_READY_FILE")};
     std::unique_ptr<App> app = create(std::move(registry), std::move(options), std::move(settings),
                                       std::move(settings_path), ctx, places);
@@ -39,15 +40,15 @@ std::unique_ptr<App> App::create(Registry registry, StartOptions options, Settin
         // The broken path stays in the settings; the user may mend the file.
         project = project::Project::sample();
         notice = Notice{"The last project could not be opened", loaded.error(),
-                        std::string(tessel_ui::icons::alert_triangle), 2};
+                        std::string(tessel_ui::icons::alert_triangle), Tone::Warning};
     }
 
     if (places.data) {
         if (const auto report = take_unseen_crash(*places.data / "crash")) {
             const std::optional<std::filesystem::path> home =
                 places.home ? std::optional<std::filesystem::path>(*places.home) : std::nullopt;
-            notice = Notice{"Halvex closed unexpectedly", fmt::home_relative(*report, home),
-                            std::string(tessel_ui::icons::bug), 3};
+            notice = Notice{"Halvex closed unexpectedly", display::home_relative(*report, home),
+                            std::string(tessel_ui::icons::bug), Tone::Bad};
         }
     }
 

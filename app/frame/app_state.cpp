@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace halvex::frame {
 
@@ -15,14 +16,15 @@ constexpr std::array<std::string_view, 6> section_texts{"explorer", "browse", "p
                                                         "problems"};
 }
 
-std::uint8_t side_section_from_text(std::string_view text) {
+SideSection side_section_from_text(std::string_view text) {
     for (std::size_t i = 0; i < section_texts.size(); ++i)
-        if (section_texts[i] == text) return std::uint8_t(i);
-    return 0;
+        if (section_texts[i] == text) return SideSection(i);
+    return SideSection::Explorer;
 }
 
-std::string_view side_section_text(std::uint8_t section) {
-    return section < section_texts.size() ? section_texts[section] : section_texts[0];
+std::string_view side_section_text(SideSection section) {
+    const auto index = std::to_underlying(section);
+    return index < section_texts.size() ? section_texts[index] : section_texts[0];
 }
 
 App::App(Registry registry_in, project::Project project_in, Settings settings_in,

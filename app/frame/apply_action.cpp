@@ -71,7 +71,7 @@ struct Applier {
     }
     bool operator()(act::BrowseConnection& a) {
         app.reveal_target = std::move(a.connection);
-        app.side_section = side_section::browse;
+        app.side_section = SideSection::Browse;
         app.side_visible = true;
         return true;
     }
@@ -115,7 +115,7 @@ struct Applier {
     bool operator()(act::ToggleRecording& a) {
         if (app.recording) {
             app.recording.reset();
-            app.notice = Notice{"Recording stopped", {}, std::string(tessel_ui::icons::circle_dot), 0};
+            app.notice = Notice{"Recording stopped", {}, std::string(tessel_ui::icons::circle_dot), Tone::Muted};
             return true;
         }
         std::optional<std::string> id = std::move(a.connection);
@@ -123,12 +123,12 @@ struct Applier {
         const ConnectionSummary* connection = id ? app.registry.summary(*id) : nullptr;
         if (!connection) {
             app.notice = Notice{"Nothing to record", "Open a connection first",
-                                std::string(tessel_ui::icons::circle_dot), 0};
+                                std::string(tessel_ui::icons::circle_dot), Tone::Muted};
             return true;
         }
         app.recording = std::pair{connection->id, app.now_ms};
         app.notice = Notice{"Recording " + connection->name, "Every value and every frame, packet or service call",
-                            std::string(tessel_ui::icons::circle_dot), 0};
+                            std::string(tessel_ui::icons::circle_dot), Tone::Muted};
         return true;
     }
     bool operator()(act::Toast& a) {
@@ -162,7 +162,7 @@ struct Applier {
             names += protocol_name(plugin->kind());
         }
         if (names.empty()) names = "no protocol in this build";
-        app.notice = Notice{"Halvex", "Version 0.2.0 · " + names, std::string(tessel_ui::icons::info), 0};
+        app.notice = Notice{"Halvex", "Version 0.2.0 · " + names, std::string(tessel_ui::icons::info), Tone::Muted};
         return true;
     }
     bool operator()(act::SelectTab& a) {
@@ -262,13 +262,13 @@ struct Applier {
         if (filed > 0) {
             app.notice = Notice{fmt::format("{} connection{} still in it: move or delete {} first", filed,
                                             filed == 1 ? "" : "s", filed == 1 ? "it" : "them"),
-                                {}, std::string(tessel_ui::icons::alert_triangle), 2};
+                                {}, std::string(tessel_ui::icons::alert_triangle), Tone::Warning};
             return false;
         }
         auto& sites = app.project.sites;
         if (const auto index = project::site_index(sites, a.site)) sites.erase(sites.begin() + std::ptrdiff_t(*index));
         app.project.dirty = true;
-        app.notice = Notice{"Site deleted", {}, std::string(tessel_ui::icons::trash_2), 0};
+        app.notice = Notice{"Site deleted", {}, std::string(tessel_ui::icons::trash_2), Tone::Muted};
         return true;
     }
     bool operator()(act::MoveConnection& a) {

@@ -22,7 +22,7 @@ struct Convert {
     void operator()(request::ShowSide& r) { app.queue(act::ShowSide{r.toggle, r.section}); }
     void operator()(request::BrowseConnection& r) { app.queue(act::BrowseConnection{std::move(r.connection)}); }
     void operator()(request::OpenDecoder& r) {
-        app.queue(act::DecodePaste{std::move(r.decoder), fmt::hex_with_spaces(r.bytes)});
+        app.queue(act::DecodePaste{std::move(r.decoder), display::hex_with_spaces(r.bytes)});
     }
     // A protocol no plug-in speaks asks for no plug-in in particular: the user picks one.
     void operator()(request::NewConnection& r) {
@@ -32,9 +32,6 @@ struct Convert {
     }
     void operator()(request::ToggleRecording& r) { app.queue(act::ToggleRecording{std::move(r.connection)}); }
     void operator()(request::RevealConnection& r) { app.queue(act::RevealConnection{std::move(r.connection)}); }
-    void operator()(request::AppAction& r) {
-        if (r.action) app.queue(*r.action);
-    }
 };
 
 }  // namespace

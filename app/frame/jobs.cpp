@@ -72,30 +72,30 @@ void save_project(App& app, const std::filesystem::path& path) {
         HVX_WARN("halvex::project", fmt::format("the project was not saved: {}", written.error()),
                  {"path", path.string()});
         app.notice = Notice{"The project could not be saved", written.error(),
-                            std::string(tessel_ui::icons::alert_triangle), 3};
+                            std::string(tessel_ui::icons::alert_triangle), Tone::Bad};
         return;
     }
     app.project.file_path = path;
     app.project.dirty = false;
     remember_recent(app, path);
-    app.notice = Notice{"Project saved", app.project.file_name(), std::string(tessel_ui::icons::check), 1};
+    app.notice = Notice{"Project saved", app.project.file_name(), std::string(tessel_ui::icons::check), Tone::Good};
 }
 
 void open_project(App& app, const std::filesystem::path& path) {
     hvx_core::Result<project::Project> loaded = project::Project::load(path);
     if (!loaded) {
         app.notice = Notice{"The project could not be opened", loaded.error(),
-                            std::string(tessel_ui::icons::alert_triangle), 3};
+                            std::string(tessel_ui::icons::alert_triangle), Tone::Bad};
         return;
     }
     app.project = std::move(*loaded);
     remember_recent(app, path);
-    app.notice = Notice{"Project opened", app.project.file_name(), std::string(tessel_ui::icons::check), 1};
+    app.notice = Notice{"Project opened", app.project.file_name(), std::string(tessel_ui::icons::check), Tone::Good};
 }
 
 void App::finish_job(tessel_ui::Context& /*ctx*/, int kind, JobResult result) {
     if (!result) {
-        notice = Notice{"No file dialog", result.error(), std::string(tessel_ui::icons::alert_triangle), 2};
+        notice = Notice{"No file dialog", result.error(), std::string(tessel_ui::icons::alert_triangle), Tone::Warning};
         return;
     }
     if (!*result) return;  // cancelled
@@ -107,7 +107,7 @@ void App::finish_job(tessel_ui::Context& /*ctx*/, int kind, JobResult result) {
         default:
             // The tags CSV is written by the project's export code.
             notice = Notice{"The tags could not be exported", "Exporting is not part of this build yet",
-                            std::string(tessel_ui::icons::alert_triangle), 2};
+                            std::string(tessel_ui::icons::alert_triangle), Tone::Warning};
             break;
     }
 }

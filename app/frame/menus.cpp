@@ -1,7 +1,7 @@
 #include "frame/menus.hpp"
 
 #include "app_helpers/colour.hpp"
-#include "frame/search.hpp"
+#include "frame/side/search.hpp"
 
 #include <tessel_ui/chrome/tooltip.hpp>
 #include <tessel_ui/icons.hpp>
@@ -28,19 +28,6 @@ constexpr std::uint8_t no_check = 2;
 
 }  // namespace
 
-bool chosen(const tessel_ui::Response& row) {
-    if (!row.clicked_or_activated()) return false;
-    tessel_ui::popup::close_current();
-    return true;
-}
-
-tessel_ui::chrome::Frame popup_frame(const tessel_ui::theme::Colours& colours) {
-    tessel_ui::chrome::Frame frame = tessel_ui::chrome::menu_frame(colours);
-    frame.rounding = 4;
-    frame.inner_margin = {8, 8, 8, 8};
-    return frame;
-}
-
 bool site_deletable(std::span<const ConnectionSummary> connections, std::span<const project::ProjectSite> sites,
                     std::string_view site_id) {
     const bool project_site = project::site_index(sites, site_id).has_value();
@@ -51,13 +38,13 @@ bool site_deletable(std::span<const ConnectionSummary> connections, std::span<co
 
 void site_menu(tessel_ui::Ui& ui, const SiteGroup& site, bool deletable, Intents& out) {
     widgets::caption(ui, site.name);
-    if (chosen(widgets::menu_item(ui, icons::plus, "New connection here…", std::nullopt, false, true, no_check)))
+    if (tessel_ui::popup::chosen(widgets::menu_item(ui, icons::plus, "New connection here…", std::nullopt, false, true, no_check)))
         out.push_back(intent::NewConnectionInSite{site.site});
-    if (chosen(widgets::menu_item(ui, icons::pencil, "Rename site…", std::nullopt, false, true, no_check)))
+    if (tessel_ui::popup::chosen(widgets::menu_item(ui, icons::pencil, "Rename site…", std::nullopt, false, true, no_check)))
         out.push_back(intent::SitePrompt{site.site});
     const auto remove = widgets::menu_item(ui, icons::trash_2, "Delete site", std::nullopt, deletable, deletable, no_check);
     if (!deletable) tessel_ui::chrome::tooltip(remove, delete_site_refused, tessel_ui::chrome::TooltipPlacement::right());
-    else if (chosen(remove)) out.push_back(intent::DeleteSite{site.site});
+    else if (tessel_ui::popup::chosen(remove)) out.push_back(intent::DeleteSite{site.site});
 }
 
 std::optional<std::vector<SiteChoice>> move_choices(std::span<const project::ProjectSite> sites,
@@ -85,7 +72,7 @@ void connection_menu(tessel_ui::Ui& ui, const Registry& registry, PluginCtx& ctx
     widgets::caption(ui, "Move to site");
     std::optional<std::string> target;
     for (const auto& choice : *choices)
-        if (chosen(widgets::select_option(ui, choice.name, choice.current)) && !choice.current) target = choice.id;
+        if (tessel_ui::popup::chosen(widgets::select_option(ui, choice.name, choice.current)) && !choice.current) target = choice.id;
     if (target) out.push_back(intent::MoveConnection{std::string(id), std::move(*target)});
 }
 
@@ -106,13 +93,13 @@ void switch_connection_menu(tessel_ui::Ui& ui, std::span<const ConnectionSummary
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const SwitchRow& row = rows[i];
         ImGui::PushID(int(i));  // names may repeat
-        if (chosen(widgets::choice_row(ui, tessel_ui::Colour::argb(row.colour), row.initials, row.name, row.detail,
+        if (tessel_ui::popup::chosen(widgets::choice_row(ui, tessel_ui::Colour::argb(row.colour), row.initials, row.name, row.detail,
                                        row.connected)))
             out.push_back(intent::OpenConnection{row.id});
         ImGui::PopID();
     }
     widgets::separator(ui);
-    if (chosen(widgets::menu_item(ui, icons::plus, "New connection…", "Ctrl N", false, true, no_check)))
+    if (tessel_ui::popup::chosen(widgets::menu_item(ui, icons::plus, "New connection…", "Ctrl N", false, true, no_check)))
         out.push_back(intent::NewConnection{});
 }
 

@@ -7,9 +7,10 @@
 #include "app_helpers/rows.hpp"
 #include "frame/intent.hpp"
 #include "project/project.hpp"
-#include "registry/plugin_ctx.hpp"
-#include "registry/records.hpp"
 #include "registry/registry.hpp"
+
+#include <halvex/plugin_ctx.hpp>
+#include <halvex/records.hpp>
 
 #include <tessel_ui/chrome/frame.hpp>
 #include <tessel_ui/theme.hpp>
@@ -23,18 +24,6 @@
 #include <vector>
 
 namespace halvex::frame {
-
-// The frame of the shell's menus: the popup fill, a 1-point border, corner radius 4, inner margin 8
-// and the theme's popup shadow.
-tessel_ui::chrome::Frame popup_frame(const tessel_ui::theme::Colours& colours);
-
-// Whether a row of the menu being drawn was chosen this frame (clicked, or activated by keyboard);
-// a choice closes the menu, as a click inside a menu does. A plug-in's own menu entries close the
-// menu the same way.
-bool chosen(const tessel_ui::Response& row);
-
-// The gap between a row's "⋯" button and the menu it opens below it.
-inline constexpr float menu_gap = 4;
 
 inline constexpr std::string_view delete_site_refused =
     "Only an empty site can be deleted: move or delete its connections first";

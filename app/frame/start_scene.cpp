@@ -16,25 +16,25 @@ TabKey key(std::string kind, std::string target, std::optional<std::string> item
 
 void apply_start_scene(App& app, std::string_view name) {
     app.expanded = {"s:bench", "s:cold", "c:linea", "c:broker"};
-    app.side_section = side_section::explorer;
+    app.side_section = SideSection::Explorer;
     app.side_visible = true;
     app.open_tab(key("device", "bench", "10"), false);
     app.open_tab(key("items", "wtp", "1"), false);
     app.open_tab(key("topics", "broker"), false);
     app.open_tab(TabKey::make("tags"), true);
 
-    auto section = [&](std::uint8_t s) { app.side_section = s; };
+    auto section = [&](SideSection s) { app.side_section = s; };
     if (name == "tags") app.fusion.view = 0;
     else if (name == "file") app.fusion.view = 2;
     else if (name == "addpair") {
         app.fusion.view = 1;
         app.queue(act::AddPair{std::string("cr2.energy")});
     } else if (name == "site") app.queue(act::SitePrompt{std::string("cold")});
-    else if (name == "certs") section(side_section::certificates);
-    else if (name == "browse") section(side_section::browse);
-    else if (name == "project") section(side_section::project);
-    else if (name == "recordings") section(side_section::recordings);
-    else if (name == "problems") section(side_section::problems);
+    else if (name == "certs") section(SideSection::Certificates);
+    else if (name == "browse") section(SideSection::Browse);
+    else if (name == "project") section(SideSection::Project);
+    else if (name == "recordings") section(SideSection::Recordings);
+    else if (name == "problems") section(SideSection::Problems);
     else if (name == "device") {
         if (!app.strip.tabs.empty()) app.strip.active_tab = 0;
     } else if (name == "addtag") {

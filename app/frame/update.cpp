@@ -2,7 +2,7 @@
 #include "frame/app.hpp"
 #include "frame/panels.hpp"
 #include "frame/shortcuts.hpp"
-#include "frame/side_frame.hpp"
+#include "frame/side/side_frame.hpp"
 #include "frame/slots.hpp"
 
 #include "ready.hpp"

@@ -2,8 +2,9 @@
 #pragma once
 
 #include "project/project.hpp"
-#include "registry/gateway_pair.hpp"
 #include "registry/registry.hpp"
+
+#include <halvex/gateway_pair.hpp>
 
 #include <hvx_core/compare_values.hpp>
 

@@ -85,7 +85,7 @@ AppAction action_of(Does does, const std::string& id, const std::string& address
         case Does::Write: return frame::act::WriteTag{id};
         case Does::EditTag: return frame::act::EditTag{id};
         case Does::CopyAddress:
-            return frame::act::Toast{"Address copied", address, std::string(icons::copy), 255};
+            return frame::act::Toast{"Address copied", address, std::string(icons::copy), halvex::Tone::None};
         case Does::DeleteTag: return frame::act::ConfirmDeleteTag{id};
         case Does::EditPair: return frame::act::EditPair{id};
         case Does::DeletePair: break;
@@ -103,12 +103,12 @@ void actions_cell(tessel_ui::Ui& body, const rich_grid::CellContext& cell, const
     tessel_ui::chrome::tooltip(button, "More actions", tessel_ui::chrome::TooltipPlacement::above());
     const ImGuiID menu_id = tessel_ui::popup::menu_below_id(button);
     if (pending && *pending == key && !tessel_ui::popup::is_open(menu_id)) tessel_ui::popup::open(menu_id);
-    tessel_ui::popup::menu_below(body, button, 4, frame::popup_frame(body.colours()), [&](tessel_ui::Ui& menu) {
+    tessel_ui::popup::menu_below(body, button, 4, tessel_ui::popup::frame(body.colours()), [&](tessel_ui::Ui& menu) {
         menu.set_spacing({menu.spacing().x, 0});
         tessel_ui::widgets::caption(menu, caption);
         for (const MenuItem& item : items) {
             if (item.separator_before) tessel_ui::widgets::separator(menu);
-            if (frame::chosen(
+            if (tessel_ui::popup::chosen(
                     tessel_ui::widgets::menu_item(menu, item.glyph, item.label, std::nullopt, item.danger, true, 2))) {
                 if (item.does == Does::CopyAddress) ImGui::SetClipboardText(address.c_str());
                 actions.push_back(action_of(item.does, id, address));

@@ -19,7 +19,7 @@ const Reading* reading_of(const TagReading& r) { return std::get_if<Reading>(&r)
 // The value text of a reading in its tone: stale in the warning colour, idle muted.
 ValueCell value_of(const Reading& reading, const TagReading& whole) {
     ValueCell cell;
-    cell.text = halvex::fmt::value_text(whole);
+    cell.text = halvex::display::value_text(whole);
     if (reading.stale) {
         cell.tone = Tone::Warning;
         cell.stale = true;
@@ -51,7 +51,7 @@ ValueCell pair_value_cell(const TagReading& reading) {
     const Reading* r = reading_of(reading);
     if (!r) {
         ValueCell cell;
-        cell.text = halvex::fmt::value_text(reading);
+        cell.text = halvex::display::value_text(reading);
         cell.tone = Tone::Muted;
         return cell;
     }
@@ -109,13 +109,13 @@ std::string delta_text(std::optional<double> delta) {
     if (magnitude < 100) return sign + ::fmt::format("{:.2f}", magnitude);
     const double rounded = std::round(magnitude);  // halves away from zero
     // Beyond the 64-bit range the number text writes the integer in full.
-    if (rounded >= 18446744073709551616.0) return sign + halvex::fmt::number_text(rounded);
-    return sign + halvex::fmt::grouped_integer(std::uint64_t(rounded));
+    if (rounded >= 18446744073709551616.0) return sign + halvex::display::number_text(rounded);
+    return sign + halvex::display::grouped_integer(std::uint64_t(rounded));
 }
 
 std::string lag_text(std::optional<std::int64_t> lag_ms) {
     if (!lag_ms) return {};
-    return halvex::fmt::duration_text(*lag_ms);
+    return halvex::display::duration_text(*lag_ms);
 }
 
 }  // namespace halvex::fusion::tags

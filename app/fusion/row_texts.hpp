@@ -3,7 +3,8 @@
 #pragma once
 
 #include "registry/tag_detail.hpp"
-#include "registry/tag_reading.hpp"
+
+#include <halvex/tag_reading.hpp>
 
 #include <tessel_ui/icons.hpp>
 

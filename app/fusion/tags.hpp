@@ -4,7 +4,8 @@
 
 #include "app_helpers/rows.hpp"
 #include "registry/registry.hpp"
-#include "registry/tag_reading.hpp"
+
+#include <halvex/tag_reading.hpp>
 
 #include <cstdint>
 #include <span>

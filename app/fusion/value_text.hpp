@@ -1,20 +1,20 @@
 // Display texts of tag readings, and the form of a reading the gateway check compares.
 #pragma once
 
-#include "registry/tag_reading.hpp"
+#include <halvex/tag_reading.hpp>
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
-namespace halvex::fmt {
+namespace halvex::display {
 
 // "offline", "—" for no value yet; a reading by its value: true/false, integers with thousands
 // commas ("-1,234,567"), floats as number texts ("1,234.5", "5.0"), text as it stands, bytes as
 // upper-case hex pairs separated by blanks ("0A FF").
 std::string value_text(const TagReading& reading);
 
-}  // namespace halvex::fmt
+}  // namespace halvex::display
 
 namespace halvex::fusion {
 

@@ -2,8 +2,9 @@
 // interned texts those rows borrow their group headings and shortcut labels from.
 #pragma once
 
-#include "registry/records.hpp"
 #include "registry/registry.hpp"
+
+#include <halvex/records.hpp>
 
 #include <cstddef>
 #include <cstdint>

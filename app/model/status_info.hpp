@@ -1,7 +1,7 @@
 // The status bar's view of what the active protocol reports: its segments sorted by where they go.
 #pragma once
 
-#include "registry/records.hpp"
+#include <halvex/records.hpp>
 
 #include <string>
 #include <vector>

@@ -59,17 +59,6 @@ std::string Project::new_site_id(const std::vector<ProjectSite>& sites, std::str
     return id;
 }
 
-std::optional<std::size_t> site_index(std::span<const ProjectSite> sites, std::string_view id) {
-    for (std::size_t i = 0; i < sites.size(); ++i)
-        if (sites[i].id == id) return i;
-    return std::nullopt;
-}
-
-std::string_view site_name(std::span<const ProjectSite> sites, std::string_view id) {
-    const std::optional<std::size_t> index = site_index(sites, id);
-    return index ? std::string_view(sites[*index].name) : id;
-}
-
 std::string Project::file_name() const {
     if (file_path) {
         const auto name = file_path->filename();
@@ -80,7 +69,7 @@ std::string Project::file_name() const {
 
 std::string Project::location_text(const std::optional<std::filesystem::path>& home) const {
     if (!file_path) return file_name();
-    return fmt::home_relative(*file_path, home);
+    return display::home_relative(*file_path, home);
 }
 
 }  // namespace halvex::project

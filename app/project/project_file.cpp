@@ -320,7 +320,7 @@ std::string write(const Project& project) {
             write_field(out, "source", pair.source);
             write_field(out, "published", pair.published);
             if (!pair.via.empty()) write_field(out, "via", pair.via);
-            if (pair.tolerance) out += ::fmt::format("    tolerance: {}\n", halvex::fmt::shortest_decimal(*pair.tolerance));
+            if (pair.tolerance) out += ::fmt::format("    tolerance: {}\n", halvex::display::shortest_decimal(*pair.tolerance));
         }
     }
     return out;

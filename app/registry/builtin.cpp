@@ -1,7 +1,5 @@
 #include "registry/builtin.hpp"
 
-#include "demo/demo_protocol.hpp"
-
 #include <hvx_core/file_write.hpp>
 
 #include <fmt/format.h>
@@ -42,11 +40,6 @@ hvx_core::Status check_version(const json::Node& version) {
         return refuse(::fmt::format("invalid type: {}, expected an integer", version.describe()), version.position);
     return hvx_core::ok();
 }
-
-// The plug-ins of protocols that are not part of this build yet: their demo stand-ins fill the kind.
-std::unique_ptr<Protocol> modbus_plugin() { return nullptr; }
-std::unique_ptr<Protocol> opcua_plugin() { return nullptr; }
-std::unique_ptr<Protocol> mqtt_plugin() { return nullptr; }
 
 }  // namespace
 
@@ -125,17 +118,10 @@ MqttConnectionsFile read_mqtt_connections(const std::filesystem::path& file) {
     return out;
 }
 
-std::vector<PluginFactory> builtin_factories() { return {modbus_plugin, opcua_plugin, mqtt_plugin}; }
-
 std::int64_t wall_clock_ms() {
     const auto since = std::chrono::system_clock::now().time_since_epoch();
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
     return ms < 0 ? 0 : ms;
-}
-
-Registry Registry::create() {
-    const auto factories = builtin_factories();
-    return build(factories, demo::make_demo, wall_clock_ms());
 }
 
 }  // namespace halvex

@@ -1,7 +1,6 @@
-// The built-in plug-ins: where the Modbus and MQTT plug-ins keep their files, the outer form of the
-// MQTT saved-connections file, and the factories the application's registry is built from, in the
-// order Modbus, OPC UA, MQTT. A protocol whose plug-in is not part of this build has a factory that
-// gives none; its demo stand-in then fills the kind.
+// What the application settles for its built-in plug-ins: where the Modbus and MQTT plug-ins keep
+// their files, the outer form of the MQTT saved-connections file, and the start-up clock. The
+// plug-ins themselves are made by the program's start-up (plugins.hpp).
 #pragma once
 
 #include "app_dirs.hpp"
@@ -62,9 +61,6 @@ struct MqttConnectionsFile {
 MqttConnectionsFile read_mqtt_connections(const std::filesystem::path& file);
 // The reader's part on the text alone: the connections array's elements, or the reader's error text.
 hvx_core::Result<std::vector<hvx_core::json::Node>> parse_mqtt_connections(std::string_view text);
-
-// The factories of the real plug-ins, in construction order: Modbus, OPC UA, MQTT.
-std::vector<PluginFactory> builtin_factories();
 
 // The wall clock in milliseconds since the Unix epoch; 0 when the clock is before the epoch.
 std::int64_t wall_clock_ms();

@@ -9,15 +9,15 @@
 
 namespace halvex {
 
-Registry Registry::build(std::span<const PluginFactory> real, const DemoFactory& demo, std::int64_t now_ms) {
+Registry Registry::build(const PluginFactories& factories, std::int64_t now_ms) {
     std::vector<PluginEntry> entries;
-    for (const auto& factory : real) {
+    for (const auto& factory : factories.real) {
         if (!factory) continue;
         if (auto plugin = factory()) entries.push_back(PluginEntry{std::move(plugin), false});
     }
-    if (demo) {
+    if (factories.demo) {
         for (std::uint8_t byte = 0; byte < protocol_kind_count; ++byte)
-            if (auto plugin = demo(ProtocolKind(byte), now_ms)) entries.push_back(PluginEntry{std::move(plugin), true});
+            if (auto plugin = factories.demo(ProtocolKind(byte), now_ms)) entries.push_back(PluginEntry{std::move(plugin), true});
     }
     return from_entries(std::move(entries));
 }

@@ -4,9 +4,9 @@
 // `plugins()` is how the rest of the application names it; the list never changes after building.
 #pragma once
 
-#include "registry/protocol.hpp"
-#include "registry/records.hpp"
-#include "registry/tag_reading.hpp"
+#include <halvex/protocol.hpp>
+#include <halvex/records.hpp>
+#include <halvex/tag_reading.hpp>
 
 #include <hvx_core/tab_key.hpp>
 
@@ -45,6 +45,14 @@ using PluginFactory = std::function<std::unique_ptr<Protocol>()>;
 // Builds the demo stand-in of a kind, given the clock at start-up (ms since the Unix epoch).
 using DemoFactory = std::function<std::unique_ptr<Protocol>(ProtocolKind kind, std::int64_t now_ms)>;
 
+// The plug-ins a program offers to its registry: the real ones in construction order, and the
+// stand-in for a kind that no real one takes (none: a kind without a real plug-in stays empty). The
+// program's start-up makes this list; the registry knows no plug-in by name.
+struct PluginFactories {
+    std::vector<PluginFactory> real;
+    DemoFactory demo;
+};
+
 class Registry {
 public:
     // No plug-ins.
@@ -52,13 +60,9 @@ public:
     Registry(Registry&&) = default;
     Registry& operator=(Registry&&) = default;
 
-    // The application's registry: the built-in plug-ins (registry/builtin.hpp), one demo per kind,
-    // one plug-in kept per kind.
-    static Registry create();
-
-    // Builds each real plug-in in the order given, then one demo per kind in kind order with the one
-    // clock value, and keeps one plug-in per kind (from_entries).
-    static Registry build(std::span<const PluginFactory> real, const DemoFactory& demo, std::int64_t now_ms);
+    // Builds each real plug-in in the order given, then (with a demo factory) one demo per kind in kind
+    // order with the one clock value, and keeps one plug-in per kind (from_entries).
+    static Registry build(const PluginFactories& factories, std::int64_t now_ms);
 
     // Keeps one plug-in per kind, in the order of the entries: an entry whose kind is outside 0-2 is
     // dropped; a real entry replaces a demo of its kind; any other entry meeting a taken kind is

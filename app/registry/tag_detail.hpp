@@ -3,9 +3,10 @@
 #pragma once
 
 #include "project/project.hpp"
-#include "registry/records.hpp"
 #include "registry/registry.hpp"
-#include "registry/tag_reading.hpp"
+
+#include <halvex/records.hpp>
+#include <halvex/tag_reading.hpp>
 
 #include <cstdint>
 #include <optional>
@@ -26,7 +27,7 @@ struct TagDetail {
     bool live_plant = false;
     bool read_only = false;
     ProtocolKind kind = ProtocolKind::Modbus;
-    std::uint8_t state = 0;
+    LinkState state = LinkState::NotConnected;
     std::string address;  // the tag's address as its protocol writes it
 };
 

@@ -1,6 +1,7 @@
 // The breadcrumb: which segments the active tab gets, and how the row shares its width.
-#include "frame/breadcrumb.hpp"
-#include "mock_protocol.hpp"
+#include "frame/bars/breadcrumb.hpp"
+
+#include <halvex_testing/mock_protocol.hpp>
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui_testing/harness.hpp>

@@ -1,3 +1,4 @@
+#include "plugins.hpp"
 #include "registry/builtin.hpp"
 
 #include <hvx_test/support.hpp>
@@ -152,10 +153,11 @@ TEST(MqttConnectionsFile, AMissingFileIsNoProblemAndABrokenOneNamesItself) {
 }
 
 TEST(BuiltinFactories, OfferModbusOpcUaAndMqttInThatOrder) {
-    auto factories = builtin_factories();
-    ASSERT_EQ(factories.size(), 3u);
+    auto factories = plugin_factories();
+    ASSERT_EQ(factories.real.size(), 3u);
     // None of the protocols' plug-ins is part of this build yet: each factory gives none.
-    for (const auto& factory : factories) EXPECT_EQ(factory(), nullptr);
+    for (const auto& factory : factories.real) EXPECT_EQ(factory(), nullptr);
+    EXPECT_TRUE(factories.demo) << "the demo stands in for them";
     EXPECT_GT(wall_clock_ms(), 1'600'000'000'000);
 }
 

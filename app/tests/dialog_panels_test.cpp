@@ -1,6 +1,6 @@
 #include "frame_fixture.hpp"
 
-#include "frame/dialog_panels.hpp"
+#include "frame/dialogs/dialog_panels.hpp"
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/text.hpp>

@@ -1,4 +1,4 @@
-#include "mock_protocol.hpp"
+#include <halvex_testing/mock_protocol.hpp>
 
 #include "app_helpers/colour.hpp"
 #include "app_helpers/rows.hpp"
@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -59,7 +60,7 @@ TEST(ValueText, WritesEachKindOfValue) {
         {reading_of(std::vector<std::uint8_t>{0x0a, 0xff}), "0A FF"},
         {reading_of(std::vector<std::uint8_t>{}), ""},
     };
-    for (const auto& [reading, text] : cases) EXPECT_EQ(halvex::fmt::value_text(reading), text);
+    for (const auto& [reading, text] : cases) EXPECT_EQ(halvex::display::value_text(reading), text);
 }
 
 TEST(ComparableReading, TurnsOfflineIntoAnIdleReadingTakenNow) {
@@ -93,30 +94,30 @@ TEST(ParseHexColour, AcceptsExactlySevenBytesAfterLeadingNumberSigns) {
 
 TEST(ToastAccent, FollowsTheKindAndTheTheme) {
     struct Case {
-        std::uint8_t kind;
+        Tone kind;
         bool dark;
         Glyph icon;
         std::optional<std::uint32_t> accent;
     };
     const Case cases[] = {
-        {0, true, icons::info, 0xff959aa2},   {0, false, icons::info, 0xff6b6f7c},
-        {1, true, icons::info, 0xff5fb865},   {1, false, icons::info, 0xff3f8f46},
-        {2, true, icons::info, 0xffe2b45c},   {2, false, icons::info, 0xffa36b00},
-        {3, true, icons::info, 0xffe5675f},   {3, false, icons::info, 0xffc9372c},
-        {4, true, icons::info, 0xff5fb865},   {4, false, icons::info, 0xff3f8f46},
-        {5, true, icons::info, 0xff7b61d1},   {5, false, icons::info, 0xff7b61d1},
-        {9, true, icons::info, std::nullopt}, {255, false, icons::circle_dot, std::nullopt},
-        {6, true, icons::alert_triangle, 0xffe2b45c}, {255, false, icons::alert_triangle, 0xffa36b00},
+        {Tone::Muted, true, icons::info, 0xff959aa2},   {Tone::Muted, false, icons::info, 0xff6b6f7c},
+        {Tone::Good, true, icons::info, 0xff5fb865},   {Tone::Good, false, icons::info, 0xff3f8f46},
+        {Tone::Warning, true, icons::info, 0xffe2b45c},   {Tone::Warning, false, icons::info, 0xffa36b00},
+        {Tone::Bad, true, icons::info, 0xffe5675f},   {Tone::Bad, false, icons::info, 0xffc9372c},
+        {Tone::Lit, true, icons::info, 0xff5fb865},   {Tone::Lit, false, icons::info, 0xff3f8f46},
+        {Tone::LitOther, true, icons::info, 0xff7b61d1},   {Tone::LitOther, false, icons::info, 0xff7b61d1},
+        {Tone::None, true, icons::info, std::nullopt}, {Tone::None, false, icons::circle_dot, std::nullopt},
+        {Tone::None, true, icons::alert_triangle, 0xffe2b45c}, {Tone::None, false, icons::alert_triangle, 0xffa36b00},
     };
-    for (const auto& c : cases) EXPECT_EQ(toast_accent(c.kind, c.dark, c.icon), c.accent) << int(c.kind) << c.dark;
+    for (const auto& c : cases) EXPECT_EQ(toast_accent(c.kind, c.dark, c.icon), c.accent) << int(std::to_underlying(c.kind)) << c.dark;
 }
 
 // The sample world in miniature: Modbus lists "linea" (up) and "pump" (down), MQTT lists "broker".
 struct Project {
     Project() {
         auto modbus = std::make_unique<NiceMock<MockProtocol>>(
-            ProtocolKind::Modbus, std::vector{summary("linea", ProtocolKind::Modbus, 2, "cold"),
-                                              summary("pump", ProtocolKind::Modbus, 5, "irr")});
+            ProtocolKind::Modbus, std::vector{summary("linea", ProtocolKind::Modbus, LinkState::Connected, "cold"),
+                                              summary("pump", ProtocolKind::Modbus, LinkState::FailedOther, "irr")});
         ON_CALL(*modbus, address_text(_)).WillByDefault([](const project::ProjectTag& t) {
             return t.id == "noaddr" ? std::string() : "unit 1 · 40001";
         });
@@ -126,7 +127,7 @@ struct Project {
             return r;
         });
         auto mqtt = std::make_unique<NiceMock<MockProtocol>>(
-            ProtocolKind::Mqtt, std::vector{summary("broker", ProtocolKind::Mqtt, 3, "cold")});
+            ProtocolKind::Mqtt, std::vector{summary("broker", ProtocolKind::Mqtt, LinkState::Serving, "cold")});
         ON_CALL(*mqtt, address_text(_)).WillByDefault(Return("cold/line-a · Energy"));
         ON_CALL(*mqtt, read_tag(_)).WillByDefault([](const project::ProjectTag&) -> hvx_core::Result<Reading> {
             auto r = reading_of(41.0);
@@ -165,9 +166,9 @@ TEST(TagDetail, CopiesTheTagItsConnectionAndItsReading) {
     EXPECT_EQ(detail->colour, "#1e9aa6");
     EXPECT_EQ(detail->site, "cold");
     EXPECT_EQ(detail->kind, ProtocolKind::Mqtt);
-    EXPECT_EQ(detail->state, 3);
+    EXPECT_EQ(detail->state, LinkState::Serving);
     EXPECT_EQ(detail->address, "cold/line-a · Energy");
-    EXPECT_EQ(halvex::fmt::value_text(detail->reading), "41.0");
+    EXPECT_EQ(halvex::display::value_text(detail->reading), "41.0");
 
     auto down = registry::tag_detail(p.tags, p.registry, "pump.flow");
     ASSERT_TRUE(down);
@@ -194,8 +195,8 @@ TEST(TagRows, ListTagsOfListedConnectionsWithTheirReadings) {
     EXPECT_EQ(rows[0].address, "unit 1 · 40001");
     EXPECT_EQ(rows[0].colour, 0xff1e9aa6u);
     EXPECT_FALSE(rows[0].has_source);
-    EXPECT_EQ(halvex::fmt::value_text(rows[0].reading), "41.0");
-    EXPECT_EQ(halvex::fmt::value_text(rows[1].reading), "offline");
+    EXPECT_EQ(halvex::display::value_text(rows[0].reading), "41.0");
+    EXPECT_EQ(halvex::display::value_text(rows[1].reading), "offline");
     EXPECT_EQ(rows[2].protocol, "MQTT");
 }
 

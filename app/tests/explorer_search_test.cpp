@@ -1,6 +1,8 @@
 #include "frame_fixture.hpp"
 
-#include "frame/search.hpp"
+#include "frame/side/search.hpp"
+
+#include <hvx_core/unicode_text.hpp>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,7 @@ namespace {
 using namespace halvex;
 using namespace halvex::frame;
 using halvex_test::FakeRegistry;
+using hvx_core::unicode::folded_contains;
 using halvex_test::named;
 using project::ProjectSite;
 using project::ProjectTag;
@@ -58,10 +61,10 @@ struct Plant {
     FakeRegistry fake{{
         {ProtocolKind::Modbus,
          {named("linea", "Line A", "bench", ProtocolKind::Modbus),
-          named("press", "Press", "hall", ProtocolKind::Modbus, link_state::connected)}},
+          named("press", "Press", "hall", ProtocolKind::Modbus, LinkState::Connected)}},
         {ProtocolKind::OpcUa, {named("wtp", "Water plant", "cold", ProtocolKind::OpcUa)}},
         {ProtocolKind::Mqtt,
-         {named("broker", "Broker", "bench", ProtocolKind::Mqtt, link_state::connected),
+         {named("broker", "Broker", "bench", ProtocolKind::Mqtt, LinkState::Connected),
           named("tele", "Telemetry", "", ProtocolKind::Mqtt)}},
     }};
     const Registry& registry() const { return fake.registry; }

@@ -1,10 +1,11 @@
 #include "frame_fixture.hpp"
 
-#include "frame/explorer_tree.hpp"
+#include "frame/side/explorer_tree.hpp"
 #include "frame/menus.hpp"
-#include "frame/search.hpp"
+#include "frame/side/search.hpp"
 
 #include <tessel_ui/icons.hpp>
+#include <tessel_ui/popup.hpp>
 #include <tessel_ui/widgets/menu_item.hpp>
 #include <tessel_ui_testing/harness.hpp>
 
@@ -31,7 +32,7 @@ struct Explorer {
     FakeRegistry fake{{
         {ProtocolKind::Modbus,
          {named("linea", "Line A", "bench", ProtocolKind::Modbus),
-          named("press", "Press", "bench", ProtocolKind::Modbus, link_state::connected)}},
+          named("press", "Press", "bench", ProtocolKind::Modbus, LinkState::Connected)}},
     }};
     std::set<std::string, std::less<>> expanded;
     std::string typed;
@@ -175,7 +176,7 @@ TEST_F(ExplorerTree, ANoticeLinkRunsItsCommandAndTheMoreButtonOpensTheConnection
     using testing::Return;
     ON_CALL(*e.fake.fakes[0], connection_notices(_))
         .WillByDefault(Return(std::vector<ConnectionNotice>{
-            {"Certificate not trusted", "Trust…", std::string("trust"), std::string(icons::lock), 3}}));
+            {"Certificate not trusted", "Trust…", std::string("trust"), std::string(icons::lock), Tone::Bad}}));
     ON_CALL(*e.fake.fakes[0], connection_menu(_, _, _)).WillByDefault([](PluginCtx&, std::string_view, Ui& ui) {
         tessel_ui::widgets::menu_item(ui, std::nullopt, "Disconnect", std::nullopt, false, true, 2);
     });
@@ -222,7 +223,7 @@ TEST_F(ExplorerTree, AnOpenConnectionMenuStaysWithItsConnectionWhenARowAppearsAb
     std::vector<std::string> disconnected;
     ON_CALL(*e.fake.fakes[0], connection_menu(testing::_, testing::_, testing::_))
         .WillByDefault([&](PluginCtx&, std::string_view id, Ui& ui) {
-            if (chosen(tessel_ui::widgets::menu_item(ui, std::nullopt, "Disconnect", std::nullopt, false, true, 2)))
+            if (tessel_ui::popup::chosen(tessel_ui::widgets::menu_item(ui, std::nullopt, "Disconnect", std::nullopt, false, true, 2)))
                 disconnected.emplace_back(id);
         });
     e.expanded.insert("s:bench");
@@ -292,14 +293,14 @@ TEST(ExplorerRows, TheTagsRowIsSelectedOnlyForThePlainTagsTab) {
 TEST(NoticeMarks, FollowTheLevelAndTheTag) {
     const auto& c = tessel_ui::theme::DARK;
     std::vector<ConnectionNotice> notices{
-        {"Offline", "offline", std::nullopt, std::string(icons::unplug), 0},  // tag only
-        {"Fine", "ok", std::nullopt, std::string(icons::check), 1},           // glyph only, green
-        {"Slow", "slow", std::nullopt, std::string(icons::clock), 2},         // glyph and tag, warning
-        {"Broken", std::nullopt, std::nullopt, std::string(icons::x_circle), 3},
-        {"Trust it", "Trust…", std::string("trust"), std::string(icons::lock), 2},  // the link
-        {"Second link", std::nullopt, std::string("other"), std::string(icons::lock), 2},
-        {"Live", std::nullopt, std::nullopt, "", 4},
-        {"Sim", std::nullopt, std::nullopt, "", 5},
+        {"Offline", "offline", std::nullopt, std::string(icons::unplug), Tone::Muted},  // tag only
+        {"Fine", "ok", std::nullopt, std::string(icons::check), Tone::Good},           // glyph only, green
+        {"Slow", "slow", std::nullopt, std::string(icons::clock), Tone::Warning},         // glyph and tag, warning
+        {"Broken", std::nullopt, std::nullopt, std::string(icons::x_circle), Tone::Bad},
+        {"Trust it", "Trust…", std::string("trust"), std::string(icons::lock), Tone::Warning},  // the link
+        {"Second link", std::nullopt, std::string("other"), std::string(icons::lock), Tone::Warning},
+        {"Live", std::nullopt, std::nullopt, "", Tone::Lit},
+        {"Sim", std::nullopt, std::nullopt, "", Tone::LitOther},
     };
     const NoticeMarks marks = notice_marks(notices, c);
     ASSERT_EQ(marks.parts.size(), 6u);

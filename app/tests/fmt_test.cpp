@@ -9,7 +9,7 @@
 
 namespace {
 
-namespace display = halvex::fmt;
+namespace display = halvex::display;
 
 TEST(NumberText, GroupsThousandsAndKeepsAtMostThreeDecimals) {
     const struct {
@@ -95,21 +95,6 @@ TEST(HexWithSpaces, TwoUpperCaseDigitsPerByte) {
     EXPECT_EQ(display::hex_with_spaces({}), "");
 }
 
-TEST(ParseHex, ReadsPastedHexAndNeverFails) {
-    const struct {
-        const char* text;
-        const char* bytes;
-    } cases[] = {
-        {"0x0A 0xFF", "0A FF"}, {"0a,ff,1", "0A FF"}, {"abc", "AB"},     {"F", ""},
-        {"0x1", ""},            {"1 23", "23"},       {"0X0a0Xb", "0A"},   {"01 03 00 00 00 0a", "01 03 00 00 00 0A"},
-        {"", ""},               {"zz\xff", ""},       {"00xx", ""},      {"010x02", "01 02"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(display::hex_with_spaces(display::parse_hex(c.text)), c.bytes) << c.text;
-        EXPECT_EQ(display::parse_hex_bytes(c.text), display::parse_hex(c.text));
-    }
-}
-
 TEST(HomeRelative, WritesTheHomeFolderAsTilde) {
     const std::filesystem::path home = "/home/ada";
     EXPECT_EQ(display::home_relative("/home/ada", home), "~");
@@ -123,9 +108,9 @@ TEST(HomeRelative, WritesTheHomeFolderAsTilde) {
     EXPECT_EQ(display::home_relative("/home/ada/\xE2\x82", home), "~/\xEF\xBF\xBD") << "one U+FFFD for a cut sequence";
 }
 
-TEST(Notice, HasToneZero) {
+TEST(Notice, HasTheNeutralTone) {
     const auto n = display::notice("\xEE\x80\x81", std::string("Retry"), "Not connected", std::string("connect:plc1"));
-    EXPECT_EQ(n, (halvex::ConnectionNotice{"Not connected", "Retry", "connect:plc1", "\xEE\x80\x81", 0}));
+    EXPECT_EQ(n, (halvex::ConnectionNotice{"Not connected", "Retry", "connect:plc1", "\xEE\x80\x81", halvex::Tone::Muted}));
     const auto plain = display::notice("\xEE\x80\x81", std::nullopt, "Offline", std::nullopt);
     EXPECT_FALSE(plain.label);
     EXPECT_FALSE(plain.command);

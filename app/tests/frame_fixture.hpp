@@ -2,7 +2,7 @@
 // state follow plain fields, so a test says which connections match which text.
 #pragma once
 
-#include "mock_protocol.hpp"
+#include <halvex_testing/mock_protocol.hpp>
 
 #include "registry/registry.hpp"
 
@@ -14,6 +14,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace halvex_test {
@@ -37,8 +38,8 @@ public:
         drawn_filtered.emplace_back(std::string(id) + "?" + std::string(filter));
     }
 
-    std::vector<SectionAction> section_actions(std::uint8_t section, std::optional<std::string_view> id) override {
-        asked_places.push_back(std::to_string(section) + (id ? ":" + std::string(*id) : std::string()));
+    std::vector<SectionAction> section_actions(SideSection section, std::optional<std::string_view> id) override {
+        asked_places.push_back(std::to_string(std::to_underlying(section)) + (id ? ":" + std::string(*id) : std::string()));
         return places[section];
     }
     bool is_connected(std::string_view id) override { return browsable.contains(std::string(id)); }
@@ -49,7 +50,7 @@ public:
 
     std::map<std::string, std::vector<std::string>> items;  // connection id -> lower-case item texts
     std::set<std::string> open;                             // ids counted as open while not up
-    std::map<std::uint8_t, std::vector<SectionAction>> places;  // place code -> header buttons
+    std::map<SideSection, std::vector<SectionAction>> places;  // place -> header buttons
     std::set<std::string> browsable;                           // ids is_connected answers for
     bool certificate_rows = false;
     std::vector<std::string> asked_places;
@@ -76,7 +77,7 @@ struct FakeRegistry {
 };
 
 inline ConnectionSummary named(std::string id, std::string name, std::string site, ProtocolKind kind,
-                               std::uint8_t state = link_state::not_connected) {
+                               LinkState state = LinkState::NotConnected) {
     ConnectionSummary s = summary(std::move(id), kind, state, std::move(site));
     s.name = std::move(name);
     return s;

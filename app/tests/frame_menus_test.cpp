@@ -118,7 +118,7 @@ TEST(ConnectionMenu, AnUnknownIdOrASiteLessProjectGivesLess) {
 
 TEST(SwitchConnectionMenu, RowsFollowTheMergedOrderWithTagAndSite) {
     std::vector<ConnectionSummary> connections{
-        named("wtp", "Water plant", "cold", ProtocolKind::OpcUa, link_state::connected),
+        named("wtp", "Water plant", "cold", ProtocolKind::OpcUa, LinkState::Connected),
         named("linea", "Line A", "bench", ProtocolKind::Modbus),
         named("press", "Press", "hall", ProtocolKind::Modbus),
         named("tele", "Telemetry", "", ProtocolKind::Mqtt),

@@ -12,6 +12,7 @@ namespace {
 
 using namespace halvex;
 using namespace halvex::fusion::tags;
+using halvex::fusion::tags::Tone;
 using hvx_core::Quality;
 namespace icons = tessel_ui::icons;
 

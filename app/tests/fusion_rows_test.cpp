@@ -107,7 +107,7 @@ TEST_F(FusionGrid, ThePendingMenuOpensWithTheRowsEntries) {
     const auto& toast = std::get<frame::act::Toast>(chosen[0].value);
     EXPECT_EQ(toast.title, "Address copied");
     EXPECT_EQ(toast.body, "40001");
-    EXPECT_EQ(toast.kind, 255);
+    EXPECT_EQ(toast.kind, halvex::Tone::None);
     EXPECT_STREQ(ImGui::GetClipboardText(), "40001");
     for (int i = 0; i < 2; ++i) tags(rows);
     EXPECT_FALSE(h.item("Write…")) << "closed by the choice";

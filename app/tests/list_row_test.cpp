@@ -1,4 +1,4 @@
-#include "frame/list_row.hpp"
+#include "frame/side/list_row.hpp"
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui_testing/harness.hpp>

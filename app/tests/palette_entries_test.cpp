@@ -1,6 +1,7 @@
 // The command palette's entries, built from mock plug-ins, a project and the shell's state.
-#include "frame/palette_entries.hpp"
-#include "mock_protocol.hpp"
+#include "frame/palette/palette_entries.hpp"
+
+#include <halvex_testing/mock_protocol.hpp>
 
 #include <tessel_ui/icons.hpp>
 
@@ -34,7 +35,7 @@ ProblemRow problem(std::string connection, std::string title, std::string detail
     p.title = std::move(title);
     p.detail = std::move(detail);
     p.level = level;
-    p.target = nav::Section{side_section::problems};
+    p.target = nav::Section{SideSection::Problems};
     return p;
 }
 
@@ -43,10 +44,10 @@ protected:
     // Modbus lists "pump" (site "line-1", a project site) and "press" (site "annex", none); MQTT
     // lists "broker".
     void SetUp() override {
-        ConnectionSummary press = summary("press", ProtocolKind::Modbus, link_state::connected, "annex");
+        ConnectionSummary press = summary("press", ProtocolKind::Modbus, LinkState::Connected, "annex");
         auto modbus = std::make_unique<NiceMock<MockProtocol>>(
             ProtocolKind::Modbus, std::vector<ConnectionSummary>{summary("pump", ProtocolKind::Modbus,
-                                                                         link_state::connected, "line-1"),
+                                                                         LinkState::Connected, "line-1"),
                                                                  press});
         auto mqtt = std::make_unique<NiceMock<MockProtocol>>(
             ProtocolKind::Mqtt, std::vector<ConnectionSummary>{summary("broker", ProtocolKind::Mqtt)});

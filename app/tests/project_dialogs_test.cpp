@@ -2,8 +2,8 @@
 // harness: the explorer's and the stripe's buttons and menus, typing, Enter, Escape.
 #include "frame/app.hpp"
 #include "frame/jobs.hpp"
-#include "frame/stripe.hpp"
-#include "frame/transfer_file.hpp"
+#include "frame/side/stripe.hpp"
+#include "frame/dialogs/transfer_file.hpp"
 #include "shell_fixture.hpp"
 
 #include <hvx_core/file_write.hpp>
@@ -23,7 +23,7 @@ namespace {
 using namespace halvex;
 
 struct ProjectDialogs : ::testing::Test {
-    ShellFixture shell{{{ProtocolKind::Modbus, {summary("linea", ProtocolKind::Modbus, link_state::not_connected)}}}};
+    ShellFixture shell{{{ProtocolKind::Modbus, {summary("linea", ProtocolKind::Modbus, LinkState::NotConnected)}}}};
     Pointer pointer{shell};
 
     ProjectDialogs() {
@@ -220,7 +220,7 @@ TEST(TransferFile, EveryObjectUnderItsProtocolWithEveryProjectSiteAndSortedKeys)
     std::vector<PluginEntry> entries;
     entries.push_back(PluginEntry{
         std::make_unique<Exporting>(ProtocolKind::OpcUa,
-                                    std::vector{summary("linea", ProtocolKind::OpcUa, link_state::connected, "hall")}),
+                                    std::vector{summary("linea", ProtocolKind::OpcUa, LinkState::Connected, "hall")}),
         false});
     Registry registry = Registry::from_entries(std::move(entries));
     const auto file = frame::write_transfer_file(registry, {{"bench", "Test bench"}, {"hall", "Hall"}});

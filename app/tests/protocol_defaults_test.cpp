@@ -1,6 +1,6 @@
 // The answers a plug-in gets for every operation it does not offer itself. The plug-in is a strict
 // mock: a default that called one of the required operations by mistake would fail the test.
-#include "mock_protocol.hpp"
+#include <halvex_testing/mock_protocol.hpp>
 
 #include <gtest/gtest.h>
 
@@ -42,8 +42,8 @@ TEST(ProtocolDefaults, OptionalQueriesAnswerEmpty) {
     EXPECT_FALSE(plugin.connection_matches("bench", "pump"));          // 8
     EXPECT_FALSE(plugin.has_connection("bench"));                      // 9
     EXPECT_FALSE(plugin.is_connected("bench"));                        // 23
-    EXPECT_TRUE(plugin.section_actions(1, "bench").empty());           // 25
-    EXPECT_TRUE(plugin.section_actions(2, std::nullopt).empty());      // 25
+    EXPECT_TRUE(plugin.section_actions(SideSection::Browse, "bench").empty());           // 25
+    EXPECT_TRUE(plugin.section_actions(SideSection::Project, std::nullopt).empty());      // 25
     EXPECT_TRUE(plugin.export_connections().empty());                  // 32
     EXPECT_FALSE(plugin.simulator_action());                           // 35
     EXPECT_TRUE(plugin.address_candidates("bench").empty());           // 43

@@ -1,6 +1,8 @@
 #include "log_capture.hpp"
-#include "mock_protocol.hpp"
 
+#include <halvex_testing/mock_protocol.hpp>
+
+#include "plugins.hpp"
 #include "registry/registry.hpp"
 
 #include <gtest/gtest.h>
@@ -92,7 +94,7 @@ TEST(Registry, BuildsRealPlugInsFirstThenOneDemoPerKindWithOneClockValue) {
         return plugin;
     };
 
-    Registry registry = Registry::build(factories, demo, 1'700'000'000'123);
+    Registry registry = Registry::build({factories, demo}, 1'700'000'000'123);
 
     EXPECT_EQ(order, (std::vector<std::string>{"real 0", "real 1", "real 2", "demo 0", "demo 1", "demo 2"}));
     EXPECT_EQ(clocks, (std::vector<std::int64_t>{1'700'000'000'123, 1'700'000'000'123, 1'700'000'000'123}));
@@ -103,7 +105,7 @@ TEST(Registry, BuildsRealPlugInsFirstThenOneDemoPerKindWithOneClockValue) {
 }
 
 TEST(Registry, ApplicationRegistryHoldsTheThreeDemosWhileNoRealPlugInIsBuilt) {
-    Registry registry = Registry::create();
+    Registry registry = Registry::build(plugin_factories(), 1'700'000'000'000);
     ASSERT_EQ(registry.plugins().size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(std::to_underlying(registry.plugins()[i]->kind()), i);
     // 5 Modbus, 6 OPC UA and 3 MQTT fixture connections, merged in kind order.
@@ -214,9 +216,9 @@ TEST(Registry, RoutesByConnectionIdAndByTabKey) {
 TEST(Registry, TagReadingAsksThePlugInOnlyWhileTheConnectionIsUp) {
     Built built;
     MockProtocol* modbus = built.add("modbus", 0, false,
-                                     {summary("up", ProtocolKind::Modbus, link_state::connected),
-                                      summary("sim", ProtocolKind::Modbus, link_state::serving),
-                                      summary("down", ProtocolKind::Modbus, link_state::failed)});
+                                     {summary("up", ProtocolKind::Modbus, LinkState::Connected),
+                                      summary("sim", ProtocolKind::Modbus, LinkState::Serving),
+                                      summary("down", ProtocolKind::Modbus, LinkState::Failed)});
     Registry registry = Registry::from_entries(std::move(built.entries));
     auto tag = [](std::string connection) {
         project::ProjectTag t;
@@ -272,11 +274,11 @@ TEST(Registry, RevealingAConnectionExpandsItsSiteAndItselfWhenOpen) {
     std::vector<PluginEntry> entries;
     entries.push_back({std::make_unique<NiceMock<CountsSavedAsOpen>>(
                            ProtocolKind::Modbus,
-                           std::vector{summary("up", ProtocolKind::Modbus, link_state::connected, "cold"),
-                                       summary("saved", ProtocolKind::Modbus, link_state::not_connected, "irr")}),
+                           std::vector{summary("up", ProtocolKind::Modbus, LinkState::Connected, "cold"),
+                                       summary("saved", ProtocolKind::Modbus, LinkState::NotConnected, "irr")}),
                        false});
     entries.push_back({std::make_unique<NiceMock<MockProtocol>>(
-                           ProtocolKind::Mqtt, std::vector{summary("down", ProtocolKind::Mqtt, link_state::failed, "")}),
+                           ProtocolKind::Mqtt, std::vector{summary("down", ProtocolKind::Mqtt, LinkState::Failed, "")}),
                        false});
     Registry registry = Registry::from_entries(std::move(entries));
 

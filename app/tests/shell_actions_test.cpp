@@ -94,11 +94,11 @@ TEST_F(TabActions, AnIdNoTabHasChangesNothingAndWritesNoSettings) {
 TEST(ShellActions, ShowSideTogglesAndKeepsTheSettingsInStep) {
     ShellFixture shell;
     App& app = *shell.app;
-    app.queue(act::ShowSide{true, halvex::side_section::problems});
+    app.queue(act::ShowSide{true, halvex::SideSection::Problems});
     app.drain_actions();
     EXPECT_TRUE(app.side_visible);
     EXPECT_EQ(app.settings.side, "problems");
-    app.queue(act::ShowSide{true, halvex::side_section::problems});
+    app.queue(act::ShowSide{true, halvex::SideSection::Problems});
     app.drain_actions();
     EXPECT_FALSE(app.side_visible);
     EXPECT_FALSE(app.settings.side_visible);
@@ -112,9 +112,9 @@ TEST(ShellActions, ShowSideTogglesAndKeepsTheSettingsInStep) {
 TEST(ShellActions, NavigateQueuesItsTargetForTheNextRoundOfTheSameDrain) {
     ShellFixture shell;
     App& app = *shell.app;
-    app.queue(act::Navigate{std::nullopt, halvex::nav::Section{halvex::side_section::certificates}});
+    app.queue(act::Navigate{std::nullopt, halvex::nav::Section{halvex::SideSection::Certificates}});
     app.drain_actions();
-    EXPECT_EQ(app.side_section, halvex::side_section::certificates);
+    EXPECT_EQ(app.side_section, halvex::SideSection::Certificates);
     EXPECT_TRUE(app.actions.empty());
 }
 

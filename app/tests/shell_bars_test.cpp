@@ -46,7 +46,7 @@ TEST(ShellBars, TheProblemCountShowsTheProblemsSectionAndTheSettingsMenuSwitches
     ASSERT_TRUE(shell.harness().item("problems"));
     pointer.click("problems");
     EXPECT_TRUE(shell.app->side_visible);
-    EXPECT_EQ(shell.app->side_section, side_section::problems);
+    EXPECT_EQ(shell.app->side_section, SideSection::Problems);
 
     ASSERT_TRUE(shell.app->dark);
     pointer.click(std::string(tessel_ui::icons::settings) + "Settings");

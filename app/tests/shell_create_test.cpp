@@ -20,6 +20,32 @@ Registry two_sites() {
     return std::move(fakes.registry);
 }
 
+// A plug-in library's view of the shell: the registry knows no plug-in of its own, so a list that holds
+// one mock plug-in and no demo gives an application with that plug-in alone, which draws and ticks it.
+TEST(AppCreate, BuildsFromAFactoryListThatHoldsOnlyAMockPlugIn) {
+    testing::NiceMock<MockProtocol>* mock = nullptr;
+    PluginFactories factories;
+    factories.real.push_back([&]() -> std::unique_ptr<Protocol> {
+        auto plugin = std::make_unique<testing::NiceMock<MockProtocol>>(
+            ProtocolKind::Mqtt, std::vector<ConnectionSummary>{named("m", "Meter", "hall", ProtocolKind::Mqtt)});
+        mock = plugin.get();
+        return plugin;
+    });
+    Registry registry = Registry::build(factories, 1'700'000'000'000);
+    ASSERT_EQ(registry.plugins().size(), 1u);
+    ASSERT_NE(mock, nullptr);
+    EXPECT_EQ(registry.plugin(0), mock);
+    EXPECT_FALSE(registry.index_of_kind(ProtocolKind::Modbus)) << "no demo fills the other kinds";
+    EXPECT_EQ(registry.new_connection_plugin(std::nullopt), 0u) << "the only plug-in starts new connections";
+
+    tessel_ui::testing::Harness harness({.install_theme = false});
+    auto app = frame::App::create(std::move(registry), {}, Settings{}, std::nullopt, harness.ctx(), {});
+    EXPECT_CALL(*mock, tick(testing::_, testing::_)).Times(2);
+    for (int i = 0; i < 2; ++i) harness.frame_raw([&](tessel_ui::Context& ctx) { app->update(ctx); });
+    EXPECT_EQ(app->registry.connections().size(), 1u);
+    EXPECT_TRUE(app->expanded.contains("s:hall")) << "the mock's site shows in the explorer";
+}
+
 TEST(AppCreate, ACrashBeatsABrokenProjectOnceThenTheProjectsNoticeShows) {
     hvx_test::TempDir dir;
     const std::filesystem::path crash = dir / "data" / "crash";
@@ -43,7 +69,7 @@ TEST(AppCreate, ACrashBeatsABrokenProjectOnceThenTheProjectsNoticeShows) {
     EXPECT_EQ(hvx_test::read_text(crash / "seen"), "250");
     EXPECT_EQ(first->project.name, project::Project::sample().name) << "the sample stands in";
     EXPECT_EQ(first->settings.last_project, settings.last_project) << "the broken path stays";
-    EXPECT_EQ(first->side_section, side_section::recordings);
+    EXPECT_EQ(first->side_section, SideSection::Recordings);
     EXPECT_FALSE(first->side_visible);
     EXPECT_FALSE(first->dark);
     EXPECT_FALSE(harness.ctx().dark()) << "the theme is installed as the settings say";

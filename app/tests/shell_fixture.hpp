@@ -3,7 +3,8 @@
 #pragma once
 
 #include "frame/app.hpp"
-#include "mock_protocol.hpp"
+
+#include <halvex_testing/mock_protocol.hpp>
 
 #include <hvx_test/support.hpp>
 #include <tessel_ui_testing/harness.hpp>

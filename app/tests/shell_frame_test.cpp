@@ -206,7 +206,7 @@ TEST(StartScene, EveryScenePreparesTheBenchViewsThenAppliesItsName) {
     EXPECT_EQ(tabs[0].key.item, "10");
     EXPECT_EQ(shell.app->strip.active()->key.kind, "tags");
     EXPECT_EQ(shell.app->active_key->kind, "tags");
-    EXPECT_EQ(shell.app->side_section, halvex::side_section::problems);
+    EXPECT_EQ(shell.app->side_section, halvex::SideSection::Problems);
     EXPECT_EQ(shell.app->expanded, (std::set<std::string, std::less<>>{"s:bench", "s:cold", "c:linea", "c:broker"}));
 
     ShellFixture welcome;

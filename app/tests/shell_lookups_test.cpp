@@ -1,4 +1,4 @@
-#include "mock_protocol.hpp"
+#include <halvex_testing/mock_protocol.hpp>
 
 #include "model/lookups.hpp"
 #include "model/palette_row.hpp"

@@ -1,13 +1,14 @@
 // The pure parts of the shell's pages: the decoder page's parsing, detection and texts, the home
 // page's rows, the tab descriptions, the side panel's width rules and the crash notice.
 #include "frame/crash_notice.hpp"
-#include "frame/decoder_page.hpp"
-#include "frame/home_page.hpp"
-#include "frame/side_frame.hpp"
-#include "frame/tab_strip.hpp"
+#include "frame/pages/decoder_page.hpp"
+#include "frame/pages/home_page.hpp"
+#include "frame/side/side_frame.hpp"
+#include "frame/pages/tab_strip.hpp"
 #include "fmt/display.hpp"
 #include "shell_fixture.hpp"
 
+#include <hvx_core/hex_text.hpp>
 #include <hvx_test/support.hpp>
 
 #include <gtest/gtest.h>
@@ -44,8 +45,8 @@ TEST(DecoderPage, PastedHexGivesTheseBytesAndThisStatusLine) {
         {"zz 1g 0X7f", "7F", "1 byte"},
     };
     for (const Case& c : cases) {
-        const auto bytes = halvex::fmt::parse_hex_bytes(c.text);
-        EXPECT_EQ(halvex::fmt::hex_with_spaces(bytes), c.bytes) << c.text;
+        const auto bytes = hvx_core::hex::parse_pasted(c.text);
+        EXPECT_EQ(halvex::display::hex_with_spaces(bytes), c.bytes) << c.text;
         EXPECT_EQ(decoder_status(bytes.size(), false, std::nullopt), c.status) << c.text;
     }
     EXPECT_EQ(decoder_status(1, true, std::nullopt), "1 byte \u00b7 detected nothing");
@@ -113,7 +114,7 @@ TEST(HomePage, StartRowsEndWithSearchWithoutSimulators) {
 TEST(HomePage, ThreeConnectionsPerProtocolThenTheCountOfAll) {
     ShellFixture shell{{{ProtocolKind::Modbus,
                          {summary("a"), summary("b"), summary("c"), summary("d", ProtocolKind::Modbus,
-                                                                            halvex::link_state::connected, "nowhere")}},
+                                                                            halvex::LinkState::Connected, "nowhere")}},
                         {ProtocolKind::Mqtt, {summary("m", ProtocolKind::Mqtt)}}}};
     shell.app->project.sites = {{"bench", "Bench"}};
     const auto rows = connect_rows(shell.app->registry, shell.app->project);
@@ -124,7 +125,7 @@ TEST(HomePage, ThreeConnectionsPerProtocolThenTheCountOfAll) {
     EXPECT_FALSE(rows[4].connection);
     EXPECT_EQ(rows[4].title, "All 5 connections");
 
-    ShellFixture lone{{{ProtocolKind::Modbus, {summary("d", ProtocolKind::Modbus, 2, "nowhere")}}}};
+    ShellFixture lone{{{ProtocolKind::Modbus, {summary("d", ProtocolKind::Modbus, LinkState::Connected, "nowhere")}}}};
     const auto one = connect_rows(lone.app->registry, lone.app->project);
     EXPECT_EQ(one[0].subtitle, "MB \u00b7 nowhere");  // a site no project site has shows its id
     EXPECT_TRUE(connect_rows(Registry(), lone.app->project).empty());
@@ -223,11 +224,11 @@ namespace {
 
 TEST(SideSections, TheSettingsTextPicksTheSectionAndAnyOtherTextTheExplorer) {
     using halvex::frame::side_section_from_text;
-    EXPECT_EQ(side_section_from_text("recordings"), halvex::side_section::recordings);
-    EXPECT_EQ(side_section_from_text("certs"), halvex::side_section::certificates);
-    EXPECT_EQ(side_section_from_text("Recordings"), halvex::side_section::explorer);
-    EXPECT_EQ(side_section_from_text(""), halvex::side_section::explorer);
-    EXPECT_EQ(halvex::frame::side_section_text(halvex::side_section::problems), "problems");
+    EXPECT_EQ(side_section_from_text("recordings"), halvex::SideSection::Recordings);
+    EXPECT_EQ(side_section_from_text("certs"), halvex::SideSection::Certificates);
+    EXPECT_EQ(side_section_from_text("Recordings"), halvex::SideSection::Explorer);
+    EXPECT_EQ(side_section_from_text(""), halvex::SideSection::Explorer);
+    EXPECT_EQ(halvex::frame::side_section_text(halvex::SideSection::Problems), "problems");
 
     Settings settings;
     settings.side = "project";
@@ -235,7 +236,7 @@ TEST(SideSections, TheSettingsTextPicksTheSectionAndAnyOtherTextTheExplorer) {
     settings.dark = true;
     halvex::frame::App app(Registry(), project::Project::sample(), settings, std::nullopt,
                            halvex::frame::StartOptions{std::nullopt, false});
-    EXPECT_EQ(app.side_section, halvex::side_section::project);
+    EXPECT_EQ(app.side_section, halvex::SideSection::Project);
     EXPECT_FALSE(app.side_visible);
     EXPECT_FALSE(app.dark);  // the start options' theme wins over the settings
     EXPECT_EQ(app.decoder_id, "auto");

@@ -160,7 +160,7 @@ TEST(SettingsWriter, TheShellWritesTheRealFileOnceAfterASideBurstAndClosingSoonA
         [](const Settings& s, const std::filesystem::path& p) { return s.save(p); });
     shell.frame();  // the first frame stores the window size: one change
     for (int i = 0; i < 3; ++i) {
-        app.queue(frame::act::ShowSide{true, halvex::side_section::browse});
+        app.queue(frame::act::ShowSide{true, halvex::SideSection::Browse});
         shell.advance(100ms);
         shell.frame();
     }

@@ -1,10 +1,12 @@
 #include "shell_fixture.hpp"
 
-#include "frame/stripe.hpp"
+#include "frame/side/stripe.hpp"
 
 #include <tessel_ui/icons.hpp>
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace {
 
@@ -19,24 +21,26 @@ TEST(ShellSide, TheStripeSwitchesAndHidesTheSidePanel) {
     ShellFixture f({{ProtocolKind::Modbus, {summary("linea")}}});
     f.frame();
     ASSERT_TRUE(f.app->side_visible);
-    ASSERT_EQ(f.app->side_section, side_section::explorer);
+    ASSERT_EQ(f.app->side_section, SideSection::Explorer);
     // The harness's click draws its own body; the whole shell is driven frame by frame instead.
     halvex_test::Pointer pointer{f};
-    auto press = [&](std::size_t button) { pointer.click(frame::stripe_button_rect(stripe_area(), button).centre()); };
-    press(side_section::problems);
-    EXPECT_EQ(f.app->side_section, side_section::problems);
+    auto press = [&](SideSection section) {
+        pointer.click(frame::stripe_button_rect(stripe_area(), std::to_underlying(section)).centre());
+    };
+    press(SideSection::Problems);
+    EXPECT_EQ(f.app->side_section, SideSection::Problems);
     EXPECT_EQ(f.app->settings.side, "problems");
-    press(side_section::problems);
+    press(SideSection::Problems);
     EXPECT_FALSE(f.app->side_visible) << "a second click on the shown section hides the panel";
-    press(side_section::project);
+    press(SideSection::Project);
     EXPECT_TRUE(f.app->side_visible);
-    EXPECT_EQ(f.app->side_section, side_section::project);
+    EXPECT_EQ(f.app->side_section, SideSection::Project);
 }
 
 TEST(ShellSide, TheExplorerSearchOpensTheSitesAndFindsTheConnection) {
-    auto line = summary("linea", ProtocolKind::Modbus, link_state::not_connected, "bench");
+    auto line = summary("linea", ProtocolKind::Modbus, LinkState::NotConnected, "bench");
     line.name = "Line A";
-    auto press = summary("press", ProtocolKind::Modbus, link_state::not_connected, "hall");
+    auto press = summary("press", ProtocolKind::Modbus, LinkState::NotConnected, "hall");
     press.name = "Press";
     ShellFixture f({{ProtocolKind::Modbus, {line, press}}});
     // The home page lists the connections too: only rows inside the side panel count.

@@ -1,7 +1,7 @@
 #include "frame_fixture.hpp"
 
-#include "frame/browse.hpp"
-#include "frame/side_panel.hpp"
+#include "frame/side/browse.hpp"
+#include "frame/side/side_panel.hpp"
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui_testing/harness.hpp>
@@ -25,7 +25,7 @@ ProblemRow problem(std::string title, std::uint8_t level, std::string connection
     row.connection_id = std::move(connection);
     row.title = std::move(title);
     row.level = level;
-    row.target = nav::Section{side_section::problems};
+    row.target = nav::Section{SideSection::Problems};
     return row;
 }
 
@@ -33,8 +33,8 @@ struct Panel {
     FakeRegistry fake{{
         {ProtocolKind::Modbus, {named("linea", "Line A", "bench", ProtocolKind::Modbus)}},
         {ProtocolKind::OpcUa,
-         {named("wtp", "Water plant", "cold", ProtocolKind::OpcUa, link_state::connected),
-          named("lab", "Lab server", "cold", ProtocolKind::OpcUa, link_state::connected)}},
+         {named("wtp", "Water plant", "cold", ProtocolKind::OpcUa, LinkState::Connected),
+          named("lab", "Lab server", "cold", ProtocolKind::OpcUa, LinkState::Connected)}},
     }};
     project::Project project;
     CtxFixture ctx;
@@ -52,7 +52,7 @@ struct Panel {
         in.expanded = [](std::string_view) { return false; };
         return in;
     }
-    void draw(Ui& ui, std::uint8_t section) { side_content(ui, section, input(), out); }
+    void draw(Ui& ui, SideSection section) { side_content(ui, section, input(), out); }
 };
 
 TEST(SidePanelLists, ProblemsSortBySeverityKeepingRegistryAndPluginOrder) {
@@ -69,13 +69,13 @@ TEST(SidePanelLists, ProblemsSortBySeverityKeepingRegistryAndPluginOrder) {
 
 TEST(SidePanelLists, PlaceActionsAskOnePlugInForAConnectionElseAll) {
     Panel p;
-    p.fake.fakes[0]->places[2] = {{"New map", "newmap", icons::plus, false}};
-    p.fake.fakes[1]->places[2] = {{"Open watch list…", "open-watch", icons::folder_open, true}};
-    auto all = place_actions(p.fake.registry, 2, std::nullopt);
+    p.fake.fakes[0]->places[SideSection::Project] = {{"New map", "newmap", icons::plus, false}};
+    p.fake.fakes[1]->places[SideSection::Project] = {{"Open watch list…", "open-watch", icons::folder_open, true}};
+    auto all = place_actions(p.fake.registry, SideSection::Project, std::nullopt);
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all[0].first, 0u);
     EXPECT_EQ(all[1].second.command, "open-watch");
-    EXPECT_TRUE(place_actions(p.fake.registry, 1, std::pair<std::size_t, std::string_view>(1, "wtp")).empty());
+    EXPECT_TRUE(place_actions(p.fake.registry, SideSection::Browse, std::pair<std::size_t, std::string_view>(1, "wtp")).empty());
     EXPECT_EQ(p.fake.fakes[1]->asked_places.back(), "1:wtp");
     EXPECT_EQ(p.fake.fakes[0]->asked_places.size(), 1u) << "the other plug-in is not asked";
 }
@@ -123,10 +123,10 @@ TEST(SidePanelTexts, SubtitlesAndElapsedTime) {
 
 class SidePanel : public ::testing::Test {
 protected:
-    void frame(std::uint8_t section) {
+    void frame(SideSection section) {
         h.frame([&](Ui& ui) { p.draw(ui, section); });
     }
-    void click(std::string_view id, std::uint8_t section) {
+    void click(std::string_view id, SideSection section) {
         h.click(h.rect(id).centre(), [&](Ui& ui) { p.draw(ui, section); });
     }
     static std::string button(std::string_view glyph, std::string_view tooltip) {
@@ -137,9 +137,9 @@ protected:
 };
 
 TEST_F(SidePanel, ProjectHeaderButtonsReadPlugInsFirstThenTheFixedOnes) {
-    p.fake.fakes[0]->places[2] = {{"New map", "newmap", icons::plus, false}};
-    p.fake.fakes[1]->places[2] = {{"Open watch list…", "open-watch", icons::folder_open, true}};
-    frame(side_section::project);
+    p.fake.fakes[0]->places[SideSection::Project] = {{"New map", "newmap", icons::plus, false}};
+    p.fake.fakes[1]->places[SideSection::Project] = {{"Open watch list…", "open-watch", icons::folder_open, true}};
+    frame(SideSection::Project);
     const float map = h.rect(button(icons::plus, "New map")).min.x;
     const float watch = h.rect(button(icons::folder_open, "Open watch list…")).min.x;
     const float open = h.rect(button(icons::folder_open, "Open a project… (Ctrl O)")).min.x;
@@ -149,7 +149,7 @@ TEST_F(SidePanel, ProjectHeaderButtonsReadPlugInsFirstThenTheFixedOnes) {
     EXPECT_LT(open, fresh);
     EXPECT_FLOAT_EQ(h.rect(button(icons::plus, "New project")).max.x, 300 - 6);
     // One click, one intent, handed over after the body.
-    click(button(icons::folder_open, "Open watch list…"), side_section::project);
+    click(button(icons::folder_open, "Open watch list…"), SideSection::Project);
     ASSERT_EQ(p.out.size(), 1u);
     const auto& run = std::get<intent::RunCommand>(p.out[0].value);
     EXPECT_EQ(run.command, "open-watch");
@@ -157,12 +157,12 @@ TEST_F(SidePanel, ProjectHeaderButtonsReadPlugInsFirstThenTheFixedOnes) {
 }
 
 TEST_F(SidePanel, ProblemRowsNavigateToTheirTarget) {
-    frame(side_section::problems);
+    frame(SideSection::Problems);
     EXPECT_FALSE(h.item("list-row:mb bad"));
     ON_CALL(*p.fake.fakes[0], problem_rows()).WillByDefault(Return(std::vector<ProblemRow>{problem("mb bad", 0)}));
-    frame(side_section::problems);
+    frame(SideSection::Problems);
     ASSERT_TRUE(h.item("list-row:mb bad"));
-    click("list-row:mb bad", side_section::problems);
+    click("list-row:mb bad", SideSection::Problems);
     ASSERT_EQ(p.out.size(), 1u);
     EXPECT_EQ(std::get<intent::Navigate>(p.out[0].value).plugin, 0u);
 }
@@ -176,12 +176,12 @@ TEST_F(SidePanel, AClickOnAProblemNavigatesToThatProblemWhenTitlesRepeat) {
     ON_CALL(*p.fake.fakes[0], problem_rows())
         .WillByDefault(Return(std::vector<ProblemRow>{titled("Timeout", "first"), titled("Timeout", "second"),
                                                       titled("Checksum", "third")}));
-    frame(side_section::problems);
+    frame(SideSection::Problems);
     const tessel_ui::Rect first = h.rect("list-row:Timeout");
     const tessel_ui::Rect third = h.rect("list-row:Checksum");
     ASSERT_LT(first.max.y, third.min.y);
     // The second row lies between the first and the third.
-    h.click({first.centre().x, (first.max.y + third.min.y) / 2}, [&](Ui& ui) { p.draw(ui, side_section::problems); });
+    h.click({first.centre().x, (first.max.y + third.min.y) / 2}, [&](Ui& ui) { p.draw(ui, SideSection::Problems); });
     ASSERT_EQ(p.out.size(), 1u);
     EXPECT_EQ(std::get<nav::Command>(std::get<intent::Navigate>(p.out[0].value).target).command, "second");
 }
@@ -201,19 +201,19 @@ TEST(BrowseChoice, OnlyUpConnectionsThePlugInCanBrowseAndTheRevealTargetFirst) {
 }
 
 TEST_F(SidePanel, BrowseSwitchesTheBrowsedConnectionFromItsMenu) {
-    frame(side_section::browse);
+    frame(SideSection::Browse);
     EXPECT_FALSE(h.item("browse-connection"));
     p.fake.fakes[1]->browsable = {"wtp", "lab"};
-    frame(side_section::browse);
+    frame(SideSection::Browse);
     ASSERT_TRUE(h.item("browse-connection"));
     EXPECT_EQ(p.fake.fakes[1]->browsed.back(), "wtp");
-    click("browse-connection", side_section::browse);
-    frame(side_section::browse);
-    frame(side_section::browse);
+    click("browse-connection", SideSection::Browse);
+    frame(SideSection::Browse);
+    frame(SideSection::Browse);
     ASSERT_TRUE(h.item("Lab server"));
-    click("Lab server", side_section::browse);
+    click("Lab server", SideSection::Browse);
     EXPECT_EQ(p.reveal, "lab");
-    frame(side_section::browse);
+    frame(SideSection::Browse);
     EXPECT_EQ(p.fake.fakes[1]->browsed.back(), "lab");
 }
 
@@ -221,25 +221,25 @@ TEST_F(SidePanel, BrowseSwitchesToTheSecondOfTwoConnectionsWithOneName) {
     p.fake.fakes[1]->listed[1].name = "Water plant";
     p.fake.registry.merge_connections();
     p.fake.fakes[1]->browsable = {"wtp", "lab"};
-    frame(side_section::browse);
-    click("browse-connection", side_section::browse);
-    frame(side_section::browse);
-    frame(side_section::browse);
+    frame(SideSection::Browse);
+    click("browse-connection", SideSection::Browse);
+    frame(SideSection::Browse);
+    frame(SideSection::Browse);
     ASSERT_TRUE(h.item("Water plant"));
     const tessel_ui::Rect first = h.rect("Water plant");
     // The rows of the switch list follow each other without a gap.
-    h.click({first.centre().x, first.centre().y + first.height()}, [&](Ui& ui) { p.draw(ui, side_section::browse); });
+    h.click({first.centre().x, first.centre().y + first.height()}, [&](Ui& ui) { p.draw(ui, SideSection::Browse); });
     EXPECT_EQ(p.reveal, "lab");
 }
 
 TEST_F(SidePanel, DiscoverWithoutAnyPlugInSaysSoAndAChoiceGoesFirst) {
     const std::string discover = button(icons::radar, "Discover: serial ports, OPC UA servers, MQTT brokers");
-    frame(side_section::explorer);
-    click(discover, side_section::explorer);
-    frame(side_section::explorer);
-    frame(side_section::explorer);
+    frame(SideSection::Explorer);
+    click(discover, SideSection::Explorer);
+    frame(SideSection::Explorer);
+    frame(SideSection::Explorer);
     ASSERT_TRUE(h.item("Nothing to discover in this build"));
-    click("Nothing to discover in this build", side_section::explorer);
+    click("Nothing to discover in this build", SideSection::Explorer);
     EXPECT_TRUE(p.out.empty());
 
     ProtocolAction scan;
@@ -247,10 +247,10 @@ TEST_F(SidePanel, DiscoverWithoutAnyPlugInSaysSoAndAChoiceGoesFirst) {
     scan.command = nav::Command{"ports"};
     scan.icon = icons::radar;
     ON_CALL(*p.fake.fakes[0], discover_action()).WillByDefault(Return(scan));
-    frame(side_section::explorer);
-    frame(side_section::explorer);
+    frame(SideSection::Explorer);
+    frame(SideSection::Explorer);
     ASSERT_TRUE(h.item("Scan for serial ports"));
-    click("Scan for serial ports", side_section::explorer);
+    click("Scan for serial ports", SideSection::Explorer);
     ASSERT_EQ(p.out.size(), 1u);
     const auto& nav = std::get<intent::Navigate>(p.out[0].value);
     EXPECT_EQ(nav.plugin, 0u);

@@ -1,9 +1,10 @@
 // The status bar: its texts, the segments it builds from the registry's state, the order in which
 // they give way on a narrow bar, and clicks on a bar drawn in the headless harness.
-#include "frame/status_view.hpp"
-#include "frame/status_segments.hpp"
+#include "frame/bars/status_view.hpp"
+#include "frame/bars/status_segments.hpp"
 #include "bar_frames.hpp"
-#include "mock_protocol.hpp"
+
+#include <halvex_testing/mock_protocol.hpp>
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/theme.hpp>
@@ -32,7 +33,7 @@ std::vector<std::string> labels(const frame::StatusBarModel& model) {
     return out;
 }
 
-StatusSegment item(std::string text, StatusPlace place, std::uint8_t tone = 255,
+StatusSegment item(std::string text, StatusPlace place, Tone tone = Tone::None,
                    std::optional<std::string> command = std::nullopt) {
     StatusSegment s;
     s.text = std::move(text);
@@ -46,12 +47,12 @@ TEST(StatusTexts, CountsWithThePluralRule) {
     std::vector<ConnectionSummary> none;
     EXPECT_EQ(frame::summary_text(none, 1), "0 connections · 0 sites · 1 protocol");
     EXPECT_EQ(frame::connected_text(none), "0 of 0 connected");
-    std::vector<ConnectionSummary> one{summary("a", ProtocolKind::Modbus, link_state::serving, "bench")};
+    std::vector<ConnectionSummary> one{summary("a", ProtocolKind::Modbus, LinkState::Serving, "bench")};
     EXPECT_EQ(frame::summary_text(one, 3), "1 connection · 1 site · 3 protocols");
     EXPECT_EQ(frame::connected_text(one), "1 of 1 connected");
-    std::vector<ConnectionSummary> three{summary("a", ProtocolKind::Modbus, link_state::connected, ""),
-                                         summary("b", ProtocolKind::Mqtt, link_state::failed, ""),
-                                         summary("c", ProtocolKind::OpcUa, link_state::connecting, "plant")};
+    std::vector<ConnectionSummary> three{summary("a", ProtocolKind::Modbus, LinkState::Connected, ""),
+                                         summary("b", ProtocolKind::Mqtt, LinkState::Failed, ""),
+                                         summary("c", ProtocolKind::OpcUa, LinkState::Connecting, "plant")};
     EXPECT_EQ(frame::summary_text(three, 2), "3 connections · 2 sites · 2 protocols") << "an empty site id is one site";
     EXPECT_EQ(frame::connected_text(three), "1 of 3 connected");
     EXPECT_EQ(frame::problems_text(0), "0 problems");
@@ -67,21 +68,21 @@ TEST(StatusTexts, CountsWithThePluralRule) {
 
 TEST(StatusItemSegment, ToneAndCommandChooseKindAndColours) {
     const auto& dark = tessel_ui::theme::DARK;
-    const Segment lit = frame::to_segment(item("Polling", StatusPlace::Left, 4, "stop"), true);
+    const Segment lit = frame::to_segment(item("Polling", StatusPlace::Left, Tone::Lit, "stop"), true);
     EXPECT_TRUE((std::holds_alternative<sb::Status>(lit.kind) && std::get<sb::Status>(lit.kind).live &&
                  !std::get<sb::Status>(lit.kind).pulse));
-    const Segment button = frame::to_segment(item("Decimal", StatusPlace::Left, 1, "fmt"), true);
+    const Segment button = frame::to_segment(item("Decimal", StatusPlace::Left, Tone::Good, "fmt"), true);
     EXPECT_TRUE(std::holds_alternative<sb::Button>(button.kind));
     EXPECT_EQ(button.id, "protocol");
     EXPECT_EQ(button.icon_colour, dark.good);
     EXPECT_FALSE(button.text_colour);
-    const Segment bad = frame::to_segment(item("Refused", StatusPlace::Left, 3), false);
+    const Segment bad = frame::to_segment(item("Refused", StatusPlace::Left, Tone::Bad), false);
     EXPECT_TRUE(std::holds_alternative<sb::Label>(bad.kind));
     EXPECT_EQ(bad.icon_colour, tessel_ui::theme::LIGHT.bad);
     EXPECT_EQ(bad.text_colour, tessel_ui::theme::LIGHT.bad);
-    EXPECT_EQ(frame::to_segment(item("m", StatusPlace::Left, 0), true).text_colour, dark.text_muted);
-    EXPECT_EQ(frame::to_segment(item("w", StatusPlace::Left, 2), true).icon_colour, dark.warn);
-    const Segment plain = frame::to_segment(item("n", StatusPlace::Left, 255), true);
+    EXPECT_EQ(frame::to_segment(item("m", StatusPlace::Left, Tone::Muted), true).text_colour, dark.text_muted);
+    EXPECT_EQ(frame::to_segment(item("w", StatusPlace::Left, Tone::Warning), true).icon_colour, dark.warn);
+    const Segment plain = frame::to_segment(item("n", StatusPlace::Left, Tone::None), true);
     EXPECT_FALSE(plain.icon_colour);
     EXPECT_FALSE(plain.text_colour);
 }
@@ -94,7 +95,7 @@ protected:
         auto modbus = std::make_unique<NiceMock<MockProtocol>>(
             ProtocolKind::Modbus,
             std::vector<ConnectionSummary>{summary("pump"), summary("press", ProtocolKind::Modbus,
-                                                                    link_state::not_connected, "line-2")});
+                                                                    LinkState::NotConnected, "line-2")});
         auto mqtt = std::make_unique<NiceMock<MockProtocol>>(ProtocolKind::Mqtt);
         mb = modbus.get();
         mq = mqtt.get();
@@ -144,9 +145,9 @@ TEST_F(StatusModel, AConnectionTabShowsItsIdentityItemsBadgeAndNotation) {
     registry.merge_connections();
     EXPECT_CALL(*mb, status_bar(_, _))
         .WillOnce(Return(std::vector<StatusSegment>{item("Polling 250 ms", StatusPlace::Text),
-                                                    item("Unit 1", StatusPlace::Left, 255, "unit"),
-                                                    item("12 req/s", StatusPlace::Right, 1),
-                                                    item("0.4% errors", StatusPlace::Right, 2, "stats")}));
+                                                    item("Unit 1", StatusPlace::Left, Tone::None, "unit"),
+                                                    item("12 req/s", StatusPlace::Right, Tone::Good),
+                                                    item("0.4% errors", StatusPlace::Right, Tone::Warning, "stats")}));
     const frame::StatusBarModel m = model(hvx_core::TabKey::with_target("device", "pump"));
     EXPECT_EQ(labels(m), (std::vector<std::string>{"Name of pump", "1 of 2 connected", "Unit 1", "1 problem",
                                                    "Live plant: writes ask for the name", "|", "12 req/s",
@@ -284,7 +285,7 @@ TEST_F(StatusBarFrames, ClicksBecomeActionsAndOpenTheirPopups) {
     ConnectionSummary pump = summary("pump");
     in.active = &pump;
     in.plugin = 1;
-    in.info.left = {item("Poll now", StatusPlace::Left, 255, "poll")};
+    in.info.left = {item("Poll now", StatusPlace::Left, Tone::None, "poll")};
     NotationChoice notation{{{"0", "Decimal"}, {"x", "Hex"}}, "0", "Address notation"};
     in.notation = &notation;
     const frame::StatusBarModel m = frame::status_segments(in);
@@ -294,7 +295,7 @@ TEST_F(StatusBarFrames, ClicksBecomeActionsAndOpenTheirPopups) {
     ASSERT_EQ(got.size(), 1u);
     const auto& side = std::get<frame::act::ShowSide>(got[0].value);
     EXPECT_FALSE(side.toggle);
-    EXPECT_EQ(side.section, side_section::problems);
+    EXPECT_EQ(side.section, SideSection::Problems);
     got = frame(h, m, h.rect("protocol-2").centre());
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(std::get<frame::act::RunCommand>(got[0].value).command, "poll");

@@ -1,4 +1,4 @@
-#include "frame/stripe.hpp"
+#include "frame/side/stripe.hpp"
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui_testing/harness.hpp>
@@ -14,7 +14,7 @@ using tessel_ui::Ui;
 using tessel_ui::testing::Harness;
 
 TEST(StripeEntries, FollowTheShownSectionAndTheProblemCount) {
-    auto entries = stripe_entries(true, side_section::project, 0);
+    auto entries = stripe_entries(true, SideSection::Project, 0);
     for (std::size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(entries[i].selected, i == 2) << i;
     EXPECT_EQ(entries[0].label, "Explorer");
     EXPECT_EQ(entries[0].shortcut, "Ctrl B");
@@ -22,7 +22,7 @@ TEST(StripeEntries, FollowTheShownSectionAndTheProblemCount) {
     EXPECT_FALSE(entries[5].badge);
     EXPECT_EQ(entries[6].label, "Import / export connections");
 
-    entries = stripe_entries(false, side_section::project, 3);  // hidden: nothing selected
+    entries = stripe_entries(false, SideSection::Project, 3);  // hidden: nothing selected
     for (const auto& e : entries) EXPECT_FALSE(e.selected);
     EXPECT_EQ(entries[5].label, "Problems (3)");
     EXPECT_TRUE(entries[5].badge) << "the dot shows whatever section is shown";
@@ -39,7 +39,7 @@ TEST(StripeLayout, ButtonsSitCentredFromTheTopAndTheTransferButtonAtTheBottom) {
 }
 
 // The dispatcher's rule for ShowSide with the toggle set, to check what the stripe's clicks do.
-void apply(const Intents& out, bool& visible, std::uint8_t& section) {
+void apply(const Intents& out, bool& visible, SideSection& section) {
     for (const auto& i : out)
         if (const auto* show = std::get_if<intent::ShowSide>(&i.value)) {
             if (show->toggle && visible && section == show->section) visible = false;
@@ -54,7 +54,7 @@ TEST(Stripe, ClicksSwitchSectionsAndASecondClickHidesThePanel) {
     Harness h({{400, 600}});
     const Rect area({0, 0}, {40, 600});
     bool visible = true;
-    std::uint8_t section = side_section::project;
+    SideSection section = SideSection::Project;
     Intents out;
     auto body = [&](Ui& ui) { stripe(ui, area, visible, section, 0, out); };
     auto click = [&](std::size_t button) {
@@ -69,17 +69,17 @@ TEST(Stripe, ClicksSwitchSectionsAndASecondClickHidesThePanel) {
     EXPECT_FALSE(visible);
     click(0);  // hidden: shows it on the clicked section
     EXPECT_TRUE(visible);
-    EXPECT_EQ(section, side_section::explorer);
+    EXPECT_EQ(section, SideSection::Explorer);
     click(4);  // another section: switches
     EXPECT_TRUE(visible);
-    EXPECT_EQ(section, side_section::recordings);
+    EXPECT_EQ(section, SideSection::Recordings);
 }
 
 TEST(Stripe, TheTransferMenuStartsAnImportOrAnExport) {
     Harness h({{400, 600}});
     const Rect area({0, 0}, {40, 600});
     Intents out;
-    auto body = [&](Ui& ui) { stripe(ui, area, true, 0, 0, out); };
+    auto body = [&](Ui& ui) { stripe(ui, area, true, SideSection::Explorer, 0, out); };
     h.frame(body);
     h.click(stripe_transfer_rect(area).centre(), body);
     h.frame(body);  // the unseen sizing frame

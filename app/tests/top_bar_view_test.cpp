@@ -1,5 +1,5 @@
 // The top bar: its texts and geometry, and its gestures in frames of the headless harness.
-#include "frame/top_bar_view.hpp"
+#include "frame/bars/top_bar_view.hpp"
 
 #include "bar_frames.hpp"
 

@@ -67,6 +67,11 @@ std::string upper(std::string_view text) { return map_case(text, &ucasemap_utf8T
 
 std::string fold(std::string_view text) { return map_case(text, &ucasemap_utf8FoldCase); }
 
+bool folded_contains(std::string_view text, std::string_view query) {
+    if (query.empty()) return true;
+    return fold(text).find(query) != std::string::npos;
+}
+
 bool is_white_space(char32_t code_point) { return code_point <= 0x10FFFF && u_isUWhiteSpace(UChar32(code_point)); }
 
 std::string_view trim(std::string_view text) {

@@ -23,6 +23,10 @@ std::string upper(std::string_view text);
 // well-formed UTF-8 are kept as they are.
 std::string fold(std::string_view text);
 
+// Whether `text`, case-folded, contains `query` as one run; `query` is already folded (a search
+// text). An empty query is contained in every text.
+bool folded_contains(std::string_view text, std::string_view query);
+
 // True for the code points of the Unicode White_Space property.
 bool is_white_space(char32_t code_point);
 

@@ -21,4 +21,16 @@ TEST(HexText, TwoUpperCaseDigitsPerByteWithOneBlankBetween) {
     for (const Case& c : cases) EXPECT_EQ(hvx_core::hex::spaced(c.bytes), c.text) << c.text;
 }
 
+TEST(HexText, ReadsPastedHexAndNeverFails) {
+    const struct {
+        const char* text;
+        const char* bytes;
+    } cases[] = {
+        {"0x0A 0xFF", "0A FF"}, {"0a,ff,1", "0A FF"}, {"abc", "AB"},     {"F", ""},
+        {"0x1", ""},            {"1 23", "23"},       {"0X0a0Xb", "0A"},   {"01 03 00 00 00 0a", "01 03 00 00 00 0A"},
+        {"", ""},               {"zz\xff", ""},       {"00xx", ""},      {"010x02", "01 02"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(hvx_core::hex::spaced(hvx_core::hex::parse_pasted(c.text)), c.bytes) << c.text;
+}
+
 }  // namespace

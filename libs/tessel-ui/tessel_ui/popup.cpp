@@ -26,6 +26,19 @@ bool is_open(ImGuiID id) { return ImGui::IsPopupOpen(id, ImGuiPopupFlags_None); 
 
 void close_current() { ImGui::CloseCurrentPopup(); }
 
+chrome::Frame frame(const theme::Colours& colours) {
+    chrome::Frame frame = chrome::menu_frame(colours);
+    frame.rounding = 4;
+    frame.inner_margin = {8, 8, 8, 8};
+    return frame;
+}
+
+bool chosen(const Response& row) {
+    if (!row.clicked_or_activated()) return false;
+    close_current();
+    return true;
+}
+
 bool show_at(Ui& ui, ImGuiID id, ImVec2 pos, const chrome::Frame& frame, const Body& body) {
     if (!is_open(id)) return false;
     ImGui::SetNextWindowPos(pos);

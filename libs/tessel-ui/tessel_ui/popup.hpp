@@ -6,6 +6,7 @@
 #include <tessel_ui/chrome/frame.hpp>
 #include <tessel_ui/placement.hpp>
 #include <tessel_ui/response.hpp>
+#include <tessel_ui/theme.hpp>
 #include <tessel_ui/ui.hpp>
 
 #include <functional>
@@ -18,6 +19,17 @@ void open(ImGuiID id);
 bool is_open(ImGuiID id);
 // Closes the popup being drawn (a menu row does this when clicked).
 void close_current();
+
+// The frame of the program's menus: the popup fill, a 1-point border, corner radius 4, inner margin 8
+// and the theme's popup shadow.
+chrome::Frame frame(const theme::Colours& colours);
+
+// The gap between a row's "⋯" button and the menu it opens below it.
+inline constexpr float menu_gap = 4;
+
+// Whether a row of the menu being drawn was chosen this frame (clicked, or activated by keyboard);
+// a choice closes the menu, as a click inside a menu does.
+bool chosen(const Response& row);
 
 // Opens or closes the popup `id` on a primary click or keyboard activation of `anchor`. A press
 // outside an open popup closes it at the end of that frame, so a click on the anchor closes the

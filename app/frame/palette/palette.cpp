@@ -1,0 +1,83 @@
+// The command palette: its entries, a snapshot taken each time it opens, and the palette drawn by
+// the dialog layer from that snapshot with the widget library's palette.
+#include "frame/app.hpp"
+#include "frame/palette/palette_entries.hpp"
+#include "frame/slots.hpp"
+
+#include "model/lookups.hpp"
+
+#include <tessel_ui/memory.hpp>
+#include <tessel_ui/widgets/palette.hpp>
+
+namespace halvex::frame {
+
+namespace widget = tessel_ui::widgets::palette;
+
+void refresh_palette(App& app) {
+    PaletteInputs in;
+    in.registry = &app.registry;
+    in.project = &app.project;
+    in.active = model::active_connection(app.registry, app.strip);
+    in.recording = app.recording.has_value();
+    in.dark = app.dark;
+    PaletteEntries entries = palette_entries(in);
+    app.palette_rows = std::move(entries.rows);
+    app.palette_actions = std::move(entries.actions);
+}
+
+namespace {
+
+// The widget's record lives in the toolkit's memory from one opening to the next.
+const tessel_ui::Id palette_memory = tessel_ui::Id::global("hvx-palette");
+
+widget::Palette configured() {
+    widget::Palette p;
+    p.hint = "Devices, registers, nodes, topics, tags, actions";
+    p.idle_sections = {"Actions", "Problems", "Connections"};
+    p.inline_sections = {"Actions"};
+    p.empty_text = "Nothing matches \u201c{}\u201d in this project.";
+    p.per_section = 6;
+    return p;
+}
+
+// The widget's items from the snapshot; a connection's entry shows the connection's letter tile.
+std::vector<widget::PaletteItem> items_of(const App& app) {
+    std::vector<widget::PaletteItem> items;
+    items.reserve(app.palette_rows.size());
+    for (std::size_t i = 0; i < app.palette_rows.size(); ++i) {
+        const PaletteRow& row = app.palette_rows[i];
+        widget::PaletteItem item(std::string(row.group), std::string(row.glyph), row.title, row.subtitle,
+                                 row.shortcut ? std::string(*row.shortcut) : std::string());
+        if (row.swatch) item.dot = tessel_ui::Colour::argb(*row.swatch);
+        item.mono = row.title_flag;
+        if (i < app.palette_actions.size())
+            if (const std::optional<ConnectionChip> chip = entry_chip(app.registry, app.palette_actions[i]))
+                item.marker = widget::Marker{tessel_ui::Colour::argb(chip->colour), chip->initials};
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+}  // namespace
+
+void palette(App& app, tessel_ui::Ui& ui) {
+    tessel_ui::Context& ctx = ui.ctx();
+    tessel_ui::Memory& memory = ctx.memory();
+    widget::Palette* record = memory.get<widget::Palette>(palette_memory);
+    if (!record) {
+        memory.put(palette_memory, configured());
+        record = memory.get<widget::Palette>(palette_memory);
+    }
+    if (app.palette_focus || !record->open) {
+        // A fresh opening: the new snapshot, the query it opened with, the first row.
+        record->open_with(items_of(app), app.palette_query);
+        app.palette_focus = false;
+    }
+    const std::optional<std::size_t> chosen = widget::show(ctx, *record);
+    app.palette_query = record->query;
+    app.palette_selected = record->selected;
+    if (!record->open) app.queue(act::TogglePalette{});  // closed by Escape, the backdrop or a choice
+    if (chosen && *chosen < app.palette_actions.size()) app.queue(app.palette_actions[*chosen]);
+}
+
+}  // namespace halvex::frame

@@ -1,0 +1,28 @@
+// The side panel's slot in the window's frame: the section `side_section` chooses, drawn from the
+// application's state; the sections' actions join the application's queue.
+#include "frame/side/side_panel.hpp"
+
+#include "app_dirs.hpp"
+#include "frame/app.hpp"
+#include "frame/slots.hpp"
+
+namespace halvex::frame {
+
+void side_content(App& app, tessel_ui::Ui& ui) {
+    PluginCtx ctx = app.shell_ctx();
+    SideInput in;
+    in.registry = &app.registry;
+    in.ctx = &ctx;
+    in.project = &app.project;
+    in.active = app.strip.active() ? &app.strip.active()->key : nullptr;
+    in.explorer_query = &app.explorer_query;
+    in.reveal_target = &app.reveal_target;
+    in.expanded = [&app](std::string_view node) { return app.expanded.contains(node); };
+    in.recording = app.recording;
+    in.now_ms = app.now_ms;
+    if (auto home = home_folder()) in.home = std::filesystem::path(*home);
+    in.config_dir = config_dir();
+    side_content(ui, app.side_section, in, app.actions);
+}
+
+}  // namespace halvex::frame

@@ -1,0 +1,306 @@
+#include "frame/side/side_panel.hpp"
+
+#include "app_helpers/colour.hpp"
+#include "app_helpers/rows.hpp"
+#include "frame/side/explorer_tree.hpp"
+#include "frame/side/list_row.hpp"
+#include "fmt/display.hpp"
+
+#include <tessel_ui/chrome/tooltip.hpp>
+#include <tessel_ui/chrome/tree.hpp>
+#include <tessel_ui/icons.hpp>
+#include <tessel_ui/painter.hpp>
+#include <tessel_ui/text.hpp>
+#include <tessel_ui/widgets/button.hpp>
+#include <tessel_ui/widgets/icon_button.hpp>
+#include <tessel_ui/widgets/scroll_area.hpp>
+#include <tessel_ui/widgets/text_blocks.hpp>
+
+#include <imgui.h>
+
+#include <algorithm>
+
+namespace halvex::frame {
+
+namespace icons = tessel_ui::icons;
+namespace tree = tessel_ui::chrome::tree;
+namespace widgets = tessel_ui::widgets;
+using tessel_ui::Colour;
+using tessel_ui::FontId;
+using tessel_ui::Rect;
+using tessel_ui::TextJob;
+using tessel_ui::Ui;
+
+namespace {
+
+constexpr float header_height = 36;
+constexpr float header_button = 28;
+
+// A text laid out at the next place of a row, vertically centred.
+void row_text(Ui& row, std::string_view text, FontId font, Colour colour) {
+    const auto galley = row.fonts().layout(TextJob::simple(text, font, colour));
+    const auto r = row.allocate(galley->size, tessel_ui::Sense::Hover);
+    row.painter().galley_in(r.rect.min, *galley, colour);
+}
+
+void subtitle(Ui& ui, std::string_view text) { tree::detail_line(ui, tree::DetailLine{text, std::nullopt, false, false}); }
+
+void project_tree(Ui& ui, const SideInput& in, std::string_view tag_count, std::span<const DocumentGroup> groups,
+                  Intents& out) {
+    ui.set_spacing({0, 0});
+    if (tags_row(ui, tag_count, in.active)) out.push_back(intent::OpenTab{TabKey::make("tags")});
+    for (const auto& [label, documents] : groups) {
+        const std::string n = std::to_string(documents.size());
+        const tree::TreePart group_count[] = {{0, {}, n, {}}};
+        tree::TreeRow group;
+        group.icon = icons::folder_open;
+        group.label = label;
+        group.parts = group_count;
+        group.expander = 1;
+        tree::show(ui, group);
+        for (const auto& [plugin, document] : documents) {
+            const tree::TreePart note[] = {{0, {}, document.note, {}}};
+            tree::TreeRow row;
+            row.icon = icons::file_text;
+            row.label = document.title;
+            row.parts = document.note.empty() ? std::span<const tree::TreePart>() : std::span(note);
+            row.depth = 1;
+            if (const auto* tab = std::get_if<hvx_core::OpenTab>(&document.target))
+                row.selected = in.active && TabKey::matches(in.active, tab->key);
+            if (tree::show(ui, row).row.clicked_or_activated()) out.push_back(intent::Navigate{plugin, document.target});
+        }
+    }
+}
+
+void project_section(Ui& ui, const SideInput& in, Intents& out) {
+    Intents own;
+    const auto actions = place_actions(*in.registry, SideSection::Project, std::nullopt);
+    side::header(ui, "Project", [&](Ui& row) {
+        if (widgets::icon_button(row, icons::plus, "New project", header_button).clicked_or_activated())
+            own.push_back(intent::NewProject{});
+        if (widgets::icon_button(row, icons::folder_open, "Open a project… (Ctrl O)", header_button).clicked_or_activated())
+            own.push_back(intent::OpenProject{});
+        side::action_buttons(row, actions, own);
+    });
+    subtitle(ui, project_subtitle(*in.project, in.home));
+    ui.add_space(4);
+    const std::string count = std::to_string(tag_plugins(*in.registry, in.project->tags).size());
+    const auto groups = document_groups(*in.registry);
+    widgets::scroll_area(ui, "project-tree", [&](Ui& body) { project_tree(body, in, count, groups, own); });
+    side::append(out, own);
+}
+
+void certificates_section(Ui& ui, const SideInput& in, Intents& out) {
+    Intents own;
+    const auto actions = place_actions(*in.registry, SideSection::Certificates, std::nullopt);
+    side::header(ui, "Certificates", [&](Ui& row) { side::action_buttons(row, actions, own); });
+    subtitle(ui, certificates_subtitle(in.config_dir, in.home));
+    widgets::scroll_area(ui, "certificates-body", [&](Ui& body) {
+        body.set_spacing({0, 0});
+        bool drawn = false;
+        for (const auto& plugin : in.registry->plugins()) {
+            const float before = body.cursor().y;
+            const float used = body.min_rect().height();
+            if (in.ctx) plugin->certificates_section(*in.ctx, body);
+            drawn = drawn || body.cursor().y != before || body.min_rect().height() != used;
+        }
+        if (!drawn) widgets::muted_note(body, "No certificates.");
+    });
+    side::append(out, own);
+}
+
+void recordings_section(Ui& ui, const SideInput& in, Intents& out) {
+    Intents own;
+    std::vector<std::pair<std::size_t, ProtocolAction>> rows;
+    for (std::size_t i = 0; i < in.registry->plugins().size(); ++i)
+        for (auto& row : in.registry->plugins()[i]->recording_rows()) rows.emplace_back(i, std::move(row));
+    side::header(ui, "Recordings", [](Ui&) {});
+    widgets::scroll_area(ui, "recordings-list", [&](Ui& body) {
+        body.set_spacing({0, 0});
+        const auto& c = body.colours();
+        if (in.recording) {
+            const ConnectionSummary* summary = in.registry->summary(in.recording->first);
+            const std::string elapsed = elapsed_text(in.recording->second, in.now_ms);
+            ListRow running;
+            running.fill = c.selection_soft;
+            running.glyph = icons::circle_dot;
+            running.glyph_colour = c.bad;
+            running.title = summary ? std::string_view(summary->name) : std::string_view(in.recording->first);
+            running.subtitle = "Recording";
+            running.extra = elapsed;
+            list_row(body, running);
+            body.horizontal([&](Ui& line) {
+                line.add_space(36);
+                widgets::ButtonSpec stop;
+                stop.icon = icons::square;
+                stop.label = "Stop recording";
+                stop.small = true;
+                if (widgets::button(line, stop).clicked_or_activated()) own.push_back(intent::ToggleRecording{});
+            });
+            body.add_space(6);
+        }
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const auto& [plugin, row] = rows[i];
+            ListRow line;
+            line.glyph = row.icon;
+            line.glyph_colour = c.text_secondary;
+            line.title = row.title;
+            line.subtitle = row.detail;
+            line.mono_title = true;
+            ImGui::PushID(int(i));  // titles may repeat
+            if (list_row(body, line).clicked_or_activated()) own.push_back(intent::Navigate{plugin, row.command});
+            ImGui::PopID();
+        }
+        if (!in.recording && rows.empty())
+            widgets::muted_note(body, "No recordings yet. Record a connection from the toolbar.");
+    });
+    side::append(out, own);
+}
+
+void problems_section(Ui& ui, const SideInput& in, Intents& out) {
+    Intents own;
+    const auto problems = sorted_problems(*in.registry);
+    const std::string count = std::to_string(problems.size());
+    side::header(ui, "Problems", [&](Ui& row) {
+        row.add_space(4);
+        row_text(row, count, FontId::proportional(11), row.colours().text_muted);
+    });
+    widgets::scroll_area(ui, "problems-list", [&](Ui& body) {
+        body.set_spacing({0, 0});
+        const auto& c = body.colours();
+        for (std::size_t i = 0; i < problems.size(); ++i) {
+            const auto& [plugin, problem] = problems[i];
+            const ConnectionSummary* summary = in.registry->summary(problem.connection_id);
+            const bool listed = summary && in.registry->index_of_connection(problem.connection_id);
+            ListRow row;
+            row.glyph = problem.level == 0 ? icons::x_circle : problem.level == 1 ? icons::alert_triangle : icons::info;
+            row.glyph_colour = problem.level == 0 ? c.bad : problem.level == 1 ? c.warn : c.text_muted;
+            row.title = problem.title;
+            row.subtitle = listed ? std::string_view(summary->name) : std::string_view(problem.connection_id);
+            if (listed) row.chip = Colour::argb(parse_hex_colour(summary->color));
+            row.extra = problem.detail;
+            ImGui::PushID(int(i));  // titles may repeat
+            const auto r = list_row(body, row);
+            ImGui::PopID();
+            if (!problem.note.empty())
+                tessel_ui::chrome::tooltip(r, problem.note, tessel_ui::chrome::TooltipPlacement::right());
+            if (r.clicked_or_activated()) own.push_back(intent::Navigate{plugin, problem.target});
+        }
+        if (problems.empty()) widgets::muted_note(body, "No problems.");
+    });
+    side::append(out, own);
+}
+
+}  // namespace
+
+std::string_view section_title(SideSection section) {
+    switch (section) {
+        case SideSection::Browse: return "Browse";
+        case SideSection::Project: return "Project";
+        case SideSection::Certificates: return "Certificates";
+        case SideSection::Recordings: return "Recordings";
+        case SideSection::Problems: return "Problems";
+        default: return "Explorer";
+    }
+}
+
+void side_content(Ui& ui, SideSection section, const SideInput& in, Intents& out) {
+    const auto& c = ui.colours();
+    const tessel_ui::Painter painter = ui.painter();
+    const Rect panel = ui.max_rect();
+    painter.rect_filled(panel, 0, c.surface);
+    painter.vline(painter.round_to_pixel_centre(panel.max.x - 0.5f), panel.min.y, panel.max.y, {1, c.sunken});
+    ui.set_spacing({0, 0});
+    if (!in.registry) return;
+    switch (section) {
+        case SideSection::Browse: browse_section(ui, in, out); break;
+        case SideSection::Project:
+            if (in.project) project_section(ui, in, out);
+            break;
+        case SideSection::Certificates: certificates_section(ui, in, out); break;
+        case SideSection::Recordings: recordings_section(ui, in, out); break;
+        case SideSection::Problems: problems_section(ui, in, out); break;
+        default: explorer_section(ui, in, out); break;
+    }
+}
+
+
+std::vector<std::pair<std::size_t, SectionAction>> place_actions(
+    const Registry& registry, SideSection place, std::optional<std::pair<std::size_t, std::string_view>> connection) {
+    std::vector<std::pair<std::size_t, SectionAction>> out;
+    auto ask = [&](std::size_t index, std::optional<std::string_view> id) {
+        if (Protocol* plugin = registry.plugin(index))
+            for (auto& action : plugin->section_actions(place, id)) out.emplace_back(index, std::move(action));
+    };
+    if (connection) ask(connection->first, connection->second);
+    else
+        for (std::size_t i = 0; i < registry.plugins().size(); ++i) ask(i, std::nullopt);
+    return out;
+}
+
+std::vector<DocumentGroup> document_groups(const Registry& registry) {
+    std::vector<DocumentGroup> out;
+    for (std::size_t i = 0; i < registry.plugins().size(); ++i)
+        for (auto& document : registry.plugins()[i]->project_documents()) {
+            auto group = std::find_if(out.begin(), out.end(), [&](const auto& g) { return g.first == document.subject; });
+            if (group == out.end()) group = out.insert(out.end(), DocumentGroup{document.subject, {}});
+            group->second.emplace_back(i, std::move(document));
+        }
+    return out;
+}
+
+std::string project_subtitle(const project::Project& project, const std::optional<std::filesystem::path>& home) {
+    if (project.file_path && project.file_path->has_parent_path())
+        return display::home_relative(project.file_path->parent_path(), home);
+    if (project.file_name().starts_with("plant-floor")) return "bundled demo project";
+    return "not saved yet";
+}
+
+std::string certificates_subtitle(const std::optional<std::filesystem::path>& config_dir,
+                                  const std::optional<std::filesystem::path>& home) {
+    return config_dir ? display::home_relative(*config_dir / "pki", home) : std::string();
+}
+
+std::string elapsed_text(std::uint64_t start_ms, std::uint64_t now_ms) {
+    const std::uint64_t seconds = now_ms > start_ms ? (now_ms - start_ms) / 1000 : 0;
+    const std::uint64_t m = seconds / 60, s = seconds % 60;
+    return (m < 10 ? "0" : "") + std::to_string(m) + ":" + (s < 10 ? "0" : "") + std::to_string(s);
+}
+
+namespace side {
+
+void header(Ui& ui, std::string_view title, const std::function<void(Ui&)>& buttons) {
+    const auto row = ui.allocate({ui.available_width(), header_height}, tessel_ui::Sense::Hover);
+    const Rect content({row.rect.min.x + 12, row.rect.min.y}, {row.rect.max.x - 6, row.rect.max.y - 1});
+    const auto& c = ui.colours();
+    const auto galley = ui.fonts().layout(TextJob::simple(title, FontId{13, tessel_ui::FontFamily::InterSemibold}, c.text));
+    ui.painter().galley_in({content.min.x, content.centre().y - galley->size.y / 2}, *galley, c.text);
+    const float top = content.centre().y - header_button / 2;
+    ui.child(Rect({content.min.x, top}, {content.max.x, top + header_button}), [&](Ui& inner) {
+        inner.right_to_left([&](Ui& r) {
+            r.set_spacing({2, 0});
+            buttons(r);
+        });
+    });
+}
+
+void action_buttons(Ui& row, std::span<const std::pair<std::size_t, SectionAction>> actions, Intents& out) {
+    for (auto it = actions.rbegin(); it != actions.rend(); ++it) {
+        const auto& [plugin, action] = *it;
+        const auto r = widgets::icon_button(row, action.icon, action.label, header_button);
+        if (action.checked) {
+            const ImVec2 centre{r.rect.centre().x, r.rect.max.y - 2};
+            row.painter().rect_filled(Rect::from_centre_size(centre, {12, 2}), 1, row.colours().accent);
+        }
+        if (r.clicked_or_activated()) out.push_back(intent::RunCommand{action.command, plugin});
+    }
+}
+
+void append(Intents& to, Intents& from) {
+    for (auto& i : from) to.push_back(std::move(i));
+    from.clear();
+}
+
+}  // namespace side
+
+}  // namespace halvex::frame

@@ -1,0 +1,15 @@
+// The stripe's slot in the window's frame: the section buttons over the application's side panel
+// state, and the problem count of every plug-in.
+#include "frame/side/stripe.hpp"
+
+#include "frame/app.hpp"
+#include "frame/slots.hpp"
+#include "model/lookups.hpp"
+
+namespace halvex::frame {
+
+void stripe(App& app, tessel_ui::Ui& ui) {
+    stripe(ui, ui.max_rect(), app.side_visible, app.side_section, model::problem_count(app.registry), app.actions);
+}
+
+}  // namespace halvex::frame

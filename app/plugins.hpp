@@ -1,0 +1,13 @@
+// The plug-ins this program is built with: the one place that names them. The start-up hands the
+// list to App::create, which builds the registry from it.
+#pragma once
+
+#include "registry/registry.hpp"
+
+namespace halvex {
+
+// The real plug-ins in construction order (Modbus, OPC UA, MQTT), and the demo that stands in for
+// each protocol whose plug-in is not part of this build (its factory gives none).
+PluginFactories plugin_factories();
+
+}  // namespace halvex

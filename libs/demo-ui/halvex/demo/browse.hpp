@@ -1,0 +1,53 @@
+// The demo plug-in's rows in the shell's side panel: its items under a connection in the explorer
+// (with their menu) and the filtered item list of its Browse panel.
+#pragma once
+
+#include <halvex/demo/fixture.hpp>
+
+#include <halvex/plugin_ctx.hpp>
+#include <halvex/records.hpp>
+
+#include <tessel_ui/ui.hpp>
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace halvex::demo {
+
+// One row of the Browse panel's list.
+struct BrowseItem {
+    std::string id;
+    std::string label;
+    std::uint8_t kind = 0;  // 2: a leaf item (a device, a node, a topic) whose double click explains
+    Glyph icon;
+    std::uint64_t depth = 0;
+};
+
+// An item's key within its connection: the tab kind it opens and, when it has one, its target.
+std::string item_key(const fixture::ExplorerRow& row);
+
+// The connection's items as the Browse panel lists them.
+std::vector<BrowseItem> browse_items(const fixture::DemoConnection& connection);
+
+// The Browse panel's list: the items whose ASCII-lower-cased label contains `lowered` (all of them
+// when it is empty), or the tree's no-match line with `typed`, trimmed. A double click on a leaf
+// item asks for a toast that says browsing needs the real protocol.
+void browse_rows(tessel_ui::Ui& ui, std::span<const BrowseItem> items, std::string_view typed,
+                 std::string_view lowered, bool spacing, PluginCtx& ctx);
+
+// The menu of one item row: "Open" its tab and, for a device, "Record this connection".
+void item_menu(tessel_ui::Ui& menu, std::string_view label, std::string_view kind, PluginCtx& ctx, const TabKey& key,
+               std::string_view connection);
+
+// The tab an explorer row opens.
+TabKey row_key(const fixture::DemoConnection& connection, const fixture::ExplorerRow& row);
+
+// The connection's rows under its explorer row, each with the item menu (secondary click or "⋯");
+// with a filter (a search text), only the rows whose label contains it, case-folded.
+void explorer_item_rows(tessel_ui::Ui& ui, const fixture::DemoConnection& connection, PluginCtx& ctx,
+                        std::string_view filter);
+
+}  // namespace halvex::demo

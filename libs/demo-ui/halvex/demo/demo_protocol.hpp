@@ -1,0 +1,101 @@
+// The demo plug-in: the stand-in for a protocol whose real plug-in is not part of the build. It
+// answers the plug-in contract from the canned content of its kind (fixture.hpp), never talks to a
+// device, starts no thread and saves nothing; what would need the real plug-in says so in a toast.
+#pragma once
+
+#include <halvex/demo/fixture.hpp>
+
+#include <halvex/protocol.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace halvex::demo {
+
+// The connection dialog that is open.
+struct DemoDialog {
+    std::string name;
+    std::string address;
+    std::optional<std::string> editing;  // the id of the connection being edited; none for a new one
+
+    bool operator==(const DemoDialog&) const = default;
+};
+
+class DemoProtocol final : public Protocol {
+public:
+    // With the canned connections of the kind and the clock at start-up (ms since the Unix epoch).
+    DemoProtocol(ProtocolKind kind, std::int64_t now_ms);
+
+    ProtocolKind kind() const override { return kind_; }
+    Glyph icon() const override;
+    std::string_view blurb() const override;
+    std::vector<ConnectionSummary> connections() override;
+    void tick(PluginCtx& ctx, tessel_ui::Context& toolkit) override;
+    std::vector<ConnectionNotice> connection_notices(std::string_view id) override;
+    void explorer_rows(PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) override;
+    void explorer_rows_filtered(PluginCtx& ctx, std::string_view id, std::string_view filter,
+                                tessel_ui::Ui& ui) override;
+    bool connection_matches(std::string_view id, std::string_view filter) override;
+    void connection_menu(PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) override;
+    std::optional<TabKey> default_item(std::string_view id) override;
+    std::optional<TabTitle> tab_title(const TabKey& tab) override;
+    void show_tab(PluginCtx& ctx, const TabKey& tab, tessel_ui::Ui& ui) override;
+    void show_dialogs(PluginCtx& ctx, tessel_ui::Ui& ui) override;
+    void run_command(PluginCtx& ctx, std::string_view command) override;
+    std::vector<ProblemRow> problem_rows() override;
+    std::vector<Crumb> breadcrumbs(const TabKey& tab) override;
+    std::vector<StatusSegment> status_bar(const ConnectionSummary* active, const TabKey& tab) override;
+    std::optional<NotationChoice> notation_options() override;
+    void set_notation(std::string_view option_id) override;
+    std::vector<ProtocolAction> actions() override;
+    bool is_connected(std::string_view id) override;
+    void browse_panel(PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) override;
+    std::vector<ProblemRow> project_documents() override;
+    std::vector<ProtocolAction> recording_rows() override;
+    void open_connection(PluginCtx& ctx, std::optional<std::string_view> id) override;
+    std::optional<ProtocolAction> discover_action() override;
+    std::vector<DecoderInfo> decoders() override;
+    std::vector<DecoderSample> decoder_samples() override;
+    std::optional<std::string> detect_frame(std::span<const std::uint8_t> bytes) override;
+    void decode_view(PluginCtx& ctx, std::span<const std::uint8_t> bytes, std::string_view decoder_id,
+                     tessel_ui::Ui& ui) override;
+    hvx_core::Result<hvx_core::TagReading> read_tag(const project::ProjectTag& tag) override;
+    std::string address_text(const project::ProjectTag& tag) override;
+
+    const std::vector<fixture::DemoConnection>& demo_connections() const { return connections_; }
+    const std::string& notation() const { return notation_; }
+    const std::optional<DemoDialog>& dialog() const { return dialog_; }
+    std::int64_t now_ms() const { return now_ms_; }
+    std::int64_t started_ms() const { return started_ms_; }
+
+private:
+    const fixture::DemoConnection* find(std::string_view id) const;
+
+    ProtocolKind kind_;
+    std::vector<fixture::DemoConnection> connections_;
+    std::string notation_;
+    std::optional<DemoDialog> dialog_;
+    std::string browse_search_;  // the Browse panel's search field
+    std::int64_t now_ms_;
+    std::int64_t started_ms_;
+};
+
+// The registry's demo factory.
+std::unique_ptr<Protocol> make_demo(ProtocolKind kind, std::int64_t now_ms);
+
+// Icon and title of a tab the demo owns: a row of the key's connection, a fixed view of it, or one of
+// the kind's project documents. None when the demo cannot show the key.
+std::optional<TabTitle> tab_title(const DemoProtocol& demo, const TabKey& key);
+
+// Appends the toast that says a command needs the real plug-in of the kind.
+void not_in_build(ProtocolKind kind, std::vector<PluginRequest>& requests, std::string_view title);
+
+// The fixture's sample frames of one kind, in order, with their hex text turned into bytes.
+std::vector<DecoderSample> samples_for_kind(std::span<const fixture::SampleFrame> samples, ProtocolKind kind);
+
+}  // namespace halvex::demo

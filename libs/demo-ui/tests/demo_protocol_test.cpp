@@ -1,0 +1,235 @@
+#include <halvex_testing/mock_protocol.hpp>
+
+#include <halvex/demo/demo_protocol.hpp>
+#include <halvex/demo/fixture.hpp>
+
+#include <tessel_ui/context.hpp>
+#include <tessel_ui/icons.hpp>
+
+#include <tessel_ui_testing/harness.hpp>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <set>
+
+namespace {
+
+using namespace halvex;
+using demo::DemoProtocol;
+using halvex_test::CtxFixture;
+using hvx_core::TabKey;
+namespace icons = tessel_ui::icons;
+
+TabKey key(std::string kind, std::optional<std::string> target, std::optional<std::string> item = {}) {
+    auto k = TabKey::make(std::move(kind));
+    k.target = std::move(target);
+    k.item = std::move(item);
+    return k;
+}
+
+TEST(DemoProtocol, AnswersItsKindsIdentityAndConnections) {
+    const std::pair<ProtocolKind, std::size_t> kinds[] = {
+        {ProtocolKind::Modbus, 5}, {ProtocolKind::OpcUa, 6}, {ProtocolKind::Mqtt, 3}};
+    for (auto [kind, count] : kinds) {
+        DemoProtocol demo(kind, 1000);
+        EXPECT_EQ(demo.kind(), kind);
+        EXPECT_EQ(demo.icon(), protocol_icon(kind));
+        auto listed = demo.connections();
+        ASSERT_EQ(listed.size(), count);
+        for (const auto& c : listed) EXPECT_EQ(c.kind, kind);
+    }
+    EXPECT_EQ(DemoProtocol(ProtocolKind::Modbus, 0).blurb(), "RTU, TCP and RTU over TCP");
+    EXPECT_EQ(DemoProtocol(ProtocolKind::OpcUa, 0).blurb(), "opc.tcp, security policies, subscriptions, history, alarms");
+    EXPECT_EQ(DemoProtocol(ProtocolKind::Mqtt, 0).blurb(), "3.1.1 and 5, TLS, Sparkplug B");
+    EXPECT_EQ(DemoProtocol(ProtocolKind::Mqtt, 0).icon(), "\xee\x90\x84");  // U+E404
+
+    auto linea = DemoProtocol(ProtocolKind::Modbus, 0).connections()[2];
+    EXPECT_EQ(linea, (ConnectionSummary{"linea", "Cold rooms, line A", "CR", "#D6453D", "cold", true, false,
+                                        ProtocolKind::Modbus, LinkState::Connected}));
+}
+
+TEST(DemoFixture, KeepsItsIdsDistinctAcrossKindsAndNamesConnections) {
+    std::set<std::string> ids;
+    std::size_t total = 0;
+    for (auto kind : {ProtocolKind::Modbus, ProtocolKind::OpcUa, ProtocolKind::Mqtt})
+        for (const auto& c : demo::fixture::connections_of(kind)) {
+            ids.insert(c.id);
+            ++total;
+        }
+    EXPECT_EQ(ids.size(), total);
+    EXPECT_EQ(demo::fixture::connection_name("linea"), "Cold rooms, line A");
+    EXPECT_EQ(demo::fixture::connection_name("uasim"), "OPC UA simulator");
+    EXPECT_EQ(demo::fixture::connection_name("x"), "x");
+    EXPECT_EQ(demo::fixture::connection_name(""), "");
+    // Each list starts with a complete, live connection.
+    EXPECT_EQ(demo::fixture::modbus_bench().front().id, "bench");
+    EXPECT_TRUE(demo::fixture::opcua_session().front().live());
+    EXPECT_EQ(demo::fixture::mqtt_session().front().id, "broker");
+}
+
+TEST(DemoTabTitle, FindsRowsFixedViewsAndDocuments) {
+    DemoProtocol modbus(ProtocolKind::Modbus, 0);
+    DemoProtocol opcua(ProtocolKind::OpcUa, 0);
+    DemoProtocol mqtt(ProtocolKind::Mqtt, 0);
+    auto with_protocol = [](std::string kind, std::string item, std::uint8_t protocol) {
+        auto k = TabKey::make(std::move(kind));
+        k.item = std::move(item);
+        k.protocol = protocol;
+        return k;
+    };
+    struct Case {
+        const char* name;
+        DemoProtocol* demo;
+        TabKey key;
+        std::optional<TabTitle> title;
+    };
+    const Case cases[] = {
+        {"device_with_unit", &modbus, key("device", "bench", "10"),
+         TabTitle{icons::cpu, "unit 10 · Cold room 1 controller"}},
+        {"tcp_bus_row", &modbus, key("bus", "irr"), TabTitle{icons::activity, "Devices"}},
+        {"serial_bus_row", &modbus, key("bus", "linea"), TabTitle{icons::activity, "Bus"}},
+        {"bus_without_row", &modbus, key("bus", "pump"), TabTitle{icons::activity, "Bus"}},
+        {"bus_of_another_kind", &opcua, key("bus", "gw2"), std::nullopt},
+        {"subscription", &opcua, key("items", "wtp", "1"), TabTitle{icons::list, "Intake overview"}},
+        {"unknown_subscription", &opcua, key("items", "wtp", "9"), std::nullopt},
+        {"simulator_without_row", &opcua, key("sim", "wtp"), TabTitle{icons::flask_conical, "Simulator"}},
+        {"space_of_a_live_connection", &opcua, key("space", "hist"), TabTitle{icons::list_tree, "Address space"}},
+        {"space_without_row_offline", &opcua, key("space", "gw2"), std::nullopt},
+        {"server_without_row", &opcua, key("server", "pal"), TabTitle{icons::server, "Server"}},
+        {"node", &opcua, key("node", "wtp", "ns=2;s=Intake.P101"), TabTitle{icons::tag, "ns=2;s=Intake.P101"}},
+        {"node_without_item", &opcua, key("node", "wtp"), std::nullopt},
+        {"sparkplug_group", &mqtt, key("sparkplug", "broker"), TabTitle{icons::radio_tower, "Sparkplug"}},
+        {"sparkplug_device", &mqtt, key("sparkplug", "broker", "cold-room-2"), TabTitle{icons::radio, "cold-room-2"}},
+        {"unknown_kind", &mqtt, key("nothing", "broker"), std::nullopt},
+        {"unknown_connection", &mqtt, key("topics", "nobody"), std::nullopt},
+        {"document", &modbus, with_protocol("map", "eev-controller.mbmap.json", 0),
+         TabTitle{icons::file_json, "eev-controller.mbmap.json"}},
+        {"document_of_another_kind", &mqtt, with_protocol("map", "eev-controller.mbmap.json", 2), std::nullopt},
+        {"neither", &mqtt, TabKey::make("topics"), std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.demo->tab_title(c.key), c.title) << c.name;
+}
+
+TEST(DemoProtocol, CommandsItCannotCarryOutSayWhichModuleIsMissing) {
+    CtxFixture f;
+    DemoProtocol modbus(ProtocolKind::Modbus, 0);
+    modbus.run_command(f.ctx, "ports");
+    DemoProtocol mqtt(ProtocolKind::Mqtt, 0);
+    mqtt.run_command(f.ctx, "connect:broker");
+    ASSERT_EQ(f.requests.size(), 2u);
+    const auto& first = std::get<request::ShowToast>(f.requests[0]);
+    EXPECT_EQ(first.title, "Scan for serial ports");
+    EXPECT_EQ(first.body, "Demo protocol: the real one comes with crates/mb-ui");
+    EXPECT_EQ(first.icon, icons::info);
+    EXPECT_EQ(first.kind, Tone::None);
+    const auto& second = std::get<request::ShowToast>(f.requests[1]);
+    EXPECT_EQ(second.title, "connect:broker");
+    EXPECT_EQ(second.body, "Demo protocol: the real one comes with crates/mqtt-ui");
+
+    std::vector<PluginRequest> requests;
+    demo::not_in_build(ProtocolKind::OpcUa, requests, "Export our certificate");
+    EXPECT_EQ(std::get<request::ShowToast>(requests[0]).body, "Demo protocol: the real one comes with crates/opc-ui");
+}
+
+TEST(DemoProtocol, OpensTheDefaultViewOfALiveConnectionAndTheServerOtherwise) {
+    DemoProtocol opcua(ProtocolKind::OpcUa, 0);
+    EXPECT_EQ(opcua.default_item("wtp"), key("items", "wtp", "1"));
+    EXPECT_EQ(opcua.default_item("gw2"), key("server", "gw2"));
+    EXPECT_EQ(opcua.default_item("nobody"), std::nullopt);
+    DemoProtocol modbus(ProtocolKind::Modbus, 0);
+    EXPECT_EQ(modbus.default_item("mbsim"), key("sim", "mbsim"));
+
+    EXPECT_TRUE(opcua.is_connected("wtp"));
+    EXPECT_FALSE(opcua.is_connected("gw2"));
+    EXPECT_FALSE(opcua.is_connected("nobody"));
+    EXPECT_FALSE(modbus.is_connected("bench"));  // Modbus demo connections are never browsable
+}
+
+TEST(DemoProtocol, KeepsANotationItIsGivenAndOpensItsDialog) {
+    DemoProtocol modbus(ProtocolKind::Modbus, 0);
+    auto choice = modbus.notation_options();
+    ASSERT_TRUE(choice);
+    EXPECT_EQ(choice->title, "Address notation");
+    EXPECT_EQ(choice->current, "0");
+    EXPECT_EQ(choice->options.size(), 3u);
+    modbus.set_notation("not-a-notation");
+    EXPECT_EQ(modbus.notation_options()->current, "not-a-notation");
+    EXPECT_EQ(DemoProtocol(ProtocolKind::OpcUa, 0).notation(), "ns");
+    EXPECT_EQ(DemoProtocol(ProtocolKind::Mqtt, 0).notation(), "decoded");
+
+    CtxFixture f;
+    modbus.open_connection(f.ctx, "linea");
+    EXPECT_EQ(modbus.dialog(), (demo::DemoDialog{"Cold rooms, line A", "", "linea"}));
+    modbus.open_in_site(f.ctx, "cold");
+    EXPECT_EQ(modbus.dialog(), demo::DemoDialog{});
+    modbus.open_connection(f.ctx, "nobody");
+    EXPECT_EQ(modbus.dialog(), demo::DemoDialog{});
+}
+
+TEST(DemoProtocol, RepaintsOnTheNextWholeSecondWhileAConnectionIsLive) {
+    tessel_ui::testing::Harness harness;
+    tessel_ui::Context& toolkit = harness.ctx();
+    tessel_ui::RepaintScheduler& scheduler = harness.scheduler();
+    scheduler.frame_started(std::chrono::steady_clock::now());  // nothing pending from the harness itself
+    CtxFixture f;
+    f.ctx.now_ms = 1'700'000'000'250;
+    DemoProtocol demo(ProtocolKind::Mqtt, 0);
+    const auto before = std::chrono::steady_clock::now();
+    demo.tick(f.ctx, toolkit);
+    const auto after = std::chrono::steady_clock::now();
+    EXPECT_EQ(demo.now_ms(), 1'700'000'000'250);
+    EXPECT_EQ(demo.started_ms(), 0);
+    auto budget = scheduler.sleep_budget(before);
+    ASSERT_TRUE(budget);
+    EXPECT_GE(*budget, std::chrono::milliseconds(750));
+    // 750 ms and the 2 ms margin from the moment of the tick, whenever it ran.
+    EXPECT_LE(*scheduler.sleep_budget(after), std::chrono::milliseconds(752))
+        << "the next whole second, not a second from now";
+}
+
+TEST(DemoProtocol, OffersTheKindsDecodersSamplesAndDocuments) {
+    DemoProtocol modbus(ProtocolKind::Modbus, 0);
+    EXPECT_EQ(modbus.decoders(), (std::vector<DecoderInfo>{{"mb-rtu", "Modbus RTU"}, {"mb-tcp", "Modbus TCP"}}));
+    auto samples = modbus.decoder_samples();
+    ASSERT_EQ(samples.size(), 4u);
+    EXPECT_EQ(samples[0].id, "mb-rtu-resp");
+    EXPECT_EQ(samples[0].label, "RTU response, unit 10 cold room");
+    ASSERT_EQ(samples[0].bytes.size(), 45u);  // unit, function, count 40, 40 data bytes, CRC
+    EXPECT_EQ(samples[0].bytes[2], 0x28);
+    EXPECT_EQ(samples[0].bytes.back(), 0x15);
+    EXPECT_EQ(samples[2].bytes, (std::vector<std::uint8_t>{0x1e, 0x83, 0x02, 0xf1, 0x37}));
+
+    auto ua = demo::samples_for_kind(demo::fixture::decoder_samples(), ProtocolKind::OpcUa);
+    ASSERT_EQ(ua.size(), 3u);
+    ASSERT_EQ(ua[0].bytes.size(), 133u);  // its MessageSize field says 0x85
+    EXPECT_EQ(ua[2].bytes, std::vector<std::uint8_t>(ua[0].bytes.begin(), ua[0].bytes.begin() + 70));
+
+    auto documents = modbus.project_documents();
+    ASSERT_EQ(documents.size(), 7u);
+    EXPECT_EQ(documents[0].subject, "Register map");
+    EXPECT_EQ(documents[0].detail, "cold-room-controller.mbmap.json");
+    EXPECT_EQ(documents[0].note, "18");
+    const auto& open = std::get<hvx_core::OpenTab>(documents[0].target).key;
+    EXPECT_EQ(open.kind, "map");
+    EXPECT_EQ(open.item, "cold-room-controller.mbmap.json");
+    EXPECT_EQ(open.protocol, 0);
+    EXPECT_EQ(DemoProtocol(ProtocolKind::OpcUa, 0).project_documents()[1].connection_id, "lab");
+}
+
+TEST(DemoProtocol, RefusesWhatNeedsTheRealPlugIn) {
+    DemoProtocol mqtt(ProtocolKind::Mqtt, 0);
+    CtxFixture f;
+    project::ProjectTag tag;
+    tag.connection = "broker";
+    EXPECT_EQ(mqtt.read_tag(tag).error(), "Demo protocol: the real one comes with crates/mqtt-ui");
+    EXPECT_EQ(mqtt.write_tag(f.ctx, tag, hvx_core::TagValue{true}).error(), "this protocol cannot write a tag");
+    EXPECT_EQ(mqtt.move_connection(f.ctx, "broker", "wtp").error(), "this protocol cannot move its connections");
+    auto discover = mqtt.discover_action();
+    ASSERT_TRUE(discover);
+    EXPECT_EQ(discover->section, "Discover");
+    EXPECT_EQ(discover->title, "Find MQTT brokers (mDNS)");
+    EXPECT_EQ(std::get<nav::Command>(discover->command).command, "discover");
+}
+
+}  // namespace
