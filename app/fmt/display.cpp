@@ -1,12 +1,12 @@
 #include "fmt/display.hpp"
 
 #include <hvx_core/hex_text.hpp>
+#include <hvx_core/shortest_decimal.hpp>
 #include <hvx_core/thousands.hpp>
 #include <hvx_core/utf8.hpp>
 
 #include <fmt/format.h>
 
-#include <charconv>
 #include <cmath>
 
 namespace halvex::fmt {
@@ -26,41 +26,7 @@ std::vector<std::filesystem::path> components(const std::filesystem::path& path)
 
 }  // namespace
 
-std::string shortest_decimal(double x) {
-    if (!std::isfinite(x)) return std::isnan(x) ? "NaN" : x > 0 ? "inf" : "-inf";
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::scientific);
-    const std::string_view sci(buffer, std::size_t(result.ptr - buffer));
-    // "-d.ddde+XX": sign, digits and decimal exponent.
-    const std::size_t e = sci.find('e');
-    std::string_view mantissa = sci.substr(0, e);
-    int exponent = 0;
-    std::from_chars(sci.data() + e + 1 + (sci[e + 1] == '+'), sci.data() + sci.size(), exponent);
-    std::string out;
-    if (mantissa.starts_with('-')) {
-        out += '-';
-        mantissa.remove_prefix(1);
-    }
-    std::string digits;
-    for (char c : mantissa)
-        if (c != '.') digits += c;
-    if (exponent >= 0) {
-        const std::size_t whole = std::size_t(exponent) + 1;
-        if (digits.size() <= whole) {
-            out += digits;
-            out.append(whole - digits.size(), '0');
-        } else {
-            out.append(digits, 0, whole);
-            out += '.';
-            out.append(digits, whole);
-        }
-    } else {
-        out += "0.";
-        out.append(std::size_t(-exponent - 1), '0');
-        out += digits;
-    }
-    return out;
-}
+std::string shortest_decimal(double x) { return hvx_core::shortest_decimal::plain(x); }
 
 std::string group_thousands(std::uint64_t n) { return hvx_core::thousands::grouped(n); }
 
