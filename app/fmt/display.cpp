@@ -36,8 +36,11 @@ std::string number_text(double x) {
     const double magnitude = std::fabs(x);
     // 2^64 and above would not fit the integer part; such a double is a whole number, written
     // in full rather than capped at the largest 64-bit value.
-    if (magnitude >= 18446744073709551616.0)
-        return (x < 0 ? "-" : "") + hvx_core::thousands::grouped_digits(shortest_decimal(magnitude));
+    if (magnitude >= 18446744073709551616.0) {
+        std::string out = x < 0 ? "-" : "";
+        out += hvx_core::thousands::grouped_digits(shortest_decimal(magnitude));
+        return out;
+    }
 
     const double whole = std::trunc(magnitude);
     std::uint64_t integer = static_cast<std::uint64_t>(whole);
@@ -50,7 +53,7 @@ std::string number_text(double x) {
         decimals = fraction.substr(2, 3);
     }
     while (!decimals.empty() && decimals.back() == '0') decimals.pop_back();
-    if (decimals.empty() && integer < 1000) decimals = "0";
+    if (decimals.empty() && integer < 1000) decimals.push_back('0');
     const bool shows_nonzero = integer != 0 || decimals.find_first_not_of('0') != std::string::npos;
     std::string out = x < 0 && shows_nonzero ? "-" : "";
     out += group_thousands(integer);

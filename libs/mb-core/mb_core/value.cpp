@@ -284,8 +284,9 @@ Formatted format_value(const Register& reg, std::span<const std::uint16_t> words
 
 std::string EncodeError::fmt() const {
     if (const auto* r = std::get_if<OutOfRange>(&value))
-        return ::fmt::format("{} is outside {}..={} for {}", hvx_core::shortest_decimal::plain(r->value), hvx_core::shortest_decimal::plain(r->min),
-                             hvx_core::shortest_decimal::plain(r->max), r->type.fmt());
+        return ::fmt::format("{} is outside {}..={} for {}", hvx_core::shortest_decimal::plain(r->value),
+                             hvx_core::shortest_decimal::plain(r->min), hvx_core::shortest_decimal::plain(r->max),
+                             r->type.fmt());
     if (const auto* n = std::get_if<NotEncodable>(&value))
         return ::fmt::format("{} values cannot be written as a number", n->type.fmt());
     return "value is not a finite number";
