@@ -41,7 +41,9 @@ std::optional<std::string> getenv_text(const char* name) {
 
 std::optional<AppDirs> resolve_app_dirs(const EnvLookup& env,
                                         const std::function<std::optional<std::string>()>& account_home) {
-    if (auto dir = env("HALVEX_CONFIG_DIR")) return AppDirs{*dir, *dir};
+    // An empty value counts as unset: taken as it stands it would be the working folder, and the
+    // settings, logs and crash reports would land wherever the program happened to start.
+    if (auto dir = env("HALVEX_CONFIG_DIR"); dir && !dir->empty()) return AppDirs{*dir, *dir};
     auto home = home_from(env, account_home);
     if (!home) return std::nullopt;
     std::filesystem::path home_path(*home);

@@ -16,8 +16,8 @@ struct AppDirs {
 // Reads one environment variable; nullopt when unset.
 using EnvLookup = std::function<std::optional<std::string>(const char* name)>;
 
-// The rules, apart from the process: HALVEX_CONFIG_DIR for both folders (as it stands, even empty or
-// relative), else the XDG folders under the home folder (HOME, else `account_home`). Absolute XDG
+// The rules, apart from the process: HALVEX_CONFIG_DIR for both folders (as it stands, even
+// relative; empty counts as unset), else the XDG folders under the home folder (HOME, else `account_home`). Absolute XDG
 // variables only. nullopt when there is no home folder.
 std::optional<AppDirs> resolve_app_dirs(const EnvLookup& env,
                                         const std::function<std::optional<std::string>()>& account_home);

@@ -3,13 +3,14 @@
 #include <hvx_core/file_write.hpp>
 #include <hvx_core/json_quote.hpp>
 #include <hvx_core/log.hpp>
+#include <hvx_core/shortest_decimal.hpp>
 #include <hvx_core/utf8.hpp>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
-#include <charconv>
 #include <cfloat>
 #include <cmath>
 #include <set>
@@ -62,44 +63,10 @@ hvx_core::Status read_text(const Json& doc, const char* key, std::string& out) {
 // The shortest text that reads back to the same float, always with a fraction or an exponent:
 // 300.0, 0.1, 1e20, 1.2345679e14, 1e-7.
 std::string float_text(float value) {
-    char buffer[32];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific).ptr;
-    std::string_view sci(buffer, std::size_t(end - buffer));  // "-1.2345679e+14"
-    std::string out;
-    if (sci.starts_with('-')) {
-        out += '-';
-        sci.remove_prefix(1);
-    }
-    const std::size_t e = sci.find('e');
-    std::string digits;
-    for (char c : sci.substr(0, e))
-        if (c != '.') digits += c;
-    int exponent = 0;
-    std::from_chars(sci.data() + e + 1 + (sci[e + 1] == '+'), sci.data() + sci.size(), exponent);
-
-    // The decimal point's place: the value is 0.digits times 10^point.
-    const int length = int(digits.size());
-    const int point = exponent + 1;
-    if (point >= length && point <= 13) {
-        out += digits;
-        out.append(std::size_t(point - length), '0');
-        out += ".0";
-    } else if (point > 0 && point <= 13) {
-        out.append(digits, 0, std::size_t(point));
-        out += '.';
-        out.append(digits, std::size_t(point));
-    } else if (point > -6 && point <= 0) {
-        out += "0.";
-        out.append(std::size_t(-point), '0');
-        out += digits;
-    } else {
-        out += digits[0];
-        if (length > 1) {
-            out += '.';
-            out.append(digits, 1);
-        }
-        out += ::fmt::format("e{}", exponent);
-    }
+    const auto digits = hvx_core::shortest_decimal::digits_of(value);
+    if (digits.exponent < -6 || digits.exponent > 12) return hvx_core::shortest_decimal::exponent_text(digits);
+    std::string out = hvx_core::shortest_decimal::plain_text(digits);
+    if (out.find('.') == std::string::npos) out += ".0";
     return out;
 }
 
@@ -111,8 +78,8 @@ hvx_core::Result<Settings> parse_settings(std::string_view text) {
     if (text.starts_with("\xEF\xBB\xBF")) return hvx_core::fail("the text starts with a byte order mark");
 
     // The callback sees every key of the top-level object in document order: a known key given
-    // twice is refused, and an unknown key's value is skipped whole (returning false drops it),
-    // so a key a newer version adds never makes this file unreadable.
+    // twice is refused, and an unknown key is kept with whatever value it has, so a key a newer
+    // version adds never makes this file unreadable and survives the next save.
     std::set<std::string, std::less<>> seen;
     std::string duplicate;
     auto callback = [&](int depth, Json::parse_event_t event, Json& parsed) {
@@ -120,7 +87,7 @@ hvx_core::Result<Settings> parse_settings(std::string_view text) {
         const auto& key = parsed.get_ref<const std::string&>();
         bool known = false;
         for (auto k : known_keys) known = known || key == k;
-        if (!known) return false;
+        if (!known) return true;
         if (!seen.insert(key).second && duplicate.empty()) duplicate = key;
         return true;
     };
@@ -153,6 +120,10 @@ hvx_core::Result<Settings> parse_settings(std::string_view text) {
             if (!entry.is_string()) return std::unexpected(type_error("recent_projects", "a list of texts").error());
             s.recent_projects.push_back(entry.get<std::string>());
         }
+    }
+    for (const auto& [key, value] : doc.items()) {
+        if (std::find(known_keys.begin(), known_keys.end(), key) != known_keys.end()) continue;
+        s.unknown_keys.emplace_back(key, value.dump(2));
     }
     return s;
 }
@@ -187,14 +158,22 @@ std::string Settings::to_json() const {
     out += ::fmt::format("  \"maximized\": {},\n", maximized);
     out += ::fmt::format("  \"last_project\": {},\n", last_project ? hvx_core::json::quoted(*last_project) : "null");
     if (recent_projects.empty()) {
-        out += "  \"recent_projects\": []\n";
+        out += "  \"recent_projects\": []";
     } else {
         out += "  \"recent_projects\": [\n";
         for (std::size_t i = 0; i < recent_projects.size(); ++i)
             out += ::fmt::format("    {}{}\n", hvx_core::json::quoted(recent_projects[i]), i + 1 < recent_projects.size() ? "," : "");
-        out += "  ]\n";
+        out += "  ]";
     }
-    out += '}';
+    for (const auto& [key, value] : unknown_keys) {
+        std::string indented;  // the value's own lines, one level deeper
+        for (char c : value) {
+            indented += c;
+            if (c == '\n') indented += "  ";
+        }
+        out += ::fmt::format(",\n  {}: {}", hvx_core::json::quoted(key), indented);
+    }
+    out += "\n}";
     return out;
 }
 

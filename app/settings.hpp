@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace halvex {
@@ -25,8 +26,13 @@ struct Settings {
     bool maximized = false;
     std::optional<std::string> last_project;
     std::vector<std::string> recent_projects;  // newest first, no duplicates, at most 8
+    // The keys this version does not know (a newer one wrote them), in the file's order, each with
+    // its value's JSON text; written back after the known keys, so running an older version never
+    // loses a newer version's settings.
+    std::vector<std::pair<std::string, std::string>> unknown_keys;
 
-    // The file's text: two-space indentation, the keys in the order above, floats in their shortest
+    // The file's text: two-space indentation, the known keys in the order above and then the unknown
+    // ones, floats in their shortest
     // form with a fraction or an exponent ("300.0"), no line feed after the closing brace. A float
     // that is not finite is written as its default, since JSON has no such number and a null would
     // make the whole file unreadable.
@@ -40,7 +46,7 @@ struct Settings {
 };
 
 // Parses the settings text. Every key the text lacks takes its default and keys the application
-// does not know are skipped; an error when the text is not one JSON object whose known keys have
+// does not know are kept as they are (one given twice keeps its last value); an error when the text is not one JSON object whose known keys have
 // the right types, or gives a known key twice.
 hvx_core::Result<Settings> parse_settings(std::string_view text);
 

@@ -9,6 +9,7 @@
 #include <asio/post.hpp>
 
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 #include <modbus.h>
 
 #include <netinet/in.h>
@@ -38,7 +39,7 @@ std::shared_ptr<const mb_core::Map> holding_map() {
     for (int i = 0; i < registers; ++i) {
         mb_core::Register r;
         r.address = static_cast<std::uint16_t>(i);
-        r.name = "r" + std::to_string(i);
+        r.name = fmt::format("r{}", i);
         r.writable = true;
         m.registers.push_back(r);
     }

@@ -3,6 +3,9 @@
 # Warnings and sanitizers for one of our own targets.
 function(hvx_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  if(HVX_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
   if(HVX_SANITIZE OR HVX_FUZZ)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)

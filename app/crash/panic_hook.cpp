@@ -87,7 +87,11 @@ void on_fatal_signal(int sig, siginfo_t* info, void* context) {
     if (!reported) {
         std::string message = fmt::format("fatal signal {} ({})", sigabbrev_np(sig) ? sigabbrev_np(sig) : "?",
                                           sigdescr_np(sig) ? sigdescr_np(sig) : "unknown");
-        if (sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL)
+        // A signal sent with kill() or sigqueue() (si_code <= 0) carries the sender's pid where a
+        // fault carries its address: name the sender, and give no address that is really a pid.
+        const bool sent = info && info->si_code <= 0;
+        if (sent && info->si_pid != getpid()) message += fmt::format(" sent by process {}", info->si_pid);
+        else if (!sent && (sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL))
             message += fmt::format(" at address {}", info ? info->si_addr : nullptr);
         panic_hook({std::move(message), true, fault_location(context)});
     }

@@ -1,12 +1,12 @@
 #include "fmt/display.hpp"
 
 #include <hvx_core/hex_text.hpp>
+#include <hvx_core/shortest_decimal.hpp>
 #include <hvx_core/thousands.hpp>
 #include <hvx_core/utf8.hpp>
 
 #include <fmt/format.h>
 
-#include <charconv>
 #include <cmath>
 
 namespace halvex::display {
@@ -26,41 +26,7 @@ std::vector<std::filesystem::path> components(const std::filesystem::path& path)
 
 }  // namespace
 
-std::string shortest_decimal(double x) {
-    if (!std::isfinite(x)) return std::isnan(x) ? "NaN" : x > 0 ? "inf" : "-inf";
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::scientific);
-    const std::string_view sci(buffer, std::size_t(result.ptr - buffer));
-    // "-d.ddde+XX": sign, digits and decimal exponent.
-    const std::size_t e = sci.find('e');
-    std::string_view mantissa = sci.substr(0, e);
-    int exponent = 0;
-    std::from_chars(sci.data() + e + 1 + (sci[e + 1] == '+'), sci.data() + sci.size(), exponent);
-    std::string out;
-    if (mantissa.starts_with('-')) {
-        out += '-';
-        mantissa.remove_prefix(1);
-    }
-    std::string digits;
-    for (char c : mantissa)
-        if (c != '.') digits += c;
-    if (exponent >= 0) {
-        const std::size_t whole = std::size_t(exponent) + 1;
-        if (digits.size() <= whole) {
-            out += digits;
-            out.append(whole - digits.size(), '0');
-        } else {
-            out.append(digits, 0, whole);
-            out += '.';
-            out.append(digits, whole);
-        }
-    } else {
-        out += "0.";
-        out.append(std::size_t(-exponent - 1), '0');
-        out += digits;
-    }
-    return out;
-}
+std::string shortest_decimal(double x) { return hvx_core::shortest_decimal::plain(x); }
 
 std::string group_thousands(std::uint64_t n) { return hvx_core::thousands::grouped(n); }
 
@@ -70,8 +36,11 @@ std::string number_text(double x) {
     const double magnitude = std::fabs(x);
     // 2^64 and above would not fit the integer part; such a double is a whole number, written
     // in full rather than capped at the largest 64-bit value.
-    if (magnitude >= 18446744073709551616.0)
-        return (x < 0 ? "-" : "") + hvx_core::thousands::grouped_digits(shortest_decimal(magnitude));
+    if (magnitude >= 18446744073709551616.0) {
+        std::string out = x < 0 ? "-" : "";
+        out += hvx_core::thousands::grouped_digits(shortest_decimal(magnitude));
+        return out;
+    }
 
     const double whole = std::trunc(magnitude);
     std::uint64_t integer = static_cast<std::uint64_t>(whole);
@@ -84,7 +53,7 @@ std::string number_text(double x) {
         decimals = fraction.substr(2, 3);
     }
     while (!decimals.empty() && decimals.back() == '0') decimals.pop_back();
-    if (decimals.empty() && integer < 1000) decimals = "0";
+    if (decimals.empty() && integer < 1000) decimals.push_back('0');
     const bool shows_nonzero = integer != 0 || decimals.find_first_not_of('0') != std::string::npos;
     std::string out = x < 0 && shows_nonzero ? "-" : "";
     out += group_thousands(integer);

@@ -8,10 +8,23 @@
 #include "registry/builtin.hpp"
 #include "secrets/secrets.hpp"
 
+#include <hvx_core/log.hpp>
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/theme.hpp>
 
+#include <fmt/format.h>
+
 namespace halvex::frame {
+namespace {
+
+// Why the last project did not open, for the log and the notice: the loader names the file in
+// some of its reasons and not in others; the path is taken off so that it is named once.
+std::string reason_without_path(const std::filesystem::path& path, const std::string& reason) {
+    const std::string prefix = path.string() + ": ";
+    return reason.starts_with(prefix) ? reason.substr(prefix.size()) : reason;
+}
+
+}  // namespace
 
 std::unique_ptr<App> App::create(const PluginFactories& plugins, StartOptions options, Settings settings,
                                  std::optional<std::filesystem::path> settings_path, tessel_ui::Context& ctx) {
@@ -30,6 +43,8 @@ std::unique_ptr<App> App::create(Registry registry, StartOptions options, Settin
     const bool dark = options.dark.value_or(settings.dark);
     tessel_ui::theme::install(ctx, dark);
 
+    const std::optional<std::filesystem::path> home =
+        places.home ? std::optional<std::filesystem::path>(*places.home) : std::nullopt;
     std::optional<Notice> notice;
     project::Project project;
     if (!settings.last_project) {
@@ -37,16 +52,20 @@ std::unique_ptr<App> App::create(Registry registry, StartOptions options, Settin
     } else if (auto loaded = project::Project::load(*settings.last_project)) {
         project = std::move(*loaded);
     } else {
-        // The broken path stays in the settings; the user may mend the file.
+        // The broken path stays in the settings; the user may mend the file. The notice is gone
+        // in seconds, so the log keeps the path and the reason too.
         project = project::Project::sample();
-        notice = Notice{"The last project could not be opened", loaded.error(),
+        const std::filesystem::path path(*settings.last_project);
+        const std::string reason = reason_without_path(path, loaded.error());
+        HVX_WARN("halvex::project", "the last project could not be opened; the sample project stands in",
+                 {"path", path.string()}, {"reason", reason});
+        notice = Notice{"The last project could not be opened",
+                        ::fmt::format("{}: {}", display::home_relative(path, home), reason),
                         std::string(tessel_ui::icons::alert_triangle), Tone::Warning};
     }
 
     if (places.data) {
         if (const auto report = take_unseen_crash(*places.data / "crash")) {
-            const std::optional<std::filesystem::path> home =
-                places.home ? std::optional<std::filesystem::path>(*places.home) : std::nullopt;
             notice = Notice{"Halvex closed unexpectedly", display::home_relative(*report, home),
                             std::string(tessel_ui::icons::bug), Tone::Bad};
         }

@@ -8,7 +8,9 @@ namespace {
 std::string integer_text(std::int64_t v) {
     // The magnitude as unsigned, so that the most negative value prints too.
     const std::uint64_t magnitude = v < 0 ? std::uint64_t(0) - std::uint64_t(v) : std::uint64_t(v);
-    return (v < 0 ? "-" : "") + display::grouped_integer(magnitude);
+    std::string out = v < 0 ? "-" : "";
+    out += display::grouped_integer(magnitude);
+    return out;
 }
 
 }  // namespace

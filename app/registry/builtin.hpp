@@ -16,7 +16,7 @@
 
 namespace halvex {
 
-// The Modbus plug-in's folders. With HALVEX_CONFIG_DIR (as it stands) or a home folder, the
+// The Modbus plug-in's folders. With HALVEX_CONFIG_DIR (not empty) or a home folder, the
 // configuration folder is the application's configuration folder joined with "modbus" and the other
 // two lie under the data folder's "modbus"; with neither, all three lie under
 // <working folder>/halvex-data/modbus.

@@ -1,5 +1,5 @@
 // Test helper: installs the crash handler, then crashes the way its arguments say.
-//   crash_child <data folder> <throw|segv|panic|thread-throw|opaque> [home text]
+//   crash_child <data folder> <throw|segv|sent-segv|panic|thread-throw|opaque> [home text]
 #include "../crash/panic_hook.hpp"
 #include "../log_file.hpp"
 
@@ -11,6 +11,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -35,6 +36,14 @@ int main(int argc, char** argv) {
 
     if (mode == "throw") throw std::runtime_error("boom in " + data.string());
     if (mode == "segv") crash_by_segv();
+    if (mode == "sent-segv") {
+        // Another process sends SIGSEGV, as `kill -SEGV` does; the handler is already in place.
+        if (const pid_t sender = ::fork(); sender == 0) {
+            ::kill(::getppid(), SIGSEGV);
+            ::_exit(0);
+        }
+        for (;;) ::pause();
+    }
     if (mode == "panic") hvx_core::panic("broken invariant");
     if (mode == "opaque") throw 42;
     if (mode == "thread-throw") {

@@ -77,8 +77,24 @@ TEST(PanicHook, SegmentationFaultLeavesAReportAndEndsBySignal) {
     EXPECT_EQ(r.signal, SIGSEGV);
     EXPECT_NE(line_starting(r.report, "message: ").find("fatal signal SEGV (Segmentation fault)"), std::string::npos)
         << r.report;
+    EXPECT_NE(line_starting(r.report, "message: ").find(" at address 0"), std::string::npos) << r.report;
     EXPECT_NE(r.report.find("crash_by_segv"), std::string::npos) << "the backtrace names the faulting function";
     EXPECT_NE(line_starting(r.report, "location: ").find("crash_child.cpp:"), std::string::npos) << r.report;
+}
+
+TEST(PanicHook, ASignalFromAnotherProcessNamesTheSender) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's own SEGV handler ends the process after ours";
+#endif
+    hvx_test::TempDir dir;
+    auto r = run_crash_child(dir, "sent-segv");
+    EXPECT_EQ(r.signal, SIGSEGV);
+    const std::string message = line_starting(r.report, "message: ");
+    const std::string prefix = "message: fatal signal SEGV (Segmentation fault) sent by process ";
+    ASSERT_TRUE(message.starts_with(prefix)) << r.report;
+    const std::string pid = message.substr(prefix.size());
+    EXPECT_FALSE(pid.empty());
+    EXPECT_EQ(pid.find_first_not_of("0123456789"), std::string::npos) << message;
 }
 
 TEST(PanicHook, FailedCheckReportsItsSourceLocation) {

@@ -134,7 +134,7 @@ TEST(WriteAtomic, APlantedLinkAtTheOldTemporaryNameRedirectsNothing) {
     ASSERT_TRUE(hvx_core::write_atomic(dir / "settings.json", "{\"dark\": false}"));
     EXPECT_EQ(hvx_test::read_text(dir / "victim"), "precious");
     EXPECT_EQ(hvx_test::read_text(dir / "settings.json"), "{\"dark\": false}");
-    EXPECT_FALSE(fs::exists(dir / "settings.json.tmp"));
+    EXPECT_TRUE(fs::is_symlink(dir / "settings.json.tmp")) << "a name the writer never uses is left alone";
 }
 
 TEST(WriteAtomic, ReportsTheFailedStep) {
@@ -215,7 +215,7 @@ TEST(WriteAtomic, AWriterKilledBeforeTheRenameLeavesTheOldFile) {
     std::vector<std::string> names = names_in(dir.path());
     ASSERT_EQ(names.size(), 2u);
     const std::string temp = names[0] == "settings.json" ? names[1] : names[0];
-    EXPECT_EQ(temp, "settings.json.tmp");
+    EXPECT_TRUE(temp.starts_with("settings.json.") && temp.ends_with(".tmp")) << temp;
     EXPECT_EQ(hvx_test::read_text(dir / temp), "new settings");
     EXPECT_EQ(hvx_test::read_text(target), "old settings");
 

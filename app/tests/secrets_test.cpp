@@ -63,9 +63,11 @@ TEST_P(CheckKey, AcceptsProtocolConnectionWhat) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CheckKey, testing::ValuesIn(key_cases), [](const auto& info) {
-    std::string id;
+    std::string id = "n";
+    id += std::to_string(info.index);
+    id += '_';
     for (char c : std::string(info.param.name)) id += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return "n" + std::to_string(info.index) + "_" + id;
+    return id;
 });
 
 TEST(Secrets, OpensOnFirstUseAndNotForRefusedNames) {

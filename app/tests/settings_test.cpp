@@ -41,13 +41,31 @@ TEST(SettingsParse, ReadsEveryKey) {
     EXPECT_FALSE(halvex::parse_settings(R"({"last_project": null})")->last_project);
 }
 
-TEST(SettingsParse, UnknownKeysAreSkippedWhole) {
-    // What a newer version may add never costs the settings this one knows.
+TEST(SettingsParse, UnknownKeysAreKeptWhole) {
+    // What a newer version may add never costs the settings this one knows, and is kept.
     auto s = halvex::parse_settings(R"({"future": {"x": 1, "x": [2]}, "dark": false, "future": 3,
         "other": [{"a": null}], "side_width": 250})");
     ASSERT_TRUE(s) << s.error();
     EXPECT_FALSE(s->dark);
     EXPECT_EQ(s->side_width, 250.0f);
+    EXPECT_EQ(s->unknown_keys, (std::vector<std::pair<std::string, std::string>>{
+                                   {"future", "3"}, {"other", "[\n  {\n    \"a\": null\n  }\n]"}}));
+}
+
+TEST(SettingsSave, UnknownKeysAreWrittenBackAfterTheKnownOnes) {
+    hvx_test::TempDir dir;
+    hvx_test::write_text(dir / "settings.json",
+                         R"({"zoom": 1.25, "dark": false, "panels": {"left": ["a", "b"], "zé": true}})");
+    halvex::Settings s = halvex::read_settings(dir / "settings.json");
+    EXPECT_FALSE(s.dark);
+    s.side = "browse";
+    ASSERT_TRUE(s.save(dir / "settings.json"));
+    const std::string text = hvx_test::read_text(dir / "settings.json");
+    EXPECT_NE(text.find("  \"recent_projects\": [],\n  \"zoom\": 1.25,\n  \"panels\": {\n    \"left\": [\n"
+                        "      \"a\",\n      \"b\"\n    ],\n    \"z\xC3\xA9\": true\n  }\n}"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(halvex::read_settings(dir / "settings.json"), s);
 }
 
 TEST(SettingsParse, AnyWrongValueRefusesTheWhole) {

@@ -2,6 +2,7 @@
 // beats a project that did not open, and is announced once), and the state it starts from.
 #include "frame/app.hpp"
 #include "frame_fixture.hpp"
+#include "log_capture.hpp"
 
 #include <hvx_test/support.hpp>
 #include <tessel_ui_testing/harness.hpp>
@@ -78,10 +79,16 @@ TEST(AppCreate, ACrashBeatsABrokenProjectOnceThenTheProjectsNoticeShows) {
     EXPECT_EQ(first->ready_file, std::nullopt) << "an empty variable counts as unset";
 
     places.ready_variable = (dir / "ready").string();
+    LogCapture log;
     auto second = frame::App::create(two_sites(), {.scene = std::nullopt, .dark = true}, settings, std::nullopt, harness.ctx(), places);
     ASSERT_TRUE(second->notice);
     EXPECT_EQ(second->notice->title, "The last project could not be opened");
-    EXPECT_FALSE(second->notice->body.empty()) << "the loader's reason";
+    EXPECT_EQ(second->notice->body, "~/gone.hvx.yaml: No such file or directory") << "the file and the loader's reason";
+    const auto warned = log.matching("the last project could not be opened");
+    ASSERT_EQ(warned.size(), 1u) << log.all();
+    EXPECT_NE(warned[0].find("WARN"), std::string::npos) << warned[0];
+    EXPECT_NE(warned[0].find(*settings.last_project), std::string::npos) << warned[0];
+    EXPECT_NE(warned[0].find("No such file or directory"), std::string::npos) << warned[0];
     EXPECT_TRUE(second->dark) << "the start options' theme overrides the settings";
     EXPECT_EQ(second->ready_file, dir / "ready");
 

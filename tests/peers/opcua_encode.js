@@ -10,7 +10,7 @@ const {
     StatusChangeNotification, PublishResponse, NotificationMessage, CreateMonitoredItemsRequest,
     MonitoredItemCreateRequest, MonitoringMode, TimestampsToReturn, HistoryReadRequest, HistoryReadValueId,
     ReadProcessedDetails, AggregateConfiguration, TransferSubscriptionsRequest, TransferSubscriptionsResponse,
-    TransferResult, EnumValueType,
+    TransferResult, EnumValueType, DiagnosticInfo,
 } = require("node-opcua");
 
 function emit(name, object) {
@@ -83,6 +83,16 @@ emit("PublishResponse", new PublishResponse({
 emit("EventFilterResult", new EventFilterResult({
     selectClauseResults: [StatusCodes.Good, StatusCodes.BadBrowseNameInvalid],
     whereClauseResult: new ContentFilterResult({ elementResults: [new ContentFilterElementResult({ statusCode: StatusCodes.Good, operandStatusCodes: [0, 0] })] }),
+}));
+
+// Every index of a DiagnosticInfo set, the locale and the localized text with different values so
+// that their order on the wire shows.
+emit("EventFilterResultDiagnostics", new EventFilterResult({
+    selectClauseResults: [StatusCodes.BadBrowseNameInvalid],
+    selectClauseDiagnosticInfos: [new DiagnosticInfo({
+        symbolicId: 1, namespaceURI: 2, localizedText: 3, locale: 4, additionalInfo: "more",
+        innerStatusCode: StatusCodes.BadTimeout, innerDiagnosticInfo: new DiagnosticInfo({ locale: 6, localizedText: 5 }),
+    })],
 }));
 
 emit("HistoryReadRequest", new HistoryReadRequest({

@@ -23,7 +23,9 @@ trap cleanup EXIT
 fail() {
   echo "smoke: FAIL: $*" >&2
   if [[ -f "$work/app.err" ]]; then sed 's/^/smoke: halvex stderr: /' "$work/app.err" >&2; fi
-  if [[ -f "$work/config/logs/halvex.log" ]]; then sed 's/^/smoke: halvex.log: /' "$work/config/logs/halvex.log" >&2; fi
+  for log in "$work"/*/logs/halvex.log; do
+    if [[ -f "$log" ]]; then sed 's/^/smoke: halvex.log: /' "$log" >&2; fi
+  done
   exit 1
 }
 
@@ -46,31 +48,50 @@ done
 export DISPLAY=":$(tr -d '\n' < "$work/display")"
 export LIBGL_ALWAYS_SOFTWARE=1
 
+# Starts halvex with the configuration folder $1 and waits for its ready file.
+start_halvex() {
+  local config="$1"
+  rm -f "$work/ready"
+  HALVEX_CONFIG_DIR="$config" HALVEX_READY_FILE="$work/ready" HALVEX_LOG=info \
+    "$halvex" > "$work/app.out" 2> "$work/app.err" &
+  app_pid=$!
+  for _ in $(seq 1 300); do
+    [[ "$(cat "$work/ready" 2>/dev/null)" == "ready" ]] && break
+    kill -0 "$app_pid" 2>/dev/null || fail "halvex exited before its window was ready"
+    sleep 0.1
+  done
+  [[ "$(cat "$work/ready" 2>/dev/null)" == "ready" ]] || fail "no ready file within 30 s"
+}
+
+# Closes the window like a user would and checks the exit status and that no crash was reported.
+close_halvex() {
+  local config="$1"
+  "$closer" halvex || fail "the window could not be found by its class"
+  local status=0
+  for _ in $(seq 1 100); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$app_pid" 2>/dev/null; then fail "halvex did not exit within 10 s of closing its window"; fi
+  wait "$app_pid" || status=$?
+  app_pid=""
+  [[ $status -eq 0 ]] || fail "halvex exited with status $status"
+  [[ -z "$(ls "$config/crash" 2>/dev/null)" ]] || fail "a crash report was written"
+}
+
 mkdir -p "$work/config"
-HALVEX_CONFIG_DIR="$work/config" HALVEX_READY_FILE="$work/ready" HALVEX_LOG=info \
-  "$halvex" > "$work/app.out" 2> "$work/app.err" &
-app_pid=$!
-
-for _ in $(seq 1 300); do
-  [[ "$(cat "$work/ready" 2>/dev/null)" == "ready" ]] && break
-  kill -0 "$app_pid" 2>/dev/null || fail "halvex exited before its window was ready"
-  sleep 0.1
-done
-[[ "$(cat "$work/ready" 2>/dev/null)" == "ready" ]] || fail "no ready file within 30 s"
-
+start_halvex "$work/config"
 sleep 0.5  # let a few frames reach the screen
 mkdir -p "$(dirname "$shot")"
 import -display "$DISPLAY" -window root "$shot" || fail "screenshot failed"
+close_halvex "$work/config"
 
-"$closer" halvex || fail "the window could not be found by its class"
-status=0
-for _ in $(seq 1 100); do
-  kill -0 "$app_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$app_pid" 2>/dev/null; then fail "halvex did not exit within 10 s of closing its window"; fi
-wait "$app_pid" || status=$?
-app_pid=""
-[[ $status -eq 0 ]] || fail "halvex exited with status $status"
-[[ -z "$(ls "$work/config/crash" 2>/dev/null)" ]] || fail "a crash report was written"
+# A stored window size far beyond the screen never stops the start: the window opens fitted to the
+# screen's work area and the correction is logged.
+mkdir -p "$work/huge"
+printf '{"window": [1e39, 100000]}' > "$work/huge/settings.json"
+start_halvex "$work/huge"
+grep -q 'the stored window size does not fit the screen' "$work/huge/logs/halvex.log" \
+  || fail "the window size correction was not logged: $(cat "$work/huge/logs/halvex.log")"
+close_halvex "$work/huge"
 echo "smoke: ok (screenshot $shot)"

@@ -16,6 +16,7 @@
 #include <tessel_ui/widgets/scroll_area.hpp>
 #include <tessel_ui/widgets/text_blocks.hpp>
 
+#include <fmt/format.h>
 #include <imgui.h>
 
 #include <algorithm>
@@ -264,7 +265,7 @@ std::string certificates_subtitle(const std::optional<std::filesystem::path>& co
 std::string elapsed_text(std::uint64_t start_ms, std::uint64_t now_ms) {
     const std::uint64_t seconds = now_ms > start_ms ? (now_ms - start_ms) / 1000 : 0;
     const std::uint64_t m = seconds / 60, s = seconds % 60;
-    return (m < 10 ? "0" : "") + std::to_string(m) + ":" + (s < 10 ? "0" : "") + std::to_string(s);
+    return ::fmt::format("{:02}:{:02}", m, s);
 }
 
 namespace side {

@@ -3,7 +3,10 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,22 +65,40 @@ struct TempFile {
     int fd = -1;
 };
 
-// Opens the temporary file beside `target`: the target's name with the suffix appended. A symbolic
-// link planted under that name is removed, never followed.
+// Six characters from the operating system's random source, for a temporary file's name.
+Result<std::string> random_name_part() {
+    static constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char random[6];
+    ssize_t n = -1;
+    do {
+        n = ::getrandom(random, sizeof random, 0);
+    } while (n < 0 && errno == EINTR);
+    if (n != ssize_t(sizeof random)) return fail(os_error(n < 0 ? errno : EIO));
+    std::string out;
+    for (unsigned char byte : random) out += alphabet[byte % alphabet.size()];
+    return out;
+}
+
+// Creates the temporary file beside `target` under a fresh name, "<target>.<6 random
+// characters><suffix>", with O_EXCL as mkstemp does: whatever already exists under a name (a file,
+// a symbolic or hard link planted by someone else) is never opened, truncated or followed; a name
+// that is taken is retried with new characters. The file gets the mode the final file gets.
 Result<TempFile> create_temp(const std::filesystem::path& target, const WriteOptions& options) {
-    std::filesystem::path temp = target;
-    temp += std::string(options.temp_suffix);
-    int fd = -1;
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    constexpr int attempts = 100;
+    int err = EEXIST;
+    for (int attempt = 0; attempt < attempts && err == EEXIST; ++attempt) {
+        auto part = random_name_part();
+        if (!part) return std::unexpected(std::move(part.error()));
+        std::filesystem::path temp = target;
+        temp += "." + *part + std::string(options.temp_suffix);
+        int fd = -1;
         do {
-            fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, options.mode);
+            fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, options.mode);
         } while (fd < 0 && errno == EINTR);
-        // A link under the temporary name is removed (the link, not what it points to) and the
-        // open tried once more.
-        if (fd >= 0 || errno != ELOOP || ::unlink(temp.c_str()) != 0) break;
+        if (fd >= 0) return TempFile{std::move(temp), fd};
+        err = errno;
     }
-    if (fd < 0) return fail(os_error(errno));
-    return TempFile{std::move(temp), fd};
+    return fail(os_error(err));
 }
 
 }  // namespace

@@ -3,10 +3,11 @@
 // A reader therefore sees either the old file or the new one, never a torn mixture, and a crash or a
 // full disk in the middle of a write leaves the old file as it was.
 //
-// The temporary file is the target's name with ".tmp" appended ("settings.json.tmp"); it is opened
-// without following a symbolic link, so a link planted under that name cannot redirect the write.
-// Writers of one file take turns (the settings writer is joined before the exit save; the secret
-// store holds a lock), so one fixed name is enough.
+// The temporary file sits in the target's folder under a fresh name, the target's name, a dot, six
+// random characters and ".tmp" ("settings.json.k3X9qa.tmp"). It is created with O_EXCL and without
+// following a link, so nothing planted under any name (a symbolic link, a hard link to another
+// file) can redirect or truncate anything, and two writers never share a temporary file. It gets
+// the final file's mode from the start.
 #pragma once
 
 #include <hvx_core/result.hpp>

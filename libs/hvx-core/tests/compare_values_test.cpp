@@ -9,7 +9,10 @@ namespace {
 
 using namespace hvx_core;
 
-TagReading reading(TagValue value) {
+// The value goes straight into the reading: no TagValue temporary, whose destruction g++ 12 at -O3
+// takes for a free of memory it never allocated.
+template <class T>
+TagReading reading(T value) {
     TagReading r;
     r.value = std::move(value);
     r.read_at = 1000;

@@ -5,6 +5,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
+
 namespace {
 
 mode_t mode_of(const std::filesystem::path& p) {
@@ -19,7 +24,56 @@ TEST(WriteFileAtomic, ReplacesTheTargetAndLeavesNoTemporary) {
     ASSERT_TRUE(hvx_core::write_file_atomic(target, "old"));
     ASSERT_TRUE(hvx_core::write_file_atomic(target, "new"));
     EXPECT_EQ(hvx_test::read_text(target), "new");
-    EXPECT_FALSE(std::filesystem::exists(dir / "sub" / "settings.json.tmp"));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "sub")) names.push_back(entry.path().filename());
+    EXPECT_EQ(names, std::vector<std::string>{"settings.json"});
+}
+
+TEST(WriteFileAtomic, AHardLinkPlantedAtTheOldTemporaryNameIsNotWrittenThrough) {
+    hvx_test::TempDir dir;
+    hvx_test::write_text(dir / "victim", "precious");
+    std::filesystem::create_hard_link(dir / "victim", dir / "settings.json.tmp");
+    ASSERT_TRUE(hvx_core::write_file_atomic(dir / "settings.json", "{}"));
+    EXPECT_EQ(hvx_test::read_text(dir / "victim"), "precious");
+    EXPECT_EQ(hvx_test::read_text(dir / "settings.json.tmp"), "precious");
+    EXPECT_EQ(hvx_test::read_text(dir / "settings.json"), "{}");
+}
+
+struct SeenTemp {
+    std::filesystem::path path;
+    mode_t mode = 0;
+};
+std::vector<SeenTemp> seen_temps;
+
+void record_temp(const std::filesystem::path& temp) { seen_temps.push_back({temp, mode_of(temp)}); }
+
+TEST(WriteFileAtomic, EachWriteHasAFreshTemporaryWithTheFinalMode) {
+    hvx_test::TempDir dir;
+    const mode_t old_mask = ::umask(022);
+    seen_temps.clear();
+    hvx_core::file_write_testing::set_before_rename_hook(record_temp);
+    const bool written = hvx_core::write_atomic(dir / "settings.json", "a") &&
+                         hvx_core::write_atomic(dir / "settings.json", "b") &&
+                         hvx_core::write_private(dir / "secret.key", "k");
+    hvx_core::file_write_testing::set_before_rename_hook(nullptr);
+    ::umask(old_mask);
+    ASSERT_TRUE(written);
+    ASSERT_EQ(seen_temps.size(), 3u);
+    // "<target>.<six letters or digits>.tmp", in the target's folder.
+    auto fresh_name_for = [&](const SeenTemp& temp, const std::string& target) {
+        const std::string name = temp.path.filename();
+        const std::string middle = name.substr(std::min(name.size(), target.size() + 1), 6);
+        return temp.path.parent_path() == dir.path() && name.size() == target.size() + 11 &&
+               name.starts_with(target + ".") && name.ends_with(".tmp") && middle.size() == 6 &&
+               std::all_of(middle.begin(), middle.end(), [](char c) { return std::isalnum((unsigned char)c); });
+    };
+    EXPECT_TRUE(fresh_name_for(seen_temps[0], "settings.json")) << seen_temps[0].path;
+    EXPECT_TRUE(fresh_name_for(seen_temps[1], "settings.json")) << seen_temps[1].path;
+    EXPECT_TRUE(fresh_name_for(seen_temps[2], "secret.key")) << seen_temps[2].path;
+    EXPECT_NE(seen_temps[0].path, seen_temps[1].path);
+    EXPECT_EQ(seen_temps[0].mode, 0644u);
+    EXPECT_EQ(seen_temps[0].mode, mode_of(dir / "settings.json"));
+    EXPECT_EQ(seen_temps[2].mode, 0600u);
 }
 
 TEST(WriteFileAtomic, ReportsTheOperatingSystemsError) {

@@ -1,7 +1,6 @@
 #include <mb_core/map.hpp>
 
-#include <mb_core/number_text.hpp>
-
+#include <hvx_core/shortest_decimal.hpp>
 #include <hvx_core/unicode_text.hpp>
 
 #include <charconv>
@@ -111,7 +110,9 @@ std::string value_type_error(std::string_view text) {
 
 double Scale::factor() const { return op == Op::Mul ? value : 1.0 / value; }
 
-std::string Scale::fmt() const { return (op == Op::Mul ? "\u00D7" : "\u00F7") + plain_decimal(value); }
+std::string Scale::fmt() const {
+    return (op == Op::Mul ? "\u00D7" : "\u00F7") + hvx_core::shortest_decimal::plain(value);
+}
 
 unsigned Register::word_count() const {
     if (kind == RegisterKind::Coil || kind == RegisterKind::Discrete) return 1;

@@ -1,58 +1,10 @@
 #include <mb_core/number_text.hpp>
 
-#include <charconv>
+#include <hvx_core/shortest_decimal.hpp>
+
 #include <cmath>
-#include <cstdlib>
-#include <string_view>
 
 namespace mb_core {
-
-namespace {
-
-// The shortest round-trip digits of a finite value laid out without an exponent. The scientific
-// form of std::to_chars gives those digits; its fixed form does not: among equally short texts it
-// prints the exact value, so 1e23 would read 99999999999999991611392.
-template <class F>
-std::string plain_shortest(F value) {
-    if (std::isnan(value)) return "NaN";
-    if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-    if (ec != std::errc{}) return "NaN";  // cannot happen with this buffer
-    std::string_view sci(buf, static_cast<std::size_t>(end - buf));
-    std::string out;
-    if (sci.front() == '-') {
-        out.push_back('-');
-        sci.remove_prefix(1);
-    }
-    const std::size_t e = sci.find('e');
-    std::string digits;
-    for (char c : sci.substr(0, e))
-        if (c != '.') digits.push_back(c);
-    const int point = std::atoi(std::string(sci.substr(e + 1)).c_str()) + 1;  // digits before the point
-    const int n = static_cast<int>(digits.size());
-    if (value == 0) {
-        out += "0";
-    } else if (point <= 0) {
-        out += "0.";
-        out.append(static_cast<std::size_t>(-point), '0');
-        out += digits;
-    } else if (point >= n) {
-        out += digits;
-        out.append(static_cast<std::size_t>(point - n), '0');
-    } else {
-        out += digits.substr(0, static_cast<std::size_t>(point));
-        out.push_back('.');
-        out += digits.substr(static_cast<std::size_t>(point));
-    }
-    return out;
-}
-
-}  // namespace
-
-std::string plain_decimal(double value) { return plain_shortest(value); }
-
-std::string plain_single(float value) { return plain_shortest(value); }
 
 std::string json_number(double value) {
     if (!std::isfinite(value)) return "null";
@@ -61,45 +13,16 @@ std::string json_number(double value) {
     const double magnitude = std::fabs(value);
     if (magnitude == 0) return out + "0.0";
 
-    // Shortest digits d1 d2 ... dn and the exponent of d1, from the scientific form.
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific);
-    if (ec != std::errc{}) return "null";
-    const std::string_view sci(buf, static_cast<std::size_t>(end - buf));
-    const std::size_t e = sci.find('e');
-    std::string digits;
-    for (char c : sci.substr(0, e))
-        if (c != '.') digits.push_back(c);
-    const int exp10 = std::atoi(std::string(sci.substr(e + 1)).c_str());
-
+    const auto shortest = hvx_core::shortest_decimal::digits_of(magnitude);
     // The layout of the JSON writer this format follows: plain decimal for 1e-5 <= |v| < 1e16,
     // otherwise d.ddde±x with the sign only when negative.
-    const int n = static_cast<int>(digits.size());
-    const int point = exp10 + 1;  // digits before the decimal point
-    if (point > 0 && point <= 16) {
-        if (n <= point) {
-            out += digits;
-            out.append(static_cast<std::size_t>(point - n), '0');
-            out += ".0";
-        } else {
-            out += digits.substr(0, static_cast<std::size_t>(point));
-            out.push_back('.');
-            out += digits.substr(static_cast<std::size_t>(point));
-        }
-    } else if (point <= 0 && point > -5) {
-        out += "0.";
-        out.append(static_cast<std::size_t>(-point), '0');
-        out += digits;
-    } else {
-        out.push_back(digits[0]);
-        if (n > 1) {
-            out.push_back('.');
-            out += digits.substr(1);
-        }
-        out.push_back('e');
-        out += std::to_string(exp10);
+    const int exp10 = shortest.exponent;
+    if (exp10 >= -5 && exp10 < 16) {
+        out += hvx_core::shortest_decimal::plain_text(shortest);
+        if (out.find('.') == std::string::npos) out += ".0";
+        return out;
     }
-    return out;
+    return out + hvx_core::shortest_decimal::exponent_text(shortest);
 }
 
 }  // namespace mb_core

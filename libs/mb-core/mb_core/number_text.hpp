@@ -1,16 +1,10 @@
-// Text forms of 64-bit floats that read back to the same value.
+// The map file's text form of a 64-bit float that reads back to the same value. The plain
+// shortest text of a value is hvx_core::shortest_decimal::plain.
 #pragma once
 
 #include <string>
 
 namespace mb_core {
-
-// Shortest round-trip digits in plain decimal, never an exponent and no trailing ".0":
-// 10, 0.1, -40, 1e-7 as 0.0000001. Not finite: "inf", "-inf", "NaN".
-std::string plain_decimal(double value);
-
-// The same for a single-precision float, with the digits of the float: 0.1f reads "0.1".
-std::string plain_single(float value);
 
 // The JSON number form of the map file: shortest round-trip digits, whole numbers keep ".0"
 // (10.0, -40.0), an exponent outside 1e-5 .. 1e16 (1e16, 1.5e-7). Not finite: "null".

@@ -10,7 +10,7 @@
 // One-word values follow the same rule, so BADC and DCBA swap their two bytes.
 #include <mb_core/value.hpp>
 
-#include <mb_core/number_text.hpp>
+#include <hvx_core/shortest_decimal.hpp>
 
 #include <algorithm>
 #include <bit>
@@ -126,7 +126,7 @@ std::string Value::fmt() const {
     struct {
         std::string operator()(const Int& v) const { return std::to_string(v.value); }
         std::string operator()(const UInt& v) const { return std::to_string(v.value); }
-        std::string operator()(const Float& v) const { return plain_decimal(v.value); }
+        std::string operator()(const Float& v) const { return hvx_core::shortest_decimal::plain(v.value); }
         std::string operator()(const Flags& v) const { return ::fmt::format("0b{:016b}", v.value); }
         std::string operator()(const Text& v) const { return v.value; }
     } visit;
@@ -178,14 +178,47 @@ Value decode_words(std::span<const std::uint16_t> words, ValueType type, WordOrd
 }
 
 std::string format_decimal(double number, unsigned decimals) {
-    if (!std::isfinite(number)) return plain_decimal(number);
+    if (!std::isfinite(number)) return hvx_core::shortest_decimal::plain(number);
     std::string buf(330 + decimals, '\0');  // 309 integer digits, sign, point, the decimals
     auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), number, std::chars_format::fixed,
                                    static_cast<int>(decimals));
-    if (ec != std::errc{}) return plain_decimal(number);
+    if (ec != std::errc{}) return hvx_core::shortest_decimal::plain(number);
     buf.resize(static_cast<std::size_t>(end - buf.data()));
     if (buf.starts_with('-') && buf.find_first_not_of("0.", 1) == std::string::npos) buf.erase(0, 1);
     return buf;
+}
+
+std::string NumberRule::text(double number) const {
+    switch (form) {
+        case Form::Fixed: return format_decimal(number, decimals);
+        case Form::ShortestSingle: return hvx_core::shortest_decimal::plain(static_cast<float>(number));
+        case Form::Shortest: break;
+    }
+    return hvx_core::shortest_decimal::plain(number);
+}
+
+std::string NumberRule::limit_text(double limit) const {
+    std::string shown = text(limit);
+    if (!std::isfinite(limit)) return shown;
+    double back = 0;
+    const auto [end, ec] = std::from_chars(shown.data(), shown.data() + shown.size(), back);
+    if (ec != std::errc{} || back != limit) return hvx_core::shortest_decimal::plain(limit);
+    return shown;
+}
+
+NumberRule number_rule(const Register& reg) {
+    const double f = reg.scale.factor();
+    const bool unscaled = reg.offset == 0.0 && f == 1.0;
+    unsigned d = 0;
+    if (std::isfinite(f) && f != 0.0 && std::fabs(f) < 1.0)
+        d = static_cast<unsigned>(std::clamp(std::round(-std::log10(std::fabs(f))), 0.0, 4.0));
+    const ValueType::Tag tag = reg.type.tag;
+    if (tag == ValueType::F32 || tag == ValueType::F64) {
+        if (unscaled)
+            return {tag == ValueType::F32 ? NumberRule::Form::ShortestSingle : NumberRule::Form::Shortest, 0};
+        return {NumberRule::Form::Fixed, std::max(d, 1u)};
+    }
+    return {NumberRule::Form::Fixed, d};
 }
 
 Formatted format_value(const Register& reg, std::span<const std::uint16_t> words) {
@@ -197,9 +230,7 @@ Formatted format_value(const Register& reg, std::span<const std::uint16_t> words
         const double v = reg.scale.op == Scale::Op::Div ? raw / reg.scale.value : raw * reg.scale.value;
         return v + reg.offset;
     };
-    unsigned d = 0;
-    if (std::isfinite(f) && f != 0.0 && std::fabs(f) < 1.0)
-        d = static_cast<unsigned>(std::clamp(std::round(-std::log10(std::fabs(f))), 0.0, 4.0));
+    const NumberRule rule = number_rule(reg);
 
     const auto& raw = out.raw.value;
     const ValueType::Tag tag = reg.type.tag;
@@ -222,19 +253,14 @@ Formatted format_value(const Register& reg, std::span<const std::uint16_t> words
         } else {
             const double r = u ? static_cast<double>(u->value) : static_cast<double>(std::get<Value::Int>(raw).value);
             const double v = scaled(r);
-            out.text = format_decimal(v, d);  // d is 0 for the unscaled values past 2^63
+            out.text = rule.text(v);  // no decimals for the unscaled values past 2^63
             out.eng = {Eng::Number{v}};
         }
     } else if (tag == ValueType::F32 || tag == ValueType::F64) {
         const double r = std::get<Value::Float>(raw).value;
-        if (unscaled) {
-            out.text = tag == ValueType::F32 ? plain_single(static_cast<float>(r)) : plain_decimal(r);
-            out.eng = {Eng::Number{r}};
-        } else {
-            const double v = scaled(r);
-            out.text = format_decimal(v, std::max(d, 1u));
-            out.eng = {Eng::Number{v}};
-        }
+        const double v = unscaled ? r : scaled(r);
+        out.text = rule.text(v);
+        out.eng = {Eng::Number{v}};
     } else if (tag == ValueType::Bits) {
         const std::uint16_t w = std::get<Value::Flags>(raw).value;
         out.text = bit_names(reg, w);
@@ -258,8 +284,9 @@ Formatted format_value(const Register& reg, std::span<const std::uint16_t> words
 
 std::string EncodeError::fmt() const {
     if (const auto* r = std::get_if<OutOfRange>(&value))
-        return ::fmt::format("{} is outside {}..={} for {}", plain_decimal(r->value), plain_decimal(r->min),
-                             plain_decimal(r->max), r->type.fmt());
+        return ::fmt::format("{} is outside {}..={} for {}", hvx_core::shortest_decimal::plain(r->value),
+                             hvx_core::shortest_decimal::plain(r->min), hvx_core::shortest_decimal::plain(r->max),
+                             r->type.fmt());
     if (const auto* n = std::get_if<NotEncodable>(&value))
         return ::fmt::format("{} values cannot be written as a number", n->type.fmt());
     return "value is not a finite number";

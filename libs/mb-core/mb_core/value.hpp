@@ -103,6 +103,27 @@ Value decode_words(std::span<const std::uint16_t> words, ValueType type, WordOrd
 // shown with its bit names or enum labels and the decimals its scale calls for.
 Formatted format_value(const Register& reg, std::span<const std::uint16_t> words);
 
+// How a register's engineering numbers are written, the same for its values and its limits: a
+// fixed number of decimals where it is scaled or offset, the shortest form of its own float width
+// where it is an unscaled float.
+struct NumberRule {
+    enum class Form : std::uint8_t { Fixed, Shortest, ShortestSingle };
+    Form form = Form::Shortest;
+    unsigned decimals = 0;  // for Fixed
+
+    // `number` in this rule: 100.10000000000001 with one decimal reads "100.1".
+    std::string text(double number) const;
+    // A limit in this rule (100 with one decimal reads "100.0"), or its shortest plain form where
+    // the rule would round it (100.05 with one decimal): a limit is never shown other than it is.
+    std::string limit_text(double limit) const;
+
+    friend bool operator==(const NumberRule&, const NumberRule&) = default;
+};
+
+// The rule of `reg`: a scale below 1 calls for as many decimals as its factor has (0.1 -> 1, at
+// most 4), a scaled float for at least one; integers, bits, enums and minutes are whole numbers.
+NumberRule number_rule(const Register& reg);
+
 // `number` with exactly `decimals` digits after the point, correctly rounded; minus zero loses its
 // sign ("0.0", not "-0.0"). Not finite: "NaN", "inf", "-inf".
 std::string format_decimal(double number, unsigned decimals);

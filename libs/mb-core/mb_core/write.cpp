@@ -1,6 +1,5 @@
 #include <mb_core/write.hpp>
 
-#include <mb_core/number_text.hpp>
 #include <mb_core/value.hpp>
 
 #include <algorithm>
@@ -38,8 +37,8 @@ std::string WriteError::fmt() const {
             return ::fmt::format("{} is only partly inside the block", e.name);
         }
         std::string operator()(const OutOfLimits& e) const {
-            return ::fmt::format("{}: {} is outside {}..={}", e.name, plain_decimal(e.value), plain_decimal(e.min),
-                                 plain_decimal(e.max));
+            return ::fmt::format("{}: {} is outside {}..={}", e.name, e.rule.text(e.value), e.rule.limit_text(e.min),
+                                 e.rule.limit_text(e.max));
         }
         std::string operator()(const Invalid& e) const { return ::fmt::format("{}: {}", e.subject, e.reason); }
         std::string operator()(const GroupSplit& e) const {
@@ -108,7 +107,8 @@ std::vector<BlockPlan> plan_writes(std::span<const BlockInput> blocks, std::span
             const double hi = r->max.value_or(std::numeric_limits<double>::infinity());
             // Limits are engineering values while the words are raw: 0.1-steps seldom land exactly.
             const double tol = (std::fabs(*v) + 1) * 1e-9;
-            if (std::isnan(*v) || *v < lo - tol || *v > hi + tol) add(WriteError::OutOfLimits{*v, lo, hi, r->name});
+            if (std::isnan(*v) || *v < lo - tol || *v > hi + tol)
+                add(WriteError::OutOfLimits{*v, lo, hi, r->name, value::number_rule(*r)});
         }
         for (const std::string& group : groups) {
             const bool split = std::any_of(holding.begin(), holding.end(), [&](const Register* r) {

@@ -29,6 +29,10 @@ std::vector<Register> device_map() {
     limit.scale = mb_core::Scale::mul(0.1);
     limit.max = 100;
     m.push_back(limit);
+    Register fine = holding(210, "fine", ValueType::U16);
+    fine.scale = mb_core::Scale::mul(0.1);
+    fine.min = 0.25;  // finer than the register's one decimal
+    m.push_back(fine);
     Register a = holding(10, "a", ValueType::U16), b = holding(11, "b", ValueType::U16);
     a.group = b.group = "g";
     m.push_back(a);
@@ -62,29 +66,39 @@ struct PlanCase {
     std::vector<std::string> issues;  // empty: the block passes and gets its FC16 request
 };
 
-const PlanCase plan_cases[] = {
-    {"float_wholly_inside", {100, {0x4148, 0x0000}, 1}, false, {}},
-    {"broadcast_refused", {100, {0x4148, 0x0000}, 0}, false, {broadcast}},
-    {"broadcast_allowed", {100, {0x4148, 0x0000}, 0}, true, {}},
-    {"unit_248", {100, {0x4148, 0x0000}, 248}, false, {"unit 248 is outside 1..=247"}},
-    {"no_values_stops_after_the_unit", {100, {}, 0}, false, {broadcast, "no values"}},
-    {"float_partly_inside_is_covered", {101, {0}, 1}, false, {"energy is only partly inside the block"}},
-    {"gap_not_in_map", {99, {0, 0x4148, 0}, 1}, false, {"address 99 is not in the map"}},
-    {"past_end_checks_only_real_addresses", {65530, std::vector<std::uint16_t>(10, 0), 1}, false,
-     {"block runs past address 65535", "address 65531 is not in the map", "address 65532 is not in the map",
-      "address 65533 is not in the map", "address 65534 is not in the map", "address 65535 is not in the map"}},
-    {"limit_met_exactly", {200, {1000}, 1}, false, {}},
-    // 1001 x 0.1 is 100.10000000000001 in binary floating point, and the issue shows that number.
-    {"limit_exceeded", {200, {1001}, 1}, false, {"limit: 100.10000000000001 is outside -inf..=100"}},
-    {"nan_is_out_of_limits", {400, {0x7FC0, 0x0000}, 1}, false, {"ratio: NaN is outside 0..=50"}},
-    {"below_min", {400, {0xBF80, 0x0000}, 1}, false, {"ratio: -1 is outside 0..=50"}},
-    {"text_has_no_limits", {500, {0x4142, 0x4344}, 1}, false, {}},
-    {"group_split", {10, {1}, 1}, false, {"group \"g\" must be written together; the block covers only part of it"}},
-    {"group_whole", {10, {1, 2}, 1}, false, {}},
-    {"read_only_inside", {300, {1, 2}, 1}, false, {"ro is not writable"}},
-    {"every_issue_of_a_block", {299, {1, 2, 3}, 0}, false,
-     {broadcast, "address 299 is not in the map", "ro is not writable"}},
-};
+// g++ 12 at -O3 takes the destruction of this table's word vectors for a use after free (or, as a
+// static array, for a read of uninitialized memory); neither happens.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuse-after-free"
+std::vector<PlanCase> plan_cases() {
+    return {
+        {"float_wholly_inside", {100, {0x4148, 0x0000}, 1}, false, {}},
+        {"broadcast_refused", {100, {0x4148, 0x0000}, 0}, false, {broadcast}},
+        {"broadcast_allowed", {100, {0x4148, 0x0000}, 0}, true, {}},
+        {"unit_248", {100, {0x4148, 0x0000}, 248}, false, {"unit 248 is outside 1..=247"}},
+        {"no_values_stops_after_the_unit", {100, {}, 0}, false, {broadcast, "no values"}},
+        {"float_partly_inside_is_covered", {101, {0}, 1}, false, {"energy is only partly inside the block"}},
+        {"gap_not_in_map", {99, {0, 0x4148, 0}, 1}, false, {"address 99 is not in the map"}},
+        {"past_end_checks_only_real_addresses", {65530, std::vector<std::uint16_t>(10, 0), 1}, false,
+         {"block runs past address 65535", "address 65531 is not in the map", "address 65532 is not in the map",
+          "address 65533 is not in the map", "address 65534 is not in the map", "address 65535 is not in the map"}},
+        {"limit_met_exactly", {200, {1000}, 1}, false, {}},
+        // 1001 x 0.1 is 100.10000000000001 in binary floating point: the issue shows the value and the
+        // limit with the register's one decimal, as the register's values are shown.
+        {"limit_exceeded", {200, {1001}, 1}, false, {"limit: 100.1 is outside -inf..=100.0"}},
+        {"limit_finer_than_the_decimals", {210, {2}, 1}, false, {"fine: 0.2 is outside 0.25..=inf"}},
+        {"nan_is_out_of_limits", {400, {0x7FC0, 0x0000}, 1}, false, {"ratio: NaN is outside 0..=50"}},
+        {"below_min", {400, {0xBF80, 0x0000}, 1}, false, {"ratio: -1 is outside 0..=50"}},
+        {"float_keeps_its_own_digits", {400, {0x4248, 0x6666}, 1}, false, {"ratio: 50.1 is outside 0..=50"}},
+        {"text_has_no_limits", {500, {0x4142, 0x4344}, 1}, false, {}},
+        {"group_split", {10, {1}, 1}, false, {"group \"g\" must be written together; the block covers only part of it"}},
+        {"group_whole", {10, {1, 2}, 1}, false, {}},
+        {"read_only_inside", {300, {1, 2}, 1}, false, {"ro is not writable"}},
+        {"every_issue_of_a_block", {299, {1, 2, 3}, 0}, false,
+         {broadcast, "address 299 is not in the map", "ro is not writable"}},
+    };
+}
+#pragma GCC diagnostic pop
 
 class PlanWrites : public testing::TestWithParam<PlanCase> {};
 
@@ -103,7 +117,7 @@ TEST_P(PlanWrites, IssuesOrRequest) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Write, PlanWrites, testing::ValuesIn(plan_cases),
+INSTANTIATE_TEST_SUITE_P(Write, PlanWrites, testing::ValuesIn(plan_cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PlanWrites, TooManyValuesStillChecksCoverage) {
@@ -149,7 +163,7 @@ TEST(PlanWrites, BlocksArePlannedOnTheirOwnInInputOrder) {
 TEST(WriteError, TextsOfTheKindsPlanningDoesNotProduce) {
     EXPECT_EQ((WriteError{WriteError::Invalid{"setpoint", "value is not a finite number"}}).fmt(),
               "setpoint: value is not a finite number");
-    EXPECT_EQ((WriteError{WriteError::OutOfLimits{7, -5, std::numeric_limits<double>::infinity(), "x"}}).fmt(),
+    EXPECT_EQ((WriteError{WriteError::OutOfLimits{7, -5, std::numeric_limits<double>::infinity(), "x", {}}}).fmt(),
               "x: 7 is outside -5..=inf");
 }
 

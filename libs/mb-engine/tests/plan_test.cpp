@@ -2,6 +2,7 @@
 #include <mb_engine/conn.hpp>
 #include <mb_engine/line_timing.hpp>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -56,7 +57,7 @@ TEST(BlockCap, SmallerOfBothWithinOneTo125) {
 mb_core::Register reg(std::uint16_t address, mb_core::RegisterKind kind, mb_core::ValueType type) {
     mb_core::Register r;
     r.address = address;
-    r.name = "r" + std::to_string(address);
+    r.name = fmt::format("r{}", address);
     r.kind = kind;
     r.type = type;
     return r;

@@ -22,9 +22,10 @@ constexpr const char* mqtt = "00 04 4D 51 54 54";
 
 std::vector<std::uint8_t> connect_bytes(std::string_view level, std::string_view flags, std::string_view rest) {
     auto body = bytes(std::string(mqtt) + " " + std::string(level) + " " + std::string(flags) + " 00 3C " + std::string(rest));
-    std::vector<std::uint8_t> out{0x10, static_cast<std::uint8_t>(body.size())};
-    out.insert(out.end(), body.begin(), body.end());
-    return out;
+    // The fixed header goes in front of the body (building it first and appending the body draws a
+    // false -Warray-bounds from g++ 12 at -O3).
+    body.insert(body.begin(), {std::uint8_t{0x10}, static_cast<std::uint8_t>(body.size())});
+    return body;
 }
 
 Decoded<DecodedPacket> decode(const std::vector<std::uint8_t>& b, Version v = Version::V5) {
@@ -81,9 +82,10 @@ TEST_P(ConnectFailure, NamesTheRule) {
 
 std::vector<std::uint8_t> with_name(std::string_view name_hex) {
     auto body = bytes(std::string(name_hex) + " 04 02 00 3C 00 00");
-    std::vector<std::uint8_t> out{0x10, static_cast<std::uint8_t>(body.size())};
-    out.insert(out.end(), body.begin(), body.end());
-    return out;
+    // The fixed header goes in front of the body (building it first and appending the body draws a
+    // false -Warray-bounds from g++ 12 at -O3).
+    body.insert(body.begin(), {std::uint8_t{0x10}, static_cast<std::uint8_t>(body.size())});
+    return body;
 }
 
 INSTANTIATE_TEST_SUITE_P(

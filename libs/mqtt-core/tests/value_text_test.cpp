@@ -14,6 +14,10 @@ TEST(ValueText, EveryVariant) {
     EXPECT_EQ(value_text({TV::Float{0.1f}}), "0.1");
     EXPECT_EQ(value_text({TV::Double{100.0}}), "100");
     EXPECT_EQ(value_text({TV::Double{1e20}}), "100000000000000000000");
+    // The fewest digits that read back, not the exact binary value of a large number.
+    EXPECT_EQ(value_text({TV::Float{1e20f}}), "100000000000000000000");
+    EXPECT_EQ(value_text({TV::Float{3e10f}}), "30000000000");
+    EXPECT_EQ(value_text({TV::Double{1e23}}), "100000000000000000000000");
     EXPECT_EQ(value_text({TV::Double{std::numeric_limits<double>::quiet_NaN()}}), "NaN");
     EXPECT_EQ(value_text({TV::Float{-std::numeric_limits<float>::infinity()}}), "-inf");
     EXPECT_EQ(value_text({TV::Double{std::numeric_limits<double>::infinity()}}), "inf");

@@ -65,7 +65,7 @@ inline Structure read_response(std::size_t count) {
     std::vector<Variant> results;
     for (std::size_t i = 0; i < count; ++i) {
         DataValue dv;
-        dv.value = Value{Variant{static_cast<double>(i) * 0.5}};
+        dv.value.emplace(Variant{static_cast<double>(i) * 0.5});
         dv.status = 0;
         dv.source_timestamp = 133'537'680'000'000'000 + static_cast<std::int64_t>(i);
         dv.server_timestamp = 133'537'680'000'000'000 + static_cast<std::int64_t>(i);

@@ -337,6 +337,17 @@ TEST(DecodeDataValue, ValueFailureRewindsToTheValue) {
     EXPECT_EQ(d.suppress, 0u);
 }
 
+TEST(DecodeDiagnosticInfo, TheLocaleComesBeforeTheLocalizedText) {
+    auto both = bytes("0C 07000000 09000000");  // mask: LocalizedText 0x04 | Locale 0x08
+    Decoder d(both, Limits{}, true, true);
+    auto got = decode_diagnostic_info(d, std::string_view("D"));
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->locale, 7);
+    EXPECT_EQ(got->localized_text, 9);
+    EXPECT_EQ(lines(d), (std::vector<std::string>{"D DiagnosticInfo = ", "  EncodingMask Byte = 0x0C LocalizedText + Locale",
+                                                  "  Locale Int32 = 7", "  LocalizedText Int32 = 9"}));
+}
+
 TEST(DecodeDiagnosticInfo, EmptyCollapsesAndDeepChainsFail) {
     auto empty = bytes("00");
     Decoder d(empty, Limits{}, true, true);

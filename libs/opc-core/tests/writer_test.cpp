@@ -172,13 +172,14 @@ TEST(WriteVariant, DepthIsRestoredAfterAFailure) {
     EXPECT_EQ(w.depth, 1u);
 }
 
-TEST(WriteDiagnosticInfo, EveryPartInMaskOrderAndDepthPerLevel) {
+TEST(WriteDiagnosticInfo, EveryPartInWireOrderAndDepthPerLevel) {
     DiagnosticInfo inner;
     inner.inner_status_code = 0x80010000u;
+    // symbolic id 1, namespace 2, localized text 3, locale 4: the locale goes before the text.
     DiagnosticInfo info{1, 2, 3, 4, std::string("x"), std::nullopt, Box<DiagnosticInfo>{inner}};
     Writer w;
     ASSERT_TRUE(write_diagnostic_info(w, info));
-    EXPECT_EQ(w.bytes, bytes("5F 01000000 02000000 03000000 04000000 01000000 78  20 00000180"));
+    EXPECT_EQ(w.bytes, bytes("5F 01000000 02000000 04000000 03000000 01000000 78  20 00000180"));
 
     DiagnosticInfo chain;
     for (int i = 0; i < 32; ++i) {

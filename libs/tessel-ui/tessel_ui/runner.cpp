@@ -1,6 +1,7 @@
 #include <tessel_ui/runner.hpp>
 
 #include <tessel_ui/frame_loop.hpp>
+#include <tessel_ui/window_fit.hpp>
 
 #include <hvx_core/log.hpp>
 
@@ -10,6 +11,8 @@
 #include <imgui.h>
 #include <imgui_impl_glfw.h>
 #include <imgui_impl_opengl3.h>
+
+#include <fmt/format.h>
 
 #include <cfloat>
 #include <chrono>
@@ -159,6 +162,30 @@ struct WindowSession {
     }
 };
 
+// The primary monitor's work area in points, or the fixed bound when the window system names none.
+WindowSize work_area_points() {
+    GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+    if (!monitor) return largest_window_without_work_area;
+    int x = 0, y = 0, width = 0, height = 0;
+    glfwGetMonitorWorkarea(monitor, &x, &y, &width, &height);
+    float sx = 1, sy = 1;
+    glfwGetMonitorContentScale(monitor, &sx, &sy);
+    if (width <= 0 || height <= 0 || !(sx > 0) || !(sy > 0)) return largest_window_without_work_area;
+    return {float(width) / sx, float(height) / sy};
+}
+
+// The stored size, fitted to the screen; a correction is logged.
+WindowSize opening_size(const WindowOptions& options) {
+    const WindowSize wanted{options.inner_width, options.inner_height};
+    const WindowSize fitted =
+        fit_window_size(wanted, {options.min_inner_width, options.min_inner_height}, work_area_points());
+    if (!(fitted == wanted))
+        HVX_WARN(log_target, "the stored window size does not fit the screen; the window opens at a size that does",
+                 {"stored", fmt::format("{} x {}", wanted.width, wanted.height)},
+                 {"opened", fmt::format("{} x {}", fitted.width, fitted.height)});
+    return fitted;
+}
+
 }  // namespace
 
 hvx_core::Status run_window(const WindowOptions& options, const CreateApp& create) {
@@ -176,7 +203,8 @@ hvx_core::Status run_window(const WindowOptions& options, const CreateApp& creat
     glfwWindowHintString(GLFW_X11_CLASS_NAME, options.class_name.c_str());
     glfwWindowHintString(GLFW_X11_INSTANCE_NAME, options.class_name.c_str());
 
-    session.window = glfwCreateWindow(int(std::lround(options.inner_width)), int(std::lround(options.inner_height)),
+    const WindowSize size = opening_size(options);
+    session.window = glfwCreateWindow(int(std::lround(size.width)), int(std::lround(size.height)),
                                       options.title.c_str(), nullptr, nullptr);
     if (!session.window) return hvx_core::fail(glfw_failure("the window could not be opened"));
     GLFWwindow* window = session.window;

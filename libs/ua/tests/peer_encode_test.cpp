@@ -153,11 +153,24 @@ TEST_F(NodeOpcuaEncodings, DataChangeAloneAndEveryNotificationOfAPublishResponse
     EXPECT_EQ(status->status, ua::status::Bad_Timeout);
 }
 
-TEST_F(NodeOpcuaEncodings, FilterResultTransferProcessedHistoryAndEnumValues) {
+TEST_F(NodeOpcuaEncodings, FilterResultsDiagnosticsTransferProcessedHistoryAndEnumValues) {
     auto result = decoded<EventFilterResult>("EventFilterResult");
     EXPECT_EQ(result.select_clause_results, (std::vector<std::uint32_t>{0, 0x80600000}));  // Bad_BrowseNameInvalid
     ASSERT_EQ(result.where_clause_result.element_results.size(), 1u);
     EXPECT_EQ(result.where_clause_result.element_results[0].operand_status_codes.size(), 2u);
+
+    auto diagnosed = decoded<EventFilterResult>("EventFilterResultDiagnostics");
+    ASSERT_EQ(diagnosed.select_clause_diagnostic_infos.size(), 1u);
+    const opc_core::DiagnosticInfo& info = diagnosed.select_clause_diagnostic_infos[0];
+    EXPECT_EQ(info.symbolic_id, 1);
+    EXPECT_EQ(info.namespace_uri, 2);
+    EXPECT_EQ(info.localized_text, 3);
+    EXPECT_EQ(info.locale, 4);
+    EXPECT_EQ(info.additional_info, "more");
+    EXPECT_EQ(info.inner_status_code, ua::status::Bad_Timeout);
+    ASSERT_TRUE(info.inner_diagnostic_info);
+    EXPECT_EQ((*info.inner_diagnostic_info)->localized_text, 5);
+    EXPECT_EQ((*info.inner_diagnostic_info)->locale, 6);
 
     auto history = decoded<HistoryReadRequest>("HistoryReadRequest");
     EXPECT_EQ(history.timestamps_to_return, TimestampsToReturn::Source);

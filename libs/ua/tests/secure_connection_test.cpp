@@ -99,8 +99,9 @@ TEST_F(SecureConnection, AlteredReplayedAndMisnumberedChunksAreRefused) {
         auto out = handler_->on_bytes(c.make(*client_));
         EXPECT_EQ(refusal(out), c.status);
         // A failed security check does not say which check failed.
-        if (c.status == status::Bad_SecurityChecksFailed && !out.send.empty())
+        if (c.status == status::Bad_SecurityChecksFailed && !out.send.empty()) {
             EXPECT_EQ(decode_error(out.send.back()).value_or(ErrorMessage{0, "?"}).reason, "");
+        }
         EXPECT_TRUE(handler_->closed());
         // Nothing more is read after the close.
         EXPECT_TRUE(handler_->on_bytes(client_->message(find_servers())).send.empty());

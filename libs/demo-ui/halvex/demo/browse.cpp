@@ -18,7 +18,10 @@ using tessel_ui::Ui;
 
 std::string item_key(const fixture::ExplorerRow& row) {
     std::string key(row.key);
-    if (row.target) key += ":" + std::string(*row.target);
+    if (row.target) {
+        key += ':';
+        key += *row.target;
+    }
     return key;
 }
 

@@ -1,10 +1,10 @@
 #include <mqtt_core/sparkplug/value_text.hpp>
 
+#include <hvx_core/shortest_decimal.hpp>
+
 #include <fmt/format.h>
 
 #include <array>
-#include <charconv>
-#include <cmath>
 
 namespace mqtt_core {
 namespace {
@@ -61,16 +61,6 @@ constexpr std::array<std::string_view, 35> datatype_names{
     "PropertySetList", "Int8Array", "Int16Array", "Int32Array",  "Int64Array",    "UInt8Array",   "UInt16Array",
     "UInt32Array", "UInt64Array",  "FloatArray",  "DoubleArray", "BooleanArray",  "StringArray",  "DateTimeArray"};
 
-// The shortest decimal that reads back as the same value, never with an exponent.
-template <class F>
-std::string float_text(F v) {
-    if (std::isnan(v)) return "NaN";
-    if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
-    std::array<char, 400> buf;  // the longest fixed form of a double is about 330 characters
-    auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::fixed);
-    return std::string(buf.data(), r.ptr);
-}
-
 std::string plural(std::size_t n, std::string_view noun) { return fmt::format("{} {}{}", n, noun, n == 1 ? "" : "s"); }
 
 }  // namespace
@@ -86,7 +76,7 @@ std::string value_text(const TypedValue& v) {
             if constexpr (std::is_same_v<X, TypedValue::Int> || std::is_same_v<X, TypedValue::UInt>)
                 return std::to_string(x.value);
             else if constexpr (std::is_same_v<X, TypedValue::Float> || std::is_same_v<X, TypedValue::Double>)
-                return float_text(x.value);
+                return hvx_core::shortest_decimal::plain(x.value);
             else if constexpr (std::is_same_v<X, TypedValue::Boolean>) return x.value ? "true" : "false";
             else if constexpr (std::is_same_v<X, TypedValue::Text>) return fmt::format("\"{}\"", x.value);
             else if constexpr (std::is_same_v<X, TypedValue::Bytes>) return fmt::format("{} bytes", x.value.size());

@@ -187,8 +187,8 @@ Status decode_diagnostic_info_into(Decoder& decoder, PathSegment name, Diagnosti
     static constexpr IndexPart index_parts[] = {
         {0x01, "SymbolicId", &DiagnosticInfo::symbolic_id},
         {0x02, "NamespaceUri", &DiagnosticInfo::namespace_uri},
+        {0x08, "Locale", &DiagnosticInfo::locale},  // before the text, although its bit is higher
         {0x04, "LocalizedText", &DiagnosticInfo::localized_text},
-        {0x08, "Locale", &DiagnosticInfo::locale},
     };
     for (const IndexPart& part : index_parts) {
         if ((*mask & part.bit) == 0) continue;

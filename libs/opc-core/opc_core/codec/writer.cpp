@@ -373,8 +373,10 @@ Written write_diagnostic_info(Writer& w, const DiagnosticInfo& info) {
     write_byte(w, mask);
     if (info.symbolic_id) write_int32(w, *info.symbolic_id);
     if (info.namespace_uri) write_int32(w, *info.namespace_uri);
-    if (info.localized_text) write_int32(w, *info.localized_text);
+    // On the wire the locale comes before the text it qualifies, although its mask bit is the
+    // higher one; peers (node-opcua among them) read the two in this order.
     if (info.locale) write_int32(w, *info.locale);
+    if (info.localized_text) write_int32(w, *info.localized_text);
     if (info.additional_info)
         if (auto written = write_string(w, *info.additional_info); !written) return written;
     if (info.inner_status_code) write_uint32(w, *info.inner_status_code);
