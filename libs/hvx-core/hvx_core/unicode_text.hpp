@@ -23,6 +23,9 @@ std::string upper(std::string_view text);
 // well-formed UTF-8 are kept as they are.
 std::string fold(std::string_view text);
 
+// True for letters (the Alphabetic property) and numbers (general category N) of any script.
+bool is_letter_or_digit(char32_t code_point);
+
 // True for the code points of the Unicode White_Space property.
 bool is_white_space(char32_t code_point);
 

@@ -42,6 +42,8 @@ struct Timing {
     std::chrono::milliseconds connect_timeout{3000};
     // The window is asked to repaint at most once per gap.
     std::chrono::milliseconds repaint_gap{16};
+    // A running recording's buffers are written out at least once per interval.
+    std::chrono::milliseconds recorder_flush{1000};
     // How long stopping the engine waits for its thread before it gives the thread up.
     std::chrono::milliseconds stop_wait{5000};
 };
