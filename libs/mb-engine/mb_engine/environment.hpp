@@ -25,6 +25,10 @@ using SecretLookup =
 struct Env {
     std::optional<std::filesystem::path> known_hosts;  // "ssh_known_hosts.json"; none: no SSH tunnels
     SecretLookup secret_lookup;                         // empty: no secret
+    // How long a connection attempt waits for the secret store before it gives up on it.
+    std::chrono::milliseconds secret_limit{10'000};
+    // An SSH tunnel opens within this limit, or the attempt fails.
+    std::chrono::milliseconds ssh_limit{10'000};
 };
 
 // Either a replacement opener, called once per connection attempt instead of all built-in
