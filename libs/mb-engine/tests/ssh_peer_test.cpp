@@ -13,12 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <thread>
 
 namespace {
 
 using namespace ssh_test;
+using namespace std::chrono_literals;
 using mb_engine::ssh::SecretSource;
 using mb_engine::ssh::Target;
 using mb_engine::ssh::TestOutcome;
@@ -188,6 +190,134 @@ TEST_F(Tunnel, ABastionThatNeverAnswersHitsTheLimit) {
     EXPECT_FALSE(got.ok);
     EXPECT_EQ(got.title, fmt::format("SSH 127.0.0.1:{}: no answer in 300 ms", t.profile.port));
     EXPECT_EQ(got.detail, "Check the bastion's address and that this network can reach it.");
+}
+
+// The engine's own SSH branch: the secret comes through the engine's lookup, and the connection
+// polls the engine's bench simulator through the bastion.
+class EngineTunnel : public testing::Test {
+protected:
+    void TearDown() override {
+        engine_.reset();
+        release_.set_value();  // a lookup left blocking ends now
+    }
+
+    void start(mb_engine::transport::SecretLookup lookup, std::chrono::milliseconds secret_limit = 10'000ms) {
+        auto json = mb_core::examples::cold_room_map().to_json();
+        ASSERT_TRUE(json);
+        hvx_test::write_text(maps_ / sim_test::cold_room_file, *json);
+        mb_engine::engine::StartInputs inputs;
+        inputs.maps_folder = maps_.path();
+        mb_engine::transport::Env env;
+        env.known_hosts = maps_ / "ssh_known_hosts.json";
+        env.secret_lookup = std::move(lookup);
+        env.secret_limit = secret_limit;
+        inputs.transport = env;
+        auto started = mb_engine::engine::EngineHandle::start(std::move(inputs));
+        ASSERT_TRUE(started) << started.error();
+        engine_.emplace(std::move(*started));
+    }
+    template <class C>
+    void send(C c) {
+        ASSERT_TRUE(engine_->send(mb_engine::engine::Command{std::move(c)}));
+    }
+    bool until(const std::function<bool(const mb_engine::shared::EngineState&)>& done) {
+        return sim_test::eventually([&] { return engine_->shared()->read(done); }, 10000ms);
+    }
+    mb_engine::ConnectionProfile tunnelled(std::uint16_t device_port, const Bastion& bastion) const {
+        mb_engine::ConnectionProfile p;
+        p.id = "through-bastion";
+        p.name = "Cold room behind the bastion";
+        mb_engine::TcpTransport tcp;
+        tcp.host = "127.0.0.1";
+        tcp.port = device_port;
+        tcp.ssh = mb_engine::SshProfile{"127.0.0.1", bastion.port(), bastion.user(),
+                                        {mb_engine::SshAuth::Key{bastion.locked_key().string()}}};
+        p.transport.value = tcp;
+        p.interval_ms = 50;
+        p.devices.push_back(mb_engine::DeviceProfile{"Cold room", sim_test::cold_room_file, std::nullopt, true, 10});
+        return p;
+    }
+
+    std::string state_text(const std::string& id) {
+        return engine_->shared()->read([&](const mb_engine::shared::EngineState& s) -> std::string {
+            const auto* c = s.connection(id);
+            if (!c) return "no connection";
+            if (const auto* f = std::get_if<mb_engine::conn::ConnState::Failed>(&c->state.value)) return "failed: " + f->message;
+            std::string out = "state " + std::to_string(c->state.value.index());
+            if (!c->units.empty()) out += " unit: " + c->units[0].last_error.value_or("") + " frames " + std::to_string(c->frames.size());
+            return out;
+        });
+    }
+
+    hvx_test::TempDir maps_;
+    std::optional<mb_engine::engine::EngineHandle> engine_;
+    std::promise<void> release_;
+};
+
+TEST_F(EngineTunnel, PollsTheSimulatorThroughTheBastion) {
+    const std::uint16_t sim_port = hvx_test::free_tcp_port();
+    Bastion bastion(sim_port);
+    ASSERT_TRUE(bastion.running()) << bastion.why_not_running();
+    std::atomic<int> lookups = 0;
+    start([&](std::string_view id, bool key) -> std::expected<std::optional<std::string>, std::string> {
+        ++lookups;
+        if (id != "through-bastion" || !key) return std::unexpected(std::string("asked for the wrong entry"));
+        return std::string(Bastion::passphrase);
+    });
+    ASSERT_TRUE(mb_engine::ssh::pin_host_key(maps_ / "ssh_known_hosts.json", bastion.id(), bastion.fingerprint()));
+    send(mb_engine::engine::Command::Add{sim_test::simulator_profile("simulator", sim_test::cold_room_file,
+                                                                     "127.0.0.1:" + std::to_string(sim_port), false)});
+    send(mb_engine::engine::Command::Start{"simulator"});
+    send(mb_engine::engine::Command::Upsert{tunnelled(sim_port, bastion)});
+    send(mb_engine::engine::Command::Start{"through-bastion"});
+    EXPECT_TRUE(until([](const mb_engine::shared::EngineState& s) {
+        const auto* c = s.connection("through-bastion");
+        if (!c || c->units.empty() || c->units[0].readings.size() != 18) return false;
+        const auto& r = c->units[0].readings[9];
+        return r && r->words == std::vector<std::uint16_t>{30};  // defrost_max_time's preset
+    })) << bastion.log() << state_text("through-bastion");
+    // A write goes through the tunnel as well and lands in the simulated device.
+    send(mb_engine::engine::Command::Write{10, 3, 1, "through-bastion", {static_cast<std::uint16_t>(-200)}});
+    EXPECT_TRUE(until([](const mb_engine::shared::EngineState& s) {
+        return !s.simulators.empty() && s.simulators[0].values[3] == -20.0;
+    }));
+    EXPECT_GE(lookups.load(), 1);
+}
+
+TEST_F(EngineTunnel, ASecretStoreThatNeverAnswersFailsTheAttemptInTime) {
+    auto released = release_.get_future().share();
+    start(
+        [released](std::string_view, bool) -> std::expected<std::optional<std::string>, std::string> {
+            released.wait();  // the store never opens
+            return std::nullopt;
+        },
+        200ms);
+    mb_engine::ConnectionProfile p;
+    p.id = "stuck";
+    mb_engine::TcpTransport tcp;
+    tcp.host = "127.0.0.1";
+    tcp.port = 502;
+    tcp.ssh = mb_engine::SshProfile{"127.0.0.1", 22, "op", {mb_engine::SshAuth::Password{}}};
+    p.transport.value = tcp;
+    send(mb_engine::engine::Command::Upsert{p});
+    send(mb_engine::engine::Command::Start{"stuck"});
+    std::string message;
+    std::optional<std::string> hint;
+    EXPECT_TRUE(until([&](const mb_engine::shared::EngineState& s) {
+        const auto* c = s.connection("stuck");
+        const auto* f = c ? std::get_if<mb_engine::conn::ConnState::Failed>(&c->state.value) : nullptr;
+        if (f) {
+            message = f->message;
+            hint = f->hint;
+        }
+        return f != nullptr;
+    }));
+    EXPECT_EQ(message, "could not read the SSH secret: the secret store is not available");
+    EXPECT_EQ(hint, "The OS credential store refused; unlock it and connect again.");
+    // Stopping the engine does not wait for the stuck lookup (TearDown releases it afterwards).
+    const auto before = std::chrono::steady_clock::now();
+    engine_.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 5s);
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
-// Owning handles for libssh's objects, and the waits that drive a non-blocking session on the
-// runtime: the session never blocks the thread, it returns "again" and the caller waits on the
-// socket for the direction libssh needs.
+// Owning handles for libssh's objects, and the wait that drives a non-blocking session on the
+// runtime: the session never blocks the thread, it returns "again" and the caller waits.
 #pragma once
 
 #include <asio/awaitable.hpp>
@@ -31,9 +30,9 @@ using Key = std::unique_ptr<std::remove_pointer_t<ssh_key>, KeyFree>;
 // Once per process, before the first session.
 void init_libssh();
 
-// Waits until the socket is ready for what the session has pending (writing when its output
-// buffer holds bytes, else reading). With `poll`, also returns after a short while, for the
-// handshake, whose state libssh keeps to itself. False when the wait was cancelled or failed.
-asio::awaitable<bool> wait_session(asio::ip::tcp::socket& socket, ssh_session session, bool poll);
+// Waits until the bastion has sent something, or a short while has passed: libssh keeps its
+// state to itself, and what it could not send at once goes out when it is called again. False
+// when the wait was cancelled.
+asio::awaitable<bool> wait_session(asio::ip::tcp::socket& socket);
 
 }  // namespace mb_engine::ssh::detail

@@ -118,7 +118,7 @@ asio::awaitable<TunnelResult> establish(std::optional<hvx_core::Secret> secret, 
     for (;;) {
         rc = ssh_connect(session.get());
         if (rc != SSH_AGAIN) break;
-        const bool waited = co_await detail::wait_session(*socket, session.get(), true);
+        const bool waited = co_await detail::wait_session(*socket);
         if (!waited) co_return Unexpected(plain(fmt::format("SSH {}: cancelled", id)));
     }
 
@@ -160,7 +160,7 @@ asio::awaitable<TunnelResult> establish(std::optional<hvx_core::Secret> secret, 
         rc = by_key ? ssh_userauth_publickey(session.get(), nullptr, key.get())
                     : ssh_userauth_password(session.get(), nullptr, secret->reveal().c_str());
         if (rc != SSH_AUTH_AGAIN) break;
-        const bool waited = co_await detail::wait_session(*socket, session.get(), true);
+        const bool waited = co_await detail::wait_session(*socket);
         if (!waited) co_return Unexpected(plain(fmt::format("SSH {}: cancelled", id)));
     }
     if (rc == SSH_AUTH_ERROR) co_return Unexpected(plain(fmt::format("SSH {}: {}", id, session_error(session.get()))));
@@ -177,7 +177,7 @@ asio::awaitable<TunnelResult> establish(std::optional<hvx_core::Secret> secret, 
     for (;;) {
         rc = ssh_channel_open_forward(channel.get(), target.device_host.c_str(), target.device_port, "127.0.0.1", 0);
         if (rc != SSH_AGAIN) break;
-        const bool waited = co_await detail::wait_session(*socket, session.get(), true);
+        const bool waited = co_await detail::wait_session(*socket);
         if (!waited) co_return Unexpected(plain(fmt::format("SSH {}: cancelled", id)));
     }
     if (rc != SSH_OK)

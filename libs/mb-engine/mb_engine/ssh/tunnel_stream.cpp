@@ -15,17 +15,11 @@ void init_libssh() {
     std::call_once(once, [] { ssh_init(); });
 }
 
-asio::awaitable<bool> wait_session(asio::ip::tcp::socket& socket, ssh_session session, bool poll) {
+asio::awaitable<bool> wait_session(asio::ip::tcp::socket& socket) {
     using namespace asio::experimental::awaitable_operators;
-    const bool write = (ssh_get_poll_flags(session) & SSH_WRITE_PENDING) != 0;
-    const auto direction = write ? asio::socket_base::wait_write : asio::socket_base::wait_read;
-    if (poll) {
-        asio::steady_timer again(socket.get_executor(), std::chrono::milliseconds(20));
-        co_await (socket.async_wait(direction, hvx_core::async::nothrow) || again.async_wait(hvx_core::async::nothrow));
-    } else {
-        auto [ec] = co_await socket.async_wait(direction, hvx_core::async::nothrow);
-        if (ec) co_return false;
-    }
+    asio::steady_timer again(socket.get_executor(), std::chrono::milliseconds(20));
+    co_await (socket.async_wait(asio::socket_base::wait_read, hvx_core::async::nothrow) ||
+              again.async_wait(hvx_core::async::nothrow));
     const bool stopped = co_await hvx_core::async::cancelled();
     co_return !stopped;
 }
@@ -43,8 +37,8 @@ public:
             std::error_code error;
             const std::size_t n = read_ready(into, error);
             if (n > 0 || error != std::errc::operation_would_block) co_return transport::ReadResult{n, error};
-            const bool waited = co_await wait_session(socket_, session_.get(), false);
-            if (!waited) co_return transport::ReadResult{0, asio::error::operation_aborted};
+            auto [ec] = co_await socket_.async_wait(asio::socket_base::wait_read, hvx_core::async::nothrow);
+            if (ec) co_return transport::ReadResult{0, ec};
         }
     }
 
@@ -74,19 +68,18 @@ public:
             if (n == SSH_ERROR) co_return std::make_error_code(std::errc::connection_reset);
             sent += std::size_t(n);
             if (n == 0) {
-                const bool waited = co_await wait_session(socket_, session_.get(), false);
+                const bool waited = co_await wait_session(socket_);
                 if (!waited) co_return asio::error::operation_aborted;
             }
         }
         co_return co_await flush();
     }
 
+    // libssh sends what it can at once and keeps the rest, which goes out with its next round of
+    // packet handling (every read does one); this round happens now, without waiting.
     asio::awaitable<std::error_code> flush() override {
-        while (session_ && (ssh_get_poll_flags(session_.get()) & SSH_WRITE_PENDING)) {
-            auto [ec] = co_await socket_.async_wait(asio::socket_base::wait_write, hvx_core::async::nothrow);
-            if (ec) co_return ec;
-            if (ssh_blocking_flush(session_.get(), 0) == SSH_ERROR) co_return std::make_error_code(std::errc::connection_reset);
-        }
+        if (!session_) co_return asio::error::bad_descriptor;
+        if (ssh_blocking_flush(session_.get(), 0) == SSH_ERROR) co_return std::make_error_code(std::errc::connection_reset);
         co_return std::error_code{};
     }
 
