@@ -1,5 +1,7 @@
 // Bastion host keys: the file's layout byte for byte, its reading, the check's verdicts and the
 // pinning, against real key files made by ssh-keygen.
+#include "bastion.hpp"
+
 #include <mb_engine/ssh/host_keys.hpp>
 #include <mb_engine/ssh/tunnel.hpp>
 
@@ -9,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <sstream>
 #include <thread>
 
@@ -18,16 +19,7 @@
 namespace {
 
 using namespace mb_engine::ssh;
-
-std::string run(const std::string& command) {
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
-    ::pclose(pipe);
-    return out;
-}
+using ssh_test::run;
 
 // A fresh ed25519 key: its public blob and the fingerprint ssh-keygen shows for it.
 struct KeyPair {

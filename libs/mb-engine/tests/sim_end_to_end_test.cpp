@@ -36,21 +36,26 @@ protected:
             return c && !c->frames.empty();
         }));
     }
+
+    // A running simulator connection serving on `port`, and a Modbus TCP connection "tcp" that
+    // has polled it.
+    std::optional<ConnState::Serving> serve_and_poll(std::uint16_t port) {
+        send(Command::Add{simulator_profile("simulator", cold_room_file, "127.0.0.1:" + std::to_string(port), true)});
+        send(Command::Start{"simulator"});
+        auto s = serving("simulator");
+        mb_engine::TcpTransport tcp;
+        tcp.host = "127.0.0.1";
+        tcp.port = port;
+        send(Command::Upsert{client("tcp", mb_engine::TransportProfile{tcp})});
+        send(Command::Start{"tcp"});
+        expect_polled("tcp");
+        return s;
+    }
 };
 
 TEST_F(SimEndToEnd, TheEnginePollsAndWritesItsOwnSimulator) {
-    const std::uint16_t port = hvx_test::free_tcp_port();
-    send(Command::Add{simulator_profile("simulator", cold_room_file, "127.0.0.1:" + std::to_string(port), true)});
-    send(Command::Start{"simulator"});
-    const auto s = serving("simulator");
+    const auto s = serve_and_poll(hvx_test::free_tcp_port());
     ASSERT_TRUE(s && s->tcp_address && s->serial_path);
-
-    mb_engine::TcpTransport tcp;
-    tcp.host = "127.0.0.1";
-    tcp.port = port;
-    send(Command::Upsert{client("tcp", mb_engine::TransportProfile{tcp})});
-    send(Command::Start{"tcp"});
-    expect_polled("tcp");
 
     mb_engine::RtuTransport rtu;
     rtu.path = *s->serial_path;
@@ -75,16 +80,7 @@ TEST_F(SimEndToEnd, TheEnginePollsAndWritesItsOwnSimulator) {
 // The two recorder hooks: a simulator connection records the requests it served (from the serving
 // side), a polling connection records its readings and its exchanges.
 TEST_F(SimEndToEnd, ServedAndPolledConnectionsBothRecord) {
-    const std::uint16_t port = hvx_test::free_tcp_port();
-    send(Command::Add{simulator_profile("simulator", cold_room_file, "127.0.0.1:" + std::to_string(port), true)});
-    send(Command::Start{"simulator"});
-    ASSERT_TRUE(serving("simulator"));
-    mb_engine::TcpTransport tcp;
-    tcp.host = "127.0.0.1";
-    tcp.port = port;
-    send(Command::Upsert{client("tcp", mb_engine::TransportProfile{tcp})});
-    send(Command::Start{"tcp"});
-    expect_polled("tcp");
+    ASSERT_TRUE(serve_and_poll(hvx_test::free_tcp_port()));
 
     hvx_test::TempDir recordings;
     auto frames_of = [&](const std::string& id) {
