@@ -72,6 +72,12 @@ bool folded_contains(std::string_view text, std::string_view query) {
     return fold(text).find(query) != std::string::npos;
 }
 
+bool is_letter_or_digit(char32_t code_point) {
+    if (code_point > 0x10FFFF) return false;
+    const UChar32 c = UChar32(code_point);
+    return u_isUAlphabetic(c) || (U_GET_GC_MASK(c) & U_GC_N_MASK) != 0;
+}
+
 bool is_white_space(char32_t code_point) { return code_point <= 0x10FFFF && u_isUWhiteSpace(UChar32(code_point)); }
 
 std::string_view trim(std::string_view text) {

@@ -27,6 +27,9 @@ std::string fold(std::string_view text);
 // text). An empty query is contained in every text.
 bool folded_contains(std::string_view text, std::string_view query);
 
+// True for letters (the Alphabetic property) and numbers (general category N) of any script.
+bool is_letter_or_digit(char32_t code_point);
+
 // True for the code points of the Unicode White_Space property.
 bool is_white_space(char32_t code_point);
 

@@ -340,6 +340,11 @@ asio::awaitable<void> run(hvx_core::Receiver<Command>& commands, RunInputs input
                    asio::bind_cancellation_slot(repaint_abort->signal.slot(), [repaint_abort](std::exception_ptr e) {
                        log_task_end("wake-up", "", e);
                    }));
+    auto flush_abort = std::make_shared<hvx_core::async::Abort>();
+    asio::co_spawn(ex, recorder::flush_loop(inputs.shared, inputs.timing.recorder_flush),
+                   asio::bind_cancellation_slot(flush_abort->signal.slot(), [flush_abort](std::exception_ptr e) {
+                       log_task_end("recorder flush", "", e);
+                   }));
     {
         Engine engine(ex, std::move(inputs));
         for (;;) {
@@ -355,6 +360,7 @@ asio::awaitable<void> run(hvx_core::Receiver<Command>& commands, RunInputs input
         commands.close();  // what is still queued is discarded; later sends fail
     }  // dropping the rows lets go of their tasks
     repaint_abort->abort();
+    flush_abort->abort();
 }
 
 }  // namespace mb_engine::engine

@@ -25,6 +25,10 @@ using SecretLookup =
 struct Env {
     std::optional<std::filesystem::path> known_hosts;  // "ssh_known_hosts.json"; none: no SSH tunnels
     SecretLookup secret_lookup;                         // empty: no secret
+    // How long a connection attempt waits for the secret store before it gives up on it.
+    std::chrono::milliseconds secret_limit{10'000};
+    // An SSH tunnel opens within this limit, or the attempt fails.
+    std::chrono::milliseconds ssh_limit{10'000};
 };
 
 // Either a replacement opener, called once per connection attempt instead of all built-in
@@ -42,6 +46,8 @@ struct Timing {
     std::chrono::milliseconds connect_timeout{3000};
     // The window is asked to repaint at most once per gap.
     std::chrono::milliseconds repaint_gap{16};
+    // A running recording's buffers are written out at least once per interval.
+    std::chrono::milliseconds recorder_flush{1000};
     // How long stopping the engine waits for its thread before it gives the thread up.
     std::chrono::milliseconds stop_wait{5000};
 };

@@ -1,6 +1,7 @@
 #include <mb_engine/poll.hpp>
 
 #include <mb_engine/line_timing.hpp>
+#include <mb_engine/recorder.hpp>
 
 #include <mb_core/value.hpp>
 
@@ -71,17 +72,37 @@ void take_answer(Conn& c, std::size_t di, std::size_t bi, const port::Exchange& 
     kept.reserve(d.blocks[bi].placements.size());
     for (const Placement& p : d.blocks[bi].placements) {
         if (p.reg >= d.map->registers.size()) continue;
-        const mb_core::Register& reg = d.map->registers[p.reg];
         Kept k{p.reg, words.size(), 0, std::nullopt};
         gather(d, p, words);
         k.count = words.size() - k.first;
-        if (model::has_history(reg)) {
-            const std::span<const std::uint16_t> own(words.data() + k.first, k.count);
-            if (auto v = mb_core::value::format_value(reg, own).eng.numeric()) k.chart = float(*v);
-        }
         kept.push_back(k);
     }
+    // Registers are decoded only for a chart or a recording; the views format the raw words.
+    bool recording = false;
+    {
+        std::lock_guard lock(c.shared->recorder_mutex);
+        recording = c.shared->recorder && c.shared->recorder->connection_id() == c.id;
+    }
+    for (Kept& k : kept) {
+        const mb_core::Register& reg = d.map->registers[k.reg];
+        const bool charted = model::has_history(reg);
+        if (!charted && !recording) continue;
+        const std::span<const std::uint16_t> own(words.data() + k.first, k.count);
+        const mb_core::value::Formatted value = mb_core::value::format_value(reg, own);
+        if (charted)
+            if (auto v = value.eng.numeric()) k.chart = float(*v);
+        if (recording)
+            recorder::with_recorder(*c.shared, c.id, [&](recorder::Recorder& r) {
+                r.write_reading(reg, d.unit, own, value.text, now_us);
+            });
+    }
+    std::optional<model::RecordingStatus> counted;
+    if (recording) recorder::with_recorder(*c.shared, c.id, [&](recorder::Recorder& r) { counted = r.status(); });
     c.shared->publish([&](shared::EngineState& s) {
+        if (counted && s.recording && s.recording->connection_id == c.id) {
+            s.recording->readings = counted->readings;
+            s.recording->frames = counted->frames;
+        }
         auto* m = s.connection(c.id);
         if (!m || di >= m->units.size()) return;
         model::UnitModel& u = m->units[di];

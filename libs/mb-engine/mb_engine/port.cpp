@@ -7,6 +7,7 @@
 #include <mb_engine/port.hpp>
 
 #include <mb_engine/poll.hpp>
+#include <mb_engine/recorder.hpp>
 
 #include <mb_core/frame.hpp>
 
@@ -436,6 +437,7 @@ void log_exchange(conn::Conn& c, const Exchange& ex, std::uint8_t unit, std::uin
         recomputed = true;
     }
     FrameRecord record{0, start_us, end_us, unit, fc, purpose, ex.request, ex.response, ex.outcome};
+    recorder::with_recorder(*c.shared, c.id, [&](recorder::Recorder& r) { r.write_frame(record); });
     c.shared->publish([&](shared::EngineState& s) {
         auto* m = s.connection(c.id);
         if (!m) return;

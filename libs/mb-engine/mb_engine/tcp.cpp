@@ -1,6 +1,9 @@
 // Opening links: TCP (Modbus TCP and RTU over TCP) and the choice by transport kind.
 #include <mb_engine/transport.hpp>
 
+#include <mb_engine/ssh/secret_read.hpp>
+#include <mb_engine/ssh/tunnel.hpp>
+
 #include <hvx_core/async_wait.hpp>
 
 #include <asio/experimental/awaitable_operators.hpp>
@@ -16,38 +19,16 @@ namespace {
 
 using Unexpected = std::unexpected<OpenError>;
 
-// "3 s"; a limit shortened below a whole second (tests) reads in milliseconds.
-std::string limit_text(std::chrono::milliseconds limit) {
-    if (limit.count() % 1000 == 0) return fmt::format("{} s", limit.count() / 1000);
-    return fmt::format("{} ms", limit.count());
-}
-
 // Resolution, then one connection attempt per resolved address in order; the error of the last
 // address is the attempt's error.
 asio::awaitable<OpenResult> resolve_and_connect(std::string host, std::uint16_t port, std::string address) {
-    auto ex = co_await asio::this_coro::executor;
-    asio::ip::tcp::resolver resolver(ex);
-    auto [resolve_error, results] = co_await resolver.async_resolve(host, std::to_string(port), hvx_core::async::nothrow);
-    if (resolve_error) co_return Unexpected(OpenError{fmt::format("{}: {}", address, resolve_error.message()), {}});
-    if (results.empty()) co_return Unexpected(OpenError{address + ": could not resolve to any address", {}});
-
-    asio::ip::tcp::socket socket(ex);
-    std::error_code last;
-    for (const auto& entry : results) {
-        std::error_code ignored;
-        socket.close(ignored);
-        auto [connect_error] = co_await socket.async_connect(entry.endpoint(), hvx_core::async::nothrow);
-        if (connect_error) {
-            last = connect_error;
-            continue;
-        }
-        // Modbus is request and reply: a small frame must leave at once. No keep-alive is set.
-        std::error_code option_error;
-        socket.set_option(asio::ip::tcp::no_delay(true), option_error);
-        if (option_error) co_return Unexpected(OpenError{fmt::format("{}: {}", address, option_error.message()), {}});
-        co_return tcp_stream(std::move(socket));
-    }
-    co_return Unexpected(OpenError{fmt::format("{}: {}", address, last.message()), {}});
+    auto socket = co_await dial_socket(std::move(host), port);
+    if (!socket) co_return Unexpected(OpenError{fmt::format("{}: {}", address, socket.error()), {}});
+    // Modbus is request and reply: a small frame must leave at once. No keep-alive is set.
+    std::error_code option_error;
+    socket->set_option(asio::ip::tcp::no_delay(true), option_error);
+    if (option_error) co_return Unexpected(OpenError{fmt::format("{}: {}", address, option_error.message()), {}});
+    co_return tcp_stream(std::move(*socket));
 }
 
 asio::awaitable<OpenResult> open_tcp_route(const std::string& id, const std::string& host, std::uint16_t port,
@@ -56,11 +37,43 @@ asio::awaitable<OpenResult> open_tcp_route(const std::string& id, const std::str
     if (!ssh) co_return co_await open_tcp(host, port, limit);
     if (!env.known_hosts)
         co_return Unexpected(OpenError{"SSH tunnels are not set up in this engine (no known-hosts file)", {}});
-    (void)id;
-    co_return Unexpected(OpenError{"SSH tunnels are not available in this build", {}});
+    std::optional<hvx_core::Secret> secret;
+    if (env.secret_lookup) {
+        const bool key = std::holds_alternative<SshAuth::Key>(ssh->auth.value);
+        auto read = co_await ssh::read_secret(env.secret_lookup, id, key, env.secret_limit);
+        if (!read) co_return Unexpected(OpenError{std::move(read.error().message), std::move(read.error().hint)});
+        secret = std::move(*read);
+    }
+    ssh::Target target{*ssh, host, port, *env.known_hosts, std::nullopt, env.ssh_limit};
+    auto tunnel = co_await ssh::connect(std::move(secret), std::move(target));
+    if (!tunnel) co_return Unexpected(OpenError{std::move(tunnel.error().message), std::move(tunnel.error().hint)});
+    co_return std::move(*tunnel);
 }
 
 }  // namespace
+
+std::string limit_text(std::chrono::milliseconds limit) {
+    if (limit.count() % 1000 == 0) return fmt::format("{} s", limit.count() / 1000);
+    return fmt::format("{} ms", limit.count());
+}
+
+asio::awaitable<std::expected<asio::ip::tcp::socket, std::string>> dial_socket(std::string host, std::uint16_t port) {
+    auto ex = co_await asio::this_coro::executor;
+    asio::ip::tcp::resolver resolver(ex);
+    auto [resolve_error, results] = co_await resolver.async_resolve(host, std::to_string(port), hvx_core::async::nothrow);
+    if (resolve_error) co_return std::unexpected(resolve_error.message());
+    if (results.empty()) co_return std::unexpected(std::string("could not resolve to any address"));
+    asio::ip::tcp::socket socket(ex);
+    std::error_code last;
+    for (const auto& entry : results) {
+        std::error_code ignored;
+        socket.close(ignored);
+        auto [connect_error] = co_await socket.async_connect(entry.endpoint(), hvx_core::async::nothrow);
+        if (!connect_error) co_return std::move(socket);
+        last = connect_error;
+    }
+    co_return std::unexpected(last.message());
+}
 
 asio::awaitable<OpenResult> open_tcp(std::string host, std::uint16_t port, std::chrono::milliseconds limit) {
     using namespace asio::experimental::awaitable_operators;

@@ -8,6 +8,7 @@
 
 #include <asio/any_io_executor.hpp>
 #include <asio/awaitable.hpp>
+#include <asio/ip/tcp.hpp>
 
 #include <cstdint>
 #include <expected>
@@ -90,6 +91,13 @@ unsigned serial_frame_flags(const LineSettings& line);
 // path must name a terminal; nothing is written to anything else.
 std::expected<std::unique_ptr<Stream>, OpenError> open_serial(const asio::any_io_executor& ex, const std::string& path,
                                                               const LineSettings& line);
+
+// "3 s"; a limit shortened below a whole second (tests) reads in milliseconds.
+std::string limit_text(std::chrono::milliseconds limit);
+
+// Resolves the name and connects to its addresses in order; the system's text of the last
+// address's error, or "could not resolve to any address".
+asio::awaitable<std::expected<asio::ip::tcp::socket, std::string>> dial_socket(std::string host, std::uint16_t port);
 
 // Resolves "host:port" and tries the addresses in order, all within `limit`; sets TCP_NODELAY.
 asio::awaitable<OpenResult> open_tcp(std::string host, std::uint16_t port, std::chrono::milliseconds limit);

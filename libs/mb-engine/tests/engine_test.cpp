@@ -371,12 +371,13 @@ TEST_F(EngineTest, RemoveDropsTheConnectionAndItsScan) {
 
 TEST_F(EngineTest, RecordingThatCannotStartLeavesANote) {
     send(Command::Add{tcp_profile("a")});
-    send(Command::StartRecording{"a", maps_ / "rec"});
+    // The folder would have to be made inside a plain file.
+    send(Command::StartRecording{"a", maps_ / "dev.mbmap.json" / "rec"});
     fence();
     const auto s = shared().snapshot();
     EXPECT_FALSE(s.recording);
     ASSERT_TRUE(s.recording_note);
-    EXPECT_TRUE(s.recording_note->starts_with("cannot record in " + (maps_ / "rec").string() + ": "));
+    EXPECT_TRUE(s.recording_note->starts_with("cannot record in " + (maps_ / "dev.mbmap.json" / "rec").string() + ": "));
 }
 
 TEST_F(EngineTest, WritesAreAnsweredInTheLog) {

@@ -36,21 +36,26 @@ protected:
             return c && !c->frames.empty();
         }));
     }
+
+    // A running simulator connection serving on `port`, and a Modbus TCP connection "tcp" that
+    // has polled it.
+    std::optional<ConnState::Serving> serve_and_poll(std::uint16_t port) {
+        send(Command::Add{simulator_profile("simulator", cold_room_file, "127.0.0.1:" + std::to_string(port), true)});
+        send(Command::Start{"simulator"});
+        auto s = serving("simulator");
+        mb_engine::TcpTransport tcp;
+        tcp.host = "127.0.0.1";
+        tcp.port = port;
+        send(Command::Upsert{client("tcp", mb_engine::TransportProfile{tcp})});
+        send(Command::Start{"tcp"});
+        expect_polled("tcp");
+        return s;
+    }
 };
 
 TEST_F(SimEndToEnd, TheEnginePollsAndWritesItsOwnSimulator) {
-    const std::uint16_t port = hvx_test::free_tcp_port();
-    send(Command::Add{simulator_profile("simulator", cold_room_file, "127.0.0.1:" + std::to_string(port), true)});
-    send(Command::Start{"simulator"});
-    const auto s = serving("simulator");
+    const auto s = serve_and_poll(hvx_test::free_tcp_port());
     ASSERT_TRUE(s && s->tcp_address && s->serial_path);
-
-    mb_engine::TcpTransport tcp;
-    tcp.host = "127.0.0.1";
-    tcp.port = port;
-    send(Command::Upsert{client("tcp", mb_engine::TransportProfile{tcp})});
-    send(Command::Start{"tcp"});
-    expect_polled("tcp");
 
     mb_engine::RtuTransport rtu;
     rtu.path = *s->serial_path;
@@ -70,6 +75,57 @@ TEST_F(SimEndToEnd, TheEnginePollsAndWritesItsOwnSimulator) {
         const auto& r = c->units[0].readings[3];
         return r && r->words == std::vector<std::uint16_t>{static_cast<std::uint16_t>(-200)};
     }));
+}
+
+// The two recorder hooks: a simulator connection records the requests it served (from the serving
+// side), a polling connection records its readings and its exchanges.
+TEST_F(SimEndToEnd, ServedAndPolledConnectionsBothRecord) {
+    ASSERT_TRUE(serve_and_poll(hvx_test::free_tcp_port()));
+
+    hvx_test::TempDir recordings;
+    auto frames_of = [&](const std::string& id) {
+        std::uint64_t n = 0;
+        until([&](const EngineState& st) {
+            const auto* c = st.connection(id);
+            n = c ? c->frame_count : 0;
+            return true;
+        });
+        return n;
+    };
+    auto recorded = [&](const std::string& suffix) {
+        std::string text;
+        for (const auto& e : std::filesystem::directory_iterator(recordings.path()))
+            if (e.path().string().ends_with(suffix)) text += hvx_test::read_text(e.path());
+        return text;
+    };
+
+    send(Command::StartRecording{"simulator", recordings.path().string()});
+    const std::uint64_t served = frames_of("simulator");
+    ASSERT_TRUE(until([&](const EngineState& st) {
+        const auto* c = st.connection("simulator");
+        return st.recording && c && c->frame_count >= served + 3;
+    }));
+    send(Command::StopRecording{});
+    ASSERT_TRUE(until([](const EngineState& st) { return !st.recording; }));
+    const std::string served_log = recorded("-frames.txt");
+    EXPECT_NE(served_log.find(" RX unit=10 fc=03 "), std::string::npos) << served_log;
+    EXPECT_NE(served_log.find(" ok\n"), std::string::npos) << served_log;
+    const std::string first_line = served_log.substr(0, served_log.find('\n'));
+    EXPECT_NE(first_line.find(" RX unit=10 fc=03 "), std::string::npos)
+        << "the request line comes first and reads RX from the serving side: " << first_line;
+    std::filesystem::remove_all(recordings.path());
+
+    send(Command::StartRecording{"tcp", recordings.path().string()});
+    ASSERT_TRUE(until([](const EngineState& st) { return st.recording && st.recording->readings >= 18; }))
+        << "the poll cycle copies the recorder's counters";
+    send(Command::StopRecording{});
+    ASSERT_TRUE(until([](const EngineState& st) { return !st.recording && !st.recording_note; }));
+    const std::string csv = recorded("-readings.csv");
+    EXPECT_TRUE(csv.starts_with("time,unit,register,raw_words,value,unit_of_measure\n")) << csv;
+    EXPECT_NE(csv.find(",10,"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",7FFF,"), std::string::npos) << "temp_aux's sentinel word: " << csv;
+    const std::string polled_log = recorded("-frames.txt");
+    EXPECT_NE(polled_log.find(" TX unit=10 fc=03 "), std::string::npos) << polled_log;
 }
 
 }  // namespace

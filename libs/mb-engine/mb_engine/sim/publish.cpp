@@ -5,6 +5,7 @@
 #include <mb_engine/sim/sim.hpp>
 
 #include <mb_engine/detail/wait.hpp>
+#include <mb_engine/recorder.hpp>
 
 #include <mb_core/value.hpp>
 
@@ -38,6 +39,10 @@ void publish_pass(shared::Shared& state, const std::string& id, const SimHandle&
         }
     }
     const std::uint64_t now = shared::engine_now_us();
+    for (auto& record : taken) record.purpose = purpose::served;
+    recorder::with_recorder(state, id, [&](recorder::Recorder& r) {
+        for (const auto& record : taken) r.write_frame(record);
+    });
     const std::size_t registers = map->registers.size();
 
     state.publish([&](shared::EngineState& s) {
@@ -45,7 +50,6 @@ void publish_pass(shared::Shared& state, const std::string& id, const SimHandle&
             for (auto& record : taken) {
                 if (c->frames.size() >= model::max_frames) c->frames.pop_front();
                 record.seq = ++c->frame_count;
-                record.purpose = purpose::served;
                 c->frames.push_back(std::move(record));
             }
             auto u = std::find_if(c->units.begin(), c->units.end(), [&](const model::UnitModel& m) { return m.unit == unit; });

@@ -1,0 +1,120 @@
+#include "bastion.hpp"
+
+#include <asio/connect.hpp>
+#include <asio/io_context.hpp>
+#include <asio/ip/tcp.hpp>
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <cstdio>
+#include <sstream>
+#include <thread>
+
+#include <csignal>
+#include <fcntl.h>
+#include <pwd.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace ssh_test {
+
+std::string run(const std::string& command) {
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return out;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    ::pclose(pipe);
+    return out;
+}
+
+namespace {
+
+bool accepts(std::uint16_t port) {
+    asio::io_context io;
+    asio::ip::tcp::socket s(io);
+    std::error_code ec;
+    s.connect({asio::ip::make_address("127.0.0.1"), port}, ec);
+    return !ec;
+}
+
+}  // namespace
+
+Bastion::Bastion(std::uint16_t open_port) {
+    const passwd* pw = ::getpwuid(::geteuid());
+    user_ = pw ? pw->pw_name : "root";
+    // Run as root, sshd insists on its privilege separation folder (the package's tmpfiles entry
+    // makes it at boot, which a container never has).
+    if (::geteuid() == 0) ::mkdir("/run/sshd", 0755);
+    const std::string d = dir_.path().string();
+    run(fmt::format("ssh-keygen -q -t ed25519 -N '' -f '{}/host' </dev/null", d));
+    run(fmt::format("ssh-keygen -q -t ed25519 -N '' -f '{}/client' </dev/null", d));
+    run(fmt::format("ssh-keygen -q -t ed25519 -N '{}' -f '{}/client_locked' </dev/null", passphrase, d));
+    run(fmt::format("cat '{0}/client.pub' '{0}/client_locked.pub' > '{0}/authorized_keys'", d));
+    std::istringstream listed(run(fmt::format("ssh-keygen -l -E sha256 -f '{}/host.pub'", d)));
+    std::string bits;
+    listed >> bits >> fingerprint_;
+
+    port_ = hvx_test::free_tcp_port();
+    hvx_test::write_text(dir_ / "sshd_config", fmt::format(R"(Port {port}
+ListenAddress 127.0.0.1
+HostKey {d}/host
+PidFile {d}/sshd.pid
+AuthorizedKeysFile {d}/authorized_keys
+StrictModes no
+UsePAM no
+PasswordAuthentication yes
+KbdInteractiveAuthentication no
+PermitRootLogin yes
+AllowTcpForwarding yes
+PermitOpen 127.0.0.1:{open}
+AllowAgentForwarding no
+X11Forwarding no
+LogLevel VERBOSE
+)",
+                                                           fmt::arg("port", port_), fmt::arg("d", d),
+                                                           fmt::arg("open", open_port)));
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, (dir_ / "sshd.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    const std::string config = (dir_ / "sshd_config").string();
+    const char* argv[] = {"/usr/sbin/sshd", "-D", "-e", "-f", config.c_str(), nullptr};
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        failure_ = "could not start /usr/sbin/sshd";
+        return;
+    }
+    pid_ = pid;
+    // Ready once it accepts; an sshd that exits (bad config) is reported with its log.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!accepts(port_)) {
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) == pid_ || std::chrono::steady_clock::now() > until) {
+            failure_ = "sshd did not start: " + log();
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, &status, 0);
+            pid_ = -1;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+Bastion::~Bastion() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+}
+
+std::string Bastion::log() const { return hvx_test::read_text(dir_ / "sshd.log"); }
+
+}  // namespace ssh_test
