@@ -164,6 +164,7 @@ asio::awaitable<std::optional<Failure>> connect_session(session::Session& s, Con
     const std::error_code write_error = co_await link.transport.write_all(*real);
     // The real bytes hold the password: they are wiped as soon as they are written.
     std::ranges::fill(*real, std::uint8_t{0});
+    if (built.connect.password) std::ranges::fill(*built.connect.password, std::uint8_t{0});
     if (write_error) co_return Failure::from_io_error(write_error);
     s.last_sent_at = MonoClock::now();
 

@@ -188,9 +188,7 @@ std::uint64_t read_limit_of(const SessionSettings& settings) {
 
 std::optional<Failure> check_broker_host(std::string_view host) {
     if (host.find('@') == std::string_view::npos) return std::nullopt;
-    return failures::tls_config(
-        "the broker address holds a user name or password: enter them under Identity (user name and password) "
-        "and keep the address to host and port");
+    return failures::credentials_in_address();
 }
 
 asio::awaitable<std::expected<Connection, Failure>> connect_transport(session::Session& s) {

@@ -131,8 +131,9 @@ ConnState SessionBench::state() const {
     return shared->read([&](const shared::State& s) { return s.conns.front(); });
 }
 
-AttemptResult run_attempt(SessionSettings settings, WhileUp while_up) {
+AttemptResult run_attempt(SessionSettings settings, WhileUp while_up, const std::function<void(session::Session&)>& prepare) {
     SessionBench bench(std::move(settings));
+    if (prepare) prepare(*bench.session);
     asio::io_context context(1);
     AttemptResult result;
     asio::co_spawn(context, attempt(*bench.session, while_up, result.failure), asio::detached);

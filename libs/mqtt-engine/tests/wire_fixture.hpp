@@ -44,7 +44,9 @@ struct AttemptResult {
 // Opens the transport, sends CONNECT, applies CONNACK, runs `while_up` (when given), sends
 // DISCONNECT and closes.
 using WhileUp = std::function<asio::awaitable<std::optional<Failure>>(session::Session&, Connection&)>;
-AttemptResult run_attempt(SessionSettings settings, WhileUp while_up = {});
+// `prepare` changes the fresh session record first (publishes in flight from an earlier connection).
+AttemptResult run_attempt(SessionSettings settings, WhileUp while_up = {},
+                          const std::function<void(session::Session&)>& prepare = {});
 
 SessionSettings plain_settings(std::uint16_t port, mqtt_core::Version version = mqtt_core::Version::V5);
 

@@ -234,6 +234,53 @@ TEST(Connack, APublishBehindTheConnackStaysInTheBuffer) {
     EXPECT_EQ(std::get<mqtt_core::Connect>(decoded->packet).client_id, "hvx-wire-test");
 }
 
+// Two publishes of an earlier connection are in flight: a QoS 1 one awaiting PUBACK (id 9) and a QoS 2
+// one whose PUBREC came (id 4); one subscription is wanted.
+void earlier_connection(session::Session& s) {
+    mqtt_core::Publish qos1{false, mqtt_core::QoS::AtLeastOnce, false, "a", 9, {}, {'1'}};
+    mqtt_core::Publish qos2{false, mqtt_core::QoS::ExactlyOnce, false, "b", 4, {}, {'2'}};
+    s.inflight[9] = session::InflightPublish{11, qos1, MonoClock::now(), session::InflightPublish::awaiting_puback};
+    s.inflight[4] = session::InflightPublish{12, qos2, MonoClock::now(), session::InflightPublish::awaiting_pubcomp};
+    s.change_entry([](ConnState& c) {
+        for (std::uint64_t id : {11, 12}) {
+            PublishRequest record;
+            record.request = id;
+            record.status = RequestStage::Sent;
+            c.requests.push_back(std::move(record));
+        }
+        c.in_flight = 2;
+    });
+    s.add_subscription(SubRequest{std::nullopt, "plant/#", {}});
+}
+
+TEST(Connack, SessionPresentResendsInIdentifierOrderBeforeSubscribing) {
+    ScriptedBroker broker(hvx_test::bytes("20 03 01 00 00"));
+    auto result = run_attempt(plain_settings(broker.port()), {}, earlier_connection);
+    ASSERT_FALSE(result.failure) << result.failure->text;
+    const auto& rows = result.state.packets;
+    ASSERT_EQ(rows.size(), 6u);  // CONNECT, CONNACK, PUBREL 4, PUBLISH 9, SUBSCRIBE, DISCONNECT
+    EXPECT_EQ(rows[2].packet_type, 6);
+    EXPECT_EQ(rows[2].packet_id, 4);
+    EXPECT_EQ(rows[3].packet_type, 3);
+    EXPECT_EQ(rows[3].packet_id, 9);
+    EXPECT_TRUE(rows[3].dup);
+    EXPECT_EQ(rows[4].packet_type, 8);
+    EXPECT_EQ(result.state.in_flight, 2u);
+}
+
+TEST(Connack, NoSessionPresentLosesWhatWasInFlight) {
+    ScriptedBroker broker(hvx_test::bytes("20 03 00 00 00"));
+    auto result = run_attempt(plain_settings(broker.port()), {}, earlier_connection);
+    ASSERT_FALSE(result.failure) << result.failure->text;
+    const auto& c = result.state;
+    EXPECT_EQ(c.in_flight, 0u);
+    for (const auto& r : c.requests)
+        EXPECT_EQ(r.status, (std::variant<RequestStage, std::string>(std::string("session lost: the broker kept no session"))));
+    ASSERT_EQ(c.packets.size(), 4u);  // CONNECT, CONNACK, SUBSCRIBE, DISCONNECT
+    EXPECT_EQ(c.packets[2].packet_type, 8);
+    EXPECT_EQ(c.subscriptions.front().state, SubscriptionItem::sent);
+}
+
 TEST(Transport, ConnectFailuresNameTheAddress) {
     const auto closed_port = hvx_test::free_tcp_port();
     auto refused = run_attempt(plain_settings(closed_port));
