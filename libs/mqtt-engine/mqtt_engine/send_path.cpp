@@ -118,17 +118,7 @@ asio::awaitable<std::optional<Failure>> publish(Session& s, Connection& link, Ou
         s.note_refused(request, outgoing, std::move(*refusal));
         co_return std::nullopt;
     }
-    if (request)
-        s.change_entry([&](ConnState& c) {
-            while (!c.requests.empty() && c.requests.size() >= c.max_requests) c.requests.pop_front();
-            PublishRequest record;
-            record.request = *request;
-            record.topic = outgoing.topic;
-            record.payload_len = outgoing.payload.size();
-            record.qos = outgoing.qos;
-            record.retain = outgoing.retain;
-            c.requests.push_back(std::move(record));
-        });
+    if (request) s.add_request(*request, outgoing, RequestStage::Pending);
     if (!s.subs.empty()) s.recent_publishes.push_back(RecentPublish{outgoing.topic, outgoing.payload, request, now_unix_ms()});
     mqtt_core::Publish p = build_publish(s, outgoing);
     if (p.qos == mqtt_core::QoS::AtMostOnce) co_return co_await send_publish(s, link, std::move(p), request);

@@ -29,6 +29,7 @@ using tcp = asio::ip::tcp;
 
 constexpr std::string_view verify_off_notice = "TLS verification is off: any server certificate is accepted";
 constexpr std::string_view verify_off_prefix = "TLS verification is off";
+constexpr std::chrono::milliseconds close_notify_wait{250};
 
 struct Resolved {
     std::vector<tcp::endpoint> endpoints;
@@ -155,9 +156,12 @@ asio::awaitable<void> Transport::shutdown_send() {
         socket->shutdown(tcp::socket::shutdown_send, ignored);
         co_return;
     }
+    using namespace asio::experimental::awaitable_operators;
     auto& stream = *std::get<std::unique_ptr<TlsStream>>(stream_);
-    // Send close_notify without waiting for the broker's: SSL_shutdown's first call only writes ours.
-    SSL_shutdown(stream.native_handle());
+    // Asio's shutdown sends close_notify and then waits for the broker's, which a broker that simply
+    // closes never sends: the wait is bounded, the stream is dropped after it anyway.
+    asio::steady_timer bound(stream.get_executor(), close_notify_wait);
+    (void)co_await (stream.async_shutdown(async::nothrow) || bound.async_wait(async::nothrow));
     stream.next_layer().shutdown(tcp::socket::shutdown_send, ignored);
     co_return;
 }

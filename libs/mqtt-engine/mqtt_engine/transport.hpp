@@ -46,7 +46,7 @@ public:
     asio::awaitable<std::error_code> read_into(std::vector<std::uint8_t>& buffer);
     // Writes every byte; nothing is buffered here, so a finished write is also flushed.
     asio::awaitable<std::error_code> write_all(std::span<const std::uint8_t> bytes);
-    // Ends the sending direction: close_notify for TLS (not waiting for the broker's), then the
+    // Ends the sending direction: close_notify for TLS (waiting briefly for the broker's), then the
     // socket's send side.
     asio::awaitable<void> shutdown_send();
 

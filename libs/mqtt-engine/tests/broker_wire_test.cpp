@@ -47,6 +47,18 @@ TEST(BrokerWire, ConnectsAndDisconnectsOnBothVersions) {
     }
 }
 
+// A name goes through the system resolver. Where "localhost" also gives ::1 first, that address
+// refuses (the broker listens on 127.0.0.1 only) and the next one is used.
+TEST(BrokerWire, ANameIsTriedAddressByAddress) {
+    REQUIRE_MOSQUITTO();
+    Mosquitto broker("allow_anonymous true\n");
+    ASSERT_TRUE(broker.running());
+    auto settings = plain_settings(broker.port());
+    settings.host = "localhost";
+    auto result = run_attempt(settings);
+    EXPECT_FALSE(result.failure) << result.failure->text;
+}
+
 TEST(BrokerWire, PasswordReachesTheBrokerButTheLogShowsStars) {
     REQUIRE_MOSQUITTO();
     hvx_test::TempDir dir;
