@@ -289,11 +289,13 @@ TEST(Transport, ConnectFailuresNameTheAddress) {
     EXPECT_EQ(refused.failure->kind, FailureKind::Lost);
     EXPECT_FALSE(refused.failure->final);
 
+    // A label over 63 characters cannot be put into a DNS query, so the resolver fails without
+    // asking any name server.
     auto unknown = plain_settings(1883);
-    unknown.host = "no-such-host.invalid";
+    unknown.host = std::string(64, 'a') + ".invalid";
     auto unresolved = run_attempt(unknown);
     ASSERT_TRUE(unresolved.failure);
-    EXPECT_TRUE(unresolved.failure->text.starts_with("no-such-host.invalid:1883: ")) << unresolved.failure->text;
+    EXPECT_TRUE(unresolved.failure->text.starts_with(unknown.host + ":1883: ")) << unresolved.failure->text;
     EXPECT_EQ(unresolved.failure->kind, FailureKind::Lost);
 
     auto user_info = plain_settings(1883);
