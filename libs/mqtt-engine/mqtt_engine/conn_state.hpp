@@ -5,6 +5,7 @@
 
 #include <mqtt_engine/failure.hpp>
 #include <mqtt_engine/sparkplug_tracker.hpp>
+#include <mqtt_engine/tls_config.hpp>
 
 #include <mqtt_core/packet.hpp>
 
@@ -154,6 +155,16 @@ struct LastDisconnect {
     friend bool operator==(const LastDisconnect&, const LastDisconnect&) = default;
 };
 
+// How the connection's stream was secured; absent for plain TCP.
+struct TlsInfo {
+    std::string version;       // "TLS 1.2" or "TLS 1.3"
+    std::string cipher_suite;  // the standard name
+    std::optional<std::string> alpn;
+    std::vector<CertSummary> certificates;  // as the broker presented them
+    bool verify_off = false;
+    friend bool operator==(const TlsInfo&, const TlsInfo&) = default;
+};
+
 struct ConnState {
     // Identity, written at creation only. `generation` tells this entry from an earlier one of the same
     // id: a session writes only into the entry it was started with.
@@ -183,6 +194,7 @@ struct ConnState {
     std::uint64_t inbound_in_flight = 0;
     std::uint16_t aliases_in_use = 0;
 
+    std::optional<TlsInfo> tls_info;
     std::vector<std::string> notices;
     std::deque<std::pair<std::int64_t, std::uint64_t>> round_trips;  // (wall clock, round trip ms), at most 40
     std::optional<LastDisconnect> last_disconnect;

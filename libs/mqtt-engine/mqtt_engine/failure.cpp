@@ -59,6 +59,13 @@ Failure connect_error(std::string_view host, std::uint16_t port, std::string_vie
     return Failure::make(FailureKind::Lost, fmt::format("{}:{}: {}", host, port, error), false);
 }
 
+Failure credentials_in_address() {
+    return Failure::make(FailureKind::Config,
+                         "the broker address holds a user name or password: enter them under Identity "
+                         "(user name and password) and keep the address to host and port",
+                         true);
+}
+
 Failure connect_timeout(std::string_view host, std::uint16_t port, std::uint64_t timeout_ms) {
     return Failure::make(FailureKind::Timeout, fmt::format("{}:{}: no connection in {} ms", host, port, timeout_ms),
                          false);

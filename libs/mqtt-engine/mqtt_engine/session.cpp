@@ -29,16 +29,19 @@ void Session::remove_subscription(std::string_view filter) {
 }
 
 void Session::note_refused(std::optional<std::uint64_t> request, const Outgoing& outgoing, std::string text) {
-    if (!request) return;
+    if (request) add_request(*request, outgoing, std::move(text));
+}
+
+void Session::add_request(std::uint64_t request, const Outgoing& outgoing, std::variant<RequestStage, std::string> status) {
     change_entry([&](ConnState& c) {
         while (!c.requests.empty() && c.requests.size() >= c.max_requests) c.requests.pop_front();
         PublishRequest record;
-        record.request = *request;
+        record.request = request;
         record.topic = outgoing.topic;
         record.payload_len = outgoing.payload.size();
         record.qos = outgoing.qos;
         record.retain = outgoing.retain;
-        record.status = std::move(text);
+        record.status = std::move(status);
         c.requests.push_back(std::move(record));
     });
 }

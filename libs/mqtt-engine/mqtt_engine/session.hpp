@@ -149,6 +149,8 @@ struct Session {
     void remove_subscription(std::string_view filter);
     // Records that a publish request was not sent; nothing without a request id.
     void note_refused(std::optional<std::uint64_t> request, const Outgoing& outgoing, std::string text);
+    // Adds a publish request's record, dropping the oldest when the list is full.
+    void add_request(std::uint64_t request, const Outgoing& outgoing, std::variant<RequestStage, std::string> status);
 
     // Writes the status; a failure given (or Up) replaces the last failure, otherwise it stays, so
     // that a connection that is Connecting again still shows why the last session ended.

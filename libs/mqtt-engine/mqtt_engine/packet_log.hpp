@@ -1,0 +1,42 @@
+// The connection's packet log: every packet the session writes or reads becomes one row of a list
+// bounded by rows (5,000) and by packet bytes (16 MiB), numbered by a sequence that is never reused
+// within the entry, with an acknowledgement's row and the row it answers pointing at each other. The
+// same locked change counts the traffic of the row's direction.
+#pragma once
+
+#include <mqtt_engine/conn_state.hpp>
+
+#include <mqtt_core/packet.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace mqtt_engine {
+
+namespace session {
+struct Session;
+}
+
+struct LoggedPacket {
+    // The decoded packet; none for bytes that did not decode, which give their type in `raw_type`.
+    const mqtt_core::Packet* packet = nullptr;
+    std::uint8_t raw_type = 0;
+    mqtt_core::Bytes bytes;  // the whole packet as on the wire
+    std::string summary;
+    std::optional<std::string> topic;
+    std::optional<std::uint64_t> answers;  // the row this packet answers
+    bool outbound = false;
+};
+
+// Builds the row's fields that come from the packet itself.
+PacketRecord packet_record(const LoggedPacket& input, bool mqtt5);
+
+// Appends the row and counts it; `further` makes the caller's own change of the entry in the same
+// locked change. The row's sequence number, or none when the connection's entry is gone (nothing is
+// logged then and nobody is notified).
+std::optional<std::uint64_t> log_packet(session::Session& s, LoggedPacket input,
+                                        const std::function<void(ConnState&, PacketRecord&)>& further = {});
+
+}  // namespace mqtt_engine

@@ -1,0 +1,237 @@
+#include <mqtt_engine/send_path.hpp>
+
+#include <mqtt_engine/packet_log.hpp>
+
+#include <mqtt_core/encode.hpp>
+#include <mqtt_core/packet_summary.hpp>
+#include <mqtt_core/sparkplug/topic.hpp>
+#include <mqtt_core/topic.hpp>
+
+#include <fmt/format.h>
+
+namespace mqtt_engine::session {
+namespace {
+
+using mqtt_core::sparkplug::MessageType;
+using mqtt_core::sparkplug::SparkplugTopic;
+
+constexpr std::uint16_t window_without_connack = 65'535;
+constexpr std::uint32_t identifier_tries = 65'536;
+
+std::optional<MessageType> sparkplug_type(std::string_view topic) {
+    auto parsed = SparkplugTopic::parse(topic);
+    if (!parsed) return std::nullopt;
+    if (const auto* m = parsed->as_message()) return m->message_type;
+    return std::nullopt;
+}
+
+// MQTT 5.0 §3.3.2.3.4: this client numbers its aliases 1, 2, 3 ... in the order topics are first
+// sent in a network connection, up to the broker's Topic Alias Maximum; later topics go out in full.
+std::optional<mqtt_core::Publish> with_outbound_alias(Session& s, const mqtt_core::Publish& p) {
+    if (!s.negotiated || s.negotiated->topic_alias_maximum == 0 || !s.settings.mqtt5() || !s.settings.send_topic_aliases ||
+        p.topic.empty() || p.props.first<mqtt_core::TopicAlias>())
+        return std::nullopt;
+    mqtt_core::Publish copy = p;
+    if (auto found = s.outbound_aliases.find(p.topic); found != s.outbound_aliases.end()) {
+        copy.props.push_back(mqtt_core::TopicAlias{found->second});
+        copy.topic.clear();
+        return copy;
+    }
+    if (s.outbound_aliases.size() >= s.negotiated->topic_alias_maximum) return std::nullopt;
+    const auto alias = static_cast<std::uint16_t>(s.outbound_aliases.size() + 1);
+    s.outbound_aliases.emplace(p.topic, alias);
+    s.change_entry([&](ConnState& c) { c.aliases_in_use = alias; });
+    copy.props.push_back(mqtt_core::TopicAlias{alias});
+    return copy;
+}
+
+std::uint16_t keep_alive_in_effect(const Session& s) {
+    return s.negotiated ? s.negotiated->keep_alive_s : s.settings.keep_alive_s;
+}
+
+}  // namespace
+
+asio::awaitable<std::expected<std::uint64_t, Failure>> send_packet(Session& s, Connection& link, mqtt_core::Packet packet,
+                                                                   std::optional<std::string> topic,
+                                                                   std::optional<std::uint64_t> answers) {
+    if (auto* p = std::get_if<mqtt_core::Publish>(&packet))
+        if (auto aliased = with_outbound_alias(s, *p)) packet = std::move(*aliased);
+    auto bytes = mqtt_core::encode_packet(packet, s.settings.version);
+    if (!bytes) co_return std::unexpected(failures::cannot_encode(mqtt_core::packet_type(packet), bytes.error().fmt()));
+    const std::error_code error = co_await link.transport.write_all(*bytes);
+    if (error) co_return std::unexpected(Failure::from_io_error(error));
+    s.last_sent_at = MonoClock::now();
+
+    std::optional<std::string_view> shown;
+    if (topic) shown = *topic;
+    std::string summary = mqtt_core::packet_summary(packet, shown, s.settings.version, keep_alive_in_effect(s));
+    std::optional<MessageType> type;
+    std::optional<std::string> row_topic;
+    if (const auto* p = std::get_if<mqtt_core::Publish>(&packet)) {
+        const std::string& name = topic ? *topic : p->topic;
+        type = sparkplug_type(name);
+        row_topic = name;
+    }
+    LoggedPacket logged{&packet, 0, std::move(*bytes), std::move(summary), std::move(row_topic), answers, true};
+    auto seq = log_packet(s, std::move(logged), [&](ConnState&, PacketRecord& row) {
+        if (type) row.sparkplug_type = static_cast<std::uint8_t>(*type);
+    });
+    co_return seq.value_or(0);
+}
+
+mqtt_core::Publish build_publish(const Session& s, const Outgoing& outgoing) {
+    mqtt_core::Publish p;
+    p.qos = outgoing.qos;
+    p.retain = outgoing.retain;
+    p.topic = outgoing.topic;
+    if (s.settings.mqtt5()) p.props = outgoing.props;
+    p.payload = outgoing.payload;
+    return p;
+}
+
+std::optional<std::string> publish_refusal(const Session& s, const Outgoing& outgoing) {
+    if (auto checked = mqtt_core::topic::check_topic_name(outgoing.topic); !checked)
+        return fmt::format("topic \"{}\": {}", outgoing.topic, checked.error().fmt());
+    const auto qos = static_cast<unsigned>(outgoing.qos);
+    if (s.negotiated && qos > s.negotiated->maximum_qos)
+        return fmt::format("QoS {} refused before sending: the broker allows at most QoS {} (CONNACK Maximum QoS)", qos,
+                           s.negotiated->maximum_qos);
+    if (s.negotiated && outgoing.retain && !s.negotiated->retain_available)
+        return std::string("retain refused before sending: the broker has Retain Available 0");
+    if (s.negotiated && s.negotiated->maximum_packet_size) {
+        // Measured with a placeholder identifier: a QoS 1 or 2 PUBLISH has the two-byte field on the
+        // wire, and 0 is not a valid identifier to encode.
+        mqtt_core::Publish measured = build_publish(s, outgoing);
+        if (measured.qos != mqtt_core::QoS::AtMostOnce) measured.pid = 1;
+        auto bytes = mqtt_core::encode_packet(measured, s.settings.version);
+        if (!bytes) return fmt::format("the PUBLISH cannot be encoded: {}", bytes.error().fmt());
+        if (bytes->size() > *s.negotiated->maximum_packet_size)
+            return fmt::format("{} bytes refused before sending: above the broker's Maximum Packet Size of {}",
+                               bytes->size(), *s.negotiated->maximum_packet_size);
+    }
+    return std::nullopt;
+}
+
+asio::awaitable<std::optional<Failure>> publish(Session& s, Connection& link, Outgoing outgoing,
+                                                std::optional<std::uint64_t> request) {
+    if (auto refusal = publish_refusal(s, outgoing)) {
+        s.note_refused(request, outgoing, std::move(*refusal));
+        co_return std::nullopt;
+    }
+    if (request) s.add_request(*request, outgoing, RequestStage::Pending);
+    if (!s.subs.empty()) s.recent_publishes.push_back(RecentPublish{outgoing.topic, outgoing.payload, request, now_unix_ms()});
+    mqtt_core::Publish p = build_publish(s, outgoing);
+    if (p.qos == mqtt_core::QoS::AtMostOnce) co_return co_await send_publish(s, link, std::move(p), request);
+    s.queue.push_back(QueuedPublish{request, std::move(p)});
+    co_return co_await pump_queue(s, link);
+}
+
+asio::awaitable<std::optional<Failure>> pump_queue(Session& s, Connection& link) {
+    const std::size_t window = s.negotiated ? s.negotiated->receive_maximum : window_without_connack;
+    std::optional<Failure> failed;
+    while (!failed && s.inflight.size() < window && !s.queue.empty()) {
+        const auto id = next_packet_id(s);
+        if (!id) break;  // every identifier is in use: wait for an acknowledgement
+        QueuedPublish next = std::move(s.queue.front());
+        s.queue.pop_front();
+        next.publish.pid = *id;
+        const std::uint8_t stage = next.publish.qos == mqtt_core::QoS::AtLeastOnce ? InflightPublish::awaiting_puback
+                                                                                     : InflightPublish::awaiting_pubrec;
+        s.inflight.insert_or_assign(*id, InflightPublish{next.request, next.publish, MonoClock::now(), stage});
+        failed = co_await send_publish(s, link, std::move(next.publish), next.request);
+    }
+    s.change_entry([&](ConnState& c) {
+        c.in_flight = s.inflight.size();
+        c.queued = s.queue.size();
+    });
+    co_return failed;
+}
+
+asio::awaitable<std::optional<Failure>> send_publish(Session& s, Connection& link, mqtt_core::Publish publish,
+                                                     std::optional<std::uint64_t> request) {
+    const auto type = sparkplug_type(publish.topic);
+    const bool command = publish.retain && !publish.payload.empty() &&
+                         (type == MessageType::NCmd || type == MessageType::DCmd);
+    const std::optional<std::uint16_t> pid =
+        publish.qos == mqtt_core::QoS::AtMostOnce ? std::nullopt : std::optional<std::uint16_t>(publish.pid);
+    std::string topic = publish.topic;
+    auto sent = co_await send_packet(s, link, std::move(publish), std::move(topic));
+    if (!sent) co_return std::move(sent.error());
+    const std::uint64_t seq = *sent;
+    const auto now = static_cast<std::uint64_t>(now_unix_ms());
+    if (command || request)
+        s.change_entry([&](ConnState& c) {
+            if (command && !c.packets.empty()) {
+                const std::uint64_t oldest = c.packet_seq - c.packets.size() + 1;
+                if (seq >= oldest && seq <= c.packet_seq) c.packets[seq - oldest].attention = true;
+            }
+            if (!request) return;
+            if (auto* record = c.find_request(*request)) {
+                record->packet_id = pid;
+                record->sent_at_ms = now;
+                record->sent_seq = seq;
+                record->status = RequestStage::Sent;
+            }
+        });
+    co_return std::nullopt;
+}
+
+std::optional<std::uint16_t> next_packet_id(Session& s) {
+    for (std::uint32_t i = 0; i < identifier_tries; ++i) {
+        s.next_packet_id = s.next_packet_id == 65'535 ? 1 : static_cast<std::uint16_t>(s.next_packet_id + 1);
+        const std::uint16_t id = s.next_packet_id;
+        if (!s.inflight.contains(id) && !s.pending_subacks.contains(id) && !s.pending_unsubacks.contains(id)) return id;
+    }
+    return std::nullopt;
+}
+
+asio::awaitable<std::optional<Failure>> send_subscribe(Session& s, Connection& link, std::size_t index) {
+    if (index >= s.subs.size()) co_return std::nullopt;
+    const SubRequest sub = s.subs[index];
+    const auto id = next_packet_id(s);
+    if (!id) co_return std::nullopt;  // tried again once an identifier is free (after the next connect)
+    mqtt_core::Subscribe packet;
+    packet.pid = *id;
+    const bool id_sent = s.settings.mqtt5() && sub.id && (!s.negotiated || s.negotiated->sub_ids_available);
+    if (id_sent) packet.props.push_back(mqtt_core::SubscriptionIdentifier{*sub.id});
+    packet.filters.push_back(mqtt_core::SubscribeFilter{sub.filter, sub.opts});
+    s.pending_subacks[*id] = index;
+    auto sent = co_await send_packet(s, link, std::move(packet));
+    if (!sent) co_return std::move(sent.error());
+    const auto now = static_cast<std::uint64_t>(now_unix_ms());
+    s.change_entry([&](ConnState& c) {
+        if (index >= c.subscriptions.size()) return;
+        auto& item = c.subscriptions[index];
+        item.state = SubscriptionItem::sent;
+        item.sent_at_ms = now;
+        item.subscribe_seq = *sent;
+        if (!id_sent) item.id.reset();
+    });
+    co_return std::nullopt;
+}
+
+std::vector<std::optional<std::uint64_t>> inflight_requests(const Session& s) {
+    std::vector<std::optional<std::uint64_t>> out;
+    for (const auto& [pid, entry] : s.inflight) out.push_back(entry.request);
+    return out;
+}
+
+void clear_inflight(Session& s) { s.inflight.clear(); }
+
+void fail_session_lost(Session& s, const std::vector<std::optional<std::uint64_t>>& requests) {
+    s.change_entry([&](ConnState& c) {
+        for (const auto& request : requests)
+            if (request)
+                if (auto* record = c.find_request(*request)) record->status = std::string("session lost: the broker kept no session");
+        c.in_flight = 0;
+        for (auto& item : c.subscriptions) item.state = SubscriptionItem::not_sent;
+    });
+}
+
+std::vector<Resend> resend_list(const Session& s) {
+    std::vector<Resend> out;
+    for (const auto& [pid, entry] : s.inflight) out.push_back(Resend{pid, entry.stage, entry.publish});
+    return out;
+}
+
+}  // namespace mqtt_engine::session
