@@ -97,6 +97,8 @@ private:
     void refuse(const mqtt_core::Connect& connect, std::uint8_t v5_code, std::uint8_t v311_code, std::string reason);
     bool check_connect(const mqtt_core::Connect& connect);
     void accept(mqtt_core::Connect& connect);
+    bool open(const std::vector<std::uint8_t>& bytes);
+    Step on_frame(const std::vector<std::uint8_t>& bytes);
     Step dispatch(mqtt_core::Packet& packet);
     Step on_publish(mqtt_core::Publish& publish);
     Step on_subscribe(const mqtt_core::Subscribe& subscribe);
@@ -244,21 +246,37 @@ void Connection::accept(mqtt_core::Connect& connect) {
     accepted_ = true;
 }
 
-asio::awaitable<void> Connection::run(hvx_core::Receiver<Inbound>& inbox) {
-    auto first = co_await receive(inbox, Clock::now() + first_packet_wait);
-    if (!first || !std::holds_alternative<InboundFrame>(*first.value)) co_return;
-    const auto& bytes = std::get<InboundFrame>(*first.value).bytes;
+// Decoding and dispatch happen outside the coroutine, so that the packets they build live on the
+// stack and not in the frame every idle connection keeps.
+bool Connection::open(const std::vector<std::uint8_t>& bytes) {
     auto decoded = mqtt_core::decode_packet(bytes, {std::nullopt, Version::V5, false});
     if (!decoded) {
         const auto& text = decoded.error().message;
         if (text.find("Unsupported Protocol Version") != std::string::npos || text.find("MQTT 3.1") != std::string::npos)
             send_direct(mqtt_core::ConnAck{false, 0x01, {}}, Version::V311);
-        co_return;
+        return false;
     }
     auto* connect = std::get_if<mqtt_core::Connect>(&decoded->packet);
-    if (!connect || !check_connect(*connect)) co_return;
+    if (!connect || !check_connect(*connect)) return false;
     accept(*connect);
+    return true;
+}
 
+Connection::Step Connection::on_frame(const std::vector<std::uint8_t>& bytes) {
+    auto packet = mqtt_core::decode_packet(bytes, {std::nullopt, version_, false});
+    if (!packet) {
+        if (version_ == Version::V5) send_to_session(mqtt_core::Disconnect{0x81, {}});
+        return Step::End;
+    }
+    return dispatch(packet->packet);
+}
+
+asio::awaitable<void> Connection::run(hvx_core::Receiver<Inbound>& inbox) {
+    {
+        auto first = co_await receive(inbox, Clock::now() + first_packet_wait);
+        if (!first || !std::holds_alternative<InboundFrame>(*first.value)) co_return;
+        if (!open(std::get<InboundFrame>(*first.value).bytes)) co_return;
+    }
     for (;;) {
         std::optional<Clock::time_point> deadline;
         if (keep_alive_ > 0) deadline = Clock::now() + std::chrono::milliseconds(keep_alive_ * 1500);
@@ -269,12 +287,7 @@ asio::awaitable<void> Connection::run(hvx_core::Receiver<Inbound>& inbox) {
             co_return;
         }
         if (std::holds_alternative<InboundEnded>(*got.value)) co_return;
-        auto packet = mqtt_core::decode_packet(std::get<InboundFrame>(*got.value).bytes, {std::nullopt, version_, false});
-        if (!packet) {
-            if (version_ == Version::V5) send_to_session(mqtt_core::Disconnect{0x81, {}});
-            co_return;
-        }
-        const Step step = dispatch(packet->packet);
+        const Step step = on_frame(std::get<InboundFrame>(*got.value).bytes);
         if (step == Step::EndWithoutWill) will_armed_ = false;
         if (step != Step::Continue) co_return;
     }

@@ -9,7 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
+#include <list>
 #include <map>
 #include <optional>
 #include <set>
@@ -90,7 +90,7 @@ inline constexpr std::size_t session_queue_limit = 10'000;
 struct BrokerSession {
     std::string client_id;
     std::vector<BrokerSubscription> subscriptions;
-    std::deque<BrokerMessage> queue;
+    std::list<BrokerMessage> queue;  // a list: an idle session allocates nothing for it
     std::optional<BrokerMessage> will;
     std::uint32_t will_delay = 0;
     std::optional<PendingWill> pending_will;
