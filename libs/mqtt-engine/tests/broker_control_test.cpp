@@ -46,6 +46,19 @@ TEST(BrokerControl, OnlyLoopbackUnlessConfirmedWithCredentials) {
     EXPECT_NE(broker.port(), 0);
 }
 
+TEST(BrokerControl, ClientsBeyondTheLimitAreClosedAtOnce) {
+    RunningBroker broker;
+    std::vector<std::unique_ptr<TestClient>> clients;
+    for (std::size_t i = 0; i < sim::broker::max_connections; ++i)
+        clients.push_back(std::make_unique<TestClient>(broker.port(), Version::V311));
+    TestClient extra(broker.port(), Version::V311);
+    EXPECT_TRUE(extra.closed_within(5000));
+    // One of the admitted clients is still served.
+    auto ack = clients.back()->connect(make_connect("last", Version::V311));
+    ASSERT_TRUE(ack);
+    EXPECT_EQ(ack->code, 0x00);
+}
+
 TEST(BrokerControl, StatusAndSysTopics) {
     SimConfig config = RunningBroker::quiet_config();
     config.sys_interval_ms = 100;

@@ -465,6 +465,7 @@ void Connection::finish() {
     if (!accepted_) return;
     std::optional<BrokerMessage> will;
     std::vector<Clock::time_point> timers;
+    bool stopped = false;
     {
         std::lock_guard lock(core_->mutex);
         auto& state = core_->state;
@@ -472,6 +473,7 @@ void Connection::finish() {
         if (it == state.sessions.end()) return;
         BrokerSession& s = it->second;
         if (!s.link || s.link->connection_number != connection_number_) return;
+        stopped = state.stopped;
         s.link.reset();
         if (will_armed_ && s.will) {
             will = std::move(s.will);
@@ -493,6 +495,7 @@ void Connection::finish() {
         }
     }
     for (auto due : timers) {
+        if (stopped) break;
         auto task = engine::TaskHandle::spawn(executor_, session_timer(core_, client_id_, connection_number_, due),
                                               "bench broker session timer");
         core_->add_task(std::move(task));

@@ -34,6 +34,7 @@ struct BrokerState {
     std::uint64_t messages = 0;
     std::uint32_t next_client_number = 0;
     std::size_t connections = 0;  // accepted streams not yet closed
+    bool stopped = false;         // the simulator stopped: no session timer is started any more
 
     BrokerSession* find(std::string_view client_id);
 };

@@ -104,6 +104,10 @@ Simulator::~Simulator() {
         shared_->stopped = true;
     }
     auto& core = *shared_->core;
+    {
+        std::lock_guard lock(core.mutex);
+        core.state.stopped = true;
+    }
     core.abort_tasks();
     std::lock_guard lock(core.mutex);
     for (auto& [id, session] : core.state.sessions) {
