@@ -1,0 +1,586 @@
+#include <mqtt_engine/sim/broker_connection.hpp>
+
+#include <mqtt_engine/sim/credentials.hpp>
+
+#include <mqtt_core/decode.hpp>
+#include <mqtt_core/encode.hpp>
+#include <mqtt_core/topic.hpp>
+
+#include <hvx_core/async_wait.hpp>
+#include <hvx_core/overloaded.hpp>
+
+#include <fmt/format.h>
+
+namespace mqtt_engine::sim::broker {
+namespace {
+
+using hvx_core::async::receive;
+using mqtt_core::QoS;
+using namespace std::chrono_literals;
+
+constexpr auto first_packet_wait = 10s;
+constexpr std::uint32_t assigned_id_offset = 0x6C1F0A93;
+
+// Reads the stream into packets for the connection's main loop until the stream ends or fails.
+asio::awaitable<void> frame_reader(std::shared_ptr<BrokerStream> stream, hvx_core::Sender<Inbound> inbox) {
+    std::vector<std::uint8_t> buffer;
+    for (;;) {
+        std::size_t used = 0;
+        for (;;) {
+            const FrameTake take = take_frame(std::span(buffer).subspan(used));
+            if (take.kind == FrameTake::Failure) {
+                inbox.send(InboundEnded{});
+                co_return;
+            }
+            if (take.kind == FrameTake::Incomplete) break;
+            const auto* start = buffer.data() + used;
+            inbox.send(InboundFrame{{start, start + take.length}});
+            used += take.length;
+        }
+        buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(used));
+        if (buffer.empty()) buffer.shrink_to_fit();  // an idle client keeps no buffer
+        const std::error_code ec = co_await stream->read_some(buffer);
+        const bool stop = co_await hvx_core::async::cancelled();
+        if (ec || stop) {
+            inbox.send(InboundEnded{});
+            co_return;
+        }
+    }
+}
+
+// Writes the outbox in order, taking every item that is already waiting into one write.
+asio::awaitable<void> connection_writer(hvx_core::Receiver<OutboxItem> outbox, std::shared_ptr<BrokerStream> stream) {
+    std::vector<std::vector<std::uint8_t>> batch;
+    std::vector<asio::const_buffer> buffers;
+    for (;;) {
+        auto first = co_await receive(outbox);
+        if (!first) break;
+        bool close = false;
+        batch.clear();
+        for (auto item = std::move(first);; item = outbox.try_recv()) {
+            if (!item) break;
+            if (std::holds_alternative<OutboxClose>(*item.value)) {
+                close = true;
+                break;
+            }
+            batch.push_back(std::get<std::vector<std::uint8_t>>(std::move(*item.value)));
+            if (batch.size() >= 64) break;
+        }
+        buffers.clear();
+        for (const auto& b : batch) buffers.emplace_back(asio::buffer(b));
+        if (!buffers.empty()) {
+            const std::error_code ec = co_await stream->write(buffers);
+            if (ec) co_return;
+        }
+        if (close) break;
+    }
+    co_await stream->shutdown_send();
+}
+
+class Connection {
+public:
+    Connection(asio::any_io_executor executor, std::shared_ptr<BrokerCore> core, hvx_core::Sender<OutboxItem> outbox,
+               hvx_core::Sender<Inbound> inbox)
+        : executor_(std::move(executor)), core_(std::move(core)), outbox_(std::move(outbox)), kick_(std::move(inbox)) {}
+
+    asio::awaitable<void> run(hvx_core::Receiver<Inbound>& inbox);
+    // The end of an accepted connection: detach, will, timers.
+    void finish();
+
+private:
+    enum class Step { Continue, End, EndWithoutWill };
+
+    void send_direct(const mqtt_core::Packet& packet, Version version) {
+        if (auto bytes = mqtt_core::encode_packet(packet, version)) outbox_.send(std::move(*bytes));
+    }
+    void send_to_session(const mqtt_core::Packet& packet);
+    void refuse(const mqtt_core::Connect& connect, std::uint8_t v5_code, std::uint8_t v311_code, std::string reason);
+    bool check_connect(const mqtt_core::Connect& connect);
+    void accept(mqtt_core::Connect& connect);
+    bool open(const std::vector<std::uint8_t>& bytes);
+    Step on_frame(const std::vector<std::uint8_t>& bytes);
+    Step dispatch(mqtt_core::Packet& packet);
+    Step on_publish(mqtt_core::Publish& publish);
+    Step on_subscribe(const mqtt_core::Subscribe& subscribe);
+    void on_unsubscribe(const mqtt_core::Unsubscribe& unsubscribe);
+    void on_disconnect(const mqtt_core::Disconnect& disconnect);
+    template <class F>
+    void with_session(F&& f) {
+        std::lock_guard lock(core_->mutex);
+        if (BrokerSession* s = core_->state.find(client_id_)) f(*s);
+    }
+
+    asio::any_io_executor executor_;
+    std::shared_ptr<BrokerCore> core_;
+    hvx_core::Sender<OutboxItem> outbox_;
+    KickNotifier kick_;
+    std::uint64_t connection_number_ = 0;
+    std::string client_id_;
+    Version version_ = Version::V5;
+    std::uint16_t keep_alive_ = 0;
+    bool will_armed_ = false;
+    bool accepted_ = false;
+};
+
+bool Connection::check_connect(const mqtt_core::Connect& connect) {
+    const auto& cfg = core_->config;
+    if (cfg.credentials) {
+        const bool ok = connect.username && connect.password &&
+                        same_secret(*connect.username, cfg.credentials->first) &&
+                        same_secret(std::string_view(reinterpret_cast<const char*>(connect.password->data()),
+                                                     connect.password->size()),
+                                    cfg.credentials->second);
+        if (!ok) {
+            refuse(connect, 0x86, 0x04, "bad user name or password");
+            return false;
+        }
+    }
+    if (connect.version == Version::V311 && connect.client_id.empty() && !connect.clean_start) {
+        refuse(connect, 0x85, 0x02, "an empty client id needs clean session");
+        return false;
+    }
+    return true;
+}
+
+void Connection::refuse(const mqtt_core::Connect& connect, std::uint8_t v5_code, std::uint8_t v311_code,
+                        std::string reason) {
+    mqtt_core::ConnAck ack;
+    if (connect.version == Version::V5) {
+        ack.code = v5_code;
+        ack.props.push_back(mqtt_core::ReasonString{std::move(reason)});
+    } else {
+        ack.code = v311_code;
+    }
+    send_direct(ack, connect.version);
+}
+
+void Connection::send_to_session(const mqtt_core::Packet& packet) {
+    with_session([&](BrokerSession& s) { s.send(packet); });
+}
+
+void Connection::accept(mqtt_core::Connect& connect) {
+    const auto& cfg = core_->config;
+    connection_number_ = core_->next_connection.fetch_add(1);
+    version_ = connect.version;
+    std::optional<BrokerMessage> orphan_will;
+    {
+        std::lock_guard lock(core_->mutex);
+        auto& state = core_->state;
+        bool assigned = false;
+        client_id_ = connect.client_id;
+        if (client_id_.empty()) {
+            client_id_ = fmt::format("auto-{:08X}-{}", static_cast<std::uint32_t>(state.next_client_number + assigned_id_offset),
+                                     static_cast<std::uint64_t>(state.next_client_number) + 1);
+            ++state.next_client_number;
+            assigned = true;
+        }
+        if (BrokerSession* old = state.find(client_id_); old && old->link) {
+            ConnectionLink link = std::move(*old->link);
+            old->link.reset();
+            if (old->version == Version::V5) {
+                if (auto bytes = mqtt_core::encode_packet(mqtt_core::Disconnect{0x8E, {}}, Version::V5))
+                    link.outbox.send(std::move(*bytes));
+            }
+            link.outbox.send(OutboxClose{});
+            link.kick.wake();
+        }
+        const std::uint32_t requested = connect.props.first<mqtt_core::SessionExpiryInterval>().value_or(0);
+        const std::uint32_t granted = cfg.max_session_expiry ? std::min(requested, *cfg.max_session_expiry) : requested;
+        const bool persistent = version_ == Version::V5 ? granted != 0 : !connect.clean_start;
+        bool present = false;
+        if (!connect.clean_start && state.find(client_id_)) {
+            present = true;
+        } else if (auto it = state.sessions.find(client_id_); it != state.sessions.end()) {
+            if (it->second.pending_will) orphan_will = std::move(it->second.pending_will->message);
+            state.sessions.erase(it);
+        }
+        // A 3.1.1 client is never told of a server keep alive, so it is held to its own.
+        keep_alive_ = cfg.server_keep_alive && version_ == Version::V5 ? *cfg.server_keep_alive : connect.keep_alive;
+
+        BrokerSession& s = state.sessions[client_id_];
+        s.client_id = client_id_;
+        s.version = version_;
+        s.keep_alive = keep_alive_;
+        s.client_receive_maximum =
+            std::max<std::uint16_t>(connect.props.first<mqtt_core::ReceiveMaximum>().value_or(65535), 1);
+        s.client_topic_alias_maximum = connect.props.first<mqtt_core::TopicAliasMaximum>().value_or(0);
+        s.alias_by_topic.clear();
+        s.topic_by_alias.clear();
+        s.aliases_assigned = 0;
+        s.will.reset();
+        s.will_delay = 0;
+        if (connect.will) {
+            auto& w = *connect.will;
+            s.will = BrokerMessage{w.topic, w.payload, forwardable(w.props), client_id_, std::nullopt, w.retain,
+                                   static_cast<std::uint8_t>(w.qos)};
+            if (version_ == Version::V5) s.will_delay = w.props.first<mqtt_core::WillDelayInterval>().value_or(0);
+        }
+        s.pending_will.reset();
+        s.expires_at.reset();
+        s.connection_number = connection_number_;
+        s.session_expiry = granted;
+        s.persistent = persistent;
+        s.link = ConnectionLink{outbox_, kick_, connection_number_};
+
+        mqtt_core::ConnAck ack;
+        ack.session_present = present;
+        if (version_ == Version::V5) {
+            auto& p = ack.props;
+            p.push_back(mqtt_core::ReceiveMaximum{std::max<std::uint16_t>(cfg.receive_maximum, 1)});
+            if (cfg.maximum_qos < 2) p.push_back(mqtt_core::MaximumQos{cfg.maximum_qos});
+            if (!cfg.retain_available) p.push_back(mqtt_core::RetainAvailable{0});
+            if (granted != requested) p.push_back(mqtt_core::SessionExpiryInterval{granted});
+            if (cfg.maximum_packet_size) p.push_back(mqtt_core::MaximumPacketSize{*cfg.maximum_packet_size});
+            p.push_back(mqtt_core::TopicAliasMaximum{cfg.topic_alias_maximum});
+            if (assigned) p.push_back(mqtt_core::AssignedClientIdentifier{client_id_});
+            if (cfg.server_keep_alive) p.push_back(mqtt_core::ServerKeepAlive{*cfg.server_keep_alive});
+            p.push_back(mqtt_core::WildcardSubscriptionAvailable{1});
+            p.push_back(mqtt_core::SubscriptionIdentifierAvailable{1});
+            p.push_back(mqtt_core::SharedSubscriptionAvailable{static_cast<std::uint8_t>(cfg.shared_subscriptions ? 1 : 0)});
+        }
+        s.send(ack);
+        if (present) s.resend_in_flight(cfg.outbound_aliases);
+    }
+    if (orphan_will) core_->handle(std::move(*orphan_will));
+    will_armed_ = true;
+    accepted_ = true;
+}
+
+// Decoding and dispatch happen outside the coroutine, so that the packets they build live on the
+// stack and not in the frame every idle connection keeps.
+bool Connection::open(const std::vector<std::uint8_t>& bytes) {
+    auto decoded = mqtt_core::decode_packet(bytes, {std::nullopt, Version::V5, false});
+    if (!decoded) {
+        const auto& text = decoded.error().message;
+        if (text.find("Unsupported Protocol Version") != std::string::npos || text.find("MQTT 3.1") != std::string::npos)
+            send_direct(mqtt_core::ConnAck{false, 0x01, {}}, Version::V311);
+        return false;
+    }
+    auto* connect = std::get_if<mqtt_core::Connect>(&decoded->packet);
+    if (!connect || !check_connect(*connect)) return false;
+    accept(*connect);
+    return true;
+}
+
+Connection::Step Connection::on_frame(const std::vector<std::uint8_t>& bytes) {
+    auto packet = mqtt_core::decode_packet(bytes, {std::nullopt, version_, false});
+    if (!packet) {
+        if (version_ == Version::V5) send_to_session(mqtt_core::Disconnect{0x81, {}});
+        return Step::End;
+    }
+    return dispatch(packet->packet);
+}
+
+asio::awaitable<void> Connection::run(hvx_core::Receiver<Inbound>& inbox) {
+    {
+        auto first = co_await receive(inbox, Clock::now() + first_packet_wait);
+        if (!first || !std::holds_alternative<InboundFrame>(*first.value)) co_return;
+        if (!open(std::get<InboundFrame>(*first.value).bytes)) co_return;
+    }
+    for (;;) {
+        std::optional<Clock::time_point> deadline;
+        if (keep_alive_ > 0) deadline = Clock::now() + std::chrono::milliseconds(keep_alive_ * 1500);
+        auto got = co_await receive(inbox, deadline);
+        if (!got) co_return;
+        if (std::holds_alternative<InboundKick>(*got.value)) {
+            will_armed_ = false;
+            co_return;
+        }
+        if (std::holds_alternative<InboundEnded>(*got.value)) co_return;
+        const Step step = on_frame(std::get<InboundFrame>(*got.value).bytes);
+        if (step == Step::EndWithoutWill) will_armed_ = false;
+        if (step != Step::Continue) co_return;
+    }
+}
+
+Connection::Step Connection::dispatch(mqtt_core::Packet& packet) {
+    const bool aliases = core_->config.outbound_aliases;
+    return std::visit(
+        hvx_core::overloaded{
+            [](mqtt_core::Connect&) { return Step::End; },
+            [&](mqtt_core::Publish& p) { return on_publish(p); },
+            [&](mqtt_core::PubAck& a) {
+                with_session([&](BrokerSession& s) { s.on_puback(a.pid, aliases); });
+                return Step::Continue;
+            },
+            [&](mqtt_core::PubRec& a) {
+                with_session([&](BrokerSession& s) { s.on_pubrec(a.pid, a.reason, aliases); });
+                return Step::Continue;
+            },
+            [&](mqtt_core::PubRel& a) {
+                with_session([&](BrokerSession& s) { s.on_pubrel(a.pid); });
+                return Step::Continue;
+            },
+            [&](mqtt_core::PubComp& a) {
+                with_session([&](BrokerSession& s) { s.on_pubcomp(a.pid, aliases); });
+                return Step::Continue;
+            },
+            [&](mqtt_core::Subscribe& s) { return on_subscribe(s); },
+            [&](mqtt_core::Unsubscribe& u) {
+                on_unsubscribe(u);
+                return Step::Continue;
+            },
+            [&](mqtt_core::PingReq&) {
+                send_to_session(mqtt_core::PingResp{});
+                return Step::Continue;
+            },
+            [&](mqtt_core::Disconnect& d) {
+                on_disconnect(d);
+                return Step::End;
+            },
+            [](auto&) { return Step::Continue; },
+        },
+        packet);
+}
+
+Connection::Step Connection::on_publish(mqtt_core::Publish& publish) {
+    const auto& cfg = core_->config;
+    bool invalid = false;
+    {
+        std::lock_guard lock(core_->mutex);
+        BrokerSession* s = core_->state.find(client_id_);
+        if (!s) return Step::EndWithoutWill;
+        if (auto alias = publish.props.first<mqtt_core::TopicAlias>()) {
+            if (*alias > cfg.topic_alias_maximum || *alias == 0) {
+                invalid = true;
+            } else if (!publish.topic.empty()) {
+                s->topic_by_alias[*alias] = publish.topic;
+            } else if (auto it = s->topic_by_alias.find(*alias); it != s->topic_by_alias.end()) {
+                publish.topic = it->second;
+            } else {
+                invalid = true;
+            }
+        } else if (publish.topic.empty()) {
+            invalid = true;
+        }
+        if (invalid) {
+            s->send(mqtt_core::Disconnect{0x94, {}});
+            return Step::End;
+        }
+    }
+    if (!mqtt_core::topic::check_topic_name(publish.topic)) return Step::End;
+    const auto qos = static_cast<std::uint8_t>(publish.qos);
+    std::uint8_t refusal = 0;
+    if (qos > cfg.maximum_qos)
+        refusal = 0x9B;
+    else if (publish.retain && !cfg.retain_available)
+        refusal = 0x9A;
+    bool route = refusal == 0;
+    {
+        std::lock_guard lock(core_->mutex);
+        std::uint8_t code = 0;
+        if (version_ == Version::V5) code = refusal ? refusal : core_->has_subscriber_locked(publish.topic) ? 0x00 : 0x10;
+        BrokerSession* s = core_->state.find(client_id_);
+        if (!s) return Step::EndWithoutWill;
+        if (qos == 1) {
+            s->send(mqtt_core::PubAck{{publish.pid, code, {}}});
+        } else if (qos == 2) {
+            // A refused message never enters the table: the client sends no PUBREL after a failing
+            // PUBREC, and a later message reusing the identifier would be taken for a duplicate.
+            if (refusal == 0 && !s->inbound_qos2.insert(publish.pid).second) route = false;
+            s->send(mqtt_core::PubRec{{publish.pid, code, {}}});
+        }
+    }
+    if (route)
+        core_->handle(BrokerMessage{std::move(publish.topic), std::move(publish.payload), std::move(publish.props), client_id_,
+                                    std::nullopt, publish.retain, qos});
+    return Step::Continue;
+}
+
+Connection::Step Connection::on_subscribe(const mqtt_core::Subscribe& subscribe) {
+    const auto& cfg = core_->config;
+    const auto sub_id = subscribe.props.first<mqtt_core::SubscriptionIdentifier>();
+    std::lock_guard lock(core_->mutex);
+    auto& state = core_->state;
+    const auto now = Clock::now();
+    std::erase_if(state.retained, [&](const auto& kv) { return kv.second.expires_at && now >= *kv.second.expires_at; });
+    BrokerSession* s = state.find(client_id_);
+    if (!s) return Step::EndWithoutWill;
+    mqtt_core::SubAck ack;
+    ack.pid = subscribe.pid;
+    std::vector<BrokerMessage> copies;
+    for (const auto& f : subscribe.filters) {
+        auto parsed = mqtt_core::topic::parse_filter(f.filter);
+        if (!parsed) {
+            ack.codes.push_back(version_ == Version::V5 ? 0x8F : 0x80);
+            continue;
+        }
+        if (parsed->share_group && !cfg.shared_subscriptions) {
+            ack.codes.push_back(version_ == Version::V5 ? 0x9E : 0x80);
+            continue;
+        }
+        const auto granted = std::min<std::uint8_t>(static_cast<std::uint8_t>(f.opts.qos), cfg.maximum_qos);
+        ack.codes.push_back(granted);
+        BrokerSubscription sub{f.filter, sub_id, f.opts.no_local, f.opts.retain_as_published, granted,
+                               f.opts.retain_handling};
+        auto existing = std::ranges::find(s->subscriptions, f.filter, &BrokerSubscription::filter);
+        const bool is_new = existing == s->subscriptions.end();
+        if (is_new)
+            s->subscriptions.push_back(std::move(sub));
+        else
+            *existing = std::move(sub);
+        const bool send_retained = !parsed->share_group && (f.opts.retain_handling == 0 || (f.opts.retain_handling == 1 && is_new));
+        if (!send_retained) continue;
+        for (const auto& [name, msg] : state.retained) {
+            if (!mqtt_core::topic::filter_matches(parsed->filter, name)) continue;
+            if (msg.expires_at && now >= *msg.expires_at) continue;
+            BrokerMessage copy{name, msg.payload, {}, msg.from, msg.expires_at, true, std::min(granted, msg.qos)};
+            if (version_ == Version::V5) {
+                copy.props = forwardable(msg.props);
+                if (sub_id) copy.props.push_back(mqtt_core::SubscriptionIdentifier{*sub_id});
+            }
+            copies.push_back(std::move(copy));
+        }
+    }
+    s->send(ack);
+    for (auto& c : copies) s->deliver(std::move(c), cfg.outbound_aliases);
+    return Step::Continue;
+}
+
+void Connection::on_unsubscribe(const mqtt_core::Unsubscribe& unsubscribe) {
+    with_session([&](BrokerSession& s) {
+        mqtt_core::UnsubAck ack;
+        ack.pid = unsubscribe.pid;
+        for (const auto& f : unsubscribe.filters) {
+            const auto removed = std::erase_if(s.subscriptions, [&](const BrokerSubscription& b) { return b.filter == f; });
+            ack.codes.push_back(removed > 0 ? 0x00 : 0x11);
+        }
+        if (version_ == Version::V311) ack.codes.clear();
+        s.send(ack);
+    });
+}
+
+void Connection::on_disconnect(const mqtt_core::Disconnect& disconnect) {
+    with_session([&](BrokerSession& s) {
+        if (!s.link || s.link->connection_number != connection_number_) return;
+        if (auto expiry = disconnect.props.first<mqtt_core::SessionExpiryInterval>()) {
+            s.session_expiry = *expiry;
+            s.persistent = *expiry != 0;
+        }
+    });
+    will_armed_ = disconnect.reason == 0x04;
+}
+
+void Connection::finish() {
+    if (!accepted_) return;
+    std::optional<BrokerMessage> will;
+    std::vector<Clock::time_point> timers;
+    bool stopped = false;
+    {
+        std::lock_guard lock(core_->mutex);
+        auto& state = core_->state;
+        auto it = state.sessions.find(client_id_);
+        if (it == state.sessions.end()) return;
+        BrokerSession& s = it->second;
+        if (!s.link || s.link->connection_number != connection_number_) return;
+        stopped = state.stopped;
+        s.link.reset();
+        if (will_armed_ && s.will) {
+            will = std::move(s.will);
+            s.will.reset();
+        }
+        if (s.persistent) {
+            const auto now = Clock::now();
+            if (will && s.will_delay > 0) {
+                s.pending_will = PendingWill{std::move(*will), now + std::chrono::seconds(s.will_delay)};
+                will.reset();
+                timers.push_back(s.pending_will->due);
+            }
+            if (s.version == Version::V5 && s.session_expiry != 0xFFFFFFFF) {
+                s.expires_at = now + std::chrono::seconds(s.session_expiry);
+                timers.push_back(*s.expires_at);
+            }
+        } else {
+            state.sessions.erase(it);
+        }
+    }
+    for (auto due : timers) {
+        if (stopped) break;
+        auto task = engine::TaskHandle::spawn(executor_, session_timer(core_, client_id_, connection_number_, due),
+                                              "bench broker session timer");
+        core_->add_task(std::move(task));
+    }
+    if (will) core_->handle(std::move(*will));
+}
+
+}  // namespace
+
+FrameTake take_frame(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < 2) return {};
+    std::size_t remaining = 0;
+    std::size_t length_bytes = 0;
+    for (;;) {
+        if (1 + length_bytes >= bytes.size()) return {};  // the Remaining Length is not complete yet
+        const std::uint8_t b = bytes[1 + length_bytes];
+        remaining |= static_cast<std::size_t>(b & 0x7F) << (7 * length_bytes);
+        ++length_bytes;
+        if ((b & 0x80) == 0) break;
+        if (length_bytes == 4) return {FrameTake::Failure, 0};
+    }
+    const std::size_t length = 1 + length_bytes + remaining;
+    if (length > max_frame_size) return {FrameTake::Failure, 0};
+    if (bytes.size() < length) return {};
+    return {FrameTake::Packet, length};
+}
+
+asio::awaitable<void> broker_connection(std::shared_ptr<BrokerStream> stream, std::shared_ptr<BrokerCore> core) {
+    auto executor = co_await asio::this_coro::executor;
+    auto [outbox, outbox_rx] = hvx_core::channel<OutboxItem>();
+    auto writer = engine::TaskHandle::spawn(executor, connection_writer(std::move(outbox_rx), stream), "bench broker writer");
+    auto [inbox, inbox_rx] = hvx_core::channel<Inbound>();
+    auto reader = engine::TaskHandle::spawn(executor, frame_reader(stream, inbox), "bench broker reader");
+    {
+        Connection connection(executor, core, outbox, std::move(inbox));
+        co_await connection.run(inbox_rx);
+        connection.finish();
+    }
+    outbox.send(OutboxClose{});
+    outbox.reset();
+    co_await writer.wait_until(Clock::time_point::max());
+    stream->close();
+    reader.abort();
+    writer.abort();
+}
+
+asio::awaitable<void> serve_connection(std::shared_ptr<BrokerCore> core, asio::ip::tcp::socket socket,
+                                       std::shared_ptr<asio::ssl::context> tls) {
+    struct Count {
+        BrokerCore& core;
+        ~Count() {
+            std::lock_guard lock(core.mutex);
+            --core.state.connections;
+        }
+    } count{*core};
+    std::shared_ptr<BrokerStream> stream;
+    if (tls)
+        stream = co_await tls_stream(std::move(socket), std::move(tls));
+    else
+        stream = plain_stream(std::move(socket));
+    if (!stream) co_return;
+    co_await broker_connection(std::move(stream), std::move(core));
+}
+
+asio::awaitable<void> session_timer(std::shared_ptr<BrokerCore> core, std::string client_id,
+                                    std::uint64_t connection_number, Clock::time_point due) {
+    const bool slept = co_await hvx_core::async::sleep_for(due - Clock::now());
+    if (!slept) co_return;
+    std::optional<BrokerMessage> will;
+    {
+        std::lock_guard lock(core->mutex);
+        auto it = core->state.sessions.find(client_id);
+        if (it == core->state.sessions.end()) co_return;
+        BrokerSession& s = it->second;
+        if (s.link || s.connection_number != connection_number) co_return;
+        const auto now = Clock::now();
+        const bool expired = s.expires_at && now >= *s.expires_at;
+        const bool will_due = s.pending_will && now >= s.pending_will->due;
+        if (expired || will_due) {
+            if (s.pending_will) will = std::move(s.pending_will->message);
+            s.pending_will.reset();
+        }
+        if (expired) core->state.sessions.erase(it);
+    }
+    if (will) core->handle(std::move(*will));
+}
+
+}  // namespace mqtt_engine::sim::broker

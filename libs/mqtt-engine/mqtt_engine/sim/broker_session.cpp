@@ -1,0 +1,124 @@
+#include <mqtt_engine/sim/broker_session.hpp>
+
+#include <mqtt_core/encode.hpp>
+
+#include <algorithm>
+
+namespace mqtt_engine::sim::broker {
+namespace {
+
+using mqtt_core::QoS;
+
+// The remaining lifetime in whole seconds, rounded up, within 1 and the largest Four Byte Integer.
+std::uint32_t remaining_seconds(Clock::duration left) {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(left).count();
+    const auto secs = (ms + 999) / 1000;
+    return static_cast<std::uint32_t>(std::clamp<std::int64_t>(secs, 1, 4'294'967'295LL));
+}
+
+}  // namespace
+
+void BrokerSession::send(const mqtt_core::Packet& packet) const {
+    if (!link) return;
+    auto bytes = mqtt_core::encode_packet(packet, version);
+    if (bytes) link->outbox.send(std::move(*bytes));
+}
+
+std::uint16_t BrokerSession::next_packet_id() {
+    std::uint16_t id = last_packet_id;
+    do {
+        id = id == 65535 ? 1 : static_cast<std::uint16_t>(id + 1);
+    } while (in_flight.contains(id));
+    last_packet_id = id;
+    return id;
+}
+
+void BrokerSession::deliver(BrokerMessage copy, bool outbound_aliases) {
+    if (copy.expires_at) {
+        const auto now = Clock::now();
+        if (now >= *copy.expires_at) return;
+        const std::uint32_t left = remaining_seconds(*copy.expires_at - now);
+        for (auto& p : copy.props.items)
+            if (auto* e = std::get_if<mqtt_core::MessageExpiryInterval>(&p.value)) e->value = left;
+    }
+    if (copy.qos == 0) {
+        if (link) send_publish(copy, std::nullopt, outbound_aliases);
+        return;
+    }
+    if (link && in_flight.size() < client_receive_maximum) {
+        const std::uint16_t pid = next_packet_id();
+        send_publish(copy, pid, outbound_aliases);
+        return;
+    }
+    if (queue.size() < session_queue_limit) queue.push_back(std::move(copy));
+}
+
+void BrokerSession::send_publish(const BrokerMessage& copy, std::optional<std::uint16_t> pid, bool outbound_aliases) {
+    mqtt_core::Publish publish;
+    publish.qos = static_cast<QoS>(copy.qos);
+    publish.retain = copy.retain;
+    publish.topic = copy.topic;
+    publish.props = copy.props;
+    publish.payload = copy.payload;
+    publish.pid = pid.value_or(0);
+    if (pid) {
+        in_flight[*pid] = InFlight{publish, copy.qos == 1 ? InFlight::AwaitPuback : InFlight::AwaitPubrec};
+    }
+    if (outbound_aliases && version == Version::V5 && client_topic_alias_maximum > 0) {
+        if (auto it = alias_by_topic.find(copy.topic); it != alias_by_topic.end()) {
+            publish.props.push_back(mqtt_core::TopicAlias{it->second});
+            publish.topic.clear();
+        } else if (aliases_assigned < client_topic_alias_maximum) {
+            ++aliases_assigned;
+            alias_by_topic.emplace(copy.topic, aliases_assigned);
+            publish.props.push_back(mqtt_core::TopicAlias{aliases_assigned});
+        }
+    }
+    send(publish);
+}
+
+void BrokerSession::pump(bool outbound_aliases) {
+    while (link && in_flight.size() < client_receive_maximum && !queue.empty()) {
+        BrokerMessage next = std::move(queue.front());
+        queue.pop_front();
+        deliver(std::move(next), outbound_aliases);
+    }
+}
+
+void BrokerSession::on_puback(std::uint16_t pid, bool outbound_aliases) {
+    in_flight.erase(pid);
+    pump(outbound_aliases);
+}
+
+void BrokerSession::on_pubcomp(std::uint16_t pid, bool outbound_aliases) { on_puback(pid, outbound_aliases); }
+
+void BrokerSession::on_pubrec(std::uint16_t pid, std::uint8_t reason, bool outbound_aliases) {
+    if (reason >= 0x80) {
+        in_flight.erase(pid);
+        pump(outbound_aliases);
+        return;
+    }
+    if (auto it = in_flight.find(pid); it != in_flight.end()) it->second.state = InFlight::AwaitPubcomp;
+    send(mqtt_core::PubRel{{pid, 0x00, {}}});
+}
+
+void BrokerSession::on_pubrel(std::uint16_t pid) {
+    const bool known = inbound_qos2.erase(pid) > 0;
+    const std::uint8_t code = known || version == Version::V311 ? 0x00 : 0x92;
+    send(mqtt_core::PubComp{{pid, code, {}}});
+}
+
+void BrokerSession::resend_in_flight(bool outbound_aliases) {
+    for (const auto& [pid, entry] : in_flight) {
+        if (entry.state == InFlight::AwaitPubcomp) {
+            send(mqtt_core::PubRel{{pid, 0x00, {}}});
+            continue;
+        }
+        mqtt_core::Publish again = entry.publish;
+        again.dup = true;
+        send(again);
+    }
+    pump(outbound_aliases);
+}
+
+}  // namespace mqtt_engine::sim::broker

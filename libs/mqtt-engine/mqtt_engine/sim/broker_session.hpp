@@ -1,0 +1,134 @@
+// One client identifier's session on the bench broker: what outlives a network connection
+// (subscriptions, messages in flight and queued, the will, the expiry) and the link to the connection
+// attached now. Every operation runs with the broker state's mutex held.
+#pragma once
+
+#include <mqtt_core/packet.hpp>
+
+#include <hvx_core/channel.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+namespace mqtt_engine::sim::broker {
+
+using Clock = std::chrono::steady_clock;
+using mqtt_core::Version;
+
+// One message as the broker keeps and routes it.
+struct BrokerMessage {
+    std::string topic;
+    mqtt_core::Bytes payload;
+    mqtt_core::Properties props;
+    std::optional<std::string> from;  // the publishing client, for No Local; none for the broker's own
+    std::optional<Clock::time_point> expires_at;
+    bool retain = false;
+    std::uint8_t qos = 0;
+};
+
+// The items of a connection's outbox, read only by its writer.
+struct OutboxClose {};
+using OutboxItem = std::variant<std::vector<std::uint8_t>, OutboxClose>;
+
+// What a connection's main loop waits for: a complete packet from its reader, the end of the stream,
+// or a kick from another task (a takeover, a broker restart).
+struct InboundFrame {
+    std::vector<std::uint8_t> bytes;
+};
+struct InboundEnded {};
+struct InboundKick {};
+using Inbound = std::variant<InboundFrame, InboundEnded, InboundKick>;
+
+// Waking it ends the connection at its next wait.
+class KickNotifier {
+public:
+    KickNotifier() = default;
+    explicit KickNotifier(hvx_core::Sender<Inbound> inbox) : inbox_(std::move(inbox)) {}
+    void wake() const { inbox_.send(InboundKick{}); }
+
+private:
+    hvx_core::Sender<Inbound> inbox_;
+};
+
+struct ConnectionLink {
+    hvx_core::Sender<OutboxItem> outbox;
+    KickNotifier kick;
+    std::uint64_t connection_number = 0;
+};
+
+struct BrokerSubscription {
+    std::string filter;  // as the client sent it, a shared one with its "$share/group/" prefix
+    std::optional<std::uint32_t> id;
+    bool no_local = false;
+    bool retain_as_published = false;
+    std::uint8_t qos = 0;  // granted
+    std::uint8_t retain_handling = 0;
+};
+
+// A PUBLISH sent to the client and not yet fully acknowledged.
+struct InFlight {
+    enum State : std::uint8_t { AwaitPuback = 0, AwaitPubrec = 1, AwaitPubcomp = 2 };
+    mqtt_core::Publish publish;  // as sent, without a topic alias
+    State state = AwaitPuback;
+};
+
+struct PendingWill {
+    BrokerMessage message;
+    Clock::time_point due;
+};
+
+inline constexpr std::size_t session_queue_limit = 10'000;
+
+struct BrokerSession {
+    std::string client_id;
+    std::vector<BrokerSubscription> subscriptions;
+    std::list<BrokerMessage> queue;  // a list: an idle session allocates nothing for it
+    std::optional<BrokerMessage> will;
+    std::uint32_t will_delay = 0;
+    std::optional<PendingWill> pending_will;
+    std::optional<Clock::time_point> expires_at;
+    std::set<std::uint16_t> inbound_qos2;
+    std::unordered_map<std::string, std::uint16_t> alias_by_topic;
+    std::unordered_map<std::uint16_t, std::string> topic_by_alias;
+    std::map<std::uint16_t, InFlight> in_flight;
+    std::optional<ConnectionLink> link;
+    std::uint64_t connection_number = 0;
+    std::uint16_t keep_alive = 0;
+    std::uint16_t client_receive_maximum = 65535;
+    std::uint16_t client_topic_alias_maximum = 0;
+    std::uint16_t aliases_assigned = 0;
+    std::uint16_t last_packet_id = 0;
+    Version version = Version::V5;
+    bool persistent = false;
+    std::uint32_t session_expiry = 0;
+
+    // Encodes the packet for the session's version into the outbox of the attached connection;
+    // nothing without one.
+    void send(const mqtt_core::Packet& packet) const;
+    // Sends one copy now, queues it for the in-flight window, or drops it (expired, QoS 0 offline,
+    // queue full).
+    void deliver(BrokerMessage copy, bool outbound_aliases);
+    void send_publish(const BrokerMessage& copy, std::optional<std::uint16_t> pid, bool outbound_aliases);
+    // Moves queued copies into the window while there is room.
+    void pump(bool outbound_aliases);
+
+    void on_puback(std::uint16_t pid, bool outbound_aliases);
+    void on_pubcomp(std::uint16_t pid, bool outbound_aliases);
+    void on_pubrec(std::uint16_t pid, std::uint8_t reason, bool outbound_aliases);
+    void on_pubrel(std::uint16_t pid);
+    // On a resumed session: everything in flight again (PUBREL for those past PUBREC), then the queue.
+    void resend_in_flight(bool outbound_aliases);
+
+private:
+    std::uint16_t next_packet_id();
+};
+
+}  // namespace mqtt_engine::sim::broker

@@ -1,0 +1,69 @@
+#include <mqtt_engine/sim/broker_connection.hpp>
+#include <mqtt_engine/sim/sim.hpp>
+
+#include <hvx_core/async_wait.hpp>
+
+#include <fmt/format.h>
+
+namespace mqtt_engine::sim::broker {
+
+using namespace std::chrono_literals;
+
+BrokerMessage own_message(std::string topic, std::string_view payload, bool retain) {
+    BrokerMessage m;
+    m.topic = std::move(topic);
+    m.payload.assign(payload.begin(), payload.end());
+    m.retain = retain;
+    return m;
+}
+
+asio::awaitable<void> accept_loop(asio::ip::tcp::acceptor listener, std::shared_ptr<BrokerCore> core,
+                                  std::shared_ptr<asio::ssl::context> tls) {
+    auto executor = co_await asio::this_coro::executor;
+    for (;;) {
+        auto [ec, socket] = co_await listener.async_accept(hvx_core::async::nothrow);
+        const bool stop = co_await hvx_core::async::cancelled();
+        if (stop) co_return;
+        if (ec) {
+            const bool slept = co_await hvx_core::async::sleep_for(50ms);
+            if (!slept) co_return;
+            continue;
+        }
+        bool refuse = false;
+        {
+            std::lock_guard lock(core->mutex);
+            auto& state = core->state;
+            if (state.down_until) {
+                if (Clock::now() < *state.down_until)
+                    refuse = true;
+                else
+                    state.down_until.reset();
+            }
+            if (!refuse && state.connections >= max_connections) refuse = true;
+            if (!refuse) ++state.connections;
+        }
+        if (refuse) {
+            std::error_code ignored;
+            socket.close(ignored);
+            continue;
+        }
+        std::error_code ignored;
+        socket.set_option(asio::ip::tcp::no_delay(true), ignored);
+        core->add_task(engine::TaskHandle::spawn(executor, serve_connection(core, std::move(socket), tls),
+                                                 "bench broker connection"));
+    }
+}
+
+asio::awaitable<void> sys_publisher(std::shared_ptr<BrokerCore> core) {
+    const auto period = std::chrono::milliseconds(core->config.sys_interval_ms);
+    for (;;) {
+        const bool slept = co_await hvx_core::async::sleep_for(period);
+        if (!slept) co_return;
+        const BrokerStats stats = core->stats();
+        core->handle(own_message("$SYS/broker/clients/connected", fmt::format("{}", stats.clients.size()), false));
+        core->handle(own_message("$SYS/broker/retained messages/count", fmt::format("{}", stats.retained_topics.size()), false));
+        core->handle(own_message("$SYS/broker/messages/routed", fmt::format("{}", stats.messages), false));
+    }
+}
+
+}  // namespace mqtt_engine::sim::broker

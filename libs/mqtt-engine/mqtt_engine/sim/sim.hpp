@@ -1,0 +1,102 @@
+// The bench simulator: the bench broker on a local port, its $SYS statistics and the faults a user
+// switches on to provoke what a client must survive. Everything runs on the engine's runtime.
+#pragma once
+
+#include <mqtt_engine/engine.hpp>
+#include <mqtt_engine/sim/broker_core.hpp>
+
+#include <hvx_core/change_notice.hpp>
+
+#include <asio/any_io_executor.hpp>
+#include <asio/awaitable.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace mqtt_engine::sim {
+
+enum class SimFault : std::uint8_t {
+    DropSparkplugMessage = 0,
+    KillEdgeNode = 1,
+    RetainedStorm = 2,
+    SlowConsumer = 3,
+    BrokerRestart = 4,
+};
+
+struct SimStatus {
+    std::string broker_url;
+    std::vector<broker::ClientRow> clients;
+    std::vector<std::string> retained_topics;
+    std::vector<std::uint8_t> faults;
+    std::vector<broker::WaitingRow> waiting;
+    asio::ip::tcp::endpoint listen_address;
+    std::uint8_t bd_seq = 0;
+    std::uint64_t messages = 0;
+    bool restarting = false;
+    bool edge_online = false;
+    friend bool operator==(const SimStatus&, const SimStatus&) = default;
+};
+
+// What the simulator's tasks and the engine share.
+struct SimShared {
+    explicit SimShared(std::shared_ptr<broker::BrokerCore> core) : core(std::move(core)) {}
+
+    std::shared_ptr<broker::BrokerCore> core;
+    bool kill_switch = false;
+    hvx_core::ChangeNotice kill_switch_changed;
+
+    std::mutex mutex;  // the simulator lock; never held together with the broker's
+    std::set<std::uint8_t> faults;
+    std::uint8_t bd_seq_counter = 0;
+    bool edge_online = false;
+    bool stopped = false;
+};
+
+// The running simulator; destroying it stops it.
+class Simulator final : public engine::BenchSim {
+public:
+    Simulator(asio::any_io_executor executor, std::shared_ptr<SimShared> shared);
+    ~Simulator() override;
+
+    std::uint16_t port() const override;
+    void set_fault(std::uint8_t fault, bool on) override;
+    const std::shared_ptr<SimShared>& shared() const { return shared_; }
+
+private:
+    asio::any_io_executor executor_;
+    std::shared_ptr<SimShared> shared_;
+};
+
+// Binds the listeners and starts the broker's tasks; the error is the text after "the simulator did
+// not start: ". Fits `engine::SimStarter`.
+hvx_core::Result<std::unique_ptr<engine::BenchSim>> start(const std::shared_ptr<const SimConfig>& config,
+                                                         asio::any_io_executor executor);
+
+// Switches one fault; ids without a meaning are kept in the set and do nothing.
+void control(const asio::any_io_executor& executor, const std::shared_ptr<SimShared>& shared, std::uint8_t fault, bool on);
+
+// Ends a broker restart's fault entry after the pause.
+asio::awaitable<void> end_restart(std::shared_ptr<SimShared> shared, std::chrono::milliseconds delay);
+
+SimStatus status(SimShared& shared);
+
+}  // namespace mqtt_engine::sim
+
+namespace mqtt_engine::sim::broker {
+
+// Accepts connections forever and starts a connection task for each; closes new ones at once during
+// a restart pause or when the broker already serves its most clients.
+asio::awaitable<void> accept_loop(asio::ip::tcp::acceptor listener, std::shared_ptr<BrokerCore> core,
+                                  std::shared_ptr<asio::ssl::context> tls);
+
+// Publishes the $SYS statistics every `sys_interval_ms`.
+asio::awaitable<void> sys_publisher(std::shared_ptr<BrokerCore> core);
+
+// A message of the broker's own: no publisher, no properties, no expiry.
+BrokerMessage own_message(std::string topic, std::string_view payload, bool retain);
+
+}  // namespace mqtt_engine::sim::broker

@@ -1,0 +1,254 @@
+// Sessions of the bench broker across connections: resumption with queued and in-flight QoS 1 and 2
+// messages, takeover, assigned client ids, the CONNECT refusals, wills, keep alive and the QoS 2
+// table.
+#include "broker_fixture.hpp"
+
+#include <gtest/gtest.h>
+
+
+namespace broker_test {
+namespace {
+
+Connect persistent_connect(std::string id, std::uint32_t expiry = 300, bool clean = false) {
+    Connect c = make_connect(std::move(id), Version::V5, clean);
+    c.props.push_back(SessionExpiryInterval{expiry});
+    return c;
+}
+
+TEST(BrokerSessions, ResumeDeliversQueuedAndResendsInFlight) {
+    RunningBroker broker;
+    {
+        TestClient sub(broker.port(), Version::V5);
+        ASSERT_TRUE(sub.connect(persistent_connect("keeper", 300, true)));
+        ASSERT_TRUE(sub.subscribe(1, {filter("q/#", 2)}));
+        TestClient pub(broker.port(), Version::V5);
+        ASSERT_TRUE(pub.connect(make_connect("pub", Version::V5)));
+        ASSERT_TRUE(pub.publish(message("q/one", "1", 1, 1)));
+        auto first = sub.receive_publish();  // in flight, never acknowledged
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->pid, 1);
+        sub.close();
+        ASSERT_TRUE(pub.receive());  // PUBACK
+        // Let the broker see the end of the subscriber's stream before more arrive for it.
+        ASSERT_TRUE(eventually([&] { return !broker.core().stats().waiting.empty(); }));
+        ASSERT_TRUE(pub.publish(message("q/two", "2", 2, 2)));
+        ASSERT_TRUE(pub.publish(message("q/three", "3", 1, 3)));
+        ASSERT_TRUE(pub.publish(message("q/zero", "0", 0)));  // lost: QoS 0 is not queued
+        ASSERT_TRUE(pub.receive());
+        ASSERT_TRUE(pub.receive());
+    }
+    TestClient back(broker.port(), Version::V5);
+    auto ack = back.connect(persistent_connect("keeper"));
+    ASSERT_TRUE(ack);
+    EXPECT_TRUE(ack->session_present);
+    auto again = back.receive_publish();
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->dup);
+    EXPECT_EQ(again->pid, 1);
+    EXPECT_EQ(text(again->payload), "1");
+    auto two = back.receive_publish();
+    auto three = back.receive_publish();
+    ASSERT_TRUE(two && three);
+    EXPECT_EQ(text(two->payload), "2");
+    EXPECT_EQ(two->qos, QoS::ExactlyOnce);
+    EXPECT_FALSE(two->dup);
+    EXPECT_EQ(text(three->payload), "3");
+    EXPECT_FALSE(back.receive(300));
+
+    // QoS 2 past PUBREC comes back as PUBREL on the next resumption.
+    ASSERT_TRUE(back.send(PubRec{{two->pid, 0, {}}}));
+    auto rel = back.receive();
+    ASSERT_TRUE(rel && std::holds_alternative<PubRel>(*rel));
+    back.close();
+    ASSERT_TRUE(eventually([&] { return !broker.core().stats().waiting.empty(); }));
+    TestClient third(broker.port(), Version::V5);
+    ASSERT_TRUE(third.connect(persistent_connect("keeper")));
+    std::vector<std::uint8_t> types;
+    while (auto p = third.receive(300)) types.push_back(packet_type(*p));
+    // pid 1 (QoS 1) again as PUBLISH, pid 2 as PUBREL, pid 3 as PUBLISH, in identifier order
+    EXPECT_EQ(types, (std::vector<std::uint8_t>{3, 6, 3}));
+}
+
+TEST(BrokerSessions, ReceiveMaximumHoldsTheRestInTheQueue) {
+    RunningBroker broker;
+    TestClient sub(broker.port(), Version::V5);
+    Connect c = make_connect("slow", Version::V5);
+    c.props.push_back(ReceiveMaximum{2});
+    ASSERT_TRUE(sub.connect(c));
+    ASSERT_TRUE(sub.subscribe(1, {filter("w", 1)}));
+    TestClient pub(broker.port(), Version::V5);
+    ASSERT_TRUE(pub.connect(make_connect("pub", Version::V5)));
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(pub.publish(message("w", std::to_string(i), 1, static_cast<std::uint16_t>(i + 1))));
+    auto a = sub.receive_publish();
+    auto b = sub.receive_publish();
+    ASSERT_TRUE(a && b);
+    EXPECT_FALSE(sub.receive(300));
+    ASSERT_TRUE(sub.send(PubAck{{a->pid, 0, {}}}));
+    auto next = sub.receive_publish();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(text(next->payload), "2");
+    EXPECT_FALSE(sub.receive(300));
+}
+
+TEST(BrokerSessions, TakeoverDisconnectsTheOldConnectionWithoutItsWill) {
+    RunningBroker broker;
+    TestClient watcher(broker.port(), Version::V5);
+    ASSERT_TRUE(watcher.connect(make_connect("watcher", Version::V5)));
+    ASSERT_TRUE(watcher.subscribe(1, {filter("will/#", 0)}));
+
+    TestClient first(broker.port(), Version::V5);
+    Connect c = make_connect("dup", Version::V5);
+    c.will = Will{"will/dup", {'x'}, QoS::AtMostOnce, false, {}};
+    ASSERT_TRUE(first.connect(c));
+    TestClient second(broker.port(), Version::V5);
+    auto ack = second.connect(make_connect("dup", Version::V5, /*clean=*/false));
+    ASSERT_TRUE(ack);
+    EXPECT_TRUE(ack->session_present);
+
+    auto bye = first.receive();
+    ASSERT_TRUE(bye && std::holds_alternative<Disconnect>(*bye));
+    EXPECT_EQ(std::get<Disconnect>(*bye).reason, 0x8E);
+    EXPECT_TRUE(first.closed_within(3000));
+    EXPECT_FALSE(watcher.receive(300)) << "the taken-over connection published its will";
+}
+
+TEST(BrokerSessions, AssignedIdsAndConnectRefusals) {
+    auto config = RunningBroker::quiet_config();
+    config.credentials = std::pair<std::string, std::string>{"op", "s3cret"};
+    config.max_session_expiry = 600;
+    RunningBroker broker(config);
+    auto with_login = [](Connect c, std::string password) {
+        c.username = "op";
+        c.password = Bytes(password.begin(), password.end());
+        return c;
+    };
+    {
+        TestClient bad(broker.port(), Version::V5);
+        auto ack = bad.connect(with_login(make_connect("x", Version::V5), "wrong"));
+        ASSERT_TRUE(ack);
+        EXPECT_EQ(ack->code, 0x86);
+        EXPECT_EQ(ack->props.reason_string(), "bad user name or password");
+        EXPECT_TRUE(bad.closed_within(3000));
+    }
+    {
+        TestClient bad(broker.port(), Version::V311);
+        auto ack = bad.connect(make_connect("x", Version::V311));  // no login at all
+        ASSERT_TRUE(ack);
+        EXPECT_EQ(ack->code, 0x04);
+    }
+    {
+        TestClient empty(broker.port(), Version::V311);
+        auto ack = empty.connect(with_login(make_connect("", Version::V311, /*clean=*/false), "s3cret"));
+        ASSERT_TRUE(ack);
+        EXPECT_EQ(ack->code, 0x02);
+    }
+    TestClient one(broker.port(), Version::V5);
+    TestClient two(broker.port(), Version::V5);
+    Connect asks = with_login(make_connect("", Version::V5, /*clean=*/false), "s3cret");
+    asks.props.push_back(SessionExpiryInterval{3600});
+    auto a1 = one.connect(asks);
+    auto a2 = two.connect(with_login(make_connect("", Version::V5), "s3cret"));
+    ASSERT_TRUE(a1 && a2);
+    EXPECT_EQ(a1->code, 0x00);
+    EXPECT_EQ(a1->props.assigned_client_identifier(), "auto-6C1F0A93-1");
+    EXPECT_EQ(a2->props.assigned_client_identifier(), "auto-6C1F0A94-2");
+    EXPECT_EQ(a1->props.first<SessionExpiryInterval>(), 600u);
+    EXPECT_FALSE(a2->props.first<SessionExpiryInterval>());  // granted as asked
+}
+
+TEST(BrokerSessions, RefusedQos2NeverEntersTheInboundTable) {
+    auto config = RunningBroker::quiet_config();
+    config.maximum_qos = 1;
+    RunningBroker broker(config);
+    TestClient c(broker.port(), Version::V5);
+    auto ack = c.connect(make_connect("c", Version::V5));
+    ASSERT_TRUE(ack);
+    EXPECT_EQ(ack->props.first<MaximumQos>(), 1);
+    ASSERT_TRUE(c.subscribe(1, {filter("t", 1)}));
+    ASSERT_TRUE(c.publish(message("t", "x", 2, 7)));
+    auto rec = c.receive();
+    ASSERT_TRUE(rec && std::holds_alternative<PubRec>(*rec));
+    EXPECT_EQ(std::get<PubRec>(*rec).reason, 0x9B);
+    ASSERT_TRUE(c.send(PubRel{{7, 0, {}}}));
+    auto comp = c.receive();
+    ASSERT_TRUE(comp && std::holds_alternative<PubComp>(*comp));
+    EXPECT_EQ(std::get<PubComp>(*comp).reason, 0x92);
+    EXPECT_FALSE(c.receive(300)) << "a refused message was routed";
+}
+
+TEST(BrokerSessions, DuplicateQos2IsRoutedOnce) {
+    RunningBroker broker;
+    TestClient c(broker.port(), Version::V5);
+    ASSERT_TRUE(c.connect(make_connect("c", Version::V5)));
+    ASSERT_TRUE(c.subscribe(1, {filter("t", 0)}));
+    ASSERT_TRUE(c.publish(message("t", "x", 2, 9)));
+    ASSERT_TRUE(c.publish(message("t", "x", 2, 9)));
+    int recs = 0, pubs = 0;
+    while (auto p = c.receive(300)) {
+        recs += std::holds_alternative<PubRec>(*p);
+        pubs += std::holds_alternative<Publish>(*p);
+    }
+    EXPECT_EQ(recs, 2);
+    EXPECT_EQ(pubs, 1);
+}
+
+TEST(BrokerSessions, Mqtt311ClientKeepsItsOwnKeepAlive) {
+    auto config = RunningBroker::quiet_config();
+    config.server_keep_alive = 1;
+    RunningBroker broker(config);
+    TestClient old(broker.port(), Version::V311);
+    ASSERT_TRUE(old.connect(make_connect("old", Version::V311)));  // keep alive 60
+    TestClient v5(broker.port(), Version::V5);
+    auto ack = v5.connect(make_connect("new", Version::V5));
+    ASSERT_TRUE(ack);
+    EXPECT_EQ(ack->props.first<ServerKeepAlive>(), 1);
+    // The MQTT 5 client was told 1 s and is cut after 1.5 s of silence; the 3.1.1 one was never told.
+    EXPECT_TRUE(v5.closed_within(5000));
+    ASSERT_TRUE(old.send(PingReq{}));
+    auto pong = old.receive();
+    ASSERT_TRUE(pong && std::holds_alternative<PingResp>(*pong));
+}
+
+TEST(BrokerSessions, WillOnLostConnectionAndNotOnNormalDisconnect) {
+    RunningBroker broker;
+    TestClient watcher(broker.port(), Version::V5);
+    ASSERT_TRUE(watcher.connect(make_connect("watcher", Version::V5)));
+    ASSERT_TRUE(watcher.subscribe(1, {filter("will/#", 0)}));
+    for (bool polite : {true, false}) {
+        TestClient c(broker.port(), Version::V311);
+        Connect connect = make_connect(polite ? "polite" : "lost", Version::V311);
+        connect.will = Will{polite ? "will/polite" : "will/lost", {'w'}, QoS::AtMostOnce, false, {}};
+        ASSERT_TRUE(c.connect(connect));
+        if (polite) {
+            ASSERT_TRUE(c.send(Disconnect{}));
+        }
+        c.close();
+    }
+    auto will = watcher.receive_publish();
+    ASSERT_TRUE(will);
+    EXPECT_EQ(will->topic, "will/lost");
+    EXPECT_FALSE(watcher.receive(300));
+}
+
+TEST(BrokerSessions, OutboundAliasesWithinTheClientsMaximum) {
+    RunningBroker broker;
+    TestClient sub(broker.port(), Version::V5);
+    Connect c = make_connect("sub", Version::V5);
+    c.props.push_back(TopicAliasMaximum{2});
+    ASSERT_TRUE(sub.connect(c));
+    ASSERT_TRUE(sub.subscribe(1, {filter("#", 0)}));
+    TestClient pub(broker.port(), Version::V5);
+    ASSERT_TRUE(pub.connect(make_connect("pub", Version::V5)));
+    for (const char* t : {"A", "B", "A", "C"}) ASSERT_TRUE(pub.publish(message(t, "x")));
+    std::vector<std::pair<std::string, std::optional<std::uint16_t>>> seen;
+    for (int i = 0; i < 4; ++i) {
+        auto p = sub.receive_publish();
+        ASSERT_TRUE(p);
+        seen.emplace_back(p->topic, p->props.first<TopicAlias>());
+    }
+    using Row = std::pair<std::string, std::optional<std::uint16_t>>;
+    EXPECT_EQ(seen, (std::vector<Row>{{"A", 1}, {"B", 2}, {"", 1}, {"C", std::nullopt}}));
+}
+
+}  // namespace
+}  // namespace broker_test
