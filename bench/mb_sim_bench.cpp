@@ -2,8 +2,13 @@
 // own server with a map of the same size, both driven by the same libmodbus client (FC3 for 100
 // registers, one request at a time). `server_cpu` is the server thread's CPU time over the wall
 // time of the run (1.0 is one core busy); the ratio of the two `items_per_second` is the figure.
+// The simulator runs without (argument 0) and with (1) its publisher into the shared state.
 #include <mb_engine/sim/sim.hpp>
 
+#include <asio/bind_cancellation_slot.hpp>
+#include <asio/cancellation_signal.hpp>
+#include <asio/co_spawn.hpp>
+#include <asio/detached.hpp>
 #include <asio/executor_work_guard.hpp>
 #include <asio/io_context.hpp>
 #include <asio/post.hpp>
@@ -81,10 +86,31 @@ void BM_SimulatorServesFc3(benchmark::State& state) {
         context.run();
     });
     const clockid_t server_clock = clock_promise.get_future().get();
+    // With the publisher on (argument 1), as the engine runs a simulator: every change wakes the
+    // task that copies frames, readings and chart points into the shared state.
+    const bool publisher = state.range(0) != 0;
+    const auto map = holding_map();
+    auto shared = std::make_shared<mb_engine::shared::Shared>();
+    auto notice = std::make_shared<mb_engine::shared::ChangeNotice>();
+    asio::cancellation_signal stop_publisher;
     std::promise<hvx_core::Result<mb_engine::sim::SimHandle>> started;
     asio::post(context, [&] {
-        started.set_value(mb_engine::sim::start(context.get_executor(), "bench", holding_map(), 1, "127.0.0.1:0", false,
-                                                mb_core::LineSettings{}, nullptr));
+        std::function<void()> wake;
+        if (publisher) {
+            wake = [notice] { notice->notify(); };
+            shared->publish([&](mb_engine::shared::EngineState& s) {
+                mb_engine::model::ConnectionModel m;
+                m.profile.id = "bench";
+                m.units.push_back(mb_engine::model::UnitModel::make("bench", "bench.json", true, 1, 1000, map));
+                s.connections.push_back(std::move(m));
+            });
+        }
+        auto result = mb_engine::sim::start(context.get_executor(), "bench", map, 1, "127.0.0.1:0", false,
+                                            mb_core::LineSettings{}, wake);
+        if (publisher && result)
+            asio::co_spawn(context, mb_engine::sim::publish_task(shared, "bench", *result, notice),
+                           asio::bind_cancellation_slot(stop_publisher.slot(), asio::detached));
+        started.set_value(std::move(result));
     });
     auto handle = started.get_future().get();
     if (!handle) {
@@ -95,6 +121,7 @@ void BM_SimulatorServesFc3(benchmark::State& state) {
     }
     std::promise<void> stopped;
     asio::post(context, [&] {
+        stop_publisher.emit(asio::cancellation_type::all);
         if (handle) mb_engine::sim::stop(*handle);
         handle = hvx_core::fail("stopped");
         stopped.set_value();
@@ -144,7 +171,7 @@ void BM_LibmodbusServesFc3(benchmark::State& state) {
     modbus_free(server);
 }
 
-BENCHMARK(BM_SimulatorServesFc3)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_SimulatorServesFc3)->Arg(0)->Arg(1)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_LibmodbusServesFc3)->UseRealTime()->MinTime(2.0);
 
 }  // namespace

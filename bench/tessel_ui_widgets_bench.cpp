@@ -26,8 +26,9 @@ void chart_4x1m(benchmark::State& state) {
     h.move_mouse({640, 120});  // hovered: cross-hair and tooltip too
     for (auto _ : state)
         h.frame([&](Ui& ui) {
+            // The samples stand still: revision 1 throughout, decimated once.
             widgets::chart::show(ui, {.decimals = std::nullopt, .id = ui.make_id("chart"), .series = series,
-                                      .interval = 0.001f, .height = 230, .fill = true, .legend = true});
+                                      .interval = 0.001f, .height = 230, .fill = true, .legend = true}, 1);
         });
 }
 BENCHMARK(chart_4x1m)->Unit(benchmark::kMillisecond);
@@ -48,7 +49,8 @@ void timeline_100k(benchmark::State& state) {
         h.frame([&](Ui& ui) {
             tl::show(ui, {.selected = 5000, .style = {}, .window = {.start = 0, .end = 100'000'000, .live = false, .extra = 0},
                           .tooltip = chrome::TooltipPlacement::below(), .lanes = lanes, .events = events,
-                          .ticks = std::nullopt, .interactive = true});
+                          .ticks = std::nullopt, .interactive = true},
+                     ui.make_id("timeline"), 1);  // the marks stand still: thinned once
         });
 }
 BENCHMARK(timeline_100k)->Unit(benchmark::kMillisecond);

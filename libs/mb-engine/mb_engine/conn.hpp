@@ -4,6 +4,7 @@
 // a queued job, a scan probe, or the poll cycle of the next due device.
 #pragma once
 
+#include <mb_engine/chart_values.hpp>
 #include <mb_engine/commands.hpp>
 #include <mb_engine/environment.hpp>
 #include <mb_engine/frame_record.hpp>
@@ -74,6 +75,14 @@ mb_core::pdu::Request read_request(const mb_core::ReadBlock& block);
 // The block cap of a device: the smaller of the connection's and the map's largest read, 1..125.
 std::uint16_t block_cap(std::uint16_t connection_max, std::uint16_t map_max);
 
+// A reading to publish: its words are `count` words from `first` in the device's words scratch.
+struct KeptReading {
+    std::uint32_t reg = 0;
+    std::size_t first = 0;
+    std::size_t count = 0;
+    std::optional<float> chart;
+};
+
 // The task's record of one polled device.
 struct DevicePoll {
     std::uint8_t unit = 0;
@@ -82,8 +91,10 @@ struct DevicePoll {
     Instant next_due{};
     std::uint32_t timeouts = 0;                // consecutive time-outs
     std::deque<std::uint32_t> latency_ring;    // µs of the last answered blocks, oldest first
-    std::vector<std::uint32_t> sort_scratch;   // reused for the percentile
+    stats::LatencyOrder latency_order;         // the ring in order, for the percentile
     std::vector<std::uint16_t> words_scratch;  // reused for the words of a block's readings
+    std::vector<KeptReading> kept_scratch;     // reused for the readings of a block's answer
+    model::ChartValues chart_values;           // per register, decoded only when its words change
     model::MapPtr map;                         // absent when its load failed
     std::vector<PollBlock> blocks;
     std::vector<std::vector<std::uint16_t>> block_words;  // per block, the words of its last good reply

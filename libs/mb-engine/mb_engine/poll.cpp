@@ -40,18 +40,13 @@ void gather(const DevicePoll& d, const Placement& p, std::vector<std::uint16_t>&
             continue;
         }
         const std::size_t n = std::min(end - out.size(), source.size() - offset);
-        out.insert(out.end(), source.begin() + std::ptrdiff_t(offset), source.begin() + std::ptrdiff_t(offset + n));
+        // Word by word: registers are a few words wide, too few for a call to copy them.
+        for (std::size_t k = 0; k < n; ++k) out.push_back(source[offset + k]);
         offset += n;
     }
 }
 
-// A reading to publish: its words are `count` words from `first` in the device's words scratch.
-struct Kept {
-    std::uint32_t reg = 0;
-    std::size_t first = 0;
-    std::size_t count = 0;
-    std::optional<float> chart;
-};
+using Kept = KeptReading;
 
 // An answered block: latency figures, the block's words, and the readings of every register whose
 // last word it carries. The readings' words are copied into the shared state's own lists, which
@@ -59,42 +54,39 @@ struct Kept {
 void take_answer(Conn& c, std::size_t di, std::size_t bi, const port::Exchange& ex) {
     DevicePoll& d = c.devices[di];
     const std::uint32_t latency = ex.latency_us();
-    if (d.latency_ring.size() >= 100) d.latency_ring.pop_front();
-    d.latency_ring.push_back(latency);
-    const stats::LatencyFigures figures = stats::latency_figures(d.latency_ring, d.sort_scratch);
+    d.latency_order.push(d.latency_ring, latency, 100);
+    const stats::LatencyFigures figures = d.latency_order.figures();
     take_reply_words(ex.reply, d.block_words[bi]);
     if (!d.map) return;
 
     const std::uint64_t now_us = shared::engine_now_us();
     std::vector<std::uint16_t>& words = d.words_scratch;
     words.clear();
-    std::vector<Kept> kept;
-    kept.reserve(d.blocks[bi].placements.size());
+    std::vector<Kept>& kept = d.kept_scratch;
+    kept.clear();
     for (const Placement& p : d.blocks[bi].placements) {
         if (p.reg >= d.map->registers.size()) continue;
         Kept k{p.reg, words.size(), 0, std::nullopt};
         gather(d, p, words);
         k.count = words.size() - k.first;
+        k.chart = d.chart_values.of(d.map, p.reg, std::span<const std::uint16_t>(words.data() + k.first, k.count));
         kept.push_back(k);
     }
-    // Registers are decoded only for a chart or a recording; the views format the raw words.
+    // Chart values come from the per-register cache above; a recording formats what it writes.
     bool recording = false;
     {
         std::lock_guard lock(c.shared->recorder_mutex);
         recording = c.shared->recorder && c.shared->recorder->connection_id() == c.id;
     }
-    for (Kept& k : kept) {
-        const mb_core::Register& reg = d.map->registers[k.reg];
-        const bool charted = model::has_history(reg);
-        if (!charted && !recording) continue;
-        const std::span<const std::uint16_t> own(words.data() + k.first, k.count);
-        const mb_core::value::Formatted value = mb_core::value::format_value(reg, own);
-        if (charted)
-            if (auto v = value.eng.numeric()) k.chart = float(*v);
-        if (recording)
+    if (recording) {
+        for (const Kept& k : kept) {
+            const mb_core::Register& reg = d.map->registers[k.reg];
+            const std::span<const std::uint16_t> own(words.data() + k.first, k.count);
+            const mb_core::value::Formatted value = mb_core::value::format_value(reg, own);
             recorder::with_recorder(*c.shared, c.id, [&](recorder::Recorder& r) {
                 r.write_reading(reg, d.unit, own, value.text, now_us);
             });
+        }
     }
     std::optional<model::RecordingStatus> counted;
     if (recording) recorder::with_recorder(*c.shared, c.id, [&](recorder::Recorder& r) { counted = r.status(); });
@@ -110,8 +102,9 @@ void take_answer(Conn& c, std::size_t di, std::size_t bi, const port::Exchange& 
             if (k.reg < u.readings.size()) {
                 auto& reading = u.readings[k.reg];
                 if (!reading) reading.emplace();
-                reading->words.assign(words.begin() + std::ptrdiff_t(k.first),
-                                      words.begin() + std::ptrdiff_t(k.first + k.count));
+                // In place: a reading keeps its size from one reply to the next.
+                reading->words.resize(k.count);
+                for (std::size_t i = 0; i < k.count; ++i) reading->words[i] = words[k.first + i];
                 reading->time_us = now_us;
             }
             if (k.chart && k.reg < u.histories.size()) u.histories[k.reg].push(*k.chart);

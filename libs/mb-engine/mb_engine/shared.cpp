@@ -18,9 +18,15 @@ std::uint64_t engine_time_us(Clock::time_point at) {
 std::uint64_t engine_now_us() { return engine_time_us(Clock::now()); }
 
 model::ConnectionModel* EngineState::connection(std::string_view id) {
-    for (auto& c : connections)
-        if (c.profile.id == id) return &c;
-    return nullptr;
+    auto at = [&](std::size_t i) { return i < connections.size() && connections[i].profile.id == id; };
+    if (auto it = positions_.find(id); it != positions_.end() && at(it->second)) return &connections[it->second];
+    positions_.clear();
+    model::ConnectionModel* found = nullptr;
+    for (std::size_t i = 0; i < connections.size(); ++i) {
+        positions_.try_emplace(connections[i].profile.id, i);
+        if (!found && connections[i].profile.id == id) found = &connections[i];
+    }
+    return found;
 }
 
 const model::ConnectionModel* EngineState::connection(std::string_view id) const {

@@ -16,6 +16,8 @@
 #include <optional>
 #include <shared_mutex>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace mb_engine::recorder {
@@ -45,8 +47,18 @@ struct EngineState {
     std::uint64_t version = 0;
     std::uint64_t changed_at_us = 0;
 
+    // The connection of `id`, the first in the list. The writer's look-up goes through an index
+    // of positions, checked on every use and rebuilt when the list moved under it, so the many
+    // publishes of many connections skip the scan.
     model::ConnectionModel* connection(std::string_view id);
     const model::ConnectionModel* connection(std::string_view id) const;
+
+private:
+    struct IdHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view id) const { return std::hash<std::string_view>{}(id); }
+    };
+    std::unordered_map<std::string, std::size_t, IdHash, std::equal_to<>> positions_;
 };
 
 class Shared {

@@ -17,6 +17,13 @@ void sort_small(std::vector<T>& v, Less less) {
         for (std::size_t j = i; j > 0 && less(v[j], v[j - 1]); --j) std::swap(v[j], v[j - 1]);
 }
 
+// Mean (integer division) and nearest-rank 95th percentile of a non-empty ordered list.
+LatencyFigures figures_of_ordered(const std::vector<std::uint32_t>& ordered, std::uint64_t sum) {
+    const std::size_t n = ordered.size();
+    const std::size_t rank = std::max<std::size_t>((95 * n + 99) / 100, 1);
+    return {static_cast<std::uint32_t>(sum / n), ordered[std::min(n - 1, rank - 1)]};
+}
+
 std::uint64_t length(const Sample& s) { return s.end_us > s.start_us ? s.end_us - s.start_us : 0; }
 
 }  // namespace
@@ -95,9 +102,30 @@ LatencyFigures latency_figures(const std::deque<std::uint32_t>& ring, std::vecto
     const std::uint64_t sum = std::accumulate(ring.begin(), ring.end(), std::uint64_t{0});
     scratch.assign(ring.begin(), ring.end());
     sort_small(scratch, std::less<>{});
-    const std::size_t n = ring.size();
-    const std::size_t rank = std::max<std::size_t>((95 * n + 99) / 100, 1);
-    return {static_cast<std::uint32_t>(sum / n), scratch[std::min(n - 1, rank - 1)]};
+    return figures_of_ordered(scratch, sum);
+}
+
+void LatencyOrder::push(std::deque<std::uint32_t>& ring, std::uint32_t us, std::size_t capacity) {
+    if (ordered_.size() != ring.size()) {
+        ordered_.assign(ring.begin(), ring.end());
+        std::sort(ordered_.begin(), ordered_.end());
+        sum_ = std::accumulate(ring.begin(), ring.end(), std::uint64_t{0});
+    }
+    while (!ring.empty() && ring.size() >= capacity) {
+        const std::uint32_t old = ring.front();
+        ring.pop_front();
+        sum_ -= old;
+        ordered_.erase(std::lower_bound(ordered_.begin(), ordered_.end(), old));
+    }
+    if (capacity == 0) return;
+    ring.push_back(us);
+    sum_ += us;
+    ordered_.insert(std::upper_bound(ordered_.begin(), ordered_.end(), us), us);
+}
+
+LatencyFigures LatencyOrder::figures() const {
+    if (ordered_.empty()) return {};
+    return figures_of_ordered(ordered_, sum_);
 }
 
 }  // namespace mb_engine::stats

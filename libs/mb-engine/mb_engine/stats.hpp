@@ -1,6 +1,7 @@
 // Bus statistics of one connection: the samples the exchanges leave and the figures the views show.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -81,5 +82,20 @@ struct LatencyFigures {
     friend bool operator==(const LatencyFigures&, const LatencyFigures&) = default;
 };
 LatencyFigures latency_figures(const std::deque<std::uint32_t>& ring, std::vector<std::uint32_t>& scratch);
+
+// The latencies of a device's ring in order, with their sum, kept in step one reply at a time, so
+// that the figures of every reply cost one ordered insert and erase instead of a sort of the whole
+// ring. Its figures are the ones `latency_figures` gives for the same ring.
+class LatencyOrder {
+public:
+    // Appends `us` to `ring`, dropping the oldest past `capacity` values. A ring whose length
+    // changed behind its back is taken in again.
+    void push(std::deque<std::uint32_t>& ring, std::uint32_t us, std::size_t capacity);
+    LatencyFigures figures() const;
+
+private:
+    std::vector<std::uint32_t> ordered_;
+    std::uint64_t sum_ = 0;
+};
 
 }  // namespace mb_engine::stats

@@ -2,6 +2,7 @@
 // status machine, back-off on an injected clock, retries, jobs between blocks; and the bus figures.
 #include "exchange_fixture.hpp"
 
+#include <mb_engine/chart_values.hpp>
 #include <mb_engine/commands.hpp>
 #include <mb_engine/poll.hpp>
 #include <mb_engine/stats.hpp>
@@ -48,6 +49,43 @@ TEST(LatencyFigures, MeanAndNearestRankPercentile) {
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(latency_figures(ring_of(hundred), scratch).p95, sorted[94]) << "the 95th smallest of 100";
     EXPECT_EQ(latency_figures(ring_of({3, 4}), scratch).mean, 3u) << "integer division";
+}
+
+TEST(LatencyFigures, TheOrderKeptInStepGivesTheSortedFigures) {
+    // Repeats, ties and a ring that wraps many times: after every push the kept order gives what
+    // sorting the whole ring gives.
+    mb_engine::stats::LatencyOrder order;
+    std::deque<std::uint32_t> ring;
+    std::vector<std::uint32_t> scratch;
+    EXPECT_EQ(order.figures(), (mb_engine::stats::LatencyFigures{0, 0}));
+    for (std::uint32_t i = 0; i < 450; ++i) {
+        order.push(ring, (i * 7919u) % 263u + (i % 3 == 0 ? 5000u : 0u), 100);
+        ASSERT_EQ(ring.size(), std::min<std::size_t>(i + 1, 100));
+        ASSERT_EQ(order.figures(), latency_figures(ring, scratch)) << i;
+    }
+    ring.clear();  // emptied behind its back: taken in again
+    order.push(ring, 42, 100);
+    EXPECT_EQ(order.figures(), (mb_engine::stats::LatencyFigures{42, 42}));
+}
+
+TEST(ChartValues, DecodedAgainOnlyWhenTheWordsOrTheMapChange) {
+    auto map = std::make_shared<mb_core::Map>(*holding_map(2));
+    map->registers[1].type = mb_core::ValueType{mb_core::ValueType::F32};
+    map->registers[0].scale = mb_core::Scale::div(10);
+    mb_engine::model::ChartValues values;
+    const std::vector<std::uint16_t> one{125}, other{130};
+    EXPECT_EQ(values.of(map, 0, one), 12.5f);
+    EXPECT_EQ(values.of(map, 0, one), 12.5f) << "the kept value";
+    EXPECT_EQ(values.of(map, 0, other), 13.0f) << "new words, a new value";
+    const std::vector<std::uint16_t> pi{0x4049, 0x0fdb};
+    EXPECT_EQ(values.of(map, 1, pi), 3.14159274f);
+    EXPECT_EQ(values.of(map, 1, std::vector<std::uint16_t>{0x4049}), 3.140625f) << "a short reply is decoded as it is";
+    EXPECT_EQ(values.of(map, 1, pi), 3.14159274f);
+    EXPECT_EQ(values.of(map, 2, one), std::nullopt) << "no such register";
+
+    // Another map with the same words: register 0 is unscaled there, its value is not the kept one.
+    auto plain = std::make_shared<mb_core::Map>(*holding_map(1));
+    EXPECT_EQ(values.of(plain, 0, other), 130.0f);
 }
 
 TEST(BusFigures, OccupancySharesAndTimeouts) {

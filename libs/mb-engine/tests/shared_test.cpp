@@ -8,6 +8,8 @@
 #include <asio/io_context.hpp>
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -23,6 +25,26 @@ TEST(Shared, EveryWriteCountsAndStamps) {
     EXPECT_LE(s.changed_at_us, mb_engine::shared::engine_now_us());
     EXPECT_EQ(s.notices.size(), 1u);
     EXPECT_EQ(mb_engine::shared::engine_time_us(shared.epoch - 1s), 0u) << "before the epoch";
+}
+
+TEST(Shared, ConnectionLookUpFollowsTheListAsItChanges) {
+    // The writer's index of positions must never hand out a stale entry: after an erase, an
+    // insert in front and a replacement, every id finds its own connection and a gone one none.
+    EngineState s;
+    auto add = [&](std::string id, auto at) {
+        mb_engine::model::ConnectionModel m;
+        m.profile.id = std::move(id);
+        s.connections.insert(at, std::move(m));
+    };
+    for (const char* id : {"a", "b", "c"}) add(id, s.connections.end());
+    for (const char* id : {"a", "b", "c"}) ASSERT_EQ(s.connection(id)->profile.id, id);
+    s.connections.erase(s.connections.begin());
+    add("z", s.connections.begin());
+    s.connections[1].profile.id = "y";  // was "b"
+    EXPECT_EQ(s.connection("a"), nullptr);
+    EXPECT_EQ(s.connection("b"), nullptr);
+    for (const char* id : {"z", "y", "c"}) ASSERT_EQ(s.connection(id)->profile.id, id);
+    EXPECT_EQ(std::as_const(s).connection("c"), &s.connections[2]);
 }
 
 TEST(RepaintLoop, AtMostOneRepaintPerGapAndNoneLost) {

@@ -165,6 +165,35 @@ TEST_F(ChartFrames, AreaAndSeriesStayInsideThePlot) {
 
 // A flat series of values so large that ±1 is below a double's precision (a 64-bit counter's
 // "not available" 2^64 - 1 read as a number) still gets a value axis and a line across the plot.
+TEST_F(ChartFrames, AKeptDecimationDrawsWhatAFreshOneDrawsAndFollowsTheRevision) {
+    // 5,000 samples on a 600-point chart are decimated; with a revision the decimation is kept.
+    a.resize(5000);
+    for (std::size_t i = 0; i < a.size(); ++i) a[i] = float((i * 37) % 101);
+    series[0].values = a;
+    auto line = [&](std::optional<std::uint64_t> revision) {
+        for (int k = 0; k < 2; ++k)
+            h.frame([&](Ui& ui) {
+                const chart::Chart c{.decimals = std::nullopt, .id = ui.make_id("chart"), .series = series,
+                                     .interval = 1, .height = 150, .fill = true, .legend = true};
+                if (revision) chart::show(ui, c, *revision);
+                else chart::show(ui, c);
+            });
+        std::vector<std::pair<float, float>> out;
+        for (ImVec2 v : widget_test::vertices(h, theme::DARK.series_1)) out.emplace_back(v.x, v.y);
+        return out;
+    };
+    h.move_mouse({-100, -100});
+    const auto fresh = line(std::nullopt);
+    ASSERT_FALSE(fresh.empty());
+    EXPECT_EQ(line(1), fresh);
+    EXPECT_EQ(line(1), fresh) << "drawn from the kept decimation";
+
+    a[2500] = 500;  // a spike the axis and the line must show once the revision says so
+    const auto spiked = line(2);
+    EXPECT_NE(spiked, fresh);
+    EXPECT_EQ(line(std::nullopt), spiked) << "the same as worked out afresh";
+}
+
 TEST_F(ChartFrames, AFlatSeriesOfHugeValuesIsDrawnAcrossThePlot) {
     for (float v : {1.8446744e19f, -3e38f, 1e17f}) {
         a.assign(100, v);

@@ -161,6 +161,40 @@ TEST_F(TimelineFrames, HitTestPrefersSpansUnlessAnInstantIsExactlyUnderThePointe
     EXPECT_EQ(last.clicked, 3u);
 }
 
+TEST_F(TimelineFrames, KeptMarksDrawAndHitAsFreshOnesAndFollowTheRevision) {
+    // Dense instants (many per pixel column) and spans in two lanes, one span selected.
+    for (std::uint64_t i = 0; i < 3000; ++i) events.push_back(instant(i * 300, i, i % 2));
+    for (std::uint64_t i = 0; i < 40; ++i) events.push_back(span(i * 25 * ms, i * 25 * ms + 10 * ms, 5000 + i, 2));
+    std::optional<std::uint64_t> revision;
+    auto show = [&] {
+        for (int k = 0; k < 2; ++k)
+            h.frame([&](Ui& ui) {
+                const tl::Timeline t{.selected = 5003, .style = {}, .window = window,
+                                     .tooltip = chrome::TooltipPlacement::below(), .lanes = lanes, .events = events,
+                                     .ticks = std::nullopt, .interactive = true};
+                last = revision ? tl::show(ui, t, ui.make_id("timeline"), *revision) : tl::show(ui, t);
+            });
+        std::vector<std::pair<float, float>> out;
+        for (Colour colour : {theme::DARK.good, theme::DARK.warn, theme::DARK.text})
+            for (ImVec2 v : widget_test::vertices(h, colour)) out.emplace_back(v.x, v.y);
+        return out;
+    };
+    h.move_mouse(at(510 * ms, 2));
+    const auto fresh = show();
+    ASSERT_EQ(last.hovered, 5020u);
+    revision = 1;
+    EXPECT_EQ(show(), fresh);
+    EXPECT_EQ(show(), fresh) << "drawn from the kept marks";
+    EXPECT_EQ(last.hovered, 5020u);
+
+    events[5].at = 990 * ms;  // moved in place: seen once the revision says so
+    revision = 2;
+    const auto moved = show();
+    EXPECT_NE(moved, fresh);
+    revision.reset();
+    EXPECT_EQ(show(), moved) << "the same as worked out afresh";
+}
+
 TEST_F(TimelineFrames, SpansAndSelection) {
     // A span far shorter than a pixel is still drawn; one ending at its start is not.
     events = {span(500 * ms, 500 * ms + 1, 9, 0, tl::MarkStyle::Bad), span(200 * ms, 200 * ms, 8, 2, tl::MarkStyle::Accent)};

@@ -7,14 +7,12 @@
 #include <mb_engine/detail/wait.hpp>
 #include <mb_engine/recorder.hpp>
 
-#include <mb_core/value.hpp>
-
 #include <algorithm>
 
 namespace mb_engine::sim {
 
-void publish_pass(shared::Shared& state, const std::string& id, const SimHandle& handle,
-                  std::vector<std::vector<std::uint16_t>>& words) {
+void publish_pass(shared::Shared& state, const std::string& id, const SimHandle& handle, PublishScratch& scratch) {
+    std::vector<std::vector<std::uint16_t>>& words = scratch.words;
     SimShared& sim = *handle.shared;
     // Cleared first, so that a change from here on raises the notice again.
     sim.changed = false;
@@ -44,6 +42,10 @@ void publish_pass(shared::Shared& state, const std::string& id, const SimHandle&
         for (const auto& record : taken) r.write_frame(record);
     });
     const std::size_t registers = map->registers.size();
+    // The chart values before the write lock, so that readers wait for copies only.
+    const std::size_t n = std::min(words.size(), registers);
+    scratch.charts.resize(n);
+    for (std::size_t j = 0; j < n; ++j) scratch.charts[j] = scratch.chart_values.of(map, j, words[j]);
 
     state.publish([&](shared::EngineState& s) {
         if (auto* c = s.connection(id)) {
@@ -59,18 +61,15 @@ void publish_pass(shared::Shared& state, const std::string& id, const SimHandle&
                     u->histories.clear();
                     for (const auto& reg : map->registers) u->histories.push_back(model::ChartHistory{model::has_history(reg), {}});
                 }
-                const std::size_t n = std::min(words.size(), registers);
                 for (std::size_t j = 0; j < n; ++j) {
                     const auto& w = words[j];
-                    // As wide as the register, as a polled reading: a long text is not cut.
-                    model::Reading reading;
-                    reading.words.assign(w.begin(), w.end());
-                    reading.time_us = now;
-                    u->readings[j] = std::move(reading);
-                    const auto& reg = map->registers[j];
-                    if (j < u->histories.size() && model::has_history(reg))
-                        if (auto v = mb_core::value::format_value(reg, w).eng.numeric())
-                            u->histories[j].push(static_cast<float>(*v));
+                    // As wide as the register, as a polled reading: a long text is not cut. The
+                    // reading keeps its storage from the last pass.
+                    auto& reading = u->readings[j];
+                    if (!reading) reading.emplace();
+                    reading->words.assign(w.begin(), w.end());
+                    reading->time_us = now;
+                    if (j < u->histories.size() && scratch.charts[j]) u->histories[j].push(*scratch.charts[j]);
                 }
                 u->status = model::UnitStatus{model::UnitStatus::Answering{}};
             }
@@ -82,14 +81,22 @@ void publish_pass(shared::Shared& state, const std::string& id, const SimHandle&
     });
 }
 
+void publish_pass(shared::Shared& state, const std::string& id, const SimHandle& handle,
+                  std::vector<std::vector<std::uint16_t>>& words) {
+    PublishScratch scratch;
+    scratch.words.swap(words);
+    publish_pass(state, id, handle, scratch);
+    words.swap(scratch.words);
+}
+
 asio::awaitable<void> publish_task(std::shared_ptr<shared::Shared> state, std::string connection_id, SimHandle handle,
                                    std::shared_ptr<shared::ChangeNotice> notice) {
     co_await asio::this_coro::throw_if_cancelled(false);
-    std::vector<std::vector<std::uint16_t>> words;
+    PublishScratch scratch;
     for (;;) {
         const detail::Wake wake = co_await detail::wait_ready(*notice, std::nullopt);
         if (wake != detail::Wake::Ready) co_return;
-        publish_pass(*state, connection_id, handle, words);
+        publish_pass(*state, connection_id, handle, scratch);
     }
 }
 

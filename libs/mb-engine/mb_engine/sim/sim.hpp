@@ -4,6 +4,7 @@
 // holds the mutex across a wait.
 #pragma once
 
+#include <mb_engine/chart_values.hpp>
 #include <mb_engine/frame_record.hpp>
 #include <mb_engine/model.hpp>
 #include <mb_engine/profile.hpp>
@@ -140,7 +141,18 @@ asio::awaitable<void> tick_task(std::shared_ptr<SimShared> shared);
 asio::awaitable<void> publish_task(std::shared_ptr<shared::Shared> state, std::string connection_id, SimHandle handle,
                                    std::shared_ptr<shared::ChangeNotice> notice);
 
-// One pass of the publisher; `words` are its reused per-register buffers.
+// What one publisher keeps from pass to pass: per register its word buffer and its chart value,
+// decoded again only when the register's words change.
+struct PublishScratch {
+    std::vector<std::vector<std::uint16_t>> words;
+    std::vector<std::optional<float>> charts;
+    model::ChartValues chart_values;
+};
+
+// One pass of the publisher.
+void publish_pass(shared::Shared& state, const std::string& connection_id, const SimHandle& handle,
+                  PublishScratch& scratch);
+// The same with only `words` kept between passes: every chart value is decoded again.
 void publish_pass(shared::Shared& state, const std::string& connection_id, const SimHandle& handle,
                   std::vector<std::vector<std::uint16_t>>& words);
 

@@ -36,6 +36,34 @@ std::string value_text(std::uint16_t digits, const Series& s, std::size_t i) {
     return out;
 }
 
+// The samples a series was decimated from: the same span and revision mean the same samples.
+struct SeriesKey {
+    const float* data = nullptr;
+    std::size_t size = 0;
+    std::uint64_t revision = 0;
+    friend bool operator==(const SeriesKey&, const SeriesKey&) = default;
+};
+
+// What a chart keeps between frames: its axis for `keys` and `decimals`, and its decimation for
+// them at `longest` samples over `width` points.
+struct ChartMemory {
+    std::vector<SeriesKey> keys;
+    std::optional<std::uint16_t> decimals;
+    ValueAxis axis;
+    std::size_t longest = 0;
+    float width = -1;
+    std::vector<std::vector<std::size_t>> indexes;
+};
+
+std::vector<SeriesKey> keys_of(std::span<const Series> series, std::uint64_t revision) {
+    std::vector<SeriesKey> keys;
+    keys.reserve(series.size());
+    for (const Series& s : series) keys.push_back({s.values.data(), s.values.size(), revision});
+    return keys;
+}
+
+Response show_chart(Ui& ui, const Chart& chart, std::optional<std::uint64_t> revision);
+
 }  // namespace
 
 void format_tick(std::string& out, std::uint16_t digits, double value) {
@@ -142,7 +170,13 @@ std::string time_label(double seconds_ago) {
     return fmt::format("-{}m", std::llround(double(k) / 60));
 }
 
-Response show(Ui& ui, const Chart& chart) {
+Response show(Ui& ui, const Chart& chart) { return show_chart(ui, chart, std::nullopt); }
+
+Response show(Ui& ui, const Chart& chart, std::uint64_t revision) { return show_chart(ui, chart, revision); }
+
+namespace {
+
+Response show_chart(Ui& ui, const Chart& chart, std::optional<std::uint64_t> revision) {
     const float width = std::max(ui.available_width(), 120.0f);
     const float height = chart.height + (chart.legend ? 20 : 0);
     const Response r = ui.allocate({width, height}, Sense::Hover, chart.id);
@@ -154,7 +188,18 @@ Response show(Ui& ui, const Chart& chart) {
     const float pw = plot.width();
     const float ph = plot.height();
 
-    const ValueAxis axis = value_axis(chart.series, chart.decimals);
+    ChartMemory* memory = nullptr;
+    if (revision && chart.id != 0) {
+        memory = &ui.ctx().memory().get_or_insert(Id(chart.id).with("chart-decimation"), ChartMemory{});
+        std::vector<SeriesKey> keys = keys_of(chart.series, *revision);
+        if (memory->keys != keys || memory->decimals != chart.decimals) {
+            memory->keys = std::move(keys);
+            memory->decimals = chart.decimals;
+            memory->axis = value_axis(chart.series, chart.decimals);
+            memory->width = -1;
+        }
+    }
+    const ValueAxis axis = memory ? memory->axis : value_axis(chart.series, chart.decimals);
     const double span = axis.top - axis.bottom;
     auto y_of = [&](double v) { return float(plot.min.y + (1 - (v - axis.bottom) / span) * ph); };
 
@@ -182,14 +227,25 @@ Response show(Ui& ui, const Chart& chart) {
         }
     }
 
+    if (memory && (memory->longest != n || memory->width != pw)) {
+        memory->longest = n;
+        memory->width = pw;
+        memory->indexes.clear();
+        for (const Series& s : chart.series) memory->indexes.push_back(decimate(s.values, n, pw));
+    }
+
     const float x_scale = pw / float(std::max<std::size_t>(n, 2) - 1);
     std::vector<ImVec2> points;
+    std::vector<std::size_t> fresh;
     for (std::size_t si = 0; si < chart.series.size(); ++si) {
         const Series& s = chart.series[si];
         const std::size_t len = s.values.size();
         if (len < 2) continue;
         points.clear();
-        for (std::size_t i : decimate(s.values, n, pw))
+        if (!memory) fresh = decimate(s.values, n, pw);
+        const std::vector<std::size_t>& indexes = memory ? memory->indexes[si] : fresh;
+        points.reserve(indexes.size());
+        for (std::size_t i : indexes)
             points.push_back({plot.min.x + float(n - len + i) * x_scale, y_of(s.values[i])});
         if (chart.fill && si == 0 && points.size() >= 2) {
             const Colour fill = s.colour.multiply(0.1f);
@@ -286,5 +342,7 @@ Response show(Ui& ui, const Chart& chart) {
     }
     return r;
 }
+
+}  // namespace
 
 }  // namespace tessel_ui::widgets::chart

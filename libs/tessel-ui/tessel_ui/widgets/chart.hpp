@@ -1,6 +1,8 @@
 // A compact live line chart of recent samples: series over one automatically scaled value axis,
 // relative-time labels, an optional legend, fill under the first series, dashed reference levels and
-// a hover cross-hair with a tooltip. Keeps no state between frames.
+// a hover cross-hair with a tooltip. Shown with a revision, the value axis and the decimation to the
+// plot's pixel columns are kept between frames and worked out again only when a series, the
+// revision or the plot width changes; without one they are worked out every frame.
 #pragma once
 
 #include <tessel_ui/colour.hpp>
@@ -36,6 +38,9 @@ struct Chart {
 };
 
 Response show(Ui& ui, const Chart& chart);
+// The same, keeping its axis and decimation under `chart.id` (not 0) while `revision`, the
+// caller's count of changes to the samples of any series, and the series' spans stay the same.
+Response show(Ui& ui, const Chart& chart, std::uint64_t revision);
 
 // Appends `value` with exactly `digits` fraction digits and a comma between groups of three integer
 // digits; "—" for a value that is not finite; no minus sign when every shown digit is zero.

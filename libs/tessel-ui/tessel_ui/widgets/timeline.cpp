@@ -181,6 +181,100 @@ struct Group {
     bool span = false;
 };
 
+// What decides the thinned marks of a frame.
+struct LayoutKey {
+    const Event* events = nullptr;
+    std::size_t count = 0;
+    std::uint64_t revision = 0;
+    std::size_t lanes = 0;
+    Time start = 0;
+    Time end = 0;
+    float plot_left = 0;
+    float plot_width = 0;
+    float pixels_per_point = 0;
+    std::optional<std::uint64_t> selected;
+    friend bool operator==(const LayoutKey&, const LayoutKey&) = default;
+};
+
+// A mark to paint: an instant at `x1`, or a bar from `x1` to `x2`.
+struct Painted {
+    std::size_t event = 0;
+    float x1 = 0;
+    float x2 = 0;
+};
+
+// The marks left after thinning in event order, the groups inside the window (the only ones the
+// pointer can hit), the selected groups and the data's extent.
+struct MarkLayout {
+    std::optional<LayoutKey> key;
+    std::vector<Painted> marks;
+    std::vector<Group> visible_groups;
+    std::vector<Group> selected_groups;
+    Time data_lo = std::numeric_limits<Time>::max();
+    Time data_hi = 0;
+};
+
+template <class XOf>
+MarkLayout lay_out(const Timeline& tl, const LayoutKey& key, const XOf& x_of, float plot_left, float plot_right) {
+    MarkLayout out;
+    out.key = key;
+    const std::size_t lanes = key.lanes;
+    const float ppp = key.pixels_per_point;
+    const Window& win = tl.window;
+    std::vector<std::int32_t> last_column(lanes * 5 * 10, std::numeric_limits<std::int32_t>::min());
+    std::vector<std::int64_t> last_bar(lanes * 10, std::numeric_limits<std::int64_t>::min());
+    std::optional<Group> open;
+    const auto close = [&](const Group& g) {
+        const Event& e = tl.events[g.first];
+        if (tl.selected && e.id == *tl.selected) out.selected_groups.push_back(g);
+        const bool inside = g.span ? !(g.start > win.end || g.end < win.start) : e.at >= win.start && e.at <= win.end;
+        if (inside) out.visible_groups.push_back(g);
+    };
+    for (std::size_t i = 0; i < tl.events.size(); ++i) {
+        const Event& e = tl.events[i];
+        if (e.lane >= lanes) continue;
+        const Time stop = e.mark.span ? std::max(e.mark.end, e.at) : e.at;
+        out.data_lo = std::min(out.data_lo, e.at);
+        out.data_hi = std::max(out.data_hi, stop);
+        if (e.mark.span && open && open->span && open->last + 1 == i && tl.events[i - 1].id == e.id &&
+            tl.events[i - 1].lane == e.lane) {
+            open->last = i;
+            open->start = std::min(open->start, e.at);
+            open->end = std::max(open->end, e.mark.end);
+        } else {
+            if (open) close(*open);
+            open = Group{i, i, e.at, e.mark.span ? e.mark.end : e.at, e.mark.span};
+        }
+
+        if (!e.mark.span) {
+            if (e.at < win.start || e.at > win.end) continue;
+            // Marks of one shape and style that fall on the pixel column of the one drawn before
+            // them in their lane add nothing visible: dense data draws at most one per column.
+            const float x = x_of(e.at);
+            const int column = int(std::floor(x * ppp));
+            std::int32_t& seen = last_column[(e.lane * 5 + std::size_t(e.mark.kind) % 5) * 10 + std::size_t(e.style) % 10];
+            if (seen == column && e.mark.kind != MarkKind::Bar) continue;
+            seen = column;
+            out.marks.push_back({i, x, x});
+            continue;
+        }
+        if (e.at > win.end || e.mark.end < win.start || e.mark.end <= e.at) continue;
+        const float x1 = std::max(x_of(e.at), plot_left);
+        const float x2 = std::min(x_of(e.mark.end), plot_right);
+        if (x2 <= x1 - 0.8f) continue;
+        // Likewise a bar covering the same pixel columns as the last one of its style in its lane.
+        const std::int64_t cols = (std::int64_t(std::floor(x1 * ppp)) << 32) ^ std::int64_t(std::uint32_t(std::floor(x2 * ppp)));
+        std::int64_t& seen = last_bar[e.lane * 10 + std::size_t(e.style) % 10];
+        if (seen == cols) continue;
+        seen = cols;
+        out.marks.push_back({i, x1, x2});
+    }
+    if (open) close(*open);
+    return out;
+}
+
+TimelineResponse show_timeline(Ui& ui, const Timeline& tl, ImGuiID id, std::optional<std::uint64_t> revision);
+
 }  // namespace
 
 std::uint64_t tick_step_ms(double span_ms) {
@@ -229,7 +323,15 @@ Window zoom_pan(const Window& window, double fraction, double zoom, double pan_f
     return w;
 }
 
-TimelineResponse show(Ui& ui, const Timeline& tl) {
+TimelineResponse show(Ui& ui, const Timeline& tl) { return show_timeline(ui, tl, 0, std::nullopt); }
+
+TimelineResponse show(Ui& ui, const Timeline& tl, ImGuiID id, std::uint64_t revision) {
+    return show_timeline(ui, tl, id, revision);
+}
+
+namespace {
+
+TimelineResponse show_timeline(Ui& ui, const Timeline& tl, ImGuiID id, std::optional<std::uint64_t> revision) {
     const TimelineStyle& st = tl.style;
     const std::size_t lanes = tl.lanes.size();
     const float height = st.lane_height * float(lanes) + st.top_margin + st.axis_height;
@@ -309,97 +411,73 @@ TimelineResponse show(Ui& ui, const Timeline& tl) {
         paint_lanes();
     }
 
-    // The events, the data's extent, the groups under the pointer and the selected groups, in one
-    // pass. Groups close in the order they start (a span group only grows by the next event), so
-    // the hit test sees them in event order without a list of all of them.
+    // The events, the data's extent, the groups the pointer may hit and the selected groups, in
+    // one pass (kept between frames when the caller gives a revision). Groups close in the order
+    // they start (a span group only grows by the next event), so the hit test sees them in event
+    // order without a list of all of them.
     const ImGuiIO& io = ImGui::GetIO();
     const ImVec2 m = io.MousePos;
     const bool hit_testing = r.hovered && ImGui::IsMousePosValid(&m);
-    Time data_lo = std::numeric_limits<Time>::max(), data_hi = 0;
     const float inset = st.span_inset;
     const float ppp = std::max(ui.ctx().viewport().pixels_per_point, 1.0f);
     std::array<Palette, 10> palettes;
     for (std::size_t s = 0; s < palettes.size(); ++s) palettes[s] = palette(c, MarkStyle(s));
     std::vector<Rect> lane_rects(lanes);
     for (std::size_t i = 0; i < lanes; ++i) lane_rects[i] = lane_rect(i);
-    std::vector<std::int32_t> last_column(lanes * 5 * 10, std::numeric_limits<std::int32_t>::min());
-    Stamps stamps(p.draw_list(), lanes * 5 * palettes.size());
-    std::vector<std::int64_t> last_bar(lanes * 10, std::numeric_limits<std::int64_t>::min());
-    std::vector<Group> selected_groups;
-    std::optional<Group> open;
-    std::optional<Group> hit;
-    float best = std::numeric_limits<float>::infinity();
-    const auto close = [&](const Group& g) {
-        const Event& e = tl.events[g.first];
-        if (tl.selected && e.id == *tl.selected) selected_groups.push_back(g);
-        if (!hit_testing) return;
-        const Rect& rect = lane_rects[e.lane];
-        if (!g.span) {
-            if (e.at < win.start || e.at > win.end) return;
-            const float dx = std::fabs(m.x - x_of(e.at));
-            if (dx <= 5 && std::fabs(m.y - rect.centre().y) <= st.lane_height / 2 && dx < best) {
-                best = dx;
-                hit = g;
-            }
-            return;
-        }
-        if (g.start > win.end || g.end < win.start) return;
-        const float xs = x_of(g.start);
-        const float xe = std::max(x_of(g.end), xs + 3);
-        if (m.y >= rect.min.y + inset && m.y <= rect.max.y - inset && m.x >= xs - 1.5f && m.x <= xe + 1.5f && 0 < best) {
-            best = 0;
-            hit = g;
-        }
-    };
+    const LayoutKey key{tl.events.data(), tl.events.size(), revision.value_or(0), lanes, win.start, win.end,
+                        plot_left, pw, ppp, tl.selected};
+    MarkLayout fresh;
+    MarkLayout* layout = &fresh;
+    if (revision && id != 0) {
+        layout = &ui.ctx().memory().get_or_insert(Id(id).with("timeline-layout"), MarkLayout{});
+        if (!(layout->key && *layout->key == key)) *layout = lay_out(tl, key, x_of, plot_left, plot_right);
+    } else {
+        fresh = lay_out(tl, key, x_of, plot_left, plot_right);
+    }
+
     // Every primitive below shares the plot's clip rectangle: set it once, not per primitive.
     ImDrawList* list = p.draw_list();
     list->PushClipRect(p.clip_rect().min, p.clip_rect().max, false);
-    for (std::size_t i = 0; i < tl.events.size(); ++i) {
-        const Event& e = tl.events[i];
-        if (e.lane >= lanes) continue;
-        const Time stop = e.mark.span ? std::max(e.mark.end, e.at) : e.at;
-        data_lo = std::min(data_lo, e.at);
-        data_hi = std::max(data_hi, stop);
-        if (e.mark.span && open && open->span && open->last + 1 == i && tl.events[i - 1].id == e.id &&
-            tl.events[i - 1].lane == e.lane) {
-            open->last = i;
-            open->start = std::min(open->start, e.at);
-            open->end = std::max(open->end, e.mark.end);
-        } else {
-            if (open) close(*open);
-            open = Group{i, i, e.at, e.mark.span ? e.mark.end : e.at, e.mark.span};
-        }
-
+    Stamps stamps(p.draw_list(), lanes * 5 * palettes.size());
+    for (const Painted& d : layout->marks) {
+        const Event& e = tl.events[d.event];
         const Rect& rect = lane_rects[e.lane];
         const std::size_t palette_index = std::size_t(e.style) < palettes.size() ? std::size_t(e.style) : 0;
         const Palette& pal = palettes[palette_index];
         if (!e.mark.span) {
-            if (e.at < win.start || e.at > win.end) continue;
-            // Marks of one shape and style that fall on the pixel column of the one drawn before
-            // them in their lane add nothing visible: dense data draws at most one per column.
-            const float x = x_of(e.at);
-            const int column = int(std::floor(x * ppp));
-            std::int32_t& seen = last_column[(e.lane * 5 + std::size_t(e.mark.kind) % 5) * 10 + std::size_t(e.style) % 10];
-            if (seen == column && e.mark.kind != MarkKind::Bar) continue;
-            seen = column;
             const std::size_t stamp = (e.lane * 5 + std::size_t(e.mark.kind) % 5) * palettes.size() + palette_index;
-            stamps.draw(stamp, x, e.mark.size, [&] { paint_instant(p, e.mark.kind, e.mark.size, x, rect, pal); });
+            stamps.draw(stamp, d.x1, e.mark.size, [&] { paint_instant(p, e.mark.kind, e.mark.size, d.x1, rect, pal); });
             continue;
         }
-        if (e.at > win.end || e.mark.end < win.start || e.mark.end <= e.at) continue;
-        const float x1 = std::max(x_of(e.at), plot_left);
-        const float x2 = std::min(x_of(e.mark.end), plot_right);
-        if (x2 <= x1 - 0.8f) continue;
-        // Likewise a bar covering the same pixel columns as the last one of its style in its lane.
-        const std::int64_t cols = (std::int64_t(std::floor(x1 * ppp)) << 32) ^ std::int64_t(std::uint32_t(std::floor(x2 * ppp)));
-        std::int64_t& seen = last_bar[e.lane * 10 + std::size_t(e.style) % 10];
-        if (seen == cols) continue;
-        seen = cols;
-        paint_bar(p, Rect({x1, rect.min.y + inset}, {std::max(x1 + 0.8f, x2), rect.max.y - inset}), 0, pal);
+        paint_bar(p, Rect({d.x1, rect.min.y + inset}, {std::max(d.x1 + 0.8f, d.x2), rect.max.y - inset}), 0, pal);
     }
-    if (open) close(*open);
 
-    for (const Group& g : selected_groups) {
+    std::optional<Group> hit;
+    if (hit_testing) {
+        float best = std::numeric_limits<float>::infinity();
+        for (const Group& g : layout->visible_groups) {
+            const Event& e = tl.events[g.first];
+            const Rect& rect = lane_rects[e.lane];
+            if (!g.span) {
+                const float dx = std::fabs(m.x - x_of(e.at));
+                if (dx <= 5 && std::fabs(m.y - rect.centre().y) <= st.lane_height / 2 && dx < best) {
+                    best = dx;
+                    hit = g;
+                }
+                continue;
+            }
+            const float xs = x_of(g.start);
+            const float xe = std::max(x_of(g.end), xs + 3);
+            if (m.y >= rect.min.y + inset && m.y <= rect.max.y - inset && m.x >= xs - 1.5f && m.x <= xe + 1.5f &&
+                0 < best) {
+                best = 0;
+                hit = g;
+            }
+        }
+    }
+    const Time data_lo = layout->data_lo, data_hi = layout->data_hi;
+
+    for (const Group& g : layout->selected_groups) {
         const Event& e = tl.events[g.first];
         const Rect& rect = lane_rects[e.lane];
         if (!g.span) {
@@ -441,6 +519,8 @@ TimelineResponse show(Ui& ui, const Timeline& tl) {
     }
     return out;
 }
+
+}  // namespace
 
 Response legend_item(Ui& ui, const Marker& marker, std::string_view label) {
     const theme::Colours& c = ui.colours();

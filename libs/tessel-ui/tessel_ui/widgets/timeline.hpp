@@ -1,7 +1,8 @@
 // Events on a time axis in horizontal lanes: instants as small marks, spans as bars, a grid of time
 // ticks, lane labels on the left and the selected event outlined. Reports the event under the
 // pointer and the clicked one, shows an event's tooltip and, when allowed, zooms and pans the time
-// window. Keeps no state: the caller owns the window and applies the one the widget returns.
+// window. The caller owns the window and applies the one the widget returns; the widget keeps only
+// the thinned marks of events that carry a revision.
 #pragma once
 
 #include <tessel_ui/chrome/tooltip.hpp>
@@ -118,6 +119,10 @@ struct Marker {
 };
 
 TimelineResponse show(Ui& ui, const Timeline& timeline);
+// The same, keeping under `id` (not 0) between frames which marks the events leave visible after
+// the pixel-column thinning, worked out again only when the events' span, `revision` (the caller's
+// count of changes to them), the window, the plot's place or the selection change.
+TimelineResponse show(Ui& ui, const Timeline& timeline, ImGuiID id, std::uint64_t revision);
 Response legend_item(Ui& ui, const Marker& marker, std::string_view label);
 
 // The automatic tick step in milliseconds for a window of `span_ms`: the first of the fixed steps
