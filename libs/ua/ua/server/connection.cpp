@@ -1,6 +1,7 @@
 #include <ua/server/connection.hpp>
 
 #include <ua/pki/trust.hpp>
+#include <ua/server/service_set.hpp>
 #include <ua/wire/url.hpp>
 
 #include <fmt/format.h>
@@ -234,8 +235,10 @@ std::vector<EndpointDescription> ConnectionHandler::endpoints() const {
         if (config_.identity) endpoint.server_certificate = config_.identity->certificate.der();
         endpoint.security_mode = offered.mode;
         endpoint.security_policy_uri = std::string(policy.uri);
-        endpoint.user_identity_tokens = {
-            UserTokenPolicy{std::string("anonymous"), UserTokenType::Anonymous, std::nullopt, std::nullopt, std::nullopt}};
+        endpoint.user_identity_tokens =
+            config_.services ? config_.services->user_token_policies(offered.policy, config_.identity != nullptr)
+                             : std::vector<UserTokenPolicy>{{std::string("anonymous"), UserTokenType::Anonymous,
+                                                             std::nullopt, std::nullopt, std::nullopt}};
         endpoint.transport_profile_uri = std::string(uatcp_binary_profile);
         // Encryption above signing alone, the newer policies above the older ones.
         const int rank = static_cast<int>(offered.policy);
@@ -276,6 +279,11 @@ void ConnectionHandler::on_message(const Message& message, std::uint32_t request
         (void)request;
         closed_ = true;
         return;
+    }
+    if (config_.services) {
+        const ChannelContext channel{channel_id_, &security_, config_.identity, [this] { return endpoints(); }};
+        if (auto response = config_.services->handle(message, channel))
+            return respond(MessageType::Message, *response, request_id, out);
     }
     const RequestHeader* header = request_header_of(message);
     ServiceFault fault;

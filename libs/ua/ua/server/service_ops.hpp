@@ -1,0 +1,52 @@
+// The services behind ServiceSet, each on the address space and one session's state; the
+// response headers are filled in by ServiceSet. Internal to the server.
+#pragma once
+
+#include <ua/server/service_set.hpp>
+
+#include <map>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace ua::server {
+
+struct ServiceSet::Session {
+    NodeId id;
+    NodeId token;
+    std::uint32_t channel_id = 0;
+    bool activated = false;
+    sec::Bytes server_nonce;
+    std::optional<pki::Certificate> client_certificate;
+    double timeout_ms = 0;
+    std::int64_t last_used_ms = 0;
+    RequestContext context;
+    // Browse continuation points: the references still to hand out, by point id.
+    std::map<std::uint64_t, std::vector<wire::ReferenceDescription>> browse_points;
+    std::uint64_t next_point = 1;
+};
+
+struct ServiceScope {
+    AddressSpace& space;
+    const ServiceConfig& config;
+    std::span<const std::shared_ptr<NodeManager>> managers;
+    ServiceSet::Session& session;
+    std::int64_t now_ticks = 0;
+};
+
+// The manager that owns `node`, or null.
+NodeManager* owner_of(std::span<const std::shared_ptr<NodeManager>> managers, const NodeId& node);
+
+wire::ReadResponse read(const ServiceScope& scope, const wire::ReadRequest& request);
+wire::WriteResponse write(const ServiceScope& scope, const wire::WriteRequest& request);
+wire::BrowseResponse browse(const ServiceScope& scope, const wire::BrowseRequest& request);
+wire::BrowseNextResponse browse_next(const ServiceScope& scope, const wire::BrowseNextRequest& request);
+wire::TranslateBrowsePathsToNodeIdsResponse translate(const ServiceScope& scope,
+                                                      const wire::TranslateBrowsePathsToNodeIdsRequest& request);
+wire::CallResponse call(const ServiceScope& scope, const wire::CallRequest& request);
+wire::HistoryReadResponse history_read(const ServiceScope& scope, const wire::HistoryReadRequest& request);
+
+// One attribute of one node as Read answers it, before timestamps.
+opc_core::DataValue read_attribute(const AddressSpace& space, const Node& node, std::uint32_t attribute);
+
+}  // namespace ua::server
