@@ -21,8 +21,13 @@ struct ServiceSet::Session {
     double timeout_ms = 0;
     std::int64_t last_used_ms = 0;
     RequestContext context;
-    // Browse continuation points: the references still to hand out, by point id.
-    std::map<std::uint64_t, std::vector<wire::ReferenceDescription>> browse_points;
+    // Browse continuation points by id: the references still to hand out, and the page size of
+    // the Browse that left them.
+    struct BrowsePoint {
+        std::vector<wire::ReferenceDescription> rest;
+        std::uint32_t page = 0;
+    };
+    std::map<std::uint64_t, BrowsePoint> browse_points;
     std::uint64_t next_point = 1;
 };
 

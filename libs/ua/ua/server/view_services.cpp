@@ -63,7 +63,7 @@ void fill_page(const ServiceScope& scope, std::vector<ReferenceDescription> all,
     result.references.assign(std::make_move_iterator(all.begin()), std::make_move_iterator(all.begin() + max));
     all.erase(all.begin(), all.begin() + max);
     const std::uint64_t id = scope.session.next_point++;
-    points.emplace(id, std::move(all));
+    points.emplace(id, ServiceSet::Session::BrowsePoint{std::move(all), max});
     result.continuation_point = point_bytes(id);
 }
 
@@ -119,9 +119,9 @@ wire::BrowseNextResponse browse_next(const ServiceScope& scope, const wire::Brow
         if (it == points.end()) {
             result.status_code = status::Bad_ContinuationPointInvalid;
         } else if (!request.release_continuation_points) {
-            auto rest = std::move(it->second);
+            auto point = std::move(it->second);
             points.erase(it);
-            fill_page(scope, std::move(rest), page_size(scope, 0), result);
+            fill_page(scope, std::move(point.rest), point.page, result);
         } else {
             points.erase(it);
         }
