@@ -1,33 +1,17 @@
 #include <ua/server/connection.hpp>
 
 #include <ua/pki/trust.hpp>
+#include <ua/server/clock.hpp>
 #include <ua/server/service_set.hpp>
 #include <ua/wire/url.hpp>
 
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <chrono>
 
 namespace ua::server {
 
 using namespace ua::wire;
-
-namespace {
-
-std::int64_t steady_now_ms() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-// DateTime ticks: 100 ns since 1601-01-01 (OPC 10000-6 §5.2.2.5).
-std::int64_t utc_now_ticks() {
-    constexpr std::int64_t epoch_offset = 116'444'736'000'000'000;
-    const auto since_1970 = std::chrono::system_clock::now().time_since_epoch();
-    return epoch_offset + std::chrono::duration_cast<std::chrono::nanoseconds>(since_1970).count() / 100;
-}
-
-}  // namespace
 
 ConnectionHandler::ConnectionHandler(const ServerConfig& config, std::function<std::uint16_t()> port,
                                      std::uint32_t channel_id, Clock clock)

@@ -2,10 +2,10 @@
 
 #include <ua/client/user_identity.hpp>
 #include <ua/sec/crypto.hpp>
+#include <ua/server/clock.hpp>
 #include <ua/server/user_tokens.hpp>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 
 namespace ua::server {
@@ -15,17 +15,6 @@ using namespace ua::wire;
 namespace {
 
 constexpr std::size_t session_nonce_size = 32;
-
-std::int64_t steady_now_ms() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-std::int64_t utc_now_ticks() {
-    constexpr std::int64_t epoch_offset = 116'444'736'000'000'000;
-    const auto since_1970 = std::chrono::system_clock::now().time_since_epoch();
-    return epoch_offset + std::chrono::duration_cast<std::chrono::nanoseconds>(since_1970).count() / 100;
-}
 
 sec::Bytes joined(sec::ByteSpan a, sec::ByteSpan b) {
     sec::Bytes out(a.begin(), a.end());
