@@ -7,8 +7,12 @@
 
 #include <ua/client/numeric_range.hpp>
 #include <ua/client/session.hpp>
+#include <ua/pki/trust.hpp>
 #include <ua/server/exposure.hpp>
 #include <ua/server/service_set.hpp>
+
+#include <hvx_core/file_write.hpp>
+#include <hvx_test/support.hpp>
 
 namespace {
 
@@ -23,10 +27,20 @@ struct Fixture {
     std::shared_ptr<server::ServiceSet> services;
     std::unique_ptr<ua_test::Loopback> loop;
 
+    std::shared_ptr<const pki::Identity> client_identity = ua_test::identity("urn:halvex:test:client");
+    std::shared_ptr<const pki::Identity> user_identity = ua_test::identity("urn:halvex:test:user");
+    hvx_test::TempDir pki;  // the client's, trusting the server's certificate
+
     explicit Fixture(server::ServiceConfig service_config = {}) {
         auto config = ua_test::Loopback::make_config();
-        config.identity = ua_test::identity("urn:halvex:test:server");
+        config.identity = ua_test::identity(config.application_uri);
+        config.security.push_back({sec::PolicyId::Basic256Sha256, Mode::SignAndEncrypt});
+        const auto& server_cert = config.identity->certificate;
+        std::filesystem::create_directories(pki.path() / "trusted");
+        (void)hvx_core::write_atomic(pki.path() / "trusted" / pki::certificate_file_name(server_cert),
+                                     std::as_bytes(std::span(server_cert.der())));
         service_config.users = {{"operator", test_password, false}};
+        service_config.user_certificates = {user_identity->certificate};
         services = std::make_shared<server::ServiceSet>(service_config, config.application_uri,
                                                         std::vector<std::shared_ptr<server::NodeManager>>{plant});
         config.services = services;
@@ -35,7 +49,8 @@ struct Fixture {
 
     // A session on the None endpoint as `user`; null (with the failure's status) when it fails.
     asio::awaitable<std::shared_ptr<client::Session>> connect(client::UserIdentity user = client::AnonymousUser{},
-                                                              std::uint32_t* failed = nullptr) {
+                                                              std::uint32_t* failed = nullptr,
+                                                              Mode mode = Mode::None) {
         auto& io = loop->io;
         const client::ChannelOptions none;
         auto channel = co_await client::Channel::open(io.get_executor(), loop->url(), none);
@@ -47,7 +62,10 @@ struct Fixture {
         if (!endpoints || endpoints->endpoints.empty()) co_return nullptr;
         client::SessionOptions options;
         options.url = loop->url();
-        options.endpoint = endpoints->endpoints.front();
+        for (const auto& e : endpoints->endpoints)
+            if (e.security_mode == mode) options.endpoint = e;
+        options.channel.identity = client_identity;
+        options.channel.pki_dir = pki.path();
         options.user = std::move(user);
         options.application_uri = "urn:halvex:test:client";
         options.retry_limit = 0;
@@ -374,6 +392,33 @@ TEST(ServerServices, UserNameLoginsAreCheckedAndAnonymousCanBeTurnedOff) {
         EXPECT_EQ(anonymous_status, status::Bad_IdentityTokenInvalid);
         EXPECT_EQ(f.services->counters().security_rejected_sessions, 1u);
         if (good) co_await good->disconnect();
+    });
+}
+
+TEST(ServerServices, SecuredSessionsSignBothWaysAndTakeUserNamesAndUserCertificates) {
+    Fixture f;
+    f.run([&]() -> asio::awaitable<void> {
+        const client::UserIdentity name = client::UserNameUser{"operator", test_password};
+        const client::UserIdentity certificate = client::CertificateUser{f.user_identity};
+        const client::UserIdentity stranger = client::CertificateUser{f.client_identity};
+        std::uint32_t stranger_status = 0;
+        auto by_name = co_await f.connect(name, nullptr, Mode::SignAndEncrypt);
+        EXPECT_TRUE(by_name);
+        auto by_certificate = co_await f.connect(certificate, nullptr, Mode::SignAndEncrypt);
+        EXPECT_TRUE(by_certificate);
+        auto refused = co_await f.connect(stranger, &stranger_status, Mode::SignAndEncrypt);
+        EXPECT_FALSE(refused);
+        EXPECT_EQ(stranger_status, status::Bad_UserAccessDenied);
+        // The certificate user's calls carry its subject.
+        if (by_certificate) {
+            const auto add = list(wire::CallMethodRequest{f.plant->node("Plant"), f.plant->node("Add"),
+                                                          list<opc_core::Value>(Variant(1.0), Variant(2.0))});
+            auto results = co_await by_certificate->call(add);
+            EXPECT_TRUE(results && results->at(0).status_code == 0);
+            EXPECT_EQ(f.plant->callers, std::vector<std::string>{"Halvex test urn:halvex:test:user"});
+            co_await by_certificate->disconnect();
+        }
+        if (by_name) co_await by_name->disconnect();
     });
 }
 

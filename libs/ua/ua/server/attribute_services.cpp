@@ -190,7 +190,7 @@ wire::WriteResponse write(const ServiceScope& scope, const wire::WriteRequest& r
     const auto& items = request.nodes_to_write;
     response.results.resize(items.size());
     // Items that pass the checks go to their managers in one batch each, in request order.
-    std::map<NodeManager*, std::vector<std::size_t>> batches;
+    Batches batches;
     for (std::size_t i = 0; i < items.size(); ++i) {
         response.results[i] = check_write(scope.space, items[i]);
         if (response.results[i] != status::Good) continue;
@@ -208,13 +208,10 @@ wire::WriteResponse write(const ServiceScope& scope, const wire::WriteRequest& r
         node->value.server_timestamp = scope.now_ticks;
         if (!node->value.source_timestamp) node->value.source_timestamp = scope.now_ticks;
     }
-    for (const auto& [manager, indexes] : batches) {
-        std::vector<wire::WriteValue> batch;
-        for (std::size_t i : indexes) batch.push_back(items[i]);
-        const auto statuses = manager->write(scope.session.context, scope.space, batch);
-        for (std::size_t k = 0; k < indexes.size(); ++k)
-            response.results[indexes[k]] = k < statuses.size() ? statuses[k] : status::Bad_InternalError;
-    }
+    run_batches(batches, items, response.results, status::Bad_InternalError,
+                [&](NodeManager& manager, std::span<const wire::WriteValue> batch) {
+                    return manager.write(scope.session.context, scope.space, batch);
+                });
     return response;
 }
 

@@ -48,7 +48,7 @@ wire::CallResponse call(const ServiceScope& scope, const wire::CallRequest& requ
     const auto& items = request.methods_to_call;
     response.results.resize(items.size());
     // Calls go by method to the manager that claims it, one batch per manager in request order.
-    std::map<NodeManager*, std::vector<std::size_t>> batches;
+    Batches batches;
     for (std::size_t i = 0; i < items.size(); ++i) {
         response.results[i].status_code = check_call(scope.space, items[i]);
         if (response.results[i].status_code != status::Good) continue;
@@ -57,14 +57,10 @@ wire::CallResponse call(const ServiceScope& scope, const wire::CallRequest& requ
         else
             response.results[i].status_code = status::Bad_NotImplemented;
     }
-    for (const auto& [manager, indexes] : batches) {
-        std::vector<wire::CallMethodRequest> batch;
-        for (std::size_t i : indexes) batch.push_back(items[i]);
-        auto results = manager->call(scope.session.context, scope.space, batch);
-        for (std::size_t k = 0; k < indexes.size(); ++k)
-            response.results[indexes[k]] =
-                k < results.size() ? std::move(results[k]) : wire::CallMethodResult{status::Bad_InternalError, {}, {}, {}};
-    }
+    run_batches(batches, items, response.results, wire::CallMethodResult{status::Bad_InternalError, {}, {}, {}},
+                [&](NodeManager& manager, std::span<const wire::CallMethodRequest> batch) {
+                    return manager.call(scope.session.context, scope.space, batch);
+                });
     return response;
 }
 

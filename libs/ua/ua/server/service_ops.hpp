@@ -42,6 +42,23 @@ struct ServiceScope {
 // The manager that owns `node`, or null.
 NodeManager* owner_of(std::span<const std::shared_ptr<NodeManager>> managers, const NodeId& node);
 
+// Item indexes by the manager they go to, in request order.
+using Batches = std::map<NodeManager*, std::vector<std::size_t>>;
+
+// Hands each manager its batch and puts every answer in its item's place; an answer missing from
+// a short reply is `missing`.
+template <class Item, class Result, class Handle>
+void run_batches(const Batches& batches, const std::vector<Item>& items, std::vector<Result>& results,
+                 const Result& missing, Handle handle) {
+    for (const auto& [manager, indexes] : batches) {
+        std::vector<Item> batch;
+        for (std::size_t i : indexes) batch.push_back(items[i]);
+        auto answers = handle(*manager, std::span<const Item>(batch));
+        for (std::size_t k = 0; k < indexes.size(); ++k)
+            results[indexes[k]] = k < answers.size() ? std::move(answers[k]) : missing;
+    }
+}
+
 wire::ReadResponse read(const ServiceScope& scope, const wire::ReadRequest& request);
 wire::WriteResponse write(const ServiceScope& scope, const wire::WriteRequest& request);
 wire::BrowseResponse browse(const ServiceScope& scope, const wire::BrowseRequest& request);
