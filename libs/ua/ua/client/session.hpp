@@ -18,13 +18,6 @@
 #include <string>
 #include <vector>
 
-namespace ua::status {
-inline constexpr std::uint32_t Bad_UnknownResponse = 0x80090000;
-inline constexpr std::uint32_t Bad_SessionIdInvalid = 0x80250000;
-inline constexpr std::uint32_t Bad_SessionClosed = 0x80260000;
-inline constexpr std::uint32_t Bad_SessionNotActivated = 0x80270000;
-}  // namespace ua::status
-
 namespace ua::client {
 
 struct SessionOptions {

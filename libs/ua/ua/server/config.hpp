@@ -15,6 +15,8 @@
 
 namespace ua::server {
 
+class ServiceSet;
+
 // One security policy and mode the server offers; each is an endpoint.
 struct EndpointSecurity {
     sec::PolicyId policy = sec::PolicyId::None;
@@ -47,6 +49,8 @@ struct ServerConfig {
     // Unknown client certificates are accepted when set; otherwise only those in `trusted_clients_dir`.
     bool trust_clients = true;
     std::filesystem::path trusted_clients_dir;
+    // Sessions and the services on them; without it only discovery is served.
+    std::shared_ptr<ServiceSet> services;
 };
 
 }  // namespace ua::server

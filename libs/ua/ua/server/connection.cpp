@@ -1,32 +1,17 @@
 #include <ua/server/connection.hpp>
 
 #include <ua/pki/trust.hpp>
+#include <ua/server/clock.hpp>
+#include <ua/server/service_set.hpp>
 #include <ua/wire/url.hpp>
 
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <chrono>
 
 namespace ua::server {
 
 using namespace ua::wire;
-
-namespace {
-
-std::int64_t steady_now_ms() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-// DateTime ticks: 100 ns since 1601-01-01 (OPC 10000-6 §5.2.2.5).
-std::int64_t utc_now_ticks() {
-    constexpr std::int64_t epoch_offset = 116'444'736'000'000'000;
-    const auto since_1970 = std::chrono::system_clock::now().time_since_epoch();
-    return epoch_offset + std::chrono::duration_cast<std::chrono::nanoseconds>(since_1970).count() / 100;
-}
-
-}  // namespace
 
 ConnectionHandler::ConnectionHandler(const ServerConfig& config, std::function<std::uint16_t()> port,
                                      std::uint32_t channel_id, Clock clock, UnfinishedBytes* shared)
@@ -308,8 +293,10 @@ std::vector<EndpointDescription> ConnectionHandler::endpoints() const {
         if (config_.identity) endpoint.server_certificate = config_.identity->certificate.der();
         endpoint.security_mode = offered.mode;
         endpoint.security_policy_uri = std::string(policy.uri);
-        endpoint.user_identity_tokens = {
-            UserTokenPolicy{std::string("anonymous"), UserTokenType::Anonymous, std::nullopt, std::nullopt, std::nullopt}};
+        endpoint.user_identity_tokens =
+            config_.services ? config_.services->user_token_policies(offered.policy, config_.identity != nullptr)
+                             : std::vector<UserTokenPolicy>{{std::string("anonymous"), UserTokenType::Anonymous,
+                                                             std::nullopt, std::nullopt, std::nullopt}};
         endpoint.transport_profile_uri = std::string(uatcp_binary_profile);
         // Encryption above signing alone, the newer policies above the older ones.
         const int rank = static_cast<int>(offered.policy);
@@ -350,6 +337,11 @@ void ConnectionHandler::on_message(const Message& message, std::uint32_t request
         (void)request;
         closed_ = true;
         return;
+    }
+    if (config_.services) {
+        const ChannelContext channel{channel_id_, &security_, config_.identity, [this] { return endpoints(); }};
+        if (auto response = config_.services->handle(message, channel))
+            return respond(MessageType::Message, *response, request_id, out);
     }
     const RequestHeader* header = request_header_of(message);
     ServiceFault fault;

@@ -1,6 +1,7 @@
 #include <ua/server/server.hpp>
 
 #include <ua/server/connection.hpp>
+#include <ua/server/exposure.hpp>
 
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
@@ -25,6 +26,8 @@ asio::awaitable<void> Server::run(asio::ip::tcp::acceptor& acceptor) {
     acceptor_ = &acceptor;
     stopped_ = false;
     std::error_code ec;
+    refusal_ = check_exposure(config_, acceptor.local_endpoint(ec).address());
+    if (!refusal_) co_return;
     port_.store(acceptor.local_endpoint(ec).port());
     asio::steady_timer pause(acceptor.get_executor());
     while (!stopped_) {

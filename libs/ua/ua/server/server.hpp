@@ -32,6 +32,8 @@ public:
     asio::awaitable<void> run(asio::ip::tcp::acceptor& acceptor);
     // Closes the acceptor and every connection.
     void stop();
+    // Why the last `run` refused to start; success while it runs or when it ran.
+    const Outcome<void>& refusal() const { return refusal_; }
 
 private:
     asio::awaitable<void> serve(std::shared_ptr<asio::ip::tcp::socket> socket, std::uint32_t channel_id);
@@ -44,6 +46,7 @@ private:
     UnfinishedBytes unfinished_;
     std::uint32_t next_channel_id_ = 1;
     bool stopped_ = false;
+    Outcome<void> refusal_;
 };
 
 }  // namespace ua::server

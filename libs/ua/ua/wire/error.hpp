@@ -38,6 +38,10 @@ inline constexpr std::uint32_t Bad_TcpEndpointUrlInvalid = 0x80830000;
 inline constexpr std::uint32_t Bad_RequestInterrupted = 0x80840000;
 inline constexpr std::uint32_t Bad_RequestTimeout = 0x80850000;
 inline constexpr std::uint32_t Bad_SecureChannelClosed = 0x80860000;
+inline constexpr std::uint32_t Bad_UnknownResponse = 0x80090000;
+inline constexpr std::uint32_t Bad_SessionIdInvalid = 0x80250000;
+inline constexpr std::uint32_t Bad_SessionClosed = 0x80260000;
+inline constexpr std::uint32_t Bad_SessionNotActivated = 0x80270000;
 }  // namespace status
 
 struct Error {

@@ -1,0 +1,244 @@
+#include <ua/server/namespace_zero.hpp>
+
+#include <array>
+
+namespace ua::server {
+
+namespace {
+
+using opc_core::Value;
+using opc_core::Variant;
+using wire::NodeClass;
+
+struct Row {
+    std::uint32_t id;
+    NodeClass node_class;
+    const char* name;
+    std::uint32_t parent;     // 0 for none
+    std::uint32_t reference;  // from the parent
+    std::uint32_t type;       // the type definition; 0 for none (types)
+};
+
+constexpr std::uint32_t O = 0;
+constexpr NodeClass Obj = NodeClass::Object, Var = NodeClass::Variable, RefT = NodeClass::ReferenceType,
+                    ObjT = NodeClass::ObjectType, VarT = NodeClass::VariableType, DatT = NodeClass::DataType;
+constexpr std::uint32_t Org = 35, Sub = 45, Prop = 46, Comp = 47, Folder = 61, BaseVar = 63, PropT = 68;
+
+// Parents before children: each row's parent is an earlier row.
+constexpr Row rows[] = {
+    {84, Obj, "Root", O, O, Folder},
+    {85, Obj, "Objects", 84, Org, Folder},
+    {86, Obj, "Types", 84, Org, Folder},
+    {87, Obj, "Views", 84, Org, Folder},
+    {88, Obj, "ObjectTypes", 86, Org, Folder},
+    {89, Obj, "VariableTypes", 86, Org, Folder},
+    {90, Obj, "DataTypes", 86, Org, Folder},
+    {91, Obj, "ReferenceTypes", 86, Org, Folder},
+    // Reference types.
+    {31, RefT, "References", 91, Org, O},
+    {32, RefT, "NonHierarchicalReferences", 31, Sub, O},
+    {33, RefT, "HierarchicalReferences", 31, Sub, O},
+    {34, RefT, "HasChild", 33, Sub, O},
+    {35, RefT, "Organizes", 33, Sub, O},
+    {36, RefT, "HasEventSource", 33, Sub, O},
+    {48, RefT, "HasNotifier", 36, Sub, O},
+    {44, RefT, "Aggregates", 34, Sub, O},
+    {45, RefT, "HasSubtype", 34, Sub, O},
+    {46, RefT, "HasProperty", 44, Sub, O},
+    {47, RefT, "HasComponent", 44, Sub, O},
+    {49, RefT, "HasOrderedComponent", 47, Sub, O},
+    {37, RefT, "HasModellingRule", 32, Sub, O},
+    {38, RefT, "HasEncoding", 32, Sub, O},
+    {40, RefT, "HasTypeDefinition", 32, Sub, O},
+    {41, RefT, "GeneratesEvent", 32, Sub, O},
+    {9006, RefT, "HasCondition", 32, Sub, O},
+    // Object types.
+    {58, ObjT, "BaseObjectType", 88, Org, O},
+    {61, ObjT, "FolderType", 58, Sub, O},
+    {2004, ObjT, "ServerType", 58, Sub, O},
+    {2013, ObjT, "ServerCapabilitiesType", 58, Sub, O},
+    {2020, ObjT, "ServerDiagnosticsType", 58, Sub, O},
+    {11564, ObjT, "OperationLimitsType", 61, Sub, O},
+    {2041, ObjT, "BaseEventType", 58, Sub, O},
+    // Variable types.
+    {62, VarT, "BaseVariableType", 89, Org, O},
+    {63, VarT, "BaseDataVariableType", 62, Sub, O},
+    {68, VarT, "PropertyType", 62, Sub, O},
+    {2138, VarT, "ServerStatusType", 63, Sub, O},
+    {3051, VarT, "BuildInfoType", 63, Sub, O},
+    {2150, VarT, "ServerDiagnosticsSummaryType", 63, Sub, O},
+    {2365, VarT, "DataItemType", 63, Sub, O},
+    {2368, VarT, "AnalogItemType", 2365, Sub, O},
+    // Data types.
+    {24, DatT, "BaseDataType", 90, Org, O},
+    {1, DatT, "Boolean", 24, Sub, O},
+    {26, DatT, "Number", 24, Sub, O},
+    {27, DatT, "Integer", 26, Sub, O},
+    {28, DatT, "UInteger", 26, Sub, O},
+    {2, DatT, "SByte", 27, Sub, O},
+    {3, DatT, "Byte", 28, Sub, O},
+    {4, DatT, "Int16", 27, Sub, O},
+    {5, DatT, "UInt16", 28, Sub, O},
+    {6, DatT, "Int32", 27, Sub, O},
+    {7, DatT, "UInt32", 28, Sub, O},
+    {8, DatT, "Int64", 27, Sub, O},
+    {9, DatT, "UInt64", 28, Sub, O},
+    {10, DatT, "Float", 26, Sub, O},
+    {11, DatT, "Double", 26, Sub, O},
+    {290, DatT, "Duration", 11, Sub, O},
+    {12, DatT, "String", 24, Sub, O},
+    {295, DatT, "LocaleId", 12, Sub, O},
+    {13, DatT, "DateTime", 24, Sub, O},
+    {294, DatT, "UtcTime", 13, Sub, O},
+    {14, DatT, "Guid", 24, Sub, O},
+    {15, DatT, "ByteString", 24, Sub, O},
+    {16, DatT, "XmlElement", 24, Sub, O},
+    {17, DatT, "NodeId", 24, Sub, O},
+    {18, DatT, "ExpandedNodeId", 24, Sub, O},
+    {19, DatT, "StatusCode", 24, Sub, O},
+    {20, DatT, "QualifiedName", 24, Sub, O},
+    {21, DatT, "LocalizedText", 24, Sub, O},
+    {22, DatT, "Structure", 24, Sub, O},
+    {23, DatT, "DataValue", 24, Sub, O},
+    {25, DatT, "DiagnosticInfo", 24, Sub, O},
+    {29, DatT, "Enumeration", 24, Sub, O},
+    {852, DatT, "ServerState", 29, Sub, O},
+    {296, DatT, "Argument", 22, Sub, O},
+    {338, DatT, "BuildInfo", 22, Sub, O},
+    {862, DatT, "ServerStatusDataType", 22, Sub, O},
+    {884, DatT, "Range", 22, Sub, O},
+    {887, DatT, "EUInformation", 22, Sub, O},
+    // The Server object and the variables clients read of it.
+    {2253, Obj, "Server", 85, Org, 2004},
+    {2254, Var, "ServerArray", 2253, Prop, PropT},
+    {2255, Var, "NamespaceArray", 2253, Prop, PropT},
+    {2256, Var, "ServerStatus", 2253, Comp, 2138},
+    {2257, Var, "StartTime", 2256, Comp, BaseVar},
+    {2258, Var, "CurrentTime", 2256, Comp, BaseVar},
+    {2259, Var, "State", 2256, Comp, BaseVar},
+    {2260, Var, "BuildInfo", 2256, Comp, 3051},
+    {2261, Var, "ProductName", 2260, Comp, BaseVar},
+    {2262, Var, "ProductUri", 2260, Comp, BaseVar},
+    {2263, Var, "ManufacturerName", 2260, Comp, BaseVar},
+    {2264, Var, "SoftwareVersion", 2260, Comp, BaseVar},
+    {2265, Var, "BuildNumber", 2260, Comp, BaseVar},
+    {2266, Var, "BuildDate", 2260, Comp, BaseVar},
+    {2267, Var, "ServiceLevel", 2253, Prop, PropT},
+    {2268, Obj, "ServerCapabilities", 2253, Comp, 2013},
+    {2272, Var, "MinSupportedSampleRate", 2268, Prop, PropT},
+    {11704, Obj, "OperationLimits", 2268, Comp, 11564},
+    {11705, Var, "MaxNodesPerRead", 11704, Prop, PropT},
+    {11707, Var, "MaxNodesPerWrite", 11704, Prop, PropT},
+    {11709, Var, "MaxNodesPerMethodCall", 11704, Prop, PropT},
+    {11710, Var, "MaxNodesPerBrowse", 11704, Prop, PropT},
+    {11712, Var, "MaxNodesPerTranslateBrowsePathsToNodeIds", 11704, Prop, PropT},
+    {11714, Var, "MaxMonitoredItemsPerCall", 11704, Prop, PropT},
+    {12165, Var, "MaxNodesPerHistoryReadData", 11704, Prop, PropT},
+    {2274, Obj, "ServerDiagnostics", 2253, Comp, 2020},
+    {2275, Var, "ServerDiagnosticsSummary", 2274, Comp, 2150},
+    {2277, Var, "CurrentSessionCount", 2275, Comp, BaseVar},
+    {2278, Var, "CumulatedSessionCount", 2275, Comp, BaseVar},
+    {2279, Var, "SecurityRejectedSessionCount", 2275, Comp, BaseVar},
+    {2281, Var, "SessionTimeoutCount", 2275, Comp, BaseVar},
+    {2285, Var, "CurrentSubscriptionCount", 2275, Comp, BaseVar},
+    {2288, Var, "RejectedRequestsCount", 2275, Comp, BaseVar},
+    {2294, Var, "EnabledFlag", 2274, Prop, PropT},
+};
+
+opc_core::DataValue good(Value value) {
+    opc_core::DataValue out;
+    out.value = std::move(value);
+    return out;
+}
+
+Value strings(const std::vector<std::string>& texts) {
+    std::vector<Variant> values;
+    for (const auto& text : texts) values.emplace_back(opc_core::NullableString(text));
+    return opc_core::VariantArray{opc_core::BuiltinType::String, std::move(values), std::nullopt};
+}
+
+Value text(const opc_core::NullableString& s) { return Variant(s); }
+
+void set(AddressSpace& space, std::uint32_t id, std::uint32_t data_type, Value value) {
+    Node* node = space.find(ns0(id));
+    node->data_type = ns0(data_type);
+    node->value_rank = value.array() ? 1 : -1;
+    node->value = good(std::move(value));
+}
+
+void set_live(AddressSpace& space, std::uint32_t id, std::uint32_t data_type, std::function<Value()> make) {
+    Node* node = space.find(ns0(id));
+    node->data_type = ns0(data_type);
+    node->value_rank = -1;
+    node->live_value = [make = std::move(make)] { return good(make()); };
+}
+
+}  // namespace
+
+void add_namespace_zero(AddressSpace& space, const ServerFacts& facts, std::function<std::int64_t()> utc_now,
+                        const ServerCounters& counters) {
+    space.register_namespace(facts.application_uri);
+    for (const Row& row : rows) {
+        Node node;
+        node.id = ns0(row.id);
+        node.node_class = row.node_class;
+        node.browse_name = {0, std::string(row.name)};
+        node.display_name = {std::nullopt, std::string(row.name)};
+        node.is_abstract = row.node_class == ObjT && (row.id == 58 || row.id == 2041);
+        space.insert(std::move(node));
+        if (row.parent) space.add_reference(ns0(row.parent), ns0(row.reference), ns0(row.id));
+        if (row.type) space.add_reference(ns0(row.id), ns0(id::HasTypeDefinition), ns0(row.type));
+    }
+    // The server can be asked for events; hierarchies and symmetry as the standard defines them.
+    space.find(ns0(2253))->event_notifier = 1;
+    for (std::uint32_t abstract_type : {31u, 32u, 33u, 34u, 36u, 44u})
+        space.find(ns0(abstract_type))->is_abstract = true;
+
+    const auto& build = facts.build_info;
+    set(space, 2254, 12, strings({facts.application_uri}));
+    set_live(space, 2255, 12, [&space] { return strings(space.namespaces()); });
+    space.find(ns0(2255))->value_rank = 1;
+    space.find(ns0(2254))->value_rank = 1;
+    set(space, 2257, 294, Variant(opc_core::DateTime{facts.start_time}));
+    set_live(space, 2258, 294, [utc_now] { return Variant(opc_core::DateTime{utc_now()}); });
+    set(space, 2259, 852, Variant(std::int32_t{0}));  // Running
+    set(space, 2261, 12, text(build.product_name));
+    set(space, 2262, 12, text(build.product_uri));
+    set(space, 2263, 12, text(build.manufacturer_name));
+    set(space, 2264, 12, text(build.software_version));
+    set(space, 2265, 12, text(build.build_number));
+    set(space, 2266, 294, Variant(build.build_date));
+    set_live(space, 2256, 862, [facts, utc_now] {
+        wire::ServerStatusDataType status;
+        status.start_time = {facts.start_time};
+        status.current_time = {utc_now()};
+        status.build_info = facts.build_info;
+        return Variant(opc_core::Box<opc_core::ExtensionObject>(wire::to_extension(status)));
+    });
+    set_live(space, 2260, 338, [build] {
+        return Variant(opc_core::Box<opc_core::ExtensionObject>(wire::to_extension(build)));
+    });
+    set(space, 2267, 3, Variant(std::uint8_t{255}));
+    set(space, 2272, 290, Variant(facts.min_supported_sample_rate));
+    const auto& l = facts.limits;
+    const std::array<std::pair<std::uint32_t, std::uint32_t>, 7> limits{{{11705, l.max_nodes_per_read},
+                                                                         {11707, l.max_nodes_per_write},
+                                                                         {11709, l.max_nodes_per_method_call},
+                                                                         {11710, l.max_nodes_per_browse},
+                                                                         {11712, l.max_nodes_per_translate},
+                                                                         {11714, l.max_monitored_items_per_call},
+                                                                         {12165, l.max_nodes_per_history_read_data}}};
+    for (const auto& [node, limit] : limits) set(space, node, 7, Variant(limit));
+    const std::array<std::pair<std::uint32_t, const std::uint32_t*>, 6> summary{{
+        {2277, &counters.current_sessions},
+        {2278, &counters.cumulated_sessions},
+        {2279, &counters.security_rejected_sessions},
+        {2281, &counters.session_timeouts},
+        {2285, &counters.current_subscriptions},
+        {2288, &counters.rejected_requests},
+    }};
+    for (const auto& [node, counter] : summary) set_live(space, node, 7, [counter] { return Variant(*counter); });
+    set(space, 2294, 1, Variant(true));
+}
+
+}  // namespace ua::server

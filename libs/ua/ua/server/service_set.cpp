@@ -1,0 +1,251 @@
+#include <ua/server/service_ops.hpp>
+
+#include <ua/client/user_identity.hpp>
+#include <ua/sec/crypto.hpp>
+#include <ua/server/clock.hpp>
+#include <ua/server/user_tokens.hpp>
+
+#include <algorithm>
+#include <cstring>
+
+namespace ua::server {
+
+using namespace ua::wire;
+
+namespace {
+
+constexpr std::size_t session_nonce_size = 32;
+
+sec::Bytes joined(sec::ByteSpan a, sec::ByteSpan b) {
+    sec::Bytes out(a.begin(), a.end());
+    out.insert(out.end(), b.begin(), b.end());
+    return out;
+}
+
+sec::ByteSpan bytes_of(const opc_core::NullableByteString& b) {
+    return b ? sec::ByteSpan(*b) : sec::ByteSpan();
+}
+
+NodeId random_node_id(std::uint16_t ns) {
+    const auto bytes = sec::random_bytes(16);
+    opc_core::Guid guid{};
+    static_assert(sizeof(guid) == 16);
+    std::memcpy(&guid, bytes.data(), 16);
+    return NodeId{ns, guid};
+}
+
+template <class Request>
+std::size_t operation_count(const Request& r) {
+    if constexpr (requires { r.nodes_to_read; }) return r.nodes_to_read.size();
+    else if constexpr (requires { r.nodes_to_write; }) return r.nodes_to_write.size();
+    else if constexpr (requires { r.nodes_to_browse; }) return r.nodes_to_browse.size();
+    else if constexpr (requires { r.continuation_points; }) return r.continuation_points.size();
+    else if constexpr (requires { r.browse_paths; }) return r.browse_paths.size();
+    else if constexpr (requires { r.methods_to_call; }) return r.methods_to_call.size();
+    else return r.nodes_to_read.size();
+}
+
+}  // namespace
+
+ServiceSet::ServiceSet(ServiceConfig config, std::string application_uri,
+                       std::vector<std::shared_ptr<NodeManager>> managers, ServiceClock clock)
+    : config_(std::move(config)),
+      application_uri_(std::move(application_uri)),
+      managers_(std::move(managers)),
+      clock_(std::move(clock)) {
+    if (!clock_.steady_ms) clock_.steady_ms = steady_now_ms;
+    if (!clock_.utc_ticks) clock_.utc_ticks = utc_now_ticks;
+    ServerFacts facts{application_uri_, config_.build_info, clock_.utc_ticks(), config_.min_supported_sample_rate,
+                      config_.limits};
+    add_namespace_zero(space_, facts, clock_.utc_ticks, counters_);
+    for (const auto& manager : managers_) manager->init(space_);
+}
+
+ServiceSet::~ServiceSet() = default;
+
+std::vector<UserTokenPolicy> ServiceSet::user_token_policies(sec::PolicyId channel_policy, bool has_identity) const {
+    std::vector<UserTokenPolicy> out;
+    if (config_.allow_anonymous) out.push_back({std::string("anonymous"), UserTokenType::Anonymous, {}, {}, {}});
+    const bool none = channel_policy == sec::PolicyId::None;
+    if (!config_.users.empty() && (!none || has_identity)) {
+        UserTokenPolicy policy{std::string("username"), UserTokenType::UserName, {}, {}, {}};
+        // Never in clear over an unsecured channel: the password is encrypted for the server's key.
+        if (none) policy.security_policy_uri = std::string(sec::policy(sec::PolicyId::Basic256Sha256).uri);
+        out.push_back(std::move(policy));
+    }
+    if (!config_.user_certificates.empty() && (!none || has_identity)) {
+        UserTokenPolicy policy{std::string("certificate"), UserTokenType::Certificate, {}, {}, {}};
+        if (none) policy.security_policy_uri = std::string(sec::policy(sec::PolicyId::Basic256Sha256).uri);
+        out.push_back(std::move(policy));
+    }
+    return out;
+}
+
+bool ServiceSet::accepts_built_in_credential() const {
+    return std::any_of(config_.users.begin(), config_.users.end(), [](const UserAccount& u) { return u.built_in; });
+}
+
+ResponseHeader ServiceSet::header_for(const RequestHeader& request, std::uint32_t result) const {
+    ResponseHeader header;
+    header.timestamp = {clock_.utc_ticks()};
+    header.request_handle = request.request_handle;
+    header.service_result = result;
+    return header;
+}
+
+Message ServiceSet::fault(const RequestHeader& request, std::uint32_t result) {
+    if (result != status::Good) ++counters_.rejected_requests;
+    return ServiceFault{header_for(request, result)};
+}
+
+void ServiceSet::expire_sessions() {
+    const std::int64_t now = clock_.steady_ms();
+    for (auto it = sessions_.begin(); it != sessions_.end();) {
+        if (now - it->second->last_used_ms > static_cast<std::int64_t>(it->second->timeout_ms)) {
+            it = sessions_.erase(it);
+            ++counters_.session_timeouts;
+        } else {
+            ++it;
+        }
+    }
+    counters_.current_sessions = static_cast<std::uint32_t>(sessions_.size());
+}
+
+Message ServiceSet::create_session(const CreateSessionRequest& request, const ChannelContext& channel) {
+    expire_sessions();
+    if (sessions_.size() >= config_.max_sessions) return fault(request.request_header, status::Bad_TooManySessions);
+    const bool secured = channel.security && channel.security->secured();
+    if (secured && bytes_of(request.client_nonce).size() < session_nonce_size)
+        return fault(request.request_header, status::Bad_NonceInvalid);
+    auto session = std::make_unique<Session>();
+    session->id = NodeId{1, "session-" + std::to_string(next_session_++)};
+    session->token = random_node_id(0);
+    session->channel_id = channel.channel_id;
+    session->server_nonce = sec::random_bytes(session_nonce_size);
+    session->timeout_ms =
+        std::clamp(request.requested_session_timeout, config_.min_session_timeout_ms, config_.max_session_timeout_ms);
+    session->last_used_ms = clock_.steady_ms();
+    session->context.session_id = session->id;
+
+    CreateSessionResponse response;
+    response.response_header = header_for(request.request_header);
+    response.session_id = session->id;
+    response.authentication_token = session->token;
+    response.revised_session_timeout = session->timeout_ms;
+    response.server_nonce = session->server_nonce;
+    if (channel.identity) response.server_certificate = channel.identity->certificate.der();
+    if (channel.endpoints) response.server_endpoints = channel.endpoints();
+    if (secured) {
+        // The proof that this server holds its key: a signature over the client's certificate and nonce.
+        auto signature = sec::rsa_sign(channel.identity->key.handle(), channel.security->policy().asymmetric_signature,
+                                       joined(bytes_of(request.client_certificate), bytes_of(request.client_nonce)));
+        if (!signature) return fault(request.request_header, status::Bad_InternalError);
+        response.server_signature.algorithm =
+            std::string(client::signature_algorithm_uri(channel.security->policy().asymmetric_signature));
+        response.server_signature.signature = std::move(*signature);
+    }
+    response.max_request_message_size = 0;
+    sessions_.emplace(session->token, std::move(session));
+    ++counters_.cumulated_sessions;
+    counters_.current_sessions = static_cast<std::uint32_t>(sessions_.size());
+    return response;
+}
+
+Message ServiceSet::activate_session(const ActivateSessionRequest& request, const ChannelContext& channel) {
+    expire_sessions();
+    const auto it = sessions_.find(request.request_header.authentication_token);
+    if (it == sessions_.end()) return fault(request.request_header, status::Bad_SessionIdInvalid);
+    Session& session = *it->second;
+    const bool secured = channel.security && channel.security->secured();
+    if (secured) {
+        // The client proves that it holds its key: a signature over our certificate and the nonce.
+        const auto& peer = channel.security->peer();
+        const auto data = joined(channel.identity->certificate.der(), session.server_nonce);
+        if (!peer || !sec::rsa_verify(peer->public_key(), channel.security->policy().asymmetric_signature, data,
+                                      bytes_of(request.client_signature.signature))) {
+            ++counters_.security_rejected_sessions;
+            return fault(request.request_header, status::Bad_ApplicationSignatureInvalid);
+        }
+    }
+    // A session moves to another channel only with the same client certificate.
+    if (session.channel_id != channel.channel_id && session.activated) {
+        const auto& peer = channel.security ? channel.security->peer() : std::optional<pki::Certificate>{};
+        if (peer != session.client_certificate) return fault(request.request_header, status::Bad_SecurityChecksFailed);
+    }
+    const sec::PolicyId policy = channel.security ? channel.security->policy().id : sec::PolicyId::None;
+    TokenCheck check{config_, channel, session.server_nonce, user_token_policies(policy, channel.identity != nullptr)};
+    auto user = check_user_token(check, request.user_identity_token, request.user_token_signature);
+    if (!user) {
+        ++counters_.security_rejected_sessions;
+        return fault(request.request_header, user.error().status);
+    }
+    session.context.user = std::move(*user);
+    session.activated = true;
+    session.channel_id = channel.channel_id;
+    session.client_certificate = channel.security ? channel.security->peer() : std::nullopt;
+    session.last_used_ms = clock_.steady_ms();
+    session.server_nonce = sec::random_bytes(session_nonce_size);
+    ActivateSessionResponse response;
+    response.response_header = header_for(request.request_header);
+    response.server_nonce = session.server_nonce;
+    return response;
+}
+
+Message ServiceSet::close_session(const CloseSessionRequest& request) {
+    const auto it = sessions_.find(request.request_header.authentication_token);
+    if (it == sessions_.end()) return fault(request.request_header, status::Bad_SessionIdInvalid);
+    sessions_.erase(it);
+    counters_.current_sessions = static_cast<std::uint32_t>(sessions_.size());
+    return CloseSessionResponse{header_for(request.request_header)};
+}
+
+Outcome<ServiceSet::Session*> ServiceSet::session_for(const RequestHeader& header, const ChannelContext& channel) {
+    expire_sessions();
+    const auto it = sessions_.find(header.authentication_token);
+    if (it == sessions_.end()) return failure(status::Bad_SessionIdInvalid);
+    Session& session = *it->second;
+    if (session.channel_id != channel.channel_id) return failure(status::Bad_SecureChannelIdInvalid);
+    if (!session.activated) return failure(status::Bad_SessionNotActivated);
+    session.last_used_ms = clock_.steady_ms();
+    return &session;
+}
+
+std::optional<Message> ServiceSet::handle(const Message& message, const ChannelContext& channel) {
+    if (const auto* r = std::get_if<CreateSessionRequest>(&message)) return create_session(*r, channel);
+    if (const auto* r = std::get_if<ActivateSessionRequest>(&message)) return activate_session(*r, channel);
+    if (const auto* r = std::get_if<CloseSessionRequest>(&message)) return close_session(*r);
+
+    auto serve = [&]<class Request, class Response>(const Request& request, std::uint32_t limit,
+                                                    Response (*service)(const ServiceScope&, const Request&))
+        -> Message {
+        auto session = session_for(request.request_header, channel);
+        if (!session) return fault(request.request_header, session.error().status);
+        const std::size_t count = operation_count(request);
+        if (count == 0) return fault(request.request_header, status::Bad_NothingToDo);
+        if (limit != 0 && count > limit) return fault(request.request_header, status::Bad_TooManyOperations);
+        Response response = service(ServiceScope{space_, config_, managers_, **session, clock_.utc_ticks()}, request);
+        response.response_header = header_for(request.request_header);
+        return response;
+    };
+    const auto& l = config_.limits;
+    if (const auto* r = std::get_if<ReadRequest>(&message)) {
+        if (r->max_age < 0) return fault(r->request_header, status::Bad_MaxAgeInvalid);
+        if (r->timestamps_to_return < TimestampsToReturn::Source || r->timestamps_to_return > TimestampsToReturn::Neither)
+            return fault(r->request_header, status::Bad_TimestampsToReturnInvalid);
+        return serve(*r, l.max_nodes_per_read, &read);
+    }
+    if (const auto* r = std::get_if<WriteRequest>(&message)) return serve(*r, l.max_nodes_per_write, &write);
+    if (const auto* r = std::get_if<BrowseRequest>(&message)) return serve(*r, l.max_nodes_per_browse, &browse);
+    if (const auto* r = std::get_if<BrowseNextRequest>(&message)) return serve(*r, l.max_nodes_per_browse, &browse_next);
+    if (const auto* r = std::get_if<TranslateBrowsePathsToNodeIdsRequest>(&message))
+        return serve(*r, l.max_nodes_per_translate, &translate);
+    if (const auto* r = std::get_if<CallRequest>(&message)) return serve(*r, l.max_nodes_per_method_call, &call);
+    if (const auto* r = std::get_if<HistoryReadRequest>(&message)) {
+        if (r->timestamps_to_return < TimestampsToReturn::Source || r->timestamps_to_return > TimestampsToReturn::Neither)
+            return fault(r->request_header, status::Bad_TimestampsToReturnInvalid);
+        return serve(*r, l.max_nodes_per_history_read_data, &history_read);
+    }
+    return std::nullopt;
+}
+
+}  // namespace ua::server

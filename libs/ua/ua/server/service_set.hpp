@@ -1,0 +1,79 @@
+// The session-bound services of the server: CreateSession, ActivateSession and CloseSession with
+// the user tokens, and Read, Write, Browse, BrowseNext, TranslateBrowsePathsToNodeIds, Call and
+// HistoryRead on the address space and its node managers. The connection handler hands it every
+// decoded request it does not answer itself and sends back what it returns.
+#pragma once
+
+#include <ua/sec/channel_security.hpp>
+#include <ua/server/address_space.hpp>
+#include <ua/server/node_manager.hpp>
+#include <ua/server/service_config.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace ua::server {
+
+// The channel a request came in on.
+struct ChannelContext {
+    std::uint32_t channel_id = 0;
+    const sec::ChannelSecurity* security = nullptr;
+    std::shared_ptr<const pki::Identity> identity;  // the server's, when it has one
+    std::function<std::vector<wire::EndpointDescription>()> endpoints;
+};
+
+struct ServiceClock {
+    std::function<std::int64_t()> steady_ms;
+    std::function<std::int64_t()> utc_ticks;
+};
+
+class ServiceSet {
+public:
+    ServiceSet(ServiceConfig config, std::string application_uri,
+               std::vector<std::shared_ptr<NodeManager>> managers = {}, ServiceClock clock = {});
+    ~ServiceSet();
+    ServiceSet(const ServiceSet&) = delete;
+    ServiceSet& operator=(const ServiceSet&) = delete;
+
+    // The response to a session or session-bound request; none for a request it does not serve.
+    std::optional<wire::Message> handle(const wire::Message& request, const ChannelContext& channel);
+
+    // The token policies an endpoint of `channel_policy` offers, with fixed ids ("anonymous",
+    // "username", "certificate"). A user name on an unsecured endpoint is encrypted as
+    // Basic256Sha256 encrypts, so only a server with a certificate offers it there.
+    std::vector<wire::UserTokenPolicy> user_token_policies(sec::PolicyId channel_policy, bool has_identity) const;
+    // True when a login would be accepted with a credential that came with the program.
+    bool accepts_built_in_credential() const;
+
+    AddressSpace& address_space() { return space_; }
+    const ServerCounters& counters() const { return counters_; }
+    const ServiceConfig& config() const { return config_; }
+
+    struct Session;
+
+private:
+    struct Handled;
+    wire::Message create_session(const wire::CreateSessionRequest& request, const ChannelContext& channel);
+    wire::Message activate_session(const wire::ActivateSessionRequest& request, const ChannelContext& channel);
+    wire::Message close_session(const wire::CloseSessionRequest& request);
+    // The session of a request: known, bound to this channel, activated and not timed out.
+    Outcome<Session*> session_for(const wire::RequestHeader& header, const ChannelContext& channel);
+    void expire_sessions();
+    wire::ResponseHeader header_for(const wire::RequestHeader& request, std::uint32_t result = 0) const;
+    wire::Message fault(const wire::RequestHeader& request, std::uint32_t result);
+
+    ServiceConfig config_;
+    std::string application_uri_;
+    std::vector<std::shared_ptr<NodeManager>> managers_;
+    ServiceClock clock_;
+    ServerCounters counters_;
+    AddressSpace space_;
+    std::map<NodeId, std::unique_ptr<Session>> sessions_;  // by authentication token
+    std::uint32_t next_session_ = 1;
+};
+
+}  // namespace ua::server

@@ -1,0 +1,75 @@
+// node-opcua's client runs the cases of our server's peer test against a server with the test
+// plant. Usage: node opcua_client_cases.js <url> <password>
+// Prints one JSON line with what each case saw, or {"error": ...}.
+"use strict";
+const {
+    OPCUAClient, AttributeIds, DataType, MessageSecurityMode, SecurityPolicy, UserTokenType,
+} = require("node-opcua");
+
+const serverNodes = [2259, 2258, 2257, 2267, 2255, 2254, 2261, 2262, 2263, 2264, 2265, 2272, 2294, 11705, 11707,
+    11710, 11709, 11714, 12165, 2277, 2278, 2279, 2281, 2285, 2288];
+
+function client() {
+    return OPCUAClient.create({
+        securityMode: MessageSecurityMode.None, securityPolicy: SecurityPolicy.None, endpointMustExist: false,
+        connectionStrategy: { maxRetry: 0 },
+    });
+}
+
+const names = (result) => result.references.map((r) => r.browseName.name).sort();
+
+async function main() {
+    const [url, password] = process.argv.slice(2);
+    const out = {};
+    const c = client();
+    await c.connect(url);
+    const session = await c.createSession();
+    const ns = (await session.readNamespaceArray()).indexOf("urn:halvex:peer:session");
+    out.browse = {
+        root: names(await session.browse("i=84")),
+        objects: names(await session.browse("i=85")),
+        server: names(await session.browse("i=2253")),
+    };
+    const values = await session.read(serverNodes.map((i) => ({ nodeId: `i=${i}`, attributeId: AttributeIds.Value })));
+    out.server_nodes = values.map((v) => ({ status: v.statusCode.value, type: v.value.dataType }));
+    const write = async (name, value) => (await session.write({
+        nodeId: `ns=${ns};s=${name}`, attributeId: AttributeIds.Value,
+        value: { value: { dataType: DataType.Double, value } },
+    })).value;
+    out.writes = [await write("Setpoint", 42), await write("Setpoint", 420), await write("ReadOnly", 1)];
+    const call = async (inputs) => {
+        const r = await session.call({
+            objectId: `ns=${ns};s=Plant`, methodId: `ns=${ns};s=Add`,
+            inputArguments: inputs.map((value) => ({ dataType: DataType.Double, value })),
+        });
+        return { status: r.statusCode.value, outputs: (r.outputArguments || []).map((a) => a.value) };
+    };
+    out.calls = [await call([1.5, 2]), await call([1, 2, 3])];
+    const start = new Date(Date.UTC(2024, 0, 1, 0, 0, 2));
+    const end = new Date(Date.UTC(2024, 0, 1, 0, 0, 5));
+    const history = await session.readHistoryValue(`ns=${ns};s=History`, start, end);
+    out.history = { status: history.statusCode.value, values: history.historyData.dataValues.map((v) => v.value.value) };
+    await session.close();
+    await c.disconnect();
+
+    const login = async (pass) => {
+        const u = client();
+        await u.connect(url);
+        try {
+            const s = await u.createSession({ type: UserTokenType.UserName, userName: "operator", password: pass });
+            await s.close();
+            return "accepted";
+        } catch (err) {
+            return String(err.message || err);
+        } finally {
+            await u.disconnect();
+        }
+    };
+    out.logins = [await login(password), await login("not-" + password)];
+    process.stdout.write(JSON.stringify(out) + "\n");
+}
+
+main().catch((err) => {
+    process.stdout.write(JSON.stringify({ error: String(err && err.stack || err) }) + "\n");
+    process.exitCode = 1;
+});
