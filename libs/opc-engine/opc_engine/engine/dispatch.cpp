@@ -2,6 +2,7 @@
 
 #include <opc_engine/engine/cert_commands.hpp>
 #include <opc_engine/engine/mirror.hpp>
+#include <opc_engine/engine/recording_commands.hpp>
 #include <opc_engine/engine/model.hpp>
 
 #include <hvx_core/log.hpp>
@@ -84,12 +85,6 @@ void switch_fault(EngineContext& ctx, const SetSimFault& c) {
     sim.request_tx.send(request);
 }
 
-// The recording commands need the recorder, which this engine does not have yet; they are taken
-// and dropped.
-void not_yet_handled(const Command& command) {
-    HVX_DEBUG(log_target, "command not handled by this engine", {"kind", std::string(command.kind_name())});
-}
-
 }  // namespace
 
 std::int64_t system_wall_ms() {
@@ -155,8 +150,8 @@ void dispatch(EngineContext& ctx, Command command) {
                    [&](AttachSimulator& c) { attach_simulator(ctx, c); },
                    [&](PersistTestTrust& c) { persist_test_trust(*ctx.settings, *ctx.shared, c.thumbprint_sha1); },
                    [&](ForgetRejected& c) { forget_rejected(*ctx.settings, *ctx.shared, c.thumbprint_sha1); },
-                   [&](StartRecording&) { not_yet_handled(command); },
-                   [&](StopRecording&) { not_yet_handled(command); },
+                   [&](StartRecording& c) { start_recording(*ctx.shared, c); },
+                   [&](StopRecording& c) { stop_recording(*ctx.shared, c); },
                    [&](auto&) { forward(ctx, std::move(command)); },
                },
                static_cast<CommandData&>(command));
