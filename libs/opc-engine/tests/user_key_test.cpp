@@ -84,7 +84,7 @@ const std::string salt = tlv("04", "0001020304050607");
 const std::string sixteen = tlv("04", "000102030405060708090a0b0c0d0e0f");
 
 std::string encrypted_key_file(const std::string& algorithm) {
-    return opc_engine::userkey::armour("ENCRYPTED PRIVATE KEY", hvx_test::bytes(seq(algorithm + sixteen)));
+    return ua::pki::pem_armour("ENCRYPTED PRIVATE KEY", hvx_test::bytes(seq(algorithm + sixteen)));
 }
 
 // PBES2 with the key derivation `kdf` (a whole AlgorithmIdentifier) and AES-128-CBC.

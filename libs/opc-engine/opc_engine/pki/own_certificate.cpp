@@ -9,9 +9,6 @@
 
 #include <fmt/format.h>
 
-#include <arpa/inet.h>
-
-#include <algorithm>
 #include <ctime>
 #include <system_error>
 
@@ -29,15 +26,6 @@ std::string description_of(const ua::Error& error) {
     return colon == std::string::npos ? error.text : error.text.substr(colon + 2);
 }
 
-bool is_ascii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-bool is_ip_address(const std::string& text) {
-    unsigned char buffer[16];
-    return ::inet_pton(AF_INET, text.c_str(), buffer) == 1 || ::inet_pton(AF_INET6, text.c_str(), buffer) == 1;
-}
-
 ua::pki::SelfSignedRequest own_request(std::string_view application_uri, std::string_view host_name) {
     ua::pki::SelfSignedRequest request;
     request.key_bits = 2048;
@@ -46,10 +34,7 @@ ua::pki::SelfSignedRequest own_request(std::string_view application_uri, std::st
     // unique across renewals and installations (servers index trust lists by them).
     request.common_name = "Halvex";
     request.organization = "Halvex";
-    if (is_ascii(application_uri)) request.alt_names.push_back({ua::pki::AltName::Kind::Uri, std::string(application_uri)});
-    const std::string host(host_name);
-    if (!host.empty() && is_ascii(host))
-        request.alt_names.push_back({is_ip_address(host) ? ua::pki::AltName::Kind::Ip : ua::pki::AltName::Kind::Dns, host});
+    request.alt_names = ua::pki::application_alt_names(application_uri, host_name);
     return request;
 }
 

@@ -2,6 +2,8 @@
 
 #include <opc_engine/userkey/der_reader.hpp>
 
+#include <ua/pki/certificate.hpp>
+
 #include <openssl/evp.h>
 
 #include <array>
@@ -95,7 +97,7 @@ std::expected<std::string, KeyError> decrypt_legacy(const PemBlock& block, std::
     const SecretBytes key = derive_legacy_key(passphrase, *iv, key_length);
     if (!aes_cbc_decrypt(key.bytes, *iv, body->bytes)) return std::unexpected(KeyError::wrong_passphrase());
     if (!der::single_sequence(body->bytes)) return std::unexpected(KeyError::wrong_passphrase());
-    return armour(pkcs1_label, body->bytes);
+    return ua::pki::pem_armour(pkcs1_label, body->bytes);
 }
 
 }  // namespace opc_engine::userkey

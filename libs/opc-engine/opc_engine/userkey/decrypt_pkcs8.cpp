@@ -2,6 +2,8 @@
 
 #include <opc_engine/userkey/der_reader.hpp>
 
+#include <ua/pki/certificate.hpp>
+
 #include <openssl/evp.h>
 #include <openssl/kdf.h>
 
@@ -289,7 +291,7 @@ std::expected<std::string, KeyError> decrypt_pkcs8(const PemBlock& block, std::s
     const auto algorithm_oid = private_key_algorithm(plain.bytes);
     if (!algorithm_oid) return std::unexpected(KeyError::wrong_passphrase());
     if (*algorithm_oid != rsa_encryption_oid) return std::unexpected(KeyError::unsupported("the key is not an RSA key"));
-    return armour(pkcs8_label, plain.bytes);
+    return ua::pki::pem_armour(pkcs8_label, plain.bytes);
 }
 
 }  // namespace opc_engine::userkey

@@ -74,18 +74,4 @@ std::expected<SecretBytes, KeyError> decode_body(std::string_view body) {
     return SecretBytes(std::move(*decoded));
 }
 
-std::string armour(std::string_view label, const std::vector<std::uint8_t>& der) {
-    std::string base64 = hvx_core::base64::encode(der);
-    WipeOnExit wipe_base64(base64);
-    std::string out;
-    out.reserve(base64.size() + base64.size() / 64 + 2 * label.size() + 40);
-    out += fmt::format("-----BEGIN {}-----\n", label);
-    for (std::size_t at = 0; at < base64.size(); at += 64) {
-        out.append(base64, at, 64);
-        out.push_back('\n');
-    }
-    out += fmt::format("-----END {}-----\n", label);
-    return out;
-}
-
 }  // namespace opc_engine::userkey

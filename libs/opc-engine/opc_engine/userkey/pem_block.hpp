@@ -47,8 +47,4 @@ std::optional<PemBlock> find_block(std::string_view text, std::string_view label
 // The strict standard base64 of a block body; `Damaged` "the base64 text is not valid" otherwise.
 std::expected<SecretBytes, KeyError> decode_body(std::string_view body);
 
-// RFC 7468 text: BEGIN marker, base64 in lines of 64, END marker, each line ended by a line feed.
-// Its intermediate copies are wiped.
-std::string armour(std::string_view label, const std::vector<std::uint8_t>& der);
-
 }  // namespace opc_engine::userkey
