@@ -10,7 +10,7 @@
 
 namespace opc_engine_test {
 
-void OpensslFixtures::openssl(std::initializer_list<std::string> args) const {
+void OpensslFixtures::openssl(const std::vector<std::string>& args) const {
     std::vector<std::string> words{HVX_OPENSSL_PROGRAM};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -30,7 +30,7 @@ void OpensslFixtures::openssl(std::initializer_list<std::string> args) const {
     ASSERT_EQ(spawned, 0) << "openssl could not be started";
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "openssl " << *args.begin() << " failed";
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "openssl " << args.front() << " failed";
 }
 
 std::vector<std::uint8_t> OpensslFixtures::der_of(const std::string& pem_name) const {

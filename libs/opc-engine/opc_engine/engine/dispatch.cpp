@@ -1,6 +1,8 @@
 #include <opc_engine/engine/dispatch.hpp>
 
+#include <opc_engine/engine/cert_commands.hpp>
 #include <opc_engine/engine/mirror.hpp>
+#include <opc_engine/engine/recording_commands.hpp>
 #include <opc_engine/engine/model.hpp>
 
 #include <hvx_core/log.hpp>
@@ -83,12 +85,6 @@ void switch_fault(EngineContext& ctx, const SetSimFault& c) {
     sim.request_tx.send(request);
 }
 
-// Commands of the certificate folders and the recordings have their own tasks, which this engine
-// does not have yet; they are taken and dropped.
-void not_yet_handled(const Command& command) {
-    HVX_DEBUG(log_target, "command not handled by this engine", {"kind", std::string(command.kind_name())});
-}
-
 }  // namespace
 
 std::int64_t system_wall_ms() {
@@ -152,10 +148,10 @@ void dispatch(EngineContext& ctx, Command command) {
                    [&](RenewOwnCertificate&) { start_renewal(ctx); },
                    [&](SetSimFault& c) { switch_fault(ctx, c); },
                    [&](AttachSimulator& c) { attach_simulator(ctx, c); },
-                   [&](PersistTestTrust&) { not_yet_handled(command); },
-                   [&](ForgetRejected&) { not_yet_handled(command); },
-                   [&](StartRecording&) { not_yet_handled(command); },
-                   [&](StopRecording&) { not_yet_handled(command); },
+                   [&](PersistTestTrust& c) { persist_test_trust(*ctx.settings, *ctx.shared, c.thumbprint_sha1); },
+                   [&](ForgetRejected& c) { forget_rejected(*ctx.settings, *ctx.shared, c.thumbprint_sha1); },
+                   [&](StartRecording& c) { start_recording(*ctx.shared, c); },
+                   [&](StopRecording& c) { stop_recording(*ctx.shared, c); },
                    [&](auto&) { forward(ctx, std::move(command)); },
                },
                static_cast<CommandData&>(command));

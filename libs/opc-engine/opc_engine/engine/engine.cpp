@@ -1,6 +1,7 @@
 // Starting and stopping the "opc-engine" thread and its single-threaded runtime.
 #include <opc_engine/engine/engine.hpp>
 
+#include <opc_engine/engine/renewal.hpp>
 #include <opc_engine/engine/run.hpp>
 
 #include <hvx_core/channel.hpp>
@@ -8,6 +9,7 @@
 #include <hvx_core/thread.hpp>
 
 #include <asio/co_spawn.hpp>
+#include <fmt/format.h>
 #include <asio/io_context.hpp>
 
 #include <system_error>
@@ -79,8 +81,16 @@ hvx_core::Result<EngineHandle> EngineHandle::start(StartInputs inputs) {
         fill_identity(*settings, inputs.pki_root);
         auto impl = std::make_unique<Impl>();
         impl->shared = std::make_shared<shared::Shared>();
+        if (inputs.application_uri) settings->application_uri = *inputs.application_uri;
         if (inputs.own_certificate)
             impl->shared->write([&](shared::State& s, std::uint64_t) { s.own_certificate = std::move(inputs.own_certificate); });
+        if (inputs.own_certificate_error) {
+            HVX_ERROR(log_target, "no own certificate: connections with a security policy will fail",
+                      {"error", *inputs.own_certificate_error});
+            impl->shared->put_error(std::nullopt,
+                                    fmt::format("the own certificate is not available: {}", *inputs.own_certificate_error));
+        }
+        if (!inputs.tasks.renewal) inputs.tasks.renewal = renew_own_certificate;
         impl->counters = std::make_shared<IdCounters>();
         impl->timing = inputs.timing;
         auto [tx, rx] = hvx_core::channel<EngineMessage>();

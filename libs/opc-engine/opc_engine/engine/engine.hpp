@@ -26,6 +26,9 @@ struct StartInputs {
     std::filesystem::path pki_root;
     bool pki_temporary = false;  // removed with everything in it when the engine ends
     std::optional<pki::CertSummary> own_certificate;
+    std::optional<std::string> application_uri;  // the own certificate's; none: the default one
+    // Why there is no own certificate (prepare_own_certificate); the engine starts with it queued.
+    std::optional<std::string> own_certificate_error;
     EngineTasks tasks;
     Timing timing;
     std::function<std::int64_t()> wall_ms;  // none: the system clock
@@ -39,6 +42,10 @@ struct IdCounters {
     std::atomic<std::uint32_t> sub{0};
     std::atomic<std::uint32_t> item{0};
 };
+
+// Runs the start-up sequence of the own certificate under `inputs.pki_root` (on the calling
+// thread, before the engine starts) and fills the three own-certificate inputs from its outcome.
+void prepare_own_certificate(StartInputs& inputs);
 
 class EngineHandle {
 public:

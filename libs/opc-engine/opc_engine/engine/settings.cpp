@@ -12,7 +12,8 @@ std::string local_host_name() {
 
 void fill_identity(EngineSettings& settings, std::filesystem::path pki_root) {
     settings.host_name = local_host_name();
-    settings.application_uri = "urn:" + settings.host_name + ":halvex";
+    settings.default_application_uri = "urn:" + settings.host_name + ":halvex";
+    settings.application_uri = settings.default_application_uri;
     settings.pki_root = std::move(pki_root);
 }
 

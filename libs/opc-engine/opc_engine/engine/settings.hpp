@@ -23,7 +23,8 @@ struct Limits {
 
 struct EngineSettings {
     std::string application_name = "Halvex 0.2.0";
-    std::string application_uri;  // "urn:{host}:halvex"
+    std::string application_uri;          // in use: the own certificate's, else the default
+    std::string default_application_uri;  // "urn:{host}:halvex"
     std::string host_name;
     std::filesystem::path pki_root;
     Limits limits;

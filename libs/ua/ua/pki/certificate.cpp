@@ -4,6 +4,7 @@
 #include <hvx_core/file_write.hpp>
 
 #include <openssl/bio.h>
+#include <openssl/crypto.h>
 #include <openssl/bn.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -143,13 +144,17 @@ struct Maker {
 };
 
 std::string pem_armour(std::string_view label, ByteSpan der) {
-    const std::string base64 = hvx_core::base64::encode(der);
-    std::string out = fmt::format("-----BEGIN {}-----\n", label);
+    std::string base64 = hvx_core::base64::encode(der);
+    std::string out;
+    out.reserve(base64.size() + base64.size() / 64 + 2 * label.size() + 40);  // no reallocation leaves copies behind
+    out += fmt::format("-----BEGIN {}-----\n", label);
     for (std::size_t at = 0; at < base64.size(); at += 64) {
         out.append(base64, at, 64);
         out.push_back('\n');
     }
     out += fmt::format("-----END {}-----\n", label);
+    // The armour of a private key: its base64 copy must not outlive it in freed memory.
+    OPENSSL_cleanse(base64.data(), base64.capacity());
     return out;
 }
 

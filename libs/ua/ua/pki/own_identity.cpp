@@ -158,6 +158,14 @@ std::vector<std::string> identity_findings(const IdentityFiles& files, std::stri
     return findings;
 }
 
+std::vector<AltName> application_alt_names(std::string_view application_uri, std::string_view host) {
+    std::vector<AltName> names;
+    if (is_ascii(application_uri)) names.push_back({AltName::Kind::Uri, std::string(application_uri)});
+    const std::string name(host);
+    if (!name.empty() && is_ascii(name)) names.push_back({is_ip_address(name) ? AltName::Kind::Ip : AltName::Kind::Dns, name});
+    return names;
+}
+
 SelfSignedRequest server_certificate_request(std::string_view application_name, std::string_view application_uri,
                                              std::string_view host) {
     SelfSignedRequest request;
@@ -165,10 +173,7 @@ SelfSignedRequest server_certificate_request(std::string_view application_name, 
     request.validity_days = 730;
     request.common_name = std::string(application_name);
     request.organization = "Halvex";
-    request.alt_names = {{AltName::Kind::Uri, std::string(application_uri)}};
-    const std::string name(host);
-    if (!name.empty() && is_ascii(name))
-        request.alt_names.push_back({is_ip_address(name) ? AltName::Kind::Ip : AltName::Kind::Dns, name});
+    request.alt_names = application_alt_names(application_uri, host);
     request.extended_key_usage = {std::string(server_auth_oid)};
     return request;
 }

@@ -41,6 +41,11 @@ Outcome<Identity> load_or_create_identity(const IdentityFiles& files, const Self
 // certificate does not name. Empty when the identity is usable.
 std::vector<std::string> identity_findings(const IdentityFiles& files, std::string_view application_uri);
 
+// The alternative names of an application instance certificate: the application URI, then the
+// host as an IP entry when it reads as an IPv4 or IPv6 address, else as a DNS name. An empty host
+// and any entry that is not plain ASCII (the name types are IA5 strings) are left out.
+std::vector<AltName> application_alt_names(std::string_view application_uri, std::string_view host);
+
 // A server's application instance certificate: RSA 2048 for 730 days, the application name as
 // common name, organization "Halvex", the application URI and the host (an IP entry when it
 // reads as an address, else a DNS name) as alternative names, key usage as for any application
