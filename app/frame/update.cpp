@@ -8,6 +8,8 @@
 #include "ready.hpp"
 
 #include <hvx_core/log.hpp>
+#include <tessel_ui/context.hpp>
+#include <tessel_ui/fonts.hpp>
 
 #include <fmt/format.h>
 
@@ -17,7 +19,10 @@ namespace halvex::frame {
 
 namespace {
 
-void write_ready(App& app) {
+void write_ready(App& app, tessel_ui::Context& ctx) {
+    // Not from a pass that is about to be laid out again (a font size joins the atlas first): the
+    // file says a frame was drawn.
+    if (ctx.discard_requested() || ctx.fonts().needs_build()) return;
     std::optional<std::filesystem::path> path = std::move(app.ready_file);
     app.ready_file.reset();
     if (!path) return;
@@ -90,7 +95,7 @@ void App::update(tessel_ui::Context& ctx) {
     if (const auto after = settings_writer.poll(settings, settings_path, clocks.monotonic()))
         ctx.request_repaint_after(*after);
 
-    write_ready(*this);
+    write_ready(*this, ctx);
 }
 
 void App::on_exit(tessel_ui::Context& /*ctx*/) { on_exit(); }

@@ -37,11 +37,12 @@ namespace {
 constexpr float header_height = 36;
 constexpr float header_button = 28;
 
-// A text laid out at the next place of a row, vertically centred.
+// A text laid out at the next place of a header's row, centred on the row's centre line as the
+// header's title is (a slot as tall as the row's buttons, so the row's alignment cannot move it).
 void row_text(Ui& row, std::string_view text, FontId font, Colour colour) {
     const auto galley = row.fonts().layout(TextJob::simple(text, font, colour));
-    const auto r = row.allocate(galley->size, tessel_ui::Sense::Hover);
-    row.painter().galley_in(r.rect.min, *galley, colour);
+    const auto r = row.allocate({galley->size.x, header_button}, tessel_ui::Sense::Hover);
+    row.painter().galley_in({r.rect.min.x, r.rect.centre().y - galley->size.y / 2}, *galley, colour);
 }
 
 void subtitle(Ui& ui, std::string_view text) { tree::detail_line(ui, tree::DetailLine{text, std::nullopt, false, false}); }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <set>
 
@@ -167,7 +168,7 @@ TEST(DemoProtocol, KeepsANotationItIsGivenAndOpensItsDialog) {
     EXPECT_EQ(modbus.dialog(), demo::DemoDialog{});
 }
 
-TEST(DemoProtocol, RepaintsOnTheNextWholeSecondWhileAConnectionIsLive) {
+TEST(DemoProtocol, AsksForNoRepaintWhileNothingItShowsChanges) {
     tessel_ui::testing::Harness harness;
     tessel_ui::Context& toolkit = harness.ctx();
     tessel_ui::RepaintScheduler& scheduler = harness.scheduler();
@@ -175,17 +176,14 @@ TEST(DemoProtocol, RepaintsOnTheNextWholeSecondWhileAConnectionIsLive) {
     CtxFixture f;
     f.ctx.now_ms = 1'700'000'000'250;
     DemoProtocol demo(ProtocolKind::Mqtt, 0);
-    const auto before = std::chrono::steady_clock::now();
+    const auto connections = demo.connections();
+    ASSERT_TRUE(std::any_of(connections.begin(), connections.end(), [](const ConnectionSummary& c) {
+        return c.state == LinkState::Connected || c.state == LinkState::Serving;
+    })) << "the fixture has a live connection";
     demo.tick(f.ctx, toolkit);
-    const auto after = std::chrono::steady_clock::now();
     EXPECT_EQ(demo.now_ms(), 1'700'000'000'250);
-    EXPECT_EQ(demo.started_ms(), 0);
-    auto budget = scheduler.sleep_budget(before);
-    ASSERT_TRUE(budget);
-    EXPECT_GE(*budget, std::chrono::milliseconds(750));
-    // 750 ms and the 2 ms margin from the moment of the tick, whenever it ran.
-    EXPECT_LE(*scheduler.sleep_budget(after), std::chrono::milliseconds(752))
-        << "the next whole second, not a second from now";
+    EXPECT_FALSE(scheduler.sleep_budget(std::chrono::steady_clock::now()))
+        << "its rows are canned: a quiet window draws no frames for it";
 }
 
 TEST(DemoProtocol, OffersTheKindsDecodersSamplesAndDocuments) {

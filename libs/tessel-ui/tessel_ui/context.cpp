@@ -95,14 +95,16 @@ void Context::record(std::string_view id, const Response& response) {
 bool Context::prepare_frame(const ViewportInfo& viewport) {
     viewport_ = viewport;
     fonts_->set_pixels_per_point(viewport_.pixels_per_point);
-    if (fonts_->needs_build()) {
-        fonts_->build();
+    if (fonts_->needs_build()) fonts_->build();
+    // The atlas may also have been built between frames, when a size was first measured there.
+    if (fonts_->generation() != fonts_generation_) {
         if (imgui_) {
             ImGuiIO& io = imgui_->IO;
             io.FontGlobalScale = 1.0f / fonts_->pixels_per_point();
             ImFont* body = fonts_->installed() ? fonts_->font(style().text.body) : nullptr;
             io.FontDefault = body;
         }
+        fonts_generation_ = fonts_->generation();
     }
     return fonts_->take_texture_changed();
 }
@@ -123,8 +125,12 @@ void Context::begin_frame(const ViewportInfo& viewport, int pass) {
 void Context::end_frame() {
     if (!tooltip_item_seen_) tooltip_item_ = 0;
     if (dragged_item_ && imgui_ && !ImGui::IsAnyMouseDown()) dragged_item_ = 0;
-    // A font size asked for this frame joins the atlas before the next one; draw that one soon.
-    if (fonts_->needs_build()) request_repaint();
+    // A font size first asked for in this pass joins the atlas before the frame is laid out again,
+    // so no frame is shown with a size drawn from its neighbour.
+    if (fonts_->needs_build()) {
+        request_discard("a font size joins the atlas");
+        request_repaint();
+    }
 }
 
 }  // namespace tessel_ui

@@ -123,6 +123,7 @@ private:
     KeyEvents keys_;
     ViewportInfo viewport_;
     std::uint64_t frame_number_ = 0;
+    std::uint64_t fonts_generation_ = 0;  // the atlas build io.FontDefault points into
     std::chrono::nanoseconds predicted_frame_time_{0};
     bool discard_requested_ = false;
     std::string discard_reason_;

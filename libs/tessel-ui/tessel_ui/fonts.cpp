@@ -25,20 +25,15 @@ constexpr std::string_view icon_face = "lucide";
 
 int hundredths(float size) { return int(std::lround(size * 100)); }
 
-// The sizes each family is drawn at by the widgets and views; other sizes join on first use.
+// The atlas starts with the body text only: rasterising every size the program may ever use takes
+// most of a start-up, and the first frame's own sizes join before that frame is shown (its first
+// pass asks for them and is laid out again). Other sizes join likewise when first used.
 struct Preload {
     FontFamily family;
     std::initializer_list<float> sizes;
 };
 const Preload preload[] = {
-    {FontFamily::Proportional, {10.5f, 11, 12, 12.5f, 13, 15}},
-    {FontFamily::InterMedium, {10.5f, 11, 12, 13}},
-    {FontFamily::InterSemibold, {7.5f, 9, 11, 12, 13, 14, 15, 22}},
-    {FontFamily::Monospace, {10.5f, 11, 11.5f, 12, 12.5f, 13}},
-    {FontFamily::MonoMedium, {10, 10.5f, 11.5f, 12, 12.5f, 13, 14, 15}},
-    {FontFamily::Icons, {10, 12, 13, 14, 16, 20}},
-    {FontFamily::ProportionalItalic, {12}},
-    {FontFamily::MonospaceItalic, {12.5f}},
+    {FontFamily::Proportional, {13}},
 };
 
 // (ascender - descender) / units per em: ImGui's FreeType builder sizes a face by that total height,

@@ -1,7 +1,8 @@
 // The font set: embedded faces, the families built from them, and the ImGui atlas that holds one
-// merged ImFont per family and size. ImGui 1.86 rasterises every size separately, so the atlas is
-// built from a table of the sizes the widgets use; a size asked for that is not in the atlas is drawn
-// from the nearest size of its family until the next rebuild adds it (between frames).
+// merged ImFont per family and size. ImGui 1.86 rasterises every size separately, so the atlas holds
+// the sizes asked for so far (the body text to begin with); a size not yet in the atlas is drawn from
+// the nearest size of its family until the next rebuild adds it, which the frame loop does before
+// the frame that first asked for it is shown.
 #pragma once
 
 #include <tessel_ui/font_id.hpp>

@@ -28,7 +28,7 @@ void run_frame_loop(EventSource& source, RepaintScheduler& scheduler, const std:
 }
 
 void run_frame_passes(Context& ctx, const ViewportInfo& viewport, const std::function<void()>& new_platform_frame,
-                      const std::function<void(Context&)>& update) {
+                      const std::function<void(Context&)>& update, const std::function<void()>& upload_font_texture) {
     for (int pass = 0; pass < 2; ++pass) {
         ImGuiIO& io = ImGui::GetIO();
         if (pass == 0) {
@@ -46,6 +46,9 @@ void run_frame_passes(Context& ctx, const ViewportInfo& viewport, const std::fun
         if (!ctx.discard_requested()) return;
         if (pass == 0) {
             HVX_DEBUG("tessel_ui::frame", "frame discarded and laid out again", {"reason", ctx.discard_reason()});
+            // Sizes the first pass asked for join the atlas now (ImGui has let go of it after
+            // Render), so the pass that is shown draws every text at its own size.
+            if (ctx.prepare_frame(viewport)) upload_font_texture();
         } else {
             ctx.request_repaint();  // it asked again: settle in the next frame
         }

@@ -31,8 +31,10 @@ void run_frame_loop(EventSource& source, RepaintScheduler& scheduler, const std:
 
 // One frame: NewFrame, `update`, Render; when the frame asked to be discarded, the same again once
 // (the draw data of the first pass is never shown). Input acted on in the first pass is not
-// delivered again. `new_platform_frame` runs before the first pass only.
+// delivered again. `new_platform_frame` runs before the first pass only. Font sizes the first pass
+// asked for are added to the atlas before the second, and `upload_font_texture` hands the renderer
+// the new atlas texture.
 void run_frame_passes(Context& ctx, const ViewportInfo& viewport, const std::function<void()>& new_platform_frame,
-                      const std::function<void(Context&)>& update);
+                      const std::function<void(Context&)>& update, const std::function<void()>& upload_font_texture);
 
 }  // namespace tessel_ui

@@ -25,7 +25,12 @@ Rounding clamp_rounding(const Rect& r, Rounding rounding) {
 }
 
 // The outline of a rounded rectangle, clockwise from the top-left arc, arc_points per corner.
-void outline(const Rect& r, Rounding rr, std::vector<ImVec2>& out) {
+// Shadows join rings of outlines point by point, so they keep every point; a fill or a stroke wants
+// each point once (`SquareCorners::single`): a square corner repeated eight times, or two arcs that
+// meet, leave edges of zero length, and ImGui's anti-aliased fringe has no direction there, so the
+// fill comes out with a half-strength edge along the sides that touch them.
+enum class SquareCorners { repeated, single };
+void outline(const Rect& r, Rounding rr, std::vector<ImVec2>& out, SquareCorners corners_as = SquareCorners::repeated) {
     out.clear();
     struct Corner {
         ImVec2 centre;
@@ -43,6 +48,14 @@ void outline(const Rect& r, Rounding rr, std::vector<ImVec2>& out) {
             const float a = c.from + 0.5f * pi * float(i) / float(arc_points - 1);
             out.push_back({c.centre.x + std::cos(a) * c.radius, c.centre.y + std::sin(a) * c.radius});
         }
+    if (corners_as == SquareCorners::repeated) return;
+    constexpr float same = 1e-3f;
+    auto apart = [](ImVec2 a, ImVec2 b) { return std::abs(a.x - b.x) > same || std::abs(a.y - b.y) > same; };
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < out.size(); ++i)
+        if (kept == 0 || apart(out[i], out[kept - 1])) out[kept++] = out[i];
+    while (kept > 1 && !apart(out[kept - 1], out[0])) --kept;
+    out.resize(kept);
 }
 
 ImDrawFlags uniform_flags() { return ImDrawFlags_RoundCornersAll; }
@@ -107,7 +120,7 @@ void Painter::rect_filled(const Rect& rect, Rounding rounding, Colour fill) cons
         return;
     }
     std::vector<ImVec2> points;
-    outline(rect, rr, points);
+    outline(rect, rr, points, SquareCorners::single);
     list_->AddConvexPolyFilled(points.data(), int(points.size()), col);
 }
 
@@ -119,13 +132,15 @@ void Painter::rect_stroke(const Rect& rect, Rounding rounding, Stroke stroke) co
     const Rect inner = rect.shrink(half);
     const Rounding rr = clamp_rounding(inner, {std::max(0.0f, rounding.nw - half), std::max(0.0f, rounding.ne - half),
                                                std::max(0.0f, rounding.sw - half), std::max(0.0f, rounding.se - half)});
+    // The path runs through the middle of the band, so the stroke covers exactly the band; AddRect
+    // would move the path another half point inwards and smear a 1-pixel border over two rows.
     if (rr.uniform()) {
-        list_->AddRect(inner.min, inner.max, col, rr.nw, rr.nw > 0 ? uniform_flags() : ImDrawFlags_RoundCornersNone,
-                       stroke.width);
+        list_->PathRect(inner.min, inner.max, rr.nw, rr.nw > 0 ? uniform_flags() : ImDrawFlags_RoundCornersNone);
+        list_->PathStroke(col, ImDrawFlags_Closed, stroke.width);
         return;
     }
     std::vector<ImVec2> points;
-    outline(inner, rr, points);
+    outline(inner, rr, points, SquareCorners::single);
     list_->AddPolyline(points.data(), int(points.size()), col, ImDrawFlags_Closed, stroke.width);
 }
 
@@ -152,7 +167,11 @@ void Painter::line_segment(ImVec2 a, ImVec2 b, Stroke stroke) const {
     const ImU32 col = imgui_colour(stroke.colour);
     if (!(col >> 24) || !(stroke.width > 0)) return;
     ClipScope clip(*this);
-    list_->AddLine(a, b, col, stroke.width);
+    // Straight through the points given: AddLine would add half a point to both ends, which takes
+    // a line already on a pixel's centre to the edge between two pixels.
+    list_->PathLineTo(a);
+    list_->PathLineTo(b);
+    list_->PathStroke(col, ImDrawFlags_None, stroke.width);
 }
 
 void Painter::hline(float x0, float x1, float y, Stroke stroke) const {

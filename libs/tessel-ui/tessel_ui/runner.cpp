@@ -262,13 +262,14 @@ hvx_core::Status run_window(const WindowOptions& options, const CreateApp& creat
         if (events.scale_changed) HVX_INFO(log_target, "the window's content scale changed",
                                            {"pixels_per_point", double(viewport.pixels_per_point)});
         events.scale_changed = false;
-        if (ctx.prepare_frame(viewport)) {
+        const auto upload_font_texture = [] {
             ImGui_ImplOpenGL3_DestroyFontsTexture();
             ImGui_ImplOpenGL3_CreateFontsTexture();
-        }
+        };
+        if (ctx.prepare_frame(viewport)) upload_font_texture();
         ctx.keys().set(std::move(events.keys));
         events.keys.clear();
-        run_frame_passes(ctx, viewport, new_platform_frame, [&](Context& c) { app->update(c); });
+        run_frame_passes(ctx, viewport, new_platform_frame, [&](Context& c) { app->update(c); }, upload_font_texture);
 
         int fb_w = 0, fb_h = 0;
         glfwGetFramebufferSize(window, &fb_w, &fb_h);

@@ -182,7 +182,9 @@ TEST_F(Widgets, AShortcutKeyCapIs18HighWhateverTheButton) {
     // so the cap's outline is found by its `border` colour).
     const auto cap = bounds(vertices_in(h(), c().border, h().rect("Save").expand(1)));
     ASSERT_TRUE(cap);
-    EXPECT_NEAR(cap->height(), 18, 1.01);
+    // The outline's vertices reach one point outside the cap: the transparent texel along the edges
+    // of ImGui's textured lines.
+    EXPECT_NEAR(cap->height(), 18 + 2, 1.01);
     const float label = text_width(fonts(), "Save", FontId::proportional(12));
     EXPECT_NEAR(cap->min.x, 8 + label + 4, 1.01);
 }
@@ -217,10 +219,11 @@ TEST_F(Widgets, AFocusedButtonShowsItsRingOnlyWhileFocusIsVisible) {
     h().frame(body);
     const auto ring = bounds(vertices(h(), c().accent));
     ASSERT_TRUE(ring);
-    // 2 points wide outside the button grown by 1: from 3 points outside inwards.
+    // 2 points wide outside the button grown by 1: from 3 points outside inwards (the vertices reach
+    // one point further: the transparent texel along the edges of ImGui's textured lines).
     const Rect button = h().rect("Connect");
-    EXPECT_NEAR(ring->min.x, button.min.x - 3, 0.6);
-    EXPECT_NEAR(ring->max.y, button.max.y + 3, 0.6);
+    EXPECT_NEAR(ring->min.x, button.min.x - 4, 0.01);
+    EXPECT_NEAR(ring->max.y, button.max.y + 4, 0.01);
 }
 
 // --- Icon buttons ---------------------------------------------------------------------------

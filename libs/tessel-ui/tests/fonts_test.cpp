@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <imgui.h>
 
 #include <algorithm>
@@ -19,11 +21,18 @@ using tessel_ui::testing::Harness;
 namespace theme = tessel_ui::theme;
 namespace embedded = tessel_ui::embedded;
 
-// Builds the atlas (the first frame does) so the families can be asked.
+// Builds the atlas with the sizes this suite reads (a frame that asks for them adds them) so the
+// families can be asked.
 Harness& built() {
     static Harness h;
     static bool first = true;
-    if (first) h.frame([](tessel_ui::Ui&) {});
+    if (first)
+        h.frame([](tessel_ui::Ui& ui) {
+            for (FontId id : {FontId::monospace(12), FontId::monospace(12.5f), FontId::proportional(12),
+                              FontId::proportional(13), theme::icons(13), theme::icons(14), theme::medium(12),
+                              theme::medium(13), theme::mono_medium(12.5f), theme::semibold(13), theme::semibold(15)})
+                ui.fonts().font(id);
+        });
     first = false;
     return h;
 }
@@ -111,25 +120,30 @@ TEST(FontMetrics, SizesAreEmSizesInPoints) {
     EXPECT_GE(width(theme::medium(13)), width(FontId::proportional(13)));
 }
 
-TEST(FontMetrics, ASizeNotInTheAtlasJoinsAtTheNextBuild) {
-    Harness h;
+TEST(FontMetrics, ASizeFirstAskedForJoinsTheAtlasBeforeItsFrameIsShown) {
+    Harness h({.warm_fonts = false});
     h.frame([](tessel_ui::Ui&) {});
     tessel_ui::Fonts& fonts = h.ctx().fonts();
     const auto sizes = fonts.sizes(FontFamily::Proportional);
-    ASSERT_EQ(std::count(sizes.begin(), sizes.end(), 17.0f), 0);
-    bool asked_repaint = false;
-    h.frame([&](tessel_ui::Ui&) {
-        // Until then it draws from the nearest size, scaled.
-        EXPECT_NEAR(fonts.metrics(FontId::proportional(17)).row_height, 17 * 1.21, 1.5);
-    });
-    asked_repaint = h.scheduler().sleep_budget(h.now()) == std::chrono::nanoseconds::zero();
-    EXPECT_TRUE(asked_repaint) << "the frame after a new size must come without waiting for input";
+    ASSERT_EQ(std::count(sizes.begin(), sizes.end(), 17.0f), 0) << "the atlas starts with the body text";
+    ASSERT_EQ(sizes.size(), 1u);
     const auto generation = fonts.generation();
-    h.frame([](tessel_ui::Ui&) {});
+    std::vector<float> scales, rows;
+    auto body = [&](tessel_ui::Ui&) {
+        scales.push_back(fonts.draw_scale(FontId::proportional(17)));
+        rows.push_back(fonts.metrics(FontId::proportional(17)).row_height);
+    };
+    h.frame(body);
+    EXPECT_EQ(h.last_passes(), 2) << "the pass that asked for the size is laid out again";
     EXPECT_GT(fonts.generation(), generation);
+    ASSERT_EQ(scales.size(), 2u);
+    // The first pass draws from the nearest size, scaled; the pass that is shown has its own.
+    EXPECT_NEAR(rows[0], 17 * 1.21, 1.5);
+    EXPECT_FLOAT_EQ(scales[1], 1.0f);
     const auto now = fonts.sizes(FontFamily::Proportional);
     EXPECT_EQ(std::count(now.begin(), now.end(), 17.0f), 1);
-    EXPECT_FLOAT_EQ(fonts.draw_scale(FontId::proportional(17)), 1.0f);
+    h.frame(body);
+    EXPECT_EQ(h.last_passes(), 1) << "a size once added costs no further pass";
 }
 
 TEST(FontMetrics, HiDpiRasterisesAtThePixelSize) {

@@ -161,9 +161,12 @@ TEST(GrantedFrames, CompactFormDrawsOneBlockPerRow) {
     EXPECT_GE(names->min.x, 10);
     EXPECT_LT(names->max.x, 176);
     EXPECT_GT(names->max.y, 2 * block);
+    // A 1-point line centred on row y: ImGui's textured line has its vertices 1.5 points either side
+    // (half the width and a transparent texel).
     const auto lines = widget_test::vertices(h, c.divider);
     for (float y : {0.5f, block + 0.5f, 2 * block + 0.5f})
-        EXPECT_TRUE(std::ranges::any_of(lines, [y](ImVec2 p) { return std::abs(p.y - y) < 1; })) << y;
+        EXPECT_TRUE(std::ranges::any_of(lines, [y](ImVec2 p) { return std::abs(std::abs(p.y - y) - 1.5f) < 0.01f; }))
+            << y;
 
     // No rows: nothing drawn, no space taken.
     h.frame([&](Ui& ui) {

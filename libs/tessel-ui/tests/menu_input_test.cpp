@@ -502,8 +502,8 @@ TEST_F(Inputs, AFocusedSwitchRingsOnlyWhileFocusIsVisible) {
     h().frame(body);
     const auto ring = bounds(vertices(h(), c().accent));
     ASSERT_TRUE(ring);
-    EXPECT_NEAR(ring->min.x, -3, 0.6);
-    EXPECT_NEAR(ring->max.x, 33, 0.6);
+    EXPECT_NEAR(ring->min.x, -4, 0.01) << "3 points outside, and the transparent texel of a textured line";
+    EXPECT_NEAR(ring->max.x, 34, 0.01);
     EXPECT_FLOAT_EQ(h().rect("Dark theme").height(), 19) << "one line, at least 19";
 }
 

@@ -43,10 +43,11 @@ TEST_F(MetricsFrames, SixHundredPointsGiveFourColumnsAndTwoRows) {
     h.move_mouse({-100, -100});
     draw(600);
     EXPECT_EQ(strip.height(), 120);
-    // (Line vertices sit at the lines' ends.) Cell 4 (second row, first column) has its right
-    // divider at 149.5 down to 119; cell 5 has none at 299.5 although it is not in the last column.
-    EXPECT_GT(dividers_in(Rect({148, 100}, {151, 121})), 0u);
-    EXPECT_EQ(dividers_in(Rect({298, 100}, {301, 121})), 0u);
+    // (Line vertices sit at the lines' ends, 1.5 points either side of a 1-point line.) Cell 4
+    // (second row, first column) has its right divider at 149.5 down to 120; cell 5 has none at
+    // 299.5 although it is not in the last column.
+    EXPECT_GT(dividers_in(Rect({147.5f, 100}, {151.5f, 121})), 0u);
+    EXPECT_EQ(dividers_in(Rect({297.5f, 100}, {301.5f, 121})), 0u);
     // The first row's cells have a divider below them, starting at the left edge; the second row's do not.
     EXPECT_GT(dividers_in(Rect({-1, 58}, {1, 61})), 0u);
     EXPECT_EQ(dividers_in(Rect({-1, 117}, {1, 121})), 0u);

@@ -26,6 +26,7 @@ protected:
     std::vector<ImDrawVert> paint(const std::function<void(const Painter&)>& body) {
         std::vector<ImDrawVert> out;
         shared->frame([&](tessel_ui::Ui& ui) {
+            out.clear();  // a frame laid out again shows only its last pass
             ImDrawList* list = ImGui::GetForegroundDrawList();
             const int before = list->VtxBuffer.Size;
             body(ui.foreground_painter());

@@ -4,7 +4,6 @@
 
 #include <hvx_core/ascii.hpp>
 #include <hvx_core/hex_text.hpp>
-#include <hvx_core/repaint_after.hpp>
 #include <hvx_core/unicode_text.hpp>
 
 #include <tessel_ui/context.hpp>
@@ -86,12 +85,10 @@ std::vector<ConnectionSummary> DemoProtocol::connections() {
     return out;
 }
 
-void DemoProtocol::tick(PluginCtx& ctx, tessel_ui::Context& toolkit) {
+void DemoProtocol::tick(PluginCtx& ctx, tessel_ui::Context&) {
+    // Nothing the demo shows moves with the clock (its rows and values are canned), so it asks for
+    // no repaint: a window that shows only the demo stays quiet.
     now_ms_ = std::int64_t(ctx.now_ms);
-    // The canned values and clocks advance once a second while something is live: the next frame
-    // falls on the next whole second.
-    if (std::any_of(connections_.begin(), connections_.end(), [](const auto& c) { return c.live(); }))
-        hvx_core::repaint_after(toolkit, 1.0 - double(now_ms_ % 1000) / 1000.0);
 }
 
 std::vector<ConnectionNotice> DemoProtocol::connection_notices(std::string_view) { return {}; }

@@ -9,6 +9,26 @@
 #include <cstring>
 
 namespace tessel_ui::testing {
+namespace {
+
+// The sizes the widgets and views draw each family at.
+struct FamilySizes {
+    FontFamily family;
+    std::initializer_list<float> sizes;  // an aggregate member: the list lives as long as the table
+};
+const FamilySizes widget_font_sizes[] = {
+    {FontFamily::Proportional, {10.5f, 11, 12, 12.5f, 13, 15}},
+    {FontFamily::InterMedium, {10.5f, 11, 12, 13}},
+    {FontFamily::InterSemibold, {7.5f, 9, 11, 12, 13, 14, 15, 22}},
+    {FontFamily::Monospace, {10.5f, 11, 11.5f, 12, 12.5f, 13}},
+    {FontFamily::MonoMedium, {10, 10.5f, 11.5f, 12, 12.5f, 13, 14, 15}},
+    {FontFamily::Icons, {10, 12, 13, 14, 16, 20}},
+    {FontFamily::ProportionalItalic, {12}},
+    {FontFamily::MonospaceItalic, {12.5f}},
+};
+
+}  // namespace
+
 
 class Harness::Textures final : public TextureLoader {
 public:
@@ -50,8 +70,14 @@ Harness::Harness(HarnessOptions options)
     ctx_->set_viewport({options_.display.x, options_.display.y, false, options_.pixels_per_point});
     if (options_.install_theme) theme::install(*ctx_, options_.dark);
     // ImGui finds the window under the pointer among the windows of the frame before, so a first
-    // frame makes the root window exist (and builds the font atlas).
-    frame([](Ui&) {});
+    // frame makes the root window exist (and builds the font atlas). It asks for the sizes the
+    // widgets draw at, so that tests may measure text between frames and get each size's own
+    // metrics (the program adds a size when a frame first draws it).
+    frame([this](Ui& ui) {
+        if (!options_.install_theme || !options_.warm_fonts) return;
+        for (const auto& [family, sizes] : widget_font_sizes)
+            for (float size : sizes) ui.fonts().font(FontId{size, family});
+    });
     if (previous) ImGui::SetCurrentContext(previous);
 }
 
@@ -88,7 +114,8 @@ void Harness::run(const std::function<void(Context&)>& update) {
         [&](Context& c) {
             ++last_passes_;
             update(c);
-        });
+        },
+        [&] { io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(std::uintptr_t(1))); });
     next_delta_ = 1.0 / 60;
     last_items_ = ctx_->items();
     for (Key k : release_next_) io.KeysDown[int(k)] = false;
