@@ -91,7 +91,7 @@ void BM_SimulatorServesFc3(benchmark::State& state) {
     const bool publisher = state.range(0) != 0;
     const auto map = holding_map();
     auto shared = std::make_shared<mb_engine::shared::Shared>();
-    auto notice = std::make_shared<mb_engine::shared::ChangeNotice>();
+    auto notice = std::make_shared<hvx_core::ChangeNotice>();
     asio::cancellation_signal stop_publisher;
     std::promise<hvx_core::Result<mb_engine::sim::SimHandle>> started;
     asio::post(context, [&] {

@@ -4,7 +4,7 @@
 // socket pair whose other end the side serves; replies are drained. The side must end at the end
 // of the stream without a crash.
 #include <mb_engine/sim/device.hpp>
-#include <mb_engine/detail/wait.hpp>
+#include <hvx_core/async_wait.hpp>
 #include <mb_engine/sim/sides.hpp>
 
 #include <mb_core/map.hpp>
@@ -51,11 +51,11 @@ std::shared_ptr<sim::SimShared> make_simulator() {
 
 // Writes the input, ends the sending side, then reads the replies until the side closes.
 asio::awaitable<void> master(asio::posix::stream_descriptor peer, std::vector<std::uint8_t> input) {
-    co_await asio::async_write(peer, asio::buffer(input), mb_engine::detail::nothrow);
+    co_await asio::async_write(peer, asio::buffer(input), hvx_core::async::nothrow);
     ::shutdown(peer.native_handle(), SHUT_WR);
     std::array<std::uint8_t, 4096> replies;
     for (;;) {
-        auto [error, n] = co_await peer.async_read_some(asio::buffer(replies), mb_engine::detail::nothrow);
+        auto [error, n] = co_await peer.async_read_some(asio::buffer(replies), hvx_core::async::nothrow);
         if (error) break;
     }
 }

@@ -6,7 +6,7 @@ namespace mb_engine::shared {
 
 asio::awaitable<void> repaint_loop(std::shared_ptr<Shared> shared, std::function<void()> repaint,
                                    std::chrono::milliseconds gap) {
-    ChangeNotice& notice = shared->changed;
+    hvx_core::ChangeNotice& notice = shared->changed;
     return hvx_core::async::repaint_loop(std::move(shared), notice, std::move(repaint), gap);
 }
 

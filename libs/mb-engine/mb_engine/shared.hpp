@@ -34,9 +34,6 @@ Clock::time_point engine_epoch();
 std::uint64_t engine_time_us(Clock::time_point at);
 std::uint64_t engine_now_us();
 
-// The simulator's sources still name the notice here.
-using ChangeNotice = hvx_core::ChangeNotice;
-
 struct EngineState {
     std::vector<model::ConnectionModel> connections;  // in the order the connections were first added
     std::vector<model::SimStatus> simulators;

@@ -4,7 +4,7 @@
 // any other. The simulator's lock and the shared state's write lock are never held together.
 #include <mb_engine/sim/sim.hpp>
 
-#include <mb_engine/detail/wait.hpp>
+#include <hvx_core/async_wait.hpp>
 #include <mb_engine/recorder.hpp>
 
 #include <algorithm>
@@ -90,12 +90,12 @@ void publish_pass(shared::Shared& state, const std::string& id, const SimHandle&
 }
 
 asio::awaitable<void> publish_task(std::shared_ptr<shared::Shared> state, std::string connection_id, SimHandle handle,
-                                   std::shared_ptr<shared::ChangeNotice> notice) {
+                                   std::shared_ptr<hvx_core::ChangeNotice> notice) {
     co_await asio::this_coro::throw_if_cancelled(false);
     PublishScratch scratch;
     for (;;) {
-        const detail::Wake wake = co_await detail::wait_ready(*notice, std::nullopt);
-        if (wake != detail::Wake::Ready) co_return;
+        const hvx_core::async::Wake wake = co_await hvx_core::async::wait_ready(*notice, std::nullopt);
+        if (wake != hvx_core::async::Wake::Ready) co_return;
         publish_pass(*state, connection_id, handle, scratch);
     }
 }

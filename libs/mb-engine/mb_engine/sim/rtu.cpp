@@ -3,7 +3,7 @@
 // serves the request and replies no sooner than t3.5 after the request's last byte.
 #include <mb_engine/sim/sides.hpp>
 
-#include <mb_engine/detail/wait.hpp>
+#include <hvx_core/async_wait.hpp>
 
 #include <mb_core/frame.hpp>
 
@@ -52,10 +52,10 @@ asio::awaitable<std::error_code> serve_frame(Clock::time_point deadline, SimShar
     }
     asio::steady_timer timer(co_await asio::this_coro::executor,
                              deadline + std::chrono::duration_cast<Clock::duration>(out.delay));
-    co_await timer.async_wait(detail::nothrow);
-    const bool stopped = co_await detail::cancelled();
+    co_await timer.async_wait(hvx_core::async::nothrow);
+    const bool stopped = co_await hvx_core::async::cancelled();
     if (stopped) co_return make_error_code(asio::error::operation_aborted);
-    auto [ec, written] = co_await asio::async_write(master, asio::buffer(frame_out), detail::nothrow);
+    auto [ec, written] = co_await asio::async_write(master, asio::buffer(frame_out), hvx_core::async::nothrow);
     shared.log_record(std::move(out.record));
     co_return ec;
 }
@@ -134,7 +134,7 @@ asio::awaitable<void> run_line(asio::posix::stream_descriptor master, std::uint3
 
     for (;;) {
         // Also seen when the stop came before the task first ran.
-        const bool stopped = co_await detail::cancelled();
+        const bool stopped = co_await hvx_core::async::cancelled();
         if (stopped) co_return;
         const auto length = frame_length(pending);
         if (length && pending.size() >= *length) {
@@ -144,14 +144,14 @@ asio::awaitable<void> run_line(asio::posix::stream_descriptor master, std::uint3
             continue;
         }
         if (pending.empty()) {
-            auto [wait_error] = co_await master.async_wait(asio::posix::descriptor::wait_read, detail::nothrow);
-            const bool stop = co_await detail::cancelled();
+            auto [wait_error] = co_await master.async_wait(asio::posix::descriptor::wait_read, hvx_core::async::nothrow);
+            const bool stop = co_await hvx_core::async::cancelled();
             if (stop || (wait_error && wait_error != asio::error::operation_aborted)) co_return;
         } else {
             silence.expires_at(last_rx + gap);
-            auto got = co_await (master.async_wait(asio::posix::descriptor::wait_read, detail::nothrow) ||
-                                 silence.async_wait(detail::nothrow));
-            const bool stop = co_await detail::cancelled();
+            auto got = co_await (master.async_wait(asio::posix::descriptor::wait_read, hvx_core::async::nothrow) ||
+                                 silence.async_wait(hvx_core::async::nothrow));
+            const bool stop = co_await hvx_core::async::cancelled();
             if (stop) co_return;
             if (got.index() == 1) {
                 // t3.5 without a byte: whatever is pending is one frame.

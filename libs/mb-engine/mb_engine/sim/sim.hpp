@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-namespace mb_engine::detail {
+namespace hvx_core::async {
 struct Abort;
 }
 
@@ -95,19 +95,19 @@ public:
 class TaskList {
 public:
     ~TaskList();
-    void push(std::shared_ptr<detail::Abort> task);
+    void push(std::shared_ptr<hvx_core::async::Abort> task);
     void cancel();
 
 private:
     std::mutex mutex_;
-    std::vector<std::shared_ptr<detail::Abort>> tasks_;
+    std::vector<std::shared_ptr<hvx_core::async::Abort>> tasks_;
 };
 
 struct SimHandle {
     std::shared_ptr<SimShared> shared;
     std::shared_ptr<TaskList> tasks = std::make_shared<TaskList>();
 
-    void push_task(std::shared_ptr<detail::Abort> task) const { tasks->push(std::move(task)); }
+    void push_task(std::shared_ptr<hvx_core::async::Abort> task) const { tasks->push(std::move(task)); }
 };
 
 struct StartOptions {
@@ -139,7 +139,7 @@ asio::awaitable<void> tick_task(std::shared_ptr<SimShared> shared);
 // frames into the connection's frame log, register words and chart points into the unit's readings,
 // and the status.
 asio::awaitable<void> publish_task(std::shared_ptr<shared::Shared> state, std::string connection_id, SimHandle handle,
-                                   std::shared_ptr<shared::ChangeNotice> notice);
+                                   std::shared_ptr<hvx_core::ChangeNotice> notice);
 
 // What one publisher keeps from pass to pass: per register its word buffer and its chart value,
 // decoded again only when the register's words change.

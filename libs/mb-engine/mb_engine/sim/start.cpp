@@ -1,7 +1,7 @@
 // Starting and stopping a bench simulator: the device, the TCP side, the RTU line and the tick.
 #include <mb_engine/sim/sides.hpp>
 
-#include <mb_engine/detail/wait.hpp>
+#include <hvx_core/async_wait.hpp>
 
 #include <hvx_core/log.hpp>
 
@@ -26,13 +26,13 @@ std::string trimmed(const std::string& text) {
 
 TaskList::~TaskList() { cancel(); }
 
-void TaskList::push(std::shared_ptr<detail::Abort> task) {
+void TaskList::push(std::shared_ptr<hvx_core::async::Abort> task) {
     std::lock_guard lock(mutex_);
     tasks_.push_back(std::move(task));
 }
 
 void TaskList::cancel() {
-    std::vector<std::shared_ptr<detail::Abort>> taken;
+    std::vector<std::shared_ptr<hvx_core::async::Abort>> taken;
     {
         std::lock_guard lock(mutex_);
         taken.swap(tasks_);
@@ -42,7 +42,7 @@ void TaskList::cancel() {
 
 void spawn_task(asio::any_io_executor executor, TaskList& list, const std::string& id, const char* name,
                 asio::awaitable<void> task) {
-    auto abort = std::make_shared<detail::Abort>();
+    auto abort = std::make_shared<hvx_core::async::Abort>();
     asio::co_spawn(executor, std::move(task),
                    asio::bind_cancellation_slot(abort->signal.slot(), [abort, id, name](std::exception_ptr e) {
                        if (!e) return;
@@ -135,8 +135,8 @@ asio::awaitable<void> tick_task(std::shared_ptr<SimShared> shared) {
         if (changed) shared->raise_change();
         next += std::chrono::seconds(1);
         timer.expires_at(next);
-        co_await timer.async_wait(detail::nothrow);
-        const bool stop = co_await detail::cancelled();
+        co_await timer.async_wait(hvx_core::async::nothrow);
+        const bool stop = co_await hvx_core::async::cancelled();
         if (stop) co_return;
     }
 }

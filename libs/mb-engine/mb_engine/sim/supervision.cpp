@@ -2,7 +2,7 @@
 // page's edits of values, generators and faults, and publishing the simulator's status.
 #include <mb_engine/engine_loop.hpp>
 
-#include <mb_engine/detail/wait.hpp>
+#include <hvx_core/async_wait.hpp>
 
 #include <hvx_core/log.hpp>
 
@@ -49,7 +49,7 @@ void Engine::start_simulator(const std::string& id, bool remote_bind_confirmed) 
         report_failure(*shared_, id, map.error());
         return;
     }
-    auto notice = std::make_shared<shared::ChangeNotice>();
+    auto notice = std::make_shared<hvx_core::ChangeNotice>();
     std::function<void()> wake = [notice] { notice->notify(); };
     const LineSettings line = profile.line.value_or(LineSettings{19200, 8, mb_core::Parity::Even, 1});
 
@@ -75,7 +75,7 @@ void Engine::start_simulator(const std::string& id, bool remote_bind_confirmed) 
         if (rtu_notice) s.notices.push_back(model::Notice{id, *rtu_notice});
     });
 
-    auto abort = std::make_shared<detail::Abort>();
+    auto abort = std::make_shared<hvx_core::async::Abort>();
     asio::co_spawn(executor_, sim::publish_task(shared_, id, *started, notice),
                    asio::bind_cancellation_slot(abort->signal.slot(), [abort](std::exception_ptr) {}));
     r->simulator = std::move(*started);

@@ -1,7 +1,7 @@
 // The simulator's Modbus TCP side: the listening socket, the accept loop and one task per client.
 #include <mb_engine/sim/sides.hpp>
 
-#include <mb_engine/detail/wait.hpp>
+#include <hvx_core/async_wait.hpp>
 
 #include <mb_core/frame.hpp>
 
@@ -59,7 +59,7 @@ asio::awaitable<std::error_code> read_exact(tcp::socket& socket, asio::mutable_b
     std::error_code ec;
     const std::size_t got = asio::read(socket, buffer, ec);
     if (ec != asio::error::would_block && ec != asio::error::try_again) co_return ec;
-    auto [error, rest] = co_await asio::async_read(socket, buffer + got, detail::nothrow);
+    auto [error, rest] = co_await asio::async_read(socket, buffer + got, hvx_core::async::nothrow);
     co_return error;
 }
 
@@ -67,7 +67,7 @@ asio::awaitable<std::error_code> write_all(tcp::socket& socket, asio::const_buff
     std::error_code ec;
     const std::size_t put = asio::write(socket, buffer, ec);
     if (ec != asio::error::would_block && ec != asio::error::try_again) co_return ec;
-    auto [error, rest] = co_await asio::async_write(socket, buffer + put, detail::nothrow);
+    auto [error, rest] = co_await asio::async_write(socket, buffer + put, hvx_core::async::nothrow);
     co_return error;
 }
 
@@ -136,14 +136,14 @@ asio::awaitable<void> accept_loop(tcp::acceptor acceptor, std::shared_ptr<SimSha
     } clients;
     for (;;) {
         // Also seen when the stop came before the task first ran.
-        const bool stopped = co_await detail::cancelled();
+        const bool stopped = co_await hvx_core::async::cancelled();
         if (stopped) co_return;
-        auto [ec, socket] = co_await acceptor.async_accept(detail::nothrow);
-        const bool stop = co_await detail::cancelled();
+        auto [ec, socket] = co_await acceptor.async_accept(hvx_core::async::nothrow);
+        const bool stop = co_await hvx_core::async::cancelled();
         if (stop) co_return;
         if (ec) {
             // Out of descriptors, for example: do not spin on a lasting error.
-            const bool slept = co_await detail::sleep_for(std::chrono::milliseconds(100));
+            const bool slept = co_await hvx_core::async::sleep_for(std::chrono::milliseconds(100));
             if (!slept) co_return;
             continue;
         }
@@ -182,7 +182,7 @@ asio::awaitable<void> idle_watch(std::shared_ptr<Client> client, Clock::duration
             co_return;
         }
         client->idle_timer.expires_at(deadline);
-        auto [ec] = co_await client->idle_timer.async_wait(detail::nothrow);
+        auto [ec] = co_await client->idle_timer.async_wait(hvx_core::async::nothrow);
         if (ec || !client->socket.is_open()) co_return;
     }
 }
@@ -203,7 +203,7 @@ asio::awaitable<void> serve_client(std::shared_ptr<Client> client, std::shared_p
     socket->non_blocking(true, blocking_error);
     if (blocking_error) co_return;
     for (;;) {
-        auto [header_error, header_bytes] = co_await asio::async_read(*socket, asio::buffer(request.data(), header), detail::nothrow);
+        auto [header_error, header_bytes] = co_await asio::async_read(*socket, asio::buffer(request.data(), header), hvx_core::async::nothrow);
         if (header_error) co_return;
         const auto transaction = static_cast<std::uint16_t>(request[0] << 8 | request[1]);
         const auto protocol = static_cast<std::uint16_t>(request[2] << 8 | request[3]);
@@ -225,7 +225,7 @@ asio::awaitable<void> serve_client(std::shared_ptr<Client> client, std::shared_p
         const auto reply_at = Clock::now() + std::chrono::duration_cast<Clock::duration>(out.delay);
         for (auto now = Clock::now(); now < reply_at; now = Clock::now()) {
             if (!shared->running || !socket->is_open()) co_return;
-            co_await detail::sleep_for(std::min<Clock::duration>(reply_at - now, std::chrono::milliseconds(100)));
+            co_await hvx_core::async::sleep_for(std::min<Clock::duration>(reply_at - now, std::chrono::milliseconds(100)));
         }
         if (!shared->running) co_return;
         const std::error_code write_error = co_await write_all(*socket, asio::buffer(frame_out));
