@@ -258,41 +258,17 @@ TEST(Loopback, RenewedTokenIsUsedAndAccepted) {
     });
 }
 
-TEST(Loopback, ARevisedLifetimeOfZeroDoesNotRenewBackToBack) {
-    auto config = Loopback::make_config();
-    config.max_token_lifetime_ms = 0;  // the server revises every lifetime to 0
-    Loopback loop(config);
-    auto opens = std::make_shared<int>(0);
-    loop.run([&]() -> asio::awaitable<void> {
-        client::ChannelOptions options;
-        options.tap = [opens](const client::TapChunk& chunk) {
-            if (chunk.direction == 0 && chunk.bytes.size() > 3 && chunk.bytes[0] == 'O') ++*opens;
-        };
-        auto channel = co_await client::Channel::open(loop.io.get_executor(), loop.url(), options);
-        EXPECT_TRUE(channel);
-        if (!channel) co_return;
-        EXPECT_EQ((*channel)->token().revised_lifetime, 0u);
-        asio::steady_timer wait(loop.io);
-        wait.expires_after(std::chrono::milliseconds(1'600));
-        co_await wait.async_wait(asio::use_awaitable);
-        EXPECT_TRUE((*channel)->is_open());
-    });
-    // Issued, then renewed every 750 ms: not thousands of renewals.
-    EXPECT_GE(*opens, 2);
-    EXPECT_LE(*opens, 4);
-}
-
 // A server whose chunks answering service requests pass through `rewrite` on their way out,
 // which may replace each with other messages or with none.
 using Rewrite = std::function<std::vector<wire::Bytes>(const wire::Bytes&)>;
 
 asio::awaitable<void> scripted_server(asio::ip::tcp::acceptor& acceptor, const server::ServerConfig& config,
-                                      Rewrite rewrite) {
+                                      Rewrite rewrite, server::ConnectionHandler::Clock clock = {}) {
     auto [ec, socket] = co_await acceptor.async_accept(use_tuple);
     if (ec) co_return;
     // As the real server: without it two writes in a row wait for the client's delayed ACK.
     socket.set_option(asio::ip::tcp::no_delay(true), ec);
-    server::ConnectionHandler handler(config, [] { return std::uint16_t{1}; }, 9);
+    server::ConnectionHandler handler(config, [] { return std::uint16_t{1}; }, 9, std::move(clock));
     std::array<std::uint8_t, 65536> buffer;
     for (;;) {
         auto [read_error, n] = co_await socket.async_read_some(asio::buffer(buffer), use_tuple);
@@ -324,6 +300,46 @@ void with_scripted_server(Rewrite rewrite, client::ChannelOptions options, F bod
     }, asio::detached);
     io.run_for(std::chrono::seconds(10));
     EXPECT_TRUE(done);
+}
+
+// A lax server that revises every lifetime to 0 and never lets a token run out (its clock stands
+// still; our own server closes a channel whose token expired): the client's floor keeps its
+// renewals apart.
+TEST(Loopback, ARevisedLifetimeOfZeroDoesNotRenewBackToBack) {
+    asio::io_context io;
+    asio::ip::tcp::acceptor acceptor{io, {asio::ip::make_address("127.0.0.1"), 0}};
+    server::ServerConfig config;
+    config.max_token_lifetime_ms = 0;
+    server::ConnectionHandler::Clock frozen{[] { return std::int64_t{0}; }, {}};
+    const Rewrite unchanged = [](const wire::Bytes& bytes) { return std::vector<wire::Bytes>{bytes}; };
+    asio::co_spawn(io, scripted_server(acceptor, config, unchanged, frozen), asio::detached);
+    auto opens = std::make_shared<int>(0);
+    bool done = false;
+    asio::co_spawn(io, [&]() -> asio::awaitable<void> {
+        client::ChannelOptions options;
+        options.tap = [opens](const client::TapChunk& chunk) {
+            if (chunk.direction == 0 && chunk.bytes.size() > 3 && chunk.bytes[0] == 'O') ++*opens;
+        };
+        auto channel = co_await client::Channel::open(
+            io.get_executor(), "opc.tcp://127.0.0.1:" + std::to_string(acceptor.local_endpoint().port()), options);
+        EXPECT_TRUE(channel);
+        if (channel) {
+            EXPECT_EQ((*channel)->token().revised_lifetime, 0u);
+            asio::steady_timer wait(io);
+            wait.expires_after(std::chrono::milliseconds(1'600));
+            co_await wait.async_wait(asio::use_awaitable);
+            EXPECT_TRUE((*channel)->is_open());
+        }
+        done = true;
+        std::error_code ignored;
+        acceptor.close(ignored);
+        io.stop();
+    }, asio::detached);
+    io.run_for(std::chrono::seconds(10));
+    EXPECT_TRUE(done);
+    // Issued, then renewed every 750 ms: not thousands of renewals.
+    EXPECT_GE(*opens, 2);
+    EXPECT_LE(*opens, 4);
 }
 
 TEST(Loopback, UnansweredRequestsTimeOut) {
