@@ -41,7 +41,9 @@ TEST(AppCreate, BuildsFromAFactoryListThatHoldsOnlyAMockPlugIn) {
 
     tessel_ui::testing::Harness harness({.install_theme = false});
     auto app = frame::App::create(std::move(registry), {}, Settings{}, std::nullopt, harness.ctx(), {});
-    EXPECT_CALL(*mock, tick(testing::_, testing::_)).Times(2);
+    // A frame whose first pass meets a font size the atlas lacks is laid out again, and each pass
+    // runs the pump: two frames tick the plug-in at least twice.
+    EXPECT_CALL(*mock, tick(testing::_, testing::_)).Times(testing::AtLeast(2));
     for (int i = 0; i < 2; ++i) harness.frame_raw([&](tessel_ui::Context& ctx) { app->update(ctx); });
     EXPECT_EQ(app->registry.connections().size(), 1u);
     EXPECT_TRUE(app->expanded.contains("s:hall")) << "the mock's site shows in the explorer";
