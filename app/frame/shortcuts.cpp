@@ -27,8 +27,10 @@ void update_focus_visible(tessel_ui::Context& ctx) {
 
 void take_shortcuts(App& app, tessel_ui::Context& ctx) {
     // A text field being edited holds the keyboard; ImGui's navigation focus on a clicked button does
-    // not count, or one click would turn the shortcuts off for good.
-    const bool focus_taken = app.picker_open || ImGui::GetIO().WantTextInput;
+    // not count, or one click would turn the shortcuts off for good. The open palette's own search
+    // field does not count either: the palette swallows the shortcuts below itself, but the theme
+    // still switches while it is open.
+    const bool focus_taken = app.picker_open || (ImGui::GetIO().WantTextInput && !app.palette_open);
 
     if (ctx.consume_key(mods::ctrl, Key::K) && !(!app.palette_open && focus_taken)) app.queue(act::TogglePalette{});
     if (focus_taken) return;
