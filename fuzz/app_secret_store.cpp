@@ -4,6 +4,8 @@
 #include "secrets/encrypted_file.hpp"
 #include "secrets/store_file.hpp"
 
+#include <hvx_core/utf8.hpp>
+
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -14,6 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The key is fixed: the entry parser runs before any authentication can fail.
     static const EncryptedFile store("/nonexistent-halvex-fuzz", Key{1, 2, 3});
     (void)store.decrypt_entry(text);
+    // The store reads a file's object only after the file has passed its UTF-8 check, as here.
+    if (!hvx_core::utf8::valid(text)) return 0;
     auto entries = parse_store_file(text);
     if (!entries) return 0;
     for (const auto& [name, entry] : *entries) (void)store.decrypt_entry(entry);
