@@ -1,0 +1,271 @@
+#include <mb_ui/plugin.hpp>
+
+#include <mb_ui/proto.hpp>
+
+#include <hvx_core/initials.hpp>
+#include <hvx_core/log.hpp>
+
+#include <tessel_ui/context.hpp>
+#include <tessel_ui/icons.hpp>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace mb_ui {
+namespace {
+
+namespace icons = tessel_ui::icons;
+using halvex::LinkState;
+using mb_engine::engine::Command;
+
+LinkState link_of(const ConnectionStatus& s) {
+    if (s.serving) return LinkState::Serving;
+    if (s.up) return LinkState::Connected;
+    if (s.failed) return LinkState::Failed;
+    if (s.connecting) return LinkState::Connecting;
+    return LinkState::NotConnected;
+}
+
+}  // namespace
+
+ModbusPlugin::ModbusPlugin(const Folders& folders, Options options)
+    : store(ConnectionStore::load(folders.data, folders.maps, folders.recordings)), env(std::move(options.env)) {
+    // The application's store reaches the plug-in with the first frame; until then SSH lookups wait.
+    store.secrets = std::make_shared<SecretCell>();
+    if (options.start_engine) {
+        mb_engine::transport::Env links;
+        links.known_hosts = store.known_hosts_file();
+        links.secret_lookup = ssh_secret_source(store.secrets, options.secret_wait);
+        mb_engine::engine::StartInputs inputs;
+        inputs.maps_folder = store.maps_dir;
+        inputs.repaint = repaint_waker(repaint_context);
+        inputs.transport = std::move(links);
+        inputs.timing = options.timing;
+        auto started = mb_engine::engine::EngineHandle::start(std::move(inputs));
+        if (!started) {
+            HVX_ERROR("modbus", fmt::format("engine did not start: {}", started.error()), {"folder", store.data_dir.string()});
+        } else {
+            engine.emplace(std::move(*started));
+            for (const auto& c : store.connections) engine->send(Command{Command::Add{c}});
+            engine->send(Command{Command::SetPolling{store.settings.polling}});
+        }
+    }
+    if (store.load_notice) {
+        HVX_WARN("store", fmt::format("some saved Modbus data could not be read: {}", *store.load_notice),
+                 {"folder", store.data_dir.string()});
+        store.load_notice.reset();
+    }
+    polling = store.settings.polling;
+    notation = store.settings.notation;
+    default_maps_dir = store.maps_dir;
+    refresh_status();
+}
+
+ModbusPlugin::~ModbusPlugin() = default;
+
+std::unique_ptr<halvex::Protocol> make_plugin(const ModbusPlugin::Folders& folders) {
+    return std::make_unique<ModbusPlugin>(folders);
+}
+
+const mb_engine::ConnectionProfile* ModbusPlugin::saved(std::string_view id) const {
+    auto it = std::find_if(store.connections.begin(), store.connections.end(), [&](const auto& c) { return c.id == id; });
+    return it == store.connections.end() ? nullptr : &*it;
+}
+
+void ModbusPlugin::refresh_status() {
+    read_state([&](const mb_engine::shared::EngineState& s) {
+        if (status_version && *status_version == s.version && !model_dirty) return;
+        auto lists = build_status(store.connections, s, mb_engine::shared::engine_now_us(), port_labels);
+        status_list = std::move(lists.connections);
+        problems = std::move(lists.problems);
+        status_version = s.version;
+    });
+    model_dirty = false;
+}
+
+void ModbusPlugin::apply_actions() {
+    auto queue = std::move(actions_queue);
+    actions_queue.clear();
+    for (auto& action : queue) {
+        if (auto* start = std::get_if<ModbusAction::StartRemoteSimulator>(&action.value))
+            commands.push_back(Command{Command::StartSimulator{start->id, true}});
+    }
+}
+
+void ModbusPlugin::save_settings() {
+    store.settings.notation = notation;
+    store.settings.polling = polling;
+    (void)mb_ui::save_settings(store.settings_file(), store.settings);
+}
+
+halvex::Glyph ModbusPlugin::icon() const { return halvex::protocol_icon(halvex::ProtocolKind::Modbus); }
+
+std::string_view ModbusPlugin::blurb() const { return halvex::protocol_blurb(halvex::ProtocolKind::Modbus); }
+
+std::vector<halvex::ConnectionSummary> ModbusPlugin::connections() {
+    std::vector<halvex::ConnectionSummary> out;
+    out.reserve(store.connections.size());
+    for (const auto& c : store.connections) {
+        auto status = std::find_if(status_list.begin(), status_list.end(), [&](const auto& s) { return s.id == c.id; });
+        out.push_back(halvex::ConnectionSummary{c.id, c.name, hvx_core::initials::initials(c.name), c.color, c.site, c.live_plant,
+                                                c.read_only, halvex::ProtocolKind::Modbus,
+                                                status == status_list.end() ? LinkState::NotConnected : link_of(*status)});
+    }
+    return out;
+}
+
+void ModbusPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
+    if (first_frame) {
+        first_frame = false;
+        repaint_context->set(toolkit.repaint_handle());
+        store.secrets->set(&ctx.secrets);
+    }
+    sites.clear();
+    for (const auto& site : ctx.sites) sites.emplace_back(site.id, site.name);
+    if (store.user_notice) {
+        ctx.request(halvex::request::ShowToast{"Saved Modbus connections could not be read", *store.user_notice,
+                                               std::string(icons::alert_triangle), halvex::Tone::Warning});
+        store.user_notice.reset();
+    }
+    if (pending_toast) {
+        ctx.request(halvex::request::ShowToast{pending_toast->title, pending_toast->body, pending_toast->icon});
+        pending_toast.reset();
+    }
+    refresh_status();
+    link_local_simulator(*this);
+}
+
+std::vector<halvex::ConnectionNotice> ModbusPlugin::connection_notices(std::string_view) { return {}; }
+
+void ModbusPlugin::explorer_rows(halvex::PluginCtx&, std::string_view, tessel_ui::Ui&) { link_local_simulator(*this); }
+
+void ModbusPlugin::connection_menu(halvex::PluginCtx&, std::string_view, tessel_ui::Ui&) { link_local_simulator(*this); }
+
+std::optional<halvex::TabKey> ModbusPlugin::default_item(std::string_view id) {
+    const auto* c = saved(id);
+    if (!c) return std::nullopt;
+    if (c->transport.is_simulator()) return proto::view_key(proto::Simulator{}, id);
+    return proto::view_key(proto::Bus{}, id);
+}
+
+std::optional<halvex::TabTitle> ModbusPlugin::tab_title(const halvex::TabKey& tab) {
+    const auto target = proto::parse_view_key(tab);
+    if (!target) return std::nullopt;
+    const auto* c = tab.target ? saved(*tab.target) : nullptr;
+    if (proto::bound_to_connection(*target) && !c) return std::nullopt;
+    return std::visit(
+        [&](const auto& t) -> std::optional<halvex::TabTitle> {
+            using T = std::decay_t<decltype(t)>;
+            if constexpr (std::is_same_v<T, proto::Device>) {
+                auto d = std::find_if(c->devices.begin(), c->devices.end(), [&](const auto& d) { return d.unit == t.unit; });
+                return halvex::TabTitle{icons::cpu, d == c->devices.end() ? fmt::format("unit {}", t.unit)
+                                                                          : fmt::format("unit {} · {}", t.unit, d->name)};
+            } else if constexpr (std::is_same_v<T, proto::Bus>) return halvex::TabTitle{icons::activity, "Bus"};
+            else if constexpr (std::is_same_v<T, proto::Traffic>) return halvex::TabTitle{icons::arrow_left_right, "Traffic"};
+            else if constexpr (std::is_same_v<T, proto::Scan>) return halvex::TabTitle{icons::radar, "Scan"};
+            else if constexpr (std::is_same_v<T, proto::Simulator>) return halvex::TabTitle{icons::flask_conical, "Simulator"};
+            else if constexpr (std::is_same_v<T, proto::Address>) return halvex::TabTitle{icons::binary, "Address"};
+            else if constexpr (std::is_same_v<T, proto::Map>) return halvex::TabTitle{icons::file_json, t.file};
+            else return halvex::TabTitle{icons::folder, "Recordings"};
+        },
+        *target);
+}
+
+void ModbusPlugin::show_tab(halvex::PluginCtx&, const halvex::TabKey& tab, tessel_ui::Ui&) {
+    if (auto target = proto::parse_view_key(tab)) {
+        const auto connection = proto::bound_to_connection(*target) ? tab.target : std::nullopt;
+        views::view_state(*this, connection, *target);
+    }
+    link_local_simulator(*this);
+}
+
+void ModbusPlugin::tab_closed(const halvex::TabKey& tab) {
+    const auto target = proto::parse_view_key(tab);
+    if (!target) return;
+    const ViewStateKey key{tab.target, *target};
+    if (auto it = view_states.find(key); it != view_states.end()) {
+        if (const auto* map = std::get_if<MapEditorState>(&it->second); map && map->unsaved) return;
+        view_states.erase(it);
+    }
+    tab_memory.erase(key);
+}
+
+std::vector<halvex::ProblemRow> ModbusPlugin::problem_rows() {
+    std::vector<halvex::ProblemRow> out;
+    for (const auto& p : problems) {
+        halvex::ProblemRow row;
+        row.connection_id = p.connection_id;
+        row.subject = p.connection_name;
+        row.title = p.title;
+        row.detail = p.detail;
+        row.note = p.subject;
+        const auto key = p.unit ? std::optional(proto::view_key(proto::Device{*p.unit}, p.connection_id))
+                                : default_item(p.connection_id);
+        if (key) row.target = hvx_core::OpenTab{*key};
+        row.level = std::to_underlying(p.severity);
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+
+std::vector<halvex::Crumb> ModbusPlugin::breadcrumbs(const halvex::TabKey&) { return {}; }
+
+std::vector<halvex::StatusSegment> ModbusPlugin::status_bar(const halvex::ConnectionSummary*, const halvex::TabKey&) {
+    return {};
+}
+
+std::optional<halvex::NotationChoice> ModbusPlugin::notation_options() {
+    const std::string current = notation == mb_core::Notation::OneBased ? "1" : notation == mb_core::Notation::Modicon ? "x" : "0";
+    return halvex::NotationChoice{{{"0", "Protocol (0-based)"}, {"1", "1-based"}, {"x", "4xxxx"}}, current, "Address notation"};
+}
+
+void ModbusPlugin::set_notation(std::string_view option_id) {
+    if (option_id == "0") notation = mb_core::Notation::ZeroBased;
+    else if (option_id == "1") notation = mb_core::Notation::OneBased;
+    else if (option_id == "x") notation = mb_core::Notation::Modicon;
+    else return;
+    save_settings();
+}
+
+std::vector<halvex::ProtocolAction> ModbusPlugin::actions() { return {}; }
+
+std::vector<halvex::SectionAction> ModbusPlugin::section_actions(halvex::SideSection section,
+                                                                 std::optional<std::string_view> id) {
+    if (section != halvex::SideSection::Project || id) return {};
+    return {halvex::SectionAction{"New map", "newmap", icons::file_plus, false}};
+}
+
+std::vector<halvex::ProblemRow> ModbusPlugin::project_documents() { return {}; }
+
+std::vector<halvex::ProtocolAction> ModbusPlugin::recording_rows() { return {}; }
+
+void ModbusPlugin::open_connection(halvex::PluginCtx&, std::optional<std::string_view>) {}
+
+std::optional<halvex::ProtocolAction> ModbusPlugin::discover_action() { return std::nullopt; }
+
+std::vector<halvex::DecoderInfo> ModbusPlugin::decoders() { return {}; }
+
+std::vector<halvex::DecoderSample> ModbusPlugin::decoder_samples() { return {}; }
+
+std::optional<std::string> ModbusPlugin::detect_frame(std::span<const std::uint8_t>) { return std::nullopt; }
+
+void ModbusPlugin::decode_view(halvex::PluginCtx&, std::span<const std::uint8_t>, std::string_view, tessel_ui::Ui&) {
+    apply_actions();
+    link_local_simulator(*this);
+}
+
+hvx_core::Result<hvx_core::TagReading> ModbusPlugin::read_tag(const halvex::project::ProjectTag&) {
+    return hvx_core::fail(std::string());
+}
+
+std::string ModbusPlugin::address_text(const halvex::project::ProjectTag&) { return {}; }
+
+void ModbusPlugin::run_command(halvex::PluginCtx&, std::string_view) { link_local_simulator(*this); }
+
+void ModbusPlugin::shutdown() {
+    save_settings();
+    if (engine) engine->stop();
+}
+
+}  // namespace mb_ui

@@ -1,0 +1,164 @@
+// The Modbus plug-in: the object behind the plug-in contract for Modbus. It owns the Modbus
+// engine's handle, the connection store, the queues through which views and commands act, the
+// per-tab view states and the status lists condensed from the engine's shared state. Nothing here
+// sends to the engine while something draws: work appends to `commands`, and `link_local_simulator`
+// hands the queue over after each call.
+#pragma once
+
+#include <mb_ui/hooks.hpp>
+#include <mb_ui/status.hpp>
+#include <mb_ui/store.hpp>
+#include <mb_ui/view_states.hpp>
+
+#include <mb_engine/engine.hpp>
+
+#include <halvex/protocol.hpp>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace mb_ui {
+
+// A user action queued by a view, a menu or a confirmation, applied after drawing.
+struct ModbusAction {
+    // Starts a simulator whose bind address is not loopback, once the user agreed to it.
+    struct StartRemoteSimulator {
+        std::string id;
+        friend bool operator==(const StartRemoteSimulator&, const StartRemoteSimulator&) = default;
+    };
+    std::variant<StartRemoteSimulator> value;
+    friend bool operator==(const ModbusAction&, const ModbusAction&) = default;
+};
+
+// A question the dialog layer asks before an operation that needs the user's consent.
+struct PendingConfirmation {
+    std::string title;
+    std::string message;
+    std::string confirm;  // the confirm button's caption
+    ModbusAction action;  // queued when confirmed
+};
+
+struct PendingToast {
+    std::string title;
+    std::string body;
+    std::string icon;
+};
+
+// What tests change; the program uses the defaults.
+struct PluginOptions {
+    bool start_engine = true;
+    mb_engine::engine::Timing timing;
+    std::chrono::milliseconds secret_wait{10'000};  // how long an SSH secret lookup waits for the store
+    EnvLookup env = process_env;
+};
+
+class ModbusPlugin final : public halvex::Protocol {
+public:
+    struct Folders {
+        std::filesystem::path data;
+        std::filesystem::path maps;
+        std::filesystem::path recordings;
+    };
+    using Options = PluginOptions;
+
+    explicit ModbusPlugin(const Folders& folders, Options options = {});
+    ~ModbusPlugin() override;
+
+    // --- the contract
+    halvex::ProtocolKind kind() const override { return halvex::ProtocolKind::Modbus; }
+    halvex::Glyph icon() const override;
+    std::string_view blurb() const override;
+    std::vector<halvex::ConnectionSummary> connections() override;
+    void tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) override;
+    std::vector<halvex::ConnectionNotice> connection_notices(std::string_view id) override;
+    void explorer_rows(halvex::PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) override;
+    void connection_menu(halvex::PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) override;
+    std::optional<halvex::TabKey> default_item(std::string_view id) override;
+    std::optional<halvex::TabTitle> tab_title(const halvex::TabKey& tab) override;
+    void show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tessel_ui::Ui& ui) override;
+    void tab_closed(const halvex::TabKey& tab) override;
+    void show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) override;
+    void run_command(halvex::PluginCtx& ctx, std::string_view command) override;
+    std::vector<halvex::ProblemRow> problem_rows() override;
+    std::vector<halvex::Crumb> breadcrumbs(const halvex::TabKey& tab) override;
+    std::vector<halvex::StatusSegment> status_bar(const halvex::ConnectionSummary* active,
+                                                  const halvex::TabKey& tab) override;
+    std::optional<halvex::NotationChoice> notation_options() override;
+    void set_notation(std::string_view option_id) override;
+    std::vector<halvex::ProtocolAction> actions() override;
+    std::vector<halvex::SectionAction> section_actions(halvex::SideSection section,
+                                                       std::optional<std::string_view> id) override;
+    std::vector<halvex::ProblemRow> project_documents() override;
+    std::vector<halvex::ProtocolAction> recording_rows() override;
+    void open_connection(halvex::PluginCtx& ctx, std::optional<std::string_view> id) override;
+    std::optional<halvex::ProtocolAction> discover_action() override;
+    std::vector<halvex::DecoderInfo> decoders() override;
+    std::vector<halvex::DecoderSample> decoder_samples() override;
+    std::optional<std::string> detect_frame(std::span<const std::uint8_t> bytes) override;
+    void decode_view(halvex::PluginCtx& ctx, std::span<const std::uint8_t> bytes, std::string_view decoder_id,
+                     tessel_ui::Ui& ui) override;
+    hvx_core::Result<hvx_core::TagReading> read_tag(const halvex::project::ProjectTag& tag) override;
+    std::string address_text(const halvex::project::ProjectTag& tag) override;
+    void shutdown() override;
+
+    // --- the plug-in's own operations
+    // Runs `look` on the engine's shared state under its read lock, or on the plug-in's empty state
+    // when the engine did not start.
+    template <class F>
+    decltype(auto) read_state(F&& look) const {
+        if (engine) return engine->shared()->read(std::forward<F>(look));
+        return look(static_cast<const mb_engine::shared::EngineState&>(idle_state));
+    }
+    bool engine_running() const { return engine.has_value(); }
+    const mb_engine::ConnectionProfile* saved(std::string_view id) const;
+    // Rebuilds the status lists when the engine state moved on or `model_dirty` is set.
+    void refresh_status();
+    // Carries out the queued user actions.
+    void apply_actions();
+    // Writes the settings; a failure is only logged.
+    void save_settings();
+
+    // --- state (fields in the roles the plug-in's parts give them)
+    std::optional<mb_engine::engine::EngineHandle> engine;  // none: the engine thread did not start
+    mb_engine::shared::EngineState idle_state;              // read while there is no engine
+    ConnectionStore store;
+    std::optional<PendingConfirmation> pending_confirmation;
+    std::optional<PendingToast> pending_toast;
+    bool polling = true;
+    mb_core::Notation notation = mb_core::Notation::ZeroBased;
+    std::vector<mb_engine::engine::Command> commands;
+    std::vector<ModbusAction> actions_queue;
+    std::vector<std::pair<std::string, std::string>> sites;  // (id, name)
+    std::filesystem::path default_maps_dir;
+    std::optional<std::string> recording_connection;
+    std::optional<std::filesystem::path> project_maps_dir;
+    ViewStates view_states;
+    std::map<ViewStateKey, std::string> tab_memory;
+    std::shared_ptr<RepaintCell> repaint_context = std::make_shared<RepaintCell>();
+    bool model_dirty = true;
+    std::vector<ConnectionStatus> status_list;
+    std::vector<Problem> problems;
+    std::optional<std::uint64_t> status_version;
+    PortLabels port_labels;
+    bool first_frame = true;
+    EnvLookup env;
+};
+
+// The plug-in with the program's folders (the registry's factory).
+std::unique_ptr<halvex::Protocol> make_plugin(const ModbusPlugin::Folders& folders);
+
+// Inserts the bench simulator's start before a connect of a local TCP client of it, queues the
+// confirmation of a simulator that would listen beyond this computer, then sends the queue to the
+// engine in order (drops it when the engine did not start).
+void link_local_simulator(ModbusPlugin& plugin);
+
+// True when the host part of a "host:port" bind text is a loopback address or "localhost".
+bool loopback_bind(std::string_view bind);
+
+}  // namespace mb_ui

@@ -1,0 +1,75 @@
+// The state each Modbus tab's page keeps from frame to frame, and the routine through which pages,
+// commands and explorer operations reach it. Opening the first view of an idle or failed connection
+// connects it. Only the fields the plug-in itself sets are here; each page adds its own.
+#pragma once
+
+#include <mb_ui/proto.hpp>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+
+namespace mb_ui {
+
+class ModbusPlugin;
+
+struct DeviceViewState {
+    std::optional<std::uint8_t> page;   // 0 register table, 1 chart, 2 traffic, 3 block write; none: default
+    std::optional<std::size_t> selected;  // the register table's selected row
+    std::uint8_t unit = 0;
+    std::uint8_t write_request = 0;  // taken by the register table on its first frame
+    bool block_extra = false;
+};
+struct BusViewState {};
+struct TrafficViewState {};
+struct ScanViewState {
+    std::array<std::string, 4> form{"1", "247", "50", "10"};  // from, to, timeout in ms, fourth field
+    std::optional<std::size_t> device;
+    bool device_chosen = false;
+};
+struct SimulatorViewState {};
+struct AddressViewState {
+    std::string unit = "1";
+    std::string count = "1";
+};
+struct MapEditorState {
+    std::string file;
+    bool unsaved = false;  // edits not yet written; closing the tab keeps the state then
+};
+struct RecordingsState {
+    std::string focus;
+};
+
+// One per target kind, in the order of `proto::ViewTarget`.
+using ViewState = std::variant<DeviceViewState, BusViewState, TrafficViewState, ScanViewState, SimulatorViewState,
+                               AddressViewState, MapEditorState, RecordingsState>;
+
+// (connection id or none, target): connection-bound targets with their id, maps and recordings without.
+using ViewStateKey = std::pair<std::optional<std::string>, proto::ViewTarget>;
+using ViewStates = std::map<ViewStateKey, ViewState>;
+
+// Reads one environment variable; none when unset or not valid UTF-8.
+using EnvLookup = std::function<std::optional<std::string>(const char*)>;
+std::optional<std::string> process_env(const char* name);
+
+// A new device view of `unit` with the presets of MB_UI_DEVICE_VIEW ("chart", "traffic", "block";
+// any other text: the register table), MB_UI_DEVICE_SEL (a row), MB_UI_DEVICE_WRITE (0-255) and
+// MB_UI_DEVICE_BLOCK_EXTRA (exactly "1").
+DeviceViewState new_device_view(std::uint8_t unit, const EnvLookup& env);
+// The first state of a target.
+ViewState first_state(const proto::ViewTarget& target, const EnvLookup& env);
+
+namespace views {
+// The state of the page, created (and the connection connected, see `connect_on_open`) when absent.
+ViewState& view_state(ModbusPlugin& plugin, std::optional<std::string_view> connection, const proto::ViewTarget& target);
+// Queues a connect for a saved connection the engine knows not, or whose link is idle or failed.
+void connect_on_open(ModbusPlugin& plugin, std::string_view connection);
+}  // namespace views
+
+}  // namespace mb_ui
