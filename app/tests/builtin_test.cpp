@@ -153,10 +153,17 @@ TEST(MqttConnectionsFile, AMissingFileIsNoProblemAndABrokenOneNamesItself) {
 }
 
 TEST(BuiltinFactories, OfferModbusOpcUaAndMqttInThatOrder) {
+    hvx_test::TempDir config;
+    hvx_test::ScopedEnv dir("HALVEX_CONFIG_DIR", config.path().string());
     auto factories = plugin_factories();
     ASSERT_EQ(factories.real.size(), 3u);
-    // None of the protocols' plug-ins is part of this build yet: each factory gives none.
-    for (const auto& factory : factories.real) EXPECT_EQ(factory(), nullptr);
+    // The Modbus plug-in is built; OPC UA and MQTT are not part of this build yet and give none.
+    auto modbus = factories.real[0]();
+    ASSERT_NE(modbus, nullptr);
+    EXPECT_EQ(modbus->kind(), ProtocolKind::Modbus);
+    modbus->shutdown();
+    EXPECT_EQ(factories.real[1](), nullptr);
+    EXPECT_EQ(factories.real[2](), nullptr);
     EXPECT_TRUE(factories.demo) << "the demo stands in for them";
     EXPECT_GT(wall_clock_ms(), 1'600'000'000'000);
 }

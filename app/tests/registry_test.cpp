@@ -5,6 +5,8 @@
 #include "plugins.hpp"
 #include "registry/registry.hpp"
 
+#include <hvx_test/support.hpp>
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -104,16 +106,21 @@ TEST(Registry, BuildsRealPlugInsFirstThenOneDemoPerKindWithOneClockValue) {
     EXPECT_EQ(registry.plugins()[2]->blurb(), "demo");
 }
 
-TEST(Registry, ApplicationRegistryHoldsTheThreeDemosWhileNoRealPlugInIsBuilt) {
+TEST(Registry, ApplicationRegistryHoldsTheRealModbusPlugInAndTwoDemos) {
+    hvx_test::TempDir config;
+    hvx_test::ScopedEnv dir("HALVEX_CONFIG_DIR", config.path().string());
     Registry registry = Registry::build(plugin_factories(), 1'700'000'000'000);
     ASSERT_EQ(registry.plugins().size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(std::to_underlying(registry.plugins()[i]->kind()), i);
-    // 5 Modbus, 6 OPC UA and 3 MQTT fixture connections, merged in kind order.
-    ASSERT_EQ(registry.connections().size(), 14u);
-    EXPECT_EQ(registry.connections().front().id, "bench");
-    EXPECT_EQ(registry.connections()[5].id, "wtp");
+    // The two example connections a first start saves, then 6 OPC UA and 3 MQTT fixture connections.
+    ASSERT_EQ(registry.connections().size(), 11u);
+    EXPECT_EQ(registry.connections()[0].id, "simulator");
+    EXPECT_EQ(registry.connections()[1].id, "simulator-client");
+    EXPECT_EQ(registry.connections()[2].id, "wtp");
     EXPECT_EQ(registry.connections().back().id, "tele");
     EXPECT_EQ(registry.index_of_connection("broker"), 2u);
+    EXPECT_TRUE(std::filesystem::exists(config / "modbus" / "connections.json"));
+    for (const auto& plugin : registry.plugins()) plugin->shutdown();
 }
 
 TEST(Registry, MergesConnectionsPlugInByPlugInInTheirOwnOrder) {

@@ -71,25 +71,19 @@ TEST_F(DemoBrowse, ADoubleClickOnALeafExplainsAndNothingElseDoes) {
     EXPECT_EQ(toast.kind, Tone::None);
 }
 
-TEST_F(DemoBrowse, ItemMenuOffersRecordingOnlyForADevice) {
-    const TabKey key = TabKey::with_target("device", "bench");
-    std::string kind = "device";
-    auto menu = [&](Ui& ui) { item_menu(ui, "Cold room unit", kind, f.ctx, key, "bench"); };
+TEST_F(DemoBrowse, ItemMenuOpensTheItemsTab) {
+    const TabKey key = TabKey::with_target("topics", "broker");
+    auto menu = [&](Ui& ui) { item_menu(ui, "Topics", f.ctx, key); };
     h.frame(menu);
-    ASSERT_TRUE(h.item("Record this connection"));
-    h.click(h.rect("Open").centre(), menu);
-    h.click(h.rect("Record this connection").centre(), menu);
-    ASSERT_EQ(f.requests.size(), 2u);
-    EXPECT_EQ(std::get<hvx_core::OpenTab>(f.requests[0]).key, key);
-    EXPECT_EQ(std::get<request::ToggleRecording>(f.requests[1]).connection, "bench");
-    kind = "topics";
-    h.frame(menu);
-    EXPECT_TRUE(h.item("Open"));
+    ASSERT_TRUE(h.item("Open"));
     EXPECT_FALSE(h.item("Record this connection"));
+    h.click(h.rect("Open").centre(), menu);
+    ASSERT_EQ(f.requests.size(), 1u);
+    EXPECT_EQ(std::get<hvx_core::OpenTab>(f.requests[0]).key, key);
 }
 
 TEST_F(DemoBrowse, TheDemoListsItsRowsUnderAConnectionAndMatchesThem) {
-    DemoProtocol demo(ProtocolKind::Modbus, 0);
+    DemoProtocol demo(ProtocolKind::OpcUa, 0);
     const auto& first = demo.demo_connections().front();
     ASSERT_FALSE(first.rows.empty());
     const std::string label(first.rows.back().label);
@@ -105,7 +99,7 @@ TEST_F(DemoBrowse, TheDemoListsItsRowsUnderAConnectionAndMatchesThem) {
 
 TEST_F(DemoBrowse, AnItemMenuStaysWithItsItemWhenARowAppearsAbove) {
     namespace tree = tessel_ui::chrome::tree;
-    DemoProtocol demo(ProtocolKind::Modbus, 0);
+    DemoProtocol demo(ProtocolKind::OpcUa, 0);
     const auto& first = demo.demo_connections().front();
     bool added = false;
     auto rows = [&](Ui& ui) {

@@ -31,7 +31,7 @@ TabKey key(std::string kind, std::optional<std::string> target, std::optional<st
 
 TEST(DemoProtocol, AnswersItsKindsIdentityAndConnections) {
     const std::pair<ProtocolKind, std::size_t> kinds[] = {
-        {ProtocolKind::Modbus, 5}, {ProtocolKind::OpcUa, 6}, {ProtocolKind::Mqtt, 3}};
+        {ProtocolKind::OpcUa, 6}, {ProtocolKind::Mqtt, 3}};
     for (auto [kind, count] : kinds) {
         DemoProtocol demo(kind, 1000);
         EXPECT_EQ(demo.kind(), kind);
@@ -40,37 +40,43 @@ TEST(DemoProtocol, AnswersItsKindsIdentityAndConnections) {
         ASSERT_EQ(listed.size(), count);
         for (const auto& c : listed) EXPECT_EQ(c.kind, kind);
     }
-    EXPECT_EQ(DemoProtocol(ProtocolKind::Modbus, 0).blurb(), "RTU, TCP and RTU over TCP");
     EXPECT_EQ(DemoProtocol(ProtocolKind::OpcUa, 0).blurb(), "opc.tcp, security policies, subscriptions, history, alarms");
     EXPECT_EQ(DemoProtocol(ProtocolKind::Mqtt, 0).blurb(), "3.1.1 and 5, TLS, Sparkplug B");
     EXPECT_EQ(DemoProtocol(ProtocolKind::Mqtt, 0).icon(), "\xee\x90\x84");  // U+E404
 
-    auto linea = DemoProtocol(ProtocolKind::Modbus, 0).connections()[2];
-    EXPECT_EQ(linea, (ConnectionSummary{"linea", "Cold rooms, line A", "CR", "#D6453D", "cold", true, false,
-                                        ProtocolKind::Modbus, LinkState::Connected}));
+    auto tele = DemoProtocol(ProtocolKind::Mqtt, 0).connections()[2];
+    EXPECT_EQ(tele, (ConnectionSummary{"tele", "Telemetry broker", "TB", "#3574F0", "wtp", true, true,
+                                       ProtocolKind::Mqtt, LinkState::Connected}));
+}
+
+TEST(DemoProtocol, StandsInForNoModbusPlugIn) {
+    // The real Modbus plug-in is in every build: the demo has no Modbus content and makes no stand-in.
+    EXPECT_EQ(demo::make_demo(ProtocolKind::Modbus, 0), nullptr);
+    EXPECT_TRUE(demo::fixture::connections_of(ProtocolKind::Modbus).empty());
+    EXPECT_TRUE(demo::fixture::watch_list(0).empty());
+    EXPECT_TRUE(demo::samples_for_kind(demo::fixture::decoder_samples(), ProtocolKind::Modbus).empty());
+    EXPECT_NE(demo::make_demo(ProtocolKind::OpcUa, 0), nullptr);
 }
 
 TEST(DemoFixture, KeepsItsIdsDistinctAcrossKindsAndNamesConnections) {
     std::set<std::string> ids;
     std::size_t total = 0;
-    for (auto kind : {ProtocolKind::Modbus, ProtocolKind::OpcUa, ProtocolKind::Mqtt})
+    for (auto kind : {ProtocolKind::OpcUa, ProtocolKind::Mqtt})
         for (const auto& c : demo::fixture::connections_of(kind)) {
             ids.insert(c.id);
             ++total;
         }
     EXPECT_EQ(ids.size(), total);
-    EXPECT_EQ(demo::fixture::connection_name("linea"), "Cold rooms, line A");
+    EXPECT_EQ(demo::fixture::connection_name("tele"), "Telemetry broker");
     EXPECT_EQ(demo::fixture::connection_name("uasim"), "OPC UA simulator");
     EXPECT_EQ(demo::fixture::connection_name("x"), "x");
     EXPECT_EQ(demo::fixture::connection_name(""), "");
     // Each list starts with a complete, live connection.
-    EXPECT_EQ(demo::fixture::modbus_bench().front().id, "bench");
     EXPECT_TRUE(demo::fixture::opcua_session().front().live());
     EXPECT_EQ(demo::fixture::mqtt_session().front().id, "broker");
 }
 
 TEST(DemoTabTitle, FindsRowsFixedViewsAndDocuments) {
-    DemoProtocol modbus(ProtocolKind::Modbus, 0);
     DemoProtocol opcua(ProtocolKind::OpcUa, 0);
     DemoProtocol mqtt(ProtocolKind::Mqtt, 0);
     auto with_protocol = [](std::string kind, std::string item, std::uint8_t protocol) {
@@ -86,11 +92,6 @@ TEST(DemoTabTitle, FindsRowsFixedViewsAndDocuments) {
         std::optional<TabTitle> title;
     };
     const Case cases[] = {
-        {"device_with_unit", &modbus, key("device", "bench", "10"),
-         TabTitle{icons::cpu, "unit 10 · Cold room 1 controller"}},
-        {"tcp_bus_row", &modbus, key("bus", "irr"), TabTitle{icons::activity, "Devices"}},
-        {"serial_bus_row", &modbus, key("bus", "linea"), TabTitle{icons::activity, "Bus"}},
-        {"bus_without_row", &modbus, key("bus", "pump"), TabTitle{icons::activity, "Bus"}},
         {"bus_of_another_kind", &opcua, key("bus", "gw2"), std::nullopt},
         {"subscription", &opcua, key("items", "wtp", "1"), TabTitle{icons::list, "Intake overview"}},
         {"unknown_subscription", &opcua, key("items", "wtp", "9"), std::nullopt},
@@ -104,9 +105,9 @@ TEST(DemoTabTitle, FindsRowsFixedViewsAndDocuments) {
         {"sparkplug_device", &mqtt, key("sparkplug", "broker", "cold-room-2"), TabTitle{icons::radio, "cold-room-2"}},
         {"unknown_kind", &mqtt, key("nothing", "broker"), std::nullopt},
         {"unknown_connection", &mqtt, key("topics", "nobody"), std::nullopt},
-        {"document", &modbus, with_protocol("map", "eev-controller.mbmap.json", 0),
-         TabTitle{icons::file_json, "eev-controller.mbmap.json"}},
-        {"document_of_another_kind", &mqtt, with_protocol("map", "eev-controller.mbmap.json", 2), std::nullopt},
+        {"document", &mqtt, with_protocol("map", "cold-storage.mqmap.yaml", 2),
+         TabTitle{icons::file_json, "cold-storage.mqmap.yaml"}},
+        {"document_of_another_kind", &opcua, with_protocol("map", "cold-storage.mqmap.yaml", 1), std::nullopt},
         {"neither", &mqtt, TabKey::make("topics"), std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(c.demo->tab_title(c.key), c.title) << c.name;
@@ -114,14 +115,14 @@ TEST(DemoTabTitle, FindsRowsFixedViewsAndDocuments) {
 
 TEST(DemoProtocol, CommandsItCannotCarryOutSayWhichModuleIsMissing) {
     CtxFixture f;
-    DemoProtocol modbus(ProtocolKind::Modbus, 0);
-    modbus.run_command(f.ctx, "ports");
+    DemoProtocol opcua(ProtocolKind::OpcUa, 0);
+    opcua.run_command(f.ctx, "discover");
     DemoProtocol mqtt(ProtocolKind::Mqtt, 0);
     mqtt.run_command(f.ctx, "connect:broker");
     ASSERT_EQ(f.requests.size(), 2u);
     const auto& first = std::get<request::ShowToast>(f.requests[0]);
-    EXPECT_EQ(first.title, "Scan for serial ports");
-    EXPECT_EQ(first.body, "Demo protocol: the real one comes with crates/mb-ui");
+    EXPECT_EQ(first.title, "Discover OPC UA servers");
+    EXPECT_EQ(first.body, "Demo protocol: the real one comes with crates/opc-ui");
     EXPECT_EQ(first.icon, icons::info);
     EXPECT_EQ(first.kind, Tone::None);
     const auto& second = std::get<request::ShowToast>(f.requests[1]);
@@ -138,34 +139,30 @@ TEST(DemoProtocol, OpensTheDefaultViewOfALiveConnectionAndTheServerOtherwise) {
     EXPECT_EQ(opcua.default_item("wtp"), key("items", "wtp", "1"));
     EXPECT_EQ(opcua.default_item("gw2"), key("server", "gw2"));
     EXPECT_EQ(opcua.default_item("nobody"), std::nullopt);
-    DemoProtocol modbus(ProtocolKind::Modbus, 0);
-    EXPECT_EQ(modbus.default_item("mbsim"), key("sim", "mbsim"));
 
     EXPECT_TRUE(opcua.is_connected("wtp"));
     EXPECT_FALSE(opcua.is_connected("gw2"));
     EXPECT_FALSE(opcua.is_connected("nobody"));
-    EXPECT_FALSE(modbus.is_connected("bench"));  // Modbus demo connections are never browsable
 }
 
 TEST(DemoProtocol, KeepsANotationItIsGivenAndOpensItsDialog) {
-    DemoProtocol modbus(ProtocolKind::Modbus, 0);
-    auto choice = modbus.notation_options();
+    DemoProtocol opcua(ProtocolKind::OpcUa, 0);
+    auto choice = opcua.notation_options();
     ASSERT_TRUE(choice);
-    EXPECT_EQ(choice->title, "Address notation");
-    EXPECT_EQ(choice->current, "0");
+    EXPECT_EQ(choice->title, "NodeId notation");
+    EXPECT_EQ(choice->current, "ns");
     EXPECT_EQ(choice->options.size(), 3u);
-    modbus.set_notation("not-a-notation");
-    EXPECT_EQ(modbus.notation_options()->current, "not-a-notation");
-    EXPECT_EQ(DemoProtocol(ProtocolKind::OpcUa, 0).notation(), "ns");
+    opcua.set_notation("not-a-notation");
+    EXPECT_EQ(opcua.notation_options()->current, "not-a-notation");
     EXPECT_EQ(DemoProtocol(ProtocolKind::Mqtt, 0).notation(), "decoded");
 
     CtxFixture f;
-    modbus.open_connection(f.ctx, "linea");
-    EXPECT_EQ(modbus.dialog(), (demo::DemoDialog{"Cold rooms, line A", "", "linea"}));
-    modbus.open_in_site(f.ctx, "cold");
-    EXPECT_EQ(modbus.dialog(), demo::DemoDialog{});
-    modbus.open_connection(f.ctx, "nobody");
-    EXPECT_EQ(modbus.dialog(), demo::DemoDialog{});
+    opcua.open_connection(f.ctx, "lab");
+    EXPECT_EQ(opcua.dialog(), (demo::DemoDialog{"Lab PLC", "", "lab"}));
+    opcua.open_in_site(f.ctx, "cold");
+    EXPECT_EQ(opcua.dialog(), demo::DemoDialog{});
+    opcua.open_connection(f.ctx, "nobody");
+    EXPECT_EQ(opcua.dialog(), demo::DemoDialog{});
 }
 
 TEST(DemoProtocol, AsksForNoRepaintWhileNothingItShowsChanges) {
@@ -187,32 +184,25 @@ TEST(DemoProtocol, AsksForNoRepaintWhileNothingItShowsChanges) {
 }
 
 TEST(DemoProtocol, OffersTheKindsDecodersSamplesAndDocuments) {
-    DemoProtocol modbus(ProtocolKind::Modbus, 0);
-    EXPECT_EQ(modbus.decoders(), (std::vector<DecoderInfo>{{"mb-rtu", "Modbus RTU"}, {"mb-tcp", "Modbus TCP"}}));
-    auto samples = modbus.decoder_samples();
-    ASSERT_EQ(samples.size(), 4u);
-    EXPECT_EQ(samples[0].id, "mb-rtu-resp");
-    EXPECT_EQ(samples[0].label, "RTU response, unit 10 cold room");
-    ASSERT_EQ(samples[0].bytes.size(), 45u);  // unit, function, count 40, 40 data bytes, CRC
-    EXPECT_EQ(samples[0].bytes[2], 0x28);
-    EXPECT_EQ(samples[0].bytes.back(), 0x15);
-    EXPECT_EQ(samples[2].bytes, (std::vector<std::uint8_t>{0x1e, 0x83, 0x02, 0xf1, 0x37}));
+    DemoProtocol opcua(ProtocolKind::OpcUa, 0);
+    EXPECT_EQ(opcua.decoders(), (std::vector<DecoderInfo>{{"ua", "OPC UA TCP"}}));
+    EXPECT_EQ(opcua.decoder_samples().size(), 3u);
 
     auto ua = demo::samples_for_kind(demo::fixture::decoder_samples(), ProtocolKind::OpcUa);
     ASSERT_EQ(ua.size(), 3u);
     ASSERT_EQ(ua[0].bytes.size(), 133u);  // its MessageSize field says 0x85
     EXPECT_EQ(ua[2].bytes, std::vector<std::uint8_t>(ua[0].bytes.begin(), ua[0].bytes.begin() + 70));
 
-    auto documents = modbus.project_documents();
-    ASSERT_EQ(documents.size(), 7u);
-    EXPECT_EQ(documents[0].subject, "Register map");
-    EXPECT_EQ(documents[0].detail, "cold-room-controller.mbmap.json");
-    EXPECT_EQ(documents[0].note, "18");
+    auto documents = opcua.project_documents();
+    ASSERT_EQ(documents.size(), 3u);
+    EXPECT_EQ(documents[0].subject, "Watch list");
+    EXPECT_EQ(documents[0].detail, "intake-overview.uawatch.yaml");
+    EXPECT_EQ(documents[0].note, "12");
     const auto& open = std::get<hvx_core::OpenTab>(documents[0].target).key;
-    EXPECT_EQ(open.kind, "map");
-    EXPECT_EQ(open.item, "cold-room-controller.mbmap.json");
-    EXPECT_EQ(open.protocol, 0);
-    EXPECT_EQ(DemoProtocol(ProtocolKind::OpcUa, 0).project_documents()[1].connection_id, "lab");
+    EXPECT_EQ(open.kind, "watch");
+    EXPECT_EQ(open.item, "intake-overview.uawatch.yaml");
+    EXPECT_EQ(open.protocol, 1);
+    EXPECT_EQ(documents[1].connection_id, "lab");
 }
 
 TEST(DemoProtocol, RefusesWhatNeedsTheRealPlugIn) {

@@ -107,14 +107,18 @@ bool loopback_bind(std::string_view bind) {
     return false;
 }
 
-void link_local_simulator(ModbusPlugin& plugin) {
-    if (plugin.commands.empty()) return;
+void link_commands(ModbusPlugin& plugin) {
     insert_simulator_starts(plugin);
     hold_remote_simulator_starts(plugin);
     for (const auto& c : plugin.commands) {
         const auto kind = c.value.index();
         if (kind == 0 || kind == 1 || kind == 2 || kind == 13) plugin.model_dirty = true;
     }
+}
+
+void link_local_simulator(ModbusPlugin& plugin) {
+    if (plugin.commands.empty()) return;
+    link_commands(plugin);
     auto queue = std::move(plugin.commands);
     plugin.commands.clear();
     if (!plugin.engine) return;

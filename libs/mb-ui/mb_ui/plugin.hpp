@@ -157,6 +157,9 @@ std::unique_ptr<halvex::Protocol> make_plugin(const ModbusPlugin::Folders& folde
 // confirmation of a simulator that would listen beyond this computer, then sends the queue to the
 // engine in order (drops it when the engine did not start).
 void link_local_simulator(ModbusPlugin& plugin);
+// The part before sending: the inserted simulator starts, the held-back remote starts, and the
+// status lists marked stale when the queue changes connections or maps.
+void link_commands(ModbusPlugin& plugin);
 
 // True when the host part of a "host:port" bind text is a loopback address or "localhost".
 bool loopback_bind(std::string_view bind);

@@ -55,14 +55,10 @@ void browse_rows(Ui& ui, std::span<const BrowseItem> items, std::string_view typ
     if (spacing) ui.add_space(12);
 }
 
-void item_menu(Ui& menu, std::string_view label, std::string_view kind, PluginCtx& ctx, const TabKey& key,
-               std::string_view connection) {
+void item_menu(Ui& menu, std::string_view label, PluginCtx& ctx, const TabKey& key) {
     widgets::caption(menu, label);
     if (tessel_ui::popup::chosen(widgets::menu_item(menu, icons::external_link, "Open", std::nullopt, false, true, 2)))
         ctx.request(hvx_core::OpenTab{key});
-    if (kind == "device" &&
-        tessel_ui::popup::chosen(widgets::menu_item(menu, icons::circle_dot, "Record this connection", std::nullopt, false, true, 2)))
-        ctx.request(request::ToggleRecording{std::string(connection)});
 }
 
 TabKey row_key(const fixture::DemoConnection& connection, const fixture::ExplorerRow& row) {
@@ -90,7 +86,7 @@ void explorer_item_rows(Ui& ui, const fixture::DemoConnection& connection, Plugi
         const auto response = tree::show(ui, row);
         if (response.row.clicked_or_activated()) ctx.request(hvx_core::OpenTab{key});
         const auto menu_frame = tessel_ui::popup::frame(ui.colours());
-        auto body = [&](Ui& menu) { item_menu(menu, item.label, item.key, ctx, key, connection.id); };
+        auto body = [&](Ui& menu) { item_menu(menu, item.label, ctx, key); };
         tessel_ui::popup::context_menu(ui, response.row, menu_frame, body);
         if (response.more) tessel_ui::popup::menu_below(ui, *response.more, tessel_ui::popup::menu_gap, menu_frame, body);
     }

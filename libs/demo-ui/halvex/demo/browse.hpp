@@ -38,9 +38,8 @@ std::vector<BrowseItem> browse_items(const fixture::DemoConnection& connection);
 void browse_rows(tessel_ui::Ui& ui, std::span<const BrowseItem> items, std::string_view typed,
                  std::string_view lowered, bool spacing, PluginCtx& ctx);
 
-// The menu of one item row: "Open" its tab and, for a device, "Record this connection".
-void item_menu(tessel_ui::Ui& menu, std::string_view label, std::string_view kind, PluginCtx& ctx, const TabKey& key,
-               std::string_view connection);
+// The menu of one item row: "Open" its tab.
+void item_menu(tessel_ui::Ui& menu, std::string_view label, PluginCtx& ctx, const TabKey& key);
 
 // The tab an explorer row opens.
 TabKey row_key(const fixture::DemoConnection& connection, const fixture::ExplorerRow& row);

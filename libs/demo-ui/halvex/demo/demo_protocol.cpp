@@ -22,7 +22,7 @@ namespace icons = tessel_ui::icons;
 
 std::string_view module_of(ProtocolKind kind) {
     switch (kind) {
-        case ProtocolKind::Modbus: return "crates/mb-ui";
+        case ProtocolKind::Modbus: break;  // the real Modbus plug-in is always built
         case ProtocolKind::OpcUa: return "crates/opc-ui";
         case ProtocolKind::Mqtt: return "crates/mqtt-ui";
     }
@@ -35,8 +35,7 @@ std::string not_in_build_text(ProtocolKind kind) {
 
 NotationChoice notations_of(ProtocolKind kind) {
     switch (kind) {
-        case ProtocolKind::Modbus:
-            return {{{"0", "Protocol (0-based)"}, {"1", "1-based"}, {"x", "4xxxx"}}, "", "Address notation"};
+        case ProtocolKind::Modbus: break;
         case ProtocolKind::OpcUa:
             return {{{"ns", "Namespace index"}, {"nsu", "Namespace URI"}, {"path", "Browse path"}}, "", "NodeId notation"};
         case ProtocolKind::Mqtt: return {{{"decoded", "Decoded"}, {"text", "Text"}, {"hex", "Hex"}}, "", "Payload view"};
@@ -46,7 +45,7 @@ NotationChoice notations_of(ProtocolKind kind) {
 
 std::string_view initial_notation(ProtocolKind kind) {
     switch (kind) {
-        case ProtocolKind::Modbus: return "0";
+        case ProtocolKind::Modbus: break;
         case ProtocolKind::OpcUa: return "ns";
         case ProtocolKind::Mqtt: return "decoded";
     }
@@ -63,6 +62,8 @@ DemoProtocol::DemoProtocol(ProtocolKind kind, std::int64_t now_ms)
       started_ms_(now_ms) {}
 
 std::unique_ptr<Protocol> make_demo(ProtocolKind kind, std::int64_t now_ms) {
+    // Modbus has its real plug-in in every build: no stand-in for it.
+    if (kind == ProtocolKind::Modbus) return nullptr;
     return std::make_unique<DemoProtocol>(kind, now_ms);
 }
 
@@ -154,7 +155,6 @@ void DemoProtocol::set_notation(std::string_view option_id) { notation_ = std::s
 std::vector<ProtocolAction> DemoProtocol::actions() { return {}; }
 
 bool DemoProtocol::is_connected(std::string_view id) {
-    if (kind_ == ProtocolKind::Modbus) return false;
     const auto* c = find(id);
     return c && c->live();
 }
@@ -196,11 +196,7 @@ std::optional<ProtocolAction> DemoProtocol::discover_action() {
     ProtocolAction action;
     action.section = "Discover";
     switch (kind_) {
-        case ProtocolKind::Modbus:
-            action.title = "Scan for serial ports";
-            action.command = nav::Command{"ports"};
-            action.icon = icons::usb;
-            break;
+        case ProtocolKind::Modbus: return std::nullopt;
         case ProtocolKind::OpcUa:
             action.title = "Discover OPC UA servers";
             action.command = nav::Command{"discover"};
@@ -217,7 +213,7 @@ std::optional<ProtocolAction> DemoProtocol::discover_action() {
 
 std::vector<DecoderInfo> DemoProtocol::decoders() {
     switch (kind_) {
-        case ProtocolKind::Modbus: return {{"mb-rtu", "Modbus RTU"}, {"mb-tcp", "Modbus TCP"}};
+        case ProtocolKind::Modbus: break;
         case ProtocolKind::OpcUa: return {{"ua", "OPC UA TCP"}};
         case ProtocolKind::Mqtt: return {{"mqtt5", "MQTT 5"}, {"mqtt311", "MQTT 3.1.1"}, {"spb", "Sparkplug B payload"}};
     }
@@ -252,10 +248,6 @@ std::optional<TabTitle> tab_title(const DemoProtocol& demo, const TabKey& key) {
             return TabTitle{row.icon, std::string(row.label)};
         }
         if (key.kind == "sim") return TabTitle{icons::flask_conical, "Simulator"};
-        if (key.kind == "bus") {
-            if (demo.kind() != ProtocolKind::Modbus) return std::nullopt;
-            return TabTitle{icons::activity, "Bus"};
-        }
         if (key.kind == "node") {
             if (!key.item) return std::nullopt;
             return TabTitle{icons::tag, *key.item};

@@ -11,11 +11,6 @@ namespace icons = tessel_ui::icons;
 
 using namespace std::string_view_literals;
 
-struct Device {
-    std::string_view unit;
-    std::string_view name;
-};
-
 DemoConnection connection(std::string id, std::string name, std::string initials, std::string colour,
                           std::string site, bool live_plant, bool read_only, LinkState state) {
     DemoConnection c;
@@ -36,22 +31,6 @@ ExplorerRow row(std::string_view key, Glyph icon, std::string_view label) {
     r.icon = icon;
     r.label = label;
     return r;
-}
-
-ExplorerRow device_row(const Device& device) {
-    ExplorerRow r = row("device", icons::cpu, device.name);
-    r.target = device.unit;
-    r.item = device.unit;
-    return r;
-}
-
-// A TCP connection's bus text is its address ("Devices"), a serial one's its port or line settings.
-std::vector<ExplorerRow> modbus_rows(std::string_view bus, std::span<const Device> devices) {
-    std::vector<ExplorerRow> rows{row("bus", icons::activity, bus.find('.') != bus.npos ? "Devices"sv : "Bus"sv),
-                                  row("traffic", icons::arrow_left_right, "Traffic"),
-                                  row("scan", icons::radar, "Scan")};
-    for (const auto& device : devices) rows.push_back(device_row(device));
-    return rows;
 }
 
 struct Subscription {
@@ -107,43 +86,6 @@ std::vector<ExplorerRow> mqtt_rows(bool with_simulator, const Sparkplug* sparkpl
 }
 
 }  // namespace
-
-std::vector<DemoConnection> modbus_bench() {
-    std::vector<DemoConnection> list;
-
-    auto bench = connection("bench", "Bench RS-485", "BR", "#1E9AA6", "bench", false, false, LinkState::Connected);
-    static constexpr std::array<Device, 5> bench_devices{{{"10", "Cold room 1 controller"},
-                                                          {"21", "Main panel meter"},
-                                                          {"30", "Phase monitor"},
-                                                          {"41", "EEV controller"},
-                                                          {"50", "Relay output board"}}};
-    bench.rows = modbus_rows("ttyUSB0", bench_devices);
-    bench.default_view = "bus";
-    list.push_back(std::move(bench));
-
-    auto sim = connection("mbsim", "Modbus simulator", "MS", "#7B61D1", "bench", false, false, LinkState::Serving);
-    sim.rows = {row("sim", icons::flask_conical, "Simulator"), device_row({"10", "Simulated cold room"})};
-    sim.default_view = "sim";
-    list.push_back(std::move(sim));
-
-    auto linea = connection("linea", "Cold rooms, line A", "CR", "#D6453D", "cold", true, false, LinkState::Connected);
-    static constexpr std::array<Device, 4> linea_devices{
-        {{"1", "Cold room 1"}, {"2", "Cold room 2"}, {"3", "Cold room 3"}, {"4", "Antechamber"}}};
-    linea.rows = modbus_rows("19200 8E1", linea_devices);
-    linea.default_view = "bus";
-    list.push_back(std::move(linea));
-
-    auto irr = connection("irr", "Irrigation PLC", "IP", "#4FA25A", "irr", true, true, LinkState::Connected);
-    static constexpr std::array<Device, 2> irr_devices{{{"1", "Fertigation PLC"}, {"2", "Valve module, sectors C-D"}}};
-    irr.rows = modbus_rows("192.168.50.10", irr_devices);
-    irr.default_view = "bus";
-    list.push_back(std::move(irr));
-
-    auto pump = connection("pump", "Pump house", "PH", "#C9912C", "irr", true, true, LinkState::FailedOther);
-    pump.default_view = "bus";
-    list.push_back(std::move(pump));
-    return list;
-}
 
 std::vector<DemoConnection> opcua_session() {
     std::vector<DemoConnection> list;
@@ -208,7 +150,7 @@ std::vector<DemoConnection> mqtt_session() {
 
 std::vector<DemoConnection> connections_of(ProtocolKind kind) {
     switch (kind) {
-        case ProtocolKind::Modbus: return modbus_bench();
+        case ProtocolKind::Modbus: return {};  // the real Modbus plug-in lists its saved connections
         case ProtocolKind::OpcUa: return opcua_session();
         case ProtocolKind::Mqtt: return mqtt_session();
     }
@@ -216,7 +158,7 @@ std::vector<DemoConnection> connections_of(ProtocolKind kind) {
 }
 
 std::string connection_name(std::string_view id) {
-    for (auto build : {modbus_bench, opcua_session, mqtt_session})
+    for (auto build : {opcua_session, mqtt_session})
         for (auto& c : build())
             if (c.id == id) return std::move(c.name);
     return std::string(id);
@@ -229,19 +171,13 @@ std::vector<ProjectDocument> watch_list(std::uint8_t kind) {
         std::string_view title;
         std::string_view connection;  // empty for none
     };
-    static constexpr std::array<Row, 7> maps{{{18, "cold-room-controller.mbmap.json", "Cold-room controller", ""},
-                                              {13, "three-phase-meter.mbmap.json", "Three-phase energy meter", ""},
-                                              {8, "phase-monitor.mbmap.json", "Phase and voltage monitor", ""},
-                                              {5, "eev-controller.mbmap.json", "EEV controller", ""},
-                                              {15, "irrigation-plc.mbmap.json", "Irrigation PLC", ""},
-                                              {12, "valve-expansion.mbmap.json", "Valve expansion module", ""},
-                                              {8, "relay-output-module.mbmap.json", "Relay output module", ""}}};
     static constexpr std::array<Row, 3> watches{{{12, "intake-overview.uawatch.yaml", "Intake overview", "wtp"},
                                                  {5, "extruder.uawatch.yaml", "Extruder", "lab"},
                                                  {2, "shift-report.uawatch.yaml", "Historian, 8 h report", "hist"}}};
     static constexpr std::array<Row, 1> topics{{{12, "cold-storage.mqmap.yaml", "Cold storage topics", "broker"}}};
 
-    std::span<const Row> rows = kind == 0 ? std::span<const Row>(maps)
+    // Register maps are the real Modbus plug-in's.
+    std::span<const Row> rows = kind == 0   ? std::span<const Row>()
                                 : kind == 1 ? std::span<const Row>(watches)
                                             : std::span<const Row>(topics);
     const std::uint8_t byte = kind <= 1 ? kind : 2;
@@ -264,16 +200,8 @@ std::vector<ProjectDocument> watch_list(std::uint8_t kind) {
 }
 
 std::span<const SampleFrame> decoder_samples() {
-    // The Modbus RTU frames carry correct CRCs. "ua-broken" is the first 70 bytes of "ua-read".
-    static constexpr std::array<SampleFrame, 11> samples{{
-        {"mb-rtu-resp", ProtocolKind::Modbus, "RTU response, unit 10 cold room",
-         "0A 03 28 FF 47 FF 07 7F FF FF 4C 00 14 00 03 00 00 00 06 00 50 00 1E 00 00 47 A6 45 81 C5 BA 02 EE 00 13 "
-         "00 0A 00 1A 00 0C 00 18 E0 15"},
-        {"mb-tcp-resp", ProtocolKind::Modbus, "TCP response, unit 1 irrigation PLC",
-         "00 2A 00 00 00 11 01 03 0E 00 03 07 2B 07 2B 02 64 02 CA 00 E9 04 EC"},
-        {"mb-rtu-exc", ProtocolKind::Modbus, "RTU exception 02, unit 30", "1E 83 02 F1 37"},
-        {"mb-rtu-req", ProtocolKind::Modbus, "RTU request FC16, controller clock",
-         "0A 10 00 0F 00 05 0A 00 13 00 0A 00 1A 00 0C 00 1F D2 FC"},
+    // "ua-broken" is the first 70 bytes of "ua-read".
+    static constexpr std::array<SampleFrame, 7> samples{{
         {"ua-read", ProtocolKind::OpcUa, "ReadRequest",
          "4D 53 47 46 85 00 00 00 07 00 00 00 01 00 00 00 44 2F 00 00 E8 17 00 00 01 00 77 02 00 01 E0 EF B9 DA DE "
          "5F DD 01 E8 17 00 00 00 00 00 00 FF FF FF FF 10 27 00 00 00 00 00 00 00 00 00 00 00 00 00 02 00 00 00 02 "

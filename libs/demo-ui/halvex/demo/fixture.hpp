@@ -1,8 +1,8 @@
 // The canned world of the demo plug-ins: per protocol kind, its connections with their explorer
 // rows, its project documents and its decoder samples. Plain functions that read nothing from disk
 // or the environment and keep no state: every call builds its content afresh. Site and connection ids
-// match those the sample project's tags name ("bench", "cold", "wtp", "pkg", "irr"; "linea",
-// "broker", "wtp", "tele", "irr").
+// match those the sample project's tags name ("bench", "cold", "wtp", "pkg", "irr"; "broker",
+// "wtp", "tele").
 #pragma once
 
 #include <halvex/records.hpp>
@@ -46,10 +46,9 @@ struct DemoConnection {
     bool live() const { return state == LinkState::Connected || state == LinkState::Serving; }
 };
 
-std::vector<DemoConnection> modbus_bench();   // 5 connections
 std::vector<DemoConnection> opcua_session();  // 6 connections
 std::vector<DemoConnection> mqtt_session();   // 3 connections
-// The list of a kind.
+// The list of a kind; none for Modbus, whose real plug-in lists the saved connections.
 std::vector<DemoConnection> connections_of(ProtocolKind kind);
 
 // The name of the connection with this id in any kind's list, else the id itself.

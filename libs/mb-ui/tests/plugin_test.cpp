@@ -1,0 +1,197 @@
+#include <mb_ui/conn_io.hpp>
+#include <mb_ui/hooks.hpp>
+#include <mb_ui/plugin.hpp>
+#include <mb_ui/proto.hpp>
+
+#include <halvex_testing/mock_protocol.hpp>
+
+#include <hvx_test/support.hpp>
+
+#include <tessel_ui/context.hpp>
+#include <tessel_ui_testing/harness.hpp>
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using mb_engine::conn::ConnState;
+using mb_engine::shared::EngineState;
+
+mb_ui::ModbusPlugin::Folders folders_in(const hvx_test::TempDir& dir) {
+    return {dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"};
+}
+
+// Counts the engine's wake-ups so that a test waits on them instead of sleeping.
+struct Wakes {
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::uint64_t count = 0;
+
+    hvx_core::RepaintHandle handle() {
+        return hvx_core::RepaintHandle([this] {
+            {
+                std::lock_guard lock(mutex);
+                ++count;
+            }
+            cv.notify_all();
+        });
+    }
+    // Checks `done` after every wake-up until it holds or `limit` passes.
+    bool until(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        std::unique_lock lock(mutex);
+        for (;;) {
+            const std::uint64_t seen = count;
+            lock.unlock();
+            if (done()) return true;
+            lock.lock();
+            if (!cv.wait_until(lock, deadline, [&] { return count != seen; })) return done();
+        }
+    }
+};
+
+TEST(ModbusPluginEndToEnd, TheBenchSimulatorServesAndItsReadingsReachTheSharedState) {
+    hvx_test::TempDir dir;
+    const auto folders = folders_in(dir);
+    // A first start seeds the examples; they are moved to a free port so that parallel runs never meet.
+    {
+        auto seeded = mb_ui::ConnectionStore::load(folders.data, folders.maps, folders.recordings);
+        ASSERT_EQ(seeded.connections, mb_ui::example_connections());
+        const std::uint16_t port = hvx_test::free_tcp_port();
+        std::get<mb_engine::SimulatorTransport>(seeded.connections[0].transport.value).tcp_bind =
+            "127.0.0.1:" + std::to_string(port);
+        std::get<mb_engine::TcpTransport>(seeded.connections[1].transport.value).port = port;
+        ASSERT_TRUE(seeded.save());
+    }
+    mb_ui::ModbusPlugin plugin(folders);
+    ASSERT_TRUE(plugin.engine_running());
+    Wakes wakes;
+    plugin.repaint_context->set(wakes.handle());
+
+    tessel_ui::testing::Harness harness;
+    halvex_test::CtxFixture f;
+    plugin.tick(f.ctx, harness.ctx());
+    ASSERT_EQ(plugin.connections().size(), 2u);
+    EXPECT_EQ(plugin.connections()[1].state, halvex::LinkState::NotConnected);
+
+    // Opening the client's page connects it, and the flush starts the simulator first.
+    plugin.show_tab(f.ctx, mb_ui::proto::view_key(mb_ui::proto::Bus{}, "simulator-client"), halvex_test::no_drawing());
+    auto read_in = [&] {
+        return plugin.read_state([](const EngineState& s) {
+            const auto* sim = s.connection("simulator");
+            const auto* client = s.connection("simulator-client");
+            if (!sim || !client || !std::holds_alternative<ConnState::Serving>(sim->state.value)) return false;
+            if (!std::holds_alternative<ConnState::Connected>(client->state.value) || client->units.empty()) return false;
+            const auto& readings = client->units[0].readings;
+            return !readings.empty() && std::all_of(readings.begin(), readings.end(), [](const auto& r) { return r.has_value(); });
+        });
+    };
+    ASSERT_TRUE(wakes.until(read_in)) << "the simulator serves and the client's readings arrive";
+
+    plugin.tick(f.ctx, harness.ctx());
+    const auto listed = plugin.connections();
+    EXPECT_EQ(listed[0].state, halvex::LinkState::Serving);
+    EXPECT_EQ(listed[1].state, halvex::LinkState::Connected);
+    ASSERT_EQ(plugin.status_list.size(), 2u);
+    EXPECT_TRUE(plugin.status_list[1].up);
+    ASSERT_EQ(plugin.status_list[1].units.size(), 1u);
+    EXPECT_EQ(plugin.status_list[1].units[0].health, mb_ui::UnitHealth::Ok);
+    EXPECT_EQ(plugin.status_list[1].units[0].registers, 18u);
+    plugin.shutdown();
+}
+
+TEST(ModbusPlugin, WorksWithoutAnEngineAndDropsItsCommands) {
+    hvx_test::TempDir dir;
+    mb_ui::PluginOptions options;
+    options.start_engine = false;
+    mb_ui::ModbusPlugin plugin(folders_in(dir), options);
+    EXPECT_FALSE(plugin.engine_running());
+    tessel_ui::testing::Harness harness;
+    halvex_test::CtxFixture f;
+    plugin.tick(f.ctx, harness.ctx());
+    plugin.show_tab(f.ctx, mb_ui::proto::view_key(mb_ui::proto::Simulator{}, "simulator"), halvex_test::no_drawing());
+    EXPECT_TRUE(plugin.commands.empty());
+    ASSERT_EQ(plugin.connections().size(), 2u);
+    EXPECT_EQ(plugin.connections()[0].state, halvex::LinkState::NotConnected);
+    EXPECT_EQ(plugin.status_list.at(0).units.at(0).health, mb_ui::UnitHealth::Offline);
+    EXPECT_TRUE(plugin.problem_rows().empty());
+    EXPECT_EQ(plugin.tab_title(mb_ui::proto::view_key(mb_ui::proto::Device{10}, "simulator"))->title,
+              "unit 10 · Simulated cold room");
+    EXPECT_FALSE(plugin.tab_title(mb_ui::proto::view_key(mb_ui::proto::Bus{}, "nobody")));
+}
+
+TEST(ModbusPlugin, TellsTheUserOnceThatItsConnectionsFileWasMovedAside) {
+    hvx_test::TempDir dir;
+    const auto folders = folders_in(dir);
+    hvx_test::write_text(folders.data / "connections.json", "[{\"id\": ");
+    mb_ui::PluginOptions options;
+    options.start_engine = false;
+    mb_ui::ModbusPlugin plugin(folders, options);
+    EXPECT_TRUE(plugin.connections().empty());
+    tessel_ui::testing::Harness harness;
+    halvex_test::CtxFixture f;
+    plugin.tick(f.ctx, harness.ctx());
+    plugin.tick(f.ctx, harness.ctx());
+    ASSERT_EQ(f.requests.size(), 1u);
+    const auto& toast = std::get<halvex::request::ShowToast>(f.requests[0]);
+    EXPECT_EQ(toast.title, "Saved Modbus connections could not be read");
+    EXPECT_NE(toast.body.find("connections.json.bad-"), std::string::npos) << toast.body;
+    EXPECT_EQ(toast.kind, halvex::Tone::Warning);
+}
+
+TEST(ModbusPlugin, SwitchesNotationAndSavesSettings) {
+    hvx_test::TempDir dir;
+    const auto folders = folders_in(dir);
+    mb_ui::PluginOptions options;
+    options.start_engine = false;
+    mb_ui::ModbusPlugin plugin(folders, options);
+    const auto settings = folders.data / "settings.json";
+    for (auto refused : {"X", "10", ""}) plugin.set_notation(refused);
+    EXPECT_FALSE(std::filesystem::exists(settings));
+    EXPECT_EQ(plugin.notation_options()->current, "0");
+    plugin.set_notation("x");
+    EXPECT_EQ(plugin.notation, mb_core::Notation::Modicon);
+    EXPECT_EQ(plugin.notation_options()->current, "x");
+    EXPECT_EQ(mb_ui::read_settings(settings).notation, mb_core::Notation::Modicon);
+
+    EXPECT_EQ(plugin.section_actions(halvex::SideSection::Project, std::nullopt).at(0).command, "newmap");
+    EXPECT_TRUE(plugin.section_actions(halvex::SideSection::Project, "simulator").empty());
+    EXPECT_TRUE(plugin.section_actions(halvex::SideSection::Browse, std::nullopt).empty());
+
+    plugin.polling = false;
+    plugin.shutdown();
+    EXPECT_FALSE(mb_ui::read_settings(settings).polling);
+}
+
+TEST(SshSecretSource, WaitsForTheStoreThenReadsTheNamedEntry) {
+    auto cell = std::make_shared<mb_ui::SecretCell>();
+    auto lookup = mb_ui::ssh_secret_source(cell, 10s);
+    hvx_core::MemorySecrets store;
+    ASSERT_TRUE(store.write("modbus/plant-a/ssh-key-passphrase", hvx_core::Secret("p1")));
+    std::thread filler([&] { cell->set(&store); });
+    auto read = lookup("plant-a", true);
+    filler.join();
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read, "p1");
+    EXPECT_EQ(lookup("plant-a", false).value(), std::nullopt);
+    EXPECT_EQ(mb_ui::ssh_secret_name("plant-a", false), "modbus/plant-a/ssh-password");
+
+    auto never = mb_ui::ssh_secret_source(std::make_shared<mb_ui::SecretCell>(), 1ms);
+    EXPECT_FALSE(never("plant-a", false));
+
+    // The waker does nothing until the window's handle is there.
+    auto repaint = std::make_shared<mb_ui::RepaintCell>();
+    int wakes = 0;
+    auto waker = mb_ui::repaint_waker(repaint);
+    waker();
+    repaint->set(hvx_core::RepaintHandle([&] { ++wakes; }));
+    waker();
+    EXPECT_EQ(wakes, 1);
+}
+
+}  // namespace
