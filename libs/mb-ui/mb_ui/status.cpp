@@ -274,9 +274,12 @@ StatusLists build_status(const std::vector<mb_engine::ConnectionProfile>& saved,
                          const mb_engine::shared::EngineState& state, std::uint64_t now_us, PortLabels& labels) {
     StatusLists lists;
     for (const auto& p : saved) lists.connections.push_back(connection_row(p, state.connection(p.id), labels));
-    for (const auto& m : state.connections) connection_problems(m, now_us, lists.problems);
-    std::stable_sort(lists.problems.begin(), lists.problems.end(),
-                     [](const Problem& a, const Problem& b) { return a.severity < b.severity; });
+    std::vector<Problem> found;
+    for (const auto& m : state.connections) connection_problems(m, now_us, found);
+    // By severity, keeping the order found within one severity.
+    for (auto severity : {Severity::Fault, Severity::Alarm, Severity::Hint})
+        for (auto& p : found)
+            if (p.severity == severity) lists.problems.push_back(std::move(p));
     return lists;
 }
 

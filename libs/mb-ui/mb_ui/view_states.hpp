@@ -5,6 +5,8 @@
 
 #include <mb_ui/proto.hpp>
 
+#include <halvex/plugin_ctx.hpp>
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -14,6 +16,7 @@
 #include <string_view>
 #include <utility>
 #include <variant>
+#include <vector>
 
 namespace mb_ui {
 
@@ -71,5 +74,12 @@ ViewState& view_state(ModbusPlugin& plugin, std::optional<std::string_view> conn
 // Queues a connect for a saved connection the engine knows not, or whose link is idle or failed.
 void connect_on_open(ModbusPlugin& plugin, std::string_view connection);
 }  // namespace views
+
+namespace ops {
+// Opens the connection's ad-hoc address page: queues its tab, creates (and connects) its state when
+// new, and sets its unit text to `unit`, or on a new page to the unit of the first device (1 without).
+void open_address_view(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, std::string_view connection,
+                       std::optional<std::uint8_t> unit);
+}  // namespace ops
 
 }  // namespace mb_ui

@@ -208,6 +208,31 @@ TEST(ViewStates, TheFirstViewOfAnIdleConnectionConnectsIt) {
     EXPECT_EQ(p.starts(), (std::vector<std::string>{"simulator"}));
 }
 
+TEST(ViewStates, TheAddressPageStartsAtTheFirstUnitAndKeepsWhatTheUserTyped) {
+    auto bare = mb_ui::example_connections()[1];
+    bare.id = "bare";
+    bare.devices.clear();
+    Plugin p({bare});
+    auto& plugin = *p.plugin;
+    std::vector<halvex::PluginRequest> requests;
+    auto unit_text = [&](std::string id) {
+        return std::get<mb_ui::AddressViewState>(plugin.view_states.at({id, proto::Address{}})).unit;
+    };
+    mb_ui::ops::open_address_view(plugin, requests, "simulator-client", std::nullopt);
+    EXPECT_EQ(unit_text("simulator-client"), "10");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(std::get<hvx_core::OpenTab>(requests[0]).key, key("address", "simulator-client"));
+    EXPECT_EQ(p.starts(), (std::vector<std::string>{"simulator-client"}));
+
+    std::get<mb_ui::AddressViewState>(plugin.view_states.at({"simulator-client", proto::Address{}})).unit = "33";
+    mb_ui::ops::open_address_view(plugin, requests, "simulator-client", std::nullopt);
+    EXPECT_EQ(unit_text("simulator-client"), "33");
+    mb_ui::ops::open_address_view(plugin, requests, "simulator-client", 5);
+    EXPECT_EQ(unit_text("simulator-client"), "5");
+    mb_ui::ops::open_address_view(plugin, requests, "bare", std::nullopt);
+    EXPECT_EQ(unit_text("bare"), "1");
+}
+
 TEST(TabClosed, DropsTheViewStateUnlessAMapHoldsUnsavedEdits) {
     Plugin p;
     auto& plugin = *p.plugin;
