@@ -15,10 +15,11 @@ TabKey key(std::string kind, std::string target, std::optional<std::string> item
 }  // namespace
 
 void apply_start_scene(App& app, std::string_view name) {
-    app.expanded = {"s:bench", "s:cold", "c:linea", "c:broker"};
+    // The Modbus tab is the bench simulator's TCP client, one of the connections a first start saves.
+    app.expanded = {"s:bench", "s:cold", "c:simulator-client", "c:broker"};
     app.side_section = SideSection::Explorer;
     app.side_visible = true;
-    app.open_tab(key("device", "bench", "10"), false);
+    app.open_tab(key("device", "simulator-client", "10"), false);
     app.open_tab(key("items", "wtp", "1"), false);
     app.open_tab(key("topics", "broker"), false);
     app.open_tab(TabKey::make("tags"), true);

@@ -203,11 +203,12 @@ TEST(StartScene, EveryScenePreparesTheBenchViewsThenAppliesItsName) {
     const auto& tabs = shell.app->strip.tabs;
     ASSERT_EQ(tabs.size(), 4u);
     EXPECT_EQ(tabs[0].key.kind, "device");
+    EXPECT_EQ(tabs[0].key.target, "simulator-client");
     EXPECT_EQ(tabs[0].key.item, "10");
     EXPECT_EQ(shell.app->strip.active()->key.kind, "tags");
     EXPECT_EQ(shell.app->active_key->kind, "tags");
     EXPECT_EQ(shell.app->side_section, halvex::SideSection::Problems);
-    EXPECT_EQ(shell.app->expanded, (std::set<std::string, std::less<>>{"s:bench", "s:cold", "c:linea", "c:broker"}));
+    EXPECT_EQ(shell.app->expanded, (std::set<std::string, std::less<>>{"s:bench", "s:cold", "c:simulator-client", "c:broker"}));
 
     ShellFixture welcome;
     welcome.app->start_scene = "welcome";
