@@ -125,6 +125,8 @@ void start_connection(EngineContext& ctx, ConnId conn, ConnectionProfile profile
         record.mode = profile.mode;
         if (const auto* user = std::get_if<UserIdentity::UserName>(&profile.identity.value)) record.user = user->user;
         record.notes = std::move(notes);
+        record.traffic.trace_limit = ctx.settings->limits.trace_entries;
+        record.traffic.publish_window_limit = ctx.settings->limits.publish_window_entries;
         record.changed_at = shared::Clock::now();
         record.changed_wall = WallTime::now();
         record.stamp = version;
@@ -133,7 +135,8 @@ void start_connection(EngineContext& ctx, ConnId conn, ConnectionProfile profile
     });
 
     auto [tx, rx] = hvx_core::channel<Command>();
-    ConnectionStart start{conn, std::move(profile), persist, ctx.shared, ctx.settings, std::move(rx), ctx.shutdown.subscribe()};
+    ConnectionStart start{conn,          std::move(profile), persist, ctx.shared, ctx.settings, std::move(rx),
+                          ctx.shutdown.subscribe(), ctx.tasks.services};
     auto body = ctx.tasks.connection ? ctx.tasks.connection(std::move(start)) : no_connection_task(std::move(start));
     auto task = spawn_task(ctx.executor, std::move(body), "connection " + opc_engine::text(conn), ctx.task_ended);
     ctx.connections.insert_or_assign(conn, ConnEntry{std::move(tx), std::move(task)});

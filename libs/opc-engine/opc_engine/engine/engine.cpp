@@ -1,8 +1,10 @@
 // Starting and stopping the "opc-engine" thread and its single-threaded runtime.
 #include <opc_engine/engine/engine.hpp>
 
+#include <opc_engine/engine/conn/connection.hpp>
 #include <opc_engine/engine/renewal.hpp>
 #include <opc_engine/engine/run.hpp>
+#include <opc_engine/stack/discover.hpp>
 
 #include <hvx_core/channel.hpp>
 #include <hvx_core/log.hpp>
@@ -74,6 +76,9 @@ EngineHandle::~EngineHandle() { stop(); }
 
 hvx_core::Result<EngineHandle> EngineHandle::start(StartInputs inputs) {
     try {
+        // The own certificate comes first: a secured connection presents it.
+        if (!inputs.own_certificate && !inputs.own_certificate_error && !inputs.pki_root.empty())
+            prepare_own_certificate(inputs);
         auto record = std::make_shared<StartRecord>();
         record->runtime = std::make_unique<asio::io_context>(1);
 
@@ -91,6 +96,8 @@ hvx_core::Result<EngineHandle> EngineHandle::start(StartInputs inputs) {
                                     fmt::format("the own certificate is not available: {}", *inputs.own_certificate_error));
         }
         if (!inputs.tasks.renewal) inputs.tasks.renewal = renew_own_certificate;
+        if (!inputs.tasks.connection) inputs.tasks.connection = conn::run_connection;
+        if (!inputs.tasks.endpoints) inputs.tasks.endpoints = stack::discover_endpoints;
         impl->counters = std::make_shared<IdCounters>();
         impl->timing = inputs.timing;
         auto [tx, rx] = hvx_core::channel<EngineMessage>();

@@ -7,11 +7,14 @@
 // notice. The repaint notifier turns the notices into at most one repaint per 16 ms.
 #pragma once
 
+#include <opc_engine/engine/conn/cert_checks.hpp>
 #include <opc_engine/ids.hpp>
 #include <opc_engine/pki/cert_summary.hpp>
 #include <opc_engine/profile.hpp>
 #include <opc_engine/stack/failure.hpp>
 #include <opc_engine/wall_time.hpp>
+
+#include <opc_core/node_id.hpp>
 
 #include <hvx_core/change_notice.hpp>
 
@@ -45,8 +48,42 @@ struct Failed {
     friend bool operator==(const Failed&, const Failed&) = default;
 };
 
+// One user token policy of an endpoint: its UserTokenType (0 Anonymous, 1 UserName, 2 Certificate,
+// 3 IssuedToken) and its own security policy's index, 255 when it names none of the six.
+struct TokenSummary {
+    std::uint8_t token_type = 0;
+    std::uint8_t policy = 255;
+    friend bool operator==(const TokenSummary&, const TokenSummary&) = default;
+};
+
+struct EndpointSummary {
+    std::string endpoint_url;
+    std::vector<TokenSummary> tokens;
+    SecurityMode mode = SecurityMode::None;
+    SecurityPolicy policy = SecurityPolicy::None;
+    std::uint8_t security_level = 0;
+    friend bool operator==(const EndpointSummary&, const EndpointSummary&) = default;
+};
+
+// A server's endpoints as the connection dialog lists them.
+struct EndpointsReply {
+    std::string url;
+    std::vector<EndpointSummary> endpoints;  // in the server's order, those this engine speaks
+    std::string application_uri;             // of the first endpoint's server description
+    std::string product_uri;
+    std::string application_name;
+    std::optional<pki::CertSummary> certificate;  // of the highest security level
+    std::optional<std::string> advertised_host;   // the first endpoint host other than the typed one
+};
+
+struct EndpointsFailed {
+    stack::ConnectFailure failure;
+    std::uint32_t status = 0;
+    friend bool operator==(const EndpointsFailed&, const EndpointsFailed&) = default;
+};
+
 // What is stored under a request id. The services' replies join this list as they are built.
-using Outcome = std::variant<Failed>;
+using Outcome = std::variant<Failed, EndpointsReply, EndpointsFailed>;
 
 struct ResultEntry {
     Outcome outcome;
@@ -62,6 +99,51 @@ struct ErrorEntry {
     std::optional<ConnId> conn;
     Clock::time_point queued_at;
     WallTime queued_wall;
+};
+
+// One captured chunk as the trace view shows it.
+struct TraceEntry {
+    std::optional<std::uint64_t> wire_size;  // estimated size as sent, after signing and encryption
+    std::vector<std::uint8_t> bytes;
+    std::uint32_t secure_channel_id = 0;
+    std::uint32_t token_id = 0;
+    std::uint32_t sequence_number = 0;
+    std::uint32_t request_id = 0;
+    std::uint8_t direction = 0;  // 0 sent, 1 received
+    Clock::time_point captured_at;
+    WallTime captured_wall;
+};
+
+struct SecurityToken {
+    std::uint32_t channel_id = 0;
+    std::uint32_t token_id = 0;
+    std::uint32_t revised_lifetime = 0;
+    friend bool operator==(const SecurityToken&, const SecurityToken&) = default;
+};
+
+struct PublishAnswer {
+    Clock::time_point at;
+    std::optional<Clock::duration> wait;
+};
+
+// What a connection's traffic says: the session facts read off the wire, the publish statistics
+// and the trace ring with its counters.
+struct Traffic {
+    std::optional<double> revised_session_timeout_ms;
+    std::optional<std::string> session_name;
+    std::optional<SecurityToken> security_token;
+    std::optional<opc_core::NodeId> session_id;
+    std::uint64_t publish_requests_seen = 0;
+    std::uint64_t publish_responses_seen = 0;
+    std::uint32_t publishes_awaiting = 0;
+    std::deque<Clock::time_point> publish_requests;  // the window of capture instants
+    std::deque<PublishAnswer> publish_responses;
+    std::deque<TraceEntry> trace;
+    std::size_t trace_limit = 5'000;
+    std::size_t publish_window_limit = 10'000;
+    std::uint64_t chunks_seen = 0;
+    std::uint64_t bytes_held = 0;
+    std::uint64_t chunks_dropped = 0;
 };
 
 enum class ConnState : std::uint8_t { Connecting = 0, AwaitingTrust = 1, Connected = 2, Reconnecting = 3, Failed = 4, Closed = 5 };
@@ -82,6 +164,11 @@ struct ConnRecord {
     ConnState state = ConnState::Connecting;
     std::optional<EngineError> error;
     std::optional<stack::ConnectFailure> failure;
+    std::uint32_t status = 0;  // with ConnState::Failed
+    std::optional<conn::CertificateReview> certificate_review;  // while the user is asked
+    std::optional<pki::CertSummary> server_certificate;         // accepted or rejected
+    std::optional<std::int64_t> server_clock_offset_ms;        // server clock minus ours
+    Traffic traffic;
     std::uint64_t stamp = 0;  // the version of the record's last change
 };
 
@@ -128,6 +215,19 @@ public:
             ++state_.version;
             change(state_, state_.version);
         }
+        dirty.store(true);
+        changed.notify();
+    }
+
+    // The writing rule without its wake-up: for traffic, which wakes the window only when it
+    // matters (notify_change); the version still moves, so a window that polls sees it.
+    template <class F>
+    void write_quietly(F&& change) {
+        std::unique_lock lock(lock_);
+        ++state_.version;
+        change(state_, state_.version);
+    }
+    void notify_change() {
         dirty.store(true);
         changed.notify();
     }

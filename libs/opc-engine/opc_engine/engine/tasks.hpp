@@ -19,7 +19,28 @@
 #include <memory>
 #include <string>
 
+namespace opc_engine::stack {
+struct ClientSession;
+}
+
 namespace opc_engine::engine {
+
+// The session a connection's service tasks take: none yet, the live one, or closed for good.
+struct SessionSlot {
+    std::shared_ptr<stack::ClientSession> session;
+    bool closed = false;
+};
+
+// What one service task of a connection starts with: it waits on `session` for the live session,
+// runs the command's service and stores the outcome under the command's request id.
+struct ServiceStart {
+    ConnId conn;
+    Command command;
+    std::shared_ptr<shared::Shared> shared;
+    hvx_core::WatchReceiver<SessionSlot> session;
+};
+
+using ServiceBody = std::function<asio::awaitable<void>(ServiceStart)>;
 
 // What one connection task starts with.
 struct ConnectionStart {
@@ -30,6 +51,7 @@ struct ConnectionStart {
     std::shared_ptr<EngineSettings> settings;
     hvx_core::Receiver<Command> commands;       // the commands the dispatch forwards to this connection
     hvx_core::WatchReceiver<bool> shutdown;     // turns true when the engine shuts down
+    ServiceBody services;                       // none: service commands are refused
 };
 
 // What the endpoint discovery of one GetEndpoints starts with.
@@ -44,6 +66,7 @@ struct EndpointsStart {
 struct EngineTasks {
     std::function<asio::awaitable<void>(ConnectionStart)> connection;
     std::function<asio::awaitable<void>(EndpointsStart)> endpoints;
+    ServiceBody services;
     std::function<asio::awaitable<void>(std::shared_ptr<shared::Shared>, std::shared_ptr<EngineSettings>)> renewal;
 };
 

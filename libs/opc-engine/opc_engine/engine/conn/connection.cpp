@@ -1,0 +1,363 @@
+#include <opc_engine/engine/conn/connection.hpp>
+
+#include <opc_engine/engine/conn/tap_queue.hpp>
+#include <opc_engine/engine/conn/traffic.hpp>
+#include <opc_engine/engine/conn/trust.hpp>
+#include <opc_engine/engine/conn/upkeep.hpp>
+#include <opc_engine/engine/debug_text.hpp>
+#include <opc_engine/stack/session_stream.hpp>
+
+#include <hvx_core/async_wait.hpp>
+#include <hvx_core/log.hpp>
+#include <hvx_core/overloaded.hpp>
+#include <hvx_core/watch.hpp>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <random>
+
+namespace opc_engine::engine::conn {
+namespace {
+
+constexpr const char* log_target = "opc_engine::engine::conn";
+constexpr std::size_t batch_size = 256;
+
+void log_finished(ConnId conn) { HVX_INFO(log_target, "connection finished", {"conn", opc_engine::text(conn)}); }
+
+// A running task of the connection's set, with the request it answers (none for the namespace read).
+struct SetTask {
+    std::shared_ptr<TaskControl> control;
+    std::optional<RequestId> request;
+};
+
+bool is_service(const Command& c) {
+    return std::holds_alternative<Browse>(c) || std::holds_alternative<Read>(c) ||
+           std::holds_alternative<BrowseReferences>(c) || std::holds_alternative<Write>(c) ||
+           std::holds_alternative<Call>(c) || std::holds_alternative<ReadMethodArguments>(c) ||
+           std::holds_alternative<HistoryReadRaw>(c) || std::holds_alternative<HistoryReadProcessed>(c) ||
+           std::holds_alternative<HistoryReadNext>(c) || std::holds_alternative<HistoryRelease>(c) ||
+           std::holds_alternative<CreateEventSubscription>(c) || std::holds_alternative<ConditionRefresh>(c) ||
+           std::holds_alternative<Acknowledge>(c) || std::holds_alternative<Confirm>(c);
+}
+
+bool is_subscription(const Command& c) {
+    return std::holds_alternative<CreateSubscription>(c) || std::holds_alternative<AddItems>(c) ||
+           std::holds_alternative<RemoveItems>(c) || std::holds_alternative<ModifyItems>(c) ||
+           std::holds_alternative<ModifySubscription>(c) || std::holds_alternative<DeleteSubscription>(c) ||
+           std::holds_alternative<SetPublishing>(c);
+}
+
+// Every source the loop waits on at once; a source of null is not waited on this pass.
+struct Sources {
+    hvx_core::Receiver<Command>* commands = nullptr;
+    hvx_core::WatchReceiver<bool>* shutdown = nullptr;
+    hvx_core::ChangeNotice* tasks = nullptr;
+    TapQueue* tap = nullptr;
+    hvx_core::Receiver<stack::SessionEvent>* events = nullptr;
+
+    bool arm(const std::function<void()>& waker) {
+        bool ready = false;
+        if (commands) ready |= commands->arm(waker);
+        if (shutdown) ready |= shutdown->arm(waker);
+        if (tasks) ready |= tasks->arm(waker);
+        if (tap) ready |= tap->arm(waker);
+        if (events) ready |= events->arm(waker);
+        return ready;
+    }
+    void disarm() {
+        if (commands) commands->disarm();
+        if (shutdown) shutdown->disarm();
+        if (tasks) tasks->disarm();
+        if (tap) tap->disarm();
+        if (events) events->disarm();
+    }
+};
+
+class Connection {
+public:
+    explicit Connection(ConnectionStart start, asio::any_io_executor executor)
+        : start_(std::move(start)), executor_(std::move(executor)),
+          tap_(std::make_shared<TapQueue>()), task_ended_(std::make_shared<hvx_core::ChangeNotice>()),
+          session_watch_(SessionSlot{}),
+          trust_{*start_.shared, *start_.settings, start_.conn, start_.persist, pending_, trusted_} {
+        batch_.reserve(batch_size * 2);
+        context_.own_thumbprint = start_.shared->read([](const shared::State& s) {
+            return s.own_certificate ? s.own_certificate->sha1 : std::string();
+        });
+        context_.secured = start_.profile.policy != SecurityPolicy::None;
+        auto reader = std::make_shared<TapReader>();
+        ua::client::ChunkTap sink = [tap = tap_, reader](const ua::client::TapChunk& chunk) {
+            tap->push(reader->read(chunk));
+        };
+        stream_ = std::make_unique<stack::SessionStream>(executor_, start_.profile,
+                                                         pki::client_identity(*start_.settings), std::move(sink));
+    }
+
+    asio::awaitable<void> run() {
+        while (!ended_) {
+            Sources sources;
+            if (commands_open_) sources.commands = &start_.commands;
+            if (shutdown_open_) sources.shutdown = &start_.shutdown;
+            sources.tasks = task_ended_.get();
+            if (tap_open_) sources.tap = tap_.get();
+            sources.events = &stream_->events();
+            const auto wake = co_await hvx_core::async::wait_ready(sources, std::nullopt);
+            if (wake == hvx_core::async::Wake::Cancelled) co_return;  // the engine's budget ran out
+            pass();
+        }
+        co_await end();
+    }
+
+private:
+    void pass() {
+        std::array<int, 5> order{0, 1, 2, 3, 4};
+        std::shuffle(order.begin(), order.end(), random_);
+        for (int source : order) {
+            if (ended_) return;
+            switch (source) {
+            case 0: take_command(); break;
+            case 1: look_at_shutdown(); break;
+            case 2: sweep_tasks(); break;
+            case 3: take_traffic(); break;
+            case 4: take_event(); break;
+            }
+        }
+    }
+
+    void take_command() {
+        if (!commands_open_) return;
+        auto got = start_.commands.try_recv();
+        if (got.status == hvx_core::RecvStatus::Disconnected) commands_open_ = false;
+        if (got.status != hvx_core::RecvStatus::Value) return;
+        handle(std::move(*got.value));
+    }
+
+    void handle(Command command) {
+        if (std::holds_alternative<Disconnect>(command)) {
+            if (!disconnect()) ended_ = true;
+        } else if (auto* trust = std::get_if<TrustCertificate>(&command)) {
+            trust_certificate(trust_, trust->permanent);
+        } else if (std::holds_alternative<RejectCertificate>(command)) {
+            if (reject_certificate(trust_)) {
+                failed_ = true;
+                ended_ = true;
+            }
+        } else if (is_service(command)) {
+            start_service(std::move(command));
+        } else if (is_subscription(command)) {
+            start_.shared->put_error(start_.conn, "subscriptions are not available in this build");
+        } else {
+            start_.shared->put_error(start_.conn, fmt::format("command not handled by a connection: {}", debug_text(command)));
+        }
+    }
+
+    void start_service(Command command) {
+        const auto request = command.request();
+        if (!start_.services) {
+            if (request)
+                start_.shared->put_result(*request, start_.conn,
+                                          shared::Failed{{"the OPC UA services are not available in this build", std::nullopt}});
+            return;
+        }
+        ServiceStart service{start_.conn, std::move(command), start_.shared, session_watch_.subscribe()};
+        tasks_.push_back({spawn_task(executor_, start_.services(std::move(service)), "service", task_ended_), request});
+    }
+
+    bool disconnect() { return start_disconnect(executor_, session_, disconnect_task_, task_ended_); }
+
+    void look_at_shutdown() {
+        if (!shutdown_open_) return;
+        if (start_.shutdown.closed()) shutdown_open_ = false;
+        else if (!start_.shutdown.has_changed()) return;
+        const bool stop = !shutdown_open_ || start_.shutdown.borrow();
+        if (stop && !disconnect_task_ && !disconnect()) ended_ = true;
+    }
+
+    void sweep_tasks() {
+        std::erase_if(tasks_, [](const SetTask& t) { return t.control->finished; });
+        if (disconnect_task_ && disconnect_task_->finished) ended_ = true;
+    }
+
+    void take_traffic() {
+        if (!tap_open_) return;
+        if (tap_->drained()) {
+            tap_open_ = false;
+            return;
+        }
+        tap_->take(batch_, batch_size);
+        if (batch_.empty()) return;
+        std::optional<std::string> changed;
+        for (const auto& event : batch_) {
+            if (event.open_channel) {
+                if (event.open_channel->received) context_.response_seen = true;
+                else context_.request_seen = true;
+                if (event.open_channel->clock_offset_ms) {
+                    const auto offset = *event.open_channel->clock_offset_ms;
+                    start_.shared->write([&](shared::State& s, std::uint64_t version) {
+                        if (auto* r = s.connection(start_.conn)) {
+                            r->server_clock_offset_ms = offset;
+                            r->stamp = version;
+                        }
+                    });
+                }
+            }
+            if (trusted_ && !changed) changed = certificate_change(event, *trusted_);
+        }
+        absorb_traffic(*start_.shared, start_.conn, batch_, start_.settings->limits, tap_->take_dropped());
+        if (changed) {
+            mark_failed(*start_.shared, start_.conn,
+                        {fmt::format("the server changed its certificate: {}", *changed), stack::Bad_CertificateInvalid},
+                        {stack::FailureKind::ServerChangedCertificate, 0, {}});
+            failed_ = true;
+            ended_ = true;
+        }
+    }
+
+    void take_event() {
+        auto got = stream_->events().try_recv();
+        if (got.status == hvx_core::RecvStatus::Empty) return;
+        if (got.status == hvx_core::RecvStatus::Disconnected) {
+            ended_ = true;
+            return;
+        }
+        std::visit(hvx_core::overloaded{
+                       [&](stack::event::CertificateReview& e) {
+                           if (review_certificate(trust_, std::move(e)) == ReviewOutcome::Refused) {
+                               failed_ = true;
+                               ended_ = true;
+                           }
+                       },
+                       [&](stack::event::SessionCreated& e) { session_ = std::move(e.session); },
+                       [&](stack::event::Connecting&) {
+                           set_state(was_connected_ ? shared::ConnState::Reconnecting : shared::ConnState::Connecting,
+                                     std::nullopt, false);
+                       },
+                       [&](stack::event::Connected&) { connected(); },
+                       [&](stack::event::ConnectionLost& e) {
+                           set_state(shared::ConnState::Reconnecting,
+                                     shared::EngineError{"the connection to the server was lost", e.status}, false);
+                       },
+                       [&](stack::event::ConnectFailed& e) {
+                           if (was_connected_)
+                               set_state(std::nullopt, shared::EngineError{"connecting to the server failed", e.status}, false);
+                           else
+                               failure("connecting to the server failed", e.status, e.detail);
+                       },
+                       [&](stack::event::Failed& e) {
+                           failure(e.text, e.status.value_or(stack::unexpected_error_status), e.text);
+                       },
+                       [&](stack::event::FailedClassified& e) {
+                           mark_failed(*start_.shared, start_.conn, {e.text, e.status}, e.failure);
+                           failed_ = true;
+                           ended_ = true;
+                       },
+                       [&](stack::event::Ended&) { ended_ = true; },
+                   },
+                   *got.value);
+    }
+
+    void connected() {
+        was_connected_ = true;
+        set_state(shared::ConnState::Connected, std::nullopt, true);
+        if (!session_) return;
+        session_watch_.send(SessionSlot{session_, false});
+        tasks_.push_back({spawn_task(executor_, load_namespaces(start_.shared, session_, start_.conn), "namespace read",
+                                     task_ended_),
+                          std::nullopt});
+    }
+
+    // The stack's own words go into the classification; the user reads the kind's explanation.
+    void failure(const std::string& text, std::uint32_t status, const std::string& detail) {
+        if (session_) context_.rejected_nonempty = has_rejected_certificates(session_->folder->path());
+        auto kind = stack::classify_failure(status, detail.empty() ? text : detail, context_);
+        mark_failed(*start_.shared, start_.conn, {text, status}, std::move(kind));
+        failed_ = true;
+        ended_ = true;
+    }
+
+    void set_state(std::optional<shared::ConnState> state, std::optional<shared::EngineError> error, bool clear_error) {
+        start_.shared->write([&](shared::State& s, std::uint64_t version) {
+            auto* r = s.connection(start_.conn);
+            if (!r) return;
+            if (state && r->state != *state) {
+                r->state = *state;
+                r->changed_at = shared::Clock::now();
+                r->changed_wall = WallTime::now();
+            }
+            if (clear_error) {
+                r->error.reset();
+                r->failure.reset();
+            }
+            if (error) r->error = std::move(error);
+            r->stamp = version;
+        });
+    }
+
+    asio::awaitable<void> end() {
+        session_watch_.send(SessionSlot{nullptr, true});
+        pending_.reset();
+        stream_.reset();
+        tap_->close();
+        tap_->take(batch_, std::numeric_limits<std::size_t>::max());
+        absorb_traffic(*start_.shared, start_.conn, batch_, start_.settings->limits, tap_->take_dropped());
+        // No request waits forever for a connection that has ended.
+        for (const auto& task : tasks_)
+            if (task.request && !task.control->finished)
+                start_.shared->put_result(*task.request, start_.conn,
+                                          shared::Failed{{fmt::format("the connection {} ended", opc_engine::text(start_.conn)),
+                                                          std::nullopt}});
+        for (auto& task : tasks_) task.control->abort.abort();
+        while (std::ranges::any_of(tasks_, [](const SetTask& t) { return !t.control->finished; })) {
+            const auto wake = co_await hvx_core::async::wait_ready(*task_ended_, std::nullopt);
+            if (wake == hvx_core::async::Wake::Cancelled) co_return;
+        }
+        tasks_.clear();
+        const bool failed = failed_;
+        start_.shared->write([&](shared::State& s, std::uint64_t version) {
+            auto* r = s.connection(start_.conn);
+            if (!r) return;
+            if (!failed && r->state != shared::ConnState::Closed) {
+                r->state = shared::ConnState::Closed;
+                r->changed_at = shared::Clock::now();
+                r->changed_wall = WallTime::now();
+            }
+            r->certificate_review.reset();
+            r->stamp = version;
+        });
+        session_.reset();
+        log_finished(start_.conn);
+    }
+
+    ConnectionStart start_;
+    asio::any_io_executor executor_;
+    std::shared_ptr<TapQueue> tap_;
+    std::shared_ptr<hvx_core::ChangeNotice> task_ended_;
+    hvx_core::WatchSender<SessionSlot> session_watch_;
+    std::optional<PendingTrust> pending_;
+    std::optional<TrustedServerCertificate> trusted_;
+    TrustContext trust_;
+    std::unique_ptr<stack::SessionStream> stream_;
+    std::shared_ptr<stack::ClientSession> session_;
+    std::shared_ptr<TaskControl> disconnect_task_;
+    std::vector<SetTask> tasks_;
+    std::vector<TapEvent> batch_;
+    stack::FailureContext context_;
+    std::minstd_rand random_{std::random_device{}()};
+    bool commands_open_ = true;
+    bool shutdown_open_ = true;
+    bool tap_open_ = true;
+    bool was_connected_ = false;
+    bool failed_ = false;
+    bool ended_ = false;
+};
+
+}  // namespace
+
+asio::awaitable<void> run_connection(ConnectionStart start) {
+    Connection connection(std::move(start), co_await asio::this_coro::executor);
+    co_await connection.run();
+}
+
+}  // namespace opc_engine::engine::conn

@@ -1,0 +1,72 @@
+// One chunk of a connection's secure channel as the traffic tap hands it over: its bytes and
+// header values, when it was captured, and what the connection and the trace view read off it
+// (the OpenSecureChannel and CreateSession facts, the session facts, its part in publishing).
+#pragma once
+
+#include <opc_engine/engine/shared.hpp>
+#include <opc_engine/stack/identity.hpp>
+
+#include <ua/client/tap.hpp>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace opc_engine::engine::conn {
+
+struct OpenChannelFacts {
+    bool received = false;
+    std::optional<std::int64_t> clock_offset_ms;  // a received response with a timestamp
+    std::vector<std::uint8_t> certificate;        // the sender certificate; empty when none
+};
+
+struct CreateSessionFacts {
+    std::vector<std::uint8_t> server_certificate;
+    std::vector<stack::EndpointCertificate> endpoints;
+};
+
+enum class PublishRole : std::uint8_t {
+    None,
+    RequestSent,
+    AnsweredWithWait,
+    AnsweredWithoutWait,
+    AnsweredCountedOnly,
+    OtherAnswer,
+};
+
+struct TapEvent {
+    std::vector<std::uint8_t> bytes;
+    std::uint32_t secure_channel_id = 0;
+    std::uint32_t token_id = 0;
+    std::uint32_t sequence_number = 0;
+    std::uint32_t request_id = 0;
+    std::uint8_t direction = 0;  // 0 sent, 1 received
+    shared::Clock::time_point captured_at;
+    WallTime captured_wall;
+    std::optional<OpenChannelFacts> open_channel;
+    std::optional<CreateSessionFacts> create_session;
+    std::optional<double> revised_session_timeout_ms;
+    std::optional<std::string> session_name;
+    std::optional<shared::SecurityToken> security_token;
+    std::optional<opc_core::NodeId> session_id;
+    PublishRole publish_role = PublishRole::None;
+    std::optional<shared::Clock::duration> publish_wait;
+    std::uint32_t publishes_awaiting = 0;
+
+    // Kept aside when the queue is full: the certificate check and the session facts need it.
+    bool important() const { return open_channel || create_session || session_id || session_name; }
+};
+
+// Turns the tap's chunks into events: reads the facts of single-chunk messages and follows the
+// PublishRequests of the channel by request id. Called on the channel's executor only.
+class TapReader {
+public:
+    TapEvent read(const ua::client::TapChunk& chunk);
+
+private:
+    std::map<std::uint32_t, shared::Clock::time_point> publishes_;  // request id -> sent at
+};
+
+}  // namespace opc_engine::engine::conn
