@@ -1,0 +1,130 @@
+// The whole connection road against node-opcua's server: every policy and mode reaches Connected
+// after the user trusts the server's certificate; a rejected certificate ends the connection and
+// the next connect; a restarted server is reconnected to.
+#include "engine_road.hpp"
+
+#include "peer_process.hpp"
+
+#include <opc_engine/stack/endpoints.hpp>
+
+namespace opc_engine_test {
+namespace {
+
+using namespace opc_engine;
+using namespace opc_engine::engine;
+
+class ConnectionPeer : public EngineRoad {
+protected:
+    void SetUp() override {
+        peers_ = ua_test::peers_dir();
+        if (peers_.empty()) GTEST_SKIP() << "node-opcua is not installed in tests/peers (run scripts/setup)";
+        port_ = hvx_test::free_tcp_port();
+        start();
+    }
+    std::unique_ptr<ua_test::PeerProcess> start_server() {
+        std::vector<std::string> command{"node", "--security-revert=CVE-2023-46809", peers_ + "/opcua_session_server.js",
+                                         std::to_string(port_), work_.path().string(), "gr33n-Lantern"};
+        auto peer = std::make_unique<ua_test::PeerProcess>(command);
+        EXPECT_EQ(peer->wait_line("ready", 90'000), "ready " + std::to_string(port_));
+        return peer;
+    }
+    ConnectionProfile profile(SecurityPolicy policy, SecurityMode mode) const {
+        ConnectionProfile p;
+        p.endpoint_url = "opc.tcp://127.0.0.1:" + std::to_string(port_) + "/peer";
+        p.policy = policy;
+        p.mode = mode;
+        p.advanced.reconnect_initial_ms = 200;
+        p.advanced.reconnect_max_ms = 800;
+        return p;
+    }
+    std::string failure_text(ConnId conn) const {
+        const auto r = record(conn);
+        return r.error ? r.error->text : std::string("(no error)");
+    }
+
+    std::string peers_;
+    hvx_test::TempDir work_;
+    std::uint16_t port_ = 0;
+};
+
+TEST_F(ConnectionPeer, EveryPolicyAndModeConnectsOnceTheCertificateIsTrusted) {
+    auto server = start_server();
+    ConnectionProfile none = profile(SecurityPolicy::None, SecurityMode::None);
+    engine_->send(Connect{ConnId{1}, none});
+    ASSERT_TRUE(wait_state(ConnId{1}, ConnState::Connected)) << failure_text(ConnId{1});
+    EXPECT_FALSE(record(ConnId{1}).server_certificate) << "anonymous over None: no review";
+    EXPECT_TRUE(wait_for([](const State& s) { return !s.connection(ConnId{1})->namespace_uris.empty(); }));
+    EXPECT_EQ(record(ConnId{1}).namespace_uris.front(), "http://opcfoundation.org/UA/");
+    EXPECT_GT(record(ConnId{1}).traffic.chunks_seen, 0u) << "the tap feeds the trace";
+
+    std::uint32_t next = 2;
+    bool first = true;
+    for (auto policy : {SecurityPolicy::Basic128Rsa15, SecurityPolicy::Basic256, SecurityPolicy::Basic256Sha256,
+                        SecurityPolicy::Aes128Sha256RsaOaep}) {
+        for (auto mode : {SecurityMode::Sign, SecurityMode::SignAndEncrypt}) {
+            const ConnId conn{next++};
+            SCOPED_TRACE(std::string(stack::policy_name(policy)) + "/" + std::string(stack::mode_name(mode)));
+            engine_->send(Connect{conn, profile(policy, mode)});
+            if (first) {
+                // The first secured connection asks the user; trusting for this run covers the rest.
+                ASSERT_TRUE(wait_state(conn, ConnState::AwaitingTrust)) << failure_text(conn);
+                ASSERT_TRUE(record(conn).certificate_review);
+                engine_->send(TrustCertificate{conn, false});
+                first = false;
+            }
+            ASSERT_TRUE(wait_state(conn, ConnState::Connected)) << failure_text(conn);
+            EXPECT_TRUE(record(conn).server_certificate);
+            EXPECT_FALSE(record(conn).certificate_review);
+            engine_->send(Disconnect{conn});
+            EXPECT_TRUE(wait_state(conn, ConnState::Closed, 5));
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(pki_root() / "trusted" / "certs")) << "trusted for this run only";
+}
+
+TEST_F(ConnectionPeer, ARejectedCertificateEndsThisAndTheNextConnect) {
+    auto server = start_server();
+    const auto secured = profile(SecurityPolicy::Basic256Sha256, SecurityMode::SignAndEncrypt);
+    engine_->send(Connect{ConnId{1}, secured});
+    ASSERT_TRUE(wait_state(ConnId{1}, ConnState::AwaitingTrust)) << failure_text(ConnId{1});
+    engine_->send(RejectCertificate{ConnId{1}});
+    ASSERT_TRUE(wait_state(ConnId{1}, ConnState::Failed));
+    EXPECT_EQ(record(ConnId{1}).failure->kind, stack::FailureKind::RejectedEarlier);
+    EXPECT_EQ(record(ConnId{1}).status, 0x801A0000u);
+    EXPECT_FALSE(std::filesystem::is_empty(pki_root() / "rejected" / "certs"));
+
+    engine_->send(Connect{ConnId{2}, secured});
+    ASSERT_TRUE(wait_state(ConnId{2}, ConnState::Failed));
+    EXPECT_EQ(record(ConnId{2}).failure->kind, stack::FailureKind::RejectedEarlier) << "decided by the store alone";
+}
+
+TEST_F(ConnectionPeer, APermanentTrustIsStoredAndSurvivesARestartOfTheServer) {
+    auto server = start_server();
+    const auto secured = profile(SecurityPolicy::Basic256Sha256, SecurityMode::Sign);
+    engine_->send(Connect{ConnId{1}, secured});
+    ASSERT_TRUE(wait_state(ConnId{1}, ConnState::AwaitingTrust)) << failure_text(ConnId{1});
+    engine_->send(TrustCertificate{ConnId{1}, true});
+    ASSERT_TRUE(wait_state(ConnId{1}, ConnState::Connected)) << failure_text(ConnId{1});
+    EXPECT_FALSE(std::filesystem::is_empty(pki_root() / "trusted" / "certs"));
+
+    server.reset();  // killed: the connection is lost
+    ASSERT_TRUE(wait_state(ConnId{1}, ConnState::Reconnecting));
+    EXPECT_EQ(failure_text(ConnId{1}).substr(0, 20), "the connection to th");
+    server = start_server();  // the same port and certificate
+    ASSERT_TRUE(wait_state(ConnId{1}, ConnState::Connected, 60)) << failure_text(ConnId{1});
+    EXPECT_FALSE(record(ConnId{1}).error) << "a successful reconnect clears the last error";
+
+    engine_->send(Connect{ConnId{2}, secured});
+    ASSERT_TRUE(wait_state(ConnId{2}, ConnState::Connected)) << "trusted on disk: no question";
+}
+
+TEST_F(ConnectionPeer, AnUnreachableServerFailsWithAnExplainedKind) {
+    engine_->send(Connect{ConnId{1}, profile(SecurityPolicy::None, SecurityMode::None)});
+    ASSERT_TRUE(wait_state(ConnId{1}, ConnState::Failed));
+    const auto r = record(ConnId{1});
+    ASSERT_TRUE(r.failure);
+    EXPECT_FALSE(stack::explain_status(*r.failure).empty());
+}
+
+}  // namespace
+}  // namespace opc_engine_test

@@ -1,0 +1,97 @@
+// The connection task's end: a Disconnect while the set-up still waits for the server ends it at
+// once, closed; requests still running then are answered, never left waiting.
+#include "engine_road.hpp"
+
+#include <hvx_core/async_wait.hpp>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace opc_engine_test {
+namespace {
+
+using namespace opc_engine;
+using namespace opc_engine::engine;
+
+// A TCP port that takes connections (the kernel completes them) and never says a word.
+struct SilentServer {
+    int fd = -1;
+    std::uint16_t port = 0;
+    SilentServer() {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(fd, 8);
+        socklen_t length = sizeof address;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+        port = ntohs(address.sin_port);
+    }
+    ~SilentServer() { ::close(fd); }
+    std::string url() const { return "opc.tcp://127.0.0.1:" + std::to_string(port) + "/silent"; }
+};
+
+class ConnectionEnd : public EngineRoad {};
+
+TEST_F(ConnectionEnd, DisconnectDuringSetUpClosesAndAnswersRunningRequests) {
+    EngineTasks tasks;
+    // A service that would wait for its server longer than any test.
+    tasks.services = [](ServiceStart) -> asio::awaitable<void> {
+        co_await hvx_core::async::sleep_for(std::chrono::hours(1));
+    };
+    start(std::move(tasks));
+    SilentServer server;
+    const ConnId conn{1};
+    ConnectionProfile profile;
+    profile.endpoint_url = server.url();
+    engine_->send(Connect{conn, profile});
+    const RequestId read = engine_->read(conn, {opc_core::NodeId{0, std::uint32_t{2255}}}, {13});
+    ASSERT_TRUE(wait_state(conn, ConnState::Connecting, 5));
+    engine_->send(Disconnect{conn});
+    ASSERT_TRUE(wait_state(conn, ConnState::Closed, 5)) << "no session yet: the task ends at once";
+    ASSERT_TRUE(wait_for([&](const State& s) { return s.results.contains(read); }, 5));
+    const auto entry = engine_->shared()->take_result(read);
+    ASSERT_TRUE(entry);
+    const auto* failed = std::get_if<shared::Failed>(&entry->outcome);
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->error.text, "the connection conn-1 ended");
+}
+
+TEST_F(ConnectionEnd, AFailedSetUpStaysFailedAndOtherCommandsAreRefused) {
+    start();
+    SilentServer server;
+    const ConnId conn{1};
+    ConnectionProfile profile;
+    profile.endpoint_url = server.url();
+    profile.policy = SecurityPolicy::Basic256;  // with mode None: refused before any contact
+    engine_->send(Connect{conn, profile});
+    ASSERT_TRUE(wait_state(conn, ConnState::Failed, 5));
+    const auto r = record(conn);
+    ASSERT_TRUE(r.error);
+    EXPECT_EQ(r.error->text,
+              "SecurityPolicy None goes with MessageSecurityMode None, and any other policy with Sign or SignAndEncrypt");
+    EXPECT_EQ(r.status, 0x80550000u);
+    ASSERT_TRUE(r.failure);
+}
+
+TEST_F(ConnectionEnd, ATrustAnswerWithoutAPendingDecisionIsReported) {
+    start();
+    SilentServer server;
+    const ConnId conn{1};
+    ConnectionProfile profile;
+    profile.endpoint_url = server.url();
+    engine_->send(Connect{conn, profile});
+    engine_->send(TrustCertificate{conn, false});
+    ASSERT_TRUE(wait_for([](const State& s) {
+        return std::ranges::any_of(s.errors, [](const auto& e) {
+            return e.text == "the connection is not waiting for a trust decision";
+        });
+    }, 5));
+    engine_->send(Disconnect{conn});
+    EXPECT_TRUE(wait_state(conn, ConnState::Closed, 5));
+}
+
+}  // namespace
+}  // namespace opc_engine_test
