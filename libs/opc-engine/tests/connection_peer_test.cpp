@@ -118,6 +118,62 @@ TEST_F(ConnectionPeer, APermanentTrustIsStoredAndSurvivesARestartOfTheServer) {
     ASSERT_TRUE(wait_state(ConnId{2}, ConnState::Connected)) << "trusted on disk: no question";
 }
 
+TEST_F(ConnectionPeer, GetEndpointsListsTheServersEndpoints) {
+    auto server = start_server();
+    const RequestId request = engine_->next_request_id();
+    engine_->send(GetEndpoints{request, profile(SecurityPolicy::None, SecurityMode::None).endpoint_url});
+    ASSERT_TRUE(wait_for([&](const State& s) { return s.results.contains(request); }));
+    const auto entry = engine_->shared()->take_result(request);
+    const auto* reply = std::get_if<shared::EndpointsReply>(&entry->outcome);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->endpoints.size(), 9u) << "None and four policies with Sign and SignAndEncrypt";
+    ASSERT_TRUE(reply->certificate);
+    EXPECT_FALSE(reply->application_uri.empty());
+
+    server.reset();
+    const RequestId refused = engine_->next_request_id();
+    engine_->send(GetEndpoints{refused, profile(SecurityPolicy::None, SecurityMode::None).endpoint_url});
+    ASSERT_TRUE(wait_for([&](const State& s) { return s.results.contains(refused); }));
+    EXPECT_TRUE(std::holds_alternative<shared::EndpointsFailed>(engine_->shared()->take_result(refused)->outcome));
+}
+
+TEST_F(ConnectionPeer, APasswordOverANoneChannelTravelsEncryptedOnly) {
+    auto server = start_server();
+    auto login = profile(SecurityPolicy::None, SecurityMode::None);
+    login.identity.value = UserIdentity::UserName{"operator", "gr33n-Lantern"};
+    engine_->send(Connect{ConnId{1}, login});
+    // The password is encrypted with the server's certificate, so the user is asked about it first.
+    ASSERT_TRUE(wait_state(ConnId{1}, ConnState::AwaitingTrust)) << failure_text(ConnId{1});
+    engine_->send(TrustCertificate{ConnId{1}, false});
+    ASSERT_TRUE(wait_state(ConnId{1}, ConnState::Connected)) << failure_text(ConnId{1});
+    const std::string password = "gr33n-Lantern";
+    for (const auto& entry : record(ConnId{1}).traffic.trace)
+        EXPECT_EQ(std::search(entry.bytes.begin(), entry.bytes.end(), password.begin(), password.end()), entry.bytes.end())
+            << "the password appears in a chunk";
+}
+
+TEST_F(ConnectionPeer, ATestConnectionRemembersAPermanentTrustWithoutWritingIt) {
+    auto server = start_server();
+    engine_->send(TestConnect{ConnId{1}, profile(SecurityPolicy::Aes128Sha256RsaOaep, SecurityMode::SignAndEncrypt)});
+    ASSERT_TRUE(wait_state(ConnId{1}, ConnState::AwaitingTrust)) << failure_text(ConnId{1});
+    engine_->send(TrustCertificate{ConnId{1}, true});
+    engine_->send(TrustCertificate{ConnId{1}, true});  // the second finds no decision pending
+    ASSERT_TRUE(wait_state(ConnId{1}, ConnState::Connected)) << failure_text(ConnId{1});
+    EXPECT_FALSE(std::filesystem::exists(pki_root() / "trusted" / "certs") &&
+                 !std::filesystem::is_empty(pki_root() / "trusted" / "certs"));
+    const auto sha1 = record(ConnId{1}).server_certificate->sha1;
+    std::string key = sha1;
+    std::erase(key, ':');
+    EXPECT_TRUE(wait_for([&](const State& s) {
+        return std::ranges::any_of(s.errors, [](const auto& e) { return e.text == "the connection is not waiting for a trust decision"; });
+    }));
+    engine_->send(PersistTestTrust{key});
+    EXPECT_TRUE(wait_for([&](const State&) {
+        return std::filesystem::exists(pki_root() / "trusted" / "certs") &&
+               !std::filesystem::is_empty(pki_root() / "trusted" / "certs");
+    }, 10));
+}
+
 TEST_F(ConnectionPeer, AnUnreachableServerFailsWithAnExplainedKind) {
     engine_->send(Connect{ConnId{1}, profile(SecurityPolicy::None, SecurityMode::None)});
     ASSERT_TRUE(wait_state(ConnId{1}, ConnState::Failed));

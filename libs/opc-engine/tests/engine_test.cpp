@@ -144,6 +144,7 @@ TEST(Engine, AStopWithoutConnectionsWarnsOfNothing) {
     StartInputs inputs;
     inputs.pki_root = pki;
     inputs.pki_temporary = true;
+    inputs.prepare_certificate = false;  // a fake certificate: its start-up sequence is tested on its own
     auto handle = start_engine(std::move(inputs));
     handle.stop();
     EXPECT_FALSE(std::filesystem::exists(pki)) << "a temporary PKI root goes with the engine";

@@ -77,7 +77,8 @@ EngineHandle::~EngineHandle() { stop(); }
 hvx_core::Result<EngineHandle> EngineHandle::start(StartInputs inputs) {
     try {
         // The own certificate comes first: a secured connection presents it.
-        if (!inputs.own_certificate && !inputs.own_certificate_error && !inputs.pki_root.empty())
+        if (inputs.prepare_certificate && !inputs.own_certificate && !inputs.own_certificate_error &&
+            !inputs.pki_root.empty())
             prepare_own_certificate(inputs);
         auto record = std::make_shared<StartRecord>();
         record->runtime = std::make_unique<asio::io_context>(1);

@@ -29,6 +29,9 @@ struct StartInputs {
     std::optional<std::string> application_uri;  // the own certificate's; none: the default one
     // Why there is no own certificate (prepare_own_certificate); the engine starts with it queued.
     std::optional<std::string> own_certificate_error;
+    // Without an own certificate or its error, the start runs prepare_own_certificate under the
+    // PKI root first; false leaves the engine without one.
+    bool prepare_certificate = true;
     EngineTasks tasks;
     Timing timing;
     std::function<std::int64_t()> wall_ms;  // none: the system clock

@@ -24,7 +24,7 @@ namespace {
 constexpr const char* log_target = "opc_engine::engine::conn";
 constexpr std::size_t batch_size = 256;
 
-void log_finished(ConnId conn) { HVX_INFO(log_target, "connection finished", {"conn", opc_engine::text(conn)}); }
+void log_finished() { HVX_INFO(log_target, "connection finished"); }
 
 // A running task of the connection's set, with the request it answers (none for the namespace read).
 struct SetTask {
@@ -111,7 +111,13 @@ public:
     }
 
 private:
+    // What the task logs while it handles a pass names the connection and its server.
+    hvx_core::log::SpanGuard span() const {
+        return hvx_core::log::SpanGuard("session", {{"conn", opc_engine::text(start_.conn)}, {"url", start_.profile.endpoint_url}});
+    }
+
     void pass() {
+        const auto in_span = span();
         std::array<int, 5> order{0, 1, 2, 3, 4};
         std::shuffle(order.begin(), order.end(), random_);
         for (int source : order) {
@@ -327,7 +333,8 @@ private:
             r->stamp = version;
         });
         session_.reset();
-        log_finished(start_.conn);
+        const auto in_span = span();
+        log_finished();
     }
 
     ConnectionStart start_;
