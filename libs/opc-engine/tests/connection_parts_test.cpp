@@ -1,6 +1,8 @@
 // The connection task's parts that need no server: the record of a failure, the look into the
 // client's "rejected" folder, the working folder, the tap queue under pressure, the certificate
 // change check and the endpoint list the connection dialog shows.
+#include "engine_road.hpp"
+
 #include <opc_engine/engine/conn/tap_queue.hpp>
 #include <opc_engine/engine/conn/trust.hpp>
 #include <opc_engine/engine/conn/upkeep.hpp>
@@ -55,11 +57,12 @@ TEST(ConnectionParts, RejectedFolderCountsAnyEntry) {
 
 TEST(ConnectionParts, WorkingFoldersArePrivateFreshAndGoWithTheirOwner) {
     hvx_test::TempDir tmp;
-    ::setenv("TMPDIR", tmp.path().c_str(), 1);
     fs::path made;
     {
-        auto folder = stack::WorkingFolder::make();
-        ::unsetenv("TMPDIR");
+        auto folder = [&] {
+            const opc_engine_test::TmpdirFor in(tmp.path());
+            return stack::WorkingFolder::make();
+        }();
         ASSERT_TRUE(folder) << folder.error().text;
         made = (*folder)->path();
         EXPECT_EQ(made.parent_path(), tmp.path());
@@ -71,9 +74,10 @@ TEST(ConnectionParts, WorkingFoldersArePrivateFreshAndGoWithTheirOwner) {
         EXPECT_TRUE(fs::is_directory(made / "rejected"));
     }
     EXPECT_FALSE(fs::exists(made));
-    ::setenv("TMPDIR", (tmp.path() / "missing").c_str(), 1);
-    auto refused = stack::WorkingFolder::make();
-    ::unsetenv("TMPDIR");
+    auto refused = [&] {
+        const opc_engine_test::TmpdirFor in(tmp.path() / "missing");
+        return stack::WorkingFolder::make();
+    }();
     ASSERT_FALSE(refused);
     EXPECT_TRUE(refused.error().text.starts_with("cannot create the client's working folder ")) << refused.error().text;
     EXPECT_EQ(refused.error().status, stack::Bad_ConfigurationError);

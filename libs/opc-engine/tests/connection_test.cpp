@@ -42,6 +42,8 @@ TEST_F(ConnectionEnd, DisconnectDuringSetUpClosesAndAnswersRunningRequests) {
         co_await hvx_core::async::sleep_for(std::chrono::hours(1));
     };
     start(std::move(tasks));
+    hvx_test::TempDir tmp;
+    const TmpdirFor tmpdir(tmp.path());
     SilentServer server;
     const ConnId conn{1};
     ConnectionProfile profile;
@@ -49,8 +51,11 @@ TEST_F(ConnectionEnd, DisconnectDuringSetUpClosesAndAnswersRunningRequests) {
     engine_->send(Connect{conn, profile});
     const RequestId read = engine_->read(conn, {opc_core::NodeId{0, std::uint32_t{2255}}}, {13});
     ASSERT_TRUE(wait_state(conn, ConnState::Connecting, 5));
+    const auto folders = [&] { return std::distance(std::filesystem::directory_iterator(tmp.path()), {}); };
+    ASSERT_TRUE(wait_for([&](const State&) { return folders() == 1; }, 5)) << "GetEndpoints runs in its working folder";
     engine_->send(Disconnect{conn});
     ASSERT_TRUE(wait_state(conn, ConnState::Closed, 5)) << "no session yet: the task ends at once";
+    EXPECT_TRUE(wait_for([&](const State&) { return folders() == 0; }, 5)) << "the abandoned set-up leaves no folder";
     ASSERT_TRUE(wait_for([&](const State& s) { return s.results.contains(read); }, 5));
     const auto entry = engine_->shared()->take_result(read);
     ASSERT_TRUE(entry);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 
@@ -17,6 +18,14 @@ namespace opc_engine_test {
 using opc_engine::engine::shared::ConnRecord;
 using opc_engine::engine::shared::ConnState;
 using opc_engine::engine::shared::State;
+
+// Where the client's working folders go while it lives.
+struct TmpdirFor {
+    explicit TmpdirFor(const std::filesystem::path& dir) { ::setenv("TMPDIR", dir.c_str(), 1); }
+    ~TmpdirFor() { ::unsetenv("TMPDIR"); }
+    TmpdirFor(const TmpdirFor&) = delete;
+    TmpdirFor& operator=(const TmpdirFor&) = delete;
+};
 
 class EngineRoad : public ::testing::Test {
 protected:

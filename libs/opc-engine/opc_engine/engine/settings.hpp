@@ -29,7 +29,8 @@ struct EngineSettings {
     std::filesystem::path pki_root;
     Limits limits;
 
-    // Server certificates the user trusted for this run (SHA-1 thumbprints), under their own lock.
+    // Server certificates the user trusted for this run (SHA-256 thumbprints as CertSummary writes
+    // them), under their own lock.
     std::mutex session_trust_mutex;
     std::set<std::string> session_trust;
     // Certificates trusted permanently during a test connection, by their SHA-1 thumbprint in 40

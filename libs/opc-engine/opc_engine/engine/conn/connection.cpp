@@ -287,11 +287,7 @@ private:
         start_.shared->write([&](shared::State& s, std::uint64_t version) {
             auto* r = s.connection(start_.conn);
             if (!r) return;
-            if (state && r->state != *state) {
-                r->state = *state;
-                r->changed_at = shared::Clock::now();
-                r->changed_wall = WallTime::now();
-            }
+            if (state) change_state(*r, *state);
             if (clear_error) {
                 r->error.reset();
                 r->failure.reset();
@@ -324,11 +320,7 @@ private:
         start_.shared->write([&](shared::State& s, std::uint64_t version) {
             auto* r = s.connection(start_.conn);
             if (!r) return;
-            if (!failed && r->state != shared::ConnState::Closed) {
-                r->state = shared::ConnState::Closed;
-                r->changed_at = shared::Clock::now();
-                r->changed_wall = WallTime::now();
-            }
+            if (!failed) change_state(*r, shared::ConnState::Closed);
             r->certificate_review.reset();
             r->stamp = version;
         });

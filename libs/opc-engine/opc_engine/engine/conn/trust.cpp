@@ -1,5 +1,7 @@
 #include <opc_engine/engine/conn/trust.hpp>
 
+#include <opc_engine/engine/conn/upkeep.hpp>
+
 #include <opc_engine/pki/cert_store.hpp>
 #include <opc_engine/pki/pki_dirs.hpp>
 #include <opc_engine/stack/setup_failure.hpp>
@@ -21,20 +23,13 @@ std::string without_colons(std::string text) {
     return text;
 }
 
-void set_state(shared::ConnRecord& r, shared::ConnState state) {
-    if (r.state == state) return;
-    r.state = state;
-    r.changed_at = shared::Clock::now();
-    r.changed_wall = WallTime::now();
-}
-
 void accept(TrustContext& ctx, hvx_core::Sender<std::monostate>& decision, const pki::CertSummary& summary,
             bool connecting) {
     ctx.shared.write([&](shared::State& s, std::uint64_t version) {
         if (auto* r = s.connection(ctx.conn)) {
             r->certificate_review.reset();
             r->server_certificate = summary;
-            if (connecting) set_state(*r, shared::ConnState::Connecting);
+            if (connecting) change_state(*r, shared::ConnState::Connecting);
             r->stamp = version;
         }
     });
@@ -58,16 +53,8 @@ void mark_trust_failed(shared::Shared& shared, ConnId conn, std::uint32_t status
     shared.write([&](shared::State& s, std::uint64_t version) {
         auto* r = s.connection(conn);
         if (!r) return;
-        if (r->state != shared::ConnState::Failed || r->status != status) {
-            r->state = shared::ConnState::Failed;
-            r->status = status;
-            r->changed_at = shared::Clock::now();
-            r->changed_wall = WallTime::now();
-        }
-        r->error = shared::EngineError{std::move(text), status};
-        r->failure = std::move(failure);
+        record_failure(*r, {std::move(text), status}, std::move(failure));
         if (summary) r->server_certificate = std::move(summary);
-        r->certificate_review.reset();
         r->stamp = version;
     });
 }
@@ -102,7 +89,7 @@ ReviewOutcome review_certificate(TrustContext& ctx, stack::event::CertificateRev
                                                     static_cast<std::uint8_t>(review.policy), root);
     ctx.shared.write([&](shared::State& s, std::uint64_t version) {
         if (auto* r = s.connection(ctx.conn)) {
-            set_state(*r, shared::ConnState::AwaitingTrust);
+            change_state(*r, shared::ConnState::AwaitingTrust);
             r->certificate_review = assessed;
             r->stamp = version;
         }

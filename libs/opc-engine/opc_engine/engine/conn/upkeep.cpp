@@ -29,21 +29,32 @@ asio::awaitable<void> disconnect(std::shared_ptr<stack::ClientSession> client, s
 
 }  // namespace
 
-void mark_failed(shared::Shared& shared, ConnId conn, const shared::EngineError& error, stack::ConnectFailure failure) {
+void change_state(shared::ConnRecord& record, shared::ConnState state) {
+    if (record.state == state) return;
+    record.state = state;
+    record.changed_at = shared::Clock::now();
+    record.changed_wall = WallTime::now();
+}
+
+void record_failure(shared::ConnRecord& record, shared::EngineError error, stack::ConnectFailure failure) {
     const std::uint32_t status = error.status.value_or(stack::unexpected_error_status);
+    if (record.state != shared::ConnState::Failed || record.status != status) {
+        record.state = shared::ConnState::Failed;
+        record.status = status;
+        record.changed_at = shared::Clock::now();
+        record.changed_wall = WallTime::now();
+    }
+    record.error = std::move(error);
+    record.failure = std::move(failure);
+    record.certificate_review.reset();
+}
+
+void mark_failed(shared::Shared& shared, ConnId conn, const shared::EngineError& error, stack::ConnectFailure failure) {
     shared.write([&](shared::State& s, std::uint64_t version) {
-        auto* r = s.connection(conn);
-        if (!r) return;
-        if (r->state != shared::ConnState::Failed || r->status != status) {
-            r->state = shared::ConnState::Failed;
-            r->status = status;
-            r->changed_at = shared::Clock::now();
-            r->changed_wall = WallTime::now();
+        if (auto* r = s.connection(conn)) {
+            record_failure(*r, error, std::move(failure));
+            r->stamp = version;
         }
-        r->error = error;
-        r->failure = std::move(failure);
-        r->certificate_review.reset();
-        r->stamp = version;
     });
 }
 

@@ -19,6 +19,13 @@ namespace opc_engine::engine::conn {
 
 inline constexpr std::chrono::seconds disconnect_budget{2};
 
+// Sets the record's state, taking the change times only when it really changes.
+void change_state(shared::ConnRecord& record, shared::ConnState state);
+
+// The record turns Failed with `error` and `failure`; the change times move only with the state
+// or the status code. The pending certificate review is cleared.
+void record_failure(shared::ConnRecord& record, shared::EngineError error, stack::ConnectFailure failure);
+
 void mark_failed(shared::Shared& shared, ConnId conn, const shared::EngineError& error, stack::ConnectFailure failure);
 
 // True when the working folder's "rejected" holds any entry; false when it cannot be listed.
