@@ -79,6 +79,7 @@ public:
     BrokerState state;  // only with `mutex` held
 
     std::atomic<std::uint64_t> next_connection{1};
+    LiveConnections live;
 
     // Routes one message: retained store, then a copy to every matching session and to one member of
     // every matching shared group. Takes the mutex itself.
