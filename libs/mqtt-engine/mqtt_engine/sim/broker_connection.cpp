@@ -112,8 +112,8 @@ void Connection::accept(mqtt_core::Connect& connect) {
         s.will_delay = 0;
         if (connect.will) {
             auto& w = *connect.will;
-            s.will = BrokerMessage{w.topic, w.payload, forwardable(w.props), client_id_, std::nullopt, w.retain,
-                                   static_cast<std::uint8_t>(w.qos)};
+            s.will = std::make_unique<BrokerMessage>(BrokerMessage{w.topic, w.payload, forwardable(w.props), client_id_,
+                                                                   std::nullopt, w.retain, static_cast<std::uint8_t>(w.qos)});
             if (version_ == Version::V5) s.will_delay = w.props.first<mqtt_core::WillDelayInterval>().value_or(0);
         }
         s.pending_will.reset();
@@ -353,13 +353,13 @@ void Connection::finish(const asio::any_io_executor& executor) {
         stopped = state.stopped;
         s.link.reset();
         if (will_armed_ && s.will) {
-            will = std::move(s.will);
+            will = std::move(*s.will);
             s.will.reset();
         }
         if (s.persistent) {
             const auto now = Clock::now();
             if (will && s.will_delay > 0) {
-                s.pending_will = PendingWill{std::move(*will), now + std::chrono::seconds(s.will_delay)};
+                s.pending_will = std::make_unique<PendingWill>(PendingWill{std::move(*will), now + std::chrono::seconds(s.will_delay)});
                 will.reset();
                 timers.push_back(s.pending_will->due);
             }

@@ -45,6 +45,20 @@ void LiveConnections::stop_all() {
     for (auto& c : all) c->stop();
 }
 
+void LiveConnections::expire_due(Clock::time_point now) {
+    std::vector<std::shared_ptr<ConnectionIo>> due;
+    {
+        std::lock_guard lock(mutex_);
+        for (ConnectionIo* c = first_; c; c = c->live_next_)
+            if (c->deadline <= now)
+                if (auto held = c->weak_from_this().lock()) due.push_back(std::move(held));
+    }
+    for (auto& c : due) {
+        c->deadline = Clock::time_point::max();
+        c->expire();
+    }
+}
+
 void BrokerSession::send(const mqtt_core::Packet& packet) const {
     if (!link) return;
     auto bytes = mqtt_core::encode_packet(packet, version);

@@ -46,6 +46,13 @@ public:
     virtual void kick() = 0;
     // Ends the connection and closes its stream at once (the broker stops). Without the mutex.
     virtual void stop() = 0;
+    // The deadline passed: the client was silent too long, or a handshake or closing took too long.
+    virtual void expire() = 0;
+
+    // When the connection must next have heard from its client (or finished its handshake or its
+    // closing). One broker-wide sweep watches every deadline, so that a connection needs no timer
+    // of its own. On the runtime's thread only.
+    Clock::time_point deadline = Clock::time_point::max();
 
 private:
     friend class LiveConnections;
@@ -60,6 +67,8 @@ public:
     void remove(ConnectionIo& c);
     // Stops them all; safe while stopping removes them.
     void stop_all();
+    // Expires those whose deadline is not after `now`.
+    void expire_due(Clock::time_point now);
 
 private:
     std::mutex mutex_;
@@ -105,9 +114,10 @@ struct BrokerSession {
     std::string client_id;
     std::vector<BrokerSubscription> subscriptions;
     std::list<BrokerMessage> queue;  // a list: an idle session allocates nothing for it
-    std::optional<BrokerMessage> will;
+    // On the heap: most clients have no will, and every idle session pays for what is inline.
+    std::unique_ptr<BrokerMessage> will;
     std::uint32_t will_delay = 0;
-    std::optional<PendingWill> pending_will;
+    std::unique_ptr<PendingWill> pending_will;
     std::optional<Clock::time_point> expires_at;
     std::set<std::uint16_t> inbound_qos2;
     std::unordered_map<std::string, std::uint16_t> alias_by_topic;

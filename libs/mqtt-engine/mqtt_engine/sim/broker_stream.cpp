@@ -4,9 +4,9 @@
 
 #include <asio/post.hpp>
 #include <asio/ssl.hpp>
-#include <asio/steady_timer.hpp>
 #include <asio/write.hpp>
 
+#include <algorithm>
 #include <array>
 #include <type_traits>
 #include <variant>
@@ -20,6 +20,9 @@ using TlsSocket = asio::ssl::stream<asio::ip::tcp::socket>;
 constexpr auto first_packet_wait = 10s;  // also the limit of the TLS handshake
 constexpr auto tls_close_wait = 500ms;   // for the peer's answer to our closing alert
 constexpr std::size_t read_chunk = 16384;
+// What the pending read of an idle plain connection reads into: enough for a small PUBLISH, so that
+// one receive takes it. (A readiness wait would cost no buffer but an epoll_ctl for every wait.)
+constexpr std::size_t read_head = 128;
 
 template <class Stream>
 class Wire final : public ConnectionIo {
@@ -28,13 +31,12 @@ class Wire final : public ConnectionIo {
 public:
     Wire(std::shared_ptr<BrokerCore> core, asio::ip::tcp::socket socket, std::shared_ptr<asio::ssl::context> context)
         requires tls
-        : connection_(std::move(core), *this), context_(std::move(context)), stream_(std::move(socket), *context_),
-          timer_(stream_.get_executor()) {
+        : connection_(std::move(core), *this), context_(std::move(context)), stream_(std::move(socket), *context_) {
         connection_.core().live.add(*this);
     }
     Wire(std::shared_ptr<BrokerCore> core, asio::ip::tcp::socket socket)
         requires(!tls)
-        : connection_(std::move(core), *this), stream_(std::move(socket)), timer_(stream_.get_executor()) {
+        : connection_(std::move(core), *this), stream_(std::move(socket)) {
         connection_.core().live.add(*this);
     }
     ~Wire() override {
@@ -47,7 +49,7 @@ public:
     Wire& operator=(const Wire&) = delete;
 
     void start() {
-        arm(Clock::now() + first_packet_wait);
+        deadline = Clock::now() + first_packet_wait;
         if constexpr (tls) {
             stream_.async_handshake(asio::ssl::stream_base::server, [self = me()](std::error_code ec) {
                 if (self->ending_) return;
@@ -84,28 +86,15 @@ public:
         close_now();
     }
 
+    void expire() override {
+        if (shutting_down_) return close_now();
+        if (!handshaken_) return abandon();
+        end();
+    }
+
 private:
     std::shared_ptr<Wire> me() { return std::static_pointer_cast<Wire>(shared_from_this()); }
     std::mutex& mutex() { return connection_.core().mutex; }
-
-    // The keep-alive timer: one wait at a time, moved only when the deadline comes earlier, so that
-    // a busy client does not re-arm it for every packet.
-    void arm(Clock::time_point deadline) {
-        deadline_ = deadline;
-        if (timer_armed_ && timer_.expiry() <= deadline) return;
-        timer_.expires_at(deadline);
-        timer_armed_ = true;
-        timer_.async_wait([self = me()](std::error_code ec) {
-            if (ec == asio::error::operation_aborted) return;  // moved earlier, or the stream closed
-            self->timer_armed_ = false;
-            if (self->ending_ || self->deadline_ == Clock::time_point::max()) return;
-            if (Clock::now() < self->deadline_) return self->arm(self->deadline_);
-            if (self->handshaken_)
-                self->end();
-            else
-                self->abandon();
-        });
-    }
 
     void read_next() {
         if constexpr (tls) {
@@ -117,22 +106,31 @@ private:
                 self->read_next();
             });
         } else {
-            stream_.async_wait(asio::ip::tcp::socket::wait_read, [self = me()](std::error_code ec) { self->on_readable(ec); });
+            stream_.async_read_some(asio::buffer(head_), [self = me()](std::error_code ec, std::size_t n) { self->on_read(ec, n); });
         }
     }
 
-    // Reads what arrived into a chunk on the stack, so that only a packet left incomplete costs heap.
-    void on_readable(std::error_code ec) {
+    // A short read is all there was. A full one may have more behind it: that is read into a chunk
+    // on the stack, so that only a packet left incomplete costs heap.
+    void on_read(std::error_code ec, std::size_t n) {
         if (ending_) return;
         if (ec) return end();
+        if (n < head_.size()) {
+            if (take(std::span(head_.data(), n))) read_next();
+            return;
+        }
         std::array<std::uint8_t, read_chunk> chunk;
+        std::copy_n(head_.begin(), n, chunk.begin());
+        std::size_t have = n;
         for (;;) {
             std::error_code read_ec;
-            const std::size_t n = stream_.read_some(asio::buffer(chunk), read_ec);
-            if (read_ec == asio::error::would_block || read_ec == asio::error::try_again) break;
-            if (read_ec) return end();
-            if (!take(std::span(chunk.data(), n))) return;
-            if (n < chunk.size()) break;
+            have += stream_.read_some(asio::buffer(chunk.data() + have, chunk.size() - have), read_ec);
+            const bool drained = read_ec == asio::error::would_block || read_ec == asio::error::try_again ||
+                                 (!read_ec && have < chunk.size());
+            if (!take(std::span(chunk.data(), have))) return;
+            if (read_ec && !drained) return end();
+            if (drained) break;
+            have = 0;
         }
         read_next();
     }
@@ -164,7 +162,7 @@ private:
         }
         if (connection_.accepted()) {
             const std::uint16_t keep_alive = connection_.keep_alive();
-            arm(keep_alive > 0 ? Clock::now() + std::chrono::milliseconds(keep_alive * 1500) : Clock::time_point::max());
+            deadline = keep_alive > 0 ? Clock::now() + std::chrono::milliseconds(keep_alive * 1500) : Clock::time_point::max();
         }
         return true;
     }
@@ -225,7 +223,7 @@ private:
     void end() {
         if (ending_) return;
         ending_ = true;
-        deadline_ = Clock::time_point::max();
+        deadline = Clock::time_point::max();
         std::vector<std::uint8_t>().swap(rx_);
         connection_.finish(stream_.get_executor());
         bool drained = false;
@@ -247,11 +245,7 @@ private:
         if constexpr (tls) {
             if (closed_ || shutting_down_) return;
             shutting_down_ = true;
-            timer_.expires_after(tls_close_wait);
-            timer_armed_ = true;
-            timer_.async_wait([self = me()](std::error_code ec) {
-                if (!ec) self->close_now();
-            });
+            deadline = Clock::now() + tls_close_wait;
             stream_.async_shutdown([self = me()](std::error_code) { self->close_now(); });
         } else {
             std::error_code ignored;
@@ -267,7 +261,7 @@ private:
             closed_ = true;
         }
         std::error_code ignored;
-        timer_.cancel();
+        deadline = Clock::time_point::max();
         if constexpr (tls) {
             stream_.lowest_layer().shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
             stream_.lowest_layer().close(ignored);
@@ -279,16 +273,14 @@ private:
     Connection connection_;
     [[no_unique_address]] std::conditional_t<tls, std::shared_ptr<asio::ssl::context>, std::monostate> context_;
     Stream stream_;
-    asio::steady_timer timer_;
-    Clock::time_point deadline_ = Clock::time_point::max();
     std::vector<std::uint8_t> rx_;       // an incomplete packet
     std::vector<std::uint8_t> pending_;  // queued, not yet being written; with the broker's mutex
     std::vector<std::uint8_t> writing_;  // the write under way
     [[no_unique_address]] std::conditional_t<tls, std::unique_ptr<std::array<std::uint8_t, 4096>>, std::monostate> tls_in_;
+    [[no_unique_address]] std::conditional_t<tls, std::monostate, std::array<std::uint8_t, read_head>> head_;
     bool flush_posted_ = false;     // with the broker's mutex
     bool write_in_flight_ = false;  // with the broker's mutex
     bool closed_ = false;           // with the broker's mutex
-    bool timer_armed_ = false;
     bool handshaken_ = !tls;
     bool ending_ = false;
     bool shutting_down_ = false;

@@ -55,6 +55,14 @@ asio::awaitable<void> accept_loop(asio::ip::tcp::acceptor listener, std::shared_
     }
 }
 
+asio::awaitable<void> deadline_sweep(std::shared_ptr<BrokerCore> core) {
+    for (;;) {
+        const bool slept = co_await hvx_core::async::sleep_for(deadline_sweep_period);
+        if (!slept) co_return;
+        core->live.expire_due(Clock::now());
+    }
+}
+
 asio::awaitable<void> sys_publisher(std::shared_ptr<BrokerCore> core) {
     const auto period = std::chrono::milliseconds(core->config.sys_interval_ms);
     for (;;) {

@@ -83,6 +83,7 @@ hvx_core::Result<std::unique_ptr<engine::BenchSim>> start(const std::shared_ptr<
     auto core = std::make_shared<BrokerCore>(*config, listen_address, clients_address);
     core->add_task(engine::TaskHandle::spawn(executor, broker::accept_loop(std::move(*main), core, config->tls),
                                              "bench broker listener"));
+    core->add_task(engine::TaskHandle::spawn(executor, broker::deadline_sweep(core), "bench broker deadlines"));
     if (plain)
         core->add_task(engine::TaskHandle::spawn(executor, broker::accept_loop(std::move(*plain), core, nullptr),
                                                  "bench broker plain listener"));
