@@ -11,6 +11,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace mqtt_engine::sim::broker {
 namespace {
 
