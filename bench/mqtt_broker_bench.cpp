@@ -240,13 +240,19 @@ void FanIn(benchmark::State& state) { Routing(state, 100, 1, "fan/#"); }
 void IdleClientMemory(benchmark::State& state) {
     const int which = static_cast<int>(state.range(0));
     constexpr int clients = 1000;
+    // The broker is up and has served one client before the first reading, so that its start-up
+    // is not counted as the clients' memory.
+    const std::uint16_t port = port_of(which);
+    const pid_t pid = pid_of(which);
+    ::close(mqtt_client(port, "idle-warm-up"));
+    std::this_thread::sleep_for(100ms);
     double per_client = 0;
     for (auto _ : state) {
-        const std::size_t before = resident_bytes(pid_of(which));
+        const std::size_t before = resident_bytes(pid);
         std::vector<int> fds;
-        for (int i = 0; i < clients; ++i) fds.push_back(mqtt_client(port_of(which), "idle-" + std::to_string(i)));
+        for (int i = 0; i < clients; ++i) fds.push_back(mqtt_client(port, "idle-" + std::to_string(i)));
         std::this_thread::sleep_for(200ms);
-        const std::size_t after = resident_bytes(pid_of(which));
+        const std::size_t after = resident_bytes(pid);
         per_client = (static_cast<double>(after) - static_cast<double>(before)) / clients;
         for (int fd : fds) ::close(fd);
         std::this_thread::sleep_for(300ms);
@@ -278,10 +284,11 @@ void ConnectThousand(benchmark::State& state) {
     state.SetLabel(which == 0 ? "bench broker" : "mosquitto");
 }
 
-// Argument 0: the bench broker; 1: mosquitto.
+// Argument 0: the bench broker; 1: mosquitto. Memory first: after the routing runs the bench
+// broker's heap has freed room that new clients reuse, and its figure would come out too low.
+BENCHMARK(IdleClientMemory)->Arg(0)->Arg(1)->Iterations(1)->UseRealTime();
 BENCHMARK(FanOut)->Arg(0)->Arg(1)->UseRealTime()->MinTime(2.0);
 BENCHMARK(FanIn)->Arg(0)->Arg(1)->UseRealTime()->MinTime(2.0);
-BENCHMARK(IdleClientMemory)->Arg(0)->Arg(1)->Iterations(1)->UseRealTime();
 BENCHMARK(ConnectThousand)->Arg(0)->Arg(1)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

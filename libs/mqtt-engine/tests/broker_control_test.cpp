@@ -124,6 +124,44 @@ TEST(BrokerControl, RestartPauseDropsSessionsAndKeepsRetained) {
     EXPECT_FALSE(ack->session_present);
 }
 
+// Subscribers that stop reading leave the broker with writes that cannot finish: one of them
+// vanishes with a reset in the middle, the other is still stuck when the broker stops. Neither may
+// disturb the clients that remain (and, in the sanitizer build, neither may touch freed memory).
+TEST(BrokerControl, ClientsEndingWhileWritesAreUnderWay) {
+    auto broker = std::make_unique<RunningBroker>();
+    TestClient crashing(broker->port(), Version::V311);
+    TestClient stuck(broker->port(), Version::V311);
+    TestClient publisher(broker->port(), Version::V311);
+    ASSERT_TRUE(crashing.connect(make_connect("crashing", Version::V311)));
+    ASSERT_TRUE(stuck.connect(make_connect("stuck", Version::V311)));
+    ASSERT_TRUE(publisher.connect(make_connect("publisher", Version::V311)));
+    ASSERT_TRUE(crashing.subscribe(1, {filter("big/#", 0)}));
+    ASSERT_TRUE(stuck.subscribe(1, {filter("big/#", 0)}));
+
+    // Far more than the loopback socket buffers hold, so the writes to both stay under way.
+    const std::string payload(256 * 1024, 'x');
+    for (int i = 0; i < 64; ++i) ASSERT_TRUE(publisher.publish(message("big/" + std::to_string(i), payload)));
+    ASSERT_TRUE(publisher.send(PingReq{}));
+    auto pong = publisher.receive();
+    ASSERT_TRUE(pong && std::holds_alternative<PingResp>(*pong)) << "every message was routed before the answer";
+
+    crashing.abort();
+    ASSERT_TRUE(eventually([&] {
+        for (const auto& c : broker->core().stats().clients)
+            if (c.client_id == "crashing") return false;
+        return true;
+    }));
+    TestClient late(broker->port(), Version::V311);
+    ASSERT_TRUE(late.connect(make_connect("late", Version::V311)));
+    ASSERT_TRUE(late.subscribe(1, {filter("small", 0)}));
+    ASSERT_TRUE(publisher.publish(message("small", "still here")));
+    auto got = late.receive_publish();
+    ASSERT_TRUE(got);
+    EXPECT_EQ(text(got->payload), "still here");
+
+    broker.reset();  // stops with megabytes still on their way to `stuck`
+}
+
 TEST(BrokerControl, RetainedStormOnAndOffAndUnknownFaults) {
     RunningBroker broker;
     broker.fault(2, true);

@@ -104,6 +104,13 @@ void TestClient::close() {
     fd_ = -1;
 }
 
+void TestClient::abort() {
+    if (fd_ < 0) return;
+    const linger hard{1, 0};
+    ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    close();
+}
+
 bool TestClient::send(const Packet& packet) {
     auto bytes = encode_packet(packet, version);
     if (!bytes || fd_ < 0) return false;

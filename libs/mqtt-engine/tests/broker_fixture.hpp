@@ -57,6 +57,8 @@ public:
     // True when the broker closed the stream (after whatever it sent first).
     bool closed_within(int ms);
     void close();
+    // Closes with a reset, as a client that crashed does.
+    void abort();
     bool subscribe(std::uint16_t pid, std::vector<SubscribeFilter> filters, Properties props = {});
     bool publish(Publish publish);
 

@@ -11,116 +11,21 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace mqtt_engine::sim::broker {
 namespace {
 
-using hvx_core::async::receive;
-using mqtt_core::QoS;
-using namespace std::chrono_literals;
-
-constexpr auto first_packet_wait = 10s;
 constexpr std::uint32_t assigned_id_offset = 0x6C1F0A93;
 
-// Reads the stream into packets for the connection's main loop until the stream ends or fails.
-asio::awaitable<void> frame_reader(std::shared_ptr<BrokerStream> stream, hvx_core::Sender<Inbound> inbox) {
-    std::vector<std::uint8_t> buffer;
-    for (;;) {
-        std::size_t used = 0;
-        for (;;) {
-            const FrameTake take = take_frame(std::span(buffer).subspan(used));
-            if (take.kind == FrameTake::Failure) {
-                inbox.send(InboundEnded{});
-                co_return;
-            }
-            if (take.kind == FrameTake::Incomplete) break;
-            const auto* start = buffer.data() + used;
-            inbox.send(InboundFrame{{start, start + take.length}});
-            used += take.length;
-        }
-        buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(used));
-        if (buffer.empty()) buffer.shrink_to_fit();  // an idle client keeps no buffer
-        const std::error_code ec = co_await stream->read_some(buffer);
-        const bool stop = co_await hvx_core::async::cancelled();
-        if (ec || stop) {
-            inbox.send(InboundEnded{});
-            co_return;
-        }
-    }
+}  // namespace
+
+void Connection::send_direct(const mqtt_core::Packet& packet, Version version) {
+    auto bytes = mqtt_core::encode_packet(packet, version);
+    if (!bytes) return;
+    std::lock_guard lock(core_->mutex);
+    io_.send(*bytes);
 }
-
-// Writes the outbox in order, taking every item that is already waiting into one write.
-asio::awaitable<void> connection_writer(hvx_core::Receiver<OutboxItem> outbox, std::shared_ptr<BrokerStream> stream) {
-    std::vector<std::vector<std::uint8_t>> batch;
-    std::vector<asio::const_buffer> buffers;
-    for (;;) {
-        auto first = co_await receive(outbox);
-        if (!first) break;
-        bool close = false;
-        batch.clear();
-        for (auto item = std::move(first);; item = outbox.try_recv()) {
-            if (!item) break;
-            if (std::holds_alternative<OutboxClose>(*item.value)) {
-                close = true;
-                break;
-            }
-            batch.push_back(std::get<std::vector<std::uint8_t>>(std::move(*item.value)));
-            if (batch.size() >= 64) break;
-        }
-        buffers.clear();
-        for (const auto& b : batch) buffers.emplace_back(asio::buffer(b));
-        if (!buffers.empty()) {
-            const std::error_code ec = co_await stream->write(buffers);
-            if (ec) co_return;
-        }
-        if (close) break;
-    }
-    co_await stream->shutdown_send();
-}
-
-class Connection {
-public:
-    Connection(asio::any_io_executor executor, std::shared_ptr<BrokerCore> core, hvx_core::Sender<OutboxItem> outbox,
-               hvx_core::Sender<Inbound> inbox)
-        : executor_(std::move(executor)), core_(std::move(core)), outbox_(std::move(outbox)), kick_(std::move(inbox)) {}
-
-    asio::awaitable<void> run(hvx_core::Receiver<Inbound>& inbox);
-    // The end of an accepted connection: detach, will, timers.
-    void finish();
-
-private:
-    enum class Step { Continue, End, EndWithoutWill };
-
-    void send_direct(const mqtt_core::Packet& packet, Version version) {
-        if (auto bytes = mqtt_core::encode_packet(packet, version)) outbox_.send(std::move(*bytes));
-    }
-    void send_to_session(const mqtt_core::Packet& packet);
-    void refuse(const mqtt_core::Connect& connect, std::uint8_t v5_code, std::uint8_t v311_code, std::string reason);
-    bool check_connect(const mqtt_core::Connect& connect);
-    void accept(mqtt_core::Connect& connect);
-    bool open(const std::vector<std::uint8_t>& bytes);
-    Step on_frame(const std::vector<std::uint8_t>& bytes);
-    Step dispatch(mqtt_core::Packet& packet);
-    Step on_publish(mqtt_core::Publish& publish);
-    Step on_subscribe(const mqtt_core::Subscribe& subscribe);
-    void on_unsubscribe(const mqtt_core::Unsubscribe& unsubscribe);
-    void on_disconnect(const mqtt_core::Disconnect& disconnect);
-    template <class F>
-    void with_session(F&& f) {
-        std::lock_guard lock(core_->mutex);
-        if (BrokerSession* s = core_->state.find(client_id_)) f(*s);
-    }
-
-    asio::any_io_executor executor_;
-    std::shared_ptr<BrokerCore> core_;
-    hvx_core::Sender<OutboxItem> outbox_;
-    KickNotifier kick_;
-    std::uint64_t connection_number_ = 0;
-    std::string client_id_;
-    Version version_ = Version::V5;
-    std::uint16_t keep_alive_ = 0;
-    bool will_armed_ = false;
-    bool accepted_ = false;
-};
 
 bool Connection::check_connect(const mqtt_core::Connect& connect) {
     const auto& cfg = core_->config;
@@ -178,11 +83,9 @@ void Connection::accept(mqtt_core::Connect& connect) {
             ConnectionLink link = std::move(*old->link);
             old->link.reset();
             if (old->version == Version::V5) {
-                if (auto bytes = mqtt_core::encode_packet(mqtt_core::Disconnect{0x8E, {}}, Version::V5))
-                    link.outbox.send(std::move(*bytes));
+                if (auto bytes = mqtt_core::encode_packet(mqtt_core::Disconnect{0x8E, {}}, Version::V5)) link.send(*bytes);
             }
-            link.outbox.send(OutboxClose{});
-            link.kick.wake();
+            link.kick();
         }
         const std::uint32_t requested = connect.props.first<mqtt_core::SessionExpiryInterval>().value_or(0);
         const std::uint32_t granted = cfg.max_session_expiry ? std::min(requested, *cfg.max_session_expiry) : requested;
@@ -211,8 +114,8 @@ void Connection::accept(mqtt_core::Connect& connect) {
         s.will_delay = 0;
         if (connect.will) {
             auto& w = *connect.will;
-            s.will = BrokerMessage{w.topic, w.payload, forwardable(w.props), client_id_, std::nullopt, w.retain,
-                                   static_cast<std::uint8_t>(w.qos)};
+            s.will = std::make_unique<BrokerMessage>(BrokerMessage{w.topic, w.payload, forwardable(w.props), client_id_,
+                                                                   std::nullopt, w.retain, static_cast<std::uint8_t>(w.qos)});
             if (version_ == Version::V5) s.will_delay = w.props.first<mqtt_core::WillDelayInterval>().value_or(0);
         }
         s.pending_will.reset();
@@ -220,7 +123,7 @@ void Connection::accept(mqtt_core::Connect& connect) {
         s.connection_number = connection_number_;
         s.session_expiry = granted;
         s.persistent = persistent;
-        s.link = ConnectionLink{outbox_, kick_, connection_number_};
+        s.link = ConnectionLink{io_.weak_from_this(), connection_number_};
 
         mqtt_core::ConnAck ack;
         ack.session_present = present;
@@ -246,9 +149,7 @@ void Connection::accept(mqtt_core::Connect& connect) {
     accepted_ = true;
 }
 
-// Decoding and dispatch happen outside the coroutine, so that the packets they build live on the
-// stack and not in the frame every idle connection keeps.
-bool Connection::open(const std::vector<std::uint8_t>& bytes) {
+bool Connection::open(std::span<const std::uint8_t> bytes) {
     auto decoded = mqtt_core::decode_packet(bytes, {std::nullopt, Version::V5, false});
     if (!decoded) {
         const auto& text = decoded.error().message;
@@ -262,35 +163,13 @@ bool Connection::open(const std::vector<std::uint8_t>& bytes) {
     return true;
 }
 
-Connection::Step Connection::on_frame(const std::vector<std::uint8_t>& bytes) {
+Connection::Step Connection::on_frame(std::span<const std::uint8_t> bytes) {
     auto packet = mqtt_core::decode_packet(bytes, {std::nullopt, version_, false});
     if (!packet) {
         if (version_ == Version::V5) send_to_session(mqtt_core::Disconnect{0x81, {}});
         return Step::End;
     }
     return dispatch(packet->packet);
-}
-
-asio::awaitable<void> Connection::run(hvx_core::Receiver<Inbound>& inbox) {
-    {
-        auto first = co_await receive(inbox, Clock::now() + first_packet_wait);
-        if (!first || !std::holds_alternative<InboundFrame>(*first.value)) co_return;
-        if (!open(std::get<InboundFrame>(*first.value).bytes)) co_return;
-    }
-    for (;;) {
-        std::optional<Clock::time_point> deadline;
-        if (keep_alive_ > 0) deadline = Clock::now() + std::chrono::milliseconds(keep_alive_ * 1500);
-        auto got = co_await receive(inbox, deadline);
-        if (!got) co_return;
-        if (std::holds_alternative<InboundKick>(*got.value)) {
-            will_armed_ = false;
-            co_return;
-        }
-        if (std::holds_alternative<InboundEnded>(*got.value)) co_return;
-        const Step step = on_frame(std::get<InboundFrame>(*got.value).bytes);
-        if (step == Step::EndWithoutWill) will_armed_ = false;
-        if (step != Step::Continue) co_return;
-    }
 }
 
 Connection::Step Connection::dispatch(mqtt_core::Packet& packet) {
@@ -461,7 +340,7 @@ void Connection::on_disconnect(const mqtt_core::Disconnect& disconnect) {
     will_armed_ = disconnect.reason == 0x04;
 }
 
-void Connection::finish() {
+void Connection::finish(const asio::any_io_executor& executor) {
     if (!accepted_) return;
     std::optional<BrokerMessage> will;
     std::vector<Clock::time_point> timers;
@@ -476,13 +355,13 @@ void Connection::finish() {
         stopped = state.stopped;
         s.link.reset();
         if (will_armed_ && s.will) {
-            will = std::move(s.will);
+            will = std::move(*s.will);
             s.will.reset();
         }
         if (s.persistent) {
             const auto now = Clock::now();
             if (will && s.will_delay > 0) {
-                s.pending_will = PendingWill{std::move(*will), now + std::chrono::seconds(s.will_delay)};
+                s.pending_will = std::make_unique<PendingWill>(PendingWill{std::move(*will), now + std::chrono::seconds(s.will_delay)});
                 will.reset();
                 timers.push_back(s.pending_will->due);
             }
@@ -496,14 +375,12 @@ void Connection::finish() {
     }
     for (auto due : timers) {
         if (stopped) break;
-        auto task = engine::TaskHandle::spawn(executor_, session_timer(core_, client_id_, connection_number_, due),
+        auto task = engine::TaskHandle::spawn(executor, session_timer(core_, client_id_, connection_number_, due),
                                               "bench broker session timer");
         core_->add_task(std::move(task));
     }
     if (will) core_->handle(std::move(*will));
 }
-
-}  // namespace
 
 FrameTake take_frame(std::span<const std::uint8_t> bytes) {
     if (bytes.size() < 2) return {};
@@ -521,43 +398,6 @@ FrameTake take_frame(std::span<const std::uint8_t> bytes) {
     if (length > max_frame_size) return {FrameTake::Failure, 0};
     if (bytes.size() < length) return {};
     return {FrameTake::Packet, length};
-}
-
-asio::awaitable<void> broker_connection(std::shared_ptr<BrokerStream> stream, std::shared_ptr<BrokerCore> core) {
-    auto executor = co_await asio::this_coro::executor;
-    auto [outbox, outbox_rx] = hvx_core::channel<OutboxItem>();
-    auto writer = engine::TaskHandle::spawn(executor, connection_writer(std::move(outbox_rx), stream), "bench broker writer");
-    auto [inbox, inbox_rx] = hvx_core::channel<Inbound>();
-    auto reader = engine::TaskHandle::spawn(executor, frame_reader(stream, inbox), "bench broker reader");
-    {
-        Connection connection(executor, core, outbox, std::move(inbox));
-        co_await connection.run(inbox_rx);
-        connection.finish();
-    }
-    outbox.send(OutboxClose{});
-    outbox.reset();
-    co_await writer.wait_until(Clock::time_point::max());
-    stream->close();
-    reader.abort();
-    writer.abort();
-}
-
-asio::awaitable<void> serve_connection(std::shared_ptr<BrokerCore> core, asio::ip::tcp::socket socket,
-                                       std::shared_ptr<asio::ssl::context> tls) {
-    struct Count {
-        BrokerCore& core;
-        ~Count() {
-            std::lock_guard lock(core.mutex);
-            --core.state.connections;
-        }
-    } count{*core};
-    std::shared_ptr<BrokerStream> stream;
-    if (tls)
-        stream = co_await tls_stream(std::move(socket), std::move(tls));
-    else
-        stream = plain_stream(std::move(socket));
-    if (!stream) co_return;
-    co_await broker_connection(std::move(stream), std::move(core));
 }
 
 asio::awaitable<void> session_timer(std::shared_ptr<BrokerCore> core, std::string client_id,

@@ -1,18 +1,17 @@
-// One client connection of the bench broker: optional TLS, the CONNECT checks and CONNACK, the
-// packet loop with keep-alive supervision, and the end with its will and session expiry. A writer
-// task owns the sending side; everyone else puts encoded packets into the connection's outbox.
+// The MQTT conversation of one bench broker client: the CONNECT checks and CONNACK, every later
+// packet, and the end with its will and session expiry. It neither reads nor waits: the stream
+// driver (broker_stream) hands it whole packets and sends what it queues.
 #pragma once
 
 #include <mqtt_engine/sim/broker_core.hpp>
-#include <mqtt_engine/sim/broker_stream.hpp>
 
+#include <asio/any_io_executor.hpp>
 #include <asio/awaitable.hpp>
-#include <asio/ip/tcp.hpp>
 
 #include <cstdint>
 #include <memory>
 #include <span>
-#include <vector>
+#include <string>
 
 namespace mqtt_engine::sim::broker {
 
@@ -26,12 +25,51 @@ struct FrameTake {
 };
 FrameTake take_frame(std::span<const std::uint8_t> bytes);
 
-// The task the listener starts for every accepted stream; returns when the connection is over.
-asio::awaitable<void> serve_connection(std::shared_ptr<BrokerCore> core, asio::ip::tcp::socket socket,
-                                       std::shared_ptr<asio::ssl::context> tls);
+class Connection {
+public:
+    enum class Step : std::uint8_t { Continue, End, EndWithoutWill };
 
-// The MQTT conversation on an established stream.
-asio::awaitable<void> broker_connection(std::shared_ptr<BrokerStream> stream, std::shared_ptr<BrokerCore> core);
+    // `io` owns this connection and outlives it.
+    Connection(std::shared_ptr<BrokerCore> core, ConnectionIo& io) : core_(std::move(core)), io_(io) {}
+
+    // The first packet: true when it was a CONNECT the broker accepted.
+    bool open(std::span<const std::uint8_t> bytes);
+    Step on_frame(std::span<const std::uint8_t> bytes);
+    // The connection ends without its will (kicked by a takeover or a restart).
+    void disarm_will() { will_armed_ = false; }
+    // The end of an accepted connection: detach, will, timers. Takes the broker's mutex itself.
+    void finish(const asio::any_io_executor& executor);
+
+    bool accepted() const { return accepted_; }
+    std::uint16_t keep_alive() const { return keep_alive_; }
+    BrokerCore& core() const { return *core_; }
+
+private:
+    void send_direct(const mqtt_core::Packet& packet, Version version);
+    void send_to_session(const mqtt_core::Packet& packet);
+    void refuse(const mqtt_core::Connect& connect, std::uint8_t v5_code, std::uint8_t v311_code, std::string reason);
+    bool check_connect(const mqtt_core::Connect& connect);
+    void accept(mqtt_core::Connect& connect);
+    Step dispatch(mqtt_core::Packet& packet);
+    Step on_publish(mqtt_core::Publish& publish);
+    Step on_subscribe(const mqtt_core::Subscribe& subscribe);
+    void on_unsubscribe(const mqtt_core::Unsubscribe& unsubscribe);
+    void on_disconnect(const mqtt_core::Disconnect& disconnect);
+    template <class F>
+    void with_session(F&& f) {
+        std::lock_guard lock(core_->mutex);
+        if (BrokerSession* s = core_->state.find(client_id_)) f(*s);
+    }
+
+    std::shared_ptr<BrokerCore> core_;
+    ConnectionIo& io_;
+    std::uint64_t connection_number_ = 0;
+    std::string client_id_;
+    Version version_ = Version::V5;
+    std::uint16_t keep_alive_ = 0;
+    bool will_armed_ = false;
+    bool accepted_ = false;
+};
 
 // Publishes a delayed will or ends an expired session at `due`, unless a connection attached since.
 asio::awaitable<void> session_timer(std::shared_ptr<BrokerCore> core, std::string client_id,

@@ -43,7 +43,7 @@ mqtt_core::Properties forwardable(const mqtt_core::Properties& props) {
 }
 
 BrokerSession* BrokerState::find(std::string_view client_id) {
-    auto it = sessions.find(std::string(client_id));
+    auto it = sessions.find(client_id);
     return it == sessions.end() ? nullptr : &it->second;
 }
 

@@ -25,9 +25,15 @@ namespace mqtt_engine::sim::broker {
 // runaway client cannot exhaust the engine's memory or descriptors.
 inline constexpr std::size_t max_connections = 4096;
 
+// Lets the sessions be looked up by a string_view without making a string first.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+};
+
 struct BrokerState {
     std::optional<Clock::time_point> down_until;  // the restart pause
-    std::unordered_map<std::string, BrokerSession> sessions;
+    std::unordered_map<std::string, BrokerSession, TextHash, std::equal_to<>> sessions;
     std::unordered_map<std::string, std::string> roles;
     std::unordered_map<std::string, std::uint64_t> shared_cursors;  // group, U+0000, filter
     std::map<std::string, BrokerMessage> retained;
@@ -79,6 +85,7 @@ public:
     BrokerState state;  // only with `mutex` held
 
     std::atomic<std::uint64_t> next_connection{1};
+    LiveConnections live;
 
     // Routes one message: retained store, then a copy to every matching session and to one member of
     // every matching shared group. Takes the mutex itself.

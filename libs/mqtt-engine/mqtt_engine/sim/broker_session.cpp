@@ -18,10 +18,51 @@ std::uint32_t remaining_seconds(Clock::duration left) {
 
 }  // namespace
 
+void LiveConnections::add(ConnectionIo& c) {
+    std::lock_guard lock(mutex_);
+    c.live_next_ = first_;
+    if (first_) first_->live_prev_ = &c;
+    first_ = &c;
+}
+
+void LiveConnections::remove(ConnectionIo& c) {
+    std::lock_guard lock(mutex_);
+    if (c.live_prev_)
+        c.live_prev_->live_next_ = c.live_next_;
+    else if (first_ == &c)
+        first_ = c.live_next_;
+    if (c.live_next_) c.live_next_->live_prev_ = c.live_prev_;
+    c.live_prev_ = c.live_next_ = nullptr;
+}
+
+void LiveConnections::stop_all() {
+    std::vector<std::shared_ptr<ConnectionIo>> all;
+    {
+        std::lock_guard lock(mutex_);
+        for (ConnectionIo* c = first_; c; c = c->live_next_)
+            if (auto held = c->weak_from_this().lock()) all.push_back(std::move(held));
+    }
+    for (auto& c : all) c->stop();
+}
+
+void LiveConnections::expire_due(Clock::time_point now) {
+    std::vector<std::shared_ptr<ConnectionIo>> due;
+    {
+        std::lock_guard lock(mutex_);
+        for (ConnectionIo* c = first_; c; c = c->live_next_)
+            if (c->deadline <= now)
+                if (auto held = c->weak_from_this().lock()) due.push_back(std::move(held));
+    }
+    for (auto& c : due) {
+        c->deadline = Clock::time_point::max();
+        c->expire();
+    }
+}
+
 void BrokerSession::send(const mqtt_core::Packet& packet) const {
     if (!link) return;
     auto bytes = mqtt_core::encode_packet(packet, version);
-    if (bytes) link->outbox.send(std::move(*bytes));
+    if (bytes) link->send(*bytes);
 }
 
 std::uint16_t BrokerSession::next_packet_id() {

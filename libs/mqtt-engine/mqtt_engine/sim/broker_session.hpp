@@ -5,17 +5,17 @@
 
 #include <mqtt_core/packet.hpp>
 
-#include <hvx_core/channel.hpp>
-
 #include <chrono>
 #include <cstdint>
 #include <list>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <unordered_map>
-#include <variant>
 #include <vector>
 
 namespace mqtt_engine::sim::broker {
@@ -34,34 +34,57 @@ struct BrokerMessage {
     std::uint8_t qos = 0;
 };
 
-// The items of a connection's outbox, read only by its writer.
-struct OutboxClose {};
-using OutboxItem = std::variant<std::vector<std::uint8_t>, OutboxClose>;
-
-// What a connection's main loop waits for: a complete packet from its reader, the end of the stream,
-// or a kick from another task (a takeover, a broker restart).
-struct InboundFrame {
-    std::vector<std::uint8_t> bytes;
-};
-struct InboundEnded {};
-struct InboundKick {};
-using Inbound = std::variant<InboundFrame, InboundEnded, InboundKick>;
-
-// Waking it ends the connection at its next wait.
-class KickNotifier {
+// The sending side of a client connection as its session sees it. Every call comes with the broker
+// state's mutex held; neither call waits or ends the connection on the spot.
+class ConnectionIo : public std::enable_shared_from_this<ConnectionIo> {
 public:
-    KickNotifier() = default;
-    explicit KickNotifier(hvx_core::Sender<Inbound> inbox) : inbox_(std::move(inbox)) {}
-    void wake() const { inbox_.send(InboundKick{}); }
+    virtual ~ConnectionIo() = default;
+    // Queues encoded bytes behind everything sent before.
+    virtual void send(std::span<const std::uint8_t> bytes) = 0;
+    // Ends the connection without its will (a takeover, a broker restart): what was queued before
+    // still goes out, then the stream closes.
+    virtual void kick() = 0;
+    // Ends the connection and closes its stream at once (the broker stops). Without the mutex.
+    virtual void stop() = 0;
+    // The deadline passed: the client was silent too long, or a handshake or closing took too long.
+    virtual void expire() = 0;
+
+    // When the connection must next have heard from its client (or finished its handshake or its
+    // closing). One broker-wide sweep watches every deadline, so that a connection needs no timer
+    // of its own. On the runtime's thread only.
+    Clock::time_point deadline = Clock::time_point::max();
 
 private:
-    hvx_core::Sender<Inbound> inbox_;
+    friend class LiveConnections;
+    ConnectionIo* live_prev_ = nullptr;
+    ConnectionIo* live_next_ = nullptr;
+};
+
+// Every open connection, so that a stopping broker can close even those without a session yet.
+class LiveConnections {
+public:
+    void add(ConnectionIo& c);
+    void remove(ConnectionIo& c);
+    // Stops them all; safe while stopping removes them.
+    void stop_all();
+    // Expires those whose deadline is not after `now`.
+    void expire_due(Clock::time_point now);
+
+private:
+    std::mutex mutex_;
+    ConnectionIo* first_ = nullptr;
 };
 
 struct ConnectionLink {
-    hvx_core::Sender<OutboxItem> outbox;
-    KickNotifier kick;
+    std::weak_ptr<ConnectionIo> io;
     std::uint64_t connection_number = 0;
+
+    void send(std::span<const std::uint8_t> bytes) const {
+        if (auto c = io.lock()) c->send(bytes);
+    }
+    void kick() const {
+        if (auto c = io.lock()) c->kick();
+    }
 };
 
 struct BrokerSubscription {
@@ -91,9 +114,10 @@ struct BrokerSession {
     std::string client_id;
     std::vector<BrokerSubscription> subscriptions;
     std::list<BrokerMessage> queue;  // a list: an idle session allocates nothing for it
-    std::optional<BrokerMessage> will;
+    // On the heap: most clients have no will, and every idle session pays for what is inline.
+    std::unique_ptr<BrokerMessage> will;
     std::uint32_t will_delay = 0;
-    std::optional<PendingWill> pending_will;
+    std::unique_ptr<PendingWill> pending_will;
     std::optional<Clock::time_point> expires_at;
     std::set<std::uint16_t> inbound_qos2;
     std::unordered_map<std::string, std::uint16_t> alias_by_topic;

@@ -1,121 +1,299 @@
 #include <mqtt_engine/sim/broker_stream.hpp>
 
-#include <hvx_core/async_wait.hpp>
+#include <mqtt_engine/sim/broker_connection.hpp>
 
+#include <asio/post.hpp>
+#include <asio/ssl.hpp>
 #include <asio/write.hpp>
 
+#include <algorithm>
+#include <array>
+#include <type_traits>
+#include <variant>
+
 namespace mqtt_engine::sim::broker {
 namespace {
 
-using hvx_core::async::nothrow;
+using namespace std::chrono_literals;
+using TlsSocket = asio::ssl::stream<asio::ip::tcp::socket>;
 
-class PlainStream final : public BrokerStream {
+constexpr auto first_packet_wait = 10s;  // also the limit of the TLS handshake
+constexpr auto tls_close_wait = 500ms;   // for the peer's answer to our closing alert
+constexpr std::size_t read_chunk = 16384;
+// What the pending read of an idle plain connection reads into: enough for a small PUBLISH, so that
+// one receive takes it. (A readiness wait would cost no buffer but an epoll_ctl for every wait.)
+constexpr std::size_t read_head = 128;
+
+template <class Stream>
+class Wire final : public ConnectionIo {
+    static constexpr bool tls = std::is_same_v<Stream, TlsSocket>;
+
 public:
-    explicit PlainStream(asio::ip::tcp::socket socket) : socket_(std::move(socket)) {}
+    Wire(std::shared_ptr<BrokerCore> core, asio::ip::tcp::socket socket, std::shared_ptr<asio::ssl::context> context)
+        requires tls
+        : connection_(std::move(core), *this), context_(std::move(context)), stream_(std::move(socket), *context_) {
+        connection_.core().live.add(*this);
+    }
+    Wire(std::shared_ptr<BrokerCore> core, asio::ip::tcp::socket socket)
+        requires(!tls)
+        : connection_(std::move(core), *this), stream_(std::move(socket)) {
+        connection_.core().live.add(*this);
+    }
+    ~Wire() override {
+        BrokerCore& core = connection_.core();
+        core.live.remove(*this);
+        std::lock_guard lock(core.mutex);
+        --core.state.connections;
+    }
+    Wire(const Wire&) = delete;
+    Wire& operator=(const Wire&) = delete;
 
-    // Waits for readiness first and only then sizes the buffer to what arrived, so an idle client
-    // costs no receive buffer at all.
-    asio::awaitable<std::error_code> read_some(std::vector<std::uint8_t>& buffer) override {
-        auto [wait_ec] = co_await socket_.async_wait(asio::ip::tcp::socket::wait_read, nothrow);
-        if (wait_ec) co_return wait_ec;
-        std::error_code ec;
-        const std::size_t ready = std::max<std::size_t>(socket_.available(ec), 1);
-        const std::size_t old = buffer.size();
-        buffer.resize(old + std::min<std::size_t>(ready, 1 << 20));
-        auto [read_ec, n] = co_await socket_.async_read_some(asio::buffer(buffer.data() + old, buffer.size() - old), nothrow);
-        buffer.resize(old + n);
-        co_return read_ec;
+    void start() {
+        deadline = Clock::now() + first_packet_wait;
+        if constexpr (tls) {
+            stream_.async_handshake(asio::ssl::stream_base::server, [self = me()](std::error_code ec) {
+                if (self->ending_) return;
+                if (ec) return self->abandon();
+                self->handshaken_ = true;
+                self->read_next();
+            });
+        } else {
+            std::error_code ignored;
+            stream_.non_blocking(true, ignored);
+            read_next();
+        }
     }
 
-    asio::awaitable<std::error_code> write(const std::vector<asio::const_buffer>& buffers) override {
-        auto [ec, n] = co_await asio::async_write(socket_, buffers, nothrow);
-        co_return ec;
+    void send(std::span<const std::uint8_t> bytes) override {
+        if (closed_) return;
+        pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+        if (flush_posted_ || write_in_flight_) return;
+        // The write starts once the handler running now is done, so that everything routed to this
+        // client meanwhile (many publishers' messages, say) leaves in one write.
+        flush_posted_ = true;
+        asio::post(stream_.get_executor(), [self = me()] { self->flush(); });
     }
 
-    asio::awaitable<void> shutdown_send() override {
-        std::error_code ec;
-        socket_.shutdown(asio::ip::tcp::socket::shutdown_send, ec);
-        co_return;
+    void kick() override {
+        asio::post(stream_.get_executor(), [self = me()] {
+            self->connection_.disarm_will();
+            self->end();
+        });
     }
 
-    void close() override {
-        std::error_code ec;
-        socket_.close(ec);
+    void stop() override {
+        end();
+        close_now();
+    }
+
+    void expire() override {
+        if (shutting_down_) return close_now();
+        if (!handshaken_) return abandon();
+        end();
     }
 
 private:
-    asio::ip::tcp::socket socket_;
+    std::shared_ptr<Wire> me() { return std::static_pointer_cast<Wire>(shared_from_this()); }
+    std::mutex& mutex() { return connection_.core().mutex; }
+
+    void read_next() {
+        if constexpr (tls) {
+            if (!tls_in_) tls_in_ = std::make_unique<std::array<std::uint8_t, 4096>>();
+            stream_.async_read_some(asio::buffer(*tls_in_), [self = me()](std::error_code ec, std::size_t n) {
+                if (self->ending_) return;
+                if (n > 0 && !self->take(std::span(self->tls_in_->data(), n))) return;
+                if (ec) return self->end();
+                self->read_next();
+            });
+        } else {
+            stream_.async_read_some(asio::buffer(head_), [self = me()](std::error_code ec, std::size_t n) { self->on_read(ec, n); });
+        }
+    }
+
+    // A short read is all there was. A full one may have more behind it: that is read into a chunk
+    // on the stack, so that only a packet left incomplete costs heap.
+    void on_read(std::error_code ec, std::size_t n) {
+        if (ending_) return;
+        if (ec) return end();
+        if (n < head_.size()) {
+            if (take(std::span(head_.data(), n))) read_next();
+            return;
+        }
+        std::array<std::uint8_t, read_chunk> chunk;
+        std::copy_n(head_.begin(), n, chunk.begin());
+        std::size_t have = n;
+        for (;;) {
+            std::error_code read_ec;
+            have += stream_.read_some(asio::buffer(chunk.data() + have, chunk.size() - have), read_ec);
+            const bool drained = read_ec == asio::error::would_block || read_ec == asio::error::try_again ||
+                                 (!read_ec && have < chunk.size());
+            if (!take(std::span(chunk.data(), have))) return;
+            if (read_ec && !drained) return end();
+            if (drained) break;
+            have = 0;
+        }
+        read_next();
+    }
+
+    // Handles every whole packet of the received bytes and keeps the rest; false once the
+    // connection ended.
+    bool take(std::span<const std::uint8_t> arrived) {
+        std::span<const std::uint8_t> bytes = arrived;
+        if (!rx_.empty()) {
+            rx_.insert(rx_.end(), arrived.begin(), arrived.end());
+            bytes = rx_;
+        }
+        std::size_t used = 0;
+        for (;;) {
+            const FrameTake frame = take_frame(bytes.subspan(used));
+            if (frame.kind == FrameTake::Failure) {
+                end();
+                return false;
+            }
+            if (frame.kind == FrameTake::Incomplete) break;
+            if (!on_packet(bytes.subspan(used, frame.length))) return false;
+            used += frame.length;
+        }
+        if (rx_.empty()) {
+            rx_.assign(bytes.begin() + static_cast<std::ptrdiff_t>(used), bytes.end());
+        } else {
+            rx_.erase(rx_.begin(), rx_.begin() + static_cast<std::ptrdiff_t>(used));
+            if (rx_.empty()) std::vector<std::uint8_t>().swap(rx_);  // an idle client keeps no buffer
+        }
+        if (connection_.accepted()) {
+            const std::uint16_t keep_alive = connection_.keep_alive();
+            deadline = keep_alive > 0 ? Clock::now() + std::chrono::milliseconds(keep_alive * 1500) : Clock::time_point::max();
+        }
+        return true;
+    }
+
+    bool on_packet(std::span<const std::uint8_t> packet) {
+        if (!connection_.accepted()) {
+            if (connection_.open(packet)) return true;
+            end();
+            return false;
+        }
+        const Connection::Step step = connection_.on_frame(packet);
+        if (step == Connection::Step::Continue) return true;
+        if (step == Connection::Step::EndWithoutWill) connection_.disarm_will();
+        end();
+        return false;
+    }
+
+    void flush() {
+        {
+            std::lock_guard lock(mutex());
+            flush_posted_ = false;
+            if (write_in_flight_ || closed_ || pending_.empty()) return;
+            writing_.swap(pending_);
+            write_in_flight_ = true;
+        }
+        write_next();
+    }
+
+    void write_next() {
+        asio::async_write(stream_, asio::buffer(writing_), [self = me()](std::error_code ec, std::size_t) { self->on_written(ec); });
+    }
+
+    void on_written(std::error_code ec) {
+        writing_.clear();
+        bool more = false;
+        {
+            std::lock_guard lock(mutex());
+            if (!ec && !closed_ && !pending_.empty()) {
+                writing_.swap(pending_);
+                more = true;
+            } else {
+                write_in_flight_ = false;
+                std::vector<std::uint8_t>().swap(pending_);
+            }
+        }
+        if (more) return write_next();
+        std::vector<std::uint8_t>().swap(writing_);  // an idle client keeps no buffer
+        if (ec) {
+            end();
+            close_now();
+            return;
+        }
+        if (ending_) close_stream();
+    }
+
+    // The end of the conversation: the session lets go, the will goes out; the stream closes once
+    // what was queued is written.
+    void end() {
+        if (ending_) return;
+        ending_ = true;
+        deadline = Clock::time_point::max();
+        std::vector<std::uint8_t>().swap(rx_);
+        connection_.finish(stream_.get_executor());
+        bool drained = false;
+        {
+            std::lock_guard lock(mutex());
+            drained = !write_in_flight_ && pending_.empty();
+        }
+        if (drained) close_stream();
+    }
+
+    // A TLS handshake that failed or took too long: nothing to say to the peer.
+    void abandon() {
+        ending_ = true;
+        close_now();
+    }
+
+    // Ends the sending direction (for TLS with its closing alert), then closes.
+    void close_stream() {
+        if constexpr (tls) {
+            if (closed_ || shutting_down_) return;
+            shutting_down_ = true;
+            deadline = Clock::now() + tls_close_wait;
+            stream_.async_shutdown([self = me()](std::error_code) { self->close_now(); });
+        } else {
+            std::error_code ignored;
+            stream_.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
+            close_now();
+        }
+    }
+
+    void close_now() {
+        {
+            std::lock_guard lock(mutex());
+            if (closed_) return;
+            closed_ = true;
+        }
+        std::error_code ignored;
+        deadline = Clock::time_point::max();
+        if constexpr (tls) {
+            stream_.lowest_layer().shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
+            stream_.lowest_layer().close(ignored);
+        } else {
+            stream_.close(ignored);
+        }
+    }
+
+    Connection connection_;
+    [[no_unique_address]] std::conditional_t<tls, std::shared_ptr<asio::ssl::context>, std::monostate> context_;
+    Stream stream_;
+    std::vector<std::uint8_t> rx_;       // an incomplete packet
+    std::vector<std::uint8_t> pending_;  // queued, not yet being written; with the broker's mutex
+    std::vector<std::uint8_t> writing_;  // the write under way
+    [[no_unique_address]] std::conditional_t<tls, std::unique_ptr<std::array<std::uint8_t, 4096>>, std::monostate> tls_in_;
+    [[no_unique_address]] std::conditional_t<tls, std::monostate, std::array<std::uint8_t, read_head>> head_;
+    bool flush_posted_ = false;     // with the broker's mutex
+    bool write_in_flight_ = false;  // with the broker's mutex
+    bool closed_ = false;           // with the broker's mutex
+    bool handshaken_ = !tls;
+    bool ending_ = false;
+    bool shutting_down_ = false;
 };
 
 }  // namespace
 
-std::shared_ptr<BrokerStream> plain_stream(asio::ip::tcp::socket socket) {
-    return std::make_shared<PlainStream>(std::move(socket));
+void serve_plain(std::shared_ptr<BrokerCore> core, asio::ip::tcp::socket socket) {
+    std::make_shared<Wire<asio::ip::tcp::socket>>(std::move(core), std::move(socket))->start();
 }
 
-}  // namespace mqtt_engine::sim::broker
-
-#include <asio/experimental/awaitable_operators.hpp>
-#include <asio/ssl.hpp>
-#include <asio/steady_timer.hpp>
-
-namespace mqtt_engine::sim::broker {
-namespace {
-
-using namespace asio::experimental::awaitable_operators;
-using namespace std::chrono_literals;
-
-class TlsStream final : public BrokerStream {
-public:
-    TlsStream(asio::ip::tcp::socket socket, std::shared_ptr<asio::ssl::context> context)
-        : context_(std::move(context)), stream_(std::move(socket), *context_) {}
-
-    asio::awaitable<bool> handshake() {
-        asio::steady_timer timer(stream_.get_executor(), 10s);
-        auto result = co_await (stream_.async_handshake(asio::ssl::stream_base::server, nothrow) ||
-                                timer.async_wait(nothrow));
-        co_return result.index() == 0 && !std::get<0>(std::get<0>(result));
-    }
-
-    asio::awaitable<std::error_code> read_some(std::vector<std::uint8_t>& buffer) override {
-        const std::size_t old = buffer.size();
-        buffer.resize(old + 4096);
-        auto [ec, n] = co_await stream_.async_read_some(asio::buffer(buffer.data() + old, 4096), nothrow);
-        buffer.resize(old + n);
-        co_return ec;
-    }
-
-    asio::awaitable<std::error_code> write(const std::vector<asio::const_buffer>& buffers) override {
-        auto [ec, n] = co_await asio::async_write(stream_, buffers, nothrow);
-        co_return ec;
-    }
-
-    // Sends the closing alert, waiting a moment at most for the peer's answer.
-    asio::awaitable<void> shutdown_send() override {
-        asio::steady_timer timer(stream_.get_executor(), 500ms);
-        co_await (stream_.async_shutdown(nothrow) || timer.async_wait(nothrow));
-        std::error_code ec;
-        stream_.lowest_layer().shutdown(asio::ip::tcp::socket::shutdown_send, ec);
-    }
-
-    void close() override {
-        std::error_code ec;
-        stream_.lowest_layer().close(ec);
-    }
-
-private:
-    std::shared_ptr<asio::ssl::context> context_;
-    asio::ssl::stream<asio::ip::tcp::socket> stream_;
-};
-
-}  // namespace
-
-asio::awaitable<std::shared_ptr<BrokerStream>> tls_stream(asio::ip::tcp::socket socket,
-                                                          std::shared_ptr<asio::ssl::context> context) {
-    auto stream = std::make_shared<TlsStream>(std::move(socket), std::move(context));
-    const bool ok = co_await stream->handshake();
-    if (!ok) co_return nullptr;
-    co_return stream;
+void serve_tls(std::shared_ptr<BrokerCore> core, asio::ip::tcp::socket socket, std::shared_ptr<asio::ssl::context> context) {
+    std::make_shared<Wire<TlsSocket>>(std::move(core), std::move(socket), std::move(context))->start();
 }
 
 }  // namespace mqtt_engine::sim::broker

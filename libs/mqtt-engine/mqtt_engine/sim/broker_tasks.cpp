@@ -1,4 +1,4 @@
-#include <mqtt_engine/sim/broker_connection.hpp>
+#include <mqtt_engine/sim/broker_stream.hpp>
 #include <mqtt_engine/sim/sim.hpp>
 
 #include <hvx_core/async_wait.hpp>
@@ -19,7 +19,6 @@ BrokerMessage own_message(std::string topic, std::string_view payload, bool reta
 
 asio::awaitable<void> accept_loop(asio::ip::tcp::acceptor listener, std::shared_ptr<BrokerCore> core,
                                   std::shared_ptr<asio::ssl::context> tls) {
-    auto executor = co_await asio::this_coro::executor;
     for (;;) {
         auto [ec, socket] = co_await listener.async_accept(hvx_core::async::nothrow);
         const bool stop = co_await hvx_core::async::cancelled();
@@ -49,8 +48,18 @@ asio::awaitable<void> accept_loop(asio::ip::tcp::acceptor listener, std::shared_
         }
         std::error_code ignored;
         socket.set_option(asio::ip::tcp::no_delay(true), ignored);
-        core->add_task(engine::TaskHandle::spawn(executor, serve_connection(core, std::move(socket), tls),
-                                                 "bench broker connection"));
+        if (tls)
+            serve_tls(core, std::move(socket), tls);
+        else
+            serve_plain(core, std::move(socket));
+    }
+}
+
+asio::awaitable<void> deadline_sweep(std::shared_ptr<BrokerCore> core) {
+    for (;;) {
+        const bool slept = co_await hvx_core::async::sleep_for(deadline_sweep_period);
+        if (!slept) co_return;
+        core->live.expire_due(Clock::now());
     }
 }
 

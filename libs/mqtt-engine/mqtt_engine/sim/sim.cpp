@@ -55,10 +55,9 @@ void restart_broker(BrokerCore& core) {
         if (session.version == mqtt_core::Version::V5) {
             mqtt_core::Disconnect bye{0x8B, {}};
             bye.props.push_back(mqtt_core::ReasonString{"broker restarting"});
-            if (auto bytes = mqtt_core::encode_packet(bye, mqtt_core::Version::V5)) session.link->outbox.send(std::move(*bytes));
+            if (auto bytes = mqtt_core::encode_packet(bye, mqtt_core::Version::V5)) session.link->send(*bytes);
         }
-        session.link->outbox.send(broker::OutboxClose{});
-        session.link->kick.wake();
+        session.link->kick();
     }
     state.sessions.clear();
     state.shared_cursors.clear();
@@ -84,6 +83,7 @@ hvx_core::Result<std::unique_ptr<engine::BenchSim>> start(const std::shared_ptr<
     auto core = std::make_shared<BrokerCore>(*config, listen_address, clients_address);
     core->add_task(engine::TaskHandle::spawn(executor, broker::accept_loop(std::move(*main), core, config->tls),
                                              "bench broker listener"));
+    core->add_task(engine::TaskHandle::spawn(executor, broker::deadline_sweep(core), "bench broker deadlines"));
     if (plain)
         core->add_task(engine::TaskHandle::spawn(executor, broker::accept_loop(std::move(*plain), core, nullptr),
                                                  "bench broker plain listener"));
@@ -109,12 +109,7 @@ Simulator::~Simulator() {
         core.state.stopped = true;
     }
     core.abort_tasks();
-    std::lock_guard lock(core.mutex);
-    for (auto& [id, session] : core.state.sessions) {
-        if (!session.link) continue;
-        session.link->outbox.send(broker::OutboxClose{});
-        session.link->kick.wake();
-    }
+    core.live.stop_all();
 }
 
 std::uint16_t Simulator::port() const { return shared_->core->listen_address.port(); }

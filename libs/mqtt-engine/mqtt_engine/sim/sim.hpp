@@ -93,6 +93,12 @@ namespace mqtt_engine::sim::broker {
 asio::awaitable<void> accept_loop(asio::ip::tcp::acceptor listener, std::shared_ptr<BrokerCore> core,
                                   std::shared_ptr<asio::ssl::context> tls);
 
+// How late the broker may notice a silent client (or a stalled handshake) at most.
+inline constexpr std::chrono::milliseconds deadline_sweep_period{100};
+
+// Ends the connections whose deadline passed, every `deadline_sweep_period`.
+asio::awaitable<void> deadline_sweep(std::shared_ptr<BrokerCore> core);
+
 // Publishes the $SYS statistics every `sys_interval_ms`.
 asio::awaitable<void> sys_publisher(std::shared_ptr<BrokerCore> core);
 
