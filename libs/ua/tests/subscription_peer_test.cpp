@@ -3,6 +3,7 @@
 // through select and where clauses, ConditionRefresh's framing events, a PublishResponse the
 // server withholds coming back by Republish, and subscriptions that go on after the server
 // restarts. Also our filter encodings as node-opcua decodes them.
+#include "recording_handler.hpp"
 #include "session_peer.hpp"
 
 #include <ua/client/event_filter.hpp>
@@ -24,12 +25,7 @@ constexpr std::uint32_t off_normal_alarm_type = 10637;
 constexpr std::uint32_t refresh_start_event_type = 2787;
 constexpr std::uint32_t refresh_end_event_type = 2788;
 
-struct Recorder : SubscriptionHandler {
-    std::vector<Notification> notifications;
-    std::vector<SubscriptionChange> changes;
-    void on_notification(const Notification& n) override { notifications.push_back(n); }
-    void on_change(const SubscriptionChange& c) override { changes.push_back(c); }
-
+struct Recorder : ua_test::RecordingHandler {
     std::vector<std::int32_t> counter_values(bool republished_only = false) const {
         std::vector<std::int32_t> out;
         for (const auto& n : notifications) {
@@ -112,6 +108,27 @@ protected:
         co_return session;
     }
 
+    // A session with one subscription on the counter, publishing every 100 ms; none when either fails.
+    struct Counted {
+        std::shared_ptr<Session> session;
+        std::shared_ptr<Subscriptions> subs;
+        std::shared_ptr<Subscription> sub;
+        std::vector<wire::MonitoredItemCreateResult> results;
+    };
+    asio::awaitable<std::optional<Counted>> subscribe_counter(std::shared_ptr<Recorder> recorder, double sampling_ms) {
+        Counted out;
+        out.session = co_await open_session();
+        if (!out.session->connected()) co_return std::nullopt;
+        out.subs = Subscriptions::create(io_.get_executor(), out.session);
+        std::vector<wire::MonitoredItemCreateRequest> items{counter_item(sampling_ms)};
+        auto made = co_await out.subs->create_with_items(fast_settings(), recorder, std::move(items));
+        EXPECT_TRUE(made) << (made ? "" : made.error().text);
+        if (!made) co_return std::nullopt;
+        out.sub = made->subscription;
+        out.results = made->results;
+        co_return out;
+    }
+
     // Waits until `done` holds, at most `ms`; whether it does.
     template <class F>
     static asio::awaitable<bool> eventually(F done, int ms = 10'000) {
@@ -128,19 +145,15 @@ protected:
 TEST_F(SubscriptionPeer, ValuesArriveWithTheRevisedIntervals) {
     auto server = start_peer();
     ua_test::run_for(io_, 90, [&]() -> asio::awaitable<void> {
-        auto session = co_await open_session();
-        UA_CO_ASSERT(session->connected());
-        auto subs = Subscriptions::create(io_.get_executor(), session);
         auto recorder = std::make_shared<Recorder>();
-        std::vector<wire::MonitoredItemCreateRequest> items{counter_item(1)};
-        auto made = co_await subs->create_with_items(fast_settings(), recorder, std::move(items));
+        auto made = co_await subscribe_counter(recorder, 1);
         UA_CO_ASSERT(made);
-        auto sub = made->subscription;
+        auto [session, subs, sub, results] = *made;
         EXPECT_GT(sub->granted().publishing_interval_ms, 0);
         EXPECT_GE(sub->granted().lifetime_count, 3 * sub->granted().max_keep_alive_count);
-        UA_CO_ASSERT(made->results.size() == 1);
-        EXPECT_EQ(made->results[0].status_code, 0u);
-        EXPECT_EQ(made->results[0].revised_sampling_interval, 100);  // the node's minimum
+        UA_CO_ASSERT(results.size() == 1);
+        EXPECT_EQ(results[0].status_code, 0u);
+        EXPECT_EQ(results[0].revised_sampling_interval, 100);  // the node's minimum
         EXPECT_TRUE(co_await eventually([&] { return recorder->counter_values().size() >= 5; }));
         const auto values = recorder->counter_values();
         EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
@@ -236,13 +249,10 @@ TEST_F(SubscriptionPeer, AlarmEventsThroughSelectAndWhereClausesAndConditionRefr
 TEST_F(SubscriptionPeer, AWithheldPublishResponseComesBackByRepublish) {
     auto server = start_peer();
     ua_test::run_for(io_, 90, [&]() -> asio::awaitable<void> {
-        auto session = co_await open_session();
-        UA_CO_ASSERT(session->connected());
-        auto subs = Subscriptions::create(io_.get_executor(), session);
         auto recorder = std::make_shared<Recorder>();
-        std::vector<wire::MonitoredItemCreateRequest> items{counter_item(100)};
-        auto made = co_await subs->create_with_items(fast_settings(), recorder, std::move(items));
+        auto made = co_await subscribe_counter(recorder, 100);
         UA_CO_ASSERT(made);
+        auto [session, subs, sub, results] = *made;
         EXPECT_TRUE(co_await eventually([&] { return recorder->counter_values().size() >= 3; }));
 
         server->signal(SIGUSR2);
@@ -255,8 +265,8 @@ TEST_F(SubscriptionPeer, AWithheldPublishResponseComesBackByRepublish) {
             return false;
         }));
         EXPECT_FALSE(recorder->counter_values(true).empty());
-        EXPECT_EQ(made->subscription->stats().republished, 1u);
-        EXPECT_EQ(made->subscription->stats().lost, 0u);
+        EXPECT_EQ(sub->stats().republished, 1u);
+        EXPECT_EQ(sub->stats().lost, 0u);
         co_await session->disconnect();
     });
 }
@@ -264,14 +274,10 @@ TEST_F(SubscriptionPeer, AWithheldPublishResponseComesBackByRepublish) {
 TEST_F(SubscriptionPeer, SubscriptionsGoOnAfterTheServerRestarts) {
     auto server = start_peer();
     ua_test::run_for(io_, 150, [&]() -> asio::awaitable<void> {
-        auto session = co_await open_session();
-        UA_CO_ASSERT(session->connected());
-        auto subs = Subscriptions::create(io_.get_executor(), session);
         auto recorder = std::make_shared<Recorder>();
-        std::vector<wire::MonitoredItemCreateRequest> items{counter_item(100)};
-        auto made = co_await subs->create_with_items(fast_settings(), recorder, std::move(items));
+        auto made = co_await subscribe_counter(recorder, 100);
         UA_CO_ASSERT(made);
-        auto sub = made->subscription;
+        auto [session, subs, sub, results] = *made;
         const auto old_id = sub->id();
         EXPECT_TRUE(co_await eventually([&] { return !recorder->counter_values().empty(); }));
 

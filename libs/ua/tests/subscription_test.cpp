@@ -1,6 +1,7 @@
 // The subscription layer against scripted answers: the publish engine (outstanding requests,
 // acknowledgements, keep-alives, the server's limits), sequence gaps and Republish, the
 // subscription services' faults, and what a reconnect with a new session does.
+#include "recording_handler.hpp"
 #include "scripted_link.hpp"
 
 #include <ua/client/event_filter.hpp>
@@ -21,12 +22,7 @@ constexpr std::uint32_t Bad_SubscriptionIdInvalid = 0x80280000;
 constexpr std::uint32_t Bad_MessageNotAvailable = 0x807B0000;
 constexpr std::uint32_t Uncertain = 0x40000000;
 
-struct Recorder : SubscriptionHandler {
-    std::vector<Notification> notifications;
-    std::vector<SubscriptionChange> changes;
-    void on_notification(const Notification& n) override { notifications.push_back(n); }
-    void on_change(const SubscriptionChange& c) override { changes.push_back(c); }
-};
+using Recorder = ua_test::RecordingHandler;
 
 wire::PublishResponse publish(std::uint32_t subscription, std::uint32_t sequence, std::vector<double> values,
                               std::optional<std::uint32_t> status_change = std::nullopt) {

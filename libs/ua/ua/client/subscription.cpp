@@ -103,8 +103,8 @@ asio::awaitable<Outcome<GrantedValues>> Subscription::modify(double publishing_i
                                                              std::uint32_t max_notifications_per_publish,
                                                              std::uint8_t priority) {
     auto impl = impl_;
-    auto set = impl->set.lock();
-    if (!set || impl->state != SubscriptionState::Active) co_return std::unexpected(closed_error());
+    auto set = impl->active_set();
+    if (!set) co_return std::unexpected(closed_error());
     ModifySubscriptionRequest request;
     request.subscription_id = impl->id;
     request.requested_publishing_interval = publishing_interval_on_wire(publishing_interval_ms);
@@ -126,8 +126,8 @@ asio::awaitable<Outcome<GrantedValues>> Subscription::modify(double publishing_i
 
 asio::awaitable<Outcome<std::uint32_t>> Subscription::set_publishing_mode(bool enabled) {
     auto impl = impl_;
-    auto set = impl->set.lock();
-    if (!set || impl->state != SubscriptionState::Active) co_return std::unexpected(closed_error());
+    auto set = impl->active_set();
+    if (!set) co_return std::unexpected(closed_error());
     SetPublishingModeRequest request;
     request.publishing_enabled = enabled;
     request.subscription_ids = {impl->id};
@@ -142,8 +142,8 @@ asio::awaitable<Outcome<std::uint32_t>> Subscription::set_publishing_mode(bool e
 asio::awaitable<Outcome<std::vector<MonitoredItemCreateResult>>> Subscription::create_items(
     std::vector<MonitoredItemCreateRequest> items, TimestampsToReturn timestamps) {
     auto impl = impl_;
-    auto set = impl->set.lock();
-    if (!set || impl->state != SubscriptionState::Active) co_return std::unexpected(closed_error());
+    auto set = impl->active_set();
+    if (!set) co_return std::unexpected(closed_error());
     CreateMonitoredItemsRequest request;
     request.subscription_id = impl->id;
     request.timestamps_to_return = timestamps;
@@ -163,8 +163,8 @@ asio::awaitable<Outcome<std::vector<MonitoredItemCreateResult>>> Subscription::c
 asio::awaitable<Outcome<std::vector<MonitoredItemModifyResult>>> Subscription::modify_items(
     std::vector<MonitoredItemModifyRequest> items, TimestampsToReturn timestamps) {
     auto impl = impl_;
-    auto set = impl->set.lock();
-    if (!set || impl->state != SubscriptionState::Active) co_return std::unexpected(closed_error());
+    auto set = impl->active_set();
+    if (!set) co_return std::unexpected(closed_error());
     ModifyMonitoredItemsRequest request;
     request.subscription_id = impl->id;
     request.timestamps_to_return = timestamps;
@@ -188,8 +188,8 @@ asio::awaitable<Outcome<std::vector<MonitoredItemModifyResult>>> Subscription::m
 
 asio::awaitable<Outcome<std::vector<std::uint32_t>>> Subscription::delete_items(std::vector<std::uint32_t> ids) {
     auto impl = impl_;
-    auto set = impl->set.lock();
-    if (!set || impl->state != SubscriptionState::Active) co_return std::unexpected(closed_error());
+    auto set = impl->active_set();
+    if (!set) co_return std::unexpected(closed_error());
     DeleteMonitoredItemsRequest request;
     request.subscription_id = impl->id;
     request.monitored_item_ids = ids;
@@ -206,8 +206,8 @@ asio::awaitable<Outcome<std::vector<std::uint32_t>>> Subscription::delete_items(
 
 asio::awaitable<Outcome<Notification>> Subscription::republish(std::uint32_t sequence_number) {
     auto impl = impl_;
-    auto set = impl->set.lock();
-    if (!set || impl->state != SubscriptionState::Active) co_return std::unexpected(closed_error());
+    auto set = impl->active_set();
+    if (!set) co_return std::unexpected(closed_error());
     RepublishRequest request;
     request.subscription_id = impl->id;
     request.retransmit_sequence_number = sequence_number;
@@ -220,8 +220,8 @@ asio::awaitable<Outcome<Notification>> Subscription::republish(std::uint32_t seq
 
 asio::awaitable<Outcome<std::uint32_t>> Subscription::remove() {
     auto impl = impl_;
-    auto set = impl->set.lock();
-    if (!set || impl->state != SubscriptionState::Active) co_return std::unexpected(closed_error());
+    auto set = impl->active_set();
+    if (!set) co_return std::unexpected(closed_error());
     auto result = co_await set->delete_on_server(impl->id);
     if (!result) co_return result;
     if (!is_bad_status(*result) || *result == sub_status::Bad_SubscriptionIdInvalid)

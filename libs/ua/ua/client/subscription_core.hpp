@@ -56,6 +56,10 @@ struct Subscription::Impl {
     std::set<std::uint32_t> pending;  // queued or being fetched: never twice
     asio::steady_timer wake;          // the republish worker's wait
 
+    // The set, while this subscription is active in it; none otherwise.
+    std::shared_ptr<Subscriptions::Impl> active_set() const {
+        return state == SubscriptionState::Active ? set.lock() : nullptr;
+    }
     // A live message: delivered, then its lost numbers queued.
     void on_message(const Notification& notification);
     // The record ends here: out of the set, the worker woken to end, the handler told.
