@@ -368,6 +368,26 @@ TEST_F(PublishEngine, ANewSessionTransfersOrRecreatesOrFails) {
     EXPECT_EQ(recorder_->notifications.back().subscription_id, 16u);
 }
 
+TEST_F(PublishEngine, ARecoveryCutShortByAnotherBreakIsTriedAgain) {
+    auto sub = make(5);
+    drop_connection();
+    link_->reconnected(false);
+    link_->up = false;  // gone again before the transfer is answered
+    ASSERT_TRUE(link_->answer_next<wire::TransferSubscriptionsRequest>(failure(status::Bad_ConnectionClosed)));
+    ASSERT_TRUE(link_->answer_next<wire::CreateSubscriptionRequest>(failure(status::Bad_ConnectionClosed)));
+    EXPECT_EQ(sub->state(), SubscriptionState::Active);  // no verdict while the connection is down
+    EXPECT_TRUE(recorder_->changes.empty());
+
+    link_->up = true;
+    link_->reconnected(true);  // the new session is reactivated: the subscription is still not on it
+    wire::TransferSubscriptionsResponse transferred;
+    transferred.results = {{0, {}}};
+    ASSERT_TRUE(link_->answer_next<wire::TransferSubscriptionsRequest>(transferred));
+    ASSERT_EQ(recorder_->changes.size(), 1u);
+    EXPECT_EQ(recorder_->changes[0].kind, SubscriptionChange::Kind::Transferred);
+    EXPECT_EQ(link_->count_waiting<wire::PublishRequest>(), 2u);
+}
+
 TEST_F(PublishEngine, AReactivatedSessionKeepsItsSubscriptions) {
     auto sub = make(5);
     drop_connection();

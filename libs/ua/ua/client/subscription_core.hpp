@@ -47,6 +47,7 @@ struct Subscription::Impl {
     SubscriptionSettings settings;
     GrantedValues granted;
     bool publishing_enabled = true;
+    bool needs_recovery = false;  // a new session came and this one is not settled on it yet
     std::shared_ptr<SubscriptionHandler> handler;
     std::vector<MonitoredItem> items;
     SubscriptionStats stats;
@@ -96,8 +97,11 @@ struct Subscriptions::Impl : std::enable_shared_from_this<Subscriptions::Impl> {
     void add(const std::shared_ptr<Subscription::Impl>& subscription);
     void rekey(std::uint32_t old_id, std::uint32_t new_id);
     void on_reconnect(bool reactivated);
+    bool recovery_due() const;
     static asio::awaitable<void> recover(std::shared_ptr<Impl> self);
-    asio::awaitable<void> recreate(std::shared_ptr<Subscription::Impl> subscription);
+    // True once the subscription is made again or marked failed; false when the connection broke
+    // meanwhile and the next reconnect must try again.
+    asio::awaitable<bool> recreate(std::shared_ptr<Subscription::Impl> subscription);
     asio::awaitable<Outcome<void>> recreate_items(std::uint32_t id, std::vector<MonitoredItem>& items);
     // DeleteSubscriptions for one id, the status of its result.
     asio::awaitable<Outcome<std::uint32_t>> delete_on_server(std::uint32_t subscription_id);

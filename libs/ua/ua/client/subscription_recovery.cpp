@@ -19,13 +19,21 @@ using namespace ua::wire;
 void Subscriptions::Impl::on_reconnect(bool reactivated) {
     if (stopped) return;
     halted = false;
-    if (reactivated || subscriptions.empty()) {
+    if (!reactivated)
+        for (auto& [id, subscription] : subscriptions) subscription->needs_recovery = true;
+    if (!recovery_due()) {
         pump();
         return;
     }
-    if (recovering) return;
+    if (recovering) return;  // the recovery under way sees that it must go round again
     recovering = true;
     asio::co_spawn(executor, recover(shared_from_this()), asio::detached);
+}
+
+bool Subscriptions::Impl::recovery_due() const {
+    for (const auto& [id, subscription] : subscriptions)
+        if (subscription->needs_recovery) return true;
+    return false;
 }
 
 namespace {
@@ -38,7 +46,8 @@ void tell(const std::shared_ptr<Subscription::Impl>& subscription, SubscriptionC
 
 asio::awaitable<void> Subscriptions::Impl::recover(std::shared_ptr<Impl> self) {
     std::vector<std::shared_ptr<Subscription::Impl>> all;
-    for (const auto& [id, subscription] : self->subscriptions) all.push_back(subscription);
+    for (const auto& [id, subscription] : self->subscriptions)
+        if (subscription->needs_recovery) all.push_back(subscription);
     TransferSubscriptionsRequest request;
     for (const auto& subscription : all) request.subscription_ids.push_back(subscription->id);
     request.send_initial_values = true;
@@ -50,15 +59,22 @@ asio::awaitable<void> Subscriptions::Impl::recover(std::shared_ptr<Impl> self) {
         if (self->stopped) break;
         if (subscription->state != SubscriptionState::Active) continue;
         if (answered && !is_bad_status(response->results[i].status_code)) {
+            subscription->needs_recovery = false;
             SubscriptionChange change;
             change.kind = SubscriptionChange::Kind::Transferred;
             change.subscription_id = change.previous_id = subscription->id;
             tell(subscription, std::move(change));
             continue;
         }
-        co_await self->recreate(subscription);
+        if (co_await self->recreate(subscription)) subscription->needs_recovery = false;
     }
     self->recovering = false;
+    if (self->recovery_due() && self->link->connected() && !self->stopped) {
+        // The connection broke and came back while this ran: once more on the session there is now.
+        self->recovering = true;
+        asio::co_spawn(self->executor, recover(self), asio::detached);
+        co_return;
+    }
     self->pump();
 }
 
@@ -87,34 +103,31 @@ asio::awaitable<Outcome<void>> Subscriptions::Impl::recreate_items(std::uint32_t
     co_return Outcome<void>{};
 }
 
-asio::awaitable<void> Subscriptions::Impl::recreate(std::shared_ptr<Subscription::Impl> subscription) {
+asio::awaitable<bool> Subscriptions::Impl::recreate(std::shared_ptr<Subscription::Impl> subscription) {
     const std::uint32_t old_id = subscription->id;
     auto fail = [&](const Error& why) {
         // A connection that broke meanwhile is no verdict: the next reconnect tries again.
-        if (!link->connected()) return;
+        if (!link->connected()) return false;
         SubscriptionChange change;
         change.kind = SubscriptionChange::Kind::Failed;
         change.subscription_id = change.previous_id = old_id;
         change.status = why.status;
         change.text = fmt::format("the subscription could not be made again: {}", why.text);
         subscription->close(SubscriptionState::Failed, std::move(change));
+        return true;
     };
     std::uint32_t new_id = 0;
     auto granted = co_await create_on_server(subscription->settings, subscription->publishing_enabled, new_id);
-    if (!granted) {
-        fail(granted.error());
-        co_return;
-    }
+    if (!granted) co_return fail(granted.error());
     std::vector<MonitoredItem> items = subscription->items;
     if (auto made = co_await recreate_items(new_id, items); !made) {
         // The half-made subscription must not stay behind on the server.
         (void)co_await delete_on_server(new_id);
-        fail(made.error());
-        co_return;
+        co_return fail(made.error());
     }
     if (subscription->state != SubscriptionState::Active) {
         (void)co_await delete_on_server(new_id);  // deleted by its owner meanwhile
-        co_return;
+        co_return true;
     }
     rekey(old_id, new_id);
     subscription->granted = *granted;
@@ -129,6 +142,7 @@ asio::awaitable<void> Subscriptions::Impl::recreate(std::shared_ptr<Subscription
     change.previous_id = old_id;
     change.items = std::move(items);
     tell(subscription, std::move(change));
+    co_return true;
 }
 
 }  // namespace ua::client
