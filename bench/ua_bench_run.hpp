@@ -5,6 +5,11 @@
 #include <asio/detached.hpp>
 #include <asio/io_context.hpp>
 
+#include <ua/client/session.hpp>
+
+#include <memory>
+#include <string>
+
 namespace ua_bench {
 
 template <class F>
@@ -16,6 +21,24 @@ void run(asio::io_context& io, F body) {
     }, asio::detached);
     while (!done && io.run_one() > 0) {
     }
+}
+
+// An anonymous session on the None endpoint of `url`, run on `io` until its first attempt ended;
+// whether it connected is the session's to say.
+inline std::shared_ptr<ua::client::Session> open_none_session(asio::io_context& io, const std::string& url) {
+    ua::client::SessionOptions options;
+    options.url = url;
+    options.endpoint.security_policy_uri = std::string(ua::wire::none_policy_uri);
+    options.endpoint.security_mode = ua::wire::MessageSecurityMode::None;
+    options.endpoint.user_identity_tokens.push_back({"anonymous", ua::wire::UserTokenType::Anonymous, {}, {}, {}});
+    options.retry_limit = 0;
+    auto session = ua::client::Session::create(io.get_executor(), options);
+    session->start();
+    run(io, [&]() -> asio::awaitable<void> {
+        while (auto notice = co_await session->next_notice())
+            if (notice->kind != ua::client::NoticeKind::Connecting) break;
+    });
+    return session;
 }
 
 }  // namespace ua_bench

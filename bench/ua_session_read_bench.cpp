@@ -73,18 +73,7 @@ double server_cpu_seconds() {
 
 void our_client_reads(benchmark::State& state, const std::string& url) {
     asio::io_context io;
-    ua::client::SessionOptions options;
-    options.url = url;
-    options.endpoint.security_policy_uri = std::string(ua::wire::none_policy_uri);
-    options.endpoint.security_mode = ua::wire::MessageSecurityMode::None;
-    options.endpoint.user_identity_tokens.push_back({"anonymous", ua::wire::UserTokenType::Anonymous, {}, {}, {}});
-    options.retry_limit = 0;
-    auto session = ua::client::Session::create(io.get_executor(), options);
-    session->start();
-    run(io, [&]() -> asio::awaitable<void> {
-        while (auto notice = co_await session->next_notice())
-            if (notice->kind != ua::client::NoticeKind::Connecting) break;
-    });
+    auto session = ua_bench::open_none_session(io, url);
     if (!session->connected()) {
         state.SkipWithError("the session did not connect");
         return;

@@ -131,6 +131,7 @@ struct Session::Impl : std::enable_shared_from_this<Impl> {
     std::shared_ptr<const EncodingContext> context = std::make_shared<EncodingContext>();
 
     std::deque<SessionNotice> notices;
+    std::vector<std::function<void(bool)>> reconnect_listeners;
     asio::steady_timer notice_wake;
     asio::steady_timer watch_wake;  // keep-alive pause and reconnect pause; woken on loss and stop
 
@@ -405,6 +406,8 @@ struct Session::Impl : std::enable_shared_from_this<Impl> {
             auto attempted = co_await establish();
             if (attempted) {
                 notify(NoticeKind::Connected, nullptr, *attempted);
+                const auto listeners = reconnect_listeners;  // a listener may add another
+                for (const auto& listener : listeners) listener(*attempted);
                 co_return true;
             }
             last = attempted.error();
@@ -456,6 +459,14 @@ bool Session::connected() const { return impl_->active; }
 const opc_core::NodeId& Session::session_id() const { return impl_->session_id; }
 double Session::revised_timeout_ms() const { return impl_->revised_timeout; }
 std::uint32_t Session::max_nodes_per_read() const { return impl_->max_nodes_per_read; }
+
+std::uint32_t Session::request_timeout_ms() const {
+    return std::clamp<std::uint32_t>(impl_->options.channel.request_timeout_ms, 1'000, 600'000);
+}
+
+void Session::add_reconnect_listener(std::function<void(bool reactivated)> listener) {
+    impl_->reconnect_listeners.push_back(std::move(listener));
+}
 
 std::shared_ptr<const EncodingContext> Session::encoding_context() const {
     std::lock_guard guard(impl_->context_lock);

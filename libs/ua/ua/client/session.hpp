@@ -13,6 +13,7 @@
 #include <asio/awaitable.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -92,6 +93,12 @@ public:
     // MaxNodesPerRead of the server's operation limits; 0 when unknown or unlimited.
     std::uint32_t max_nodes_per_read() const;
     std::shared_ptr<const EncodingContext> encoding_context() const;
+    // The request time-out of the channel options, clamped as the channel clamps it.
+    std::uint32_t request_timeout_ms() const;
+    // Called on the executor after every reconnect of the loop, once the session is active again:
+    // with true when the old session was reactivated, false when a new one had to be created
+    // (its subscriptions then need a transfer or to be made again).
+    void add_reconnect_listener(std::function<void(bool reactivated)> listener);
 
     // A request with this session's authentication token. A failure of the connection also
     // starts the reconnect. A bad ServiceResult fails.

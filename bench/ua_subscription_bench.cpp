@@ -1,0 +1,154 @@
+// One subscription with 1,000 monitored items sampled every 50 ms (publishing every 50 ms) on
+// node-opcua's server, whose 1,000 Doubles all change every 50 ms: value notifications received
+// per second and the client's CPU share (CPU seconds over wall seconds; 1 is one core busy), for
+// our client and for node-opcua's own client against the same server in the same run. Each
+// counts over a 10 s window that starts with the first notification.
+#include "peer_process.hpp"
+#include "ua_bench_run.hpp"
+
+#include <ua/client/event_filter.hpp>
+#include <ua/client/session.hpp>
+#include <ua/client/subscription.hpp>
+
+#include <time.h>
+
+#include <asio/io_context.hpp>
+#include <asio/ip/tcp.hpp>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int item_count = 1'000;
+constexpr int window_seconds = 10;
+
+using ua_bench::run;
+
+const std::string& scripts_dir() {
+    static const std::string dir = HVX_UA_PEER_SCRIPTS;
+    return dir;
+}
+
+// One node-opcua subscription server for the whole run; empty URL when it cannot start.
+const std::string& server_url() {
+    static std::unique_ptr<ua_test::PeerProcess> server;
+    static std::string url;
+    if (server || ua_test::peers_dir().empty()) return url;
+    setenv("NODE_PATH", (ua_test::peers_dir() + "/node_modules").c_str(), 1);
+    std::uint16_t port = 0;
+    {
+        asio::io_context probe;
+        asio::ip::tcp::acceptor free(probe, {asio::ip::make_address("127.0.0.1"), 0});
+        port = free.local_endpoint().port();
+    }
+    const std::string pki = std::filesystem::temp_directory_path() / ("halvex-sub-bench-" + std::to_string(port));
+    server = std::make_unique<ua_test::PeerProcess>(std::vector<std::string>{
+        "node", scripts_dir() + "/subscription_server.js", std::to_string(port), pki, std::to_string(item_count)});
+    if (server->wait_line("ready", 90'000).empty()) return url;
+    url = "opc.tcp://127.0.0.1:" + std::to_string(port) + "/peer";
+    return url;
+}
+
+double process_cpu_seconds() {
+    timespec used{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+    return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) / 1e9;
+}
+
+struct CountValues : ua::client::SubscriptionHandler {
+    std::uint64_t values = 0;
+    void on_notification(const ua::client::Notification& n) override { values += n.data_changes.size(); }
+};
+
+void report(benchmark::State& state, double notifications, double wall, double cpu) {
+    state.SetIterationTime(wall);
+    state.counters["notifications_per_s"] = benchmark::Counter(notifications / wall);
+    state.counters["client_cpu_share"] = benchmark::Counter(cpu / wall);
+    state.counters["cpu_us_per_notification"] = benchmark::Counter(notifications > 0 ? cpu * 1e6 / notifications : 0);
+}
+
+void BM_OurClientSubscription1000Items(benchmark::State& state) {
+    const std::string& url = server_url();
+    if (url.empty()) {
+        state.SkipWithError("the node-opcua server did not start (is tests/peers installed?)");
+        return;
+    }
+    for (auto _ : state) {
+        asio::io_context io;
+        auto session = ua_bench::open_none_session(io, url);
+        if (!session->connected()) {
+            state.SkipWithError("the session did not connect");
+            return;
+        }
+        auto subs = ua::client::Subscriptions::create(io.get_executor(), session);
+        auto counter = std::make_shared<CountValues>();
+        ua::client::SubscriptionSettings settings;
+        settings.publishing_interval_ms = 50;
+        settings.max_keep_alive_count = 20;
+        settings.lifetime_count = 600;
+        std::vector<ua::wire::MonitoredItemCreateRequest> items;
+        for (int i = 0; i < item_count; ++i) {
+            ua::wire::MonitoredItemCreateRequest item;
+            item.item_to_monitor.node_id = opc_core::NodeId{1, "Fast." + std::to_string(i)};
+            item.item_to_monitor.attribute_id = ua::client::attribute_value;
+            item.requested_parameters.client_handle = static_cast<std::uint32_t>(i + 1);
+            item.requested_parameters.sampling_interval = 50;
+            item.requested_parameters.queue_size = 1;
+            item.requested_parameters.discard_oldest = true;
+            items.push_back(std::move(item));
+        }
+        bool made = false;
+        run(io, [&]() -> asio::awaitable<void> {
+            made = static_cast<bool>(co_await subs->create_with_items(settings, counter, std::move(items)));
+        });
+        if (!made) {
+            state.SkipWithError("the subscription could not be made");
+            return;
+        }
+        while (counter->values == 0 && io.run_one() > 0) {
+        }
+        const auto start = std::chrono::steady_clock::now();
+        const double cpu_start = process_cpu_seconds();
+        const std::uint64_t values_start = counter->values;
+        io.run_for(std::chrono::seconds(window_seconds));
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        report(state, static_cast<double>(counter->values - values_start), wall, process_cpu_seconds() - cpu_start);
+        io.restart();
+        run(io, [&]() -> asio::awaitable<void> { co_await session->disconnect(); });
+    }
+}
+BENCHMARK(BM_OurClientSubscription1000Items)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+double json_number(const std::string& line, const std::string& key) {
+    const auto at = line.find("\"" + key + "\":");
+    return at == std::string::npos ? -1 : std::stod(line.substr(at + key.size() + 3));
+}
+
+void BM_NodeOpcuaClientSubscription1000Items(benchmark::State& state) {
+    const std::string& url = server_url();
+    if (url.empty()) {
+        state.SkipWithError("the node-opcua server did not start (is tests/peers installed?)");
+        return;
+    }
+    for (auto _ : state) {
+        ua_test::PeerProcess client({"node", scripts_dir() + "/subscription_client.js", url, std::to_string(item_count),
+                                     std::to_string(window_seconds)});
+        const std::string line = client.wait_line("{", 120'000);
+        client.wait();
+        const double notifications = json_number(line, "notifications");
+        if (notifications < 0) {
+            state.SkipWithError("node-opcua's client did not report");
+            return;
+        }
+        report(state, notifications, json_number(line, "seconds"), json_number(line, "cpu"));
+    }
+}
+BENCHMARK(BM_NodeOpcuaClientSubscription1000Items)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace

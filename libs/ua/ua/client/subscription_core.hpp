@@ -1,0 +1,113 @@
+// Inside the subscription layer: the record of one subscription and the set with its publish
+// engine, shared by subscription.cpp (the services of one subscription), publish_engine.cpp
+// (Publish, acknowledgements, Republish worker) and subscription_recovery.cpp (after a reconnect).
+#pragma once
+
+#include <ua/client/subscription.hpp>
+
+#include <asio/steady_timer.hpp>
+
+#include <deque>
+#include <map>
+#include <set>
+
+namespace ua::client {
+
+inline bool is_bad_status(std::uint32_t status) { return (status & 0x80000000u) != 0; }
+
+namespace sub_status {
+inline constexpr std::uint32_t Bad_SubscriptionIdInvalid = 0x80280000;
+inline constexpr std::uint32_t Bad_MonitoredItemIdInvalid = 0x80420000;
+inline constexpr std::uint32_t Bad_TooManyPublishRequests = 0x80780000;
+inline constexpr std::uint32_t Bad_NoSubscription = 0x80790000;
+inline constexpr std::uint32_t Bad_InvalidState = 0x80AF0000;
+}  // namespace sub_status
+
+// The expected response of an answer, else Bad_UnknownResponse.
+template <class Response>
+Outcome<Response> response_as(Outcome<wire::Message> answer) {
+    if (!answer) return std::unexpected(std::move(answer.error()));
+    auto* response = std::get_if<Response>(&*answer);
+    if (!response)
+        return failure(status::Bad_UnknownResponse, std::string("the answer is not a ") + std::string(Response::type_name));
+    return std::move(*response);
+}
+
+// The notification data of a message, decoded.
+Notification decode_notification(std::uint32_t subscription_id, const wire::NotificationMessage& message,
+                                 bool republished);
+
+
+struct Subscription::Impl {
+    Impl(asio::any_io_executor executor, std::weak_ptr<Subscriptions::Impl> set) : set(std::move(set)), wake(executor) {}
+
+    std::weak_ptr<Subscriptions::Impl> set;
+    std::uint32_t id = 0;
+    SubscriptionState state = SubscriptionState::Active;
+    SubscriptionSettings settings;
+    GrantedValues granted;
+    bool publishing_enabled = true;
+    bool needs_recovery = false;  // a new session came and this one is not settled on it yet
+    std::shared_ptr<SubscriptionHandler> handler;
+    std::vector<MonitoredItem> items;
+    SubscriptionStats stats;
+
+    SequenceWatch watch;
+    std::deque<std::uint32_t> republish_queue;
+    std::set<std::uint32_t> pending;  // queued or being fetched: never twice
+    asio::steady_timer wake;          // the republish worker's wait
+
+    // The set, while this subscription is active in it; none otherwise.
+    std::shared_ptr<Subscriptions::Impl> active_set() const {
+        return state == SubscriptionState::Active ? set.lock() : nullptr;
+    }
+    // A live message: delivered, then its lost numbers queued.
+    void on_message(const Notification& notification);
+    // The record ends here: out of the set, the worker woken to end, the handler told.
+    void close(SubscriptionState final_state, std::optional<SubscriptionChange> change);
+    void queue_lost(const SequenceGap& gap);
+    static asio::awaitable<void> republish_worker(std::shared_ptr<Impl> self);
+};
+
+struct Subscriptions::Impl : std::enable_shared_from_this<Subscriptions::Impl> {
+    Impl(asio::any_io_executor executor, std::shared_ptr<ServiceLink> link)
+        : executor(executor), link(std::move(link)), retry(executor) {}
+
+    asio::any_io_executor executor;
+    std::shared_ptr<ServiceLink> link;
+    std::map<std::uint32_t, std::shared_ptr<Subscription::Impl>> subscriptions;  // by server id
+    std::vector<wire::SubscriptionAcknowledgement> acknowledgements;               // for the next Publish
+    std::size_t outstanding = 0;
+    std::size_t server_limit = 0;  // Publish requests the server takes at once; 0 unknown
+    bool halted = false;           // Bad_NoSubscription: no Publish until a subscription is made
+    bool recovering = false;       // transfer or re-creation under way: no Publish yet
+    bool stopped = false;
+    bool retry_armed = false;
+    asio::steady_timer retry;
+
+    std::size_t publish_target() const;
+    std::uint32_t publish_timeout_ms() const;
+    // Sends Publish requests until the target is outstanding, when publishing may run.
+    void pump();
+    void acknowledge(std::uint32_t subscription_id, std::uint32_t sequence_number);
+    void on_publish(const wire::PublishResponse& response);
+    void pump_later();
+    static asio::awaitable<void> publish_one(std::shared_ptr<Impl> self);
+
+    void add(const std::shared_ptr<Subscription::Impl>& subscription);
+    void rekey(std::uint32_t old_id, std::uint32_t new_id);
+    void on_reconnect(bool reactivated);
+    bool recovery_due() const;
+    static asio::awaitable<void> recover(std::shared_ptr<Impl> self);
+    // True once the subscription is made again or marked failed; false when the connection broke
+    // meanwhile and the next reconnect must try again.
+    asio::awaitable<bool> recreate(std::shared_ptr<Subscription::Impl> subscription);
+    asio::awaitable<Outcome<void>> recreate_items(std::uint32_t id, std::vector<MonitoredItem>& items);
+    // DeleteSubscriptions for one id, the status of its result.
+    asio::awaitable<Outcome<std::uint32_t>> delete_on_server(std::uint32_t subscription_id);
+    asio::awaitable<Outcome<GrantedValues>> create_on_server(const SubscriptionSettings& settings, bool enabled,
+                                                             std::uint32_t& id);
+    void stop();
+};
+
+}  // namespace ua::client
