@@ -31,11 +31,6 @@ Publish aliased(std::string topic, std::uint16_t alias, std::string payload) {
     return p;
 }
 
-// Brings a rig's session up against its peer.
-void bring_up(SessionRig& rig) {
-    rig.start();
-    rig.run_until([&] { return rig.up(); }, "the session comes up");
-}
 
 std::uint64_t topic_count(const ConnState& c, const std::string& topic) {
     auto found = c.topics.find(topic);
@@ -73,7 +68,7 @@ TEST_P(Violations, CloseTheConnectionWithTheReasonCode) {
         s.topic_alias_maximum = c.alias_maximum;
         s.receive_maximum = 2;
     });
-    bring_up(rig);
+    rig.bring_up();
     rig.command(SessionCommand{SessionCommand::HoldAcks{true}});
     rig.settle();
     for (const auto& p : c.stream) rig.peer.send(p);
@@ -93,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(Streams, Violations, testing::ValuesIn(violation_cases)
 
 TEST(InboundAliases, AnAliasSetWithItsTopicNamesItLater) {
     SessionRig rig(Version::V5, [](SessionSettings& s) { s.topic_alias_maximum = 5; });
-    bring_up(rig);
+    rig.bring_up();
     rig.peer.send(aliased("a/b", 3, "1"));
     rig.peer.send(aliased("", 3, "2"));
     rig.run_until([&] { return topic_count(rig.state(), "a/b") == 2; }, "both messages on a/b");
@@ -108,7 +103,7 @@ TEST(InboundAliases, AnAliasSetWithItsTopicNamesItLater) {
 
 TEST(InboundQos2, ASecondPublishBeforeItsPubrelIsADuplicate) {
     SessionRig rig;
-    bring_up(rig);
+    rig.bring_up();
     rig.peer.send(publish("t", "a", QoS::ExactlyOnce, 7));
     rig.peer.send(publish("t", "a", QoS::ExactlyOnce, 7));
     rig.run_until([&] { return rig.peer.all<PubRec>().size() == 2; }, "two PUBRECs");
@@ -132,7 +127,7 @@ TEST(InboundQos2, ASecondPublishBeforeItsPubrelIsADuplicate) {
 
 TEST(InboundQos1, ARepeatedIdentifierIsDeliveredAgain) {
     SessionRig rig;
-    bring_up(rig);
+    rig.bring_up();
     Publish again = publish("t", "a", QoS::AtLeastOnce, 4);
     rig.peer.send(again);
     again.dup = true;
@@ -143,7 +138,7 @@ TEST(InboundQos1, ARepeatedIdentifierIsDeliveredAgain) {
 
 TEST(HeldAcks, ReleasedInArrivalOrderEachAnsweringItsRow) {
     SessionRig rig(Version::V5, [](SessionSettings& s) { s.receive_maximum = 4; });
-    bring_up(rig);
+    rig.bring_up();
     rig.command(SessionCommand{SessionCommand::HoldAcks{true}});
     rig.settle();
     rig.peer.send(publish("a", "1", QoS::AtLeastOnce, 11));
@@ -176,7 +171,7 @@ TEST(HeldAcks, ReleasedInArrivalOrderEachAnsweringItsRow) {
 
 TEST(OwnPublishes, PubrecWithAFailureCodeEndsTheExchange) {
     SessionRig rig;
-    bring_up(rig);
+    rig.bring_up();
     Outgoing out;
     out.topic = "x";
     out.qos = QoS::ExactlyOnce;
@@ -198,7 +193,7 @@ TEST(OwnPublishes, PubrecWithAFailureCodeEndsTheExchange) {
 
 TEST(OwnPublishes, QoS1IsAcknowledgedWithItsRoundTrip) {
     SessionRig rig;
-    bring_up(rig);
+    rig.bring_up();
     Outgoing out;
     out.topic = "x";
     out.qos = QoS::AtLeastOnce;
@@ -217,7 +212,7 @@ TEST(OwnPublishes, QoS1IsAcknowledgedWithItsRoundTrip) {
 
 TEST(Subscriptions, AGrantBelowTheAskedQosSaysSo) {
     SessionRig rig;
-    bring_up(rig);
+    rig.bring_up();
     SubRequest sub{std::nullopt, "s/#", SubOptions{QoS::ExactlyOnce, false, false, 0}};
     rig.command(SessionCommand{SessionCommand::Subscribe{sub}});
     rig.run_until([&] { return rig.peer.all<Subscribe>().size() == 1; }, "the SUBSCRIBE");
@@ -261,7 +256,7 @@ class BrokerEnds : public testing::TestWithParam<BrokerEndCase> {};
 TEST_P(BrokerEnds, TheConnectionEndsAsTheCaseSays) {
     const auto& c = GetParam();
     SessionRig rig(Version::V5, [](SessionSettings& s) { s.maximum_packet_size = 100; });
-    bring_up(rig);
+    rig.bring_up();
     rig.peer.send_bytes(c.bytes);
     rig.run_until([&] { return !rig.up(); }, "the connection ends");
     rig.run_until([&] { return rig.peer.client_gone; }, "the client lets go of the stream");
@@ -285,7 +280,7 @@ INSTANTIATE_TEST_SUITE_P(Packets, BrokerEnds, testing::ValuesIn(broker_end_cases
 
 TEST(Version311, AViolationShutsTheStreamWithoutADisconnect) {
     SessionRig rig(Version::V311, [](SessionSettings& s) { s.maximum_packet_size = 100; });
-    bring_up(rig);
+    rig.bring_up();
     rig.peer.send(publish("big", std::string(200, 'x')));
     rig.run_until([&] { return rig.peer.client_gone; }, "the client closes the stream");
     EXPECT_TRUE(rig.peer.all<Disconnect>().empty());
@@ -295,7 +290,7 @@ TEST(Version311, AViolationShutsTheStreamWithoutADisconnect) {
 
 TEST(Version311, ReceiveMaximumThatWasNeverAnnouncedIsNotEnforced) {
     SessionRig rig(Version::V311, [](SessionSettings& s) { s.receive_maximum = 1; });
-    bring_up(rig);
+    rig.bring_up();
     rig.command(SessionCommand{SessionCommand::HoldAcks{true}});
     rig.settle();
     for (std::uint16_t pid = 1; pid <= 3; ++pid) rig.peer.send(publish("t", "v", QoS::AtLeastOnce, pid));

@@ -16,10 +16,6 @@ using namespace session_test;
 using namespace mqtt_core;
 using namespace std::chrono_literals;
 
-void bring_up(SessionRig& rig) {
-    rig.start();
-    rig.run_until([&] { return rig.up(); }, "the session comes up");
-}
 
 std::size_t pings(const SessionRig& rig) { return rig.peer.all<PingReq>().size(); }
 
@@ -27,7 +23,7 @@ std::string text_of(const Bytes& b) { return std::string(b.begin(), b.end()); }
 
 TEST(KeepAlive, AnIdleSessionPingsAfterItsKeepAliveAndWaitsOneMore) {
     SessionRig rig;
-    bring_up(rig);
+    rig.bring_up();
     rig.clock->advance(59s);
     rig.settle();
     EXPECT_EQ(pings(rig), 0u) << "59 s after the last write";
@@ -52,7 +48,7 @@ TEST(KeepAlive, AnIdleSessionPingsAfterItsKeepAliveAndWaitsOneMore) {
 
 TEST(KeepAlive, EveryWriteMovesTheDeadline) {
     SessionRig rig;
-    bring_up(rig);
+    rig.bring_up();
     for (int i = 0; i < 8; ++i) {
         rig.clock->advance(10s);
         Outgoing out;
@@ -68,7 +64,7 @@ TEST(KeepAlive, TheBrokersServerKeepAliveReplacesTheRequestedOne) {
     ConnAck accepted;
     accepted.props.push_back(ServerKeepAlive{30});
     rig.peer.connack = encode(accepted);
-    bring_up(rig);
+    rig.bring_up();
     rig.clock->advance(29s);
     rig.settle();
     EXPECT_EQ(pings(rig), 0u);
@@ -78,7 +74,7 @@ TEST(KeepAlive, TheBrokersServerKeepAliveReplacesTheRequestedOne) {
 
 TEST(KeepAlive, ZeroPingsAfterAnHourOfSilence) {
     SessionRig rig(Version::V5, [](SessionSettings& s) { s.keep_alive_s = 0; });
-    bring_up(rig);
+    rig.bring_up();
     rig.clock->advance(3599s);
     rig.settle();
     EXPECT_EQ(pings(rig), 0u);
@@ -92,7 +88,7 @@ TEST(KeepAlive, ZeroPingsAfterAnHourOfSilence) {
 TEST(Reconnect, PausesDoubleUpToThirtySecondsAndTheCountCarriesOn) {
     SessionRig rig;
     rig.session().settings.initial_subs = {SubRequest{std::nullopt, "plant/#", {}}};
-    bring_up(rig);
+    rig.bring_up();
     rig.run_until([&] { return rig.peer.all<Subscribe>().size() == 1; }, "the first SUBSCRIBE");
 
     struct Step {
@@ -148,7 +144,7 @@ TEST(Reconnect, AFirstConnectionThatFailsIsNotTriedAgain) {
 
 TEST(Reconnect, CommandsDuringAPauseAreTakenAtOnce) {
     SessionRig rig;
-    bring_up(rig);
+    rig.bring_up();
     Outgoing kept;
     kept.topic = "held/qos1";
     kept.qos = QoS::AtLeastOnce;
@@ -204,7 +200,7 @@ class Leaving : public testing::TestWithParam<LeaveCase> {};
 TEST_P(Leaving, DisconnectSendsItsCodeAndEndsDisconnected) {
     const auto& c = GetParam();
     SessionRig rig(c.version);
-    bring_up(rig);
+    rig.bring_up();
     rig.command(SessionCommand{SessionCommand::Disconnect{c.with_will}});
     rig.run_until([&] { return rig.ended && rig.peer.client_gone; }, "the task ends");
     ASSERT_EQ(rig.peer.all<Disconnect>().size(), 1u);
@@ -217,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, Leaving, testing::ValuesIn(leave_cases),
 
 TEST(Leaving, AClosedCommandChannelSendsDisconnectAndLeavesTheStatus) {
     SessionRig rig;
-    bring_up(rig);
+    rig.bring_up();
     rig.bench->commands.reset();
     rig.run_until([&] { return rig.ended && rig.peer.client_gone; }, "the task ends");
     ASSERT_EQ(rig.peer.all<Disconnect>().size(), 1u);
@@ -227,7 +223,7 @@ TEST(Leaving, AClosedCommandChannelSendsDisconnectAndLeavesTheStatus) {
 
 TEST(SparkplugHost, BirthAndDeathCarryTheWillsTimestamp) {
     SessionRig rig(Version::V5, [](SessionSettings& s) { s.sparkplug_host_id = "scada-1"; });
-    bring_up(rig);
+    rig.bring_up();
     rig.run_until([&] { return rig.peer.all<Publish>().size() == 1; }, "the STATE birth");
     const auto connect = rig.peer.all<Connect>().front();
     ASSERT_TRUE(connect.will);
@@ -252,7 +248,7 @@ TEST(SparkplugHost, BirthAndDeathCarryTheWillsTimestamp) {
 
 TEST(Rebirth, AskTheEdgeNodeOnItsCommandTopic) {
     SessionRig rig;
-    bring_up(rig);
+    rig.bring_up();
     rig.command(SessionCommand{SessionCommand::Rebirth{8, "Bench", "bench-edge"}});
     rig.run_until([&] { return rig.peer.all<Publish>().size() == 1; }, "the NCMD");
     const auto p = rig.peer.all<Publish>().front();

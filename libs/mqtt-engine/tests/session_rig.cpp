@@ -148,6 +148,11 @@ void SessionRig::settle() {
     }
 }
 
+void SessionRig::bring_up() {
+    start();
+    run_until([&] { return up(); }, "the session comes up");
+}
+
 bool SessionRig::up() const { return std::holds_alternative<SessionStatus::Up>(state().status.value); }
 
 }  // namespace session_test

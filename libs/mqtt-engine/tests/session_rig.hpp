@@ -84,6 +84,8 @@ public:
     explicit SessionRig(Version version = Version::V5, const std::function<void(SessionSettings&)>& adjust = {});
 
     void start();
+    // Starts the task and runs until the session is up.
+    void bring_up();
     void command(SessionCommand command) { bench->commands.send(std::move(command)); }
     // Runs the runtime until `done` holds; fails the test when the runtime stalls for 10 s.
     void run_until(const std::function<bool()>& done, const char* what);

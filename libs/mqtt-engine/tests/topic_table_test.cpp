@@ -128,9 +128,8 @@ TEST_P(Samples, ANumericPayloadAddsOneSample) {
 INSTANTIATE_TEST_SUITE_P(Payloads, Samples, testing::ValuesIn(sample_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-void bring_up(SessionRig& rig) {
-    rig.start();
-    rig.run_until([&] { return rig.up(); }, "the session comes up");
+void subscribed(SessionRig& rig) {
+    rig.bring_up();
     rig.command(SessionCommand{SessionCommand::Subscribe{SubRequest{std::nullopt, "a/#", {}}}});
     rig.run_until([&] { return rig.peer.all<Subscribe>().size() == 1; }, "the SUBSCRIBE");
 }
@@ -144,7 +143,7 @@ void echo_last(SessionRig& rig, std::vector<std::uint32_t> ids) {
 
 TEST(OwnPublishEcho, AnEchoWithinTenSecondsIsMatchedOnce) {
     SessionRig rig;
-    bring_up(rig);
+    subscribed(rig);
     Outgoing out;
     out.topic = "a/b";
     out.payload = {'4', '2'};
@@ -166,7 +165,7 @@ TEST(OwnPublishEcho, AnEchoWithinTenSecondsIsMatchedOnce) {
 
 TEST(OwnPublishEcho, AnEchoAfterElevenSecondsSetsNothing) {
     SessionRig rig;
-    bring_up(rig);
+    subscribed(rig);
     Outgoing out;
     out.topic = "a/b";
     rig.command(SessionCommand{SessionCommand::Publish{9, out}});
@@ -180,7 +179,7 @@ TEST(OwnPublishEcho, AnEchoAfterElevenSecondsSetsNothing) {
 
 TEST(SparkplugValues, ABirthAndItsDataFeedTheConnectionsPicture) {
     SessionRig rig;
-    bring_up(rig);
+    subscribed(rig);
     namespace sp = mqtt_core::sparkplug;
     sp::Payload birth;
     birth.seq = 0;
