@@ -25,14 +25,26 @@ bool is_retained_command(const std::optional<SparkplugTopic>& topic, const mqtt_
     return m && (m->message_type == MessageType::NCmd || m->message_type == MessageType::DCmd);
 }
 
-// Takes out this client's publishes that the message echoes (same topic, within the window) and
-// drops the ones too old to be echoed any more.
-std::vector<session::RecentPublish> take_echoed(session::Session& s, std::string_view topic, std::int64_t arrival_ms) {
+// Takes out this client's publishes that the message echoes and drops the ones too old to be echoed
+// any more. A broker returns one topic's messages in the order they were sent, so the echo is the
+// oldest waiting publish on the topic with the same payload; two quick publishes on one topic are
+// each matched by their own copy. Without such a publish every one waiting on the topic counts as
+// echoed (a broker that changed the payload), so that a later copy cannot claim a wrong one.
+std::vector<session::RecentPublish> take_echoed(session::Session& s, std::string_view topic,
+                                                std::span<const std::uint8_t> payload, std::int64_t arrival_ms) {
     std::vector<session::RecentPublish> echoed;
     if (s.recent_publishes.empty()) return echoed;
     const std::int64_t oldest = arrival_ms - echo_window_ms;
+    std::erase_if(s.recent_publishes, [&](const session::RecentPublish& r) { return r.time_ms < oldest; });
+    auto same = [&](const session::RecentPublish& r) {
+        return r.topic == topic && std::ranges::equal(r.payload, payload);
+    };
+    if (auto first = std::ranges::find_if(s.recent_publishes, same); first != s.recent_publishes.end()) {
+        echoed.push_back(std::move(*first));
+        s.recent_publishes.erase(first);
+        return echoed;
+    }
     std::erase_if(s.recent_publishes, [&](session::RecentPublish& r) {
-        if (r.time_ms < oldest) return true;
         if (r.topic != topic) return false;
         echoed.push_back(std::move(r));
         return true;
@@ -46,7 +58,7 @@ std::uint64_t deliver_publish(session::Session& s, Delivery d) {
     const auto& p = std::get<mqtt_core::Publish>(*d.packet);
     const auto sparkplug = SparkplugTopic::parse(d.topic);
     std::vector<std::uint32_t> sub_ids = subscription_ids(p.props);
-    std::vector<session::RecentPublish> echoed = take_echoed(s, d.topic, d.arrival_ms);
+    std::vector<session::RecentPublish> echoed = take_echoed(s, d.topic, p.payload, d.arrival_ms);
     const bool retained_command = is_retained_command(sparkplug, p);
     const std::size_t max_topics = s.limits->max_topics;
     const std::size_t samples = s.limits->samples_per_topic;

@@ -103,9 +103,6 @@ TEST(MosquittoSession, QosZeroOneAndTwoBothWaysWithTheirAcknowledgements) {
     engine.send(E{E::Publish{"full", message("hvx/q0", QoS::AtMostOnce, "0"), 1}});
     engine.send(E{E::Publish{"full", message("hvx/q1", QoS::AtLeastOnce, "1"), 2}});
     engine.send(E{E::Publish{"full", message("hvx/q2", QoS::ExactlyOnce, "2"), 3}});
-    // The echo of 2 is waited for first: the first message back on a topic answers every publish of
-    // this client still waiting on that topic.
-    ASSERT_TRUE(engine.wait("full", [](const ConnState& c) { return c.find_request(2) && c.find_request(2)->echo; }));
     engine.send(E{E::Publish{"full", message("hvx/q1", QoS::AtLeastOnce, "11"), 4}});  // goes out by its alias
     ASSERT_TRUE(publish_with_mosquitto_pub(broker, "hvx/ext", 1));
     ASSERT_TRUE(engine.wait("full", [](const ConnState& c) {

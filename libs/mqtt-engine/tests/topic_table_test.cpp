@@ -163,6 +163,27 @@ TEST(OwnPublishEcho, AnEchoWithinTenSecondsIsMatchedOnce) {
     EXPECT_EQ(c.topics.at("a/b").last->subscription_ids, (std::vector<std::uint32_t>{3}));
 }
 
+TEST(OwnPublishEcho, TwoQuickPublishesOnOneTopicAreEachMatchedByTheirOwnCopy) {
+    SessionRig rig;
+    subscribed(rig);
+    Outgoing first;
+    first.topic = "a/b";
+    first.payload = {'1'};
+    Outgoing second = first;
+    second.payload = {'2'};
+    rig.command(SessionCommand{SessionCommand::Publish{1, first}});
+    rig.command(SessionCommand{SessionCommand::Publish{2, second}});
+    rig.run_until([&] { return rig.peer.all<Publish>().size() == 2; }, "both publishes");
+    for (const auto& sent : rig.peer.all<Publish>()) rig.peer.send(sent);
+    rig.run_until([&] { return rig.state().topics.contains("a/b") && rig.state().topics.at("a/b").count == 2; }, "both copies");
+    const auto c = rig.state();
+    for (std::uint64_t id : {1, 2}) {
+        ASSERT_TRUE(c.find_request(id)->echo) << id;
+        EXPECT_TRUE(c.find_request(id)->echo->same_payload) << id;
+    }
+    EXPECT_LT(c.find_request(1)->echo->seq, c.find_request(2)->echo->seq);
+}
+
 TEST(OwnPublishEcho, AnEchoAfterElevenSecondsSetsNothing) {
     SessionRig rig;
     subscribed(rig);
