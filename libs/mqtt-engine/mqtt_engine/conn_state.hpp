@@ -6,6 +6,7 @@
 #include <mqtt_engine/failure.hpp>
 #include <mqtt_engine/sparkplug_tracker.hpp>
 #include <mqtt_engine/tls_config.hpp>
+#include <mqtt_engine/topic_table.hpp>
 
 #include <mqtt_core/packet.hpp>
 
@@ -70,9 +71,11 @@ struct Negotiated {
 
 // One of the connection's subscriptions, in the order of the session's list.
 struct SubscriptionItem {
-    // The states after 1 are the SUBACK's.
+    // The states after 1 are the SUBACK's: 2 granted, 3 refused, with the SUBACK's first code.
     static constexpr std::uint8_t not_sent = 0;
     static constexpr std::uint8_t sent = 1;
+    static constexpr std::uint8_t granted = 2;
+    static constexpr std::uint8_t refused = 3;
 
     std::optional<std::uint64_t> sent_at_ms;
     std::optional<std::uint64_t> subscribe_seq;  // packet-log row of the SUBSCRIBE that carried it
@@ -80,6 +83,7 @@ struct SubscriptionItem {
     std::optional<std::uint32_t> id;  // the Subscription Identifier shown
     mqtt_core::SubOptions opts;
     std::uint8_t state = not_sent;
+    std::optional<std::uint8_t> code;  // granted QoS or refusal reason, once answered
     friend bool operator==(const SubscriptionItem&, const SubscriptionItem&) = default;
 };
 
@@ -207,6 +211,9 @@ struct ConnState {
     std::uint64_t packets_in = 0, bytes_in = 0, publishes_in = 0;
     std::uint64_t packets_out = 0, bytes_out = 0, publishes_out = 0;
 
+    // Received messages.
+    TopicTable topics;                    // at most `EngineLimits::max_topics`
+    std::uint64_t untracked_messages = 0; // messages on new topics while `topics` was full
     SparkplugTracker sparkplug;
 
     // The newest publish request with this id.

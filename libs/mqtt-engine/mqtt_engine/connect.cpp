@@ -43,11 +43,6 @@ std::uint8_t flag_value(const mqtt_core::Properties& props, std::uint8_t absent)
     return v ? *v : absent;
 }
 
-// The broker closed the stream: a plain end of stream, or a TLS stream cut without close_notify.
-bool is_end_of_stream(const std::error_code& error) {
-    return error == asio::error::eof || error == asio::ssl::error::stream_truncated;
-}
-
 }  // namespace
 
 std::string sparkplug_state_payload(bool online, std::int64_t time_ms) {
@@ -157,7 +152,9 @@ asio::awaitable<std::optional<Failure>> connect_session(session::Session& s, Con
     const SessionSettings& cfg = s.settings;
     reset_connection_tables(s);
 
-    BuiltConnect built = build_connect(cfg, now_unix_ms());
+    const std::int64_t state_timestamp = s.clock->unix_ms();
+    BuiltConnect built = build_connect(cfg, state_timestamp);
+    s.state_timestamp_ms = state_timestamp;
     auto real = mqtt_core::encode_packet(mqtt_core::Packet{built.connect}, cfg.version);
     if (!real) co_return failures::connect_unencodable();
     auto masked_bytes = mqtt_core::encode_packet(mqtt_core::Packet{built.masked}, cfg.version);
@@ -166,7 +163,7 @@ asio::awaitable<std::optional<Failure>> connect_session(session::Session& s, Con
     std::ranges::fill(*real, std::uint8_t{0});
     if (built.connect.password) std::ranges::fill(*built.connect.password, std::uint8_t{0});
     if (write_error) co_return Failure::from_io_error(write_error);
-    s.last_sent_at = MonoClock::now();
+    s.last_sent_at = s.clock->now();
 
     const mqtt_core::Packet masked_packet{built.masked};
     LoggedPacket logged{&masked_packet, 0, masked_bytes ? std::move(*masked_bytes) : mqtt_core::Bytes{},
@@ -227,7 +224,7 @@ asio::awaitable<std::optional<Failure>> connect_session(session::Session& s, Con
     if (cfg.sparkplug_host_id) {
         Outgoing birth;
         birth.topic = mqtt_core::sparkplug::SparkplugTopic::state(*cfg.sparkplug_host_id).fmt();
-        const std::string payload = sparkplug_state_payload(true, now_unix_ms());
+        const std::string payload = sparkplug_state_payload(true, state_timestamp);
         birth.payload.assign(payload.begin(), payload.end());
         birth.qos = mqtt_core::QoS::AtLeastOnce;
         birth.retain = true;

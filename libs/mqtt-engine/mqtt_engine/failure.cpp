@@ -146,6 +146,32 @@ Failure broker_disconnect(std::uint8_t code, const std::optional<std::string>& r
 
 Failure violation(std::string text) { return Failure::make(FailureKind::ProtocolError, std::move(text), false); }
 
+Failure oversized_packet(std::uint64_t size, std::uint64_t maximum) {
+    return violation(
+        fmt::format("the broker sent a packet of {} bytes, above this client's Maximum Packet Size of {}", size, maximum));
+}
+
+Failure bad_packet(std::string_view decoder_error) {
+    return violation(fmt::format("the broker sent a bad packet: {}", decoder_error));
+}
+
+Failure alias_above_maximum(std::uint16_t alias, std::uint16_t maximum) {
+    return violation(fmt::format("Topic Alias {} is above this client's Topic Alias Maximum of {}", alias, maximum));
+}
+
+Failure alias_not_set(std::uint16_t alias) {
+    return violation(fmt::format("the broker used Topic Alias {} before setting it", alias));
+}
+
+Failure receive_maximum_exceeded(std::uint16_t maximum) {
+    return violation(
+        fmt::format("the broker sent more than this client's Receive Maximum of {} unacknowledged messages", maximum));
+}
+
+Failure auth_from_broker() {
+    return violation("the broker started enhanced authentication (AUTH), which this client does not support");
+}
+
 }  // namespace failures
 
 }  // namespace mqtt_engine

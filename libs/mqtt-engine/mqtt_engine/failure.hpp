@@ -89,6 +89,13 @@ Failure tls(std::string_view error);
 Failure broker_disconnect(std::uint8_t code, const std::optional<std::string>& reason_string);
 // A protocol violation by the broker.
 Failure violation(std::string text);
+// The violations the session closes a connection for, each with its own text.
+Failure oversized_packet(std::uint64_t size, std::uint64_t maximum);
+Failure bad_packet(std::string_view decoder_error);
+Failure alias_above_maximum(std::uint16_t alias, std::uint16_t maximum);
+Failure alias_not_set(std::uint16_t alias);
+Failure receive_maximum_exceeded(std::uint16_t maximum);
+Failure auth_from_broker();
 
 }  // namespace failures
 

@@ -73,9 +73,14 @@ PacketRecord packet_record(const LoggedPacket& input, bool mqtt5) {
 
 std::optional<std::uint64_t> log_packet(session::Session& s, LoggedPacket input,
                                         const std::function<void(ConnState&, PacketRecord&)>& further) {
-    const auto time_ms = static_cast<std::uint64_t>(now_unix_ms());
-    const auto mono_us = mono_us_since(s.shared->epoch, MonoClock::now());
+    const auto time_ms = static_cast<std::uint64_t>(std::max<std::int64_t>(s.clock->unix_ms(), 0));
+    const auto mono_us = mono_us_since(s.shared->epoch, s.clock->now());
+    // The bytes move into the row: a received stream is copied once, into its packet-log rows.
+    mqtt_core::Bytes bytes = std::move(input.bytes);
+    input.bytes.clear();
     PacketRecord row = packet_record(input, s.settings.mqtt5());
+    row.bytes = std::move(bytes);
+    const std::optional<std::uint16_t> packet_id = row.packet_id;
     row.time_ms = time_ms;
     row.mono_us = mono_us;
     const std::uint64_t budget = s.limits->packet_log_bytes;
@@ -110,10 +115,7 @@ std::optional<std::uint64_t> log_packet(session::Session& s, LoggedPacket input,
             if (*answered >= oldest) c.packets[*answered - oldest].link = c.packet_seq;
         }
     });
-    if (seq && input.packet) {
-        const auto& back = packet_record(input, false);
-        if (back.packet_id) s.packet_links[{input.outbound, *back.packet_id}] = *seq;
-    }
+    if (seq && packet_id) s.packet_links[{input.outbound, *packet_id}] = *seq;
     return seq;
 }
 

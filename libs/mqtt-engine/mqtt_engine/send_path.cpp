@@ -60,7 +60,7 @@ asio::awaitable<std::expected<std::uint64_t, Failure>> send_packet(Session& s, C
     if (!bytes) co_return std::unexpected(failures::cannot_encode(mqtt_core::packet_type(packet), bytes.error().fmt()));
     const std::error_code error = co_await link.transport.write_all(*bytes);
     if (error) co_return std::unexpected(Failure::from_io_error(error));
-    s.last_sent_at = MonoClock::now();
+    s.last_sent_at = s.clock->now();
 
     std::optional<std::string_view> shown;
     if (topic) shown = *topic;
@@ -119,7 +119,7 @@ asio::awaitable<std::optional<Failure>> publish(Session& s, Connection& link, Ou
         co_return std::nullopt;
     }
     if (request) s.add_request(*request, outgoing, RequestStage::Pending);
-    if (!s.subs.empty()) s.recent_publishes.push_back(RecentPublish{outgoing.topic, outgoing.payload, request, now_unix_ms()});
+    if (!s.subs.empty()) s.recent_publishes.push_back(RecentPublish{outgoing.topic, outgoing.payload, request, s.clock->unix_ms()});
     mqtt_core::Publish p = build_publish(s, outgoing);
     if (p.qos == mqtt_core::QoS::AtMostOnce) co_return co_await send_publish(s, link, std::move(p), request);
     s.queue.push_back(QueuedPublish{request, std::move(p)});
@@ -137,7 +137,7 @@ asio::awaitable<std::optional<Failure>> pump_queue(Session& s, Connection& link)
         next.publish.pid = *id;
         const std::uint8_t stage = next.publish.qos == mqtt_core::QoS::AtLeastOnce ? InflightPublish::awaiting_puback
                                                                                      : InflightPublish::awaiting_pubrec;
-        s.inflight.insert_or_assign(*id, InflightPublish{next.request, next.publish, MonoClock::now(), stage});
+        s.inflight.insert_or_assign(*id, InflightPublish{next.request, next.publish, s.clock->now(), stage});
         failed = co_await send_publish(s, link, std::move(next.publish), next.request);
     }
     s.change_entry([&](ConnState& c) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <mqtt_engine/conn_state.hpp>
+#include <mqtt_engine/session_clock.hpp>
 #include <mqtt_engine/session_command.hpp>
 #include <mqtt_engine/shared.hpp>
 #include <mqtt_engine/wall_clock.hpp>
@@ -93,6 +94,7 @@ struct InflightPublish {
 struct HeldAck {
     mqtt_core::Packet packet;
     std::optional<std::uint64_t> answers;
+    std::optional<std::string> topic;  // shown in its row when it is sent
 };
 
 // One of this client's recent publishes, to recognise its echo through a subscription.
@@ -118,6 +120,9 @@ struct Session {
     std::optional<MonoClock::time_point> ping_sent_at;
     std::uint64_t ping_seq = 0;
     std::optional<std::uint64_t> connect_seq;
+    // The timestamp of the Sparkplug host's STATE death in the last CONNECT's will: its STATE birth
+    // and an explicit death on disconnect carry the same one (Sparkplug 3.0 §5.5.2).
+    std::optional<std::int64_t> state_timestamp_ms;
 
     // Subscriptions and pairing tables.
     std::vector<SubRequest> subs;  // same order as the entry's `subscriptions`
@@ -138,6 +143,7 @@ struct Session {
     std::shared_ptr<shared::EngineShared> shared;
     std::shared_ptr<const EngineLimits> limits;
     hvx_core::Receiver<SessionCommand> commands;
+    std::shared_ptr<SessionClock> clock = system_session_clock();  // tests hand in their own
 
     // Changes this session's own entry (see EngineShared::change_conn); false when it is gone.
     template <class F>

@@ -140,6 +140,22 @@ asio::awaitable<std::error_code> Transport::read_into(std::vector<std::uint8_t>&
     co_return error;
 }
 
+asio::awaitable<std::pair<std::error_code, std::size_t>> Transport::read_some(std::span<std::uint8_t> room) {
+    auto buffer = asio::buffer(room.data(), room.size());
+    if (auto* socket = std::get_if<tcp::socket>(&stream_)) {
+        auto [ec, got] = co_await socket->async_read_some(buffer, async::nothrow);
+        co_return std::pair{ec, got};
+    }
+    auto [ec, got] = co_await std::get<std::unique_ptr<TlsStream>>(stream_)->async_read_some(buffer, async::nothrow);
+    co_return std::pair{ec, got};
+}
+
+void Transport::close() {
+    std::error_code ignored;
+    if (auto* socket = std::get_if<tcp::socket>(&stream_)) socket->close(ignored);
+    else std::get<std::unique_ptr<TlsStream>>(stream_)->next_layer().close(ignored);
+}
+
 asio::awaitable<std::error_code> Transport::write_all(std::span<const std::uint8_t> bytes) {
     auto data = asio::buffer(bytes.data(), bytes.size());
     if (auto* socket = std::get_if<tcp::socket>(&stream_)) {
@@ -166,24 +182,35 @@ asio::awaitable<void> Transport::shutdown_send() {
     co_return;
 }
 
-Framed take_packet(std::vector<std::uint8_t>& buffer, std::uint64_t read_limit) {
-    if (buffer.size() < 2) return {};
+FrameView frame_at(std::span<const std::uint8_t> bytes, std::uint64_t read_limit) {
+    if (bytes.size() < 2) return {};
     std::uint64_t remaining = 0;
     std::size_t length_bytes = 0;
     for (;;) {
-        if (1 + length_bytes >= buffer.size()) return {};
-        const std::uint8_t b = buffer[1 + length_bytes];
+        if (1 + length_bytes >= bytes.size()) return {};
+        const std::uint8_t b = bytes[1 + length_bytes];
         remaining |= static_cast<std::uint64_t>(b & 0x7F) << (7 * length_bytes);
         ++length_bytes;
         if (!(b & 0x80)) break;
-        if (length_bytes == 4) return {Framed::Kind::Malformed, {}, 0};
+        if (length_bytes == 4) return {Framed::Kind::Malformed, 0};
     }
     const std::uint64_t total = 1 + length_bytes + remaining;
-    if (total > read_limit) return {Framed::Kind::TooLarge, {}, total};
-    if (buffer.size() < total) return {};
-    Framed out{Framed::Kind::Packet, std::vector<std::uint8_t>(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(total)), total};
-    buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(total));
+    if (total > read_limit) return {Framed::Kind::TooLarge, total};
+    if (bytes.size() < total) return {};
+    return {Framed::Kind::Packet, total};
+}
+
+Framed take_packet(std::vector<std::uint8_t>& buffer, std::uint64_t read_limit) {
+    const FrameView view = frame_at(buffer, read_limit);
+    if (view.kind != Framed::Kind::Packet) return {view.kind, {}, view.size};
+    const auto total = static_cast<std::ptrdiff_t>(view.size);
+    Framed out{Framed::Kind::Packet, std::vector<std::uint8_t>(buffer.begin(), buffer.begin() + total), view.size};
+    buffer.erase(buffer.begin(), buffer.begin() + total);
     return out;
+}
+
+bool is_end_of_stream(const std::error_code& error) {
+    return error == asio::error::eof || error == asio::ssl::error::stream_truncated;
 }
 
 std::uint64_t read_limit_of(const SessionSettings& settings) {

@@ -44,11 +44,15 @@ public:
 
     // Appends what arrives to `buffer` (growing it when full); the error as Asio reports it.
     asio::awaitable<std::error_code> read_into(std::vector<std::uint8_t>& buffer);
+    // Reads what has arrived, at most `room.size()` bytes: the count, or the error as Asio reports it.
+    asio::awaitable<std::pair<std::error_code, std::size_t>> read_some(std::span<std::uint8_t> room);
     // Writes every byte; nothing is buffered here, so a finished write is also flushed.
     asio::awaitable<std::error_code> write_all(std::span<const std::uint8_t> bytes);
     // Ends the sending direction: close_notify for TLS (waiting briefly for the broker's), then the
     // socket's send side.
     asio::awaitable<void> shutdown_send();
+    // Closes the socket at once; a read under way ends with an error.
+    void close();
 
     bool secure() const { return std::holds_alternative<std::unique_ptr<TlsStream>>(stream_); }
 
@@ -73,6 +77,17 @@ struct Framed {
 };
 
 Framed take_packet(std::vector<std::uint8_t>& buffer, std::uint64_t read_limit);
+
+// The framing rule applied in place: what the front of `bytes` holds, without copying or removing
+// it (`size` is the packet's whole size for Packet and TooLarge).
+struct FrameView {
+    Framed::Kind kind = Framed::Kind::NeedMore;
+    std::uint64_t size = 0;
+};
+FrameView frame_at(std::span<const std::uint8_t> bytes, std::uint64_t read_limit);
+
+// The broker closed the stream: a plain end of stream, or a TLS stream cut without close_notify.
+bool is_end_of_stream(const std::error_code& error);
 
 // The read limit of a session: its own Maximum Packet Size, else the protocol's largest packet.
 std::uint64_t read_limit_of(const SessionSettings& settings);

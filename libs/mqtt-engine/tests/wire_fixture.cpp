@@ -119,7 +119,7 @@ SessionBench::SessionBench(SessionSettings settings, EngineLimits limits) {
         c.max_requests = limits.requests_kept;
         c.mqtt5 = settings.mqtt5();
         c.tls = settings.tls != nullptr;
-        for (const auto& sub : settings.initial_subs) c.subscriptions.push_back(SubscriptionItem{{}, {}, sub.filter, sub.id, sub.opts, 0});
+        for (const auto& sub : settings.initial_subs) c.subscriptions.push_back(SubscriptionItem{{}, {}, sub.filter, sub.id, sub.opts, 0, {}});
         s.conns.push_back(std::move(c));
     });
     const auto subs = settings.initial_subs;
@@ -194,18 +194,41 @@ Mosquitto::Mosquitto(std::string extra) {
     const std::string user = me ? std::string("user ") + me->pw_name + "\n" : std::string();
     hvx_test::write_text(conf, user + "per_listener_settings true\nlistener " + std::to_string(port_) +
                                    " 127.0.0.1\npersistence false\nlog_dest none\n" + extra);
+    start();
+}
+
+bool Mosquitto::start() {
+    const auto conf = dir_ / "mosquitto.conf";
     std::vector<std::string> args{"/usr/sbin/mosquitto", "-c", conf.string()};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    ready_ = false;
     if (::posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) pid_ = 0;
-    for (int i = 0; i < 100 && pid_; ++i) {  // up to 5 s for the listener to open
+    // Up to 10 s for the listener to open; a port just left by a killed broker may take a moment.
+    for (int i = 0; i < 200 && pid_; ++i) {
         if (can_connect(port_)) {
             ready_ = true;
-            return;
+            return true;
+        }
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) {  // it could not bind yet: try again
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (::posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) pid_ = 0;
+            continue;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    return false;
+}
+
+void Mosquitto::kill() {
+    if (!pid_) return;
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = 0;
+    ready_ = false;
 }
 
 Mosquitto::~Mosquitto() {

@@ -74,6 +74,10 @@ public:
     Mosquitto& operator=(const Mosquitto&) = delete;
     bool running() const { return pid_ != 0 && ready_; }
     std::uint16_t port() const { return port_; }
+    // Kills the broker (SIGKILL: no clean goodbye to its clients) and waits for it.
+    void kill();
+    // Starts it again with the same configuration on the same port; true once it listens.
+    bool start();
     std::filesystem::path path(std::string_view name) const { return dir_ / name; }
 
 private:

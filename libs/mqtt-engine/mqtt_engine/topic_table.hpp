@@ -1,0 +1,95 @@
+// What a connection knows of each topic it has received: the message count, the last message, the
+// numeric history, whether the broker holds a retained message, and the arrival times that its rates
+// are counted from.
+//
+// Rates: the list of the last 200 arrival times alone would cap a topic's rate over 30 s at
+// 200 / 30 = 6.67 msg/s, so every arrival is also counted in a bucket per wall-clock second. A window
+// that the list covers is counted exactly from the list; when more arrivals fell into the window than
+// the list holds, the older part comes from the buckets, with the boundary second shared out in
+// proportion to the part of it inside the window.
+#pragma once
+
+#include <mqtt_core/packet.hpp>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace mqtt_engine {
+
+struct ConnState;
+
+// Arrivals per wall-clock second, for the last minute and a little more.
+struct ArrivalCounts {
+    static constexpr std::size_t slots = 64;  // the longest window counted (60 s) plus the seconds at its ends
+    static constexpr std::int64_t empty_slot = -1;
+
+    std::array<std::int64_t, slots> second;  // the second a slot counts, or `empty_slot`
+    std::array<std::uint32_t, slots> count{};
+
+    ArrivalCounts() { second.fill(empty_slot); }
+    void add(std::int64_t time_ms);
+    // The arrivals counted for second `s` (0 when that second has left the ring).
+    std::uint64_t at(std::int64_t s) const;
+    friend bool operator==(const ArrivalCounts&, const ArrivalCounts&) = default;
+};
+
+// The last message of a topic.
+struct LastMessage {
+    mqtt_core::Bytes payload;
+    mqtt_core::Properties properties;
+    std::vector<std::uint32_t> subscription_ids;
+    std::uint64_t time_ms = 0;
+    std::uint64_t seq = 0;  // its packet-log row
+    bool retain = false;
+    std::uint8_t qos = 0;
+    friend bool operator==(const LastMessage&, const LastMessage&) = default;
+};
+
+struct TopicEntry {
+    static constexpr std::size_t max_arrivals = 200;
+    static constexpr std::int64_t longest_window_ms = 60'000;
+
+    std::string topic;
+    std::deque<std::int64_t> arrivals;                  // wall-clock ms, oldest first, at most `max_arrivals`
+    std::deque<std::pair<std::int64_t, double>> samples;  // (arrival, number), oldest first
+    std::size_t max_samples = 180;
+    std::optional<LastMessage> last;
+    std::uint64_t count = 0;
+    bool retained = false;          // the broker holds a retained message for the topic, as far as seen
+    bool retained_command = false;  // and that message is a Sparkplug command
+    ArrivalCounts per_second;
+    friend bool operator==(const TopicEntry&, const TopicEntry&) = default;
+};
+
+using TopicTable = std::map<std::string, TopicEntry, std::less<>>;
+
+// One received message as the topic table takes it.
+struct Arrival {
+    std::string_view topic;
+    const mqtt_core::Publish* publish = nullptr;  // its flags, payload and properties
+    std::vector<std::uint32_t> subscription_ids;
+    std::int64_t time_ms = 0;
+    std::uint64_t seq = 0;
+    bool retained_command = false;  // a retained Sparkplug NCMD or DCMD with a payload
+};
+
+// Enters one message into the table: counts it, notes its time and number, keeps it as the topic's
+// last message. A new topic beyond `max_topics` is only counted in `untracked`.
+void record_arrival(TopicTable& topics, std::uint64_t& untracked, std::size_t max_topics, std::size_t samples_per_topic,
+                    const Arrival& arrival);
+
+// The topic's arrivals t with now_ms - window_ms < t <= now_ms; `window_ms` at most 60,000.
+std::uint64_t topic_arrivals(const TopicEntry& entry, std::int64_t now_ms, std::int64_t window_ms);
+
+// Messages per second over the last 30 s, all topics of the connection together; 0 without topics.
+double topic_rate(const ConnState& conn, std::int64_t now_ms);
+
+}  // namespace mqtt_engine

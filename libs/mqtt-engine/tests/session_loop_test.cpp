@@ -1,0 +1,275 @@
+// The session task over time, with a clock the test moves by hand: the keep-alive deadline, the
+// reconnect schedule and the commands taken while it waits, leaving on request, and the Sparkplug
+// host's STATE messages.
+#include "session_rig.hpp"
+
+#include <mqtt_engine/session_command.hpp>
+#include <mqtt_engine/session_loop.hpp>
+
+#include <mqtt_core/sparkplug/pb_reader.hpp>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace session_test;
+using namespace mqtt_core;
+using namespace std::chrono_literals;
+
+
+std::size_t pings(const SessionRig& rig) { return rig.peer.all<PingReq>().size(); }
+
+std::string text_of(const Bytes& b) { return std::string(b.begin(), b.end()); }
+
+TEST(KeepAlive, AnIdleSessionPingsAfterItsKeepAliveAndWaitsOneMore) {
+    SessionRig rig;
+    rig.bring_up();
+    rig.clock->advance(59s);
+    rig.settle();
+    EXPECT_EQ(pings(rig), 0u) << "59 s after the last write";
+    rig.clock->advance(1s);
+    rig.run_until([&] { return pings(rig) == 1; }, "a PINGREQ 60 s after the CONNECT");
+    rig.peer.send(PingResp{});
+    rig.run_until([&] { return !rig.session().ping_sent_at; }, "the PINGRESP");
+    EXPECT_EQ(rig.rows().back().summary, "round trip 0 ms");
+    EXPECT_EQ(rig.state().round_trips.size(), 1u);
+
+    rig.clock->advance(60s);
+    rig.run_until([&] { return pings(rig) == 2; }, "the next PINGREQ");
+    rig.clock->advance(59s);
+    rig.settle();
+    EXPECT_TRUE(rig.up()) << "the broker still has time to answer";
+    rig.clock->advance(1s);
+    rig.run_until([&] { return !rig.up(); }, "the keep-alive time-out");
+    ASSERT_TRUE(rig.state().last_failure);
+    EXPECT_EQ(rig.state().last_failure->text, "Keep Alive timeout: no PINGRESP in 60 s");
+    EXPECT_EQ(rig.state().last_failure->kind, FailureKind::Timeout);
+}
+
+TEST(KeepAlive, EveryWriteMovesTheDeadline) {
+    SessionRig rig;
+    rig.bring_up();
+    for (int i = 0; i < 8; ++i) {
+        rig.clock->advance(10s);
+        Outgoing out;
+        out.topic = "tick";
+        rig.command(SessionCommand{SessionCommand::Publish{std::nullopt, out}});
+        rig.run_until([&] { return rig.peer.all<Publish>().size() == static_cast<std::size_t>(i + 1); }, "the publish");
+    }
+    EXPECT_EQ(pings(rig), 0u) << "a session that writes every 10 s never pings";
+}
+
+TEST(KeepAlive, TheBrokersServerKeepAliveReplacesTheRequestedOne) {
+    SessionRig rig;
+    ConnAck accepted;
+    accepted.props.push_back(ServerKeepAlive{30});
+    rig.peer.connack = encode(accepted);
+    rig.bring_up();
+    rig.clock->advance(29s);
+    rig.settle();
+    EXPECT_EQ(pings(rig), 0u);
+    rig.clock->advance(1s);
+    rig.run_until([&] { return pings(rig) == 1; }, "a PINGREQ after the broker's 30 s");
+}
+
+TEST(KeepAlive, ZeroPingsAfterAnHourOfSilence) {
+    SessionRig rig(Version::V5, [](SessionSettings& s) { s.keep_alive_s = 0; });
+    rig.bring_up();
+    rig.clock->advance(3599s);
+    rig.settle();
+    EXPECT_EQ(pings(rig), 0u);
+    rig.clock->advance(1s);
+    rig.run_until([&] { return pings(rig) == 1; }, "a PINGREQ after an hour");
+    rig.clock->advance(3600s);
+    rig.run_until([&] { return !rig.up(); }, "the time-out an hour later");
+    EXPECT_EQ(rig.state().last_failure->text, "Keep Alive timeout: no PINGRESP in 0 s");
+}
+
+TEST(Reconnect, PausesDoubleUpToThirtySecondsAndTheCountCarriesOn) {
+    SessionRig rig;
+    rig.session().settings.initial_subs = {SubRequest{std::nullopt, "plant/#", {}}};
+    rig.bring_up();
+    rig.run_until([&] { return rig.peer.all<Subscribe>().size() == 1; }, "the first SUBSCRIBE");
+
+    struct Step {
+        std::uint32_t attempt;
+        std::uint64_t pause_ms;
+    };
+    auto expect_pause = [&](Step step) {
+        rig.run_until(
+            [&] {
+                const auto status = rig.state().status;
+                const auto* r = std::get_if<SessionStatus::Reconnecting>(&status.value);
+                return r && r->attempt == step.attempt;
+            },
+            "the next pause");
+        const auto c = rig.state();
+        const auto& r = std::get<SessionStatus::Reconnecting>(c.status.value);
+        EXPECT_EQ(r.until_ms, static_cast<std::uint64_t>(rig.clock->unix_ms()) + step.pause_ms) << "attempt " << step.attempt;
+        ASSERT_TRUE(c.last_failure);
+        EXPECT_FALSE(c.last_failure->final);
+        const int before = rig.peer.connections;
+        rig.clock->advance(std::chrono::milliseconds(step.pause_ms - 1));
+        rig.settle();
+        EXPECT_EQ(rig.peer.connections, before) << "no attempt before the pause is over";
+        rig.clock->advance(1ms);
+        rig.run_until([&] { return rig.peer.connections == before + 1; }, "the attempt after the pause");
+    };
+
+    rig.peer.drop();
+    rig.peer.refuse_sessions = true;
+    expect_pause({1, 1'000});
+    rig.peer.refuse_sessions = false;
+    expect_pause({2, 2'000});
+    rig.run_until([&] { return rig.up(); }, "the session is up again");
+    EXPECT_EQ(rig.state().reconnects, 1u);
+    rig.run_until([&] { return rig.peer.all<Subscribe>().size() == 2; }, "the subscription sent again");
+
+    rig.peer.drop();
+    rig.peer.refuse_sessions = true;
+    for (Step step : {Step{3, 4'000}, Step{4, 8'000}, Step{5, 16'000}, Step{6, 30'000}, Step{7, 30'000}}) expect_pause(step);
+}
+
+TEST(Reconnect, AFirstConnectionThatFailsIsNotTriedAgain) {
+    SessionRig rig;
+    rig.peer.refuse_sessions = true;
+    rig.start();
+    rig.run_until([&] { return rig.ended; }, "the task ends");
+    const auto c = rig.state();
+    EXPECT_TRUE(std::holds_alternative<SessionStatus::Failed>(c.status.value));
+    ASSERT_TRUE(c.last_failure);
+    EXPECT_EQ(c.last_failure->text, "the broker closed the connection");
+    EXPECT_EQ(rig.peer.connections, 1);
+}
+
+TEST(Reconnect, CommandsDuringAPauseAreTakenAtOnce) {
+    SessionRig rig;
+    rig.bring_up();
+    Outgoing kept;
+    kept.topic = "held/qos1";
+    kept.qos = QoS::AtLeastOnce;
+    rig.command(SessionCommand{SessionCommand::Publish{4, kept}});
+    rig.run_until([&] { return rig.peer.all<Publish>().size() == 1; }, "the unanswered QoS 1 publish");
+    rig.peer.drop();
+    rig.peer.refuse_sessions = true;
+    rig.run_until([&] { return std::holds_alternative<SessionStatus::Reconnecting>(rig.state().status.value); }, "the pause");
+
+    rig.command(SessionCommand{SessionCommand::Subscribe{SubRequest{std::nullopt, "late/#", {}}}});
+    Outgoing refused;
+    refused.topic = "now";
+    rig.command(SessionCommand{SessionCommand::Publish{5, refused}});
+    rig.command(SessionCommand{SessionCommand::Rebirth{6, "G", "edge-1"}});
+    rig.command(SessionCommand{SessionCommand::HoldAcks{true}});
+    rig.run_until([&] { return rig.state().hold_acks; }, "the commands are taken during the pause");
+    auto c = rig.state();
+    ASSERT_EQ(c.subscriptions.size(), 1u);
+    EXPECT_EQ(c.subscriptions[0].filter, "late/#");
+    EXPECT_EQ(c.subscriptions[0].state, SubscriptionItem::not_sent);
+    EXPECT_EQ(c.subscriptions[0].id, 1u);
+    const std::variant<RequestStage, std::string> not_sent = std::string("not connected: nothing was sent");
+    ASSERT_TRUE(c.find_request(5));
+    EXPECT_EQ(c.find_request(5)->status, not_sent);
+    ASSERT_TRUE(c.find_request(6));
+    EXPECT_EQ(c.find_request(6)->status, not_sent);
+    EXPECT_EQ(c.find_request(6)->topic, "NCMD edge-1");
+
+    rig.command(SessionCommand{SessionCommand::Disconnect{false}});
+    rig.run_until([&] { return rig.ended; }, "the task ends");
+    c = rig.state();
+    EXPECT_TRUE(std::holds_alternative<SessionStatus::Disconnected>(c.status.value));
+    ASSERT_TRUE(c.find_request(4));
+    EXPECT_EQ(c.find_request(4)->status,
+              (std::variant<RequestStage, std::string>(std::string("disconnected before the broker acknowledged it"))));
+}
+
+struct LeaveCase {
+    const char* name;
+    Version version;
+    bool with_will;
+    std::uint8_t code;
+};
+
+const LeaveCase leave_cases[] = {
+    {"v5_normal", Version::V5, false, 0x00},
+    {"v5_with_will", Version::V5, true, 0x04},
+    {"v311_with_will_has_no_code", Version::V311, true, 0x00},
+};
+
+class Leaving : public testing::TestWithParam<LeaveCase> {};
+
+TEST_P(Leaving, DisconnectSendsItsCodeAndEndsDisconnected) {
+    const auto& c = GetParam();
+    SessionRig rig(c.version);
+    rig.bring_up();
+    rig.command(SessionCommand{SessionCommand::Disconnect{c.with_will}});
+    rig.run_until([&] { return rig.ended && rig.peer.client_gone; }, "the task ends");
+    ASSERT_EQ(rig.peer.all<Disconnect>().size(), 1u);
+    EXPECT_EQ(rig.peer.all<Disconnect>().front().reason, c.code);
+    EXPECT_TRUE(std::holds_alternative<SessionStatus::Disconnected>(rig.state().status.value));
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, Leaving, testing::ValuesIn(leave_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Leaving, AClosedCommandChannelSendsDisconnectAndLeavesTheStatus) {
+    SessionRig rig;
+    rig.bring_up();
+    rig.bench->commands.reset();
+    rig.run_until([&] { return rig.ended && rig.peer.client_gone; }, "the task ends");
+    ASSERT_EQ(rig.peer.all<Disconnect>().size(), 1u);
+    EXPECT_EQ(rig.peer.all<Disconnect>().front().reason, 0x00);
+    EXPECT_TRUE(rig.up()) << "the engine removes the entry itself";
+}
+
+TEST(SparkplugHost, BirthAndDeathCarryTheWillsTimestamp) {
+    SessionRig rig(Version::V5, [](SessionSettings& s) { s.sparkplug_host_id = "scada-1"; });
+    rig.bring_up();
+    rig.run_until([&] { return rig.peer.all<Publish>().size() == 1; }, "the STATE birth");
+    const auto connect = rig.peer.all<Connect>().front();
+    ASSERT_TRUE(connect.will);
+    const std::string will = text_of(connect.will->payload);
+    const std::string stamp = std::to_string(rig.clock->unix_ms());
+    EXPECT_EQ(will, "{\"online\":false,\"timestamp\":" + stamp + "}");
+    const auto birth = rig.peer.all<Publish>().front();
+    EXPECT_EQ(birth.topic, "spBv1.0/STATE/scada-1");
+    EXPECT_EQ(text_of(birth.payload), "{\"online\":true,\"timestamp\":" + stamp + "}");
+
+    rig.clock->advance(5s);
+    rig.command(SessionCommand{SessionCommand::Disconnect{false}});
+    rig.run_until([&] { return rig.ended && rig.peer.client_gone; }, "the task ends");
+    ASSERT_EQ(rig.peer.all<Publish>().size(), 2u);
+    const auto death = rig.peer.all<Publish>().back();
+    EXPECT_EQ(death.topic, "spBv1.0/STATE/scada-1");
+    EXPECT_EQ(text_of(death.payload), will) << "the will's own timestamp, not the time of leaving";
+    EXPECT_EQ(death.qos, QoS::AtLeastOnce);
+    EXPECT_TRUE(death.retain);
+    EXPECT_TRUE(std::holds_alternative<Disconnect>(rig.peer.received.back())) << "the death goes before the DISCONNECT";
+}
+
+TEST(Rebirth, AskTheEdgeNodeOnItsCommandTopic) {
+    SessionRig rig;
+    rig.bring_up();
+    rig.command(SessionCommand{SessionCommand::Rebirth{8, "Bench", "bench-edge"}});
+    rig.run_until([&] { return rig.peer.all<Publish>().size() == 1; }, "the NCMD");
+    const auto p = rig.peer.all<Publish>().front();
+    EXPECT_EQ(p.topic, "spBv1.0/Bench/NCMD/bench-edge");
+    EXPECT_EQ(p.qos, QoS::AtMostOnce);
+    auto payload = sparkplug::pb::decode_payload(p.payload);
+    ASSERT_TRUE(payload);
+    ASSERT_EQ(payload->metrics.size(), 1u);
+    EXPECT_EQ(payload->metrics[0].name, "Node Control/Rebirth");
+    EXPECT_FALSE(payload->seq);
+    EXPECT_EQ(payload->timestamp, static_cast<std::uint64_t>(rig.clock->unix_ms()));
+}
+
+TEST(ReconnectDelay, DoublesFromTheBaseAndStopsAtTheCap) {
+    using session::reconnect_delay_ms;
+    EXPECT_EQ(reconnect_delay_ms(1, 1'000, 30'000), 1'000u);
+    EXPECT_EQ(reconnect_delay_ms(5, 1'000, 30'000), 16'000u);
+    EXPECT_EQ(reconnect_delay_ms(6, 1'000, 30'000), 30'000u);
+    EXPECT_EQ(reconnect_delay_ms(4'000'000'000u, 1'000, 30'000), 30'000u) << "the doubling stops after 20 steps";
+    EXPECT_EQ(reconnect_delay_ms(30, UINT64_MAX / 2, UINT64_MAX), UINT64_MAX) << "an overflow takes the cap";
+    EXPECT_EQ(reconnect_delay_ms(1, 1'000, 0), 1u) << "a cap of 0 counts as 1";
+}
+
+}  // namespace
