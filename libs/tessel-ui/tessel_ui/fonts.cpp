@@ -4,6 +4,7 @@
 #include <tessel_ui/glyph_ranges.hpp>
 
 #include <hvx_core/log.hpp>
+#include <hvx_core/utf8.hpp>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -144,6 +145,9 @@ void Fonts::build() {
     last_id_ = FontId{-1, FontFamily::Proportional};
     atlas_->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
     atlas_->FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
+    // ImGui reads the ranges while it builds; they stay as they are until the next build.
+    const ImWchar* text_ranges = glyphs_.text_ranges();
+    const ImWchar* icon_ranges = glyphs_.icon_ranges();
     for (const auto& [family, size] : sizes_) {
         auto faces = definitions_.families.find(family);
         if (faces == definitions_.families.end()) continue;
@@ -157,14 +161,17 @@ void Fonts::build() {
                 continue;
             }
             ImFontConfig config;
-            config.FontDataOwnedByAtlas = false;  // the bytes are the program's own, never freed
+            // The bytes are the program's own and never freed. ImGui copies bytes it does not own, a
+            // copy of every face for every size; so it is handed them as its own and the entry is
+            // marked as borrowed again right after, before anything could free them.
+            config.FontDataOwnedByAtlas = true;
             config.MergeMode = first != nullptr;
             std::snprintf(config.Name, sizeof config.Name, "%s %.2f", name.c_str(), double(size) / 100);
-            const ImWchar* ranges =
-                (family == FontFamily::Icons || name == icon_face) ? icon_glyph_ranges() : text_glyph_ranges();
+            const ImWchar* ranges = (family == FontFamily::Icons || name == icon_face) ? icon_ranges : text_ranges;
             ImFont* font = atlas_->AddFontFromMemoryTTF(const_cast<std::uint8_t*>(face->second.data()),
                                                         int(face->second.size()), em_pixels * face_ratio_[name],
                                                         &config, ranges);
+            atlas_->ConfigData.back().FontDataOwnedByAtlas = false;
             if (!first) first = font;
         }
         if (first) built_[{family, size}] = first;
@@ -266,8 +273,31 @@ FontMetrics Fonts::metrics(FontId id) { return resolve(id).metrics(id.size); }
 float Fonts::advance(FontId id, char32_t code_point) { return resolve(id).advance(code_point); }
 
 bool Fonts::has_glyph(FontId id, char32_t code_point) {
+    need_glyph(code_point);
     ImFont* f = font(id);
     return f && code_point <= 0xFFFF && f->FindGlyphNoFallback(ImWchar(code_point)) != nullptr;
+}
+
+void Fonts::need_glyph(char32_t code_point) {
+    if (glyphs_.add(code_point) && installed_) {
+        dirty_ = true;
+        HVX_DEBUG(log_target, "a code point joins the atlas at the next build", {"code_point", unsigned(code_point)});
+    }
+}
+
+void Fonts::need_glyphs(std::string_view text) {
+    // Basic Latin is always in the atlas: most texts need no decoding.
+    std::size_t i = 0;
+    while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+    while (i < text.size()) {
+        const hvx_core::utf8::Scalar step = hvx_core::utf8::scalar_at(text, i);
+        need_glyph(step.valid ? step.value : 0xFFFD);
+        i += step.length;
+    }
+}
+
+void Fonts::need_every_glyph() {
+    if (glyphs_.add_all() && installed_) dirty_ = true;
 }
 
 GalleyRef Fonts::layout(const TextJob& job) {

@@ -2,10 +2,12 @@
 // merged ImFont per family and size. ImGui 1.86 rasterises every size separately, so the atlas holds
 // the sizes asked for so far (the body text to begin with); a size not yet in the atlas is drawn from
 // the nearest size of its family until the next rebuild adds it, which the frame loop does before
-// the frame that first asked for it is shown.
+// the frame that first asked for it is shown. Code points join the same way: the atlas holds those
+// texts have asked for (`GlyphSet`), and a frame that asks for a new one is laid out again.
 #pragma once
 
 #include <tessel_ui/font_id.hpp>
+#include <tessel_ui/glyph_ranges.hpp>
 #include <tessel_ui/text.hpp>
 
 #include <cstdint>
@@ -89,6 +91,14 @@ public:
     // True when the family itself (not the fallback glyph) has the code point.
     bool has_glyph(FontId id, char32_t code_point);
 
+    // A code point (every code point of a text) that is about to be drawn: one the atlas lacks
+    // joins it at the next build. Text laid out here and the painter's glyphs ask on their own;
+    // widgets that hand text to ImGui's own items ask for it.
+    void need_glyph(char32_t code_point);
+    void need_glyphs(std::string_view text);
+    // Every code point of the ranges, for measuring any text between frames (tests).
+    void need_every_glyph();
+
     // Laid-out text, shared between calls with the same job; entries unused for a frame are dropped.
     GalleyRef layout(const TextJob& job);
     // At the start of each frame: drops layouts the previous frame did not use.
@@ -110,6 +120,7 @@ private:
     float gamma_ = 1;
     std::uint64_t generation_ = 0;
     std::set<std::pair<FontFamily, int>> sizes_;     // size in hundredths of a point
+    GlyphSet glyphs_;
     std::map<std::pair<FontFamily, int>, ImFont*> built_;
     FontId last_id_{-1, FontFamily::Proportional};  // the last lookup, as most calls repeat it
     ScaledFont last_;

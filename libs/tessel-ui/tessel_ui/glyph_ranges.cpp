@@ -2,6 +2,7 @@
 
 #include <tessel_ui/icons.hpp>
 
+#include <algorithm>
 #include <vector>
 
 namespace tessel_ui {
@@ -70,6 +71,74 @@ const ImWchar* icon_glyph_ranges() {
         return r;
     }();
     return ranges.data();
+}
+
+namespace {
+
+using CodePoints = std::bitset<0x10000>;
+
+CodePoints code_points_of(const ImWchar* ranges) {
+    CodePoints set;
+    for (const ImWchar* r = ranges; r[0] != 0; r += 2)
+        for (unsigned c = r[0]; c <= r[1]; ++c) set.set(c);
+    return set;
+}
+
+// Every code point some face is used for.
+const CodePoints& served() {
+    static const CodePoints set = code_points_of(text_glyph_ranges()) | code_points_of(icon_glyph_ranges());
+    return set;
+}
+
+// The runs of `set` inside `ranges`, as a zero-terminated range list.
+void ranges_within(const CodePoints& set, const ImWchar* ranges, std::vector<ImWchar>& out) {
+    out.clear();
+    for (const ImWchar* r = ranges; r[0] != 0; r += 2)
+        for (unsigned c = r[0]; c <= r[1]; ++c) {
+            if (!set.test(c)) continue;
+            if (!out.empty() && unsigned(out.back()) + 1 == c) out.back() = ImWchar(c);
+            else {
+                out.push_back(ImWchar(c));
+                out.push_back(ImWchar(c));
+            }
+        }
+    out.push_back(0);
+}
+
+}  // namespace
+
+GlyphSet::GlyphSet() {
+    for (char32_t c = 0x20; c < 0x7F; ++c) add(c);
+    add(0xFFFD);  // what ImGui draws for a code point no face has
+    add(0x2026);  // ImGui's own ellipsis
+    add(*std::max_element(icons::used_code_points.begin(), icons::used_code_points.end()));
+}
+
+bool GlyphSet::add(char32_t code_point) {
+    const unsigned c = code_point <= 0xFFFF ? unsigned(code_point) : 0xFFFDu;
+    if (set_.test(c) || !served().test(c)) return false;
+    set_.set(c);
+    return true;
+}
+
+bool GlyphSet::add_all() {
+    const CodePoints before = set_;
+    set_ |= served();
+    return set_ != before;
+}
+
+bool GlyphSet::contains(char32_t code_point) const {
+    return set_.test(code_point <= 0xFFFF ? unsigned(code_point) : 0xFFFDu);
+}
+
+const ImWchar* GlyphSet::text_ranges() {
+    ranges_within(set_, text_glyph_ranges(), text_);
+    return text_.data();
+}
+
+const ImWchar* GlyphSet::icon_ranges() {
+    ranges_within(set_, icon_glyph_ranges(), icons_);
+    return icons_.data();
 }
 
 }  // namespace tessel_ui
