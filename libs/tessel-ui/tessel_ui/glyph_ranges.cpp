@@ -2,7 +2,6 @@
 
 #include <tessel_ui/icons.hpp>
 
-#include <algorithm>
 #include <vector>
 
 namespace tessel_ui {
@@ -84,9 +83,19 @@ CodePoints code_points_of(const ImWchar* ranges) {
     return set;
 }
 
+const CodePoints& text_code_points() {
+    static const CodePoints set = code_points_of(text_glyph_ranges());
+    return set;
+}
+
+const CodePoints& icon_code_points() {
+    static const CodePoints set = code_points_of(icon_glyph_ranges());
+    return set;
+}
+
 // Every code point some face is used for.
 const CodePoints& served() {
-    static const CodePoints set = code_points_of(text_glyph_ranges()) | code_points_of(icon_glyph_ranges());
+    static const CodePoints set = text_code_points() | icon_code_points();
     return set;
 }
 
@@ -107,11 +116,19 @@ void ranges_within(const CodePoints& set, const ImWchar* ranges, std::vector<ImW
 
 }  // namespace
 
+bool in_text_glyph_ranges(char32_t code_point) { return code_point <= 0xFFFF && text_code_points().test(code_point); }
+
+bool in_icon_glyph_ranges(char32_t code_point) { return code_point <= 0xFFFF && icon_code_points().test(code_point); }
+
 GlyphSet::GlyphSet() {
     for (char32_t c = 0x20; c < 0x7F; ++c) add(c);
-    add(0xFFFD);  // what ImGui draws for a code point no face has
-    add(0x2026);  // ImGui's own ellipsis
-    add(*std::max_element(icons::used_code_points.begin(), icons::used_code_points.end()));
+}
+
+bool GlyphSet::ask(char32_t code_point) {
+    const unsigned c = code_point <= 0xFFFF ? unsigned(code_point) : 0xFFFDu;
+    if (asked_.test(c)) return false;
+    asked_.set(c);
+    return true;
 }
 
 bool GlyphSet::add(char32_t code_point) {

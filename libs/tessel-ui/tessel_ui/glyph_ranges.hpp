@@ -14,17 +14,19 @@ namespace tessel_ui {
 // Zero-terminated ImGui range lists (pairs of first and last code point).
 const ImWchar* text_glyph_ranges();
 const ImWchar* icon_glyph_ranges();
+bool in_text_glyph_ranges(char32_t code_point);
+bool in_icon_glyph_ranges(char32_t code_point);
 
-// The code points of the ranges above that the atlas is to hold. Rasterising every code point of
-// the ranges in every family and size takes most of a start-up and most of the atlas, while a
-// screen's texts use a few dozen; a code point joins when a text first asks for it. A new set holds
-// those ImGui falls back to or draws without asking (Basic Latin, U+FFFD, the ellipsis) and the last
-// icon, so that no family is ever empty and each falls back to the glyph it would with every code
-// point built.
+// The code points of the ranges above that one family's fonts are to hold. Rasterising every code
+// point of the ranges in every family and size takes most of a start-up and most of the atlas,
+// while a screen's texts use a few dozen; a code point joins when a text in the family first asks
+// for it. A new set holds Basic Latin, where ImGui also finds its fallback glyph '?'.
 class GlyphSet {
 public:
     GlyphSet();
 
+    // True the first time a code point is asked about (whether or not it then joins).
+    bool ask(char32_t code_point);
     // True when the code point is served by a range and was not yet in the set: it is now.
     // Code points past U+FFFF count as U+FFFD, which ImGui draws in their place.
     bool add(char32_t code_point);
@@ -38,6 +40,7 @@ public:
     const ImWchar* icon_ranges();
 
 private:
+    std::bitset<0x10000> asked_;
     std::bitset<0x10000> set_;
     std::vector<ImWchar> text_, icons_;
 };

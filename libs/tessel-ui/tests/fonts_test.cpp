@@ -156,13 +156,13 @@ TEST(FontGlyphs, ACodePointFirstAskedForJoinsTheAtlasBeforeItsFrameIsShown) {
     tessel_ui::Fonts& fonts = h.ctx().fonts();
     ImFont* body = fonts.font(FontId::proportional(13));
     ASSERT_TRUE(body->FindGlyphNoFallback(U'A')) << "Basic Latin is there from the start";
-    ASSERT_TRUE(body->FindGlyphNoFallback(0xFFFD)) << "and what ImGui draws for a code point no face has";
-    for (char32_t c : {U'µ', U'→', U'ß', char32_t(0xE038)})
+    for (char32_t c : {U'µ', U'→', U'ß', char32_t(0xE038), char32_t(0xFFFD)})
         ASSERT_FALSE(body->FindGlyphNoFallback(ImWchar(c))) << std::hex << unsigned(c);
 
     Harness warm;
     tessel_ui::Fonts& every = warm.ctx().fonts();
-    const std::string text = "µs → " + std::string(tessel_ui::icons::activity);
+    // "中" is in no face: it shows U+FFFD, which then joins.
+    const std::string text = "µs → 中 " + std::string(tessel_ui::icons::activity);
     const float wanted = every.layout(tessel_ui::TextJob::simple(text, FontId::proportional(13), {}))->size.x;
 
     std::vector<float> widths;
@@ -171,15 +171,20 @@ TEST(FontGlyphs, ACodePointFirstAskedForJoinsTheAtlasBeforeItsFrameIsShown) {
         widths.push_back(ui.fonts().layout(tessel_ui::TextJob::simple(text, FontId::proportional(13), {}))->size.x);
         tessel_ui::widgets::text_input(ui, field, "", false, 200, false, false);
         ui.painter().glyph({20, 20}, 14, tessel_ui::icons::arrow_down, {});
+        ui.fonts().font(FontId::monospace(12));
     };
     h.frame(body_frame);
     EXPECT_EQ(h.last_passes(), 2) << "the pass that asked for the code points is laid out again";
     ASSERT_EQ(widths.size(), 2u);
     EXPECT_FLOAT_EQ(widths[1], wanted);
     body = fonts.font(FontId::proportional(13));
-    for (char32_t c : {U'µ', U'→', U'ß'}) EXPECT_TRUE(body->FindGlyphNoFallback(ImWchar(c))) << std::hex << unsigned(c);
+    for (char32_t c : {U'µ', U'→', U'ß', char32_t(0xE038), char32_t(0xFFFD)})
+        EXPECT_TRUE(body->FindGlyphNoFallback(ImWchar(c))) << std::hex << unsigned(c);
     EXPECT_TRUE(fonts.font(theme::icons(14))->FindGlyphNoFallback(ImWchar(0xE042)));
     EXPECT_FALSE(body->FindGlyphNoFallback(U'Σ')) << "nothing asked for it";
+    ImFont* mono = fonts.font(FontId::monospace(12));
+    EXPECT_FALSE(mono->FindGlyphNoFallback(U'µ')) << "only the family that drew it";
+    EXPECT_FALSE(mono->FindGlyphNoFallback(0xFFFD)) << "nothing fell back in it";
     h.frame(body_frame);
     EXPECT_EQ(h.last_passes(), 1) << "a code point once added costs no further pass";
 }

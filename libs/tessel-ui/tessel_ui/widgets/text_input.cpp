@@ -70,8 +70,8 @@ Response edit_text(Ui& ui, ImGuiID id, const Rect& area, std::string& text, std:
     const std::string hint_text(hint);
     r.changed = ImGui::InputTextWithHint(label, hint_text.c_str(), &text, flags);
     // ImGui draws the field's text itself: what was typed in this frame is asked for too.
-    ui.fonts().need_glyphs(text);
-    ui.fonts().need_glyphs(hint_text);
+    ui.fonts().need_glyphs(style.font, text);
+    ui.fonts().need_glyphs(style.font, hint_text);
     ImGui::PopStyleColor(5);
     ImGui::PopStyleVar(2);
     ImGui::PopID();
