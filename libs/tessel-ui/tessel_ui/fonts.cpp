@@ -37,7 +37,9 @@ const Preload preload[] = {
 };
 
 // The ranges ImGui rasterises a face of a family over: icon faces lend their icons only.
-bool icon_ranges_for(FontFamily family, std::string_view face) { return family == FontFamily::Icons || face == icon_face; }
+bool icon_ranges_for(FontFamily family, std::string_view face) {
+    return family == FontFamily::Icons || face == icon_face;
+}
 
 std::uint64_t mix_hash(std::uint64_t h, std::uint64_t v) {
     h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
@@ -159,9 +161,9 @@ void Fonts::build() {
             config.MergeMode = first != nullptr;
             std::snprintf(config.Name, sizeof config.Name, "%s %.2f", name.c_str(), double(size) / 100);
             const ImWchar* ranges = icon_ranges_for(family, name) ? icon_ranges : text_ranges;
+            const float pixels = em_pixels * faces_.height_per_em(name);
             ImFont* font = atlas_->AddFontFromMemoryTTF(const_cast<std::uint8_t*>(face->second.data()),
-                                                        int(face->second.size()), em_pixels * faces_.height_per_em(name),
-                                                        &config, ranges);
+                                                        int(face->second.size()), pixels, &config, ranges);
             atlas_->ConfigData.back().FontDataOwnedByAtlas = false;
             if (!first) first = font;
         }
