@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 #include <memory>
 #include <pthread.h>
+#include <sys/mman.h>
 #include <ucontext.h>
 #include <unistd.h>
 #include <vector>
@@ -103,11 +104,15 @@ void on_fatal_signal(int sig, siginfo_t* info, void* context) {
 
 void install_alternate_stack() {
     // A stack overflow leaves no stack for the handler; give it one of its own (main thread).
-    // Symbolizing the stack reads ELF and DWARF data, which needs far more than SIGSTKSZ.
-    static std::vector<char> stack(std::size_t(4) << 20);
+    // Symbolizing the stack reads ELF and DWARF data, which needs far more than SIGSTKSZ. Mapped
+    // rather than allocated and filled: its pages cost memory only once a crash touches them.
+    constexpr std::size_t size = std::size_t(4) << 20;
+    static void* const stack = ::mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
+    if (stack == MAP_FAILED) return;
     stack_t ss{};
-    ss.ss_sp = stack.data();
-    ss.ss_size = stack.size();
+    ss.ss_sp = stack;
+    ss.ss_size = size;
     sigaltstack(&ss, nullptr);
 }
 

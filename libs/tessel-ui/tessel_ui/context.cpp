@@ -125,10 +125,10 @@ void Context::begin_frame(const ViewportInfo& viewport, int pass) {
 void Context::end_frame() {
     if (!tooltip_item_seen_) tooltip_item_ = 0;
     if (dragged_item_ && imgui_ && !ImGui::IsAnyMouseDown()) dragged_item_ = 0;
-    // A font size first asked for in this pass joins the atlas before the frame is laid out again,
-    // so no frame is shown with a size drawn from its neighbour.
+    // A font size or code point first asked for in this pass joins the atlas before the frame is
+    // laid out again, so no frame is shown with a size drawn from its neighbour or a fallback glyph.
     if (fonts_->needs_build()) {
-        request_discard("a font size joins the atlas");
+        request_discard("a font size or glyph joins the atlas");
         request_repaint();
     }
 }

@@ -2,11 +2,11 @@
 
 #include <tessel_ui/embedded_fonts.hpp>
 #include <tessel_ui/glyph_ranges.hpp>
+#include <tessel_ui/icons.hpp>
 
 #include <hvx_core/log.hpp>
+#include <hvx_core/utf8.hpp>
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
 #include <imgui.h>
 #include <imgui_freetype.h>
 
@@ -36,20 +36,9 @@ const Preload preload[] = {
     {FontFamily::Proportional, {13}},
 };
 
-// (ascender - descender) / units per em: ImGui's FreeType builder sizes a face by that total height,
-// while a size in points here is the em size, as everywhere else in typography.
-float height_per_em(std::span<const std::uint8_t> bytes) {
-    FT_Library library = nullptr;
-    if (FT_Init_FreeType(&library) != 0) return 1;
-    float ratio = 1;
-    FT_Face face = nullptr;
-    if (FT_New_Memory_Face(library, bytes.data(), FT_Long(bytes.size()), 0, &face) == 0) {
-        if (face->units_per_EM > 0 && face->ascender - face->descender > 0)
-            ratio = float(face->ascender - face->descender) / float(face->units_per_EM);
-        FT_Done_Face(face);
-    }
-    FT_Done_FreeType(library);
-    return ratio;
+// The ranges ImGui rasterises a face of a family over: icon faces lend their icons only.
+bool icon_ranges_for(FontFamily family, std::string_view face) {
+    return family == FontFamily::Icons || face == icon_face;
 }
 
 std::uint64_t mix_hash(std::uint64_t h, std::uint64_t v) {
@@ -108,8 +97,8 @@ Fonts::~Fonts() = default;
 
 void Fonts::set_definitions(FontDefinitions definitions) {
     definitions_ = std::move(definitions);
-    face_ratio_.clear();
-    for (const auto& [name, bytes] : definitions_.faces) face_ratio_[name] = height_per_em(bytes);
+    faces_.open(definitions_.faces);
+    glyphs_.clear();
     installed_ = true;
     dirty_ = true;
 }
@@ -144,11 +133,19 @@ void Fonts::build() {
     last_id_ = FontId{-1, FontFamily::Proportional};
     atlas_->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
     atlas_->FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
+    // Each family's ranges, made once per build: ImGui reads them while it builds.
+    std::map<FontFamily, std::pair<const ImWchar*, const ImWchar*>> family_ranges;
     for (const auto& [family, size] : sizes_) {
         auto faces = definitions_.families.find(family);
         if (faces == definitions_.families.end()) continue;
         ImFont* first = nullptr;
         const float em_pixels = float(size) / 100 * pixels_per_point_;
+        auto [ranges_at, new_family] = family_ranges.try_emplace(family);
+        if (new_family) {
+            GlyphSet& set = glyphs_of(family);
+            ranges_at->second = {set.text_ranges(), set.icon_ranges()};
+        }
+        const auto [text_ranges, icon_ranges] = ranges_at->second;
         for (const std::string& name : faces->second) {
             auto face = definitions_.faces.find(name);
             if (face == definitions_.faces.end() || face->second.empty()) {
@@ -157,14 +154,17 @@ void Fonts::build() {
                 continue;
             }
             ImFontConfig config;
-            config.FontDataOwnedByAtlas = false;  // the bytes are the program's own, never freed
+            // The bytes are the program's own and never freed. ImGui copies bytes it does not own, a
+            // copy of every face for every size; so it is handed them as its own and the entry is
+            // marked as borrowed again right after, before anything could free them.
+            config.FontDataOwnedByAtlas = true;
             config.MergeMode = first != nullptr;
             std::snprintf(config.Name, sizeof config.Name, "%s %.2f", name.c_str(), double(size) / 100);
-            const ImWchar* ranges =
-                (family == FontFamily::Icons || name == icon_face) ? icon_glyph_ranges() : text_glyph_ranges();
+            const ImWchar* ranges = icon_ranges_for(family, name) ? icon_ranges : text_ranges;
+            const float pixels = em_pixels * faces_.height_per_em(name);
             ImFont* font = atlas_->AddFontFromMemoryTTF(const_cast<std::uint8_t*>(face->second.data()),
-                                                        int(face->second.size()), em_pixels * face_ratio_[name],
-                                                        &config, ranges);
+                                                        int(face->second.size()), pixels, &config, ranges);
+            atlas_->ConfigData.back().FontDataOwnedByAtlas = false;
             if (!first) first = font;
         }
         if (first) built_[{family, size}] = first;
@@ -266,8 +266,74 @@ FontMetrics Fonts::metrics(FontId id) { return resolve(id).metrics(id.size); }
 float Fonts::advance(FontId id, char32_t code_point) { return resolve(id).advance(code_point); }
 
 bool Fonts::has_glyph(FontId id, char32_t code_point) {
+    need_glyph(id, code_point);
     ImFont* f = font(id);
     return f && code_point <= 0xFFFF && f->FindGlyphNoFallback(ImWchar(code_point)) != nullptr;
+}
+
+GlyphSet& Fonts::glyphs_of(FontFamily family) {
+    auto [it, added] = glyphs_.try_emplace(family);
+    if (added) {
+        // ImGui falls back to a font's last glyph when it has none of U+FFFD, '?' and ' ': for the
+        // icon family that is the last icon, as when every icon was built.
+        if (family == FontFamily::Icons)
+            it->second.add(*std::max_element(icons::used_code_points.begin(), icons::used_code_points.end()));
+        if (every_glyph_) it->second.add_all();
+    }
+    return it->second;
+}
+
+bool Fonts::family_draws(FontFamily family, char32_t code_point) const {
+    auto faces = definitions_.families.find(family);
+    if (faces == definitions_.families.end()) return false;
+    for (const std::string& name : faces->second) {
+        const bool in_ranges =
+            icon_ranges_for(family, name) ? in_icon_glyph_ranges(code_point) : in_text_glyph_ranges(code_point);
+        if (in_ranges && faces_.has_glyph(name, code_point)) return true;
+    }
+    return false;
+}
+
+void Fonts::need_glyph(FontId id, char32_t code_point) {
+    // Until a set is installed ImGui's own font draws; installing one builds and lays out again.
+    if (!installed_) return;
+    if (code_point >= 0x20 && code_point < 0x7F) return;  // in every family from the start
+    if (code_point > 0xFFFF) code_point = 0xFFFD;         // what ImGui draws in its place
+    // A family the set does not define draws from the proportional fonts.
+    const FontFamily family = definitions_.families.contains(id.family) ? id.family : FontFamily::Proportional;
+    GlyphSet& set = glyphs_of(family);
+    if (!set.ask(code_point)) return;
+    // A code point no face of the family has shows the fallback glyph, U+FFFD where a face has it;
+    // U+FFFD joins only then, as a font holding it indexes every code point below it.
+    char32_t drawn = code_point;
+    if (!family_draws(family, code_point)) {
+        if (!family_draws(family, 0xFFFD)) return;
+        drawn = 0xFFFD;
+    }
+    if (set.add(drawn)) {
+        dirty_ = true;
+        HVX_DEBUG(log_target, "a code point joins the atlas at the next build", {"family", family_name(family)},
+                  {"code_point", unsigned(drawn)});
+    }
+}
+
+void Fonts::need_glyphs(FontId id, std::string_view text) {
+    // Basic Latin is always in the atlas: most texts need no decoding.
+    std::size_t i = 0;
+    while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+    while (i < text.size()) {
+        const hvx_core::utf8::Scalar step = hvx_core::utf8::scalar_at(text, i);
+        need_glyph(id, step.valid ? step.value : 0xFFFD);
+        i += step.length;
+    }
+}
+
+void Fonts::need_every_glyph() {
+    every_glyph_ = true;
+    bool added = false;
+    for (const auto& [family, faces] : definitions_.families) added |= glyphs_of(family).add_all();
+    for (auto& [family, set] : glyphs_) added |= set.add_all();
+    if (added && installed_) dirty_ = true;
 }
 
 GalleyRef Fonts::layout(const TextJob& job) {

@@ -2,10 +2,14 @@
 // merged ImFont per family and size. ImGui 1.86 rasterises every size separately, so the atlas holds
 // the sizes asked for so far (the body text to begin with); a size not yet in the atlas is drawn from
 // the nearest size of its family until the next rebuild adds it, which the frame loop does before
-// the frame that first asked for it is shown.
+// the frame that first asked for it is shown. Code points join the same way: each family's fonts
+// hold those its texts have asked for (`GlyphSet`), and a frame that asks for a new one is laid out
+// again.
 #pragma once
 
+#include <tessel_ui/face_table.hpp>
 #include <tessel_ui/font_id.hpp>
+#include <tessel_ui/glyph_ranges.hpp>
 #include <tessel_ui/text.hpp>
 
 #include <cstdint>
@@ -89,6 +93,14 @@ public:
     // True when the family itself (not the fallback glyph) has the code point.
     bool has_glyph(FontId id, char32_t code_point);
 
+    // A code point (every code point of a text) about to be drawn in a family: one its fonts lack
+    // joins them at the next build. Text laid out here and the painter's glyphs ask on their own;
+    // widgets that hand text to ImGui's own items ask for it.
+    void need_glyph(FontId id, char32_t code_point);
+    void need_glyphs(FontId id, std::string_view text);
+    // Every code point of the ranges in every family, for measuring any text between frames (tests).
+    void need_every_glyph();
+
     // Laid-out text, shared between calls with the same job; entries unused for a frame are dropped.
     GalleyRef layout(const TextJob& job);
     // At the start of each frame: drops layouts the previous frame did not use.
@@ -110,10 +122,14 @@ private:
     float gamma_ = 1;
     std::uint64_t generation_ = 0;
     std::set<std::pair<FontFamily, int>> sizes_;     // size in hundredths of a point
+    GlyphSet& glyphs_of(FontFamily family);
+    bool family_draws(FontFamily family, char32_t code_point) const;
+    std::map<FontFamily, GlyphSet> glyphs_;
+    bool every_glyph_ = false;
     std::map<std::pair<FontFamily, int>, ImFont*> built_;
     FontId last_id_{-1, FontFamily::Proportional};  // the last lookup, as most calls repeat it
     ScaledFont last_;
-    std::map<std::string, float, std::less<>> face_ratio_;  // rasterised height per em of each face
+    FaceTable faces_;
     std::vector<std::uint8_t> coverage_;             // the atlas alpha before the gamma
     struct CacheEntry {
         GalleyRef galley;

@@ -72,4 +72,90 @@ const ImWchar* icon_glyph_ranges() {
     return ranges.data();
 }
 
+namespace {
+
+using CodePoints = std::bitset<0x10000>;
+
+CodePoints code_points_of(const ImWchar* ranges) {
+    CodePoints set;
+    for (const ImWchar* r = ranges; r[0] != 0; r += 2)
+        for (unsigned c = r[0]; c <= r[1]; ++c) set.set(c);
+    return set;
+}
+
+const CodePoints& text_code_points() {
+    static const CodePoints set = code_points_of(text_glyph_ranges());
+    return set;
+}
+
+const CodePoints& icon_code_points() {
+    static const CodePoints set = code_points_of(icon_glyph_ranges());
+    return set;
+}
+
+// Every code point some face is used for.
+const CodePoints& served() {
+    static const CodePoints set = text_code_points() | icon_code_points();
+    return set;
+}
+
+// The runs of `set` inside `ranges`, as a zero-terminated range list.
+void ranges_within(const CodePoints& set, const ImWchar* ranges, std::vector<ImWchar>& out) {
+    out.clear();
+    for (const ImWchar* r = ranges; r[0] != 0; r += 2)
+        for (unsigned c = r[0]; c <= r[1]; ++c) {
+            if (!set.test(c)) continue;
+            if (!out.empty() && unsigned(out.back()) + 1 == c) out.back() = ImWchar(c);
+            else {
+                out.push_back(ImWchar(c));
+                out.push_back(ImWchar(c));
+            }
+        }
+    out.push_back(0);
+}
+
+}  // namespace
+
+bool in_text_glyph_ranges(char32_t code_point) { return code_point <= 0xFFFF && text_code_points().test(code_point); }
+
+bool in_icon_glyph_ranges(char32_t code_point) { return code_point <= 0xFFFF && icon_code_points().test(code_point); }
+
+GlyphSet::GlyphSet() {
+    for (char32_t c = 0x20; c < 0x7F; ++c) add(c);
+}
+
+bool GlyphSet::ask(char32_t code_point) {
+    const unsigned c = code_point <= 0xFFFF ? unsigned(code_point) : 0xFFFDu;
+    if (asked_.test(c)) return false;
+    asked_.set(c);
+    return true;
+}
+
+bool GlyphSet::add(char32_t code_point) {
+    const unsigned c = code_point <= 0xFFFF ? unsigned(code_point) : 0xFFFDu;
+    if (set_.test(c) || !served().test(c)) return false;
+    set_.set(c);
+    return true;
+}
+
+bool GlyphSet::add_all() {
+    const CodePoints before = set_;
+    set_ |= served();
+    return set_ != before;
+}
+
+bool GlyphSet::contains(char32_t code_point) const {
+    return set_.test(code_point <= 0xFFFF ? unsigned(code_point) : 0xFFFDu);
+}
+
+const ImWchar* GlyphSet::text_ranges() {
+    ranges_within(set_, text_glyph_ranges(), text_);
+    return text_.data();
+}
+
+const ImWchar* GlyphSet::icon_ranges() {
+    ranges_within(set_, icon_glyph_ranges(), icons_);
+    return icons_.data();
+}
+
 }  // namespace tessel_ui

@@ -353,6 +353,7 @@ void Painter::glyph(ImVec2 centre, FontId font_id, std::string_view glyph_text, 
     if (!font) return;
     unsigned int c = 0;
     ImTextCharFromUtf8(&c, glyph_text.data(), glyph_text.data() + glyph_text.size());
+    fonts().need_glyph(font_id, c);
     const ImFontGlyph* g = font->FindGlyph(ImWchar(c <= 0xFFFF ? c : 0xFFFD));
     const ImU32 col = imgui_colour(colour);
     if (!g || !(col >> 24)) return;

@@ -262,9 +262,13 @@ hvx_core::Status run_window(const WindowOptions& options, const CreateApp& creat
         if (events.scale_changed) HVX_INFO(log_target, "the window's content scale changed",
                                            {"pixels_per_point", double(viewport.pixels_per_point)});
         events.scale_changed = false;
-        const auto upload_font_texture = [] {
+        const auto upload_font_texture = [&io] {
             ImGui_ImplOpenGL3_DestroyFontsTexture();
             ImGui_ImplOpenGL3_CreateFontsTexture();
+            // OpenGL holds the texture now; ImGui makes its RGBA copy again from the alpha pixels
+            // when it is asked for one, so it need not stay (four bytes a pixel of the atlas).
+            ImGui::MemFree(io.Fonts->TexPixelsRGBA32);
+            io.Fonts->TexPixelsRGBA32 = nullptr;
         };
         if (ctx.prepare_frame(viewport)) upload_font_texture();
         ctx.keys().set(std::move(events.keys));

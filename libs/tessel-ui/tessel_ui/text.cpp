@@ -116,7 +116,10 @@ Galley layout(Fonts& fonts, const TextJob& job) {
             g.end = std::uint32_t(i);
             g.newline = c == '\n';
             g.space = is_space(c);
-            if (!g.newline) g.advance = font.advance(c) + s.format.extra_letter_spacing;
+            if (!g.newline) {
+                fonts.need_glyph(glyph_font(s.format), c);
+                g.advance = font.advance(c) + s.format.extra_letter_spacing;
+            }
             if (first) g.leading = s.leading_space;
             first = false;
             glyphs.push_back(g);
@@ -186,6 +189,7 @@ Galley layout(Fonts& fonts, const TextJob& job) {
             Glyph e;
             std::size_t k = 0;
             e.code_point = next_scalar(job.wrap.overflow_character, k);
+            fonts.need_glyph(glyph_font(sections[from_section].format), e.code_point);
             e.section = std::uint32_t(from_section);
             e.advance = section_fonts[from_section].advance(e.code_point) +
                         sections[from_section].format.extra_letter_spacing;

@@ -2,6 +2,7 @@
 #include <tessel_ui/fonts.hpp>
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/theme.hpp>
+#include <tessel_ui/widgets/text_input.hpp>
 #include <tessel_ui_testing/harness.hpp>
 
 #include <gtest/gtest.h>
@@ -144,6 +145,64 @@ TEST(FontMetrics, ASizeFirstAskedForJoinsTheAtlasBeforeItsFrameIsShown) {
     EXPECT_EQ(std::count(now.begin(), now.end(), 17.0f), 1);
     h.frame(body);
     EXPECT_EQ(h.last_passes(), 1) << "a size once added costs no further pass";
+}
+
+// What a text, a field's text and an icon first ask for is in the atlas before their frame is shown:
+// the pass that asked is laid out again, and the shown pass measures the glyph itself, as a set
+// built with every glyph does.
+TEST(FontGlyphs, ACodePointFirstAskedForJoinsTheAtlasBeforeItsFrameIsShown) {
+    Harness h({.warm_fonts = false});
+    h.frame([](tessel_ui::Ui&) {});
+    tessel_ui::Fonts& fonts = h.ctx().fonts();
+    ImFont* body = fonts.font(FontId::proportional(13));
+    ASSERT_TRUE(body->FindGlyphNoFallback(U'A')) << "Basic Latin is there from the start";
+    for (char32_t c : {U'µ', U'→', U'ß', char32_t(0xE038), char32_t(0xFFFD)})
+        ASSERT_FALSE(body->FindGlyphNoFallback(ImWchar(c))) << std::hex << unsigned(c);
+
+    Harness warm;
+    tessel_ui::Fonts& every = warm.ctx().fonts();
+    // "中" is in no face: it shows U+FFFD, which then joins.
+    const std::string text = "µs → 中 " + std::string(tessel_ui::icons::activity);
+    const float wanted = every.layout(tessel_ui::TextJob::simple(text, FontId::proportional(13), {}))->size.x;
+
+    std::vector<float> widths;
+    std::string field = "Straße";
+    auto body_frame = [&](tessel_ui::Ui& ui) {
+        widths.push_back(ui.fonts().layout(tessel_ui::TextJob::simple(text, FontId::proportional(13), {}))->size.x);
+        tessel_ui::widgets::text_input(ui, field, "", false, 200, false, false);
+        ui.painter().glyph({20, 20}, 14, tessel_ui::icons::arrow_down, {});
+        ui.fonts().font(FontId::monospace(12));
+    };
+    h.frame(body_frame);
+    EXPECT_EQ(h.last_passes(), 2) << "the pass that asked for the code points is laid out again";
+    ASSERT_EQ(widths.size(), 2u);
+    EXPECT_FLOAT_EQ(widths[1], wanted);
+    body = fonts.font(FontId::proportional(13));
+    for (char32_t c : {U'µ', U'→', U'ß', char32_t(0xE038), char32_t(0xFFFD)})
+        EXPECT_TRUE(body->FindGlyphNoFallback(ImWchar(c))) << std::hex << unsigned(c);
+    EXPECT_TRUE(fonts.font(theme::icons(14))->FindGlyphNoFallback(ImWchar(0xE042)));
+    EXPECT_FALSE(body->FindGlyphNoFallback(U'Σ')) << "nothing asked for it";
+    ImFont* mono = fonts.font(FontId::monospace(12));
+    EXPECT_FALSE(mono->FindGlyphNoFallback(U'µ')) << "only the family that drew it";
+    EXPECT_FALSE(mono->FindGlyphNoFallback(0xFFFD)) << "nothing fell back in it";
+    h.frame(body_frame);
+    EXPECT_EQ(h.last_passes(), 1) << "a code point once added costs no further pass";
+}
+
+// The atlas reads the program's embedded faces where they are: ImGui copies a face it does not own
+// for every size it is added at, which at start-up was most of the program's memory.
+TEST(FontGlyphs, TheAtlasBorrowsTheEmbeddedFaces) {
+    Harness& h = built();
+    const ImFontAtlas* atlas = h.ctx().fonts().font(FontId::proportional(13))->ContainerAtlas;
+    ASSERT_GT(atlas->ConfigData.Size, 10);
+    const auto& faces = h.ctx().fonts().definitions().faces;
+    for (const ImFontConfig& config : atlas->ConfigData) {
+        const bool embedded_bytes = std::any_of(faces.begin(), faces.end(), [&](const auto& face) {
+            return config.FontData == face.second.data();
+        });
+        EXPECT_TRUE(embedded_bytes) << config.Name;
+        EXPECT_FALSE(config.FontDataOwnedByAtlas) << config.Name;
+    }
 }
 
 TEST(FontMetrics, HiDpiRasterisesAtThePixelSize) {

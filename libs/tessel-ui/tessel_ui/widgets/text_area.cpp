@@ -39,6 +39,7 @@ Response text_area(Ui& ui, std::string_view id, std::string& text, std::string_v
         ImGui::PushStyleColor(ImGuiCol_Text, c.text.to_imgui());
         ImGui::SetCursorScreenPos(outer.rect.min);
         r.changed = ImGui::InputTextMultiline("##tessel-ui-text-area", &text, outer.rect.size());
+        ui.fonts().need_glyphs(font, text);  // ImGui draws it, what was typed in this frame too
         r.id = GImGui->LastItemData.ID;
         r.hovered = ImGui::IsItemHovered();
         r.has_focus = ImGui::IsItemActive();

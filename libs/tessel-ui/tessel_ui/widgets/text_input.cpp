@@ -69,6 +69,9 @@ Response edit_text(Ui& ui, ImGuiID id, const Rect& area, std::string& text, std:
     if (!ui.enabled()) flags |= ImGuiInputTextFlags_ReadOnly;
     const std::string hint_text(hint);
     r.changed = ImGui::InputTextWithHint(label, hint_text.c_str(), &text, flags);
+    // ImGui draws the field's text itself: what was typed in this frame is asked for too.
+    ui.fonts().need_glyphs(style.font, text);
+    ui.fonts().need_glyphs(style.font, hint_text);
     ImGui::PopStyleColor(5);
     ImGui::PopStyleVar(2);
     ImGui::PopID();

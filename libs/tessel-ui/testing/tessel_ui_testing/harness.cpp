@@ -71,10 +71,11 @@ Harness::Harness(HarnessOptions options)
     if (options_.install_theme) theme::install(*ctx_, options_.dark);
     // ImGui finds the window under the pointer among the windows of the frame before, so a first
     // frame makes the root window exist (and builds the font atlas). It asks for the sizes the
-    // widgets draw at, so that tests may measure text between frames and get each size's own
-    // metrics (the program adds a size when a frame first draws it).
+    // widgets draw at and every glyph, so that tests may measure text between frames and get each
+    // size's own metrics (the program adds a size or glyph when a frame first draws it).
     frame([this](Ui& ui) {
         if (!options_.install_theme || !options_.warm_fonts) return;
+        ui.fonts().need_every_glyph();
         for (const auto& [family, sizes] : widget_font_sizes)
             for (float size : sizes) ui.fonts().font(FontId{size, family});
     });

@@ -27,7 +27,7 @@ struct HarnessOptions {
     bool dark = true;
     bool install_theme = true;    // fonts, styles and the preference, as application creation does
     float pixels_per_point = 1;
-    bool warm_fonts = true;       // the first frame adds the sizes the widgets use to the atlas
+    bool warm_fonts = true;       // the first frame adds the widgets' sizes and every glyph to the atlas
 };
 
 // A texture load the harness saw.
