@@ -2,6 +2,7 @@
 
 #include <mb_engine/line_timing.hpp>
 #include <mb_engine/recorder.hpp>
+#include <mb_engine/word_copy.hpp>
 
 #include <mb_core/value.hpp>
 
@@ -116,8 +117,7 @@ void take_answer(Conn& c, std::size_t di, std::size_t bi, const port::Exchange& 
                 auto& reading = u.readings[k.reg];
                 if (!reading) reading.emplace();
                 // In place: a reading keeps its storage from one reply to the next.
-                const std::span<const std::uint16_t> own = own_words(k, words);
-                reading->words.assign(own.begin(), own.end());
+                copy_words(reading->words, own_words(k, words));
                 reading->time_us = now_us;
             }
             if (k.chart && k.reg < u.histories.size()) u.histories[k.reg].push(*k.chart);
