@@ -70,8 +70,9 @@ void take_answer(Conn& c, std::size_t di, std::size_t bi, const port::Exchange& 
     words.clear();
     std::vector<Kept>& kept = d.kept_scratch;
     kept.clear();
+    const std::size_t registers = d.map->registers.size();
     for (const Placement& p : d.blocks[bi].placements) {
-        if (p.reg >= d.map->registers.size()) continue;
+        if (p.reg >= registers) continue;
         Kept k{p.reg, nullptr, words.size(), 0, std::nullopt};
         // Most registers lie in one block: their words are read where they are.
         const std::vector<std::uint16_t>* source =
@@ -112,15 +113,16 @@ void take_answer(Conn& c, std::size_t di, std::size_t bi, const port::Exchange& 
         auto* m = s.connection(c.id);
         if (!m || di >= m->units.size()) return;
         model::UnitModel& u = m->units[di];
+        const std::size_t readings = u.readings.size(), histories = u.histories.size();
         for (const Kept& k : kept) {
-            if (k.reg < u.readings.size()) {
+            if (k.reg < readings) {
                 auto& reading = u.readings[k.reg];
                 if (!reading) reading.emplace();
                 // In place: a reading keeps its storage from one reply to the next.
                 copy_words(reading->words, own_words(k, words));
                 reading->time_us = now_us;
             }
-            if (k.chart && k.reg < u.histories.size()) u.histories[k.reg].push(*k.chart);
+            if (k.chart && k.reg < histories) u.histories[k.reg].push(*k.chart);
         }
         ++u.reads;
         u.latency_last = latency;
