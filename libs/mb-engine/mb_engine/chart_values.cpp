@@ -20,18 +20,18 @@ void ChartValues::take(const std::shared_ptr<const mb_core::Map>& map) {
     words_.assign(first, 0);
 }
 
-std::optional<float> ChartValues::of(const std::shared_ptr<const mb_core::Map>& map, std::size_t index,
-                                     std::span<const std::uint16_t> words) {
+std::optional<float> ChartValues::decode(const std::shared_ptr<const mb_core::Map>& map, std::size_t index,
+                                         std::span<const std::uint16_t> words) {
     if (!map) return std::nullopt;
     if (map_ != map) take(map);
     if (index >= entries_.size() || !entries_[index].charted) return std::nullopt;
     Entry& e = entries_[index];
-    auto decode = [&] {
+    auto decode_now = [&] {
         const auto v = mb_core::value::format_value(map->registers[index], words).eng.numeric();
         return v ? std::optional<float>(float(*v)) : std::nullopt;
     };
     // A short reply (fewer words than the register is wide) is decoded as it is and not kept.
-    if (words.size() != e.width) return decode();
+    if (words.size() != e.width) return decode_now();
     std::uint16_t* last = words_.data() + e.first;
     bool same = e.known;
     for (std::size_t i = 0; i < words.size(); ++i) {
@@ -40,7 +40,7 @@ std::optional<float> ChartValues::of(const std::shared_ptr<const mb_core::Map>& 
     }
     if (!same) {
         e.known = true;
-        e.value = decode();
+        e.value = decode_now();
     }
     return e.value;
 }

@@ -19,8 +19,22 @@ public:
     // The chart value of register `index` of `map` read as `words`: its engineering value as a
     // float when the register has a chart and the value is a number, else none. Another map than
     // the last one forgets every value (the map is held, so a new map never reuses its address).
+    // Inline, for the common case of words that did not change since the last reply: a reply
+    // carries up to 125 registers, each asked for here.
     std::optional<float> of(const std::shared_ptr<const mb_core::Map>& map, std::size_t index,
-                            std::span<const std::uint16_t> words);
+                            std::span<const std::uint16_t> words) {
+        if (map && map == map_ && index < entries_.size()) {
+            const Entry& e = entries_[index];
+            if (!e.charted) return std::nullopt;
+            if (e.known && words.size() == e.width) {
+                const std::uint16_t* last = words_.data() + e.first;
+                std::size_t i = 0;
+                while (i < words.size() && last[i] == words[i]) ++i;
+                if (i == words.size()) return e.value;
+            }
+        }
+        return decode(map, index, words);
+    }
 
 private:
     struct Entry {
@@ -31,6 +45,9 @@ private:
         std::optional<float> value;
     };
     void take(const std::shared_ptr<const mb_core::Map>& map);
+    // `of` for words that may have changed: compares, keeps and decodes them.
+    std::optional<float> decode(const std::shared_ptr<const mb_core::Map>& map, std::size_t index,
+                                std::span<const std::uint16_t> words);
 
     std::shared_ptr<const mb_core::Map> map_;
     std::vector<Entry> entries_;

@@ -75,9 +75,11 @@ mb_core::pdu::Request read_request(const mb_core::ReadBlock& block);
 // The block cap of a device: the smaller of the connection's and the map's largest read, 1..125.
 std::uint16_t block_cap(std::uint16_t connection_max, std::uint16_t map_max);
 
-// A reading to publish: its words are `count` words from `first` in the device's words scratch.
+// A reading to publish: its words are `count` words at `direct` in a block's words when one block
+// holds them all, else from `first` in the device's words scratch.
 struct KeptReading {
     std::uint32_t reg = 0;
+    const std::uint16_t* direct = nullptr;
     std::size_t first = 0;
     std::size_t count = 0;
     std::optional<float> chart;

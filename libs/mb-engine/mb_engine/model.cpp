@@ -2,12 +2,6 @@
 
 namespace mb_engine::model {
 
-void ChartHistory::push(float value) {
-    if (!charted) return;
-    if (values.size() >= max_history) values.pop_front();
-    values.push_back(value);
-}
-
 bool has_history(const mb_core::Register& reg) {
     using T = mb_core::ValueType::Tag;
     if (reg.kind != mb_core::RegisterKind::Input && reg.kind != mb_core::RegisterKind::Holding) return false;

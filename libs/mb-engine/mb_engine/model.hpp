@@ -98,8 +98,13 @@ struct ChartHistory {
     bool charted = false;
     std::deque<float> values;  // oldest first, at most max_history
 
-    // Appends when charted, dropping the oldest past max_history.
-    void push(float value);
+    // Appends when charted, dropping the oldest past max_history. Inline: every reply pushes one
+    // value for each of its registers.
+    void push(float value) {
+        if (!charted) return;
+        if (values.size() >= max_history) values.pop_front();
+        values.push_back(value);
+    }
     friend bool operator==(const ChartHistory&, const ChartHistory&) = default;
 };
 

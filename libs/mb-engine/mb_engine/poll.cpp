@@ -2,6 +2,7 @@
 
 #include <mb_engine/line_timing.hpp>
 #include <mb_engine/recorder.hpp>
+#include <mb_engine/word_copy.hpp>
 
 #include <mb_core/value.hpp>
 
@@ -48,6 +49,11 @@ void gather(const DevicePoll& d, const Placement& p, std::vector<std::uint16_t>&
 
 using Kept = KeptReading;
 
+std::span<const std::uint16_t> own_words(const Kept& k, const std::vector<std::uint16_t>& scratch) {
+    if (k.direct) return {k.direct, k.count};
+    return {scratch.data() + k.first, k.count};
+}
+
 // An answered block: latency figures, the block's words, and the readings of every register whose
 // last word it carries. The readings' words are copied into the shared state's own lists, which
 // keep their storage from one cycle to the next.
@@ -64,12 +70,21 @@ void take_answer(Conn& c, std::size_t di, std::size_t bi, const port::Exchange& 
     words.clear();
     std::vector<Kept>& kept = d.kept_scratch;
     kept.clear();
+    const std::size_t registers = d.map->registers.size();
     for (const Placement& p : d.blocks[bi].placements) {
-        if (p.reg >= d.map->registers.size()) continue;
-        Kept k{p.reg, words.size(), 0, std::nullopt};
-        gather(d, p, words);
-        k.count = words.size() - k.first;
-        k.chart = d.chart_values.of(d.map, p.reg, std::span<const std::uint16_t>(words.data() + k.first, k.count));
+        if (p.reg >= registers) continue;
+        Kept k{p.reg, nullptr, words.size(), 0, std::nullopt};
+        // Most registers lie in one block: their words are read where they are.
+        const std::vector<std::uint16_t>* source =
+            p.first_block < d.block_words.size() ? &d.block_words[p.first_block] : nullptr;
+        if (source && std::size_t{p.offset} + p.width <= source->size()) {
+            k.direct = source->data() + p.offset;
+            k.count = p.width;
+        } else {
+            gather(d, p, words);
+            k.count = words.size() - k.first;
+        }
+        k.chart = d.chart_values.of(d.map, p.reg, own_words(k, words));
         kept.push_back(k);
     }
     // Chart values come from the per-register cache above; a recording formats what it writes.
@@ -81,7 +96,7 @@ void take_answer(Conn& c, std::size_t di, std::size_t bi, const port::Exchange& 
     if (recording) {
         for (const Kept& k : kept) {
             const mb_core::Register& reg = d.map->registers[k.reg];
-            const std::span<const std::uint16_t> own(words.data() + k.first, k.count);
+            const std::span<const std::uint16_t> own = own_words(k, words);
             const mb_core::value::Formatted value = mb_core::value::format_value(reg, own);
             recorder::with_recorder(*c.shared, c.id, [&](recorder::Recorder& r) {
                 r.write_reading(reg, d.unit, own, value.text, now_us);
@@ -98,16 +113,16 @@ void take_answer(Conn& c, std::size_t di, std::size_t bi, const port::Exchange& 
         auto* m = s.connection(c.id);
         if (!m || di >= m->units.size()) return;
         model::UnitModel& u = m->units[di];
+        const std::size_t readings = u.readings.size(), histories = u.histories.size();
         for (const Kept& k : kept) {
-            if (k.reg < u.readings.size()) {
+            if (k.reg < readings) {
                 auto& reading = u.readings[k.reg];
                 if (!reading) reading.emplace();
-                // In place: a reading keeps its size from one reply to the next.
-                reading->words.resize(k.count);
-                for (std::size_t i = 0; i < k.count; ++i) reading->words[i] = words[k.first + i];
+                // In place: a reading keeps its storage from one reply to the next.
+                copy_words(reading->words, own_words(k, words));
                 reading->time_us = now_us;
             }
-            if (k.chart && k.reg < u.histories.size()) u.histories[k.reg].push(*k.chart);
+            if (k.chart && k.reg < histories) u.histories[k.reg].push(*k.chart);
         }
         ++u.reads;
         u.latency_last = latency;

@@ -436,13 +436,33 @@ void log_exchange(conn::Conn& c, const Exchange& ex, std::uint8_t unit, std::uin
         st.last_recompute_us = end_us;
         recomputed = true;
     }
-    FrameRecord record{0, start_us, end_us, unit, fc, purpose, ex.request, ex.response, ex.outcome};
-    recorder::with_recorder(*c.shared, c.id, [&](recorder::Recorder& r) { r.write_frame(record); });
+    // The record is filled in place: a full log hands its oldest record over, whose byte lists
+    // keep their storage, so that a logged frame costs no allocation.
+    auto fill = [&](FrameRecord& record) {
+        record.start_us = start_us;
+        record.end_us = end_us;
+        record.unit = unit;
+        record.fc = fc;
+        record.purpose = purpose;
+        record.request.assign(ex.request.begin(), ex.request.end());
+        record.response.assign(ex.response.begin(), ex.response.end());
+        record.outcome = ex.outcome;
+    };
+    recorder::with_recorder(*c.shared, c.id, [&](recorder::Recorder& r) {
+        FrameRecord record;
+        fill(record);
+        r.write_frame(record);
+    });
     c.shared->publish([&](shared::EngineState& s) {
         auto* m = s.connection(c.id);
         if (!m) return;
+        FrameRecord record;
+        if (m->frames.size() >= model::max_frames) {
+            record = std::move(m->frames.front());
+            m->frames.pop_front();
+        }
+        fill(record);
         record.seq = ++m->frame_count;
-        if (m->frames.size() >= model::max_frames) m->frames.pop_front();
         m->frames.push_back(std::move(record));
         if (recomputed) m->stats = st.figures;
     });

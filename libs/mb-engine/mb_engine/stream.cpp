@@ -28,8 +28,7 @@ public:
     }
 
     std::size_t read_ready(std::span<std::uint8_t> into, std::error_code& error) override {
-        object_.non_blocking(true, error);
-        if (error) return 0;
+        if (!make_non_blocking(error)) return 0;
         const std::size_t n = object_.read_some(asio::buffer(into.data(), into.size()), error);
         if (error == asio::error::eof) error = {};
         return n;
@@ -39,7 +38,7 @@ public:
     // through the event loop, which is only waited on when the buffer is full.
     asio::awaitable<std::error_code> write_all(std::span<const std::uint8_t> bytes) override {
         std::error_code ec;
-        object_.non_blocking(true, ec);
+        make_non_blocking(ec);
         std::size_t sent = 0;
         while (!ec && sent < bytes.size()) {
             const std::size_t n = object_.write_some(asio::buffer(bytes.data() + sent, bytes.size() - sent), ec);
@@ -75,7 +74,17 @@ public:
     }
 
 private:
+    // Asio asks the kernel every time it is told, so the switch is made once per stream: a
+    // system call less per exchange.
+    bool make_non_blocking(std::error_code& error) {
+        if (non_blocking_) return true;
+        object_.non_blocking(true, error);
+        non_blocking_ = !error;
+        return non_blocking_;
+    }
+
     Object object_;
+    bool non_blocking_ = false;
 };
 
 }  // namespace

@@ -98,6 +98,27 @@ TEST(SimTcp, HeaderRules) {
     EXPECT_EQ(logged, 2u);
 }
 
+TEST(SimTcp, RequestsInOneWriteOrSplitAcrossWritesAreServedInOrder) {
+    Runtime rt;
+    Running s(rt, "127.0.0.1:0", false);
+    ASSERT_TRUE(s.ok());
+    TcpClient c(s.port());
+    // Two whole requests and the first five bytes of a third in one write, the rest later.
+    std::vector<std::uint8_t> burst = mbap(1, 1, Request{Request::WriteSingleRegister{1, 513}});
+    for (const auto& more : {mbap(2, 1, Request{Request::ReadHoldingRegisters{1, 1}}),
+                             mbap(3, 1, Request{Request::ReadHoldingRegisters{0, 2}})})
+        burst.insert(burst.end(), more.begin(), more.end());
+    const std::vector<std::uint8_t> tail(burst.end() - 7, burst.end());
+    burst.resize(burst.size() - 7);
+    c.send(burst);
+    EXPECT_EQ(c.read(12), mbap(1, 1, Request{Request::WriteSingleRegister{1, 513}}));
+    EXPECT_EQ(c.read(11), bytes("00 02 00 00 00 05 01 03 02 02 01"));
+    EXPECT_TRUE(c.read(1, 100ms).empty()) << "the third request is not complete yet";
+    c.send(tail);
+    EXPECT_EQ(c.read(13), bytes("00 03 00 00 00 07 01 03 04 00 00 02 01"));
+    EXPECT_EQ(s.log().size(), 3u);
+}
+
 TEST(SimTcp, ClientsShareTheDeviceAndAnotherUnitGetsNoReply) {
     Runtime rt;
     Running s(rt, "127.0.0.1:0", false);

@@ -9,6 +9,9 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -193,6 +196,67 @@ TEST_F(TimelineFrames, KeptMarksDrawAndHitAsFreshOnesAndFollowTheRevision) {
     EXPECT_NE(moved, fresh);
     revision.reset();
     EXPECT_EQ(show(), moved) << "the same as worked out afresh";
+}
+
+TEST_F(TimelineFrames, KeptVerticesDrawAsTheUncachedDrawing) {
+    // Every shape and style, hatched bars (their own clip) and far more vertices than 16-bit indices
+    // reach, so that the kept drawing spans several commands.
+    for (std::uint64_t i = 0; i < 24000; ++i) {
+        tl::Event e{.mark = tl::Mark::instant(tl::MarkKind(i % 5), 6), .at = i * 41, .tooltip = std::nullopt,
+                    .id = i, .lane = std::size_t(i % 3), .style = tl::MarkStyle(i % 10)};
+        if (i % 7 == 0) e.mark = tl::Mark::until(i * 41 + 30 * ms);
+        events.push_back(e);
+    }
+    std::optional<std::uint64_t> revision;
+    float above = 0;  // room above the timeline: moves its lanes
+    // The frame's triangles as the renderer sees them: every index resolved to its vertex, with
+    // the clip rectangle and texture of its command.
+    struct Corner {
+        float x, y, u, v;
+        ImU32 col;
+        float clip[4];
+        ImTextureID texture;
+        bool operator==(const Corner& o) const {
+            return x == o.x && y == o.y && u == o.u && v == o.v && col == o.col && texture == o.texture &&
+                   std::equal(std::begin(clip), std::end(clip), std::begin(o.clip));
+        }
+    };
+    auto show = [&] {
+        h.frame([&](Ui& ui) {
+            if (above > 0) ui.add_space(above);
+            const tl::Timeline t{.selected = 14, .style = {}, .window = window, .tooltip = chrome::TooltipPlacement::below(),
+                                 .lanes = lanes, .events = events, .ticks = std::nullopt, .interactive = true};
+            last = revision ? tl::show(ui, t, ui.make_id("timeline"), *revision) : tl::show(ui, t);
+        });
+        std::vector<Corner> out;
+        const ImDrawData* data = h.draw_data();
+        for (int l = 0; l < data->CmdListsCount; ++l) {
+            const ImDrawList* list = data->CmdLists[l];
+            for (const ImDrawCmd& cmd : list->CmdBuffer)
+                for (unsigned k = 0; k < cmd.ElemCount; ++k) {
+                    const ImDrawVert& v = list->VtxBuffer[int(cmd.VtxOffset + list->IdxBuffer[int(cmd.IdxOffset + k)])];
+                    out.push_back({v.pos.x, v.pos.y, v.uv.x, v.uv.y, v.col,
+                                   {cmd.ClipRect.x, cmd.ClipRect.y, cmd.ClipRect.z, cmd.ClipRect.w}, cmd.TextureId});
+                }
+        }
+        return out;
+    };
+    h.move_mouse(at(300 * ms, 1));
+    const auto fresh = show();
+    ASSERT_GT(h.draw_data()->TotalVtxCount, 70000);
+    const auto hovered = last.hovered;
+    revision = 1;
+    EXPECT_TRUE(show() == fresh) << "drawn and kept";
+    EXPECT_TRUE(show() == fresh) << "appended from the kept vertices";
+    EXPECT_EQ(last.hovered, hovered);
+
+    // Lanes that move are drawn again where they now are.
+    above = 40;
+    const auto moved = show();
+    EXPECT_FALSE(moved == fresh);
+    EXPECT_TRUE(show() == moved);
+    revision.reset();
+    EXPECT_TRUE(show() == moved) << "the same as drawn afresh";
 }
 
 TEST_F(TimelineFrames, SpansAndSelection) {

@@ -95,12 +95,16 @@ Refusal SimDevice::read_registers(RegisterKind kind, std::uint8_t fc, std::uint1
                                   std::vector<std::uint8_t>& out) const {
     const Bank& b = bank(kind);
     if (q == 0 || !b.contains(address, q)) return illegal_address;
-    out.push_back(fc);
-    out.push_back(static_cast<std::uint8_t>(2 * q));
+    // Sized once and written in place: a reply carries up to 125 registers.
+    const std::size_t at = out.size();
+    out.resize(at + 2 + 2 * std::size_t{q});
+    std::uint8_t* p = out.data() + at;
+    *p++ = fc;
+    *p++ = static_cast<std::uint8_t>(2 * q);
+    const std::uint16_t* words = b.words.data() + (address - b.start);
     for (std::size_t i = 0; i < q; ++i) {
-        const std::uint16_t w = b.words[address - b.start + i];
-        out.push_back(static_cast<std::uint8_t>(w >> 8));
-        out.push_back(static_cast<std::uint8_t>(w & 0xFF));
+        *p++ = static_cast<std::uint8_t>(words[i] >> 8);
+        *p++ = static_cast<std::uint8_t>(words[i] & 0xFF);
     }
     return 0;
 }

@@ -6,6 +6,7 @@
 
 #include <hvx_core/async_wait.hpp>
 #include <mb_engine/recorder.hpp>
+#include <mb_engine/word_copy.hpp>
 
 #include <algorithm>
 
@@ -16,24 +17,34 @@ void publish_pass(shared::Shared& state, const std::string& id, const SimHandle&
     SimShared& sim = *handle.shared;
     // Cleared first, so that a change from here on raises the notice again.
     sim.changed = false;
-    std::vector<FrameRecord> taken;
+    std::vector<FrameRecord>& taken = scratch.taken;
+    taken.clear();
     {
         std::lock_guard lock(sim.mutex);
         taken.assign(std::make_move_iterator(sim.log.begin()), std::make_move_iterator(sim.log.end()));
         sim.log.clear();
     }
-    model::SimStatus status = engine::simulator_status(handle);
+    model::SimStatus& status = scratch.status;
+    engine::simulator_status(handle, status);
     model::MapPtr map;
     std::uint8_t unit = 0;
+    bool same = false;  // the device's words and map as in the last pass
     {
         std::lock_guard lock(sim.mutex);
         const auto& device = sim.device;
         map = device.map;
         unit = device.unit;
-        words.resize(device.size());
-        for (std::size_t i = 0; i < device.size(); ++i) {
-            const auto w = device.words_of(i);
-            words[i].assign(w.begin(), w.end());
+        same = map == scratch.map && words.size() == device.size() &&
+               scratch.charts.size() == std::min(words.size(), map->registers.size());
+        for (std::size_t k = 0; k < 4; ++k) same = same && device.banks[k].words == scratch.banks[k];
+        if (!same) {
+            scratch.map = map;
+            for (std::size_t k = 0; k < 4; ++k) scratch.banks[k] = device.banks[k].words;
+            words.resize(device.size());
+            for (std::size_t i = 0; i < device.size(); ++i) {
+                const auto w = device.words_of(i);
+                copy_words(words[i], w);
+            }
         }
     }
     const std::uint64_t now = shared::engine_now_us();
@@ -44,8 +55,10 @@ void publish_pass(shared::Shared& state, const std::string& id, const SimHandle&
     const std::size_t registers = map->registers.size();
     // The chart values before the write lock, so that readers wait for copies only.
     const std::size_t n = std::min(words.size(), registers);
-    scratch.charts.resize(n);
-    for (std::size_t j = 0; j < n; ++j) scratch.charts[j] = scratch.chart_values.of(map, j, words[j]);
+    if (!same) {
+        scratch.charts.resize(n);
+        for (std::size_t j = 0; j < n; ++j) scratch.charts[j] = scratch.chart_values.of(map, j, words[j]);
+    }
 
     state.publish([&](shared::EngineState& s) {
         if (auto* c = s.connection(id)) {
@@ -67,7 +80,7 @@ void publish_pass(shared::Shared& state, const std::string& id, const SimHandle&
                     // reading keeps its storage from the last pass.
                     auto& reading = u->readings[j];
                     if (!reading) reading.emplace();
-                    reading->words.assign(w.begin(), w.end());
+                    copy_words(reading->words, w);
                     reading->time_us = now;
                     if (j < u->histories.size() && scratch.charts[j]) u->histories[j].push(*scratch.charts[j]);
                 }
@@ -76,9 +89,11 @@ void publish_pass(shared::Shared& state, const std::string& id, const SimHandle&
         }
         auto it = std::find_if(s.simulators.begin(), s.simulators.end(),
                                [&](const model::SimStatus& x) { return x.connection_id == id; });
-        if (it != s.simulators.end()) *it = std::move(status);
-        else s.simulators.push_back(std::move(status));
+        // Swapped: the status it replaces comes back to be refilled next time.
+        if (it != s.simulators.end()) std::swap(*it, status);
+        else s.simulators.push_back(status);
     });
+    taken.clear();
 }
 
 void publish_pass(shared::Shared& state, const std::string& id, const SimHandle& handle,

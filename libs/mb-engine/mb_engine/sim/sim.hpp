@@ -142,11 +142,16 @@ asio::awaitable<void> publish_task(std::shared_ptr<shared::Shared> state, std::s
                                    std::shared_ptr<hvx_core::ChangeNotice> notice);
 
 // What one publisher keeps from pass to pass: per register its word buffer and its chart value,
-// decoded again only when the register's words change.
+// decoded again only when the register's words change; the device's banks and map as last seen,
+// so that a pass after which nothing in the device changed copies and decodes nothing again.
 struct PublishScratch {
     std::vector<std::vector<std::uint16_t>> words;
     std::vector<std::optional<float>> charts;
     model::ChartValues chart_values;
+    std::vector<std::uint16_t> banks[4];
+    model::MapPtr map;
+    std::vector<FrameRecord> taken;  // the frames of a pass
+    model::SimStatus status;         // the status published the pass before last, refilled in place
 };
 
 // One pass of the publisher.
@@ -166,5 +171,7 @@ namespace mb_engine::engine {
 
 // The simulator's status as the shared state shows it; clears the change flag first.
 model::SimStatus simulator_status(const sim::SimHandle& handle);
+// The same into `status`, whose lists keep their storage.
+void simulator_status(const sim::SimHandle& handle, model::SimStatus& status);
 
 }  // namespace mb_engine::engine

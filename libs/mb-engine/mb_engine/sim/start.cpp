@@ -146,9 +146,14 @@ asio::awaitable<void> tick_task(std::shared_ptr<SimShared> shared) {
 namespace mb_engine::engine {
 
 model::SimStatus simulator_status(const sim::SimHandle& handle) {
+    model::SimStatus status;
+    simulator_status(handle, status);
+    return status;
+}
+
+void simulator_status(const sim::SimHandle& handle, model::SimStatus& status) {
     sim::SimShared& s = *handle.shared;
     s.changed = false;
-    model::SimStatus status;
     status.connection_id = s.connection_id;
     std::lock_guard lock(s.mutex);
     status.values = s.device.values;
@@ -160,7 +165,6 @@ model::SimStatus simulator_status(const sim::SimHandle& handle) {
     status.requests = s.request_counter;
     status.running = s.running;
     status.unit = s.device.unit;
-    return status;
 }
 
 }  // namespace mb_engine::engine

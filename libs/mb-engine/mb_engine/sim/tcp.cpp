@@ -9,7 +9,6 @@
 
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
-#include <asio/read.hpp>
 #include <asio/write.hpp>
 
 #include <fmt/format.h>
@@ -52,17 +51,8 @@ std::expected<int, int> listen_on(const tcp::endpoint& e) {
     return fd;
 }
 
-// The body of a frame usually arrives with its header, and a reply usually fits the socket's send
-// buffer: both are tried at once on the non-blocking socket, and only what is left waits for the
-// runtime. That spares two trips through the runtime's event loop per request.
-asio::awaitable<std::error_code> read_exact(tcp::socket& socket, asio::mutable_buffer buffer) {
-    std::error_code ec;
-    const std::size_t got = asio::read(socket, buffer, ec);
-    if (ec != asio::error::would_block && ec != asio::error::try_again) co_return ec;
-    auto [error, rest] = co_await asio::async_read(socket, buffer + got, hvx_core::async::nothrow);
-    co_return error;
-}
-
+// A reply usually fits the socket's send buffer: it is tried at once on the non-blocking socket,
+// and only what is left waits for the runtime.
 asio::awaitable<std::error_code> write_all(tcp::socket& socket, asio::const_buffer buffer) {
     std::error_code ec;
     const std::size_t put = asio::write(socket, buffer, ec);
@@ -194,7 +184,22 @@ asio::awaitable<void> serve_client(std::shared_ptr<Client> client, std::shared_p
     } close_at_end{*client};
     tcp::socket* const socket = &client->socket;
     constexpr std::size_t header = mb_core::frame::mbap_header_size;
-    std::array<std::uint8_t, mb_core::frame::mbap_max_frame> request{};
+    // What the client sent, read in as large pieces as are there: a request's header and body
+    // usually come in one read, and requests sent back to back in one read too.
+    std::array<std::uint8_t, 4 * mb_core::frame::mbap_max_frame> input{};
+    std::size_t have = 0;
+    // Reads more into `input`; false when the connection ended.
+    auto read_more = [&]() -> asio::awaitable<bool> {
+        auto [error, n] = co_await socket->async_read_some(asio::buffer(input.data() + have, input.size() - have),
+                                                           hvx_core::async::nothrow);
+        have += n;
+        co_return !error && n > 0;
+    };
+    // Drops the request just served; whatever came after it moves to the front.
+    auto drop = [&](std::size_t size) {
+        std::memmove(input.data(), input.data() + size, have - size);
+        have -= size;
+    };
     std::vector<std::uint8_t> pdu_out;
     std::vector<std::uint8_t> frame_out;
     pdu_out.reserve(256);
@@ -202,20 +207,25 @@ asio::awaitable<void> serve_client(std::shared_ptr<Client> client, std::shared_p
     std::error_code blocking_error;
     socket->non_blocking(true, blocking_error);
     if (blocking_error) co_return;
-    for (;;) {
-        auto [header_error, header_bytes] = co_await asio::async_read(*socket, asio::buffer(request.data(), header), hvx_core::async::nothrow);
-        if (header_error) co_return;
+    for (std::size_t size = 0;; drop(size)) {
+        while (have < header) {
+            const bool more = co_await read_more();
+            if (!more) co_return;
+        }
+        const std::span<const std::uint8_t> request(input.data(), have);
         const auto transaction = static_cast<std::uint16_t>(request[0] << 8 | request[1]);
         const auto protocol = static_cast<std::uint16_t>(request[2] << 8 | request[3]);
-        const std::size_t size = mb_core::frame::mbap_announced_size(request);
+        size = mb_core::frame::mbap_announced_size(request);
         // Modbus Messaging on TCP/IP V1.0b §3.1.3: protocol 0, and unit id plus a PDU of at most
         // 253 bytes. A header out of step cannot be resynchronised; the connection is closed.
         if (protocol != 0 || !mb_core::frame::mbap_size_possible(size)) co_return;
-        const std::error_code body_error = co_await read_exact(*socket, asio::buffer(request.data() + header, size - header));
-        if (body_error) co_return;
+        while (have < size) {
+            const bool more = co_await read_more();
+            if (!more) co_return;
+        }
         client->last_active = Clock::now();
-        const std::span<const std::uint8_t> frame(request.data(), size);
-        ServeOutcome out = shared->serve(Side::Tcp, transaction, request[6], frame, frame.subspan(header), pdu_out, frame_out);
+        const std::span<const std::uint8_t> frame(input.data(), size);
+        ServeOutcome out = shared->serve(Side::Tcp, transaction, frame[6], frame, frame.subspan(header), pdu_out, frame_out);
         if (!out.reply) {
             shared->log_record(std::move(out.record));
             continue;

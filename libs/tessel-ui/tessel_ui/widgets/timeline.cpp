@@ -3,6 +3,7 @@
 #include <tessel_ui/chrome/mix.hpp>
 #include <tessel_ui/painter.hpp>
 #include <tessel_ui/text.hpp>
+#include <tessel_ui/widgets/kept_drawing.hpp>
 #include <tessel_ui/widgets/one_line.hpp>
 
 #include <fmt/format.h>
@@ -51,6 +52,7 @@ struct Palette {
     Colour colour;       // solid colour, or the stripes of a hatched style
     Colour fill;         // hatched styles: the bar's fill
     bool hatched = false;
+    friend bool operator==(const Palette&, const Palette&) = default;
 };
 
 Palette palette(const theme::Colours& c, MarkStyle style) {
@@ -203,8 +205,26 @@ struct Painted {
     float x2 = 0;
 };
 
+// What else decides the vertices of the thinned marks: where the lanes are, the colours, and how
+// ImGui tessellates (the font atlas's white pixel, anti-aliasing, curve tolerances).
+struct DrawKey {
+    Rect clip;
+    std::vector<Rect> lanes;
+    std::array<Palette, 10> palettes;
+    float inset = 0;
+    float opacity = 0;
+    ImTextureID texture = nullptr;
+    float white_u = 0;
+    float white_v = 0;
+    ImDrawListFlags flags = 0;
+    float circle_error = 0;
+    float curve_tolerance = 0;
+    friend bool operator==(const DrawKey&, const DrawKey&) = default;
+};
+
 // The marks left after thinning in event order, the groups inside the window (the only ones the
-// pointer can hit), the selected groups and the data's extent.
+// pointer can hit), the selected groups and the data's extent; with a revision also the marks'
+// vertices as last drawn, appended again while their drawing key holds.
 struct MarkLayout {
     std::optional<LayoutKey> key;
     std::vector<Painted> marks;
@@ -212,6 +232,8 @@ struct MarkLayout {
     std::vector<Group> selected_groups;
     Time data_lo = std::numeric_limits<Time>::max();
     Time data_hi = 0;
+    std::optional<DrawKey> drawn_key;
+    KeptDrawing drawn;
 };
 
 template <class XOf>
@@ -438,18 +460,38 @@ TimelineResponse show_timeline(Ui& ui, const Timeline& tl, ImGuiID id, std::opti
     // Every primitive below shares the plot's clip rectangle: set it once, not per primitive.
     ImDrawList* list = p.draw_list();
     list->PushClipRect(p.clip_rect().min, p.clip_rect().max, false);
-    Stamps stamps(p.draw_list(), lanes * 5 * palettes.size());
-    for (const Painted& d : layout->marks) {
-        const Event& e = tl.events[d.event];
-        const Rect& rect = lane_rects[e.lane];
-        const std::size_t palette_index = std::size_t(e.style) < palettes.size() ? std::size_t(e.style) : 0;
-        const Palette& pal = palettes[palette_index];
-        if (!e.mark.span) {
-            const std::size_t stamp = (e.lane * 5 + std::size_t(e.mark.kind) % 5) * palettes.size() + palette_index;
-            stamps.draw(stamp, d.x1, e.mark.size, [&] { paint_instant(p, e.mark.kind, e.mark.size, d.x1, rect, pal); });
-            continue;
+    auto paint_marks = [&] {
+        Stamps stamps(list, lanes * 5 * palettes.size());
+        for (const Painted& d : layout->marks) {
+            const Event& e = tl.events[d.event];
+            const Rect& rect = lane_rects[e.lane];
+            const std::size_t palette_index = std::size_t(e.style) < palettes.size() ? std::size_t(e.style) : 0;
+            const Palette& pal = palettes[palette_index];
+            if (!e.mark.span) {
+                const std::size_t stamp = (e.lane * 5 + std::size_t(e.mark.kind) % 5) * palettes.size() + palette_index;
+                stamps.draw(stamp, d.x1, e.mark.size, [&] { paint_instant(p, e.mark.kind, e.mark.size, d.x1, rect, pal); });
+                continue;
+            }
+            paint_bar(p, Rect({d.x1, rect.min.y + inset}, {std::max(d.x1 + 0.8f, d.x2), rect.max.y - inset}), 0, pal);
         }
-        paint_bar(p, Rect({d.x1, rect.min.y + inset}, {std::max(d.x1 + 0.8f, d.x2), rect.max.y - inset}), 0, pal);
+    };
+    // Marks that stand still are drawn once: later frames append the same vertices again.
+    if (layout != &fresh && KeptDrawing::possible(list)) {
+        const ImGuiStyle& style = ImGui::GetStyle();
+        const ImVec2 white = ImGui::GetFontTexUvWhitePixel();
+        DrawKey drawing{p.clip_rect(), lane_rects, palettes, inset, p.opacity(), list->_CmdHeader.TextureId,
+                        white.x, white.y, list->Flags,
+                        style.CircleTessellationMaxError, style.CurveTessellationTol};
+        const KeptDrawing::Start start = KeptDrawing::begin(list);
+        if (layout->drawn.kept() && layout->drawn_key == drawing) {
+            layout->drawn.replay(list, start);
+        } else {
+            paint_marks();
+            if (layout->drawn.keep(list, start)) layout->drawn_key = std::move(drawing);
+            else layout->drawn_key.reset();
+        }
+    } else {
+        paint_marks();
     }
 
     std::optional<Group> hit;

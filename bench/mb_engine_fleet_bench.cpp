@@ -1,0 +1,177 @@
+// The engine as the application runs it (its own thread, one task per connection, the poll
+// schedule, the shared state and its repaint requests) polling many Modbus TCP servers on a fixed
+// interval, beside libmodbus's own client polling the same servers on the same interval (one
+// thread per connection). The servers are libmodbus's, one per connection on threads of this
+// process, with 100 holding registers read in one request. Prints each client's transactions per
+// second, its processor time as a share of one core (the engine's thread, or libmodbus's whole
+// process), and the ratio of the processor time per transaction.
+//
+//   mb_engine_fleet_bench [seconds [connections [interval_ms]]]
+#include "mb_poll_peer.hpp"
+
+#include <mb_engine/engine.hpp>
+
+#include <mb_core/map.hpp>
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The processor time of this process's thread named `name`, from /proc (ticks of 10 ms).
+std::optional<double> thread_cpu_seconds(const std::string& name) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(entry.path() / "comm");
+        std::string text;
+        if (!std::getline(comm, text) || text != name) continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        // The fields after the command's closing parenthesis; utime and stime are the 12th and 13th.
+        std::istringstream rest(line.substr(line.rfind(')') + 2));
+        std::string field;
+        double utime = 0, stime = 0;
+        for (int i = 1; i <= 13 && rest >> field; ++i) {
+            if (i == 12) utime = std::stod(field);
+            if (i == 13) stime = std::stod(field);
+        }
+        return (utime + stime) / double(::sysconf(_SC_CLK_TCK));
+    }
+    return std::nullopt;
+}
+
+std::uint64_t total_reads(const mb_engine::shared::Shared& shared) {
+    return shared.read([](const mb_engine::shared::EngineState& s) {
+        std::uint64_t reads = 0;
+        for (const auto& c : s.connections)
+            for (const auto& u : c.units) reads += u.reads;
+        return reads;
+    });
+}
+
+struct Measured {
+    double tps = 0;
+    double cpu_share = 0;  // of one core
+    double cpu_us = 0;     // per transaction
+};
+
+std::optional<Measured> engine_run(const std::vector<std::uint16_t>& ports, double seconds, std::uint32_t interval_ms,
+                                   const std::filesystem::path& maps) {
+    using namespace mb_engine;
+    engine::StartInputs inputs;
+    inputs.maps_folder = maps;
+    inputs.repaint = [] {};
+    auto started = engine::EngineHandle::start(std::move(inputs));
+    if (!started) {
+        fmt::print(stderr, "engine: {}\n", started.error());
+        return std::nullopt;
+    }
+    engine::EngineHandle engine = std::move(*started);
+    for (std::size_t k = 0; k < ports.size(); ++k) {
+        ConnectionProfile p;
+        p.id = fmt::format("bench{}", k);
+        p.name = p.id;
+        p.transport = TransportProfile{TcpTransport{"127.0.0.1", ports[k], std::nullopt}};
+        p.timeout_ms = 1000;
+        p.interval_ms = interval_ms;
+        p.max_per_read = 125;
+        p.devices.push_back(DeviceProfile{"bench", "bench.mbmap.json", interval_ms, true, 1});
+        engine.send(engine::Command{engine::Command::Upsert{std::move(p)}});
+    }
+    // Measured once every connection answers.
+    const auto give_up = Clock::now() + std::chrono::seconds(20);
+    while (Clock::now() < give_up) {
+        const bool all = engine.shared()->read([&](const shared::EngineState& s) {
+            std::size_t answering = 0;
+            for (const auto& c : s.connections)
+                if (!c.units.empty() && c.units[0].reads > 0) ++answering;
+            return answering == ports.size();
+        });
+        if (all) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const auto cpu0 = thread_cpu_seconds("mb-engine");
+    const std::uint64_t reads0 = total_reads(*engine.shared());
+    const auto t0 = Clock::now();
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    const auto cpu1 = thread_cpu_seconds("mb-engine");
+    const std::uint64_t reads1 = total_reads(*engine.shared());
+    const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+    engine.stop();
+    if (!cpu0 || !cpu1 || reads1 <= reads0) {
+        fmt::print(stderr, "engine: no reads measured ({} -> {})\n", reads0, reads1);
+        return std::nullopt;
+    }
+    const double n = double(reads1 - reads0);
+    return Measured{n / wall, (*cpu1 - *cpu0) / wall, (*cpu1 - *cpu0) * 1e6 / n};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    double seconds = 5.0;
+    std::size_t connections = 100;
+    std::uint32_t interval_ms = 10;
+    std::vector<std::string_view> args;
+    for (int i = 1; i < argc; ++i)
+        if (!std::string_view(argv[i]).starts_with("--")) args.push_back(argv[i]);  // options of a benchmark runner
+    if (args.size() > 0) seconds = std::atof(args[0].data());
+    if (args.size() > 1) connections = std::size_t(std::atol(args[1].data()));
+    if (args.size() > 2) interval_ms = std::uint32_t(std::atol(args[2].data()));
+    if (seconds <= 0 || connections == 0 || interval_ms == 0) {
+        fmt::print(stderr, "usage: {} [seconds [connections [interval_ms]]]\n", argv[0]);
+        return 2;
+    }
+
+    char scratch[] = "/tmp/mb_fleet_bench.XXXXXX";
+    if (!::mkdtemp(scratch)) return 1;
+    const std::filesystem::path maps(scratch);
+    mb_core::Map map;
+    map.title = "bench";
+    map.max_per_read = 125;
+    for (int i = 0; i < 100; ++i) {
+        mb_core::Register r;
+        r.address = static_cast<std::uint16_t>(i);
+        r.name = fmt::format("r{}", i);
+        r.kind = mb_core::RegisterKind::Holding;
+        map.registers.push_back(std::move(r));
+    }
+    std::ofstream(maps / "bench.mbmap.json") << map.to_json().value();
+
+    mb_bench::Servers servers(connections);
+    int status = 1;
+    if (servers.listening()) {
+        const auto engine = engine_run(servers.ports(), seconds, interval_ms, maps);
+        const mb_bench::Run lib =
+            mb_bench::libmodbus_run(mb_bench::libmodbus_program(argv[0]), servers.ports(), seconds, interval_ms);
+        if (engine && lib.transactions > 0 && lib.seconds > 0) {
+            const double lib_tps = double(lib.transactions) / lib.seconds;
+            const double lib_share = lib.cpu_seconds / lib.seconds;
+            const double lib_us = lib.cpu_seconds * 1e6 / double(lib.transactions);
+            fmt::print("{} connections, a poll every {} ms each, 100 holding registers, Modbus TCP on loopback, "
+                       "libmodbus {} servers\n",
+                       connections, interval_ms, LIBMODBUS_VERSION_STRING);
+            fmt::print("  engine            {:>9.0f} transactions/s, {:5.1f} % of a core, {:.1f} us CPU each\n",
+                       engine->tps, engine->cpu_share * 100, engine->cpu_us);
+            fmt::print("  libmodbus clients {:>9.0f} transactions/s, {:5.1f} % of a core, {:.1f} us CPU each\n",
+                       lib_tps, lib_share * 100, lib_us);
+            fmt::print("  ratio engine/libmodbus rate {:.2f} (CPU {:.2f}, CPU per transaction {:.2f})\n",
+                       engine->tps / lib_tps, engine->cpu_share / lib_share, engine->cpu_us / lib_us);
+            status = 0;
+        } else {
+            fmt::print(stderr, "a client did not run\n");
+        }
+    } else {
+        fmt::print(stderr, "a libmodbus server did not listen\n");
+    }
+    servers.stop();
+    std::filesystem::remove_all(maps);
+    return status;
+}

@@ -1,0 +1,110 @@
+// What the engine's poll benchmarks share: libmodbus servers on threads of this process, one per
+// connection, and libmodbus's own client (the program mb_libmodbus_poll beside the benchmark) run
+// against the same servers, with its transactions and processor time.
+#pragma once
+
+#include "peers.hpp"
+
+#include <fmt/format.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <netinet/in.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace mb_bench {
+
+struct Run {
+    long transactions = 0;
+    double seconds = 0;
+    double cpu_seconds = 0;  // user and system time of the client
+};
+
+inline double cpu_seconds(const rusage& r) {
+    return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) + double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+}
+
+inline std::uint16_t free_port() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    ::close(fd);
+    return ntohs(addr.sin_port);
+}
+
+// `count` libmodbus servers of 100 holding registers, each on its own port and thread.
+class Servers {
+public:
+    explicit Servers(std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            ports_.push_back(free_port());
+            servers_.push_back(std::make_unique<mb_engine_test::LibmodbusServer>(ports_.back(), 100));
+        }
+    }
+    bool listening() const {
+        for (const auto& s : servers_)
+            if (!s->listening()) return false;
+        return true;
+    }
+    const std::vector<std::uint16_t>& ports() const { return ports_; }
+    void stop() {
+        for (auto& s : servers_) s->stop();
+    }
+
+private:
+    std::vector<std::uint16_t> ports_;
+    std::vector<std::unique_ptr<mb_engine_test::LibmodbusServer>> servers_;
+};
+
+// libmodbus's client program polling every port for `seconds` (every `interval_ms` when above 0,
+// else back to back); its CPU time is that of the whole process, all connections.
+inline Run libmodbus_run(const std::filesystem::path& program, const std::vector<std::uint16_t>& ports, double seconds,
+                         double interval_ms = 0) {
+    int out[2];
+    if (::pipe(out) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::string list;
+    for (std::uint16_t p : ports) list += fmt::format("{}{}", list.empty() ? "" : ",", p);
+    std::vector<std::string> args{program.string(), list, "100", fmt::format("{}", seconds)};
+    if (interval_ms > 0) args.push_back(fmt::format("{}", interval_ms));
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, std::size_t(n));
+    ::close(out[0]);
+    if (spawned != 0) return {};
+    rusage usage{};
+    ::wait4(pid, nullptr, 0, &usage);
+    long transactions = 0;
+    double elapsed = 0;
+    if (std::sscanf(text.c_str(), "%ld %lf", &transactions, &elapsed) != 2) return {};
+    return {transactions, elapsed, cpu_seconds(usage)};
+}
+
+inline std::filesystem::path libmodbus_program(const char* argv0) {
+    return std::filesystem::path(argv0).parent_path() / "mb_libmodbus_poll";
+}
+
+}  // namespace mb_bench
