@@ -84,7 +84,8 @@ wire::NotificationMessage Subscription::next_message(std::int64_t now_ticks, boo
     return message;
 }
 
-wire::NotificationMessage Subscription::keep_alive(std::int64_t now_ticks) const {
+wire::NotificationMessage Subscription::keep_alive(std::int64_t now_ticks) {
+    keep_alive_counter_ = 0;
     return {next_sequence_, {now_ticks}, {}};
 }
 

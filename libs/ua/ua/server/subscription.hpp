@@ -59,7 +59,7 @@ public:
     // whether some are left. It takes a sequence number and goes into the retransmission queue.
     wire::NotificationMessage next_message(std::int64_t now_ticks, bool& more);
     // A keep-alive: no notifications, the sequence number the next message will take.
-    wire::NotificationMessage keep_alive(std::int64_t now_ticks) const;
+    wire::NotificationMessage keep_alive(std::int64_t now_ticks);
     // The last message of a subscription whose lifetime ran out: its status change.
     wire::NotificationMessage status_change(std::uint32_t status, std::int64_t now_ticks);
 

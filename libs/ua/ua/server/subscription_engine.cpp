@@ -351,8 +351,10 @@ void SubscriptionEngine::answer(SessionState& state, Subscription& sub, Subscrip
     if (delivery == Delivery::Send) {
         reply(w.channel_id, w.request_id, std::move(response));
     } else if (delivery == Delivery::WithholdAndClose) {
+        // Nothing after the withheld message goes out on that channel, as on a line that broke.
         closing_channels_.insert(w.channel_id);
         outgoing_[w.channel_id];
+        std::erase_if(state.waiting, [&](const Waiting& other) { return other.channel_id == w.channel_id; });
     }
 }
 
