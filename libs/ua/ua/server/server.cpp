@@ -31,7 +31,7 @@ asio::awaitable<void> Server::run(asio::ip::tcp::acceptor& acceptor) {
     refusal_ = check_exposure(config_, acceptor.local_endpoint(ec).address());
     if (!refusal_) co_return;
     port_.store(acceptor.local_endpoint(ec).port());
-    if (config_.services) asio::co_spawn(acceptor.get_executor(), tick_subscriptions(), asio::detached);
+    if (config_.services) asio::co_spawn(acceptor.get_executor(), tick_subscriptions(++runs_), asio::detached);
     asio::steady_timer pause(acceptor.get_executor());
     while (!stopped_) {
         auto [accept_error, socket] = co_await acceptor.async_accept(use_tuple);
@@ -76,19 +76,21 @@ void Server::stop() {
     sockets_.clear();
 }
 
-asio::awaitable<void> Server::tick_subscriptions() {
+asio::awaitable<void> Server::tick_subscriptions(std::uint64_t run) {
     const std::shared_ptr<ServiceSet> services = config_.services;
     asio::steady_timer timer(co_await asio::this_coro::executor);
     const auto tick = std::chrono::milliseconds(services->config().subscriptions.tick_ms);
     auto next = std::chrono::steady_clock::now();
-    while (!stopped_) {
+    // A later `run` has its own ticker: this one ends with the run that started it.
+    auto current = [&] { return !stopped_ && run == runs_; };
+    while (current()) {
         // On a fixed grid, so that a slow tick does not stretch every interval after it.
         next += tick;
         const auto now = std::chrono::steady_clock::now();
         if (next < now) next = now;
         timer.expires_at(next);
         co_await timer.async_wait(use_tuple);
-        if (stopped_) break;
+        if (!current()) break;
         services->tick();
         for (const auto& [channel, waker] : wakers_)
             if (services->has_outgoing(channel)) waker->cancel();

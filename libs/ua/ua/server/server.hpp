@@ -40,7 +40,7 @@ public:
 private:
     asio::awaitable<void> serve(std::shared_ptr<asio::ip::tcp::socket> socket, std::uint32_t channel_id);
     // Examines the subscriptions every tick and wakes the connections that have answers to send.
-    asio::awaitable<void> tick_subscriptions();
+    asio::awaitable<void> tick_subscriptions(std::uint64_t run);
     static void refuse_busy(asio::ip::tcp::socket& socket);
 
     ServerConfig config_;
@@ -52,6 +52,7 @@ private:
     UnfinishedBytes unfinished_;
     std::uint32_t next_channel_id_ = 1;
     bool stopped_ = false;
+    std::uint64_t runs_ = 0;
     Outcome<void> refusal_;
 };
 

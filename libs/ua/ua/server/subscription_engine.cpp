@@ -158,6 +158,25 @@ DeleteSubscriptionsResponse SubscriptionEngine::delete_subscriptions(const NodeI
     return response;
 }
 
+namespace {
+
+bool has_filter(const opc_core::ExtensionObject& filter) {
+    return filter.type_id != NodeId{} || !std::holds_alternative<opc_core::ExtensionObject::NoBody>(filter.body);
+}
+
+}  // namespace
+
+std::uint32_t SubscriptionEngine::set_event_filter(MonitoredItem& item, const opc_core::ExtensionObject& filter,
+                                                   opc_core::ExtensionObject& filter_result) {
+    auto event_filter = from_extension_as<EventFilter>(filter);
+    if (!event_filter)
+        return has_filter(filter) ? status::Bad_MonitoredItemFilterUnsupported : status::Bad_MonitoredItemFilterInvalid;
+    auto checked = check_event_filter(space_, catalog_, std::move(*event_filter));
+    filter_result = to_extension(checked.result);
+    if (checked.status == status::Good) item.filter = std::move(checked);
+    return checked.status;
+}
+
 MonitoredItemCreateResult SubscriptionEngine::create_item(Subscription& sub, const MonitoredItemCreateRequest& r,
                                                           TimestampsToReturn timestamps) {
     MonitoredItemCreateResult result;
@@ -181,29 +200,19 @@ MonitoredItemCreateResult SubscriptionEngine::create_item(Subscription& sub, con
     item.discard_oldest = r.requested_parameters.discard_oldest;
     item.node = node;
     const auto& filter = r.requested_parameters.filter;
-    const bool has_filter = filter.type_id != NodeId{} || !std::holds_alternative<opc_core::ExtensionObject::NoBody>(filter.body);
     if (item.is_event_item()) {
         if ((node->node_class != NodeClass::Object && node->node_class != NodeClass::View) ||
             !(node->event_notifier & 1))
             return {status::Bad_AttributeIdInvalid, 0, 0, 0, {}};
-        auto event_filter = from_extension_as<EventFilter>(filter);
-        if (!event_filter)
-            return {has_filter ? status::Bad_MonitoredItemFilterUnsupported : status::Bad_MonitoredItemFilterInvalid, 0,
-                    0, 0, {}};
-        auto checked = check_event_filter(space_, catalog_, std::move(*event_filter));
-        result.filter_result = to_extension(checked.result);
-        if (checked.status != status::Good) {
-            result.status_code = checked.status;
-            return result;
-        }
-        item.filter = std::move(checked);
+        result.status_code = set_event_filter(item, filter, result.filter_result);
+        if (result.status_code != status::Good) return result;
         item.sampling_ms = 0;
         item.queue_size = revise_queue(r.requested_parameters.queue_size, true);
     } else {
         if (read_attribute(space_, *node, target.attribute_id).status == status::Bad_AttributeIdInvalid)
             return {status::Bad_AttributeIdInvalid, 0, 0, 0, {}};
         // Deadband and trigger filters are not served: every change of value or status reports.
-        if (has_filter) return {status::Bad_MonitoredItemFilterUnsupported, 0, 0, 0, {}};
+        if (has_filter(filter)) return {status::Bad_MonitoredItemFilterUnsupported, 0, 0, 0, {}};
         item.sampling_ms = revise_sampling(r.requested_parameters.sampling_interval, *node, sub.settings().publishing_ms);
         item.queue_size = revise_queue(r.requested_parameters.queue_size, false);
     }
@@ -218,15 +227,22 @@ MonitoredItemCreateResult SubscriptionEngine::create_item(Subscription& sub, con
     return result;
 }
 
+Outcome<Subscription*> SubscriptionEngine::items_of(const NodeId& session, std::uint32_t subscription_id,
+                                                     TimestampsToReturn timestamps) {
+    Subscription* sub = owned(session, subscription_id);
+    if (!sub) return failure(status::Bad_SubscriptionIdInvalid);
+    if (timestamps < TimestampsToReturn::Source || timestamps > TimestampsToReturn::Neither)
+        return failure(status::Bad_TimestampsToReturnInvalid);
+    return sub;
+}
+
 Outcome<CreateMonitoredItemsResponse> SubscriptionEngine::create_monitored_items(const NodeId& session,
                                                                                  const CreateMonitoredItemsRequest& r) {
-    Subscription* sub = owned(session, r.subscription_id);
-    if (!sub) return failure(status::Bad_SubscriptionIdInvalid);
-    if (r.timestamps_to_return < TimestampsToReturn::Source || r.timestamps_to_return > TimestampsToReturn::Neither)
-        return failure(status::Bad_TimestampsToReturnInvalid);
+    auto sub = items_of(session, r.subscription_id, r.timestamps_to_return);
+    if (!sub) return std::unexpected(sub.error());
     CreateMonitoredItemsResponse response;
     std::shared_lock lock(space_.mutex());
-    for (const auto& item : r.items_to_create) response.results.push_back(create_item(*sub, item, r.timestamps_to_return));
+    for (const auto& item : r.items_to_create) response.results.push_back(create_item(**sub, item, r.timestamps_to_return));
     return response;
 }
 
@@ -238,19 +254,10 @@ MonitoredItemModifyResult SubscriptionEngine::modify_item(Subscription& sub, con
     const auto& p = r.requested_parameters;
     MonitoredItemModifyResult result;
     if (item.is_event_item()) {
-        auto event_filter = from_extension_as<EventFilter>(p.filter);
-        if (!event_filter) return {status::Bad_MonitoredItemFilterInvalid, 0, 0, {}};
-        auto checked = check_event_filter(space_, catalog_, std::move(*event_filter));
-        result.filter_result = to_extension(checked.result);
-        if (checked.status != status::Good) {
-            result.status_code = checked.status;
-            return result;
-        }
-        item.filter = std::move(checked);
+        result.status_code = set_event_filter(item, p.filter, result.filter_result);
+        if (result.status_code != status::Good) return result;
     } else {
-        const bool has_filter = p.filter.type_id != NodeId{} ||
-                                !std::holds_alternative<opc_core::ExtensionObject::NoBody>(p.filter.body);
-        if (has_filter) return {status::Bad_MonitoredItemFilterUnsupported, 0, 0, {}};
+        if (has_filter(p.filter)) return {status::Bad_MonitoredItemFilterUnsupported, 0, 0, {}};
         const double sampling = revise_sampling(p.sampling_interval, *item.node, sub.settings().publishing_ms);
         if (sampling != item.sampling_ms) item.restart_sampling(clock_.steady_ms());
         item.sampling_ms = sampling;
@@ -266,13 +273,11 @@ MonitoredItemModifyResult SubscriptionEngine::modify_item(Subscription& sub, con
 
 Outcome<ModifyMonitoredItemsResponse> SubscriptionEngine::modify_monitored_items(const NodeId& session,
                                                                                  const ModifyMonitoredItemsRequest& r) {
-    Subscription* sub = owned(session, r.subscription_id);
-    if (!sub) return failure(status::Bad_SubscriptionIdInvalid);
-    if (r.timestamps_to_return < TimestampsToReturn::Source || r.timestamps_to_return > TimestampsToReturn::Neither)
-        return failure(status::Bad_TimestampsToReturnInvalid);
+    auto sub = items_of(session, r.subscription_id, r.timestamps_to_return);
+    if (!sub) return std::unexpected(sub.error());
     ModifyMonitoredItemsResponse response;
     std::shared_lock lock(space_.mutex());
-    for (const auto& item : r.items_to_modify) response.results.push_back(modify_item(*sub, item, r.timestamps_to_return));
+    for (const auto& item : r.items_to_modify) response.results.push_back(modify_item(**sub, item, r.timestamps_to_return));
     return response;
 }
 

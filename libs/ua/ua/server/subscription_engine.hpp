@@ -109,6 +109,12 @@ private:
                                 std::uint32_t max_notifications, std::uint8_t priority) const;
     double revise_sampling(double requested, const Node& node, double publishing_ms) const;
     std::uint32_t revise_queue(std::uint32_t requested, bool events) const;
+    // The subscription of a monitored-item request, when it is the session's and its timestamps are valid.
+    Outcome<Subscription*> items_of(const NodeId& session, std::uint32_t subscription_id,
+                                    wire::TimestampsToReturn timestamps);
+    // Checks an event item's filter and keeps it when it is usable; the status says whether it is.
+    std::uint32_t set_event_filter(MonitoredItem& item, const opc_core::ExtensionObject& filter,
+                                   opc_core::ExtensionObject& filter_result);
     wire::MonitoredItemCreateResult create_item(Subscription& sub, const wire::MonitoredItemCreateRequest& r,
                                                 wire::TimestampsToReturn timestamps);
     wire::MonitoredItemModifyResult modify_item(Subscription& sub, const wire::MonitoredItemModifyRequest& r,
