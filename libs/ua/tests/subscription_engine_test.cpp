@@ -320,8 +320,10 @@ TEST(SubscriptionRetransmission, AWithheldMessageLeavesAGapThatRepublishFills) {
     EXPECT_EQ(responses[0].notification_message.sequence_number, 1u);
     EXPECT_EQ(responses[1].notification_message.sequence_number, 3u);
     EXPECT_EQ(responses[1].available_sequence_numbers, (std::vector<std::uint32_t>{1, 2, 3}));
+    EXPECT_EQ(e.engine.find(sub)->republished(), 0u);
     auto gap = e.engine.republish(session, {{}, sub, 2});
     ASSERT_TRUE(gap);
+    EXPECT_EQ(e.engine.find(sub)->republished(), 1u);
     EXPECT_EQ(number(values_of(gap->notification_message).at(0)), 2.0);
 }
 

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 namespace {
@@ -138,20 +139,28 @@ public:
     }
 };
 
-// Every 10 ms: the next counter value; once an event item exists, the alarm.
+// Every 10 ms: the next counter value unless `hold` says to wait; once an event item exists,
+// the alarm.
 struct TestTick {
     asio::steady_timer timer;
     ServiceSet& services;
     TestAlarms& alarms;
+    std::function<bool()> hold;
     double value = 0;
     bool raised = false;
-    TestTick(asio::io_context& io, ServiceSet& s, TestAlarms& a) : timer(io), services(s), alarms(a) { arm(); }
+    TestTick(asio::io_context& io, ServiceSet& s, TestAlarms& a, std::function<bool()> h)
+        : timer(io), services(s), alarms(a), hold(std::move(h)) {
+        arm();
+    }
     void arm() {
         timer.expires_after(std::chrono::milliseconds(10));
         timer.async_wait([this](std::error_code ec) {
             if (ec) return;
-            const std::pair<NodeId, opc_core::DataValue> next{counter, {Value(Variant(++value)), {}, {}, {}, {}, {}}};
-            services.push_values(std::span(&next, 1));
+            const std::pair<NodeId, opc_core::DataValue> next{counter, {Value(Variant(value + 1)), {}, {}, {}, {}, {}}};
+            if (!hold()) {
+                value += 1;
+                services.push_values(std::span(&next, 1));
+            }
             auto& engine = services.subscriptions();
             for (std::uint32_t id = 1; id < 16 && !raised; ++id)
                 if (!engine.event_items(id).empty()) {
@@ -172,17 +181,25 @@ TEST(NodeOpcuaClientOurSubscriptions, ValuesEventsConditionMethodsAndRepublish) 
     auto services = std::make_shared<ServiceSet>(ServiceConfig{}, config.application_uri,
                                                  std::vector<std::shared_ptr<NodeManager>>{alarms});
     alarms->engine = &services->subscriptions();
-    // The fourth data message is withheld and its connection dropped.
+    // The fourth data message after the client has made all its items (while it waits, so that
+    // no other request of it is lost) is withheld and its connection dropped.
     int data_messages = 0;
     std::uint32_t withheld = 0;
     services->subscriptions().set_delivery_hook([&](const wire::PublishResponse& r) {
-        if (r.subscription_id != 1 || ++data_messages != 4) return SubscriptionEngine::Delivery::Send;
+        if (r.subscription_id != 1 || !alarms->serial || ++data_messages != 4) return SubscriptionEngine::Delivery::Send;
         withheld = r.notification_message.sequence_number;
         return SubscriptionEngine::Delivery::WithholdAndClose;
     });
     config.services = services;
     ua_test::Loopback loop(std::move(config));
-    TestTick tick(loop.io, *services, *alarms);
+    // node-opcua republishes from the last sequence number it saw: a message it received on the
+    // new channel before its Republish would hide the gap from it. So the values wait from the
+    // withheld message until it was republished (the subscription's keep-alive, in the script, is
+    // far off).
+    TestTick tick(loop.io, *services, *alarms, [&] {
+        auto* sub = services->subscriptions().find(1);
+        return withheld != 0 && sub && sub->republished() == 0;
+    });
     std::thread thread([&] { loop.io.run(); });
 
     ua_test::PeerProcess peer({"node", std::string(HVX_UA_PEER_SCRIPTS) + "/subscription_client.js", loop.url()});
@@ -198,17 +215,21 @@ TEST(NodeOpcuaClientOurSubscriptions, ValuesEventsConditionMethodsAndRepublish) 
 
     EXPECT_EQ(out["publishing_interval"], 250);
     EXPECT_EQ(out["sampling"], json({10, 1000}));
-    // Values arrive in order of their messages' sequence numbers, none twice, at the pace of the tick.
+    // Values arrive in order of their messages' sequence numbers, none twice.
     const auto& values = out["values"];
-    EXPECT_GT(values.size(), 100u);
-    for (std::size_t i = 1; i < values.size(); ++i) ASSERT_LT(values[i - 1].get<double>(), values[i].get<double>()) << i;
-    // The withheld message came back by Republish: the sequence numbers have no gap.
+    ASSERT_FALSE(values.empty());
+    for (std::size_t i = 1; i < values.size(); ++i)
+        ASSERT_LT(values[i - 1].get<double>(), values[i].get<double>()) << i << " " << out["sequences"].dump();
+    // The session was reactivated, not replaced, and the withheld message came back by Republish:
+    // the sequence numbers have no gap.
     EXPECT_GE(out["reconnected"].get<int>(), 1);
+    EXPECT_EQ(out["subscription_ids"], json({1, 1})) << "the client made a new subscription";
     EXPECT_NE(withheld, 0u);
     std::set<std::uint32_t> sequences;
     for (const auto& s : out["sequences"]) sequences.insert(s.get<std::uint32_t>());
     EXPECT_TRUE(sequences.contains(withheld)) << out["sequences"].dump();
     EXPECT_EQ(*sequences.rbegin() - *sequences.begin() + 1, sequences.size()) << out["sequences"].dump();
+    EXPECT_GT(*sequences.rbegin(), withheld) << "publishing did not go on after the Republish";
 
     json select(8, 0);
     select[7] = status::Bad_BrowseNameInvalid;

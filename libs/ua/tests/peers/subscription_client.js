@@ -70,10 +70,11 @@ async function main() {
     await client.connect(url);
     const session = await client.createSession();
     const sub = await session.createSubscription2({
-        requestedPublishingInterval: 100, requestedLifetimeCount: 100, requestedMaxKeepAliveCount: 10,
+        requestedPublishingInterval: 100, requestedLifetimeCount: 600, requestedMaxKeepAliveCount: 200,
         maxNotificationsPerPublish: 0, publishingEnabled: true, priority: 1,
     });
     out.publishing_interval = sub.publishingInterval;
+    out.subscription_ids = [sub.subscriptionId];
     // Every data message with its sequence number: a republished one arrives late but in its place.
     const messages = [];
     sub.on("raw_notification", (m) => {
@@ -118,6 +119,7 @@ async function main() {
         confirm_again: await ack("i=9113"),
         stale_event_id: await call(condition, "i=9111", [{ dataType: DataType.ByteString, value: Buffer.from("00", "hex") }, comment]),
     };
+    out.subscription_ids.push(sub.subscriptionId);
     messages.sort((a, b) => a.sequenceNumber - b.sequenceNumber);
     for (const m of messages) {
         out.sequences.push(m.sequenceNumber);

@@ -65,6 +65,9 @@ public:
 
     bool acknowledge(std::uint32_t sequence_number);
     const wire::NotificationMessage* retransmission(std::uint32_t sequence_number) const;
+    // Messages sent again by Republish (a diagnostics count).
+    std::uint32_t republished() const { return republished_; }
+    void count_republished() { ++republished_; }
     std::vector<std::uint32_t> available_sequence_numbers() const;
 
 private:
@@ -83,6 +86,7 @@ private:
     std::uint32_t next_sequence_ = 1;
     std::deque<wire::NotificationMessage> retransmission_;
     std::size_t max_retransmission_;
+    std::uint32_t republished_ = 0;
 };
 
 }  // namespace ua::server

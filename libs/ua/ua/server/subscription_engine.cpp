@@ -297,6 +297,7 @@ Outcome<RepublishResponse> SubscriptionEngine::republish(const NodeId& session, 
     sub->reset_lifetime();
     const NotificationMessage* message = sub->retransmission(r.retransmit_sequence_number);
     if (!message) return failure(status::Bad_MessageNotAvailable);
+    sub->count_republished();
     RepublishResponse response;
     response.notification_message = *message;
     return response;
