@@ -11,6 +11,13 @@ const {
 } = require("node-opcua");
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+// Waits until `done()` holds; fails after `ms`.
+async function waitFor(what, done, ms = 30000) {
+    for (const end = Date.now() + ms; !done();) {
+        if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+        await sleep(20);
+    }
+}
 
 function field(type, path, attributeId = AttributeIds.Value) {
     return new SimpleAttributeOperand({
@@ -95,20 +102,25 @@ async function main() {
     events.on("changed", (fields) => out.events.push(eventOf(fields)));
 
     // The server withholds one response and drops the connection meanwhile; node-opcua
-    // reconnects, reactivates the session and republishes what it missed.
-    await sleep(3000);
+    // reconnects, reactivates the session and republishes what it missed; publishing goes on.
+    await waitFor("the reconnection", () => out.reconnected > 0);
+    const seen = messages.length;
+    await waitFor("messages after the reconnection", () => messages.length >= seen + 3);
+    await waitFor("the condition's event", () => out.events.some((e) => e.condition));
     out.events_before_refresh = out.events.length;
     const call = async (objectId, methodId, inputArguments) =>
         (await session.call({ objectId, methodId, inputArguments })).statusCode.value;
     out.refresh = await call("i=2782", "i=3875", [{ dataType: DataType.UInt32, value: alarms.subscriptionId }]);
-    await sleep(800);
+    await waitFor("the end of the refresh", () => out.events.some((e) => e.type === "ns=0;i=2788"));
     const latest = () => out.events.filter((e) => e.condition).slice(-1)[0];
     const condition = latest().condition;
     const comment = { dataType: DataType.LocalizedText, value: new LocalizedText({ text: "seen" }) };
+    // A method that succeeds raises the condition's next event: the next call quotes it.
     const ack = async (method) => {
         const id = Buffer.from(latest().eventId, "hex");
+        const before = out.events.length;
         const status = await call(condition, method, [{ dataType: DataType.ByteString, value: id }, comment]);
-        await sleep(600);
+        if (status === 0) await waitFor("the condition's next event", () => out.events.length > before);
         return status;
     };
     out.methods = {
