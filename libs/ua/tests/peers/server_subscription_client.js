@@ -2,7 +2,7 @@
 // the server's test tick, an event subscription on the Server object, ConditionRefresh,
 // Acknowledge and Confirm, and the Republish node-opcua sends after it reconnected to a server
 // that withheld one Publish response and dropped the connection.
-// Usage: node subscription_client.js <url>. Prints one JSON line with what it saw, or {"error": ...}.
+// Usage: node server_subscription_client.js <url>. Prints one JSON line with what it saw, or {"error": ...}.
 "use strict";
 const {
     OPCUAClient, AttributeIds, TimestampsToReturn, ClientMonitoredItem, DataType, Variant, resolveNodeId,

@@ -202,7 +202,7 @@ TEST(NodeOpcuaClientOurSubscriptions, ValuesEventsConditionMethodsAndRepublish) 
     });
     std::thread thread([&] { loop.io.run(); });
 
-    ua_test::PeerProcess peer({"node", std::string(HVX_UA_PEER_SCRIPTS) + "/subscription_client.js", loop.url()});
+    ua_test::PeerProcess peer({"node", std::string(HVX_UA_PEER_SCRIPTS) + "/server_subscription_client.js", loop.url()});
     const std::string line = peer.wait_line("{", 60'000);
     peer.wait();
     asio::post(loop.io, [&] {
