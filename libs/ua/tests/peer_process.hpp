@@ -18,6 +18,7 @@ public:
     PeerProcess& operator=(const PeerProcess&) = delete;
 
     bool started() const { return pid_ > 0; }
+    int pid() const { return pid_; }
     // The first line starting with `prefix` within `timeout_ms`, or empty.
     std::string wait_line(const std::string& prefix, int timeout_ms);
     // Waits for the process to end and gives its exit status.

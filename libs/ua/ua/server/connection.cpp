@@ -28,7 +28,10 @@ ConnectionHandler::ConnectionHandler(const ServerConfig& config, std::function<s
     connected_ms_ = clock_.steady_ms();
 }
 
-ConnectionHandler::~ConnectionHandler() { release_unfinished(); }
+ConnectionHandler::~ConnectionHandler() {
+    release_unfinished();
+    if (config_.services) config_.services->channel_closed(channel_id_);
+}
 
 void ConnectionHandler::release_unfinished() {
     unfinished_.held -= charged_;
@@ -66,6 +69,13 @@ std::optional<std::int64_t> ConnectionHandler::message_deadline_ms() const {
 
 std::optional<std::int64_t> ConnectionHandler::next_deadline_ms() const {
     if (closed_) return std::nullopt;
+    // Answers to Publish requests are ready: at once.
+    if (config_.services && config_.services->has_outgoing(channel_id_)) return clock_.steady_ms();
+    return own_deadline_ms();
+}
+
+std::optional<std::int64_t> ConnectionHandler::own_deadline_ms() const {
+    if (closed_) return std::nullopt;
     if (!hello_) return connected_ms_ + config_.hello_timeout.count();
     // The first millisecond in which the newest token has expired.
     const std::int64_t channel_due =
@@ -76,7 +86,18 @@ std::optional<std::int64_t> ConnectionHandler::next_deadline_ms() const {
 
 ConnectionHandler::Output ConnectionHandler::on_time() {
     Output out;
-    const auto due = next_deadline_ms();
+    if (closed_) return out;
+    if (config_.services && config_.services->has_outgoing(channel_id_)) {
+        bool close = false;
+        for (auto& answer : config_.services->take_outgoing(channel_id_, close))
+            respond(MessageType::Message, answer.message, answer.request_id, out);
+        if (close) {
+            closed_ = true;
+            out.close = true;
+            return out;
+        }
+    }
+    const auto due = own_deadline_ms();
     const std::int64_t now = clock_.steady_ms();
     if (!due || now < *due) return out;
     if (!hello_) {
@@ -339,7 +360,14 @@ void ConnectionHandler::on_message(const Message& message, std::uint32_t request
         return;
     }
     if (config_.services) {
-        const ChannelContext channel{channel_id_, &security_, config_.identity, [this] { return endpoints(); }};
+        const ChannelContext channel{channel_id_, &security_, config_.identity, [this] { return endpoints(); },
+                                     request_id};
+        // A Publish request waits for its answer unless it is refused at once.
+        if (const auto* publish = std::get_if<PublishRequest>(&message)) {
+            if (auto response = config_.services->publish(*publish, channel))
+                respond(MessageType::Message, *response, request_id, out);
+            return;
+        }
         if (auto response = config_.services->handle(message, channel))
             return respond(MessageType::Message, *response, request_id, out);
     }

@@ -47,7 +47,8 @@ public:
     Output on_bytes(wire::ByteSpan bytes);
     // When (on the steady clock, in ms) `on_time` next has work; none once closed.
     std::optional<std::int64_t> next_deadline_ms() const;
-    // Ends the connection when a deadline has passed: silently before the Hello, otherwise with an ERR.
+    // Sends the answers to Publish requests that are ready; ends the connection when a deadline
+    // has passed: silently before the Hello, otherwise with an ERR.
     Output on_time();
     bool hello_received() const { return hello_.has_value(); }
     bool closed() const { return closed_; }
@@ -58,6 +59,8 @@ private:
     void track_unfinished(std::uint32_t request_id, const wire::Reassembler::Event& event);
     void release_unfinished();
     std::optional<std::int64_t> message_deadline_ms() const;
+    // The deadlines of the connection itself, without the answers that wait to be sent.
+    std::optional<std::int64_t> own_deadline_ms() const;
     // Checks, decrypts and verifies a received OPN, MSG or CLO chunk.
     Outcome<wire::Bytes> unseal(const wire::Bytes& chunk);
     Outcome<void> accept_open_header(const wire::SecureChunk& chunk);

@@ -20,7 +20,8 @@ struct Row {
 };
 
 constexpr std::uint32_t O = 0;
-constexpr NodeClass Obj = NodeClass::Object, Var = NodeClass::Variable, RefT = NodeClass::ReferenceType,
+constexpr NodeClass Obj = NodeClass::Object, Var = NodeClass::Variable, Met = NodeClass::Method,
+                    RefT = NodeClass::ReferenceType,
                     ObjT = NodeClass::ObjectType, VarT = NodeClass::VariableType, DatT = NodeClass::DataType;
 constexpr std::uint32_t Org = 35, Sub = 45, Prop = 46, Comp = 47, Folder = 61, BaseVar = 63, PropT = 68;
 
@@ -60,6 +61,26 @@ constexpr Row rows[] = {
     {2020, ObjT, "ServerDiagnosticsType", 58, Sub, O},
     {11564, ObjT, "OperationLimitsType", 61, Sub, O},
     {2041, ObjT, "BaseEventType", 58, Sub, O},
+    // The event and condition types event filters name, with the condition methods.
+    {2130, ObjT, "SystemEventType", 2041, Sub, O},
+    {2787, ObjT, "RefreshStartEventType", 2130, Sub, O},
+    {2788, ObjT, "RefreshEndEventType", 2130, Sub, O},
+    {2782, ObjT, "ConditionType", 2041, Sub, O},
+    {3875, Met, "ConditionRefresh", 2782, Comp, O},
+    {3876, Var, "InputArguments", 3875, Prop, PropT},
+    {9029, Met, "AddComment", 2782, Comp, O},
+    {9030, Var, "InputArguments", 9029, Prop, PropT},
+    {2881, ObjT, "AcknowledgeableConditionType", 2782, Sub, O},
+    {9111, Met, "Acknowledge", 2881, Comp, O},
+    {9112, Var, "InputArguments", 9111, Prop, PropT},
+    {9113, Met, "Confirm", 2881, Comp, O},
+    {9114, Var, "InputArguments", 9113, Prop, PropT},
+    {2915, ObjT, "AlarmConditionType", 2881, Sub, O},
+    {2955, ObjT, "LimitAlarmType", 2915, Sub, O},
+    {9341, ObjT, "ExclusiveLimitAlarmType", 2955, Sub, O},
+    {9482, ObjT, "ExclusiveLevelAlarmType", 9341, Sub, O},
+    {10523, ObjT, "DiscreteAlarmType", 2915, Sub, O},
+    {10637, ObjT, "OffNormalAlarmType", 10523, Sub, O},
     // Variable types.
     {62, VarT, "BaseVariableType", 89, Org, O},
     {63, VarT, "BaseDataVariableType", 62, Sub, O},
@@ -239,6 +260,22 @@ void add_namespace_zero(AddressSpace& space, const ServerFacts& facts, std::func
     }};
     for (const auto& [node, counter] : summary) set_live(space, node, 7, [counter] { return Variant(*counter); });
     set(space, 2294, 1, Variant(true));
+
+    // The condition methods' arguments; node managers answer the calls.
+    auto argument = [](const char* name, std::uint32_t type) {
+        wire::Argument a{std::string(name), ns0(type), -1, {}, {}};
+        return Variant(opc_core::Box<opc_core::ExtensionObject>(wire::to_extension(a)));
+    };
+    auto arguments = [](std::vector<Variant> list) {
+        return Value(opc_core::VariantArray{opc_core::BuiltinType::ExtensionObject, std::move(list), std::nullopt});
+    };
+    set(space, 3876, 296, arguments({argument("SubscriptionId", 7)}));
+    for (std::uint32_t property : {9030u, 9112u, 9114u})
+        set(space, property, 296, arguments({argument("EventId", 15), argument("Comment", 21)}));
+    for (std::uint32_t method : {3875u, 9029u, 9111u, 9113u}) {
+        Node* node = space.find(ns0(method));
+        node->executable = node->user_executable = true;
+    }
 }
 
 }  // namespace ua::server

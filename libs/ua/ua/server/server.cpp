@@ -2,12 +2,14 @@
 
 #include <ua/server/connection.hpp>
 #include <ua/server/exposure.hpp>
+#include <ua/server/service_set.hpp>
 
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
 #include <asio/experimental/as_tuple.hpp>
 #include <asio/experimental/awaitable_operators.hpp>
 #include <asio/steady_timer.hpp>
+#include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
 #include <asio/write.hpp>
 
@@ -29,6 +31,7 @@ asio::awaitable<void> Server::run(asio::ip::tcp::acceptor& acceptor) {
     refusal_ = check_exposure(config_, acceptor.local_endpoint(ec).address());
     if (!refusal_) co_return;
     port_.store(acceptor.local_endpoint(ec).port());
+    if (config_.services) asio::co_spawn(acceptor.get_executor(), tick_subscriptions(++runs_), asio::detached);
     asio::steady_timer pause(acceptor.get_executor());
     while (!stopped_) {
         auto [accept_error, socket] = co_await acceptor.async_accept(use_tuple);
@@ -73,10 +76,32 @@ void Server::stop() {
     sockets_.clear();
 }
 
+asio::awaitable<void> Server::tick_subscriptions(std::uint64_t run) {
+    const std::shared_ptr<ServiceSet> services = config_.services;
+    asio::steady_timer timer(co_await asio::this_coro::executor);
+    const auto tick = std::chrono::milliseconds(services->config().subscriptions.tick_ms);
+    auto next = std::chrono::steady_clock::now();
+    // A later `run` has its own ticker: this one ends with the run that started it.
+    auto current = [&] { return !stopped_ && run == runs_; };
+    while (current()) {
+        // On a fixed grid, so that a slow tick does not stretch every interval after it.
+        next += tick;
+        const auto now = std::chrono::steady_clock::now();
+        if (next < now) next = now;
+        timer.expires_at(next);
+        co_await timer.async_wait(use_tuple);
+        if (!current()) break;
+        services->tick();
+        for (const auto& [channel, waker] : wakers_)
+            if (services->has_outgoing(channel)) waker->cancel();
+    }
+}
+
 asio::awaitable<void> Server::serve(std::shared_ptr<asio::ip::tcp::socket> socket, std::uint32_t channel_id) {
     using namespace asio::experimental::awaitable_operators;
     ConnectionHandler handler(config_, [this] { return port_.load(); }, channel_id, {}, &unfinished_);
     asio::steady_timer deadline(socket->get_executor());
+    wakers_[channel_id] = &deadline;
     std::array<std::uint8_t, 65536> buffer;
     for (;;) {
         // The handler keeps its deadlines on the steady clock in milliseconds.
@@ -104,6 +129,7 @@ asio::awaitable<void> Server::serve(std::shared_ptr<asio::ip::tcp::socket> socke
         }
         if (out.close || write_failed) break;
     }
+    wakers_.erase(channel_id);
     std::error_code ec;
     socket->shutdown(asio::ip::tcp::socket::shutdown_both, ec);
     socket->close(ec);

@@ -7,10 +7,12 @@
 
 #include <asio/awaitable.hpp>
 #include <asio/ip/tcp.hpp>
+#include <asio/steady_timer.hpp>
 
 #include <atomic>
 #include <cstdint>
 #include <list>
+#include <map>
 #include <memory>
 
 namespace ua::server {
@@ -37,15 +39,20 @@ public:
 
 private:
     asio::awaitable<void> serve(std::shared_ptr<asio::ip::tcp::socket> socket, std::uint32_t channel_id);
+    // Examines the subscriptions every tick and wakes the connections that have answers to send.
+    asio::awaitable<void> tick_subscriptions(std::uint64_t run);
     static void refuse_busy(asio::ip::tcp::socket& socket);
 
     ServerConfig config_;
     std::atomic<std::uint16_t> port_{0};
     asio::ip::tcp::acceptor* acceptor_ = nullptr;
     std::list<std::weak_ptr<asio::ip::tcp::socket>> sockets_;
+    // Each connection's wait, by channel id: cancelled to wake it.
+    std::map<std::uint32_t, asio::steady_timer*> wakers_;
     UnfinishedBytes unfinished_;
     std::uint32_t next_channel_id_ = 1;
     bool stopped_ = false;
+    std::uint64_t runs_ = 0;
     Outcome<void> refusal_;
 };
 

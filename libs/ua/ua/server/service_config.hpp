@@ -4,6 +4,7 @@
 
 #include <ua/pki/certificate.hpp>
 #include <ua/server/namespace_zero.hpp>
+#include <ua/server/subscription_limits.hpp>
 #include <ua/wire/services.hpp>
 
 #include <cstdint>
@@ -71,6 +72,7 @@ struct ServiceConfig {
     wire::BuildInfo build_info{std::string("urn:halvex"), std::string("Halvex"), std::string("Halvex Server"),
                                std::string("0.2.0"), std::string("0"), {}};
     double min_supported_sample_rate = 0;
+    SubscriptionLimits subscriptions;
 };
 
 }  // namespace ua::server

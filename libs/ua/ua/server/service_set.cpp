@@ -45,6 +45,12 @@ std::size_t operation_count(const Request& r) {
     else return r.nodes_to_read.size();
 }
 
+ServiceClock with_defaults(ServiceClock clock) {
+    if (!clock.steady_ms) clock.steady_ms = steady_now_ms;
+    if (!clock.utc_ticks) clock.utc_ticks = utc_now_ticks;
+    return clock;
+}
+
 }  // namespace
 
 ServiceSet::ServiceSet(ServiceConfig config, std::string application_uri,
@@ -52,9 +58,8 @@ ServiceSet::ServiceSet(ServiceConfig config, std::string application_uri,
     : config_(std::move(config)),
       application_uri_(std::move(application_uri)),
       managers_(std::move(managers)),
-      clock_(std::move(clock)) {
-    if (!clock_.steady_ms) clock_.steady_ms = steady_now_ms;
-    if (!clock_.utc_ticks) clock_.utc_ticks = utc_now_ticks;
+      clock_(with_defaults(std::move(clock))),
+      subscriptions_(config_.subscriptions, space_, {clock_.steady_ms, clock_.utc_ticks}) {
     ServerFacts facts{application_uri_, config_.build_info, clock_.utc_ticks(), config_.min_supported_sample_rate,
                       config_.limits};
     add_namespace_zero(space_, facts, clock_.utc_ticks, counters_);
@@ -102,6 +107,7 @@ void ServiceSet::expire_sessions() {
     const std::int64_t now = clock_.steady_ms();
     for (auto it = sessions_.begin(); it != sessions_.end();) {
         if (now - it->second->last_used_ms > static_cast<std::int64_t>(it->second->timeout_ms)) {
+            subscriptions_.session_closed(it->second->id, true);
             it = sessions_.erase(it);
             ++counters_.session_timeouts;
         } else {
@@ -109,6 +115,7 @@ void ServiceSet::expire_sessions() {
         }
     }
     counters_.current_sessions = static_cast<std::uint32_t>(sessions_.size());
+    counters_.current_subscriptions = static_cast<std::uint32_t>(subscriptions_.subscription_count());
 }
 
 Message ServiceSet::create_session(const CreateSessionRequest& request, const ChannelContext& channel) {
@@ -194,7 +201,9 @@ Message ServiceSet::activate_session(const ActivateSessionRequest& request, cons
 Message ServiceSet::close_session(const CloseSessionRequest& request) {
     const auto it = sessions_.find(request.request_header.authentication_token);
     if (it == sessions_.end()) return fault(request.request_header, status::Bad_SessionIdInvalid);
+    subscriptions_.session_closed(it->second->id, request.delete_subscriptions);
     sessions_.erase(it);
+    counters_.current_subscriptions = static_cast<std::uint32_t>(subscriptions_.subscription_count());
     counters_.current_sessions = static_cast<std::uint32_t>(sessions_.size());
     return CloseSessionResponse{header_for(request.request_header)};
 }
@@ -245,7 +254,78 @@ std::optional<Message> ServiceSet::handle(const Message& message, const ChannelC
             return fault(r->request_header, status::Bad_TimestampsToReturnInvalid);
         return serve(*r, l.max_nodes_per_history_read_data, &history_read);
     }
+    if (auto response = handle_subscriptions(message, channel)) {
+        counters_.current_subscriptions = static_cast<std::uint32_t>(subscriptions_.subscription_count());
+        return response;
+    }
     return std::nullopt;
+}
+
+std::optional<Message> ServiceSet::handle_subscriptions(const Message& message, const ChannelContext& channel) {
+    // A service on the session's subscriptions; a failed outcome becomes a ServiceFault.
+    auto on_session = [&]<class Request, class Call>(const Request& request, std::size_t count, Call call) -> Message {
+        auto session = session_for(request.request_header, channel);
+        if (!session) return fault(request.request_header, session.error().status);
+        if (count == 0) return fault(request.request_header, status::Bad_NothingToDo);
+        const std::uint32_t limit = config_.limits.max_monitored_items_per_call;
+        if (limit != 0 && count > limit) return fault(request.request_header, status::Bad_TooManyOperations);
+        auto response = call((*session)->id, request);
+        if constexpr (requires { response.has_value(); }) {
+            if (!response) return fault(request.request_header, response.error().status);
+            response->response_header = header_for(request.request_header);
+            return std::move(*response);
+        } else {
+            const std::uint32_t result = response.response_header.service_result;
+            if (result != status::Good) return fault(request.request_header, result);
+            response.response_header = header_for(request.request_header);
+            return response;
+        }
+    };
+    auto& e = subscriptions_;
+    if (const auto* r = std::get_if<CreateSubscriptionRequest>(&message))
+        return on_session(*r, 1, [&](const NodeId& s, const auto& q) { return e.create_subscription(s, q); });
+    if (const auto* r = std::get_if<ModifySubscriptionRequest>(&message))
+        return on_session(*r, 1, [&](const NodeId& s, const auto& q) { return e.modify_subscription(s, q); });
+    if (const auto* r = std::get_if<SetPublishingModeRequest>(&message))
+        return on_session(*r, r->subscription_ids.size(),
+                          [&](const NodeId& s, const auto& q) { return e.set_publishing_mode(s, q); });
+    if (const auto* r = std::get_if<DeleteSubscriptionsRequest>(&message))
+        return on_session(*r, r->subscription_ids.size(),
+                          [&](const NodeId& s, const auto& q) { return e.delete_subscriptions(s, q); });
+    if (const auto* r = std::get_if<CreateMonitoredItemsRequest>(&message))
+        return on_session(*r, r->items_to_create.size(),
+                          [&](const NodeId& s, const auto& q) { return e.create_monitored_items(s, q); });
+    if (const auto* r = std::get_if<ModifyMonitoredItemsRequest>(&message))
+        return on_session(*r, r->items_to_modify.size(),
+                          [&](const NodeId& s, const auto& q) { return e.modify_monitored_items(s, q); });
+    if (const auto* r = std::get_if<DeleteMonitoredItemsRequest>(&message))
+        return on_session(*r, r->monitored_item_ids.size(),
+                          [&](const NodeId& s, const auto& q) { return e.delete_monitored_items(s, q); });
+    if (const auto* r = std::get_if<RepublishRequest>(&message))
+        return on_session(*r, 1, [&](const NodeId& s, const auto& q) { return e.republish(s, q); });
+    return std::nullopt;
+}
+
+std::optional<Message> ServiceSet::publish(const PublishRequest& request, const ChannelContext& channel) {
+    auto session = session_for(request.request_header, channel);
+    if (!session) return fault(request.request_header, session.error().status);
+    return subscriptions_.publish((*session)->id, channel.channel_id, channel.request_id, request);
+}
+
+void ServiceSet::tick() {
+    subscriptions_.tick();
+    counters_.current_subscriptions = static_cast<std::uint32_t>(subscriptions_.subscription_count());
+}
+
+void ServiceSet::push_values(std::span<const std::pair<NodeId, opc_core::DataValue>> values) {
+    std::unique_lock lock(space_.mutex());
+    const std::int64_t now = clock_.utc_ticks();
+    for (const auto& [id, value] : values) {
+        Node* node = space_.find(id);
+        if (!node || node->node_class != NodeClass::Variable) continue;
+        node->value = value;
+        if (!node->value.server_timestamp) node->value.server_timestamp = now;
+    }
 }
 
 }  // namespace ua::server

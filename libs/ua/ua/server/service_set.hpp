@@ -8,12 +8,14 @@
 #include <ua/server/address_space.hpp>
 #include <ua/server/node_manager.hpp>
 #include <ua/server/service_config.hpp>
+#include <ua/server/subscription_engine.hpp>
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace ua::server {
@@ -24,6 +26,7 @@ struct ChannelContext {
     const sec::ChannelSecurity* security = nullptr;
     std::shared_ptr<const pki::Identity> identity;  // the server's, when it has one
     std::function<std::vector<wire::EndpointDescription>()> endpoints;
+    std::uint32_t request_id = 0;  // of the request being served
 };
 
 struct ServiceClock {
@@ -49,6 +52,22 @@ public:
     // True when a login would be accepted with a credential that came with the program.
     bool accepts_built_in_credential() const;
 
+    // A Publish request: a fault at once, or nothing while it waits for its answer, which the
+    // channel then takes with `take_outgoing`.
+    std::optional<wire::Message> publish(const wire::PublishRequest& request, const ChannelContext& channel);
+    // The subscriptions' examination, every `config().subscriptions.tick_ms`.
+    void tick();
+    bool has_outgoing(std::uint32_t channel_id) const { return subscriptions_.has_outgoing(channel_id); }
+    std::vector<SubscriptionEngine::Outgoing> take_outgoing(std::uint32_t channel_id, bool& close) {
+        return subscriptions_.take_outgoing(channel_id, close);
+    }
+    void channel_closed(std::uint32_t channel_id) { subscriptions_.channel_closed(channel_id); }
+    // Stores new values of variables (a missing server timestamp becomes now); the monitored
+    // items watching them sample them at their next sampling time. Unknown nodes are skipped.
+    void push_values(std::span<const std::pair<NodeId, opc_core::DataValue>> values);
+    // The subscription registry, for node managers and program code on the server's thread.
+    SubscriptionEngine& subscriptions() { return subscriptions_; }
+
     AddressSpace& address_space() { return space_; }
     const ServerCounters& counters() const { return counters_; }
     const ServiceConfig& config() const { return config_; }
@@ -60,6 +79,7 @@ private:
     wire::Message create_session(const wire::CreateSessionRequest& request, const ChannelContext& channel);
     wire::Message activate_session(const wire::ActivateSessionRequest& request, const ChannelContext& channel);
     wire::Message close_session(const wire::CloseSessionRequest& request);
+    std::optional<wire::Message> handle_subscriptions(const wire::Message& request, const ChannelContext& channel);
     // The session of a request: known, bound to this channel, activated and not timed out.
     Outcome<Session*> session_for(const wire::RequestHeader& header, const ChannelContext& channel);
     void expire_sessions();
@@ -72,6 +92,7 @@ private:
     ServiceClock clock_;
     ServerCounters counters_;
     AddressSpace space_;
+    SubscriptionEngine subscriptions_;
     std::map<NodeId, std::unique_ptr<Session>> sessions_;  // by authentication token
     std::uint32_t next_session_ = 1;
 };

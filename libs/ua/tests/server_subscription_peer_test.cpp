@@ -1,0 +1,264 @@
+// node-opcua's client against our server's subscriptions: intervals revised to 10 ms, 1,000 ms
+// and 250 ms, values pushed by a test tick arriving in order, an event subscription on the
+// Server object receiving a condition raised two levels below it, ConditionRefresh, the results
+// of Acknowledge and Confirm, and node-opcua's Republish after the server withheld one response
+// and dropped the connection.
+#include "loopback.hpp"
+#include "peer_process.hpp"
+
+#include <ua/server/service_set.hpp>
+#include <ua/server/subscription_status.hpp>
+
+#include <asio/steady_timer.hpp>
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+
+namespace {
+
+using namespace ua;
+using namespace ua::server;
+using nlohmann::json;
+using opc_core::Value;
+using opc_core::Variant;
+
+const NodeId counter{2, "Counter"};
+const NodeId slow{2, "Slow"};
+const NodeId plant{2, "Plant"};
+const NodeId tank{2, "Plant.Tank"};
+const NodeId condition{2, "Plant.Tank.LevelHigh"};
+
+// One alarm condition on the tank, its methods answered the way the bench answers them.
+class TestAlarms : public NodeManager {
+public:
+    SubscriptionEngine* engine = nullptr;
+    bool active = true, acked = false, confirmed = false;
+    std::uint64_t serial = 0;
+    opc_core::ByteString event_id;
+
+    std::string_view name() const override { return "test-alarms"; }
+    bool owns_node(const NodeId& node) const override {
+        const auto* n = std::get_if<std::uint32_t>(&node.identifier);
+        return node.namespace_index == 0 && n && (*n == 3875 || *n == 9111 || *n == 9113);
+    }
+    void init(AddressSpace& space) override {
+        space.register_namespace("urn:halvex:test:alarms");
+        auto add = [&](const NodeId& id, wire::NodeClass c, const char* browse) {
+            Node node;
+            node.id = id;
+            node.node_class = c;
+            node.browse_name = {2, std::string(browse)};
+            node.display_name = {std::nullopt, std::string(browse)};
+            if (c == wire::NodeClass::Variable) {
+                node.value.value = Value(Variant(0.0));
+                node.data_type = ns0(11);
+            }
+            return space.insert(std::move(node));
+        };
+        add(counter, wire::NodeClass::Variable, "Counter");
+        add(slow, wire::NodeClass::Variable, "Slow");
+        space.find(slow)->minimum_sampling_interval = 1000;
+        add(plant, wire::NodeClass::Object, "Plant");
+        space.find(plant)->event_notifier = 1;
+        add(tank, wire::NodeClass::Object, "Tank");
+        add(condition, wire::NodeClass::Object, "LevelHigh");
+        space.add_reference(ns0(85), ns0(id::Organizes), plant);
+        space.add_reference(ns0(id::Server), ns0(id::HasNotifier), plant);
+        space.add_reference(plant, ns0(id::HasEventSource), tank);
+        space.add_reference(tank, ns0(9006), condition);
+    }
+
+    opc_core::ByteString next_id() {
+        ++serial;
+        opc_core::ByteString id(8);
+        for (int i = 0; i < 8; ++i) id[i] = static_cast<std::uint8_t>(serial >> (8 * (7 - i)));
+        return id;
+    }
+    Event base(std::uint32_t type, const std::string& message, opc_core::ByteString id) {
+        Event e;
+        e.event_type = ns0(type);
+        e.source_node = tank;
+        e.fields["EventId"] = Value(Variant(opc_core::NullableByteString(std::move(id))));
+        e.fields["EventType"] = Value(Variant(ns0(type)));
+        e.fields["Message"] = Value(Variant(opc_core::LocalizedText{std::string(""), message}));
+        e.fields["Severity"] = Value(Variant(std::uint16_t{700}));
+        return e;
+    }
+    Event condition_event() {
+        Event e = base(9482, "Tank level high", event_id);
+        e.condition_id = condition;
+        e.fields["ActiveState/Id"] = Value(Variant(active));
+        e.fields["AckedState/Id"] = Value(Variant(acked));
+        e.fields["ConfirmedState/Id"] = Value(Variant(confirmed));
+        e.fields["Retain"] = Value(Variant(active || !acked || !confirmed));
+        return e;
+    }
+    void raise() {
+        event_id = next_id();
+        engine->notify_event(tank, condition_event());
+    }
+
+    std::vector<wire::CallMethodResult> call(const RequestContext& context, AddressSpace&,
+                                             std::span<const wire::CallMethodRequest> items) override {
+        std::vector<wire::CallMethodResult> out;
+        for (const auto& item : items) out.push_back(call_one(context, item));
+        return out;
+    }
+
+    wire::CallMethodResult call_one(const RequestContext& context, const wire::CallMethodRequest& item) {
+        const auto method = std::get<std::uint32_t>(item.method_id.identifier);
+        const auto& args = item.input_arguments;
+        if (method == 3875) {
+            if (args.empty()) return {status::Bad_ArgumentsMissing, {}, {}, {}};
+            const auto* id = args.size() == 1 && args[0].scalar() ? std::get_if<std::uint32_t>(args[0].scalar()) : nullptr;
+            if (!id) return {status::Bad_InvalidArgument, {}, {}, {}};
+            if (item.object_id != ns0(2782) && item.object_id != ns0(id::Server)) return {status::Bad_NodeIdInvalid, {}, {}, {}};
+            std::vector<Event> events{base(2787, "refresh started", next_id())};
+            if (active || !acked || !confirmed) events.push_back(condition_event());
+            events.push_back(base(2788, "refresh finished", next_id()));
+            return {engine->condition_refresh(context.session_id, *id, events), {}, {}, {}};
+        }
+        if (args.size() < 2) return {status::Bad_ArgumentsMissing, {}, {}, {}};
+        const auto* given = args[0].scalar() ? std::get_if<opc_core::NullableByteString>(args[0].scalar()) : nullptr;
+        if (item.object_id != condition) return {status::Bad_NodeIdUnknown, {}, {}, {}};
+        if (!given || given->value_or(opc_core::ByteString{}) != event_id) return {status::Bad_EventIdUnknown, {}, {}, {}};
+        if (method == 9111) {
+            if (acked) return {status::Bad_ConditionBranchAlreadyAcked, {}, {}, {}};
+            acked = true;
+        } else {
+            if (!acked) return {status::Bad_InvalidState, {}, {}, {}};
+            if (confirmed) return {status::Bad_ConditionBranchAlreadyConfirmed, {}, {}, {}};
+            confirmed = true;
+        }
+        raise();
+        return {status::Good, {}, {}, {}};
+    }
+};
+
+// Every 10 ms: the next counter value unless `hold` says to wait; once an event item exists,
+// the alarm.
+struct TestTick {
+    asio::steady_timer timer;
+    ServiceSet& services;
+    TestAlarms& alarms;
+    std::function<bool()> hold;
+    double value = 0;
+    bool raised = false;
+    TestTick(asio::io_context& io, ServiceSet& s, TestAlarms& a, std::function<bool()> h)
+        : timer(io), services(s), alarms(a), hold(std::move(h)) {
+        arm();
+    }
+    void arm() {
+        timer.expires_after(std::chrono::milliseconds(10));
+        timer.async_wait([this](std::error_code ec) {
+            if (ec) return;
+            const std::pair<NodeId, opc_core::DataValue> next{counter, {Value(Variant(value + 1)), {}, {}, {}, {}, {}}};
+            if (!hold()) {
+                value += 1;
+                services.push_values(std::span(&next, 1));
+            }
+            auto& engine = services.subscriptions();
+            for (std::uint32_t id = 1; id < 16 && !raised; ++id)
+                if (!engine.event_items(id).empty()) {
+                    alarms.raise();
+                    raised = true;
+                }
+            arm();
+        });
+    }
+};
+
+TEST(NodeOpcuaClientOurSubscriptions, ValuesEventsConditionMethodsAndRepublish) {
+    const std::string dir = ua_test::peers_dir();
+    if (dir.empty()) GTEST_SKIP() << "node-opcua is not installed in tests/peers (run scripts/setup)";
+    setenv("NODE_PATH", (dir + "/node_modules").c_str(), 1);
+    auto alarms = std::make_shared<TestAlarms>();
+    auto config = ua_test::Loopback::make_config();
+    auto services = std::make_shared<ServiceSet>(ServiceConfig{}, config.application_uri,
+                                                 std::vector<std::shared_ptr<NodeManager>>{alarms});
+    alarms->engine = &services->subscriptions();
+    // The fourth data message after the client has made all its items (while it waits, so that
+    // no other request of it is lost) is withheld and its connection dropped.
+    int data_messages = 0;
+    std::uint32_t withheld = 0;
+    services->subscriptions().set_delivery_hook([&](const wire::PublishResponse& r) {
+        if (r.subscription_id != 1 || !alarms->serial || ++data_messages != 4) return SubscriptionEngine::Delivery::Send;
+        withheld = r.notification_message.sequence_number;
+        return SubscriptionEngine::Delivery::WithholdAndClose;
+    });
+    config.services = services;
+    ua_test::Loopback loop(std::move(config));
+    // node-opcua republishes from the last sequence number it saw: a message it received on the
+    // new channel before its Republish would hide the gap from it. So the values wait from the
+    // withheld message until it was republished (the subscription's keep-alive, in the script, is
+    // far off).
+    TestTick tick(loop.io, *services, *alarms, [&] {
+        auto* sub = services->subscriptions().find(1);
+        return withheld != 0 && sub && sub->republished() == 0;
+    });
+    std::thread thread([&] { loop.io.run(); });
+
+    ua_test::PeerProcess peer({"node", std::string(HVX_UA_PEER_SCRIPTS) + "/server_subscription_client.js", loop.url()});
+    const std::string line = peer.wait_line("{", 60'000);
+    peer.wait();
+    asio::post(loop.io, [&] {
+        tick.timer.cancel();
+        loop.server.stop();
+    });
+    thread.join();
+    const json out = json::parse(line.empty() ? "{\"error\":\"no answer\"}" : line);
+    ASSERT_FALSE(out.contains("error")) << out.dump();
+
+    EXPECT_EQ(out["publishing_interval"], 250);
+    EXPECT_EQ(out["sampling"], json({10, 1000}));
+    // Values arrive in order of their messages' sequence numbers, none twice.
+    const auto& values = out["values"];
+    ASSERT_FALSE(values.empty());
+    for (std::size_t i = 1; i < values.size(); ++i)
+        ASSERT_LT(values[i - 1].get<double>(), values[i].get<double>()) << i << " " << out["sequences"].dump();
+    // The session was reactivated, not replaced, and the withheld message came back by Republish:
+    // the sequence numbers have no gap.
+    EXPECT_GE(out["reconnected"].get<int>(), 1);
+    EXPECT_EQ(out["subscription_ids"], json({1, 1})) << "the client made a new subscription";
+    EXPECT_NE(withheld, 0u);
+    std::set<std::uint32_t> sequences;
+    for (const auto& s : out["sequences"]) sequences.insert(s.get<std::uint32_t>());
+    EXPECT_TRUE(sequences.contains(withheld)) << out["sequences"].dump();
+    EXPECT_EQ(*sequences.rbegin() - *sequences.begin() + 1, sequences.size()) << out["sequences"].dump();
+    EXPECT_GT(*sequences.rbegin(), withheld) << "publishing did not go on after the Republish";
+
+    json select(8, 0);
+    select[7] = status::Bad_BrowseNameInvalid;
+    EXPECT_EQ(out["select_results"], select);
+    const auto& events = out["events"];
+    ASSERT_GE(events.size(), 1u);
+    EXPECT_EQ(events[0]["condition"], "ns=2;s=Plant.Tank.LevelHigh");
+    EXPECT_EQ(events[0]["type"], "ns=0;i=9482");
+    EXPECT_EQ(events[0]["active"], true);
+    EXPECT_EQ(events[0]["acked"], false);
+    EXPECT_EQ(events[0]["missing"], 0);  // a field the type lacks: null
+
+    EXPECT_EQ(out["refresh"], 0);
+    const std::size_t before = out["events_before_refresh"].get<std::size_t>();
+    ASSERT_GE(events.size(), before + 3);
+    EXPECT_EQ(events[before]["type"], "ns=0;i=2787");
+    EXPECT_EQ(events[before + 1]["condition"], "ns=2;s=Plant.Tank.LevelHigh");
+    EXPECT_EQ(events[before + 1]["eventId"], events[0]["eventId"]);  // the condition's latest event, not a new one
+    EXPECT_EQ(events[before + 2]["type"], "ns=0;i=2788");
+
+    const auto& m = out["methods"];
+    EXPECT_EQ(m["confirm_first"], status::Bad_InvalidState);
+    EXPECT_EQ(m["acknowledge"], 0);
+    EXPECT_EQ(m["acknowledge_again"], status::Bad_ConditionBranchAlreadyAcked);
+    EXPECT_EQ(m["confirm"], 0);
+    EXPECT_EQ(m["confirm_again"], status::Bad_ConditionBranchAlreadyConfirmed);
+    EXPECT_EQ(m["stale_event_id"], status::Bad_EventIdUnknown);
+    EXPECT_EQ(events.back()["acked"], true);
+    EXPECT_EQ(events.back()["confirmed"], true);
+}
+
+}  // namespace

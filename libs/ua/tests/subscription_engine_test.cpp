@@ -1,0 +1,519 @@
+// The subscription engine on its own, with a clock the tests move: revision of intervals and
+// queues, sampling and queue overflow, keep-alive and lifetime counters, acknowledgements,
+// retransmission and Republish, event filters and their evaluation, propagation of events to
+// notifiers, and ConditionRefresh.
+#include <ua/server/namespace_zero.hpp>
+#include <ua/server/subscription_engine.hpp>
+#include <ua/server/subscription_status.hpp>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace ua;
+using namespace ua::server;
+using opc_core::DataValue;
+using opc_core::Value;
+using opc_core::Variant;
+
+constexpr std::uint32_t channel = 7;
+const NodeId session{1, "session-a"};
+const NodeId other_session{1, "session-b"};
+const NodeId variable{1, "Tank.Level"};
+const NodeId slow_variable{1, "Tank.Slow"};
+const NodeId plant{1, "Plant"};
+const NodeId tank{1, "Plant.Tank"};
+const NodeId pump{1, "Pump"};  // an event source no notifier points to
+
+opc_core::ExtensionObject extension(const wire::Message& m) { return wire::to_extension(m); }
+
+struct Engine {
+    std::int64_t now_ms = 0;
+    ServerCounters counters;
+    AddressSpace space;
+    SubscriptionEngine engine;
+    std::uint32_t next_request = 1;
+
+    explicit Engine(SubscriptionLimits limits = {})
+        : engine(limits, space, {[this] { return now_ms; }, [this] { return 1'000'000 + now_ms * 10'000; }}) {
+        add_namespace_zero(space, ServerFacts{"urn:test", {}, 0, 0, {}}, [] { return std::int64_t{0}; }, counters);
+        Node v;
+        v.id = variable;
+        v.node_class = wire::NodeClass::Variable;
+        v.browse_name = {1, std::string("Level")};
+        v.value.value = Value(Variant(0.0));
+        space.insert(v);
+        v.id = slow_variable;
+        v.minimum_sampling_interval = 1000;
+        space.insert(v);
+        for (const NodeId& id : {plant, tank, pump}) {
+            Node object;
+            object.id = id;
+            object.event_notifier = id == plant ? 1 : 0;
+            space.insert(object);
+        }
+        space.add_reference(ns0(id::Server), ns0(id::HasNotifier), plant);
+        space.add_reference(plant, ns0(id::HasEventSource), tank);
+    }
+
+    void set(double value, std::uint32_t status_code = 0) {
+        Node* node = space.find(variable);
+        node->value.value = Value(Variant(value));
+        node->value.status = status_code ? std::optional<std::uint32_t>(status_code) : std::nullopt;
+    }
+    // Ticks every 10 ms up to `until_ms`.
+    void run_to(std::int64_t until_ms) {
+        while (now_ms < until_ms) {
+            now_ms += 10;
+            engine.tick();
+        }
+    }
+
+    std::uint32_t subscribe(double interval = 250, std::uint32_t keep_alive = 10, std::uint32_t lifetime = 30,
+                            const NodeId& owner = session) {
+        wire::CreateSubscriptionRequest r;
+        r.requested_publishing_interval = interval;
+        r.requested_max_keep_alive_count = keep_alive;
+        r.requested_lifetime_count = lifetime;
+        return engine.create_subscription(owner, r).subscription_id;
+    }
+    wire::MonitoredItemCreateResult monitor(std::uint32_t sub, wire::MonitoredItemCreateRequest item) {
+        wire::CreateMonitoredItemsRequest r;
+        r.subscription_id = sub;
+        r.items_to_create = {std::move(item)};
+        auto response = engine.create_monitored_items(session, r);
+        EXPECT_TRUE(response);
+        return response ? response->results.at(0) : wire::MonitoredItemCreateResult{};
+    }
+    wire::MonitoredItemCreateResult monitor_value(std::uint32_t sub, double sampling, std::uint32_t queue,
+                                                  bool discard_oldest = true, const NodeId& node = variable) {
+        wire::MonitoredItemCreateRequest item;
+        item.item_to_monitor.node_id = node;
+        item.item_to_monitor.attribute_id = attribute::Value;
+        item.requested_parameters = {1, sampling, {}, queue, discard_oldest};
+        return monitor(sub, item);
+    }
+    void publish(std::vector<wire::SubscriptionAcknowledgement> acks = {}) {
+        wire::PublishRequest r;
+        r.request_header.request_handle = next_request;
+        r.subscription_acknowledgements = std::move(acks);
+        EXPECT_FALSE(engine.publish(session, channel, next_request++, r).has_value());
+    }
+    std::vector<wire::PublishResponse> responses() {
+        bool close = false;
+        std::vector<wire::PublishResponse> out;
+        for (auto& answer : engine.take_outgoing(channel, close)) {
+            auto* response = std::get_if<wire::PublishResponse>(&answer.message);
+            EXPECT_TRUE(response) << "a fault";
+            if (response) out.push_back(std::move(*response));
+        }
+        return out;
+    }
+};
+
+std::vector<DataValue> values_of(const wire::NotificationMessage& m) {
+    std::vector<DataValue> out;
+    for (const auto& data : m.notification_data)
+        if (auto changes = wire::from_extension_as<wire::DataChangeNotification>(data))
+            for (auto& item : changes->monitored_items) out.push_back(item.value);
+    return out;
+}
+
+double number(const DataValue& v) { return std::get<double>(*v.value->scalar()); }
+
+TEST(SubscriptionRevision, IntervalsCountsAndQueuesAreRevisedToTheServersLimits) {
+    struct Case {
+        double interval;
+        std::uint32_t keep_alive, lifetime;
+        double revised_interval;
+        std::uint32_t revised_keep_alive, revised_lifetime;
+    };
+    for (const Case& c : std::vector<Case>{{0, 0, 0, 250, 1, 3},
+                                           {100, 10, 5, 250, 10, 30},
+                                           {333, 10, 100, 340, 10, 100},
+                                           {std::nan(""), 5, 20, 250, 5, 20},
+                                           {1e12, 20'000, 1, 3'600'000, 10'000, 30'000}}) {
+        Engine e;
+        wire::CreateSubscriptionRequest r;
+        r.requested_publishing_interval = c.interval;
+        r.requested_max_keep_alive_count = c.keep_alive;
+        r.requested_lifetime_count = c.lifetime;
+        const auto response = e.engine.create_subscription(session, r);
+        EXPECT_EQ(response.revised_publishing_interval, c.revised_interval) << c.interval;
+        EXPECT_EQ(response.revised_max_keep_alive_count, c.revised_keep_alive) << c.interval;
+        EXPECT_EQ(response.revised_lifetime_count, c.revised_lifetime) << c.interval;
+    }
+    struct ItemCase {
+        double sampling;
+        std::uint32_t queue;
+        NodeId node;
+        double revised_sampling;
+        std::uint32_t revised_queue;
+    };
+    Engine e;
+    const std::uint32_t sub = e.subscribe(500);
+    for (const ItemCase& c : std::vector<ItemCase>{{-1, 0, variable, 500, 1},
+                                                   {0, 5, variable, 10, 5},
+                                                   {5, 1, variable, 10, 1},
+                                                   {15, 2, variable, 20, 2},
+                                                   {1000, 1'000'000, variable, 1000, 10'000},
+                                                   {10, 1, slow_variable, 1000, 1}}) {
+        const auto result = e.monitor_value(sub, c.sampling, c.queue, true, c.node);
+        EXPECT_EQ(result.status_code, status::Good);
+        EXPECT_EQ(result.revised_sampling_interval, c.revised_sampling) << c.sampling;
+        EXPECT_EQ(result.revised_queue_size, c.revised_queue) << c.sampling;
+    }
+    EXPECT_EQ(e.monitor_value(sub, 10, 1, true, NodeId{1, "missing"}).status_code, status::Bad_NodeIdUnknown);
+}
+
+TEST(SubscriptionSampling, SamplesQueueAndOverflowAsTheItemSays) {
+    struct Case {
+        const char* name;
+        double sampling;
+        std::uint32_t queue;
+        bool discard_oldest;
+        std::vector<double> values;        // delivered, in order
+        std::vector<bool> overflow;        // per delivered value
+    };
+    // The value changes every 10 ms (1, 2, 3, ...) for 240 ms; one Publish at 250 ms takes it all.
+    for (const Case& c : std::vector<Case>{
+             {"every change fits", 10, 100, true, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24}, {}},
+             {"sampled every 100 ms", 100, 10, true, {0, 10, 20}, {}},
+             {"discard oldest", 10, 3, true, {22, 23, 24}, {true, false, false}},
+             {"discard newest", 10, 3, false, {0, 1, 24}, {false, false, true}},
+             {"queue of one", 10, 1, true, {24}, {false}}}) {
+        Engine e;
+        const std::uint32_t sub = e.subscribe(250);
+        e.monitor_value(sub, c.sampling, c.queue, c.discard_oldest);
+        for (int i = 1; i <= 24; ++i) {
+            e.now_ms += 10;
+            e.set(i);
+            e.engine.tick();
+        }
+        e.publish();
+        e.run_to(250);
+        const auto responses = e.responses();
+        ASSERT_EQ(responses.size(), 1u) << c.name;
+        const auto values = values_of(responses[0].notification_message);
+        std::vector<double> numbers;
+        for (const auto& v : values) numbers.push_back(number(v));
+        EXPECT_EQ(numbers, c.values) << c.name;
+        for (std::size_t i = 0; i < c.overflow.size() && i < values.size(); ++i)
+            EXPECT_EQ(values[i].status.value_or(0) == status::overflow_bits, c.overflow[i]) << c.name << " " << i;
+    }
+}
+
+TEST(SubscriptionSampling, AnUnchangedValueIsNotSentAgainButAStatusChangeIs) {
+    Engine e;
+    const std::uint32_t sub = e.subscribe(250);
+    e.monitor_value(sub, 10, 10);
+    e.run_to(100);
+    e.set(0, 0x80320000);  // Bad_SensorFailure, same value
+    e.run_to(240);
+    e.publish();
+    e.run_to(250);
+    const auto values = values_of(e.responses().at(0).notification_message);
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_FALSE(values[0].status);
+    EXPECT_EQ(values[1].status, 0x80320000u);
+    EXPECT_TRUE(values[1].server_timestamp);
+}
+
+TEST(SubscriptionCounters, KeepAlivesFollowTheCountAndTheLifetimeEndsTheSubscription) {
+    Engine e;
+    const std::uint32_t sub = e.subscribe(250, 3, 9);
+    e.publish();
+    e.publish();
+    // The first cycle answers at once: a keep-alive carrying the next sequence number.
+    e.run_to(250);
+    auto first = e.responses();
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_TRUE(first[0].notification_message.notification_data.empty());
+    EXPECT_EQ(first[0].notification_message.sequence_number, 1u);
+    // Then one keep-alive every three empty cycles.
+    e.run_to(750);
+    EXPECT_TRUE(e.responses().empty());
+    e.run_to(1000);
+    EXPECT_EQ(e.responses().size(), 1u);
+    // No requests now: the keep-alive that falls due is late, and nine cycles end the lifetime.
+    e.run_to(1000 + 8 * 250);
+    EXPECT_NE(e.engine.find(sub), nullptr);
+    EXPECT_EQ(e.engine.find(sub)->lifetime_counter(), 8u);
+    e.run_to(1000 + 9 * 250);
+    EXPECT_EQ(e.engine.find(sub), nullptr);
+    // The next request carries its end: a status change Bad_Timeout.
+    e.publish();
+    const auto last = e.responses();
+    ASSERT_EQ(last.size(), 1u);
+    ASSERT_EQ(last[0].notification_message.notification_data.size(), 1u);
+    auto change = wire::from_extension_as<wire::StatusChangeNotification>(last[0].notification_message.notification_data[0]);
+    ASSERT_TRUE(change);
+    EXPECT_EQ(change->status, status::Bad_Timeout);
+    EXPECT_TRUE(e.engine.subscriptions_of(session).empty());
+}
+
+TEST(SubscriptionCounters, ARequestResetsTheLifetimeAndALateKeepAliveGoesOutAtOnce) {
+    Engine e;
+    const std::uint32_t sub = e.subscribe(250, 2, 6);
+    e.run_to(5 * 250);
+    EXPECT_EQ(e.engine.find(sub)->lifetime_counter(), 5u);
+    e.publish();  // late since the first cycle: answered at once
+    EXPECT_EQ(e.engine.find(sub)->lifetime_counter(), 0u);
+    EXPECT_EQ(e.responses().size(), 1u);
+    e.publish(std::vector<wire::SubscriptionAcknowledgement>{{sub + 1, 1}});
+    e.run_to(6 * 250);
+    EXPECT_TRUE(e.responses().empty());
+    e.run_to(7 * 250);
+    const auto responses = e.responses();
+    ASSERT_EQ(responses.size(), 1u);
+    EXPECT_EQ(responses[0].results, std::vector<std::uint32_t>{status::Bad_SubscriptionIdInvalid});
+}
+
+TEST(SubscriptionRetransmission, AcknowledgedMessagesGoAndRepublishReturnsTheOthers) {
+    Engine e;
+    const std::uint32_t sub = e.subscribe(250);
+    e.monitor_value(sub, 10, 10);
+    e.publish();
+    e.run_to(250);
+    e.set(5);
+    e.publish();
+    e.run_to(500);
+    auto responses = e.responses();
+    ASSERT_EQ(responses.size(), 2u);
+    EXPECT_EQ(responses[0].notification_message.sequence_number, 1u);
+    EXPECT_EQ(responses[1].notification_message.sequence_number, 2u);
+    EXPECT_EQ(responses[1].available_sequence_numbers, (std::vector<std::uint32_t>{1, 2}));
+
+    e.set(6);
+    e.publish({{sub, 1}, {sub, 9}});
+    e.run_to(750);
+    responses = e.responses();
+    ASSERT_EQ(responses.size(), 1u);
+    EXPECT_EQ(responses[0].results, (std::vector<std::uint32_t>{status::Good, status::Bad_SequenceNumberUnknown}));
+    EXPECT_EQ(responses[0].available_sequence_numbers, (std::vector<std::uint32_t>{2, 3}));
+
+    auto again = e.engine.republish(session, {{}, sub, 2});
+    ASSERT_TRUE(again);
+    EXPECT_EQ(number(values_of(again->notification_message).at(0)), 5.0);
+    EXPECT_EQ(e.engine.republish(session, {{}, sub, 1}).error().status, status::Bad_MessageNotAvailable);
+    EXPECT_EQ(e.engine.republish(other_session, {{}, sub, 2}).error().status, status::Bad_SubscriptionIdInvalid);
+}
+
+TEST(SubscriptionRetransmission, AWithheldMessageLeavesAGapThatRepublishFills) {
+    Engine e;
+    const std::uint32_t sub = e.subscribe(250);
+    e.monitor_value(sub, 10, 10);
+    int withheld = 0;
+    e.engine.set_delivery_hook([&](const wire::PublishResponse& r) {
+        if (r.notification_message.sequence_number != 2) return SubscriptionEngine::Delivery::Send;
+        ++withheld;
+        return SubscriptionEngine::Delivery::Withhold;
+    });
+    for (int cycle = 1; cycle <= 3; ++cycle) {
+        e.set(cycle);
+        e.publish();
+        e.run_to(cycle * 250);
+    }
+    const auto responses = e.responses();
+    ASSERT_EQ(responses.size(), 2u);
+    EXPECT_EQ(withheld, 1);
+    EXPECT_EQ(responses[0].notification_message.sequence_number, 1u);
+    EXPECT_EQ(responses[1].notification_message.sequence_number, 3u);
+    EXPECT_EQ(responses[1].available_sequence_numbers, (std::vector<std::uint32_t>{1, 2, 3}));
+    EXPECT_EQ(e.engine.find(sub)->republished(), 0u);
+    auto gap = e.engine.republish(session, {{}, sub, 2});
+    ASSERT_TRUE(gap);
+    EXPECT_EQ(e.engine.find(sub)->republished(), 1u);
+    EXPECT_EQ(number(values_of(gap->notification_message).at(0)), 2.0);
+}
+
+TEST(SubscriptionPublish, RequestsWithoutSubscriptionsOrPastTheLimitAreRefused) {
+    SubscriptionLimits limits;
+    limits.max_publish_requests = 2;
+    Engine e(limits);
+    wire::PublishRequest r;
+    auto refused = e.engine.publish(session, channel, 1, r);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(std::get<wire::ServiceFault>(*refused).response_header.service_result, status::Bad_NoSubscription);
+    const std::uint32_t sub = e.subscribe(250, 10, 30);
+    e.run_to(250);  // the first keep-alive is now late and takes the first request
+    for (std::uint32_t i = 2; i <= 5; ++i) EXPECT_FALSE(e.engine.publish(session, channel, i, r));
+    bool close = false;
+    auto out = e.engine.take_outgoing(channel, close);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_TRUE(std::holds_alternative<wire::PublishResponse>(out[0].message));
+    EXPECT_EQ(std::get<wire::ServiceFault>(out[1].message).response_header.service_result,
+              status::Bad_TooManyPublishRequests);
+    EXPECT_EQ(out[1].request_id, 3u);  // the oldest waiting one
+    // Deleting the last subscription sends the waiting ones away.
+    e.engine.delete_subscriptions(session, {{}, {sub}});
+    out = e.engine.take_outgoing(channel, close);
+    ASSERT_EQ(out.size(), 2u);
+    for (const auto& o : out)
+        EXPECT_EQ(std::get<wire::ServiceFault>(o.message).response_header.service_result, status::Bad_NoSubscription);
+}
+
+// Select clauses and where clauses as a client builds them.
+wire::SimpleAttributeOperand field(std::uint32_t type, std::vector<const char*> path,
+                                   std::uint32_t attribute_id = attribute::Value) {
+    wire::SimpleAttributeOperand op;
+    op.type_definition_id = ns0(type);
+    for (const char* name : path) op.browse_path.push_back({0, std::string(name)});
+    op.attribute_id = attribute_id;
+    return op;
+}
+opc_core::ExtensionObject literal(Value v) { return extension(wire::LiteralOperand{std::move(v)}); }
+opc_core::ExtensionObject element(std::uint32_t index) { return extension(wire::ElementOperand{index}); }
+
+wire::EventFilter alarm_filter() {
+    wire::EventFilter filter;
+    filter.select_clauses = {field(2041, {"EventId"}), field(2041, {"Message"}), field(2782, {}, attribute::NodeId),
+                             field(2915, {"ActiveState", "Id"}), field(2041, {"NoSuchField"}),
+                             field(85, {"Message"})};
+    using Op = wire::FilterOperator;
+    filter.where_clause.elements = {
+        {Op::Or, {element(1), element(2)}},
+        {Op::OfType, {literal(Variant(ns0(2915)))}},
+        {Op::OfType, {literal(Variant(ns0(2787)))}},
+    };
+    return filter;
+}
+
+wire::MonitoredItemCreateRequest event_item(const NodeId& notifier, wire::EventFilter filter, std::uint32_t handle = 5) {
+    wire::MonitoredItemCreateRequest item;
+    item.item_to_monitor.node_id = notifier;
+    item.item_to_monitor.attribute_id = attribute::EventNotifier;
+    item.requested_parameters = {handle, 0, extension(filter), 0, true};
+    return item;
+}
+
+Event alarm_event(const NodeId& condition, bool active, const char* message) {
+    Event event;
+    event.event_type = ns0(9482);  // ExclusiveLevelAlarmType
+    event.source_node = tank;
+    event.condition_id = condition;
+    event.fields["EventId"] = Value(Variant(opc_core::NullableByteString(opc_core::ByteString{1, 2, 3})));
+    event.fields["Message"] = Value(Variant(opc_core::LocalizedText{std::nullopt, std::string(message)}));
+    event.fields["ActiveState/Id"] = Value(Variant(active));
+    return event;
+}
+
+std::vector<std::vector<Value>> events_of(const std::vector<wire::PublishResponse>& responses) {
+    std::vector<std::vector<Value>> out;
+    for (const auto& r : responses)
+        for (const auto& data : r.notification_message.notification_data)
+            if (auto list = wire::from_extension_as<wire::EventNotificationList>(data))
+                for (auto& e : list->events) out.push_back(e.event_fields);
+    return out;
+}
+
+TEST(EventFilters, SelectClausesAreCheckedOneByOneAndTheWhereClauseSelectsByType) {
+    Engine e;
+    const std::uint32_t sub = e.subscribe(250);
+    const auto created = e.monitor(sub, event_item(ns0(id::Server), alarm_filter()));
+    ASSERT_EQ(created.status_code, status::Good);
+    auto result = wire::from_extension_as<wire::EventFilterResult>(created.filter_result);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->select_clause_results,
+              (std::vector<std::uint32_t>{status::Good, status::Good, status::Good, status::Good,
+                                          status::Bad_BrowseNameInvalid, status::Bad_TypeDefinitionInvalid}));
+
+    const NodeId condition{1, "Plant.Tank.LevelHigh"};
+    e.engine.notify_event(tank, alarm_event(condition, true, "high"));
+    Event refresh;
+    refresh.event_type = ns0(2787);
+    refresh.fields["Message"] = Value(Variant(opc_core::LocalizedText{std::nullopt, std::string("start")}));
+    e.engine.notify_event(ns0(id::Server), refresh);
+    Event other;  // passes neither OfType
+    other.event_type = ns0(id::BaseEventType);
+    e.engine.notify_event(tank, other);
+
+    e.publish();
+    e.run_to(250);
+    const auto events = events_of(e.responses());
+    ASSERT_EQ(events.size(), 2u);
+    ASSERT_EQ(events[0].size(), 6u);
+    EXPECT_EQ(events[0][2], Value(Variant(condition)));
+    EXPECT_EQ(events[0][3], Value(Variant(true)));
+    EXPECT_TRUE(events[0][4].is_null());
+    EXPECT_TRUE(events[0][5].is_null());
+    // The refresh event is no condition: no ConditionId, no ActiveState.
+    EXPECT_EQ(events[1][1], Value(Variant(opc_core::LocalizedText{std::nullopt, std::string("start")})));
+    EXPECT_TRUE(events[1][2].is_null());
+    EXPECT_TRUE(events[1][3].is_null());
+}
+
+TEST(EventFilters, BadWhereClausesRefuseTheItemWithTheirElementResults) {
+    using Op = wire::FilterOperator;
+    struct Case {
+        const char* name;
+        std::vector<wire::ContentFilterElement> where;
+        std::uint32_t element_status;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"OfType of a node that is no event type", {{Op::OfType, {literal(Variant(ns0(85)))}}},
+              status::Bad_FilterOperandInvalid},
+             {"an operator the server does not evaluate", {{Op::Like, {literal(Variant(1.0)), literal(Variant(1.0))}}},
+              status::Bad_FilterOperatorUnsupported},
+             {"Or with one operand", {{Op::Or, {element(1)}}}, status::Bad_FilterOperandCountMismatch},
+             {"an element pointing back at itself", {{Op::Not, {element(0)}}}, status::Bad_FilterOperandInvalid}}) {
+        Engine e;
+        const std::uint32_t sub = e.subscribe(250);
+        wire::EventFilter filter;
+        filter.select_clauses = {field(2041, {"EventId"})};
+        filter.where_clause.elements = c.where;
+        const auto created = e.monitor(sub, event_item(ns0(id::Server), filter));
+        EXPECT_EQ(created.status_code, status::Bad_MonitoredItemFilterInvalid) << c.name;
+        auto result = wire::from_extension_as<wire::EventFilterResult>(created.filter_result);
+        ASSERT_TRUE(result) << c.name;
+        ASSERT_EQ(result->where_clause_result.element_results.size(), 1u) << c.name;
+        EXPECT_EQ(result->where_clause_result.element_results[0].status_code, c.element_status) << c.name;
+    }
+}
+
+TEST(EventPropagation, AnEventReachesItsNotifiersUpToTheServerObject) {
+    Engine e;
+    const std::uint32_t sub = e.subscribe(250);
+    wire::EventFilter filter;
+    filter.select_clauses = {field(2041, {"Message"})};
+    ASSERT_EQ(e.monitor(sub, event_item(ns0(id::Server), filter, 1)).status_code, status::Good);
+    ASSERT_EQ(e.monitor(sub, event_item(plant, filter, 2)).status_code, status::Good);
+    EXPECT_EQ(e.monitor(sub, event_item(tank, filter, 3)).status_code, status::Bad_AttributeIdInvalid);
+    e.engine.notify_event(tank, alarm_event({}, true, "from the tank"));   // Server and Plant
+    e.engine.notify_event(pump, alarm_event({}, true, "from the pump"));  // the Server alone
+    e.publish();
+    e.run_to(250);
+    const auto responses = e.responses();
+    ASSERT_EQ(responses.size(), 1u);
+    auto list = wire::from_extension_as<wire::EventNotificationList>(responses[0].notification_message.notification_data.at(0));
+    ASSERT_TRUE(list);
+    std::vector<std::pair<std::uint32_t, std::string>> got;
+    for (const auto& ev : list->events)
+        got.emplace_back(ev.client_handle, *std::get<opc_core::LocalizedText>(*ev.event_fields[0].scalar()).text);
+    EXPECT_EQ(got, (std::vector<std::pair<std::uint32_t, std::string>>{
+                       {1, "from the tank"}, {1, "from the pump"}, {2, "from the tank"}}));
+}
+
+TEST(ConditionRefresh, QueuesTheEventsOnEveryEventItemOfTheCallersSubscription) {
+    Engine e;
+    const std::vector<Event> events{alarm_event({1, "c"}, true, "one"), alarm_event({1, "d"}, false, "two")};
+    EXPECT_EQ(e.engine.condition_refresh(session, 1, events), status::Bad_SessionIdInvalid);
+    const std::uint32_t data_only = e.subscribe(250);
+    e.monitor_value(data_only, 10, 1);
+    const std::uint32_t theirs = e.subscribe(250, 10, 30, other_session);
+    EXPECT_EQ(e.engine.condition_refresh(session, theirs, events), status::Bad_SubscriptionIdInvalid);
+    EXPECT_EQ(e.engine.condition_refresh(session, data_only, events), status::Bad_NothingToDo);
+
+    const std::uint32_t sub = e.subscribe(250);
+    wire::EventFilter filter;
+    filter.select_clauses = {field(2041, {"Message"})};
+    e.monitor(sub, event_item(ns0(id::Server), filter, 1));
+    e.monitor(sub, event_item(plant, filter, 2));
+    EXPECT_EQ(e.engine.condition_refresh(session, sub, events), status::Good);
+    EXPECT_EQ(e.engine.event_items(sub).size(), 2u);
+    std::size_t queued = 0;
+    for (auto& [id, item] : e.engine.find(sub)->items()) queued += item.pending();
+    EXPECT_EQ(queued, 4u);
+}
+
+}  // namespace
