@@ -7,7 +7,9 @@
 #include "peer_process.hpp"
 
 #include <ua/server/service_set.hpp>
-#include <ua/server/subscription_status.hpp>
+#include <ua/client/numeric_range.hpp>
+#include <ua/server/service_config.hpp>
+#include <ua/wire/subscription_status.hpp>
 
 #include <asio/steady_timer.hpp>
 

@@ -4,7 +4,9 @@
 // notifiers, and ConditionRefresh.
 #include <ua/server/namespace_zero.hpp>
 #include <ua/server/subscription_engine.hpp>
-#include <ua/server/subscription_status.hpp>
+#include <ua/client/numeric_range.hpp>
+#include <ua/server/service_config.hpp>
+#include <ua/wire/subscription_status.hpp>
 
 #include <gtest/gtest.h>
 

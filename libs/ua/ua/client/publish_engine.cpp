@@ -172,10 +172,10 @@ asio::awaitable<void> Subscriptions::Impl::publish_one(std::shared_ptr<Impl> sel
     // Bad_SequenceNumberUnknown, which costs nothing.
     self->acknowledgements.insert(self->acknowledgements.begin(), sent.begin(), sent.end());
     const std::uint32_t why = response.error().status;
-    if (why == sub_status::Bad_TooManyPublishRequests) {
+    if (why == status::Bad_TooManyPublishRequests) {
         self->server_limit = std::max<std::size_t>(self->outstanding, 1);  // hold this one back
         self->pump();
-    } else if (why == sub_status::Bad_NoSubscription) {
+    } else if (why == status::Bad_NoSubscription) {
         self->halted = true;
     } else if (why == status::Bad_Timeout) {
         self->pump();

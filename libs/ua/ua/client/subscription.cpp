@@ -55,7 +55,7 @@ Outcome<decltype(Response::results)> counted_results(Outcome<Message> answer, st
     return std::move(response->results);
 }
 
-Error closed_error() { return error(sub_status::Bad_InvalidState, "the subscription is no longer active"); }
+Error closed_error() { return error(status::Bad_InvalidState, "the subscription is no longer active"); }
 
 }  // namespace
 
@@ -198,7 +198,7 @@ asio::awaitable<Outcome<std::vector<std::uint32_t>>> Subscription::delete_items(
     if (!results) co_return std::unexpected(results.error());
     for (std::size_t i = 0; i < ids.size(); ++i) {
         const auto result = (*results)[i];
-        if (is_bad_status(result) && result != sub_status::Bad_MonitoredItemIdInvalid) continue;
+        if (is_bad_status(result) && result != status::Bad_MonitoredItemIdInvalid) continue;
         std::erase_if(impl->items, [&](const MonitoredItem& item) { return item.monitored_item_id == ids[i]; });
     }
     co_return std::move(*results);
@@ -224,7 +224,7 @@ asio::awaitable<Outcome<std::uint32_t>> Subscription::remove() {
     if (!set) co_return std::unexpected(closed_error());
     auto result = co_await set->delete_on_server(impl->id);
     if (!result) co_return result;
-    if (!is_bad_status(*result) || *result == sub_status::Bad_SubscriptionIdInvalid)
+    if (!is_bad_status(*result) || *result == status::Bad_SubscriptionIdInvalid)
         impl->close(SubscriptionState::Closed, std::nullopt);
     co_return result;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <ua/client/subscription.hpp>
+#include <ua/wire/subscription_status.hpp>
 
 #include <asio/steady_timer.hpp>
 
@@ -14,14 +15,6 @@
 namespace ua::client {
 
 inline bool is_bad_status(std::uint32_t status) { return (status & 0x80000000u) != 0; }
-
-namespace sub_status {
-inline constexpr std::uint32_t Bad_SubscriptionIdInvalid = 0x80280000;
-inline constexpr std::uint32_t Bad_MonitoredItemIdInvalid = 0x80420000;
-inline constexpr std::uint32_t Bad_TooManyPublishRequests = 0x80780000;
-inline constexpr std::uint32_t Bad_NoSubscription = 0x80790000;
-inline constexpr std::uint32_t Bad_InvalidState = 0x80AF0000;
-}  // namespace sub_status
 
 // The expected response of an answer, else Bad_UnknownResponse.
 template <class Response>

@@ -1,7 +1,8 @@
 #include <ua/server/event_filter.hpp>
 
 #include <ua/client/numeric_range.hpp>
-#include <ua/server/subscription_status.hpp>
+#include <ua/server/service_config.hpp>
+#include <ua/wire/subscription_status.hpp>
 
 #include <optional>
 

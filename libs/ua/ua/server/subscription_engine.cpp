@@ -2,7 +2,8 @@
 
 #include <ua/client/numeric_range.hpp>
 #include <ua/server/service_ops.hpp>
-#include <ua/server/subscription_status.hpp>
+#include <ua/server/service_config.hpp>
+#include <ua/wire/subscription_status.hpp>
 
 #include <algorithm>
 #include <cmath>

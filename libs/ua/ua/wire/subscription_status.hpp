@@ -1,8 +1,6 @@
 // The status codes of subscriptions, monitored items, event filters and condition methods.
 #pragma once
 
-#include <ua/client/numeric_range.hpp>
-#include <ua/server/service_config.hpp>
 #include <ua/wire/error.hpp>
 
 #include <cstdint>
