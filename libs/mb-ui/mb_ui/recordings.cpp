@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -33,16 +34,6 @@ std::optional<FileTime> modified_of(const struct stat& st) {
 
 bool ends_with(std::string_view s, std::string_view end) { return s.size() >= end.size() && s.substr(s.size() - end.size()) == end; }
 
-// Days since 1970-01-01 of a proleptic Gregorian date.
-std::int64_t days_from_civil(std::int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const auto yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
-
 std::optional<unsigned> digits(std::string_view s) {
     unsigned v = 0;
     for (char c : s) {
@@ -52,18 +43,15 @@ std::optional<unsigned> digits(std::string_view s) {
     return v;
 }
 
-bool leap(std::int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
 std::optional<std::int64_t> parse_stamp(std::string_view s) {
     if (s.size() != stamp_size || s[8] != '-') return std::nullopt;
     const auto y = digits(s.substr(0, 4)), mo = digits(s.substr(4, 2)), d = digits(s.substr(6, 2));
     const auto h = digits(s.substr(9, 2)), mi = digits(s.substr(11, 2)), se = digits(s.substr(13, 2));
-    if (!y || !mo || !d || !h || !mi || !se) return std::nullopt;
-    static constexpr std::array<unsigned, 12> month_days{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (*mo < 1 || *mo > 12 || *d < 1) return std::nullopt;
-    const unsigned last = month_days[*mo - 1] + (*mo == 2 && leap(*y) ? 1 : 0);
-    if (*d > last || *h > 23 || *mi > 59 || *se > 60) return std::nullopt;
-    return days_from_civil(*y, *mo, *d) * 86400 + std::int64_t(*h) * 3600 + std::int64_t(*mi) * 60 + *se;
+    if (!y || !mo || !d || !h || !mi || !se || *h > 23 || *mi > 59 || *se > 60) return std::nullopt;
+    const std::chrono::year_month_day date{std::chrono::year(int(*y)), std::chrono::month(*mo), std::chrono::day(*d)};
+    if (!date.ok()) return std::nullopt;
+    const std::int64_t days = std::chrono::sys_days(date).time_since_epoch().count();
+    return days * 86400 + std::int64_t(*h) * 3600 + std::int64_t(*mi) * 60 + *se;
 }
 
 bool utf8_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }

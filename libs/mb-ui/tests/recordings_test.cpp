@@ -91,6 +91,23 @@ TEST(RecordingsScan, GroupsFilesByStemAndFolderAndAttributesThem) {
     EXPECT_EQ(by_stem(list, "bench-20250101-000000"), nullptr) << "two levels down is not scanned";
 }
 
+TEST(RecordingsScan, StartTimesComeOnlyFromAWholeStampAtTheEnd) {
+    struct Case {
+        const char* stem;
+        std::optional<std::int64_t> started;
+    };
+    const Case cases[] = {
+        {"pump-20260313-091500", 1773393300},
+        {"20240229-235959", 1709251199},
+        {"pump-20260230-101010", std::nullopt},  // no 30 February
+        {"pump-20260313-241500", std::nullopt},
+        {"pump_20260313-091500", std::nullopt},  // the stamp follows a "-"
+        {"pump-2026031-3091500", std::nullopt},
+        {"0260313-091500", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(mb_ui::recordings::started_of(c.stem), c.started) << c.stem;
+}
+
 TEST(RecordingsScan, OrdersByTheEarlierFileThenByStem) {
     hvx_test::TempDir dir;
     const fs::path root = dir / "r";
