@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <fstream>
+#include <future>
 #include <limits>
 
 namespace {
@@ -208,6 +211,18 @@ TEST(ModbusTick, ANonFiniteSavedWidthIsTheDefaultAndNeverRewritesTheSettingsEach
     t.tick();
     t.tick();
     EXPECT_FALSE(fs::exists(t.dir / "modbus" / "settings.json"));
+}
+
+TEST(ModbusTick, TheScanThreadCarriesItsWholeNameInTheKernel) {
+    auto name = std::make_shared<std::promise<std::string>>();  // the detached thread may outlive the test
+    auto seen = name->get_future();
+    ASSERT_TRUE(mb_ui::default_scan_spawner()([name] {
+        char buffer[32] = {};
+        ::pthread_getname_np(::pthread_self(), buffer, sizeof buffer);
+        name->set_value(buffer);
+    }));
+    EXPECT_EQ(seen.get(), mb_ui::recordings_scan_thread);
+    EXPECT_LE(mb_ui::recordings_scan_thread.size(), 15u);
 }
 
 TEST(ModbusTick, SitesAndTakenIdsFollowTheFrameContext) {
