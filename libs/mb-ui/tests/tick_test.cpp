@@ -122,6 +122,33 @@ TEST(ModbusTick, TheRecordingFollowsTheApplicationsTarget) {
     EXPECT_EQ(t.plugin->recording_connection, std::nullopt);
 }
 
+// The commands one change of target queues, before the flush hands them over.
+std::vector<std::size_t> queued_kinds(mb_ui::ModbusPlugin& plugin, const std::string* target) {
+    plugin.commands.clear();
+    plugin.follow_recording(target);
+    std::vector<std::size_t> kinds;
+    for (const auto& c : plugin.commands) kinds.push_back(c.value.index());
+    return kinds;
+}
+
+TEST(ModbusTick, ATargetChangeQueuesStopThenStartRecording) {
+    using Command = mb_engine::engine::Command;
+    const std::size_t start = Command{Command::Start{}}.value.index();
+    const std::size_t record = Command{Command::StartRecording{}}.value.index();
+    const std::size_t stop = Command{Command::StopRecording{}}.value.index();
+    Fixture t;
+    const std::string simulator = t.plugin->store.connections.at(0).id;
+    const std::string client = t.plugin->store.connections.at(1).id;
+    EXPECT_EQ(queued_kinds(*t.plugin, &client), (std::vector<std::size_t>{start, record}));
+    const auto& started = std::get<Command::StartRecording>(t.plugin->commands.back().value);
+    EXPECT_EQ(started.id, client);
+    EXPECT_EQ(started.folder, t.plugin->store.recordings_dir);
+    EXPECT_TRUE(queued_kinds(*t.plugin, &client).empty()) << "an unchanged target queues nothing";
+    EXPECT_EQ(queued_kinds(*t.plugin, &simulator), (std::vector<std::size_t>{stop, start, record}));
+    EXPECT_EQ(queued_kinds(*t.plugin, nullptr), (std::vector<std::size_t>{stop}));
+    EXPECT_TRUE(queued_kinds(*t.plugin, nullptr).empty());
+}
+
 TEST(ModbusTick, RecordingsScanStartsOnceAndItsResultReplacesTheList) {
     Fixture t;
     const std::string client = t.plugin->store.connections.at(1).id;

@@ -1,5 +1,9 @@
 #include <mb_ui/utilities.hpp>
 
+#include <mb_ui/plugin.hpp>
+
+#include <hvx_test/support.hpp>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -88,6 +92,31 @@ TEST(TransportSummary, OneLinePerTransport) {
     EXPECT_EQ(mb_ui::transport_summary(S{S::Tcp{"10.0.0.5", 502}}), "TCP · 10.0.0.5:502");
     EXPECT_EQ(mb_ui::transport_summary(S{S::RtuOverTcp{"gw", "8N1", 9600, 4001}}), "RTU over TCP · gw:4001");
     EXPECT_EQ(mb_ui::transport_summary(S{S::Simulator{}}), "Simulator · RTU + TCP");
+}
+
+TEST(SaveAndApply, SavesTheEditAndQueuesItsRebuild) {
+    hvx_test::TempDir dir;
+    const mb_ui::ModbusPlugin::Folders folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"};
+    mb_ui::PluginOptions options;
+    options.start_engine = false;
+    mb_ui::ModbusPlugin plugin(folders, options);
+    auto edited = plugin.store.connections.at(1);
+    edited.name = "Renamed";
+    plugin.model_dirty = false;
+    mb_ui::ops::save_and_apply(plugin, edited);
+    ASSERT_EQ(plugin.commands.size(), 1u);
+    const auto* upsert = std::get_if<mb_engine::engine::Command::Upsert>(&plugin.commands[0].value);
+    ASSERT_TRUE(upsert);
+    EXPECT_EQ(upsert->profile, edited);
+    EXPECT_TRUE(plugin.model_dirty);
+    EXPECT_EQ(mb_ui::ConnectionStore::load(folders.data, folders.maps, folders.recordings).connections.at(1).name, "Renamed");
+
+    std::vector<halvex::PluginRequest> requests;
+    mb_ui::ops::push_toast(requests, "No Modbus connection", "Add one first", "\uE0B2");
+    ASSERT_EQ(requests.size(), 1u);
+    const auto& toast = std::get<halvex::request::ShowToast>(requests[0]);
+    EXPECT_EQ(toast.title, "No Modbus connection");
+    EXPECT_EQ(toast.kind, halvex::Tone::Muted);
 }
 
 }  // namespace
