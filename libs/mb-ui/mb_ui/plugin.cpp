@@ -1,6 +1,8 @@
 #include <mb_ui/plugin.hpp>
 
 #include <mb_ui/proto.hpp>
+#include <mb_ui/samples.hpp>
+#include <mb_ui/tags.hpp>
 
 #include <hvx_core/initials.hpp>
 #include <hvx_core/log.hpp>
@@ -30,7 +32,8 @@ LinkState link_of(const ConnectionStatus& s) {
 }  // namespace
 
 ModbusPlugin::ModbusPlugin(const Folders& folders, Options options)
-    : store(ConnectionStore::load(folders.data, folders.maps, folders.recordings)), env(std::move(options.env)) {
+    : store(ConnectionStore::load(folders.data, folders.maps, folders.recordings)), env(std::move(options.env)),
+      spawn_scan(options.spawn_scan ? std::move(options.spawn_scan) : default_scan_spawner()) {
     // The application's store reaches the plug-in with the first frame; until then SSH lookups wait.
     store.secrets = std::make_shared<SecretCell>();
     if (options.start_engine) {
@@ -113,27 +116,6 @@ std::vector<halvex::ConnectionSummary> ModbusPlugin::connections() {
                                                 status == status_list.end() ? LinkState::NotConnected : link_of(*status)});
     }
     return out;
-}
-
-void ModbusPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
-    if (first_frame) {
-        first_frame = false;
-        repaint_context->set(toolkit.repaint_handle());
-        store.secrets->set(&ctx.secrets);
-    }
-    sites.clear();
-    for (const auto& site : ctx.sites) sites.emplace_back(site.id, site.name);
-    if (store.user_notice) {
-        ctx.request(halvex::request::ShowToast{"Saved Modbus connections could not be read", *store.user_notice,
-                                               std::string(icons::alert_triangle), halvex::Tone::Warning});
-        store.user_notice.reset();
-    }
-    if (pending_toast) {
-        ctx.request(halvex::request::ShowToast{pending_toast->title, pending_toast->body, pending_toast->icon});
-        pending_toast.reset();
-    }
-    refresh_status();
-    link_local_simulator(*this);
 }
 
 std::vector<halvex::ConnectionNotice> ModbusPlugin::connection_notices(std::string_view) { return {}; }
@@ -238,15 +220,32 @@ std::vector<halvex::SectionAction> ModbusPlugin::section_actions(halvex::SideSec
 
 std::vector<halvex::ProblemRow> ModbusPlugin::project_documents() { return {}; }
 
-std::vector<halvex::ProtocolAction> ModbusPlugin::recording_rows() { return {}; }
+std::vector<halvex::ProtocolAction> ModbusPlugin::recording_rows() {
+    std::vector<halvex::ProtocolAction> out;
+    for (const auto& r : recordings) {
+        if (!r.connection || !saved(*r.connection)) continue;
+        halvex::ProtocolAction row;
+        row.section = "Recordings";
+        row.title = r.stem;
+        const std::string detail = recording_detail(r);
+        const auto started = recordings::format_started(r);
+        row.detail = started ? fmt::format("{} · {}", *started, detail) : detail;
+        row.connection = r.connection;
+        row.command = halvex::nav::Command{"recording:" + r.stem};
+        row.icon = icons::file_text;
+        row.flag = 1;
+        out.push_back(std::move(row));
+    }
+    return out;
+}
 
 void ModbusPlugin::open_connection(halvex::PluginCtx&, std::optional<std::string_view>) {}
 
 std::optional<halvex::ProtocolAction> ModbusPlugin::discover_action() { return std::nullopt; }
 
-std::vector<halvex::DecoderInfo> ModbusPlugin::decoders() { return {}; }
+std::vector<halvex::DecoderInfo> ModbusPlugin::decoders() { return proto::decoders(); }
 
-std::vector<halvex::DecoderSample> ModbusPlugin::decoder_samples() { return {}; }
+std::vector<halvex::DecoderSample> ModbusPlugin::decoder_samples() { return proto::sample_frames(store); }
 
 std::optional<std::string> ModbusPlugin::detect_frame(std::span<const std::uint8_t>) { return std::nullopt; }
 
@@ -255,11 +254,26 @@ void ModbusPlugin::decode_view(halvex::PluginCtx&, std::span<const std::uint8_t>
     link_local_simulator(*this);
 }
 
-hvx_core::Result<hvx_core::TagReading> ModbusPlugin::read_tag(const halvex::project::ProjectTag&) {
-    return hvx_core::fail(std::string());
+hvx_core::Result<hvx_core::TagReading> ModbusPlugin::read_tag(const halvex::project::ProjectTag& tag) {
+    const auto* address = std::get_if<halvex::project::ModbusAddress>(&tag.address);
+    if (!address) return hvx_core::fail(std::string());
+    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
+    const tags::Clocks clocks{std::max<std::int64_t>(0, now.count()), mb_engine::shared::engine_now_us()};
+    return read_state([&](const mb_engine::shared::EngineState& s) -> hvx_core::Result<hvx_core::TagReading> {
+        const auto* connection = s.connection(tag.connection);
+        if (!connection) return hvx_core::fail(std::string());
+        return tags::read(*connection, *address, notation, clocks);
+    });
 }
 
-std::string ModbusPlugin::address_text(const halvex::project::ProjectTag&) { return {}; }
+std::string ModbusPlugin::address_text(const halvex::project::ProjectTag& tag) {
+    const auto* address = std::get_if<halvex::project::ModbusAddress>(&tag.address);
+    return address ? tags::label(*this, tag.connection, *address) : std::string();
+}
+
+std::vector<halvex::project::ProjectTag> ModbusPlugin::address_candidates(std::string_view id) {
+    return tags::candidates(*this, id);
+}
 
 void ModbusPlugin::run_command(halvex::PluginCtx&, std::string_view) { link_local_simulator(*this); }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <mb_ui/hooks.hpp>
+#include <mb_ui/recordings.hpp>
 #include <mb_ui/status.hpp>
 #include <mb_ui/store.hpp>
 #include <mb_ui/view_states.hpp>
@@ -14,8 +15,10 @@
 
 #include <halvex/protocol.hpp>
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,12 +53,39 @@ struct PendingToast {
     std::string icon;
 };
 
+// The reply slot of one recordings scan, shared by the scan thread and the plug-in. The plug-in
+// drops its end when a newer scan replaces it; the thread still finishes and its reply is lost.
+class ScanReply {
+public:
+    void deliver(std::vector<RecordingEntry> entries);
+    // The thread has ended (with or without a reply).
+    void finish();
+    struct Poll {
+        std::optional<std::vector<RecordingEntry>> entries;
+        bool ended = false;
+    };
+    // Looks without waiting.
+    Poll poll();
+
+private:
+    std::mutex mutex_;
+    std::optional<std::vector<RecordingEntry>> entries_;
+    bool ended_ = false;
+};
+
+// The name of the recordings-scan thread (kernel names hold 15 bytes).
+inline constexpr std::string_view recordings_scan_thread = "mb-rec-scan";
+// Starts a detached thread of that name; false when the system refuses one.
+std::function<bool(std::function<void()>)> default_scan_spawner();
+
 // What tests change; the program uses the defaults.
 struct PluginOptions {
     bool start_engine = true;
     mb_engine::engine::Timing timing;
     std::chrono::milliseconds secret_wait{10'000};  // how long an SSH secret lookup waits for the store
     EnvLookup env = process_env;
+    // Starts the recordings-scan thread with `body`; false when it could not be started.
+    std::function<bool(std::function<void()> body)> spawn_scan;
 };
 
 class ModbusPlugin final : public halvex::Protocol {
@@ -105,6 +135,7 @@ public:
                      tessel_ui::Ui& ui) override;
     hvx_core::Result<hvx_core::TagReading> read_tag(const halvex::project::ProjectTag& tag) override;
     std::string address_text(const halvex::project::ProjectTag& tag) override;
+    std::vector<halvex::project::ProjectTag> address_candidates(std::string_view id) override;
     void shutdown() override;
 
     // --- the plug-in's own operations
@@ -123,6 +154,12 @@ public:
     void apply_actions();
     // Writes the settings; a failure is only logged.
     void save_settings();
+    // Makes the maps folder of the open project (or the default one without a project) current.
+    void follow_maps_folder(const std::filesystem::path* project_dir);
+    // Starts or stops the engine's recording so that it follows the application's target.
+    void follow_recording(const std::string* target);
+    // Starts a recordings scan when the list was never scanned or is stale, and takes its result.
+    void follow_recordings_scan();
 
     // --- state (fields in the roles the plug-in's parts give them)
     std::optional<mb_engine::engine::EngineHandle> engine;  // none: the engine thread did not start
@@ -148,6 +185,11 @@ public:
     PortLabels port_labels;
     bool first_frame = true;
     EnvLookup env;
+    std::function<bool(std::function<void()>)> spawn_scan;
+    std::vector<RecordingEntry> recordings;  // newest first, from the last finished scan
+    bool recordings_scanned = false;
+    bool recordings_stale = false;
+    std::shared_ptr<ScanReply> recordings_scan;  // the running scan, if any
 };
 
 // The plug-in with the program's folders (the registry's factory).

@@ -1,0 +1,193 @@
+// The plug-in's per-frame update: it follows the application (sites, handed-out ids, the secret
+// store, the project's maps folder, the recording target), the inspector width the user dragged,
+// sends the queued engine commands, refreshes the status lists and runs the recordings scan.
+#include <mb_ui/plugin.hpp>
+
+#include <hvx_core/log.hpp>
+#include <hvx_core/thread.hpp>
+
+#include <tessel_ui/context.hpp>
+#include <tessel_ui/icons.hpp>
+#include <tessel_ui/widgets/inspector.hpp>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <system_error>
+#include <thread>
+
+namespace mb_ui {
+namespace fs = std::filesystem;
+namespace {
+
+using mb_engine::engine::Command;
+namespace inspector = tessel_ui::widgets::inspector;
+
+template <class A, class B, class Eq>
+bool same_list(const A& a, const B& b, Eq eq) {
+    return std::size(a) == std::size(b) && std::equal(std::begin(a), std::end(a), std::begin(b), eq);
+}
+
+// Copies the ".json" maps of `from` that `to` lacks. A project gets its own copies so that the
+// connections used without a project keep theirs in the default folder.
+hvx_core::Result<std::size_t> copy_maps(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    fs::directory_iterator it(from, ec);
+    if (ec) return std::size_t{0};
+    std::size_t copied = 0;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) break;
+        const auto& path = it->path();
+        const std::string name = path.filename().string();
+        if (!name.ends_with(".json") || !it->is_regular_file(ec)) continue;
+        if (fs::exists(to / path.filename(), ec)) continue;
+        fs::create_directories(to, ec);
+        if (ec) return hvx_core::fail(ec.message());
+        if (!fs::copy_file(path, to / path.filename(), fs::copy_options::skip_existing, ec) || ec) {
+            if (ec) return hvx_core::fail(fmt::format("{}: {}", name, ec.message()));
+            continue;
+        }
+        ++copied;
+    }
+    return copied;
+}
+
+bool spawn_named_thread(std::function<void()> body) {
+    try {
+        std::thread([body = std::move(body)] {
+            hvx_core::set_current_thread_name(recordings_scan_thread);
+            body();
+        }).detach();
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+void ScanReply::deliver(std::vector<RecordingEntry> entries) {
+    std::lock_guard lock(mutex_);
+    entries_ = std::move(entries);
+}
+
+void ScanReply::finish() {
+    std::lock_guard lock(mutex_);
+    ended_ = true;
+}
+
+ScanReply::Poll ScanReply::poll() {
+    std::lock_guard lock(mutex_);
+    Poll out{std::move(entries_), ended_};
+    entries_.reset();
+    return out;
+}
+
+std::function<bool(std::function<void()>)> default_scan_spawner() { return spawn_named_thread; }
+
+void ModbusPlugin::follow_maps_folder(const fs::path* project_dir) {
+    fs::path wanted;
+    if (project_dir) {
+        wanted = *project_dir / "maps";
+        if (project_maps_dir && *project_maps_dir == wanted) return;
+        project_maps_dir = wanted;
+        auto copied = copy_maps(default_maps_dir, wanted);
+        if (!copied) HVX_WARN("store", fmt::format("register maps not copied to {}: {}", wanted.string(), copied.error()),
+                          {"from", default_maps_dir.string()});
+        else if (*copied > 0) HVX_INFO("store", fmt::format("copied {} register maps to {}", *copied, wanted.string()),
+                          {"from", default_maps_dir.string()});
+    } else {
+        if (!project_maps_dir) return;
+        project_maps_dir.reset();
+        wanted = default_maps_dir;
+    }
+    std::error_code ec;
+    fs::create_directories(wanted, ec);
+    if (ec) HVX_WARN("store", fmt::format("maps folder {}: {}", wanted.string(), ec.message()), {"folder", wanted.string()});
+    store.maps_dir = wanted;
+    rescan_maps(store);
+    commands.push_back(Command{Command::SetMapsFolder{wanted}});
+    model_dirty = true;
+}
+
+void ModbusPlugin::follow_recording(const std::string* requested) {
+    const std::string* target = requested && saved(*requested) ? requested : nullptr;
+    if (target && recording_connection == *target) return;
+    if (!target && !recording_connection) return;
+    if (recording_connection) {
+        commands.push_back(Command{Command::StopRecording{}});
+        recordings_stale = true;
+        recording_connection.reset();
+    }
+    if (target) {
+        views::connect_on_open(*this, *target);
+        commands.push_back(Command{Command::StartRecording{*target, store.recordings_dir}});
+        recording_connection = *target;
+    }
+}
+
+void ModbusPlugin::follow_recordings_scan() {
+    const bool recording_active = read_state([](const mb_engine::shared::EngineState& s) { return s.recording.has_value(); });
+    if ((!recordings_scanned || (recordings_stale && !recording_active)) && !recordings_scan) {
+        recordings_scanned = true;
+        recordings_stale = false;
+        auto reply = std::make_shared<ScanReply>();
+        std::vector<std::string> ids;
+        ids.reserve(store.connections.size());
+        for (const auto& c : store.connections) ids.push_back(c.id);
+        auto body = [reply, folder = store.recordings_dir, ids = std::move(ids), repaint = repaint_waker(repaint_context)] {
+            ops::scan_recordings_worker(folder, ids, [&](std::vector<RecordingEntry> entries) { reply->deliver(std::move(entries)); },
+                                        repaint);
+            reply->finish();
+        };
+        if (spawn_scan(std::move(body))) recordings_scan = std::move(reply);
+    }
+    if (!recordings_scan) return;
+    auto polled = recordings_scan->poll();
+    if (polled.entries) {
+        recordings = std::move(*polled.entries);
+        recordings_scan.reset();
+    } else if (polled.ended) {
+        recordings_scan.reset();
+    }
+}
+
+void ModbusPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
+    if (!repaint_context->get()) repaint_context->set(toolkit.repaint_handle());
+    const auto site_eq = [](const auto& mine, const auto& theirs) { return mine.first == theirs.id && mine.second == theirs.name; };
+    if (!same_list(sites, ctx.sites, site_eq)) {
+        sites.clear();
+        for (const auto& site : ctx.sites) sites.emplace_back(site.id, site.name);
+    }
+    if (!store.secrets->get()) store.secrets->set(&ctx.secrets);
+    follow_maps_folder(ctx.project_dir);
+    if (!same_list(store.taken_ids, ctx.connection_ids, std::equal_to<>{}))
+        store.taken_ids.assign(ctx.connection_ids.begin(), ctx.connection_ids.end());
+    if (first_frame) {
+        first_frame = false;
+        inspector::width(toolkit, store.settings.inspector_width);
+    }
+    // A width that is not a number would differ from every width and rewrite the settings each frame.
+    if (!std::isfinite(store.settings.inspector_width)) store.settings.inspector_width = inspector::default_width;
+    const float dragged = inspector::stored_width(toolkit).value_or(inspector::default_width);
+    if (std::isfinite(dragged) && dragged != store.settings.inspector_width) {
+        store.settings.inspector_width = dragged;
+        save_settings();
+    }
+    follow_recording(ctx.recording);
+    if (store.user_notice) {
+        ctx.request(halvex::request::ShowToast{"Saved Modbus connections could not be read", *store.user_notice,
+                                               std::string(tessel_ui::icons::alert_triangle), halvex::Tone::Warning});
+        store.user_notice.reset();
+    }
+    if (pending_toast) {
+        ctx.request(halvex::request::ShowToast{pending_toast->title, pending_toast->body, pending_toast->icon});
+        pending_toast.reset();
+    }
+    link_local_simulator(*this);
+    refresh_status();
+    follow_recordings_scan();
+}
+
+}  // namespace mb_ui

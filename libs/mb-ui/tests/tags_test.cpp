@@ -1,0 +1,261 @@
+#include <mb_ui/tags.hpp>
+
+#include <mb_ui/conn_io.hpp>
+#include <mb_ui/plugin.hpp>
+
+#include <mb_core/examples.hpp>
+
+#include <hvx_test/support.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using halvex::project::ModbusAddress;
+using hvx_core::Quality;
+using mb_core::Register;
+using mb_core::RegisterKind;
+using mb_core::ValueType;
+using mb_engine::model::ConnectionModel;
+using mb_engine::model::Reading;
+using mb_engine::model::UnitStatus;
+
+constexpr std::uint64_t engine_now = 100'000'000;
+constexpr mb_ui::tags::Clocks clocks{1'700'000'000'000, engine_now};
+
+Register reg(std::uint16_t address, std::string name, ValueType type, RegisterKind kind = RegisterKind::Holding) {
+    Register r;
+    r.address = address;
+    r.name = std::move(name);
+    r.type = type;
+    r.kind = kind;
+    return r;
+}
+
+// One connected unit 10 over `registers`, each read just now with the given words.
+ConnectionModel model(std::vector<Register> registers, std::vector<std::vector<std::uint16_t>> words) {
+    ConnectionModel c;
+    c.profile.id = "cold";
+    c.profile.name = "Cold room";
+    c.profile.interval_ms = 1000;
+    c.state.value = mb_engine::conn::ConnState::Connected{};
+    mb_engine::model::UnitModel u;
+    u.unit = 10;
+    u.name = "controller";
+    u.map_file = "cold.mbmap.json";
+    u.status.value = UnitStatus::Answering{};
+    u.interval_ms = 1000;
+    auto map = std::make_shared<mb_core::Map>();
+    map->registers = std::move(registers);
+    for (std::size_t i = 0; i < map->registers.size(); ++i) {
+        if (i < words.size() && !words[i].empty()) u.readings.push_back(Reading{words[i], engine_now});
+        else u.readings.push_back(std::nullopt);
+    }
+    u.map = map;
+    c.units.push_back(std::move(u));
+    return c;
+}
+
+hvx_core::Result<hvx_core::TagReading> read(const ConnectionModel& c, std::uint16_t address, std::uint8_t unit = 10) {
+    return mb_ui::tags::read(c, ModbusAddress{unit, address}, mb_core::Notation::Modicon, clocks);
+}
+
+TEST(TagReading, GradingTable) {
+    auto u32 = reg(0, "count", ValueType::U32);
+    u32.sentinel = {65535};
+    auto f32 = reg(2, "level", ValueType::F32);
+    f32.sentinel = {0};
+    auto temp = reg(4, "temp", ValueType::I16);
+    temp.invalid_when = mb_core::BitRef{5, 6};
+    auto status = reg(5, "status", ValueType::Bits);
+    auto bcd = reg(6, "clock", ValueType::Bcd16);
+    auto small = reg(7, "small", ValueType::U16);
+    small.sentinel = {7, 32767};
+
+    struct Case {
+        const char* what;
+        std::vector<std::vector<std::uint16_t>> words;  // count, level, temp, status, clock, small
+        std::uint16_t address;
+        Quality quality;
+        std::optional<std::string> note;
+    };
+    const std::vector<std::uint16_t> nan{0x7FC0, 0x0000}, zero_f{0, 0};
+    const Case cases[] = {
+        {"u32 sentinel through its raw integer", {{0x0000, 0xFFFF}, zero_f, {1}, {0}, {0x1234}, {1}}, 0, Quality::Bad, "sentinel 65535"},
+        {"u32 whose first word alone equals the sentinel", {{0xFFFF, 0x0000}, zero_f, {1}, {0}, {0x1234}, {1}}, 0, Quality::Good, {}},
+        {"an f32 never matches a sentinel", {{0, 1}, zero_f, {1}, {0}, {0x1234}, {1}}, 2, Quality::Good, {}},
+        {"an f32 NaN", {{0, 1}, nan, {1}, {0}, {0x1234}, {1}}, 2, Quality::Bad, "NaN"},
+        {"the status bit is set", {{0, 1}, zero_f, {1}, {0x0040}, {0x1234}, {1}}, 4, Quality::Bad, "status bit 6 of register 5 is set"},
+        {"another bit of the status word", {{0, 1}, zero_f, {1}, {0x0020}, {0x1234}, {1}}, 4, Quality::Good, {}},
+        {"the status register not read yet", {{0, 1}, zero_f, {1}, {}, {0x1234}, {1}}, 4, Quality::Good, {}},
+        {"a word that is not BCD", {{0, 1}, zero_f, {1}, {0}, {0x12A4}, {1}}, 6, Quality::Bad, "0x12A4 is not BCD"},
+        {"the second sentinel of a one-word register", {{0, 1}, zero_f, {1}, {0}, {0x1234}, {32767}}, 7, Quality::Bad, "sentinel 32767"},
+    };
+    for (const auto& c : cases) {
+        const auto m = model({u32, f32, temp, status, bcd, small}, c.words);
+        const auto r = read(m, c.address);
+        ASSERT_TRUE(r) << c.what << ": " << r.error();
+        EXPECT_EQ(r->quality, c.quality) << c.what;
+        EXPECT_EQ(r->detail, c.note) << c.what;
+    }
+}
+
+TEST(TagReading, NotAnsweringThenAlarmsThenGood) {
+    auto alarm = reg(1, "door_alarm", ValueType::Enum);
+    alarm.enum_labels = {{0, "closed"}, {3, "open"}};
+    auto temp = reg(0, "temp", ValueType::I16);
+    temp.sentinel = {5};
+    auto m = model({temp, alarm}, {{1}, {3}});
+    EXPECT_EQ(read(m, 0)->quality, Quality::Uncertain);
+    EXPECT_EQ(read(m, 0)->detail, "door_alarm 3: open");
+    m.units[0].readings[1]->words = {4};
+    EXPECT_EQ(read(m, 0)->detail, "door_alarm 4");
+    m.units[0].readings[0]->words = {5};
+    EXPECT_EQ(read(m, 0)->detail, "sentinel 5") << "a bad rule comes first";
+    m.units[0].readings[0]->words = {1};
+    m.units[0].status.value = UnitStatus::NotAnswering{3, 0};
+    EXPECT_EQ(read(m, 0)->quality, Quality::Bad);
+    EXPECT_EQ(read(m, 0)->detail, "Unit 10 is not answering");
+    EXPECT_EQ(std::get<std::int64_t>(read(m, 0)->value), 1) << "the last value stays";
+    m.units[0].status.value = UnitStatus::Answering{};
+    m.units[0].readings[1]->words = {0};
+    EXPECT_EQ(read(m, 0)->quality, Quality::Good);
+    EXPECT_EQ(read(m, 0)->detail, std::nullopt);
+}
+
+TEST(TagReading, ValueTextsTimeAndOtherDecodings) {
+    auto i32 = reg(0, "total", ValueType::I32);
+    i32.unit = "kWh";
+    auto coil = reg(0, "pump", ValueType::Bool, RegisterKind::Coil);
+    auto u16 = reg(2, "level", ValueType::U16);
+    auto m = model({coil, i32, u16}, {{1}, {0x0000, 0x00FA}, {250}});
+    m.units[0].readings[1]->time_us = engine_now - 2'500'000;
+
+    const auto r = read(m, 0);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(std::get<std::int64_t>(r->value), 250) << "the holding register wins over the coil";
+    EXPECT_EQ(r->raw, "0000 00FA");
+    EXPECT_EQ(r->value_text, "250 kWh");
+    EXPECT_EQ(r->read_at, clocks.now_ms - 2500);
+    ASSERT_EQ(r->decodings.size(), 4u);
+    EXPECT_EQ(r->decodings[0].label, "ABCD");
+    EXPECT_EQ(r->decodings[0].value, 250);
+    EXPECT_EQ(r->decodings[1].label, "CDAB");
+    EXPECT_EQ(r->decodings[1].value, 250.0 * 65536);
+    EXPECT_EQ(r->decodings[3].label, "DCBA");
+    EXPECT_TRUE(read(m, 2)->decodings.empty());
+}
+
+TEST(TagReading, StaleWhenOldPollingOffOrTheUnitDisabled) {
+    auto m = model({reg(0, "v", ValueType::U16)}, {{7}});
+    EXPECT_FALSE(read(m, 0)->stale);
+    m.units[0].readings[0]->time_us = engine_now - 2'900'000;
+    EXPECT_FALSE(read(m, 0)->stale) << "within three intervals";
+    m.units[0].readings[0]->time_us = engine_now - 3'100'000;
+    EXPECT_TRUE(read(m, 0)->stale);
+    m.units[0].readings[0]->time_us = engine_now;
+    m.polling = false;
+    EXPECT_TRUE(read(m, 0)->stale);
+    m.polling = true;
+    m.units[0].enabled = false;
+    EXPECT_TRUE(read(m, 0)->stale);
+    EXPECT_EQ(read(m, 0)->quality, Quality::Good) << "staleness does not change the grade";
+}
+
+TEST(TagReading, EveryMissingPieceIsASentence) {
+    auto m = model({reg(3, "v", ValueType::U16)}, {{}});
+    EXPECT_EQ(read(m, 3).error(), "v has not been read yet");
+    EXPECT_EQ(read(m, 4).error(), "Register 40005 is not in cold.mbmap.json: add it to the map");
+    EXPECT_EQ(read(m, 3, 11).error(), "Unit 11 is not configured on Cold room: add it in Edit connection");
+    m.units[0].map.reset();
+    EXPECT_EQ(read(m, 3).error(), "cold.mbmap.json does not load: open it to fix it");
+    m.state.value = mb_engine::conn::ConnState::Failed{"refused", std::nullopt, 0};
+    EXPECT_EQ(read(m, 3).error(), "Cold room is not connected");
+}
+
+// --- addresses, on the seeded example connections and maps of a scratch folder
+
+struct Seeded {
+    hvx_test::TempDir dir;
+    mb_ui::ModbusPlugin plugin{{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"}, [] {
+                                   mb_ui::PluginOptions o;
+                                   o.start_engine = false;
+                                   return o;
+                               }()};
+    // The seeded TCP client of the bench simulator, unit 10 on the cold-room map.
+    std::string client() const { return plugin.store.connections.at(1).id; }
+};
+
+TEST(TagAddress, TypedAddressTable) {
+    Seeded s;
+    s.plugin.notation = mb_core::Notation::Modicon;
+    struct Case {
+        const char* typed;
+        std::optional<ModbusAddress> address;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"10/40001", ModbusAddress{10, 0}, ""},
+        {"10:40001", ModbusAddress{10, 0}, ""},
+        {"unit 10 · 40001", ModbusAddress{10, 0}, ""},
+        {"  +10 40013–40014 ", ModbusAddress{10, 12}, ""},
+        {"10 temp_room", ModbusAddress{10, 0}, ""},
+        {"10 energy_total", ModbusAddress{10, 12}, ""},
+        {"10 temp-room", std::nullopt, "\"temp\" is not a number"},
+        {"300 12", std::nullopt, "\u201C300\u201D is not a unit id (0 to 255)"},
+        {"-1 12", std::nullopt, "\u201C-1\u201D is not a unit id (0 to 255)"},
+        {"+ 12", std::nullopt, "\u201C+\u201D is not a unit id (0 to 255)"},
+        {"12", std::nullopt, "Write the unit and the register: unit 10 · 12"},
+        {"unit", std::nullopt, "Write the unit and the register: unit 10 · 12"},
+        {"11 40001", std::nullopt, "Simulator over TCP has no device with unit 11"},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = mb_ui::tags::parse(s.plugin, s.client(), c.typed);
+        if (c.address) {
+            ASSERT_TRUE(parsed) << c.typed << ": " << parsed.error();
+            EXPECT_EQ(*parsed, *c.address) << c.typed;
+        } else {
+            ASSERT_FALSE(parsed) << c.typed;
+            EXPECT_EQ(parsed.error(), c.error) << c.typed;
+        }
+    }
+    EXPECT_EQ(mb_ui::tags::parse(s.plugin, "nobody", "10 1").error(), "The connection is not saved");
+    s.plugin.notation = mb_core::Notation::ZeroBased;
+    EXPECT_EQ(mb_ui::tags::parse(s.plugin, s.client(), "10 12"), (ModbusAddress{10, 12}));
+}
+
+TEST(TagAddress, LabelsAndCandidates) {
+    Seeded s;
+    s.plugin.notation = mb_core::Notation::Modicon;
+    EXPECT_EQ(mb_ui::tags::label(s.plugin, s.client(), {10, 12}), "unit 10 · 40013\u201340014 energy_total");
+    EXPECT_EQ(mb_ui::tags::label(s.plugin, s.client(), {10, 500}), "unit 10 · 40501");
+    EXPECT_EQ(mb_ui::tags::label(s.plugin, s.client(), {99, 0}), "unit 99 · 40001");
+
+    const auto tags = mb_ui::tags::candidates(s.plugin, s.client());
+    ASSERT_FALSE(tags.empty());
+    const auto& device = s.plugin.store.connections.at(1).devices.at(0);
+    EXPECT_EQ(tags[0].id, mb_ui::tags::device_slug(device.name) + ".temp_room");
+    EXPECT_EQ(tags[0].label, "unit 10 · 40001 · holding · i16");
+    EXPECT_EQ(tags[0].eu, "\u00B0C");
+    EXPECT_EQ(tags[0].address, halvex::project::TagAddress(ModbusAddress{10, 0}));
+    EXPECT_TRUE(mb_ui::tags::candidates(s.plugin, "nobody").empty());
+
+    EXPECT_EQ(mb_ui::tags::device_slug("Cold room 1"), "cold_room_1");
+    EXPECT_EQ(mb_ui::tags::device_slug("  Kühl--Raum #2 "), "k_hl_raum_2");
+    EXPECT_EQ(mb_ui::tags::device_slug("!!"), "");
+    EXPECT_EQ(mb_ui::tags::type_name(ValueType::ascii(8)), "ascii { len: 8 }");
+    EXPECT_EQ(mb_ui::tags::type_name(ValueType::TimeOfDay), "timeofday");
+}
+
+TEST(TagAddress, ACoilAndAHoldingRegisterAtOneAddressGiveOneCandidate) {
+    mb_core::Map map;
+    map.registers = {reg(5, "valve", ValueType::Bool, RegisterKind::Coil), reg(5, "speed", ValueType::U16),
+                     reg(6, "door", ValueType::Bool, RegisterKind::Discrete)};
+    EXPECT_EQ(mb_ui::tags::find_register(map, 5), 1u);
+    EXPECT_EQ(mb_ui::tags::find_register(map, 6), 2u);
+    EXPECT_EQ(mb_ui::tags::find_register(map, 7), std::nullopt);
+}
+
+}  // namespace

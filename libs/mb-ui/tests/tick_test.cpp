@@ -1,0 +1,268 @@
+#include <mb_ui/plugin.hpp>
+#include <mb_ui/settings.hpp>
+
+#include <halvex_testing/mock_protocol.hpp>
+
+#include <hvx_test/support.hpp>
+
+#include <tessel_ui/context.hpp>
+#include <tessel_ui/widgets/inspector.hpp>
+#include <tessel_ui_testing/harness.hpp>
+
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+
+#include <fstream>
+#include <future>
+#include <limits>
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace inspector = tessel_ui::widgets::inspector;
+
+// A plug-in without an engine whose recordings scans run only when the test says so.
+struct Fixture {
+    hvx_test::TempDir dir;
+    std::vector<std::function<void()>> scans;  // started, not yet run
+    bool refuse_threads = false;
+    std::unique_ptr<mb_ui::ModbusPlugin> plugin;
+    tessel_ui::testing::Harness harness;
+    halvex_test::CtxFixture f;
+
+    Fixture() { make(); }
+    void make() {
+        mb_ui::PluginOptions o;
+        o.start_engine = false;
+        o.spawn_scan = [this](std::function<void()> body) {
+            if (refuse_threads) return false;
+            scans.push_back(std::move(body));
+            return true;
+        };
+        plugin = std::make_unique<mb_ui::ModbusPlugin>(
+            mb_ui::ModbusPlugin::Folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"}, o);
+    }
+    void tick() { plugin->tick(f.ctx, harness.ctx()); }
+    void run_scans() {
+        auto pending = std::move(scans);
+        scans.clear();
+        for (auto& s : pending) s();
+    }
+    fs::path maps() const { return dir / "modbus" / "maps"; }
+    std::string settings_text() const {
+        std::ifstream in(dir / "modbus" / "settings.json");
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+};
+
+std::size_t json_files(const fs::path& folder) {
+    std::size_t n = 0;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().extension() == ".json") ++n;
+    return n;
+}
+
+TEST(ModbusTick, AProjectFolderGetsCopiesOfTheMapsAndTheDefaultFolderKeepsThem) {
+    Fixture t;
+    t.tick();
+    const std::size_t seeded = json_files(t.maps());
+    ASSERT_GT(seeded, 1u);
+    EXPECT_EQ(t.plugin->store.maps_dir, t.maps());
+
+    const fs::path project = t.dir / "project";
+    fs::create_directories(project / "maps");
+    std::ofstream(project / "maps" / "cold-room-controller.mbmap.json") << "{ not a map";
+    t.f.ctx.project_dir = &project;
+    t.tick();
+    EXPECT_EQ(t.plugin->store.maps_dir, project / "maps");
+    EXPECT_EQ(json_files(project / "maps"), seeded);
+    EXPECT_EQ(json_files(t.maps()), seeded) << "connections used without a project keep their maps";
+    EXPECT_EQ(t.plugin->store.maps.size(), seeded);
+    // The project's own copy of a name stays as it was.
+    EXPECT_TRUE(std::holds_alternative<std::string>(t.plugin->store.maps.at("cold-room-controller.mbmap.json")));
+
+    // The same folder again: no rescan (a map dropped in meanwhile is not listed).
+    std::ofstream(project / "maps" / "late.mbmap.json") << "{}";
+    t.tick();
+    EXPECT_EQ(t.plugin->store.maps.count("late.mbmap.json"), 0u);
+
+    t.f.ctx.project_dir = nullptr;
+    t.tick();
+    EXPECT_EQ(t.plugin->store.maps_dir, t.maps());
+    EXPECT_EQ(t.plugin->store.maps.size(), seeded);
+    EXPECT_TRUE(fs::exists(project / "maps" / "late.mbmap.json")) << "nothing moves back";
+}
+
+TEST(ModbusTick, TheRecordingFollowsTheApplicationsTarget) {
+    Fixture t;
+    const std::string simulator = t.plugin->store.connections.at(0).id;
+    const std::string client = t.plugin->store.connections.at(1).id;
+    t.tick();
+    t.run_scans();
+    t.tick();
+    ASSERT_FALSE(t.plugin->recordings_scan);
+
+    t.f.ctx.recording = &client;
+    t.tick();
+    EXPECT_EQ(t.plugin->recording_connection, client);
+    EXPECT_FALSE(t.plugin->recordings_stale);
+
+    t.f.ctx.recording = &simulator;
+    t.tick();
+    EXPECT_EQ(t.plugin->recording_connection, simulator);
+    EXPECT_EQ(t.scans.size(), 1u) << "the switch marks the list stale and starts a scan";
+
+    const std::string other = "an-opc-ua-server";
+    t.f.ctx.recording = &other;
+    t.tick();
+    EXPECT_EQ(t.plugin->recording_connection, std::nullopt) << "not a Modbus connection: no target";
+    t.f.ctx.recording = nullptr;
+    t.tick();
+    EXPECT_EQ(t.plugin->recording_connection, std::nullopt);
+}
+
+// The commands one change of target queues, before the flush hands them over.
+std::vector<std::size_t> queued_kinds(mb_ui::ModbusPlugin& plugin, const std::string* target) {
+    plugin.commands.clear();
+    plugin.follow_recording(target);
+    std::vector<std::size_t> kinds;
+    for (const auto& c : plugin.commands) kinds.push_back(c.value.index());
+    return kinds;
+}
+
+TEST(ModbusTick, ATargetChangeQueuesStopThenStartRecording) {
+    using Command = mb_engine::engine::Command;
+    const std::size_t start = Command{Command::Start{}}.value.index();
+    const std::size_t record = Command{Command::StartRecording{}}.value.index();
+    const std::size_t stop = Command{Command::StopRecording{}}.value.index();
+    Fixture t;
+    const std::string simulator = t.plugin->store.connections.at(0).id;
+    const std::string client = t.plugin->store.connections.at(1).id;
+    EXPECT_EQ(queued_kinds(*t.plugin, &client), (std::vector<std::size_t>{start, record}));
+    const auto& started = std::get<Command::StartRecording>(t.plugin->commands.back().value);
+    EXPECT_EQ(started.id, client);
+    EXPECT_EQ(started.folder, t.plugin->store.recordings_dir);
+    EXPECT_TRUE(queued_kinds(*t.plugin, &client).empty()) << "an unchanged target queues nothing";
+    EXPECT_EQ(queued_kinds(*t.plugin, &simulator), (std::vector<std::size_t>{stop, start, record}));
+    EXPECT_EQ(queued_kinds(*t.plugin, nullptr), (std::vector<std::size_t>{stop}));
+    EXPECT_TRUE(queued_kinds(*t.plugin, nullptr).empty());
+}
+
+TEST(ModbusTick, RecordingsScanStartsOnceAndItsResultReplacesTheList) {
+    Fixture t;
+    const std::string client = t.plugin->store.connections.at(1).id;
+    const fs::path recordings = t.dir / "modbus" / "recordings";
+    fs::create_directories(recordings);
+    std::ofstream(recordings / (client + "-20260313-091500-readings.csv")) << "time\n1\n";
+    t.tick();
+    ASSERT_EQ(t.scans.size(), 1u) << "the first frame starts a scan";
+    EXPECT_TRUE(t.plugin->recordings_scan);
+    t.tick();
+    EXPECT_EQ(t.scans.size(), 1u) << "one at a time";
+    t.run_scans();
+    t.tick();
+    EXPECT_FALSE(t.plugin->recordings_scan);
+    ASSERT_EQ(t.plugin->recordings.size(), 1u);
+    const auto rows = t.plugin->recording_rows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].title, client + "-20260313-091500");
+    EXPECT_EQ(rows[0].detail, "Mar 13, 09:15 · 1 reads · 7 B");
+    EXPECT_EQ(std::get<halvex::nav::Command>(rows[0].command).command, "recording:" + client + "-20260313-091500");
+    t.tick();
+    EXPECT_TRUE(t.scans.empty()) << "no new scan until the list is stale";
+
+    // A recording whose connection is gone gives no row.
+    t.plugin->store.connections.erase(t.plugin->store.connections.begin() + 1);
+    EXPECT_TRUE(t.plugin->recording_rows().empty());
+}
+
+TEST(ModbusTick, AScanThreadThatCannotStartIsNotRetriedUntilTheListIsStale) {
+    Fixture t;
+    t.refuse_threads = true;
+    t.tick();
+    t.tick();
+    EXPECT_TRUE(t.plugin->recordings_scanned);
+    EXPECT_FALSE(t.plugin->recordings_scan);
+    t.refuse_threads = false;
+    t.tick();
+    EXPECT_TRUE(t.scans.empty());
+    t.plugin->recordings_stale = true;
+    t.tick();
+    EXPECT_EQ(t.scans.size(), 1u);
+}
+
+TEST(ModbusTick, AScanReplacedByANewerOneIsDiscarded) {
+    Fixture t;
+    t.tick();
+    ASSERT_EQ(t.scans.size(), 1u);
+    auto first = std::move(t.scans[0]);
+    t.scans.clear();
+    t.plugin->recordings_scan.reset();  // as when a newer request replaces it
+    t.plugin->recordings_stale = true;
+    t.tick();
+    ASSERT_EQ(t.scans.size(), 1u);
+    const fs::path recordings = t.dir / "modbus" / "recordings";
+    std::ofstream(recordings / "late-frames.txt") << "x\n";
+    first();  // the old reply goes nowhere
+    t.tick();
+    EXPECT_TRUE(t.plugin->recordings_scan);
+    t.run_scans();
+    t.tick();
+    EXPECT_EQ(t.plugin->recordings.size(), 1u);
+}
+
+TEST(ModbusTick, InspectorWidthIsClampedOnTheFirstFrameAndSavedOncePerChange) {
+    Fixture t;
+    t.plugin->store.settings.inspector_width = 900;
+    t.tick();
+    EXPECT_EQ(inspector::stored_width(t.harness.ctx()), 640);
+    EXPECT_EQ(t.plugin->store.settings.inspector_width, 640);
+    EXPECT_NE(t.settings_text().find("\"inspector_width\": 640.0"), std::string::npos) << t.settings_text();
+
+    inspector::width(t.harness.ctx(), 500);
+    t.tick();
+    EXPECT_EQ(t.plugin->store.settings.inspector_width, 500);
+    fs::remove(t.dir / "modbus" / "settings.json");
+    t.tick();
+    EXPECT_FALSE(fs::exists(t.dir / "modbus" / "settings.json")) << "an unchanged width writes nothing";
+}
+
+TEST(ModbusTick, ANonFiniteSavedWidthIsTheDefaultAndNeverRewritesTheSettingsEachFrame) {
+    Fixture t;
+    t.plugin->store.settings.inspector_width = std::numeric_limits<float>::quiet_NaN();
+    t.tick();
+    EXPECT_EQ(inspector::stored_width(t.harness.ctx()).value_or(inspector::default_width), 380);
+    EXPECT_EQ(t.plugin->store.settings.inspector_width, 380);
+    fs::remove(t.dir / "modbus" / "settings.json");
+    t.tick();
+    t.tick();
+    EXPECT_FALSE(fs::exists(t.dir / "modbus" / "settings.json"));
+}
+
+TEST(ModbusTick, TheScanThreadCarriesItsWholeNameInTheKernel) {
+    auto name = std::make_shared<std::promise<std::string>>();  // the detached thread may outlive the test
+    auto seen = name->get_future();
+    ASSERT_TRUE(mb_ui::default_scan_spawner()([name] {
+        char buffer[32] = {};
+        ::pthread_getname_np(::pthread_self(), buffer, sizeof buffer);
+        name->set_value(buffer);
+    }));
+    EXPECT_EQ(seen.get(), mb_ui::recordings_scan_thread);
+    EXPECT_LE(mb_ui::recordings_scan_thread.size(), 15u);
+}
+
+TEST(ModbusTick, SitesAndTakenIdsFollowTheFrameContext) {
+    Fixture t;
+    const std::vector<halvex::project::ProjectSite> sites{{"north", "North plant"}};
+    const std::vector<std::string> ids{"a", "b"};
+    t.f.ctx.sites = sites;
+    t.f.ctx.connection_ids = ids;
+    t.tick();
+    EXPECT_EQ(t.plugin->sites, (std::vector<std::pair<std::string, std::string>>{{"north", "North plant"}}));
+    EXPECT_EQ(t.plugin->store.taken_ids, ids);
+    EXPECT_TRUE(t.plugin->store.secrets->get());
+    EXPECT_TRUE(t.plugin->repaint_context->get());
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+#include <mb_ui/utilities.hpp>
+
+#include <mb_ui/plugin.hpp>
+
+#include <hvx_test/support.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+namespace {
+
+using mb_core::ReadBlock;
+using mb_core::RegisterKind;
+
+mb_engine::ConnectionProfile with(mb_engine::TransportProfile transport) {
+    mb_engine::ConnectionProfile c;
+    c.id = "c";
+    c.name = "C";
+    c.transport = std::move(transport);
+    return c;
+}
+
+mb_engine::ConnectionProfile tcp(std::string host, std::uint16_t port = 502) {
+    return with({mb_engine::TcpTransport{std::move(host), port, std::nullopt}});
+}
+
+TEST(MbpollCommand, SerialAndPlainTcpGiveTheLineOtherTransportsNone) {
+    mb_engine::RtuTransport rtu;
+    rtu.path = "/dev/ttyUSB0";
+    rtu.line = {19200, 8, mb_core::Parity::Even, 1};
+    EXPECT_EQ(mb_ui::ops::mbpoll_command(with({rtu}), 10, ReadBlock{0, 16, RegisterKind::Holding}),
+              "mbpoll -m rtu -b 19200 -P even -s 1 -a 10 -t 4:hex -0 -r 0 -c 16 -1 /dev/ttyUSB0");
+    rtu.line = {9600, 8, mb_core::Parity::None, 2};
+    EXPECT_EQ(mb_ui::ops::mbpoll_command(with({rtu}), 1, ReadBlock{100, 8, RegisterKind::Coil}),
+              "mbpoll -m rtu -b 9600 -P none -s 2 -a 1 -t 0 -0 -r 100 -c 8 -1 /dev/ttyUSB0");
+    EXPECT_EQ(mb_ui::ops::mbpoll_command(tcp("10.0.0.5", 1502), 3, ReadBlock{7, 2, RegisterKind::Discrete}),
+              "mbpoll -m tcp -p 1502 -a 3 -t 1 -0 -r 7 -c 2 -1 10.0.0.5");
+    EXPECT_EQ(mb_ui::ops::mbpoll_command(tcp("plc.local"), 3, ReadBlock{7, 2, RegisterKind::Input}),
+              "mbpoll -m tcp -p 502 -a 3 -t 3:hex -0 -r 7 -c 2 -1 plc.local");
+
+    auto tunnelled = tcp("plc");
+    std::get<mb_engine::TcpTransport>(tunnelled.transport.value).ssh = mb_engine::SshProfile{};
+    EXPECT_EQ(mb_ui::ops::mbpoll_command(tunnelled, 1, ReadBlock{}), std::nullopt);
+    EXPECT_EQ(mb_ui::ops::mbpoll_command(with({mb_engine::RtuOverTcpTransport{}}), 1, ReadBlock{}), std::nullopt);
+    EXPECT_EQ(mb_ui::ops::mbpoll_command(with({mb_engine::SimulatorTransport{}}), 1, ReadBlock{}), std::nullopt);
+}
+
+// What a POSIX shell makes of the quoted word: each case is run through /bin/sh's printf, so a
+// quoting fault shows as a different word. The cases only ever echo, even when quoting fails.
+std::string through_shell(const std::string& word) {
+    const std::string command = "printf '%s' " + word;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return "<no shell>";
+    std::string out;
+    char buffer[256];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    ::pclose(pipe);
+    return out;
+}
+
+TEST(MbpollCommand, HostsAndPathsAreShellQuoted) {
+    struct Case {
+        std::string text;
+        std::string quoted;
+    };
+    const Case cases[] = {
+        {"192.168.1.10", "192.168.1.10"},
+        {"/dev/serial/by-id/usb-FTDI_FT232R-if00-port0", "/dev/serial/by-id/usb-FTDI_FT232R-if00-port0"},
+        {"x;echo injected", "'x;echo injected'"},
+        {"$(echo injected)", "'$(echo injected)'"},
+        {"`echo injected`", "'`echo injected`'"},
+        {"a|b&c>d", "'a|b&c>d'"},
+        {"it's", "'it'\\''s'"},
+        {"my plc", "'my plc'"},
+        {"", "''"},
+        {"a\nb", "'a\nb'"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(mb_ui::shell_quote(c.text), c.quoted) << c.text;
+        EXPECT_EQ(through_shell(mb_ui::shell_quote(c.text)), c.text) << c.text;
+    }
+    EXPECT_EQ(mb_ui::ops::mbpoll_command(tcp("x;rm -rf ~"), 1, ReadBlock{0, 1, RegisterKind::Holding}),
+              "mbpoll -m tcp -p 502 -a 1 -t 4:hex -0 -r 0 -c 1 -1 'x;rm -rf ~'");
+}
+
+TEST(TransportSummary, OneLinePerTransport) {
+    using S = mb_ui::TransportSummary;
+    EXPECT_EQ(mb_ui::transport_summary(S{S::Rtu{"/dev/ttyUSB0", "8E1", 19200, ""}}), "RTU · 19200 8E1");
+    EXPECT_EQ(mb_ui::transport_summary(S{S::Tcp{"10.0.0.5", 502}}), "TCP · 10.0.0.5:502");
+    EXPECT_EQ(mb_ui::transport_summary(S{S::RtuOverTcp{"gw", "8N1", 9600, 4001}}), "RTU over TCP · gw:4001");
+    EXPECT_EQ(mb_ui::transport_summary(S{S::Simulator{}}), "Simulator · RTU + TCP");
+}
+
+TEST(SaveAndApply, SavesTheEditAndQueuesItsRebuild) {
+    hvx_test::TempDir dir;
+    const mb_ui::ModbusPlugin::Folders folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"};
+    mb_ui::PluginOptions options;
+    options.start_engine = false;
+    mb_ui::ModbusPlugin plugin(folders, options);
+    auto edited = plugin.store.connections.at(1);
+    edited.name = "Renamed";
+    plugin.model_dirty = false;
+    mb_ui::ops::save_and_apply(plugin, edited);
+    ASSERT_EQ(plugin.commands.size(), 1u);
+    const auto* upsert = std::get_if<mb_engine::engine::Command::Upsert>(&plugin.commands[0].value);
+    ASSERT_TRUE(upsert);
+    EXPECT_EQ(upsert->profile, edited);
+    EXPECT_TRUE(plugin.model_dirty);
+    EXPECT_EQ(mb_ui::ConnectionStore::load(folders.data, folders.maps, folders.recordings).connections.at(1).name, "Renamed");
+
+    std::vector<halvex::PluginRequest> requests;
+    mb_ui::ops::push_toast(requests, "No Modbus connection", "Add one first", "\uE0B2");
+    ASSERT_EQ(requests.size(), 1u);
+    const auto& toast = std::get<halvex::request::ShowToast>(requests[0]);
+    EXPECT_EQ(toast.title, "No Modbus connection");
+    EXPECT_EQ(toast.kind, halvex::Tone::Muted);
+}
+
+}  // namespace
