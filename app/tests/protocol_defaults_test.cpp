@@ -63,7 +63,7 @@ TEST(ProtocolDefaults, RefusalsCarryTheFixedTexts) {
     auto imported = plugin.import_connection(f.ctx, R"({"name":"x"})", ImportOptions{});  // 34
     ASSERT_FALSE(imported);
     EXPECT_EQ(imported.error(), "this protocol cannot import connections");
-    auto parsed = plugin.parse_address(f.ctx, "40001");  // 44
+    auto parsed = plugin.parse_address(f.ctx, "conn-1", "40001");  // 44
     ASSERT_FALSE(parsed);
     EXPECT_EQ(parsed.error(), "addresses of this protocol cannot be typed");
     auto written = plugin.write_tag(f.ctx, some_tag(), hvx_core::TagValue{std::int64_t(1)});  // 46

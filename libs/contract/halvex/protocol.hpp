@@ -158,8 +158,10 @@ public:
     virtual std::string address_text(const project::ProjectTag& tag) = 0;
     // 43. Ready-made tags for the connection's addressable items (the tag editor's list).
     virtual std::vector<project::ProjectTag> address_candidates(std::string_view /*id*/) { return {}; }
-    // 44. A typed address as a tag.
-    virtual hvx_core::Result<project::ProjectTag> parse_address(PluginCtx& /*ctx*/, std::string_view /*text*/) {
+    // 44. An address typed for one of the protocol's connections, as a tag of that connection. The
+    // connection is part of the question: a unit or node means nothing without the connection it is on.
+    virtual hvx_core::Result<project::ProjectTag> parse_address(PluginCtx& /*ctx*/, std::string_view /*connection_id*/,
+                                                                std::string_view /*text*/) {
         return hvx_core::fail(std::string(cannot_type_address));
     }
     // 45. The view that shows the tag's source; none when it cannot be shown.

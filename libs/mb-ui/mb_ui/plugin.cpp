@@ -275,6 +275,17 @@ std::vector<halvex::project::ProjectTag> ModbusPlugin::address_candidates(std::s
     return tags::candidates(*this, id);
 }
 
+hvx_core::Result<halvex::project::ProjectTag> ModbusPlugin::parse_address(halvex::PluginCtx&, std::string_view connection_id,
+                                                                          std::string_view text) {
+    auto address = tags::parse(*this, connection_id, text);
+    if (!address) return hvx_core::fail(std::move(address.error()));
+    halvex::project::ProjectTag tag;
+    tag.connection = std::string(connection_id);
+    tag.address = *address;
+    tag.label = tags::label(*this, connection_id, *address);
+    return tag;
+}
+
 void ModbusPlugin::run_command(halvex::PluginCtx&, std::string_view) { link_local_simulator(*this); }
 
 void ModbusPlugin::shutdown() {

@@ -136,6 +136,8 @@ public:
     hvx_core::Result<hvx_core::TagReading> read_tag(const halvex::project::ProjectTag& tag) override;
     std::string address_text(const halvex::project::ProjectTag& tag) override;
     std::vector<halvex::project::ProjectTag> address_candidates(std::string_view id) override;
+    hvx_core::Result<halvex::project::ProjectTag> parse_address(halvex::PluginCtx& ctx, std::string_view connection_id,
+                                                                std::string_view text) override;
     void shutdown() override;
 
     // --- the plug-in's own operations

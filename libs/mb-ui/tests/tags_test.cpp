@@ -226,6 +226,23 @@ TEST(TagAddress, TypedAddressTable) {
     EXPECT_EQ(mb_ui::tags::parse(s.plugin, s.client(), "10 12"), (ModbusAddress{10, 12}));
 }
 
+TEST(TagAddress, TheContractAnswersATagOfTheConnectionTypedFor) {
+    Seeded s;
+    s.plugin.notation = mb_core::Notation::Modicon;
+    std::vector<halvex::PluginRequest> requests;
+    hvx_core::MemorySecrets secrets;
+    halvex::PluginCtx ctx{{}, {}, {}, requests, nullptr, 0, nullptr, secrets};
+    halvex::Protocol& protocol = s.plugin;
+
+    const auto tag = protocol.parse_address(ctx, s.client(), "10 energy_total");
+    ASSERT_TRUE(tag) << tag.error();
+    EXPECT_EQ(tag->connection, s.client());
+    EXPECT_EQ(tag->address, halvex::project::TagAddress(ModbusAddress{10, 12}));
+    EXPECT_EQ(tag->label, "unit 10 · 40013\u201340014 energy_total");
+    EXPECT_EQ(protocol.parse_address(ctx, "nobody", "10 1").error(), "The connection is not saved");
+    EXPECT_TRUE(requests.empty());
+}
+
 TEST(TagAddress, LabelsAndCandidates) {
     Seeded s;
     s.plugin.notation = mb_core::Notation::Modicon;
