@@ -1,9 +1,7 @@
 // The request services against node-opcua's server: browse with its pages, read, references,
 // write with read-back, method arguments and calls, and history reads with their cursors, each
 // answered by one outcome under its request id.
-#include "engine_road.hpp"
-
-#include "peer_process.hpp"
+#include "peer_road.hpp"
 
 #include <opc_core/codec/text/value.hpp>
 
@@ -25,24 +23,14 @@ constexpr std::uint32_t user_access_denied = 0x801F0000;
 constexpr std::int64_t history_start = 133'485'408'000'000'000;
 constexpr std::int64_t second = 10'000'000;
 
-class ServicesPeer : public EngineRoad {
+class ServicesPeer : public PeerRoad {
 protected:
-    void SetUp() override {
-        peers_ = ua_test::peers_dir();
-        if (peers_.empty()) GTEST_SKIP() << "node-opcua is not installed in tests/peers (run scripts/setup)";
-        port_ = hvx_test::free_tcp_port();
-        start();
-    }
     void start_server(bool empty_browse_next = false) {
-        std::vector<std::string> command{"node", "--security-revert=CVE-2023-46809", peers_ + "/opcua_session_server.js",
-                                         std::to_string(port_), work_.path().string(), "gr33n-Lantern"};
-        if (empty_browse_next) command.emplace_back("empty-browse-next");
-        server_ = std::make_unique<ua_test::PeerProcess>(command);
-        ASSERT_EQ(server_->wait_line("ready", 90'000), "ready " + std::to_string(port_));
+        server_ = PeerRoad::start_server(empty_browse_next ? "empty-browse-next" : "");
     }
     ConnectionProfile profile() const {
         ConnectionProfile p;
-        p.endpoint_url = "opc.tcp://127.0.0.1:" + std::to_string(port_) + "/peer";
+        p.endpoint_url = url();
         return p;
     }
     void connect() {
@@ -87,9 +75,6 @@ protected:
         return ask([&](RequestId r) { return Write{conn_, r, std::move(node), std::move(value), std::move(range), back}; });
     }
 
-    std::string peers_;
-    hvx_test::TempDir work_;
-    std::uint16_t port_ = 0;
     std::unique_ptr<ua_test::PeerProcess> server_;
     ConnId conn_{1};
     std::uint16_t ns_ = 0;
