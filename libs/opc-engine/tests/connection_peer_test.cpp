@@ -90,7 +90,10 @@ TEST_F(ConnectionPeer, APermanentTrustIsStoredAndSurvivesARestartOfTheServer) {
 
     server.reset();  // killed: the connection is lost
     ASSERT_TRUE(wait_state(ConnId{1}, ConnState::Reconnecting));
-    EXPECT_EQ(failure_text(ConnId{1}).substr(0, 20), "the connection to th");
+    // The loss is recorded first; a reconnect attempt that fails while the server is down may
+    // already have replaced it by the time the state is seen.
+    const auto lost = failure_text(ConnId{1});
+    EXPECT_TRUE(lost == "the connection to the server was lost" || lost == "connecting to the server failed") << lost;
     server = start_server();  // the same port and certificate
     ASSERT_TRUE(wait_state(ConnId{1}, ConnState::Connected, 60)) << failure_text(ConnId{1});
     EXPECT_FALSE(record(ConnId{1}).error) << "a successful reconnect clears the last error";
