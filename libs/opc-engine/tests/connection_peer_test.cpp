@@ -1,9 +1,7 @@
 // The whole connection road against node-opcua's server: every policy and mode reaches Connected
 // after the user trusts the server's certificate; a rejected certificate ends the connection and
 // the next connect; a restarted server is reconnected to.
-#include "engine_road.hpp"
-
-#include "peer_process.hpp"
+#include "peer_road.hpp"
 
 #include <opc_engine/stack/endpoints.hpp>
 
@@ -13,24 +11,11 @@ namespace {
 using namespace opc_engine;
 using namespace opc_engine::engine;
 
-class ConnectionPeer : public EngineRoad {
+class ConnectionPeer : public PeerRoad {
 protected:
-    void SetUp() override {
-        peers_ = ua_test::peers_dir();
-        if (peers_.empty()) GTEST_SKIP() << "node-opcua is not installed in tests/peers (run scripts/setup)";
-        port_ = hvx_test::free_tcp_port();
-        start();
-    }
-    std::unique_ptr<ua_test::PeerProcess> start_server() {
-        std::vector<std::string> command{"node", "--security-revert=CVE-2023-46809", peers_ + "/opcua_session_server.js",
-                                         std::to_string(port_), work_.path().string(), "gr33n-Lantern"};
-        auto peer = std::make_unique<ua_test::PeerProcess>(command);
-        EXPECT_EQ(peer->wait_line("ready", 90'000), "ready " + std::to_string(port_));
-        return peer;
-    }
     ConnectionProfile profile(SecurityPolicy policy, SecurityMode mode) const {
         ConnectionProfile p;
-        p.endpoint_url = "opc.tcp://127.0.0.1:" + std::to_string(port_) + "/peer";
+        p.endpoint_url = url();
         p.policy = policy;
         p.mode = mode;
         p.advanced.reconnect_initial_ms = 200;
@@ -41,10 +26,6 @@ protected:
         const auto r = record(conn);
         return r.error ? r.error->text : std::string("(no error)");
     }
-
-    std::string peers_;
-    hvx_test::TempDir work_;
-    std::uint16_t port_ = 0;
 };
 
 TEST_F(ConnectionPeer, EveryPolicyAndModeConnectsOnceTheCertificateIsTrusted) {
@@ -109,7 +90,10 @@ TEST_F(ConnectionPeer, APermanentTrustIsStoredAndSurvivesARestartOfTheServer) {
 
     server.reset();  // killed: the connection is lost
     ASSERT_TRUE(wait_state(ConnId{1}, ConnState::Reconnecting));
-    EXPECT_EQ(failure_text(ConnId{1}).substr(0, 20), "the connection to th");
+    // The loss is recorded first; a reconnect attempt that fails while the server is down may
+    // already have replaced it by the time the state is seen.
+    const auto lost = failure_text(ConnId{1});
+    EXPECT_TRUE(lost == "the connection to the server was lost" || lost == "connecting to the server failed") << lost;
     server = start_server();  // the same port and certificate
     ASSERT_TRUE(wait_state(ConnId{1}, ConnState::Connected, 60)) << failure_text(ConnId{1});
     EXPECT_FALSE(record(ConnId{1}).error) << "a successful reconnect clears the last error";

@@ -2,6 +2,7 @@
 #include <opc_engine/engine/engine.hpp>
 
 #include <opc_engine/engine/conn/connection.hpp>
+#include <opc_engine/engine/conn/service_tasks.hpp>
 #include <opc_engine/engine/renewal.hpp>
 #include <opc_engine/engine/run.hpp>
 #include <opc_engine/stack/discover.hpp>
@@ -99,6 +100,7 @@ hvx_core::Result<EngineHandle> EngineHandle::start(StartInputs inputs) {
         if (!inputs.tasks.renewal) inputs.tasks.renewal = renew_own_certificate;
         if (!inputs.tasks.connection) inputs.tasks.connection = conn::run_connection;
         if (!inputs.tasks.endpoints) inputs.tasks.endpoints = stack::discover_endpoints;
+        if (!inputs.tasks.services) inputs.tasks.services = conn::run_service;
         impl->counters = std::make_shared<IdCounters>();
         impl->timing = inputs.timing;
         auto [tx, rx] = hvx_core::channel<EngineMessage>();

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <opc_engine/engine/conn/cert_checks.hpp>
+#include <opc_engine/engine/service_results.hpp>
 #include <opc_engine/ids.hpp>
 #include <opc_engine/pki/cert_summary.hpp>
 #include <opc_engine/profile.hpp>
@@ -82,8 +83,9 @@ struct EndpointsFailed {
     friend bool operator==(const EndpointsFailed&, const EndpointsFailed&) = default;
 };
 
-// What is stored under a request id. The services' replies join this list as they are built.
-using Outcome = std::variant<Failed, EndpointsReply, EndpointsFailed>;
+// What is stored under a request id.
+using Outcome = std::variant<Failed, EndpointsReply, EndpointsFailed, Browsed, Values, References, Written, Called,
+                             MethodArguments, HistoryPage, HistoryReleased>;
 
 struct ResultEntry {
     Outcome outcome;
@@ -169,6 +171,8 @@ struct ConnRecord {
     std::optional<pki::CertSummary> server_certificate;         // accepted or rejected
     std::optional<std::int64_t> server_clock_offset_ms;        // server clock minus ours
     Traffic traffic;
+    NodeInfoMap node_info;                    // what Browse learnt of the server's nodes
+    std::optional<double> read_round_trip_ms;  // of the last successful non-empty Read
     std::uint64_t stamp = 0;  // the version of the record's last change
 };
 

@@ -1,0 +1,39 @@
+// An engine road whose peer is node-opcua's session server of tests/peers, on a free port;
+// skipped when tests/peers is not installed.
+#pragma once
+
+#include "engine_road.hpp"
+
+#include "peer_process.hpp"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace opc_engine_test {
+
+class PeerRoad : public EngineRoad {
+protected:
+    void SetUp() override {
+        peers_ = ua_test::peers_dir();
+        if (peers_.empty()) GTEST_SKIP() << "node-opcua is not installed in tests/peers (run scripts/setup)";
+        port_ = hvx_test::free_tcp_port();
+        start();
+    }
+    // `mode` is the script's optional last argument ("empty-browse-next").
+    std::unique_ptr<ua_test::PeerProcess> start_server(const std::string& mode = "") {
+        std::vector<std::string> command{"node", "--security-revert=CVE-2023-46809", peers_ + "/opcua_session_server.js",
+                                         std::to_string(port_), work_.path().string(), "gr33n-Lantern"};
+        if (!mode.empty()) command.push_back(mode);
+        auto peer = std::make_unique<ua_test::PeerProcess>(command);
+        EXPECT_EQ(peer->wait_line("ready", 90'000), "ready " + std::to_string(port_));
+        return peer;
+    }
+    std::string url() const { return "opc.tcp://127.0.0.1:" + std::to_string(port_) + "/peer"; }
+
+    std::string peers_;
+    hvx_test::TempDir work_;
+    std::uint16_t port_ = 0;
+};
+
+}  // namespace opc_engine_test
