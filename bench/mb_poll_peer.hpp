@@ -5,6 +5,8 @@
 
 #include "peers.hpp"
 
+#include <hvx_test/support.hpp>
+
 #include <fmt/format.h>
 
 #include <filesystem>
@@ -33,24 +35,12 @@ inline double cpu_seconds(const rusage& r) {
     return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) + double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
 }
 
-inline std::uint16_t free_port() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
-
 // `count` libmodbus servers of 100 holding registers, each on its own port and thread.
 class Servers {
 public:
     explicit Servers(std::size_t count) {
         for (std::size_t i = 0; i < count; ++i) {
-            ports_.push_back(free_port());
+            ports_.push_back(hvx_test::free_tcp_port());
             servers_.push_back(std::make_unique<mb_engine_test::LibmodbusServer>(ports_.back(), 100));
         }
     }

@@ -14,6 +14,8 @@
 
 #include <mqtt_core/encode.hpp>
 
+#include <hvx_test/support.hpp>
+
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -41,19 +43,6 @@ using Clock = std::chrono::steady_clock;
 constexpr std::size_t payload_bytes = 64;
 constexpr std::uint64_t messages = 1'000'000;
 constexpr auto give_up_after = 120s;
-
-int dial(std::uint16_t port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(port);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
 
 bool write_all(int fd, const std::vector<std::uint8_t>& bytes) {
     std::size_t done = 0;
@@ -208,7 +197,7 @@ void SessionReceive(benchmark::State& state) {
     engine->send(EngineCommand{EngineCommand::StartSession{s}});
     MosquittoSub sub(broker.port());
 
-    const int publisher = dial(broker.port());
+    const int publisher = hvx_test::dial_loopback(broker.port());
     mqtt_core::Connect connect;
     connect.version = mqtt_core::Version::V311;
     connect.client_id = "bench-publisher";

@@ -6,6 +6,8 @@
 #include "peer_process.hpp"
 #include "ua_bench_run.hpp"
 
+#include <hvx_test/support.hpp>
+
 #include <ua/pki/trust.hpp>
 #include <ua/sec/policy.hpp>
 
@@ -116,12 +118,7 @@ void BM_OurClientNodeOpcuaServer(benchmark::State& state) {
         state.SkipWithError("node-opcua is not installed in tests/peers");
         return;
     }
-    std::uint16_t port = 0;
-    {
-        asio::io_context probe;
-        asio::ip::tcp::acceptor free(probe, {asio::ip::make_address("127.0.0.1"), 0});
-        port = free.local_endpoint().port();
-    }
+    const std::uint16_t port = hvx_test::free_tcp_port();
     ua_test::PeerProcess peer({"node", dir + "/opcua_server.js", std::to_string(port)});
     if (peer.wait_line("ready", 60'000).empty()) {
         state.SkipWithError("the node-opcua server did not start");

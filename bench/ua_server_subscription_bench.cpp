@@ -6,6 +6,8 @@
 #include "loopback.hpp"
 #include "peer_process.hpp"
 
+#include <hvx_test/support.hpp>
+
 #include <ua/server/service_set.hpp>
 
 #include <asio/post.hpp>
@@ -152,12 +154,7 @@ void BM_NodeOpcuaClientNodeOpcuaServer1000Items(benchmark::State& state) {
         state.SkipWithError("node-opcua is not installed in tests/peers");
         return;
     }
-    std::uint16_t port = 0;
-    {
-        asio::io_context probe;
-        asio::ip::tcp::acceptor free(probe, {asio::ip::make_address("127.0.0.1"), 0});
-        port = free.local_endpoint().port();
-    }
+    const std::uint16_t port = hvx_test::free_tcp_port();
     const std::string pki = std::filesystem::temp_directory_path() / ("halvex-sub-bench-" + std::to_string(port));
     ua_test::PeerProcess server({"node", std::string(HVX_UA_PEER_SCRIPTS) + "/subscription_bench_server.js",
                                  std::to_string(port), pki});

@@ -8,6 +8,8 @@
 #include "test_plant.hpp"
 #include "ua_bench_run.hpp"
 
+#include <hvx_test/support.hpp>
+
 #include <ua/client/session.hpp>
 #include <ua/server/service_set.hpp>
 
@@ -35,12 +37,7 @@ const std::string& server_url() {
     static std::unique_ptr<ua_test::PeerProcess> server;
     static std::string url;
     if (server || ua_test::peers_dir().empty()) return url;
-    std::uint16_t port = 0;
-    {
-        asio::io_context probe;
-        asio::ip::tcp::acceptor free(probe, {asio::ip::make_address("127.0.0.1"), 0});
-        port = free.local_endpoint().port();
-    }
+    const std::uint16_t port = hvx_test::free_tcp_port();
     const std::string pki = std::filesystem::temp_directory_path() / ("halvex-read-bench-" + std::to_string(port));
     server = std::make_unique<ua_test::PeerProcess>(std::vector<std::string>{
         "node", ua_test::peers_dir() + "/opcua_session_server.js", std::to_string(port), pki, "bench-password"});

@@ -6,6 +6,8 @@
 #include "peer_process.hpp"
 #include "ua_bench_run.hpp"
 
+#include <hvx_test/support.hpp>
+
 #include <ua/client/event_filter.hpp>
 #include <ua/client/session.hpp>
 #include <ua/client/subscription.hpp>
@@ -41,12 +43,7 @@ const std::string& server_url() {
     static std::string url;
     if (server || ua_test::peers_dir().empty()) return url;
     setenv("NODE_PATH", (ua_test::peers_dir() + "/node_modules").c_str(), 1);
-    std::uint16_t port = 0;
-    {
-        asio::io_context probe;
-        asio::ip::tcp::acceptor free(probe, {asio::ip::make_address("127.0.0.1"), 0});
-        port = free.local_endpoint().port();
-    }
+    const std::uint16_t port = hvx_test::free_tcp_port();
     const std::string pki = std::filesystem::temp_directory_path() / ("halvex-sub-bench-" + std::to_string(port));
     server = std::make_unique<ua_test::PeerProcess>(std::vector<std::string>{
         "node", scripts_dir() + "/subscription_server.js", std::to_string(port), pki, std::to_string(item_count)});

@@ -44,6 +44,9 @@ private:
 // A TCP port on 127.0.0.1 that was free a moment ago.
 std::uint16_t free_tcp_port();
 
+// A blocking TCP socket connected to 127.0.0.1:`port`, or -1 when nothing listens there.
+int dial_loopback(std::uint16_t port);
+
 // Writes a file, creating its folder.
 void write_text(const std::filesystem::path& path, std::string_view text);
 std::string read_text(const std::filesystem::path& path);
