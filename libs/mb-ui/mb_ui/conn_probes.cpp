@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace mb_ui {
 namespace {
@@ -38,27 +39,11 @@ TestOutcome open_failure(const std::string& path, int error, const std::string& 
     return {"Could not open " + name, text, false, false};
 }
 
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-// Connects within `limit`; the system's text of what went wrong otherwise.
-std::optional<std::string> connect_within(const addrinfo& address, std::chrono::milliseconds limit) {
-    Fd fd(::socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address.ai_protocol));
-    if (fd.get() < 0) return std::strerror(errno);
-    if (::connect(fd.get(), address.ai_addr, address.ai_addrlen) == 0) return std::nullopt;
+// Connects the socket within `limit`; the system's text of what went wrong otherwise.
+std::optional<std::string> connect_socket(int fd, const addrinfo& address, std::chrono::milliseconds limit) {
+    if (::connect(fd, address.ai_addr, address.ai_addrlen) == 0) return std::nullopt;
     if (errno != EINPROGRESS) return std::strerror(errno);
-    pollfd p{fd.get(), POLLOUT, 0};
+    pollfd p{fd, POLLOUT, 0};
     int ready = 0;
     do ready = ::poll(&p, 1, static_cast<int>(limit.count()));
     while (ready < 0 && errno == EINTR);
@@ -66,8 +51,25 @@ std::optional<std::string> connect_within(const addrinfo& address, std::chrono::
     if (ready < 0) return std::strerror(errno);
     int error = 0;
     socklen_t size = sizeof error;
-    if (::getsockopt(fd.get(), SOL_SOCKET, SO_ERROR, &error, &size) != 0) return std::strerror(errno);
+    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0) return std::strerror(errno);
     if (error != 0) return std::strerror(error);
+    return std::nullopt;
+}
+
+std::optional<std::string> connect_within(const addrinfo& address, std::chrono::milliseconds limit) {
+    const int fd = ::socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address.ai_protocol);
+    if (fd < 0) return std::strerror(errno);
+    auto failure = connect_socket(fd, address, limit);
+    ::close(fd);
+    return failure;
+}
+
+// The checks of an open port whose failures have a hint: a terminal device, held exclusively.
+std::optional<TestOutcome> refuse_port(int fd, const std::string& path) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return open_failure(path, errno, std::strerror(errno));
+    if (!S_ISCHR(st.st_mode) || !::isatty(fd)) return TestOutcome{"Could not open " + short_name(path), "not a serial port", false, false};
+    if (::ioctl(fd, TIOCEXCL) != 0) return open_failure(path, errno, std::strerror(errno));
     return std::nullopt;
 }
 
@@ -75,15 +77,15 @@ std::optional<std::string> connect_within(const addrinfo& address, std::chrono::
 
 TestOutcome serial_test_outcome(const std::string& path, const mb_core::LineSettings& line) {
     const std::string name = short_name(path);
-    {
-        // The checks whose failures have a hint, on a descriptor of our own.
-        Fd fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-        if (fd.get() < 0) return open_failure(path, errno, std::strerror(errno));
-        struct stat st {};
-        if (::fstat(fd.get(), &st) != 0) return open_failure(path, errno, std::strerror(errno));
-        if (!S_ISCHR(st.st_mode) || !::isatty(fd.get())) return {"Could not open " + name, "not a serial port", false, false};
-        if (::ioctl(fd.get(), TIOCEXCL) != 0) return open_failure(path, errno, std::strerror(errno));
-    }
+    // Anything but a character device is refused before it is opened at all.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return open_failure(path, errno, std::strerror(errno));
+    if (!S_ISCHR(st.st_mode)) return {"Could not open " + name, "not a serial port", false, false};
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return open_failure(path, errno, std::strerror(errno));
+    const std::optional<TestOutcome> refused = refuse_port(fd, path);
+    ::close(fd);
+    if (refused) return *refused;
     // Then the engine's own open, which sets the line as a connection will.
     asio::io_context io;
     auto opened = mb_engine::transport::open_serial(io.get_executor(), path, line);

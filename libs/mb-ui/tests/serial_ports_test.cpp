@@ -230,13 +230,11 @@ TEST(SerialTest, OpensAPtyAndExplainsFailures) {
         }));
         ::close(held);
     }
-    hvx_test::write_text(dir / "locked", "");
-    fs::permissions(dir / "locked", fs::perms::none);
-    const std::string locked = (dir / "locked").string();
+    fs::permissions(fs::canonical(b), fs::perms::none);
     EXPECT_TRUE(unprivileged([&] {
-        return mb_ui::serial_test_outcome(locked, line) ==
-               mb_ui::TestOutcome{"Permission denied opening " + locked,
-                                  "add your user to dialout, then log out and back in", false, true};
+        return mb_ui::serial_test_outcome(b, line) ==
+               mb_ui::TestOutcome{"Permission denied opening " + b, "add your user to dialout, then log out and back in",
+                                  false, true};
     }));
 }
 
