@@ -106,7 +106,9 @@ ImportList import_preview(const Registry& registry, const std::vector<TransferEn
 
 std::vector<std::string> import_selected(const Registry& registry, PluginCtx& ctx, const ImportList& list) {
     std::vector<std::string> report;
+    // Every id the explorer lists counts as taken, so an import never lands on another protocol's id.
     ImportOptions options;
+    for (const ConnectionSummary& c : registry.connections()) options.taken_ids.push_back(c.id);
     for (std::size_t i : list.selection) {
         if (i >= list.sources.size() || !list.sources[i]) continue;
         const ImportSource& source = *list.sources[i];

@@ -32,8 +32,9 @@ hvx_core::Result<std::vector<TransferEntry>> read_transfer_file(std::string_view
 // name a saved connection of its protocol has already is "already saved" and starts unselected.
 ImportList import_preview(const Registry& registry, const std::vector<TransferEntry>& entries);
 
-// Imports the selected rows in order, each under an id no earlier one of this run took; gives the
-// report lines ("Boiler not saved: ...", "Boiler: Map x is not in the maps folder").
+// Imports the selected rows in order, each under an id that neither a listed connection nor an
+// earlier row of this run has; gives the report lines ("Boiler not saved: ...", "Boiler: Map x is
+// not in the maps folder").
 std::vector<std::string> import_selected(const Registry& registry, PluginCtx& ctx, const ImportList& list);
 
 }  // namespace halvex::frame
