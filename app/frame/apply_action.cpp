@@ -296,7 +296,7 @@ struct Applier {
     }
     bool operator()(act::TransferConnections& a) {
         if (!app.transfer_dialog) app.transfer_dialog.emplace();
-        // Choosing a file to import is not offered yet: direction 1 only opens the dialog.
+        if (a.direction == 1) start_job(app, job_kind::import_connections);
         if (a.direction == 2) start_job(app, job_kind::export_connections);
         return true;
     }

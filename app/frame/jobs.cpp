@@ -37,6 +37,10 @@ file_dialog::DialogRequest request_for(const App& app, int kind) {
             request.file_name = "tags.csv";
             request.filter = {"CSV files", {"csv"}};
             break;
+        case job_kind::import_connections:
+            request.title = "Import connections";
+            request.filter = {"Connections files", {"hvx.json", "json"}};
+            break;
         default:
             request.title = "Export connections";
             request.file_name = "connections.hvx.json";
@@ -104,6 +108,7 @@ void App::finish_job(tessel_ui::Context& /*ctx*/, int kind, JobResult result) {
         case job_kind::open_project: open_project(*this, path); break;
         case job_kind::save_project: save_project(*this, path); break;
         case job_kind::export_connections: finish_export(*this, path); break;
+        case job_kind::import_connections: finish_import(*this, path); break;
         default:
             // The tags CSV is written by the project's export code.
             notice = Notice{"The tags could not be exported", "Exporting is not part of this build yet",

@@ -13,6 +13,7 @@ inline constexpr int open_project = 0;
 inline constexpr int save_project = 1;
 inline constexpr int export_tags = 2;
 inline constexpr int export_connections = 3;
+inline constexpr int import_connections = 4;
 }  // namespace job_kind
 
 // Starts the file dialog for `kind` unless a job runs already (then nothing happens and the result

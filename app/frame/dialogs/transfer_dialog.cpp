@@ -4,6 +4,7 @@
 #include "frame/dialogs/app_dialog.hpp"
 #include "frame/jobs.hpp"
 #include "frame/dialogs/transfer_file.hpp"
+#include "frame/dialogs/transfer_read.hpp"
 
 #include <hvx_core/file_write.hpp>
 
@@ -26,6 +27,16 @@ void section_label(tessel_ui::Ui& ui, std::string_view text) {
 
 }  // namespace
 
+std::string preview_row_text(const ImportList& list, std::size_t row) {
+    const ImportEntry& entry = list.entries[row];
+    if (entry.problem) return "can't import · " + *entry.problem;
+    const ImportSource& source = *list.sources[row];
+    std::string text = entry.name + " · " + source.summary;
+    if (source.already_saved) text += " · already saved";
+    if (source.note) text += " · needs attention: " + *source.note;
+    return text;
+}
+
 std::string import_button_text(std::size_t count) {
     return fmt::format("Import {} connection{}", count, count == 1 ? "" : "s");
 }
@@ -37,6 +48,8 @@ void show_transfer_dialog(App& app, tessel_ui::Context& ctx) {
     const bool busy = app.job_rx.has_value();
     bool export_clicked = false;
     bool close_clicked = false;
+    bool choose_clicked = false;
+    bool import_clicked = false;
     const bool dismissed = show_dialog(
         ctx, {dialog_id, "Import and export connections", tessel_ui::icons::arrow_left_right, 640},
         [&](tessel_ui::Ui& body) {
@@ -55,13 +68,18 @@ void show_transfer_dialog(App& app, tessel_ui::Context& ctx) {
                                           "An Halvex, Pellam or Tamsel export. Register maps and topic maps do not come "
                                           "along: copy them into the project's maps folder.",
                                           font, c.text_secondary);
-            // Choosing the file to import is not offered yet: the button shows where it goes.
             tessel_ui::widgets::ButtonSpec choose;
             choose.icon = tessel_ui::icons::upload;
             choose.label = dialog.preview ? "Choose another file…" : "Choose file…";
-            choose.enabled = false;
-            tessel_ui::widgets::button(body, choose);
-            if (dialog.preview) import_select_all(body, dialog.preview->entries, dialog.preview->selection);
+            choose.enabled = !busy;
+            if (tessel_ui::widgets::button(body, choose).clicked_or_activated()) choose_clicked = true;
+            if (dialog.preview) {
+                import_select_all(body, dialog.preview->entries, dialog.preview->selection);
+                for (std::size_t i = 0; i < dialog.preview->entries.size(); ++i)
+                    tessel_ui::widgets::paragraph(body, preview_row_text(*dialog.preview, i), font,
+                                                  dialog.preview->entries[i].problem ? c.bad : c.text_secondary);
+            }
+            for (const std::string& line : dialog.report) tessel_ui::widgets::paragraph(body, line, font, c.text_secondary);
             if (dialog.preview_error) tessel_ui::widgets::paragraph(body, *dialog.preview_error, font, c.bad);
         },
         [&](tessel_ui::Ui& footer) {
@@ -70,14 +88,23 @@ void show_transfer_dialog(App& app, tessel_ui::Context& ctx) {
                 const std::string label = import_button_text(dialog.preview->selection.size());
                 import.label = label;
                 import.kind = tessel_ui::widgets::ButtonKind::Primary;
-                import.enabled = false;  // importing the selection is not offered yet
-                tessel_ui::widgets::button(footer, import);
+                import.enabled = !dialog.preview->selection.empty();
+                if (tessel_ui::widgets::button(footer, import).clicked_or_activated()) import_clicked = true;
             }
             tessel_ui::widgets::ButtonSpec close_button;
             close_button.label = "Close";
             if (tessel_ui::widgets::button(footer, close_button).clicked_or_activated()) close_clicked = true;
         });
     if (export_clicked && !busy) start_job(app, job_kind::export_connections);
+    if (choose_clicked && !busy) start_job(app, job_kind::import_connections);
+    if (import_clicked && dialog.preview) {
+        PluginCtx ctx = app.shell_ctx();
+        dialog.report = import_selected(app.registry, ctx, *dialog.preview);
+        const std::size_t tried = dialog.preview->selection.size();
+        dialog.preview.reset();
+        app.registry.merge_connections();
+        if (dialog.report.empty()) dialog.report.push_back(fmt::format("Imported {} connection{}.", tried, tried == 1 ? "" : "s"));
+    }
     if (dismissed || close_clicked) {
         forget_dialog(ctx, dialog_id);
         return;
@@ -100,6 +127,28 @@ void finish_export(App& app, const std::filesystem::path& path) {
     }
     dialog.exported = ExportOutcome{file->count, path};
     dialog.preview_error.reset();
+}
+
+}  // namespace halvex::frame
+
+namespace halvex::frame {
+
+void finish_import(App& app, const std::filesystem::path& path) {
+    if (!app.transfer_dialog) app.transfer_dialog.emplace();
+    TransferDialog& dialog = *app.transfer_dialog;
+    hvx_core::Result<std::string> text = hvx_core::read_file(path);
+    if (!text) {
+        dialog.preview_error = fmt::format("{}: {}", path.string(), text.error());
+        return;
+    }
+    hvx_core::Result<std::vector<TransferEntry>> entries = read_transfer_file(*text);
+    if (!entries) {
+        dialog.preview_error = entries.error();
+        return;
+    }
+    dialog.preview = import_preview(app.registry, *entries);
+    dialog.preview_error.reset();
+    dialog.report.clear();
 }
 
 }  // namespace halvex::frame

@@ -290,6 +290,11 @@ hvx_core::Result<std::vector<mb_engine::ConnectionProfile>> read_connections(std
     return out;
 }
 
+hvx_core::Result<mb_engine::ConnectionProfile> read_connection(const Node& node) {
+    return read_one<mb_engine::ConnectionProfile>(
+        node, [](Reader& r, const Node& n, mb_engine::ConnectionProfile& c) { return r.connection(n, c); });
+}
+
 hvx_core::Result<mb_engine::TransportProfile> read_transport(const Node& node) {
     return read_one<mb_engine::TransportProfile>(
         node, [](Reader& r, const Node& n, mb_engine::TransportProfile& t) { return r.transport(n, t); });

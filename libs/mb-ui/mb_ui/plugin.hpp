@@ -127,6 +127,11 @@ public:
     std::vector<halvex::ProblemRow> project_documents() override;
     std::vector<halvex::ProtocolAction> recording_rows() override;
     void open_connection(halvex::PluginCtx& ctx, std::optional<std::string_view> id) override;
+    // Connections transfer (transfer_ops.cpp): entries never carry secrets either way.
+    std::vector<halvex::ExportEntry> export_connections() override;
+    hvx_core::Result<halvex::ImportPreview> check_import(std::string_view entry_json) override;
+    hvx_core::Result<std::string> import_connection(halvex::PluginCtx& ctx, std::string_view entry_json,
+                                                    const halvex::ImportOptions& options) override;
     std::optional<halvex::ProtocolAction> discover_action() override;
     std::vector<halvex::DecoderInfo> decoders() override;
     std::vector<halvex::DecoderSample> decoder_samples() override;

@@ -5,6 +5,8 @@
 
 #include <mb_ui/proto.hpp>
 
+#include <mb_core/map.hpp>
+
 #include <halvex/plugin_ctx.hpp>
 
 #include <array>
@@ -41,9 +43,20 @@ struct AddressViewState {
     std::string unit = "1";
     std::string count = "1";
 };
+// A cell of the map editor's table being edited, not yet applied.
+struct MapCellEdit {
+    std::size_t row = 0;
+    std::size_t column = 0;
+    std::string text;
+    friend bool operator==(const MapCellEdit&, const MapCellEdit&) = default;
+};
 struct MapEditorState {
     std::string file;
     bool unsaved = false;  // edits not yet written; closing the tab keeps the state then
+    std::optional<mb_core::Map> map{};      // the open map
+    std::optional<std::size_t> selected{};  // the selected row
+    std::optional<MapCellEdit> pending_edit{};
+    std::uint64_t changes = 0;  // one more for every change of the open map
 };
 struct RecordingsState {
     std::string focus;

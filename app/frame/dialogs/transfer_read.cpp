@@ -1,0 +1,127 @@
+#include "frame/dialogs/transfer_read.hpp"
+
+#include <hvx_core/json_tree.hpp>
+
+#include <nlohmann/json.hpp>
+
+#include <fmt/format.h>
+
+namespace halvex::frame {
+namespace {
+
+using Json = nlohmann::json;
+
+std::string compact(const Json& object) { return object.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+const Json* array_at(const Json& root, const char* key) {
+    auto it = root.find(key);
+    return it != root.end() && it->is_array() ? &*it : nullptr;
+}
+
+std::optional<ProtocolKind> kind_named(const Json& protocol) {
+    if (!protocol.is_string()) return std::nullopt;
+    for (ProtocolKind kind : {ProtocolKind::Modbus, ProtocolKind::OpcUa, ProtocolKind::Mqtt})
+        if (protocol.get_ref<const std::string&>() == kind_text(kind)) return kind;
+    return std::nullopt;
+}
+
+std::vector<TransferEntry> entries_of(const Json* list, std::optional<ProtocolKind> fixed) {
+    std::vector<TransferEntry> out;
+    if (!list) return out;
+    std::size_t n = 0;
+    for (const Json& element : *list) {
+        ++n;
+        TransferEntry entry;
+        const Json* connection = &element;
+        if (fixed) {
+            entry.kind = fixed;
+        } else {
+            entry.kind = element.is_object() && element.contains("protocol") ? kind_named(element["protocol"]) : std::nullopt;
+            if (!entry.kind) {
+                entry.error = fmt::format("Entry {} names no protocol Halvex knows", n);
+            } else if (!element.contains("connection")) {
+                entry.error = fmt::format("Entry {} holds no connection", n);
+            } else {
+                connection = &element["connection"];
+            }
+        }
+        if (!entry.error && !connection->is_object()) entry.error = fmt::format("Entry {} is not a connection", n);
+        if (!entry.error) entry.text = compact(*connection);
+        if (entry.error) entry.kind.reset();
+        out.push_back(std::move(entry));
+    }
+    return out;
+}
+
+bool text_is(const Json& root, const char* key, std::string_view value) {
+    auto it = root.find(key);
+    return it != root.end() && it->is_string() && it->get_ref<const std::string&>() == value;
+}
+
+}  // namespace
+
+hvx_core::Result<std::vector<TransferEntry>> read_transfer_file(std::string_view text) {
+    // The strict reader gives the message with its line and column; the tree then serves the data.
+    if (auto tree = hvx_core::json::parse_tree(text); !tree) return hvx_core::fail("Not a connections file: " + tree.error());
+    const Json root = Json::parse(text, nullptr, false);
+    if (root.is_discarded() || !root.is_object()) return hvx_core::fail("Not a connections file of Halvex, Pellam or Tamsel");
+    if (text_is(root, "format", "opc-ui-connections")) return entries_of(array_at(root, "profiles"), ProtocolKind::OpcUa);
+    if (text_is(root, "type", "Pellam Connections")) return entries_of(array_at(root, "connections"), ProtocolKind::Modbus);
+    if (text_is(root, "type", "Halvex Connections")) {
+        auto version = root.find("version");
+        if (version != root.end() && version->is_number_unsigned()) {
+            const auto number = version->get<std::uint64_t>();
+            if (number > 1) return hvx_core::fail(fmt::format("This file is version {}, from a newer Halvex: update to import it", number));
+            return entries_of(array_at(root, "connections"), std::nullopt);
+        }
+    }
+    return hvx_core::fail("Not a connections file of Halvex, Pellam or Tamsel");
+}
+
+ImportList import_preview(const Registry& registry, const std::vector<TransferEntry>& entries) {
+    ImportList list;
+    for (const TransferEntry& entry : entries) {
+        ImportEntry row;
+        std::optional<ImportSource> source;
+        if (entry.error) {
+            row.problem = entry.error;
+        } else if (auto index = registry.index_of_kind(*entry.kind); !index) {
+            row.problem = fmt::format("{} is not in this build", protocol_name(*entry.kind));
+        } else if (auto preview = registry.plugin(*index)->check_import(entry.text); !preview) {
+            row.problem = fmt::format("{}: {}", protocol_name(*entry.kind), preview.error());
+        } else {
+            row.name = preview->name;
+            const auto& saved = registry.connections();
+            const bool already = std::any_of(saved.begin(), saved.end(), [&](const ConnectionSummary& c) {
+                return c.kind == *entry.kind && c.name == preview->name;
+            });
+            source = ImportSource{*index, entry.text, preview->summary, preview->note, already};
+            if (!already) list.selection.insert(list.entries.size());
+        }
+        list.entries.push_back(std::move(row));
+        list.sources.push_back(std::move(source));
+    }
+    return list;
+}
+
+std::vector<std::string> import_selected(const Registry& registry, PluginCtx& ctx, const ImportList& list) {
+    std::vector<std::string> report;
+    // Every id the explorer lists counts as taken, so an import never lands on another protocol's id.
+    ImportOptions options;
+    for (const ConnectionSummary& c : registry.connections()) options.taken_ids.push_back(c.id);
+    for (std::size_t i : list.selection) {
+        if (i >= list.sources.size() || !list.sources[i]) continue;
+        const ImportSource& source = *list.sources[i];
+        const std::string& name = list.entries[i].name;
+        auto id = registry.plugin(source.plugin)->import_connection(ctx, source.text, options);
+        if (!id) {
+            report.push_back(fmt::format("{} not saved: {}", name, id.error()));
+            continue;
+        }
+        options.taken_ids.push_back(std::move(*id));
+        if (source.note) report.push_back(fmt::format("{}: {}", name, *source.note));
+    }
+    return report;
+}
+
+}  // namespace halvex::frame

@@ -1,0 +1,123 @@
+// The connections transfer file read back, previewed and imported through the real Modbus plug-in.
+#include "frame/dialogs/transfer_file.hpp"
+#include "frame/dialogs/transfer_read.hpp"
+
+#include <mb_ui/plugin.hpp>
+
+#include <halvex_testing/mock_protocol.hpp>
+
+#include <hvx_test/support.hpp>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using halvex::frame::read_transfer_file;
+
+TEST(TransferRead, FileLevelAndEntryLevelTexts) {
+    struct Case {
+        std::string_view text;
+        std::string_view error;
+    };
+    const Case refused[] = {
+        {R"({"type":"Halvex Connections","version":2,"connections":[]})",
+         "This file is version 2, from a newer Halvex: update to import it"},
+        {R"({"type":"Halvex Connections","version":1.0})", "Not a connections file of Halvex, Pellam or Tamsel"},
+        {R"({"type":"Halvex Connections","version":"1"})", "Not a connections file of Halvex, Pellam or Tamsel"},
+        {R"({"type":"Other"})", "Not a connections file of Halvex, Pellam or Tamsel"},
+        {"[]", "Not a connections file of Halvex, Pellam or Tamsel"},
+    };
+    for (const Case& c : refused) {
+        auto read = read_transfer_file(c.text);
+        ASSERT_FALSE(read) << c.text;
+        EXPECT_EQ(read.error(), c.error);
+    }
+    auto broken = read_transfer_file("{");
+    ASSERT_FALSE(broken);
+    EXPECT_TRUE(broken.error().starts_with("Not a connections file: ")) << broken.error();
+
+    auto own = read_transfer_file(R"({"type":"Halvex Connections","version":0,"connections":[
+        {"protocol":"op-cua","connection":{}}, {"protocol":"modbus"}, {"protocol":"mqtt","connection":3},
+        {"protocol":"modbus","connection":{"name":"B"}}]})");
+    ASSERT_TRUE(own) << own.error();
+    ASSERT_EQ(own->size(), 4u);
+    EXPECT_EQ((*own)[0].error, "Entry 1 names no protocol Halvex knows");
+    EXPECT_EQ((*own)[1].error, "Entry 2 holds no connection");
+    EXPECT_EQ((*own)[2].error, "Entry 3 is not a connection");
+    EXPECT_EQ((*own)[3].kind, halvex::ProtocolKind::Modbus);
+    EXPECT_EQ((*own)[3].text, R"({"name":"B"})");
+
+    auto pellam = read_transfer_file(R"({"type":"Pellam Connections","connections":[{"name":"B"}, 7]})");
+    ASSERT_TRUE(pellam);
+    ASSERT_EQ(pellam->size(), 2u);
+    EXPECT_EQ((*pellam)[0].kind, halvex::ProtocolKind::Modbus);
+    EXPECT_EQ((*pellam)[1].error, "Entry 2 is not a connection");
+}
+
+struct TwoMachines {
+    hvx_test::TempDir dir;
+    static std::unique_ptr<mb_ui::ModbusPlugin> plugin_in(const std::filesystem::path& root) {
+        mb_ui::PluginOptions options;
+        options.start_engine = false;
+        return std::make_unique<mb_ui::ModbusPlugin>(
+            mb_ui::ModbusPlugin::Folders{root / "modbus", root / "modbus" / "maps", root / "modbus" / "recordings"},
+            options);
+    }
+    static halvex::Registry registry_of(std::unique_ptr<mb_ui::ModbusPlugin> plugin) {
+        std::vector<halvex::PluginEntry> entries;
+        entries.push_back({std::move(plugin), false});
+        return halvex::Registry::from_entries(std::move(entries));
+    }
+};
+
+TEST(TransferRead, ModbusConnectionsMoveToAnotherMachine) {
+    TwoMachines m;
+    // The first machine has the two example connections; the second starts with none.
+    halvex::Registry source = TwoMachines::registry_of(TwoMachines::plugin_in(m.dir / "a"));
+    auto target_plugin = TwoMachines::plugin_in(m.dir / "b");
+    mb_ui::ModbusPlugin* target = target_plugin.get();
+    target->store.connections.clear();
+    ASSERT_TRUE(target->store.save());
+    std::filesystem::remove_all(target->store.maps_dir);
+    std::filesystem::create_directories(target->store.maps_dir);
+    mb_ui::rescan_maps(target->store);
+    halvex::Registry destination = TwoMachines::registry_of(std::move(target_plugin));
+    destination.merge_connections();
+
+    auto file = halvex::frame::write_transfer_file(source, {});
+    ASSERT_TRUE(file) << file.error();
+    EXPECT_EQ(file->count, 2u);
+    auto entries = read_transfer_file(file->text);
+    ASSERT_TRUE(entries) << entries.error();
+    halvex::frame::ImportList list = halvex::frame::import_preview(destination, *entries);
+    ASSERT_EQ(list.entries.size(), 2u);
+    EXPECT_EQ(list.selection, (std::set<std::size_t>{0, 1}));
+    EXPECT_FALSE(list.entries[0].problem);
+    ASSERT_TRUE(list.sources[0]);
+    EXPECT_TRUE(list.sources[0]->summary.starts_with("Simulator \u00B7 serves ")) << list.sources[0]->summary;
+    EXPECT_TRUE(list.sources[0]->note && list.sources[0]->note->ends_with(" is not in the maps folder"));
+
+    halvex_test::CtxFixture f;
+    const auto report = halvex::frame::import_selected(destination, f.ctx, list);
+    ASSERT_EQ(target->store.connections.size(), 2u);
+    EXPECT_EQ(target->store.connections[0].name, list.entries[0].name);
+    EXPECT_NE(target->store.connections[0].id, target->store.connections[1].id);
+    EXPECT_EQ(report.size(), 2u);  // both name a map the second machine lacks
+    destination.merge_connections();
+
+    // Previewed again, both are already saved and start unselected.
+    halvex::frame::ImportList again = halvex::frame::import_preview(destination, *entries);
+    EXPECT_TRUE(again.selection.empty());
+    EXPECT_TRUE(again.sources[1]->already_saved);
+
+    // A protocol without a plug-in in this build.
+    auto mqtt = read_transfer_file(R"({"type":"Halvex Connections","version":1,"connections":[
+        {"protocol":"mqtt","connection":{}}, {"protocol":"modbus","connection":{"name":"x"}}]})");
+    ASSERT_TRUE(mqtt);
+    auto rows = halvex::frame::import_preview(destination, *mqtt);
+    EXPECT_EQ(rows.entries[0].problem, "MQTT is not in this build");
+    EXPECT_EQ(rows.entries[1].problem, "Modbus: \"x\" can't be read: missing field `site`");
+    EXPECT_TRUE(rows.selection.empty());
+}
+
+}  // namespace

@@ -1,0 +1,182 @@
+#include <mb_ui/files.hpp>
+
+#include <mb_ui/file_paths.hpp>
+
+#include <hvx_core/file_write.hpp>
+#include <hvx_core/log.hpp>
+#include <hvx_core/thread.hpp>
+#include <hvx_core/utf8.hpp>
+
+#include <mutex>
+#include <system_error>
+
+namespace mb_ui::files {
+namespace {
+
+struct Shared {
+    std::mutex mutex;
+    std::optional<fs::path> last_folder;
+    DialogJob job;
+};
+
+Shared& shared() {
+    static Shared s;
+    return s;
+}
+
+bool is_set(const hvx_core::EnvLookup& env, const char* name) { return env(name).has_value(); }
+
+// XDG_DOCUMENTS_DIR of "user-dirs.dirs" ("$HOME/Documents" or an absolute path); none when unset.
+std::optional<fs::path> documents_folder(const hvx_core::EnvLookup& env, const fs::path& home) {
+    const auto config = env("XDG_CONFIG_HOME");
+    const fs::path file = (config && !config->empty() ? fs::path(*config) : home / ".config") / "user-dirs.dirs";
+    auto text = hvx_core::read_file(file);
+    if (!text) return std::nullopt;
+    std::string_view rest = *text;
+    while (!rest.empty()) {
+        std::string_view line = rest.substr(0, rest.find('\n'));
+        rest.remove_prefix(std::min(rest.size(), line.size() + 1));
+        constexpr std::string_view key = "XDG_DOCUMENTS_DIR=\"";
+        if (!line.starts_with(key) || !line.ends_with('"') || line.size() < key.size() + 1) continue;
+        std::string_view value = line.substr(key.size(), line.size() - key.size() - 1);
+        if (value.starts_with("$HOME")) return home / fs::path(value.substr(5)).relative_path();
+        if (value.starts_with('/')) return fs::path(value);
+    }
+    return std::nullopt;
+}
+
+DialogHandle spawn(const hvx_core::RepaintHandle& repaint, DialogRequest request, const hvx_core::EnvLookup& env) {
+    if (auto why = portal_unavailable(env)) return failed_dialog(std::move(*why));
+    auto [tx, rx] = hvx_core::channel<DialogOutcome>();
+    try {
+        hvx_core::spawn_named("mb-file-dialog", [tx = std::move(tx), repaint, request = std::move(request)]() mutable {
+            block_on_dialog(std::move(tx), std::move(repaint), std::move(request));
+        }).detach();
+    } catch (const std::system_error& e) {
+        return failed_dialog(e.what());
+    }
+    return std::move(rx);
+}
+
+}  // namespace
+
+void set_dialog_job(DialogJob job) {
+    std::lock_guard lock(shared().mutex);
+    shared().job = std::move(job);
+}
+
+std::optional<fs::path> last_folder() {
+    std::lock_guard lock(shared().mutex);
+    return shared().last_folder;
+}
+
+fs::path default_folder(const hvx_core::EnvLookup& env) {
+    if (auto last = last_folder()) return *last;
+    const auto home = env("HOME");
+    if (!home || home->empty()) return {};
+    return documents_folder(env, *home).value_or(fs::path(*home));
+}
+
+std::optional<std::string> portal_unavailable(const hvx_core::EnvLookup& env) {
+    if (is_set(env, "DISPLAY") || is_set(env, "WAYLAND_DISPLAY")) return std::nullopt;
+    bool bus = is_set(env, "DBUS_SESSION_BUS_ADDRESS");
+    if (!bus)
+        if (const auto runtime = env("XDG_RUNTIME_DIR")) {
+            std::error_code ec;
+            bus = fs::exists(fs::path(*runtime) / "bus", ec);
+        }
+    if (bus) return std::nullopt;
+    return "No desktop portal (no D-Bus session bus)";
+}
+
+DialogRequest dialog_request(std::string title, std::optional<std::string> file_name, const FileFilter& filter,
+                             const hvx_core::EnvLookup& env) {
+    DialogRequest r;
+    r.title = std::move(title);
+    if (fs::path folder = default_folder(env); !folder.empty()) r.start_folder = std::move(folder);
+    r.file_name = std::move(file_name);
+    if (!filter.extensions.empty()) r.filter = filter;
+    return r;
+}
+
+void block_on_dialog(hvx_core::Sender<DialogOutcome> reply, hvx_core::RepaintHandle repaint, DialogRequest request) {
+    DialogJob job;
+    {
+        std::lock_guard lock(shared().mutex);
+        job = shared().job;
+    }
+    DialogOutcome outcome = Failed{"No file chooser in this build"};
+    if (job) {
+        auto answer = job(request);
+        if (!answer) {
+            outcome = Failed{std::move(answer.error())};
+        } else if (*answer) {
+            if (const fs::path parent = (*answer)->parent_path(); !parent.empty()) {
+                std::lock_guard lock(shared().mutex);
+                shared().last_folder = parent;
+            }
+            outcome = Picked{std::move(**answer)};
+        } else {
+            outcome = Cancelled{};
+        }
+    }
+    (void)reply.send(std::move(outcome));
+    repaint.request();
+}
+
+DialogHandle spawn_save_dialog(const hvx_core::RepaintHandle& repaint, std::string title, std::string file_name,
+                               const FileFilter& filter, const hvx_core::EnvLookup& env) {
+    return spawn(repaint, dialog_request(std::move(title), std::move(file_name), filter, env), env);
+}
+
+DialogHandle spawn_open_dialog(const hvx_core::RepaintHandle& repaint, std::string title, const FileFilter& filter,
+                               const hvx_core::EnvLookup& env) {
+    return spawn(repaint, dialog_request(std::move(title), std::nullopt, filter, env), env);
+}
+
+DialogHandle failed_dialog(std::string text) {
+    auto [tx, rx] = hvx_core::channel<DialogOutcome>();
+    (void)tx.send(Failed{std::move(text)});
+    return std::move(rx);
+}
+
+DialogPoll poll_dialog(DialogHandle& handle) {
+    auto got = handle.try_recv();
+    if (got) return std::visit([](auto&& o) -> DialogPoll { return std::move(o); }, std::move(*got.value));
+    if (got.status == hvx_core::RecvStatus::Empty) return Pending{};
+    return Failed{"The file dialog failed"};
+}
+
+PendingExport start_save_export(const hvx_core::RepaintHandle& repaint, std::string title, fs::path fallback,
+                                const FileFilter& filter, std::string contents, const hvx_core::EnvLookup& env) {
+    const fs::path last = fallback.filename();
+    const std::string name = last.empty() || last == "." || last == ".." ? std::string() : hvx_core::utf8::lossy(last.native());
+    DialogHandle handle = spawn_save_dialog(repaint, std::move(title), name, filter, env);
+    return PendingExport{std::move(handle), std::move(contents), std::move(fallback)};
+}
+
+SaveOutcome finish_save_export(PendingExport& pending) {
+    DialogPoll poll = poll_dialog(pending.handle);
+    if (std::holds_alternative<Pending>(poll)) return Pending{};
+    if (std::holds_alternative<Cancelled>(poll)) return Cancelled{};
+    fs::path target;
+    if (const auto* failed = std::get_if<Failed>(&poll)) {
+        // Nobody chose this path, so an earlier export there is kept.
+        target = unused_path(pending.fallback);
+        HVX_WARN("files", "no file dialog, saving to the fixed folder: " + failed->text, {"path", target.string()});
+    } else {
+        target = std::get<Picked>(poll).path;
+    }
+    const hvx_core::Status written = hvx_core::write_atomic(target, pending.contents);
+    if (!written) return Failed{hvx_core::utf8::lossy(target.native()) + ": " + written.error()};
+    return Saved{std::move(target)};
+}
+
+namespace files_testing {
+void forget_last_folder() {
+    std::lock_guard lock(shared().mutex);
+    shared().last_folder.reset();
+}
+}  // namespace files_testing
+
+}  // namespace mb_ui::files

@@ -1,0 +1,110 @@
+// The file dialogs of the Modbus views. Each Open or Save dialog runs on its own detached
+// "mb-file-dialog" thread and answers once on a channel that the view polls every frame, so the
+// window never waits for the user. The chooser itself (the desktop portal) is a job the
+// application installs; dialogs open in the folder of the last file picked. On top: the export
+// pair for bytes already prepared, which go to a fixed path when no dialog can be shown.
+#pragma once
+
+#include <hvx_core/channel.hpp>
+#include <hvx_core/repaint.hpp>
+#include <hvx_core/result.hpp>
+#include <hvx_core/session_bus.hpp>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace mb_ui::files {
+
+namespace fs = std::filesystem;
+
+struct FileFilter {
+    std::string name;                     // "CSV"
+    std::vector<std::string> extensions;  // "csv"; empty: the filter is not offered
+};
+
+struct DialogRequest {
+    std::string title;
+    std::optional<fs::path> start_folder;
+    std::optional<std::string> file_name;  // set on every Save request, never on an Open one
+    std::optional<FileFilter> filter;
+    bool save() const { return file_name.has_value(); }
+};
+
+struct Picked {
+    fs::path path;
+    friend bool operator==(const Picked&, const Picked&) = default;
+};
+struct Cancelled {
+    friend bool operator==(const Cancelled&, const Cancelled&) = default;
+};
+struct Failed {
+    std::string text;
+    friend bool operator==(const Failed&, const Failed&) = default;
+};
+using DialogOutcome = std::variant<Picked, Cancelled, Failed>;
+struct Pending {
+    friend bool operator==(const Pending&, const Pending&) = default;
+};
+using DialogPoll = std::variant<Pending, Picked, Cancelled, Failed>;
+using DialogHandle = hvx_core::Receiver<DialogOutcome>;
+
+// The chooser: runs the request to its end on the calling thread; the chosen path, none when the
+// user cancelled, or why it could not run.
+using DialogJob = std::function<hvx_core::Result<std::optional<fs::path>>(const DialogRequest&)>;
+// Installs the chooser every later dialog uses (the application's desktop-portal runner).
+void set_dialog_job(DialogJob job);
+
+// The folder of the file picked last in any Modbus dialog, process-wide; none at first.
+std::optional<fs::path> last_folder();
+// Where a dialog opens: the last folder, else the Documents folder of the XDG user directories,
+// else the home folder, else the empty path.
+fs::path default_folder(const hvx_core::EnvLookup& env = hvx_core::process_env);
+// "No desktop portal (no D-Bus session bus)" when neither a display nor a session bus is there.
+std::optional<std::string> portal_unavailable(const hvx_core::EnvLookup& env = hvx_core::process_env);
+DialogRequest dialog_request(std::string title, std::optional<std::string> file_name, const FileFilter& filter,
+                             const hvx_core::EnvLookup& env = hvx_core::process_env);
+
+// The thread body: runs the job, remembers the picked file's folder, sends the one outcome (a
+// failure of the job as Failed with its text), then asks for a frame.
+void block_on_dialog(hvx_core::Sender<DialogOutcome> reply, hvx_core::RepaintHandle repaint, DialogRequest request);
+
+DialogHandle spawn_save_dialog(const hvx_core::RepaintHandle& repaint, std::string title, std::string file_name,
+                               const FileFilter& filter, const hvx_core::EnvLookup& env = hvx_core::process_env);
+DialogHandle spawn_open_dialog(const hvx_core::RepaintHandle& repaint, std::string title, const FileFilter& filter,
+                               const hvx_core::EnvLookup& env = hvx_core::process_env);
+// A handle whose first poll gives Failed with `text`.
+DialogHandle failed_dialog(std::string text);
+// Never waits; a worker gone without an answer gives Failed "The file dialog failed".
+DialogPoll poll_dialog(DialogHandle& handle);
+
+// Bytes waiting for a Save dialog's answer.
+struct PendingExport {
+    DialogHandle handle;
+    std::string contents;
+    fs::path fallback;  // where they go when no dialog could be shown
+};
+struct Saved {
+    fs::path path;
+    friend bool operator==(const Saved&, const Saved&) = default;
+};
+using SaveOutcome = std::variant<Pending, Saved, Cancelled, Failed>;
+
+// Opens the Save dialog, suggesting the fallback's file name.
+PendingExport start_save_export(const hvx_core::RepaintHandle& repaint, std::string title, fs::path fallback,
+                                const FileFilter& filter, std::string contents,
+                                const hvx_core::EnvLookup& env = hvx_core::process_env);
+// Once per frame: writes the contents where the user chose (creating missing folders), or, when no
+// dialog could be shown, to the fallback path under the next free name, never over an earlier
+// export. Always through a temporary file. A failure reads "{path}: {system text}".
+SaveOutcome finish_save_export(PendingExport& pending);
+
+namespace files_testing {
+// Empties the last folder, as at the start of the process.
+void forget_last_folder();
+}  // namespace files_testing
+
+}  // namespace mb_ui::files
