@@ -10,6 +10,8 @@
 
 #include <hvx_test/support.hpp>
 
+#include "command_output.hpp"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -23,15 +25,6 @@ using namespace mqtt_engine;
 using namespace std::chrono_literals;
 using E = EngineCommand;
 
-std::string shell(const std::string& command) {
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return out;
-    std::array<char, 4096> chunk{};
-    while (std::size_t n = std::fread(chunk.data(), 1, chunk.size(), pipe)) out.append(chunk.data(), n);
-    ::pclose(pipe);
-    return out;
-}
 
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
@@ -112,9 +105,9 @@ TEST(RecordingEngine, RecordsABenchSessionThatTsharkDecodes) {
 
     // tshark reads every block as MQTT; the rebirth command went out, the births came in.
     const auto pcap = (folder / "packets.pcapng").string();
-    const auto types = lines(shell("tshark -r '" + pcap + "' -T fields -e mqtt.msgtype -e mqtt.topic 2>/dev/null"));
+    const auto types = lines(mqtt_engine_test::command_output("tshark -r '" + pcap + "' -T fields -e mqtt.msgtype -e mqtt.topic 2>/dev/null"));
     EXPECT_EQ(types.size(), manifest->packets);
-    EXPECT_TRUE(lines(shell("tshark -r '" + pcap + "' -Y '!mqtt' -T fields -e frame.number 2>/dev/null")).empty());
+    EXPECT_TRUE(lines(mqtt_engine_test::command_output("tshark -r '" + pcap + "' -Y '!mqtt' -T fields -e frame.number 2>/dev/null")).empty());
     EXPECT_NE(std::find(types.begin(), types.end(), "3\tspBv1.0/Bench/NCMD/bench-edge"), types.end());
     EXPECT_NE(std::find(types.begin(), types.end(), "3\tspBv1.0/Bench/NBIRTH/bench-edge"), types.end());
 

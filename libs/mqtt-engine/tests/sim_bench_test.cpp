@@ -52,7 +52,7 @@ sp::Payload sparkplug(const Publish& p) {
 // Every tick j of publisher n from which its fixed-seed curve reads `payloads` (ticks j, j + 1, ...).
 std::vector<std::uint64_t> runs_of(int n, const std::vector<std::string>& payloads, std::uint64_t search) {
     std::vector<std::string> curve;
-    sim::Prng prng(sim::json_publisher_spec(n).seed);
+    sim::Prng prng(sim::json_publisher_settings(n).seed);
     for (std::uint64_t k = 1; k <= search + payloads.size(); ++k) curve.push_back(sim::json_payload(n, k, prng.next()));
     std::vector<std::uint64_t> out;
     for (std::uint64_t j = 1; j <= search; ++j)

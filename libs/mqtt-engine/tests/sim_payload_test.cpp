@@ -33,8 +33,8 @@ TEST(SimJsonPublisher, PayloadsOfTheFirstTicks) {
                                                R"({"t":21.56,"unit":"°C"})", R"({"t":21.56,"unit":"°C"})"};
     const std::vector<std::string> flow{R"({"lpm":12.76})", R"({"lpm":12.58})", R"({"lpm":12.48})", R"({"lpm":12.72})"};
     for (int n : {1, 2}) {
-        const auto& spec = sim::json_publisher_spec(n);
-        sim::Prng prng(spec.seed);
+        const auto& publisher = sim::json_publisher_settings(n);
+        sim::Prng prng(publisher.seed);
         const auto& expected = n == 1 ? temperature : flow;
         for (std::uint64_t k = 1; k <= expected.size(); ++k)
             EXPECT_EQ(sim::json_payload(n, k, prng.next()), expected[k - 1]) << "publisher " << n << " tick " << k;

@@ -16,7 +16,7 @@ using namespace std::chrono_literals;
 
 constexpr std::string_view role_text = "JSON publisher";
 
-const JsonPublisherSpec publishers[2] = {
+const JsonPublisherSettings publishers[2] = {
     {"json-pub-1", "bench/sensors/temp-1", 2000, mqtt_core::Version::V311, true, 101},
     {"json-pub-2", "bench/sensors/flow", 5000, mqtt_core::Version::V5, false, 202},
 };
@@ -40,7 +40,7 @@ std::uint64_t scaled_period_ms(std::uint64_t base_ms, double time_scale) {
     return static_cast<std::uint64_t>(std::max(scaled, 20.0));
 }
 
-const JsonPublisherSpec& json_publisher_spec(int n) { return publishers[n == 2 ? 1 : 0]; }
+const JsonPublisherSettings& json_publisher_settings(int n) { return publishers[n == 2 ? 1 : 0]; }
 
 std::string json_payload(int n, std::uint64_t k, double r) {
     if (n == 2) return "{\"lpm\":" + number(round2(12.6 + 0.3 * 2 * (r - 0.5))) + "}";
@@ -49,14 +49,14 @@ std::string json_payload(int n, std::uint64_t k, double r) {
 }
 
 asio::awaitable<void> json_publisher(std::shared_ptr<SimShared> shared, int n) {
-    const JsonPublisherSpec& spec = json_publisher_spec(n);
-    register_role(*shared->core, std::string(spec.client_id), std::string(role_text));
-    Prng prng(spec.seed);
+    const JsonPublisherSettings& publisher = json_publisher_settings(n);
+    register_role(*shared->core, std::string(publisher.client_id), std::string(role_text));
+    Prng prng(publisher.seed);
     std::uint64_t k = 0;
     for (;;) {
         mqtt_core::Connect connect;
-        connect.version = spec.version;
-        connect.client_id = std::string(spec.client_id);
+        connect.version = publisher.version;
+        connect.client_id = std::string(publisher.client_id);
         connect.keep_alive = 60;
         connect.clean_start = true;
         auto attempt = co_await SimClient::connect(std::move(connect), shared->core->clients_address);
@@ -66,7 +66,7 @@ asio::awaitable<void> json_publisher(std::shared_ptr<SimShared> shared, int n) {
             continue;
         }
         std::unique_ptr<SimClient> client = std::move(*attempt);
-        const auto period = std::chrono::milliseconds(scaled_period_ms(spec.base_period_ms, shared->core->config.time_scale));
+        const auto period = std::chrono::milliseconds(scaled_period_ms(publisher.base_period_ms, shared->core->config.time_scale));
         auto next_tick = async::Clock::now();
         bool up = true;
         while (up) {
@@ -84,8 +84,8 @@ asio::awaitable<void> json_publisher(std::shared_ptr<SimShared> shared, int n) {
             next_tick += period;
             ++k;
             const std::string payload = json_payload(n, k, prng.next());
-            up = client->publish(std::string(spec.topic), {payload.begin(), payload.end()}, spec.qos1,
-                                 spec.version == mqtt_core::Version::V5 ? json_properties() : mqtt_core::Properties{});
+            up = client->publish(std::string(publisher.topic), {payload.begin(), payload.end()}, publisher.qos1,
+                                 publisher.version == mqtt_core::Version::V5 ? json_properties() : mqtt_core::Properties{});
         }
         const bool slept = co_await async::sleep_for(100ms);
         if (!slept) co_return;

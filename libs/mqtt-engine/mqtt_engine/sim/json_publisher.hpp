@@ -14,7 +14,7 @@
 
 namespace mqtt_engine::sim {
 
-struct JsonPublisherSpec {
+struct JsonPublisherSettings {
     std::string_view client_id;
     std::string_view topic;
     std::uint64_t base_period_ms = 0;
@@ -24,7 +24,7 @@ struct JsonPublisherSpec {
 };
 
 // Publisher 1 or 2.
-const JsonPublisherSpec& json_publisher_spec(int n);
+const JsonPublisherSettings& json_publisher_settings(int n);
 
 // The payload of tick `k` of publisher n with the draw `r` of that tick's step.
 std::string json_payload(int n, std::uint64_t k, double r);
