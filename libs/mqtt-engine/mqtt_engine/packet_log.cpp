@@ -85,6 +85,10 @@ std::optional<std::uint64_t> log_packet(session::Session& s, LoggedPacket input,
     row.mono_us = mono_us;
     const std::uint64_t budget = s.limits->packet_log_bytes;
     std::optional<std::uint64_t> seq;
+    // The copy for a running recording is taken in the same change; it is offered after the main lock
+    // is let go, as the recordings lock is never taken under it.
+    std::optional<PacketRecord> recorded;
+    const bool recording = s.shared->active_recordings.load() > 0;
     s.change_entry([&](ConnState& c) {
         row.seq = ++c.packet_seq;
         seq = row.seq;
@@ -105,6 +109,7 @@ std::optional<std::uint64_t> log_packet(session::Session& s, LoggedPacket input,
         };
         if (c.packets.size() >= c.max_packets) drop_oldest();
         const std::optional<std::uint64_t> answered = row.link;
+        if (recording) recorded = row;
         c.packet_bytes += size;
         c.packets.push_back(std::move(row));
         // The newest row always stays, even when it alone is over the budget.
@@ -116,6 +121,7 @@ std::optional<std::uint64_t> log_packet(session::Session& s, LoggedPacket input,
         }
     });
     if (seq && packet_id) s.packet_links[{input.outbound, *packet_id}] = *seq;
+    if (recorded) s.shared->offer_to_recording(s.settings.conn_id, *recorded);
     return seq;
 }
 

@@ -12,6 +12,8 @@
 
 namespace mqtt_engine {
 
+struct PacketRecord;
+
 // The first three count as running.
 enum class RecordingState : std::uint8_t { Starting, Recording, Stopping, Complete, Failed };
 
@@ -58,6 +60,8 @@ private:
 class RecordingFeed {
 public:
     virtual ~RecordingFeed() = default;
+    // Hands the writer a copy of one packet without waiting; a feed without a writer takes nothing.
+    virtual void offer(const PacketRecord& record) { (void)record; }
 };
 
 }  // namespace mqtt_engine

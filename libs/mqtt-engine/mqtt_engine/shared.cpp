@@ -38,6 +38,12 @@ std::optional<RecordingSnapshot> EngineShared::recording_status(std::string_view
     return found->second.status->snapshot();
 }
 
+void EngineShared::offer_to_recording(std::string_view conn, const PacketRecord& record) {
+    std::lock_guard lock(recordings_mutex);
+    auto found = recordings.find(conn);
+    if (found != recordings.end() && found->second.sender) found->second.sender->offer(record);
+}
+
 bool EngineShared::stop_recording(std::string_view conn) {
     std::shared_ptr<RecordingFeed> dropped;  // let go outside the lock: the writer may wake on it
     {

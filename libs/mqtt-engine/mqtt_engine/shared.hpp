@@ -124,6 +124,8 @@ public:
     // Tells the connection's running recording to stop: its sending end is dropped, a state of
     // Starting or Recording becomes Stopping. False when it has no recording with a sending end.
     bool stop_recording(std::string_view conn);
+    // Offers a copy of a packet to the connection's running recording, if any (recordings lock only).
+    void offer_to_recording(std::string_view conn, const PacketRecord& record);
 
     mutable std::mutex recordings_mutex;
     std::map<std::string, RecordingEntry, std::less<>> recordings;  // guarded by `recordings_mutex`

@@ -1,5 +1,8 @@
 #include <mqtt_engine/sim/sim.hpp>
 
+#include <mqtt_engine/sim/edge_node.hpp>
+#include <mqtt_engine/sim/json_publisher.hpp>
+
 #include <mqtt_core/encode.hpp>
 
 #include <hvx_core/async_wait.hpp>
@@ -96,13 +99,19 @@ hvx_core::Result<std::unique_ptr<engine::BenchSim>> start(const std::shared_ptr<
 }
 
 Simulator::Simulator(asio::any_io_executor executor, std::shared_ptr<SimShared> shared)
-    : executor_(std::move(executor)), shared_(std::move(shared)) {}
+    : executor_(std::move(executor)), shared_(std::move(shared)) {
+    if (!shared_->core->config.simulated_clients) return;
+    clients_.push_back(engine::TaskHandle::spawn(executor_, edge_node(shared_), "simulated edge node"));
+    clients_.push_back(engine::TaskHandle::spawn(executor_, json_publisher(shared_, 1), "simulated JSON publisher 1"));
+    clients_.push_back(engine::TaskHandle::spawn(executor_, json_publisher(shared_, 2), "simulated JSON publisher 2"));
+}
 
 Simulator::~Simulator() {
     {
         std::lock_guard lock(shared_->mutex);
         shared_->stopped = true;
     }
+    for (auto& task : clients_) task.abort();
     auto& core = *shared_->core;
     {
         std::lock_guard lock(core.mutex);
@@ -152,13 +161,18 @@ asio::awaitable<void> end_restart(std::shared_ptr<SimShared> shared, std::chrono
     shared->faults.erase(static_cast<std::uint8_t>(SimFault::BrokerRestart));
 }
 
+void register_role(broker::BrokerCore& core, std::string client_id, std::string role) {
+    std::lock_guard lock(core.mutex);
+    core.state.roles[std::move(client_id)] = std::move(role);
+}
+
 SimStatus status(SimShared& shared) {
     broker::BrokerStats stats = shared.core->stats();
     SimStatus out;
     {
         std::lock_guard lock(shared.mutex);
         out.faults.assign(shared.faults.begin(), shared.faults.end());
-        out.bd_seq = shared.bd_seq_counter == 0 ? 0 : static_cast<std::uint8_t>(shared.bd_seq_counter - 1);
+        out.bd_seq = shared.last_bd_seq.value_or(0);
         out.edge_online = shared.edge_online;
     }
     const auto& at = shared.core->listen_address;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -52,6 +53,9 @@ struct SimShared {
     std::mutex mutex;  // the simulator lock; never held together with the broker's
     std::set<std::uint8_t> faults;
     std::uint8_t bd_seq_counter = 0;
+    // The bdSeq of the edge node's latest connection: the counter alone cannot tell 255 (counter
+    // wrapped to 0) from "never connected".
+    std::optional<std::uint8_t> last_bd_seq;
     bool edge_online = false;
     bool stopped = false;
 };
@@ -69,6 +73,7 @@ public:
 private:
     asio::any_io_executor executor_;
     std::shared_ptr<SimShared> shared_;
+    std::vector<engine::TaskHandle> clients_;  // the edge node and the JSON publishers
 };
 
 // Binds the listeners and starts the broker's tasks; the error is the text after "the simulator did
@@ -83,6 +88,9 @@ void control(const asio::any_io_executor& executor, const std::shared_ptr<SimSha
 asio::awaitable<void> end_restart(std::shared_ptr<SimShared> shared, std::chrono::milliseconds delay);
 
 SimStatus status(SimShared& shared);
+
+// Names what a simulated client is in the status's client rows (under the broker core's lock).
+void register_role(broker::BrokerCore& core, std::string client_id, std::string role);
 
 }  // namespace mqtt_engine::sim
 

@@ -1,0 +1,32 @@
+// The blocks of a recording's packets.pcapng: one section, two interfaces of link type 252 (Wireshark's
+// upper-layer PDU), one Enhanced Packet Block per MQTT packet whose data is an Exported PDU tagged
+// "mqtt", so that Wireshark and tshark hand every packet to their MQTT dissector. Numbers are
+// little-endian except the exported PDU tag's two big-endian fields.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace mqtt_engine::recording::pcapng {
+
+using Bytes = std::vector<std::uint8_t>;
+
+inline constexpr std::uint32_t section_header_type = 0x0A0D0D0A;
+inline constexpr std::uint32_t interface_type = 1;
+inline constexpr std::uint32_t enhanced_packet_type = 6;
+inline constexpr std::uint32_t byte_order_magic = 0x1A2B3C4D;
+inline constexpr std::uint16_t link_type_upper_pdu = 252;
+inline constexpr std::string_view app_name = "Halvex 0.2.0";
+
+// The Section Header Block, then the Interface Description Blocks "client → broker" (0) and
+// "broker → client" (1).
+Bytes write_section_header(std::string_view app_name);
+Bytes interface_block(std::string_view name);
+// One Enhanced Packet Block; an empty comment gives a block without options.
+Bytes write_packet(std::uint64_t time_us, std::uint32_t interface, std::span<const std::uint8_t> packet, std::string_view comment);
+// Appends one option (a value over 65535 bytes is cut there) and pads to a multiple of 4.
+void write_option(Bytes& buffer, std::uint16_t code, std::span<const std::uint8_t> value);
+
+}  // namespace mqtt_engine::recording::pcapng

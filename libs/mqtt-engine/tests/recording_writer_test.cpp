@@ -1,0 +1,193 @@
+// The recording writer on real folders: a new folder per recording, owner-only files, every queued
+// packet written before the end, the size limit, the early end when the folder cannot be made, the
+// private fallback folder, and tshark reading the capture back as MQTT.
+#include <mqtt_engine/recording/start.hpp>
+#include <mqtt_engine/recording/writer.hpp>
+
+#include <mqtt_core/encode.hpp>
+
+#include <hvx_test/support.hpp>
+
+#include "command_output.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+namespace rec = mqtt_engine::recording;
+namespace fs = std::filesystem;
+using mqtt_engine::ManifestState;
+using mqtt_engine::PacketRecord;
+using mqtt_engine::RecordingState;
+using mqtt_engine::RecordingStatus;
+
+struct Recorded {
+    std::shared_ptr<RecordingStatus> status;
+    std::optional<mqtt_engine::Manifest> manifest;
+    fs::path folder;
+};
+
+PacketRecord packet(const mqtt_core::Packet& p, std::uint64_t seq, bool outbound, std::uint64_t mono_us) {
+    PacketRecord r;
+    r.bytes = *mqtt_core::encode_packet(p, mqtt_core::Version::V5);
+    r.packet_type = mqtt_core::packet_type(p);
+    r.seq = seq;
+    r.outbound = outbound;
+    r.mono_us = mono_us;
+    r.time_ms = 1000;
+    if (const auto* pub = std::get_if<mqtt_core::Publish>(&p)) r.topic = pub->topic;
+    return r;
+}
+
+mqtt_core::Publish publish(std::string topic, std::string_view payload) {
+    mqtt_core::Publish p;
+    p.topic = std::move(topic);
+    p.payload.assign(payload.begin(), payload.end());
+    return p;
+}
+
+// Queues the start and `packets`, lets go of the queue and runs the writer to its end.
+Recorded record(const fs::path& dir, std::string name, std::vector<PacketRecord> packets, std::uint64_t max_bytes = 0) {
+    mqtt_engine::Manifest m;
+    m.version = 1;
+    m.name = name;
+    m.conn = "c";
+    m.mqtt_version = "5.0";
+    m.max_bytes = max_bytes;
+    auto queue = std::make_shared<rec::RecordingQueue>();
+    rec::RecorderStart start;
+    start.wall_us = 5'000'000;
+    start.mono_us = 100;
+    start.last.push_back({"plant/level", {'4', '2'}, 900});
+    queue->offer(std::move(start));
+    for (auto& p : packets) queue->offer(std::move(p));
+    queue->sender_gone();
+    Recorded run;
+    run.status = std::make_shared<RecordingStatus>("c", 0, name);
+    rec::recording_writer({m, queue, dir, run.status});
+    const auto snapshot = run.status->snapshot();
+    if (snapshot.folder) {
+        run.folder = *snapshot.folder;
+        if (fs::exists(run.folder / "recording.json")) run.manifest = mqtt_engine::read_manifest(hvx_test::read_text(run.folder / "recording.json")).value();
+    }
+    return run;
+}
+
+mode_t mode_of(const fs::path& p) {
+    struct stat st {};
+    EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+    return st.st_mode & 0777;
+}
+
+
+TEST(RecordingWriter, StoppedAtOnceGivesHeadersAndACompleteManifestInANewFolder) {
+    hvx_test::TempDir dir;
+    const Recorded first = record(dir / "recs", "run", {});
+    const Recorded second = record(dir / "recs", "run", {});
+    EXPECT_EQ(first.status->state, RecordingState::Complete);
+    EXPECT_EQ(first.folder, dir / "recs" / "run");
+    EXPECT_EQ(second.folder, dir / "recs" / "run-2");
+    ASSERT_TRUE(second.manifest);
+    EXPECT_EQ(second.manifest->name, "run-2");
+    EXPECT_EQ(second.manifest->state, ManifestState::Complete);
+    EXPECT_TRUE(second.manifest->ended_ms);
+    EXPECT_FALSE(second.manifest->error);
+    EXPECT_EQ(second.manifest->values, 1u);  // the snapshot of plant/level
+    EXPECT_EQ(hvx_test::read_text(first.folder / "values.csv"),
+              "time,dir,topic,metric,value,number,type,source_time\n1970-01-01T00:00:00.900Z,initial,plant/level,,42,42,text,\n");
+    EXPECT_EQ(hvx_test::read_text(first.folder / "events.csv"), "time,event,topic,detail,packet\n");
+    EXPECT_EQ(fs::file_size(first.folder / "packets.pcapng"), 144u);
+    EXPECT_EQ(mode_of(first.folder), 0700u);
+    for (const char* f : {"packets.pcapng", "values.csv", "events.csv", "recording.json"}) EXPECT_EQ(mode_of(first.folder / f), 0600u) << f;
+}
+
+TEST(RecordingWriter, EveryQueuedPacketIsWrittenAndTsharkReadsThemAsMqtt) {
+    hvx_test::TempDir dir;
+    std::vector<PacketRecord> packets;
+    packets.push_back(packet(publish("plant/t", R"({"t":21.5})"), 7, false, 50));  // before the start: the start's time
+    mqtt_core::Subscribe sub{1, {}, {{"plant/#", {}}}};
+    packets.push_back(packet(sub, 8, true, 1100));
+    packets.push_back(packet(mqtt_core::PingReq{}, 9, true, 2100));
+    const Recorded run = record(dir.path(), "cap", std::move(packets));
+    ASSERT_TRUE(run.manifest);
+    EXPECT_EQ(run.manifest->packets, 3u);
+    EXPECT_EQ(run.manifest->values, 2u);
+    const auto pcap = run.folder / "packets.pcapng";
+    const std::string types = mqtt_engine_test::command_output("tshark -r '" + pcap.string() + "' -T fields -e frame.time_epoch -e mqtt.msgtype -e mqtt.topic 2>/dev/null");
+    EXPECT_EQ(types,
+              "5.000000000\t3\tplant/t\n"
+              "5.001000000\t8\t\n"
+              "5.002000000\t12\t\n")
+        << types;
+    const std::string comments = mqtt_engine_test::command_output("tshark -r '" + pcap.string() + "' -T fields -e frame.comment 2>/dev/null");
+    EXPECT_EQ(comments, "#7\n#8\n#9\n");
+    // Counted bytes: the packet blocks and the lines, not the headers.
+    const auto csv = hvx_test::read_text(run.folder / "values.csv");
+    EXPECT_EQ(run.manifest->bytes, fs::file_size(pcap) - 144 + csv.size() - rec::values_header.size());
+}
+
+TEST(RecordingWriter, SizeLimitEndsAfterTheMessageThatReachesIt) {
+    hvx_test::TempDir dir;
+    std::vector<PacketRecord> packets;
+    for (std::uint64_t i = 1; i <= 5; ++i) packets.push_back(packet(mqtt_core::PingReq{}, i, true, 200));
+    // The snapshot line is 58 bytes, each PINGREQ block 60: the second packet reaches 170.
+    const Recorded run = record(dir.path(), "lim", std::move(packets), 170);
+    ASSERT_TRUE(run.manifest);
+    EXPECT_EQ(run.manifest->state, ManifestState::Complete);
+    EXPECT_TRUE(run.manifest->limit_reached);
+    EXPECT_EQ(run.manifest->packets, 2u);
+    EXPECT_EQ(run.manifest->bytes, 178u);
+}
+
+TEST(RecordingWriter, FolderThatCannotBeMadeEndsEarly) {
+    hvx_test::TempDir dir;
+    hvx_test::write_text(dir / "file", "x");
+    const Recorded run = record(dir / "file" / "recs", "run", {});
+    EXPECT_EQ(run.status->state, RecordingState::Failed);
+    const auto error = run.status->snapshot().error;
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->starts_with((dir / "file" / "recs").string() + ": ")) << *error;
+    EXPECT_FALSE(run.status->snapshot().folder);
+    // A name that is not one folder name is refused rather than followed.
+    EXPECT_FALSE(rec::create_recording_folder(dir.path(), "../escape"));
+    EXPECT_FALSE(rec::create_recording_folder(dir.path(), ".."));
+    EXPECT_FALSE(fs::exists(dir.path().parent_path() / "escape"));
+}
+
+TEST(RecordingDir, PrivateFallbackRefusesLinksAndForeignOwners) {
+    hvx_test::TempDir dir;
+    {
+        hvx_test::ScopedEnv no_override("MQTT_UI_RECORDINGS_DIR", std::nullopt);
+        hvx_test::ScopedEnv runtime("XDG_RUNTIME_DIR", dir.path().string());
+        EXPECT_EQ(rec::recordings_dir(dir / "config").value(), dir / "config" / "mqtt" / "recordings");
+        const auto fallback = rec::recordings_dir(std::nullopt);
+        ASSERT_TRUE(fallback) << fallback.error();
+        EXPECT_EQ(*fallback, dir / "halvex-mqtt-recordings");
+        EXPECT_EQ(mode_of(*fallback), 0700u);
+    }
+    {
+        hvx_test::ScopedEnv chosen("MQTT_UI_RECORDINGS_DIR", (dir / "chosen").string());
+        EXPECT_EQ(rec::recordings_dir(std::nullopt).value(), dir / "chosen");
+    }
+    fs::create_directory(dir / "elsewhere");
+    fs::create_directory_symlink(dir / "elsewhere", dir / "link");
+    EXPECT_FALSE(rec::prepare_private_dir(dir / "link"));
+    fs::create_directory(dir / "wide");
+    fs::permissions(dir / "wide", fs::perms(0755));
+    EXPECT_TRUE(rec::prepare_private_dir(dir / "wide"));
+    EXPECT_EQ(mode_of(dir / "wide"), 0700u);
+    if (::geteuid() == 0) {  // only root can hand a folder to another user
+        fs::create_directory(dir / "foreign");
+        ASSERT_EQ(::chown((dir / "foreign").c_str(), 65534, 65534), 0);
+        const auto refused = rec::prepare_private_dir(dir / "foreign");
+        ASSERT_FALSE(refused);
+        EXPECT_TRUE(refused.error().ends_with("belongs to another user"));
+    }
+}
+
+}  // namespace
