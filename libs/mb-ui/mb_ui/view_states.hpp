@@ -25,6 +25,7 @@ class ModbusPlugin;
 struct DeviceViewState {
     std::optional<std::uint8_t> page;   // 0 register table, 1 chart, 2 traffic, 3 block write; none: default
     std::optional<std::size_t> selected;  // the register table's selected row
+    std::optional<std::uint16_t> register_address;  // select the register at this address when the table draws
     std::uint8_t unit = 0;
     std::uint8_t write_request = 0;  // taken by the register table on its first frame
     bool block_extra = false;
@@ -44,6 +45,7 @@ struct AddressViewState {
 struct MapEditorState {
     std::string file;
     bool unsaved = false;  // edits not yet written; closing the tab keeps the state then
+    std::uint8_t page = 0;  // 0 the table, 1 the JSON text, 2 the differences from the file
 };
 struct RecordingsState {
     std::string focus;
