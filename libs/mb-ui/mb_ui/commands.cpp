@@ -105,12 +105,6 @@ void open_recordings(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& r
         state->focus = std::string(focus);
 }
 
-bool ssh_tunnel(const mb_engine::TransportProfile& transport) {
-    if (const auto* tcp = std::get_if<mb_engine::TcpTransport>(&transport.value)) return tcp->ssh.has_value();
-    if (const auto* rot = std::get_if<mb_engine::RtuOverTcpTransport>(&transport.value)) return rot->ssh.has_value();
-    return false;
-}
-
 void toggle_polling(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests) {
     plugin.polling = !plugin.polling;
     plugin.commands.push_back(Command{Command::SetPolling{plugin.polling}});
@@ -216,7 +210,7 @@ void delete_connection(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>&
         return;
     }
     plugin.store.connections = std::move(remaining);
-    if (ssh_tunnel(deleted.transport)) {
+    if (has_ssh_tunnel(deleted.transport)) {
         // The store may not be open yet and may block on D-Bus: the worker waits, never this thread.
         auto job = [cell = plugin.store.secrets, id, limit = plugin.secret_wait] { remove_ssh_secrets(*cell, id, limit); };
         if (!plugin.spawn_secrets(std::move(job)))

@@ -21,11 +21,6 @@ namespace icons = tessel_ui::icons;
 namespace widgets = tessel_ui::widgets;
 using A = ExplorerAction;
 
-const ConnectionStatus* status_of(const ModbusPlugin& plugin, std::string_view id) {
-    auto it = std::find_if(plugin.status_list.begin(), plugin.status_list.end(), [&](const auto& s) { return s.id == id; });
-    return it == plugin.status_list.end() ? nullptr : &*it;
-}
-
 bool entry(tessel_ui::Ui& menu, std::string_view icon, std::string_view label, bool danger = false) {
     return tessel_ui::popup::chosen(widgets::menu_item(menu, icon, label, std::nullopt, danger, true, 2));
 }
@@ -57,6 +52,16 @@ std::optional<std::string> connection_crumb(const mb_engine::ConnectionProfile& 
     return std::nullopt;
 }
 
+halvex::ProtocolAction palette_action(std::string title, std::string detail, std::string command, std::string_view icon) {
+    halvex::ProtocolAction a;
+    a.section = "Actions";
+    a.title = std::move(title);
+    a.detail = std::move(detail);
+    a.command = halvex::nav::Command{std::move(command)};
+    a.icon = icon;
+    return a;
+}
+
 }  // namespace
 
 void ModbusPlugin::explorer_rows(halvex::PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) {
@@ -69,14 +74,14 @@ void ModbusPlugin::explorer_rows_filtered(halvex::PluginCtx& ctx, std::string_vi
 }
 
 bool ModbusPlugin::connection_matches(std::string_view id, std::string_view filter) {
-    const auto* status = status_of(*this, id);
+    const auto* status = explorer::find_status(*this, id);
     return status && explorer::connection_matches(*status, store.maps, filter);
 }
 
 bool ModbusPlugin::has_connection(std::string_view id) { return saved(id) != nullptr; }
 
 void ModbusPlugin::connection_menu(halvex::PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) {
-    const auto* found = status_of(*this, id);
+    const auto* found = explorer::find_status(*this, id);
     if (!found) {
         link_local_simulator(*this);
         return;
@@ -111,7 +116,7 @@ void ModbusPlugin::connection_menu(halvex::PluginCtx& ctx, std::string_view id, 
 }
 
 std::vector<halvex::ConnectionNotice> ModbusPlugin::connection_notices(std::string_view id) {
-    const auto* status = status_of(*this, id);
+    const auto* status = explorer::find_status(*this, id);
     const auto* profile = saved(id);
     if (!status) return {};
     using halvex::Tone;
@@ -187,7 +192,7 @@ std::vector<halvex::Crumb> ModbusPlugin::breadcrumbs(const halvex::TabKey& tab) 
     if (!target) return {};
     std::vector<halvex::Crumb> out;
     const auto title = tab_title(tab);
-    const auto* c = tab.target && status_of(*this, *tab.target) ? saved(*tab.target) : nullptr;
+    const auto* c = tab.target && explorer::find_status(*this, *tab.target) ? saved(*tab.target) : nullptr;
     if (c && proto::bound_to_connection(*target)) {
         if (auto crumb = connection_crumb(*c)) out.push_back({*crumb, icons::activity, true, true});
         if (const auto* device = std::get_if<proto::Device>(&*target))
@@ -201,23 +206,11 @@ std::vector<halvex::Crumb> ModbusPlugin::breadcrumbs(const halvex::TabKey& tab) 
 }
 
 std::optional<halvex::ProtocolAction> ModbusPlugin::address_action() {
-    halvex::ProtocolAction a;
-    a.section = "Actions";
-    a.title = "Read or write a Modbus address…";
-    a.detail = "any unit, any table, no map needed";
-    a.command = halvex::nav::Command{"address"};
-    a.icon = icons::binary;
-    return a;
+    return palette_action("Read or write a Modbus address…", "any unit, any table, no map needed", "address", icons::binary);
 }
 
 std::optional<halvex::ProtocolAction> ModbusPlugin::simulator_action() {
-    halvex::ProtocolAction a;
-    a.section = "Actions";
-    a.title = "Start the Modbus simulator";
-    a.detail = "RTU + TCP on 127.0.0.1:5020";
-    a.command = halvex::nav::Command{"simulator"};
-    a.icon = icons::flask_conical;
-    return a;
+    return palette_action("Start the Modbus simulator", "RTU + TCP on 127.0.0.1:5020", "simulator", icons::flask_conical);
 }
 
 }  // namespace mb_ui

@@ -118,6 +118,11 @@ void link_row(Ui& ui, halvex::PluginCtx& ctx, const std::string& id, const proto
 
 }  // namespace
 
+const ConnectionStatus* find_status(const ModbusPlugin& plugin, std::string_view id) {
+    auto it = std::find_if(plugin.status_list.begin(), plugin.status_list.end(), [&](const auto& s) { return s.id == id; });
+    return it == plugin.status_list.end() ? nullptr : &*it;
+}
+
 bool device_matches_plainly(const UnitStatus& unit, std::string_view query) {
     if (query.empty()) return false;
     if (contains_lowered(unit.name, query) || contains_lowered(unit.map_file, query)) return true;
@@ -159,8 +164,8 @@ std::string transport_detail(const TransportSummary& summary) {
 }
 
 void rows(ModbusPlugin& plugin, halvex::PluginCtx& ctx, std::string_view id, std::string_view query, Ui& ui) {
-    auto found = std::find_if(plugin.status_list.begin(), plugin.status_list.end(), [&](const auto& s) { return s.id == id; });
-    if (found == plugin.status_list.end()) {
+    const auto* found = find_status(plugin, id);
+    if (!found) {
         link_local_simulator(plugin);
         return;
     }

@@ -86,6 +86,9 @@ using MapsByFile = std::map<std::string, MapEntry>;
 
 namespace explorer {
 
+// The connection's row of the status list; none for an id it does not hold.
+const ConnectionStatus* find_status(const ModbusPlugin& plugin, std::string_view id);
+
 // The device's name, map file or "unit N" matches the (lower-cased) search text.
 bool device_matches_plainly(const UnitStatus& unit, std::string_view query);
 // A register of the device's loaded map matches by name (ASCII case) or label (Unicode case).

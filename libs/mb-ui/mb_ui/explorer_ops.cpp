@@ -28,17 +28,6 @@ using A = ExplorerAction;
 
 constexpr std::array<std::string_view, 4> page_names{"registers", "chart", "traffic", "block"};
 
-const ConnectionStatus* status_of(const ModbusPlugin& plugin, std::string_view id) {
-    auto it = std::find_if(plugin.status_list.begin(), plugin.status_list.end(), [&](const auto& s) { return s.id == id; });
-    return it == plugin.status_list.end() ? nullptr : &*it;
-}
-
-bool ssh_tunnel(const mb_engine::TransportProfile& transport) {
-    if (const auto* tcp = std::get_if<mb_engine::TcpTransport>(&transport.value)) return tcp->ssh.has_value();
-    if (const auto* rot = std::get_if<mb_engine::RtuOverTcpTransport>(&transport.value)) return rot->ssh.has_value();
-    return false;
-}
-
 void open_device_page(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const A::OpenDevicePage& a) {
     if (a.page >= page_names.size()) return;
     auto key = proto::view_key(proto::Device{a.unit}, a.id);
@@ -126,7 +115,7 @@ void duplicate(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& request
     if (auto stored = plugin.store.upsert(copy); !stored)
         HVX_WARN("store", fmt::format("connection not saved: {}", stored.error()), {"id", copy.id});
     std::string body = copy.name;
-    if (ssh_tunnel(copy.transport)) {
+    if (has_ssh_tunnel(copy.transport)) {
         // The saved SSH password and passphrase belong to the old id: the copy needs its own entries.
         auto job = [cell = plugin.store.secrets, from = a.id, to = copy.id, limit = plugin.secret_wait] {
             copy_ssh_secrets(*cell, from, to, limit);
@@ -139,7 +128,7 @@ void duplicate(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& request
 }
 
 void disconnect(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const A::Disconnect& a) {
-    const auto* status = status_of(plugin, a.id);
+    const auto* status = explorer::find_status(plugin, a.id);
     if (!status) return;
     const std::string detail = std::visit(
         [&](const auto& t) -> std::string {

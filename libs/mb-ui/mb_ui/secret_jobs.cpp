@@ -13,10 +13,7 @@ namespace mb_ui {
 std::function<bool(std::function<void()>)> default_secrets_spawner() {
     return [](std::function<void()> body) {
         try {
-            std::thread([body = std::move(body)] {
-                hvx_core::set_current_thread_name(secrets_thread);
-                body();
-            }).detach();
+            hvx_core::spawn_named(std::string(secrets_thread), std::move(body)).detach();
             return true;
         } catch (const std::system_error&) {
             return false;
@@ -61,6 +58,12 @@ bool copy_ssh_secrets(const SecretCell& cell, const std::string& from, const std
         }
     }
     return ok;
+}
+
+bool has_ssh_tunnel(const mb_engine::TransportProfile& transport) {
+    if (const auto* tcp = std::get_if<mb_engine::TcpTransport>(&transport.value)) return tcp->ssh.has_value();
+    if (const auto* rot = std::get_if<mb_engine::RtuOverTcpTransport>(&transport.value)) return rot->ssh.has_value();
+    return false;
 }
 
 }  // namespace mb_ui

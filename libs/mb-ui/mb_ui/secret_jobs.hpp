@@ -5,6 +5,8 @@
 
 #include <mb_ui/hooks.hpp>
 
+#include <mb_engine/profile.hpp>
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -16,6 +18,9 @@ namespace mb_ui {
 inline constexpr std::string_view secrets_thread = "mb-secrets";
 // Starts a detached thread of that name; false when the system refuses one.
 std::function<bool(std::function<void()>)> default_secrets_spawner();
+
+// A Modbus TCP or RTU-over-TCP transport through an SSH tunnel: the connections with saved secrets.
+bool has_ssh_tunnel(const mb_engine::TransportProfile& transport);
 
 // Removes the password entry of `id` and, only when that worked, its key passphrase entry. The first
 // failure is logged; false when the store did not come within `limit` or a removal failed.
