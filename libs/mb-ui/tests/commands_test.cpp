@@ -1,4 +1,5 @@
 #include <mb_ui/commands.hpp>
+#include <mb_ui/explorer.hpp>
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/proto.hpp>
 #include <mb_ui/secret_jobs.hpp>
@@ -287,6 +288,27 @@ TEST(ModbusDelete, SerialAndSimulatorConnectionsTouchNoSecretAndAFailedWriteChan
     EXPECT_TRUE(plugin.commands.empty());
     EXPECT_EQ(b.toast_titles(), std::vector<std::string>{"Connection not deleted"});
     EXPECT_TRUE(b.requests_of<halvex::request::CloseTabsOf>().empty());
+}
+
+TEST(ModbusDuplicate, CopiesTheSshSecretsToTheNewId) {
+    Bench b;
+    mb_engine::SshProfile password{"bastion", 22, "ops", {mb_engine::SshAuth::Password{}}};
+    b.add(tcp_connection("tunnel", password));
+    hvx_core::MemorySecrets secrets;
+    ASSERT_TRUE(secrets.write(mb_ui::ssh_secret_name("tunnel", false), hvx_core::Secret("pw")));
+    b.plugin->store.secrets->set(&secrets);
+    b.plugin->model_dirty = true;
+    b.plugin->refresh_status();
+    mb_ui::ops::apply(*b.plugin, b.f.requests, {mb_ui::ExplorerAction::Duplicate{"tunnel"}});
+    EXPECT_EQ(b.toast_titles(), std::vector<std::string>{"Connection duplicated"});
+    const auto* copy = b.plugin->saved("line-tunnel-copy");
+    ASSERT_TRUE(copy) << "the id comes from the new name";
+    ASSERT_EQ(b.jobs.size(), 1u);
+    b.jobs[0]();
+    const auto copied = secrets.read(mb_ui::ssh_secret_name("line-tunnel-copy", false));
+    ASSERT_TRUE(copied && *copied);
+    EXPECT_EQ((*copied)->reveal(), "pw");
+    EXPECT_FALSE(*secrets.read(mb_ui::ssh_secret_name("line-tunnel-copy", true))) << "no passphrase was saved";
 }
 
 }  // namespace

@@ -195,4 +195,51 @@ TEST_F(Shown, APageTabShowsItsStandInAndKeepsTheUsersSubPage) {
     EXPECT_EQ(state.register_address, 17u);
 }
 
+TEST_F(Shown, AFailedLinkOffersRetryAndAReadOnlyDeviceNoBlockWrite) {
+    auto& client = plugin->status_list.at(1);
+    client.error_class = "refused";
+    client.read_only = true;
+    auto menu = [&](Ui& ui) { plugin->connection_menu(f.ctx, "simulator-client", ui); };
+    h.frame(menu);
+    EXPECT_TRUE(h.item("Retry"));
+    EXPECT_FALSE(h.item("Connect"));
+    EXPECT_FALSE(h.item("Disconnect"));
+
+    const auto device = client.units.at(0).name;
+    auto rows = [&](Ui& ui) { plugin->explorer_rows(f.ctx, "simulator-client", ui); };
+    h.frame(rows);
+    h.click(h.rect(device).centre(), rows, 1);
+    h.frame(rows);
+    ASSERT_TRUE(h.item("Registers"));
+    EXPECT_FALSE(h.item("Block write"));
+}
+
+TEST_F(Shown, TheMbpollLineOfACoilOnlyMapReadsCoils) {
+    auto map = std::make_shared<mb_core::Map>();
+    mb_core::Register coil;
+    coil.address = 5;
+    coil.name = "run";
+    coil.kind = mb_core::RegisterKind::Coil;
+    coil.type = mb_core::ValueType{};
+    map->registers.push_back(coil);
+    auto client = *plugin->saved("simulator-client");
+    client.devices.at(0).map_file = "coils.mbmap.json";
+    ASSERT_TRUE(plugin->store.upsert(client));
+    plugin->store.maps["coils.mbmap.json"] = std::shared_ptr<const mb_core::Map>(map);
+    mb_ui::ops::apply(*plugin, f.requests, {mb_ui::ExplorerAction::CopyMbpoll{"simulator-client", 10}});
+    ASSERT_EQ(f.requests.size(), 1u);
+    const auto& toast = std::get<halvex::request::ShowToast>(f.requests[0]);
+    EXPECT_EQ(toast.title, "mbpoll command copied");
+    EXPECT_NE(toast.body.find("-t 0 "), std::string::npos) << toast.body;
+    EXPECT_NE(toast.body.find("-r 5 "), std::string::npos) << toast.body;
+
+    f.requests.clear();
+    mb_ui::ops::apply(*plugin, f.requests, {mb_ui::ExplorerAction::CopyMbpoll{"simulator-client", 99}});
+    EXPECT_EQ(std::get<halvex::request::ShowToast>(f.requests.at(0)).title, "No mbpoll command");
+    f.requests.clear();
+    mb_ui::ops::apply(*plugin, f.requests, {mb_ui::ExplorerAction::SetPolling{"simulator-client", false, 99}});
+    mb_ui::ops::apply(*plugin, f.requests, {mb_ui::ExplorerAction::RemoveDevice{"simulator-client", 99}});
+    EXPECT_TRUE(f.requests.empty()) << "a unit that is not on the connection changes and shows nothing";
+}
+
 }  // namespace
