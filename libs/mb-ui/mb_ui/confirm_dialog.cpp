@@ -1,12 +1,14 @@
 // The plug-in's dialog layer: the confirmation it asks before an operation that needs the user's
 // consent. Choosing queues the confirmed action; the queue is applied and flushed right after.
+#include <mb_ui/connection_form.hpp>
 #include <mb_ui/plugin.hpp>
 
 #include <imgui.h>
 
 namespace mb_ui {
 
-void ModbusPlugin::show_dialogs(halvex::PluginCtx&, tessel_ui::Ui&) {
+void ModbusPlugin::show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui&) {
+    dialogs::show_connection_placeholder(*this);
     if (pending_confirmation && ImGui::GetCurrentContext()) {
         const char* id = "mb-confirm";
         if (!ImGui::IsPopupOpen(id)) ImGui::OpenPopup(id);
@@ -26,7 +28,7 @@ void ModbusPlugin::show_dialogs(halvex::PluginCtx&, tessel_ui::Ui&) {
             ImGui::EndPopup();
         }
     }
-    apply_actions();
+    apply_actions(ctx.requests);
     link_local_simulator(*this);
 }
 

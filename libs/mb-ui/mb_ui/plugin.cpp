@@ -1,6 +1,8 @@
 #include <mb_ui/plugin.hpp>
 
+#include <mb_ui/commands.hpp>
 #include <mb_ui/proto.hpp>
+#include <mb_ui/secret_jobs.hpp>
 #include <mb_ui/samples.hpp>
 #include <mb_ui/tags.hpp>
 
@@ -33,7 +35,9 @@ LinkState link_of(const ConnectionStatus& s) {
 
 ModbusPlugin::ModbusPlugin(const Folders& folders, Options options)
     : store(ConnectionStore::load(folders.data, folders.maps, folders.recordings)), env(std::move(options.env)),
-      spawn_scan(options.spawn_scan ? std::move(options.spawn_scan) : default_scan_spawner()) {
+      spawn_scan(options.spawn_scan ? std::move(options.spawn_scan) : default_scan_spawner()),
+      spawn_secrets(options.spawn_secrets ? std::move(options.spawn_secrets) : default_secrets_spawner()),
+      secret_wait(options.secret_wait) {
     // The application's store reaches the plug-in with the first frame; until then SSH lookups wait.
     store.secrets = std::make_shared<SecretCell>();
     if (options.start_engine) {
@@ -87,15 +91,6 @@ void ModbusPlugin::refresh_status() {
     model_dirty = false;
 }
 
-void ModbusPlugin::apply_actions() {
-    auto queue = std::move(actions_queue);
-    actions_queue.clear();
-    for (auto& action : queue) {
-        if (auto* start = std::get_if<ModbusAction::StartRemoteSimulator>(&action.value))
-            commands.push_back(Command{Command::StartSimulator{start->id, true}});
-    }
-}
-
 void ModbusPlugin::save_settings() {
     store.settings.notation = notation;
     store.settings.polling = polling;
@@ -118,48 +113,11 @@ std::vector<halvex::ConnectionSummary> ModbusPlugin::connections() {
     return out;
 }
 
-std::vector<halvex::ConnectionNotice> ModbusPlugin::connection_notices(std::string_view) { return {}; }
-
-void ModbusPlugin::explorer_rows(halvex::PluginCtx&, std::string_view, tessel_ui::Ui&) { link_local_simulator(*this); }
-
-void ModbusPlugin::connection_menu(halvex::PluginCtx&, std::string_view, tessel_ui::Ui&) { link_local_simulator(*this); }
-
 std::optional<halvex::TabKey> ModbusPlugin::default_item(std::string_view id) {
     const auto* c = saved(id);
     if (!c) return std::nullopt;
     if (c->transport.is_simulator()) return proto::view_key(proto::Simulator{}, id);
     return proto::view_key(proto::Bus{}, id);
-}
-
-std::optional<halvex::TabTitle> ModbusPlugin::tab_title(const halvex::TabKey& tab) {
-    const auto target = proto::parse_view_key(tab);
-    if (!target) return std::nullopt;
-    const auto* c = tab.target ? saved(*tab.target) : nullptr;
-    if (proto::bound_to_connection(*target) && !c) return std::nullopt;
-    return std::visit(
-        [&](const auto& t) -> std::optional<halvex::TabTitle> {
-            using T = std::decay_t<decltype(t)>;
-            if constexpr (std::is_same_v<T, proto::Device>) {
-                auto d = std::find_if(c->devices.begin(), c->devices.end(), [&](const auto& d) { return d.unit == t.unit; });
-                return halvex::TabTitle{icons::cpu, d == c->devices.end() ? fmt::format("unit {}", t.unit)
-                                                                          : fmt::format("unit {} · {}", t.unit, d->name)};
-            } else if constexpr (std::is_same_v<T, proto::Bus>) return halvex::TabTitle{icons::activity, "Bus"};
-            else if constexpr (std::is_same_v<T, proto::Traffic>) return halvex::TabTitle{icons::arrow_left_right, "Traffic"};
-            else if constexpr (std::is_same_v<T, proto::Scan>) return halvex::TabTitle{icons::radar, "Scan"};
-            else if constexpr (std::is_same_v<T, proto::Simulator>) return halvex::TabTitle{icons::flask_conical, "Simulator"};
-            else if constexpr (std::is_same_v<T, proto::Address>) return halvex::TabTitle{icons::binary, "Address"};
-            else if constexpr (std::is_same_v<T, proto::Map>) return halvex::TabTitle{icons::file_json, t.file};
-            else return halvex::TabTitle{icons::folder, "Recordings"};
-        },
-        *target);
-}
-
-void ModbusPlugin::show_tab(halvex::PluginCtx&, const halvex::TabKey& tab, tessel_ui::Ui&) {
-    if (auto target = proto::parse_view_key(tab)) {
-        const auto connection = proto::bound_to_connection(*target) ? tab.target : std::nullopt;
-        views::view_state(*this, connection, *target);
-    }
-    link_local_simulator(*this);
 }
 
 void ModbusPlugin::tab_closed(const halvex::TabKey& tab) {
@@ -190,8 +148,6 @@ std::vector<halvex::ProblemRow> ModbusPlugin::problem_rows() {
     }
     return out;
 }
-
-std::vector<halvex::Crumb> ModbusPlugin::breadcrumbs(const halvex::TabKey&) { return {}; }
 
 std::vector<halvex::StatusSegment> ModbusPlugin::status_bar(const halvex::ConnectionSummary*, const halvex::TabKey&) {
     return {};
@@ -239,18 +195,16 @@ std::vector<halvex::ProtocolAction> ModbusPlugin::recording_rows() {
     return out;
 }
 
-void ModbusPlugin::open_connection(halvex::PluginCtx&, std::optional<std::string_view>) {}
-
 std::optional<halvex::ProtocolAction> ModbusPlugin::discover_action() { return std::nullopt; }
 
 std::vector<halvex::DecoderInfo> ModbusPlugin::decoders() { return proto::decoders(); }
 
 std::vector<halvex::DecoderSample> ModbusPlugin::decoder_samples() { return proto::sample_frames(store); }
 
-std::optional<std::string> ModbusPlugin::detect_frame(std::span<const std::uint8_t>) { return std::nullopt; }
+std::optional<std::string> ModbusPlugin::detect_frame(std::span<const std::uint8_t> bytes) { return ops::detect_framing(bytes); }
 
-void ModbusPlugin::decode_view(halvex::PluginCtx&, std::span<const std::uint8_t>, std::string_view, tessel_ui::Ui&) {
-    apply_actions();
+void ModbusPlugin::decode_view(halvex::PluginCtx& ctx, std::span<const std::uint8_t>, std::string_view, tessel_ui::Ui&) {
+    apply_actions(ctx.requests);
     link_local_simulator(*this);
 }
 
@@ -286,7 +240,7 @@ hvx_core::Result<halvex::project::ProjectTag> ModbusPlugin::parse_address(halvex
     return tag;
 }
 
-void ModbusPlugin::run_command(halvex::PluginCtx&, std::string_view) { link_local_simulator(*this); }
+void ModbusPlugin::run_command(halvex::PluginCtx& ctx, std::string_view command) { ops::run_command(*this, ctx, command); }
 
 void ModbusPlugin::shutdown() {
     save_settings();

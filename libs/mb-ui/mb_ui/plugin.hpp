@@ -5,6 +5,7 @@
 // hands the queue over after each call.
 #pragma once
 
+#include <mb_ui/connection_form.hpp>
 #include <mb_ui/hooks.hpp>
 #include <mb_ui/recordings.hpp>
 #include <mb_ui/status.hpp>
@@ -35,7 +36,28 @@ struct ModbusAction {
         std::string id;
         friend bool operator==(const StartRemoteSimulator&, const StartRemoteSimulator&) = default;
     };
-    std::variant<StartRemoteSimulator> value;
+    struct TogglePolling {
+        friend bool operator==(const TogglePolling&, const TogglePolling&) = default;
+    };
+    struct SetNotation {
+        mb_core::Notation notation = mb_core::Notation::ZeroBased;
+        friend bool operator==(const SetNotation&, const SetNotation&) = default;
+    };
+    // Connects the connection and opens its first pages.
+    struct OpenConnection {
+        std::string id;
+        friend bool operator==(const OpenConnection&, const OpenConnection&) = default;
+    };
+    struct DeleteConnection {
+        std::string id;
+        friend bool operator==(const DeleteConnection&, const DeleteConnection&) = default;
+    };
+    // Pasted hex text for the decoder page.
+    struct OpenInDecoder {
+        std::string text;
+        friend bool operator==(const OpenInDecoder&, const OpenInDecoder&) = default;
+    };
+    std::variant<StartRemoteSimulator, TogglePolling, SetNotation, OpenConnection, DeleteConnection, OpenInDecoder> value;
     friend bool operator==(const ModbusAction&, const ModbusAction&) = default;
 };
 
@@ -86,7 +108,12 @@ struct PluginOptions {
     EnvLookup env = process_env;
     // Starts the recordings-scan thread with `body`; false when it could not be started.
     std::function<bool(std::function<void()> body)> spawn_scan;
+    // Starts the worker that removes or copies a connection's saved secrets; false when it could not.
+    std::function<bool(std::function<void()> body)> spawn_secrets;
 };
+
+// What the transfer dialogs are asked to open.
+enum class TransferRequest : std::uint8_t { Import, Export };
 
 class ModbusPlugin final : public halvex::Protocol {
 public:
@@ -108,6 +135,10 @@ public:
     void tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) override;
     std::vector<halvex::ConnectionNotice> connection_notices(std::string_view id) override;
     void explorer_rows(halvex::PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) override;
+    void explorer_rows_filtered(halvex::PluginCtx& ctx, std::string_view id, std::string_view filter,
+                                tessel_ui::Ui& ui) override;
+    bool connection_matches(std::string_view id, std::string_view filter) override;
+    bool has_connection(std::string_view id) override;
     void connection_menu(halvex::PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) override;
     std::optional<halvex::TabKey> default_item(std::string_view id) override;
     std::optional<halvex::TabTitle> tab_title(const halvex::TabKey& tab) override;
@@ -132,6 +163,9 @@ public:
     hvx_core::Result<halvex::ImportPreview> check_import(std::string_view entry_json) override;
     hvx_core::Result<std::string> import_connection(halvex::PluginCtx& ctx, std::string_view entry_json,
                                                     const halvex::ImportOptions& options) override;
+    void open_in_site(halvex::PluginCtx& ctx, std::string_view site_id) override;
+    std::optional<halvex::ProtocolAction> simulator_action() override;
+    std::optional<halvex::ProtocolAction> address_action() override;
     std::optional<halvex::ProtocolAction> discover_action() override;
     std::vector<halvex::DecoderInfo> decoders() override;
     std::vector<halvex::DecoderSample> decoder_samples() override;
@@ -157,8 +191,8 @@ public:
     const mb_engine::ConnectionProfile* saved(std::string_view id) const;
     // Rebuilds the status lists when the engine state moved on or `model_dirty` is set.
     void refresh_status();
-    // Carries out the queued user actions.
-    void apply_actions();
+    // Forwards a view's toast and carries out the queued user actions.
+    void apply_actions(std::vector<halvex::PluginRequest>& requests);
     // Writes the settings; a failure is only logged.
     void save_settings();
     // Makes the maps folder of the open project (or the default one without a project) current.
@@ -197,6 +231,10 @@ public:
     bool recordings_scanned = false;
     bool recordings_stale = false;
     std::shared_ptr<ScanReply> recordings_scan;  // the running scan, if any
+    std::function<bool(std::function<void()>)> spawn_secrets;
+    std::chrono::milliseconds secret_wait;  // how long a secrets worker waits for the store
+    std::optional<ConnectionForm> connection_dialog;  // the open connection dialog's form
+    std::optional<TransferRequest> transfer_request;  // taken by the transfer dialogs
 };
 
 // The plug-in with the program's folders (the registry's factory).

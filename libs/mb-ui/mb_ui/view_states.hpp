@@ -27,6 +27,7 @@ class ModbusPlugin;
 struct DeviceViewState {
     std::optional<std::uint8_t> page;   // 0 register table, 1 chart, 2 traffic, 3 block write; none: default
     std::optional<std::size_t> selected;  // the register table's selected row
+    std::optional<std::uint16_t> register_address;  // select the register at this address when the table draws
     std::uint8_t unit = 0;
     std::uint8_t write_request = 0;  // taken by the register table on its first frame
     bool block_extra = false;
@@ -57,6 +58,7 @@ struct MapEditorState {
     std::optional<std::size_t> selected{};  // the selected row
     std::optional<MapCellEdit> pending_edit{};
     std::uint64_t changes = 0;  // one more for every change of the open map
+    std::uint8_t page = 0;  // 0 the table, 1 the JSON text, 2 the differences from the file
 };
 struct RecordingsState {
     std::string focus;

@@ -80,7 +80,9 @@ TEST(ModbusPluginEndToEnd, TheBenchSimulatorServesAndItsReadingsReachTheSharedSt
     EXPECT_EQ(plugin.connections()[1].state, halvex::LinkState::NotConnected);
 
     // Opening the client's page connects it, and the flush starts the simulator first.
-    plugin.show_tab(f.ctx, mb_ui::proto::view_key(mb_ui::proto::Bus{}, "simulator-client"), halvex_test::no_drawing());
+    harness.frame([&](tessel_ui::Ui& ui) {
+        plugin.show_tab(f.ctx, mb_ui::proto::view_key(mb_ui::proto::Bus{}, "simulator-client"), ui);
+    });
     auto read_in = [&] {
         return plugin.read_state([](const EngineState& s) {
             const auto* sim = s.connection("simulator");
@@ -114,7 +116,9 @@ TEST(ModbusPlugin, WorksWithoutAnEngineAndDropsItsCommands) {
     tessel_ui::testing::Harness harness;
     halvex_test::CtxFixture f;
     plugin.tick(f.ctx, harness.ctx());
-    plugin.show_tab(f.ctx, mb_ui::proto::view_key(mb_ui::proto::Simulator{}, "simulator"), halvex_test::no_drawing());
+    harness.frame([&](tessel_ui::Ui& ui) {
+        plugin.show_tab(f.ctx, mb_ui::proto::view_key(mb_ui::proto::Simulator{}, "simulator"), ui);
+    });
     EXPECT_TRUE(plugin.commands.empty());
     ASSERT_EQ(plugin.connections().size(), 2u);
     EXPECT_EQ(plugin.connections()[0].state, halvex::LinkState::NotConnected);

@@ -176,7 +176,8 @@ TEST(LocalSimulatorLink, ASimulatorOnTheNetworkWaitsForTheUsersConsent) {
 
     plugin.commands.clear();
     plugin.actions_queue.push_back(plugin.pending_confirmation->action);
-    plugin.apply_actions();
+    std::vector<halvex::PluginRequest> requests;
+    plugin.apply_actions(requests);
     ASSERT_EQ(plugin.commands.size(), 1u);
     const auto& start = std::get<Command::StartSimulator>(plugin.commands[0].value);
     EXPECT_EQ(start.id, "open");

@@ -1,0 +1,84 @@
+// The form of the connection dialog: the texts and choices the user edits, filled from a saved
+// connection for editing or starting from the blank form of a new one. The dialog itself (its fields,
+// tests and save step) comes with the dialog; this is what opening it hands over.
+#pragma once
+
+#include <mb_engine/profile.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace mb_ui {
+
+struct SshSection {
+    bool enabled = false;
+    std::string host;
+    std::string port = "22";
+    std::string user;
+    bool key_method = false;  // false: password
+    std::string key_path;
+    friend bool operator==(const SshSection&, const SshSection&) = default;
+};
+
+struct ConnectionForm {
+    std::optional<std::string> id;  // kept so that saving replaces this connection
+    std::string name;
+    std::string site = "Bench";  // shown by name
+    std::uint32_t colour = 0xfff07435;  // 0xAABBGGRR, the theme's accent
+    std::uint32_t timeout_ms = 300;
+    std::uint32_t interval_ms = 1000;
+    std::optional<std::uint32_t> inter_frame_us;
+    bool live_plant = false;
+    bool read_only = false;
+    bool readback = true;
+    bool allow_broadcast = false;
+    std::uint8_t retries = 1;
+    mb_core::Notation notation = mb_core::Notation::ZeroBased;
+    std::string max_per_read = "64";
+    std::vector<mb_engine::DeviceProfile> devices;
+    std::optional<mb_engine::TransportProfile> transport;  // the saved transport, kept
+    std::uint8_t transport_choice = 0;  // 0 serial RTU, 1 Modbus TCP, 2 RTU over TCP, 3 simulator
+    std::string serial_path;
+    bool echo = false;
+    std::uint32_t baud = 19200;
+    std::string framing = "8E1";
+    std::string host;
+    std::string port;
+    SshSection ssh;
+    std::string new_units = "10";  // read by the dialog for a new connection only
+    bool scan_ports = false;       // the dialog starts a serial-port scan when it opens
+    friend bool operator==(const ConnectionForm&, const ConnectionForm&) = default;
+};
+
+// The four framing presets and their descriptions, in the order the dialog offers them.
+inline constexpr std::pair<std::string_view, std::string_view> framing_presets[] = {
+    {"8N1", "8 data bits, no parity, 1 stop bit"},
+    {"8E1", "8 data bits, even parity, 1 stop bit (Modbus default)"},
+    {"8O1", "8 data bits, odd parity, 1 stop bit"},
+    {"8N2", "8 data bits, no parity, 2 stop bits"},
+};
+
+class ModbusPlugin;
+
+namespace dialogs {
+// Fills the form from the saved connection `id`, or starts a new one (in `site`, shown by name, when
+// given), and opens the connection dialog on it in place of any open Modbus dialog.
+void open_connection_dialog(ModbusPlugin& plugin, std::optional<std::string_view> id,
+                            std::optional<std::string_view> site);
+// Draws the open connection dialog (a stand-in until the form itself is built).
+void show_connection_placeholder(ModbusPlugin& plugin);
+// The line's framing when it is one of the presets, else "8E1".
+std::string framing_preset(const mb_core::LineSettings& line);
+SshSection ssh_section_from_profile(const std::optional<mb_engine::SshProfile>& ssh);
+// "#rrggbb" read with full opacity as 0xAABBGGRR; anything else gives the accent.
+std::uint32_t form_colour(std::string_view text);
+// The form of a saved connection; `sites` are (id, name) pairs.
+ConnectionForm form_from_profile(const mb_engine::ConnectionProfile& profile,
+                                 const std::vector<std::pair<std::string, std::string>>& sites);
+}  // namespace dialogs
+
+}  // namespace mb_ui

@@ -1,0 +1,132 @@
+// The central page of a Modbus tab, the dialogs that open a connection's form, and the pages'
+// stand-ins. The device, bus, traffic, scan, simulator, address, map and recordings pages come with
+// their own views; until then each tab says plainly what it will show, so a tab is never blank.
+#include <mb_ui/connection_form.hpp>
+#include <mb_ui/plugin.hpp>
+#include <mb_ui/proto.hpp>
+
+#include <tessel_ui/icons.hpp>
+#include <tessel_ui/widgets/text_blocks.hpp>
+
+#include <fmt/format.h>
+
+#include <imgui.h>
+
+#include <charconv>
+
+namespace mb_ui {
+namespace {
+
+namespace icons = tessel_ui::icons;
+
+// A sub-page text applied to a fresh or re-asked view state.
+void apply_sub_page(ViewState& state, std::string_view text) {
+    if (auto* device = std::get_if<DeviceViewState>(&state)) {
+        constexpr std::string_view pages[] = {"registers", "chart", "traffic", "block"};
+        for (std::uint8_t i = 0; i < 4; ++i)
+            if (text == pages[i]) device->page = i;
+        if (text.starts_with("reg:")) {
+            const std::string_view number = text.substr(4);
+            std::uint16_t address = 0;
+            const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), address);
+            if (!number.empty() && error == std::errc{} && end == number.data() + number.size()) {
+                device->register_address = address;
+                device->page = 0;
+            }
+        }
+    } else if (auto* map = std::get_if<MapEditorState>(&state)) {
+        map->page = text == "json" ? 1 : text == "diff" ? 2 : 0;
+    }
+}
+
+struct Placeholder {
+    std::string_view icon;
+    std::string body;
+};
+
+Placeholder placeholder(const proto::ViewTarget& target, const ModbusPlugin& plugin, const std::optional<std::string>& id) {
+    const auto* c = id ? plugin.saved(*id) : nullptr;
+    const std::string name = c ? c->name : std::string("this connection");
+    return std::visit(
+        [&](const auto& t) -> Placeholder {
+            using T = std::decay_t<decltype(t)>;
+            if constexpr (std::is_same_v<T, proto::Device>)
+                return {icons::cpu, fmt::format("It will show the registers of unit {} on {}, their chart, the unit's "
+                                                "traffic and block writes.", t.unit, name)};
+            else if constexpr (std::is_same_v<T, proto::Bus>)
+                return {icons::activity, fmt::format("It will list the devices of {} with their health and response "
+                                                     "times.", name)};
+            else if constexpr (std::is_same_v<T, proto::Traffic>)
+                return {icons::arrow_left_right, fmt::format("It will show every frame sent to and received from {}.", name)};
+            else if constexpr (std::is_same_v<T, proto::Scan>)
+                return {icons::radar, fmt::format("It will scan {} for answering unit IDs and address ranges.", name)};
+            else if constexpr (std::is_same_v<T, proto::Simulator>)
+                return {icons::flask_conical, "It will show the bench simulator's registers, value generators and faults."};
+            else if constexpr (std::is_same_v<T, proto::Address>)
+                return {icons::binary, fmt::format("It will read or write any address of any unit on {}.", name)};
+            else if constexpr (std::is_same_v<T, proto::Map>)
+                return {icons::file_json, fmt::format("It will edit the register map {}.", t.file)};
+            else
+                return {icons::circle_dot, "It will list the recordings of the Modbus connections."};
+        },
+        target);
+}
+
+}  // namespace
+
+void ModbusPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tessel_ui::Ui& ui) {
+    const auto target = proto::parse_view_key(tab);
+    if (!target) return;
+    const auto connection = proto::bound_to_connection(*target) ? tab.target : std::nullopt;
+    auto& state = views::view_state(*this, connection, *target);
+    if (tab.hint) {
+        // Only a sub-page that differs from the one last asked for moves the page, so the user's own
+        // choice survives the tab being opened again with the same key.
+        const ViewStateKey key{connection, *target};
+        auto remembered = tab_memory.find(key);
+        if (remembered == tab_memory.end() || remembered->second != *tab.hint) {
+            tab_memory[key] = *tab.hint;
+            apply_sub_page(state, *tab.hint);
+        }
+    }
+    const auto title = tab_title(tab);
+    const auto stand_in = placeholder(*target, *this, connection);
+    tessel_ui::widgets::empty_state(ui, stand_in.icon,
+                                    fmt::format("{}: not in this build", title ? title->title : std::string("This page")),
+                                    stand_in.body);
+    apply_actions(ctx.requests);
+    link_local_simulator(*this);
+}
+
+void ModbusPlugin::open_connection(halvex::PluginCtx&, std::optional<std::string_view> id) {
+    dialogs::open_connection_dialog(*this, id, std::nullopt);
+}
+
+void ModbusPlugin::open_in_site(halvex::PluginCtx&, std::string_view site_id) {
+    dialogs::open_connection_dialog(*this, std::nullopt, site_id);
+}
+
+namespace dialogs {
+
+void show_connection_placeholder(ModbusPlugin& plugin) {
+    if (!plugin.connection_dialog || !ImGui::GetCurrentContext()) return;
+    const char* id = "mb-connection-dialog";
+    if (!ImGui::IsPopupOpen(id)) ImGui::OpenPopup(id);
+    if (ImGui::BeginPopupModal(id, nullptr, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar)) {
+        const auto& form = *plugin.connection_dialog;
+        const std::string title = form.id ? fmt::format("Edit {}", form.name) : std::string("New Modbus connection");
+        ImGui::TextUnformatted(title.c_str());
+        ImGui::PushTextWrapPos(ImGui::GetFontSize() * 28.0f);
+        ImGui::TextUnformatted("The connection form is not in this build yet. It will edit the name, site, transport, "
+                               "timing, guards and devices of the connection, and test it before saving.");
+        ImGui::PopTextWrapPos();
+        if (ImGui::Button("Close")) {
+            plugin.connection_dialog.reset();
+            ImGui::CloseCurrentPopup();
+        }
+        ImGui::EndPopup();
+    }
+}
+
+}  // namespace dialogs
+}  // namespace mb_ui

@@ -1,0 +1,314 @@
+#include <mb_ui/commands.hpp>
+#include <mb_ui/explorer.hpp>
+#include <mb_ui/plugin.hpp>
+#include <mb_ui/proto.hpp>
+#include <mb_ui/secret_jobs.hpp>
+
+#include <halvex_testing/mock_protocol.hpp>
+
+#include <mb_core/frame.hpp>
+
+#include <hvx_test/support.hpp>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+using Command = mb_engine::engine::Command;
+namespace proto = mb_ui::proto;
+
+// A plug-in without an engine on a fresh data folder (seeded with the two example connections),
+// whose secret worker runs where the test says.
+struct Bench {
+    hvx_test::TempDir dir;
+    mb_ui::ModbusPlugin::Folders folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"};
+    std::vector<std::function<void()>> jobs;
+    std::unique_ptr<mb_ui::ModbusPlugin> plugin;
+    halvex_test::CtxFixture f;
+
+    Bench() {
+        mb_ui::PluginOptions options;
+        options.start_engine = false;
+        options.secret_wait = std::chrono::milliseconds(2000);
+        options.spawn_secrets = [this](std::function<void()> job) {
+            jobs.push_back(std::move(job));
+            return true;
+        };
+        plugin = std::make_unique<mb_ui::ModbusPlugin>(folders, options);
+    }
+    void run(std::string_view command) {
+        f.requests.clear();
+        plugin->run_command(f.ctx, command);
+    }
+    std::vector<Command> take_commands() {
+        // Without an engine the flush drops the queue; the tests read it before the flush.
+        return std::exchange(plugin->commands, {});
+    }
+    template <class R>
+    std::vector<R> requests_of() const {
+        std::vector<R> out;
+        for (const auto& r : f.requests)
+            if (const auto* x = std::get_if<R>(&r)) out.push_back(*x);
+        return out;
+    }
+    std::vector<std::string> toast_titles() const {
+        std::vector<std::string> out;
+        for (const auto& t : requests_of<halvex::request::ShowToast>()) out.push_back(t.title);
+        return out;
+    }
+    void add(mb_engine::ConnectionProfile c) { ASSERT_TRUE(plugin->store.upsert(std::move(c))); }
+};
+
+mb_engine::ConnectionProfile tcp_connection(std::string id, std::optional<mb_engine::SshProfile> ssh = std::nullopt) {
+    mb_engine::ConnectionProfile c;
+    c.id = id;
+    c.name = "Line " + id;
+    c.transport.value = mb_engine::TcpTransport{"10.0.0.5", 502, std::move(ssh)};
+    c.devices = {{"Meter", "", std::nullopt, true, 7}};
+    return c;
+}
+
+TEST(ModbusCommands, VerbTable) {
+    Bench b;
+    b.add(tcp_connection("line-a"));
+    auto& plugin = *b.plugin;
+
+    // "reg": address, unit (a byte) and the connection, which may itself hold ":".
+    b.run("reg:40:7:line-a");
+    ASSERT_EQ(b.requests_of<hvx_core::OpenTab>().size(), 1u);
+    EXPECT_EQ(b.requests_of<hvx_core::OpenTab>()[0].key, proto::view_key(proto::Device{7}, "line-a"));
+    const auto& device = std::get<mb_ui::DeviceViewState>(plugin.view_states.at({"line-a", proto::Device{7}}));
+    EXPECT_EQ(device.register_address, 40u);
+    for (const char* bad : {"reg:40:300:line-a", "reg:x:7:line-a", "reg:40", "reg:70000:7:line-a"}) {
+        b.run(bad);
+        EXPECT_TRUE(b.f.requests.empty()) << bad;
+    }
+
+    // "notation": only 0, 1 and x; other texts leave the settings file alone.
+    std::filesystem::remove(b.folders.data / "settings.json");
+    for (const char* bad : {"notation:X", "notation:10", "notation:"}) b.run(bad);
+    EXPECT_FALSE(std::filesystem::exists(b.folders.data / "settings.json"));
+    EXPECT_EQ(plugin.notation, mb_core::Notation::ZeroBased);
+    b.run("notation:x");
+    EXPECT_EQ(plugin.notation, mb_core::Notation::Modicon);
+    EXPECT_NE(hvx_test::read_text(b.folders.data / "settings.json").find("\"modicon\""), std::string::npos);
+
+    // Polling twice: two switches sent, paused then resumed.
+    b.take_commands();
+    plugin.actions_queue.push_back({mb_ui::ModbusAction::TogglePolling{}});
+    plugin.actions_queue.push_back({mb_ui::ModbusAction::TogglePolling{}});
+    std::vector<halvex::PluginRequest> requests;
+    plugin.apply_actions(requests);
+    ASSERT_EQ(plugin.commands.size(), 2u);
+    EXPECT_FALSE(std::get<Command::SetPolling>(plugin.commands[0].value).on);
+    EXPECT_TRUE(std::get<Command::SetPolling>(plugin.commands[1].value).on);
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(std::get<halvex::request::ShowToast>(requests[0]).title, "Polling paused");
+    EXPECT_EQ(std::get<halvex::request::ShowToast>(requests[1]).title, "Polling resumed");
+
+    b.run("bus:line-a");
+    EXPECT_EQ(b.requests_of<hvx_core::OpenTab>().at(0).key, proto::view_key(proto::Bus{}, "line-a"));
+    b.run("no-such-verb:1");
+    EXPECT_TRUE(b.f.requests.empty());
+}
+
+TEST(ModbusCommands, NewMapTakesTheFirstFreeNumber) {
+    Bench b;
+    b.run("newmap");
+    b.run("newmap");
+    EXPECT_TRUE(b.plugin->store.maps.contains("new-map-1.mbmap.json"));
+    EXPECT_TRUE(b.plugin->store.maps.contains("new-map-2.mbmap.json"));
+    std::filesystem::remove(b.folders.maps / "new-map-1.mbmap.json");
+    b.plugin->store.maps.erase("new-map-1.mbmap.json");
+    b.run("newmap");
+    EXPECT_TRUE(std::filesystem::exists(b.folders.maps / "new-map-1.mbmap.json"));
+    b.run("newmap");
+    ASSERT_TRUE(std::filesystem::exists(b.folders.maps / "new-map-3.mbmap.json"));
+    EXPECT_EQ(b.requests_of<hvx_core::OpenTab>().at(0).key, proto::view_key(proto::Map{"new-map-3.mbmap.json"}, std::nullopt));
+    const auto text = hvx_test::read_text(b.folders.maps / "new-map-3.mbmap.json");
+    const auto map = mb_core::Map::from_json(text);
+    ASSERT_TRUE(map);
+    EXPECT_EQ(map->title, "New map");
+    EXPECT_TRUE(map->registers.empty());
+}
+
+TEST(ModbusCommands, SimulatorSavesTheExampleOnceAndReusesIt) {
+    Bench b;
+    auto& plugin = *b.plugin;
+    plugin.store.connections.clear();
+    ASSERT_TRUE(plugin.store.save());
+    b.run("simulator");
+    ASSERT_EQ(plugin.store.connections.size(), 1u);
+    EXPECT_TRUE(plugin.store.connections[0].transport.is_simulator());
+    EXPECT_EQ(b.requests_of<hvx_core::OpenTab>().at(0).key,
+              proto::view_key(proto::Simulator{}, plugin.store.connections[0].id));
+    b.run("simulator");
+    EXPECT_EQ(plugin.store.connections.size(), 1u);
+    EXPECT_EQ(mb_ui::ConnectionStore::load(b.folders.data, b.folders.maps, b.folders.recordings).connections.size(), 1u);
+    EXPECT_EQ(b.requests_of<hvx_core::OpenTab>().size(), 1u);
+}
+
+TEST(ModbusCommands, AddressToolNeedsAConnectionThatIsNotTheSimulator) {
+    Bench b;
+    auto& plugin = *b.plugin;
+    std::erase_if(plugin.store.connections, [](const auto& c) { return !c.transport.is_simulator(); });
+    b.run("address");
+    EXPECT_EQ(b.toast_titles(), std::vector<std::string>{"No Modbus connection"});
+    EXPECT_TRUE(b.requests_of<hvx_core::OpenTab>().empty());
+
+    b.add(tcp_connection("line-a"));
+    b.add(tcp_connection("line-b"));
+    const auto sim_tab = proto::view_key(proto::Simulator{}, "simulator");
+    const auto b_tab = proto::view_key(proto::Bus{}, "line-b");
+    EXPECT_EQ(mb_ui::ops::address_tool_connection(std::nullopt, plugin.store.connections, &sim_tab), "line-a");
+    EXPECT_EQ(mb_ui::ops::address_tool_connection(std::nullopt, plugin.store.connections, &b_tab), "line-b");
+    EXPECT_EQ(mb_ui::ops::address_tool_connection("unsaved", plugin.store.connections, &b_tab), "unsaved");
+    b.run("address:line-b:9");
+    EXPECT_EQ(b.requests_of<hvx_core::OpenTab>().at(0).key, proto::view_key(proto::Address{}, "line-b"));
+    EXPECT_EQ(std::get<mb_ui::AddressViewState>(plugin.view_states.at({"line-b", proto::Address{}})).unit, "9");
+}
+
+std::vector<std::uint8_t> with_crc(std::vector<std::uint8_t> bytes) {
+    const std::uint16_t crc = mb_core::frame::crc16(bytes);
+    bytes.push_back(std::uint8_t(crc & 0xff));
+    bytes.push_back(std::uint8_t(crc >> 8));
+    return bytes;
+}
+
+TEST(ModbusDecoderDetection, CrcMeansRtuAMatchingMbapHeaderMeansTcp) {
+    const auto rtu = with_crc({0x01, 0x03, 0x00, 0x00, 0x00, 0x02});
+    const std::vector<std::uint8_t> mbap{0x00, 0x01, 0x00, 0x00, 0x00, 0x06, 0x01, 0x03, 0x00, 0x00, 0x00, 0x02};
+    auto bad_length = mbap;
+    bad_length[5] = 0x07;
+    EXPECT_EQ(mb_ui::ops::detect_framing(rtu), "mb-rtu");
+    EXPECT_EQ(mb_ui::ops::detect_framing(mbap), "mb-tcp");
+    EXPECT_EQ(mb_ui::ops::detect_framing(bad_length), std::nullopt);
+
+    std::vector<mb_engine::ConnectionProfile> saved{tcp_connection("line-a")};
+    std::vector<halvex::PluginRequest> requests;
+    mb_ui::ops::open_in_decoder(saved, requests, std::nullopt, "00 01 00 00 00 06 01 03 00 00 00 02");
+    mb_ui::ops::open_in_decoder(saved, requests, std::nullopt, "00 01 00 00 00 07 01 03 00 00 00 02");
+    mb_ui::ops::open_in_decoder(saved, requests, "line-a", "01 03 00 00 00 02 c4 0b");
+    mb_ui::ops::open_in_decoder(saved, requests, std::nullopt, "not hex");
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(std::get<halvex::request::OpenDecoder>(requests[0]).decoder, "mb-tcp");
+    EXPECT_EQ(std::get<halvex::request::OpenDecoder>(requests[1]).decoder, "mb-rtu");
+    EXPECT_EQ(std::get<halvex::request::OpenDecoder>(requests[2]).decoder, "mb-tcp") << "the connection's framing wins";
+    EXPECT_EQ(std::get<halvex::request::OpenDecoder>(requests[0]).bytes, mbap);
+}
+
+// A store whose first removal fails, recording what was asked.
+class FlakySecrets final : public hvx_core::SecretStore {
+public:
+    void fmt(std::string& out) const override { out += "FlakySecrets"; }
+    hvx_core::Result<std::optional<hvx_core::Secret>> read(std::string_view name) override { return inner.read(name); }
+    hvx_core::Status write(std::string_view name, const hvx_core::Secret& value) override { return inner.write(name, value); }
+    hvx_core::Status erase(std::string_view name) override {
+        erased.emplace_back(name);
+        if (fail_next) {
+            fail_next = false;
+            return hvx_core::fail(std::string("the keyring is locked"));
+        }
+        return inner.erase(name);
+    }
+    std::uint8_t backend_kind() const override { return hvx_core::memory_backend; }
+
+    hvx_core::MemorySecrets inner;
+    std::vector<std::string> erased;
+    bool fail_next = false;
+};
+
+TEST(ModbusDelete, RemovesTheSecretsOnAWorkerPasswordFirst) {
+    Bench b;
+    auto& plugin = *b.plugin;
+    mb_engine::SshProfile key_auth{"bastion", 22, "ops", {mb_engine::SshAuth::Key{"~/.ssh/id"}}};
+    b.add(tcp_connection("tunnel", key_auth));
+    FlakySecrets secrets;
+    ASSERT_TRUE(secrets.write(mb_ui::ssh_secret_name("tunnel", false), hvx_core::Secret("pw")));
+    ASSERT_TRUE(secrets.write(mb_ui::ssh_secret_name("tunnel", true), hvx_core::Secret("pp")));
+    plugin.view_states.emplace(mb_ui::ViewStateKey{"tunnel", proto::Bus{}}, mb_ui::BusViewState{});
+
+    plugin.actions_queue.push_back({mb_ui::ModbusAction::DeleteConnection{"tunnel"}});
+    plugin.apply_actions(b.f.requests);
+    // The list is written and the engine, the views and the shell let go at once...
+    EXPECT_FALSE(plugin.saved("tunnel"));
+    const auto reloaded = mb_ui::ConnectionStore::load(b.folders.data, b.folders.maps, b.folders.recordings).connections;
+    EXPECT_EQ(reloaded.size(), 2u);
+    EXPECT_TRUE(std::none_of(reloaded.begin(), reloaded.end(), [](const auto& c) { return c.id == "tunnel"; }));
+    ASSERT_EQ(plugin.commands.size(), 1u);
+    EXPECT_EQ(std::get<Command::Remove>(plugin.commands[0].value).id, "tunnel");
+    EXPECT_FALSE(plugin.view_states.contains({"tunnel", proto::Bus{}}));
+    EXPECT_EQ(b.requests_of<halvex::request::CloseTabsOf>().at(0).connection, "tunnel");
+    EXPECT_EQ(b.toast_titles(), std::vector<std::string>{"Line tunnel deleted"});
+    // ...while the secrets wait for the worker, which waits for the store without holding up this thread.
+    ASSERT_EQ(b.jobs.size(), 1u);
+    EXPECT_TRUE(secrets.erased.empty());
+    std::thread worker(b.jobs[0]);
+    plugin.store.secrets->set(&secrets);
+    worker.join();
+    EXPECT_EQ(secrets.erased, (std::vector<std::string>{"modbus/tunnel/ssh-password", "modbus/tunnel/ssh-key-passphrase"}));
+    EXPECT_FALSE(*secrets.inner.read("modbus/tunnel/ssh-key-passphrase"));
+}
+
+TEST(ModbusDelete, AFailedPasswordRemovalKeepsThePassphrase) {
+    FlakySecrets secrets;
+    secrets.fail_next = true;
+    ASSERT_TRUE(secrets.write(mb_ui::ssh_secret_name("t", true), hvx_core::Secret("pp")));
+    mb_ui::SecretCell cell;
+    cell.set(&secrets);
+    EXPECT_FALSE(mb_ui::remove_ssh_secrets(cell, "t", std::chrono::milliseconds(10)));
+    EXPECT_EQ(secrets.erased, std::vector<std::string>{"modbus/t/ssh-password"});
+    EXPECT_TRUE(*secrets.inner.read("modbus/t/ssh-key-passphrase"));
+    // A store that never comes ends the wait instead of hanging the worker.
+    mb_ui::SecretCell empty;
+    EXPECT_FALSE(mb_ui::remove_ssh_secrets(empty, "t", std::chrono::milliseconds(10)));
+}
+
+TEST(ModbusDelete, SerialAndSimulatorConnectionsTouchNoSecretAndAFailedWriteChangesNothing) {
+    Bench b;
+    auto& plugin = *b.plugin;
+    plugin.actions_queue.push_back({mb_ui::ModbusAction::DeleteConnection{"simulator"}});
+    plugin.apply_actions(b.f.requests);
+    EXPECT_TRUE(b.jobs.empty());
+    EXPECT_FALSE(plugin.saved("simulator"));
+
+    // A directory where the list goes: the rename fails and nothing changes.
+    b.f.requests.clear();
+    plugin.commands.clear();
+    std::filesystem::remove(b.folders.data / "connections.json");
+    std::filesystem::create_directories(b.folders.data / "connections.json" / "blocker");
+    const auto before = plugin.store.connections;
+    plugin.actions_queue.push_back({mb_ui::ModbusAction::DeleteConnection{"simulator-client"}});
+    plugin.apply_actions(b.f.requests);
+    EXPECT_EQ(plugin.store.connections, before);
+    EXPECT_TRUE(plugin.commands.empty());
+    EXPECT_EQ(b.toast_titles(), std::vector<std::string>{"Connection not deleted"});
+    EXPECT_TRUE(b.requests_of<halvex::request::CloseTabsOf>().empty());
+}
+
+TEST(ModbusDuplicate, CopiesTheSshSecretsToTheNewId) {
+    Bench b;
+    mb_engine::SshProfile password{"bastion", 22, "ops", {mb_engine::SshAuth::Password{}}};
+    b.add(tcp_connection("tunnel", password));
+    hvx_core::MemorySecrets secrets;
+    ASSERT_TRUE(secrets.write(mb_ui::ssh_secret_name("tunnel", false), hvx_core::Secret("pw")));
+    b.plugin->store.secrets->set(&secrets);
+    b.plugin->model_dirty = true;
+    b.plugin->refresh_status();
+    mb_ui::ops::apply(*b.plugin, b.f.requests, {mb_ui::ExplorerAction::Duplicate{"tunnel"}});
+    EXPECT_EQ(b.toast_titles(), std::vector<std::string>{"Connection duplicated"});
+    const auto* copy = b.plugin->saved("line-tunnel-copy");
+    ASSERT_TRUE(copy) << "the id comes from the new name";
+    ASSERT_EQ(b.jobs.size(), 1u);
+    b.jobs[0]();
+    const auto copied = secrets.read(mb_ui::ssh_secret_name("line-tunnel-copy", false));
+    ASSERT_TRUE(copied && *copied);
+    EXPECT_EQ((*copied)->reveal(), "pw");
+    EXPECT_FALSE(*secrets.read(mb_ui::ssh_secret_name("line-tunnel-copy", true))) << "no passphrase was saved";
+}
+
+}  // namespace

@@ -1,0 +1,245 @@
+#include <mb_ui/explorer.hpp>
+#include <mb_ui/plugin.hpp>
+#include <mb_ui/proto.hpp>
+#include <mb_ui/store.hpp>
+
+#include <halvex_testing/mock_protocol.hpp>
+
+#include <hvx_test/support.hpp>
+
+#include <tessel_ui/context.hpp>
+#include <tessel_ui_testing/harness.hpp>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Command = mb_engine::engine::Command;
+using tessel_ui::Ui;
+namespace proto = mb_ui::proto;
+
+mb_ui::UnitStatus unit(std::uint8_t id, std::string name, std::string map = {}) {
+    mb_ui::UnitStatus u;
+    u.unit = id;
+    u.name = std::move(name);
+    u.map_file = std::move(map);
+    return u;
+}
+
+TEST(ModbusExplorerMatch, UnitNumbersMapFilesAndRegisterLabels) {
+    mb_ui::ConnectionStatus status;
+    status.id = "line";
+    status.name = "Boiler house";
+    status.units = {unit(12, "Pump"), unit(3, "Tank", "tank-gauge.mbmap.json")};
+    auto map = std::make_shared<mb_core::Map>();
+    mb_core::Register level;
+    level.name = "oil_level";
+    level.label = "\xC3\x96lstand";  // "Ölstand"
+    map->registers.push_back(level);
+    mb_ui::MapsByFile maps{{"tank-gauge.mbmap.json", std::shared_ptr<const mb_core::Map>(map)}};
+
+    struct Case {
+        std::string_view query;
+        bool pump;
+        bool tank;
+    };
+    const Case cases[] = {
+        {"unit 12", true, false},   {"unit  +12 ", true, false}, {"unit 3", false, true}, {"unit", false, false},
+        {"unit 300", false, false}, {"pump", true, false},       {"gauge", false, true},  {"", false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(mb_ui::explorer::device_matches_plainly(status.units[0], c.query), c.pump) << c.query;
+        EXPECT_EQ(mb_ui::explorer::device_matches_plainly(status.units[1], c.query), c.tank) << c.query;
+    }
+    EXPECT_TRUE(mb_ui::explorer::device_map_matches(status.units[1], maps, "\xC3\xB6lst")) << "Ö found by ö";
+    EXPECT_TRUE(mb_ui::explorer::device_map_matches(status.units[1], maps, "oil_"));
+    EXPECT_FALSE(mb_ui::explorer::device_map_matches(status.units[0], maps, "oil_")) << "no map loaded";
+    EXPECT_TRUE(mb_ui::explorer::connection_matches(status, maps, "\xC3\xB6lst"));
+    EXPECT_FALSE(mb_ui::explorer::connection_matches(status, maps, "boiler")) << "the name alone is the shell's match";
+}
+
+TEST(ModbusExplorerMatch, TransportDetails) {
+    using S = mb_ui::TransportSummary;
+    EXPECT_EQ(mb_ui::explorer::transport_detail(S{S::Rtu{"/dev/ttyUSB0", "8E1", 19200, ""}}), "ttyUSB0");
+    EXPECT_EQ(mb_ui::explorer::transport_detail(S{S::RtuOverTcp{"gw", "8E1", 19200, 4001}}), "19200 8E1");
+    EXPECT_EQ(mb_ui::explorer::transport_detail(S{S::Tcp{"10.0.0.5", 502}}), "10.0.0.5");
+}
+
+// The example connections (the bench simulator and its TCP client) without an engine, drawn in
+// frames of the headless harness.
+struct Shown : ::testing::Test {
+    hvx_test::TempDir dir;
+    std::unique_ptr<mb_ui::ModbusPlugin> plugin;
+    tessel_ui::testing::Harness h;
+    halvex_test::CtxFixture f;
+
+    void SetUp() override {
+        mb_ui::PluginOptions options;
+        options.start_engine = false;
+        options.spawn_secrets = [](std::function<void()> job) {
+            job();
+            return true;
+        };
+        plugin = std::make_unique<mb_ui::ModbusPlugin>(
+            mb_ui::ModbusPlugin::Folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"}, options);
+        plugin->tick(f.ctx, h.ctx());
+    }
+    std::vector<hvx_core::TabKey> opened() const {
+        std::vector<hvx_core::TabKey> out;
+        for (const auto& r : f.requests)
+            if (const auto* o = std::get_if<hvx_core::OpenTab>(&r)) out.push_back(o->key);
+        return out;
+    }
+    std::vector<std::string> toasts() const {
+        std::vector<std::string> out;
+        for (const auto& r : f.requests)
+            if (const auto* t = std::get_if<halvex::request::ShowToast>(&r)) out.push_back(t->title);
+        return out;
+    }
+};
+
+TEST_F(Shown, ADoubleClickOnTheSimulatorRowOpensItsTab) {
+    auto rows = [&](Ui& ui) { plugin->explorer_rows(f.ctx, "simulator", ui); };
+    h.frame(rows);
+    ASSERT_TRUE(h.item("Simulator"));
+    EXPECT_FALSE(h.item("Bus")) << "a simulator shows only its own page";
+    ASSERT_TRUE(h.item("Simulated cold room"));
+    const auto centre = h.rect("Simulator").centre();
+    h.click(centre, rows);
+    h.click(centre, rows);
+    ASSERT_FALSE(opened().empty());
+    EXPECT_EQ(opened().back(), proto::view_key(proto::Simulator{}, "simulator"));
+    plugin->tab_title(opened().back());
+    EXPECT_EQ(plugin->tab_title(opened().back())->title, "Simulator");
+
+    f.requests.clear();
+    h.click(h.rect("Simulated cold room").centre(), rows);
+    ASSERT_EQ(opened().size(), 1u);
+    EXPECT_EQ(opened()[0], proto::view_key(proto::Device{10}, "simulator"));
+}
+
+TEST_F(Shown, TheTcpClientShowsDevicesTrafficAndScan) {
+    auto rows = [&](Ui& ui) { plugin->explorer_rows(f.ctx, "simulator-client", ui); };
+    h.frame(rows);
+    EXPECT_TRUE(h.item("Devices"));
+    EXPECT_TRUE(h.item("Traffic"));
+    EXPECT_TRUE(h.item("Scan"));
+    EXPECT_FALSE(h.item("Bus"));
+    // A search that names neither the connection nor a device hides every row.
+    h.frame([&](Ui& ui) { plugin->explorer_rows_filtered(f.ctx, "simulator-client", "unit 99", ui); });
+    EXPECT_FALSE(h.item("Devices"));
+}
+
+TEST_F(Shown, TheDeviceMenuDisablesPollingAndSavesIt) {
+    const auto device = plugin->status_list.at(1).units.at(0).name;
+    auto rows = [&](Ui& ui) { plugin->explorer_rows(f.ctx, "simulator-client", ui); };
+    h.frame(rows);
+    h.click(h.rect(device).centre(), rows, 1);
+    h.frame(rows);
+    ASSERT_TRUE(h.item("Registers"));
+    EXPECT_TRUE(h.item("Block write"));
+    EXPECT_TRUE(h.item("Copy as mbpoll command")) << "plain TCP";
+    ASSERT_TRUE(h.item("Disable polling"));
+    f.requests.clear();
+    h.click(h.rect("Disable polling").centre(), rows);
+    EXPECT_EQ(toasts(), std::vector<std::string>{"unit 10 skipped by the scheduler"});
+    EXPECT_FALSE(plugin->saved("simulator-client")->devices.at(0).enabled);
+    EXPECT_FALSE(mb_ui::ConnectionStore::load(dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings")
+                     .connections.at(1)
+                     .devices.at(0)
+                     .enabled);
+}
+
+TEST_F(Shown, TheSimulatorMenuOffersItsOwnEntriesAndDeleteAsksFirst) {
+    auto menu = [&](Ui& ui) { plugin->connection_menu(f.ctx, "simulator", ui); };
+    h.frame(menu);
+    for (const char* shown : {"Simulator", "Record this connection", "Edit connection…", "Duplicate", "Connect",
+                              "Delete connection…"})
+        EXPECT_TRUE(h.item(shown)) << shown;
+    for (const char* hidden : {"Bus", "Devices", "Traffic", "Scan unit IDs", "Read or write an address…", "Retry"})
+        EXPECT_FALSE(h.item(hidden)) << hidden;
+    h.click(h.rect("Delete connection…").centre(), menu);
+    ASSERT_TRUE(plugin->pending_confirmation);
+    EXPECT_EQ(plugin->pending_confirmation->title, "Delete connection");
+    EXPECT_NE(plugin->pending_confirmation->message.find("\u201cSimulator"), std::string::npos);
+    EXPECT_TRUE(plugin->saved("simulator")) << "nothing is deleted before the user confirms";
+
+    f.requests.clear();
+    h.click(h.rect("Duplicate").centre(), menu);
+    EXPECT_EQ(toasts(), std::vector<std::string>{"Connection duplicated"});
+    ASSERT_EQ(plugin->store.connections.size(), 3u);
+    EXPECT_EQ(plugin->store.connections[2].name, plugin->store.connections[0].name + " (copy)");
+}
+
+TEST_F(Shown, TheClientMenuReadsAnAddressThroughIt) {
+    auto menu = [&](Ui& ui) { plugin->connection_menu(f.ctx, "simulator-client", ui); };
+    h.frame(menu);
+    EXPECT_TRUE(h.item("Devices"));
+    h.click(h.rect("Read or write an address…").centre(), menu);
+    ASSERT_EQ(opened().size(), 1u);
+    EXPECT_EQ(opened()[0], proto::view_key(proto::Address{}, "simulator-client"));
+    EXPECT_EQ(plugin->tab_title(opened()[0])->title, "Any address");
+}
+
+TEST_F(Shown, APageTabShowsItsStandInAndKeepsTheUsersSubPage) {
+    auto key = proto::view_key(proto::Device{10}, "simulator");
+    key.hint = "chart";
+    h.frame([&](Ui& ui) { plugin->show_tab(f.ctx, key, ui); });
+    auto& state = std::get<mb_ui::DeviceViewState>(plugin->view_states.at({"simulator", proto::Device{10}}));
+    EXPECT_EQ(state.page, 1u);
+    state.page = 0;  // the user moves to the register table
+    h.frame([&](Ui& ui) { plugin->show_tab(f.ctx, key, ui); });
+    EXPECT_EQ(state.page, 0u) << "the same sub-page asked again changes nothing";
+    key.hint = "reg:17";
+    h.frame([&](Ui& ui) { plugin->show_tab(f.ctx, key, ui); });
+    EXPECT_EQ(state.register_address, 17u);
+}
+
+TEST_F(Shown, AFailedLinkOffersRetryAndAReadOnlyDeviceNoBlockWrite) {
+    auto& client = plugin->status_list.at(1);
+    client.error_class = "refused";
+    client.read_only = true;
+    auto menu = [&](Ui& ui) { plugin->connection_menu(f.ctx, "simulator-client", ui); };
+    h.frame(menu);
+    EXPECT_TRUE(h.item("Retry"));
+    EXPECT_FALSE(h.item("Connect"));
+    EXPECT_FALSE(h.item("Disconnect"));
+
+    const auto device = client.units.at(0).name;
+    auto rows = [&](Ui& ui) { plugin->explorer_rows(f.ctx, "simulator-client", ui); };
+    h.frame(rows);
+    h.click(h.rect(device).centre(), rows, 1);
+    h.frame(rows);
+    ASSERT_TRUE(h.item("Registers"));
+    EXPECT_FALSE(h.item("Block write"));
+}
+
+TEST_F(Shown, TheMbpollLineOfACoilOnlyMapReadsCoils) {
+    auto map = std::make_shared<mb_core::Map>();
+    mb_core::Register coil;
+    coil.address = 5;
+    coil.name = "run";
+    coil.kind = mb_core::RegisterKind::Coil;
+    coil.type = mb_core::ValueType{};
+    map->registers.push_back(coil);
+    auto client = *plugin->saved("simulator-client");
+    client.devices.at(0).map_file = "coils.mbmap.json";
+    ASSERT_TRUE(plugin->store.upsert(client));
+    plugin->store.maps["coils.mbmap.json"] = std::shared_ptr<const mb_core::Map>(map);
+    mb_ui::ops::apply(*plugin, f.requests, {mb_ui::ExplorerAction::CopyMbpoll{"simulator-client", 10}});
+    ASSERT_EQ(f.requests.size(), 1u);
+    const auto& toast = std::get<halvex::request::ShowToast>(f.requests[0]);
+    EXPECT_EQ(toast.title, "mbpoll command copied");
+    EXPECT_NE(toast.body.find("-t 0 "), std::string::npos) << toast.body;
+    EXPECT_NE(toast.body.find("-r 5 "), std::string::npos) << toast.body;
+
+    f.requests.clear();
+    mb_ui::ops::apply(*plugin, f.requests, {mb_ui::ExplorerAction::CopyMbpoll{"simulator-client", 99}});
+    EXPECT_EQ(std::get<halvex::request::ShowToast>(f.requests.at(0)).title, "No mbpoll command");
+    f.requests.clear();
+    mb_ui::ops::apply(*plugin, f.requests, {mb_ui::ExplorerAction::SetPolling{"simulator-client", false, 99}});
+    mb_ui::ops::apply(*plugin, f.requests, {mb_ui::ExplorerAction::RemoveDevice{"simulator-client", 99}});
+    EXPECT_TRUE(f.requests.empty()) << "a unit that is not on the connection changes and shows nothing";
+}
+
+}  // namespace

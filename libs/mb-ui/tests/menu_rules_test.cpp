@@ -1,0 +1,146 @@
+#include <mb_ui/connection_form.hpp>
+#include <mb_ui/plugin.hpp>
+#include <mb_ui/proto.hpp>
+
+#include <halvex_testing/mock_protocol.hpp>
+
+#include <hvx_test/support.hpp>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace proto = mb_ui::proto;
+using halvex::Tone;
+
+struct Rules : ::testing::Test {
+    hvx_test::TempDir dir;
+    std::unique_ptr<mb_ui::ModbusPlugin> plugin;
+    halvex_test::CtxFixture f;
+
+    void SetUp() override {
+        mb_ui::PluginOptions options;
+        options.start_engine = false;
+        plugin = std::make_unique<mb_ui::ModbusPlugin>(
+            mb_ui::ModbusPlugin::Folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"}, options);
+        mb_engine::ConnectionProfile serial;
+        serial.id = "line";
+        serial.name = "Line";
+        serial.site = "plant-2";
+        serial.color = "3574f0";
+        serial.transport.value = mb_engine::RtuTransport{"/dev/ttyUSB0", {9600, 7, mb_core::Parity::Even, 1}, false};
+        serial.devices = {{"Pump", "", std::nullopt, true, 4}};
+        ASSERT_TRUE(plugin->store.upsert(serial));
+        plugin->model_dirty = true;
+        plugin->refresh_status();
+    }
+    mb_ui::ConnectionStatus& status(std::string_view id) {
+        for (auto& s : plugin->status_list)
+            if (s.id == id) return s;
+        throw std::runtime_error("no status");
+    }
+    std::vector<std::string> notice_texts(std::string_view id) {
+        std::vector<std::string> out;
+        for (const auto& n : plugin->connection_notices(id)) out.push_back(n.text);
+        return out;
+    }
+};
+
+TEST_F(Rules, AFailedLinkShowsOnlyTheFailureAndTheRetry) {
+    auto& s = status("line");
+    s.error_class = "refused";
+    s.faults = 1;
+    s.read_only = true;
+    const auto notices = plugin->connection_notices("line");
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[0].text, "refused") << "no engine failure text: the class stands";
+    EXPECT_EQ(notices[0].level, Tone::Bad);
+    EXPECT_EQ(notices[1].command, "retry:line");
+    EXPECT_EQ(notices[1].label, "Retry");
+}
+
+TEST_F(Rules, ProblemCountsGuardsAndActivity) {
+    auto& s = status("line");
+    s.faults = 1;
+    s.alarms = 2;
+    auto notices = plugin->connection_notices("line");
+    ASSERT_FALSE(notices.empty());
+    EXPECT_EQ(notices[0].text, "3 problems");
+    EXPECT_EQ(notices[0].level, Tone::Bad);
+    s.faults = 0;
+    notices = plugin->connection_notices("line");
+    EXPECT_EQ(notices[0].text, "2 problems");
+    EXPECT_EQ(notices[0].level, Tone::Warning);
+    s.alarms = 1;
+    EXPECT_EQ(plugin->connection_notices("line")[0].text, "1 problem");
+
+    s.alarms = 0;
+    s.read_only = true;
+    s.live_plant = true;
+    EXPECT_EQ(notice_texts("line"), std::vector<std::string>{"Read-only: every write is hidden"});
+    s.read_only = false;
+    s.up = true;
+    EXPECT_EQ(notice_texts("line"),
+              (std::vector<std::string>{"Live plant: writes ask for the register name", "Polling · RTU · 9600 7E1"}));
+    EXPECT_TRUE(plugin->connection_notices("nobody").empty());
+}
+
+TEST_F(Rules, TitlesAndCrumbs) {
+    const auto traffic = proto::view_key(proto::Traffic{}, "line");
+    const auto crumbs = plugin->breadcrumbs(traffic);
+    ASSERT_EQ(crumbs.size(), 2u);
+    EXPECT_EQ(crumbs[0].label, "/dev/ttyUSB0");
+    EXPECT_EQ(crumbs[1].label, "Traffic");
+    const auto tcp_crumbs = plugin->breadcrumbs(proto::view_key(proto::Traffic{}, "simulator-client"));
+    ASSERT_EQ(tcp_crumbs.size(), 1u);
+    EXPECT_EQ(tcp_crumbs[0].label, "Traffic");
+    const auto unit_crumbs = plugin->breadcrumbs(proto::view_key(proto::Device{4}, "line"));
+    ASSERT_EQ(unit_crumbs.size(), 2u);
+    EXPECT_EQ(unit_crumbs[1].label, "unit 4");
+
+    EXPECT_EQ(plugin->tab_title(proto::view_key(proto::Bus{}, "line"))->title, "Bus");
+    EXPECT_EQ(plugin->tab_title(proto::view_key(proto::Bus{}, "simulator-client"))->title, "Devices");
+    EXPECT_FALSE(plugin->tab_title(proto::view_key(proto::Bus{}, "simulator")));
+    EXPECT_FALSE(plugin->tab_title(proto::view_key(proto::Simulator{}, "line")));
+    EXPECT_FALSE(plugin->tab_title(proto::view_key(proto::Device{5}, "line"))) << "no device with unit 5";
+    EXPECT_EQ(plugin->tab_title(proto::view_key(proto::Device{4}, "line"))->title, "unit 4 · Pump");
+    const auto map = proto::view_key(proto::Map{"cold-room-controller.mbmap.json"}, std::nullopt);
+    ASSERT_TRUE(plugin->tab_title(map));
+    plugin->store.maps.erase("cold-room-controller.mbmap.json");
+    EXPECT_FALSE(plugin->tab_title(map)) << "the map file is gone";
+
+    EXPECT_TRUE(plugin->has_connection("line"));
+    EXPECT_FALSE(plugin->has_connection("Line"));
+    EXPECT_EQ(std::get<halvex::nav::Command>(plugin->address_action()->command).command, "address");
+    EXPECT_EQ(plugin->simulator_action()->detail, "RTU + TCP on 127.0.0.1:5020");
+}
+
+TEST_F(Rules, TheConnectionFormFromASavedConnectionOrBlank) {
+    plugin->sites = {{"plant-1", "Plant one"}};
+    plugin->open_connection(f.ctx, "line");
+    ASSERT_TRUE(plugin->connection_dialog);
+    auto form = *plugin->connection_dialog;
+    EXPECT_EQ(form.id, "line");
+    EXPECT_EQ(form.framing, "8E1") << "7E1 is not a preset";
+    EXPECT_EQ(form.baud, 9600u);
+    EXPECT_EQ(form.colour, 0xfff07435u) << "a colour without # is the accent";
+    EXPECT_EQ(form.site, "plant-2") << "an unknown site shows its id";
+    EXPECT_EQ(form.new_units, "");
+
+    EXPECT_EQ(mb_ui::dialogs::form_colour("#102030"), 0xff302010u);
+    const auto tcp = mb_ui::dialogs::form_from_profile(*plugin->saved("simulator-client"), plugin->sites);
+    EXPECT_EQ(tcp.transport_choice, 1u);
+    EXPECT_EQ(tcp.ssh.port, "22");
+    EXPECT_FALSE(tcp.ssh.key_method);
+
+    plugin->open_in_site(f.ctx, "plant-1");
+    EXPECT_FALSE(plugin->connection_dialog->id);
+    EXPECT_EQ(plugin->connection_dialog->site, "Plant one");
+    EXPECT_EQ(plugin->connection_dialog->new_units, "10");
+    EXPECT_EQ(plugin->connection_dialog->retries, 1u);
+    plugin->run_command(f.ctx, "ports");
+    EXPECT_TRUE(plugin->connection_dialog->scan_ports);
+    EXPECT_EQ(plugin->connection_dialog->site, "Bench") << "a fresh form replaces the open one";
+}
+
+}  // namespace
