@@ -19,10 +19,7 @@ protected:
         PeerRoad::SetUp();
         if (IsSkipped()) return;
         setenv("NODE_PATH", (peers_ + "/node_modules").c_str(), 1);
-        server_ = std::make_unique<ua_test::PeerProcess>(std::vector<std::string>{
-            "node", std::string(HVX_UA_PEER_SCRIPTS) + "/subscription_server.js", std::to_string(port_),
-            work_.path().string()});
-        ASSERT_EQ(server_->wait_line("ready", 90'000), "ready " + std::to_string(port_));
+        start_server();
         ConnectionProfile profile;
         profile.endpoint_url = url();
         engine_->send(Connect{conn_, profile});
@@ -34,6 +31,12 @@ protected:
         ns_ = static_cast<std::uint16_t>(at - uris.begin());
     }
 
+    void start_server() {
+        server_ = std::make_unique<ua_test::PeerProcess>(std::vector<std::string>{
+            "node", std::string(HVX_UA_PEER_SCRIPTS) + "/subscription_server.js", std::to_string(port_),
+            work_.path().string()});
+        ASSERT_EQ(server_->wait_line("ready", 90'000), "ready " + std::to_string(port_));
+    }
     const shared::SubState* subscription(const State& s, SubId sub) const {
         return s.connection(conn_)->subs.subscription(sub);
     }
@@ -105,6 +108,35 @@ TEST_F(SubscriptionsPeer, LiveValuesRepublishModifyAndDelete) {
 
     engine_->send(DeleteSubscription{conn_, sub});
     ASSERT_TRUE(wait_for([&](const State& s) { return subscription(s, sub) == nullptr; }));
+}
+
+TEST_F(SubscriptionsPeer, AServerRestartMakesTheSubscriptionAgain) {
+    const SubId sub{2};
+    engine_->send(CreateSubscription{conn_, sub, 100.0, {{ItemHandle{1}, NodeId{ns_, "Counter"}, std::nullopt, 100, 10}},
+                                     std::nullopt, std::nullopt});
+    ASSERT_TRUE(wait_for([&](const State& s) {
+        const auto* r = subscription(s, sub);
+        return r && r->items.size() == 1 && r->items[0].update_count >= 2;
+    }));
+    const auto before = engine_->shared()->read([&](const State& s) { return *subscription(s, sub); });
+    // A restarted server knows neither the session nor the subscription: the client opens a new
+    // session and the subscription is made again there, with its item.
+    server_.reset();
+    ASSERT_TRUE(wait_state(conn_, ConnState::Reconnecting));
+    start_server();
+    ASSERT_TRUE(wait_state(conn_, ConnState::Connected, 60));
+    ASSERT_TRUE(wait_for(
+        [&](const State& s) {
+            const auto* r = subscription(s, sub);
+            return r->items[0].update_count >= before.items[0].update_count + 3;
+        },
+        60))
+        << ::testing::PrintToString(errors());
+    const auto after = engine_->shared()->read([&](const State& s) { return *subscription(s, sub); });
+    EXPECT_EQ(after.state, shared::RecordState::Active);
+    ASSERT_TRUE(after.server_id);
+    EXPECT_EQ(after.items[0].state, shared::RecordState::Active);
+    EXPECT_TRUE(after.items[0].server_item_id);
 }
 
 TEST_F(SubscriptionsPeer, AlarmEventsAcknowledgeConfirmAndRefresh) {
