@@ -24,10 +24,13 @@ ItemState ItemState::make(const ItemRequest& request, std::string label, std::ui
     return item;
 }
 
-ItemState* SubState::item(ItemHandle handle) {
+const ItemState* SubState::item(ItemHandle handle) const {
     const auto at = item_index.find(handle);
     if (at == item_index.end() || at->second >= items.size()) return nullptr;
     return &items[at->second];
+}
+ItemState* SubState::item(ItemHandle handle) {
+    return const_cast<ItemState*>(static_cast<const SubState&>(*this).item(handle));
 }
 
 void SubState::rebuild_index() {

@@ -93,6 +93,7 @@ struct SubState {
     std::uint64_t stamp = 0;
 
     ItemState* item(ItemHandle handle);
+    const ItemState* item(ItemHandle handle) const;
     void rebuild_index();
 };
 

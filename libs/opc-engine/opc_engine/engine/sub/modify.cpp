@@ -111,10 +111,7 @@ asio::awaitable<void> modify_items(SubTask& task, ModifyItems command) {
         out.found = true;
         out.server_id = subscription->server_id;
         for (const auto& change : command.items) {
-            const auto at = subscription->item_index.find(change.handle);
-            const auto* item = at != subscription->item_index.end() && at->second < subscription->items.size()
-                                   ? &subscription->items[at->second]
-                                   : nullptr;
+            const auto* item = subscription->item(change.handle);
             if (!item || !item->server_item_id) {
                 out.missing.push_back(change.handle);
                 continue;

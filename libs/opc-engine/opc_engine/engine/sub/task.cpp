@@ -149,11 +149,9 @@ asio::awaitable<void> remove_items(SubTask& task, RemoveItems command) {
         if (!subscription) return out;
         out.found = true;
         out.server_id = subscription->server_id;
-        for (const auto handle : command.items) {
-            const auto at = subscription->item_index.find(handle);
-            if (at == subscription->item_index.end() || at->second >= subscription->items.size()) continue;
-            if (const auto id = subscription->items[at->second].server_item_id) out.ids.push_back(*id);
-        }
+        for (const auto handle : command.items)
+            if (const auto* item = subscription->item(handle); item && item->server_item_id)
+                out.ids.push_back(*item->server_item_id);
         return out;
     });
     if (!look.found) {
