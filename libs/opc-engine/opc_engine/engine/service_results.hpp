@@ -96,4 +96,13 @@ struct HistoryReleased {
     std::uint32_t status = 0;
 };
 
+// The condition method a ConditionRefresh, Acknowledge or Confirm called.
+enum class ConditionMethod : std::uint8_t { ConditionRefresh = 0, Acknowledge = 1, Confirm = 2 };
+struct ConditionCalled {
+    std::vector<std::uint32_t> input_argument_results;
+    opc_core::NodeId object;
+    std::uint32_t status = 0;
+    ConditionMethod method = ConditionMethod::ConditionRefresh;
+};
+
 }  // namespace opc_engine::engine::shared

@@ -9,6 +9,7 @@
 
 #include <opc_engine/engine/conn/cert_checks.hpp>
 #include <opc_engine/engine/service_results.hpp>
+#include <opc_engine/engine/sub_records.hpp>
 #include <opc_engine/ids.hpp>
 #include <opc_engine/pki/cert_summary.hpp>
 #include <opc_engine/profile.hpp>
@@ -85,7 +86,7 @@ struct EndpointsFailed {
 
 // What is stored under a request id.
 using Outcome = std::variant<Failed, EndpointsReply, EndpointsFailed, Browsed, Values, References, Written, Called,
-                             MethodArguments, HistoryPage, HistoryReleased>;
+                             MethodArguments, HistoryPage, HistoryReleased, ConditionCalled>;
 
 struct ResultEntry {
     Outcome outcome;
@@ -173,6 +174,7 @@ struct ConnRecord {
     Traffic traffic;
     NodeInfoMap node_info;                    // what Browse learnt of the server's nodes
     std::optional<double> read_round_trip_ms;  // of the last successful non-empty Read
+    SubscriptionRecords subs;                  // data and event subscriptions, alarms
     std::uint64_t stamp = 0;  // the version of the record's last change
 };
 

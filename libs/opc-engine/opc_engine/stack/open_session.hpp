@@ -9,6 +9,7 @@
 #include <opc_engine/stack/setup_failure.hpp>
 
 #include <ua/client/session.hpp>
+#include <ua/client/subscription.hpp>
 
 #include <asio/awaitable.hpp>
 
@@ -23,8 +24,14 @@ namespace opc_engine::stack {
 struct ClientSession {
     std::shared_ptr<WorkingFolder> folder;
     std::shared_ptr<ua::client::Session> session;  // released before the folder
+    // The session's subscriptions and their publish engine, made with the first subscription.
+    std::shared_ptr<ua::client::Subscriptions> subscriptions;
 
-    ~ClientSession() { session.reset(); }
+    ~ClientSession() {
+        if (subscriptions) subscriptions->stop();
+        subscriptions.reset();
+        session.reset();
+    }
 };
 
 // What the session opening is given.

@@ -5,6 +5,7 @@
 #include <opc_engine/engine/conn/trust.hpp>
 #include <opc_engine/engine/conn/upkeep.hpp>
 #include <opc_engine/engine/debug_text.hpp>
+#include <opc_engine/engine/sub/task.hpp>
 #include <opc_engine/stack/session_stream.hpp>
 
 #include <hvx_core/async_wait.hpp>
@@ -153,7 +154,7 @@ private:
         } else if (is_service(command)) {
             start_service(std::move(command));
         } else if (is_subscription(command)) {
-            start_.shared->put_error(start_.conn, "subscriptions are not available in this build");
+            forward_subscription_command(std::move(command));
         } else {
             start_.shared->put_error(start_.conn, fmt::format("command not handled by a connection: {}", debug_text(command)));
         }
@@ -169,6 +170,25 @@ private:
         }
         ServiceStart service{start_.conn, std::move(command), start_.shared, session_watch_.subscribe()};
         tasks_.push_back({spawn_task(executor_, start_.services(std::move(service)), "service", task_ended_), request});
+    }
+
+    // The subscription task starts with the first subscription command and takes them all, in
+    // order; it lives as long as the connection.
+    void forward_subscription_command(Command command) {
+        if (!start_.services) {
+            start_.shared->put_error(start_.conn, "subscriptions are not available in this build");
+            return;
+        }
+        if (!subscription_commands_) {
+            auto [tx, rx] = hvx_core::channel<Command>();
+            subscription_commands_ = std::move(tx);
+            const auto& advanced = start_.profile.advanced;
+            sub::SubTaskStart task{start_.conn, start_.shared, session_watch_.subscribe(), std::move(rx),
+                                   {advanced.publishing_ms, advanced.keep_alive_count, advanced.lifetime_count}};
+            task.stats_window = start_.settings->limits.publish_window;
+            tasks_.push_back({spawn_task(executor_, sub::run(std::move(task)), "subscriptions", task_ended_), std::nullopt});
+        }
+        subscription_commands_->send(std::move(command));
     }
 
     bool disconnect() { return start_disconnect(executor_, session_, disconnect_task_, task_ended_); }
@@ -299,6 +319,7 @@ private:
 
     asio::awaitable<void> end() {
         session_watch_.send(SessionSlot{nullptr, true});
+        subscription_commands_.reset();
         pending_.reset();
         stream_.reset();
         tap_->close();
@@ -341,6 +362,7 @@ private:
     std::shared_ptr<stack::ClientSession> session_;
     std::shared_ptr<TaskControl> disconnect_task_;
     std::vector<SetTask> tasks_;
+    std::optional<hvx_core::Sender<Command>> subscription_commands_;
     std::vector<TapEvent> batch_;
     stack::FailureContext context_;
     std::minstd_rand random_{std::random_device{}()};

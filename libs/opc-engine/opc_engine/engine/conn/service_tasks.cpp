@@ -1,5 +1,6 @@
 #include <opc_engine/engine/conn/service_tasks.hpp>
 
+#include <opc_engine/engine/alarms/alarms.hpp>
 #include <opc_engine/engine/conn/session_wait.hpp>
 #include <opc_engine/engine/history_read.hpp>
 #include <opc_engine/stack/browse.hpp>
@@ -62,10 +63,15 @@ std::vector<shared::MethodArgument> arguments_of(const opc_core::DataValue& valu
     return out;
 }
 
-// The alarm commands reach the connection as services too, but have no body in this build.
-bool served(const Command& c) {
-    return !std::holds_alternative<CreateEventSubscription>(c) && !std::holds_alternative<ConditionRefresh>(c) &&
-           !std::holds_alternative<Acknowledge>(c) && !std::holds_alternative<Confirm>(c);
+// The context stays alive in the coroutine's frame for the whole call.
+asio::awaitable<shared::Outcome> run_condition_refresh(ServiceContext ctx, ConditionRefresh command) {
+    co_return co_await alarms::condition_refresh(ctx.shared, ctx.conn, ctx.stack(), std::move(command));
+}
+asio::awaitable<shared::Outcome> run_acknowledge(ServiceContext ctx, opc_core::NodeId condition,
+                                                 opc_core::ByteString event_id, std::string comment,
+                                                 shared::ConditionMethod method) {
+    co_return co_await alarms::acknowledge(ctx.shared, ctx.conn, ctx.stack(), std::move(condition), std::move(event_id),
+                                           std::move(comment), method);
 }
 
 std::optional<asio::awaitable<shared::Outcome>> body_of(ServiceContext ctx, Command command) {
@@ -84,6 +90,14 @@ std::optional<asio::awaitable<shared::Outcome>> body_of(ServiceContext ctx, Comm
         return history_read::run_history_read(std::move(ctx), history_read::job_of(c->cursor));
     if (auto* c = std::get_if<HistoryRelease>(&command))
         return history_read::run_history_release(std::move(ctx), history_read::job_of(c->cursor));
+    if (auto* c = std::get_if<ConditionRefresh>(&command))
+        return run_condition_refresh(std::move(ctx), std::move(*c));
+    if (auto* c = std::get_if<Acknowledge>(&command))
+        return run_acknowledge(std::move(ctx), std::move(c->condition), std::move(c->event_id), std::move(c->comment),
+                               shared::ConditionMethod::Acknowledge);
+    if (auto* c = std::get_if<Confirm>(&command))
+        return run_acknowledge(std::move(ctx), std::move(c->condition), std::move(c->event_id), std::move(c->comment),
+                               shared::ConditionMethod::Confirm);
     return std::nullopt;
 }
 
@@ -102,10 +116,8 @@ void upsert_node_info(shared::NodeInfoMap& map, shared::NodeInfo info) {
 
 asio::awaitable<void> run_service(ServiceStart start) {
     const auto request = start.command.request();
-    if (!served(start.command)) {
-        const auto text = fmt::format("the OPC UA service {} is not available in this build", start.command.kind_name());
-        if (request) start.shared->put_result(*request, start.conn, shared::Failed{{text, std::nullopt}});
-        else start.shared->put_error(start.conn, text);
+    if (auto* events = std::get_if<CreateEventSubscription>(&start.command)) {
+        co_await alarms::create_event_subscription(start.shared, std::move(start.session), std::move(*events));
         co_return;
     }
     auto session = co_await wait_for_session(*start.shared, start.session, start.conn);

@@ -1,0 +1,108 @@
+// Notification messages into a subscription's records: values, chart history, overflow and
+// rate counters, stale republished copies and the message log's window.
+#include <opc_engine/engine/sub/delivery.hpp>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace opc_engine;
+using namespace opc_engine::engine;
+using namespace opc_engine::engine::shared;
+using publish::DeliveryClock;
+using publish::PublishedMessage;
+using opc_core::DataValue;
+using opc_core::Value;
+using opc_core::Variant;
+
+constexpr ConnId conn{1};
+constexpr SubId sub{3};
+constexpr ItemHandle item_a{10};
+constexpr ItemHandle item_b{11};
+constexpr std::chrono::seconds window{60};
+constexpr std::int64_t ticks_1970 = 116'444'736'000'000'000;
+
+DataValue value(Variant x, std::optional<std::int64_t> server_ms = std::nullopt, std::optional<std::uint32_t> status = {}) {
+    DataValue out;
+    out.value = Value{std::move(x)};
+    out.status = status;
+    if (server_ms) out.server_timestamp = ticks_1970 + *server_ms * 10'000;
+    return out;
+}
+
+class Delivery : public ::testing::Test {
+protected:
+    void SetUp() override {
+        shared_.write([](State& s, std::uint64_t version) {
+            ConnRecord record;
+            record.conn = conn;
+            SubState subscription;
+            subscription.sub = sub;
+            for (auto handle : {item_a, item_b}) {
+                subscription.items.push_back(ItemState::make({handle, opc_core::NodeId{1, handle.value}, {}, 100, 1}, "x", version));
+            }
+            subscription.rebuild_index();
+            record.subs.subscriptions.push_back(std::move(subscription));
+            s.connections.push_back(std::move(record));
+        });
+    }
+    void deliver(std::vector<publish::ItemValue> values, bool republished = false, std::chrono::seconds after = {}) {
+        PublishedMessage message;
+        message.values = std::move(values);
+        message.sequence_number = ++sequence_;
+        message.republished = republished;
+        publish::deliver(shared_, conn, sub, message, window, {start_ + after, 1'700'000'000'000 + after.count() * 1000});
+    }
+    SubState subscription() const {
+        return shared_.read([](const State& s) { return *s.connection(conn)->subs.subscription(sub); });
+    }
+
+    Shared shared_;
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    std::uint32_t sequence_ = 0;
+};
+
+TEST_F(Delivery, ValuesChartsAndCounters) {
+    deliver({{item_a, value(Variant{1.5}, 1'000)}, {item_b, value(Variant{true})}, {ItemHandle{99}, value(Variant{1.0})}});
+    deliver({{item_a, value(Variant{2.5}, 2'000, 0x80000000u)}, {item_b, value(Variant{float(NAN)}, {}, 0x00000080u)}});
+    const auto s = subscription();
+    const auto& a = s.items[0];
+    const auto& b = s.items[1];
+    EXPECT_EQ(a.update_count, 2u);
+    EXPECT_EQ(a.value.status, 0x80000000u) << "a Bad value is stored";
+    ASSERT_EQ(a.history.size(), 1u) << "but not charted";
+    EXPECT_EQ(a.history[0].time_ms, 1'000);
+    EXPECT_EQ(a.history[0].value, 1.5);
+    EXPECT_TRUE(b.history.empty()) << "Boolean and NaN are never charted";
+    EXPECT_EQ(b.overflow_count, 1u);
+    EXPECT_TRUE(b.last_overflow);
+    EXPECT_EQ(a.rate_buckets[static_cast<std::size_t>(1'700'000'000 % 60)], 2u);
+    EXPECT_EQ(s.message_log.size(), 2u);
+    EXPECT_EQ(s.message_log.back().overflows, 1u);
+}
+
+TEST_F(Delivery, StaleRepublishedValuesAreDropped) {
+    deliver({{item_a, value(Variant{5.0}, 5'000)}});
+    deliver({{item_a, value(Variant{4.0}, 4'000)}}, true);
+    auto s = subscription();
+    EXPECT_EQ(s.items[0].value.value, Value{Variant{5.0}}) << "an older republished copy leaves the item";
+    EXPECT_EQ(s.items[0].update_count, 1u);
+    EXPECT_EQ(s.republished_count, 1u);
+    deliver({{item_a, value(Variant{3.0})}}, true);
+    s = subscription();
+    EXPECT_EQ(s.items[0].value.value, Value{Variant{3.0}}) << "one without timestamps is stored";
+}
+
+TEST_F(Delivery, TheLogKeepsTheStatisticsWindowAndTheRateForgetsSilence) {
+    deliver({{item_a, value(Variant{1.0})}});
+    deliver({{item_a, value(Variant{2.0})}}, false, std::chrono::seconds(30));
+    EXPECT_EQ(subscription().message_log.size(), 2u);
+    deliver({{item_a, value(Variant{3.0})}}, false, std::chrono::seconds(300));
+    const auto s = subscription();
+    ASSERT_EQ(s.message_log.size(), 1u) << "entries older than the window go when the next message comes";
+    std::uint32_t counted = 0;
+    for (auto bucket : s.items[0].rate_buckets) counted += bucket;
+    EXPECT_EQ(counted, 1u) << "five minutes of silence clear every bucket";
+}
+
+}  // namespace

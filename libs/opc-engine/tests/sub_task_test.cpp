@@ -1,0 +1,84 @@
+// The subscription task without a server: its commands are carried out one at a time in
+// arrival order, each refusal reported with its own text, and the task ends once the channel is
+// closed and drained.
+#include <opc_engine/engine/sub/task.hpp>
+
+#include <asio/co_spawn.hpp>
+#include <asio/detached.hpp>
+#include <asio/io_context.hpp>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace opc_engine;
+using namespace opc_engine::engine;
+using namespace opc_engine::engine::shared;
+
+constexpr ConnId conn{1};
+
+ItemRequest item(std::uint32_t handle, std::optional<std::string> name = std::nullopt) {
+    return {ItemHandle{handle}, opc_core::NodeId{2, "Pump." + std::to_string(handle)}, std::move(name), 250, 1};
+}
+
+TEST(SubscriptionTask, CommandsRunInOrderAndEndWithTheChannel) {
+    auto shared = std::make_shared<Shared>();
+    shared->write([](State& s, std::uint64_t) {
+        ConnRecord record;
+        record.conn = conn;
+        s.connections.push_back(std::move(record));
+    });
+    hvx_core::WatchSender<SessionSlot> session(SessionSlot{nullptr, true});  // the connection has closed
+    auto [tx, rx] = hvx_core::channel<Command>();
+    const SubId seven{7};
+    tx.send(CreateSubscription{conn, seven, std::nullopt, {item(1, "Level"), item(2)}, std::nullopt, std::nullopt});
+    tx.send(CreateSubscription{conn, seven, 100.0, {}, std::nullopt, std::nullopt});
+    tx.send(AddItems{conn, seven, {item(3)}});
+    tx.send(ModifySubscription{conn, seven, 500});
+    tx.send(RemoveItems{conn, SubId{9}, {ItemHandle{1}}});
+    tx.send(Read{conn, RequestId{1}, {}, {}});
+    tx.send(CreateSubscription{conn, SubId{8}, 100.0, {item(4)}, std::nullopt, std::nullopt});
+    tx.send(DeleteSubscription{conn, SubId{8}});
+    tx.send(RemoveItems{conn, seven, {ItemHandle{1}}});
+    { auto closing = std::move(tx); }  // closed: the task ends after what is queued
+
+    asio::io_context io;
+    bool ended = false;
+    sub::SubTaskStart start{conn, shared, session.subscribe(), std::move(rx), {}};
+    asio::co_spawn(io, [&]() -> asio::awaitable<void> {
+        co_await sub::run(std::move(start));
+        ended = true;
+    }, asio::detached);
+    io.run_for(std::chrono::seconds(10));
+    ASSERT_TRUE(ended);
+
+    const auto errors = shared->read([](const State& s) {
+        std::vector<std::string> out;
+        for (const auto& e : s.errors) out.push_back(e.text);
+        return out;
+    });
+    ASSERT_EQ(errors.size(), 7u);
+    EXPECT_EQ(errors[0], "the connection conn-1 ended before it was ready");
+    EXPECT_EQ(errors[1], "subscription sub-7 exists already");
+    EXPECT_EQ(errors[2], "subscription sub-7 is not active");
+    EXPECT_EQ(errors[3], "subscription sub-7 is not active");
+    EXPECT_EQ(errors[4], "unknown subscription: sub-9");
+    EXPECT_EQ(errors[5].rfind("not a subscription command: ", 0), 0u) << errors[5];
+    EXPECT_EQ(errors[6], "the connection conn-1 ended before it was ready");
+
+    const auto record = shared->read([](const State& s) { return *s.connection(conn); });
+    ASSERT_EQ(record.subs.subscriptions.size(), 1u) << "a failed subscription is deleted without the server";
+    const auto& failed = record.subs.subscriptions[0];
+    EXPECT_EQ(failed.state, RecordState::Failed);
+    EXPECT_EQ(failed.status, 0x80010000u);
+    EXPECT_FALSE(failed.server_id);
+    EXPECT_EQ(failed.requested_keep_alive_count, 10u) << "the connection's defaults";
+    EXPECT_EQ(failed.publishing_ms, 1000.0);
+    ASSERT_EQ(failed.items.size(), 2u) << "item-1 removed locally";
+    EXPECT_EQ(failed.items[0].label, "ns=2;s=Pump.2");
+    EXPECT_EQ(failed.items[1].label, "ns=2;s=Pump.3");
+    EXPECT_EQ(failed.item_index.at(ItemHandle{3}), 1u);
+    for (const auto& i : failed.items) EXPECT_EQ(i.state, RecordState::Failed);
+}
+
+}  // namespace
