@@ -68,7 +68,7 @@ hvx_core::Result<BrokerAddress> parse_broker_url(std::string_view url) {
         out.port = *port;
         out.host = std::string(strip_brackets(rest.substr(0, colon)));
     } else {
-        out.host = std::string(rest);
+        out.host = std::string(bare_literal ? strip_brackets(rest) : rest);
         out.port = out.tls ? 8883 : 1883;
     }
     if (out.host.empty()) return hvx_core::fail("The URL has no host");
@@ -154,6 +154,19 @@ hvx_core::Result<mqtt_engine::SessionSettings> validate_profile(const Profile& p
         if (p.request_problem_info) s.request_problem_info = true;
     }
     return s;
+}
+
+}  // namespace mqtt_ui
+
+namespace mqtt_ui {
+
+std::optional<std::string> password_guard(const Profile& p) {
+    if (!std::holds_alternative<Username>(p.identity)) return std::nullopt;
+    const auto address = parse_broker_url(p.url);
+    const bool tls = address && address->tls;
+    if (tls && !p.tls.value_or(Tls{}).verify) return "Not sent: the broker certificate is not verified";
+    if (!tls && p.safety == Safety::Live) return "Not sent: a password over plain TCP to a live plant";
+    return std::nullopt;
 }
 
 }  // namespace mqtt_ui

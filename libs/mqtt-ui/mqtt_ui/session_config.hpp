@@ -40,3 +40,11 @@ hvx_core::Result<mqtt_engine::SessionSettings> validate_profile(const Profile& p
                                                                 std::optional<hvx_core::Secret> key_passphrase = {});
 
 }  // namespace mqtt_ui
+
+namespace mqtt_ui {
+
+// Why a user-name login must not go out as the profile stands: over TLS without verification, or
+// over plain TCP to a live plant. None: it may be sent.
+std::optional<std::string> password_guard(const Profile& profile);
+
+}  // namespace mqtt_ui

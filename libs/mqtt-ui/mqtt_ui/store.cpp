@@ -57,9 +57,14 @@ void check_ids(Store& s) {
 }  // namespace
 
 Store load_connections(const std::optional<fs::path>& config_dir, std::chrono::system_clock::time_point now) {
+    if (!config_dir) return load_connections_file(std::nullopt, now);
+    return load_connections_file(mqtt_dir(*config_dir) / "connections.json", now);
+}
+
+Store load_connections_file(const std::optional<fs::path>& store_file, std::chrono::system_clock::time_point now) {
     Store s;
-    if (!config_dir) return s;
-    const fs::path file = mqtt_dir(*config_dir) / "connections.json";
+    if (!store_file) return s;
+    const fs::path& file = *store_file;
     s.store_path = file;
     std::error_code error;
     if (fs::symlink_status(file, error).type() == fs::file_type::not_found) {

@@ -37,6 +37,10 @@ struct Store {
 Store load_connections(const std::optional<std::filesystem::path>& config_dir,
                        std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
 
+// The same for a file named by the caller (none: no configuration folder).
+Store load_connections_file(const std::optional<std::filesystem::path>& file,
+                            std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
+
 // Writes the whole list through a temporary file; success without writing when there is no file.
 hvx_core::Status save_connections(const Store& store);
 

@@ -25,7 +25,7 @@ TEST(BrokerUrl, Addresses) {
         {"mqtt://host", {"host", 1883, false}},
         {"ssl://host", {"host", 8883, true}},
         {"tcp://10.0.0.2:0", {"10.0.0.2", 0, false}},
-        {"tls://[fe80::1]", {"[fe80::1]", 8883, true}},
+        {"tls://[fe80::1]", {"fe80::1", 8883, true}},
     };
     for (const Case& c : cases) {
         auto got = mqtt_ui::parse_broker_url(c.url);
