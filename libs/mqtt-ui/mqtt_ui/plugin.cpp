@@ -104,6 +104,7 @@ void MqttPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context&) {
     for (auto& [title, detail] : notices_) notice(ctx, std::move(title), std::move(detail));
     notices_.clear();
     drain_replies(ctx);
+    follow_record_toggle(ctx);
     follow_simulator();
 }
 
@@ -182,18 +183,6 @@ void MqttPlugin::read_password(const std::string& id) {
     });
 }
 
-void MqttPlugin::toggle_recording(std::string_view id) {
-    if (!engine_) return;
-    const std::string conn(id);
-    if (engine_->shared()->stop_recording(conn)) return;
-    auto dir = paths_.recordings;
-    if (auto ready = mqtt_engine::recording::prepare_private_dir(dir); !ready) {
-        notices_.emplace_back("The recording did not start", ready.error());
-        return;
-    }
-    engine_->send(EngineCommand{EngineCommand::StartRecording{conn, dir, conn}});
-}
-
 std::optional<halvex::TabKey> MqttPlugin::default_item(std::string_view id) {
     if (std::none_of(store.profiles.begin(), store.profiles.end(), [&](const Profile& p) { return p.id == id; }))
         return std::nullopt;
@@ -227,7 +216,8 @@ void MqttPlugin::run_command(halvex::PluginCtx& ctx, std::string_view command) {
     } else if (name == "disconnect" && engine_) {
         engine_->send(EngineCommand{EngineCommand::Disconnect{std::string(arg), false}});
     } else if (name == "record") {
-        toggle_recording(arg);
+        // The application owns the record toggle; the tick follows it.
+        ctx.request(halvex::request::ToggleRecording{std::string(arg)});
     } else if (name == "sim-start") {
         start_simulator();
     }

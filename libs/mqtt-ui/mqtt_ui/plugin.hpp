@@ -53,7 +53,6 @@ public:
     // Starts the bench broker and its simulated clients; the simulator's connection follows once the
     // broker listens.
     void start_simulator();
-    void toggle_recording(std::string_view id);
     bool engine_running() const { return engine_.has_value(); }
     const mqtt_engine::engine::EngineHandle* engine() const { return engine_ ? &*engine_ : nullptr; }
     std::optional<std::uint16_t> sim_port() const;
@@ -102,7 +101,16 @@ private:
         std::deque<WorkerReply> queue;
     };
 
+    struct PendingRecording {
+        std::string id;
+        std::chrono::steady_clock::time_point asked;
+        std::uint64_t now_ms = 0;
+    };
+
     void drain_replies(halvex::PluginCtx& ctx);
+    void follow_record_toggle(halvex::PluginCtx& ctx);
+    void start_recording(const std::string& id, std::uint64_t now_ms);
+    void watch_recording(halvex::PluginCtx& ctx);
     void follow_simulator();
     void read_password(const std::string& id);
     void notice(halvex::PluginCtx& ctx, std::string title, std::string detail);
@@ -119,6 +127,8 @@ private:
     std::map<std::string, hvx_core::Secret, std::less<>> secret_cache_;
     std::vector<std::string> connect_requested_;
     std::vector<std::pair<std::string, std::string>> notices_;
+    std::optional<PendingRecording> rec_pending_;
+    std::optional<std::string> rec_done_for_;
     bool shut_down_ = false;
 };
 

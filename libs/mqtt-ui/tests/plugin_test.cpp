@@ -62,6 +62,28 @@ TEST(MqttPluginEndToEnd, TheSimulatorProfileReachesTheBenchBrokerAndSimulatedTop
     ASSERT_TRUE(until(plugin, topics_seen)) << "simulated Sparkplug and JSON topics arrive";
     EXPECT_TRUE(plugin.is_connected("mqsim"));
     EXPECT_EQ(plugin.connections()[1].state, halvex::LinkState::Connected);
+
+    // The application's record toggle names the connection: a recording starts; when the toggle
+    // goes, it stops and its folder is written out.
+    const std::string recorded = "mqsim";
+    f.ctx.recording = &recorded;
+    f.ctx.now_ms = std::uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::system_clock::now().time_since_epoch()).count());
+    plugin.tick(f.ctx, harness.ctx());
+    auto state_is = [&](mqtt_engine::RecordingState state) {
+        const auto status = plugin.engine()->shared()->recording_status("mqsim");
+        return status && status->state == state && status->packets > 0;
+    };
+    ASSERT_TRUE(until(plugin, [&] { return state_is(mqtt_engine::RecordingState::Recording); }));
+    plugin.tick(f.ctx, harness.ctx());
+    EXPECT_TRUE(f.requests.empty()) << "a running recording raises no notice";
+    f.ctx.recording = nullptr;
+    plugin.tick(f.ctx, harness.ctx());
+    ASSERT_TRUE(until(plugin, [&] { return state_is(mqtt_engine::RecordingState::Complete); }));
+    const auto status = plugin.engine()->shared()->recording_status("mqsim");
+    ASSERT_TRUE(status->folder);
+    EXPECT_TRUE(std::filesystem::is_directory(*status->folder));
+    EXPECT_EQ(status->folder->parent_path(), dir / "mqtt" / "recordings");
     plugin.shutdown();
 }
 
