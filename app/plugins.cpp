@@ -8,6 +8,8 @@
 #include <mb_ui/files.hpp>
 #include <mb_ui/plugin.hpp>
 
+#include <mqtt_ui/plugin.hpp>
+
 namespace halvex {
 namespace {
 
@@ -29,9 +31,15 @@ std::unique_ptr<Protocol> modbus_plugin() {
     return mb_ui::make_plugin({folders.config, folders.maps, folders.recordings});
 }
 
-// The plug-ins of protocols that are not part of this build yet: their demo stand-ins fill the kind.
+// The MQTT plug-in keeps its connections in the configuration folder's "mqtt" folder and starts its
+// engine; a recordings folder is checked to be private to this user before the first recording.
+std::unique_ptr<Protocol> mqtt_plugin() {
+    MqttPaths paths = mqtt_paths();
+    return mqtt_ui::proto::make_plugin({std::move(paths.connections_file), std::move(paths.recordings)});
+}
+
+// The plug-in of a protocol that is not part of this build yet: its demo stand-in fills the kind.
 std::unique_ptr<Protocol> opcua_plugin() { return nullptr; }
-std::unique_ptr<Protocol> mqtt_plugin() { return nullptr; }
 
 }  // namespace
 

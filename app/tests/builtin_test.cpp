@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <map>
 
 namespace {
@@ -157,14 +159,19 @@ TEST(BuiltinFactories, OfferModbusOpcUaAndMqttInThatOrder) {
     hvx_test::ScopedEnv dir("HALVEX_CONFIG_DIR", config.path().string());
     auto factories = plugin_factories();
     ASSERT_EQ(factories.real.size(), 3u);
-    // The Modbus plug-in is built; OPC UA and MQTT are not part of this build yet and give none.
+    // The Modbus and MQTT plug-ins are built; OPC UA is not part of this build yet and gives none.
     auto modbus = factories.real[0]();
     ASSERT_NE(modbus, nullptr);
     EXPECT_EQ(modbus->kind(), ProtocolKind::Modbus);
     modbus->shutdown();
     EXPECT_EQ(factories.real[1](), nullptr);
-    EXPECT_EQ(factories.real[2](), nullptr);
-    EXPECT_TRUE(factories.demo) << "the demo stands in for them";
+    auto mqtt = factories.real[2]();
+    ASSERT_NE(mqtt, nullptr);
+    EXPECT_EQ(mqtt->kind(), ProtocolKind::Mqtt);
+    EXPECT_EQ(mqtt->connections().size(), 3u) << "the sample connections on first start";
+    EXPECT_TRUE(std::filesystem::exists(config.path() / "mqtt" / "connections.json"));
+    mqtt->shutdown();
+    EXPECT_TRUE(factories.demo) << "the demo stands in for OPC UA";
     EXPECT_GT(wall_clock_ms(), 1'600'000'000'000);
 }
 

@@ -56,6 +56,7 @@ TEST(DemoProtocol, StandsInForNoModbusPlugIn) {
     EXPECT_TRUE(demo::fixture::watch_list(0).empty());
     EXPECT_TRUE(demo::samples_for_kind(demo::fixture::decoder_samples(), ProtocolKind::Modbus).empty());
     EXPECT_NE(demo::make_demo(ProtocolKind::OpcUa, 0), nullptr);
+    EXPECT_EQ(demo::make_demo(ProtocolKind::Mqtt, 0), nullptr) << "the real MQTT plug-in answers";
 }
 
 TEST(DemoFixture, KeepsItsIdsDistinctAcrossKindsAndNamesConnections) {

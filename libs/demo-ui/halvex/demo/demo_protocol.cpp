@@ -62,8 +62,8 @@ DemoProtocol::DemoProtocol(ProtocolKind kind, std::int64_t now_ms)
       started_ms_(now_ms) {}
 
 std::unique_ptr<Protocol> make_demo(ProtocolKind kind, std::int64_t now_ms) {
-    // Modbus has its real plug-in in every build: no stand-in for it.
-    if (kind == ProtocolKind::Modbus) return nullptr;
+    // Modbus and MQTT have their real plug-ins in every build: no stand-in for them.
+    if (kind == ProtocolKind::Modbus || kind == ProtocolKind::Mqtt) return nullptr;
     return std::make_unique<DemoProtocol>(kind, now_ms);
 }
 

@@ -1,0 +1,243 @@
+#include <mqtt_ui/plugin.hpp>
+
+#include <mqtt_ui/ids.hpp>
+#include <mqtt_ui/samples.hpp>
+#include <mqtt_ui/session_config.hpp>
+
+#include <mqtt_engine/recording/start.hpp>
+#include <mqtt_engine/session_task.hpp>
+#include <mqtt_engine/sim/sim.hpp>
+#include <mqtt_engine/sim/sim_config.hpp>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace mqtt_ui::proto {
+namespace {
+
+namespace engine = mqtt_engine::engine;
+using mqtt_engine::EngineCommand;
+
+halvex::LinkState link_state(const mqtt_engine::SessionStatus& status) {
+    using S = mqtt_engine::SessionStatus;
+    if (std::holds_alternative<S::Up>(status.value)) return halvex::LinkState::Connected;
+    if (std::holds_alternative<S::Connecting>(status.value) || std::holds_alternative<S::Reconnecting>(status.value))
+        return halvex::LinkState::Connecting;
+    return halvex::LinkState::NotConnected;
+}
+
+std::string secret_name(std::string_view id) { return fmt::format("mqtt/{}/password", id); }
+
+}  // namespace
+
+MqttPlugin::MqttPlugin(Paths paths, Options options) : paths_(std::move(paths)), options_(options) {
+    store = load_connections_file(paths_.connections_file);
+    if (store.load_error) notices_.emplace_back("Saved MQTT connections could not be read", *store.load_error);
+    if (store.id_notice) notices_.emplace_back("Some MQTT connections were not loaded", *store.id_notice);
+    if (!options_.start_engine) return;
+
+    engine::StartInputs inputs;
+    inputs.session_task = mqtt_engine::session::run_session;
+    inputs.timing.stop_wait = options_.shutdown_wait;
+    // The engine keeps the port of its bench broker to itself; the plug-in needs it to point the
+    // simulator's connection at the broker.
+    inputs.sim_starter = [port = sim_port_](const std::shared_ptr<const mqtt_engine::SimConfig>& config,
+                                            asio::any_io_executor executor) {
+        auto started = mqtt_engine::sim::start(config, std::move(executor));
+        if (started) port->store((*started)->port());
+        return started;
+    };
+    inputs.recording_starter = mqtt_engine::recording::start_recording;
+    auto started = engine::EngineHandle::start(std::move(inputs));
+    if (started) engine_.emplace(std::move(*started));
+    else notices_.emplace_back("The MQTT engine did not start", started.error());
+}
+
+MqttPlugin::~MqttPlugin() { shutdown(); }
+
+halvex::Glyph MqttPlugin::icon() const { return halvex::protocol_icon(halvex::ProtocolKind::Mqtt); }
+
+std::optional<std::uint16_t> MqttPlugin::sim_port() const {
+    const auto port = sim_port_->load();
+    if (port == 0) return std::nullopt;
+    return static_cast<std::uint16_t>(port);
+}
+
+std::vector<halvex::ConnectionSummary> MqttPlugin::connections() {
+    std::vector<halvex::ConnectionSummary> out;
+    for (const Profile& p : store.profiles) {
+        halvex::ConnectionSummary s;
+        s.id = p.id;
+        s.name = p.name;
+        s.initials = p.initials;
+        s.color = p.color;
+        s.site = p.site;
+        s.live_plant = p.safety == Safety::Live;
+        s.read_only = p.safety == Safety::ReadOnly;
+        s.kind = halvex::ProtocolKind::Mqtt;
+        if (engine_) {
+            s.state = engine_->shared()->read([&](const mqtt_engine::shared::State& st) {
+                const auto* c = st.find(p.id);
+                return c ? link_state(c->status) : halvex::LinkState::NotConnected;
+            });
+        }
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
+bool MqttPlugin::is_connected(std::string_view id) {
+    if (!engine_) return false;
+    return engine_->shared()->read([&](const mqtt_engine::shared::State& st) {
+        const auto* c = st.find(id);
+        return c && link_state(c->status) == halvex::LinkState::Connected;
+    });
+}
+
+void MqttPlugin::notice(halvex::PluginCtx& ctx, std::string title, std::string detail) {
+    ctx.request(halvex::request::ShowToast{std::move(title), std::move(detail), std::string(icon()), halvex::Tone::Muted});
+}
+
+void MqttPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context&) {
+    secrets_ = &ctx.secrets;
+    for (auto& [title, detail] : notices_) notice(ctx, std::move(title), std::move(detail));
+    notices_.clear();
+    drain_replies(ctx);
+    follow_record_toggle(ctx);
+    follow_simulator();
+}
+
+// A password read came back: keep it and finish the connect it was read for.
+void MqttPlugin::drain_replies(halvex::PluginCtx& ctx) {
+    std::deque<WorkerReply> replies;
+    {
+        std::lock_guard lock(replies_->mutex);
+        replies.swap(replies_->queue);
+    }
+    std::erase_if(readers_, [](const hvx_core::WorkerThread& t) { return t.finished(); });
+    for (WorkerReply& reply : replies) {
+        std::optional<hvx_core::Secret> password;
+        if (!reply.password) notice(ctx, "The saved password could not be read", reply.password.error());
+        else password = std::move(*reply.password);
+        if (password && !secret_cache_.contains(reply.id)) secret_cache_.emplace(reply.id, *password);
+        const auto p = std::find_if(store.profiles.begin(), store.profiles.end(), [&](const Profile& x) { return x.id == reply.id; });
+        if (p == store.profiles.end() || !engine_) continue;
+        auto settings = validate_profile(*p, std::move(password));
+        if (settings) engine_->send(EngineCommand{EngineCommand::StartSession{std::move(*settings)}});
+    }
+}
+
+// Once the bench broker listens, the simulator's connection (the first profile marked as the
+// simulator's, else a new one from the sample) is pointed at it and connected.
+void MqttPlugin::follow_simulator() {
+    const auto port = sim_port();
+    if (!sim_requested_ || sim_connected_ || !port) return;
+    auto sim = std::find_if(store.profiles.begin(), store.profiles.end(), [](const Profile& p) { return p.sim; });
+    if (sim == store.profiles.end()) {
+        auto samples = sample_profiles();
+        Profile made = *std::find_if(samples.begin(), samples.end(), [](const Profile& p) { return p.sim; });
+        made.id = unique_profile_id(made.name, store.profiles);
+        if (auto saved = store.upsert(made); !saved) notices_.emplace_back("The MQTT connections could not be saved", saved.error());
+        sim = std::find_if(store.profiles.begin(), store.profiles.end(), [](const Profile& p) { return p.sim; });
+    }
+    sim->sim_addr = SocketAddress{"127.0.0.1", *port};
+    sim_connected_ = true;
+    if (auto done = connect(sim->id); !done) notices_.emplace_back("Could not connect", done.error());
+}
+
+void MqttPlugin::start_simulator() {
+    if (!engine_) return;
+    sim_requested_ = true;
+    sim_connected_ = false;
+    sim_port_->store(0);
+    engine_->send(EngineCommand{EngineCommand::StartSim{std::make_shared<const mqtt_engine::SimConfig>()}});
+}
+
+// The one road to a session: every caller (menu, tab, command, simulator) comes through here, so the
+// password guard holds for all of them.
+hvx_core::Status MqttPlugin::connect(std::string_view id) {
+    const auto p = std::find_if(store.profiles.begin(), store.profiles.end(), [&](const Profile& x) { return x.id == id; });
+    if (p == store.profiles.end()) return hvx_core::fail(fmt::format("no connection {}", id));
+    if (auto refused = password_guard(*p)) return hvx_core::fail(*refused);
+    std::optional<hvx_core::Secret> password;
+    if (auto cached = secret_cache_.find(id); cached != secret_cache_.end()) password = cached->second;
+    auto settings = validate_profile(*p, password);
+    if (!settings) return hvx_core::fail(std::move(settings.error()));
+    if (std::holds_alternative<Username>(p->identity) && !password && secrets_) {
+        read_password(p->id);
+        return hvx_core::ok();
+    }
+    if (engine_) engine_->send(EngineCommand{EngineCommand::StartSession{std::move(*settings)}});
+    return hvx_core::ok();
+}
+
+// The secret store may ask the desktop's keyring, which can take long: the read runs on its own
+// thread and its answer waits for the next tick.
+void MqttPlugin::read_password(const std::string& id) {
+    hvx_core::SecretStore* secrets = secrets_;
+    readers_.emplace_back("mqtt-secrets", [secrets, id, replies = replies_] {
+        WorkerReply reply{id, secrets->read(secret_name(id))};
+        std::lock_guard lock(replies->mutex);
+        replies->queue.push_back(std::move(reply));
+    });
+}
+
+std::optional<halvex::TabKey> MqttPlugin::default_item(std::string_view id) {
+    if (std::none_of(store.profiles.begin(), store.profiles.end(), [&](const Profile& p) { return p.id == id; }))
+        return std::nullopt;
+    return tab_key(WorkspaceTab::Session, id);
+}
+
+std::optional<halvex::TabTitle> MqttPlugin::tab_title(const halvex::TabKey& tab) {
+    if (!tab.target || !tab_from_name(tab.kind)) return std::nullopt;
+    const auto p = std::find_if(store.profiles.begin(), store.profiles.end(), [&](const Profile& x) { return x.id == *tab.target; });
+    if (p == store.profiles.end()) return std::nullopt;
+    return halvex::TabTitle{icon(), p->name};
+}
+
+// A connection's tab connects it once when it has no session yet.
+void MqttPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tessel_ui::Ui&) {
+    if (!tab.target || !tab_from_name(tab.kind)) return;
+    const std::string& id = *tab.target;
+    if (std::find(connect_requested_.begin(), connect_requested_.end(), id) != connect_requested_.end()) return;
+    const bool has_session = engine_ && engine_->shared()->read([&](const mqtt_engine::shared::State& st) { return st.find(id) != nullptr; });
+    if (has_session) return;
+    connect_requested_.push_back(id);
+    if (auto done = connect(id); !done) notice(ctx, "Could not connect", done.error());
+}
+
+void MqttPlugin::run_command(halvex::PluginCtx& ctx, std::string_view command) {
+    const auto colon = command.find(':');
+    const std::string_view name = command.substr(0, colon);
+    const std::string_view arg = colon == std::string_view::npos ? std::string_view{} : command.substr(colon + 1);
+    if (name == "connect") {
+        if (auto done = connect(arg); !done) notice(ctx, "Could not connect", done.error());
+    } else if (name == "disconnect" && engine_) {
+        engine_->send(EngineCommand{EngineCommand::Disconnect{std::string(arg), false}});
+    } else if (name == "record") {
+        // The application owns the record toggle; the tick follows it.
+        ctx.request(halvex::request::ToggleRecording{std::string(arg)});
+    } else if (name == "sim-start") {
+        start_simulator();
+    }
+}
+
+hvx_core::Result<hvx_core::TagReading> MqttPlugin::read_tag(const halvex::project::ProjectTag&) {
+    return hvx_core::fail(std::string());
+}
+
+// The engine gets a bounded time to end its sessions and recordings; a stuck engine is given up so
+// that the program still exits. Password reads still running are left to finish on their own.
+void MqttPlugin::shutdown() {
+    if (shut_down_) return;
+    shut_down_ = true;
+    engine_.reset();  // closes, waits at most `shutdown_wait`, then gives the thread up
+    for (auto& reader : readers_)
+        if (!reader.join_for(std::chrono::milliseconds(0))) reader.detach();
+    readers_.clear();
+}
+
+std::unique_ptr<halvex::Protocol> make_plugin(Paths paths) { return std::make_unique<MqttPlugin>(std::move(paths)); }
+
+}  // namespace mqtt_ui::proto

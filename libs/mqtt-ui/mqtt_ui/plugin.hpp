@@ -1,0 +1,137 @@
+// The MQTT plug-in behind the plug-in contract: the saved connections, the MQTT engine it drives,
+// and the password reads that run off the UI thread. Nothing here waits on the network, the engine
+// or the secret store.
+#pragma once
+
+#include <mqtt_ui/profile.hpp>
+#include <mqtt_ui/store.hpp>
+
+#include <mqtt_engine/engine.hpp>
+
+#include <halvex/protocol.hpp>
+
+#include <hvx_core/secret.hpp>
+#include <hvx_core/worker_thread.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace mqtt_ui::proto {
+
+struct Paths {
+    std::optional<std::filesystem::path> connections_file;  // none: nothing is saved
+    std::filesystem::path recordings;
+};
+
+// One answer of a password read: the value (possibly absent) or why the read failed.
+struct WorkerReply {
+    std::string id;
+    hvx_core::Result<std::optional<hvx_core::Secret>> password;
+};
+
+class MqttPlugin : public halvex::Protocol {
+public:
+    struct Options {
+        bool start_engine = true;
+        std::chrono::milliseconds shutdown_wait{3000};  // then the engine thread is given up
+    };
+
+    explicit MqttPlugin(Paths paths, Options options);
+    explicit MqttPlugin(Paths paths) : MqttPlugin(std::move(paths), Options{}) {}
+    ~MqttPlugin() override;
+
+    // Starts the session of a saved connection; the error is the text for the user.
+    hvx_core::Status connect(std::string_view id);
+    // Starts the bench broker and its simulated clients; the simulator's connection follows once the
+    // broker listens.
+    void start_simulator();
+    bool engine_running() const { return engine_.has_value(); }
+    const mqtt_engine::engine::EngineHandle* engine() const { return engine_ ? &*engine_ : nullptr; }
+    std::optional<std::uint16_t> sim_port() const;
+
+    Store store;
+    std::vector<std::string> pending_notices;  // (title, detail) pairs waiting for the next tick
+
+    // The contract.
+    halvex::ProtocolKind kind() const override { return halvex::ProtocolKind::Mqtt; }
+    halvex::Glyph icon() const override;
+    std::string_view blurb() const override { return "MQTT 3.1.1 and 5.0 brokers, Sparkplug B"; }
+    std::vector<halvex::ConnectionSummary> connections() override;
+    void tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) override;
+    std::vector<halvex::ConnectionNotice> connection_notices(std::string_view) override { return {}; }
+    void explorer_rows(halvex::PluginCtx&, std::string_view, tessel_ui::Ui&) override {}
+    bool is_connected(std::string_view id) override;
+    void connection_menu(halvex::PluginCtx&, std::string_view, tessel_ui::Ui&) override {}
+    std::optional<halvex::TabKey> default_item(std::string_view id) override;
+    std::optional<halvex::TabTitle> tab_title(const halvex::TabKey& tab) override;
+    void show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tessel_ui::Ui& ui) override;
+    void show_dialogs(halvex::PluginCtx&, tessel_ui::Ui&) override {}
+    void run_command(halvex::PluginCtx& ctx, std::string_view command) override;
+    std::vector<halvex::ProblemRow> problem_rows() override { return {}; }
+    std::vector<halvex::Crumb> breadcrumbs(const halvex::TabKey&) override { return {}; }
+    std::vector<halvex::StatusSegment> status_bar(const halvex::ConnectionSummary*, const halvex::TabKey&) override {
+        return {};
+    }
+    std::optional<halvex::NotationChoice> notation_options() override { return std::nullopt; }
+    void set_notation(std::string_view) override {}
+    std::vector<halvex::ProtocolAction> actions() override { return {}; }
+    std::vector<halvex::ProblemRow> project_documents() override { return {}; }
+    std::vector<halvex::ProtocolAction> recording_rows() override { return {}; }
+    void open_connection(halvex::PluginCtx&, std::optional<std::string_view>) override {}
+    std::optional<halvex::ProtocolAction> discover_action() override { return std::nullopt; }
+    std::vector<halvex::DecoderInfo> decoders() override { return {}; }
+    std::vector<halvex::DecoderSample> decoder_samples() override { return {}; }
+    std::optional<std::string> detect_frame(std::span<const std::uint8_t>) override { return std::nullopt; }
+    void decode_view(halvex::PluginCtx&, std::span<const std::uint8_t>, std::string_view, tessel_ui::Ui&) override {}
+    hvx_core::Result<hvx_core::TagReading> read_tag(const halvex::project::ProjectTag&) override;
+    std::string address_text(const halvex::project::ProjectTag&) override { return {}; }
+    void shutdown() override;
+
+private:
+    struct Replies {
+        std::mutex mutex;
+        std::deque<WorkerReply> queue;
+    };
+
+    struct PendingRecording {
+        std::string id;
+        std::chrono::steady_clock::time_point asked;
+        std::uint64_t now_ms = 0;
+    };
+
+    void drain_replies(halvex::PluginCtx& ctx);
+    void follow_record_toggle(halvex::PluginCtx& ctx);
+    void start_recording(const std::string& id, std::uint64_t now_ms);
+    void watch_recording(halvex::PluginCtx& ctx);
+    void follow_simulator();
+    void read_password(const std::string& id);
+    void notice(halvex::PluginCtx& ctx, std::string title, std::string detail);
+
+    Paths paths_;
+    Options options_;
+    std::optional<mqtt_engine::engine::EngineHandle> engine_;
+    std::shared_ptr<std::atomic<std::uint32_t>> sim_port_ = std::make_shared<std::atomic<std::uint32_t>>(0);
+    bool sim_requested_ = false;
+    bool sim_connected_ = false;
+    hvx_core::SecretStore* secrets_ = nullptr;  // the process-wide store, known from the first tick
+    std::shared_ptr<Replies> replies_ = std::make_shared<Replies>();
+    std::vector<hvx_core::WorkerThread> readers_;
+    std::map<std::string, hvx_core::Secret, std::less<>> secret_cache_;
+    std::vector<std::string> connect_requested_;
+    std::vector<std::pair<std::string, std::string>> notices_;
+    std::optional<PendingRecording> rec_pending_;
+    std::optional<std::string> rec_done_for_;
+    bool shut_down_ = false;
+};
+
+std::unique_ptr<halvex::Protocol> make_plugin(Paths paths);
+
+}  // namespace mqtt_ui::proto

@@ -1,0 +1,268 @@
+// The lenient, exact reader of MQTT profiles: keys of a record may come in any order, unknown keys
+// are skipped with their values, a known key given twice or a required key left out fails, null is
+// accepted only where a value is optional, and numbers must fit their width. The first error ends
+// the read, so there is never a half-read profile.
+#include <mqtt_ui/profile.hpp>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <functional>
+#include <initializer_list>
+#include <limits>
+
+namespace mqtt_ui {
+namespace {
+
+using hvx_core::json::at;
+using hvx_core::json::Member;
+using hvx_core::json::Node;
+using hvx_core::json::Position;
+using Kind = Node::Kind;
+using Keys = std::initializer_list<std::string_view>;
+
+bool contains(Keys keys, std::string_view key) { return std::find(keys.begin(), keys.end(), key) != keys.end(); }
+
+std::string listed(Keys names) {
+    std::string out;
+    for (auto name : names) out += fmt::format("{}`{}`", out.empty() ? "" : ", ", name);
+    return out;
+}
+
+class Reader {
+public:
+    std::string error;
+
+    bool profile(const Node& n, Profile& p) {
+        static const Keys keys = {"id", "name", "initials", "color", "site", "safety", "url", "version",
+                                  "client_id", "clean", "session_expiry_s", "keep_alive_s", "receive_maximum",
+                                  "maximum_packet_size", "topic_alias_maximum", "request_problem_info",
+                                  "send_topic_aliases", "identity", "tls", "will", "sparkplug", "subs", "sim"};
+        return object(n, "struct Profile", keys, {"id", "name", "color", "site", "url"},
+                      [&](std::string_view k, const Node& v) {
+                          if (k == "id") return string(v, p.id);
+                          if (k == "name") return string(v, p.name);
+                          if (k == "initials") return string(v, p.initials);
+                          if (k == "color") return string(v, p.color);
+                          if (k == "site") return string(v, p.site);
+                          if (k == "safety") return safety(v, p.safety);
+                          if (k == "url") return string(v, p.url);
+                          if (k == "version") return number(v, p.version);
+                          if (k == "client_id") return string(v, p.client_id);
+                          if (k == "clean") return flag(v, p.clean);
+                          if (k == "session_expiry_s") return optional_number(v, p.session_expiry_s);
+                          if (k == "keep_alive_s") return number(v, p.keep_alive_s);
+                          if (k == "receive_maximum") return optional_number(v, p.receive_maximum);
+                          if (k == "maximum_packet_size") return optional_number(v, p.maximum_packet_size);
+                          if (k == "topic_alias_maximum") return optional_number(v, p.topic_alias_maximum);
+                          if (k == "request_problem_info") return flag(v, p.request_problem_info);
+                          if (k == "send_topic_aliases") return flag(v, p.send_topic_aliases);
+                          if (k == "identity") return identity(v, p.identity);
+                          if (k == "tls") return optional_record(v, p.tls, &Reader::tls);
+                          if (k == "will") return optional_record(v, p.will, &Reader::will);
+                          if (k == "sparkplug") return sparkplug(v, p.sparkplug);
+                          if (k == "subs") return list(v, p.subs);
+                          return flag(v, p.sim);
+                      });
+    }
+
+    bool profiles(const Node& n, std::vector<Profile>& out) {
+        if (n.kind != Kind::Array) return invalid_type(n, "a sequence");
+        out.clear();
+        for (const Node& item : n.items)
+            if (!profile(item, out.emplace_back())) return false;
+        return true;
+    }
+
+    bool document(const Node& n, std::vector<Profile>& out) {
+        std::uint32_t version = 0;  // read for its checks, then ignored
+        return object(n, "struct File", {"version", "connections"}, {"version", "connections"},
+                      [&](std::string_view k, const Node& v) {
+                          if (k == "version") return number(v, version);
+                          return profiles(v, out);
+                      });
+    }
+
+private:
+    bool refuse(std::string text, const Position& where) {
+        error = std::move(text) + at(where);
+        return false;
+    }
+    bool invalid_type(const Node& n, std::string_view expected) {
+        return refuse(fmt::format("invalid type: {}, expected {}", n.describe(), expected), n.position);
+    }
+
+    template <class Field>
+    bool object(const Node& n, std::string_view what, Keys keys, Keys required, Field field) {
+        if (n.kind != Kind::Object) return invalid_type(n, what);
+        std::vector<std::string_view> seen;
+        for (const Member& m : n.members) {
+            if (!contains(keys, m.key)) continue;
+            if (std::find(seen.begin(), seen.end(), m.key) != seen.end())
+                return refuse(fmt::format("duplicate field `{}`", m.key), m.key_position);
+            seen.push_back(m.key);
+            if (!field(m.key, m.value)) return false;
+        }
+        for (auto key : required)
+            if (std::find(seen.begin(), seen.end(), key) == seen.end())
+                return refuse(fmt::format("missing field `{}`", key), n.position);
+        return true;
+    }
+
+    // The variant tag of a record such as an identity: a string, one of `names`, anywhere in the object.
+    bool tag(const Node& n, std::string_view what, std::string_view key, Keys names, std::string& out) {
+        if (n.kind != Kind::Object) return invalid_type(n, what);
+        const Member* found = nullptr;
+        for (const Member& m : n.members) {
+            if (m.key != key) continue;
+            if (found) return refuse(fmt::format("duplicate field `{}`", key), m.key_position);
+            found = &m;
+        }
+        if (!found) return refuse(fmt::format("missing field `{}`", key), n.position);
+        return variant_name(found->value, names, out);
+    }
+
+    bool variant_name(const Node& v, Keys names, std::string& out) {
+        if (v.kind != Kind::String) return invalid_type(v, fmt::format("one of {}", listed(names)));
+        if (!contains(names, v.text))
+            return refuse(fmt::format("unknown variant `{}`, expected one of {}", v.text, listed(names)), v.position);
+        out = v.text;
+        return true;
+    }
+
+    bool safety(const Node& v, Safety& out) {
+        std::string name;
+        if (!variant_name(v, {"bench", "live", "read-only"}, name)) return false;
+        out = name == "bench" ? Safety::Bench : name == "live" ? Safety::Live : Safety::ReadOnly;
+        return true;
+    }
+
+    bool identity(const Node& n, Identity& out) {
+        std::string kind;
+        if (!tag(n, "internally tagged enum Identity", "kind", {"anonymous", "username", "certificate"}, kind))
+            return false;
+        if (kind == "anonymous") return out = Anonymous{}, true;
+        if (kind == "username") {
+            Username u;
+            const bool ok = object(n, "struct Username", {"user"}, {"user"},
+                                   [&](std::string_view, const Node& v) { return string(v, u.user); });
+            out = std::move(u);
+            return ok;
+        }
+        Certificate c;
+        const bool ok = object(n, "struct Certificate", {"cert", "key"}, {"cert", "key"},
+                               [&](std::string_view k, const Node& v) { return string(v, k == "cert" ? c.cert : c.key); });
+        out = std::move(c);
+        return ok;
+    }
+
+    bool tls(const Node& n, Tls& t) {
+        return object(n, "struct Tls", {"verify", "ca", "sni", "min"}, {"verify"}, [&](std::string_view k, const Node& v) {
+            if (k == "verify") return flag(v, t.verify);
+            return string(v, k == "ca" ? t.ca : k == "sni" ? t.sni : t.min);
+        });
+    }
+
+    bool will(const Node& n, Will& w) {
+        return object(n, "struct Will", {"topic", "payload", "qos", "retain", "delay_s", "expiry_s"},
+                      {"topic", "payload", "qos", "retain"}, [&](std::string_view k, const Node& v) {
+                          if (k == "topic") return string(v, w.topic);
+                          if (k == "payload") return string(v, w.payload);
+                          if (k == "qos") return number(v, w.qos);
+                          if (k == "retain") return flag(v, w.retain);
+                          return optional_number(v, k == "delay_s" ? w.delay_s : w.expiry_s);
+                      });
+    }
+
+    bool sparkplug(const Node& n, Sparkplug& s) {
+        return object(n, "struct Sparkplug", {"on", "primary_host"}, {"on"}, [&](std::string_view k, const Node& v) {
+            if (k == "on") return flag(v, s.on);
+            if (v.kind == Kind::Null) return s.primary_host.reset(), true;
+            return string(v, s.primary_host.emplace());
+        });
+    }
+
+    bool sub(const Node& n, Sub& s) {
+        return object(n, "struct Sub", {"id", "filter", "qos", "nl", "rap", "rh", "note"}, {"id", "filter", "qos"},
+                      [&](std::string_view k, const Node& v) {
+                          if (k == "id") return number(v, s.id);
+                          if (k == "filter") return string(v, s.filter);
+                          if (k == "qos") return number(v, s.qos);
+                          if (k == "nl") return flag(v, s.nl);
+                          if (k == "rap") return flag(v, s.rap);
+                          if (k == "rh") return number(v, s.rh);
+                          return string(v, s.note);
+                      });
+    }
+
+    bool list(const Node& n, std::vector<Sub>& out) {
+        if (n.kind != Kind::Array) return invalid_type(n, "a sequence");
+        out.clear();
+        for (const Node& item : n.items)
+            if (!sub(item, out.emplace_back())) return false;
+        return true;
+    }
+
+    template <class T>
+    bool optional_record(const Node& n, std::optional<T>& out, bool (Reader::*read)(const Node&, T&)) {
+        if (n.kind == Kind::Null) return out.reset(), true;
+        return (this->*read)(n, out.emplace());
+    }
+
+    template <class T>
+    bool number(const Node& n, T& out) {
+        constexpr std::uint64_t max = std::numeric_limits<T>::max();
+        const std::string expected = fmt::format("u{}", sizeof(T) * 8);
+        if (n.kind != Kind::Integer) return invalid_type(n, expected);
+        const auto v = n.as_u64();
+        if (!v || *v > max)
+            return refuse(fmt::format("invalid value: {}, expected {}", n.describe(), expected), n.position);
+        out = static_cast<T>(*v);
+        return true;
+    }
+
+    template <class T>
+    bool optional_number(const Node& n, std::optional<T>& out) {
+        if (n.kind == Kind::Null) return out.reset(), true;
+        return number(n, out.emplace());
+    }
+
+    bool string(const Node& n, std::string& out) {
+        if (n.kind != Kind::String) return invalid_type(n, "a string");
+        out = n.text;
+        return true;
+    }
+
+    bool flag(const Node& n, bool& out) {
+        if (n.kind != Kind::Bool) return invalid_type(n, "a boolean");
+        out = n.boolean;
+        return true;
+    }
+};
+
+}  // namespace
+
+hvx_core::Result<Profile> read_profile(const Node& node) {
+    Reader r;
+    Profile p;
+    if (!r.profile(node, p)) return hvx_core::fail(std::move(r.error));
+    return p;
+}
+
+hvx_core::Result<std::vector<Profile>> read_profiles(const Node& node) {
+    Reader r;
+    std::vector<Profile> list;
+    if (!r.profiles(node, list)) return hvx_core::fail(std::move(r.error));
+    return list;
+}
+
+hvx_core::Result<std::vector<Profile>> read_store_text(std::string_view text) {
+    auto tree = hvx_core::json::parse_tree(text);
+    if (!tree) return hvx_core::fail(std::move(tree.error()));
+    Reader r;
+    std::vector<Profile> list;
+    if (!r.document(*tree, list)) return hvx_core::fail(std::move(r.error));
+    return list;
+}
+
+}  // namespace mqtt_ui

@@ -1,0 +1,130 @@
+#include <mqtt_ui/ids.hpp>
+#include <mqtt_ui/plugin.hpp>
+#include <mqtt_ui/samples.hpp>
+
+#include <halvex_testing/mock_protocol.hpp>
+
+#include <hvx_test/support.hpp>
+
+#include <tessel_ui_testing/harness.hpp>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+
+using namespace std::chrono_literals;
+using mqtt_ui::proto::MqttPlugin;
+
+mqtt_ui::proto::Paths paths_in(const hvx_test::TempDir& dir) {
+    return {dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"};
+}
+
+// Waits on the engine's change notice rather than sleeping.
+bool until(const MqttPlugin& plugin, const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
+    const auto& shared = plugin.engine()->shared();
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        shared->changed.wait_for(100ms);
+    }
+    return true;
+}
+
+TEST(MqttPluginEndToEnd, TheSimulatorProfileReachesTheBenchBrokerAndSimulatedTopicsArrive) {
+    hvx_test::TempDir dir;
+    MqttPlugin plugin(paths_in(dir));
+    ASSERT_TRUE(plugin.engine_running());
+    tessel_ui::testing::Harness harness;
+    halvex_test::CtxFixture f;
+    plugin.tick(f.ctx, harness.ctx());
+    ASSERT_EQ(plugin.connections().size(), 3u) << "the samples on first start";
+    EXPECT_TRUE(f.requests.empty());
+
+    plugin.run_command(f.ctx, "sim-start");
+    ASSERT_TRUE(until(plugin, [&] { return plugin.sim_port().has_value(); })) << "the bench broker listens";
+    plugin.tick(f.ctx, harness.ctx());
+    auto topics_seen = [&] {
+        return plugin.engine()->shared()->read([](const mqtt_engine::shared::State& s) {
+            const auto* c = s.find("mqsim");
+            if (!c) return false;
+            bool sparkplug = false, json = false;
+            for (const auto& [topic, entry] : c->topics) {
+                sparkplug = sparkplug || topic.starts_with("spBv1.0/Bench/");
+                json = json || topic.starts_with("bench/");
+            }
+            return sparkplug && json;
+        });
+    };
+    ASSERT_TRUE(until(plugin, topics_seen)) << "simulated Sparkplug and JSON topics arrive";
+    EXPECT_TRUE(plugin.is_connected("mqsim"));
+    EXPECT_EQ(plugin.connections()[1].state, halvex::LinkState::Connected);
+
+    // The application's record toggle names the connection: a recording starts; when the toggle
+    // goes, it stops and its folder is written out.
+    const std::string recorded = "mqsim";
+    f.ctx.recording = &recorded;
+    f.ctx.now_ms = std::uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::system_clock::now().time_since_epoch()).count());
+    plugin.tick(f.ctx, harness.ctx());
+    auto state_is = [&](mqtt_engine::RecordingState state) {
+        const auto status = plugin.engine()->shared()->recording_status("mqsim");
+        return status && status->state == state && status->packets > 0;
+    };
+    ASSERT_TRUE(until(plugin, [&] { return state_is(mqtt_engine::RecordingState::Recording); }));
+    plugin.tick(f.ctx, harness.ctx());
+    EXPECT_TRUE(f.requests.empty()) << "a running recording raises no notice";
+    f.ctx.recording = nullptr;
+    plugin.tick(f.ctx, harness.ctx());
+    ASSERT_TRUE(until(plugin, [&] { return state_is(mqtt_engine::RecordingState::Complete); }));
+    const auto status = plugin.engine()->shared()->recording_status("mqsim");
+    ASSERT_TRUE(status->folder);
+    EXPECT_TRUE(std::filesystem::is_directory(*status->folder));
+    EXPECT_EQ(status->folder->parent_path(), dir / "mqtt" / "recordings");
+    plugin.shutdown();
+}
+
+TEST(MqttPlugin, ThePasswordGuardHoldsOnEveryRoad) {
+    hvx_test::TempDir dir;
+    {
+        auto samples = mqtt_ui::sample_profiles();
+        samples[0].url = "mqtt://127.0.0.1:1";  // live plant, user name, plain TCP
+        samples[2].identity = mqtt_ui::Username{"ops"};
+        samples[2].tls->verify = false;
+        hvx_test::write_text(dir / "mqtt" / "connections.json", mqtt_ui::store_text(samples));
+    }
+    MqttPlugin plugin(paths_in(dir), MqttPlugin::Options{.start_engine = false});
+    EXPECT_EQ(plugin.connect("broker").error(), "Not sent: a password over plain TCP to a live plant");
+    EXPECT_EQ(plugin.connect("tele").error(), "Not sent: the broker certificate is not verified");
+    EXPECT_EQ(plugin.connect("nobody").error(), "no connection nobody");
+    EXPECT_TRUE(plugin.connect("mqsim"));
+
+    tessel_ui::testing::Harness harness;
+    halvex_test::CtxFixture f;
+    plugin.tick(f.ctx, harness.ctx());
+    plugin.run_command(f.ctx, "connect:broker");
+    plugin.show_tab(f.ctx, mqtt_ui::tab_key(mqtt_ui::WorkspaceTab::Session, "tele"), halvex_test::no_drawing());
+    ASSERT_EQ(f.requests.size(), 2u);
+    EXPECT_EQ(std::get<halvex::request::ShowToast>(f.requests[0]).body, "Not sent: a password over plain TCP to a live plant");
+    EXPECT_EQ(std::get<halvex::request::ShowToast>(f.requests[1]).body, "Not sent: the broker certificate is not verified");
+}
+
+TEST(MqttPlugin, AnUnreadableStoreIsReportedOnceWithWhereItWent) {
+    hvx_test::TempDir dir;
+    hvx_test::write_text(dir / "mqtt" / "connections.json", "{");
+    MqttPlugin plugin(paths_in(dir), MqttPlugin::Options{.start_engine = false});
+    tessel_ui::testing::Harness harness;
+    halvex_test::CtxFixture f;
+    plugin.tick(f.ctx, harness.ctx());
+    plugin.tick(f.ctx, harness.ctx());
+    ASSERT_EQ(f.requests.size(), 1u);
+    const auto& toast = std::get<halvex::request::ShowToast>(f.requests[0]);
+    EXPECT_EQ(toast.title, "Saved MQTT connections could not be read");
+    EXPECT_NE(toast.body.find("connections.json.unreadable-"), std::string::npos) << toast.body;
+    EXPECT_TRUE(plugin.connections().empty());
+}
+
+}  // namespace
