@@ -6,6 +6,7 @@
 
 #include <hvx_core/file_write.hpp>
 #include <hvx_core/log.hpp>
+#include <hvx_core/utc_stamp.hpp>
 
 #include <fmt/format.h>
 
@@ -182,12 +183,7 @@ std::string slug(const ConnectionStore& store, std::string_view name) {
 }
 
 std::string bad_file_name(std::chrono::system_clock::time_point now) {
-    const std::time_t t = std::chrono::system_clock::to_time_t(now);
-    std::tm utc{};
-    gmtime_r(&t, &utc);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
-    return fmt::format("connections.json.bad-{}", stamp);
+    return fmt::format("connections.json.bad-{}", hvx_core::utc_file_stamp(now));
 }
 
 }  // namespace mb_ui

@@ -6,6 +6,7 @@
 
 #include <hvx_core/file_write.hpp>
 #include <hvx_core/log.hpp>
+#include <hvx_core/utc_stamp.hpp>
 
 #include <fmt/format.h>
 
@@ -63,14 +64,7 @@ std::optional<OwnCertificate> load_own_certificate(const fs::path& root) {
     return OwnCertificate{der, parsed->uris.front()};
 }
 
-std::string archive_stamp(std::chrono::system_clock::time_point when) {
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
-    std::tm utc{};
-    ::gmtime_r(&seconds, &utc);
-    char text[20];
-    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
-    return text;
-}
+std::string archive_stamp(std::chrono::system_clock::time_point when) { return hvx_core::utc_file_stamp(when); }
 
 void archive_own_certificate(const fs::path& root) {
     const std::string stamp = archive_stamp(std::chrono::system_clock::now());
