@@ -3,7 +3,7 @@
 // missing values at the end taking their defaults. Every refusal names the value's line and column.
 #include <mb_core/map.hpp>
 
-#include <hvx_core/json_tree.hpp>
+#include <hvx_core/json_record.hpp>
 
 #include <charconv>
 #include <fmt/format.h>
@@ -26,10 +26,8 @@ constexpr std::string_view register_keys[] = {"address", "name",   "label",   "k
 constexpr std::string_view bit_ref_keys[] = {"address", "bit"};
 
 // Reads the tree into the model; the first refusal is kept in `error`.
-class Reader {
+class Reader : public hvx_core::json::RecordReader {
 public:
-    std::string error;
-
     bool map(const Node& n, Map& m) {
         return record(n, "a register map", map_keys, [&](std::string_view key, const Node& v) {
             if (key == "schema") return unsigned_int(v, 4294967295u, m.schema);
@@ -46,17 +44,6 @@ public:
     }
 
 private:
-    bool refuse(std::string text, const hvx_core::json::Position& where) {
-        error = std::move(text) + at(where);
-        return false;
-    }
-    bool invalid_type(const Node& n, std::string_view expected) {
-        return refuse(fmt::format("invalid type: {}, expected {}", n.describe(), expected), n.position);
-    }
-    bool invalid_value(const Node& n, std::string_view expected) {
-        return refuse(fmt::format("invalid value: {}, expected {}", n.describe(), expected), n.position);
-    }
-
     // An object or an array form of a record with the given keys. `field` reads one value.
     template <std::size_t N, class Field>
     bool record(const Node& n, std::string_view what, const std::string_view (&keys)[N], Field field,
@@ -73,23 +60,13 @@ private:
         if (n.kind != Kind::Object) return invalid_type(n, what);
         std::set<std::string_view> seen;
         for (const Member& m : n.members) {
-            if (!seen.insert(m.key).second) return refuse(fmt::format("duplicate field `{}`", m.key), m.key_position);
+            if (!seen.insert(m.key).second) return duplicate(m);
             bool known = false;
             for (auto k : keys) known = known || k == m.key;
             if (known && !field(m.key, m.value)) return false;
         }
         for (std::size_t i = 0; i < required; ++i)
-            if (!seen.contains(keys[i])) return refuse(fmt::format("missing field `{}`", keys[i]), n.position);
-        return true;
-    }
-
-    template <class T, class Item>
-    bool list(const Node& n, std::string_view what, std::vector<T>& out, Item item) {
-        if (n.kind != Kind::Array) return invalid_type(n, what);
-        out.clear();
-        out.reserve(n.items.size());
-        for (const Node& i : n.items)
-            if (!item(i, out.emplace_back())) return false;
+            if (!seen.contains(keys[i])) return missing(n, keys[i]);
         return true;
     }
 
@@ -121,12 +98,6 @@ private:
     bool optional_number(const Node& n, std::optional<double>& out) {
         if (n.kind == Kind::Null) return out.reset(), true;
         return number(n, out.emplace());
-    }
-
-    bool string(const Node& n, std::string& out) {
-        if (n.kind != Kind::String) return invalid_type(n, "a string");
-        out = n.text;
-        return true;
     }
 
     bool optional_string(const Node& n, std::optional<std::string>& out) {

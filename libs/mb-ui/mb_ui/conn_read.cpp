@@ -5,21 +5,21 @@
 // the variant wherever it stood.
 #include <mb_ui/conn_io.hpp>
 
+#include <hvx_core/json_record.hpp>
+
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <initializer_list>
-#include <span>
 
 namespace mb_ui {
 namespace {
 
 using hvx_core::json::at;
+using hvx_core::json::Keys;
+using hvx_core::json::listed;
 using hvx_core::json::Member;
 using hvx_core::json::Node;
-using hvx_core::json::Position;
 using Kind = Node::Kind;
-using Keys = std::initializer_list<std::string_view>;
 
 const Keys connection_keys = {"id",         "name",          "site",          "color",
                                   "transport",  "timeout_ms",    "interval_ms",   "inter_frame_us",
@@ -35,18 +35,8 @@ const Keys ssh_required = {"host", "user", "auth"};
 const Keys transport_names = {"rtu", "tcp", "rtu_over_tcp", "simulator"};
 const Keys method_names = {"password", "key"};
 
-bool contains(Keys keys, std::string_view key) { return std::find(keys.begin(), keys.end(), key) != keys.end(); }
-
-std::string listed(Keys names) {
-    std::string out;
-    for (auto name : names) out += fmt::format("{}`{}`", out.empty() ? "" : ", ", name);
-    return out;
-}
-
-class Reader {
+class Reader : public hvx_core::json::RecordReader {
 public:
-    std::string error;
-
     bool connection(const Node& n, mb_engine::ConnectionProfile& c) {
         return object(n, "a connection", connection_keys, connection_required, [&](std::string_view k, const Node& v) {
             if (k == "id") return string(v, c.id);
@@ -64,7 +54,8 @@ public:
             if (k == "max_per_read") return unsigned_int(v, 65535u, c.max_per_read);
             if (k == "retries") return unsigned_int(v, 255u, c.retries);
             if (k == "notation") return notation(v, c.notation);
-            return list(v, c.devices);
+            return list(v, "a list of devices", c.devices,
+                        [&](const Node& item, mb_engine::DeviceProfile& d) { return device(item, d); });
         });
     }
 
@@ -79,8 +70,8 @@ public:
     }
 
     bool transport(const Node& n, mb_engine::TransportProfile& t) {
-        const Member* selector = nullptr;
-        if (!select(n, "a transport", "type", transport_names, selector)) return false;
+        const Member* selector = tag(n, "a transport", "type", transport_names);
+        if (!selector) return false;
         const std::string& type = selector->value.text;
         if (type == "rtu") {
             mb_engine::RtuTransport r;
@@ -135,59 +126,6 @@ public:
     }
 
 private:
-    bool refuse(std::string text, const Position& where) {
-        error = std::move(text) + at(where);
-        return false;
-    }
-    bool invalid_type(const Node& n, std::string_view expected) {
-        return refuse(fmt::format("invalid type: {}, expected {}", n.describe(), expected), n.position);
-    }
-    bool invalid_value(const Node& n, std::string_view expected) {
-        return refuse(fmt::format("invalid value: {}, expected {}", n.describe(), expected), n.position);
-    }
-
-    // Reads the known keys of an object through `field`, each at most once, then checks `required`.
-    template <class Field>
-    bool object(const Node& n, std::string_view what, Keys keys, Keys required, Field field) {
-        if (n.kind != Kind::Object) return invalid_type(n, what);
-        std::vector<std::string_view> seen;
-        for (const Member& m : n.members) {
-            if (!contains(keys, m.key)) continue;
-            if (std::find(seen.begin(), seen.end(), m.key) != seen.end())
-                return refuse(fmt::format("duplicate field `{}`", m.key), m.key_position);
-            seen.push_back(m.key);
-            if (!field(m.key, m.value)) return false;
-        }
-        for (auto key : required)
-            if (std::find(seen.begin(), seen.end(), key) == seen.end())
-                return refuse(fmt::format("missing field `{}`", key), n.position);
-        return true;
-    }
-
-    // Finds the selector of a tagged object: present once, a string, one of `names`.
-    bool select(const Node& n, std::string_view what, std::string_view key, Keys names, const Member*& found) {
-        if (n.kind != Kind::Object) return invalid_type(n, what);
-        for (const Member& m : n.members) {
-            if (m.key != key) continue;
-            if (found) return refuse(fmt::format("duplicate field `{}`", key), m.key_position);
-            found = &m;
-        }
-        if (!found) return refuse(fmt::format("missing field `{}`", key), n.position);
-        const Node& v = found->value;
-        if (v.kind != Kind::String) return invalid_type(v, fmt::format("one of {}", listed(names)));
-        if (!contains(names, v.text))
-            return refuse(fmt::format("unknown variant `{}`, expected one of {}", v.text, listed(names)), v.position);
-        return true;
-    }
-
-    bool list(const Node& n, std::vector<mb_engine::DeviceProfile>& out) {
-        if (n.kind != Kind::Array) return invalid_type(n, "a list of devices");
-        out.clear();
-        for (const Node& item : n.items)
-            if (!device(item, out.emplace_back())) return false;
-        return true;
-    }
-
     bool line(const Node& n, mb_core::LineSettings& l) {
         return object(n, "a line", line_keys, line_keys, [&](std::string_view k, const Node& v) {
             if (k == "baud") return unsigned_int(v, 4294967295u, l.baud);
@@ -209,8 +147,8 @@ private:
     }
 
     bool auth(const Node& n, mb_engine::SshAuth& a) {
-        const Member* selector = nullptr;
-        if (!select(n, "an SSH login", "method", method_names, selector)) return false;
+        const Member* selector = tag(n, "an SSH login", "method", method_names);
+        if (!selector) return false;
         if (selector->value.text == "password") {
             a.value = mb_engine::SshAuth::Password{};
             return true;
@@ -236,12 +174,6 @@ private:
     bool optional_unsigned(const Node& n, std::uint64_t max, std::optional<std::uint32_t>& out) {
         if (n.kind == Kind::Null) return out.reset(), true;
         return unsigned_int(n, max, out.emplace());
-    }
-
-    bool string(const Node& n, std::string& out) {
-        if (n.kind != Kind::String) return invalid_type(n, "a string");
-        out = n.text;
-        return true;
     }
 
     bool flag(const Node& n, bool& out) {

@@ -4,34 +4,22 @@
 // the read, so there is never a half-read profile.
 #include <mqtt_ui/profile.hpp>
 
+#include <hvx_core/json_record.hpp>
+
 #include <fmt/format.h>
 
-#include <algorithm>
-#include <functional>
-#include <initializer_list>
 #include <limits>
 
 namespace mqtt_ui {
 namespace {
 
-using hvx_core::json::at;
+using hvx_core::json::Keys;
 using hvx_core::json::Member;
 using hvx_core::json::Node;
-using hvx_core::json::Position;
 using Kind = Node::Kind;
-using Keys = std::initializer_list<std::string_view>;
 
-bool contains(Keys keys, std::string_view key) { return std::find(keys.begin(), keys.end(), key) != keys.end(); }
-
-std::string listed(Keys names) {
-    std::string out;
-    for (auto name : names) out += fmt::format("{}`{}`", out.empty() ? "" : ", ", name);
-    return out;
-}
-
-class Reader {
+class Reader : public hvx_core::json::RecordReader {
 public:
-    std::string error;
 
     bool profile(const Node& n, Profile& p) {
         static const Keys keys = {"id", "name", "initials", "color", "site", "safety", "url", "version",
@@ -61,17 +49,14 @@ public:
                           if (k == "tls") return optional_record(v, p.tls, &Reader::tls);
                           if (k == "will") return optional_record(v, p.will, &Reader::will);
                           if (k == "sparkplug") return sparkplug(v, p.sparkplug);
-                          if (k == "subs") return list(v, p.subs);
+                          if (k == "subs")
+                              return list(v, "a sequence", p.subs, [&](const Node& i, Sub& s) { return sub(i, s); });
                           return flag(v, p.sim);
                       });
     }
 
     bool profiles(const Node& n, std::vector<Profile>& out) {
-        if (n.kind != Kind::Array) return invalid_type(n, "a sequence");
-        out.clear();
-        for (const Node& item : n.items)
-            if (!profile(item, out.emplace_back())) return false;
-        return true;
+        return list(n, "a sequence", out, [&](const Node& item, Profile& p) { return profile(item, p); });
     }
 
     bool document(const Node& n, std::vector<Profile>& out) {
@@ -84,63 +69,17 @@ public:
     }
 
 private:
-    bool refuse(std::string text, const Position& where) {
-        error = std::move(text) + at(where);
-        return false;
-    }
-    bool invalid_type(const Node& n, std::string_view expected) {
-        return refuse(fmt::format("invalid type: {}, expected {}", n.describe(), expected), n.position);
-    }
-
-    template <class Field>
-    bool object(const Node& n, std::string_view what, Keys keys, Keys required, Field field) {
-        if (n.kind != Kind::Object) return invalid_type(n, what);
-        std::vector<std::string_view> seen;
-        for (const Member& m : n.members) {
-            if (!contains(keys, m.key)) continue;
-            if (std::find(seen.begin(), seen.end(), m.key) != seen.end())
-                return refuse(fmt::format("duplicate field `{}`", m.key), m.key_position);
-            seen.push_back(m.key);
-            if (!field(m.key, m.value)) return false;
-        }
-        for (auto key : required)
-            if (std::find(seen.begin(), seen.end(), key) == seen.end())
-                return refuse(fmt::format("missing field `{}`", key), n.position);
-        return true;
-    }
-
-    // The variant tag of a record such as an identity: a string, one of `names`, anywhere in the object.
-    bool tag(const Node& n, std::string_view what, std::string_view key, Keys names, std::string& out) {
-        if (n.kind != Kind::Object) return invalid_type(n, what);
-        const Member* found = nullptr;
-        for (const Member& m : n.members) {
-            if (m.key != key) continue;
-            if (found) return refuse(fmt::format("duplicate field `{}`", key), m.key_position);
-            found = &m;
-        }
-        if (!found) return refuse(fmt::format("missing field `{}`", key), n.position);
-        return variant_name(found->value, names, out);
-    }
-
-    bool variant_name(const Node& v, Keys names, std::string& out) {
-        if (v.kind != Kind::String) return invalid_type(v, fmt::format("one of {}", listed(names)));
-        if (!contains(names, v.text))
-            return refuse(fmt::format("unknown variant `{}`, expected one of {}", v.text, listed(names)), v.position);
-        out = v.text;
-        return true;
-    }
-
     bool safety(const Node& v, Safety& out) {
-        std::string name;
-        if (!variant_name(v, {"bench", "live", "read-only"}, name)) return false;
-        out = name == "bench" ? Safety::Bench : name == "live" ? Safety::Live : Safety::ReadOnly;
+        if (!variant_name(v, {"bench", "live", "read-only"})) return false;
+        out = v.text == "bench" ? Safety::Bench : v.text == "live" ? Safety::Live : Safety::ReadOnly;
         return true;
     }
 
     bool identity(const Node& n, Identity& out) {
-        std::string kind;
-        if (!tag(n, "internally tagged enum Identity", "kind", {"anonymous", "username", "certificate"}, kind))
-            return false;
+        const Member* selector =
+            tag(n, "internally tagged enum Identity", "kind", {"anonymous", "username", "certificate"});
+        if (!selector) return false;
+        const std::string& kind = selector->value.text;
         if (kind == "anonymous") return out = Anonymous{}, true;
         if (kind == "username") {
             Username u;
@@ -195,14 +134,6 @@ private:
                       });
     }
 
-    bool list(const Node& n, std::vector<Sub>& out) {
-        if (n.kind != Kind::Array) return invalid_type(n, "a sequence");
-        out.clear();
-        for (const Node& item : n.items)
-            if (!sub(item, out.emplace_back())) return false;
-        return true;
-    }
-
     template <class T>
     bool optional_record(const Node& n, std::optional<T>& out, bool (Reader::*read)(const Node&, T&)) {
         if (n.kind == Kind::Null) return out.reset(), true;
@@ -216,7 +147,7 @@ private:
         if (n.kind != Kind::Integer) return invalid_type(n, expected);
         const auto v = n.as_u64();
         if (!v || *v > max)
-            return refuse(fmt::format("invalid value: {}, expected {}", n.describe(), expected), n.position);
+            return invalid_value(n, expected);
         out = static_cast<T>(*v);
         return true;
     }
@@ -225,12 +156,6 @@ private:
     bool optional_number(const Node& n, std::optional<T>& out) {
         if (n.kind == Kind::Null) return out.reset(), true;
         return number(n, out.emplace());
-    }
-
-    bool string(const Node& n, std::string& out) {
-        if (n.kind != Kind::String) return invalid_type(n, "a string");
-        out = n.text;
-        return true;
     }
 
     bool flag(const Node& n, bool& out) {
