@@ -61,7 +61,7 @@ TEST(MqttPluginEndToEnd, TheSimulatorProfileReachesTheBenchBrokerAndSimulatedTop
     };
     ASSERT_TRUE(until(plugin, topics_seen)) << "simulated Sparkplug and JSON topics arrive";
     EXPECT_TRUE(plugin.is_connected("mqsim"));
-    EXPECT_EQ(plugin.connections()[1].state, halvex::LinkState::Connected);
+    EXPECT_EQ(plugin.connections()[1].state, halvex::LinkState::Serving) << "up on the bench simulator";
 
     // The application's record toggle names the connection: a recording starts; when the toggle
     // goes, it stops and its folder is written out.
