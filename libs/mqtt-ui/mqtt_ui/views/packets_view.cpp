@@ -18,6 +18,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace mqtt_ui::views::packets {
 namespace {
@@ -41,11 +42,13 @@ widgets::ButtonSpec badge(std::string_view icon, std::string_view label, bool on
     return spec;
 }
 
-// A full-width band of `height` with a line along its bottom; `body` draws inside, inset 12.
+// A full-width band of `height` with a line along its bottom; `body` draws inside, inset 12, its
+// `content` high row centred vertically.
 template <class Body>
-void band(Ui& ui, float height, Body&& body) {
+void band(Ui& ui, float height, float content, Body&& body) {
     const Rect area{{ui.max_rect().min.x, ui.cursor().y}, {ui.max_rect().max.x, ui.cursor().y + height}};
-    ui.child(Rect{{area.min.x + 12, area.min.y}, {area.max.x - 12, area.max.y - 1}}, body);
+    const float top = std::floor(std::max(0.0f, (height - 1 - content) / 2));
+    ui.child(Rect{{area.min.x + 12, area.min.y + top}, {area.max.x - 12, area.max.y - 1}}, body);
     const tessel_ui::Painter p = ui.painter();
     p.hline(area.min.x, area.max.x, p.round_to_pixel_centre(area.max.y - 0.5f), tessel_ui::Stroke{1, ui.colours().border});
     ui.advance({area.width(), height});
@@ -53,7 +56,7 @@ void band(Ui& ui, float height, Body&& body) {
 
 void toolbar(Ui& ui, const PacketsPage& page, PacketsViewState& state) {
     const auto& counts = state.visible.counts;
-    band(ui, toolbar_height, [&](Ui& area) {
+    band(ui, toolbar_height, 28, [&](Ui& area) {
         area.horizontal([&](Ui& row) {
             row.set_spacing({8, 0});
             static constexpr std::array<std::string_view, 4> labels{"All", "PUBLISH", "Acknowledgements", "Session"};
@@ -96,7 +99,7 @@ void caption_line(Ui& ui, const PacketsPage& page, const PacketsViewState& state
     const auto& c = ui.colours();
     const PacketSession& s = *page.session;
     const Rect area{{ui.max_rect().min.x, ui.cursor().y}, {ui.max_rect().max.x, ui.cursor().y + caption_height}};
-    ui.child(Rect{{area.min.x + 12, area.min.y}, {area.max.x - 12, area.max.y}}, [&](Ui& inner) {
+    ui.child(Rect{{area.min.x + 12, area.min.y + 7}, {area.max.x - 12, area.max.y}}, [&](Ui& inner) {
         inner.horizontal([&](Ui& row) {
             row.set_spacing({10, 0});
             count_caption(row, hvx_core::thousands::grouped(state.visible.rows.size()), "packets");

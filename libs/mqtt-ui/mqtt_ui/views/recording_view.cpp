@@ -19,6 +19,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace mqtt_ui::recordings::view {
 namespace {
@@ -64,10 +65,13 @@ std::string folder_name(const RecordingView& view, const std::filesystem::path& 
     return name.empty() ? view.recording.summary.manifest.name : name;
 }
 
+// A full-width band with a line along its bottom; `body` draws inside, its `content` high row
+// centred vertically.
 template <class Body>
-void band(Ui& ui, float height, float inset_left, float inset_right, Body&& body) {
+void band(Ui& ui, float height, float inset_left, float inset_right, float content, Body&& body) {
     const Rect area{{ui.max_rect().min.x, ui.cursor().y}, {ui.max_rect().max.x, ui.cursor().y + height}};
-    ui.child(Rect{{area.min.x + inset_left, area.min.y}, {area.max.x - inset_right, area.max.y - 1}}, body);
+    const float top = std::floor(std::max(0.0f, (height - 1 - content) / 2));
+    ui.child(Rect{{area.min.x + inset_left, area.min.y + top}, {area.max.x - inset_right, area.max.y - 1}}, body);
     const tessel_ui::Painter p = ui.painter();
     p.hline(area.min.x, area.max.x, p.round_to_pixel_centre(area.max.y - 0.5f), tessel_ui::Stroke{1, ui.colours().border});
     ui.advance({area.width(), height});
@@ -76,7 +80,7 @@ void band(Ui& ui, float height, float inset_left, float inset_right, Body&& body
 void header(Ui& ui, RecordingView& view, const std::filesystem::path& folder, std::vector<views::ViewAction>& actions) {
     const auto& c = ui.colours();
     const auto& r = view.recording;
-    band(ui, 38, 10, 8, [&](Ui& area) {
+    band(ui, 38, 10, 8, 28, [&](Ui& area) {
         float left_end = area.max_rect().min.x;
         area.horizontal([&](Ui& row) {
             row.set_spacing({4, 0});
@@ -94,7 +98,7 @@ void header(Ui& ui, RecordingView& view, const std::filesystem::path& folder, st
         chip.small = true;
         const float chip_w = widgets::button_width(area, chip);
         const Rect box = area.max_rect();
-        const Rect chip_rect({box.max.x - chip_w, box.min.y}, box.max);
+        const Rect chip_rect({box.max.x - chip_w, box.min.y + 2}, box.max);
         area.child(chip_rect, [&](Ui& inner) {
             inner.horizontal([&](Ui& row) {
                 if (widgets::button(row, chip).clicked_or_activated()) {
@@ -104,7 +108,7 @@ void header(Ui& ui, RecordingView& view, const std::filesystem::path& folder, st
                 }
             });
         });
-        const Rect text_rect({left_end + 12, box.min.y}, {chip_rect.min.x - 12, box.max.y});
+        const Rect text_rect({left_end + 12, box.min.y + 6}, {chip_rect.min.x - 12, box.max.y});
         if (text_rect.width() > 200) {
             area.child(text_rect, [&](Ui& inner) {
                 inner.right_to_left([&](Ui& row) { views::text_label_owned(row, subtitle(r), FontId::proportional(12), c.text_muted); });
@@ -141,7 +145,7 @@ void notes(Ui& ui, const RecordingView& view) {
 
 void count_bar(Ui& ui, std::string count, std::string_view word, std::string tail) {
     const auto& c = ui.colours();
-    band(ui, 32, 12, 10, [&](Ui& area) {
+    band(ui, 32, 12, 10, 16, [&](Ui& area) {
         area.horizontal([&](Ui& row) {
             row.set_spacing({12, 0});
             views::count_caption(row, count, word);
@@ -152,7 +156,7 @@ void count_bar(Ui& ui, std::string count, std::string_view word, std::string tai
 
 void values_tab(Ui& ui, RecordingView& view, const std::string& salt) {
     const auto& r = view.recording;
-    band(ui, 46, 12, 12, [&](Ui& area) {
+    band(ui, 46, 12, 12, 28, [&](Ui& area) {
         area.horizontal([&](Ui& row) { widgets::search_field(row, view.filter, "Filter by topic or metric", 320); });
     });
     std::string lowered = view.filter;
