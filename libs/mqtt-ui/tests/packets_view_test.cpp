@@ -24,6 +24,8 @@
 #include <tessel_ui/theme.hpp>
 #include <tessel_ui_testing/harness.hpp>
 
+#include "engine_wait.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -540,15 +542,7 @@ TEST(RecordingView, AFolderFromTheWriterOpensWithItsTabsAndNotes) {
     EXPECT_EQ(view.packets.kind_filter, 0);
 }
 
-bool until(const mqtt_ui::proto::MqttPlugin& plugin, const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
-    const auto& shared = plugin.engine()->shared();
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        shared->changed.wait_for(100ms);
-    }
-    return true;
-}
+using mqtt_ui_test::until;
 
 TEST(PacketsTabEndToEnd, AFrameOfTheBenchBrokersPacketsOpensThePacketInTheDecoder) {
     hvx_test::TempDir dir;

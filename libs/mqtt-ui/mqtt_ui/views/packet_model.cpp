@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace mqtt_ui::views {
 namespace {
 
@@ -112,8 +114,11 @@ const mqtt_engine::PacketRecord* find_packet(const PacketSession& session, std::
     if (session.packets.empty()) return nullptr;
     const std::uint64_t first = session.packets.front().seq;
     if (seq < first || seq > session.packets.back().seq) return nullptr;
-    const auto& p = session.packets[seq - first];
-    return p.seq == seq ? &p : nullptr;
+    if (seq - first < session.packets.size() && session.packets[seq - first].seq == seq) return &session.packets[seq - first];
+    // Numbers with gaps (a log put together from elsewhere): search them.
+    const auto it = std::lower_bound(session.packets.begin(), session.packets.end(), seq,
+                                     [](const mqtt_engine::PacketRecord& r, std::uint64_t s) { return r.seq < s; });
+    return it != session.packets.end() && it->seq == seq ? &*it : nullptr;
 }
 
 }  // namespace mqtt_ui::views

@@ -109,12 +109,18 @@ std::array<RowCell, 5> event_cells(const mqtt_engine::recording::EventRow& e, co
     cells[0] = plain(format_time_ms(e.time_ms), mono, c.text_muted);
     const bool alarming = e.event == "NDEATH" || e.event == "DDEATH" || e.event == "seq gap" || e.event == "refused";
     cells[1] = plain(e.event, mono, alarming ? c.warn : c.text);
-    const tessel_ui::TextJob topic = topic_job({}, e.topic, c.text, c.text_muted);
-    for (const auto& s : topic.sections)
-        cells[2].spans.push_back({topic.text.substr(s.begin, s.end - s.begin), s.format.font, s.format.colour.value_or(c.text)});
+    cells[2] = topic_cell(e.topic, c);
     cells[3] = plain(e.detail, mono, c.text_secondary);
     if (e.packet) cells[4] = plain(std::to_string(*e.packet), mono, c.link);
     return cells;
+}
+
+RowCell topic_cell(std::string_view topic, const tessel_ui::theme::Colours& c) {
+    RowCell cell;
+    const tessel_ui::TextJob job = topic_job({}, topic, c.text, c.text_muted);
+    for (const auto& s : job.sections)
+        cell.spans.push_back({job.text.substr(s.begin, s.end - s.begin), s.format.font, s.format.colour.value_or(c.text)});
+    return cell;
 }
 
 void paint_cell(const tessel_ui::widgets::rich_grid::CellContext& cell, tessel_ui::Fonts& fonts, const RowCell& content) {

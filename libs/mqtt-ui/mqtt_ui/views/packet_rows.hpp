@@ -43,6 +43,9 @@ PacketRowCells packet_cells(const mqtt_engine::PacketRecord& p, bool holding_ack
 // time, event, topic, detail, packet.
 std::array<RowCell, 5> event_cells(const mqtt_engine::recording::EventRow& e, const tessel_ui::theme::Colours& c);
 
+// A topic cell: its levels muted and its last level in the text colour (see `topic_job`).
+RowCell topic_cell(std::string_view topic, const tessel_ui::theme::Colours& c);
+
 // Paints one cell into the grid's cell rectangle (cut with "…" when it does not fit).
 void paint_cell(const tessel_ui::widgets::rich_grid::CellContext& cell, tessel_ui::Fonts& fonts, const RowCell& content);
 

@@ -228,9 +228,8 @@ void show(Ui& ui, const PacketsPage& page, PacketsViewState& state) {
                                        });
     });
     if (out.clicked && *out.clicked < state.visible.rows.size()) {
-        const std::uint64_t seq = state.visible.at(s, *out.clicked).seq;
-        if (state.selected != seq) state.inspector_state.reset();
-        state.selected = seq;
+        state.selected = state.visible.at(s, *out.clicked).seq;
+        state.inspector_state.reset();
     }
 }
 

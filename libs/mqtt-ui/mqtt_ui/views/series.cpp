@@ -66,9 +66,7 @@ const std::array<tessel_ui::widgets::GridColumn, 7>& series_columns() {
 
 std::array<RowCell, 7> series_cells(const Series& s, const tessel_ui::theme::Colours& c) {
     std::array<RowCell, 7> cells;
-    const TextJob topic = views::topic_job({}, s.topic, c.text, c.text_muted);
-    for (const auto& sec : topic.sections)
-        cells[0].spans.push_back({topic.text.substr(sec.begin, sec.end - sec.begin), sec.format.font, sec.format.colour.value_or(c.text)});
+    cells[0] = views::topic_cell(s.topic, c);
     cells[1] = plain(s.metric, mono, c.text);
     cells[2] = plain(s.value_type, mono, c.text_muted);
     cells[3] = plain(hvx_core::thousands::grouped(s.rows), mono, c.text_secondary);
