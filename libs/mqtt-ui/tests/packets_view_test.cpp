@@ -114,6 +114,23 @@ TEST(MqttViewTexts, ClockTimesInTheLocalZone) {
     ::tzset();
 }
 
+TEST(MqttViewTexts, TheBannerOfAConnectionThatIsNotUp) {
+    EXPECT_EQ(views::banner_text("Plant", "mqtt://p:1883", nullptr).body, "Connect it from its menu in the explorer.");
+    mqtt_engine::ConnState e;
+    e.status.value = mqtt_engine::SessionStatus::Connecting{};
+    EXPECT_EQ(views::banner_text("Plant", "mqtt://p:1883", &e).title, "Connecting to Plant…");
+    e.status.value = mqtt_engine::SessionStatus::Reconnecting{3, 0};
+    e.last_disconnect = mqtt_engine::LastDisconnect{0x8e, "Session taken over", std::nullopt, 0};
+    const auto again = views::banner_text("Plant", "", &e);
+    EXPECT_EQ(again.title, "Plant is reconnecting");
+    EXPECT_TRUE(again.body.starts_with("The broker sent DISCONNECT 0x8E Session taken over. Halvex reconnects with the same "
+                                       "client identifier (attempt 3);"))
+        << again.body;
+    e.status.value = mqtt_engine::SessionStatus::Failed{};
+    e.last_failure = mqtt_engine::Failure{"connection refused", 0, mqtt_engine::FailureKind::Lost, 0, true};
+    EXPECT_EQ(views::banner_text("Plant", "", &e).body, "connection refused");
+}
+
 TEST(PacketFilters, KindProblemsPauseAndTopicAsATable) {
     PacketRecord a = record(publish("plant/line1/temp"), 1, false);
     PacketRecord b = record(publish("plant/line1"), 2, false);
