@@ -186,7 +186,7 @@ void jump_to(PacketsViewState& state, std::uint64_t seq) {
 
 void show(Ui& ui, const PacketsPage& page, PacketsViewState& state) {
     if (!page.session) {
-        connection_banner(ui, page.name, page.url, page.entry);
+        connection_banner(ui, page.name, {}, nullptr);
         return;
     }
     const PacketSession& s = *page.session;
@@ -199,9 +199,7 @@ void show(Ui& ui, const PacketsPage& page, PacketsViewState& state) {
         widgets::empty_state(ui, tessel_ui::icons::arrow_left_right, "No packets match", "Clear the filter or turn off Problems only.");
         return;
     }
-    const auto selected_before = state.selected;
     settle_selection(s, state);
-    if (state.selected != selected_before) state.inspector_state.reset();
     decode_selected(s, state);
     const mqtt_engine::PacketRecord* selected = find_packet(s, *state.selected);
 

@@ -43,9 +43,7 @@ struct PacketsViewState {
 struct PacketsPage {
     std::string_view salt;  // keys the widget memory: the connection id, or the recording's folder name
     std::string_view name;  // the connection's display name
-    std::string_view url;
-    const PacketSession* session = nullptr;  // none while the connection has no session
-    const mqtt_engine::ConnState* entry = nullptr;  // for the banner of a connection that is not up
+    const PacketSession* session = nullptr;  // none while the connection has no session: only its banner shows
     std::vector<ViewAction>* actions = nullptr;
     std::int64_t now_ms = 0;
     std::optional<std::filesystem::path> export_dir;  // none: the download folder, else the temporary one
