@@ -174,6 +174,8 @@ public:
         tessel_ui::Ui ui(ctx);
         std::vector<views::ViewAction> actions;
         if (scene.kind == 0) {
+            // The light picture shows the retained command with its emphasised note.
+            if (!scene.dark) state_.selected = session_.last_seq;
             views::packets::PacketsPage page;
             page.salt = "look";
             page.name = "Plant line 1";
