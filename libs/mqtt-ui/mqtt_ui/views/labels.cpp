@@ -104,6 +104,16 @@ void paragraph(Ui& ui, TextJob text) {
     if (ui.is_rect_visible(r.rect)) ui.painter().galley({r.rect.min.x + 12, r.rect.min.y + 5}, *galley, ui.colours().text);
 }
 
+tessel_ui::widgets::ButtonSpec badge(std::string_view icon, std::string_view label, bool on) {
+    tessel_ui::widgets::ButtonSpec look;
+    look.icon = icon;
+    look.label = label;
+    look.kind = tessel_ui::widgets::ButtonKind::Quiet;
+    look.small = true;
+    look.active = on;
+    return look;
+}
+
 BannerText banner_text(std::string_view name, std::string_view url, const mqtt_engine::ConnState* session) {
     using S = mqtt_engine::SessionStatus;
     const BannerText idle{tessel_ui::icons::unplug, fmt::format("{} is not connected", name),

@@ -6,6 +6,7 @@
 #include <mqtt_engine/conn_state.hpp>
 
 #include <tessel_ui/text.hpp>
+#include <tessel_ui/widgets/button.hpp>
 #include <tessel_ui/ui.hpp>
 
 #include <string>
@@ -32,6 +33,9 @@ void icon_note(tessel_ui::Ui& ui, std::string_view glyph, tessel_ui::TextJob tex
 
 // A wrapped text inset 12 at the sides and 5 above and below.
 void paragraph(tessel_ui::Ui& ui, tessel_ui::TextJob text);
+
+// The badges of the MQTT views: quiet, 24 high, an icon of 14; `on` draws it switched on.
+tessel_ui::widgets::ButtonSpec badge(std::string_view icon, std::string_view label, bool on = false);
 
 // The empty-state block of a connection by its session: connecting, reconnecting (with the broker's
 // last DISCONNECT), closed with a failure, or not connected (also without a session).

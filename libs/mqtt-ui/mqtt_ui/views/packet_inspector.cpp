@@ -30,15 +30,6 @@ constexpr float caption_width = 150;
 constexpr FontId mono = FontId::monospace(12);
 constexpr FontId prop = FontId::proportional(12);
 
-tessel_ui::widgets::ButtonSpec badge(std::string_view icon, std::string_view label) {
-    tessel_ui::widgets::ButtonSpec spec;
-    spec.icon = icon;
-    spec.label = label;
-    spec.kind = tessel_ui::widgets::ButtonKind::Quiet;
-    spec.small = true;
-    return spec;
-}
-
 }  // namespace
 
 std::string time_value(const mqtt_engine::PacketRecord& p, const mqtt_engine::PacketRecord* matching) {

@@ -32,16 +32,6 @@ namespace widgets = tessel_ui::widgets;
 constexpr float toolbar_height = 44;
 constexpr float caption_height = 30;
 
-widgets::ButtonSpec badge(std::string_view icon, std::string_view label, bool on = false) {
-    widgets::ButtonSpec spec;
-    spec.icon = icon;
-    spec.label = label;
-    spec.kind = widgets::ButtonKind::Quiet;
-    spec.small = true;
-    spec.active = on;
-    return spec;
-}
-
 // A full-width band of `height` with a line along its bottom; `body` draws inside, inset 12, its
 // `content` high row centred vertically.
 template <class Body>

@@ -91,11 +91,7 @@ void header(Ui& ui, RecordingView& view, const std::filesystem::path& folder, st
             widgets::seg::show<RecordingTab>(row, segments, view.tab);
             left_end = row.min_rect().max.x;
         });
-        widgets::ButtonSpec chip;
-        chip.icon = tessel_ui::icons::copy;
-        chip.label = "Copy folder path";
-        chip.kind = widgets::ButtonKind::Quiet;
-        chip.small = true;
+        const widgets::ButtonSpec chip = views::badge(tessel_ui::icons::copy, "Copy folder path");
         const float chip_w = widgets::button_width(area, chip);
         const Rect box = area.max_rect();
         const Rect chip_rect({box.max.x - chip_w, box.min.y + 2}, box.max);
