@@ -1,5 +1,6 @@
 #include <mqtt_ui/plugin.hpp>
 
+#include <mqtt_ui/connection_states.hpp>
 #include <mqtt_ui/ids.hpp>
 #include <mqtt_ui/samples.hpp>
 #include <mqtt_ui/session_config.hpp>
@@ -8,6 +9,8 @@
 #include <mqtt_engine/session_task.hpp>
 #include <mqtt_engine/sim/sim.hpp>
 #include <mqtt_engine/sim/sim_config.hpp>
+
+#include <hvx_core/initials.hpp>
 
 #include <fmt/format.h>
 
@@ -18,14 +21,6 @@ namespace {
 
 namespace engine = mqtt_engine::engine;
 using mqtt_engine::EngineCommand;
-
-halvex::LinkState link_state(const mqtt_engine::SessionStatus& status) {
-    using S = mqtt_engine::SessionStatus;
-    if (std::holds_alternative<S::Up>(status.value)) return halvex::LinkState::Connected;
-    if (std::holds_alternative<S::Connecting>(status.value) || std::holds_alternative<S::Reconnecting>(status.value))
-        return halvex::LinkState::Connecting;
-    return halvex::LinkState::NotConnected;
-}
 
 std::string secret_name(std::string_view id) { return fmt::format("mqtt/{}/password", id); }
 
@@ -76,31 +71,33 @@ std::vector<halvex::ConnectionSummary> MqttPlugin::connections() {
         s.live_plant = p.safety == Safety::Live;
         s.read_only = p.safety == Safety::ReadOnly;
         s.kind = halvex::ProtocolKind::Mqtt;
-        if (engine_) {
-            s.state = engine_->shared()->read([&](const mqtt_engine::shared::State& st) {
-                const auto* c = st.find(p.id);
-                return c ? link_state(c->status) : halvex::LinkState::NotConnected;
-            });
-        }
+        if (s.initials.empty()) s.initials = hvx_core::initials::initials(p.name);
+        s.state = static_cast<halvex::LinkState>(connection_state(p.id));
         out.push_back(std::move(s));
     }
     return out;
 }
 
 bool MqttPlugin::is_connected(std::string_view id) {
-    if (!engine_) return false;
-    return engine_->shared()->read([&](const mqtt_engine::shared::State& st) {
-        const auto* c = st.find(id);
-        return c && link_state(c->status) == halvex::LinkState::Connected;
-    });
+    if (!engine_ || std::none_of(store.profiles.begin(), store.profiles.end(), [&](const Profile& p) { return p.id == id; }))
+        return false;
+    return engine_->shared()->read([&](const mqtt_engine::shared::State& st) { return is_live(st.find(id)); });
+}
+
+std::uint8_t MqttPlugin::connection_state(std::string_view id) {
+    if (!engine_) return 0;
+    const auto p = std::find_if(store.profiles.begin(), store.profiles.end(), [&](const Profile& x) { return x.id == id; });
+    const bool sim = p != store.profiles.end() && p->sim;
+    return engine_->shared()->read([&](const mqtt_engine::shared::State& st) { return proto::connection_state(st.find(id), sim); });
 }
 
 void MqttPlugin::notice(halvex::PluginCtx& ctx, std::string title, std::string detail) {
     ctx.request(halvex::request::ShowToast{std::move(title), std::move(detail), std::string(icon()), halvex::Tone::Muted});
 }
 
-void MqttPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context&) {
+void MqttPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
     secrets_ = &ctx.secrets;
+    repaint_ = toolkit.repaint_handle();
     for (auto& [title, detail] : notices_) notice(ctx, std::move(title), std::move(detail));
     notices_.clear();
     drain_replies(ctx);
@@ -190,6 +187,7 @@ std::optional<halvex::TabKey> MqttPlugin::default_item(std::string_view id) {
 }
 
 std::optional<halvex::TabTitle> MqttPlugin::tab_title(const halvex::TabKey& tab) {
+    if (tab.kind == "recording" && tab.target) return halvex::TabTitle{icon(), *tab.target};
     if (!tab.target || !tab_from_name(tab.kind)) return std::nullopt;
     const auto p = std::find_if(store.profiles.begin(), store.profiles.end(), [&](const Profile& x) { return x.id == *tab.target; });
     if (p == store.profiles.end()) return std::nullopt;
@@ -197,14 +195,21 @@ std::optional<halvex::TabTitle> MqttPlugin::tab_title(const halvex::TabKey& tab)
 }
 
 // A connection's tab connects it once when it has no session yet.
-void MqttPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tessel_ui::Ui&) {
+void MqttPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tessel_ui::Ui& ui) {
+    if (tab.kind == "recording" && tab.target) return show_recording(ctx, *tab.target, ui);
     if (!tab.target || !tab_from_name(tab.kind)) return;
     const std::string& id = *tab.target;
+    if (tab_from_name(tab.kind) == WorkspaceTab::Packets) show_packets(ctx, id, ui);
     if (std::find(connect_requested_.begin(), connect_requested_.end(), id) != connect_requested_.end()) return;
     const bool has_session = engine_ && engine_->shared()->read([&](const mqtt_engine::shared::State& st) { return st.find(id) != nullptr; });
     if (has_session) return;
     connect_requested_.push_back(id);
     if (auto done = connect(id); !done) notice(ctx, "Could not connect", done.error());
+}
+
+void MqttPlugin::tab_closed(const halvex::TabKey& tab) {
+    const auto parsed = parse_tab_key(tab);
+    if (parsed && parsed->first == WorkspaceTab::Packets) packets_tabs_.erase(parsed->second);
 }
 
 void MqttPlugin::run_command(halvex::PluginCtx& ctx, std::string_view command) {

@@ -5,11 +5,14 @@
 
 #include <mqtt_ui/profile.hpp>
 #include <mqtt_ui/store.hpp>
+#include <mqtt_ui/views/packets_view.hpp>
+#include <mqtt_ui/views/recording_view.hpp>
 
 #include <mqtt_engine/engine.hpp>
 
 #include <halvex/protocol.hpp>
 
+#include <hvx_core/repaint.hpp>
 #include <hvx_core/secret.hpp>
 #include <hvx_core/worker_thread.hpp>
 
@@ -56,6 +59,8 @@ public:
     bool engine_running() const { return engine_.has_value(); }
     const mqtt_engine::engine::EngineHandle* engine() const { return engine_ ? &*engine_ : nullptr; }
     std::optional<std::uint16_t> sim_port() const;
+    // The state code the shell shows for a connection (the values of halvex::LinkState).
+    std::uint8_t connection_state(std::string_view id);
 
     Store store;
     std::vector<std::string> pending_notices;  // (title, detail) pairs waiting for the next tick
@@ -73,6 +78,7 @@ public:
     std::optional<halvex::TabKey> default_item(std::string_view id) override;
     std::optional<halvex::TabTitle> tab_title(const halvex::TabKey& tab) override;
     void show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tessel_ui::Ui& ui) override;
+    void tab_closed(const halvex::TabKey& tab) override;
     void show_dialogs(halvex::PluginCtx&, tessel_ui::Ui&) override {}
     void run_command(halvex::PluginCtx& ctx, std::string_view command) override;
     std::vector<halvex::ProblemRow> problem_rows() override { return {}; }
@@ -114,6 +120,26 @@ private:
     void follow_simulator();
     void read_password(const std::string& id);
     void notice(halvex::PluginCtx& ctx, std::string title, std::string detail);
+    void show_packets(halvex::PluginCtx& ctx, const std::string& id, tessel_ui::Ui& ui);
+    void show_recording(halvex::PluginCtx& ctx, const std::string& folder, tessel_ui::Ui& ui);
+    void apply_view_actions(halvex::PluginCtx& ctx, std::vector<views::ViewAction>& actions);
+
+    // A packets tab's copy of the connection's log and its view state, dropped with the tab.
+    struct PacketsTab {
+        views::PacketSession mirror;
+        views::packets::PacketsViewState state;
+    };
+    // A recording folder read on its own thread; the view once it has been read.
+    struct RecordingLoad {
+        struct Slot {
+            std::mutex mutex;
+            std::optional<hvx_core::Result<mqtt_engine::recording::LoadedRecording>> result;
+        };
+        std::shared_ptr<Slot> slot = std::make_shared<Slot>();
+        std::optional<hvx_core::WorkerThread> thread;
+        std::optional<recordings::view::RecordingView> view;
+        std::optional<std::string> error;
+    };
 
     Paths paths_;
     Options options_;
@@ -130,6 +156,9 @@ private:
     std::optional<PendingRecording> rec_pending_;
     std::optional<std::string> rec_done_for_;
     bool shut_down_ = false;
+    std::map<std::string, PacketsTab, std::less<>> packets_tabs_;
+    std::map<std::string, RecordingLoad, std::less<>> recording_loads_;
+    std::optional<hvx_core::RepaintHandle> repaint_;
 };
 
 std::unique_ptr<halvex::Protocol> make_plugin(Paths paths);

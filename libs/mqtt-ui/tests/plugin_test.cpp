@@ -8,6 +8,8 @@
 
 #include <tessel_ui_testing/harness.hpp>
 
+#include "engine_wait.hpp"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -23,16 +25,7 @@ mqtt_ui::proto::Paths paths_in(const hvx_test::TempDir& dir) {
     return {dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"};
 }
 
-// Waits on the engine's change notice rather than sleeping.
-bool until(const MqttPlugin& plugin, const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
-    const auto& shared = plugin.engine()->shared();
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        shared->changed.wait_for(100ms);
-    }
-    return true;
-}
+using mqtt_ui_test::until;
 
 TEST(MqttPluginEndToEnd, TheSimulatorProfileReachesTheBenchBrokerAndSimulatedTopicsArrive) {
     hvx_test::TempDir dir;
@@ -61,7 +54,7 @@ TEST(MqttPluginEndToEnd, TheSimulatorProfileReachesTheBenchBrokerAndSimulatedTop
     };
     ASSERT_TRUE(until(plugin, topics_seen)) << "simulated Sparkplug and JSON topics arrive";
     EXPECT_TRUE(plugin.is_connected("mqsim"));
-    EXPECT_EQ(plugin.connections()[1].state, halvex::LinkState::Connected);
+    EXPECT_EQ(plugin.connections()[1].state, halvex::LinkState::Serving) << "up on the bench simulator";
 
     // The application's record toggle names the connection: a recording starts; when the toggle
     // goes, it stops and its folder is written out.

@@ -1,0 +1,23 @@
+// Waiting for the MQTT engine in the plug-in's tests: on the engine's change notice, never by
+// sleeping a fixed time.
+#pragma once
+
+#include <mqtt_ui/plugin.hpp>
+
+#include <chrono>
+#include <functional>
+
+namespace mqtt_ui_test {
+
+inline bool until(const mqtt_ui::proto::MqttPlugin& plugin, const std::function<bool()>& done,
+                  std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    const auto& shared = plugin.engine()->shared();
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        shared->changed.wait_for(std::chrono::milliseconds(100));
+    }
+    return true;
+}
+
+}  // namespace mqtt_ui_test
