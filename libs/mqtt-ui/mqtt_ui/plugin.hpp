@@ -24,6 +24,10 @@
 #include <string>
 #include <vector>
 
+namespace mqtt_ui::dialogs {
+class DialogHost;
+}
+
 namespace mqtt_ui::proto {
 
 struct Paths {
@@ -56,6 +60,10 @@ public:
     bool engine_running() const { return engine_.has_value(); }
     const mqtt_engine::engine::EngineHandle* engine() const { return engine_ ? &*engine_ : nullptr; }
     std::optional<std::uint16_t> sim_port() const;
+    // The plug-in's one open dialog and what the dialogs keep between frames.
+    dialogs::DialogHost& dialog_host() { return *dialogs_; }
+    // Opens the subscribe dialog of a saved connection that is not read-only.
+    void open_subscribe(std::string_view id);
 
     Store store;
     std::vector<std::string> pending_notices;  // (title, detail) pairs waiting for the next tick
@@ -73,7 +81,7 @@ public:
     std::optional<halvex::TabKey> default_item(std::string_view id) override;
     std::optional<halvex::TabTitle> tab_title(const halvex::TabKey& tab) override;
     void show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tessel_ui::Ui& ui) override;
-    void show_dialogs(halvex::PluginCtx&, tessel_ui::Ui&) override {}
+    void show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) override;
     void run_command(halvex::PluginCtx& ctx, std::string_view command) override;
     std::vector<halvex::ProblemRow> problem_rows() override { return {}; }
     std::vector<halvex::Crumb> breadcrumbs(const halvex::TabKey&) override { return {}; }
@@ -85,7 +93,8 @@ public:
     std::vector<halvex::ProtocolAction> actions() override { return {}; }
     std::vector<halvex::ProblemRow> project_documents() override { return {}; }
     std::vector<halvex::ProtocolAction> recording_rows() override { return {}; }
-    void open_connection(halvex::PluginCtx&, std::optional<std::string_view>) override {}
+    void open_connection(halvex::PluginCtx& ctx, std::optional<std::string_view> id) override;
+    void open_in_site(halvex::PluginCtx& ctx, std::string_view site_id) override;
     std::optional<halvex::ProtocolAction> discover_action() override { return std::nullopt; }
     std::vector<halvex::DecoderInfo> decoders() override { return {}; }
     std::vector<halvex::DecoderSample> decoder_samples() override { return {}; }
@@ -129,6 +138,7 @@ private:
     std::vector<std::pair<std::string, std::string>> notices_;
     std::optional<PendingRecording> rec_pending_;
     std::optional<std::string> rec_done_for_;
+    std::unique_ptr<dialogs::DialogHost> dialogs_;
     bool shut_down_ = false;
 };
 
