@@ -230,7 +230,9 @@ void protocol_switch(Ui& ui, bool editing, std::uint8_t& request) {
     const theme::Colours& c = ui.colours();
     ui.horizontal([&](Ui& row) {
         row.set_spacing({10, 0});
-        text_label(row, TextJob::simple("Protocol", FontId::proportional(12), c.text_secondary));
+        const auto label = row.fonts().layout(TextJob::simple("Protocol", FontId::proportional(12), c.text_secondary));
+        const tessel_ui::Response caption = row.allocate(label->size, Sense::Hover, "mq-nc-protocol");
+        if (caption.visible) row.painter().galley(caption.rect.min, *label, c.text_secondary);
         std::array<seg::Segment<std::uint8_t>, 3> segments;
         const std::array<std::string_view, 3> labels{"Modbus", "OPC UA", "MQTT"};
         for (std::uint8_t kind = 0; kind < 3; ++kind) {
