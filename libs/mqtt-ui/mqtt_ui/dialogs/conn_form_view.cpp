@@ -96,7 +96,8 @@ void site_field(Ui& ui, NewConnForm& form, SiteList sites) {
         names.push_back(sites[i].second);
         if (sites[i].first == form.site) selected = i;
     }
-    if (tessel_ui::widgets::select(ui, "site", std::span<const std::string>(names), selected, full))
+    const IdScope scope("site");
+    if (tessel_ui::widgets::select(ui, "", std::span<const std::string>(names), selected, full))
         form.site = sites[selected].first;
 }
 

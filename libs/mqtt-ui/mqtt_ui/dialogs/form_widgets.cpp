@@ -45,7 +45,7 @@ void icon_note(Ui& ui, std::string_view glyph, const TextJob& text, bool emphasi
     const tessel_ui::Response r = ui.allocate({ui.available_width(), height}, Sense::Hover);
     if (!r.visible) return;
     const tessel_ui::Painter painter = ui.painter();
-    if (emphasis) painter.rect_filled(r.rect, 4, tessel_ui::chrome::mix(c.surface, c.accent, 0.12f));
+    if (emphasis) painter.rect_filled(r.rect, 4, tessel_ui::chrome::mix(c.accent, c.surface, 0.12f));
     const Colour icon = emphasis ? c.link : c.text_muted;
     painter.glyph({r.rect.min.x + 14, r.rect.min.y + pad + 8}, 12, glyph, icon);
     painter.galley({r.rect.min.x + 30, r.rect.min.y + pad}, *galley, c.text_secondary);
@@ -115,10 +115,13 @@ void packet_hex(Ui& ui, std::string_view id, std::span<const std::uint8_t> bytes
         h.colour_class = mqtt_core::hex_view_class(f.kind);
         list.fields.push_back(h);
     }
+    // The margins are empty items, so that they count in the frame's extent.
     const Ui framed = ui.vertical([&](Ui& column) {
-        column.add_space(6);
+        column.set_spacing({0, 0});
+        column.allocate({1, 6}, Sense::Hover);
         column.horizontal([&](Ui& row) {
-            row.add_space(8);
+            row.set_spacing({0, 0});
+            row.allocate({8, 1}, Sense::Hover);
             row.vertical([&](Ui& inner) {
                 hexview::HexView view;
                 view.id = tessel_ui::Id::global(id);
@@ -128,7 +131,7 @@ void packet_hex(Ui& ui, std::string_view id, std::span<const std::uint8_t> bytes
                 hexview::show(inner, view);
             });
         });
-        column.add_space(6);
+        column.allocate({1, 6}, Sense::Hover);
     });
     Rect frame = framed.min_rect();
     frame.max.x = std::max(frame.max.x, frame.min.x + ui.available_width());
@@ -190,7 +193,7 @@ bool option_card(Ui& ui, bool selected, std::string_view title, std::string_view
     const tessel_ui::Response r = ui.allocate({ui.available_width(), 46}, Sense::Click, title);
     if (r.visible) {
         const tessel_ui::Painter painter = ui.painter();
-        const Colour fill = selected ? tessel_ui::chrome::mix(c.surface, c.accent, 0.10f) : r.hovered ? c.hover : c.surface;
+        const Colour fill = selected ? tessel_ui::chrome::mix(c.accent, c.surface, 0.10f) : r.hovered ? c.hover : c.surface;
         painter.rect(r.rect, 6, fill, {1, selected ? c.accent : c.border});
         const ImVec2 mark(r.rect.min.x + 18, r.rect.centre().y);
         painter.circle_stroke(mark, 6, {1.5f, selected ? c.accent : c.text_muted});
