@@ -229,11 +229,11 @@ void MqttPlugin::run_command(halvex::PluginCtx& ctx, std::string_view command) {
 }
 
 void MqttPlugin::open_connection(halvex::PluginCtx& ctx, std::optional<std::string_view> id) {
-    dialogs_->open_connection(store.profiles, id, std::nullopt, ctx);
+    dialogs_->open_connection(store.profiles, id, std::nullopt, ctx, secret_cache_);
 }
 
 void MqttPlugin::open_in_site(halvex::PluginCtx& ctx, std::string_view site_id) {
-    dialogs_->open_connection(store.profiles, std::nullopt, site_id, ctx);
+    dialogs_->open_connection(store.profiles, std::nullopt, site_id, ctx, secret_cache_);
 }
 
 void MqttPlugin::open_subscribe(std::string_view id) { dialogs_->open_subscribe(store.profiles, id); }
@@ -263,7 +263,7 @@ void MqttPlugin::shutdown() {
     if (shut_down_) return;
     shut_down_ = true;
     engine_.reset();  // closes, waits at most `shutdown_wait`, then gives the thread up
-    dialogs_->password_writes.join_for(std::chrono::milliseconds(500));  // a password being saved
+    dialogs_->secret_jobs.join_for(std::chrono::milliseconds(500));  // a password being saved
     for (auto& reader : readers_)
         if (!reader.join_for(std::chrono::milliseconds(0))) reader.detach();
     readers_.clear();

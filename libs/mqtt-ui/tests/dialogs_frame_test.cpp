@@ -65,7 +65,7 @@ TEST(DialogsFrame, ANewConnectionIsSavedWithItsPasswordInTheSecretStoreOnly) {
     const std::string file = hvx_test::read_text(b.dir / "mqtt" / "connections.json");
     EXPECT_NE(file.find("\"line-c\""), std::string::npos);
     EXPECT_EQ(file.find("pw-never-in-the-file"), std::string::npos);
-    ASSERT_TRUE(b.plugin.dialog_host().password_writes.join_for(5s));
+    ASSERT_TRUE(b.plugin.dialog_host().secret_jobs.join_for(5s));
     const auto stored = b.f.secrets.read("mqtt/line-c/password");
     ASSERT_TRUE(stored && *stored);
     EXPECT_EQ((*stored)->reveal(), "pw-never-in-the-file");
@@ -92,6 +92,21 @@ TEST(DialogsFrame, EditingKeepsTheIdAndPlaceAndEscapeClosesWithoutEffect) {
     ASSERT_EQ(b.plugin.store.profiles.size(), before.size());
     EXPECT_EQ(b.plugin.store.profiles[0].id, before[0].id);
     EXPECT_EQ(b.plugin.store.profiles[0].name, "Renamed");
+}
+
+TEST(DialogsFrame, EditingReadsTheSavedPasswordForTheTest) {
+    Bench b;
+    ASSERT_TRUE(b.f.secrets.write("mqtt/broker/password", hvx_core::Secret("saved-pw")));
+    dialogs::DialogHost host;
+    dialogs::SecretCache cache;
+    host.open_connection(b.plugin.store.profiles, "broker", std::nullopt, b.f.ctx, cache);
+    ASSERT_TRUE(host.secret_jobs.join_for(5s));
+    dialogs::HostEnv env{.ctx = b.f.ctx, .store = b.plugin.store, .engine = nullptr, .secret_cache = cache,
+                         .secrets = &b.f.secrets, .connect = {}, .note_connect_requested = [](std::string) {}};
+    b.harness.frame([&](tessel_ui::Ui& ui) { host.show(ui.ctx(), env); });
+    ASSERT_TRUE(cache.contains("broker"));
+    EXPECT_EQ(cache.at("broker").reveal(), "saved-pw");
+    EXPECT_TRUE(host.dialog) << "the dialog stays open";
 }
 
 TEST(DialogsFrame, PickingAnotherProtocolHandsTheNewConnectionOver) {

@@ -81,7 +81,7 @@ bool save_connection(NewConnForm& form, bool and_connect, HostEnv& env, DialogHo
     if (!form.password.empty()) {
         hvx_core::Secret password(form.password);
         env.secret_cache.insert_or_assign(id, password);
-        if (env.secrets) host.password_writes.write(*env.secrets, fmt::format("mqtt/{}/password", id), std::move(password));
+        if (env.secrets) host.secret_jobs.write(*env.secrets, fmt::format("mqtt/{}/password", id), std::move(password));
     }
 
     const std::string name = profile.name;

@@ -3,6 +3,8 @@
 #include <tessel_ui/chrome/dialog_frame.hpp>
 #include <tessel_ui/icons.hpp>
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 namespace mqtt_ui::dialogs {
@@ -24,36 +26,58 @@ void dialog_notice(halvex::PluginCtx& ctx, std::string title, std::string detail
     ctx.request(halvex::request::ShowToast{std::move(title), std::move(detail), std::string(glyph), halvex::Tone::None});
 }
 
-void PasswordWrites::write(hvx_core::SecretStore& secrets, std::string name, hvx_core::Secret password) {
-    std::erase_if(writers_, [](const hvx_core::WorkerThread& t) { return t.finished(); });
-    writers_.emplace_back("mqtt-secrets", [store = &secrets, name = std::move(name), password = std::move(password),
-                                           failures = failures_] {
+void SecretJobs::start(std::function<void(Answers&)> job) {
+    std::erase_if(workers_, [](const hvx_core::WorkerThread& t) { return t.finished(); });
+    workers_.emplace_back("mqtt-secrets", [job = std::move(job), answers = answers_] { job(*answers); });
+}
+
+void SecretJobs::write(hvx_core::SecretStore& secrets, std::string name, hvx_core::Secret password) {
+    start([store = &secrets, name = std::move(name), password = std::move(password)](Answers& answers) {
         if (auto written = store->write(name, password); !written) {
-            std::lock_guard lock(failures->mutex);
-            failures->texts.push_back(std::move(written.error()));
+            std::lock_guard lock(answers.mutex);
+            answers.write_failures.push_back(std::move(written.error()));
         }
     });
 }
 
-std::vector<std::string> PasswordWrites::take_failures() {
-    std::lock_guard lock(failures_->mutex);
-    std::vector<std::string> out(std::make_move_iterator(failures_->texts.begin()), std::make_move_iterator(failures_->texts.end()));
-    failures_->texts.clear();
+void SecretJobs::read(hvx_core::SecretStore& secrets, std::string id, std::string name) {
+    start([store = &secrets, id = std::move(id), name = std::move(name)](Answers& answers) {
+        ReadAnswer answer{id, store->read(name)};
+        std::lock_guard lock(answers.mutex);
+        answers.reads.push_back(std::move(answer));
+    });
+}
+
+std::vector<std::string> SecretJobs::take_write_failures() {
+    std::lock_guard lock(answers_->mutex);
+    std::vector<std::string> out(std::make_move_iterator(answers_->write_failures.begin()),
+                                 std::make_move_iterator(answers_->write_failures.end()));
+    answers_->write_failures.clear();
     return out;
 }
 
-bool PasswordWrites::join_for(std::chrono::milliseconds bound) {
+std::vector<SecretJobs::ReadAnswer> SecretJobs::take_reads() {
+    std::lock_guard lock(answers_->mutex);
+    std::vector<ReadAnswer> out(std::make_move_iterator(answers_->reads.begin()), std::make_move_iterator(answers_->reads.end()));
+    answers_->reads.clear();
+    return out;
+}
+
+bool SecretJobs::join_for(std::chrono::milliseconds bound) {
     const auto deadline = std::chrono::steady_clock::now() + bound;
     bool all = true;
-    for (auto& writer : writers_) {
+    for (auto& worker : workers_) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (writer.joinable() && !writer.join_for(std::max(left, std::chrono::milliseconds(0)))) all = false;
+        if (worker.joinable() && !worker.join_for(std::max(left, std::chrono::milliseconds(0)))) all = false;
     }
     return all;
 }
 
 void DialogHost::open_connection(const std::vector<Profile>& profiles, std::optional<std::string_view> id,
-                                 std::optional<std::string_view> site, const halvex::PluginCtx& ctx) {
+                                 std::optional<std::string_view> site, const halvex::PluginCtx& ctx,
+                                 const SecretCache& secret_cache) {
+    if (id && !secret_cache.contains(*id) && find_profile(profiles, *id))
+        secret_jobs.read(ctx.secrets, std::string(*id), fmt::format("mqtt/{}/password", *id));
     if (const Profile* saved = id ? find_profile(profiles, *id) : nullptr) {
         dialog = ConnectionDialog{newconn::form_from_profile(*saved)};
         return;
@@ -72,8 +96,12 @@ bool DialogHost::open_subscribe(const std::vector<Profile>& profiles, std::strin
 }
 
 void DialogHost::show(tessel_ui::Context& ui, HostEnv& env) {
-    for (std::string& failure : password_writes.take_failures())
+    for (std::string& failure : secret_jobs.take_write_failures())
         dialog_notice(env.ctx, "The password was not saved", std::move(failure), tessel_ui::icons::x_circle);
+    for (SecretJobs::ReadAnswer& answer : secret_jobs.take_reads()) {
+        if (!answer.password) dialog_notice(env.ctx, "The saved password could not be read", answer.password.error(), tessel_ui::icons::x_circle);
+        else if (*answer.password && !env.secret_cache.contains(answer.id)) env.secret_cache.emplace(answer.id, std::move(**answer.password));
+    }
     if (!dialog) return;
     MqttDialog taken = std::move(*dialog);
     dialog.reset();

@@ -47,37 +47,49 @@ struct HostEnv {
     std::function<void(std::string id)> note_connect_requested;
 };
 
-// Secret-store writes of saved passwords, each on its own "mqtt-secrets" thread; a failed write
-// comes back as a notice at a later frame.
-class PasswordWrites {
+// The dialogs' secret-store jobs, each on its own "mqtt-secrets" thread: writing a saved password, and
+// reading the saved password of a connection opened for editing (so that its test can log in).
+// Their answers are taken at a later frame.
+class SecretJobs {
 public:
+    struct ReadAnswer {
+        std::string id;
+        hvx_core::Result<std::optional<hvx_core::Secret>> password;
+    };
+
     void write(hvx_core::SecretStore& secrets, std::string name, hvx_core::Secret password);
-    // The failure texts that arrived since the last call.
-    std::vector<std::string> take_failures();
-    // Waits up to `bound` for every write to end.
+    void read(hvx_core::SecretStore& secrets, std::string id, std::string name);
+    // The failed writes' texts and the reads' answers that arrived since the last call.
+    std::vector<std::string> take_write_failures();
+    std::vector<ReadAnswer> take_reads();
+    // Waits up to `bound` for every job to end.
     bool join_for(std::chrono::milliseconds bound);
 
 private:
-    struct Failures {
+    struct Answers {
         std::mutex mutex;
-        std::deque<std::string> texts;
+        std::deque<std::string> write_failures;
+        std::deque<ReadAnswer> reads;
     };
-    std::shared_ptr<Failures> failures_ = std::make_shared<Failures>();
-    std::vector<hvx_core::WorkerThread> writers_;
+    void start(std::function<void(Answers&)> job);
+    std::shared_ptr<Answers> answers_ = std::make_shared<Answers>();
+    std::vector<hvx_core::WorkerThread> workers_;
 };
 
 class DialogHost {
 public:
     std::optional<MqttDialog> dialog;
     std::uint64_t next_request = 1;  // numbers commands and test sessions
-    PasswordWrites password_writes;
+    SecretJobs secret_jobs;
 
     void show(tessel_ui::Context& ui, HostEnv& env);
 
     // Opens the connection dialog on a saved connection (an id no profile has opens a new one), or
-    // on a new connection in `site`, else the first of the application's sites, else "bench".
+    // on a new connection in `site`, else the first of the application's sites, else "bench". The
+    // saved password of an edited connection is read unless `secret_cache` holds it.
     void open_connection(const std::vector<Profile>& profiles, std::optional<std::string_view> id,
-                         std::optional<std::string_view> site, const halvex::PluginCtx& ctx);
+                         std::optional<std::string_view> site, const halvex::PluginCtx& ctx,
+                         const SecretCache& secret_cache);
     // Opens the subscribe dialog for a saved connection that is not read-only; false otherwise.
     bool open_subscribe(const std::vector<Profile>& profiles, std::string_view id);
 };
