@@ -34,11 +34,6 @@ std::string modal_id(const NewConnForm& form) {
     return form.editing ? fmt::format("mq-conn-{:x}", std::hash<std::string>{}(*form.editing)) : std::string("mq-conn-new");
 }
 
-const Profile* find_profile(const std::vector<Profile>& profiles, std::string_view id) {
-    const auto found = std::find_if(profiles.begin(), profiles.end(), [&](const Profile& p) { return p.id == id; });
-    return found == profiles.end() ? nullptr : &*found;
-}
-
 // The line beside "Test": the form's problem, else the test's state.
 TextJob status_job(const NewConnForm& form, const std::optional<std::string>& problem, const tessel_ui::theme::Colours& c) {
     TextJob job;

@@ -7,8 +7,18 @@
 
 #include <tessel_ui/icons.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
+
+namespace mqtt_ui::dialogs {
+
+const Profile* find_profile(const std::vector<Profile>& profiles, std::string_view id) {
+    const auto found = std::find_if(profiles.begin(), profiles.end(), [&](const Profile& p) { return p.id == id; });
+    return found == profiles.end() ? nullptr : &*found;
+}
+
+}  // namespace mqtt_ui::dialogs
 
 namespace mqtt_ui::dialogs::newconn {
 namespace {

@@ -17,6 +17,9 @@
 
 namespace mqtt_ui::dialogs {
 
+// The first saved profile with exactly this id.
+const Profile* find_profile(const std::vector<Profile>& profiles, std::string_view id);
+
 // The state of the dialog's connection test.
 struct TestIdle {
     friend bool operator==(const TestIdle&, const TestIdle&) = default;

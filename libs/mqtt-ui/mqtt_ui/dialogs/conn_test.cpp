@@ -73,11 +73,7 @@ void start_test(newconn::NewConnForm& form, const std::vector<Profile>& profiles
         return;
     }
     const std::string id = fmt::format("test:{}", next_request++);
-    const Profile* edited = nullptr;
-    if (form.editing) {
-        const auto found = std::find_if(profiles.begin(), profiles.end(), [&](const Profile& p) { return p.id == *form.editing; });
-        if (found != profiles.end()) edited = &*found;
-    }
+    const Profile* edited = form.editing ? find_profile(profiles, *form.editing) : nullptr;
     const Profile profile = newconn::build_profile(form, id, edited);
     std::optional<hvx_core::Secret> password;
     if (!form.password.empty()) password = hvx_core::Secret(form.password);

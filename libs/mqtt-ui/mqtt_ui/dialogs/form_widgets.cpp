@@ -28,6 +28,11 @@ bool is_length_field(std::string_view name) {
 
 }  // namespace
 
+Colour hex_colour(std::string_view text) {
+    const Rgba rgba = parse_hex_color(text);
+    return Colour::from_unmultiplied(rgba.r, rgba.g, rgba.b, rgba.a);
+}
+
 tessel_ui::Response text_label(Ui& ui, const TextJob& job) {
     const auto galley = ui.fonts().layout(job);
     const tessel_ui::Response r = ui.allocate(galley->size, Sense::Hover);
@@ -140,23 +145,8 @@ void packet_hex(Ui& ui, std::string_view id, std::span<const std::uint8_t> bytes
 
 }  // namespace mqtt_ui::dialogs
 
+// The names of the unnamed namespace above are seen from here too.
 namespace mqtt_ui::dialogs::newconn {
-namespace {
-
-using tessel_ui::Colour;
-using tessel_ui::FontId;
-using tessel_ui::Rect;
-using tessel_ui::Sense;
-using tessel_ui::TextJob;
-using tessel_ui::Ui;
-namespace theme = tessel_ui::theme;
-
-Colour swatch_colour(std::string_view text) {
-    const Rgba rgba = parse_hex_color(text);
-    return Colour::from_unmultiplied(rgba.r, rgba.g, rgba.b, rgba.a);
-}
-
-}  // namespace
 
 const Swatch* chosen_swatch(std::string_view colour) {
     for (const Swatch& s : swatches)
@@ -222,7 +212,7 @@ void color_palette(Ui& ui, std::string& colour) {
             if (r.clicked_or_activated()) colour = std::string(s.colour);
             if (!r.visible) continue;
             const tessel_ui::Painter painter = row.painter();
-            painter.circle_filled(r.rect.centre(), 9, swatch_colour(s.colour));
+            painter.circle_filled(r.rect.centre(), 9, hex_colour(s.colour));
             if (chosen == &s) painter.circle_stroke(r.rect.centre(), 11, {2, c.text});
         }
     });

@@ -36,6 +36,9 @@ void qos_rh_pickers(tessel_ui::Ui& ui, std::uint8_t& qos, std::uint8_t& retain_h
 void packet_hex(tessel_ui::Ui& ui, std::string_view id, std::span<const std::uint8_t> bytes,
                 std::span<const mqtt_core::WireField> fields, tessel_ui::Colour border);
 
+// A connection's "#RRGGBB" colour as the painter takes it (unreadable texts give the grey).
+tessel_ui::Colour hex_colour(std::string_view text);
+
 // Text laid out on one row (or wrapped by the job) taking exactly its size.
 tessel_ui::Response text_label(tessel_ui::Ui& ui, const tessel_ui::TextJob& job);
 

@@ -15,11 +15,6 @@ struct Overloaded : F... {
     using F::operator()...;
 };
 
-const Profile* find_profile(const std::vector<Profile>& profiles, std::string_view id) {
-    const auto found = std::find_if(profiles.begin(), profiles.end(), [&](const Profile& p) { return p.id == id; });
-    return found == profiles.end() ? nullptr : &*found;
-}
-
 }  // namespace
 
 void dialog_notice(halvex::PluginCtx& ctx, std::string title, std::string detail, std::string_view glyph) {

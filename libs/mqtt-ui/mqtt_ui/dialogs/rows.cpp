@@ -1,7 +1,6 @@
 #include <mqtt_ui/dialogs/rows.hpp>
 
 #include <mqtt_ui/dialogs/form_widgets.hpp>
-#include <mqtt_ui/utilities.hpp>
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/theme.hpp>
@@ -54,10 +53,8 @@ void broker_row_body(Ui& ui, std::string_view caption, const Profile& profile, s
     ui.horizontal([&](Ui& row) {
         row.set_spacing({6, 0});
         caption_cell(row, caption);
-        const Rgba rgba = parse_hex_color(profile.color);
         const tessel_ui::Response swatch = row.allocate({8, 8}, Sense::Hover);
-        if (swatch.visible)
-            row.painter().rect_filled(swatch.rect, 2, tessel_ui::Colour::from_unmultiplied(rgba.r, rgba.g, rgba.b, rgba.a));
+        if (swatch.visible) row.painter().rect_filled(swatch.rect, 2, hex_colour(profile.color));
         TextJob job;
         job.append(profile.name + " · ", 0, TextFormat::simple(FontId::proportional(12), c.text));
         job.append(profile.url, 0, TextFormat::simple(FontId::monospace(12), c.text));
