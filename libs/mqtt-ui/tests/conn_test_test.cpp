@@ -235,10 +235,11 @@ TEST_F(LiveTest, AcceptedAndBadPasswordAgainstMosquitto) {
     EXPECT_TRUE(std::get<TestFailed>(refused).message.starts_with("CONNACK 0x8")) << std::get<TestFailed>(refused).message;
     EXPECT_EQ(std::get<TestFailed>(refused).detail, "mqtt://127.0.0.1:" + std::to_string(broker.port()));
 
-    // Every test session was forgotten.
-    std::this_thread::sleep_for(600ms);
-    const bool any = engine->shared()->read([](const mqtt_engine::shared::State& s) { return !s.conns.empty(); });
-    EXPECT_FALSE(any);
+    // Every test session is forgotten: the engine drops their entries.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    auto any_left = [&] { return engine->shared()->read([](const mqtt_engine::shared::State& s) { return !s.conns.empty(); }); };
+    while (any_left() && std::chrono::steady_clock::now() < deadline) engine->shared()->changed.wait_for(100ms);
+    EXPECT_FALSE(any_left());
 }
 
 TEST_F(LiveTest, ABrokerCertificateThatIsNotTrustedFailsTheTest) {
