@@ -92,6 +92,16 @@ TEST(DialogsFrame, EditingKeepsTheIdAndPlaceAndEscapeClosesWithoutEffect) {
     ASSERT_EQ(b.plugin.store.profiles.size(), before.size());
     EXPECT_EQ(b.plugin.store.profiles[0].id, before[0].id);
     EXPECT_EQ(b.plugin.store.profiles[0].name, "Renamed");
+
+    // "Save and connect" also opens the connection's session tab.
+    b.f.requests.clear();
+    b.plugin.run_command(b.f.ctx, "edit:" + before[1].id);
+    b.click("Save and connect");
+    EXPECT_FALSE(b.plugin.dialog_host().dialog);
+    EXPECT_TRUE(std::any_of(b.f.requests.begin(), b.f.requests.end(), [](const halvex::PluginRequest& r) {
+        return std::holds_alternative<hvx_core::OpenTab>(r);
+    }));
+    EXPECT_TRUE(b.has_toast(before[1].name + " saved"));
 }
 
 TEST(DialogsFrame, EditingReadsTheSavedPasswordForTheTest) {
