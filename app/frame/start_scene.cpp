@@ -49,6 +49,9 @@ void apply_start_scene(App& app, std::string_view name) {
         app.queue(act::CloseAllTabs{});
     } else if (name == "newconn") app.picker_open = true;
     else if (name == "palette") app.queue(act::TogglePalette{});
+    else if (name == "mqtt-conn") {
+        if (const auto mqtt = app.registry.index_of_kind(ProtocolKind::Mqtt)) app.queue(act::NewConnection{*mqtt});
+    }
     // "transfer" opens the connections transfer dialog, which comes with the project's dialogs.
     app.drain_actions();
 }

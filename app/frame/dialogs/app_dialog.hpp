@@ -1,31 +1,13 @@
-// The frame every application dialog shares: a modal window centred over a dimmed backdrop, with a
-// header (icon, title, close button), the caller's body and a footer of buttons laid out from the
-// right edge (the first button drawn is the rightmost).
+// The application's dialogs use the toolkit's dialog frame (modal over a dimmed backdrop, header,
+// body, footer of buttons), which the plug-ins' dialogs share.
 #pragma once
 
-#include <tessel_ui/context.hpp>
-#include <tessel_ui/ui.hpp>
-
-#include <functional>
-#include <string_view>
+#include <tessel_ui/chrome/dialog_frame.hpp>
 
 namespace halvex::frame {
 
-struct AppDialog {
-    std::string_view id;     // the modal's widget id ("hvx-site")
-    std::string_view title;
-    std::string_view icon;   // one glyph of the icon font
-    float width = 448;       // requested; never wider than the window less 32 points
-};
-
-// Draws one frame of the dialog; `body` and `footer` draw into the places the frame gives them.
-// True when the user asked to close it (close button, a click on the backdrop, Escape while the
-// dialog holds the keyboard and no popup is open): callers treat that as "Cancel".
-bool show_dialog(tessel_ui::Context& ctx, const AppDialog& dialog, const std::function<void(tessel_ui::Ui&)>& body,
-                 const std::function<void(tessel_ui::Ui&)>& footer);
-
-// Forgets what the frame keeps between frames (its measured height, whether it took the keyboard),
-// for a dialog that closed.
-void forget_dialog(tessel_ui::Context& ctx, std::string_view id);
+using AppDialog = tessel_ui::chrome::DialogFrame;
+using tessel_ui::chrome::forget_dialog;
+using tessel_ui::chrome::show_dialog;
 
 }  // namespace halvex::frame

@@ -1,6 +1,7 @@
 #include <mqtt_ui/plugin.hpp>
 
 #include <mqtt_ui/connection_states.hpp>
+#include <mqtt_ui/dialogs/host.hpp>
 #include <mqtt_ui/ids.hpp>
 #include <mqtt_ui/samples.hpp>
 #include <mqtt_ui/session_config.hpp>
@@ -26,7 +27,8 @@ std::string secret_name(std::string_view id) { return fmt::format("mqtt/{}/passw
 
 }  // namespace
 
-MqttPlugin::MqttPlugin(Paths paths, Options options) : paths_(std::move(paths)), options_(options) {
+MqttPlugin::MqttPlugin(Paths paths, Options options)
+    : paths_(std::move(paths)), options_(options), dialogs_(std::make_unique<dialogs::DialogHost>()) {
     store = load_connections_file(paths_.connections_file);
     if (store.load_error) notices_.emplace_back("Saved MQTT connections could not be read", *store.load_error);
     if (store.id_notice) notices_.emplace_back("Some MQTT connections were not loaded", *store.id_notice);
@@ -225,7 +227,35 @@ void MqttPlugin::run_command(halvex::PluginCtx& ctx, std::string_view command) {
         ctx.request(halvex::request::ToggleRecording{std::string(arg)});
     } else if (name == "sim-start") {
         start_simulator();
+    } else if (name == "edit") {
+        if (std::any_of(store.profiles.begin(), store.profiles.end(), [&](const Profile& p) { return p.id == arg; }))
+            open_connection(ctx, arg);
     }
+}
+
+void MqttPlugin::open_connection(halvex::PluginCtx& ctx, std::optional<std::string_view> id) {
+    dialogs_->open_connection(store.profiles, id, std::nullopt, ctx, secret_cache_);
+}
+
+void MqttPlugin::open_in_site(halvex::PluginCtx& ctx, std::string_view site_id) {
+    dialogs_->open_connection(store.profiles, std::nullopt, site_id, ctx, secret_cache_);
+}
+
+void MqttPlugin::open_subscribe(std::string_view id) { dialogs_->open_subscribe(store.profiles, id); }
+
+void MqttPlugin::show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) {
+    secrets_ = &ctx.secrets;
+    dialogs::HostEnv env{.ctx = ctx,
+                         .store = store,
+                         .engine = engine(),
+                         .secret_cache = secret_cache_,
+                         .secrets = secrets_,
+                         .connect = [this](std::string_view id) { return connect(id); },
+                         .note_connect_requested = [this](std::string id) {
+                             if (std::find(connect_requested_.begin(), connect_requested_.end(), id) == connect_requested_.end())
+                                 connect_requested_.push_back(std::move(id));
+                         }};
+    dialogs_->show(ui.ctx(), env);
 }
 
 hvx_core::Result<hvx_core::TagReading> MqttPlugin::read_tag(const halvex::project::ProjectTag&) {
@@ -238,6 +268,7 @@ void MqttPlugin::shutdown() {
     if (shut_down_) return;
     shut_down_ = true;
     engine_.reset();  // closes, waits at most `shutdown_wait`, then gives the thread up
+    dialogs_->secret_jobs.join_for(std::chrono::milliseconds(500));  // a password being saved
     for (auto& reader : readers_)
         if (!reader.join_for(std::chrono::milliseconds(0))) reader.detach();
     readers_.clear();

@@ -27,6 +27,10 @@
 #include <string>
 #include <vector>
 
+namespace mqtt_ui::dialogs {
+class DialogHost;
+}
+
 namespace mqtt_ui::proto {
 
 struct Paths {
@@ -61,6 +65,10 @@ public:
     std::optional<std::uint16_t> sim_port() const;
     // The state code the shell shows for a connection (the values of halvex::LinkState).
     std::uint8_t connection_state(std::string_view id);
+    // The plug-in's one open dialog and what the dialogs keep between frames.
+    dialogs::DialogHost& dialog_host() { return *dialogs_; }
+    // Opens the subscribe dialog of a saved connection that is not read-only.
+    void open_subscribe(std::string_view id);
 
     Store store;
     std::vector<std::string> pending_notices;  // (title, detail) pairs waiting for the next tick
@@ -79,7 +87,7 @@ public:
     std::optional<halvex::TabTitle> tab_title(const halvex::TabKey& tab) override;
     void show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tessel_ui::Ui& ui) override;
     void tab_closed(const halvex::TabKey& tab) override;
-    void show_dialogs(halvex::PluginCtx&, tessel_ui::Ui&) override {}
+    void show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) override;
     void run_command(halvex::PluginCtx& ctx, std::string_view command) override;
     std::vector<halvex::ProblemRow> problem_rows() override { return {}; }
     std::vector<halvex::Crumb> breadcrumbs(const halvex::TabKey&) override { return {}; }
@@ -91,7 +99,8 @@ public:
     std::vector<halvex::ProtocolAction> actions() override { return {}; }
     std::vector<halvex::ProblemRow> project_documents() override { return {}; }
     std::vector<halvex::ProtocolAction> recording_rows() override { return {}; }
-    void open_connection(halvex::PluginCtx&, std::optional<std::string_view>) override {}
+    void open_connection(halvex::PluginCtx& ctx, std::optional<std::string_view> id) override;
+    void open_in_site(halvex::PluginCtx& ctx, std::string_view site_id) override;
     std::optional<halvex::ProtocolAction> discover_action() override { return std::nullopt; }
     std::vector<halvex::DecoderInfo> decoders() override { return {}; }
     std::vector<halvex::DecoderSample> decoder_samples() override { return {}; }
@@ -155,6 +164,7 @@ private:
     std::vector<std::pair<std::string, std::string>> notices_;
     std::optional<PendingRecording> rec_pending_;
     std::optional<std::string> rec_done_for_;
+    std::unique_ptr<dialogs::DialogHost> dialogs_;
     bool shut_down_ = false;
     std::map<std::string, PacketsTab, std::less<>> packets_tabs_;
     std::map<std::string, RecordingLoad, std::less<>> recording_loads_;

@@ -147,8 +147,9 @@ hvx_core::Result<mqtt_engine::SessionSettings> validate_profile(const Profile& p
         s.sparkplug_host_id = p.sparkplug.primary_host;
     if (s.mqtt5()) {
         s.session_expiry_s = p.session_expiry_s;
-        s.maximum_packet_size = p.maximum_packet_size;
-        s.receive_maximum = p.receive_maximum;
+        // 0 is a Protocol Error for both in CONNECT: a saved 0 (a hand-edited file) is left out.
+        if (p.maximum_packet_size != 0u) s.maximum_packet_size = p.maximum_packet_size;
+        if (p.receive_maximum != std::uint16_t{0}) s.receive_maximum = p.receive_maximum;
         s.topic_alias_maximum = p.topic_alias_maximum;
         s.send_topic_aliases = p.send_topic_aliases;
         if (p.request_problem_info) s.request_problem_info = true;

@@ -1,4 +1,4 @@
-#include "frame/dialogs/app_dialog.hpp"
+#include <tessel_ui/chrome/dialog_frame.hpp>
 
 #include <tessel_ui/chrome/frame.hpp>
 #include <tessel_ui/icons.hpp>
@@ -16,7 +16,7 @@
 #include <cmath>
 #include <string>
 
-namespace halvex::frame {
+namespace tessel_ui::chrome {
 
 namespace {
 
@@ -41,7 +41,7 @@ constexpr ImGuiWindowFlags layer_flags = ImGuiWindowFlags_NoDecoration | ImGuiWi
 
 }  // namespace
 
-bool show_dialog(tessel_ui::Context& ctx, const AppDialog& dialog, const std::function<void(tessel_ui::Ui&)>& body,
+bool show_dialog(tessel_ui::Context& ctx, const DialogFrame& dialog, const std::function<void(tessel_ui::Ui&)>& body,
                  const std::function<void(tessel_ui::Ui&)>& footer) {
     ImGuiContext& g = *GImGui;
     const tessel_ui::theme::Colours& c = ctx.colours();
@@ -100,7 +100,7 @@ bool show_dialog(tessel_ui::Context& ctx, const AppDialog& dialog, const std::fu
     tessel_ui::Ui ui(ctx);
     // Header: icon, title, close button; a line below.
     const tessel_ui::Rect header({outer.min.x, outer.min.y}, {outer.max.x, outer.min.y + header_height});
-    painter.glyph({header.min.x + body_inset + 8, header.centre().y}, 16, dialog.icon, c.link);
+    painter.glyph({header.min.x + body_inset + 8, header.centre().y}, 16, dialog.icon, dialog.icon_colour.value_or(c.link));
     const tessel_ui::GalleyRef title =
         ctx.fonts().layout(tessel_ui::TextJob::simple(dialog.title, tessel_ui::theme::semibold(15), c.text));
     painter.galley({header.min.x + body_inset + 26, header.centre().y - title->size.y / 2}, *title, c.text);
@@ -145,4 +145,4 @@ bool show_dialog(tessel_ui::Context& ctx, const AppDialog& dialog, const std::fu
 
 void forget_dialog(tessel_ui::Context& ctx, std::string_view id) { ctx.memory().remove(kept_id(id)); }
 
-}  // namespace halvex::frame
+}  // namespace tessel_ui::chrome

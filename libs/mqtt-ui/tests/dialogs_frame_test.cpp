@@ -1,0 +1,155 @@
+// The MQTT dialogs drawn by the plug-in in frames of the headless harness, clicked as a user would.
+#include <mqtt_ui/dialogs/host.hpp>
+#include <mqtt_ui/plugin.hpp>
+
+#include <halvex_testing/mock_protocol.hpp>
+
+#include <hvx_test/support.hpp>
+
+#include <tessel_ui_testing/harness.hpp>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using mqtt_ui::proto::MqttPlugin;
+namespace dialogs = mqtt_ui::dialogs;
+
+struct Bench {
+    hvx_test::TempDir dir;
+    MqttPlugin plugin{{dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"}, MqttPlugin::Options{.start_engine = false}};
+    tessel_ui::testing::Harness harness;
+    halvex_test::CtxFixture f;
+    std::function<void(tessel_ui::Ui&)> draw = [this](tessel_ui::Ui& ui) { plugin.show_dialogs(f.ctx, ui); };
+
+    void click(std::string_view id) {
+        harness.frame(draw);
+        ASSERT_TRUE(harness.item(id)) << id << " is not drawn";
+        harness.click(harness.rect(id).centre(), draw);
+    }
+    dialogs::newconn::NewConnForm& form() {
+        return std::get<dialogs::ConnectionDialog>(*plugin.dialog_host().dialog).form;
+    }
+    bool has_toast(std::string_view title) const {
+        return std::any_of(f.requests.begin(), f.requests.end(), [&](const halvex::PluginRequest& r) {
+            const auto* t = std::get_if<halvex::request::ShowToast>(&r);
+            return t && t->title == title;
+        });
+    }
+};
+
+TEST(DialogsFrame, ANewConnectionIsSavedWithItsPasswordInTheSecretStoreOnly) {
+    Bench b;
+    b.plugin.open_connection(b.f.ctx, std::nullopt);
+    ASSERT_TRUE(b.plugin.dialog_host().dialog);
+    EXPECT_EQ(b.form().site, "bench") << "no site given and none in the project";
+
+    b.click("mq-nc-section:Identity");
+    EXPECT_EQ(b.form().section, dialogs::newconn::FormSection::Identity);
+    b.click("User name and password");
+    EXPECT_EQ(b.form().identity, dialogs::newconn::identity_username);
+    b.form().name = "Line C";
+    b.form().url = "mqtts://broker.example:8883";
+    b.form().user = "ops";
+    b.form().password = "pw-never-in-the-file";
+
+    b.click("Save");
+    EXPECT_FALSE(b.plugin.dialog_host().dialog) << "a successful save closes the dialog";
+    const auto saved = std::find_if(b.plugin.store.profiles.begin(), b.plugin.store.profiles.end(),
+                                    [](const mqtt_ui::Profile& p) { return p.id == "line-c"; });
+    ASSERT_NE(saved, b.plugin.store.profiles.end());
+    EXPECT_EQ(saved->identity, mqtt_ui::Identity(mqtt_ui::Username{"ops"}));
+    EXPECT_TRUE(b.has_toast("Line C saved"));
+
+    const std::string file = hvx_test::read_text(b.dir / "mqtt" / "connections.json");
+    EXPECT_NE(file.find("\"line-c\""), std::string::npos);
+    EXPECT_EQ(file.find("pw-never-in-the-file"), std::string::npos);
+    ASSERT_TRUE(b.plugin.dialog_host().secret_jobs.join_for(5s));
+    const auto stored = b.f.secrets.read("mqtt/line-c/password");
+    ASSERT_TRUE(stored && *stored);
+    EXPECT_EQ((*stored)->reveal(), "pw-never-in-the-file");
+}
+
+TEST(DialogsFrame, EditingKeepsTheIdAndPlaceAndEscapeClosesWithoutEffect) {
+    Bench b;
+    const std::vector<mqtt_ui::Profile> before = b.plugin.store.profiles;
+    ASSERT_GE(before.size(), 2u);
+    b.plugin.run_command(b.f.ctx, "edit:" + before[0].id);
+    ASSERT_TRUE(b.plugin.dialog_host().dialog);
+    EXPECT_EQ(b.form().editing, before[0].id);
+    b.form().name = "Renamed";
+    b.harness.frame(b.draw);
+    b.harness.press_key(tessel_ui::Key::Escape);
+    b.harness.frame(b.draw);
+    b.harness.frame(b.draw);
+    EXPECT_FALSE(b.plugin.dialog_host().dialog);
+    EXPECT_EQ(b.plugin.store.profiles, before) << "closing drops the edits";
+
+    b.plugin.run_command(b.f.ctx, "edit:" + before[0].id);
+    b.form().name = "Renamed";
+    b.click("Save");
+    ASSERT_EQ(b.plugin.store.profiles.size(), before.size());
+    EXPECT_EQ(b.plugin.store.profiles[0].id, before[0].id);
+    EXPECT_EQ(b.plugin.store.profiles[0].name, "Renamed");
+
+    // "Save and connect" also opens the connection's session tab.
+    b.f.requests.clear();
+    b.plugin.run_command(b.f.ctx, "edit:" + before[1].id);
+    b.click("Save and connect");
+    EXPECT_FALSE(b.plugin.dialog_host().dialog);
+    EXPECT_TRUE(std::any_of(b.f.requests.begin(), b.f.requests.end(), [](const halvex::PluginRequest& r) {
+        return std::holds_alternative<hvx_core::OpenTab>(r);
+    }));
+    EXPECT_TRUE(b.has_toast(before[1].name + " saved"));
+}
+
+TEST(DialogsFrame, EditingReadsTheSavedPasswordForTheTest) {
+    Bench b;
+    ASSERT_TRUE(b.f.secrets.write("mqtt/broker/password", hvx_core::Secret("saved-pw")));
+    dialogs::DialogHost host;
+    dialogs::SecretCache cache;
+    host.open_connection(b.plugin.store.profiles, "broker", std::nullopt, b.f.ctx, cache);
+    ASSERT_TRUE(host.secret_jobs.join_for(5s));
+    dialogs::HostEnv env{.ctx = b.f.ctx, .store = b.plugin.store, .engine = nullptr, .secret_cache = cache,
+                         .secrets = &b.f.secrets, .connect = {}, .note_connect_requested = [](std::string) {}};
+    b.harness.frame([&](tessel_ui::Ui& ui) { host.show(ui.ctx(), env); });
+    ASSERT_TRUE(cache.contains("broker"));
+    EXPECT_EQ(cache.at("broker").reveal(), "saved-pw");
+    EXPECT_TRUE(host.dialog) << "the dialog stays open";
+}
+
+TEST(DialogsFrame, PickingAnotherProtocolHandsTheNewConnectionOver) {
+    Bench b;
+    b.plugin.open_connection(b.f.ctx, std::nullopt);
+    b.harness.frame(b.draw);
+    // The Modbus chip is the first of the segmented control right of the "Protocol" caption.
+    const tessel_ui::Rect caption = b.harness.rect("mq-nc-protocol");
+    b.harness.click({caption.max.x + 10 + 24, caption.centre().y}, b.draw);
+    EXPECT_FALSE(b.plugin.dialog_host().dialog);
+    ASSERT_FALSE(b.f.requests.empty());
+    const auto* request = std::get_if<halvex::request::NewConnection>(&b.f.requests.back());
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->kind, halvex::ProtocolKind::Modbus);
+}
+
+TEST(DialogsFrame, SubscribeSavesTheSubscriptionAndADeletedConnectionTakesItsDialog) {
+    Bench b;
+    const mqtt_ui::Profile target = b.plugin.store.profiles.at(1);
+    b.plugin.open_subscribe(target.id);
+    ASSERT_TRUE(b.plugin.dialog_host().dialog);
+    auto& dialog = std::get<dialogs::SubscribeDialog>(*b.plugin.dialog_host().dialog);
+    dialog.filter = " plant/extra/# ";
+    b.click("Subscribe");
+    EXPECT_FALSE(b.plugin.dialog_host().dialog);
+    EXPECT_EQ(b.plugin.store.profiles.at(1).subs.back().filter, "plant/extra/#");
+    EXPECT_NE(hvx_test::read_text(b.dir / "mqtt" / "connections.json").find("plant/extra/#"), std::string::npos);
+
+    b.plugin.open_subscribe(target.id);
+    b.plugin.store.profiles.erase(b.plugin.store.profiles.begin() + 1);
+    b.harness.frame(b.draw);
+    EXPECT_FALSE(b.plugin.dialog_host().dialog);
+    EXPECT_FALSE(b.has_toast("Not saved"));
+}
+
+}  // namespace
