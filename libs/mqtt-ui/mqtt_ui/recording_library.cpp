@@ -106,7 +106,7 @@ std::vector<ListRow> list_rows(const std::vector<RecordingEntry>& entries,
         const std::string folder_name = recording_name(e.folder, e.manifest.name);
         if (writing && e.manifest.state == ManifestState::Recording && folder_name == in_progress->folder_name) continue;
         ListRow row;
-        row.title = e.folder.filename().string();
+        row.title = folder_name;  // never bytes that are not text
         row.name = e.manifest.name;
         row.folder = e.folder.string();
         row.started = format_local_ms(e.manifest.started_ms, "%Y-%m-%d %H:%M");
