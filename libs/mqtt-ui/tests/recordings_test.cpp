@@ -140,6 +140,27 @@ TEST(MqttRecordings, AStoppedRecordingIsListedWithinASecond) {
     })) << "a recording switched off within 3 s raises no notice";
 }
 
+TEST(MqttRecordings, ARecordingWithNoStatusAfterThreeSecondsDidNotStart) {
+    Rig r;
+    const std::string recorded = "mqsim";
+    r.f.ctx.recording = &recorded;
+    r.tick();  // asked for; without an engine no status ever comes
+    r.now += 3s;
+    r.tick();
+    EXPECT_TRUE(r.f.requests.empty()) << "exactly 3 s is not more than 3 s";
+    r.now += 1ms;
+    r.tick();
+    ASSERT_EQ(r.f.requests.size(), 2u);
+    EXPECT_EQ(std::get<halvex::request::ToggleRecording>(r.f.requests[0]).connection, "mqsim")
+        << "the application's toggle goes off first";
+    const auto& toast = std::get<halvex::request::ShowToast>(r.f.requests[1]);
+    EXPECT_EQ(toast.title, "Recording did not start");
+    EXPECT_EQ(toast.body, "The MQTT engine did not start the recording");
+    r.now += 10s;
+    r.tick();
+    EXPECT_EQ(r.f.requests.size(), 2u) << "not started again while the toggle still names it";
+}
+
 TEST(MqttRecordings, LoadsFinishFailOrLoseTheirReader) {
     Rig r;
     fs::create_directories(r.recordings);
