@@ -72,8 +72,8 @@ TEST_F(DemoBrowse, ADoubleClickOnALeafExplainsAndNothingElseDoes) {
 }
 
 TEST_F(DemoBrowse, ItemMenuOpensTheItemsTab) {
-    const TabKey key = TabKey::with_target("topics", "broker");
-    auto menu = [&](Ui& ui) { item_menu(ui, "Topics", f.ctx, key); };
+    const TabKey key = TabKey::with_target("space", "wtp");
+    auto menu = [&](Ui& ui) { item_menu(ui, "Address space", f.ctx, key); };
     h.frame(menu);
     ASSERT_TRUE(h.item("Open"));
     EXPECT_FALSE(h.item("Record this connection"));

@@ -30,56 +30,44 @@ TabKey key(std::string kind, std::optional<std::string> target, std::optional<st
 }
 
 TEST(DemoProtocol, AnswersItsKindsIdentityAndConnections) {
-    const std::pair<ProtocolKind, std::size_t> kinds[] = {
-        {ProtocolKind::OpcUa, 6}, {ProtocolKind::Mqtt, 3}};
-    for (auto [kind, count] : kinds) {
-        DemoProtocol demo(kind, 1000);
-        EXPECT_EQ(demo.kind(), kind);
-        EXPECT_EQ(demo.icon(), protocol_icon(kind));
-        auto listed = demo.connections();
-        ASSERT_EQ(listed.size(), count);
-        for (const auto& c : listed) EXPECT_EQ(c.kind, kind);
+    DemoProtocol demo(ProtocolKind::OpcUa, 1000);
+    EXPECT_EQ(demo.kind(), ProtocolKind::OpcUa);
+    EXPECT_EQ(demo.icon(), protocol_icon(ProtocolKind::OpcUa));
+    auto listed = demo.connections();
+    ASSERT_EQ(listed.size(), 6u);
+    for (const auto& c : listed) EXPECT_EQ(c.kind, ProtocolKind::OpcUa);
+    EXPECT_EQ(demo.blurb(), "opc.tcp, security policies, subscriptions, history, alarms");
+    EXPECT_EQ(listed[1], (ConnectionSummary{"hist", "Plant historian", "PL", "#C9912C", "wtp", false, true,
+                                            ProtocolKind::OpcUa, LinkState::Connected}));
+}
+
+TEST(DemoProtocol, StandsInForNeitherModbusNorMqtt) {
+    // The real Modbus and MQTT plug-ins are in every build: the demo has no content of theirs and
+    // makes no stand-in for them.
+    for (const auto& [kind, byte] : {std::pair{ProtocolKind::Modbus, 0}, std::pair{ProtocolKind::Mqtt, 2}}) {
+        EXPECT_EQ(demo::make_demo(kind, 0), nullptr) << byte;
+        EXPECT_TRUE(demo::fixture::connections_of(kind).empty()) << byte;
+        EXPECT_TRUE(demo::fixture::watch_list(std::uint8_t(byte)).empty()) << byte;
+        EXPECT_TRUE(demo::samples_for_kind(demo::fixture::decoder_samples(), kind).empty()) << byte;
     }
-    EXPECT_EQ(DemoProtocol(ProtocolKind::OpcUa, 0).blurb(), "opc.tcp, security policies, subscriptions, history, alarms");
-    EXPECT_EQ(DemoProtocol(ProtocolKind::Mqtt, 0).blurb(), "3.1.1 and 5, TLS, Sparkplug B");
-    EXPECT_EQ(DemoProtocol(ProtocolKind::Mqtt, 0).icon(), "\xee\x90\x84");  // U+E404
-
-    auto tele = DemoProtocol(ProtocolKind::Mqtt, 0).connections()[2];
-    EXPECT_EQ(tele, (ConnectionSummary{"tele", "Telemetry broker", "TB", "#3574F0", "wtp", true, true,
-                                       ProtocolKind::Mqtt, LinkState::Connected}));
-}
-
-TEST(DemoProtocol, StandsInForNoModbusPlugIn) {
-    // The real Modbus plug-in is in every build: the demo has no Modbus content and makes no stand-in.
-    EXPECT_EQ(demo::make_demo(ProtocolKind::Modbus, 0), nullptr);
-    EXPECT_TRUE(demo::fixture::connections_of(ProtocolKind::Modbus).empty());
-    EXPECT_TRUE(demo::fixture::watch_list(0).empty());
-    EXPECT_TRUE(demo::samples_for_kind(demo::fixture::decoder_samples(), ProtocolKind::Modbus).empty());
     EXPECT_NE(demo::make_demo(ProtocolKind::OpcUa, 0), nullptr);
-    EXPECT_EQ(demo::make_demo(ProtocolKind::Mqtt, 0), nullptr) << "the real MQTT plug-in answers";
 }
 
-TEST(DemoFixture, KeepsItsIdsDistinctAcrossKindsAndNamesConnections) {
+TEST(DemoFixture, KeepsItsIdsDistinctAndNamesConnections) {
     std::set<std::string> ids;
-    std::size_t total = 0;
-    for (auto kind : {ProtocolKind::OpcUa, ProtocolKind::Mqtt})
-        for (const auto& c : demo::fixture::connections_of(kind)) {
-            ids.insert(c.id);
-            ++total;
-        }
-    EXPECT_EQ(ids.size(), total);
-    EXPECT_EQ(demo::fixture::connection_name("tele"), "Telemetry broker");
+    const auto connections = demo::fixture::connections_of(ProtocolKind::OpcUa);
+    for (const auto& c : connections) ids.insert(c.id);
+    EXPECT_EQ(ids.size(), connections.size());
     EXPECT_EQ(demo::fixture::connection_name("uasim"), "OPC UA simulator");
+    EXPECT_EQ(demo::fixture::connection_name("tele"), "tele") << "no MQTT connection of the demo any more";
     EXPECT_EQ(demo::fixture::connection_name("x"), "x");
     EXPECT_EQ(demo::fixture::connection_name(""), "");
-    // Each list starts with a complete, live connection.
+    // The list starts with a complete, live connection.
     EXPECT_TRUE(demo::fixture::opcua_session().front().live());
-    EXPECT_EQ(demo::fixture::mqtt_session().front().id, "broker");
 }
 
 TEST(DemoTabTitle, FindsRowsFixedViewsAndDocuments) {
     DemoProtocol opcua(ProtocolKind::OpcUa, 0);
-    DemoProtocol mqtt(ProtocolKind::Mqtt, 0);
     auto with_protocol = [](std::string kind, std::string item, std::uint8_t protocol) {
         auto k = TabKey::make(std::move(kind));
         k.item = std::move(item);
@@ -102,14 +90,13 @@ TEST(DemoTabTitle, FindsRowsFixedViewsAndDocuments) {
         {"server_without_row", &opcua, key("server", "pal"), TabTitle{icons::server, "Server"}},
         {"node", &opcua, key("node", "wtp", "ns=2;s=Intake.P101"), TabTitle{icons::tag, "ns=2;s=Intake.P101"}},
         {"node_without_item", &opcua, key("node", "wtp"), std::nullopt},
-        {"sparkplug_group", &mqtt, key("sparkplug", "broker"), TabTitle{icons::radio_tower, "Sparkplug"}},
-        {"sparkplug_device", &mqtt, key("sparkplug", "broker", "cold-room-2"), TabTitle{icons::radio, "cold-room-2"}},
-        {"unknown_kind", &mqtt, key("nothing", "broker"), std::nullopt},
-        {"unknown_connection", &mqtt, key("topics", "nobody"), std::nullopt},
-        {"document", &mqtt, with_protocol("map", "cold-storage.mqmap.yaml", 2),
-         TabTitle{icons::file_json, "cold-storage.mqmap.yaml"}},
-        {"document_of_another_kind", &opcua, with_protocol("map", "cold-storage.mqmap.yaml", 1), std::nullopt},
-        {"neither", &mqtt, TabKey::make("topics"), std::nullopt},
+        {"fixed_row", &opcua, key("trace", "wtp"), TabTitle{icons::activity, "Trace"}},
+        {"unknown_kind", &opcua, key("nothing", "wtp"), std::nullopt},
+        {"unknown_connection", &opcua, key("items", "nobody"), std::nullopt},
+        {"document", &opcua, with_protocol("watch", "extruder.uawatch.yaml", 1),
+         TabTitle{icons::file_json, "extruder.uawatch.yaml"}},
+        {"document_of_another_kind", &opcua, with_protocol("map", "cold-storage.mqmap.yaml", 2), std::nullopt},
+        {"neither", &opcua, TabKey::make("items"), std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(c.demo->tab_title(c.key), c.title) << c.name;
 }
@@ -118,8 +105,7 @@ TEST(DemoProtocol, CommandsItCannotCarryOutSayWhichModuleIsMissing) {
     CtxFixture f;
     DemoProtocol opcua(ProtocolKind::OpcUa, 0);
     opcua.run_command(f.ctx, "discover");
-    DemoProtocol mqtt(ProtocolKind::Mqtt, 0);
-    mqtt.run_command(f.ctx, "connect:broker");
+    opcua.run_command(f.ctx, "connect:wtp");
     ASSERT_EQ(f.requests.size(), 2u);
     const auto& first = std::get<request::ShowToast>(f.requests[0]);
     EXPECT_EQ(first.title, "Discover OPC UA servers");
@@ -127,8 +113,8 @@ TEST(DemoProtocol, CommandsItCannotCarryOutSayWhichModuleIsMissing) {
     EXPECT_EQ(first.icon, icons::info);
     EXPECT_EQ(first.kind, Tone::None);
     const auto& second = std::get<request::ShowToast>(f.requests[1]);
-    EXPECT_EQ(second.title, "connect:broker");
-    EXPECT_EQ(second.body, "Demo protocol: the real one comes with crates/mqtt-ui");
+    EXPECT_EQ(second.title, "connect:wtp");
+    EXPECT_EQ(second.body, "Demo protocol: the real one comes with crates/opc-ui");
 
     std::vector<PluginRequest> requests;
     demo::not_in_build(ProtocolKind::OpcUa, requests, "Export our certificate");
@@ -155,7 +141,6 @@ TEST(DemoProtocol, KeepsANotationItIsGivenAndOpensItsDialog) {
     EXPECT_EQ(choice->options.size(), 3u);
     opcua.set_notation("not-a-notation");
     EXPECT_EQ(opcua.notation_options()->current, "not-a-notation");
-    EXPECT_EQ(DemoProtocol(ProtocolKind::Mqtt, 0).notation(), "decoded");
 
     CtxFixture f;
     opcua.open_connection(f.ctx, "lab");
@@ -173,7 +158,7 @@ TEST(DemoProtocol, AsksForNoRepaintWhileNothingItShowsChanges) {
     scheduler.frame_started(std::chrono::steady_clock::now());  // nothing pending from the harness itself
     CtxFixture f;
     f.ctx.now_ms = 1'700'000'000'250;
-    DemoProtocol demo(ProtocolKind::Mqtt, 0);
+    DemoProtocol demo(ProtocolKind::OpcUa, 0);
     const auto connections = demo.connections();
     ASSERT_TRUE(std::any_of(connections.begin(), connections.end(), [](const ConnectionSummary& c) {
         return c.state == LinkState::Connected || c.state == LinkState::Serving;
@@ -207,17 +192,17 @@ TEST(DemoProtocol, OffersTheKindsDecodersSamplesAndDocuments) {
 }
 
 TEST(DemoProtocol, RefusesWhatNeedsTheRealPlugIn) {
-    DemoProtocol mqtt(ProtocolKind::Mqtt, 0);
+    DemoProtocol opcua(ProtocolKind::OpcUa, 0);
     CtxFixture f;
     project::ProjectTag tag;
-    tag.connection = "broker";
-    EXPECT_EQ(mqtt.read_tag(tag).error(), "Demo protocol: the real one comes with crates/mqtt-ui");
-    EXPECT_EQ(mqtt.write_tag(f.ctx, tag, hvx_core::TagValue{true}).error(), "this protocol cannot write a tag");
-    EXPECT_EQ(mqtt.move_connection(f.ctx, "broker", "wtp").error(), "this protocol cannot move its connections");
-    auto discover = mqtt.discover_action();
+    tag.connection = "wtp";
+    EXPECT_EQ(opcua.read_tag(tag).error(), "Demo protocol: the real one comes with crates/opc-ui");
+    EXPECT_EQ(opcua.write_tag(f.ctx, tag, hvx_core::TagValue{true}).error(), "this protocol cannot write a tag");
+    EXPECT_EQ(opcua.move_connection(f.ctx, "wtp", "pkg").error(), "this protocol cannot move its connections");
+    auto discover = opcua.discover_action();
     ASSERT_TRUE(discover);
     EXPECT_EQ(discover->section, "Discover");
-    EXPECT_EQ(discover->title, "Find MQTT brokers (mDNS)");
+    EXPECT_EQ(discover->title, "Discover OPC UA servers");
     EXPECT_EQ(std::get<nav::Command>(discover->command).command, "discover");
 }
 

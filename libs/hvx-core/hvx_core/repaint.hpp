@@ -4,6 +4,8 @@
 // never touches a window that is gone.
 #pragma once
 
+#include <hvx_core/set_once.hpp>
+
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -40,5 +42,17 @@ private:
     };
     std::shared_ptr<State> state_;
 };
+
+// The window's handle as an engine or worker started before the first frame holds it: empty until
+// the plug-in's first frame fills it.
+using RepaintCell = SetOnce<RepaintHandle>;
+
+// A wake-up callback over the cell: asks the window for a frame once the cell holds its handle, and
+// does nothing before.
+inline std::function<void()> repaint_waker(std::shared_ptr<const RepaintCell> cell) {
+    return [cell = std::move(cell)] {
+        if (auto handle = cell->get()) handle->request();
+    };
+}
 
 }  // namespace hvx_core

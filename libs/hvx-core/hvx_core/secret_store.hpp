@@ -5,6 +5,7 @@
 
 #include <hvx_core/result.hpp>
 #include <hvx_core/secret.hpp>
+#include <hvx_core/set_once.hpp>
 
 #include <cstdint>
 #include <mutex>
@@ -44,6 +45,10 @@ public:
         return out;
     }
 };
+
+// The application's store as a plug-in's workers reach it: the store lives for the whole process and
+// reaches the plug-in with its first frame, so the cell only points at it.
+using SecretCell = SetOnce<SecretStore*>;
 
 // A map in memory: secrets last as long as the process. Names are not checked.
 class MemorySecrets final : public SecretStore {

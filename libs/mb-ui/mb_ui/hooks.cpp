@@ -4,12 +4,6 @@
 
 namespace mb_ui {
 
-std::function<void()> repaint_waker(std::shared_ptr<const RepaintCell> cell) {
-    return [cell = std::move(cell)] {
-        if (auto handle = cell->get()) handle->request();
-    };
-}
-
 std::string ssh_secret_name(std::string_view id, bool key_passphrase) {
     return fmt::format("modbus/{}/{}", id, key_passphrase ? "ssh-key-passphrase" : "ssh-password");
 }

@@ -12,10 +12,12 @@
 #include <mqtt_engine/sim/sim_config.hpp>
 
 #include <hvx_core/initials.hpp>
+#include <hvx_core/overloaded.hpp>
 
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <tuple>
 
 namespace mqtt_ui::proto {
 namespace {
@@ -23,19 +25,24 @@ namespace {
 namespace engine = mqtt_engine::engine;
 using mqtt_engine::EngineCommand;
 
-std::string secret_name(std::string_view id) { return fmt::format("mqtt/{}/password", id); }
-
 }  // namespace
 
 MqttPlugin::MqttPlugin(Paths paths, Options options)
-    : paths_(std::move(paths)), options_(options), dialogs_(std::make_unique<dialogs::DialogHost>()) {
+    : paths_(std::move(paths)), options_(std::move(options)), dialogs_(std::make_unique<dialogs::DialogHost>()) {
+    std::tie(reply_tx_, reply_rx_) = hvx_core::channel<WorkerReply>();
     store = load_connections_file(paths_.connections_file);
+    // The topic maps sit beside the connections file ("<config>/mqtt/maps").
+    if (paths_.connections_file) {
+        default_maps_dir_ = paths_.connections_file->parent_path() / "maps";
+        topic_maps = topicmap::load_maps(*default_maps_dir_);
+    }
     if (store.load_error) notices_.emplace_back("Saved MQTT connections could not be read", *store.load_error);
     if (store.id_notice) notices_.emplace_back("Some MQTT connections were not loaded", *store.id_notice);
     if (!options_.start_engine) return;
 
     engine::StartInputs inputs;
     inputs.session_task = mqtt_engine::session::run_session;
+    inputs.repaint = hvx_core::repaint_waker(repaint_);
     inputs.timing.stop_wait = options_.shutdown_wait;
     // The engine keeps the port of its bench broker to itself; the plug-in needs it to point the
     // simulator's connection at the broker.
@@ -86,35 +93,34 @@ bool MqttPlugin::is_connected(std::string_view id) {
     return engine_->shared()->read([&](const mqtt_engine::shared::State& st) { return is_live(st.find(id)); });
 }
 
+// The states are read for every connection at once and kept until the engine's state moves on, so a
+// frame that asks for each row's state takes the engine's lock once per change, not once per row.
 std::uint8_t MqttPlugin::connection_state(std::string_view id) {
     if (!engine_) return 0;
-    const auto p = std::find_if(store.profiles.begin(), store.profiles.end(), [&](const Profile& x) { return x.id == id; });
-    const bool sim = p != store.profiles.end() && p->sim;
-    return engine_->shared()->read([&](const mqtt_engine::shared::State& st) { return proto::connection_state(st.find(id), sim); });
+    engine_->shared()->read([&](const mqtt_engine::shared::State& st) {
+        if (link_version_ == st.version) return;
+        link_version_ = st.version;
+        link_states_.clear();
+        for (const auto& c : st.conns)  // the first entry of an id counts
+            link_states_.try_emplace(c.conn_id, proto::connection_state(&c, false));
+    });
+    const auto found = link_states_.find(id);
+    if (found == link_states_.end()) return 0;
+    if (found->second == 2) {
+        const auto p = std::find_if(store.profiles.begin(), store.profiles.end(), [&](const Profile& x) { return x.id == id; });
+        if (p != store.profiles.end() && p->sim) return 3;
+    }
+    return found->second;
 }
 
 void MqttPlugin::notice(halvex::PluginCtx& ctx, std::string title, std::string detail) {
     ctx.request(halvex::request::ShowToast{std::move(title), std::move(detail), std::string(icon()), halvex::Tone::Muted});
 }
 
-void MqttPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
-    secrets_ = &ctx.secrets;
-    repaint_ = toolkit.repaint_handle();
-    for (auto& [title, detail] : notices_) notice(ctx, std::move(title), std::move(detail));
-    notices_.clear();
-    drain_replies(ctx);
-    follow_record_toggle(ctx);
-    follow_simulator();
-}
-
 // A password read came back: keep it and finish the connect it was read for.
 void MqttPlugin::drain_replies(halvex::PluginCtx& ctx) {
-    std::deque<WorkerReply> replies;
-    {
-        std::lock_guard lock(replies_->mutex);
-        replies.swap(replies_->queue);
-    }
-    std::erase_if(readers_, [](const hvx_core::WorkerThread& t) { return t.finished(); });
+    std::vector<WorkerReply> replies;
+    while (auto got = reply_rx_.try_recv()) replies.push_back(std::move(*got.value));
     for (WorkerReply& reply : replies) {
         std::optional<hvx_core::Secret> password;
         if (!reply.password) notice(ctx, "The saved password could not be read", reply.password.error());
@@ -163,23 +169,11 @@ hvx_core::Status MqttPlugin::connect(std::string_view id) {
     if (auto cached = secret_cache_.find(id); cached != secret_cache_.end()) password = cached->second;
     auto settings = validate_profile(*p, password);
     if (!settings) return hvx_core::fail(std::move(settings.error()));
-    if (std::holds_alternative<Username>(p->identity) && !password && secrets_) {
-        read_password(p->id);
+    // Without the worker (before the first frame) a user name logs in without a password.
+    if (std::holds_alternative<Username>(p->identity) && !password && secrets_worker_.post(password_read(p->id, reply_tx_)))
         return hvx_core::ok();
-    }
     if (engine_) engine_->send(EngineCommand{EngineCommand::StartSession{std::move(*settings)}});
     return hvx_core::ok();
-}
-
-// The secret store may ask the desktop's keyring, which can take long: the read runs on its own
-// thread and its answer waits for the next tick.
-void MqttPlugin::read_password(const std::string& id) {
-    hvx_core::SecretStore* secrets = secrets_;
-    readers_.emplace_back("mqtt-secrets", [secrets, id, replies = replies_] {
-        WorkerReply reply{id, secrets->read(secret_name(id))};
-        std::lock_guard lock(replies->mutex);
-        replies->queue.push_back(std::move(reply));
-    });
 }
 
 std::optional<halvex::TabKey> MqttPlugin::default_item(std::string_view id) {
@@ -189,7 +183,8 @@ std::optional<halvex::TabKey> MqttPlugin::default_item(std::string_view id) {
 }
 
 std::optional<halvex::TabTitle> MqttPlugin::tab_title(const halvex::TabKey& tab) {
-    if (tab.kind == "recording" && tab.target) return halvex::TabTitle{icon(), *tab.target};
+    if (tab.kind == "recording" && tab.item)
+        return halvex::TabTitle{icon(), recordings::recording_name(*tab.item, *tab.item)};
     if (!tab.target || !tab_from_name(tab.kind)) return std::nullopt;
     const auto p = std::find_if(store.profiles.begin(), store.profiles.end(), [&](const Profile& x) { return x.id == *tab.target; });
     if (p == store.profiles.end()) return std::nullopt;
@@ -198,9 +193,10 @@ std::optional<halvex::TabTitle> MqttPlugin::tab_title(const halvex::TabKey& tab)
 
 // A connection's tab connects it once when it has no session yet.
 void MqttPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tessel_ui::Ui& ui) {
-    if (tab.kind == "recording" && tab.target) return show_recording(ctx, *tab.target, ui);
+    if (tab.kind == "recording" && tab.item) return show_recording(ctx, *tab.item, ui);
     if (!tab.target || !tab_from_name(tab.kind)) return;
     const std::string& id = *tab.target;
+    shown_now.insert(id);
     if (tab_from_name(tab.kind) == WorkspaceTab::Packets) show_packets(ctx, id, ui);
     if (std::find(connect_requested_.begin(), connect_requested_.end(), id) != connect_requested_.end()) return;
     const bool has_session = engine_ && engine_->shared()->read([&](const mqtt_engine::shared::State& st) { return st.find(id) != nullptr; });
@@ -212,6 +208,12 @@ void MqttPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tes
 void MqttPlugin::tab_closed(const halvex::TabKey& tab) {
     const auto parsed = parse_tab_key(tab);
     if (parsed && parsed->first == WorkspaceTab::Packets) packets_tabs_.erase(parsed->second);
+    if (tab.kind == "recording" && tab.item) {
+        // Closed and opened again, a recording is read again: it may have grown meanwhile.
+        recording_views_.erase(*tab.item);
+        if (const auto load = rec_loads.find(*tab.item); load != rec_loads.end() && !std::holds_alternative<recordings::RecordingLoad::Loading>(load->second.state))
+            rec_loads.erase(load);
+    }
 }
 
 void MqttPlugin::run_command(halvex::PluginCtx& ctx, std::string_view command) {
@@ -244,12 +246,11 @@ void MqttPlugin::open_in_site(halvex::PluginCtx& ctx, std::string_view site_id) 
 void MqttPlugin::open_subscribe(std::string_view id) { dialogs_->open_subscribe(store.profiles, id); }
 
 void MqttPlugin::show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) {
-    secrets_ = &ctx.secrets;
     dialogs::HostEnv env{.ctx = ctx,
                          .store = store,
                          .engine = engine(),
                          .secret_cache = secret_cache_,
-                         .secrets = secrets_,
+                         .secrets = &ctx.secrets,
                          .connect = [this](std::string_view id) { return connect(id); },
                          .note_connect_requested = [this](std::string id) {
                              if (std::find(connect_requested_.begin(), connect_requested_.end(), id) == connect_requested_.end())
@@ -263,15 +264,13 @@ hvx_core::Result<hvx_core::TagReading> MqttPlugin::read_tag(const halvex::projec
 }
 
 // The engine gets a bounded time to end its sessions and recordings; a stuck engine is given up so
-// that the program still exits. Password reads still running are left to finish on their own.
+// that the program still exits. A password read still running is left to finish on its own.
 void MqttPlugin::shutdown() {
     if (shut_down_) return;
     shut_down_ = true;
     engine_.reset();  // closes, waits at most `shutdown_wait`, then gives the thread up
     dialogs_->secret_jobs.join_for(std::chrono::milliseconds(500));  // a password being saved
-    for (auto& reader : readers_)
-        if (!reader.join_for(std::chrono::milliseconds(0))) reader.detach();
-    readers_.clear();
+    secrets_worker_.stop(std::chrono::milliseconds(0));
 }
 
 std::unique_ptr<halvex::Protocol> make_plugin(Paths paths) { return std::make_unique<MqttPlugin>(std::move(paths)); }

@@ -4,26 +4,33 @@
 #pragma once
 
 #include <mqtt_ui/profile.hpp>
+#include <mqtt_ui/recording_library.hpp>
+#include <mqtt_ui/secret_jobs.hpp>
 #include <mqtt_ui/store.hpp>
 #include <mqtt_ui/views/packets_view.hpp>
 #include <mqtt_ui/views/recording_view.hpp>
+#include <mqtt_ui/topic_maps.hpp>
 
 #include <mqtt_engine/engine.hpp>
 
 #include <halvex/protocol.hpp>
 
+#include <hvx_core/channel.hpp>
 #include <hvx_core/repaint.hpp>
 #include <hvx_core/secret.hpp>
+#include <hvx_core/secret_store.hpp>
 #include <hvx_core/worker_thread.hpp>
 
 #include <atomic>
 #include <chrono>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,17 +45,16 @@ struct Paths {
     std::filesystem::path recordings;
 };
 
-// One answer of a password read: the value (possibly absent) or why the read failed.
-struct WorkerReply {
-    std::string id;
-    hvx_core::Result<std::optional<hvx_core::Secret>> password;
-};
-
 class MqttPlugin : public halvex::Protocol {
 public:
     struct Options {
         bool start_engine = true;
         std::chrono::milliseconds shutdown_wait{3000};  // then the engine thread is given up
+        // Starts a named worker thread (the recordings scan, a recording's loader) running `body`;
+        // false when the system refuses one. Unset: a detached thread of that name.
+        std::function<bool(std::string_view name, std::function<void()> body)> spawn = {};
+        // The monotonic clock of the recording watch and the scan's pace; unset: the steady clock.
+        std::function<std::chrono::steady_clock::time_point()> clock = {};
     };
 
     explicit MqttPlugin(Paths paths, Options options);
@@ -63,15 +69,27 @@ public:
     bool engine_running() const { return engine_.has_value(); }
     const mqtt_engine::engine::EngineHandle* engine() const { return engine_ ? &*engine_ : nullptr; }
     std::optional<std::uint16_t> sim_port() const;
-    // The state code the shell shows for a connection (the values of halvex::LinkState).
+    // The state code the shell shows for a connection (the values of halvex::LinkState): 0 not
+    // connected, 1 connecting or waiting to retry, 2 up, 3 up on the bench simulator's connection,
+    // 4 failed for good, 5 failed otherwise.
     std::uint8_t connection_state(std::string_view id);
     // The plug-in's one open dialog and what the dialogs keep between frames.
     dialogs::DialogHost& dialog_host() { return *dialogs_; }
     // Opens the subscribe dialog of a saved connection that is not read-only.
     void open_subscribe(std::string_view id);
+    // Opens a recording folder for the recording view: starts its loader unless it is already open.
+    // The load shows up in `rec_loads` under `recordings::folder_key(folder)`.
+    void open_recording(const std::filesystem::path& folder);
 
     Store store;
     std::vector<std::string> pending_notices;  // (title, detail) pairs waiting for the next tick
+    // The connections the views draw in this frame (the tab page and the browse panel add theirs);
+    // the next tick hands the set to the engine as its wake filter.
+    std::set<std::string, std::less<>> shown_now;
+    std::vector<std::pair<std::string, std::string>> sites;  // the project's (id, name), in its order
+    std::vector<topicmap::TopicMap> topic_maps;               // sorted by name
+    std::vector<recordings::RecordingEntry> recordings;     // the last scan's list, newest first
+    std::map<std::string, recordings::RecordingLoad, std::less<>> rec_loads;  // by recordings::folder_key
 
     // The contract.
     halvex::ProtocolKind kind() const override { return halvex::ProtocolKind::Mqtt; }
@@ -98,7 +116,7 @@ public:
     void set_notation(std::string_view) override {}
     std::vector<halvex::ProtocolAction> actions() override { return {}; }
     std::vector<halvex::ProblemRow> project_documents() override { return {}; }
-    std::vector<halvex::ProtocolAction> recording_rows() override { return {}; }
+    std::vector<halvex::ProtocolAction> recording_rows() override;
     void open_connection(halvex::PluginCtx& ctx, std::optional<std::string_view> id) override;
     void open_in_site(halvex::PluginCtx& ctx, std::string_view site_id) override;
     std::optional<halvex::ProtocolAction> discover_action() override { return std::nullopt; }
@@ -111,17 +129,22 @@ public:
     void shutdown() override;
 
 private:
-    struct Replies {
-        std::mutex mutex;
-        std::deque<WorkerReply> queue;
-    };
-
     struct PendingRecording {
         std::string id;
         std::chrono::steady_clock::time_point asked;
         std::uint64_t now_ms = 0;
     };
 
+    void follow_sites(const halvex::PluginCtx& ctx);
+    void follow_maps_folder(const std::filesystem::path* project_dir);
+    void follow_wake_filter();
+    void repaint_while_connected(std::uint64_t now_ms, tessel_ui::Context& toolkit);
+    void start_secrets_worker();
+    void follow_recordings_scan(bool& changed);
+    void follow_recording_loads(bool& changed);
+    void recordings_step(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit);
+    bool spawn(std::string_view name, std::function<void()> body) const;
+    std::chrono::steady_clock::time_point mono_now() const;
     void drain_replies(halvex::PluginCtx& ctx);
     void follow_record_toggle(halvex::PluginCtx& ctx);
     void start_recording(const std::string& id, std::uint64_t now_ms);
@@ -138,27 +161,28 @@ private:
         views::PacketSession mirror;
         views::packets::PacketsViewState state;
     };
-    // A recording folder read on its own thread; the view once it has been read.
-    struct RecordingLoad {
-        struct Slot {
-            std::mutex mutex;
-            std::optional<hvx_core::Result<mqtt_engine::recording::LoadedRecording>> result;
-        };
-        std::shared_ptr<Slot> slot = std::make_shared<Slot>();
-        std::optional<hvx_core::WorkerThread> thread;
-        std::optional<recordings::view::RecordingView> view;
-        std::optional<std::string> error;
-    };
-
     Paths paths_;
     Options options_;
     std::optional<mqtt_engine::engine::EngineHandle> engine_;
     std::shared_ptr<std::atomic<std::uint32_t>> sim_port_ = std::make_shared<std::atomic<std::uint32_t>>(0);
     bool sim_requested_ = false;
     bool sim_connected_ = false;
-    hvx_core::SecretStore* secrets_ = nullptr;  // the process-wide store, known from the first tick
-    std::shared_ptr<Replies> replies_ = std::make_shared<Replies>();
-    std::vector<hvx_core::WorkerThread> readers_;
+    // The process-wide store, known from the first tick; the secrets worker reaches it through here.
+    std::shared_ptr<hvx_core::SecretCell> secrets_ = std::make_shared<hvx_core::SecretCell>();
+    SecretsWorker secrets_worker_;
+    // Every worker answers here; the tick drains it.
+    hvx_core::Sender<WorkerReply> reply_tx_;
+    hvx_core::Receiver<WorkerReply> reply_rx_;
+    // The window's handle, filled by the first tick; the engine's wake-ups go through it.
+    std::shared_ptr<hvx_core::RepaintCell> repaint_ = std::make_shared<hvx_core::RepaintCell>();
+    std::optional<std::set<std::string, std::less<>>> shown_published_;  // the wake filter last handed over
+    std::optional<std::filesystem::path> default_maps_dir_;  // none without a configuration folder
+    std::optional<std::filesystem::path> maps_dir_;          // the project's, while one is open
+    std::optional<hvx_core::Receiver<std::vector<recordings::RecordingEntry>>> rec_scan_rx_;
+    std::optional<std::chrono::steady_clock::time_point> last_rec_scan_;
+    // The session states by connection id as of the engine's `link_version_`, read under one lock.
+    std::optional<std::uint64_t> link_version_;
+    std::map<std::string, std::uint8_t, std::less<>> link_states_;
     std::map<std::string, hvx_core::Secret, std::less<>> secret_cache_;
     std::vector<std::string> connect_requested_;
     std::vector<std::pair<std::string, std::string>> notices_;
@@ -167,8 +191,8 @@ private:
     std::unique_ptr<dialogs::DialogHost> dialogs_;
     bool shut_down_ = false;
     std::map<std::string, PacketsTab, std::less<>> packets_tabs_;
-    std::map<std::string, RecordingLoad, std::less<>> recording_loads_;
-    std::optional<hvx_core::RepaintHandle> repaint_;
+    // The recording tabs' views by folder key, each made once its load has finished.
+    std::map<std::string, recordings::view::RecordingView, std::less<>> recording_views_;
 };
 
 std::unique_ptr<halvex::Protocol> make_plugin(Paths paths);

@@ -1,6 +1,6 @@
 // The MQTT plug-in's pages that show packets: a connection's Packets tab, over a copy of its packet
-// log that follows the engine's entry, and a saved recording's page, read from its folder on the
-// "mqtt-rec-load" thread.
+// log that follows the engine's entry, and a saved recording's page, read through the plug-in's
+// recording loads.
 #include <mqtt_ui/plugin.hpp>
 
 #include <mqtt_ui/views/labels.hpp>
@@ -62,47 +62,37 @@ void MqttPlugin::show_packets(halvex::PluginCtx& ctx, const std::string& id, tes
     apply_view_actions(ctx, actions);
 }
 
-void MqttPlugin::show_recording(halvex::PluginCtx& ctx, const std::string& folder, tessel_ui::Ui& ui) {
-    if (!plain_folder_name(folder)) {
+// A recording tab names its folder: the recordings library's rows give its full path; a bare name is
+// taken as a folder of the recordings folder.
+void MqttPlugin::show_recording(halvex::PluginCtx& ctx, const std::string& folder_text, tessel_ui::Ui& ui) {
+    const std::filesystem::path named(folder_text);
+    if (folder_text.empty() || (!named.is_absolute() && !plain_folder_name(folder_text))) {
         tessel_ui::widgets::empty_state(ui, tessel_ui::icons::x_circle, "This recording did not open", "its name is not a folder name");
         return;
     }
-    const std::filesystem::path path = paths_.recordings / folder;
-    auto [it, fresh] = recording_loads_.try_emplace(folder);
-    RecordingLoad& load = it->second;
-    if (fresh) {
-        try {
-            load.thread.emplace("mqtt-rec-load", [slot = load.slot, path, repaint = repaint_] {
-                auto result = recordings::view::read_recording(path);
-                {
-                    std::lock_guard lock(slot->mutex);
-                    slot->result = std::move(result);
-                }
-                if (repaint) repaint->request();
-            });
-        } catch (const std::system_error&) {
-            load.error = "no thread to read it on";
+    const std::filesystem::path path = named.is_absolute() ? named : paths_.recordings / named;
+    const std::string key = recordings::folder_key(path);
+    const std::string shown_name = recordings::recording_name(path, folder_text);
+    auto view = recording_views_.find(key);
+    if (view == recording_views_.end()) {
+        open_recording(path);
+        recordings::RecordingLoad& load = rec_loads.at(key);
+        recordings::poll_load(load);
+        if (const auto* failed = std::get_if<recordings::RecordingLoad::Failed>(&load.state)) {
+            tessel_ui::widgets::empty_state(ui, tessel_ui::icons::x_circle, "This recording did not open", failed->error);
+            return;
         }
-    }
-    if (!load.view && !load.error) {
-        std::lock_guard lock(load.slot->mutex);
-        if (load.slot->result) {
-            if (*load.slot->result) load.view.emplace(recordings::view::make_view(std::move(**load.slot->result)));
-            else load.error = load.slot->result->error();
-            load.slot->result.reset();
+        auto* loaded = std::get_if<recordings::RecordingLoad::Loaded>(&load.state);
+        if (!loaded) {
+            tessel_ui::widgets::empty_state(ui, tessel_ui::icons::loader_2, fmt::format("Reading {}", shown_name),
+                                            "The packets, the values and the events, from disk.");
+            return;
         }
-    }
-    if (load.error) {
-        tessel_ui::widgets::empty_state(ui, tessel_ui::icons::x_circle, "This recording did not open", *load.error);
-        return;
-    }
-    if (!load.view) {
-        tessel_ui::widgets::empty_state(ui, tessel_ui::icons::loader_2, fmt::format("Reading {}", folder),
-                                        "The packets, the values and the events, from disk.");
-        return;
+        // The view takes the reading over; the load stays as the mark that this folder is open.
+        view = recording_views_.emplace(key, recordings::view::make_view(std::move(loaded->recording.data))).first;
     }
     std::vector<views::ViewAction> actions;
-    recordings::view::show(ui, *load.view, path, actions, wall_ms());
+    recordings::view::show(ui, view->second, path, actions, wall_ms());
     apply_view_actions(ctx, actions);
 }
 

@@ -1,14 +1,24 @@
-// The record toggle: the application names the connection being recorded; the plug-in starts a
-// recording when the name appears, stops it when the name goes, and tells the user once how the
-// recording ended (or that it never started).
+// The recordings step of the frame update. The record toggle: the application names the connection
+// being recorded; the plug-in starts a recording when the name appears, stops it when the name goes,
+// and tells the user once how the recording ended (or that it never started). The library: the
+// recordings folder is listed on a worker every 10 s, and soon after a recording ends; recordings
+// opened in a view are read on workers of their own. Nothing here touches the disk on the UI thread.
 #include <mqtt_ui/plugin.hpp>
+
+#include <mqtt_ui/utilities.hpp>
 
 #include <mqtt_engine/recording/start.hpp>
 
-#include <fmt/chrono.h>
+#include <hvx_core/thread.hpp>
+
+#include <tessel_ui/context.hpp>
+#include <tessel_ui/icons.hpp>
+
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <system_error>
+#include <thread>
 
 namespace mqtt_ui::proto {
 namespace {
@@ -17,6 +27,10 @@ using mqtt_engine::EngineCommand;
 using mqtt_engine::RecordingState;
 
 constexpr auto start_patience = std::chrono::seconds(3);
+constexpr auto scan_pace = std::chrono::seconds(10);
+// After a recording ends the next scan is due 0.8 s later, so the new folder shows up about then.
+constexpr auto scan_soon = std::chrono::milliseconds(9200);
+constexpr auto busy_repaint = std::chrono::milliseconds(500);
 
 }  // namespace
 
@@ -36,6 +50,7 @@ void MqttPlugin::follow_record_toggle(halvex::PluginCtx& ctx) {
     }
     if (engine_) engine_->send(EngineCommand{EngineCommand::StopRecording{rec_pending_->id}});
     rec_pending_.reset();
+    if (last_rec_scan_) *last_rec_scan_ -= scan_soon;
 }
 
 void MqttPlugin::start_recording(const std::string& id, std::uint64_t now_ms) {
@@ -44,7 +59,7 @@ void MqttPlugin::start_recording(const std::string& id, std::uint64_t now_ms) {
         connect_requested_.push_back(id);
         (void)connect(id);  // a refusal shows when the recording does not start
     }
-    rec_pending_ = PendingRecording{id, std::chrono::steady_clock::now(), now_ms};
+    rec_pending_ = PendingRecording{id, mono_now(), now_ms};
     // Recordings may hold passwords of other clients and plant data: the folder is this user's only.
     if (auto ready = mqtt_engine::recording::prepare_private_dir(paths_.recordings); !ready) {
         notices_.emplace_back("Recording did not start", fmt::format("{}: {}", paths_.recordings.string(), ready.error()));
@@ -52,7 +67,7 @@ void MqttPlugin::start_recording(const std::string& id, std::uint64_t now_ms) {
         rec_pending_.reset();
         return;
     }
-    const auto stamp = fmt::format("{:%Y%m%d-%H%M%S}", std::chrono::sys_seconds(std::chrono::seconds(now_ms / 1000)));
+    const auto stamp = format_local_ms(std::int64_t(now_ms), "%Y%m%d-%H%M%S");
     if (engine_) engine_->send(EngineCommand{EngineCommand::StartRecording{id, paths_.recordings, stamp}});
 }
 
@@ -66,7 +81,7 @@ void MqttPlugin::watch_recording(halvex::PluginCtx& ctx) {
         else if (status->state == RecordingState::Complete)
             chosen.emplace(status->limit_reached ? "Recording stopped at its size limit" : "Recording stopped",
                            fmt::format("{} is saved", folder));
-    } else if (std::chrono::steady_clock::now() - rec_pending_->asked > start_patience) {
+    } else if (mono_now() - rec_pending_->asked > start_patience) {
         chosen.emplace("Recording did not start", "The MQTT engine did not start the recording");
     }
     if (!chosen) return;
@@ -74,6 +89,87 @@ void MqttPlugin::watch_recording(halvex::PluginCtx& ctx) {
     notice(ctx, std::move(chosen->first), std::move(chosen->second));
     rec_done_for_ = rec_pending_->id;
     rec_pending_.reset();
+    if (last_rec_scan_) *last_rec_scan_ -= scan_soon;
+}
+
+// At most one scan runs; its answer replaces the list only when something differs, so the side
+// panel's rows stay as they are between changes.
+void MqttPlugin::follow_recordings_scan(bool& changed) {
+    if (rec_scan_rx_) {
+        auto got = rec_scan_rx_->try_recv();
+        if (got.status == hvx_core::RecvStatus::Empty) return;
+        if (got && *got.value != recordings) {
+            recordings = std::move(*got.value);
+            changed = true;
+        }
+        rec_scan_rx_.reset();
+    }
+    const auto now = mono_now();
+    if (last_rec_scan_ && now - *last_rec_scan_ < scan_pace) return;
+    last_rec_scan_ = now;
+    auto [tx, rx] = hvx_core::channel<std::vector<recordings::RecordingEntry>>();
+    if (spawn(recordings::scan_thread, [dir = paths_.recordings, tx = std::move(tx)] { tx.send(recordings::scan(dir)); }))
+        rec_scan_rx_ = std::move(rx);
+}
+
+void MqttPlugin::follow_recording_loads(bool& changed) {
+    for (auto& [key, load] : rec_loads)
+        if (recordings::poll_load(load)) changed = true;
+}
+
+void MqttPlugin::open_recording(const std::filesystem::path& folder) {
+    const std::string key = recordings::folder_key(folder);
+    if (rec_loads.contains(key)) return;
+    auto [tx, rx] = hvx_core::channel<recordings::LoadAnswer>();
+    if (!spawn(recordings::load_thread,
+               [folder, tx = std::move(tx)] { tx.send(mqtt_engine::recording::recordings_library(folder)); })) {
+        rec_loads.emplace(key, recordings::RecordingLoad{recordings::RecordingLoad::Failed{"no thread to read it on"}});
+        return;
+    }
+    rec_loads.emplace(key, recordings::RecordingLoad{recordings::RecordingLoad::Loading{std::move(rx), folder}});
+}
+
+void MqttPlugin::recordings_step(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
+    follow_record_toggle(ctx);
+    bool changed = false;
+    follow_recordings_scan(changed);
+    follow_recording_loads(changed);
+    if (changed) toolkit.request_repaint();
+    const bool loading = std::any_of(rec_loads.begin(), rec_loads.end(), [](const auto& entry) {
+        return std::holds_alternative<recordings::RecordingLoad::Loading>(entry.second.state);
+    });
+    if (rec_pending_ || rec_scan_rx_ || loading) toolkit.request_repaint_after(busy_repaint);
+}
+
+std::vector<halvex::ProtocolAction> MqttPlugin::recording_rows() {
+    std::optional<mqtt_engine::RecordingSnapshot> in_progress;
+    if (engine_ && rec_pending_) in_progress = engine_->shared()->recording_status(rec_pending_->id);
+    std::vector<halvex::ProtocolAction> out;
+    for (auto& row : recordings::list_rows(recordings, in_progress)) {
+        halvex::ProtocolAction action;
+        action.section = "Recordings";
+        action.title = std::move(row.title);
+        action.detail = fmt::format("{} · {} · {}", row.started, row.duration, row.counts);
+        action.command = hvx_core::OpenTab{std::move(row.open)};
+        action.icon = tessel_ui::icons::file_text;
+        action.flag = 1;
+        out.push_back(std::move(action));
+    }
+    return out;
+}
+
+bool MqttPlugin::spawn(std::string_view name, std::function<void()> body) const {
+    if (options_.spawn) return options_.spawn(name, std::move(body));
+    try {
+        hvx_core::spawn_named(std::string(name), std::move(body)).detach();
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
+std::chrono::steady_clock::time_point MqttPlugin::mono_now() const {
+    return options_.clock ? options_.clock() : std::chrono::steady_clock::now();
 }
 
 }  // namespace mqtt_ui::proto

@@ -6,7 +6,7 @@
 
 namespace mqtt_ui {
 
-std::string format_date_ms(std::int64_t ms) {
+std::string format_local_ms(std::int64_t ms, const char* pattern) {
     std::int64_t seconds = ms / 1000;
     if (ms % 1000 < 0) --seconds;  // towards negative infinity
     // std::time_t and the tm year (an int) bound the dates that can be written.
@@ -16,9 +16,11 @@ std::string format_date_ms(std::int64_t ms) {
     std::tm local{};
     if (!localtime_r(&t, &local)) return {};
     char text[64];
-    const std::size_t n = std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+    const std::size_t n = std::strftime(text, sizeof text, pattern, &local);
     return std::string(text, n);
 }
+
+std::string format_date_ms(std::int64_t ms) { return format_local_ms(ms, "%Y-%m-%d"); }
 
 Rgba parse_hex_color(std::string_view text) {
     while (text.starts_with('#')) text.remove_prefix(1);

@@ -12,6 +12,9 @@ struct Rgba {
     friend bool operator==(const Rgba&, const Rgba&) = default;
 };
 
+// A time in ms since the epoch as local time in a strftime pattern; empty outside the calendar's
+// range.
+std::string format_local_ms(std::int64_t ms, const char* pattern);
 // The local date "%Y-%m-%d" of a time in ms since the epoch; empty outside the calendar's range.
 std::string format_date_ms(std::int64_t ms);
 // "#1E9AA6" (any number of leading "#") as an opaque colour; anything else gives the grey.

@@ -153,7 +153,7 @@ public:
         tessel_ui::theme::install(ctx, true);
         ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NoMouse;
         folder_ = fixture_recording();
-        auto loaded = rv::read_recording(folder_);
+        auto loaded = mqtt_engine::recording::recordings_library(folder_);
         if (loaded) {
             recording_.emplace(rv::make_view(std::move(*loaded)));
             recording_->recording.summary.manifest.dropped_packets = 12;  // to see a note band

@@ -505,7 +505,7 @@ std::filesystem::path write_fixture(const std::filesystem::path& dir) {
 TEST(RecordingView, AFolderFromTheWriterOpensWithItsTabsAndNotes) {
     hvx_test::TempDir dir;
     const auto folder = write_fixture(dir.path());
-    auto loaded = rv::read_recording(folder);
+    auto loaded = mqtt_engine::recording::recordings_library(folder);
     ASSERT_TRUE(loaded) << loaded.error();
     rv::RecordingView view = rv::make_view(std::move(*loaded));
     EXPECT_EQ(view.tab, rv::RecordingTab::Values);

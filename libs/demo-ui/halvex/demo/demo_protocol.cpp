@@ -22,9 +22,9 @@ namespace icons = tessel_ui::icons;
 
 std::string_view module_of(ProtocolKind kind) {
     switch (kind) {
-        case ProtocolKind::Modbus: break;  // the real Modbus plug-in is always built
+        case ProtocolKind::Modbus:  // the real Modbus and MQTT plug-ins are always built
+        case ProtocolKind::Mqtt: break;
         case ProtocolKind::OpcUa: return "crates/opc-ui";
-        case ProtocolKind::Mqtt: return "crates/mqtt-ui";
     }
     return "";
 }
@@ -35,19 +35,19 @@ std::string not_in_build_text(ProtocolKind kind) {
 
 NotationChoice notations_of(ProtocolKind kind) {
     switch (kind) {
-        case ProtocolKind::Modbus: break;
+        case ProtocolKind::Modbus:
+        case ProtocolKind::Mqtt: break;
         case ProtocolKind::OpcUa:
             return {{{"ns", "Namespace index"}, {"nsu", "Namespace URI"}, {"path", "Browse path"}}, "", "NodeId notation"};
-        case ProtocolKind::Mqtt: return {{{"decoded", "Decoded"}, {"text", "Text"}, {"hex", "Hex"}}, "", "Payload view"};
     }
     return {};
 }
 
 std::string_view initial_notation(ProtocolKind kind) {
     switch (kind) {
-        case ProtocolKind::Modbus: break;
+        case ProtocolKind::Modbus:
+        case ProtocolKind::Mqtt: break;
         case ProtocolKind::OpcUa: return "ns";
-        case ProtocolKind::Mqtt: return "decoded";
     }
     return "";
 }
@@ -162,7 +162,7 @@ bool DemoProtocol::is_connected(std::string_view id) {
 void DemoProtocol::browse_panel(PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) {
     const auto* c = find(id);
     if (!c) return;
-    tessel_ui::widgets::search_box(ui, browse_search_, kind_ == ProtocolKind::OpcUa ? "Search nodes" : "Search topics");
+    tessel_ui::widgets::search_box(ui, browse_search_, "Search nodes");
     const std::string lowered = hvx_core::ascii::lower(hvx_core::unicode::trim(browse_search_));
     const auto items = browse_items(*c);
     tessel_ui::widgets::scroll_area(ui, "demo-browse", [&](tessel_ui::Ui& body) {
@@ -196,14 +196,10 @@ std::optional<ProtocolAction> DemoProtocol::discover_action() {
     ProtocolAction action;
     action.section = "Discover";
     switch (kind_) {
-        case ProtocolKind::Modbus: return std::nullopt;
+        case ProtocolKind::Modbus:
+        case ProtocolKind::Mqtt: return std::nullopt;
         case ProtocolKind::OpcUa:
             action.title = "Discover OPC UA servers";
-            action.command = nav::Command{"discover"};
-            action.icon = icons::radar;
-            break;
-        case ProtocolKind::Mqtt:
-            action.title = "Find MQTT brokers (mDNS)";
             action.command = nav::Command{"discover"};
             action.icon = icons::radar;
             break;
@@ -213,9 +209,9 @@ std::optional<ProtocolAction> DemoProtocol::discover_action() {
 
 std::vector<DecoderInfo> DemoProtocol::decoders() {
     switch (kind_) {
-        case ProtocolKind::Modbus: break;
+        case ProtocolKind::Modbus:
+        case ProtocolKind::Mqtt: break;
         case ProtocolKind::OpcUa: return {{"ua", "OPC UA TCP"}};
-        case ProtocolKind::Mqtt: return {{"mqtt5", "MQTT 5"}, {"mqtt311", "MQTT 3.1.1"}, {"spb", "Sparkplug B payload"}};
     }
     return {};
 }

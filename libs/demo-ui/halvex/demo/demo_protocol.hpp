@@ -85,7 +85,7 @@ private:
     std::int64_t started_ms_;
 };
 
-// The registry's demo factory: OPC UA and MQTT; none for Modbus, whose real plug-in is always built.
+// The registry's demo factory: OPC UA; none for Modbus and MQTT, whose real plug-ins are always built.
 std::unique_ptr<Protocol> make_demo(ProtocolKind kind, std::int64_t now_ms);
 
 // Icon and title of a tab the demo owns: a row of the key's connection, a fixed view of it, or one of

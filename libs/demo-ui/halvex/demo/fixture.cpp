@@ -58,33 +58,6 @@ std::vector<ExplorerRow> opcua_rows(bool with_simulator, bool with_alarms, std::
     return rows;
 }
 
-struct Sparkplug {
-    std::string_view node;
-    std::span<const std::string_view> devices;
-};
-
-std::vector<ExplorerRow> mqtt_rows(bool with_simulator, const Sparkplug* sparkplug) {
-    std::vector<ExplorerRow> rows;
-    if (with_simulator) rows.push_back(row("sim", icons::flask_conical, "Simulator"));
-    rows.push_back(row("session", icons::plug, "Session"));
-    rows.push_back(row("topics", icons::rss, "Topics"));
-    if (sparkplug) {
-        rows.push_back(row("sparkplug", icons::radio_tower, "Sparkplug"));
-        auto named = [](Glyph icon, std::string_view name, std::uint64_t depth) {
-            ExplorerRow r = row("sparkplug", icon, name);
-            r.depth = depth;
-            r.target = name;
-            r.mono = true;
-            return r;
-        };
-        rows.push_back(named(icons::router, sparkplug->node, 3));
-        for (auto device : sparkplug->devices) rows.push_back(named(icons::radio, device, 4));
-    }
-    rows.push_back(row("packets", icons::arrow_left_right, "Packets"));
-    rows.push_back(row("subs", icons::list_filter, "Subscriptions"));
-    return rows;
-}
-
 }  // namespace
 
 std::vector<DemoConnection> opcua_session() {
@@ -122,45 +95,18 @@ std::vector<DemoConnection> opcua_session() {
     return list;
 }
 
-std::vector<DemoConnection> mqtt_session() {
-    std::vector<DemoConnection> list;
-    auto topics_first = [](DemoConnection c) {
-        c.default_view = "topics";
-        return c;
-    };
-
-    auto broker = topics_first(connection("broker", "Plant broker", "PB", "#1E9AA6", "cold", true, false, LinkState::Connected));
-    static constexpr std::array<std::string_view, 4> broker_devices{"cold-room-1", "cold-room-2", "cold-room-3",
-                                                                     "antechamber"};
-    const Sparkplug broker_sparkplug{"gw-line-a", broker_devices};
-    broker.rows = mqtt_rows(false, &broker_sparkplug);
-    list.push_back(std::move(broker));
-
-    auto sim = topics_first(connection("mqsim", "MQTT simulator", "MQ", "#7B61D1", "bench", false, false, LinkState::Serving));
-    static constexpr std::array<std::string_view, 2> sim_devices{"pump-sim", "tank-sim"};
-    const Sparkplug sim_sparkplug{"bench-edge", sim_devices};
-    sim.rows = mqtt_rows(true, &sim_sparkplug);
-    list.push_back(std::move(sim));
-
-    auto tele = topics_first(connection("tele", "Telemetry broker", "TB", "#3574F0", "wtp", true, true, LinkState::Connected));
-    tele.rows = mqtt_rows(false, nullptr);
-    list.push_back(std::move(tele));
-    return list;
-}
-
 std::vector<DemoConnection> connections_of(ProtocolKind kind) {
     switch (kind) {
-        case ProtocolKind::Modbus: return {};  // the real Modbus plug-in lists its saved connections
+        case ProtocolKind::Modbus:  // the real Modbus and MQTT plug-ins list their saved connections
+        case ProtocolKind::Mqtt: return {};
         case ProtocolKind::OpcUa: return opcua_session();
-        case ProtocolKind::Mqtt: return mqtt_session();
     }
     return {};
 }
 
 std::string connection_name(std::string_view id) {
-    for (auto build : {opcua_session, mqtt_session})
-        for (auto& c : build())
-            if (c.id == id) return std::move(c.name);
+    for (auto& c : opcua_session())
+        if (c.id == id) return std::move(c.name);
     return std::string(id);
 }
 
@@ -174,26 +120,19 @@ std::vector<ProjectDocument> watch_list(std::uint8_t kind) {
     static constexpr std::array<Row, 3> watches{{{12, "intake-overview.uawatch.yaml", "Intake overview", "wtp"},
                                                  {5, "extruder.uawatch.yaml", "Extruder", "lab"},
                                                  {2, "shift-report.uawatch.yaml", "Historian, 8 h report", "hist"}}};
-    static constexpr std::array<Row, 1> topics{{{12, "cold-storage.mqmap.yaml", "Cold storage topics", "broker"}}};
-
-    // Register maps are the real Modbus plug-in's.
-    std::span<const Row> rows = kind == 0   ? std::span<const Row>()
-                                : kind == 1 ? std::span<const Row>(watches)
-                                            : std::span<const Row>(topics);
-    const std::uint8_t byte = kind <= 1 ? kind : 2;
-    const std::string_view open_kind = byte == 1 ? "watch" : "map";
-    const std::string_view label = byte == 0 ? "Register map" : byte == 1 ? "Watch list" : "Topic map";
+    // Register maps and topic maps are the real Modbus and MQTT plug-ins'.
     std::vector<ProjectDocument> out;
-    for (const auto& r : rows) {
+    if (kind != 1) return out;
+    for (const auto& r : watches) {
         ProjectDocument document;
         document.count = r.count;
         document.file = std::string(r.file);
         document.title = std::string(r.title);
         if (!r.connection.empty()) document.connection = std::string(r.connection);
-        document.open = hvx_core::TabKey::make(std::string(open_kind));
+        document.open = hvx_core::TabKey::make("watch");
         document.open.item = std::string(r.file);
-        document.open.protocol = byte;
-        document.kind_label = label;
+        document.open.protocol = 1;
+        document.kind_label = "Watch list";
         out.push_back(std::move(document));
     }
     return out;
@@ -201,7 +140,7 @@ std::vector<ProjectDocument> watch_list(std::uint8_t kind) {
 
 std::span<const SampleFrame> decoder_samples() {
     // "ua-broken" is the first 70 bytes of "ua-read".
-    static constexpr std::array<SampleFrame, 7> samples{{
+    static constexpr std::array<SampleFrame, 3> samples{{
         {"ua-read", ProtocolKind::OpcUa, "ReadRequest",
          "4D 53 47 46 85 00 00 00 07 00 00 00 01 00 00 00 44 2F 00 00 E8 17 00 00 01 00 77 02 00 01 E0 EF B9 DA DE "
          "5F DD 01 E8 17 00 00 00 00 00 00 FF FF FF FF 10 27 00 00 00 00 00 00 00 00 00 00 00 00 00 02 00 00 00 02 "
@@ -213,20 +152,6 @@ std::span<const SampleFrame> decoder_samples() {
         {"ua-broken", ProtocolKind::OpcUa, "Truncated chunk",
          "4D 53 47 46 85 00 00 00 07 00 00 00 01 00 00 00 44 2F 00 00 E8 17 00 00 01 00 77 02 00 01 E0 EF B9 DA DE "
          "5F DD 01 E8 17 00 00 00 00 00 00 FF FF FF FF 10 27 00 00 00 00 00 00 00 00 00 00 00 00 00 02 00 00 00 02"},
-        {"mq-pub", ProtocolKind::Mqtt, "v5 PUBLISH QoS 1 with properties",
-         "32 8E 01 00 20 63 6F 6C 64 2F 6C 69 6E 65 2D 61 2F 63 6F 6D 70 72 65 73 73 6F 72 2F 63 31 2F 73 74 61 74 "
-         "75 73 47 91 31 01 01 02 00 00 03 84 03 00 10 61 70 70 6C 69 63 61 74 69 6F 6E 2F 6A 73 6F 6E 26 00 06 73 "
-         "6F 75 72 63 65 00 0A 6C 69 6E 65 2D 61 2D 70 6C 63 0B 03 7B 22 72 75 6E 6E 69 6E 67 22 3A 74 72 75 65 2C "
-         "22 73 75 63 74 69 6F 6E 5F 62 61 72 22 3A 31 2E 34 32 2C 22 64 69 73 63 68 61 72 67 65 5F 62 61 72 22 3A "
-         "31 34 2E 38 7D"},
-        {"mq-connack", ProtocolKind::Mqtt, "CONNACK with properties",
-         "20 1C 00 00 19 11 00 00 07 08 21 00 14 27 00 04 00 00 22 00 0A 13 00 1E 28 01 29 01 2A 01"},
-        {"mq-sub", ProtocolKind::Mqtt, "SUBSCRIBE, shared, QoS 2",
-         "82 23 0C 22 02 0B 05 00 1B 24 73 68 61 72 65 2F 74 65 73 73 65 6C 2F 63 6F 6C 64 2F 61 6C 61 72 6D 73 2F "
-         "23 02"},
-        {"mq-ddata", ProtocolKind::Mqtt, "Sparkplug DDATA payload (protobuf)",
-         "08 DE D3 A6 A6 95 34 12 10 10 10 18 BE CD A6 A6 95 34 20 09 65 66 66 92 C1 12 10 10 16 18 BE CD A6 A6 95 "
-         "34 20 09 65 00 1C 81 45 18 D6 01"},
     }};
     return samples;
 }

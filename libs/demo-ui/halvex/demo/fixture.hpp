@@ -1,8 +1,8 @@
 // The canned world of the demo plug-ins: per protocol kind, its connections with their explorer
 // rows, its project documents and its decoder samples. Plain functions that read nothing from disk
 // or the environment and keep no state: every call builds its content afresh. Site and connection ids
-// match those the sample project's tags name ("bench", "cold", "wtp", "pkg", "irr"; "broker",
-// "wtp", "tele").
+// match those the sample project's tags name ("bench", "wtp", "pkg"; "wtp"). Modbus and MQTT have
+// their real plug-ins in every build, so only OPC UA has canned content.
 #pragma once
 
 #include <halvex/records.hpp>
@@ -47,24 +47,23 @@ struct DemoConnection {
 };
 
 std::vector<DemoConnection> opcua_session();  // 6 connections
-std::vector<DemoConnection> mqtt_session();   // 3 connections
-// The list of a kind; none for Modbus, whose real plug-in lists the saved connections.
+// The list of a kind; none for Modbus and MQTT, whose real plug-ins list the saved connections.
 std::vector<DemoConnection> connections_of(ProtocolKind kind);
 
 // The name of the connection with this id in any kind's list, else the id itself.
 std::string connection_name(std::string_view id);
 
-// One project document of a kind: a register map, watch list or topic map.
+// One project document of a kind: a watch list.
 struct ProjectDocument {
     std::optional<std::uint64_t> count;  // registers, items or entries
     std::string file;
     std::string title;
     std::optional<std::string> connection;
-    hvx_core::TabKey open;        // kind "map" or "watch", the file as item, the protocol as its byte
-    std::string_view kind_label;  // "Register map", "Watch list", "Topic map"
+    hvx_core::TabKey open;        // kind "watch", the file as item, the protocol as its byte
+    std::string_view kind_label;  // "Watch list"
 };
 
-// Kind 0 Modbus, 1 OPC UA, anything else MQTT.
+// Kind 1 OPC UA; none for the other kinds.
 std::vector<ProjectDocument> watch_list(std::uint8_t kind);
 
 // One sample frame of the decoder page, its bytes written as hex text.

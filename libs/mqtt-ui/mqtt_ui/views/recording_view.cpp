@@ -226,10 +226,6 @@ void events_tab(Ui& ui, RecordingView& view, const std::string& salt) {
 
 }  // namespace
 
-hvx_core::Result<mqtt_engine::recording::LoadedRecording> read_recording(const std::filesystem::path& folder) {
-    return mqtt_engine::recording::recordings_library(folder);
-}
-
 RecordingView make_view(mqtt_engine::recording::LoadedRecording recording) {
     RecordingView view;
     view.session.conn_id = recording.summary.manifest.conn;

@@ -44,10 +44,6 @@ struct RecordingView {
 // The view of a freshly read recording: Values, no filter, nothing selected.
 RecordingView make_view(mqtt_engine::recording::LoadedRecording recording);
 
-// Reads a recording folder whole. The one place the view reads the disk, so that the plug-in's own
-// loader can take its place.
-hvx_core::Result<mqtt_engine::recording::LoadedRecording> read_recording(const std::filesystem::path& folder);
-
 // The notes above the tabs, in the order shown.
 std::vector<RecordingNote> recording_notes(const mqtt_engine::recording::LoadedRecording& r);
 // "{conn} · {url} · MQTT {v} · {duration} · {n} packets · {n} values · {size} · read-only".

@@ -1,0 +1,60 @@
+// Saved passwords off the UI thread: the application's secret store may ask the desktop's keyring
+// over D-Bus, which can take long. The "mqtt-secrets" worker runs the plug-in's secret-store jobs one
+// at a time, in the order they were queued; each job answers, if at all, on the plug-in's reply
+// channel, which the tick drains.
+#pragma once
+
+#include <hvx_core/channel.hpp>
+#include <hvx_core/result.hpp>
+#include <hvx_core/secret.hpp>
+#include <hvx_core/secret_store.hpp>
+#include <hvx_core/worker_thread.hpp>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace mqtt_ui::proto {
+
+inline constexpr std::string_view secrets_thread = "mqtt-secrets";
+
+// One answer of a password read: the value (possibly absent) or why the read failed.
+struct WorkerReply {
+    std::string id;
+    hvx_core::Result<std::optional<hvx_core::Secret>> password;
+};
+
+using SecretJob = std::function<void(hvx_core::SecretStore&)>;
+
+// "mqtt/{id}/password".
+std::string password_secret_name(std::string_view id);
+
+// The job that reads the saved password of connection `id` and answers on `reply`.
+SecretJob password_read(std::string id, hvx_core::Sender<WorkerReply> reply);
+
+class SecretsWorker {
+public:
+    SecretsWorker() = default;
+    SecretsWorker(const SecretsWorker&) = delete;
+    SecretsWorker& operator=(const SecretsWorker&) = delete;
+    ~SecretsWorker() { stop(std::chrono::milliseconds(0)); }
+
+    // Starts the thread with the store the (filled) cell points at. False when the cell is still
+    // empty or the system refuses a thread; nothing is kept then, and a later call may try again.
+    bool start(std::shared_ptr<const hvx_core::SecretCell> cell);
+    bool running() const { return jobs_.has_value(); }
+    // Queues a job without waiting; false when no worker runs (the job is dropped).
+    bool post(SecretJob job) const;
+    // Lets go of the job channel, so the thread ends after the jobs already queued; waits up to
+    // `bound` for that, then gives the thread up.
+    void stop(std::chrono::milliseconds bound);
+
+private:
+    std::optional<hvx_core::Sender<SecretJob>> jobs_;
+    std::optional<hvx_core::WorkerThread> thread_;
+};
+
+}  // namespace mqtt_ui::proto

@@ -1,0 +1,52 @@
+#include <mqtt_ui/topic_maps.hpp>
+
+#include <algorithm>
+#include <system_error>
+
+namespace mqtt_ui::topicmap {
+namespace fs = std::filesystem;
+namespace {
+
+void sort_by_name(std::vector<TopicMap>& maps) {
+    std::stable_sort(maps.begin(), maps.end(), [](const TopicMap& a, const TopicMap& b) { return a.name < b.name; });
+}
+
+}  // namespace
+
+std::vector<TopicMap> read_maps(const fs::path& folder) {
+    std::vector<TopicMap> out;
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec) return out;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) break;
+        const std::string file = it->path().filename().string();
+        std::error_code type_error;
+        if (!file.ends_with(map_extension) || !it->is_regular_file(type_error)) continue;
+        TopicMap map;
+        map.id = file.substr(0, file.size() - map_extension.size());
+        map.name = map.id;
+        std::replace(map.name.begin(), map.name.end(), '-', ' ');
+        map.path = it->path();
+        out.push_back(std::move(map));
+    }
+    return out;
+}
+
+std::vector<TopicMap> load_maps(const fs::path& folder) {
+    auto maps = read_maps(folder);
+    sort_by_name(maps);
+    return maps;
+}
+
+std::vector<TopicMap> merge_unsaved(std::vector<TopicMap> loaded, std::vector<TopicMap> old) {
+    for (TopicMap& map : old) {
+        if (!map.dirty) continue;
+        const bool taken = std::any_of(loaded.begin(), loaded.end(), [&](const TopicMap& m) { return m.name == map.name; });
+        if (!taken) loaded.push_back(std::move(map));
+    }
+    sort_by_name(loaded);
+    return loaded;
+}
+
+}  // namespace mqtt_ui::topicmap

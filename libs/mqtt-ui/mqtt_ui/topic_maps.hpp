@@ -1,0 +1,30 @@
+// The topic maps the MQTT plug-in has loaded: one ".mqmap.yaml" file each, from the default maps
+// folder or, while a project is open, from the project's "maps" folder. This is the list and its
+// folder handling; what a map file holds is read and written with the topic-map page.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace mqtt_ui::topicmap {
+
+inline constexpr std::string_view map_extension = ".mqmap.yaml";
+
+struct TopicMap {
+    std::string id;    // the file name without ".mqmap.yaml"
+    std::string name;  // `id` with every "-" shown as a blank
+    std::optional<std::filesystem::path> path;  // absent for a map not saved yet
+    bool dirty = false;  // edited in the map page and not saved
+};
+
+// The maps of `folder`'s regular files named "*.mqmap.yaml"; none when it cannot be listed.
+std::vector<TopicMap> read_maps(const std::filesystem::path& folder);
+// `read_maps`, sorted by name byte by byte; equal names keep the folder's order.
+std::vector<TopicMap> load_maps(const std::filesystem::path& folder);
+// The list after a change of folder: the loaded maps, plus every edited, unsaved map of `old` whose
+// name the new folder does not have, sorted by name.
+std::vector<TopicMap> merge_unsaved(std::vector<TopicMap> loaded, std::vector<TopicMap> old);
+
+}  // namespace mqtt_ui::topicmap

@@ -1,0 +1,169 @@
+// The frame update against the real engine: the wake filter it hands over, a user-name login that
+// takes its password from the secret store through the secrets worker (and a wrong one the broker
+// refuses), the repaint at the next whole second while connected, and the topic maps following the
+// project's folder.
+#include <mqtt_ui/ids.hpp>
+#include <mqtt_ui/plugin.hpp>
+#include <mqtt_ui/dialogs/host.hpp>
+
+#include <mqtt_engine/sim/sim_config.hpp>
+
+#include <halvex_testing/mock_protocol.hpp>
+
+#include <hvx_core/repaint_after.hpp>
+
+#include <hvx_test/support.hpp>
+
+#include <tessel_ui_testing/harness.hpp>
+
+#include <fmt/format.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+using mqtt_engine::EngineCommand;
+using mqtt_ui::proto::MqttPlugin;
+
+mqtt_ui::proto::Paths paths_in(const hvx_test::TempDir& dir) {
+    return {dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"};
+}
+
+// Workers are refused, so that no recordings scan asks for repaints of its own.
+MqttPlugin::Options quiet() {
+    return MqttPlugin::Options{.spawn = [](std::string_view, std::function<void()>) { return false; }};
+}
+
+struct Frames {
+    tessel_ui::testing::Harness harness;
+    halvex_test::CtxFixture f;
+    // One frame two seconds after the last (past any repaint the last one asked for); the repaint
+    // it asked for, if any.
+    std::optional<std::chrono::steady_clock::duration> tick(MqttPlugin& plugin) {
+        harness.advance(2.0);
+        harness.frame_raw([&](tessel_ui::Context& c) { plugin.tick(f.ctx, c); });
+        return harness.scheduler().sleep_budget(harness.now());
+    }
+};
+
+TEST(MqttTick, TheWakeFilterFollowsTheConnectionsOnScreen) {
+    hvx_test::TempDir dir;
+    MqttPlugin plugin(paths_in(dir), quiet());
+    ASSERT_TRUE(plugin.engine_running());
+    const auto& shared = *plugin.engine()->shared();
+    Frames frames;
+    EXPECT_TRUE(shared.watches("tele")) << "before the first frame every connection wakes the window";
+    frames.tick(plugin);
+    EXPECT_FALSE(shared.watches("tele")) << "nothing drawn: nothing wakes the window";
+
+    plugin.show_tab(frames.f.ctx, mqtt_ui::tab_key(mqtt_ui::WorkspaceTab::Topics, "mqsim"), halvex_test::no_drawing());
+    frames.tick(plugin);
+    EXPECT_TRUE(shared.watches("mqsim"));
+    EXPECT_FALSE(shared.watches("tele"));
+
+    mqtt_ui::dialogs::SubscribeDialog open;
+    open.conn = "tele";
+    plugin.dialog_host().dialog.emplace(std::move(open));
+    frames.tick(plugin);
+    EXPECT_TRUE(shared.watches("tele")) << "a dialog may show any connection";
+    plugin.dialog_host().dialog.reset();
+    plugin.shown_now.insert("mqsim");
+    frames.tick(plugin);
+    EXPECT_TRUE(shared.watches("mqsim"));
+    EXPECT_FALSE(shared.watches("tele")) << "the filter is handed over again once the dialog is gone";
+}
+
+TEST(MqttTick, AUserNameLoginTakesItsSavedPasswordAndAWrongOneIsRefused) {
+    hvx_test::TempDir dir;
+    MqttPlugin plugin(paths_in(dir), quiet());
+    ASSERT_TRUE(plugin.engine_running());
+    const auto& shared = plugin.engine()->shared();
+    auto config = std::make_shared<mqtt_engine::SimConfig>();
+    config->credentials = std::pair<std::string, std::string>{"ops", "pump-station-7"};
+    config->simulated_clients = false;
+    plugin.engine()->send(EngineCommand{EngineCommand::StartSim{config}});
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!plugin.sim_port() && std::chrono::steady_clock::now() < deadline) shared->changed.wait_for(100ms);
+    ASSERT_TRUE(plugin.sim_port()) << "the bench broker listens";
+
+    Frames frames;
+    // line-a keeps the broker's password in the secret store, line-b a wrong one.
+    for (const auto& [id, password] : {std::pair{"line-a", "pump-station-7"}, std::pair{"line-b", "pump-station-8"}}) {
+        mqtt_ui::Profile p;
+        p.id = id;
+        p.name = id;
+        p.site = "bench";
+        p.url = fmt::format("mqtt://127.0.0.1:{}", *plugin.sim_port());
+        p.identity = mqtt_ui::Username{"ops"};
+        p.sparkplug.on = false;
+        ASSERT_TRUE(plugin.store.upsert(p));
+        ASSERT_TRUE(frames.f.secrets.write(fmt::format("mqtt/{}/password", id), hvx_core::Secret(password)));
+    }
+    frames.tick(plugin);  // the secrets worker starts with the application's store
+    ASSERT_TRUE(plugin.connect("line-a"));
+    ASSERT_TRUE(plugin.connect("line-b"));
+
+    auto failure_of = [&](std::string_view id) {
+        return shared->read([&](const mqtt_engine::shared::State& s) -> std::optional<std::string> {
+            const auto* c = s.find(id);
+            if (!c || !c->last_failure) return std::nullopt;
+            return c->last_failure->text;
+        });
+    };
+    while ((plugin.connection_state("line-a") != 2 || !failure_of("line-b")) && std::chrono::steady_clock::now() < deadline) {
+        frames.tick(plugin);  // takes the password reads' answers and finishes the connects
+        shared->changed.wait_for(50ms);
+    }
+    EXPECT_EQ(plugin.connection_state("line-a"), 2) << failure_of("line-a").value_or("no failure");
+    EXPECT_EQ(failure_of("line-b"), "CONNACK 0x86 Bad User Name or Password · \"bad user name or password\"");
+    EXPECT_EQ(plugin.connection_state("line-b"), 4) << "a wrong password is not tried again";
+    EXPECT_TRUE(std::none_of(frames.f.requests.begin(), frames.f.requests.end(), [](const halvex::PluginRequest& r) {
+        return std::holds_alternative<halvex::request::ShowToast>(r);
+    })) << "both reads succeeded";
+
+    // While a connection is up the window redraws when the wall clock's second turns.
+    frames.f.ctx.now_ms = 1'766'830'500'250;
+    EXPECT_EQ(frames.tick(plugin), hvx_core::repaint_delay(0.75, 0));
+    frames.f.ctx.now_ms = 1'766'830'501'000;
+    EXPECT_EQ(frames.tick(plugin), hvx_core::repaint_delay(1.0, 0));
+    plugin.shutdown();
+}
+
+TEST(MqttTick, TopicMapsFollowTheProjectFolder) {
+    hvx_test::TempDir dir;
+    const fs::path defaults = dir / "mqtt" / "maps";
+    const fs::path project = dir / "project";
+    hvx_test::write_text(defaults / "line-a.mqmap.yaml", "a");
+    hvx_test::write_text(defaults / "boiler.mqmap.yaml", "default boiler");
+    hvx_test::write_text(defaults / "notes.txt", "not a map");
+    hvx_test::write_text(project / "maps" / "boiler.mqmap.yaml", "project boiler");
+    MqttPlugin plugin(paths_in(dir), MqttPlugin::Options{.start_engine = false});
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (const auto& m : plugin.topic_maps) out.push_back(m.name);
+        return out;
+    };
+    EXPECT_EQ(names(), (std::vector<std::string>{"boiler", "line a"}));
+    plugin.topic_maps.push_back({"draft", "draft", std::nullopt, true});  // edited, never saved
+    plugin.topic_maps.push_back({"scratch", "scratch", std::nullopt, false});
+
+    Frames frames;
+    frames.f.ctx.project_dir = &project;
+    frames.tick(plugin);
+    EXPECT_EQ(names(), (std::vector<std::string>{"boiler", "draft", "line a"}));
+    EXPECT_EQ(plugin.topic_maps[0].path, project / "maps" / "boiler.mqmap.yaml");
+    EXPECT_EQ(hvx_test::read_text(project / "maps" / "line-a.mqmap.yaml"), "a");
+    EXPECT_FALSE(fs::exists(defaults / "line-a.mqmap.yaml")) << "moved, not copied";
+    EXPECT_EQ(hvx_test::read_text(defaults / "boiler.mqmap.yaml"), "default boiler") << "a name the project has stays";
+
+    frames.f.ctx.project_dir = nullptr;
+    frames.tick(plugin);
+    EXPECT_EQ(names(), (std::vector<std::string>{"boiler", "draft"}));
+    EXPECT_EQ(plugin.topic_maps[0].path, defaults / "boiler.mqmap.yaml");
+}
+
+}  // namespace
