@@ -1,0 +1,266 @@
+#include <mb_ui/device/device_page.hpp>
+
+#include <mb_ui/connection_form.hpp>
+#include <mb_ui/device/page_state.hpp>
+#include <mb_ui/device/register_table.hpp>
+#include <mb_ui/plugin.hpp>
+#include <mb_ui/utilities.hpp>
+#include <mb_ui/views/widgets.hpp>
+
+#include <tessel_ui/icons.hpp>
+#include <tessel_ui/popup.hpp>
+#include <tessel_ui/widgets/button.hpp>
+#include <tessel_ui/widgets/icon_button.hpp>
+#include <tessel_ui/widgets/menu_item.hpp>
+#include <tessel_ui/widgets/seg.hpp>
+#include <tessel_ui/widgets/text_blocks.hpp>
+
+#include <fmt/format.h>
+
+#include <imgui.h>
+
+#include <algorithm>
+
+namespace mb_ui::device {
+namespace {
+
+namespace icons = tessel_ui::icons;
+namespace widgets = tessel_ui::widgets;
+using mb_core::RegisterKind;
+using mb_engine::engine::Command;
+using tessel_ui::Rect;
+using tessel_ui::Ui;
+
+enum SubTab : std::uint8_t { Registers = 0, Chart = 1, Traffic = 2, BlockWrite = 3 };
+
+bool has_kind(const mb_core::Map& map, RegisterKind kind) {
+    return std::any_of(map.registers.begin(), map.registers.end(), [&](const auto& r) { return r.kind == kind; });
+}
+
+struct TabItem {
+    std::string_view glyph;
+    std::string label;
+    std::uint8_t id;
+};
+
+std::vector<TabItem> tab_items(const mb_core::Map& map, bool block) {
+    std::vector<TabItem> items{{icons::panels_top_bottom, std::string(first_tab_label(map)), Registers},
+                               {icons::line_chart, "Chart", Chart},
+                               {icons::arrow_left_right, "Traffic", Traffic}};
+    if (block) items.push_back({icons::list_ordered, "Block write", BlockWrite});
+    return items;
+}
+
+// The mbpoll line of the shown table's first read block, for serial and plain TCP connections.
+void refresh_command(CommandCache& cache, const PageCtx& ctx, const DeviceRef& dev, RegisterKind table) {
+    if (cache.table == table && cache.version == ctx.state.version) return;
+    cache.command.reset();
+    const auto& transport = dev.connection.profile.transport.value;
+    if (std::holds_alternative<mb_engine::RtuTransport>(transport) || std::holds_alternative<mb_engine::TcpTransport>(transport)) {
+        const auto blocks = mb_core::plan_read_blocks(dev.map, table);
+        if (!blocks.empty()) cache.command = ops::mbpoll_command(dev.connection.profile, dev.unit.unit, blocks.front());
+    }
+    cache.version = ctx.state.version;
+    cache.table = table;
+}
+
+widgets::ButtonSpec labelled(std::string_view glyph, std::string_view label, bool icon_only) {
+    widgets::ButtonSpec s;
+    s.icon = glyph;
+    s.label = label;
+    s.icon_only = icon_only;
+    return s;
+}
+
+struct HeaderActions {
+    bool copy = false;
+    bool edit_map = false;
+    bool scan = false;
+    bool polling = false;
+};
+
+void more_menu(Ui& ui, const tessel_ui::Response& anchor, const DeviceRef& dev, const std::vector<TabItem>& items,
+               std::uint8_t& sub_tab, bool has_command, HeaderActions& act) {
+    tessel_ui::popup::menu_below(
+        ui, anchor, tessel_ui::popup::menu_gap, tessel_ui::popup::frame(ui.colours()),
+        [&](Ui& menu) {
+            const auto row = [&](std::string_view glyph, std::string_view label) {
+                return tessel_ui::popup::chosen(widgets::menu_item(menu, glyph, label, std::nullopt, false, true, 2));
+            };
+            for (const auto& item : items)
+                if (row(item.glyph, item.id == Registers ? "Registers" : item.label)) sub_tab = item.id;
+            widgets::separator(menu);
+            if (row(icons::radar, "Scan address ranges")) act.scan = true;
+            if (row(icons::file_json, "Edit map")) act.edit_map = true;
+            if (has_command && row(icons::terminal, "Copy as mbpoll")) act.copy = true;
+            widgets::separator(menu);
+            const bool enabled = dev.unit.enabled;
+            if (row(enabled ? icons::pause_circle : icons::play_circle, enabled ? "Disable polling" : "Enable polling"))
+                act.polling = true;
+        },
+        tessel_ui::Anchor::End);
+}
+
+HeaderActions draw_page_header(Ui& ui, const PageCtx& ctx, const DeviceRef& dev, const std::vector<TabItem>& items,
+                               std::uint8_t& sub_tab, const std::optional<std::string>& command) {
+    HeaderActions act;
+    const auto& c = ctx.palette;
+    auto& fonts = ui.fonts();
+    const float width = ui.available_width();
+
+    std::vector<widgets::seg::Segment<std::uint8_t>> segments;
+    float tabs = 4;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        widgets::seg::Segment<std::uint8_t> s;
+        s.label = items[i].label;
+        s.icon = std::string(items[i].glyph);
+        s.value = items[i].id;
+        tabs += widgets::seg::chip_layout(fonts, s, c.text, c.text_muted).width + (i ? 2 : 0);
+        segments.push_back(std::move(s));
+    }
+    PageHeaderWidths w;
+    w.tabs = tabs;
+    w.edit = widgets::button_width(ui, labelled(icons::file_json, "Edit map", false));
+    if (command) {
+        w.copy = widgets::button_width(ui, labelled(icons::terminal, "Copy as mbpoll", false));
+        w.copy_icon = widgets::button_width(ui, labelled(icons::terminal, "Copy as mbpoll", true));
+    }
+    const std::uint8_t mode = page_header_mode(width, w);
+    if (mode == 2)
+        for (auto& s : segments) {
+            s.tooltip = s.label;
+            s.label.clear();
+        }
+
+    const auto strip = ui.allocate({width, 38}, tessel_ui::Sense::Hover, "device-page-header");
+    const Rect band({strip.rect.min.x + 8, strip.rect.min.y + 5}, {strip.rect.max.x - 8, strip.rect.max.y - 5});
+    ui.child(band, ui.make_id("device-page-tabs"), [&](Ui& inner) {
+        inner.horizontal([&](Ui& row) { widgets::seg::show<std::uint8_t>(row, segments, sub_tab); });
+    });
+    ui.child(band, ui.make_id("device-page-tools"), [&](Ui& inner) {
+        inner.right_to_left([&](Ui& row) {
+            row.set_spacing({4, 0});
+            const auto more = widgets::icon_button(row, icons::more_horizontal, "More", 28);
+            more_menu(row, more, dev, items, sub_tab, command.has_value(), act);
+            if (mode == 2) return;
+            if (command) {
+                auto spec = labelled(icons::terminal, "Copy as mbpoll", mode == 1);
+                if (widgets::button(row, spec).clicked_or_activated()) act.copy = true;
+            }
+            if (widgets::button(row, labelled(icons::file_json, "Edit map", mode == 1)).clicked_or_activated())
+                act.edit_map = true;
+        });
+    });
+    ui.painter().hline(strip.rect.min.x, strip.rect.max.x, strip.rect.max.y - 0.5f, {1, c.border});
+    return act;
+}
+
+void stand_in(Ui& ui, std::string_view glyph, std::string_view title, std::string_view body) {
+    views::empty_notice(ui, glyph, title, body);
+}
+
+void draw_body(Ui& ui, const PageCtx& ctx, const DeviceRef& dev, DeviceTab& tab, std::uint8_t sub_tab,
+               RegisterKind table) {
+    switch (sub_tab) {
+        case Chart:
+            stand_in(ui, icons::line_chart, "Chart: not in this build",
+                     "It will plot the numeric registers of this unit over time.");
+            break;
+        case Traffic:
+            stand_in(ui, icons::arrow_left_right, "Traffic: not in this build",
+                     fmt::format("It will list the frames exchanged with unit {}.", dev.unit.unit));
+            break;
+        case BlockWrite:
+            stand_in(ui, icons::list_ordered, "Block write: not in this build",
+                     "It will write a group of holding registers in one request.");
+            break;
+        default: show_registers(ui, ctx, dev, tab, table); break;
+    }
+}
+
+}  // namespace
+
+RegisterKind choose_table(const mb_core::Map& map, std::optional<RegisterKind> stored,
+                          std::optional<std::uint16_t> wanted_address) {
+    if (wanted_address) {
+        if (stored && std::any_of(map.registers.begin(), map.registers.end(),
+                                  [&](const auto& r) { return r.kind == *stored && r.address == *wanted_address; }))
+            return *stored;
+        for (const auto& r : map.registers)
+            if (r.address == *wanted_address) return r.kind;
+    }
+    if (stored && has_kind(map, *stored)) return *stored;
+    for (const auto kind : {RegisterKind::Holding, RegisterKind::Input, RegisterKind::Coil, RegisterKind::Discrete})
+        if (has_kind(map, kind)) return kind;
+    return RegisterKind::Holding;
+}
+
+bool block_write_available(const mb_engine::ConnectionProfile& profile, const mb_core::Map& map) {
+    return !profile.read_only && !profile.transport.is_simulator() &&
+           std::any_of(map.registers.begin(), map.registers.end(), [](const auto& r) { return r.group.has_value(); });
+}
+
+std::string_view first_tab_label(const mb_core::Map& map) {
+    return !has_kind(map, RegisterKind::Holding) && !has_kind(map, RegisterKind::Input) && has_kind(map, RegisterKind::Coil)
+               ? "Coils"
+               : "Registers";
+}
+
+std::uint8_t page_header_mode(float available, const PageHeaderWidths& w) {
+    const auto gaps = [](std::initializer_list<float> parts) {
+        return 4.0f * float(std::count_if(parts.begin(), parts.end(), [](float p) { return p != 0; }));
+    };
+    const float full = w.tabs + w.edit + w.copy + 28 + 12 + gaps({w.tabs, w.edit, w.copy});
+    const float reduced = w.tabs + w.copy_icon + 28 + 28 + gaps({w.tabs, w.copy_icon}) + 12;
+    if (available >= full) return 0;
+    if (available >= reduced) return 1;
+    return 2;
+}
+
+void show_device(Ui& ui, ModbusPlugin& plugin, DeviceViewState& view, std::string_view connection) {
+    if (!view.device) view.device = std::make_shared<DevicePageState>();
+    DevicePageState& page = *view.device;
+    std::uint8_t edit_request = 0;
+    plugin.read_state([&](const mb_engine::shared::EngineState& state) {
+        const PageCtx ctx{plugin, state, tessel_ui::theme::colours(ui)};
+        const auto* conn = state.connection(connection);
+        if (!conn) return views::centered_note(ui, "This connection is not loaded");
+        const auto unit = std::find_if(conn->units.begin(), conn->units.end(), [&](const auto& u) { return u.unit == view.unit; });
+        if (unit == conn->units.end()) return views::centered_note(ui, "This unit is not on the connection");
+        if (views::connection_banner(ui, plugin, *conn, mb_engine::shared::engine_now_us(), edit_request)) return;
+        if (!unit->map) {
+            views::empty_notice(ui, icons::alert_circle, "The register map did not load",
+                                fmt::format("{}: {}", unit->map_file, unit->map_error.value_or("not loaded")));
+            return;
+        }
+        const mb_core::Map& map = *unit->map;
+        const DeviceRef dev{*conn, *unit, map};
+        DeviceTab tab{view, page};
+
+        const RegisterKind table = choose_table(map, page.table, view.register_address);
+        page.table = table;
+        const bool block = block_write_available(conn->profile, map);
+        std::uint8_t sub_tab = view.page.value_or(Registers);
+        if (sub_tab > BlockWrite || (sub_tab == BlockWrite && !block)) sub_tab = Registers;
+        const auto items = tab_items(map, block);
+        refresh_command(page.cache, ctx, dev, table);
+
+        const auto spacing = ui.spacing();
+        ui.set_spacing({0, 0});
+        const HeaderActions act = draw_page_header(ui, ctx, dev, items, sub_tab, page.cache.command);
+        if (act.copy && page.cache.command) {
+            ImGui::SetClipboardText(page.cache.command->c_str());
+            plugin.pending_toast = PendingToast{"Copied as mbpoll", *page.cache.command, std::string(icons::terminal)};
+        }
+        if (act.edit_map) page.open_map = unit->map_file;
+        if (act.scan) page.open_scan = true;
+        if (act.polling) plugin.commands.push_back({Command::SetUnitEnabled{unit->unit, !unit->enabled, conn->profile.id}});
+        view.page = sub_tab;
+        if (sub_tab == Registers && map.note) tessel_ui::widgets::muted_note(ui, *map.note);
+        draw_body(ui, ctx, dev, tab, sub_tab, page.table.value_or(table));
+        ui.set_spacing(spacing);
+    });
+    if (edit_request) dialogs::open_connection_dialog(plugin, connection, std::nullopt);
+}
+
+}  // namespace mb_ui::device
