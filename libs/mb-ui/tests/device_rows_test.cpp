@@ -110,7 +110,12 @@ TEST(DeviceRows, TheReadingsStampMovesWithReadsStatusAndWrites) {
     const auto pending = mb_ui::device::readings_stamp(c, u);
     EXPECT_NE(before_write, pending);
     c.writes.back().result = {mb_engine::model::WriteResult::ReadBack{{1}, 10}};
-    EXPECT_NE(pending, mb_ui::device::readings_stamp(c, u)) << "a read-back changes a reading";
+    const auto read_back = mb_ui::device::readings_stamp(c, u);
+    EXPECT_NE(pending, read_back) << "a read-back changes a reading";
+    u.readings.assign(3, Reading{{1}, 5});
+    const auto filled = mb_ui::device::readings_stamp(c, u);
+    u.readings.back()->time_us = 6;  // the simulator's publisher rewrites readings without counting
+    EXPECT_NE(filled, mb_ui::device::readings_stamp(c, u));
 }
 
 TEST(DeviceRows, RowsAreInAddressOrderAndEqualAddressesKeepMapOrder) {

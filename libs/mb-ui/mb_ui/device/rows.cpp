@@ -237,6 +237,13 @@ std::uint64_t readings_stamp(const mb_engine::model::ConnectionModel& connection
     h = mix(h, reinterpret_cast<std::uintptr_t>(unit.map.get()));
     h = mix(h, unit.readings.size());
     h = mix(h, unit.interval_ms);
+    // The poller counts every answered block in `reads`; the bench simulator's publisher rewrites
+    // every reading of its unit at once without counting, which the first and last readings' times
+    // show.
+    if (!unit.readings.empty()) {
+        if (const auto& first = unit.readings.front()) h = mix(h, first->time_us);
+        if (const auto& last = unit.readings.back()) h = mix(h, last->time_us);
+    }
     h = mix(h, connection.writes.size());
     if (!connection.writes.empty()) {
         h = mix(h, connection.writes.back().request_id);

@@ -89,7 +89,8 @@ private:
 };
 
 // A stamp that moves whenever the unit's readings, its status or the connection's write results
-// (a read-back updates a reading) may have changed. Cheap: it never walks the readings.
+// (a read-back updates a reading) may have changed: the answered-block count, the times of the
+// first and last readings, the status and the newest write. Cheap: it never walks the readings.
 std::uint64_t readings_stamp(const mb_engine::model::ConnectionModel& connection,
                              const mb_engine::model::UnitModel& unit);
 
