@@ -43,7 +43,7 @@ TEST(DeviceHeader, NarrowingWalksTheModes) {
 TEST(DeviceHeader, KindTabsCountTheWholeMap) {
     mb_core::Map map;
     map.registers.resize(3);
-    const auto tabs = mb_ui::device::kind_tabs(map);
+    const auto tabs = mb_ui::device::kind_tabs(mb_ui::device::MapFacts::of(map));
     EXPECT_EQ(tabs[0].full_label, "Holding registers · FC03");
     EXPECT_EQ(tabs[0].count, "3");
     EXPECT_TRUE(tabs[0].non_empty());
@@ -101,24 +101,27 @@ TEST(DevicePage, HeaderModesAndTables) {
     mb_core::Register di;
     di.kind = RegisterKind::Discrete;
     map.registers = {di};
-    EXPECT_EQ(mb_ui::device::choose_table(map, std::nullopt, std::nullopt), RegisterKind::Discrete);
-    EXPECT_EQ(mb_ui::device::first_tab_label(map), "Registers");
+    using mb_ui::device::MapFacts;
+    EXPECT_EQ(mb_ui::device::choose_table(map, MapFacts::of(map), std::nullopt, std::nullopt), RegisterKind::Discrete);
+    EXPECT_EQ(mb_ui::device::first_tab_label(MapFacts::of(map)), "Registers");
     mb_core::Register coil;
     coil.kind = RegisterKind::Coil;
     coil.address = 4;
     map.registers.push_back(coil);
-    EXPECT_EQ(mb_ui::device::first_tab_label(map), "Coils");
-    EXPECT_EQ(mb_ui::device::choose_table(map, RegisterKind::Input, std::nullopt), RegisterKind::Coil);
-    EXPECT_EQ(mb_ui::device::choose_table(map, RegisterKind::Discrete, std::nullopt), RegisterKind::Discrete);
-    EXPECT_EQ(mb_ui::device::choose_table(map, RegisterKind::Discrete, std::uint16_t{4}), RegisterKind::Coil);
-    EXPECT_EQ(mb_ui::device::choose_table(mb_core::Map{}, std::nullopt, std::nullopt), RegisterKind::Holding);
+    const auto facts = MapFacts::of(map);
+    EXPECT_EQ(mb_ui::device::first_tab_label(facts), "Coils");
+    EXPECT_EQ(mb_ui::device::choose_table(map, facts, RegisterKind::Input, std::nullopt), RegisterKind::Coil);
+    EXPECT_EQ(mb_ui::device::choose_table(map, facts, RegisterKind::Discrete, std::nullopt), RegisterKind::Discrete);
+    EXPECT_EQ(mb_ui::device::choose_table(map, facts, RegisterKind::Discrete, std::uint16_t{4}), RegisterKind::Coil);
+    const mb_core::Map empty;
+    EXPECT_EQ(mb_ui::device::choose_table(empty, MapFacts::of(empty), std::nullopt, std::nullopt), RegisterKind::Holding);
 
     mb_engine::ConnectionProfile tcp;
     tcp.transport.value = mb_engine::TcpTransport{"plc", 502, std::nullopt};
     map.registers[0].group = "clock";
-    EXPECT_TRUE(mb_ui::device::block_write_available(tcp, map));
+    EXPECT_TRUE(mb_ui::device::block_write_available(tcp, MapFacts::of(map)));
     tcp.read_only = true;
-    EXPECT_FALSE(mb_ui::device::block_write_available(tcp, map));
+    EXPECT_FALSE(mb_ui::device::block_write_available(tcp, MapFacts::of(map)));
 }
 
 TEST(DeviceRegisters, ArrowKeysMoveTheSelectionByOneRow) {

@@ -33,9 +33,6 @@ using tessel_ui::Ui;
 
 enum SubTab : std::uint8_t { Registers = 0, Chart = 1, Traffic = 2, BlockWrite = 3 };
 
-bool has_kind(const mb_core::Map& map, RegisterKind kind) {
-    return std::any_of(map.registers.begin(), map.registers.end(), [&](const auto& r) { return r.kind == kind; });
-}
 
 struct TabItem {
     std::string_view glyph;
@@ -43,8 +40,8 @@ struct TabItem {
     std::uint8_t id;
 };
 
-std::vector<TabItem> tab_items(const mb_core::Map& map, bool block) {
-    std::vector<TabItem> items{{icons::panels_top_bottom, std::string(first_tab_label(map)), Registers},
+std::vector<TabItem> tab_items(const MapFacts& facts, bool block) {
+    std::vector<TabItem> items{{icons::panels_top_bottom, std::string(first_tab_label(facts)), Registers},
                                {icons::line_chart, "Chart", Chart},
                                {icons::arrow_left_right, "Traffic", Traffic}};
     if (block) items.push_back({icons::list_ordered, "Block write", BlockWrite});
@@ -180,7 +177,17 @@ void draw_body(Ui& ui, const PageCtx& ctx, const DeviceRef& dev, DeviceTab& tab,
 
 }  // namespace
 
-RegisterKind choose_table(const mb_core::Map& map, std::optional<RegisterKind> stored,
+MapFacts MapFacts::of(const mb_core::Map& map) {
+    MapFacts f;
+    f.map = &map;
+    for (const auto& r : map.registers) {
+        ++f.counts[std::size_t(r.kind)];
+        f.grouped = f.grouped || r.group.has_value();
+    }
+    return f;
+}
+
+RegisterKind choose_table(const mb_core::Map& map, const MapFacts& facts, std::optional<RegisterKind> stored,
                           std::optional<std::uint16_t> wanted_address) {
     if (wanted_address) {
         if (stored && std::any_of(map.registers.begin(), map.registers.end(),
@@ -189,19 +196,18 @@ RegisterKind choose_table(const mb_core::Map& map, std::optional<RegisterKind> s
         for (const auto& r : map.registers)
             if (r.address == *wanted_address) return r.kind;
     }
-    if (stored && has_kind(map, *stored)) return *stored;
+    if (stored && facts.count(*stored)) return *stored;
     for (const auto kind : {RegisterKind::Holding, RegisterKind::Input, RegisterKind::Coil, RegisterKind::Discrete})
-        if (has_kind(map, kind)) return kind;
+        if (facts.count(kind)) return kind;
     return RegisterKind::Holding;
 }
 
-bool block_write_available(const mb_engine::ConnectionProfile& profile, const mb_core::Map& map) {
-    return !profile.read_only && !profile.transport.is_simulator() &&
-           std::any_of(map.registers.begin(), map.registers.end(), [](const auto& r) { return r.group.has_value(); });
+bool block_write_available(const mb_engine::ConnectionProfile& profile, const MapFacts& facts) {
+    return !profile.read_only && !profile.transport.is_simulator() && facts.grouped;
 }
 
-std::string_view first_tab_label(const mb_core::Map& map) {
-    return !has_kind(map, RegisterKind::Holding) && !has_kind(map, RegisterKind::Input) && has_kind(map, RegisterKind::Coil)
+std::string_view first_tab_label(const MapFacts& facts) {
+    return !facts.count(RegisterKind::Holding) && !facts.count(RegisterKind::Input) && facts.count(RegisterKind::Coil)
                ? "Coils"
                : "Registers";
 }
@@ -237,12 +243,13 @@ void show_device(Ui& ui, ModbusPlugin& plugin, DeviceViewState& view, std::strin
         const DeviceRef dev{*conn, *unit, map};
         DeviceTab tab{view, page};
 
-        const RegisterKind table = choose_table(map, page.table, view.register_address);
+        if (page.facts.map != &map) page.facts = MapFacts::of(map);
+        const RegisterKind table = choose_table(map, page.facts, page.table, view.register_address);
         page.table = table;
-        const bool block = block_write_available(conn->profile, map);
+        const bool block = block_write_available(conn->profile, page.facts);
         std::uint8_t sub_tab = view.page.value_or(Registers);
         if (sub_tab > BlockWrite || (sub_tab == BlockWrite && !block)) sub_tab = Registers;
-        const auto items = tab_items(map, block);
+        const auto items = tab_items(page.facts, block);
         refresh_command(page.cache, ctx, dev, table);
 
         const auto spacing = ui.spacing();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <mb_ui/device/context.hpp>
+#include <mb_ui/device/page_state.hpp>
 
 #include <tessel_ui/ui.hpp>
 
@@ -16,12 +17,12 @@ namespace mb_ui::device {
 
 // The table a page shows: the one of the register asked for by address, else the stored one while
 // the map has registers of it, else the first of holding, input, coils, discrete that it has.
-mb_core::RegisterKind choose_table(const mb_core::Map& map, std::optional<mb_core::RegisterKind> stored,
-                                   std::optional<std::uint16_t> wanted_address);
+mb_core::RegisterKind choose_table(const mb_core::Map& map, const MapFacts& facts,
+                                   std::optional<mb_core::RegisterKind> stored, std::optional<std::uint16_t> wanted_address);
 // Block write needs a writable, non-simulator connection and a write group in the map.
-bool block_write_available(const mb_engine::ConnectionProfile& profile, const mb_core::Map& map);
+bool block_write_available(const mb_engine::ConnectionProfile& profile, const MapFacts& facts);
 // "Coils" for a map with coils but neither holding nor input registers, else "Registers".
-std::string_view first_tab_label(const mb_core::Map& map);
+std::string_view first_tab_label(const MapFacts& facts);
 
 // 0: labelled "Copy as mbpoll" and "Edit map"; 1: their glyphs only; 2: only the tabs and More.
 struct PageHeaderWidths {

@@ -43,16 +43,14 @@ std::string_view table_noun(RegisterKind kind) {
 
 }  // namespace
 
-std::array<KindTab, 4> kind_tabs(const mb_core::Map& map) {
+std::array<KindTab, 4> kind_tabs(const MapFacts& facts) {
     std::array<KindTab, 4> tabs{{
         {RegisterKind::Holding, "HR", "Holding", "Holding registers · FC03", {}},
         {RegisterKind::Input, "IR", "Input", "Input registers · FC04", {}},
         {RegisterKind::Coil, std::nullopt, "Coils", "Coils · FC01", {}},
         {RegisterKind::Discrete, "DI", "Discrete", "Discrete inputs · FC02", {}},
     }};
-    for (auto& t : tabs)
-        t.count = std::to_string(std::count_if(map.registers.begin(), map.registers.end(),
-                                               [&](const mb_core::Register& r) { return r.kind == t.kind; }));
+    for (auto& t : tabs) t.count = std::to_string(facts.count(t.kind));
     return tabs;
 }
 
@@ -230,8 +228,8 @@ void header_strip(Ui& ui, const PageCtx& ctx, const DeviceRef& dev, DeviceTab& t
                 if (mode > 2) return;
                 const bool small = mode == 2;
                 caption_chip(row, "unit", std::to_string(dev.unit.unit), small ? 72 : 92);
-                const float room = simulator ? 0 : tools_width + 8;
-                const float width = std::max(small ? 96.0f : 140.0f, row.available_width() - room);
+                // The tools have their own part of the row, so the range takes what is left of this one.
+                const float width = std::max(small ? 96.0f : 140.0f, row.available_width());
                 caption_chip(row, "range", tab.page.rows.ranges_text, width);
             });
         });
@@ -255,7 +253,8 @@ void header_strip(Ui& ui, const PageCtx& ctx, const DeviceRef& dev, DeviceTab& t
 }
 
 HeaderClicks draw_header(Ui& ui, const PageCtx& ctx, const DeviceRef& dev, DeviceTab& tab, RegisterKind& table) {
-    const auto tabs = kind_tabs(dev.map);
+    if (tab.page.facts.map != &dev.map) tab.page.facts = MapFacts::of(dev.map);
+    const auto tabs = kind_tabs(tab.page.facts);
     auto& fonts = ui.fonts();
     const auto& c = ui.colours();
     HeaderWidths w;

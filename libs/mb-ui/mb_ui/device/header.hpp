@@ -5,6 +5,7 @@
 #pragma once
 
 #include <mb_ui/device/context.hpp>
+#include <mb_ui/device/page_state.hpp>
 #include <mb_ui/device/rows.hpp>
 
 #include <tessel_ui/ui.hpp>
@@ -30,7 +31,7 @@ struct KindTab {
     bool non_empty() const { return count != "0"; }
 };
 // The four kinds in the order holding, input, coils, discrete, counted over the whole map.
-std::array<KindTab, 4> kind_tabs(const mb_core::Map& map);
+std::array<KindTab, 4> kind_tabs(const MapFacts& facts);
 
 // The measured widths the header's mode depends on.
 struct HeaderWidths {

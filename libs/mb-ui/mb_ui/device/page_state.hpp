@@ -8,6 +8,7 @@
 
 #include <mb_core/map.hpp>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,11 +22,23 @@ struct CommandCache {
     std::optional<mb_core::RegisterKind> table;  // none: never computed
 };
 
+// What the page asks of the map every frame, counted once per map: a frame must not walk a map of
+// thousands of registers.
+struct MapFacts {
+    const mb_core::Map* map = nullptr;
+    std::array<std::size_t, 4> counts{};  // registers per table, by `RegisterKind`
+    bool grouped = false;                 // some register belongs to a write group
+
+    std::size_t count(mb_core::RegisterKind kind) const { return counts[std::size_t(kind)]; }
+    static MapFacts of(const mb_core::Map& map);
+};
+
 struct DevicePageState {
     std::optional<mb_core::RegisterKind> table;
     std::optional<std::size_t> scroll_to;  // a row the grid scrolls into view this frame
     RegisterRows rows;
     CommandCache cache;
+    MapFacts facts;
     // Requests the tab host takes after the page is drawn.
     std::optional<std::string> open_map;  // the map file to open in the map editor
     bool open_scan = false;
