@@ -7,6 +7,7 @@
 #include <mb_ui/utilities.hpp>
 #include <mb_ui/views/widgets.hpp>
 
+#include <tessel_ui/chrome/tooltip.hpp>
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/popup.hpp>
 #include <tessel_ui/widgets/button.hpp>
@@ -141,8 +142,10 @@ HeaderActions draw_page_header(Ui& ui, const PageCtx& ctx, const DeviceRef& dev,
             more_menu(row, more, dev, items, sub_tab, command.has_value(), act);
             if (mode == 2) return;
             if (command) {
-                auto spec = labelled(icons::terminal, "Copy as mbpoll", mode == 1);
-                if (widgets::button(row, spec).clicked_or_activated()) act.copy = true;
+                const auto copy = widgets::button(row, labelled(icons::terminal, "Copy as mbpoll", mode == 1));
+                if (copy.clicked_or_activated()) act.copy = true;
+                // The glyph-only button already shows its label on hover.
+                if (mode == 0) tessel_ui::chrome::tooltip(copy, *command, tessel_ui::chrome::TooltipPlacement::below());
             }
             if (widgets::button(row, labelled(icons::file_json, "Edit map", mode == 1)).clicked_or_activated())
                 act.edit_map = true;
@@ -224,7 +227,10 @@ std::uint8_t page_header_mode(float available, const PageHeaderWidths& w) {
 }
 
 void show_device(Ui& ui, ModbusPlugin& plugin, DeviceViewState& view, std::string_view connection) {
-    if (!view.device) view.device = std::make_shared<DevicePageState>();
+    if (!view.device) {
+        view.device = std::make_shared<DevicePageState>();
+        view.device->scroll_to = view.selected;  // a preset row is brought into view
+    }
     DevicePageState& page = *view.device;
     std::uint8_t edit_request = 0;
     plugin.read_state([&](const mb_engine::shared::EngineState& state) {
