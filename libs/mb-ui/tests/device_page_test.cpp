@@ -4,6 +4,8 @@
 #include <mb_ui/device/cells.hpp>
 #include <mb_ui/device/device_page.hpp>
 #include <mb_ui/device/page_state.hpp>
+#include "engine_wakes.hpp"
+
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/proto.hpp>
 
@@ -27,36 +29,8 @@ using namespace std::chrono_literals;
 using mb_engine::engine::Command;
 using mb_engine::shared::EngineState;
 
-mb_ui::ModbusPlugin::Folders folders_in(const hvx_test::TempDir& dir) {
-    return {dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"};
-}
-
-// Counts the engine's wake-ups so that the test draws a frame on each instead of sleeping.
-struct Wakes {
-    std::mutex mutex;
-    std::condition_variable cv;
-    std::uint64_t count = 0;
-    hvx_core::RepaintHandle handle() {
-        return hvx_core::RepaintHandle([this] {
-            {
-                std::lock_guard lock(mutex);
-                ++count;
-            }
-            cv.notify_all();
-        });
-    }
-    bool until(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        std::unique_lock lock(mutex);
-        for (;;) {
-            const std::uint64_t seen = count;
-            lock.unlock();
-            if (done()) return true;
-            lock.lock();
-            if (!cv.wait_until(lock, deadline, [&] { return count != seen; })) return done();
-        }
-    }
-};
+using mb_ui_test::folders_in;
+using mb_ui_test::Wakes;
 
 // The text the register grid's value cell shows for the register named `name`.
 std::optional<std::string> value_cell(const mb_ui::DeviceViewState& view, const mb_core::Map& map, std::string_view name) {
