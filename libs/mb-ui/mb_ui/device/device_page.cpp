@@ -155,23 +155,19 @@ HeaderActions draw_page_header(Ui& ui, const PageCtx& ctx, const DeviceRef& dev,
     return act;
 }
 
-void stand_in(Ui& ui, std::string_view glyph, std::string_view title, std::string_view body) {
-    views::empty_notice(ui, glyph, title, body);
-}
-
 void draw_body(Ui& ui, const PageCtx& ctx, const DeviceRef& dev, DeviceTab& tab, std::uint8_t sub_tab,
                RegisterKind table) {
     switch (sub_tab) {
         case Chart:
-            stand_in(ui, icons::line_chart, "Chart: not in this build",
+            views::empty_notice(ui, icons::line_chart, "Chart: not in this build",
                      "It will plot the numeric registers of this unit over time.");
             break;
         case Traffic:
-            stand_in(ui, icons::arrow_left_right, "Traffic: not in this build",
+            views::empty_notice(ui, icons::arrow_left_right, "Traffic: not in this build",
                      fmt::format("It will list the frames exchanged with unit {}.", dev.unit.unit));
             break;
         case BlockWrite:
-            stand_in(ui, icons::list_ordered, "Block write: not in this build",
+            views::empty_notice(ui, icons::list_ordered, "Block write: not in this build",
                      "It will write a group of holding registers in one request.");
             break;
         default: show_registers(ui, ctx, dev, tab, table); break;
