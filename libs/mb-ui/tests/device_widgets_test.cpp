@@ -5,6 +5,10 @@
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/views/widgets.hpp>
 
+#include <tessel_ui/icons.hpp>
+#include <tessel_ui/theme.hpp>
+#include <tessel_ui_testing/harness.hpp>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -81,6 +85,28 @@ TEST(ConnectionBanner, TextsOfAFailedConnect) {
     EXPECT_EQ(banner_message(serial, "no such device", std::nullopt, 0), "The last connect failed 0 s ago: no such device.");
     EXPECT_EQ(banner_width(230), 200);
     EXPECT_EQ(banner_width(600), 440);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NoticeBody, StacksItsActionsBelowTheTextUnder480) {
+    tessel_ui::testing::Harness harness;
+    const auto height = [&](float width, bool with_actions) {
+        harness.frame([&](tessel_ui::Ui& ui) {
+            mb_ui::views::responsive_notice_body(
+                ui, {width, tessel_ui::icons::info, tessel_ui::theme::DARK.link, "Modbus TCP: no shared bus.", "Each device answers on its own."},
+                with_actions ? std::function<void(tessel_ui::Ui&)>([](tessel_ui::Ui&) {}) : nullptr);
+        });
+        const auto r = harness.rect("notice-body");
+        EXPECT_EQ(r.width(), width - 20);
+        return r.height();
+    };
+    const float wide = height(600, true);
+    EXPECT_GE(wide, 28);
+    EXPECT_EQ(height(600, false), wide) << "from 480 on the actions share the text's row";
+    EXPECT_EQ(height(470, true), height(470, false) + 4 + 28);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <numeric>
 
@@ -42,14 +43,23 @@ std::optional<std::int64_t> comparable(const Value& v) {
     return std::nullopt;
 }
 
-std::string hex_words(std::span<const std::uint16_t> words) {
-    std::string out;
-    out.reserve(words.size() * 5);
+void hex_words(std::string& out, std::span<const std::uint16_t> words) {
+    static constexpr char digits[] = "0123456789ABCDEF";
     for (std::size_t i = 0; i < words.size(); ++i) {
         if (i) out += ' ';
-        out += fmt::format("{:04X}", words[i]);
+        for (int shift = 12; shift >= 0; shift -= 4) out += digits[(words[i] >> shift) & 0xF];
     }
-    return out;
+}
+
+// Empties a row for its next build; its texts keep their storage, so a rebuild of a long table
+// allocates little.
+void reset(RegisterRow& row) {
+    for (std::string* text : {&row.address, &row.type, &row.scale, &row.order, &row.raw, &row.number, &row.value,
+                              &row.suffix})
+        text->clear();
+    row.status = {};
+    row.on = false;
+    row.shown_as = ShownAs::Nothing;
 }
 
 std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
@@ -63,10 +73,10 @@ std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
 }
 
 void fill_value(RegisterRow& row, const mb_core::Register& reg, std::span<const std::uint16_t> words) {
-    row.raw = hex_words(words);
+    hex_words(row.raw, words);
     const auto formatted = mb_core::value::format_value(reg, words);
     const auto tag = reg.type.tag;
-    if (tag == ValueType::Bits) row.number = std::to_string(words.empty() ? 0 : words[0]);
+    if (tag == ValueType::Bits) fmt::format_to(std::back_inserter(row.number), "{}", words.empty() ? 0 : words[0]);
     else if (tag != ValueType::F32 && tag != ValueType::F64) row.number = formatted.raw.fmt();
     row.value = formatted.text;
     using Eng = mb_core::value::Eng;
@@ -76,7 +86,7 @@ void fill_value(RegisterRow& row, const mb_core::Register& reg, std::span<const 
             if constexpr (std::is_same_v<T, Eng::Bool>) row.shown_as = ShownAs::Label;
             else if constexpr (std::is_same_v<T, Eng::Enum>) {
                 row.shown_as = ShownAs::Label;
-                if (reg.enum_labels.contains(e.value)) row.suffix = fmt::format(" {}", e.value);
+                if (reg.enum_labels.contains(e.value)) fmt::format_to(std::back_inserter(row.suffix), " {}", e.value);
             } else if constexpr (std::is_same_v<T, Eng::Flags>)
                 row.shown_as = reg.bits.empty() ? ShownAs::Digits : ShownAs::Label;
             else if constexpr (std::is_same_v<T, Eng::Text>) row.shown_as = ShownAs::Text;
@@ -199,32 +209,35 @@ void RegisterRows::refresh(std::uint64_t stamp, mb_core::Notation notation, Regi
 
     const std::size_t status = unit.status.value.index();
     const bool unit_down = status >= 2;  // not answering, exception replies, disabled
-    rows.clear();
-    rows.reserve(order.size());
+    rows.resize(order.size());
     widest_address.clear();
-    for (const std::size_t i : order) {
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const std::size_t i = order[k];
         const auto& reg = registers[i];
         const auto& reading = reading_of(i);
-        RegisterRow row;
+        RegisterRow& row = rows[k];
+        reset(row);
         row.index = i;
         row.address = mb_core::format_address(reg.address, kind, notation);
         row.status = row_status({reg, reading, newest, unit.interval_ms, unit_down}, words);
         const bool has_words = reading && !reading->words.empty();
         if (bit_table(kind)) {
             row.on = has_words && reading->words[0] != 0;
-            row.raw = row.on ? "FF00" : "0000";
+            row.raw.assign(row.on ? "FF00" : "0000");
             if (has_words) {
-                row.value = row.on ? "ON" : "OFF";
+                row.value.assign(row.on ? "ON" : "OFF");
                 row.shown_as = ShownAs::Label;
             }
         } else {
             row.type = type_name(reg.type);
-            if (reg.scale.factor() != 1.0 && !unscaled_type(reg.type.tag)) row.scale = " " + reg.scale.fmt();
-            if (wide(reg.type)) row.order = std::string(mb_core::order_text(reg.order));
+            if (reg.scale.factor() != 1.0 && !unscaled_type(reg.type.tag)) {
+                row.scale += ' ';
+                row.scale += reg.scale.fmt();
+            }
+            if (wide(reg.type)) row.order.assign(mb_core::order_text(reg.order));
             if (has_words) fill_value(row, reg, reading->words);
         }
         if (row.address.size() > widest_address.size()) widest_address = row.address;
-        rows.push_back(std::move(row));
     }
 }
 

@@ -139,6 +139,34 @@ void centered_note(Ui& ui, std::string_view text) {
     ui.painter().galley({area.rect.centre().x - g->size.x / 2, area.rect.centre().y - g->size.y / 2}, *g, c.text_muted);
 }
 
+void responsive_notice_body(Ui& ui, const NoticeContent& content, const std::function<void(Ui&)>& actions) {
+    const auto& c = ui.colours();
+    const float width = std::max(0.0f, content.width - 20);
+    const bool stacked = content.width < 480;
+    const float text_width = std::max(0.0f, width - 22);
+    TextJob job;
+    job.append(content.title, 0, tessel_ui::TextFormat::simple(FontId::proportional(12), c.text));
+    job.append(content.message, 4, tessel_ui::TextFormat::simple(FontId::proportional(12), c.text_secondary));
+    job.wrap.max_width = text_width;
+    const auto text = ui.fonts().layout(job);
+    const float text_height = std::max(28.0f, text->size.y + 8);
+    const float height = stacked && actions ? text_height + 4 + 28 : text_height;
+    const auto r = ui.allocate({std::round(width), std::round(height)}, tessel_ui::Sense::Hover, "notice-body");
+    const auto painter = ui.painter();
+    const float top = r.rect.min.y + (text_height - text->size.y) / 2;
+    painter.glyph({r.rect.min.x + 7, top + 8}, 14, content.glyph, content.tone);
+    painter.galley({r.rect.min.x + 22, top}, *text, c.text);
+    if (!actions) return;
+    const Rect row = stacked ? Rect({r.rect.min.x + 22, r.rect.min.y + text_height + 4}, {r.rect.max.x, r.rect.max.y})
+                             : Rect({r.rect.min.x + 22 + text->size.x + 6, r.rect.min.y}, r.rect.max);
+    ui.child(row, ui.make_id("notice-actions"), [&](Ui& inner) {
+        inner.horizontal([&](Ui& line) {
+            line.set_spacing({6, 0});
+            actions(line);
+        });
+    });
+}
+
 void segmented_filter(Ui& ui, std::span<const FilterChip> chips, std::uint8_t compactness,
                       std::optional<std::uint8_t>& selection, std::span<const std::string> functions,
                       std::size_t& function) {
