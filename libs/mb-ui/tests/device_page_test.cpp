@@ -15,6 +15,7 @@
 
 #include <hvx_test/support.hpp>
 
+#include <tessel_ui/icons.hpp>
 #include <tessel_ui/keys.hpp>
 #include <tessel_ui_testing/harness.hpp>
 
@@ -176,6 +177,32 @@ TEST(DevicePage, EnterReadsAtOnceArrowsMoveAndPauseQueuesTheToggle) {
     });
     ASSERT_EQ(t.plugin->actions_queue.size(), 1u);
     EXPECT_TRUE(std::holds_alternative<mb_ui::ModbusAction::TogglePolling>(t.plugin->actions_queue[0].value));
+}
+
+TEST(DevicePage, TheMoreMenuDisablesPollingAndEditMapOpensTheMap) {
+    Offline t;
+    const auto draw = [&](tessel_ui::Ui& ui) {
+        mb_ui::device::show_device(ui, *t.plugin, t.view, t.plugin->store.connections.at(1).id);
+    };
+    t.frame();
+    t.harness.click(t.harness.rect(std::string(tessel_ui::icons::more_horizontal) + "More").centre(), draw);
+    // A menu aligned to its anchor's right edge is placed by its size of the frame before: it
+    // settles once it has been drawn twice.
+    t.frame();
+    t.frame();
+    const auto row = t.harness.rect("Disable polling");
+    ASSERT_GT(row.width(), 0) << "an enabled unit offers to disable its polling";
+    t.harness.click(row.centre(), draw);
+    ASSERT_EQ(t.plugin->commands.size(), 1u);
+    const auto& polling = std::get<Command::SetUnitEnabled>(t.plugin->commands[0].value);
+    EXPECT_EQ(polling.unit, 10);
+    EXPECT_FALSE(polling.enabled);
+
+    t.frame();  // the closed menu leaves the pointer's window list
+    t.harness.click(t.harness.rect("Edit map").centre(), draw);
+    ASSERT_TRUE(t.view.device);
+    EXPECT_EQ(t.view.device->open_map, "cold-room-controller.mbmap.json");
+    EXPECT_TRUE(t.view.device->cache.command) << "a TCP connection has an mbpoll line";
 }
 
 TEST(DevicePage, AMissingConnectionOrUnitDrawsANoteAndLeavesTheViewAlone) {
