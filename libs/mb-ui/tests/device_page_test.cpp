@@ -205,6 +205,21 @@ TEST(DevicePage, TheMoreMenuDisablesPollingAndEditMapOpensTheMap) {
     EXPECT_TRUE(t.view.device->cache.command) << "a TCP connection has an mbpoll line";
 }
 
+TEST(DevicePage, TheTabHostOpensTheMapTheEditMapButtonAsksFor) {
+    Offline t;
+    halvex_test::CtxFixture f;
+    const auto tab = mb_ui::proto::view_key(mb_ui::proto::Device{10}, t.plugin->store.connections.at(1).id);
+    const auto draw = [&](tessel_ui::Ui& ui) { t.plugin->show_tab(f.ctx, tab, ui); };
+    t.harness.frame(draw);
+    f.requests.clear();
+    t.harness.click(t.harness.rect("Edit map").centre(), draw);
+    ASSERT_EQ(f.requests.size(), 1u);
+    EXPECT_EQ(std::get<hvx_core::OpenTab>(f.requests[0]).key,
+              mb_ui::proto::view_key(mb_ui::proto::Map{"cold-room-controller.mbmap.json"}, std::nullopt));
+    t.harness.frame(draw);
+    EXPECT_EQ(f.requests.size(), 1u) << "the request is taken once";
+}
+
 TEST(DevicePage, AMissingConnectionOrUnitDrawsANoteAndLeavesTheViewAlone) {
     Offline t;
     t.harness.frame([&](tessel_ui::Ui& ui) { mb_ui::device::show_device(ui, *t.plugin, t.view, "nobody"); });
