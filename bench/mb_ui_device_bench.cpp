@@ -70,6 +70,21 @@ void BM_DevicePageFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_DevicePageFrame)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
+// A frame after new readings: the page copies the unit's readings, rebuilds its rows and draws.
+void BM_DevicePageFrameAfterNewReadings(benchmark::State& state) {
+    tessel_ui::testing::Harness h;
+    Page page(std::size_t(state.range(0)));
+    h.move_mouse({700, 400});
+    const auto frame = [&](tessel_ui::Ui& ui) { page.draw(ui); };
+    h.frame(frame);
+    auto& unit = page.plugin->idle_state.connections.back().units.back();
+    for (auto _ : state) {
+        ++unit.reads;  // as one more answered block
+        h.frame(frame);
+    }
+}
+BENCHMARK(BM_DevicePageFrameAfterNewReadings)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
 // The row model rebuilt after a new reading: once per data change, not per frame.
 void BM_DeviceRowsRebuild(benchmark::State& state) {
     const auto map = big_map(std::size_t(state.range(0)));

@@ -51,14 +51,14 @@ std::vector<TabItem> tab_items(const MapFacts& facts, bool block) {
 
 // The mbpoll line of the shown table's first read block, for serial and plain TCP connections.
 void refresh_command(CommandCache& cache, const PageCtx& ctx, const DeviceRef& dev, RegisterKind table) {
-    if (cache.table == table && cache.version == ctx.state.version) return;
+    if (cache.table == table && cache.version == ctx.version) return;
     cache.command.reset();
-    const auto& transport = dev.connection.profile.transport.value;
+    const auto& transport = dev.profile.transport.value;
     if (std::holds_alternative<mb_engine::RtuTransport>(transport) || std::holds_alternative<mb_engine::TcpTransport>(transport)) {
         const auto blocks = mb_core::plan_read_blocks(dev.map, table);
-        if (!blocks.empty()) cache.command = ops::mbpoll_command(dev.connection.profile, dev.unit.unit, blocks.front());
+        if (!blocks.empty()) cache.command = ops::mbpoll_command(dev.profile, dev.unit.unit, blocks.front());
     }
-    cache.version = ctx.state.version;
+    cache.version = ctx.version;
     cache.table = table;
 }
 
@@ -228,48 +228,50 @@ void show_device(Ui& ui, ModbusPlugin& plugin, DeviceViewState& view, std::strin
         view.device->scroll_to = view.selected;  // a preset row is brought into view
     }
     DevicePageState& page = *view.device;
+    auto& snap = page.snapshot;
+    // The lock is held for the copy only; the page draws from the copy.
+    plugin.read_state([&](const mb_engine::shared::EngineState& state) { take_snapshot(snap, state, connection, view.unit); });
+    if (!snap.connection) return views::centered_note(ui, "This connection is not loaded");
+    if (!snap.unit) return views::centered_note(ui, "This unit is not on the connection");
     std::uint8_t edit_request = 0;
-    plugin.read_state([&](const mb_engine::shared::EngineState& state) {
-        const PageCtx ctx{plugin, state, tessel_ui::theme::colours(ui)};
-        const auto* conn = state.connection(connection);
-        if (!conn) return views::centered_note(ui, "This connection is not loaded");
-        const auto unit = std::find_if(conn->units.begin(), conn->units.end(), [&](const auto& u) { return u.unit == view.unit; });
-        if (unit == conn->units.end()) return views::centered_note(ui, "This unit is not on the connection");
-        if (views::connection_banner(ui, plugin, *conn, mb_engine::shared::engine_now_us(), edit_request)) return;
-        if (!unit->map) {
-            views::empty_notice(ui, icons::alert_circle, "The register map did not load",
-                                fmt::format("{}: {}", unit->map_file, unit->map_error.value_or("not loaded")));
-            return;
-        }
-        const mb_core::Map& map = *unit->map;
-        const DeviceRef dev{*conn, *unit, map};
-        DeviceTab tab{view, page};
+    if (views::connection_banner(ui, plugin, snap.profile, snap.link, mb_engine::shared::engine_now_us(), edit_request)) {
+        if (edit_request) dialogs::open_connection_dialog(plugin, connection, std::nullopt);
+        return;
+    }
+    const auto& unit = snap.model;
+    if (!unit.map) {
+        views::empty_notice(ui, icons::alert_circle, "The register map did not load",
+                            fmt::format("{}: {}", unit.map_file, unit.map_error.value_or("not loaded")));
+        return;
+    }
+    const mb_core::Map& map = *unit.map;
+    const PageCtx ctx{plugin, snap.version, tessel_ui::theme::colours(ui)};
+    const DeviceRef dev{snap.profile, snap.link, unit, map, snap.writes, snap.stamp.value_or(0)};
+    DeviceTab tab{view, page};
 
-        if (page.facts.map != &map) page.facts = MapFacts::of(map);
-        const RegisterKind table = choose_table(map, page.facts, page.table, view.register_address);
-        page.table = table;
-        const bool block = block_write_available(conn->profile, page.facts);
-        std::uint8_t sub_tab = view.page.value_or(Registers);
-        if (sub_tab > BlockWrite || (sub_tab == BlockWrite && !block)) sub_tab = Registers;
-        const auto items = tab_items(page.facts, block);
-        refresh_command(page.cache, ctx, dev, table);
+    if (page.facts.map != &map) page.facts = MapFacts::of(map);
+    const RegisterKind table = choose_table(map, page.facts, page.table, view.register_address);
+    page.table = table;
+    const bool block = block_write_available(snap.profile, page.facts);
+    std::uint8_t sub_tab = view.page.value_or(Registers);
+    if (sub_tab > BlockWrite || (sub_tab == BlockWrite && !block)) sub_tab = Registers;
+    const auto items = tab_items(page.facts, block);
+    refresh_command(page.cache, ctx, dev, table);
 
-        const auto spacing = ui.spacing();
-        ui.set_spacing({0, 0});
-        const HeaderActions act = draw_page_header(ui, ctx, dev, items, sub_tab, page.cache.command);
-        if (act.copy && page.cache.command) {
-            ImGui::SetClipboardText(page.cache.command->c_str());
-            plugin.pending_toast = PendingToast{"Copied as mbpoll", *page.cache.command, std::string(icons::terminal)};
-        }
-        if (act.edit_map) page.open_map = unit->map_file;
-        if (act.scan) page.open_scan = true;
-        if (act.polling) plugin.commands.push_back({Command::SetUnitEnabled{unit->unit, !unit->enabled, conn->profile.id}});
-        view.page = sub_tab;
-        if (sub_tab == Registers && map.note) tessel_ui::widgets::muted_note(ui, *map.note);
-        draw_body(ui, ctx, dev, tab, sub_tab, page.table.value_or(table));
-        ui.set_spacing(spacing);
-    });
-    if (edit_request) dialogs::open_connection_dialog(plugin, connection, std::nullopt);
+    const auto spacing = ui.spacing();
+    ui.set_spacing({0, 0});
+    const HeaderActions act = draw_page_header(ui, ctx, dev, items, sub_tab, page.cache.command);
+    if (act.copy && page.cache.command) {
+        ImGui::SetClipboardText(page.cache.command->c_str());
+        plugin.pending_toast = PendingToast{"Copied as mbpoll", *page.cache.command, std::string(icons::terminal)};
+    }
+    if (act.edit_map) page.open_map = unit.map_file;
+    if (act.scan) page.open_scan = true;
+    if (act.polling) plugin.commands.push_back({Command::SetUnitEnabled{unit.unit, !unit.enabled, snap.profile.id}});
+    view.page = sub_tab;
+    if (sub_tab == Registers && map.note) tessel_ui::widgets::muted_note(ui, *map.note);
+    draw_body(ui, ctx, dev, tab, sub_tab, page.table.value_or(table));
+    ui.set_spacing(spacing);
 }
 
 }  // namespace mb_ui::device

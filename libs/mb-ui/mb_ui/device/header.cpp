@@ -212,7 +212,7 @@ void kind_strip(Ui& ui, const Strip& strip, RegisterKind& table, DeviceTab& tab)
 // select and the two buttons at the right end.
 void header_strip(Ui& ui, const PageCtx& ctx, const DeviceRef& dev, DeviceTab& tab, RegisterKind& table,
                   const Strip& strip, HeaderMode mode, bool draw_strip, bool draw_tools, HeaderClicks& out) {
-    const bool simulator = dev.connection.profile.transport.is_simulator();
+    const bool simulator = dev.profile.transport.is_simulator();
     const bool icon_only = mode != 0;
     const auto poll = poll_spec(ctx.plugin.polling, icon_only);
     const auto read = read_spec(icon_only);
@@ -242,12 +242,12 @@ void header_strip(Ui& ui, const PageCtx& ctx, const DeviceRef& dev, DeviceTab& t
             out.read = tessel_ui::widgets::button(row, read).clicked || out.read;
             out.poll = tessel_ui::widgets::button(row, poll).clicked || out.poll;
             const std::uint32_t current =
-                saved_interval(ctx.plugin, dev.connection.profile.id, dev.unit.unit, dev.unit.interval_ms);
+                saved_interval(ctx.plugin, dev.profile.id, dev.unit.unit, dev.unit.interval_ms);
             auto choices = interval_choices(current);
             std::size_t selected = choices.selected;
             if (tessel_ui::widgets::select(row, "every", std::span<const std::string>(choices.texts), selected, select_width) &&
                 selected < choices.ms.size() && choices.ms[selected] != current)
-                pick_interval(ctx.plugin, dev.connection.profile, dev.unit.unit, choices.ms[selected]);
+                pick_interval(ctx.plugin, dev.profile, dev.unit.unit, choices.ms[selected]);
         });
     });
 }
@@ -280,7 +280,7 @@ HeaderClicks draw_header(Ui& ui, const PageCtx& ctx, const DeviceRef& dev, Devic
     w.read_labelled = tessel_ui::widgets::button_width(ui, read_spec(false));
     w.poll_icon = tessel_ui::widgets::button_width(ui, poll_spec(ctx.plugin.polling, true));
     w.read_icon = tessel_ui::widgets::button_width(ui, read_spec(true));
-    const bool simulator = dev.connection.profile.transport.is_simulator();
+    const bool simulator = dev.profile.transport.is_simulator();
     const float page_width = ui.available_width();
     const HeaderMode mode = header_mode(page_width, w, simulator);
 

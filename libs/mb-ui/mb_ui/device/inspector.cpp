@@ -93,7 +93,7 @@ void body(Ui& ui, const PageCtx& ctx, const DeviceRef& dev, DeviceTab& tab, Regi
 }  // namespace
 
 std::string inspector_hint(const DeviceRef& dev, const mb_core::Register& reg) {
-    const auto& profile = dev.connection.profile;
+    const auto& profile = dev.profile;
     if (word_table(reg.kind) && reg.writable && !profile.read_only && !profile.transport.is_simulator())
         return "Double-click the value to write";
     return fmt::format("Read with FC{:02}", mb_core::read_function(reg.kind));
@@ -111,7 +111,7 @@ InspectorOutcome draw_inspector(Ui& panel, const PageCtx& ctx, const DeviceRef& 
     const std::string title = inspector_title(row, reg);
     const std::string subtitle = fmt::format("{} · {}", kind_label(table), word_table(table) ? row.type : "bit");
     const std::string hint = inspector_hint(dev, reg);
-    const auto id = tessel_ui::Id::global("device-insp").with(dev.connection.profile.id).with(std::uint64_t(dev.unit.unit));
+    const auto id = tessel_ui::Id::global("device-insp").with(dev.profile.id).with(std::uint64_t(dev.unit.unit));
     const auto frame = inspector::frame(
         panel, id, {title, subtitle, row.address}, [&](Ui& b) { body(b, ctx, dev, tab, table, row, reg, out); },
         [&](Ui& foot) {

@@ -6,12 +6,16 @@
 #include <mb_ui/device/rows.hpp>
 #include <mb_ui/files.hpp>
 
+#include <mb_engine/shared.hpp>
+
 #include <mb_core/map.hpp>
 
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace mb_ui::device {
 
@@ -33,9 +37,27 @@ struct MapFacts {
     static MapFacts of(const mb_core::Map& map);
 };
 
+// The part of the engine's state the page draws, copied under the read lock. The small parts are
+// copied every frame; the readings and writes only when the unit's readings stamp moved.
+struct DeviceSnapshot {
+    bool connection = false;  // the engine has the connection
+    bool unit = false;        // and the unit on it
+    std::uint64_t version = 0;
+    mb_engine::ConnectionProfile profile;
+    mb_engine::conn::ConnState link;
+    mb_engine::model::UnitModel model;  // without chart histories
+    std::vector<mb_engine::model::WriteEntry> writes;  // to this unit
+    std::optional<std::uint64_t> stamp;  // none: nothing copied yet
+};
+
+// Copies connection `id`'s unit `unit` out of `state` into `snapshot`.
+void take_snapshot(DeviceSnapshot& snapshot, const mb_engine::shared::EngineState& state, std::string_view id,
+                   std::uint8_t unit);
+
 struct DevicePageState {
     std::optional<mb_core::RegisterKind> table;
     std::optional<std::size_t> scroll_to;  // a row the grid scrolls into view this frame
+    DeviceSnapshot snapshot;
     RegisterRows rows;
     CommandCache cache;
     MapFacts facts;

@@ -39,14 +39,14 @@ bool keyboard_free() {
 }
 
 tessel_ui::Id salted(std::string_view name, const DeviceRef& dev) {
-    return tessel_ui::Id::global(name).with(dev.connection.profile.id).with(std::uint64_t(dev.unit.unit));
+    return tessel_ui::Id::global(name).with(dev.profile.id).with(std::uint64_t(dev.unit.unit));
 }
 
 // Whether the register behind a write request may be written from this page.
 bool writable_here(const DeviceRef& dev, std::size_t index) {
     if (index >= dev.map.registers.size()) return false;
     const auto& reg = dev.map.registers[index];
-    const auto& profile = dev.connection.profile;
+    const auto& profile = dev.profile;
     return reg.writable && !profile.read_only && !profile.transport.is_simulator() && word_table(reg.kind);
 }
 
@@ -59,7 +59,7 @@ std::size_t moved_selection(std::size_t selected, std::size_t rows, bool up, boo
 }
 
 void refresh_rows(const PageCtx& ctx, const DeviceRef& dev, DeviceTab& tab, RegisterKind table) {
-    tab.page.rows.refresh(readings_stamp(dev.connection, dev.unit), ctx.plugin.notation, table, dev.unit, dev.map);
+    tab.page.rows.refresh(dev.stamp, ctx.plugin.notation, table, dev.unit, dev.map);
 }
 
 void show_registers(Ui& ui, const PageCtx& ctx, const DeviceRef& dev, DeviceTab& tab, RegisterKind table) {
@@ -100,7 +100,7 @@ void show_registers(Ui& ui, const PageCtx& ctx, const DeviceRef& dev, DeviceTab&
             keys.consume(tessel_ui::mods::none, tessel_ui::Key::KeypadEnter))
             read = true;
     }
-    if (read) ctx.plugin.commands.push_back({Command::ReadNow{dev.unit.unit, dev.connection.profile.id}});
+    if (read) ctx.plugin.commands.push_back({Command::ReadNow{dev.unit.unit, dev.profile.id}});
     if (clicks.poll) ctx.plugin.actions_queue.push_back({ModbusAction::TogglePolling{}});
     if (!rows.empty()) selected = std::min(selected, rows.size() - 1);
     view.selected = selected;
@@ -109,7 +109,7 @@ void show_registers(Ui& ui, const PageCtx& ctx, const DeviceRef& dev, DeviceTab&
     if (export_clicked && !page.export_job) {
         const auto repaint = ctx.plugin.repaint_context->get();
         start_export(page, repaint ? *repaint : hvx_core::RepaintHandle{}, ctx.plugin.store.recordings_dir,
-                     dev.connection.profile.id, dev.unit.unit, dev.map, table);
+                     dev.profile.id, dev.unit.unit, dev.map, table);
     }
     if (auto toast = poll_export(page)) ctx.plugin.pending_toast = std::move(*toast);
 
@@ -134,7 +134,7 @@ void show_registers(Ui& ui, const PageCtx& ctx, const DeviceRef& dev, DeviceTab&
                                                      ctx.palette.text))->size.x;
     const float tcw = address_width(address_text);
     const auto columns = words ? word_columns(tcw) : bit_columns(tcw);
-    const auto& profile = dev.connection.profile;
+    const auto& profile = dev.profile;
     const RegisterCells cells{rows, dev.map, selected, ctx.palette, !profile.read_only && !profile.transport.is_simulator()};
     tessel_ui::widgets::GridOutput out;
     ui.child(rest, ui.make_id("device-grid"), [&](Ui& area) {

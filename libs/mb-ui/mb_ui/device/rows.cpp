@@ -179,15 +179,21 @@ void RegisterRows::refresh(std::uint64_t stamp, mb_core::Notation notation, Regi
                            const mb_engine::model::UnitModel& unit, const mb_core::Map& map) {
     const RowKeys keys{stamp, notation, kind, &map};
     if (built_ && keys == keys_) return;
+    const auto& registers = map.registers;
+    // The plan and the order depend on the map and the table only; new readings reuse them.
+    if (!built_ || keys.map != keys_.map || keys.kind != keys_.kind) {
+        blocks = mb_core::plan_read_blocks(map, kind);
+        plan_text = device::plan_text(blocks);
+        order_ = sorted_indices(registers, kind);
+        any_status_bit_ = std::any_of(order_.begin(), order_.end(),
+                                      [&](std::size_t i) { return registers[i].invalid_when.has_value(); });
+    }
+    if (!built_ || keys.map != keys_.map || keys.kind != keys_.kind || keys.notation != keys_.notation)
+        ranges_text = device::ranges_text(blocks, notation);
     keys_ = keys;
     built_ = true;
     ++builds;
 
-    blocks = mb_core::plan_read_blocks(map, kind);
-    ranges_text = device::ranges_text(blocks, notation);
-    plan_text = device::plan_text(blocks);
-
-    const auto& registers = map.registers;
     const auto reading_of = [&](std::size_t i) -> const std::optional<mb_engine::model::Reading>& {
         static const std::optional<mb_engine::model::Reading> none;
         return i < unit.readings.size() ? unit.readings[i] : none;
@@ -196,11 +202,9 @@ void RegisterRows::refresh(std::uint64_t stamp, mb_core::Notation notation, Regi
     for (const auto& r : unit.readings)
         if (r) newest = std::max(newest, r->time_us);
 
-    const auto order = sorted_indices(registers, kind);
+    const auto& order = order_;
     WordMap words;
-    const bool any_status_bit =
-        std::any_of(order.begin(), order.end(), [&](std::size_t i) { return registers[i].invalid_when.has_value(); });
-    if (any_status_bit)
+    if (any_status_bit_)
         for (std::size_t i = 0; i < registers.size(); ++i) {
             if (registers[i].kind != kind || !reading_of(i)) continue;
             const auto& w = reading_of(i)->words;

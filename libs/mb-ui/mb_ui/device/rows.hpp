@@ -86,6 +86,8 @@ public:
 private:
     RowKeys keys_;
     bool built_ = false;
+    std::vector<std::size_t> order_;  // the table's register indices in address order, per map and table
+    bool any_status_bit_ = false;
 };
 
 // A stamp that moves whenever the unit's readings, its status or the connection's write results

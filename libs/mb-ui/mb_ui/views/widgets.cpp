@@ -68,17 +68,17 @@ std::string banner_message(const mb_engine::ConnectionProfile& profile, std::str
 
 float banner_width(float area_width) { return std::clamp(area_width - 40, 200.0f, 440.0f); }
 
-bool connection_banner(Ui& ui, ModbusPlugin& plugin, const mb_engine::model::ConnectionModel& connection,
-                       std::uint64_t now_us, std::uint8_t& edit_request) {
-    const auto* failed = std::get_if<mb_engine::conn::ConnState::Failed>(&connection.state.value);
+bool connection_banner(Ui& ui, ModbusPlugin& plugin, const mb_engine::ConnectionProfile& profile,
+                       const mb_engine::conn::ConnState& link, std::uint64_t now_us, std::uint8_t& edit_request) {
+    const auto* failed = std::get_if<mb_engine::conn::ConnState::Failed>(&link.value);
     if (!failed) return false;
     const auto& c = ui.colours();
     const auto area = ui.allocate(ui.available_size(), tessel_ui::Sense::Hover, "connection-banner");
     const float w = banner_width(area.rect.width());
-    const auto endpoint = banner_endpoint(connection.profile);
+    const auto endpoint = banner_endpoint(profile);
     const std::string headline = endpoint ? fmt::format("Could not connect to {}", *endpoint) : "Could not connect";
     const std::string message =
-        banner_message(connection.profile, failed->message, failed->hint, now_us > failed->at_us ? now_us - failed->at_us : 0);
+        banner_message(profile, failed->message, failed->hint, now_us > failed->at_us ? now_us - failed->at_us : 0);
     const Rect box = Rect::from_centre_size(area.rect.centre(), {w, 200});
     ui.child(box, ui.make_id("banner-box"), [&](Ui& inner) {
         inner.set_spacing({6, 8});
@@ -99,7 +99,7 @@ bool connection_banner(Ui& ui, ModbusPlugin& plugin, const mb_engine::model::Con
             retry.label = "Retry";
             retry.kind = tessel_ui::widgets::ButtonKind::Primary;
             if (tessel_ui::widgets::button(row, retry).clicked_or_activated())
-                plugin.commands.push_back({mb_engine::engine::Command::Start{connection.profile.id}});
+                plugin.commands.push_back({mb_engine::engine::Command::Start{profile.id}});
             tessel_ui::widgets::ButtonSpec edit;
             edit.icon = icons::pencil;
             edit.label = "Edit connection";
