@@ -1,7 +1,10 @@
 // The central page of a Modbus tab, the dialogs that open a connection's form, and the pages'
 // stand-ins. The device, bus, traffic, scan, simulator, address, map and recordings pages come with
 // their own views; until then each tab says plainly what it will show, so a tab is never blank.
+// The device page is built: a device tab draws it.
 #include <mb_ui/connection_form.hpp>
+#include <mb_ui/device/device_page.hpp>
+#include <mb_ui/device/page_state.hpp>
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/proto.hpp>
 
@@ -72,6 +75,16 @@ Placeholder placeholder(const proto::ViewTarget& target, const ModbusPlugin& plu
         target);
 }
 
+// What the device page asked the tab host for: its map in the map editor, the connection's scan page.
+void take_device_requests(DeviceViewState& device, const std::string& connection,
+                          std::vector<halvex::PluginRequest>& requests) {
+    if (!device.device) return;
+    auto& page = *device.device;
+    if (auto file = std::exchange(page.open_map, std::nullopt))
+        hvx_core::open_tab(requests, proto::view_key(proto::Map{*file}, std::nullopt));
+    if (std::exchange(page.open_scan, false)) hvx_core::open_tab(requests, proto::view_key(proto::Scan{}, connection));
+}
+
 }  // namespace
 
 void ModbusPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tessel_ui::Ui& ui) {
@@ -88,6 +101,13 @@ void ModbusPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, t
             tab_memory[key] = *tab.hint;
             apply_sub_page(state, *tab.hint);
         }
+    }
+    if (auto* device = std::get_if<DeviceViewState>(&state); device && connection) {
+        device::show_device(ui, *this, *device, *connection);
+        take_device_requests(*device, *connection, ctx.requests);
+        apply_actions(ctx.requests);
+        link_local_simulator(*this);
+        return;
     }
     const auto title = tab_title(tab);
     const auto stand_in = placeholder(*target, *this, connection);

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,9 @@
 namespace mb_ui {
 
 class ModbusPlugin;
+namespace device {
+struct DevicePageState;
+}
 
 struct DeviceViewState {
     std::optional<std::uint8_t> page;   // 0 register table, 1 chart, 2 traffic, 3 block write; none: default
@@ -31,6 +35,7 @@ struct DeviceViewState {
     std::uint8_t unit = 0;
     std::uint8_t write_request = 0;  // taken by the register table on its first frame
     bool block_extra = false;
+    std::shared_ptr<device::DevicePageState> device;  // the device page's own state, made on its first frame
 };
 struct BusViewState {};
 struct TrafficViewState {};

@@ -1,0 +1,99 @@
+// One headless frame of a Modbus device page whose unit has 100 or 10,000 holding registers, all
+// read: the rows are built once, then each frame draws only the visible rows, so both sizes should
+// cost about the same. The rebuild after new readings is measured apart, per data change.
+#include <mb_ui/device/device_page.hpp>
+#include <mb_ui/device/page_state.hpp>
+#include <mb_ui/plugin.hpp>
+
+#include <hvx_test/support.hpp>
+
+#include <tessel_ui_testing/harness.hpp>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+std::shared_ptr<const mb_core::Map> big_map(std::size_t registers) {
+    mb_core::Map map;
+    map.max_per_read = 125;
+    for (std::size_t i = 0; i < registers; ++i) {
+        mb_core::Register r;
+        // Texts of one width at any size, so the figures compare the page, not the text.
+        r.address = std::uint16_t(10000 + i);
+        r.name = "reg_" + std::to_string(10000 + i);
+        r.type = i % 3 == 0 ? mb_core::ValueType::I16 : mb_core::ValueType::U16;
+        if (i % 3 == 0) r.scale = mb_core::Scale::mul(0.1);
+        r.unit = "°C";
+        map.registers.push_back(std::move(r));
+    }
+    return std::make_shared<const mb_core::Map>(std::move(map));
+}
+
+struct Page {
+    hvx_test::TempDir dir;
+    std::unique_ptr<mb_ui::ModbusPlugin> plugin;
+    mb_ui::DeviceViewState view;
+    std::string id;
+
+    explicit Page(std::size_t registers) {
+        mb_ui::PluginOptions o;
+        o.start_engine = false;
+        o.spawn_scan = [](std::function<void()>) { return true; };
+        plugin = std::make_unique<mb_ui::ModbusPlugin>(
+            mb_ui::ModbusPlugin::Folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"}, o);
+        mb_engine::model::ConnectionModel c;
+        c.profile = plugin->store.connections.at(1);
+        id = c.profile.id;
+        auto unit = mb_engine::model::UnitModel::make("big", "big.mbmap.json", true, 1, 1000, big_map(registers));
+        unit.status = {mb_engine::model::UnitStatus::Answering{}};
+        for (std::size_t i = 0; i < unit.readings.size(); ++i)
+            unit.readings[i] = mb_engine::model::Reading{{std::uint16_t(1000 + i % 1000)}, 1'000'000};
+        c.units.push_back(std::move(unit));
+        plugin->idle_state.connections.push_back(std::move(c));
+        view.unit = 1;
+        view.selected = registers / 2;
+        view.register_address = std::uint16_t(10000 + registers / 2);  // scrolls the middle into view
+    }
+    void draw(tessel_ui::Ui& ui) { mb_ui::device::show_device(ui, *plugin, view, id); }
+};
+
+void BM_DevicePageFrame(benchmark::State& state) {
+    tessel_ui::testing::Harness h;
+    Page page(std::size_t(state.range(0)));
+    h.move_mouse({700, 400});
+    const auto frame = [&](tessel_ui::Ui& ui) { page.draw(ui); };
+    h.frame(frame);
+    h.frame(frame);
+    const auto builds = page.view.device->rows.builds;
+    for (auto _ : state) h.frame(frame);
+    state.counters["rebuilds"] = double(page.view.device->rows.builds - builds);
+}
+BENCHMARK(BM_DevicePageFrame)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// A frame after new readings: the page copies the unit's readings, rebuilds its rows and draws.
+void BM_DevicePageFrameAfterNewReadings(benchmark::State& state) {
+    tessel_ui::testing::Harness h;
+    Page page(std::size_t(state.range(0)));
+    h.move_mouse({700, 400});
+    const auto frame = [&](tessel_ui::Ui& ui) { page.draw(ui); };
+    h.frame(frame);
+    auto& unit = page.plugin->idle_state.connections.back().units.back();
+    for (auto _ : state) {
+        ++unit.reads;  // as one more answered block
+        h.frame(frame);
+    }
+}
+BENCHMARK(BM_DevicePageFrameAfterNewReadings)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// The row model rebuilt after a new reading: once per data change, not per frame.
+void BM_DeviceRowsRebuild(benchmark::State& state) {
+    const auto map = big_map(std::size_t(state.range(0)));
+    auto unit = mb_engine::model::UnitModel::make("big", "big.mbmap.json", true, 1, 1000, map);
+    for (auto& r : unit.readings) r = mb_engine::model::Reading{{42}, 1};
+    mb_ui::device::RegisterRows rows;
+    std::uint64_t stamp = 0;
+    for (auto _ : state) rows.refresh(++stamp, mb_core::Notation::ZeroBased, mb_core::RegisterKind::Holding, unit, *map);
+}
+BENCHMARK(BM_DeviceRowsRebuild)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,277 @@
+#include <mb_ui/device/device_page.hpp>
+
+#include <mb_ui/connection_form.hpp>
+#include <mb_ui/device/page_state.hpp>
+#include <mb_ui/device/register_table.hpp>
+#include <mb_ui/plugin.hpp>
+#include <mb_ui/utilities.hpp>
+#include <mb_ui/views/widgets.hpp>
+
+#include <tessel_ui/chrome/tooltip.hpp>
+#include <tessel_ui/icons.hpp>
+#include <tessel_ui/popup.hpp>
+#include <tessel_ui/widgets/button.hpp>
+#include <tessel_ui/widgets/icon_button.hpp>
+#include <tessel_ui/widgets/menu_item.hpp>
+#include <tessel_ui/widgets/seg.hpp>
+#include <tessel_ui/widgets/text_blocks.hpp>
+
+#include <fmt/format.h>
+
+#include <imgui.h>
+
+#include <algorithm>
+
+namespace mb_ui::device {
+namespace {
+
+namespace icons = tessel_ui::icons;
+namespace widgets = tessel_ui::widgets;
+using mb_core::RegisterKind;
+using mb_engine::engine::Command;
+using tessel_ui::Rect;
+using tessel_ui::Ui;
+
+enum SubTab : std::uint8_t { Registers = 0, Chart = 1, Traffic = 2, BlockWrite = 3 };
+
+
+struct TabItem {
+    std::string_view glyph;
+    std::string label;
+    std::uint8_t id;
+};
+
+std::vector<TabItem> tab_items(const MapFacts& facts, bool block) {
+    std::vector<TabItem> items{{icons::panels_top_bottom, std::string(first_tab_label(facts)), Registers},
+                               {icons::line_chart, "Chart", Chart},
+                               {icons::arrow_left_right, "Traffic", Traffic}};
+    if (block) items.push_back({icons::list_ordered, "Block write", BlockWrite});
+    return items;
+}
+
+// The mbpoll line of the shown table's first read block, for serial and plain TCP connections.
+void refresh_command(CommandCache& cache, const PageCtx& ctx, const DeviceRef& dev, RegisterKind table) {
+    if (cache.table == table && cache.version == ctx.version) return;
+    cache.command.reset();
+    const auto& transport = dev.profile.transport.value;
+    if (std::holds_alternative<mb_engine::RtuTransport>(transport) || std::holds_alternative<mb_engine::TcpTransport>(transport)) {
+        const auto blocks = mb_core::plan_read_blocks(dev.map, table);
+        if (!blocks.empty()) cache.command = ops::mbpoll_command(dev.profile, dev.unit.unit, blocks.front());
+    }
+    cache.version = ctx.version;
+    cache.table = table;
+}
+
+widgets::ButtonSpec labelled(std::string_view glyph, std::string_view label, bool icon_only) {
+    widgets::ButtonSpec s;
+    s.icon = glyph;
+    s.label = label;
+    s.icon_only = icon_only;
+    return s;
+}
+
+struct HeaderActions {
+    bool copy = false;
+    bool edit_map = false;
+    bool scan = false;
+    bool polling = false;
+};
+
+void more_menu(Ui& ui, const tessel_ui::Response& anchor, const DeviceRef& dev, const std::vector<TabItem>& items,
+               std::uint8_t& sub_tab, bool has_command, HeaderActions& act) {
+    tessel_ui::popup::menu_below(
+        ui, anchor, tessel_ui::popup::menu_gap, tessel_ui::popup::frame(ui.colours()),
+        [&](Ui& menu) {
+            const auto row = [&](std::string_view glyph, std::string_view label) {
+                return tessel_ui::popup::chosen(widgets::menu_item(menu, glyph, label, std::nullopt, false, true, 2));
+            };
+            for (const auto& item : items)
+                if (row(item.glyph, item.id == Registers ? "Registers" : item.label)) sub_tab = item.id;
+            widgets::separator(menu);
+            if (row(icons::radar, "Scan address ranges")) act.scan = true;
+            if (row(icons::file_json, "Edit map")) act.edit_map = true;
+            if (has_command && row(icons::terminal, "Copy as mbpoll")) act.copy = true;
+            widgets::separator(menu);
+            const bool enabled = dev.unit.enabled;
+            if (row(enabled ? icons::pause_circle : icons::play_circle, enabled ? "Disable polling" : "Enable polling"))
+                act.polling = true;
+        },
+        tessel_ui::Anchor::End);
+}
+
+HeaderActions draw_page_header(Ui& ui, const PageCtx& ctx, const DeviceRef& dev, const std::vector<TabItem>& items,
+                               std::uint8_t& sub_tab, const std::optional<std::string>& command) {
+    HeaderActions act;
+    const auto& c = ctx.palette;
+    auto& fonts = ui.fonts();
+    const float width = ui.available_width();
+
+    std::vector<widgets::seg::Segment<std::uint8_t>> segments;
+    float tabs = 4;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        widgets::seg::Segment<std::uint8_t> s;
+        s.label = items[i].label;
+        s.icon = std::string(items[i].glyph);
+        s.value = items[i].id;
+        tabs += widgets::seg::chip_layout(fonts, s, c.text, c.text_muted).width + (i ? 2 : 0);
+        segments.push_back(std::move(s));
+    }
+    PageHeaderWidths w;
+    w.tabs = tabs;
+    w.edit = widgets::button_width(ui, labelled(icons::file_json, "Edit map", false));
+    if (command) {
+        w.copy = widgets::button_width(ui, labelled(icons::terminal, "Copy as mbpoll", false));
+        w.copy_icon = widgets::button_width(ui, labelled(icons::terminal, "Copy as mbpoll", true));
+    }
+    const std::uint8_t mode = page_header_mode(width, w);
+    if (mode == 2)
+        for (auto& s : segments) {
+            s.tooltip = s.label;
+            s.label.clear();
+        }
+
+    const auto strip = ui.allocate({width, 38}, tessel_ui::Sense::Hover, "device-page-header");
+    const Rect band({strip.rect.min.x + 8, strip.rect.min.y + 5}, {strip.rect.max.x - 8, strip.rect.max.y - 5});
+    ui.child(band, ui.make_id("device-page-tabs"), [&](Ui& inner) {
+        inner.horizontal([&](Ui& row) { widgets::seg::show<std::uint8_t>(row, segments, sub_tab); });
+    });
+    ui.child(band, ui.make_id("device-page-tools"), [&](Ui& inner) {
+        inner.right_to_left([&](Ui& row) {
+            row.set_spacing({4, 0});
+            const auto more = widgets::icon_button(row, icons::more_horizontal, "More", 28);
+            more_menu(row, more, dev, items, sub_tab, command.has_value(), act);
+            if (mode == 2) return;
+            if (command) {
+                const auto copy = widgets::button(row, labelled(icons::terminal, "Copy as mbpoll", mode == 1));
+                if (copy.clicked_or_activated()) act.copy = true;
+                // The glyph-only button already shows its label on hover.
+                if (mode == 0) tessel_ui::chrome::tooltip(copy, *command, tessel_ui::chrome::TooltipPlacement::below());
+            }
+            if (widgets::button(row, labelled(icons::file_json, "Edit map", mode == 1)).clicked_or_activated())
+                act.edit_map = true;
+        });
+    });
+    ui.painter().hline(strip.rect.min.x, strip.rect.max.x, strip.rect.max.y - 0.5f, {1, c.border});
+    return act;
+}
+
+void draw_body(Ui& ui, const PageCtx& ctx, const DeviceRef& dev, DeviceTab& tab, std::uint8_t sub_tab,
+               RegisterKind table) {
+    switch (sub_tab) {
+        case Chart:
+            views::empty_notice(ui, icons::line_chart, "Chart: not in this build",
+                     "It will plot the numeric registers of this unit over time.");
+            break;
+        case Traffic:
+            views::empty_notice(ui, icons::arrow_left_right, "Traffic: not in this build",
+                     fmt::format("It will list the frames exchanged with unit {}.", dev.unit.unit));
+            break;
+        case BlockWrite:
+            views::empty_notice(ui, icons::list_ordered, "Block write: not in this build",
+                     "It will write a group of holding registers in one request.");
+            break;
+        default: show_registers(ui, ctx, dev, tab, table); break;
+    }
+}
+
+}  // namespace
+
+MapFacts MapFacts::of(const mb_core::Map& map) {
+    MapFacts f;
+    f.map = &map;
+    for (const auto& r : map.registers) {
+        ++f.counts[std::size_t(r.kind)];
+        f.grouped = f.grouped || r.group.has_value();
+    }
+    return f;
+}
+
+RegisterKind choose_table(const mb_core::Map& map, const MapFacts& facts, std::optional<RegisterKind> stored,
+                          std::optional<std::uint16_t> wanted_address) {
+    if (wanted_address) {
+        if (stored && std::any_of(map.registers.begin(), map.registers.end(),
+                                  [&](const auto& r) { return r.kind == *stored && r.address == *wanted_address; }))
+            return *stored;
+        for (const auto& r : map.registers)
+            if (r.address == *wanted_address) return r.kind;
+    }
+    if (stored && facts.count(*stored)) return *stored;
+    for (const auto kind : {RegisterKind::Holding, RegisterKind::Input, RegisterKind::Coil, RegisterKind::Discrete})
+        if (facts.count(kind)) return kind;
+    return RegisterKind::Holding;
+}
+
+bool block_write_available(const mb_engine::ConnectionProfile& profile, const MapFacts& facts) {
+    return !profile.read_only && !profile.transport.is_simulator() && facts.grouped;
+}
+
+std::string_view first_tab_label(const MapFacts& facts) {
+    return !facts.count(RegisterKind::Holding) && !facts.count(RegisterKind::Input) && facts.count(RegisterKind::Coil)
+               ? "Coils"
+               : "Registers";
+}
+
+std::uint8_t page_header_mode(float available, const PageHeaderWidths& w) {
+    const auto gaps = [](std::initializer_list<float> parts) {
+        return 4.0f * float(std::count_if(parts.begin(), parts.end(), [](float p) { return p != 0; }));
+    };
+    const float full = w.tabs + w.edit + w.copy + 28 + 12 + gaps({w.tabs, w.edit, w.copy});
+    const float reduced = w.tabs + w.copy_icon + 28 + 28 + gaps({w.tabs, w.copy_icon}) + 12;
+    if (available >= full) return 0;
+    if (available >= reduced) return 1;
+    return 2;
+}
+
+void show_device(Ui& ui, ModbusPlugin& plugin, DeviceViewState& view, std::string_view connection) {
+    if (!view.device) {
+        view.device = std::make_shared<DevicePageState>();
+        view.device->scroll_to = view.selected;  // a preset row is brought into view
+    }
+    DevicePageState& page = *view.device;
+    auto& snap = page.snapshot;
+    // The lock is held for the copy only; the page draws from the copy.
+    plugin.read_state([&](const mb_engine::shared::EngineState& state) { take_snapshot(snap, state, connection, view.unit); });
+    if (!snap.connection) return views::centered_note(ui, "This connection is not loaded");
+    if (!snap.unit) return views::centered_note(ui, "This unit is not on the connection");
+    std::uint8_t edit_request = 0;
+    if (views::connection_banner(ui, plugin, snap.profile, snap.link, mb_engine::shared::engine_now_us(), edit_request)) {
+        if (edit_request) dialogs::open_connection_dialog(plugin, connection, std::nullopt);
+        return;
+    }
+    const auto& unit = snap.model;
+    if (!unit.map) {
+        views::empty_notice(ui, icons::alert_circle, "The register map did not load",
+                            fmt::format("{}: {}", unit.map_file, unit.map_error.value_or("not loaded")));
+        return;
+    }
+    const mb_core::Map& map = *unit.map;
+    const PageCtx ctx{plugin, snap.version, tessel_ui::theme::colours(ui)};
+    const DeviceRef dev{snap.profile, snap.link, unit, map, snap.writes, snap.stamp.value_or(0)};
+    DeviceTab tab{view, page};
+
+    if (page.facts.map != &map) page.facts = MapFacts::of(map);
+    const RegisterKind table = choose_table(map, page.facts, page.table, view.register_address);
+    page.table = table;
+    const bool block = block_write_available(snap.profile, page.facts);
+    std::uint8_t sub_tab = view.page.value_or(Registers);
+    if (sub_tab > BlockWrite || (sub_tab == BlockWrite && !block)) sub_tab = Registers;
+    const auto items = tab_items(page.facts, block);
+    refresh_command(page.cache, ctx, dev, table);
+
+    const auto spacing = ui.spacing();
+    ui.set_spacing({0, 0});
+    const HeaderActions act = draw_page_header(ui, ctx, dev, items, sub_tab, page.cache.command);
+    if (act.copy && page.cache.command) {
+        ImGui::SetClipboardText(page.cache.command->c_str());
+        plugin.pending_toast = PendingToast{"Copied as mbpoll", *page.cache.command, std::string(icons::terminal)};
+    }
+    if (act.edit_map) page.open_map = unit.map_file;
+    if (act.scan) page.open_scan = true;
+    if (act.polling) plugin.commands.push_back({Command::SetUnitEnabled{unit.unit, !unit.enabled, snap.profile.id}});
+    view.page = sub_tab;
+    if (sub_tab == Registers && map.note) tessel_ui::widgets::muted_note(ui, *map.note);
+    draw_body(ui, ctx, dev, tab, sub_tab, page.table.value_or(table));
+    ui.set_spacing(spacing);
+}
+
+}  // namespace mb_ui::device

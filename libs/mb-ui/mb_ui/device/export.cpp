@@ -1,0 +1,72 @@
+#include <mb_ui/device/export.hpp>
+
+#include <mb_ui/plugin.hpp>
+
+#include <tessel_ui/icons.hpp>
+
+#include <fmt/format.h>
+
+#include <ctime>
+
+namespace mb_ui::device {
+
+std::string csv_cell(std::string_view text) {
+    if (text.find_first_of(",\"\n\r") == std::string_view::npos) return std::string(text);
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+std::string readings_csv(std::span<const RegisterRow> rows, const mb_core::Map& map, mb_core::RegisterKind kind) {
+    const bool bits = kind == mb_core::RegisterKind::Coil || kind == mb_core::RegisterKind::Discrete;
+    std::string out = "address,name,raw_hex,value,unit\n";
+    for (const auto& row : rows) {
+        if (row.index >= map.registers.size()) continue;
+        const auto& reg = map.registers[row.index];
+        const std::string value = bits ? std::string(row.on ? "ON" : "OFF") : row.value + row.suffix;
+        out += fmt::format("{},{},{},{},{}\n", csv_cell(row.address), csv_cell(reg.name), csv_cell(row.raw),
+                           csv_cell(value), csv_cell(reg.unit));
+    }
+    return out;
+}
+
+std::string export_file_name(std::string_view connection, std::uint8_t unit, std::int64_t local_secs) {
+    return fmt::format("{}-unit{}-{}.csv", connection, unit, local_secs);
+}
+
+std::int64_t local_now_secs() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return std::int64_t(now) + local.tm_gmtoff;
+}
+
+void start_export(DevicePageState& page, const hvx_core::RepaintHandle& repaint, const std::filesystem::path& folder,
+                  std::string_view connection, std::uint8_t unit, const mb_core::Map& map, mb_core::RegisterKind kind) {
+    if (page.export_job) return;
+    std::string content = readings_csv(page.rows.rows, map, kind);
+    const auto path = folder / export_file_name(connection, unit, local_now_secs());
+    page.exported_rows = page.rows.rows.size();
+    page.export_job = files::start_save_export(repaint, "Export readings", path, files::FileFilter{"CSV", {"csv"}},
+                                               std::move(content));
+}
+
+std::optional<PendingToast> poll_export(DevicePageState& page) {
+    if (!page.export_job) return std::nullopt;
+    const auto outcome = files::finish_save_export(*page.export_job);
+    if (std::holds_alternative<files::Pending>(outcome)) return std::nullopt;
+    page.export_job.reset();
+    namespace icons = tessel_ui::icons;
+    if (const auto* failed = std::get_if<files::Failed>(&outcome))
+        return PendingToast{"Export failed", failed->text, std::string(icons::x_circle)};
+    if (const auto* saved = std::get_if<files::Saved>(&outcome))
+        return PendingToast{fmt::format("Exported {} readings", page.exported_rows), saved->path.string(),
+                            std::string(icons::download)};
+    return std::nullopt;
+}
+
+}  // namespace mb_ui::device

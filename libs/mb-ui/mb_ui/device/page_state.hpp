@@ -1,0 +1,72 @@
+// What a device tab's page keeps between frames beside the plug-in's own `DeviceViewState`: the
+// chosen table, the row model, the mbpoll cache, the requests the page leaves for the tab host and
+// the export under way. It lives as long as the tab.
+#pragma once
+
+#include <mb_ui/device/rows.hpp>
+#include <mb_ui/files.hpp>
+
+#include <mb_engine/shared.hpp>
+
+#include <mb_core/map.hpp>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mb_ui::device {
+
+// The mbpoll command line of the shown table, recomputed when the engine's state or the table moved.
+struct CommandCache {
+    std::optional<std::string> command;
+    std::uint64_t version = 0;
+    std::optional<mb_core::RegisterKind> table;  // none: never computed
+};
+
+// What the page asks of the map every frame, counted once per map: a frame must not walk a map of
+// thousands of registers.
+struct MapFacts {
+    const mb_core::Map* map = nullptr;
+    std::array<std::size_t, 4> counts{};  // registers per table, by `RegisterKind`
+    bool grouped = false;                 // some register belongs to a write group
+
+    std::size_t count(mb_core::RegisterKind kind) const { return counts[std::size_t(kind)]; }
+    static MapFacts of(const mb_core::Map& map);
+};
+
+// The part of the engine's state the page draws, copied under the read lock. The small parts are
+// copied every frame; the readings and writes only when the unit's readings stamp moved.
+struct DeviceSnapshot {
+    bool connection = false;  // the engine has the connection
+    bool unit = false;        // and the unit on it
+    std::uint64_t version = 0;
+    mb_engine::ConnectionProfile profile;
+    mb_engine::conn::ConnState link;
+    mb_engine::model::UnitModel model;  // without chart histories
+    std::vector<mb_engine::model::WriteEntry> writes;  // to this unit
+    std::optional<std::uint64_t> stamp;  // none: nothing copied yet
+};
+
+// Copies connection `id`'s unit `unit` out of `state` into `snapshot`.
+void take_snapshot(DeviceSnapshot& snapshot, const mb_engine::shared::EngineState& state, std::string_view id,
+                   std::uint8_t unit);
+
+struct DevicePageState {
+    std::optional<mb_core::RegisterKind> table;
+    std::optional<std::size_t> scroll_to;  // a row the grid scrolls into view this frame
+    DeviceSnapshot snapshot;
+    RegisterRows rows;
+    CommandCache cache;
+    MapFacts facts;
+    // Requests the tab host takes after the page is drawn.
+    std::optional<std::string> open_map;  // the map file to open in the map editor
+    bool open_scan = false;
+    // The export whose Save dialog is open, and how many rows it holds.
+    std::optional<files::PendingExport> export_job;
+    std::uint64_t exported_rows = 0;
+};
+
+}  // namespace mb_ui::device

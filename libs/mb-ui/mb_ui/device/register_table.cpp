@@ -1,0 +1,161 @@
+#include <mb_ui/device/register_table.hpp>
+
+#include <mb_ui/device/cells.hpp>
+#include <mb_ui/device/export.hpp>
+#include <mb_ui/device/header.hpp>
+#include <mb_ui/device/inspector.hpp>
+#include <mb_ui/device/page_state.hpp>
+#include <mb_ui/plugin.hpp>
+#include <mb_ui/views/widgets.hpp>
+
+#include <tessel_ui/icons.hpp>
+#include <tessel_ui/keys.hpp>
+#include <tessel_ui/widgets/grid.hpp>
+#include <tessel_ui/widgets/inspector.hpp>
+
+#include <imgui.h>
+
+#include <algorithm>
+
+namespace mb_ui::device {
+namespace {
+
+namespace icons = tessel_ui::icons;
+namespace grid = tessel_ui::widgets::grid;
+namespace inspector = tessel_ui::widgets::inspector;
+using mb_core::RegisterKind;
+using mb_engine::engine::Command;
+using tessel_ui::Ui;
+
+bool word_table(RegisterKind kind) { return kind == RegisterKind::Input || kind == RegisterKind::Holding; }
+
+bool dialog_open(const ModbusPlugin& plugin) {
+    return plugin.pending_confirmation || plugin.connection_dialog || plugin.transfer_request;
+}
+
+bool keyboard_free() {
+    if (!ImGui::GetCurrentContext()) return true;
+    return !ImGui::IsAnyItemActive() && !ImGui::GetIO().WantTextInput;
+}
+
+tessel_ui::Id salted(std::string_view name, const DeviceRef& dev) {
+    return tessel_ui::Id::global(name).with(dev.profile.id).with(std::uint64_t(dev.unit.unit));
+}
+
+// Whether the register behind a write request may be written from this page.
+bool writable_here(const DeviceRef& dev, std::size_t index) {
+    if (index >= dev.map.registers.size()) return false;
+    const auto& reg = dev.map.registers[index];
+    const auto& profile = dev.profile;
+    return reg.writable && !profile.read_only && !profile.transport.is_simulator() && word_table(reg.kind);
+}
+
+}  // namespace
+
+std::size_t moved_selection(std::size_t selected, std::size_t rows, bool up, bool down) {
+    if (up && selected > 0) --selected;
+    if (down && selected + 1 < rows) ++selected;
+    return selected;
+}
+
+void refresh_rows(const PageCtx& ctx, const DeviceRef& dev, DeviceTab& tab, RegisterKind table) {
+    tab.page.rows.refresh(dev.stamp, ctx.plugin.notation, table, dev.unit, dev.map);
+}
+
+void show_registers(Ui& ui, const PageCtx& ctx, const DeviceRef& dev, DeviceTab& tab, RegisterKind table) {
+    auto& page = tab.page;
+    auto& view = tab.view;
+    refresh_rows(ctx, dev, tab, table);
+
+    // A request to select a register by its address.
+    if (const auto wanted = std::exchange(view.register_address, std::nullopt)) {
+        const auto& rows = page.rows.rows;
+        const auto at = std::find_if(rows.begin(), rows.end(), [&](const RegisterRow& r) {
+            return r.index < dev.map.registers.size() && dev.map.registers[r.index].address == *wanted;
+        });
+        if (at != rows.end()) {
+            view.selected = std::size_t(at - rows.begin());
+            page.scroll_to = view.selected;
+        }
+    }
+
+    const HeaderClicks clicks = draw_header(ui, ctx, dev, tab, table);
+    refresh_rows(ctx, dev, tab, table);
+    const auto& rows = page.rows.rows;
+    std::size_t selected = view.selected.value_or(0);
+
+    bool read = clicks.read;
+    if (keyboard_free() && !dialog_open(ctx.plugin)) {
+        auto& keys = ui.ctx().keys();
+        const bool up = keys.consume(tessel_ui::mods::none, tessel_ui::Key::Up);
+        const bool down = keys.consume(tessel_ui::mods::none, tessel_ui::Key::Down);
+        while (keys.consume(tessel_ui::mods::none, tessel_ui::Key::Up)) {}
+        while (keys.consume(tessel_ui::mods::none, tessel_ui::Key::Down)) {}
+        const std::size_t moved = moved_selection(selected, rows.size(), up, down);
+        if (moved != selected) {
+            selected = moved;
+            page.scroll_to = moved;
+        }
+        if (keys.consume(tessel_ui::mods::none, tessel_ui::Key::Enter) ||
+            keys.consume(tessel_ui::mods::none, tessel_ui::Key::KeypadEnter))
+            read = true;
+    }
+    if (read) ctx.plugin.commands.push_back({Command::ReadNow{dev.unit.unit, dev.profile.id}});
+    if (clicks.poll) ctx.plugin.actions_queue.push_back({ModbusAction::TogglePolling{}});
+    if (!rows.empty()) selected = std::min(selected, rows.size() - 1);
+    view.selected = selected;
+
+    const bool export_clicked = draw_status_line(ui, ctx, dev, page.rows, table);
+    if (export_clicked && !page.export_job) {
+        const auto repaint = ctx.plugin.repaint_context->get();
+        start_export(page, repaint ? *repaint : hvx_core::RepaintHandle{}, ctx.plugin.store.recordings_dir,
+                     dev.profile.id, dev.unit.unit, dev.map, table);
+    }
+    if (auto toast = poll_export(page)) ctx.plugin.pending_toast = std::move(*toast);
+
+    if (rows.empty()) {
+        views::centered_note(ui, no_registers_note);
+        return;
+    }
+
+    const RegisterRow row = rows[selected];
+    bool write_request = std::exchange(view.write_request, 0) != 0;
+    InspectorOutcome inspected;
+    const tessel_ui::Rect rest = inspector::panel(ui, salted("device-insp-panel", dev), [&](Ui& panel) {
+        inspected = draw_inspector(panel, ctx, dev, tab, table, row);
+    });
+    if (inspected.address_copied)
+        ctx.plugin.pending_toast = PendingToast{"Address copied", row.address, std::string(icons::copy)};
+    write_request = write_request || inspected.write_requested;
+
+    const bool words = word_table(table);
+    const float address_text =
+        ui.fonts().layout(tessel_ui::TextJob::simple(page.rows.widest_address, tessel_ui::FontId::monospace(12.5f),
+                                                     ctx.palette.text))->size.x;
+    const float tcw = address_width(address_text);
+    const auto columns = words ? word_columns(tcw) : bit_columns(tcw);
+    const auto& profile = dev.profile;
+    const RegisterCells cells{rows, dev.map, selected, ctx.palette, !profile.read_only && !profile.transport.is_simulator()};
+    tessel_ui::widgets::GridOutput out;
+    ui.child(rest, ui.make_id("device-grid"), [&](Ui& area) {
+        const auto grid_id = salted(words ? "device-regs" : "device-coils", dev);
+        out = grid::show(area, grid_id, grid_id.with("scroll"), columns, rows.size(), selected, page.scroll_to, true,
+                         [&](std::size_t r, std::size_t column, grid::GridCell& cell) {
+                             if (words) word_cell(cells, r, column, cell);
+                             else bit_cell(cells, r, column, cell);
+                         });
+    });
+    page.scroll_to.reset();
+
+    if (out.clicked && *out.clicked < rows.size()) view.selected = *out.clicked;
+    if (out.double_clicked && *out.double_clicked < rows.size()) {
+        view.selected = *out.double_clicked;
+        if (words && out.double_clicked_column == value_column) write_request = true;
+    }
+    if (write_request) {
+        const std::size_t index = rows[view.selected.value_or(0)].index;
+        if (writable_here(dev, index)) open_register_write(ctx, dev, tab, index);
+    }
+}
+
+}  // namespace mb_ui::device

@@ -1,0 +1,272 @@
+#include <mb_ui/device/rows.hpp>
+
+#include <mb_core/value.hpp>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <iterator>
+#include <cmath>
+#include <numeric>
+
+namespace mb_ui::device {
+namespace {
+
+using mb_core::RegisterKind;
+using mb_core::ValueType;
+using mb_core::value::Value;
+
+bool bit_table(RegisterKind kind) { return kind == RegisterKind::Coil || kind == RegisterKind::Discrete; }
+
+bool wide(const ValueType& type) {
+    switch (type.tag) {
+        case ValueType::I32: case ValueType::U32: case ValueType::F32:
+        case ValueType::I64: case ValueType::U64: case ValueType::F64: return true;
+        case ValueType::Ascii: return type.len > 2;
+        default: return false;
+    }
+}
+
+bool unscaled_type(ValueType::Tag tag) {
+    return tag == ValueType::Bool || tag == ValueType::Bits || tag == ValueType::Enum || tag == ValueType::TimeOfDay ||
+           tag == ValueType::Ascii;
+}
+
+// A decoded integer as a number a sentinel can equal; floats and texts never do.
+std::optional<std::int64_t> comparable(const Value& v) {
+    if (const auto* i = std::get_if<Value::Int>(&v.value)) return i->value;
+    if (const auto* u = std::get_if<Value::UInt>(&v.value)) {
+        if (u->value > std::uint64_t(INT64_MAX)) return std::nullopt;
+        return std::int64_t(u->value);
+    }
+    if (const auto* f = std::get_if<Value::Flags>(&v.value)) return f->value;
+    return std::nullopt;
+}
+
+void hex_words(std::string& out, std::span<const std::uint16_t> words) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (i) out += ' ';
+        for (int shift = 12; shift >= 0; shift -= 4) out += digits[(words[i] >> shift) & 0xF];
+    }
+}
+
+// Empties a row for its next build; its texts keep their storage, so a rebuild of a long table
+// allocates little.
+void reset(RegisterRow& row) {
+    for (std::string* text : {&row.address, &row.type, &row.scale, &row.order, &row.raw, &row.number, &row.value,
+                              &row.suffix})
+        text->clear();
+    row.status = {};
+    row.on = false;
+    row.shown_as = ShownAs::Nothing;
+}
+
+std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
+    // The 64-bit finaliser of splitmix: every input bit reaches every output bit.
+    h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+    h ^= h >> 30;
+    h *= 0xbf58476d1ce4e5b9ULL;
+    h ^= h >> 27;
+    h *= 0x94d049bb133111ebULL;
+    return h ^ (h >> 31);
+}
+
+void fill_value(RegisterRow& row, const mb_core::Register& reg, std::span<const std::uint16_t> words) {
+    hex_words(row.raw, words);
+    const auto formatted = mb_core::value::format_value(reg, words);
+    const auto tag = reg.type.tag;
+    if (tag == ValueType::Bits) fmt::format_to(std::back_inserter(row.number), "{}", words.empty() ? 0 : words[0]);
+    else if (tag != ValueType::F32 && tag != ValueType::F64) row.number = formatted.raw.fmt();
+    row.value = formatted.text;
+    using Eng = mb_core::value::Eng;
+    std::visit(
+        [&](const auto& e) {
+            using T = std::decay_t<decltype(e)>;
+            if constexpr (std::is_same_v<T, Eng::Bool>) row.shown_as = ShownAs::Label;
+            else if constexpr (std::is_same_v<T, Eng::Enum>) {
+                row.shown_as = ShownAs::Label;
+                if (reg.enum_labels.contains(e.value)) fmt::format_to(std::back_inserter(row.suffix), " {}", e.value);
+            } else if constexpr (std::is_same_v<T, Eng::Flags>)
+                row.shown_as = reg.bits.empty() ? ShownAs::Digits : ShownAs::Label;
+            else if constexpr (std::is_same_v<T, Eng::Text>) row.shown_as = ShownAs::Text;
+            else row.shown_as = ShownAs::Number;
+        },
+        formatted.eng.value);
+}
+
+}  // namespace
+
+std::string type_name(const ValueType& type) {
+    switch (type.tag) {
+        case ValueType::Bool: return "bool";
+        case ValueType::I16: return "int16";
+        case ValueType::U16: return "uint16";
+        case ValueType::I32: return "int32";
+        case ValueType::U32: return "uint32";
+        case ValueType::F32: return "float32";
+        case ValueType::I64: return "int64";
+        case ValueType::U64: return "uint64";
+        case ValueType::F64: return "float64";
+        case ValueType::Bits: return "bits";
+        case ValueType::Enum: return "uint16 enum";
+        case ValueType::TimeOfDay: return "uint16 hh:mm";
+        case ValueType::Bcd16: return "bcd16";
+        case ValueType::Ascii: return fmt::format("ascii:{}", type.len);
+    }
+    return "uint16";
+}
+
+std::string function_text(RegisterKind kind) { return fmt::format("FC{:02}", mb_core::read_function(kind)); }
+
+std::string ranges_text(std::span<const mb_core::ReadBlock> blocks, mb_core::Notation notation) {
+    std::string out;
+    for (const auto& b : blocks) {
+        if (!out.empty()) out += ", ";
+        const std::uint32_t last = b.count == 0 ? b.start : std::min<std::uint32_t>(65535, std::uint32_t(b.start) + b.count - 1);
+        out += mb_core::format_address(b.start, b.kind, notation);
+        out += "–";
+        out += mb_core::format_address(std::uint16_t(last), b.kind, notation);
+    }
+    return out;
+}
+
+std::string plan_text(std::span<const mb_core::ReadBlock> blocks) {
+    std::string out = fmt::format("{} {} · ", blocks.size(), blocks.size() == 1 ? "read" : "reads");
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        if (i) out += ", ";
+        out += fmt::format("{} {}+{}", function_text(blocks[i].kind), blocks[i].start, blocks[i].count);
+    }
+    return out;
+}
+
+std::vector<std::size_t> sorted_indices(std::span<const mb_core::Register> registers, RegisterKind kind) {
+    std::vector<std::size_t> out;
+    for (std::size_t i = 0; i < registers.size(); ++i)
+        if (registers[i].kind == kind) out.push_back(i);
+    std::stable_sort(out.begin(), out.end(),
+                     [&](std::size_t a, std::size_t b) { return registers[a].address < registers[b].address; });
+    return out;
+}
+
+RowStatus row_status(const StatusInputs& in, const WordMap& words) {
+    if (!in.reading || in.unit_down) return {RowStatus::Stale{}};
+    const std::uint64_t lag_limit = 3000ULL * std::max<std::uint32_t>(in.interval_ms, 100);
+    if (in.reading->time_us + lag_limit < in.newest) return {RowStatus::Stale{}};
+    const auto& w = in.reading->words;
+    if (w.empty()) return {RowStatus::Fine{}};
+    const auto& reg = in.reg;
+    const Value decoded = mb_core::value::decode_words(w, reg.type, reg.order);
+    const auto number = comparable(decoded);
+    const bool one_word = !wide(reg.type);
+    for (const std::int64_t s : reg.sentinel)
+        if ((number && *number == s) || (one_word && s == std::int64_t(w[0])))
+            return {RowStatus::Note{fmt::format("sentinel {}", s)}};
+    if (reg.invalid_when && !words.empty()) {
+        const auto at = words.find(reg.invalid_when->address);
+        if (at != words.end() && reg.invalid_when->is_set(at->second))
+            return {RowStatus::Note{fmt::format("status bit {} of register {} is set", reg.invalid_when->bit,
+                                                reg.invalid_when->address)}};
+    }
+    if (const auto* f = std::get_if<Value::Float>(&decoded.value); f && !std::isfinite(f->value))
+        return {RowStatus::Note{decoded.fmt()}};
+    if (reg.type.tag == ValueType::Bcd16)
+        if (const auto* t = std::get_if<Value::Text>(&decoded.value)) return {RowStatus::Note{t->value + " is not BCD"}};
+    return {RowStatus::Fine{}};
+}
+
+void RegisterRows::refresh(std::uint64_t stamp, mb_core::Notation notation, RegisterKind kind,
+                           const mb_engine::model::UnitModel& unit, const mb_core::Map& map) {
+    const RowKeys keys{stamp, notation, kind, &map};
+    if (built_ && keys == keys_) return;
+    const auto& registers = map.registers;
+    // The plan and the order depend on the map and the table only; new readings reuse them.
+    if (!built_ || keys.map != keys_.map || keys.kind != keys_.kind) {
+        blocks = mb_core::plan_read_blocks(map, kind);
+        plan_text = device::plan_text(blocks);
+        order_ = sorted_indices(registers, kind);
+        any_status_bit_ = std::any_of(order_.begin(), order_.end(),
+                                      [&](std::size_t i) { return registers[i].invalid_when.has_value(); });
+    }
+    if (!built_ || keys.map != keys_.map || keys.kind != keys_.kind || keys.notation != keys_.notation)
+        ranges_text = device::ranges_text(blocks, notation);
+    keys_ = keys;
+    built_ = true;
+    ++builds;
+
+    const auto reading_of = [&](std::size_t i) -> const std::optional<mb_engine::model::Reading>& {
+        static const std::optional<mb_engine::model::Reading> none;
+        return i < unit.readings.size() ? unit.readings[i] : none;
+    };
+    newest = 0;
+    for (const auto& r : unit.readings)
+        if (r) newest = std::max(newest, r->time_us);
+
+    const auto& order = order_;
+    WordMap words;
+    if (any_status_bit_)
+        for (std::size_t i = 0; i < registers.size(); ++i) {
+            if (registers[i].kind != kind || !reading_of(i)) continue;
+            const auto& w = reading_of(i)->words;
+            for (std::size_t k = 0; k < w.size(); ++k) words[std::uint16_t(registers[i].address + k)] = w[k];
+        }
+
+    const std::size_t status = unit.status.value.index();
+    const bool unit_down = status >= 2;  // not answering, exception replies, disabled
+    rows.resize(order.size());
+    widest_address.clear();
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const std::size_t i = order[k];
+        const auto& reg = registers[i];
+        const auto& reading = reading_of(i);
+        RegisterRow& row = rows[k];
+        reset(row);
+        row.index = i;
+        row.address = mb_core::format_address(reg.address, kind, notation);
+        row.status = row_status({reg, reading, newest, unit.interval_ms, unit_down}, words);
+        const bool has_words = reading && !reading->words.empty();
+        if (bit_table(kind)) {
+            row.on = has_words && reading->words[0] != 0;
+            row.raw.assign(row.on ? "FF00" : "0000");
+            if (has_words) {
+                row.value.assign(row.on ? "ON" : "OFF");
+                row.shown_as = ShownAs::Label;
+            }
+        } else {
+            row.type = type_name(reg.type);
+            if (reg.scale.factor() != 1.0 && !unscaled_type(reg.type.tag)) {
+                row.scale += ' ';
+                row.scale += reg.scale.fmt();
+            }
+            if (wide(reg.type)) row.order.assign(mb_core::order_text(reg.order));
+            if (has_words) fill_value(row, reg, reading->words);
+        }
+        if (row.address.size() > widest_address.size()) widest_address = row.address;
+    }
+}
+
+std::uint64_t readings_stamp(const mb_engine::model::ConnectionModel& connection,
+                             const mb_engine::model::UnitModel& unit) {
+    std::uint64_t h = mix(0, unit.reads);
+    h = mix(h, unit.errors);
+    h = mix(h, unit.status.value.index());
+    h = mix(h, unit.enabled);
+    h = mix(h, reinterpret_cast<std::uintptr_t>(unit.map.get()));
+    h = mix(h, unit.readings.size());
+    h = mix(h, unit.interval_ms);
+    // The poller counts every answered block in `reads`; the bench simulator's publisher rewrites
+    // every reading of its unit at once without counting, which the first and last readings' times
+    // show.
+    if (!unit.readings.empty()) {
+        if (const auto& first = unit.readings.front()) h = mix(h, first->time_us);
+        if (const auto& last = unit.readings.back()) h = mix(h, last->time_us);
+    }
+    h = mix(h, connection.writes.size());
+    if (!connection.writes.empty()) {
+        h = mix(h, connection.writes.back().request_id);
+        h = mix(h, connection.writes.back().result.value.index());
+    }
+    return h;
+}
+
+}  // namespace mb_ui::device

@@ -1,0 +1,125 @@
+// The register table's row model: one ready-made row of display texts per register of the chosen
+// table, in address order, with the read plan's ranges and request texts. It is rebuilt only when
+// the unit's readings, the notation, the table or the map changed, so frames between two polls cost
+// a comparison, and drawing copies texts instead of formatting values.
+#pragma once
+
+#include <mb_engine/model.hpp>
+
+#include <mb_core/map.hpp>
+#include <mb_core/notation.hpp>
+
+#include <cstdint>
+#include <span>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+namespace mb_ui::device {
+
+// Why a row's value is not current or not valid.
+struct RowStatus {
+    struct Fine {
+        friend bool operator==(const Fine&, const Fine&) = default;
+    };
+    // The value shown is older than the unit's other readings, or there is none.
+    struct Stale {
+        friend bool operator==(const Stale&, const Stale&) = default;
+    };
+    struct Note {
+        std::string text;
+        friend bool operator==(const Note&, const Note&) = default;
+    };
+    std::variant<Fine, Stale, Note> value;
+    bool stale() const { return std::holds_alternative<Stale>(value); }
+    const std::string* note() const {
+        const auto* n = std::get_if<Note>(&value);
+        return n ? &n->text : nullptr;
+    }
+    friend bool operator==(const RowStatus&, const RowStatus&) = default;
+};
+
+// How a row's value text reads.
+enum class ShownAs : std::uint8_t { Number = 0, Label = 1, Digits = 2, Text = 3, Nothing = 255 };
+
+struct RegisterRow {
+    std::string address;
+    std::string type;    // word tables only
+    std::string scale;   // " ×0.1", " ÷10" or empty
+    std::string order;   // "CDAB" for wide registers, else empty
+    std::string raw;     // "01F4 0000"; "FF00" or "0000" in bit tables
+    std::string number;  // the unscaled decoded value (empty for floats)
+    std::string value;
+    std::string suffix;  // " 3" after an enum's label
+    RowStatus status;
+    std::size_t index = 0;  // into the map's registers
+    bool on = false;        // bit tables
+    ShownAs shown_as = ShownAs::Nothing;
+};
+
+// What a refresh compares with the last build.
+struct RowKeys {
+    std::uint64_t stamp = 0;
+    mb_core::Notation notation = mb_core::Notation::ZeroBased;
+    mb_core::RegisterKind kind = mb_core::RegisterKind::Holding;
+    const mb_core::Map* map = nullptr;
+    friend bool operator==(const RowKeys&, const RowKeys&) = default;
+};
+
+class RegisterRows {
+public:
+    std::vector<RegisterRow> rows;
+    std::vector<mb_core::ReadBlock> blocks;
+    std::string ranges_text;     // "0–9, 20–24" in the notation
+    std::string plan_text;       // "2 reads · FC03 0+10, FC03 20+5"
+    std::string widest_address;  // the address text with the most characters
+    std::uint64_t newest = 0;    // the newest reading of the unit (µs), 0 without one
+    std::uint64_t builds = 0;    // how many times the rows were built
+
+    // Rebuilds everything when any key differs from the last build; else returns at once.
+    void refresh(std::uint64_t stamp, mb_core::Notation notation, mb_core::RegisterKind kind,
+                 const mb_engine::model::UnitModel& unit, const mb_core::Map& map);
+    bool built() const { return built_; }
+
+private:
+    RowKeys keys_;
+    bool built_ = false;
+    std::vector<std::size_t> order_;  // the table's register indices in address order, per map and table
+    bool any_status_bit_ = false;
+};
+
+// A stamp that moves whenever the unit's readings, its status or the connection's write results
+// (a read-back updates a reading) may have changed: the answered-block count, the times of the
+// first and last readings, the status and the newest write. Cheap: it never walks the readings.
+std::uint64_t readings_stamp(const mb_engine::model::ConnectionModel& connection,
+                             const mb_engine::model::UnitModel& unit);
+
+// The type column's text: "int16", "uint16 enum", "uint16 hh:mm", "ascii:20".
+std::string type_name(const mb_core::ValueType& type);
+// "FC01" to "FC04" for the table.
+std::string function_text(mb_core::RegisterKind kind);
+// "0–9, 20–24": each block's first and last address in the notation.
+std::string ranges_text(std::span<const mb_core::ReadBlock> blocks, mb_core::Notation notation);
+// "2 reads · FC03 0+10, FC03 20+5"; "0 reads · " without blocks.
+std::string plan_text(std::span<const mb_core::ReadBlock> blocks);
+
+// Indices of the map's registers of `kind`, ascending by address; equal addresses keep map order.
+std::vector<std::size_t> sorted_indices(std::span<const mb_core::Register> registers, mb_core::RegisterKind kind);
+
+// The words last read at each address of the table, for the status-bit check.
+using WordMap = std::unordered_map<std::uint16_t, std::uint16_t>;
+
+// The status of one register's reading: stale, else a sentinel, status-bit, non-finite or not-BCD
+// note, else fine.
+struct StatusInputs {
+    const mb_core::Register& reg;
+    const std::optional<mb_engine::model::Reading>& reading;
+    std::uint64_t newest = 0;
+    std::uint32_t interval_ms = 0;
+    bool unit_down = false;  // not answering, exception replies or disabled
+};
+RowStatus row_status(const StatusInputs& in, const WordMap& words);
+
+}  // namespace mb_ui::device

@@ -1,0 +1,46 @@
+// The device page's copy of its unit: taken under the engine's read lock at the start of the page's
+// frame, so that the page draws without holding the lock.
+#include <mb_ui/device/page_state.hpp>
+
+#include <algorithm>
+
+namespace mb_ui::device {
+
+void take_snapshot(DeviceSnapshot& snapshot, const mb_engine::shared::EngineState& state, std::string_view id,
+                   std::uint8_t unit) {
+    snapshot.version = state.version;
+    const auto* conn = state.connection(id);
+    snapshot.connection = conn != nullptr;
+    snapshot.unit = false;
+    if (!conn) return;
+    snapshot.profile = conn->profile;
+    snapshot.link = conn->state;
+    const auto u = std::find_if(conn->units.begin(), conn->units.end(), [&](const auto& m) { return m.unit == unit; });
+    if (u == conn->units.end()) return;
+    snapshot.unit = true;
+    auto& m = snapshot.model;
+    m.name = u->name;
+    m.map_file = u->map_file;
+    m.map_error = u->map_error;
+    m.last_error = u->last_error;
+    m.status = u->status;
+    m.map = u->map;
+    m.reads = u->reads;
+    m.errors = u->errors;
+    m.latency_last = u->latency_last;
+    m.latency_avg = u->latency_avg;
+    m.latency_p95 = u->latency_p95;
+    m.interval_ms = u->interval_ms;
+    m.enabled = u->enabled;
+    m.unit = u->unit;
+    const std::uint64_t stamp = readings_stamp(*conn, *u);
+    if (snapshot.stamp == stamp) return;
+    snapshot.stamp = stamp;
+    // Element by element: the copies keep their storage from one change to the next.
+    m.readings = u->readings;
+    snapshot.writes.clear();
+    for (const auto& w : conn->writes)
+        if (w.unit == unit) snapshot.writes.push_back(w);
+}
+
+}  // namespace mb_ui::device

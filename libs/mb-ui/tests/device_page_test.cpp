@@ -1,0 +1,234 @@
+// The device page through the headless harness: the plug-in on a scratch folder with its engine,
+// the bench simulator serving the cold-room map, and the register table showing what it serves;
+// then the page's keys and buttons on a plug-in without an engine.
+#include <mb_ui/device/cells.hpp>
+#include <mb_ui/device/device_page.hpp>
+#include <mb_ui/device/page_state.hpp>
+#include "engine_wakes.hpp"
+
+#include <mb_ui/plugin.hpp>
+#include <mb_ui/proto.hpp>
+
+#include <mb_core/examples.hpp>
+
+#include <halvex_testing/mock_protocol.hpp>
+
+#include <hvx_test/support.hpp>
+
+#include <tessel_ui/icons.hpp>
+#include <tessel_ui/keys.hpp>
+#include <tessel_ui_testing/harness.hpp>
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+
+using namespace std::chrono_literals;
+using mb_engine::engine::Command;
+using mb_engine::shared::EngineState;
+
+using mb_ui_test::folders_in;
+using mb_ui_test::Wakes;
+
+// The text the register grid's value cell shows for the register named `name`.
+std::optional<std::string> value_cell(const mb_ui::DeviceViewState& view, const mb_core::Map& map, std::string_view name) {
+    if (!view.device) return std::nullopt;
+    const auto& rows = view.device->rows.rows;
+    const mb_ui::device::RegisterCells cells{rows, map, 0, tessel_ui::theme::DARK, false};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (map.registers[rows[i].index].name != name) continue;
+        mb_ui::device::GridCell cell;
+        mb_ui::device::word_cell(cells, i, mb_ui::device::value_column, cell);
+        if (rows[i].status.stale()) return std::nullopt;
+        return cell.text;
+    }
+    return std::nullopt;
+}
+
+TEST(DevicePageEndToEnd, TheRegisterTableShowsWhatTheBenchSimulatorServes) {
+    hvx_test::TempDir dir;
+    const auto folders = folders_in(dir);
+    {
+        auto seeded = mb_ui::ConnectionStore::load(folders.data, folders.maps, folders.recordings);
+        const std::uint16_t port = hvx_test::free_tcp_port();
+        std::get<mb_engine::SimulatorTransport>(seeded.connections[0].transport.value).tcp_bind =
+            "127.0.0.1:" + std::to_string(port);
+        std::get<mb_engine::TcpTransport>(seeded.connections[1].transport.value).port = port;
+        ASSERT_TRUE(seeded.save());
+    }
+    mb_ui::ModbusPlugin plugin(folders);
+    ASSERT_TRUE(plugin.engine_running());
+    Wakes wakes;
+    plugin.repaint_context->set(wakes.handle());
+    tessel_ui::testing::Harness harness;
+    halvex_test::CtxFixture f;
+    plugin.tick(f.ctx, harness.ctx());
+
+    // The client connection polls the simulator over TCP: the road through the wire.
+    const std::string client = "simulator-client";
+    const auto tab = mb_ui::proto::view_key(mb_ui::proto::Device{10}, client);
+    const auto frame = [&] {
+        plugin.tick(f.ctx, harness.ctx());
+        harness.frame([&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, tab, ui); });
+    };
+    frame();
+    const auto map = plugin.read_state([&](const EngineState& s) {
+        const auto* c = s.connection(client);
+        return c && !c->units.empty() ? c->units[0].map : nullptr;
+    });
+    ASSERT_TRUE(map);
+    auto& view = std::get<mb_ui::DeviceViewState>(plugin.view_states.at({client, mb_ui::proto::Device{10}}));
+    const auto setpoint = std::find_if(map->registers.begin(), map->registers.end(),
+                                       [](const auto& r) { return r.name == "setpoint"; });
+    ASSERT_NE(setpoint, map->registers.end());
+    ASSERT_TRUE(wakes.until([&] {
+        frame();
+        return value_cell(view, *map, "setpoint").has_value();
+    })) << "the client's first readings reach the table";
+    EXPECT_EQ(view.device->table, mb_core::RegisterKind::Holding);
+    EXPECT_NE(view.device->rows.plan_text.find("FC03 0+20"), std::string::npos) << view.device->rows.plan_text;
+
+    // A value put into the simulator comes back through the wire into the cell.
+    plugin.commands.push_back({Command::SimSetValue{std::uint64_t(setpoint - map->registers.begin()), 4.5, "simulator"}});
+    frame();
+    ASSERT_TRUE(wakes.until([&] {
+        frame();
+        return value_cell(view, *map, "setpoint") == "4.5";
+    })) << value_cell(view, *map, "setpoint").value_or("(none)");
+    EXPECT_EQ(value_cell(view, *map, "temp_aux").value_or(""), "3276.7");
+
+    // The simulator connection's own device tab shows the value its publisher puts in the readings.
+    const auto sim_tab = mb_ui::proto::view_key(mb_ui::proto::Device{10}, "simulator");
+    const auto sim_frame = [&] {
+        plugin.tick(f.ctx, harness.ctx());
+        harness.frame([&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, sim_tab, ui); });
+    };
+    sim_frame();
+    auto& sim_view = std::get<mb_ui::DeviceViewState>(plugin.view_states.at({"simulator", mb_ui::proto::Device{10}}));
+    ASSERT_TRUE(wakes.until([&] {
+        sim_frame();
+        return value_cell(sim_view, *map, "setpoint") == "4.5";
+    }));
+    plugin.commands.push_back({Command::SimSetValue{std::uint64_t(setpoint - map->registers.begin()), -2.5, "simulator"}});
+    ASSERT_TRUE(wakes.until([&] {
+        sim_frame();
+        return value_cell(sim_view, *map, "setpoint") == "-2.5";
+    })) << "a new value replaces the shown one: " << value_cell(sim_view, *map, "setpoint").value_or("(none)");
+    const auto& rows = view.device->rows.rows;
+    const auto aux = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return map->registers[r.index].name == "temp_aux"; });
+    ASSERT_NE(aux, rows.end());
+    EXPECT_EQ(aux->status, (mb_ui::device::RowStatus{mb_ui::device::RowStatus::Note{"sentinel 32767"}}));
+    plugin.shutdown();
+}
+
+// A plug-in without an engine whose queues the test reads, with a device view drawn directly.
+struct Offline {
+    hvx_test::TempDir dir;
+    std::unique_ptr<mb_ui::ModbusPlugin> plugin;
+    tessel_ui::testing::Harness harness;
+    mb_ui::DeviceViewState view;
+    Offline() {
+        mb_ui::PluginOptions o;
+        o.start_engine = false;
+        o.spawn_scan = [](std::function<void()>) { return true; };
+        plugin = std::make_unique<mb_ui::ModbusPlugin>(folders_in(dir), o);
+        view.unit = 10;
+        // The engine's state as a connection with the cold-room unit would publish it.
+        auto& state = plugin->idle_state;
+        mb_engine::model::ConnectionModel c;
+        c.profile = plugin->store.connections.at(1);
+        auto cold_room = std::make_shared<const mb_core::Map>(mb_core::examples::cold_room_map());
+        auto unit = mb_engine::model::UnitModel::make("cold room", "cold-room-controller.mbmap.json", true, 10, 1000, cold_room);
+        unit.status = {mb_engine::model::UnitStatus::Answering{}};
+        for (auto& r : unit.readings) r = mb_engine::model::Reading{{0}, 1};
+        c.units.push_back(std::move(unit));
+        state.connections.push_back(std::move(c));
+    }
+    void frame() {
+        harness.frame([&](tessel_ui::Ui& ui) { mb_ui::device::show_device(ui, *plugin, view, plugin->store.connections.at(1).id); });
+    }
+};
+
+TEST(DevicePage, EnterReadsAtOnceArrowsMoveAndPauseQueuesTheToggle) {
+    Offline t;
+    t.frame();
+    ASSERT_TRUE(t.view.device);
+    EXPECT_EQ(t.view.page, 0);
+    EXPECT_EQ(t.view.device->rows.rows.size(), 18u);
+    t.harness.press_key(tessel_ui::Key::Down);
+    t.frame();
+    EXPECT_EQ(t.view.selected, 1u);
+    EXPECT_EQ(t.view.device->scroll_to, std::nullopt) << "the grid took the scroll request";
+    t.harness.press_key(tessel_ui::Key::Enter);
+    t.frame();
+    ASSERT_EQ(t.plugin->commands.size(), 1u);
+    const auto& read = std::get<Command::ReadNow>(t.plugin->commands[0].value);
+    EXPECT_EQ(read.unit, 10);
+    EXPECT_EQ(read.id, t.plugin->store.connections.at(1).id);
+
+    t.frame();
+    const auto pause = t.harness.rect("Pause");
+    ASSERT_GT(pause.width(), 0) << "the client connection shows its polling button";
+    t.harness.click(pause.centre(), [&](tessel_ui::Ui& ui) {
+        mb_ui::device::show_device(ui, *t.plugin, t.view, t.plugin->store.connections.at(1).id);
+    });
+    ASSERT_EQ(t.plugin->actions_queue.size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<mb_ui::ModbusAction::TogglePolling>(t.plugin->actions_queue[0].value));
+}
+
+TEST(DevicePage, TheMoreMenuDisablesPollingAndEditMapOpensTheMap) {
+    Offline t;
+    const auto draw = [&](tessel_ui::Ui& ui) {
+        mb_ui::device::show_device(ui, *t.plugin, t.view, t.plugin->store.connections.at(1).id);
+    };
+    t.frame();
+    t.harness.click(t.harness.rect(std::string(tessel_ui::icons::more_horizontal) + "More").centre(), draw);
+    // A menu aligned to its anchor's right edge is placed by its size of the frame before: it
+    // settles once it has been drawn twice.
+    t.frame();
+    t.frame();
+    const auto row = t.harness.rect("Disable polling");
+    ASSERT_GT(row.width(), 0) << "an enabled unit offers to disable its polling";
+    t.harness.click(row.centre(), draw);
+    ASSERT_EQ(t.plugin->commands.size(), 1u);
+    const auto& polling = std::get<Command::SetUnitEnabled>(t.plugin->commands[0].value);
+    EXPECT_EQ(polling.unit, 10);
+    EXPECT_FALSE(polling.enabled);
+
+    t.frame();  // the closed menu leaves the pointer's window list
+    t.harness.click(t.harness.rect("Edit map").centre(), draw);
+    ASSERT_TRUE(t.view.device);
+    EXPECT_EQ(t.view.device->open_map, "cold-room-controller.mbmap.json");
+    EXPECT_TRUE(t.view.device->cache.command) << "a TCP connection has an mbpoll line";
+}
+
+TEST(DevicePage, TheTabHostOpensTheMapTheEditMapButtonAsksFor) {
+    Offline t;
+    halvex_test::CtxFixture f;
+    const auto tab = mb_ui::proto::view_key(mb_ui::proto::Device{10}, t.plugin->store.connections.at(1).id);
+    const auto draw = [&](tessel_ui::Ui& ui) { t.plugin->show_tab(f.ctx, tab, ui); };
+    t.harness.frame(draw);
+    f.requests.clear();
+    t.harness.click(t.harness.rect("Edit map").centre(), draw);
+    ASSERT_EQ(f.requests.size(), 1u);
+    EXPECT_EQ(std::get<hvx_core::OpenTab>(f.requests[0]).key,
+              mb_ui::proto::view_key(mb_ui::proto::Map{"cold-room-controller.mbmap.json"}, std::nullopt));
+    t.harness.frame(draw);
+    EXPECT_EQ(f.requests.size(), 1u) << "the request is taken once";
+}
+
+TEST(DevicePage, AMissingConnectionOrUnitDrawsANoteAndLeavesTheViewAlone) {
+    Offline t;
+    t.harness.frame([&](tessel_ui::Ui& ui) { mb_ui::device::show_device(ui, *t.plugin, t.view, "nobody"); });
+    EXPECT_TRUE(t.harness.item("centered-note"));
+    EXPECT_EQ(t.view.page, std::nullopt);
+    t.view.unit = 99;
+    t.frame();
+    EXPECT_TRUE(t.harness.item("centered-note"));
+    EXPECT_FALSE(t.harness.item("device-page-header"));
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+// The per-unit interval pick of the register table's header, and the failed-connect banner's texts.
+#include "engine_wakes.hpp"
+
+#include <mb_ui/device/header.hpp>
+#include <mb_ui/plugin.hpp>
+#include <mb_ui/views/widgets.hpp>
+
+#include <tessel_ui/icons.hpp>
+#include <tessel_ui/theme.hpp>
+#include <tessel_ui_testing/harness.hpp>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+using mb_engine::engine::Command;
+
+struct Offline {
+    hvx_test::TempDir dir;
+    std::unique_ptr<mb_ui::ModbusPlugin> plugin;
+    Offline() {
+        mb_ui::PluginOptions o;
+        o.start_engine = false;
+        o.spawn_scan = [](std::function<void()>) { return true; };
+        plugin = std::make_unique<mb_ui::ModbusPlugin>(mb_ui_test::folders_in(dir), o);
+    }
+    const mb_engine::ConnectionProfile& client() const { return plugin->store.connections.at(1); }
+};
+
+TEST(DeviceInterval, APickIsSavedForTheUnitAndAppliedToTheRunningConnection) {
+    Offline t;
+    const auto running = t.client();
+    const std::uint8_t unit = running.devices.at(0).unit;
+    EXPECT_EQ(mb_ui::device::saved_interval(*t.plugin, running.id, unit, 500), running.interval_ms)
+        << "a device without its own interval polls at the connection's";
+    mb_ui::device::pick_interval(*t.plugin, running, unit, 2000);
+    EXPECT_EQ(t.client().devices.at(0).interval_ms, 2000u);
+    EXPECT_EQ(mb_ui::device::saved_interval(*t.plugin, running.id, unit, 500), 2000u);
+    ASSERT_EQ(t.plugin->commands.size(), 1u);
+    const auto& applied = std::get<Command::SetUnitInterval>(t.plugin->commands[0].value);
+    EXPECT_EQ(applied.unit, unit);
+    EXPECT_EQ(applied.interval_ms, 2000u);
+    EXPECT_EQ(applied.id, running.id);
+    // Saved for good: a new store reads it back.
+    const auto again = mb_ui::ConnectionStore::load(t.plugin->store.data_dir, t.plugin->store.maps_dir,
+                                                    t.plugin->store.recordings_dir);
+    EXPECT_EQ(again.connections.at(1).devices.at(0).interval_ms, 2000u);
+
+    mb_ui::device::pick_interval(*t.plugin, running, 99, 250);
+    EXPECT_EQ(t.plugin->commands.size(), 1u) << "a unit the connection does not list is left alone";
+    EXPECT_EQ(mb_ui::device::saved_interval(*t.plugin, running.id, 99, 750), 750u);
+    EXPECT_EQ(mb_ui::device::saved_interval(*t.plugin, "nobody", unit, 750), 750u);
+}
+
+TEST(DeviceInterval, AFailedSaveShowsTheToastAndAppliesNothing) {
+    Offline t;
+    const auto file = t.plugin->store.connections_file();
+    std::filesystem::remove(file);
+    std::filesystem::create_directories(file / "in-the-way");  // the store cannot replace a folder
+    mb_ui::device::pick_interval(*t.plugin, t.client(), t.client().devices.at(0).unit, 5000);
+    ASSERT_TRUE(t.plugin->pending_toast);
+    EXPECT_EQ(t.plugin->pending_toast->title, "Interval not saved");
+    EXPECT_FALSE(t.plugin->pending_toast->body.empty());
+    EXPECT_TRUE(t.plugin->commands.empty());
+}
+
+TEST(ConnectionBanner, TextsOfAFailedConnect) {
+    using namespace mb_ui::views;
+    mb_engine::ConnectionProfile tcp;
+    tcp.transport.value = mb_engine::TcpTransport{"plc.local", 1502, std::nullopt};
+    EXPECT_EQ(banner_endpoint(tcp), "plc.local:1502");
+    EXPECT_EQ(age_text(75'000'000), "1 min ago");
+    EXPECT_EQ(age_text(59'999'999), "59 s ago");
+    EXPECT_EQ(age_text(7'300'000'000), "2 h ago");
+    EXPECT_EQ(banner_message(tcp, "connection refused", std::nullopt, 75'000'000),
+              "The last connect failed 1 min ago: connection refused. Check that it is powered and that no other "
+              "client holds its Modbus TCP slots.");
+    EXPECT_EQ(banner_message(tcp, "connection refused", std::string("The port is firewalled."), 1'000'000),
+              "The last connect failed 1 s ago: connection refused. The port is firewalled.");
+    mb_engine::ConnectionProfile serial;
+    serial.transport.value = mb_engine::RtuTransport{};
+    EXPECT_EQ(banner_endpoint(serial), std::nullopt);
+    EXPECT_EQ(banner_message(serial, "no such device", std::nullopt, 0), "The last connect failed 0 s ago: no such device.");
+    EXPECT_EQ(banner_width(230), 200);
+    EXPECT_EQ(banner_width(600), 440);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NoticeBody, StacksItsActionsBelowTheTextUnder480) {
+    tessel_ui::testing::Harness harness;
+    const auto height = [&](float width, bool with_actions) {
+        harness.frame([&](tessel_ui::Ui& ui) {
+            mb_ui::views::responsive_notice_body(
+                ui, {width, tessel_ui::icons::info, tessel_ui::theme::DARK.link, "Modbus TCP: no shared bus.", "Each device answers on its own."},
+                with_actions ? std::function<void(tessel_ui::Ui&)>([](tessel_ui::Ui&) {}) : nullptr);
+        });
+        const auto r = harness.rect("notice-body");
+        EXPECT_EQ(r.width(), width - 20);
+        return r.height();
+    };
+    const float wide = height(600, true);
+    EXPECT_GE(wide, 28);
+    EXPECT_EQ(height(600, false), wide) << "from 480 on the actions share the text's row";
+    EXPECT_EQ(height(470, true), height(470, false) + 4 + 28);
+}
+
+}  // namespace
