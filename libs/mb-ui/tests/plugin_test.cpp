@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "wakes.hpp"
+
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -26,34 +28,7 @@ mb_ui::ModbusPlugin::Folders folders_in(const hvx_test::TempDir& dir) {
     return {dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"};
 }
 
-// Counts the engine's wake-ups so that a test waits on them instead of sleeping.
-struct Wakes {
-    std::mutex mutex;
-    std::condition_variable cv;
-    std::uint64_t count = 0;
-
-    hvx_core::RepaintHandle handle() {
-        return hvx_core::RepaintHandle([this] {
-            {
-                std::lock_guard lock(mutex);
-                ++count;
-            }
-            cv.notify_all();
-        });
-    }
-    // Checks `done` after every wake-up until it holds or `limit` passes.
-    bool until(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        std::unique_lock lock(mutex);
-        for (;;) {
-            const std::uint64_t seen = count;
-            lock.unlock();
-            if (done()) return true;
-            lock.lock();
-            if (!cv.wait_until(lock, deadline, [&] { return count != seen; })) return done();
-        }
-    }
-};
+using mb_ui_test::Wakes;
 
 TEST(ModbusPluginEndToEnd, TheBenchSimulatorServesAndItsReadingsReachTheSharedState) {
     hvx_test::TempDir dir;

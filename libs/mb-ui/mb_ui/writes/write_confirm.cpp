@@ -3,19 +3,17 @@
 // the read-back plan); on a live plant it asks for the register's name; after sending, the progress
 // and the verdict of the read-back. It raises requests; the host (write_dialog.cpp) acts on them.
 #include <mb_ui/writes/frame_bytes.hpp>
+#include <mb_ui/writes/live_plant.hpp>
 #include <mb_ui/writes/modal.hpp>
 #include <mb_ui/writes/write_dialog.hpp>
 #include <mb_ui/writes/write_widgets.hpp>
 
 #include <mb_core/value.hpp>
 
-#include <hvx_core/initials.hpp>
-
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/keys.hpp>
 #include <tessel_ui/theme.hpp>
 #include <tessel_ui/widgets/button.hpp>
-#include <tessel_ui/widgets/confirm_field.hpp>
 #include <tessel_ui/widgets/field_frame.hpp>
 
 #include <fmt/format.h>
@@ -176,14 +174,10 @@ void body(Ui& ui, WriteConfirm& d, const WriteView& v, mb_core::Notation notatio
         if (v.refusal) status_row(ui, icons::x_circle, c.bad, fmt::format("Not sent: {}", *v.refusal), c.bad);
         if (v.live_plant) {
             const auto& profile = v.connection->profile;
-            auto [matches, field] = tessel_ui::widgets::confirm_field(ui, dot_colour(profile.color, c),
-                                                                      hvx_core::initials::initials(profile.name), profile.name,
-                                                                      "is a live plant", v.reg.name, d.confirm_text);
-            (void)matches;  // the host decides with the same rule
-            if (!d.focused) {
-                ui.request_focus(field);
-                d.focused = true;
-            }
+            // The host decides with the same rule. The field is asked to take the keyboard until it
+            // has it once (a frame laid out again drops the first request), then never again.
+            const auto box = confirm_live_plant(ui, profile.name, profile.color, v.reg.name, d.confirm_text, !d.focused);
+            if (box.field.has_focus) d.focused = true;
         }
     }
 }
