@@ -3,6 +3,7 @@
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/theme.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -44,12 +45,16 @@ void spinner(tessel_ui::Ui& ui, float side, tessel_ui::Colour colour) {
 
 void status_row(tessel_ui::Ui& ui, std::optional<std::string_view> glyph, tessel_ui::Colour lead, std::string_view text,
                 tessel_ui::Colour text_colour) {
-    ui.horizontal([&](tessel_ui::Ui& row) {
-        row.set_spacing({8, 0});
-        if (glyph) glyph_box(row, *glyph, 14, lead);
-        else spinner(row, 14, lead);
-        line(row, text, tessel_ui::FontId::proportional(12), text_colour);
-    });
+    // Long texts (a read-back verdict, an engine's failure) wrap beside the glyph.
+    const float wrap = std::max(0.0f, ui.available_width() - 22);
+    ui.horizontal(
+        [&](tessel_ui::Ui& row) {
+            row.set_spacing({8, 0});
+            if (glyph) glyph_box(row, *glyph, 14, lead);
+            else spinner(row, 14, lead);
+            text_item(row, tessel_ui::TextJob::simple(text, tessel_ui::FontId::proportional(12), text_colour, wrap), text_colour);
+        },
+        tessel_ui::CrossAlign::Start);
 }
 
 }  // namespace mb_ui::writes
