@@ -3,13 +3,13 @@
 // applied and flushed right after, in the same frame.
 #include <mb_ui/connection_form.hpp>
 #include <mb_ui/plugin.hpp>
-#include <mb_ui/writes/modal.hpp>
 #include <mb_ui/writes/write_dialog.hpp>
 #include <mb_ui/writes/write_widgets.hpp>
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/theme.hpp>
 #include <tessel_ui/widgets/button.hpp>
+#include <tessel_ui/widgets/modal.hpp>
 #include <tessel_ui/widgets/text_blocks.hpp>
 
 #include <imgui.h>
@@ -22,11 +22,11 @@ namespace w = tessel_ui::widgets;
 // One frame of the confirmation; true while it stays open.
 bool show_confirmation(tessel_ui::Context& ctx, ModbusPlugin& plugin, const PendingConfirmation& ask) {
     // Each title its own window, so two confirmations never share remembered state.
-    const writes::ModalSpec spec{"mb-confirm##" + ask.title, 448};
+    const tessel_ui::widgets::ModalSpec spec{"mb-confirm##" + ask.title, 448};
     const auto& c = ctx.colours();
     bool confirmed = false;
     bool cancelled = false;
-    writes::ModalParts parts;
+    tessel_ui::widgets::ModalParts parts;
     parts.title = [&](tessel_ui::Ui& row) {
         writes::glyph_box(row, tessel_ui::icons::alert_triangle, 16, c.bad);
         writes::line(row, ask.title, tessel_ui::theme::semibold(15), c.text);
@@ -47,10 +47,10 @@ bool show_confirmation(tessel_ui::Context& ctx, ModbusPlugin& plugin, const Pend
         if (!ImGui::IsAnyItemActive() && !ImGui::GetIO().WantTextInput && !ImGui::IsAnyItemFocused())
             row.request_focus(cancel_item);
     };
-    const bool close = writes::show_modal(ctx, spec, parts);
+    const bool close = tessel_ui::widgets::show_modal(ctx, spec, parts);
     if (confirmed) plugin.actions_queue.push_back(ask.action);
     const bool open = !confirmed && !cancelled && !close;
-    if (!open) writes::forget_modal(ctx, spec.id);
+    if (!open) tessel_ui::widgets::forget_modal(ctx, spec.id);
     return open;
 }
 

@@ -209,4 +209,15 @@ TEST_F(LivePlantFrame, TheWriteButtonWaitsForTheRegistersName) {
     EXPECT_TRUE(commands.empty()) << "and sends nothing";
 }
 
+TEST_F(LivePlantFrame, TheEnterThatOpenedTheDialogDoesNotWrite) {
+    live.connections[0].profile.live_plant = false;
+    tessel_ui::testing::Harness h;
+    h.press_key(tessel_ui::Key::Enter);
+    ASSERT_TRUE(frame(h));
+    EXPECT_TRUE(commands.empty()) << "the key was pressed before the dialog was on screen";
+    h.press_key(tessel_ui::Key::Enter);
+    frame(h);
+    EXPECT_EQ(commands.size(), 1u) << "an Enter in the open dialog writes";
+}
+
 }  // namespace

@@ -4,7 +4,6 @@
 // and the verdict of the read-back. It raises requests; the host (write_dialog.cpp) acts on them.
 #include <mb_ui/writes/frame_bytes.hpp>
 #include <mb_ui/writes/live_plant.hpp>
-#include <mb_ui/writes/modal.hpp>
 #include <mb_ui/writes/write_dialog.hpp>
 #include <mb_ui/writes/write_widgets.hpp>
 
@@ -14,6 +13,7 @@
 #include <tessel_ui/keys.hpp>
 #include <tessel_ui/theme.hpp>
 #include <tessel_ui/widgets/button.hpp>
+#include <tessel_ui/widgets/modal.hpp>
 #include <tessel_ui/widgets/field_frame.hpp>
 
 #include <fmt/format.h>
@@ -208,14 +208,14 @@ void footer(Ui& row, const WriteConfirm& d, const WriteView& v, BodyOut& out) {
 
 bool show_write_dialog(tessel_ui::Context& ctx, WriteEnv& env, WriteConfirm& d) {
     const auto view = resolve_write(d, env.live);
-    ModalSpec spec{"mb-write", 560};
+    tessel_ui::widgets::ModalSpec spec{"mb-write", 560};
     if (!view) {
-        forget_modal(ctx, spec.id);
+        tessel_ui::widgets::forget_modal(ctx, spec.id);
         return false;
     }
     const theme::Colours& c = ctx.colours();
     BodyOut out;
-    ModalParts parts;
+    tessel_ui::widgets::ModalParts parts;
     parts.title = [&](Ui& row) {
         row.set_spacing({8, 0});
         glyph_box(row, icons::send, 16, view->live_plant ? c.bad : c.link);
@@ -227,11 +227,14 @@ bool show_write_dialog(tessel_ui::Context& ctx, WriteEnv& env, WriteConfirm& d) 
     };
     parts.body = [&](Ui& ui) { body(ui, d, *view, env.notation, out); };
     parts.footer = [&](Ui& row) { footer(row, d, *view, out); };
-    const bool close = show_modal(ctx, spec, parts);
+    const bool close = tessel_ui::widgets::show_modal(ctx, spec, parts);
     out.requests.close = out.requests.close || close;
-    out.requests.enter = ctx.consume_key(tessel_ui::mods::none, tessel_ui::Key::Enter);
+    // The Enter that opened the dialog from a view must not also send the write.
+    const bool enter = ctx.consume_key(tessel_ui::mods::none, tessel_ui::Key::Enter);
+    out.requests.enter = enter && d.drawn;
+    d.drawn = true;
     const bool open = apply_write_requests(d, *view, out.requests, env);
-    if (!open) forget_modal(ctx, spec.id);
+    if (!open) tessel_ui::widgets::forget_modal(ctx, spec.id);
     return open;
 }
 

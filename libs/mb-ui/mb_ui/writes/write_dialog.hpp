@@ -38,6 +38,7 @@ struct WriteConfirm {
     std::uint64_t sent_version = 0;               // the shared state's version when the write was sent
     bool focused = false;                         // the one-time focus request was made
     bool announced = false;                       // the outcome toast of the current write was shown
+    bool drawn = false;                           // a frame was drawn: the key that opened it is past
     std::uint8_t unit = 0;
 };
 

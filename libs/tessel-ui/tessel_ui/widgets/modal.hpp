@@ -1,6 +1,6 @@
-// The modal frame of the Modbus plug-in's own dialogs (the delete confirmation and the register
-// write): a dimmed backdrop over the window, a centred panel with a 48-point title bar that ends in
-// the close button, the dialog's body inside its own margins and a 56-point button row.
+// The modal dialog frame: a dimmed backdrop over the window, a centred panel with a 48-point title
+// bar that ends in the close button, the dialog's body inside its own margins (its height measured
+// for the next frame) and a 56-point button row laid out from the right.
 #pragma once
 
 #include <tessel_ui/context.hpp>
@@ -9,13 +9,16 @@
 #include <functional>
 #include <string>
 
-namespace mb_ui::writes {
+namespace tessel_ui::widgets {
 
 struct ModalSpec {
     std::string id;          // the panel's window id; dialogs of different content use different ids
     float max_width = 448;   // the panel is the window's width less 32 points, at most this
+    float title_inset = 18;  // from the panel's left edge to the title row
+    float close_inset = 10;  // from the panel's right edge to the close button
     float body_inset_x = 22;
     float body_inset_y = 18;
+    bool popup_fill = false;  // the popup colour instead of the panel colour
 };
 
 struct ModalParts {
@@ -31,4 +34,4 @@ bool show_modal(tessel_ui::Context& ctx, const ModalSpec& spec, const ModalParts
 // Forgets the measured height and focus of a dialog that closed.
 void forget_modal(tessel_ui::Context& ctx, const std::string& id);
 
-}  // namespace mb_ui::writes
+}  // namespace tessel_ui::widgets

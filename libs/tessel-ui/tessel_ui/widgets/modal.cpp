@@ -1,4 +1,4 @@
-#include <mb_ui/writes/modal.hpp>
+#include <tessel_ui/widgets/modal.hpp>
 
 #include <tessel_ui/chrome/frame.hpp>
 #include <tessel_ui/icons.hpp>
@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace mb_ui::writes {
+namespace tessel_ui::widgets {
 namespace {
 
 constexpr float title_height = 48;
@@ -23,12 +23,12 @@ constexpr float footer_height = 56;
 // What a modal keeps between frames: its body's height (known one frame late) and whether it has
 // taken the keyboard and the backdrop press.
 struct Kept {
-    float body_height = 160;
+    float body_height = 120;
     bool focused = false;
     bool press_on_backdrop = false;
 };
 
-tessel_ui::Id kept_id(const std::string& id) { return tessel_ui::Id::global(id).with("mb-modal"); }
+tessel_ui::Id kept_id(const std::string& id) { return tessel_ui::Id::global(id).with("tessel-ui-modal"); }
 
 constexpr ImGuiWindowFlags layer_flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                          ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
@@ -82,7 +82,7 @@ bool show_modal(tessel_ui::Context& ctx, const ModalSpec& spec, const ModalParts
 
     const tessel_ui::Painter painter(ImGui::GetWindowDrawList(), ctx, screen);
     tessel_ui::chrome::Frame frame;
-    frame.fill = c.panel;
+    frame.fill = spec.popup_fill ? c.popup : c.panel;
     frame.stroke = {1, c.border};
     frame.rounding = 10;
     frame.shadow = c.shadow;
@@ -90,7 +90,7 @@ bool show_modal(tessel_ui::Context& ctx, const ModalSpec& spec, const ModalParts
 
     tessel_ui::Ui ui(ctx);
     const tessel_ui::Rect title({outer.min.x, outer.min.y}, {outer.max.x, outer.min.y + title_height});
-    ui.child(tessel_ui::Rect({title.min.x + 18, title.min.y}, {title.max.x - 48, title.max.y}), [&](tessel_ui::Ui& area) {
+    ui.child(tessel_ui::Rect({title.min.x + spec.title_inset, title.min.y}, {title.max.x - spec.close_inset - 38, title.max.y}), [&](tessel_ui::Ui& area) {
         area.horizontal([&](tessel_ui::Ui& row) {
             row.set_spacing({8, 0});
             // A strut of the bar's height centres the title's items on it.
@@ -98,7 +98,7 @@ bool show_modal(tessel_ui::Context& ctx, const ModalSpec& spec, const ModalParts
             parts.title(row);
         });
     });
-    ui.child(tessel_ui::Rect({title.max.x - 10 - 28, title.centre().y - 14}, {title.max.x - 10, title.centre().y + 14}),
+    ui.child(tessel_ui::Rect({title.max.x - spec.close_inset - 28, title.centre().y - 14}, {title.max.x - spec.close_inset, title.centre().y + 14}),
              [&](tessel_ui::Ui& corner) {
                  if (tessel_ui::widgets::icon_button(corner, tessel_ui::icons::x, "Close", 28).clicked_or_activated())
                      close = true;
@@ -135,4 +135,4 @@ bool show_modal(tessel_ui::Context& ctx, const ModalSpec& spec, const ModalParts
 
 void forget_modal(tessel_ui::Context& ctx, const std::string& id) { ctx.memory().remove(kept_id(id)); }
 
-}  // namespace mb_ui::writes
+}  // namespace tessel_ui::widgets
