@@ -1,26 +1,12 @@
 #include <mb_ui/writes/live_plant.hpp>
 
-#include <mb_ui/writes/write_dialog.hpp>
-
 #include <hvx_core/initials.hpp>
 
-#include <tessel_ui/theme.hpp>
-#include <tessel_ui/widgets/field_frame.hpp>
-#include <tessel_ui/widgets/letter_tile.hpp>
-#include <tessel_ui/widgets/text_input.hpp>
-
-#include <imgui.h>
+#include <tessel_ui/widgets/confirm_field.hpp>
 
 #include <charconv>
 
 namespace mb_ui::writes {
-namespace {
-
-constexpr float margin = 10;
-constexpr float spacing = 6;
-constexpr float tile = 14;
-
-}  // namespace
 
 tessel_ui::Colour avatar_colour(std::string_view text) {
     while (!text.empty() && text.front() == '#') text.remove_prefix(1);
@@ -39,52 +25,9 @@ tessel_ui::Colour avatar_colour(std::string_view text) {
 
 LivePlantConfirm confirm_live_plant(tessel_ui::Ui& ui, std::string_view name, std::string_view colour_text,
                                     std::string_view expected, std::string& typed, bool take_focus) {
-    namespace theme = tessel_ui::theme;
-    using tessel_ui::FontId;
-    using tessel_ui::TextFormat;
-    const theme::Colours& c = ui.colours();
-    const float width = ui.available_width();
-    const ImVec2 start = ui.cursor();
-    const float inner = std::max(0.0f, width - 2 * margin);
-
-    tessel_ui::TextJob job;
-    job.wrap.max_width = inner;
-    job.append(name, tile + spacing, TextFormat::simple(theme::medium(12), c.text));
-    job.append(" is a live plant. Type ", 0, TextFormat::simple(FontId::proportional(12), c.text_secondary));
-    job.append(expected, 0, TextFormat::simple(theme::mono_medium(12.5f), c.text));
-    job.append(" to confirm.", 0, TextFormat::simple(FontId::proportional(12), c.text_secondary));
-    const tessel_ui::GalleyRef text = ui.fonts().layout(job);
-
-    tessel_ui::widgets::ShapeSlot slot(ui);
-    LivePlantConfirm out;
-    float bottom = start.y;
-    ui.horizontal(
-        [&](tessel_ui::Ui& row) {
-            row.add_space(margin);
-            row.vertical([&](tessel_ui::Ui& column) {
-                column.set_spacing({spacing, spacing});
-                column.add_space(margin);
-                const auto block = column.allocate({inner, text->size.y}, tessel_ui::Sense::Hover);
-                if (block.visible) {
-                    const tessel_ui::Painter painter = column.painter();
-                    const float first_row = text->rows.empty() ? tile : text->rows.front().height;
-                    tessel_ui::widgets::letter_tile(
-                        painter, tessel_ui::Rect::from_min_size({block.rect.min.x, block.rect.min.y + (first_row - tile) / 2}, {tile, tile}),
-                        avatar_colour(colour_text), hvx_core::initials::initials(name), 1);
-                    painter.galley(block.rect.min, *text, c.text);
-                }
-                out.field = tessel_ui::widgets::text_input(column, typed, "", true, inner, false, false);
-                if (take_focus && !out.field.has_focus) ImGui::SetKeyboardFocusHere(-1);
-                bottom = out.field.rect.max.y;
-            });
-        },
-        tessel_ui::CrossAlign::Start);
-    ui.add_space(margin);
-    const tessel_ui::Rect frame({start.x, start.y}, {start.x + width, bottom + margin});
-    const tessel_ui::Painter painter = ui.painter();
-    slot.close([&] { painter.rect_filled(frame, 6, c.bad.multiply(0.08f)); });
-    out.matches = typed_name_matches(typed, expected);
-    return out;
+    auto [matches, field] = tessel_ui::widgets::confirm_field(ui, avatar_colour(colour_text), hvx_core::initials::initials(name),
+                                                              name, "is a live plant", expected, typed, take_focus);
+    return {matches, field};
 }
 
 }  // namespace mb_ui::writes
