@@ -15,6 +15,7 @@
 
 #include <tessel_ui/ui.hpp>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
