@@ -186,6 +186,8 @@ void accept_request(Conn& c, engine::ConnCommand::Request cmd) {
     }
     if (c.read_only) return refuse(read_only_text);
     if (cmd.unit == 0 && !c.allow_broadcast) return refuse("unit 0 is broadcast: allow it in the connection first");
+    // Units above 247 are reserved: a device that answers to one is not a Modbus device to write.
+    if (auto issue = unit_issue(cmd.unit, true)) return refuse(*issue);
     const std::uint16_t start = write.start;
     accept(c, cmd.unit, start, std::move(write.values), cmd.request_id,
            Job{Job::RawWrite{cmd.unit, cmd.request_id, std::move(*request)}});

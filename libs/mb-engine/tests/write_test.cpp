@@ -260,6 +260,7 @@ TEST(Request, ChecksAndTexts) {
     EXPECT_EQ(write(1, RegisterKind::Coil, 65535, {1, 1}), "address 65535 + quantity 2 runs past 65535");
     EXPECT_EQ(write(0, RegisterKind::Holding, 0, {1}), "unit 0 is broadcast: allow it in the connection first");
     EXPECT_EQ(write(1, RegisterKind::Coil, 3, {1, 0, 1}), "pending");
+    EXPECT_EQ(write(248, RegisterKind::Holding, 0, {1}), "unit 248 is outside 1..=247");
     rig.conn.read_only = true;
     EXPECT_EQ(write(1, RegisterKind::Holding, 0, {1}), "read-only connection: writes are refused");
 }

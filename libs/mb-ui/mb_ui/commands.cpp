@@ -1,4 +1,5 @@
 #include <mb_ui/commands.hpp>
+#include <mb_ui/writes/open_write.hpp>
 
 #include <mb_ui/conn_io.hpp>
 #include <mb_ui/plugin.hpp>
@@ -245,6 +246,7 @@ void run_command(ModbusPlugin& plugin, halvex::PluginCtx& ctx, std::string_view 
     else if (verb == "sim-stop") plugin.commands.push_back(Command{Command::StopSimulator{std::string(argument)}});
     else if (verb == "simulator") open_simulator(plugin, requests);
     else if (verb == "recording") open_recordings(plugin, requests, argument);
+    else if (verb == "write") (void)writes::open_write_command(plugin, argument);
     else HVX_DEBUG("modbus", fmt::format("unknown action {}", command), {"verb", std::string(verb)});
     plugin.apply_actions(requests);
     link_local_simulator(plugin);

@@ -1,32 +1,80 @@
 // The plug-in's dialog layer: the confirmation it asks before an operation that needs the user's
-// consent. Choosing queues the confirmed action; the queue is applied and flushed right after.
+// consent, and the register write dialog. Confirming queues the confirmed action; the queue is
+// applied and flushed right after, in the same frame.
 #include <mb_ui/connection_form.hpp>
 #include <mb_ui/plugin.hpp>
+#include <mb_ui/writes/write_dialog.hpp>
+#include <mb_ui/writes/write_widgets.hpp>
+
+#include <tessel_ui/icons.hpp>
+#include <tessel_ui/theme.hpp>
+#include <tessel_ui/widgets/button.hpp>
+#include <tessel_ui/widgets/modal.hpp>
+#include <tessel_ui/widgets/text_blocks.hpp>
 
 #include <imgui.h>
 
 namespace mb_ui {
+namespace {
 
-void ModbusPlugin::show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui&) {
+namespace w = tessel_ui::widgets;
+
+// One frame of the confirmation; true while it stays open.
+bool show_confirmation(tessel_ui::Context& ctx, ModbusPlugin& plugin, const PendingConfirmation& ask) {
+    // Each title its own window, so two confirmations never share remembered state.
+    const tessel_ui::widgets::ModalSpec spec{"mb-confirm##" + ask.title, 448};
+    const auto& c = ctx.colours();
+    bool confirmed = false;
+    bool cancelled = false;
+    tessel_ui::widgets::ModalParts parts;
+    parts.title = [&](tessel_ui::Ui& row) {
+        writes::glyph_box(row, tessel_ui::icons::alert_triangle, 16, c.bad);
+        writes::line(row, ask.title, tessel_ui::theme::semibold(15), c.text);
+    };
+    parts.body = [&](tessel_ui::Ui& ui) {
+        w::paragraph(ui, ask.message, tessel_ui::FontId::proportional(13), c.text);
+    };
+    parts.footer = [&](tessel_ui::Ui& row) {
+        w::ButtonSpec confirm;
+        confirm.label = ask.confirm;
+        confirm.kind = w::ButtonKind::Danger;
+        confirmed = w::button(row, confirm).clicked_or_activated();
+        w::ButtonSpec cancel;
+        cancel.label = "Cancel";
+        const auto cancel_item = w::button(row, cancel);
+        cancelled = cancel_item.clicked_or_activated();
+        // A key that activates the focused button cancels unless the user moved on to "Delete".
+        if (!ImGui::IsAnyItemActive() && !ImGui::GetIO().WantTextInput && !ImGui::IsAnyItemFocused())
+            row.request_focus(cancel_item);
+    };
+    const bool close = tessel_ui::widgets::show_modal(ctx, spec, parts);
+    if (confirmed) plugin.actions_queue.push_back(ask.action);
+    const bool open = !confirmed && !cancelled && !close;
+    if (!open) tessel_ui::widgets::forget_modal(ctx, spec.id);
+    return open;
+}
+
+}  // namespace
+
+void ModbusPlugin::show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) {
     dialogs::show_connection_placeholder(*this);
     if (pending_confirmation && ImGui::GetCurrentContext()) {
-        const char* id = "mb-confirm";
-        if (!ImGui::IsPopupOpen(id)) ImGui::OpenPopup(id);
-        if (ImGui::BeginPopupModal(id, nullptr, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar)) {
-            ImGui::TextUnformatted(pending_confirmation->title.c_str());
-            ImGui::PushTextWrapPos(ImGui::GetFontSize() * 28.0f);
-            ImGui::TextUnformatted(pending_confirmation->message.c_str());
-            ImGui::PopTextWrapPos();
-            const bool confirmed = ImGui::Button(pending_confirmation->confirm.c_str());
-            ImGui::SameLine();
-            const bool cancelled = ImGui::Button("Cancel");
-            if (confirmed) actions_queue.push_back(pending_confirmation->action);
-            if (confirmed || cancelled) {
-                pending_confirmation.reset();
-                ImGui::CloseCurrentPopup();
-            }
-            ImGui::EndPopup();
-        }
+        auto ask = std::move(*pending_confirmation);
+        pending_confirmation.reset();
+        // A dialog opened while this one was drawn replaces it.
+        if (show_confirmation(ui.ctx(), *this, ask) && !pending_confirmation && !write_dialog) pending_confirmation = std::move(ask);
+    }
+    if (write_dialog && ImGui::GetCurrentContext()) {
+        auto dialog = std::move(*write_dialog);
+        write_dialog.reset();
+        const bool open = read_state([&](const mb_engine::shared::EngineState& live) {
+            writes::WriteEnv env{live, commands, write_seq, notation,
+                                 [&](std::string title, std::string body, std::string icon) {
+                                     pending_toast = PendingToast{std::move(title), std::move(body), std::move(icon)};
+                                 }};
+            return writes::show_write_dialog(ui.ctx(), env, dialog);
+        });
+        if (open && !write_dialog && !pending_confirmation) write_dialog = std::move(dialog);
     }
     apply_actions(ctx.requests);
     link_local_simulator(*this);

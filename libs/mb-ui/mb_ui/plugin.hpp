@@ -11,6 +11,7 @@
 #include <mb_ui/status.hpp>
 #include <mb_ui/store.hpp>
 #include <mb_ui/view_states.hpp>
+#include <mb_ui/writes/write_dialog.hpp>
 
 #include <mb_engine/engine.hpp>
 
@@ -177,6 +178,9 @@ public:
     std::vector<halvex::project::ProjectTag> address_candidates(std::string_view id) override;
     hvx_core::Result<halvex::project::ProjectTag> parse_address(halvex::PluginCtx& ctx, std::string_view connection_id,
                                                                 std::string_view text) override;
+    // Opens the register write dialog for the tag's register with the value filled in.
+    hvx_core::Status write_tag(halvex::PluginCtx& ctx, const halvex::project::ProjectTag& tag,
+                               const hvx_core::TagValue& value) override;
     void shutdown() override;
 
     // --- the plug-in's own operations
@@ -235,6 +239,8 @@ public:
     std::chrono::milliseconds secret_wait;  // how long a secrets worker waits for the store
     std::optional<ConnectionForm> connection_dialog;  // the open connection dialog's form
     std::optional<TransferRequest> transfer_request;  // taken by the transfer dialogs
+    std::optional<writes::WriteConfirm> write_dialog;  // the open register write dialog
+    std::uint64_t write_seq = 0;                        // the last write id handed out (single and block writes)
 };
 
 // The plug-in with the program's folders (the registry's factory).

@@ -161,7 +161,7 @@ TEST_F(Shown, TheSimulatorMenuOffersItsOwnEntriesAndDeleteAsksFirst) {
     h.click(h.rect("Delete connection…").centre(), menu);
     ASSERT_TRUE(plugin->pending_confirmation);
     EXPECT_EQ(plugin->pending_confirmation->title, "Delete connection");
-    EXPECT_NE(plugin->pending_confirmation->message.find("\u201cSimulator"), std::string::npos);
+    EXPECT_NE(plugin->pending_confirmation->message.find("the connection \"Simulator\"?"), std::string::npos);
     EXPECT_TRUE(plugin->saved("simulator")) << "nothing is deleted before the user confirms";
 
     f.requests.clear();

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+
 #include <condition_variable>
 #include <mutex>
 #include <thread>

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+#include <imgui.h>
+
 namespace tessel_ui::widgets {
 namespace {
 
@@ -20,7 +22,7 @@ constexpr float tile = 14;
 
 std::pair<bool, Response> confirm_field(Ui& ui, Colour marker_colour, std::string_view marker_label,
                                         std::string_view subject, std::string_view statement,
-                                        std::string_view expected, std::string& typed) {
+                                        std::string_view expected, std::string& typed, bool take_focus) {
     const theme::Colours& c = ui.colours();
     const float width = ui.available_width();
     const ImVec2 start = ui.cursor();
@@ -56,6 +58,7 @@ std::pair<bool, Response> confirm_field(Ui& ui, Colour marker_colour, std::strin
                     painter.galley(block.rect.min, *text, c.text);
                 }
                 field = text_input(column, typed, "", true, inner_width, false, false);
+                if (take_focus && !field.has_focus) ImGui::SetKeyboardFocusHere(-1);
                 bottom = field.rect.max.y;
             });
         },

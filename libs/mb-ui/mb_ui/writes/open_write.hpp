@@ -1,0 +1,30 @@
+// Opening the register write dialog from the plug-in's roads: a view's write request, a command
+// text and a project tag write. Opening replaces any open dialog of the plug-in.
+#pragma once
+
+#include <hvx_core/compare_values.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace mb_ui {
+
+class ModbusPlugin;
+
+namespace writes {
+
+// Puts a fresh write dialog for the unit's map register `register_index` into the plug-in's slot.
+void open_write_dialog(ModbusPlugin& plugin, std::string connection, std::uint8_t unit, std::size_t register_index,
+                       std::string value_text);
+
+// The text a tag value is typed as: ON/OFF for a boolean, decimal numbers, text as it is.
+std::string tag_value_text(const hvx_core::TagValue& value);
+
+// "write:CONNECTION:UNIT:INDEX[:VALUE]" as a command argument after "write:"; false when it does not
+// name a register of a saved connection.
+bool open_write_command(ModbusPlugin& plugin, std::string_view argument);
+
+}  // namespace writes
+}  // namespace mb_ui

@@ -1,0 +1,223 @@
+// Writes through the write dialog against the bench simulator on loopback: a write with read-back
+// changes the simulator's register and the dialog announces the verdict; a write outside the
+// register's limits is refused, by the dialog and by the engine, and the simulator keeps its value.
+// Also frames of the dialog in the headless harness, with the live-plant name.
+#include <mb_ui/conn_io.hpp>
+#include <mb_ui/plugin.hpp>
+#include <mb_ui/proto.hpp>
+#include <mb_ui/writes/open_write.hpp>
+#include <mb_ui/writes/write_dialog.hpp>
+
+#include <mb_core/examples.hpp>
+
+#include <halvex_testing/mock_protocol.hpp>
+
+#include <hvx_test/support.hpp>
+
+#include <tessel_ui/keys.hpp>
+#include <tessel_ui_testing/harness.hpp>
+
+#include <gtest/gtest.h>
+
+#include "engine_wakes.hpp"
+
+namespace {
+
+using mb_engine::conn::ConnState;
+using mb_engine::engine::Command;
+using mb_engine::model::WriteResult;
+using mb_engine::shared::EngineState;
+namespace writes = mb_ui::writes;
+
+constexpr std::size_t defrost_interval = 7;  // in the cold-room map: holding register 7, limits 1..24 h
+constexpr std::uint8_t unit = 10;
+
+struct BenchPlant : ::testing::Test {
+    hvx_test::TempDir dir;
+    std::optional<mb_ui::ModbusPlugin> plugin;
+    mb_ui_test::Wakes wakes;
+    tessel_ui::testing::Harness harness;
+    halvex_test::CtxFixture f;
+
+    void SetUp() override {
+        const mb_ui::ModbusPlugin::Folders folders = mb_ui_test::folders_in(dir);
+        {
+            auto seeded = mb_ui::ConnectionStore::load(folders.data, folders.maps, folders.recordings);
+            const std::uint16_t port = hvx_test::free_tcp_port();
+            std::get<mb_engine::SimulatorTransport>(seeded.connections[0].transport.value).tcp_bind = "127.0.0.1:" + std::to_string(port);
+            std::get<mb_engine::TcpTransport>(seeded.connections[1].transport.value).port = port;
+            ASSERT_TRUE(seeded.save());
+        }
+        plugin.emplace(folders);
+        ASSERT_TRUE(plugin->engine_running());
+        plugin->repaint_context->set(wakes.handle());
+        plugin->tick(f.ctx, harness.ctx());
+        harness.frame([&](tessel_ui::Ui& ui) {
+            plugin->show_tab(f.ctx, mb_ui::proto::view_key(mb_ui::proto::Bus{}, "simulator-client"), ui);
+        });
+        ASSERT_TRUE(wakes.until([&] { return reading().has_value(); })) << "the client reads the simulator";
+    }
+    void TearDown() override {
+        if (plugin) plugin->shutdown();
+    }
+
+    std::optional<double> simulated() {
+        return plugin->read_state([](const EngineState& s) -> std::optional<double> {
+            for (const auto& sim : s.simulators)
+                if (sim.connection_id == "simulator" && sim.running && defrost_interval < sim.values.size())
+                    return sim.values[defrost_interval];
+            return std::nullopt;
+        });
+    }
+    std::optional<std::vector<std::uint16_t>> reading() {
+        return plugin->read_state([](const EngineState& s) -> std::optional<std::vector<std::uint16_t>> {
+            const auto* c = s.connection("simulator-client");
+            if (!c || c->units.empty() || !std::holds_alternative<ConnState::Connected>(c->state.value)) return std::nullopt;
+            const auto& r = c->units[0].readings[defrost_interval];
+            return r ? std::optional(r->words) : std::nullopt;
+        });
+    }
+    std::optional<WriteResult> result_of(std::uint64_t id) {
+        return plugin->read_state([&](const EngineState& s) -> std::optional<WriteResult> {
+            const auto* c = s.connection("simulator-client");
+            for (const auto& w : c->writes)
+                if (w.request_id == id && !std::holds_alternative<WriteResult::Pending>(w.result.value)) return w.result;
+            return std::nullopt;
+        });
+    }
+    void dialog_frame() {
+        harness.frame([&](tessel_ui::Ui& ui) { plugin->show_dialogs(f.ctx, ui); });
+    }
+    std::vector<std::string> toasts() const {
+        std::vector<std::string> out;
+        for (const auto& r : f.requests)
+            if (const auto* t = std::get_if<halvex::request::ShowToast>(&r)) out.push_back(t->title);
+        return out;
+    }
+};
+
+TEST_F(BenchPlant, AWriteWithReadBackChangesTheSimulatorAndShowsTheVerdict) {
+    ASSERT_TRUE(wakes.until([&] { return simulated().has_value(); }));
+    ASSERT_NE(*simulated(), 12.0);
+    writes::open_write_dialog(*plugin, "simulator-client", unit, defrost_interval, "12");
+    dialog_frame();
+    ASSERT_TRUE(harness.item("Write defrost_interval")) << "the write button is drawn";
+    EXPECT_EQ(harness.item("Write defrost_interval")->sense, tessel_ui::Sense::Click);
+
+    harness.click(harness.rect("Write defrost_interval").centre(),
+                  [&](tessel_ui::Ui& ui) { plugin->show_dialogs(f.ctx, ui); });
+    ASSERT_TRUE(plugin->write_dialog);
+    ASSERT_TRUE(plugin->write_dialog->pending_write) << "the click sent the write";
+    const std::uint64_t id = *plugin->write_dialog->pending_write;
+
+    ASSERT_TRUE(wakes.until([&] { return result_of(id).has_value(); }));
+    const auto result = *result_of(id);
+    ASSERT_TRUE(std::holds_alternative<WriteResult::ReadBack>(result.value)) << "the connection reads back";
+    EXPECT_EQ(std::get<WriteResult::ReadBack>(result.value).words, std::vector<std::uint16_t>{12});
+    EXPECT_EQ(simulated(), 12.0);
+
+    f.requests.clear();
+    dialog_frame();
+    dialog_frame();
+    EXPECT_EQ(toasts(), std::vector<std::string>{"defrost_interval written and verified"});
+    ASSERT_TRUE(harness.item("Done")) << "a finished write offers only Done";
+    EXPECT_FALSE(harness.item("Write defrost_interval"));
+    harness.press_key(tessel_ui::Key::Enter);
+    dialog_frame();
+    EXPECT_FALSE(plugin->write_dialog) << "Enter closes a finished write";
+}
+
+TEST_F(BenchPlant, AWriteOutsideTheLimitsIsRefusedAndTheSimulatorKeepsItsValue) {
+    ASSERT_TRUE(wakes.until([&] { return simulated().has_value(); }));
+    const double before = *simulated();
+    writes::open_write_dialog(*plugin, "simulator-client", unit, defrost_interval, "30");
+    dialog_frame();
+    ASSERT_TRUE(harness.item("Write defrost_interval"));
+    EXPECT_EQ(harness.item("Write defrost_interval")->sense, tessel_ui::Sense::Hover) << "the dialog refuses before sending";
+    harness.press_key(tessel_ui::Key::Enter);
+    dialog_frame();
+    ASSERT_TRUE(plugin->write_dialog);
+    EXPECT_FALSE(plugin->write_dialog->pending_write);
+
+    // Whatever a screen sends, the engine checks the same limits.
+    plugin->commands.push_back(Command{Command::Write{unit, defrost_interval, 900, "simulator-client", {30}}});
+    mb_ui::link_local_simulator(*plugin);
+    ASSERT_TRUE(wakes.until([&] { return result_of(900).has_value(); }));
+    const auto refused = *result_of(900);
+    ASSERT_TRUE(std::holds_alternative<WriteResult::Error>(refused.value));
+    EXPECT_EQ(std::get<WriteResult::Error>(refused.value).text, "defrost_interval: 30 is outside 1..=24");
+    // A read after the refusal still finds the old value on the device.
+    plugin->commands.push_back(Command{Command::ReadNow{unit, "simulator-client"}});
+    mb_ui::link_local_simulator(*plugin);
+    EXPECT_EQ(simulated(), before);
+    EXPECT_TRUE(wakes.until([&] { return reading() == std::vector<std::uint16_t>{static_cast<std::uint16_t>(before)}; }));
+}
+
+// A hand-built live plant: the dialog in the harness, without an engine.
+struct LivePlantFrame : ::testing::Test {
+    mb_engine::shared::EngineState live;
+    std::vector<Command> commands;
+    std::uint64_t seq = 0;
+    writes::WriteConfirm dialog;
+
+    void SetUp() override {
+        mb_engine::model::ConnectionModel c;
+        c.profile.id = "plant";
+        c.profile.name = "North plant";
+        c.profile.color = "#D95926";
+        c.profile.live_plant = true;
+        auto map = std::make_shared<const mb_core::Map>(mb_core::examples::example_maps().front().second);
+        c.units.push_back(mb_engine::model::UnitModel::make("Cold room", "cold-room-controller.mbmap.json", true, unit, 1000, map));
+        c.state = ConnState{ConnState::Connected{}};
+        live.connections.push_back(std::move(c));
+        dialog.connection = "plant";
+        dialog.unit = unit;
+        dialog.register_index = 3;  // setpoint
+        dialog.value_text = "-4.5";
+    }
+    bool frame(tessel_ui::testing::Harness& h) {
+        bool open = true;
+        h.frame_raw([&](tessel_ui::Context& ctx) {
+            writes::WriteEnv env{live, commands, seq, mb_core::Notation::Modicon, {}};
+            open = writes::show_write_dialog(ctx, env, dialog);
+        });
+        return open;
+    }
+};
+
+TEST_F(LivePlantFrame, TheWriteButtonWaitsForTheRegistersName) {
+    for (bool dark : {true, false}) {
+        tessel_ui::testing::Harness h({.dark = dark});
+        dialog.confirm_text.clear();
+        dialog.focused = false;
+        ASSERT_TRUE(frame(h));
+        ASSERT_TRUE(frame(h));
+        ASSERT_TRUE(h.item("Write setpoint"));
+        EXPECT_EQ(h.item("Write setpoint")->sense, tessel_ui::Sense::Hover);
+        EXPECT_TRUE(dialog.focused) << "the name field asked for the keyboard once";
+        h.type_text("setpoint");
+        frame(h);
+        frame(h);
+        EXPECT_EQ(dialog.confirm_text, "setpoint") << "the focused field took the typing";
+        EXPECT_EQ(h.item("Write setpoint")->sense, tessel_ui::Sense::Click);
+        EXPECT_TRUE(commands.empty());
+    }
+    tessel_ui::testing::Harness h;
+    ASSERT_TRUE(frame(h));
+    h.press_key(tessel_ui::Key::Escape);
+    EXPECT_FALSE(frame(h)) << "Escape closes the dialog";
+    EXPECT_TRUE(commands.empty()) << "and sends nothing";
+}
+
+TEST_F(LivePlantFrame, TheEnterThatOpenedTheDialogDoesNotWrite) {
+    live.connections[0].profile.live_plant = false;
+    tessel_ui::testing::Harness h;
+    h.press_key(tessel_ui::Key::Enter);
+    ASSERT_TRUE(frame(h));
+    EXPECT_TRUE(commands.empty()) << "the key was pressed before the dialog was on screen";
+    h.press_key(tessel_ui::Key::Enter);
+    frame(h);
+    EXPECT_EQ(commands.size(), 1u) << "an Enter in the open dialog writes";
+}
+
+}  // namespace

@@ -1,0 +1,221 @@
+// The write views through the real window runner under Xvfb, in both themes: the write dialog on a
+// live plant, the same dialog after a read-back that diverged, the delete confirmation, and the
+// block write page beside the coil inspector. Writes "<out>-<scene>.png" with dark and light side by
+// side, for a person to look at.
+#include <mb_ui/plugin.hpp>
+#include <mb_ui/writes/block_write.hpp>
+#include <mb_ui/writes/inspector_write.hpp>
+#include <mb_ui/writes/write_dialog.hpp>
+
+#include <mb_core/examples.hpp>
+
+#include <tessel_ui/runner.hpp>
+#include <tessel_ui/theme.hpp>
+
+#include <halvex_testing/mock_protocol.hpp>
+
+#include <GLFW/glfw3.h>
+#include <stb_image_write.h>
+
+#include <imgui.h>
+
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+using mb_engine::conn::ConnState;
+using mb_engine::model::WriteEntry;
+using mb_engine::model::WriteResult;
+namespace writes = mb_ui::writes;
+
+constexpr int width = 1100;
+constexpr int height = 760;
+
+struct Picture {
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgba;  // top to bottom
+};
+
+Picture read_picture() {
+    Picture p;
+    glfwGetFramebufferSize(glfwGetCurrentContext(), &p.w, &p.h);
+    std::vector<unsigned char> up(std::size_t(p.w) * std::size_t(p.h) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, p.w, p.h, GL_RGBA, GL_UNSIGNED_BYTE, up.data());
+    p.rgba.resize(up.size());
+    const std::size_t row = std::size_t(p.w) * 4;
+    for (int y = 0; y < p.h; ++y) std::copy_n(&up[std::size_t(p.h - 1 - y) * row], row, &p.rgba[std::size_t(y) * row]);
+    return p;
+}
+
+bool side_by_side(const std::string& path, const Picture& a, const Picture& b) {
+    const int h = std::min(a.h, b.h), w = std::min(a.w, b.w);
+    std::vector<unsigned char> out(std::size_t(2 * w) * std::size_t(h) * 4);
+    for (int y = 0; y < h; ++y)
+        for (int half = 0; half < 2; ++half) {
+            const Picture& from = half ? b : a;
+            std::copy_n(&from.rgba[std::size_t(y) * std::size_t(from.w) * 4], std::size_t(w) * 4,
+                        &out[(std::size_t(y) * std::size_t(2 * w) + std::size_t(half * w)) * 4]);
+        }
+    return stbi_write_png(path.c_str(), 2 * w, h, 4, out.data(), 2 * w * 4) != 0;
+}
+
+mb_engine::shared::EngineState plant(bool live_plant) {
+    mb_engine::shared::EngineState live;
+    mb_engine::model::ConnectionModel c;
+    c.profile.id = "plant";
+    c.profile.name = "North plant";
+    c.profile.color = "#D95926";
+    c.profile.live_plant = live_plant;
+    c.profile.transport.value = mb_engine::TcpTransport{};
+    auto map = std::make_shared<const mb_core::Map>(mb_core::examples::example_maps().front().second);
+    auto unit = mb_engine::model::UnitModel::make("Cold room", "cold-room-controller.mbmap.json", true, 10, 1000, map);
+    unit.readings[3] = mb_engine::model::Reading{{static_cast<std::uint16_t>(-20)}, 1};
+    unit.readings[7] = mb_engine::model::Reading{{8}, 1};
+    c.units.push_back(std::move(unit));
+    c.state = ConnState{ConnState::Connected{}};
+    c.writes.push_back(WriteEntry{{30}, WriteResult{WriteResult::ReadBack{{24}, 4200}}, 1, 0, 7, 0, 10});
+    live.connections.push_back(std::move(c));
+    live.version = 2;
+    return live;
+}
+
+class Look final : public tessel_ui::App {
+public:
+    Look(tessel_ui::Context& ctx, std::string stem, bool& ok) : stem_(std::move(stem)), ok_(ok) {
+        tessel_ui::theme::install(ctx, true);
+        ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NoMouse;
+        mb_ui::ModbusPlugin::Options options;
+        options.start_engine = false;
+        plugin_.emplace(mb_ui::ModbusPlugin::Folders{dir_ / "modbus", dir_ / "modbus" / "maps", dir_ / "modbus" / "recordings"}, options);
+        reset();
+    }
+    ~Look() override { std::filesystem::remove_all(dir_); }
+
+    void update(tessel_ui::Context& ctx) override {
+        if (frame_ == 0) ctx.set_dark(phase_ % 2 == 0);
+        const int scene = phase_ / 2;
+        background(ctx);
+        std::vector<mb_engine::engine::Command> commands;
+        std::uint64_t seq = 0;
+        if (scene == 0 || scene == 1) {
+            writes::WriteEnv env{scene == 0 ? live_plant_ : bench_, commands, seq, mb_core::Notation::Modicon, {}};
+            writes::show_write_dialog(ctx, env, scene == 0 ? editing_ : diverged_);
+        } else if (scene == 2) {
+            ImGui::SetNextWindowPos({0, 0});
+            ImGui::SetNextWindowSize({float(width), float(height)});
+            ImGui::Begin("look-host", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground);
+            tessel_ui::Ui ui(ctx);
+            halvex_test::CtxFixture f;
+            plugin_->show_dialogs(f.ctx, ui);
+            ImGui::End();
+        } else {
+            ImGui::SetNextWindowPos({0, 0});
+            ImGui::SetNextWindowSize({float(width), float(height)});
+            ImGui::Begin("look-pages", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground);
+            tessel_ui::Ui ui(ctx);
+            ui.child(tessel_ui::Rect({20, 20}, {700, height - 20.0f}), [&](tessel_ui::Ui& left) {
+                writes::block_write_frame(left, blocks_, bench_.connections[0], 0, commands, seq);
+            });
+            ui.child(tessel_ui::Rect({730, 20}, {width - 20.0f, height - 20.0f}), [&](tessel_ui::Ui& right) {
+                writes::BitInspectorOutput out;
+                writes::bit_inspector_body(right, inspector_input(), out);
+            });
+            ImGui::End();
+        }
+        ctx.request_repaint();
+    }
+
+    void painted(tessel_ui::Context&) override {
+        if (++frame_ < 8) return;
+        frame_ = 0;
+        pictures_[phase_ % 2] = read_picture();
+        if (phase_ % 2 == 1) {
+            static constexpr const char* names[] = {"write-live-plant", "write-diverged", "delete", "block-and-inspector"};
+            const std::string path = stem_ + "-" + names[phase_ / 2] + ".png";
+            if (!side_by_side(path, pictures_[0], pictures_[1])) ok_ = false;
+            else std::printf("%s\n", path.c_str());
+            reset();
+        }
+        if (++phase_ == 8) glfwSetWindowShouldClose(glfwGetCurrentContext(), GLFW_TRUE);
+    }
+
+private:
+    void reset() {
+        live_plant_ = plant(true);
+        bench_ = plant(false);
+        editing_ = {};
+        editing_.connection = "plant";
+        editing_.unit = 10;
+        editing_.register_index = 3;
+        editing_.value_text = "-4.5";
+        editing_.confirm_text = "setp";
+        diverged_ = {};
+        diverged_.connection = "plant";
+        diverged_.unit = 10;
+        diverged_.register_index = 7;
+        diverged_.value_text = "30";
+        diverged_.pending_write = 1;
+        diverged_.was = std::vector<std::uint16_t>{8};
+        diverged_.announced = true;
+        blocks_ = {};
+        plugin_->pending_confirmation = mb_ui::PendingConfirmation{
+            "Delete connection",
+            "Delete the connection \"North plant\"? Its register maps and recordings stay on disk. The devices themselves are not touched.",
+            "Delete", mb_ui::ModbusAction{mb_ui::ModbusAction::DeleteConnection{"plant"}}};
+        bench_.connections[0].writes.push_back(WriteEntry{{1}, WriteResult{WriteResult::ReadBack{{1}, 900}}, 2, 0, 6, 0, 10});
+        bench_.connections[0].writes.push_back(WriteEntry{{0}, WriteResult{WriteResult::Pending{}}, 3, 0, 6, 0, 10});
+        coil_.name = "pump_main";
+        coil_.kind = mb_core::RegisterKind::Coil;
+        coil_.type = mb_core::ValueType::Bool;
+        coil_.address = 6;
+        coil_.writable = true;
+    }
+    writes::BitInspectorInput inspector_input() {
+        writes::BitInspectorInput in;
+        in.reg = &coil_;
+        in.connection = &bench_.connections[0];
+        in.unit = 10;
+        in.on = true;
+        in.map_name = "irrigation-plc.mbmap.json";
+        in.write_in_flight = true;
+        in.status = writes::CoilStatus{false, false, "Sending FC05 to unit 10…"};
+        return in;
+    }
+    static void background(tessel_ui::Context& ctx) {
+        ImGui::GetBackgroundDrawList()->AddRectFilled({0, 0}, {float(width), float(height)}, ctx.colours().panel.to_imgui());
+    }
+
+    std::filesystem::path dir_ = std::filesystem::temp_directory_path() / ("mb-writes-look-" + std::to_string(::getpid()));
+    std::string stem_;
+    bool& ok_;
+    int phase_ = 0, frame_ = 0;
+    Picture pictures_[2];
+    std::optional<mb_ui::ModbusPlugin> plugin_;
+    mb_engine::shared::EngineState live_plant_, bench_;
+    writes::WriteConfirm editing_, diverged_;
+    writes::BlockWriteState blocks_;
+    mb_core::Register coil_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: mb_ui_writes_look <output stem>\n");
+        return 2;
+    }
+    bool ok = true;
+    tessel_ui::WindowOptions options;
+    options.title = "mb-ui writes look";
+    options.class_name = "mb-ui-writes-look";
+    options.inner_width = width;
+    options.inner_height = height;
+    auto status = tessel_ui::run_window(options, [&](tessel_ui::Context& ctx) { return std::make_unique<Look>(ctx, argv[1], ok); });
+    if (!status) {
+        std::fprintf(stderr, "look: %s\n", status.error().c_str());
+        return 1;
+    }
+    return ok ? 0 : 1;
+}
