@@ -6,6 +6,7 @@
 #pragma once
 
 #include <mb_ui/connection_form.hpp>
+#include <mb_ui/decoder/page.hpp>
 #include <mb_ui/hooks.hpp>
 #include <mb_ui/recordings.hpp>
 #include <mb_ui/status.hpp>
@@ -235,6 +236,7 @@ public:
     std::chrono::milliseconds secret_wait;  // how long a secrets worker waits for the store
     std::optional<ConnectionForm> connection_dialog;  // the open connection dialog's form
     std::optional<TransferRequest> transfer_request;  // taken by the transfer dialogs
+    views::decoder::DecoderState decoder_state;  // the offline decoder page's map choice and cache
 };
 
 // The plug-in with the program's folders (the registry's factory).

@@ -1,0 +1,142 @@
+// The offline decoder page in the headless harness with the plug-in's four sample frames and the
+// example maps of a fresh maps folder: what is recognised, which map is chosen, what the blob
+// decoding holds, and the first-register field following the notation.
+#include <mb_ui/decoder/page.hpp>
+#include <mb_ui/samples.hpp>
+#include <mb_ui/store.hpp>
+
+#include <mb_core/frame.hpp>
+
+#include <hvx_test/support.hpp>
+
+#include <tessel_ui_testing/harness.hpp>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+namespace dec = mb_ui::views::decoder;
+using Bytes = std::vector<std::uint8_t>;
+
+struct Page {
+    hvx_test::TempDir dir;
+    mb_ui::ConnectionStore store =
+        mb_ui::ConnectionStore::load(dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings");
+    std::vector<halvex::DecoderSample> samples = mb_ui::proto::sample_frames(store);
+    dec::DecoderState state;
+    tessel_ui::testing::Harness harness;
+    mb_core::Notation notation = mb_core::Notation::ZeroBased;
+
+    const Bytes& sample(std::string_view id) const {
+        return std::find_if(samples.begin(), samples.end(), [&](const auto& s) { return s.id == id; })->bytes;
+    }
+    void frame(std::string_view decoder, const Bytes& bytes) {
+        const dec::DecoderInputs in{&mb_ui::views::view_palette(true), &store.maps, notation};
+        harness.frame([&](tessel_ui::Ui& ui) { dec::show(ui, in, state, decoder, bytes); });
+    }
+    const dec::DecodedRow* row(std::string_view name) const {
+        const auto& rows = state.cache.rows;
+        const auto it = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.name == name; });
+        return it == rows.end() ? nullptr : &*it;
+    }
+};
+
+TEST(DecoderPage, TheRtuResponseDecodesAgainstTheColdRoomMap) {
+    Page page;
+    ASSERT_EQ(page.samples.size(), 4u);
+    page.frame("mb-rtu", page.sample("mb-rtu-resp"));
+    EXPECT_EQ(page.state.map_name, "cold-room-controller.mbmap.json");
+    ASSERT_TRUE(page.state.cache.header);
+    EXPECT_EQ(page.state.cache.header->text, "RTU response frame · unit 10 · FC03 · 20 registers · CRC ok");
+    EXPECT_EQ(page.state.cache.header->kind, dec::BannerKind::Plain);
+    ASSERT_TRUE(page.row("temp_room"));
+    EXPECT_EQ(page.row("temp_room")->value, "−18.4");
+    EXPECT_EQ(page.row("compressor_hours")->value, "18342");
+    EXPECT_TRUE(page.harness.item("map"));  // the map bar's drop-down
+
+    // The cache follows a change of the first register and of the notation, and only then.
+    const auto key = page.state.key;
+    page.frame("mb-rtu", page.sample("mb-rtu-resp"));
+    EXPECT_EQ(page.state.key, key);
+    page.notation = mb_core::Notation::OneBased;
+    page.frame("mb-rtu", page.sample("mb-rtu-resp"));
+    EXPECT_EQ(page.state.first_text, "1");
+    EXPECT_NE(page.state.key, key);
+}
+
+TEST(DecoderPage, TheTcpResponseKeepsTheChosenMapAndDecodesAgainstAnother) {
+    Page page;
+    page.frame("mb-tcp", page.sample("mb-tcp-resp"));
+    ASSERT_TRUE(page.state.cache.header);
+    EXPECT_EQ(page.state.cache.header->text.rfind("Modbus TCP response · tid 42 · unit 1 · FC03 · ", 0), 0u);
+    page.state.map_name = "irrigation-plc.mbmap.json";
+    page.frame("mb-tcp", page.sample("mb-tcp-resp"));
+    EXPECT_EQ(page.state.map_name, "irrigation-plc.mbmap.json");
+    ASSERT_TRUE(page.row("ec"));
+    EXPECT_EQ(page.row("ec")->status, (dec::DecodedRow::Status{dec::DecodedRow::Fine{}}));
+    EXPECT_TRUE(page.state.cache.notes.empty());
+}
+
+TEST(DecoderPage, RequestAndExceptionFramesAreRecognised) {
+    Page page;
+    const auto& exception = page.sample("mb-rtu-exc");
+    EXPECT_EQ(dec::recognise(exception, false),
+              (dec::RecognisedFrame{true, "RTU exception frame · unit 30 · FC03 → 02 Illegal data address · CRC ok"}));
+    page.frame("mb-rtu", exception);
+    EXPECT_FALSE(page.harness.item("map"));  // no map bar for an exception
+    EXPECT_FALSE(page.state.key);            // nor a blob decoding
+
+    const auto& request = page.sample("mb-rtu-req");
+    EXPECT_EQ(dec::recognise(request, false),
+              (dec::RecognisedFrame{false, "RTU request frame · unit 10 · FC16 Write multiple registers · CRC ok"}));
+    page.frame("mb-rtu", request);
+    EXPECT_TRUE(page.harness.item("map"));
+    EXPECT_FALSE(page.state.key);
+
+    // The same bytes under the TCP decoder are no TCP frame; a changed CRC byte is no frame at all.
+    EXPECT_EQ(dec::recognise(request, true), std::nullopt);
+    Bytes broken = request;
+    broken.back() ^= 1;
+    EXPECT_EQ(dec::recognise(broken, false), std::nullopt);
+    Bytes fc15 = mb_core::frame::rtu_frame(1, Bytes{0x0F, 0x00, 0x13, 0x00, 0x0A, 0x03, 0xCD, 0x01});
+    EXPECT_FALSE(dec::recognise(fc15, false));  // the byte count says 3, 2 bytes follow
+    EXPECT_EQ(dec::recognise(mb_core::frame::rtu_frame(1, Bytes{0x83, 0x07}), false)->title,
+              "RTU exception frame · unit 1 · FC03 → 07 Non-standard exception · CRC ok");
+    EXPECT_EQ(dec::recognise(mb_core::frame::mbap_frame(5, 2, Bytes{0x05, 0x00, 0x01, 0xFF, 0x00}), true)->title,
+              "Modbus TCP request · tid 5 · unit 2 · FC05 Write single coil");
+    page.frame("mb-rtu", broken);
+    EXPECT_TRUE(page.state.key);  // decoded as a block
+}
+
+TEST(DecoderPage, TheFirstRegisterFieldAndTheNoticesWithoutBytesOrMaps) {
+    Page page;
+    page.state.first_text = " 4x ";
+    dec::take_first_text(page.state, mb_core::Notation::ZeroBased);
+    EXPECT_TRUE(page.state.first_invalid);
+    page.frame("mb-rtu", Bytes{0x00, 0x41});
+    EXPECT_EQ(page.state.first_text, " 4x ");  // an invalid text survives a notation change
+    page.state.first_text = "100";
+    dec::take_first_text(page.state, mb_core::Notation::ZeroBased);
+    EXPECT_EQ(page.state.first_register, 100);
+    page.notation = mb_core::Notation::OneBased;
+    page.state.first_text_notation = mb_core::Notation::ZeroBased;
+    page.frame("mb-rtu", Bytes{0x00, 0x41});
+    EXPECT_EQ(page.state.first_text, "101");
+    page.state.first_text = "  ";
+    dec::take_first_text(page.state, page.notation);
+    EXPECT_EQ(page.state.first_register, 0);
+    EXPECT_FALSE(page.state.first_invalid);
+
+    page.frame("mb-rtu", Bytes{});
+    EXPECT_FALSE(page.harness.item("map"));
+    page.store.maps.clear();
+    page.state.key.reset();
+    page.frame("mb-rtu", page.sample("mb-rtu-resp"));
+    EXPECT_EQ(page.state.map_name, "");
+    EXPECT_FALSE(page.state.key);  // "No map": nothing decoded
+    EXPECT_EQ(dec::choose_map({"a.json", "b.json"}, "gone.json"), "a.json");
+}
+
+}  // namespace
