@@ -136,7 +136,7 @@ void map_bar(Ui& ui, const ViewPalette& p, mb_core::Notation notation, DecoderSt
         area.horizontal([&](Ui& row) {
             row.set_spacing({8, 0});
             const float w = row.available_width();
-            const float select_width = w + 20 >= 520 ? 280 : std::clamp(w - 200, 80.0f, 280.0f);
+            const float select_width = w >= 500 ? 280 : std::clamp(w - 220, 80.0f, 280.0f);
             std::size_t index = std::find(names.begin(), names.end(), state.map_name) - names.begin();
             if (tessel_ui::widgets::select(row, "map", names, index, select_width) && index < names.size())
                 state.map_name = names[index];
