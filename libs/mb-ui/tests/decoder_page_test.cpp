@@ -2,10 +2,13 @@
 // example maps of a fresh maps folder: what is recognised, which map is chosen, what the blob
 // decoding holds, and the first-register field following the notation.
 #include <mb_ui/decoder/page.hpp>
+#include <mb_ui/plugin.hpp>
 #include <mb_ui/samples.hpp>
 #include <mb_ui/store.hpp>
 
 #include <mb_core/frame.hpp>
+
+#include <halvex_testing/mock_protocol.hpp>
 
 #include <hvx_test/support.hpp>
 
@@ -137,6 +140,24 @@ TEST(DecoderPage, TheFirstRegisterFieldAndTheNoticesWithoutBytesOrMaps) {
     EXPECT_EQ(page.state.map_name, "");
     EXPECT_FALSE(page.state.key);  // "No map": nothing decoded
     EXPECT_EQ(dec::choose_map({"a.json", "b.json"}, "gone.json"), "a.json");
+}
+
+TEST(DecoderPage, ThePluginDrawsItForTheApplicationsDecoder) {
+    hvx_test::TempDir dir;
+    mb_ui::ModbusPlugin plugin({dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"});
+    const auto samples = plugin.decoder_samples();
+    ASSERT_EQ(samples.size(), 4u);
+    tessel_ui::testing::Harness harness({.dark = false});
+    halvex_test::CtxFixture f;
+    for (const auto& s : samples) {
+        const auto decoder = plugin.detect_frame(s.bytes);
+        ASSERT_TRUE(decoder) << s.id;
+        harness.frame([&](tessel_ui::Ui& ui) { plugin.decode_view(f.ctx, s.bytes, *decoder, ui); });
+        EXPECT_EQ(harness.item("map").has_value(), s.id != "mb-rtu-exc") << s.id;
+    }
+    EXPECT_EQ(plugin.decoder_state.map_name, "cold-room-controller.mbmap.json");
+    ASSERT_TRUE(plugin.decoder_state.cache.header);
+    EXPECT_EQ(plugin.decoder_state.cache.header->text.rfind("Modbus TCP response · tid 42", 0), 0u);
 }
 
 }  // namespace
