@@ -4,13 +4,20 @@
 #include <mb_ui/decoder/blob.hpp>
 #include <mb_ui/decoder/fields.hpp>
 #include <mb_ui/decoder/frame_texts.hpp>
+#include <mb_ui/decoder/serial_adapter.hpp>
 #include <mb_ui/decoder/view_utils.hpp>
 
 #include <mb_core/frame.hpp>
 
+#include <hvx_test/support.hpp>
+
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
 #include <vector>
 
 namespace {
@@ -391,6 +398,51 @@ TEST(BlobDecoding, RowsValuesAndTheirChecks) {
     last_float.registers = {reg(0, "a", mb_core::ValueType::U16), reg(1, "b", mb_core::ValueType::F32)};
     d = dec::decode_blob(Bytes{0, 1, 0, 2}, last_float, 0, Notation::ZeroBased, "f.json");
     EXPECT_EQ(d.rows[1].status, (dec::DecodedRow::Status{dec::DecodedRow::Missing{"not in blob"}}));
+}
+
+void write_file(const std::filesystem::path& path, std::string_view text) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+}
+
+TEST(SerialAdapter, LabelDeviceAndLatencyFromTheByIdLink) {
+    hvx_test::TempDir dir;
+    const auto by_id = dir / "serial" / "by-id";
+    write_file(dir / "ttyUSB3", "");
+    write_file(dir / "ttyACM0", "");
+    std::filesystem::create_directories(by_id);
+    const auto ftdi = by_id / "usb-FTDI_FT232R_USB_UART_A10K-if00-port0";
+    std::filesystem::create_symlink("../../ttyUSB3", ftdi);
+    const auto sysfs = dir / "sys";
+
+    auto a = mb_ui::views::serial_adapter_label(ftdi, sysfs);
+    EXPECT_EQ(a, (mb_ui::views::SerialAdapter{"ttyUSB3", "FTDI FT232R", true, 16, true}));
+    write_file(sysfs / "bus/usb-serial/devices/ttyUSB3/latency_timer", " +1\n");
+    a = mb_ui::views::serial_adapter_label(ftdi, sysfs);
+    EXPECT_EQ(a, (mb_ui::views::SerialAdapter{"ttyUSB3", "FTDI FT232R", true, 1, false}));
+    write_file(sysfs / "bus/usb-serial/devices/ttyUSB3/latency_timer", "4294967296");
+    EXPECT_TRUE(mb_ui::views::serial_adapter_label(ftdi, sysfs).latency_assumed);
+
+    EXPECT_EQ(mb_ui::views::serial_adapter_label("/nowhere/usb-1a86_USB_Serial-if00-port0", sysfs),
+              (mb_ui::views::SerialAdapter{"ttyUSB0", "1a86", false, 0, false}));
+    EXPECT_EQ(mb_ui::views::serial_adapter_label(dir / "ttyACM0", sysfs), (mb_ui::views::SerialAdapter{"ttyACM0", std::nullopt, false, 0, false}));
+    EXPECT_EQ(mb_ui::views::serial_adapter_label("/nowhere/ttyS9", sysfs).device, "ttyS9");
+}
+
+TEST(FrameTexts, LocalTimeCountsTheZoneOffset) {
+    const char* saved = std::getenv("TZ");
+    const std::string before = saved ? saved : "";
+    ::setenv("TZ", "XXX-02:00", 1);  // two hours east of UTC, no daylight saving
+    ::tzset();
+    const auto now_us = std::chrono::duration_cast<std::chrono::microseconds>(
+                            std::chrono::system_clock::now().time_since_epoch()).count();
+    const std::int64_t offset = mb_ui::views::local_micros_since(now_us);
+    if (saved) ::setenv("TZ", before.c_str(), 1);
+    else ::unsetenv("TZ");
+    ::tzset();
+    // The two clock readings lie microseconds apart; the offset is the zone's two hours.
+    EXPECT_GE(offset, 7'200'000'000);
+    EXPECT_LT(offset, 7'201'000'000);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // example maps of a fresh maps folder: what is recognised, which map is chosen, what the blob
 // decoding holds, and the first-register field following the notation.
 #include <mb_ui/decoder/page.hpp>
+#include <mb_ui/decoder/view_utils.hpp>
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/samples.hpp>
 #include <mb_ui/store.hpp>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -158,6 +160,28 @@ TEST(DecoderPage, ThePluginDrawsItForTheApplicationsDecoder) {
     EXPECT_EQ(plugin.decoder_state.map_name, "cold-room-controller.mbmap.json");
     ASSERT_TRUE(plugin.decoder_state.cache.header);
     EXPECT_EQ(plugin.decoder_state.cache.header->text.rfind("Modbus TCP response · tid 42", 0), 0u);
+}
+
+TEST(ViewUtilities, AnchoredTextGridIdsAndNotes) {
+    tessel_ui::testing::Harness harness;
+    std::array<tessel_ui::Rect, 3> at{};
+    tessel_ui::Rect empty;
+    harness.frame([&](tessel_ui::Ui& ui) {
+        for (std::uint8_t a = 0; a < 3; ++a)
+            at[a] = mb_ui::views::paint_text_at(ui.painter(), a == 2 ? 7 : a, "40001", tessel_ui::FontId::monospace(12),
+                                                mb_ui::views::dark_palette.number, 200, 50);
+        empty = mb_ui::views::paint_text_at(ui.painter(), 0, "", tessel_ui::FontId::monospace(12), {}, 10, 10);
+        mb_ui::views::wrapped_note(ui, "A long muted note that wraps at the width it is given.", mb_ui::views::dark_palette, 80);
+    });
+    EXPECT_FLOAT_EQ(at[0].min.x, 200);
+    EXPECT_FLOAT_EQ(at[1].centre().x, 200);
+    EXPECT_FLOAT_EQ(at[2].max.x, 200);
+    EXPECT_FLOAT_EQ(at[0].centre().y, 50);
+    EXPECT_GT(at[0].width(), 0);
+    EXPECT_FLOAT_EQ(empty.width(), 0);
+    EXPECT_EQ(mb_ui::views::grid_id("scan-ranges", "plant", 3), mb_ui::views::grid_id("scan-ranges", "plant", 3));
+    EXPECT_NE(mb_ui::views::grid_id("scan-ranges", "plant", 3), mb_ui::views::grid_id("scan-ranges", "plant", 4));
+    EXPECT_NE(mb_ui::views::grid_id("scan-ranges", "plant", 3), mb_ui::views::grid_id("scan-ranges", "plan", 3));
 }
 
 }  // namespace
