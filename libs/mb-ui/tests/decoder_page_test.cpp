@@ -182,6 +182,20 @@ TEST(ViewUtilities, AnchoredTextGridIdsAndNotes) {
     EXPECT_EQ(mb_ui::views::grid_id("scan-ranges", "plant", 3), mb_ui::views::grid_id("scan-ranges", "plant", 3));
     EXPECT_NE(mb_ui::views::grid_id("scan-ranges", "plant", 3), mb_ui::views::grid_id("scan-ranges", "plant", 4));
     EXPECT_NE(mb_ui::views::grid_id("scan-ranges", "plant", 3), mb_ui::views::grid_id("scan-ranges", "plan", 3));
+
+    // An icon note wraps its text to the rectangle's width unless told otherwise.
+    tessel_ui::Response wide, narrow, kept;
+    const mb_ui::views::IconNote note{1, mb_ui::views::dark_palette.amber, "No reply",
+                                      "Unit 7 did not answer within the timeout on any of three tries."};
+    harness.frame([&](tessel_ui::Ui& ui) {
+        wide = mb_ui::views::icon_note(ui, tessel_ui::Rect({0, 0}, {900, 200}), note);
+        narrow = mb_ui::views::icon_note(ui, tessel_ui::Rect({0, 300}, {160, 600}), note);
+        kept = mb_ui::views::icon_note(ui, tessel_ui::Rect({0, 700}, {160, 790}), note, tessel_ui::TextWrap{});
+    });
+    EXPECT_GT(wide.rect.width(), 100);
+    EXPECT_LE(narrow.rect.max.x, 160.5f);
+    EXPECT_GT(narrow.rect.height(), wide.rect.height());
+    EXPECT_GT(kept.rect.width(), 160);  // no wrap: the text runs past the rectangle
 }
 
 }  // namespace
