@@ -203,7 +203,10 @@ std::vector<halvex::DecoderSample> ModbusPlugin::decoder_samples() { return prot
 
 std::optional<std::string> ModbusPlugin::detect_frame(std::span<const std::uint8_t> bytes) { return ops::detect_framing(bytes); }
 
-void ModbusPlugin::decode_view(halvex::PluginCtx& ctx, std::span<const std::uint8_t>, std::string_view, tessel_ui::Ui&) {
+void ModbusPlugin::decode_view(halvex::PluginCtx& ctx, std::span<const std::uint8_t> bytes, std::string_view decoder_id,
+                               tessel_ui::Ui& ui) {
+    const views::decoder::DecoderInputs inputs{&views::view_palette(ui.colours().dark), &store.maps, notation};
+    views::decoder::show(ui, inputs, decoder_state, decoder_id, bytes);
     apply_actions(ctx.requests);
     link_local_simulator(*this);
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <mb_ui/connection_form.hpp>
+#include <mb_ui/decoder/page.hpp>
 #include <mb_ui/hooks.hpp>
 #include <mb_ui/recordings.hpp>
 #include <mb_ui/status.hpp>
@@ -241,6 +242,7 @@ public:
     std::optional<TransferRequest> transfer_request;  // taken by the transfer dialogs
     std::optional<writes::WriteConfirm> write_dialog;  // the open register write dialog
     std::uint64_t write_seq = 0;                        // the last write id handed out (single and block writes)
+    views::decoder::DecoderState decoder_state;  // the offline decoder page's map choice and cache
 };
 
 // The plug-in with the program's folders (the registry's factory).

@@ -1,0 +1,88 @@
+#include <mb_ui/decoder/view_utils.hpp>
+
+#include <mb_core/value.hpp>
+
+#include <tessel_ui/fonts.hpp>
+#include <tessel_ui/icons.hpp>
+#include <tessel_ui/text.hpp>
+
+#include <cmath>
+
+namespace mb_ui::views {
+
+void push_address_range(std::uint16_t first, std::uint16_t count, mb_core::RegisterKind table,
+                        mb_core::Notation notation, std::string& out) {
+    out += mb_core::format_address(first, table, notation);
+    if (count < 2) return;
+    auto last = static_cast<std::uint16_t>(first + count - 1);
+    if (last < first) last = 0xFFFF;
+    out += "\u2013";
+    out += mb_core::format_address(last, table, notation);
+}
+
+tessel_ui::Rect paint_text_at(const tessel_ui::Painter& painter, std::uint8_t alignment, std::string_view text,
+                              tessel_ui::FontId font, tessel_ui::Colour colour, float x, float y) {
+    const auto galley = painter.fonts().layout(tessel_ui::TextJob::simple(text, font, colour));
+    const float w = galley->size.x, h = galley->size.y;
+    const float left = alignment == 0 ? x : alignment == 1 ? x - w / 2 : x - w;
+    const tessel_ui::Rect rect({left, y - h / 2}, {left + w, y + h / 2});
+    if (!text.empty()) painter.galley(rect.min, *galley, colour);
+    return rect;
+}
+
+tessel_ui::Id grid_id(std::string_view first, std::string_view second, std::uint8_t byte) {
+    return tessel_ui::Id::global(first).with(second).with(std::uint64_t(byte));
+}
+
+tessel_ui::Response wrapped_note(tessel_ui::Ui& ui, std::string_view text, const ViewPalette& palette, float width) {
+    const auto galley =
+        ui.fonts().layout(tessel_ui::TextJob::simple(text, tessel_ui::FontId::proportional(12), palette.muted, width));
+    const auto response = ui.allocate(galley->size, tessel_ui::Sense::Hover);
+    if (response.visible) ui.painter().galley(response.rect.min, *galley, palette.muted);
+    return response;
+}
+
+tessel_ui::Response icon_note(tessel_ui::Ui& ui, const tessel_ui::Rect& rect, const IconNote& note,
+                              std::optional<tessel_ui::TextWrap> wrap) {
+    using tessel_ui::FontFamily;
+    using tessel_ui::FontId;
+    namespace icons = tessel_ui::icons;
+    const std::string_view glyph = note.kind == 1 ? icons::alert_triangle : note.kind == 2 ? icons::x_circle : icons::info;
+    tessel_ui::Rect used({rect.min.x, rect.min.y}, {rect.min.x, rect.min.y});
+    ui.child(rect, [&](tessel_ui::Ui& area) {
+        area.horizontal(
+            [&](tessel_ui::Ui& row) {
+                row.set_spacing({8, 0});
+                const auto box = row.allocate({14, 14}, tessel_ui::Sense::Hover);
+                if (box.visible) row.painter().glyph(box.rect.centre(), FontId{14, FontFamily::Icons}, glyph, note.glyph_colour);
+                tessel_ui::TextJob job;
+                if (!note.title.empty())
+                    job.append(note.title, 0, tessel_ui::TextFormat::simple({12, FontFamily::InterMedium}, note.palette->strong));
+                job.append(note.body, note.title.empty() ? 0 : 4,
+                           tessel_ui::TextFormat::simple(FontId::proportional(12), note.palette->secondary));
+                if (wrap) job.wrap = *wrap;
+                else job.wrap.max_width = row.available_width();
+                const auto galley = row.fonts().layout(job);
+                const auto label = row.allocate(galley->size, tessel_ui::Sense::Hover);
+                if (label.visible) row.painter().galley(label.rect.min, *galley, note.palette->secondary);
+            },
+            tessel_ui::CrossAlign::Start);
+        used = area.min_rect();
+    });
+    return ui.interact(used, ui.make_id(note.body), tessel_ui::Sense::Hover);
+}
+
+namespace sim {
+
+void push_number(std::string& out, double value) {
+    unsigned decimals = 1;
+    if (std::isfinite(value)) decimals = value == std::trunc(value) ? 0 : std::fabs(value) < 10 ? 2 : 1;
+    const std::string text = mb_core::value::format_decimal(value, decimals);
+    for (char c : text) {
+        if (c == '-') out += "\u2212";
+        else out += c;
+    }
+}
+
+}  // namespace sim
+}  // namespace mb_ui::views

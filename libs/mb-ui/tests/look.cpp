@@ -1,0 +1,115 @@
+// Renders the offline decoder page with the plug-in's sample frames through the real window runner
+// (under Xvfb with Mesa) into PNGs, in both themes, so that its look can be checked by eye:
+//   mb_ui_look <output-stem>   writes <stem>-<sample>-<theme>.png
+#include <mb_ui/decoder/page.hpp>
+#include <mb_ui/samples.hpp>
+#include <mb_ui/store.hpp>
+
+#include <tessel_ui/runner.hpp>
+#include <tessel_ui/theme.hpp>
+#include <tessel_ui/ui.hpp>
+
+#include <imgui.h>
+
+#define GLFW_INCLUDE_NONE
+#include <GL/gl.h>
+#include <GLFW/glfw3.h>
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace dec = mb_ui::views::decoder;
+
+struct Scene {
+    const char* sample;
+    const char* decoder;
+    bool dark;
+};
+constexpr Scene scenes[] = {{"mb-rtu-resp", "mb-rtu", true},  {"mb-rtu-resp", "mb-rtu", false}, {"mb-tcp-resp", "mb-tcp", true},
+                            {"mb-rtu-exc", "mb-rtu", false},  {"mb-rtu-req", "mb-rtu", true},   {"mb-rtu-req", "mb-rtu", false}};
+
+class LookApp final : public tessel_ui::App {
+public:
+    LookApp(tessel_ui::Context& ctx, std::string stem, const std::filesystem::path& dir)
+        : stem_(std::move(stem)), store_(mb_ui::ConnectionStore::load(dir, dir / "maps", dir / "recordings")),
+          samples_(mb_ui::proto::sample_frames(store_)) {
+        tessel_ui::theme::install(ctx, true);
+        ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NoMouse;
+    }
+
+    void update(tessel_ui::Context& ctx) override {
+        const Scene& scene = scenes[scene_];
+        ctx.set_dark(scene.dark);
+        const ImGuiViewport* vp = ImGui::GetMainViewport();
+        ImGui::SetNextWindowPos(vp->Pos);
+        ImGui::SetNextWindowSize(vp->Size);
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
+        ImGui::Begin("look", nullptr, ImGuiWindowFlags_NoDecoration);
+        ImGui::GetWindowDrawList()->AddRectFilled(vp->Pos, {vp->Pos.x + vp->Size.x, vp->Pos.y + vp->Size.y},
+                                                  ctx.colours().panel.to_imgui());
+        tessel_ui::Ui ui(ctx);
+        const std::vector<std::uint8_t>* bytes = nullptr;
+        for (const auto& s : samples_)
+            if (s.id == scene.sample) bytes = &s.bytes;
+        const dec::DecoderInputs in{&mb_ui::views::view_palette(scene.dark), &store_.maps, mb_core::Notation::ZeroBased};
+        if (bytes) dec::show(ui, in, state_, scene.decoder, *bytes);
+        ImGui::End();
+        ImGui::PopStyleVar();
+        ctx.request_repaint();
+    }
+
+    void painted(tessel_ui::Context&) override {
+        if (++frames_ < 4) return;
+        frames_ = 0;
+        int w = 0, h = 0;
+        glfwGetFramebufferSize(glfwGetCurrentContext(), &w, &h);
+        std::vector<unsigned char> pixels(std::size_t(w) * std::size_t(h) * 4), flipped(pixels.size());
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        for (int y = 0; y < h; ++y)
+            std::copy_n(&pixels[std::size_t(h - 1 - y) * std::size_t(w) * 4], std::size_t(w) * 4, &flipped[std::size_t(y) * std::size_t(w) * 4]);
+        const Scene& scene = scenes[scene_];
+        const std::string out = stem_ + "-" + scene.sample + "-" + (scene.dark ? "dark" : "light") + ".png";
+        if (!stbi_write_png(out.c_str(), w, h, 4, flipped.data(), w * 4)) std::fprintf(stderr, "look: could not write %s\n", out.c_str());
+        else std::printf("look: %s\n", out.c_str());
+        if (++scene_ == std::size(scenes)) glfwSetWindowShouldClose(glfwGetCurrentContext(), GLFW_TRUE);
+    }
+
+private:
+    std::string stem_;
+    mb_ui::ConnectionStore store_;
+    std::vector<halvex::DecoderSample> samples_;
+    dec::DecoderState state_;
+    std::size_t scene_ = 0;
+    int frames_ = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: mb_ui_look <output-stem>\n");
+        return 2;
+    }
+    char tmpl[] = "/tmp/mb-ui-look-XXXXXX";
+    const std::filesystem::path dir = ::mkdtemp(tmpl);
+    tessel_ui::WindowOptions options;
+    options.title = "mb-ui look";
+    options.class_name = "mb-ui-look";
+    options.inner_width = 1280;
+    options.inner_height = 760;
+    auto status = tessel_ui::run_window(options, [&](tessel_ui::Context& ctx) { return std::make_unique<LookApp>(ctx, argv[1], dir); });
+    std::filesystem::remove_all(dir);
+    if (!status) {
+        std::fprintf(stderr, "look: %s\n", status.error().c_str());
+        return 1;
+    }
+    return 0;
+}
