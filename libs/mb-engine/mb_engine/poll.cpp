@@ -149,16 +149,19 @@ void take_answer(Conn& c, std::size_t di, std::size_t bi, const port::Exchange& 
         auto* m = s.connection(c.id);
         if (!m || di >= m->units.size()) return;
         model::UnitModel& u = m->units[di];
-        const std::size_t readings = u.readings.size(), histories = u.histories.size();
+        // Held in locals, which nothing in the loop can move.
+        std::optional<model::Reading>* readings = u.readings.data();
+        model::ChartHistory* histories = u.histories.data();
+        const std::size_t reading_count = u.readings.size(), history_count = u.histories.size();
         auto take = [&](std::uint32_t reg, std::span<const std::uint16_t> own, const std::optional<float>& chart) {
-            if (reg < readings) {
-                auto& reading = u.readings[reg];
+            if (reg < reading_count) {
+                auto& reading = readings[reg];
                 if (!reading) reading.emplace();
                 // In place: a reading keeps its storage from one reply to the next.
                 copy_words(reading->words, own);
                 reading->time_us = now_us;
             }
-            if (chart && reg < histories) u.histories[reg].push(*chart);
+            if (chart && reg < history_count) histories[reg].push(*chart);
         };
         std::size_t next_spread = 0;
         for (std::size_t j = 0; j < placements.size(); ++j) {
