@@ -97,6 +97,7 @@ void take_answer(Conn& c, std::size_t di, std::size_t bi, const port::Exchange& 
     gathered.clear();
     std::vector<KeptReading>& spread = d.kept_scratch;
     spread.clear();
+    if (d.block_charts.size() != d.block_words.size()) d.block_charts.resize(d.block_words.size());
     std::vector<std::optional<float>>& charts = d.block_charts[bi];
     const bool known = !changed && charts.size() == placements.size();
     charts.resize(placements.size());
