@@ -9,13 +9,13 @@
 #include <fmt/format.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
-#include <openssl/rand.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,9 +37,18 @@ struct CipherCtx {
     ~CipherCtx() { EVP_CIPHER_CTX_free(ctx); }
 };
 
+// From the kernel's generator, which OpenSSL's own seeds from: a store made at the first start
+// then needs no OpenSSL set-up (its configuration, providers and generator state, megabytes of
+// memory) until a secret is sealed or opened. getrandom waits until the generator is seeded.
 void random_bytes(std::uint8_t* out, std::size_t n) {
-    // Without randomness no key or nonce is safe; there is no sensible way to go on.
-    if (RAND_bytes(out, int(n)) != 1) hvx_core::panic("the system's random source failed");
+    while (n > 0) {
+        const ssize_t got = ::getrandom(out, n, 0);
+        if (got < 0 && errno == EINTR) continue;
+        // Without randomness no key or nonce is safe; there is no sensible way to go on.
+        if (got <= 0) hvx_core::panic("the system's random source failed");
+        out += got;
+        n -= std::size_t(got);
+    }
 }
 
 std::string os_text(int err) { return std::strerror(err); }

@@ -75,11 +75,10 @@ mb_core::pdu::Request read_request(const mb_core::ReadBlock& block);
 // The block cap of a device: the smaller of the connection's and the map's largest read, 1..125.
 std::uint16_t block_cap(std::uint16_t connection_max, std::uint16_t map_max);
 
-// A reading to publish: its words are `count` words at `direct` in a block's words when one block
-// holds them all, else from `first` in the device's words scratch.
+// A reading to publish of a register that reaches into an earlier block: its words are `count`
+// words from `first` in the device's words scratch.
 struct KeptReading {
     std::uint32_t reg = 0;
-    const std::uint16_t* direct = nullptr;
     std::size_t first = 0;
     std::size_t count = 0;
     std::optional<float> chart;
@@ -94,12 +93,14 @@ struct DevicePoll {
     std::uint32_t timeouts = 0;                // consecutive time-outs
     std::deque<std::uint32_t> latency_ring;    // µs of the last answered blocks, oldest first
     stats::LatencyOrder latency_order;         // the ring in order, for the percentile
-    std::vector<std::uint16_t> words_scratch;  // reused for the words of a block's readings
-    std::vector<KeptReading> kept_scratch;     // reused for the readings of a block's answer
+    std::vector<std::uint16_t> words_scratch;  // reused for the words of a block's spread readings
+    std::vector<KeptReading> kept_scratch;     // reused for a block's spread readings
     model::ChartValues chart_values;           // per register, decoded only when its words change
     model::MapPtr map;                         // absent when its load failed
     std::vector<PollBlock> blocks;
     std::vector<std::vector<std::uint16_t>> block_words;  // per block, the words of its last good reply
+    // Per block, the chart values of its placements that lie in it, as of those words.
+    std::vector<std::vector<std::optional<float>>> block_charts;
 
     // Plans the device's read blocks for `map` (none: no blocks) under the block cap, places every
     // register whose first and last word lie in planned blocks, and empties the word buffers.

@@ -8,6 +8,7 @@
 #include <mb_engine/scan_types.hpp>
 #include <mb_engine/sim/settings.hpp>
 #include <mb_engine/stats.hpp>
+#include <mb_engine/value_ring.hpp>
 
 #include <mb_core/map.hpp>
 
@@ -96,14 +97,12 @@ struct Reading {
 // history of any other register stays empty.
 struct ChartHistory {
     bool charted = false;
-    std::deque<float> values;  // oldest first, at most max_history
+    ValueRing<max_history> values;  // oldest first, at most max_history
 
     // Appends when charted, dropping the oldest past max_history. Inline: every reply pushes one
     // value for each of its registers.
     void push(float value) {
-        if (!charted) return;
-        if (values.size() >= max_history) values.pop_front();
-        values.push_back(value);
+        if (charted) values.push(value);
     }
     friend bool operator==(const ChartHistory&, const ChartHistory&) = default;
 };

@@ -19,6 +19,7 @@ mb_core::pdu::Request read_request(const mb_core::ReadBlock& b) {
 void DevicePoll::plan(DevicePoll& device, model::MapPtr map, std::uint16_t connection_max_per_read) {
     device.blocks.clear();
     device.block_words.clear();
+    device.block_charts.clear();
     device.map = map;
     if (!map) return;
 
@@ -49,6 +50,7 @@ void DevicePoll::plan(DevicePoll& device, model::MapPtr map, std::uint16_t conne
                       static_cast<std::uint16_t>(reg.word_count())});
     }
     device.block_words.assign(device.blocks.size(), {});
+    device.block_charts.assign(device.blocks.size(), {});
 }
 
 }  // namespace mb_engine::conn

@@ -16,15 +16,33 @@ namespace {
 using mb_core::pdu::Response;
 
 // The words of a reply into `out`: registers as they are, coil and discrete-input states as 1 and
-// 0; empty for any other reply. `out` keeps its storage.
-void take_reply_words(const std::optional<Response>& reply, std::vector<std::uint16_t>& out) {
-    out.clear();
-    if (!reply) return;
-    if (const auto* regs = std::get_if<Response::Registers>(&reply->value)) {
-        out.assign(regs->values.begin(), regs->values.end());
-    } else if (const auto* bits = std::get_if<Response::Bits>(&reply->value)) {
-        for (bool b : bits->values) out.push_back(b ? 1 : 0);
+// 0; empty for any other reply. `out` keeps its storage. True when they differ from what `out`
+// held before.
+bool take_reply_words(const std::optional<Response>& reply, std::vector<std::uint16_t>& out) {
+    if (!reply) {
+        const bool changed = !out.empty();
+        out.clear();
+        return changed;
     }
+    if (const auto* regs = std::get_if<Response::Registers>(&reply->value)) {
+        if (std::ranges::equal(regs->values, out)) return false;
+        out.assign(regs->values.begin(), regs->values.end());
+        return true;
+    }
+    if (const auto* bits = std::get_if<Response::Bits>(&reply->value)) {
+        bool changed = out.size() != bits->values.size();
+        out.resize(bits->values.size());
+        std::size_t i = 0;
+        for (bool b : bits->values) {
+            const std::uint16_t w = b ? 1 : 0;
+            changed = changed || out[i] != w;
+            out[i++] = w;
+        }
+        return changed;
+    }
+    const bool changed = !out.empty();
+    out.clear();
+    return changed;
 }
 
 // Appends a register's words from the last good replies to `out`, starting in its first block: as
@@ -47,45 +65,54 @@ void gather(const DevicePoll& d, const Placement& p, std::vector<std::uint16_t>&
     }
 }
 
-using Kept = KeptReading;
+// True for a register that lies wholly in block `bi`'s reply `block`: its words are read where
+// they lie. One that starts in an earlier block (or reaches past a short reply) is gathered.
+bool lies_in(const Placement& p, std::size_t bi, const std::vector<std::uint16_t>& block) {
+    return p.first_block == bi && std::size_t{p.offset} + p.width <= block.size();
+}
 
-std::span<const std::uint16_t> own_words(const Kept& k, const std::vector<std::uint16_t>& scratch) {
-    if (k.direct) return {k.direct, k.count};
-    return {scratch.data() + k.first, k.count};
+std::span<const std::uint16_t> words_of(const Placement& p, const std::vector<std::uint16_t>& block) {
+    return {block.data() + p.offset, p.width};
 }
 
 // An answered block: latency figures, the block's words, and the readings of every register whose
 // last word it carries. The readings' words are copied into the shared state's own lists, which
-// keep their storage from one cycle to the next.
+// keep their storage from one cycle to the next. Most registers lie in one block and are read
+// where they are; a block whose words are those of its last reply keeps their chart values, so a
+// device whose values stand still costs one comparison of the block per reply.
 void take_answer(Conn& c, std::size_t di, std::size_t bi, const port::Exchange& ex) {
     DevicePoll& d = c.devices[di];
     const std::uint32_t latency = ex.latency_us();
     d.latency_order.push(d.latency_ring, latency, 100);
     const stats::LatencyFigures figures = d.latency_order.figures();
-    take_reply_words(ex.reply, d.block_words[bi]);
+    const bool changed = take_reply_words(ex.reply, d.block_words[bi]);
     if (!d.map) return;
 
     const std::uint64_t now_us = shared::engine_now_us();
-    std::vector<std::uint16_t>& words = d.words_scratch;
-    words.clear();
-    std::vector<Kept>& kept = d.kept_scratch;
-    kept.clear();
+    const std::vector<std::uint16_t>& block = d.block_words[bi];
+    const std::vector<Placement>& placements = d.blocks[bi].placements;
     const std::size_t registers = d.map->registers.size();
-    for (const Placement& p : d.blocks[bi].placements) {
+    // The registers that reach into an earlier block: their words gathered one after the other.
+    std::vector<std::uint16_t>& gathered = d.words_scratch;
+    gathered.clear();
+    std::vector<KeptReading>& spread = d.kept_scratch;
+    spread.clear();
+    if (d.block_charts.size() != d.block_words.size()) d.block_charts.resize(d.block_words.size());
+    std::vector<std::optional<float>>& charts = d.block_charts[bi];
+    const bool known = !changed && charts.size() == placements.size();
+    charts.resize(placements.size());
+    for (std::size_t j = 0; j < placements.size(); ++j) {
+        const Placement& p = placements[j];
         if (p.reg >= registers) continue;
-        Kept k{p.reg, nullptr, words.size(), 0, std::nullopt};
-        // Most registers lie in one block: their words are read where they are.
-        const std::vector<std::uint16_t>* source =
-            p.first_block < d.block_words.size() ? &d.block_words[p.first_block] : nullptr;
-        if (source && std::size_t{p.offset} + p.width <= source->size()) {
-            k.direct = source->data() + p.offset;
-            k.count = p.width;
-        } else {
-            gather(d, p, words);
-            k.count = words.size() - k.first;
+        if (lies_in(p, bi, block)) {
+            if (!known) charts[j] = d.chart_values.of(d.map, p.reg, words_of(p, block));
+            continue;
         }
-        k.chart = d.chart_values.of(d.map, p.reg, own_words(k, words));
-        kept.push_back(k);
+        KeptReading k{p.reg, gathered.size(), 0, std::nullopt};
+        gather(d, p, gathered);
+        k.count = gathered.size() - k.first;
+        k.chart = d.chart_values.of(d.map, p.reg, std::span(gathered).subspan(k.first, k.count));
+        spread.push_back(k);
     }
     // Chart values come from the per-register cache above; a recording formats what it writes.
     bool recording = false;
@@ -93,18 +120,28 @@ void take_answer(Conn& c, std::size_t di, std::size_t bi, const port::Exchange& 
         std::lock_guard lock(c.shared->recorder_mutex);
         recording = c.shared->recorder && c.shared->recorder->connection_id() == c.id;
     }
+    std::optional<model::RecordingStatus> counted;
     if (recording) {
-        for (const Kept& k : kept) {
-            const mb_core::Register& reg = d.map->registers[k.reg];
-            const std::span<const std::uint16_t> own = own_words(k, words);
+        auto write = [&](std::uint32_t reg_index, std::span<const std::uint16_t> own) {
+            const mb_core::Register& reg = d.map->registers[reg_index];
             const mb_core::value::Formatted value = mb_core::value::format_value(reg, own);
             recorder::with_recorder(*c.shared, c.id, [&](recorder::Recorder& r) {
                 r.write_reading(reg, d.unit, own, value.text, now_us);
             });
+        };
+        // In the order the block places them, as the file has always listed them.
+        std::size_t next_spread = 0;
+        for (const Placement& p : placements) {
+            if (p.reg >= registers) continue;
+            if (lies_in(p, bi, block)) {
+                write(p.reg, words_of(p, block));
+            } else {
+                const KeptReading& k = spread[next_spread++];
+                write(k.reg, std::span(gathered).subspan(k.first, k.count));
+            }
         }
+        recorder::with_recorder(*c.shared, c.id, [&](recorder::Recorder& r) { counted = r.status(); });
     }
-    std::optional<model::RecordingStatus> counted;
-    if (recording) recorder::with_recorder(*c.shared, c.id, [&](recorder::Recorder& r) { counted = r.status(); });
     c.shared->publish([&](shared::EngineState& s) {
         if (counted && s.recording && s.recording->connection_id == c.id) {
             s.recording->readings = counted->readings;
@@ -113,16 +150,30 @@ void take_answer(Conn& c, std::size_t di, std::size_t bi, const port::Exchange& 
         auto* m = s.connection(c.id);
         if (!m || di >= m->units.size()) return;
         model::UnitModel& u = m->units[di];
-        const std::size_t readings = u.readings.size(), histories = u.histories.size();
-        for (const Kept& k : kept) {
-            if (k.reg < readings) {
-                auto& reading = u.readings[k.reg];
+        // Held in locals, which nothing in the loop can move.
+        std::optional<model::Reading>* readings = u.readings.data();
+        model::ChartHistory* histories = u.histories.data();
+        const std::size_t reading_count = u.readings.size(), history_count = u.histories.size();
+        auto take = [&](std::uint32_t reg, std::span<const std::uint16_t> own, const std::optional<float>& chart) {
+            if (reg < reading_count) {
+                auto& reading = readings[reg];
                 if (!reading) reading.emplace();
                 // In place: a reading keeps its storage from one reply to the next.
-                copy_words(reading->words, own_words(k, words));
+                copy_words(reading->words, own);
                 reading->time_us = now_us;
             }
-            if (k.chart && k.reg < histories) u.histories[k.reg].push(*k.chart);
+            if (chart && reg < history_count) histories[reg].push(*chart);
+        };
+        std::size_t next_spread = 0;
+        for (std::size_t j = 0; j < placements.size(); ++j) {
+            const Placement& p = placements[j];
+            if (p.reg >= registers) continue;
+            if (lies_in(p, bi, block)) {
+                take(p.reg, words_of(p, block), charts[j]);
+            } else {
+                const KeptReading& k = spread[next_spread++];
+                take(k.reg, std::span(gathered).subspan(k.first, k.count), k.chart);
+            }
         }
         ++u.reads;
         u.latency_last = latency;

@@ -10,8 +10,10 @@ namespace mb_engine {
 // `into` becomes a copy of `from`. Word by word: registers are a few words wide, too few for a
 // call to copy them, and the list keeps its storage from one copy to the next.
 inline void copy_words(std::vector<std::uint16_t>& into, std::span<const std::uint16_t> from) {
-    into.resize(from.size());
-    for (std::size_t i = 0; i < from.size(); ++i) into[i] = from[i];
+    if (into.size() != from.size()) [[unlikely]]
+        into.resize(from.size());
+    std::uint16_t* to = into.data();
+    for (std::size_t i = 0; i < from.size(); ++i) to[i] = from[i];
 }
 
 }  // namespace mb_engine

@@ -8,37 +8,46 @@ namespace tessel_ui {
 FaceTable::~FaceTable() { close(); }
 
 void FaceTable::close() {
-    for (auto& [name, face] : faces_) FT_Done_Face(face);
+    for (auto& [name, entry] : faces_)
+        if (entry.face) FT_Done_Face(entry.face);
     faces_.clear();
     if (library_) FT_Done_FreeType(library_);
     library_ = nullptr;
+    library_tried_ = false;
 }
 
 void FaceTable::open(const std::map<std::string, std::span<const std::uint8_t>, std::less<>>& faces) {
     close();
-    if (FT_Init_FreeType(&library_) != 0) {
-        library_ = nullptr;
-        return;
-    }
-    for (const auto& [name, bytes] : faces) {
-        FT_Face face = nullptr;
-        if (!bytes.empty() && FT_New_Memory_Face(library_, bytes.data(), FT_Long(bytes.size()), 0, &face) == 0)
-            faces_.emplace(name, face);
-    }
+    for (const auto& [name, bytes] : faces) faces_.emplace(name, Entry{bytes, nullptr, false});
 }
 
-float FaceTable::height_per_em(std::string_view face) const {
-    auto it = faces_.find(face);
-    if (it == faces_.end()) return 1;
-    const FT_Face f = it->second;
+FT_Face FaceTable::face(std::string_view name) const {
+    auto it = faces_.find(name);
+    if (it == faces_.end()) return nullptr;
+    Entry& e = it->second;
+    if (e.tried) return e.face;
+    e.tried = true;
+    if (!library_tried_) {
+        library_tried_ = true;
+        if (FT_Init_FreeType(&library_) != 0) library_ = nullptr;
+    }
+    if (!library_ || e.bytes.empty()) return nullptr;
+    FT_Face opened = nullptr;
+    if (FT_New_Memory_Face(library_, e.bytes.data(), FT_Long(e.bytes.size()), 0, &opened) == 0) e.face = opened;
+    return e.face;
+}
+
+float FaceTable::height_per_em(std::string_view name) const {
+    const FT_Face f = face(name);
+    if (!f) return 1;
     if (f->units_per_EM > 0 && f->ascender - f->descender > 0)
         return float(f->ascender - f->descender) / float(f->units_per_EM);
     return 1;
 }
 
-bool FaceTable::has_glyph(std::string_view face, char32_t code_point) const {
-    auto it = faces_.find(face);
-    return it != faces_.end() && FT_Get_Char_Index(it->second, FT_ULong(code_point)) != 0;
+bool FaceTable::has_glyph(std::string_view name, char32_t code_point) const {
+    const FT_Face f = face(name);
+    return f && FT_Get_Char_Index(f, FT_ULong(code_point)) != 0;
 }
 
 }  // namespace tessel_ui

@@ -1,6 +1,8 @@
-// The faces of a font set opened once with FreeType, for what must be known before the atlas is
-// built: how tall a face sets per em, and whether it has a glyph for a code point (so a code point
-// no face of a family has is known to show the fallback glyph).
+// The faces of a font set opened with FreeType, for what must be known before the atlas is built:
+// how tall a face sets per em, and whether it has a glyph for a code point (so a code point no face
+// of a family has is known to show the fallback glyph). A face is opened when first asked about:
+// opening one reads its tables, and faces no frame uses (italics, monospace on a first page) then
+// cost no memory.
 #pragma once
 
 #include <cstdint>
@@ -21,8 +23,8 @@ public:
     FaceTable(const FaceTable&) = delete;
     FaceTable& operator=(const FaceTable&) = delete;
 
-    // Opens every face (name -> the file's bytes, which must outlive the table); faces opened
-    // before are closed. A face FreeType cannot read is left out.
+    // Takes the faces (name -> the file's bytes, which must outlive the table); faces opened
+    // before are closed. A face FreeType cannot read counts as absent.
     void open(const std::map<std::string, std::span<const std::uint8_t>, std::less<>>& faces);
 
     // (ascender - descender) / units per em: ImGui's FreeType builder sizes a face by that total
@@ -31,10 +33,18 @@ public:
     bool has_glyph(std::string_view face, char32_t code_point) const;
 
 private:
+    struct Entry {
+        std::span<const std::uint8_t> bytes;
+        FT_FaceRec_* face = nullptr;
+        bool tried = false;  // opened, or found unreadable
+    };
     void close();
+    // The open face of that name, opened now when it was not yet; null when absent or unreadable.
+    FT_FaceRec_* face(std::string_view name) const;
 
-    FT_LibraryRec_* library_ = nullptr;
-    std::map<std::string, FT_FaceRec_*, std::less<>> faces_;
+    mutable FT_LibraryRec_* library_ = nullptr;
+    mutable bool library_tried_ = false;
+    mutable std::map<std::string, Entry, std::less<>> faces_;
 };
 
 }  // namespace tessel_ui

@@ -74,15 +74,19 @@ void publish_pass(shared::Shared& state, const std::string& id, const SimHandle&
                     u->histories.clear();
                     for (const auto& reg : map->registers) u->histories.push_back(model::ChartHistory{model::has_history(reg), {}});
                 }
+                // Held in locals, which nothing in the loop can move.
+                std::optional<model::Reading>* readings = u->readings.data();
+                model::ChartHistory* histories = u->histories.data();
+                const std::size_t charted = std::min(n, u->histories.size());
+                const std::optional<float>* charts = scratch.charts.data();
                 for (std::size_t j = 0; j < n; ++j) {
-                    const auto& w = words[j];
                     // As wide as the register, as a polled reading: a long text is not cut. The
                     // reading keeps its storage from the last pass.
-                    auto& reading = u->readings[j];
+                    auto& reading = readings[j];
                     if (!reading) reading.emplace();
-                    copy_words(reading->words, w);
+                    copy_words(reading->words, words[j]);
                     reading->time_us = now;
-                    if (j < u->histories.size() && scratch.charts[j]) u->histories[j].push(*scratch.charts[j]);
+                    if (j < charted && charts[j]) histories[j].push(*charts[j]);
                 }
                 u->status = model::UnitStatus{model::UnitStatus::Answering{}};
             }
