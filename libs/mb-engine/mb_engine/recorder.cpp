@@ -6,6 +6,8 @@
 
 #include <mb_core/map.hpp>
 
+#include <hvx_core/csv_field.hpp>
+
 #include <fmt/format.h>
 
 #include <cerrno>
@@ -139,13 +141,13 @@ public:
         line_.clear();
         push_utc_time(line_, wall_time(start_wall_, start_us_, time_us));
         fmt::format_to(std::back_inserter(line_), ",{},", unit);
-        push_csv_field(line_, reg.name);
+        hvx_core::append_csv_field(line_, reg.name);
         line_.push_back(',');
         push_raw_words(line_, raw);
         line_.push_back(',');
-        push_csv_field(line_, value_text);
+        hvx_core::append_csv_field(line_, value_text);
         line_.push_back(',');
-        push_csv_field(line_, reg.unit);
+        hvx_core::append_csv_field(line_, reg.unit);
         line_.push_back('\n');
         ++readings_count_;
         latch(readings_.append(line_));

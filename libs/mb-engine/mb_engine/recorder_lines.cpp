@@ -48,19 +48,6 @@ WallTime wall_time(WallTime start_wall, std::uint64_t start_us, std::uint64_t ti
     return start_wall + std::chrono::duration_cast<WallTime::duration>(std::chrono::microseconds(after));
 }
 
-void push_csv_field(std::string& out, std::string_view field) {
-    if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
-        out.append(field);
-        return;
-    }
-    out.push_back('"');
-    for (const char c : field) {
-        if (c == '"') out.push_back('"');
-        out.push_back(c);
-    }
-    out.push_back('"');
-}
-
 void push_raw_words(std::string& out, std::span<const std::uint16_t> words) {
     for (std::size_t i = 0; i < words.size(); ++i) {
         if (i) out.push_back(' ');

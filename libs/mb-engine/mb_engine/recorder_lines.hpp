@@ -29,9 +29,6 @@ void push_utc_time(std::string& out, WallTime time);
 // time `start_us`; an engine time before the start counts as the start.
 WallTime wall_time(WallTime start_wall, std::uint64_t start_us, std::uint64_t time_us);
 
-// The field as it stands, or between double quotes (inner quotes doubled) when it holds a comma,
-// a double quote, a carriage return or a line feed.
-void push_csv_field(std::string& out, std::string_view field);
 
 // "0102 ABCD": four upper-case hex digits per word, one blank between words.
 void push_raw_words(std::string& out, std::span<const std::uint16_t> words);

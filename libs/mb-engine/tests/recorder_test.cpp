@@ -41,22 +41,6 @@ TEST(RecorderText, FileSlugs) {
     EXPECT_EQ(file_stem("//", local), "connection-20260102-030405");
 }
 
-TEST(RecorderText, CsvFieldsAreQuotedOnlyWhenTheyMustBe) {
-    const struct {
-        const char* field;
-        const char* written;
-    } cases[] = {
-        {"Temp", "Temp"},           {"Temp, inlet", "\"Temp, inlet\""}, {"5\" pipe", "\"5\"\" pipe\""},
-        {"a\nb", "\"a\nb\""},       {"a\rb", "\"a\rb\""},               {"", ""},
-        {"°C", "°C"},
-    };
-    for (const auto& c : cases) {
-        std::string out;
-        push_csv_field(out, c.field);
-        EXPECT_EQ(out, c.written) << c.field;
-    }
-}
-
 TEST(RecorderText, UtcTimes) {
     using namespace std::chrono;
     const struct {

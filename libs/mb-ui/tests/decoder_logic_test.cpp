@@ -259,10 +259,6 @@ TEST(FrameTexts, ResultsHexCsvAndTimeOfDay) {
     traffic::fmt::hex_bytes(Bytes{}, out);
     EXPECT_EQ(out, "");
 
-    const std::pair<std::string, std::string> cells[] = {
-        {"a,b", "\"a,b\""}, {"say \"hi\"", "\"say \"\"hi\"\"\""}, {"plain", "plain"}, {"a\rb", "a\rb"}, {"a\nb", "\"a\nb\""}};
-    for (const auto& [text, cell] : cells) EXPECT_EQ(traffic::fmt::csv_cell(text), cell);
-
     EXPECT_EQ(traffic::fmt::time_of_day(86'399'999'600), "23:59:59.999");
     EXPECT_EQ(traffic::fmt::time_of_day(-1), "23:59:59.999");
     EXPECT_EQ(traffic::fmt::time_of_day(3'723'004'000), "01:02:03.004");

@@ -133,14 +133,7 @@ TEST(DeviceRegisters, ArrowKeysMoveTheSelectionByOneRow) {
     EXPECT_EQ(moved_selection(2, 5, false, true), 3u);
 }
 
-TEST(DeviceExport, CsvCellsAndLines) {
-    using mb_ui::device::csv_cell;
-    EXPECT_EQ(csv_cell("plain"), "plain");
-    EXPECT_EQ(csv_cell("a,b"), "\"a,b\"");
-    EXPECT_EQ(csv_cell("\""), "\"\"\"\"");
-    EXPECT_EQ(csv_cell("two\nlines"), "\"two\nlines\"");
-    EXPECT_EQ(csv_cell("cr\r"), "\"cr\r\"") << "a lone carriage return breaks rows in spreadsheets too";
-
+TEST(DeviceExport, CsvLines) {
     mb_core::Map map;
     mb_core::Register a;
     a.name = "temp, room";

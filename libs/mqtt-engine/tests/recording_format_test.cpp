@@ -45,15 +45,7 @@ TEST(RecordingPcapng, PingreqPacketBlockIsSixtyBytes) {
     EXPECT_EQ(buffer[3], 0xFF);
 }
 
-TEST(RecordingText, CsvFieldsNumbersClipsAndHex) {
-    const std::vector<std::pair<std::string, std::string>> fields{
-        {"plain", "plain"}, {"", ""}, {"  spaced ", "  spaced "}, {"a,b", "\"a,b\""},
-        {"say \"hi\"", "\"say \"\"hi\"\"\""}, {"line\nend", "\"line\nend\""}, {"cr\r", "\"cr\r\""}};
-    for (const auto& [text, written] : fields) {
-        std::string line;
-        rec::write_csv_field(line, text);
-        EXPECT_EQ(line, written) << text;
-    }
+TEST(RecordingText, NumbersClipsAndHex) {
     EXPECT_EQ(rec::number_text(100.0), "100");
     EXPECT_EQ(rec::number_text(0.1), "0.1");
     EXPECT_EQ(rec::number_text(1e-7), "0.0000001");

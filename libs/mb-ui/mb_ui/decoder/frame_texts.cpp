@@ -114,17 +114,6 @@ void hex_bytes(std::span<const std::uint8_t> bytes, std::string& out) {
     }
 }
 
-std::string csv_cell(std::string_view text) {
-    if (text.find_first_of(",\"\n") == std::string_view::npos) return std::string(text);
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    out += '"';
-    return out;
-}
-
 std::string time_of_day(std::int64_t local_micros) {
     constexpr std::int64_t day_ms = 86'400'000;
     std::int64_t m = local_micros / 1000;

@@ -34,9 +34,6 @@ void result_text(const mb_engine::FrameOutcome& outcome, bool reply_expected, st
 // "01 0A FF": two upper-case digits a byte, one blank between bytes.
 void hex_bytes(std::span<const std::uint8_t> bytes, std::string& out);
 
-// The text as one CSV field: quoted, with inner quotes doubled, when it holds a comma, a double
-// quote or a line feed; otherwise unchanged.
-std::string csv_cell(std::string_view text);
 
 // "23:59:59.999": the time of day of a local time in microseconds since 1970 (as if UTC),
 // rounded down to the millisecond; times before 1970 wrap into the day.

@@ -4,22 +4,13 @@
 
 #include <tessel_ui/icons.hpp>
 
+#include <hvx_core/csv_field.hpp>
+
 #include <fmt/format.h>
 
 #include <ctime>
 
 namespace mb_ui::device {
-
-std::string csv_cell(std::string_view text) {
-    if (text.find_first_of(",\"\n\r") == std::string_view::npos) return std::string(text);
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    out += '"';
-    return out;
-}
 
 std::string readings_csv(std::span<const RegisterRow> rows, const mb_core::Map& map, mb_core::RegisterKind kind) {
     const bool bits = kind == mb_core::RegisterKind::Coil || kind == mb_core::RegisterKind::Discrete;
@@ -28,8 +19,8 @@ std::string readings_csv(std::span<const RegisterRow> rows, const mb_core::Map& 
         if (row.index >= map.registers.size()) continue;
         const auto& reg = map.registers[row.index];
         const std::string value = bits ? std::string(row.on ? "ON" : "OFF") : row.value + row.suffix;
-        out += fmt::format("{},{},{},{},{}\n", csv_cell(row.address), csv_cell(reg.name), csv_cell(row.raw),
-                           csv_cell(value), csv_cell(reg.unit));
+        out += fmt::format("{},{},{},{},{}\n", hvx_core::csv_field(row.address), hvx_core::csv_field(reg.name), hvx_core::csv_field(row.raw),
+                           hvx_core::csv_field(value), hvx_core::csv_field(reg.unit));
     }
     return out;
 }

@@ -20,9 +20,6 @@ struct PendingToast;
 
 namespace mb_ui::device {
 
-// One CSV cell: quoted, with inner quotes doubled, when it holds a comma, a quote, a line feed or a
-// carriage return (spreadsheets break a line at a lone carriage return too); else as it is.
-std::string csv_cell(std::string_view text);
 
 // "address,name,raw_hex,value,unit", then one line per row: the value is the value text and its
 // suffix in word tables, ON or OFF in bit tables. Lines end in a line feed.

@@ -2,6 +2,7 @@
 
 #include <mqtt_core/sparkplug/value_text.hpp>
 
+#include <hvx_core/csv_field.hpp>
 #include <hvx_core/shortest_decimal.hpp>
 
 #include <fmt/format.h>
@@ -17,19 +18,6 @@ constexpr std::size_t hex_bytes = 512;
 }  // namespace
 
 std::string time_text(std::int64_t ms) { return mqtt_core::format_epoch_ms(static_cast<std::uint64_t>(std::max<std::int64_t>(ms, 0))); }
-
-void write_csv_field(std::string& line, std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-        line += text;
-        return;
-    }
-    line += '"';
-    for (char c : text) {
-        if (c == '"') line += '"';
-        line += c;
-    }
-    line += '"';
-}
 
 std::string number_text(double value) { return hvx_core::shortest_decimal::plain(value); }
 
@@ -68,15 +56,15 @@ void write_value_line(const ValueRow& row, std::string& line) {
     line += ',';
     line += row.dir;
     line += ',';
-    write_csv_field(line, row.topic);
+    hvx_core::append_csv_field(line, row.topic);
     line += ',';
-    write_csv_field(line, row.metric);
+    hvx_core::append_csv_field(line, row.metric);
     line += ',';
-    write_csv_field(line, row.value);
+    hvx_core::append_csv_field(line, row.value);
     line += ',';
     if (row.number) line += number_text(*row.number);
     line += ',';
-    write_csv_field(line, row.type);
+    hvx_core::append_csv_field(line, row.type);
     line += ',';
     if (row.source_time_ms) line += time_text(*row.source_time_ms);
     line += '\n';
@@ -85,11 +73,11 @@ void write_value_line(const ValueRow& row, std::string& line) {
 void write_event_line(const EventRow& row, std::string& line) {
     line += time_text(row.time_ms);
     line += ',';
-    write_csv_field(line, row.event);
+    hvx_core::append_csv_field(line, row.event);
     line += ',';
-    write_csv_field(line, row.topic);
+    hvx_core::append_csv_field(line, row.topic);
     line += ',';
-    write_csv_field(line, row.detail);
+    hvx_core::append_csv_field(line, row.detail);
     line += ',';
     if (row.packet) line += fmt::format("{}", *row.packet);
     line += '\n';

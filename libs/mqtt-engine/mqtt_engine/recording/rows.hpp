@@ -38,9 +38,6 @@ struct EventRow {
 
 // 1970-01-01T00:00:01.500Z; times before 1970 count as 1970.
 std::string time_text(std::int64_t ms);
-// Quoted, with inner quotation marks doubled, only when the text holds a comma, a quotation mark, a
-// carriage return or a line feed.
-void write_csv_field(std::string& line, std::string_view text);
 // The shortest decimal that reads back as the same double, never with an exponent.
 std::string number_text(double value);
 // More than 1024 characters: the first 1023 and "…".

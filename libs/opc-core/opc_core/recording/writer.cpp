@@ -5,6 +5,8 @@
 #include <opc_core/codec/text/value.hpp>
 #include <opc_core/codec/writer.hpp>
 
+#include <hvx_core/csv_field.hpp>
+
 #include <algorithm>
 #include <limits>
 
@@ -95,9 +97,9 @@ ValuesRow values_row(std::int64_t time_ms, std::string node, const DataValue& va
 void write_values_row(const ValuesRow& row, std::string& out) {
     write_datetime(out, saturating_mul(saturating_add(row.time_ms, unix_epoch_ms_since_1601), ticks_per_ms));
     out += ',';
-    write_csv_field(out, row.node);
+    hvx_core::append_csv_field(out, row.node);
     out += ',';
-    write_csv_field(out, row.value);
+    hvx_core::append_csv_field(out, row.value);
     out += ',';
     out += codec::text::status_csv_text(row.status).view();
     out += ',';
@@ -105,19 +107,6 @@ void write_values_row(const ValuesRow& row, std::string& out) {
     out += ',';
     write_datetime(out, row.server_timestamp);
     out += '\n';
-}
-
-void write_csv_field(std::string& out, std::string_view field) {
-    if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
-        out += field;
-        return;
-    }
-    out += '"';
-    for (char c : field) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    out += '"';
 }
 
 }  // namespace opc_core::recording::writer

@@ -64,8 +64,5 @@ ValuesRow values_row(std::int64_t time_ms, std::string node, const DataValue& va
 // recordings name.
 void write_values_row(const ValuesRow& row, std::string& out);
 
-// Appends `field`, between double quotes with every quote doubled when it holds a comma, a double
-// quote, a carriage return or a line feed (RFC 4180 §2).
-void write_csv_field(std::string& out, std::string_view field);
 
 }  // namespace opc_core::recording::writer
