@@ -116,7 +116,8 @@ public:
             ImGui::Begin("look-pages", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground);
             tessel_ui::Ui ui(ctx);
             ui.child(tessel_ui::Rect({20, 20}, {700, height - 20.0f}), [&](tessel_ui::Ui& left) {
-                writes::block_write_frame(left, blocks_, bench_.connections[0], 0, commands, seq);
+                const auto& c = bench_.connections[0];
+                writes::block_write_frame(left, blocks_, {c.profile, c.state, c.units[0], c.writes}, commands, seq);
             });
             ui.child(tessel_ui::Rect({730, 20}, {width - 20.0f, height - 20.0f}), [&](tessel_ui::Ui& right) {
                 writes::BitInspectorOutput out;
@@ -175,7 +176,8 @@ private:
     writes::BitInspectorInput inspector_input() {
         writes::BitInspectorInput in;
         in.reg = &coil_;
-        in.connection = &bench_.connections[0];
+        in.profile = &bench_.connections[0].profile;
+        in.writes = &bench_.connections[0].writes;
         in.unit = 10;
         in.on = true;
         in.map_name = "irrigation-plc.mbmap.json";

@@ -127,6 +127,7 @@ void show_registers(Ui& ui, const PageCtx& ctx, const DeviceRef& dev, DeviceTab&
     if (inspected.address_copied)
         ctx.plugin.pending_toast = PendingToast{"Address copied", row.address, std::string(icons::copy)};
     write_request = write_request || inspected.write_requested;
+    take_coil_write(ctx, dev, tab, row, inspected);
 
     const bool words = word_table(table);
     const float address_text =

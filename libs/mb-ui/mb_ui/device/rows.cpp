@@ -269,4 +269,10 @@ std::uint64_t readings_stamp(const mb_engine::model::ConnectionModel& connection
     return h;
 }
 
+std::uint64_t writes_stamp(const mb_engine::model::ConnectionModel& connection) {
+    std::uint64_t h = mix(0, connection.writes.size());
+    for (const auto& w : connection.writes) h = mix(mix(h, w.request_id), w.result.value.index());
+    return h;
+}
+
 }  // namespace mb_ui::device

@@ -96,6 +96,10 @@ private:
 std::uint64_t readings_stamp(const mb_engine::model::ConnectionModel& connection,
                              const mb_engine::model::UnitModel& unit);
 
+// A stamp of the connection's write log that moves when an entry is added or any entry's outcome
+// changes (the blocks of one write finish one by one). It walks the log, at most 500 entries.
+std::uint64_t writes_stamp(const mb_engine::model::ConnectionModel& connection);
+
 // The type column's text: "int16", "uint16 enum", "uint16 hh:mm", "ascii:20".
 std::string type_name(const mb_core::ValueType& type);
 // "FC01" to "FC04" for the table.
