@@ -74,11 +74,12 @@ void bit_side(Ui& body, const PageCtx& ctx, const DeviceRef& dev, DeviceTab& tab
 void register_write_entry(Ui& body, const DeviceRef&, const mb_core::Register& reg, InspectorOutcome& out) {
     tessel_ui::widgets::section_header(body, "Write", std::nullopt, false);
     body.add_space(4);
+    const std::string label = fmt::format("Write {}…", reg.name);
     body.horizontal([&](Ui& row) {
         row.add_space(12);
         tessel_ui::widgets::ButtonSpec spec;
         spec.icon = icons::pencil;
-        spec.label = fmt::format("Write {}…", reg.name);
+        spec.label = label;
         spec.small = true;
         if (tessel_ui::widgets::button(row, spec).clicked_or_activated()) out.write_requested = true;
     });
