@@ -97,35 +97,42 @@ BENCHMARK(BM_DevicePageFrameAfterNewReadings)->Arg(100)->Arg(10000)->Unit(benchm
 void BM_DevicePageFrameAfterNewBlock(benchmark::State& state) { frame_after_readings(state, true); }
 BENCHMARK(BM_DevicePageFrameAfterNewBlock)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
-// The row model after a poll's answer: one block of 125 registers holds new words.
-void BM_DeviceRowsAfterNewBlock(benchmark::State& state) {
-    const auto map = big_map(std::size_t(state.range(0)));
-    auto unit = mb_engine::model::UnitModel::make("big", "big.mbmap.json", true, 1, 1000, map);
-    for (auto& r : unit.readings) r = mb_engine::model::Reading{{42}, 1};
+// A unit of `registers` holding registers, every one read, beside its row model.
+struct RowsBench {
+    std::shared_ptr<const mb_core::Map> map;
+    mb_engine::model::UnitModel unit;
     mb_ui::device::RegisterRows rows;
     std::uint64_t stamp = 0;
+    explicit RowsBench(std::size_t registers)
+        : map(big_map(registers)), unit(mb_engine::model::UnitModel::make("big", "big.mbmap.json", true, 1, 1000, map)) {
+        for (auto& r : unit.readings) r = mb_engine::model::Reading{{42}, 1};
+    }
+    void refresh(mb_core::Notation notation) {
+        rows.refresh(++stamp, notation, mb_core::RegisterKind::Holding, unit, *map);
+    }
+};
+
+// The row model after a poll's answer: one block of 125 registers holds new words.
+void BM_DeviceRowsAfterNewBlock(benchmark::State& state) {
+    RowsBench b(std::size_t(state.range(0)));
+    auto& unit = b.unit;
     std::uint16_t value = 0;
     const std::size_t block = std::min<std::size_t>(125, unit.readings.size());
     for (auto _ : state) {
         ++value;
         for (std::size_t i = 0; i < block; ++i) unit.readings[i]->words[0] = value;
-        rows.refresh(++stamp, mb_core::Notation::ZeroBased, mb_core::RegisterKind::Holding, unit, *map);
+        b.refresh(mb_core::Notation::ZeroBased);
     }
 }
 BENCHMARK(BM_DeviceRowsAfterNewBlock)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // The full rebuild of every row: once per change of map, table or notation, not per poll.
 void BM_DeviceRowsRebuild(benchmark::State& state) {
-    const auto map = big_map(std::size_t(state.range(0)));
-    auto unit = mb_engine::model::UnitModel::make("big", "big.mbmap.json", true, 1, 1000, map);
-    for (auto& r : unit.readings) r = mb_engine::model::Reading{{42}, 1};
-    mb_ui::device::RegisterRows rows;
-    std::uint64_t stamp = 0;
+    RowsBench b(std::size_t(state.range(0)));
     bool one_based = false;
     for (auto _ : state) {
         one_based = !one_based;
-        rows.refresh(++stamp, one_based ? mb_core::Notation::OneBased : mb_core::Notation::ZeroBased,
-                     mb_core::RegisterKind::Holding, unit, *map);
+        b.refresh(one_based ? mb_core::Notation::OneBased : mb_core::Notation::ZeroBased);
     }
 }
 BENCHMARK(BM_DeviceRowsRebuild)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);

@@ -112,12 +112,7 @@ struct DeviceWrites : ::testing::Test {
         if (r >= rows.size() || rows[r].status.stale()) return std::nullopt;
         return rows[r].value;
     }
-    std::vector<std::string> toasts() const {
-        std::vector<std::string> out;
-        for (const auto& r : f.requests)
-            if (const auto* t = std::get_if<halvex::request::ShowToast>(&r)) out.push_back(t->title);
-        return out;
-    }
+    std::vector<std::string> toasts() const { return mb_ui_test::toast_titles(f.requests); }
 };
 
 TEST_F(DeviceWrites, ADoubleClickedValueIsWrittenThroughTheDialogAndVerified) {
