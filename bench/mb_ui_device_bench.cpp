@@ -1,6 +1,7 @@
 // One headless frame of a Modbus device page whose unit has 100 or 10,000 holding registers, all
 // read: the rows are built once, then each frame draws only the visible rows, so both sizes should
-// cost about the same. The rebuild after new readings is measured apart, per data change.
+// cost about the same. After new readings only the rows whose words changed are formatted again;
+// the full rebuild (another map, table or notation) is measured apart.
 #include <mb_ui/device/device_page.hpp>
 #include <mb_ui/device/page_state.hpp>
 #include <mb_ui/plugin.hpp>
@@ -70,29 +71,69 @@ void BM_DevicePageFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_DevicePageFrame)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
-// A frame after new readings: the page copies the unit's readings, rebuilds its rows and draws.
-void BM_DevicePageFrameAfterNewReadings(benchmark::State& state) {
+// A frame after new readings: the page copies the unit's readings, brings its rows up to date and
+// draws. `words` says whether one block of 125 registers also changed its words (a poll's answer),
+// or only the count of answered blocks moved.
+void frame_after_readings(benchmark::State& state, bool words) {
     tessel_ui::testing::Harness h;
     Page page(std::size_t(state.range(0)));
     h.move_mouse({700, 400});
     const auto frame = [&](tessel_ui::Ui& ui) { page.draw(ui); };
     h.frame(frame);
     auto& unit = page.plugin->idle_state.connections.back().units.back();
+    std::uint16_t value = 0;
     for (auto _ : state) {
         ++unit.reads;  // as one more answered block
+        if (words) {
+            ++value;
+            const std::size_t block = std::min<std::size_t>(125, unit.readings.size());
+            for (std::size_t i = 0; i < block; ++i) unit.readings[i]->words[0] = value;
+        }
         h.frame(frame);
     }
 }
+void BM_DevicePageFrameAfterNewReadings(benchmark::State& state) { frame_after_readings(state, false); }
 BENCHMARK(BM_DevicePageFrameAfterNewReadings)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+void BM_DevicePageFrameAfterNewBlock(benchmark::State& state) { frame_after_readings(state, true); }
+BENCHMARK(BM_DevicePageFrameAfterNewBlock)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
-// The row model rebuilt after a new reading: once per data change, not per frame.
-void BM_DeviceRowsRebuild(benchmark::State& state) {
-    const auto map = big_map(std::size_t(state.range(0)));
-    auto unit = mb_engine::model::UnitModel::make("big", "big.mbmap.json", true, 1, 1000, map);
-    for (auto& r : unit.readings) r = mb_engine::model::Reading{{42}, 1};
+// A unit of `registers` holding registers, every one read, beside its row model.
+struct RowsBench {
+    std::shared_ptr<const mb_core::Map> map;
+    mb_engine::model::UnitModel unit;
     mb_ui::device::RegisterRows rows;
     std::uint64_t stamp = 0;
-    for (auto _ : state) rows.refresh(++stamp, mb_core::Notation::ZeroBased, mb_core::RegisterKind::Holding, unit, *map);
+    explicit RowsBench(std::size_t registers)
+        : map(big_map(registers)), unit(mb_engine::model::UnitModel::make("big", "big.mbmap.json", true, 1, 1000, map)) {
+        for (auto& r : unit.readings) r = mb_engine::model::Reading{{42}, 1};
+    }
+    void refresh(mb_core::Notation notation) {
+        rows.refresh(++stamp, notation, mb_core::RegisterKind::Holding, unit, *map);
+    }
+};
+
+// The row model after a poll's answer: one block of 125 registers holds new words.
+void BM_DeviceRowsAfterNewBlock(benchmark::State& state) {
+    RowsBench b(std::size_t(state.range(0)));
+    auto& unit = b.unit;
+    std::uint16_t value = 0;
+    const std::size_t block = std::min<std::size_t>(125, unit.readings.size());
+    for (auto _ : state) {
+        ++value;
+        for (std::size_t i = 0; i < block; ++i) unit.readings[i]->words[0] = value;
+        b.refresh(mb_core::Notation::ZeroBased);
+    }
+}
+BENCHMARK(BM_DeviceRowsAfterNewBlock)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// The full rebuild of every row: once per change of map, table or notation, not per poll.
+void BM_DeviceRowsRebuild(benchmark::State& state) {
+    RowsBench b(std::size_t(state.range(0)));
+    bool one_based = false;
+    for (auto _ : state) {
+        one_based = !one_based;
+        b.refresh(one_based ? mb_core::Notation::OneBased : mb_core::Notation::ZeroBased);
+    }
 }
 BENCHMARK(BM_DeviceRowsRebuild)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 

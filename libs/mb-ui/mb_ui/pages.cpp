@@ -75,7 +75,8 @@ Placeholder placeholder(const proto::ViewTarget& target, const ModbusPlugin& plu
         target);
 }
 
-// What the device page asked the tab host for: its map in the map editor, the connection's scan page.
+// What the device page asked the tab host for: its map in the map editor, the connection's scan or
+// simulator page.
 void take_device_requests(DeviceViewState& device, const std::string& connection,
                           std::vector<halvex::PluginRequest>& requests) {
     if (!device.device) return;
@@ -83,6 +84,8 @@ void take_device_requests(DeviceViewState& device, const std::string& connection
     if (auto file = std::exchange(page.open_map, std::nullopt))
         hvx_core::open_tab(requests, proto::view_key(proto::Map{*file}, std::nullopt));
     if (std::exchange(page.open_scan, false)) hvx_core::open_tab(requests, proto::view_key(proto::Scan{}, connection));
+    if (std::exchange(page.open_simulator, false))
+        hvx_core::open_tab(requests, proto::view_key(proto::Simulator{}, connection));
 }
 
 }  // namespace

@@ -199,7 +199,8 @@ TEST(BlockWritePage, AFrameShowsTheBlocksAndGatesTheWriteOnALivePlant) {
     std::vector<Command> commands;
     std::uint64_t seq = 0;
     tessel_ui::testing::Harness h;
-    auto frame = [&](tessel_ui::Ui& ui) { writes::block_write_frame(ui, state, c, 0, commands, seq); };
+    const writes::BlockTarget target{c.profile, c.state, c.units[0], c.writes};
+    auto frame = [&](tessel_ui::Ui& ui) { writes::block_write_frame(ui, state, target, commands, seq); };
     h.frame(frame);
     h.frame(frame);
     state.blocks[0].values = {"9", "12", "26", "13", "5", "59"};

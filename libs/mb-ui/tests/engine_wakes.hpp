@@ -1,5 +1,5 @@
 // The engine's wake-ups counted for a test, so that it draws a frame or looks again on each instead
-// of sleeping; and the plug-in's folders in a scratch folder.
+// of sleeping; the plug-in's folders in a scratch folder; the toasts a frame asked for.
 #pragma once
 
 #include <mb_ui/plugin.hpp>
@@ -12,11 +12,21 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <string>
+#include <vector>
 
 namespace mb_ui_test {
 
 inline mb_ui::ModbusPlugin::Folders folders_in(const hvx_test::TempDir& dir) {
     return {dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"};
+}
+
+// The titles of the toasts among a frame's requests, in order.
+inline std::vector<std::string> toast_titles(const std::vector<halvex::PluginRequest>& requests) {
+    std::vector<std::string> out;
+    for (const auto& r : requests)
+        if (const auto* t = std::get_if<halvex::request::ShowToast>(&r)) out.push_back(t->title);
+    return out;
 }
 
 struct Wakes {

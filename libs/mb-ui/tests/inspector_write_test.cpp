@@ -114,7 +114,8 @@ TEST(BitInspector, AFrameOfAWritableCoilRequestsTheOtherState) {
     const Register coil = bit(RegisterKind::Coil, true);
     writes::BitInspectorInput in;
     in.reg = &coil;
-    in.connection = &c;
+    in.profile = &c.profile;
+    in.writes = &c.writes;
     in.unit = 3;
     in.map_name = "irrigation-plc.mbmap.json";
     writes::BitInspectorOutput out;

@@ -88,12 +88,7 @@ struct BenchPlant : ::testing::Test {
     void dialog_frame() {
         harness.frame([&](tessel_ui::Ui& ui) { plugin->show_dialogs(f.ctx, ui); });
     }
-    std::vector<std::string> toasts() const {
-        std::vector<std::string> out;
-        for (const auto& r : f.requests)
-            if (const auto* t = std::get_if<halvex::request::ShowToast>(&r)) out.push_back(t->title);
-        return out;
-    }
+    std::vector<std::string> toasts() const { return mb_ui_test::toast_titles(f.requests); }
 };
 
 TEST_F(BenchPlant, AWriteWithReadBackChangesTheSimulatorAndShowsTheVerdict) {

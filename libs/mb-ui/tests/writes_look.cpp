@@ -1,7 +1,10 @@
 // The write views through the real window runner under Xvfb, in both themes: the write dialog on a
-// live plant, the same dialog after a read-back that diverged, the delete confirmation, and the
-// block write page beside the coil inspector. Writes "<out>-<scene>.png" with dark and light side by
-// side, for a person to look at.
+// live plant, the same dialog after a read-back that diverged, the delete confirmation, the block
+// write page beside the coil inspector, and the device page with the write side of its inspector
+// (a holding register, a coil being switched) and its Block write tab. Writes "<out>-<scene>.png"
+// with dark and light side by side, for a person to look at.
+#include <mb_ui/device/device_page.hpp>
+#include <mb_ui/device/page_state.hpp>
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/writes/block_write.hpp>
 #include <mb_ui/writes/inspector_write.hpp>
@@ -19,6 +22,8 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 
@@ -110,13 +115,23 @@ public:
             halvex_test::CtxFixture f;
             plugin_->show_dialogs(f.ctx, ui);
             ImGui::End();
+        } else if (scene >= 4) {
+            ImGui::SetNextWindowPos({0, 0});
+            ImGui::SetNextWindowSize({float(width), float(height)});
+            ImGui::Begin("look-device", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground);
+            tessel_ui::Ui ui(ctx);
+            ui.child(tessel_ui::Rect({0, 0}, {float(width), float(height)}), [&](tessel_ui::Ui& page) {
+                mb_ui::device::show_device(page, *plugin_, device_views_[scene - 4], scene == 5 ? "irrigation" : "plant");
+            });
+            ImGui::End();
         } else {
             ImGui::SetNextWindowPos({0, 0});
             ImGui::SetNextWindowSize({float(width), float(height)});
             ImGui::Begin("look-pages", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground);
             tessel_ui::Ui ui(ctx);
             ui.child(tessel_ui::Rect({20, 20}, {700, height - 20.0f}), [&](tessel_ui::Ui& left) {
-                writes::block_write_frame(left, blocks_, bench_.connections[0], 0, commands, seq);
+                const auto& c = bench_.connections[0];
+                writes::block_write_frame(left, blocks_, {c.profile, c.state, c.units[0], c.writes}, commands, seq);
             });
             ui.child(tessel_ui::Rect({730, 20}, {width - 20.0f, height - 20.0f}), [&](tessel_ui::Ui& right) {
                 writes::BitInspectorOutput out;
@@ -132,13 +147,14 @@ public:
         frame_ = 0;
         pictures_[phase_ % 2] = read_picture();
         if (phase_ % 2 == 1) {
-            static constexpr const char* names[] = {"write-live-plant", "write-diverged", "delete", "block-and-inspector"};
+            static constexpr const char* names[] = {"write-live-plant", "write-diverged", "delete", "block-and-inspector",
+                                                    "device-holding", "device-coil", "device-block"};
             const std::string path = stem_ + "-" + names[phase_ / 2] + ".png";
             if (!side_by_side(path, pictures_[0], pictures_[1])) ok_ = false;
             else std::printf("%s\n", path.c_str());
             reset();
         }
-        if (++phase_ == 8) glfwSetWindowShouldClose(glfwGetCurrentContext(), GLFW_TRUE);
+        if (++phase_ == 14) glfwSetWindowShouldClose(glfwGetCurrentContext(), GLFW_TRUE);
     }
 
 private:
@@ -166,6 +182,7 @@ private:
             "Delete", mb_ui::ModbusAction{mb_ui::ModbusAction::DeleteConnection{"plant"}}};
         bench_.connections[0].writes.push_back(WriteEntry{{1}, WriteResult{WriteResult::ReadBack{{1}, 900}}, 2, 0, 6, 0, 10});
         bench_.connections[0].writes.push_back(WriteEntry{{0}, WriteResult{WriteResult::Pending{}}, 3, 0, 6, 0, 10});
+        device_pages();
         coil_.name = "pump_main";
         coil_.kind = mb_core::RegisterKind::Coil;
         coil_.type = mb_core::ValueType::Bool;
@@ -175,13 +192,55 @@ private:
     writes::BitInspectorInput inspector_input() {
         writes::BitInspectorInput in;
         in.reg = &coil_;
-        in.connection = &bench_.connections[0];
+        in.profile = &bench_.connections[0].profile;
+        in.writes = &bench_.connections[0].writes;
         in.unit = 10;
         in.on = true;
         in.map_name = "irrigation-plc.mbmap.json";
         in.write_in_flight = true;
         in.status = writes::CoilStatus{false, false, "Sending FC05 to unit 10…"};
         return in;
+    }
+    // The device pages' connections in the plug-in's state (it has no engine): the cold room on TCP
+    // with a write of its setpoint read back, and the irrigation PLC with a coil write under way.
+    void device_pages() {
+        auto& state = plugin_->idle_state;
+        state.connections.clear();
+        mb_engine::model::ConnectionModel cold = plant(false).connections[0];
+        for (std::size_t i = 0; i < cold.units[0].readings.size(); ++i)
+            if (!cold.units[0].readings[i]) cold.units[0].readings[i] = mb_engine::model::Reading{{std::uint16_t(i + 1)}, 1};
+        cold.units[0].status = {mb_engine::model::UnitStatus::Answering{}};
+        cold.writes.push_back(WriteEntry{{65491}, WriteResult{WriteResult::ReadBack{{65491}, 3100}}, 4, 0, 3, 0, 10});
+        state.connections.push_back(cold);
+
+        mb_engine::model::ConnectionModel irrigation = cold;
+        irrigation.profile.id = "irrigation";
+        irrigation.profile.name = "Irrigation";
+        irrigation.writes.clear();
+        const auto maps = mb_core::examples::example_maps();
+        const auto plc = std::find_if(maps.begin(), maps.end(), [](const auto& m) { return m.first == "irrigation-plc.mbmap.json"; });
+        auto map = std::make_shared<const mb_core::Map>(plc->second);
+        irrigation.units[0] = mb_engine::model::UnitModel::make("PLC", plc->first, true, 10, 1000, map);
+        irrigation.units[0].status = {mb_engine::model::UnitStatus::Answering{}};
+        std::size_t pump = 0;
+        for (std::size_t i = 0; i < map->registers.size(); ++i) {
+            irrigation.units[0].readings[i] = mb_engine::model::Reading{{std::uint16_t(i % 2)}, 1};
+            if (map->registers[i].name == "pump_main") pump = i;
+        }
+        irrigation.writes.push_back(WriteEntry{{1}, WriteResult{WriteResult::ReadBack{{1}, 900}}, 2, 0, 6, 0, 10});
+        irrigation.writes.push_back(WriteEntry{{0}, WriteResult{WriteResult::Pending{}}, 3, 0, 6, 0, 10});
+        state.connections.push_back(std::move(irrigation));
+        ++state.version;
+
+        device_views_ = {};
+        for (auto& v : device_views_) v.unit = 10;
+        device_views_[0].selected = 3;  // setpoint
+        device_views_[1].device = std::make_shared<mb_ui::device::DevicePageState>();
+        device_views_[1].device->table = mb_core::RegisterKind::Coil;
+        device_views_[1].device->coil = mb_ui::device::CoilWriteTrack{3, pump, false, false};
+        device_views_[1].selected = 6;  // pump_main, after the six valves
+        device_views_[2].page = 3;
+        device_views_[2].block_extra = true;
     }
     static void background(tessel_ui::Context& ctx) {
         ImGui::GetBackgroundDrawList()->AddRectFilled({0, 0}, {float(width), float(height)}, ctx.colours().panel.to_imgui());
@@ -197,6 +256,7 @@ private:
     writes::WriteConfirm editing_, diverged_;
     writes::BlockWriteState blocks_;
     mb_core::Register coil_;
+    std::array<mb_ui::DeviceViewState, 3> device_views_;
 };
 
 }  // namespace

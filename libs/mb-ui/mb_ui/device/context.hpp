@@ -9,7 +9,7 @@
 #include <mb_core/map.hpp>
 
 #include <cstdint>
-#include <span>
+#include <deque>
 
 #include <tessel_ui/theme.hpp>
 
@@ -34,7 +34,7 @@ struct DeviceRef {
     const mb_engine::conn::ConnState& link;
     const mb_engine::model::UnitModel& unit;  // without chart histories
     const mb_core::Map& map;
-    std::span<const mb_engine::model::WriteEntry> writes;  // the connection's writes to this unit
+    const std::deque<mb_engine::model::WriteEntry>& writes;  // the connection's write log
     std::uint64_t stamp;  // the readings stamp of the copy
 };
 

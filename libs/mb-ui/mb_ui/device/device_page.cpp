@@ -1,6 +1,7 @@
 #include <mb_ui/device/device_page.hpp>
 
 #include <mb_ui/connection_form.hpp>
+#include <mb_ui/device/block_tab.hpp>
 #include <mb_ui/device/page_state.hpp>
 #include <mb_ui/device/register_table.hpp>
 #include <mb_ui/plugin.hpp>
@@ -166,10 +167,7 @@ void draw_body(Ui& ui, const PageCtx& ctx, const DeviceRef& dev, DeviceTab& tab,
             views::empty_notice(ui, icons::arrow_left_right, "Traffic: not in this build",
                      fmt::format("It will list the frames exchanged with unit {}.", dev.unit.unit));
             break;
-        case BlockWrite:
-            views::empty_notice(ui, icons::list_ordered, "Block write: not in this build",
-                     "It will write a group of holding registers in one request.");
-            break;
+        case BlockWrite: show_block_write(ui, ctx, dev, tab); break;
         default: show_registers(ui, ctx, dev, tab, table); break;
     }
 }

@@ -115,6 +115,7 @@ InspectorOutcome draw_inspector(Ui& panel, const PageCtx& ctx, const DeviceRef& 
     const auto frame = inspector::frame(
         panel, id, {title, subtitle, row.address}, [&](Ui& b) { body(b, ctx, dev, tab, table, row, reg, out); },
         [&](Ui& foot) {
+            if (write_side_foot(foot, table)) return;
             const auto& c = foot.colours();
             const auto g = foot.fonts().layout(TextJob::simple(hint, FontId::proportional(11), c.text_muted));
             const auto r = foot.allocate({foot.available_width(), g->size.y + 14}, tessel_ui::Sense::Hover, "insp-foot");

@@ -10,6 +10,7 @@
 #include <tessel_ui/ui.hpp>
 
 #include <optional>
+#include <span>
 #include <string>
 
 namespace mb_ui::device {
@@ -30,14 +31,29 @@ std::string inspector_title(const RegisterRow& row, const mb_core::Register& reg
 InspectorOutcome draw_inspector(tessel_ui::Ui& panel, const PageCtx& ctx, const DeviceRef& dev, DeviceTab& tab,
                                 mb_core::RegisterKind table, const RegisterRow& row);
 
-// The write side of the inspector, drawn at the end of its body. The read side leaves it empty:
-// register and coil writes come with their own part of the device view and fill this in.
+// The write side of the inspector, drawn at the end of its body: for coils and discrete inputs the
+// Address section, "Read with", the Write section (the ON/OFF chooser with the status of the tracked
+// coil write, or the guard notice in its place) and "Writes this session"; for input and holding
+// registers the Address section, the guard notice or the write entry, and "Writes this session".
 void write_side(tessel_ui::Ui& body, const PageCtx& ctx, const DeviceRef& dev, DeviceTab& tab,
                 mb_core::RegisterKind table, const RegisterRow& row, InspectorOutcome& out);
+// The foot of a bit table's inspector ("Read with FC01" and a word on writing); false for the word
+// tables, whose foot is the read side's hint.
+bool write_side_foot(tessel_ui::Ui& foot, mb_core::RegisterKind table);
+
+// After the inspector: sends the coil state it asked for (through the write dialog on a live plant),
+// tracks that write, and announces the tracked write's outcome once while its register is selected.
+void take_coil_write(const PageCtx& ctx, const DeviceRef& dev, DeviceTab& tab, const RegisterRow& row,
+                     const InspectorOutcome& inspected);
 
 // Opens the write of the selected register once the register table has checked that it may be
 // written here (read-write register of an input or holding table, neither a read-only nor a
-// simulator connection). Empty on the read side, like `write_side`.
+// simulator connection): the write dialog, starting from the register's current value.
 void open_register_write(const PageCtx& ctx, const DeviceRef& dev, DeviceTab& tab, std::size_t register_index);
+
+// The text a register's value is offered in for editing: 1 or 0, integers, codes, minutes of the
+// day and flags in decimal, numbers with the register's decimals (never "-0"), text as it is; empty
+// without words.
+std::string register_edit_text(const mb_core::Register& reg, std::span<const std::uint16_t> words);
 
 }  // namespace mb_ui::device

@@ -1,13 +1,187 @@
-// The inspector's write side and the register write's opening: the places where the coil switch,
-// the value entry, the session's write list and the write dialog join the register table. The
-// read side draws nothing here and opens nothing.
+// The inspector's write side and the register write's opening. A coil or discrete input gets the
+// bit inspector of the write views (Address, Read with, the Write section or its guard notice, the
+// session's writes); an input or holding register gets the Address section, the guard notice or the
+// write entry, and the session's writes. Everything is drawn from the page's copy of the unit.
 #include <mb_ui/device/inspector.hpp>
 
+#include <mb_ui/device/page_state.hpp>
+#include <mb_ui/plugin.hpp>
+#include <mb_ui/writes/inspector_write.hpp>
+#include <mb_ui/writes/open_write.hpp>
+#include <mb_ui/writes/session_writes.hpp>
+#include <mb_ui/writes/write_value.hpp>
+
+#include <mb_core/value.hpp>
+
+#include <tessel_ui/icons.hpp>
+#include <tessel_ui/widgets/button.hpp>
+#include <tessel_ui/widgets/text_blocks.hpp>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
 namespace mb_ui::device {
+namespace {
 
-void write_side(tessel_ui::Ui&, const PageCtx&, const DeviceRef&, DeviceTab&, mb_core::RegisterKind, const RegisterRow&,
-                InspectorOutcome&) {}
+namespace icons = tessel_ui::icons;
+namespace writes = mb_ui::writes;
+using mb_core::RegisterKind;
+using tessel_ui::Ui;
+using Section = writes::BitWriteSection;
 
-void open_register_write(const PageCtx&, const DeviceRef&, DeviceTab&, std::size_t) {}
+bool bit_table(RegisterKind kind) { return kind == RegisterKind::Coil || kind == RegisterKind::Discrete; }
+
+std::string read_only_message(const DeviceRef& dev) {
+    return fmt::format("Read-only in {}: set Access to rw to write", dev.unit.map_file);
+}
+
+// The tracked coil write of this register, when there is one.
+std::optional<CoilWriteOutcome> tracked_outcome(const DeviceRef& dev, const DeviceTab& tab, std::size_t register_index) {
+    const auto& coil = tab.page.coil;
+    if (!coil.id || coil.register_index != register_index) return std::nullopt;
+    return coil_write_outcome(coil.id, dev.writes);
+}
+
+void bit_side(Ui& body, const PageCtx& ctx, const DeviceRef& dev, DeviceTab& tab, RegisterKind table, const RegisterRow& row,
+              const mb_core::Register& reg, InspectorOutcome& out) {
+    writes::BitInspectorInput in;
+    in.reg = &reg;
+    in.table = table == RegisterKind::Coil ? 0 : 1;
+    in.notation = ctx.plugin.notation;
+    in.profile = &dev.profile;
+    in.writes = &dev.writes;
+    in.map_name = dev.unit.map_file;
+    in.unit = dev.unit.unit;
+    in.register_index = row.index;
+    in.on = row.on;
+    in.now_us = mb_engine::shared::engine_now_us();
+    if (const auto outcome = tracked_outcome(dev, tab, row.index)) {
+        const CoilWriteStatus status = coil_write_status(*outcome, dev.unit.unit);
+        in.write_in_flight = !status.finished;
+        in.status = writes::CoilStatus{status.finished, status.failed, status.text};
+    }
+    writes::BitInspectorOutput asked;
+    writes::bit_inspector_body(body, in, asked);
+    out.coil_state = asked.requested;
+    if (asked.open_in_map) tab.page.open_map = asked.open_in_map->first;
+    if (asked.open_simulator) tab.page.open_simulator = true;
+}
+
+// The place of the register write entry: the value field with its own Write button goes here. Until
+// it does, one button asks for the write dialog on the register's current value, as a double-click
+// on the value cell does.
+void register_write_entry(Ui& body, const DeviceRef&, const mb_core::Register& reg, InspectorOutcome& out) {
+    tessel_ui::widgets::section_header(body, "Write", std::nullopt, false);
+    body.add_space(4);
+    const std::string label = fmt::format("Write {}…", reg.name);
+    body.horizontal([&](Ui& row) {
+        row.add_space(12);
+        tessel_ui::widgets::ButtonSpec spec;
+        spec.icon = icons::pencil;
+        spec.label = label;
+        spec.small = true;
+        if (tessel_ui::widgets::button(row, spec).clicked_or_activated()) out.write_requested = true;
+    });
+    body.add_space(10);
+}
+
+void word_side(Ui& body, const PageCtx& ctx, const DeviceRef& dev, DeviceTab& tab, const mb_core::Register& reg,
+               InspectorOutcome& out) {
+    writes::address_section(body, reg.address, reg.kind, reg.word_count(), ctx.plugin.notation);
+    switch (writes::word_write_section(reg, dev.profile)) {
+        case Section::ReadOnlyRegister:
+            if (writes::read_only_notice(body, read_only_message(dev))) tab.page.open_map = dev.unit.map_file;
+            break;
+        case Section::ReadOnlyConnection: writes::writes_hidden_notice(body, dev.profile.name); break;
+        case Section::Simulator:
+            if (writes::simulator_notice(body)) tab.page.open_simulator = true;
+            break;
+        case Section::Write: register_write_entry(body, dev, reg, out); break;
+        case Section::None: break;
+    }
+    writes::session_writes(body, dev.writes, dev.unit.unit, reg.address, mb_engine::shared::engine_now_us());
+}
+
+}  // namespace
+
+void write_side(Ui& body, const PageCtx& ctx, const DeviceRef& dev, DeviceTab& tab, RegisterKind table, const RegisterRow& row,
+                InspectorOutcome& out) {
+    if (row.index >= dev.map.registers.size()) return;
+    const auto& reg = dev.map.registers[row.index];
+    const auto spacing = body.spacing();
+    body.set_spacing({0, 0});
+    if (bit_table(table)) bit_side(body, ctx, dev, tab, table, row, reg, out);
+    else word_side(body, ctx, dev, tab, reg, out);
+    body.set_spacing(spacing);
+}
+
+bool write_side_foot(Ui& foot, RegisterKind table) {
+    if (!bit_table(table)) return false;
+    foot.add_space(7);
+    foot.horizontal([&](Ui& row) {
+        row.add_space(12);
+        writes::read_with_foot(row, mb_core::read_function(table),
+                               table == RegisterKind::Coil ? "Write with FC05" : "Discrete inputs are read-only");
+    });
+    foot.add_space(7);
+    return true;
+}
+
+void take_coil_write(const PageCtx& ctx, const DeviceRef& dev, DeviceTab& tab, const RegisterRow& row,
+                     const InspectorOutcome& inspected) {
+    if (row.index >= dev.map.registers.size()) return;
+    const auto& reg = dev.map.registers[row.index];
+    auto& coil = tab.page.coil;
+    if (inspected.coil_state && reg.kind == RegisterKind::Coil &&
+        writes::bit_write_section(reg, 0, dev.profile) == Section::Write) {
+        auto routed = writes::route_coil_write(dev.profile, dev.unit.unit, row.index, *inspected.coil_state, ctx.plugin.write_seq);
+        if (auto* dialog = std::get_if<writes::WriteConfirm>(&routed)) {
+            // A live plant: the register's name is typed in the write dialog first, which sends it.
+            ctx.plugin.pending_confirmation.reset();
+            ctx.plugin.write_dialog = std::move(*dialog);
+            return;
+        }
+        ctx.plugin.commands.push_back(std::get<mb_engine::engine::Command>(std::move(routed)));
+        coil = CoilWriteTrack{ctx.plugin.write_seq, row.index, *inspected.coil_state, false};
+        return;
+    }
+    // The outcome is only looked for while its register is selected.
+    if (!coil.id || coil.announced || coil.register_index != row.index) return;
+    const CoilWriteStatus status = coil_write_status(coil_write_outcome(coil.id, dev.writes), dev.unit.unit);
+    if (!status.finished) return;
+    coil.announced = true;
+    const CoilToast toast = coil_toast(reg.name, coil.on, status.failed, dev.unit.unit);
+    ctx.plugin.pending_toast =
+        PendingToast{toast.title, toast.body, std::string(toast.failed ? icons::x_circle : icons::check_circle_2)};
+}
+
+std::string register_edit_text(const mb_core::Register& reg, std::span<const std::uint16_t> words) {
+    if (words.empty()) return {};
+    using Eng = mb_core::value::Eng;
+    const auto formatted = mb_core::value::format_value(reg, words);
+    return std::visit(
+        [&](const auto& e) -> std::string {
+            using T = std::decay_t<decltype(e)>;
+            if constexpr (std::is_same_v<T, Eng::Bool>) return e.value ? "1" : "0";
+            else if constexpr (std::is_same_v<T, Eng::Text>) return e.value;
+            else if constexpr (std::is_same_v<T, Eng::Number>) {
+                std::string text = fmt::format("{:.{}f}", e.value, writes::value_decimals(reg));
+                // A negative zero ("-0.0") edits as zero.
+                if (text.starts_with('-') && text.find_first_not_of("0.", 1) == std::string::npos) text.erase(0, 1);
+                return text;
+            } else return std::to_string(e.value);
+        },
+        formatted.eng.value);
+}
+
+void open_register_write(const PageCtx& ctx, const DeviceRef& dev, DeviceTab&, std::size_t register_index) {
+    if (register_index >= dev.map.registers.size()) return;
+    const auto& reg = dev.map.registers[register_index];
+    std::span<const std::uint16_t> words;
+    if (register_index < dev.unit.readings.size() && dev.unit.readings[register_index])
+        words = dev.unit.readings[register_index]->words;
+    writes::open_write_dialog(ctx.plugin, dev.profile.id, dev.unit.unit, register_index, register_edit_text(reg, words));
+}
 
 }  // namespace mb_ui::device

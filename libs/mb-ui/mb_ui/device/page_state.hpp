@@ -3,8 +3,10 @@
 // the export under way. It lives as long as the tab.
 #pragma once
 
+#include <mb_ui/device/coil_write.hpp>
 #include <mb_ui/device/rows.hpp>
 #include <mb_ui/files.hpp>
+#include <mb_ui/writes/block_write.hpp>
 
 #include <mb_engine/shared.hpp>
 
@@ -12,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,7 +41,8 @@ struct MapFacts {
 };
 
 // The part of the engine's state the page draws, copied under the read lock. The small parts are
-// copied every frame; the readings and writes only when the unit's readings stamp moved.
+// copied every frame; the readings only when the unit's readings stamp moved, the write log only
+// when its own stamp moved.
 struct DeviceSnapshot {
     bool connection = false;  // the engine has the connection
     bool unit = false;        // and the unit on it
@@ -46,8 +50,11 @@ struct DeviceSnapshot {
     mb_engine::ConnectionProfile profile;
     mb_engine::conn::ConnState link;
     mb_engine::model::UnitModel model;  // without chart histories
-    std::vector<mb_engine::model::WriteEntry> writes;  // to this unit
+    // The connection's whole write log: a block may go to another unit than the page's (the example
+    // block's unit 0), and its outcome is looked up here.
+    std::deque<mb_engine::model::WriteEntry> writes;
     std::optional<std::uint64_t> stamp;  // none: nothing copied yet
+    std::optional<std::uint64_t> writes_stamp;
 };
 
 // Copies connection `id`'s unit `unit` out of `state` into `snapshot`.
@@ -64,6 +71,9 @@ struct DevicePageState {
     // Requests the tab host takes after the page is drawn.
     std::optional<std::string> open_map;  // the map file to open in the map editor
     bool open_scan = false;
+    bool open_simulator = false;  // the connection's Simulator tab
+    writes::BlockWriteState block;  // the Block write tab's blocks, made on its first frame
+    CoilWriteTrack coil;            // the latest coil write sent from the inspector
     // The export whose Save dialog is open, and how many rows it holds.
     std::optional<files::PendingExport> export_job;
     std::uint64_t exported_rows = 0;

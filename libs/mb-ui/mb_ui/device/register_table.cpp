@@ -127,6 +127,7 @@ void show_registers(Ui& ui, const PageCtx& ctx, const DeviceRef& dev, DeviceTab&
     if (inspected.address_copied)
         ctx.plugin.pending_toast = PendingToast{"Address copied", row.address, std::string(icons::copy)};
     write_request = write_request || inspected.write_requested;
+    take_coil_write(ctx, dev, tab, row, inspected);
 
     const bool words = word_table(table);
     const float address_text =
@@ -137,6 +138,9 @@ void show_registers(Ui& ui, const PageCtx& ctx, const DeviceRef& dev, DeviceTab&
     const auto& profile = dev.profile;
     const RegisterCells cells{rows, dev.map, selected, ctx.palette, !profile.read_only && !profile.transport.is_simulator()};
     tessel_ui::widgets::GridOutput out;
+    tessel_ui::Response grid_area;
+    grid_area.rect = rest;
+    ui.ctx().record("device-grid", grid_area);  // for tests: the grid's rows have no text ids
     ui.child(rest, ui.make_id("device-grid"), [&](Ui& area) {
         const auto grid_id = salted(words ? "device-regs" : "device-coils", dev);
         out = grid::show(area, grid_id, grid_id.with("scroll"), columns, rows.size(), selected, page.scroll_to, true,

@@ -51,13 +51,10 @@ void hex_words(std::string& out, std::span<const std::uint16_t> words) {
     }
 }
 
-// Empties a row for its next build; its texts keep their storage, so a rebuild of a long table
-// allocates little.
-void reset(RegisterRow& row) {
-    for (std::string* text : {&row.address, &row.type, &row.scale, &row.order, &row.raw, &row.number, &row.value,
-                              &row.suffix})
-        text->clear();
-    row.status = {};
+// Empties a row's value texts for their next build; they keep their storage, so a rebuild of a long
+// table allocates little.
+void reset_value(RegisterRow& row) {
+    for (std::string* text : {&row.raw, &row.number, &row.value, &row.suffix}) text->clear();
     row.on = false;
     row.shown_as = ShownAs::Nothing;
 }
@@ -149,13 +146,20 @@ std::vector<std::size_t> sorted_indices(std::span<const mb_core::Register> regis
     return out;
 }
 
-RowStatus row_status(const StatusInputs& in, const WordMap& words) {
-    if (!in.reading || in.unit_down) return {RowStatus::Stale{}};
+namespace {
+
+bool stale_reading(const StatusInputs& in) {
+    if (!in.reading || in.unit_down) return true;
     const std::uint64_t lag_limit = 3000ULL * std::max<std::uint32_t>(in.interval_ms, 100);
-    if (in.reading->time_us + lag_limit < in.newest) return {RowStatus::Stale{}};
-    const auto& w = in.reading->words;
-    if (w.empty()) return {RowStatus::Fine{}};
-    const auto& reg = in.reg;
+    return in.reading->time_us + lag_limit < in.newest;
+}
+
+// The status of a reading's words whatever its age: a sentinel, status-bit, non-finite or not-BCD
+// note, else fine.
+RowStatus value_status(const mb_core::Register& reg, const std::optional<mb_engine::model::Reading>& reading,
+                       const WordMap& words) {
+    if (!reading || reading->words.empty()) return {RowStatus::Fine{}};
+    const auto& w = reading->words;
     const Value decoded = mb_core::value::decode_words(w, reg.type, reg.order);
     const auto number = comparable(decoded);
     const bool one_word = !wide(reg.type);
@@ -175,6 +179,35 @@ RowStatus row_status(const StatusInputs& in, const WordMap& words) {
     return {RowStatus::Fine{}};
 }
 
+// The value texts of a row from its reading.
+void fill_reading(RegisterRow& row, const mb_core::Register& reg, RegisterKind kind,
+                  const std::optional<mb_engine::model::Reading>& reading) {
+    reset_value(row);
+    const bool has_words = reading && !reading->words.empty();
+    if (bit_table(kind)) {
+        row.on = has_words && reading->words[0] != 0;
+        row.raw.assign(row.on ? "FF00" : "0000");
+        if (has_words) {
+            row.value.assign(row.on ? "ON" : "OFF");
+            row.shown_as = ShownAs::Label;
+        }
+    } else if (has_words) {
+        fill_value(row, reg, reading->words);
+    }
+}
+
+bool same_reading(const std::optional<std::vector<std::uint16_t>>& seen, const std::optional<mb_engine::model::Reading>& reading) {
+    if (seen.has_value() != reading.has_value()) return false;
+    return !seen || *seen == reading->words;
+}
+
+}  // namespace
+
+RowStatus row_status(const StatusInputs& in, const WordMap& words) {
+    if (stale_reading(in)) return {RowStatus::Stale{}};
+    return value_status(in.reg, in.reading, words);
+}
+
 void RegisterRows::refresh(std::uint64_t stamp, mb_core::Notation notation, RegisterKind kind,
                            const mb_engine::model::UnitModel& unit, const mb_core::Map& map) {
     const RowKeys keys{stamp, notation, kind, &map};
@@ -188,8 +221,10 @@ void RegisterRows::refresh(std::uint64_t stamp, mb_core::Notation notation, Regi
         any_status_bit_ = std::any_of(order_.begin(), order_.end(),
                                       [&](std::size_t i) { return registers[i].invalid_when.has_value(); });
     }
-    if (!built_ || keys.map != keys_.map || keys.kind != keys_.kind || keys.notation != keys_.notation)
-        ranges_text = device::ranges_text(blocks, notation);
+    // A new map, table or notation lays every row out again; new readings only redo the rows whose
+    // words changed.
+    const bool layout = !built_ || keys.map != keys_.map || keys.kind != keys_.kind || keys.notation != keys_.notation;
+    if (layout) ranges_text = device::ranges_text(blocks, notation);
     keys_ = keys;
     built_ = true;
     ++builds;
@@ -203,45 +238,76 @@ void RegisterRows::refresh(std::uint64_t stamp, mb_core::Notation notation, Regi
         if (r) newest = std::max(newest, r->time_us);
 
     const auto& order = order_;
-    WordMap words;
-    if (any_status_bit_)
-        for (std::size_t i = 0; i < registers.size(); ++i) {
-            if (registers[i].kind != kind || !reading_of(i)) continue;
-            const auto& w = reading_of(i)->words;
-            for (std::size_t k = 0; k < w.size(); ++k) words[std::uint16_t(registers[i].address + k)] = w[k];
-        }
-
-    const std::size_t status = unit.status.value.index();
-    const bool unit_down = status >= 2;  // not answering, exception replies, disabled
-    rows.resize(order.size());
-    widest_address.clear();
-    for (std::size_t k = 0; k < order.size(); ++k) {
+    if (layout) {
+        rows.resize(order.size());
+        // Resized, not refilled: the kept words of each row keep their storage.
+        seen_.resize(order.size());
+        notes_.resize(order.size());
+        widest_address.clear();
+    }
+    const auto lay_out = [&](std::size_t k) {
         const std::size_t i = order[k];
         const auto& reg = registers[i];
-        const auto& reading = reading_of(i);
         RegisterRow& row = rows[k];
-        reset(row);
+        for (std::string* text : {&row.type, &row.scale, &row.order}) text->clear();
         row.index = i;
         row.address = mb_core::format_address(reg.address, kind, notation);
-        row.status = row_status({reg, reading, newest, unit.interval_ms, unit_down}, words);
-        const bool has_words = reading && !reading->words.empty();
-        if (bit_table(kind)) {
-            row.on = has_words && reading->words[0] != 0;
-            row.raw.assign(row.on ? "FF00" : "0000");
-            if (has_words) {
-                row.value.assign(row.on ? "ON" : "OFF");
-                row.shown_as = ShownAs::Label;
-            }
-        } else {
+        if (!bit_table(kind)) {
             row.type = type_name(reg.type);
             if (reg.scale.factor() != 1.0 && !unscaled_type(reg.type.tag)) {
                 row.scale += ' ';
                 row.scale += reg.scale.fmt();
             }
             if (wide(reg.type)) row.order.assign(mb_core::order_text(reg.order));
-            if (has_words) fill_value(row, reg, reading->words);
         }
         if (row.address.size() > widest_address.size()) widest_address = row.address;
+    };
+
+    // One pass (a long table does not fit the cache twice): a new layout first, then the rows whose
+    // reading appeared, went or holds other words get new value texts and notes; every row's
+    // staleness, which moves with the newest reading and the unit's status, is compared and set
+    // where it changed.
+    const std::size_t status = unit.status.value.index();
+    const bool unit_down = status >= 2;  // not answering, exception replies, disabled
+    static const WordMap no_words;
+    bool changed = false;
+    const auto set_status = [&](std::size_t k) {
+        const std::size_t i = order[k];
+        RegisterRow& row = rows[k];
+        if (stale_reading({registers[i], reading_of(i), newest, unit.interval_ms, unit_down})) {
+            if (!row.status.stale()) row.status = {RowStatus::Stale{}};
+        } else if (row.status != notes_[k]) {
+            row.status = notes_[k];
+        }
+    };
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const std::size_t i = order[k];
+        const auto& reading = reading_of(i);
+        if (layout) lay_out(k);
+        if (layout || !same_reading(seen_[k], reading)) {
+            fill_reading(rows[k], registers[i], kind, reading);
+            if (!reading) seen_[k].reset();
+            else if (seen_[k]) seen_[k]->assign(reading->words.begin(), reading->words.end());
+            else seen_[k] = reading->words;
+            notes_[k] = value_status(registers[i], reading, no_words);
+            changed = true;
+        }
+        set_status(k);
+    }
+
+    // A status bit is another register's word: after any change every register with one is checked
+    // again against the table's words.
+    if (!any_status_bit_ || !changed) return;
+    WordMap words;
+    for (std::size_t i = 0; i < registers.size(); ++i) {
+        if (registers[i].kind != kind || !reading_of(i)) continue;
+        const auto& w = reading_of(i)->words;
+        for (std::size_t k = 0; k < w.size(); ++k) words[std::uint16_t(registers[i].address + k)] = w[k];
+    }
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        if (!registers[order[k]].invalid_when) continue;
+        notes_[k] = value_status(registers[order[k]], reading_of(order[k]), words);
+        set_status(k);
     }
 }
 
@@ -266,6 +332,12 @@ std::uint64_t readings_stamp(const mb_engine::model::ConnectionModel& connection
         h = mix(h, connection.writes.back().request_id);
         h = mix(h, connection.writes.back().result.value.index());
     }
+    return h;
+}
+
+std::uint64_t writes_stamp(const mb_engine::model::ConnectionModel& connection) {
+    std::uint64_t h = mix(0, connection.writes.size());
+    for (const auto& w : connection.writes) h = mix(mix(h, w.request_id), w.result.value.index());
     return h;
 }
 

@@ -1,7 +1,8 @@
 // The register table's row model: one ready-made row of display texts per register of the chosen
-// table, in address order, with the read plan's ranges and request texts. It is rebuilt only when
-// the unit's readings, the notation, the table or the map changed, so frames between two polls cost
-// a comparison, and drawing copies texts instead of formatting values.
+// table, in address order, with the read plan's ranges and request texts. It is brought up to date
+// only when the unit's readings, the notation, the table or the map changed, so frames between two
+// polls cost a comparison; after new readings only the rows whose words changed are formatted again,
+// and drawing copies texts instead of formatting values.
 #pragma once
 
 #include <mb_engine/model.hpp>
@@ -78,7 +79,9 @@ public:
     std::uint64_t newest = 0;    // the newest reading of the unit (µs), 0 without one
     std::uint64_t builds = 0;    // how many times the rows were built
 
-    // Rebuilds everything when any key differs from the last build; else returns at once.
+    // Brings the rows up to date when any key differs from the last build, else returns at once. A
+    // new map, table or notation rebuilds every row; new readings redo the texts of the rows whose
+    // words changed and compare the others' staleness.
     void refresh(std::uint64_t stamp, mb_core::Notation notation, mb_core::RegisterKind kind,
                  const mb_engine::model::UnitModel& unit, const mb_core::Map& map);
     bool built() const { return built_; }
@@ -87,6 +90,10 @@ private:
     RowKeys keys_;
     bool built_ = false;
     std::vector<std::size_t> order_;  // the table's register indices in address order, per map and table
+    // Per row: the words its value texts were made from (none: no reading) and its status whatever
+    // the reading's age.
+    std::vector<std::optional<std::vector<std::uint16_t>>> seen_;
+    std::vector<RowStatus> notes_;
     bool any_status_bit_ = false;
 };
 
@@ -95,6 +102,10 @@ private:
 // first and last readings, the status and the newest write. Cheap: it never walks the readings.
 std::uint64_t readings_stamp(const mb_engine::model::ConnectionModel& connection,
                              const mb_engine::model::UnitModel& unit);
+
+// A stamp of the connection's write log that moves when an entry is added or any entry's outcome
+// changes (the blocks of one write finish one by one). It walks the log, at most 500 entries.
+std::uint64_t writes_stamp(const mb_engine::model::ConnectionModel& connection);
 
 // The type column's text: "int16", "uint16 enum", "uint16 hh:mm", "ascii:20".
 std::string type_name(const mb_core::ValueType& type);

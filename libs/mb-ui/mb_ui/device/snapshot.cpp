@@ -33,14 +33,16 @@ void take_snapshot(DeviceSnapshot& snapshot, const mb_engine::shared::EngineStat
     m.interval_ms = u->interval_ms;
     m.enabled = u->enabled;
     m.unit = u->unit;
+    const std::uint64_t writes = writes_stamp(*conn);
+    if (snapshot.writes_stamp != writes) {
+        snapshot.writes_stamp = writes;
+        snapshot.writes = conn->writes;  // element by element, like the readings
+    }
     const std::uint64_t stamp = readings_stamp(*conn, *u);
     if (snapshot.stamp == stamp) return;
     snapshot.stamp = stamp;
     // Element by element: the copies keep their storage from one change to the next.
     m.readings = u->readings;
-    snapshot.writes.clear();
-    for (const auto& w : conn->writes)
-        if (w.unit == unit) snapshot.writes.push_back(w);
 }
 
 }  // namespace mb_ui::device

@@ -147,7 +147,7 @@ void card(Ui& ui, BlockWriteState& state, std::size_t j, const BlockPage& page, 
         col.add_space(6);
         // The outcome of the pending write.
         if (state.pending) {
-            const BlockOutcome outcome = block_outcome(page.connection->writes, *state.pending, j);
+            const BlockOutcome outcome = block_outcome(*page.writes, *state.pending, j);
             const ImVec2 top = col.cursor();
             col.horizontal([&](Ui& row) {
                 row.set_spacing({8, 0});
@@ -189,14 +189,14 @@ BlockActions block_page(Ui& ui, BlockWriteState& state, const BlockPage& page) {
         text_item(col, intro, c.text);
         for (std::size_t j = 0; j < state.blocks.size(); ++j) card(col, state, j, page, actions, width);
 
-        const bool live_plant = page.connection->profile.live_plant;
+        const bool live_plant = page.profile->live_plant;
         bool confirmed = true;
         if (live_plant) {
             confirmed = hvx_core::unicode::trim(state.confirmation) == page.expected;
             if (!state.pending && all_valid) {
                 col.vertical([&](Ui& box) {
                     box.set_spacing({6, 6});
-                    confirmed = confirm_live_plant(box, page.connection->profile.name, page.connection->profile.color, page.expected,
+                    confirmed = confirm_live_plant(box, page.profile->name, page.profile->color, page.expected,
                                                    state.confirmation, false)
                                     .matches;
                 });
@@ -231,10 +231,11 @@ BlockActions block_page(Ui& ui, BlockWriteState& state, const BlockPage& page) {
     return actions;
 }
 
-void block_write_frame(Ui& ui, BlockWriteState& state, const mb_engine::model::ConnectionModel& connection, std::size_t unit_index,
-                       std::vector<mb_engine::engine::Command>& commands, std::uint64_t& write_seq) {
-    if (unit_index >= connection.units.size() || !connection.units[unit_index].map) return;
-    const auto& unit = connection.units[unit_index];
+void block_write_frame(Ui& ui, BlockWriteState& state, const BlockTarget& target, std::vector<mb_engine::engine::Command>& commands,
+                       std::uint64_t& write_seq) {
+    if (!target.unit.map) return;
+    const auto& unit = target.unit;
+    const auto& profile = target.profile;
     const mb_core::Map& map = *unit.map;
     if (!state.created) create_blocks(state, map, unit);
     if (state.use_computer_time && !state.blocks.empty() && state.blocks.front().clock) {
@@ -243,17 +244,18 @@ void block_write_frame(Ui& ui, BlockWriteState& state, const mb_engine::model::C
         localtime_r(&now, &local);
         fill_clock(state.blocks.front(), map, local);
     }
-    const auto checks = check_blocks(state.blocks, map, connection.profile.allow_broadcast);
+    const auto checks = check_blocks(state.blocks, map, profile.allow_broadcast);
     BlockPage page;
-    page.connection = &connection;
+    page.profile = &profile;
+    page.writes = &target.writes;
     page.map = &map;
     page.checks = &checks;
     page.expected = expected_confirmation(state, map);
-    page.link_up = std::holds_alternative<mb_engine::conn::ConnState::Connected>(connection.state.value);
+    page.link_up = std::holds_alternative<mb_engine::conn::ConnState::Connected>(target.link.value);
     const BlockActions actions = block_page(ui, state, page);
-    const bool confirmed = !connection.profile.live_plant || hvx_core::unicode::trim(state.confirmation) == page.expected;
-    const bool may_send = all_pass(checks) && confirmed && page.link_up && !connection.profile.read_only;
-    apply_block_actions(state, actions, map, unit, may_send, connection.profile.id, commands, write_seq);
+    const bool confirmed = !profile.live_plant || hvx_core::unicode::trim(state.confirmation) == page.expected;
+    const bool may_send = all_pass(checks) && confirmed && page.link_up && !profile.read_only;
+    apply_block_actions(state, actions, map, unit, may_send, profile.id, commands, write_seq);
 }
 
 }  // namespace mb_ui::writes

@@ -113,9 +113,19 @@ class Ui;
 
 namespace mb_ui::writes {
 
+// The connection and unit a Block write tab writes to, lent for one frame: the device page hands
+// in its own copy of them, so nothing here points into the engine's state.
+struct BlockTarget {
+    const mb_engine::ConnectionProfile& profile;
+    const mb_engine::conn::ConnState& link;
+    const mb_engine::model::UnitModel& unit;
+    const std::deque<mb_engine::model::WriteEntry>& writes;  // the connection's write log
+};
+
 // What the page reads besides the state.
 struct BlockPage {
-    const mb_engine::model::ConnectionModel* connection = nullptr;
+    const mb_engine::ConnectionProfile* profile = nullptr;
+    const std::deque<mb_engine::model::WriteEntry>* writes = nullptr;  // the connection's write log
     const mb_core::Map* map = nullptr;
     const std::vector<BlockCheck>* checks = nullptr;
     std::string expected;  // the live-plant word
@@ -128,7 +138,7 @@ BlockActions block_page(tessel_ui::Ui& ui, BlockWriteState& state, const BlockPa
 
 // One frame of the Block write tab: creates the state, follows the clock, checks the blocks, draws
 // the page and carries out what it reported.
-void block_write_frame(tessel_ui::Ui& ui, BlockWriteState& state, const mb_engine::model::ConnectionModel& connection,
-                       std::size_t unit_index, std::vector<mb_engine::engine::Command>& commands, std::uint64_t& write_seq);
+void block_write_frame(tessel_ui::Ui& ui, BlockWriteState& state, const BlockTarget& target,
+                       std::vector<mb_engine::engine::Command>& commands, std::uint64_t& write_seq);
 
 }  // namespace mb_ui::writes

@@ -89,6 +89,10 @@ BitWriteSection bit_write_section(const mb_core::Register& reg, std::uint8_t tab
     return BitWriteSection::Write;
 }
 
+BitWriteSection word_write_section(const mb_core::Register& reg, const mb_engine::ConnectionProfile& profile) {
+    return bit_write_section(reg, 0, profile);
+}
+
 std::array<std::string, 4> address_rows(std::uint16_t address, RegisterKind kind, unsigned count) {
     const std::uint16_t end = static_cast<std::uint16_t>(std::min<unsigned>(65535, unsigned{address} + std::max(count, 1u) - 1));
     auto one = [&](mb_core::Notation n) {
@@ -206,7 +210,7 @@ void bit_inspector_body(Ui& ui, const BitInspectorInput& in, BitInspectorOutput&
         line(row, fmt::format("FC{:02} {}, packed 8 per byte, LSB first", fc, in.table == 0 ? "Read coils" : "Read discrete inputs"),
              body_font, c.text);
     });
-    const auto& profile = in.connection->profile;
+    const auto& profile = *in.profile;
     switch (bit_write_section(reg, in.table, profile)) {
     case BitWriteSection::ReadOnlyRegister:
         if (read_only_notice(ui, fmt::format("Read-only in {}: set Access to rw to write", in.map_name)))
@@ -233,7 +237,7 @@ void bit_inspector_body(Ui& ui, const BitInspectorInput& in, BitInspectorOutput&
         ui.add_space(10);
         break;
     }
-    session_writes(ui, in.connection->writes, in.unit, reg.address, in.now_us);
+    session_writes(ui, *in.writes, in.unit, reg.address, in.now_us);
     ui.add_space(16);
 }
 

@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,9 @@ enum class BitWriteSection : std::uint8_t {
     Write,               // the ON/OFF chooser
 };
 BitWriteSection bit_write_section(const mb_core::Register& reg, std::uint8_t table, const mb_engine::ConnectionProfile& profile);
+// The same rows for an input or holding register: a holding register the map marks read-only gets
+// the read-only notice, an input register the map does not mark writable nothing.
+BitWriteSection word_write_section(const mb_core::Register& reg, const mb_engine::ConnectionProfile& profile);
 
 // The status of this register's latest coil write, as the register table tracks it.
 struct CoilStatus {
@@ -47,7 +51,8 @@ struct BitInspectorInput {
     const mb_core::Register* reg = nullptr;
     std::uint8_t table = 0;  // 0 coils, 1 discrete inputs
     mb_core::Notation notation = mb_core::Notation::ZeroBased;
-    const mb_engine::model::ConnectionModel* connection = nullptr;
+    const mb_engine::ConnectionProfile* profile = nullptr;
+    const std::deque<mb_engine::model::WriteEntry>* writes = nullptr;  // the connection's write log
     std::string_view map_name;     // the unit's register map, named in the read-only notice
     std::uint8_t unit = 0;
     std::size_t register_index = 0;  // in the unit's map

@@ -1,0 +1,236 @@
+// Writes from the device page against the bench simulator on loopback, through the headless
+// harness: the plug-in on a scratch folder, the client connection polling the simulator, a holding
+// register's value double-clicked, the write dialog confirmed, the simulator's register changed and
+// the verdict shown; a coil switched from the inspector; on a live plant nothing is sent before the
+// register's name is typed.
+#include <mb_ui/device/cells.hpp>
+#include <mb_ui/device/page_state.hpp>
+#include <mb_ui/plugin.hpp>
+#include <mb_ui/proto.hpp>
+
+#include <halvex_testing/mock_protocol.hpp>
+
+#include <hvx_test/support.hpp>
+
+#include <tessel_ui/keys.hpp>
+#include <tessel_ui/widgets/grid_types.hpp>
+#include <tessel_ui_testing/harness.hpp>
+
+#include <gtest/gtest.h>
+
+#include "engine_wakes.hpp"
+
+namespace {
+
+using mb_engine::conn::ConnState;
+using mb_engine::model::WriteResult;
+using mb_engine::shared::EngineState;
+
+constexpr std::uint8_t unit = 10;
+const std::string client = "simulator-client";
+
+struct DeviceWrites : ::testing::Test {
+    hvx_test::TempDir dir;
+    std::optional<mb_ui::ModbusPlugin> plugin;
+    mb_ui_test::Wakes wakes;
+    tessel_ui::testing::Harness harness;
+    halvex_test::CtxFixture f;
+    const halvex::TabKey tab = mb_ui::proto::view_key(mb_ui::proto::Device{unit}, client);
+
+    // The simulator and its client on a free port, both with `map_file`.
+    void start(const std::string& map_file, bool live_plant) {
+        const auto folders = mb_ui_test::folders_in(dir);
+        {
+            auto seeded = mb_ui::ConnectionStore::load(folders.data, folders.maps, folders.recordings);
+            const std::uint16_t port = hvx_test::free_tcp_port();
+            auto& sim = std::get<mb_engine::SimulatorTransport>(seeded.connections[0].transport.value);
+            sim.tcp_bind = "127.0.0.1:" + std::to_string(port);
+            sim.map_file = map_file;
+            std::get<mb_engine::TcpTransport>(seeded.connections[1].transport.value).port = port;
+            seeded.connections[1].devices.at(0).map_file = map_file;
+            seeded.connections[1].live_plant = live_plant;
+            ASSERT_TRUE(seeded.save());
+        }
+        plugin.emplace(folders);
+        ASSERT_TRUE(plugin->engine_running());
+        plugin->repaint_context->set(wakes.handle());
+        frame();
+        ASSERT_TRUE(wakes.until([&] {
+            frame();
+            return view().device && !view().device->rows.rows.empty() && !view().device->rows.rows[0].status.stale();
+        })) << "the client's first readings reach the table";
+    }
+    void TearDown() override {
+        if (plugin) plugin->shutdown();
+    }
+
+    // The page and the dialogs, as the window draws them.
+    void draw(tessel_ui::Ui& ui) {
+        plugin->show_tab(f.ctx, tab, ui);
+        plugin->show_dialogs(f.ctx, ui);
+    }
+    void frame() {
+        plugin->tick(f.ctx, harness.ctx());
+        harness.frame([&](tessel_ui::Ui& ui) { draw(ui); });
+    }
+    void click(ImVec2 at) {
+        plugin->tick(f.ctx, harness.ctx());
+        harness.click(at, [&](tessel_ui::Ui& ui) { draw(ui); });
+    }
+    mb_ui::DeviceViewState& view() {
+        return std::get<mb_ui::DeviceViewState>(plugin->view_states.at({client, mb_ui::proto::Device{unit}}));
+    }
+    const mb_core::Map& map() { return *view().device->snapshot.model.map; }
+    std::size_t index_of(std::string_view name) {
+        const auto& regs = map().registers;
+        return std::size_t(std::find_if(regs.begin(), regs.end(), [&](const auto& r) { return r.name == name; }) - regs.begin());
+    }
+    std::size_t row_of(std::size_t index) {
+        const auto& rows = view().device->rows.rows;
+        return std::size_t(std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.index == index; }) - rows.begin());
+    }
+    // A point inside the value cell (holding registers) or the state cell (coils) of a table row.
+    ImVec2 cell_point(std::size_t row, bool words) {
+        const auto grid = harness.rect("device-grid");
+        const float y = grid.min.y + tessel_ui::widgets::grid_header_height + (float(row) + 0.5f) * tessel_ui::widgets::grid_row_height;
+        // The value column sits just before the 58-point unit column at the right end.
+        return {words ? grid.max.x - 58 - 20 : grid.min.x + 300, y};
+    }
+    std::optional<double> simulated(std::size_t index) {
+        return plugin->read_state([&](const EngineState& s) -> std::optional<double> {
+            for (const auto& sim : s.simulators)
+                if (sim.connection_id == "simulator" && sim.running && index < sim.values.size()) return sim.values[index];
+            return std::nullopt;
+        });
+    }
+    std::size_t client_writes() {
+        return plugin->read_state([](const EngineState& s) { return s.connection(client)->writes.size(); });
+    }
+    std::optional<std::string> value_text(std::size_t index) {
+        const auto& rows = view().device->rows.rows;
+        const std::size_t r = row_of(index);
+        if (r >= rows.size() || rows[r].status.stale()) return std::nullopt;
+        return rows[r].value;
+    }
+    std::vector<std::string> toasts() const { return mb_ui_test::toast_titles(f.requests); }
+};
+
+TEST_F(DeviceWrites, ADoubleClickedValueIsWrittenThroughTheDialogAndVerified) {
+    start("cold-room-controller.mbmap.json", false);
+    const std::size_t defrost = index_of("defrost_interval");
+    ASSERT_TRUE(wakes.until([&] { return simulated(defrost).has_value(); }));
+    const double served = *simulated(defrost);
+    ASSERT_TRUE(wakes.until([&] {
+        frame();
+        return value_text(defrost).has_value();
+    }));
+    const std::string shown = *value_text(defrost);
+
+    // Two clicks on the value cell within the double-click time.
+    const ImVec2 at = cell_point(row_of(defrost), true);
+    click(at);
+    click(at);
+    ASSERT_TRUE(plugin->write_dialog) << "the double-click opened the write dialog";
+    EXPECT_EQ(plugin->write_dialog->register_index, defrost);
+    EXPECT_EQ(plugin->write_dialog->value_text, shown) << "it starts from the shown value";
+
+    // The plant moves on while the dialog is open; the write puts the value back.
+    const double moved = served == 20 ? 21 : 20;
+    plugin->commands.push_back({mb_engine::engine::Command::SimSetValue{defrost, moved, "simulator"}});
+    ASSERT_TRUE(wakes.until([&] {
+        frame();
+        return simulated(defrost) == moved;
+    }));
+    frame();
+    ASSERT_TRUE(harness.item("Write defrost_interval"));
+    ASSERT_EQ(harness.item("Write defrost_interval")->sense, tessel_ui::Sense::Click);
+    click(harness.rect("Write defrost_interval").centre());
+    ASSERT_TRUE(plugin->write_dialog && plugin->write_dialog->pending_write) << "the click sent the write";
+    ASSERT_TRUE(wakes.until([&] {
+        frame();
+        return simulated(defrost) == served && !toasts().empty();
+    })) << "the simulator takes the written value";
+    EXPECT_EQ(toasts(), std::vector<std::string>{"defrost_interval written and verified"});
+    ASSERT_TRUE(harness.item("Done"));
+    click(harness.rect("Done").centre());
+    EXPECT_FALSE(plugin->write_dialog);
+
+    // The inspector lists the write with its verdict.
+    ASSERT_TRUE(wakes.until([&] {
+        frame();
+        return harness.item("Writes this session").has_value();
+    }));
+    const auto& log = view().device->snapshot.writes;
+    ASSERT_FALSE(log.empty());
+    EXPECT_TRUE(std::holds_alternative<WriteResult::ReadBack>(log.back().result.value));
+}
+
+TEST_F(DeviceWrites, ACoilIsSwitchedFromTheInspector) {
+    start("irrigation-plc.mbmap.json", false);
+    const std::size_t pump = index_of("pump_main");
+    ASSERT_TRUE(wakes.until([&] { return simulated(pump).has_value(); }));
+    const bool was_on = *simulated(pump) != 0;
+    view().device->table = mb_core::RegisterKind::Coil;
+    frame();
+    view().selected = row_of(pump);
+    ASSERT_TRUE(wakes.until([&] {
+        frame();
+        return value_text(pump).has_value();
+    }));
+    ASSERT_TRUE(harness.item("coil-value-chooser"));
+    ASSERT_TRUE(harness.item("Writes this session") == std::nullopt) << "nothing written yet";
+
+    const auto track = harness.rect("coil-value-chooser");
+    const ImVec2 other{was_on ? track.min.x + 12 : track.max.x - 12, track.centre().y};  // OFF left, ON right
+    click(other);
+    ASSERT_TRUE(view().device->coil.id) << "the page tracks the write it sent";
+    ASSERT_TRUE(wakes.until([&] {
+        frame();
+        return simulated(pump) == (was_on ? 0.0 : 1.0) && view().device->coil.announced;
+    })) << "the simulator's coil follows and the outcome is announced";
+    frame();
+    EXPECT_EQ(toasts().back(), fmt::format("pump_main → {}", was_on ? "OFF" : "ON"));
+    EXPECT_TRUE(harness.item("Writes this session"));
+}
+
+TEST_F(DeviceWrites, OnALivePlantNothingIsSentBeforeTheNameIsTyped) {
+    start("irrigation-plc.mbmap.json", true);
+    const std::size_t pump = index_of("pump_main");
+    ASSERT_TRUE(wakes.until([&] { return simulated(pump).has_value(); }));
+    const double before = *simulated(pump);
+    const std::uint64_t ids = plugin->write_seq;  // every write sent takes the next id
+    view().device->table = mb_core::RegisterKind::Coil;
+    frame();
+    view().selected = row_of(pump);
+    frame();
+    frame();
+    const auto track = harness.rect("coil-value-chooser");
+    click({before != 0 ? track.min.x + 12 : track.max.x - 12, track.centre().y});
+    ASSERT_TRUE(plugin->write_dialog) << "a live plant's coil goes through the write dialog";
+    EXPECT_FALSE(view().device->coil.id);
+
+    frame();
+    frame();
+    ASSERT_TRUE(harness.item("Write pump_main"));
+    EXPECT_EQ(harness.item("Write pump_main")->sense, tessel_ui::Sense::Hover);
+    harness.type_text("pump");
+    frame();
+    frame();
+    EXPECT_EQ(harness.item("Write pump_main")->sense, tessel_ui::Sense::Hover) << "a part of the name is not enough";
+    EXPECT_EQ(plugin->write_seq, ids) << "no write was sent";
+    EXPECT_EQ(client_writes(), 0u) << "nothing reached the engine";
+    EXPECT_EQ(simulated(pump), before);
+
+    harness.type_text("_main");
+    frame();
+    frame();
+    ASSERT_EQ(harness.item("Write pump_main")->sense, tessel_ui::Sense::Click);
+    click(harness.rect("Write pump_main").centre());
+    ASSERT_TRUE(wakes.until([&] {
+        frame();
+        return simulated(pump) == (before != 0 ? 0.0 : 1.0);
+    })) << "the typed name lets the write out";
+    EXPECT_EQ(client_writes(), 1u);
+}
+
+}  // namespace
