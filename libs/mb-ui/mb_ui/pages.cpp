@@ -83,6 +83,7 @@ void take_device_requests(DeviceViewState& device, const std::string& connection
     if (auto file = std::exchange(page.open_map, std::nullopt))
         hvx_core::open_tab(requests, proto::view_key(proto::Map{*file}, std::nullopt));
     if (std::exchange(page.open_scan, false)) hvx_core::open_tab(requests, proto::view_key(proto::Scan{}, connection));
+    if (std::exchange(page.open_bus, false)) hvx_core::open_tab(requests, proto::view_key(proto::Bus{}, connection));
 }
 
 }  // namespace
