@@ -34,7 +34,7 @@ tessel_ui::Id focus_slot() { return tessel_ui::Id::global("nc-nav-focus"); }
 void section_row(Ui& ui, NewConnDialog& dialog, const SectionTab& tab, std::size_t index, std::size_t count,
                  std::optional<std::size_t>& chosen) {
     const auto& c = ui.colours();
-    const auto row = ui.allocate({ui.available_width(), row_height}, tessel_ui::Sense::Click, ui.make_id(fmt::format("nc-nav{}", index)));
+    const auto row = ui.allocate({ui.available_width(), row_height}, tessel_ui::Sense::Click, fmt::format("nc-nav{}", index));
     auto& memory = ui.ctx().memory();
     if (const int* want = memory.get<int>(focus_slot()); want && std::size_t(*want) == index) {
         ui.request_focus(row);
