@@ -74,7 +74,7 @@ std::optional<NoticeButton> notice_band(tessel_ui::Ui& ui, const DeviceNotice& n
     const Rect& r = band.rect;
     const auto painter = ui.painter();
     const auto tone = tone_colour(c, notice.tone);
-    painter.rect_filled(Rect(r.min, {r.max.x, r.max.y - 1}), {}, tessel_ui::chrome::mix(c.panel, tone, 0.09f));
+    painter.rect_filled(Rect(r.min, {r.max.x, r.max.y - 1}), {}, tessel_ui::chrome::mix(tone, c.panel, 0.09f));
     painter.hline(r.min.x, r.max.x, r.max.y - 0.5f, {1, c.border});
     const float top = r.min.y + vertical;
     const float text_top = top + (line - text->size.y) / 2;
