@@ -132,20 +132,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: mb_ui_device_look <output stem>\n");
-        return 2;
-    }
-    bool ok = true;
-    tessel_ui::WindowOptions options;
-    options.title = "mb-ui device look";
-    options.class_name = "mb-ui-device-look";
-    options.inner_width = width;
-    options.inner_height = height;
-    auto status = tessel_ui::run_window(options, [&](tessel_ui::Context& ctx) { return std::make_unique<Look>(ctx, argv[1], ok); });
-    if (!status) {
-        std::fprintf(stderr, "look: %s\n", status.error().c_str());
-        return 1;
-    }
-    return ok ? 0 : 1;
+    return mb_ui_look::run_look(argc, argv, "mb-ui device look", width, height, [](tessel_ui::Context& ctx, std::string stem, bool& ok) {
+        return std::make_unique<Look>(ctx, std::move(stem), ok);
+    });
 }

@@ -34,7 +34,10 @@ mb_engine::ConnectionProfile tcp_profile() {
     p.id = "plc";
     p.name = "Line PLC";
     p.timeout_ms = 1000;
-    p.transport.value = mb_engine::TcpTransport{"192.168.1.10", 502};
+    mb_engine::TcpTransport tcp;
+    tcp.host = "192.168.1.10";
+    tcp.port = 502;
+    p.transport.value = tcp;
     return p;
 }
 
@@ -182,10 +185,8 @@ TEST(DeviceNotices, TheMapLoadNoticeStandsAlone) {
 // A plug-in without an engine whose idle state holds a failed TCP connection with the cold room.
 TEST(DeviceNotices, RetryAndTryNowQueueTheirEngineCommands) {
     hvx_test::TempDir dir;
-    mb_ui::PluginOptions o;
-    o.start_engine = false;
-    o.spawn_scan = [](std::function<void()>) { return true; };
-    mb_ui::ModbusPlugin plugin(mb_ui_test::folders_in(dir), o);
+    auto owned = mb_ui_test::offline_plugin(dir);
+    mb_ui::ModbusPlugin& plugin = *owned;
     mb_engine::model::ConnectionModel c;
     c.profile = plugin.store.connections.at(1);
     c.state = ConnState{ConnState::Failed{"connection refused", std::nullopt, 0}};

@@ -11,12 +11,22 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 namespace mb_ui_test {
 
 inline mb_ui::ModbusPlugin::Folders folders_in(const hvx_test::TempDir& dir) {
     return {dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"};
+}
+
+// A plug-in on `dir` without an engine and without a recordings scan; its idle state is the
+// engine's state a test builds by hand.
+inline std::unique_ptr<mb_ui::ModbusPlugin> offline_plugin(const hvx_test::TempDir& dir) {
+    mb_ui::PluginOptions o;
+    o.start_engine = false;
+    o.spawn_scan = [](std::function<void()>) { return true; };
+    return std::make_unique<mb_ui::ModbusPlugin>(folders_in(dir), o);
 }
 
 struct Wakes {

@@ -2,10 +2,15 @@
 // light pictures of one scene written side by side into a PNG.
 #pragma once
 
+#include <tessel_ui/runner.hpp>
+
 #include <GLFW/glfw3.h>
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,6 +43,29 @@ inline bool side_by_side(const std::string& path, const Picture& a, const Pictur
                         &out[(std::size_t(y) * std::size_t(2 * w) + std::size_t(half * w)) * 4]);
         }
     return stbi_write_png(path.c_str(), 2 * w, h, 4, out.data(), 2 * w * 4) != 0;
+}
+
+// The main of a look program `name` ("mb-ui writes look"): one argument, the output stem; `make`
+// builds the app, which clears `ok` when a picture could not be written.
+using LookFactory = std::function<std::unique_ptr<tessel_ui::App>(tessel_ui::Context&, std::string stem, bool& ok)>;
+inline int run_look(int argc, char** argv, const std::string& name, int width, int height, const LookFactory& make) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <output stem>\n", argv[0]);
+        return 2;
+    }
+    bool ok = true;
+    tessel_ui::WindowOptions options;
+    options.title = name;
+    options.class_name = name;
+    std::replace(options.class_name.begin(), options.class_name.end(), ' ', '-');
+    options.inner_width = width;
+    options.inner_height = height;
+    auto status = tessel_ui::run_window(options, [&](tessel_ui::Context& ctx) { return make(ctx, argv[1], ok); });
+    if (!status) {
+        std::fprintf(stderr, "look: %s\n", status.error().c_str());
+        return 1;
+    }
+    return ok ? 0 : 1;
 }
 
 }  // namespace mb_ui_look

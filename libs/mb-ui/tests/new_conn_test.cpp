@@ -261,10 +261,8 @@ TEST(ConnectionDialog, TestAnswersAndAVanishedTestWorker) {
 
 TEST(ConnectionDialog, TheWindowShowsItsSectionsDotsAndClosesOnCancel) {
     hvx_test::TempDir dir;
-    mb_ui::PluginOptions o;
-    o.start_engine = false;
-    o.spawn_scan = [](std::function<void()>) { return true; };
-    mb_ui::ModbusPlugin plugin(mb_ui_test::folders_in(dir), o);
+    auto owned = mb_ui_test::offline_plugin(dir);
+    mb_ui::ModbusPlugin& plugin = *owned;
     halvex_test::CtxFixture f;
     tessel_ui::testing::Harness harness;
     plugin.open_connection(f.ctx, "simulator-client");

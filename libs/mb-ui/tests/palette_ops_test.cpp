@@ -16,10 +16,7 @@ struct Palette : ::testing::Test {
     hvx_test::TempDir dir;
     std::unique_ptr<mb_ui::ModbusPlugin> plugin;
     void SetUp() override {
-        mb_ui::PluginOptions o;
-        o.start_engine = false;
-        o.spawn_scan = [](std::function<void()>) { return true; };
-        plugin = std::make_unique<mb_ui::ModbusPlugin>(mb_ui_test::folders_in(dir), o);
+        plugin = mb_ui_test::offline_plugin(dir);
     }
     std::vector<halvex::ProtocolAction> entries() const { return mb_ui::ops::palette_actions(*plugin); }
 };

@@ -19,6 +19,13 @@
 
 namespace mb_ui::device::chart {
 
+struct SeriesStats {
+    double now = std::numeric_limits<double>::quiet_NaN();
+    double min = std::numeric_limits<double>::quiet_NaN();
+    double avg = std::numeric_limits<double>::quiet_NaN();
+    double max = std::numeric_limits<double>::quiet_NaN();
+};
+
 // The chart's memory in the tab: the series buffers in selection order (oldest point first), the
 // selection (none until the first frame made the default one) and the key the buffers were built for.
 struct ChartState {
@@ -27,6 +34,8 @@ struct ChartState {
     std::uint64_t cache_revision = 0;
     std::optional<std::vector<std::size_t>> cache_selection;
     std::uint64_t generation = 0;  // counts the rebuilds of `series`; keys the plot's decimation
+    std::vector<SeriesStats> stats;       // of `series`, worked out once per generation
+    std::uint64_t stats_generation = 0;
 };
 
 // The indices, in map order, of the registers that can be plotted now: numeric input and holding
@@ -54,12 +63,6 @@ void copy_history(const History& values, std::vector<float>& out) {
 bool refresh_series(ChartState& state, std::uint64_t revision, const mb_engine::model::UnitModel& unit,
                     std::span<const std::size_t> chartable, const mb_core::Map& map);
 
-struct SeriesStats {
-    double now = std::numeric_limits<double>::quiet_NaN();
-    double min = std::numeric_limits<double>::quiet_NaN();
-    double avg = std::numeric_limits<double>::quiet_NaN();
-    double max = std::numeric_limits<double>::quiet_NaN();
-};
 // The last point, the smallest and largest (NaN points skipped) and the mean of the points.
 SeriesStats stats_of(std::span<const float> points);
 

@@ -78,10 +78,7 @@ void plot_area(Ui& ui, const ChartState& state, const ChartFrame& frame) {
 }
 
 void stats_table(Ui& ui, const ChartState& state, const ChartFrame& frame) {
-    std::vector<SeriesStats> stats;
-    stats.reserve(state.series.size());
-    for (const auto& s : state.series) stats.push_back(stats_of(s));
-    const StatsCells cells{plotted(state), frame.map, ui.colours(), stats};
+    const StatsCells cells{plotted(state), frame.map, ui.colours(), state.stats};
     const auto id = device_id("device-chart-stats", frame);
     tessel_ui::widgets::grid::show(ui, id, id.with("scroll"), stats_columns(), cells.plotted.size(), std::nullopt,
                                    std::nullopt, false, [&](std::size_t row, std::size_t column, tessel_ui::widgets::grid::GridCell& cell) {
@@ -180,6 +177,11 @@ bool show(Ui& ui, ChartState& state, const ChartFrame& frame) {
             });
     });
     if (clicked) toggle(*state.selection, *clicked);
+    if (state.stats_generation != state.generation || state.stats.size() != state.series.size()) {
+        state.stats.clear();
+        for (const auto& s : state.series) state.stats.push_back(stats_of(s));
+        state.stats_generation = state.generation;
+    }
 
     ui.child(rest, ui.make_id("device-chart-area"), [&](Ui& area) {
         area.set_spacing({0, 0});

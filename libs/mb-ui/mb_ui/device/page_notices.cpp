@@ -39,9 +39,11 @@ void take_live_parts(DevicePageState& page, const mb_engine::shared::EngineState
         page.chart = {};
         page.chart_map = &map;
     }
-    page.chartable = chart::chartable_registers(map, *u);
-    chart::refresh_series(page.chart, state.version, *u, page.chartable, map);
-    page.reference = chart::reference_level(map, *u, *page.chart.selection);
+    // The map walk and the copies are made again only for a new state or a new selection.
+    const bool moved = !page.chart.cache_selection || page.chart.cache_revision != state.version;
+    if (moved) page.chartable = chart::chartable_registers(map, *u);
+    if (chart::refresh_series(page.chart, state.version, *u, page.chartable, map))
+        page.reference = chart::reference_level(map, *u, *page.chart.selection);
 }
 
 void draw_notices(tessel_ui::Ui& ui, ModbusPlugin& plugin, DevicePageState& page, const DeviceRef& dev, bool registers_tab) {
