@@ -9,6 +9,7 @@
 
 #include <halvex_testing/mock_protocol.hpp>
 
+#include <tessel_ui/keys.hpp>
 #include <tessel_ui_testing/harness.hpp>
 
 #include <gtest/gtest.h>
@@ -279,6 +280,15 @@ TEST(ConnectionDialog, TheWindowShowsItsSectionsDotsAndClosesOnCancel) {
     EXPECT_EQ(plugin.connection_dialog->section, Section::Endpoint);
     harness.click(harness.rect("nc-nav3").centre(), draw);
     EXPECT_EQ(plugin.connection_dialog->section, Section::Safety);
+    // The focused row moves the selection with the arrow keys, wrapping over the rows there are.
+    for (const auto& [key, section] : {std::pair{tessel_ui::Key::Down, Section::Advanced}, std::pair{tessel_ui::Key::Down, Section::General},
+                                       std::pair{tessel_ui::Key::Up, Section::Advanced}, std::pair{tessel_ui::Key::Home, Section::General},
+                                       std::pair{tessel_ui::Key::End, Section::Advanced}}) {
+        harness.press_key(key);
+        harness.frame(draw);
+        harness.frame(draw);
+        EXPECT_EQ(plugin.connection_dialog->section, section) << int(key);
+    }
     harness.click(harness.rect("Cancel").centre(), draw);
     EXPECT_FALSE(plugin.connection_dialog);
 }
