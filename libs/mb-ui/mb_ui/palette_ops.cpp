@@ -109,6 +109,16 @@ std::vector<ProtocolAction> palette_actions(const ModbusPlugin& plugin) {
 
 ProtocolAction discover_entry() { return entry("Discover", "Scan for serial ports", "", command("ports"), icons::usb); }
 
+hvx_core::Status move_connection(ModbusPlugin& plugin, std::string_view id, std::string_view site) {
+    const auto* saved = plugin.saved(id);
+    if (!saved) return hvx_core::fail(std::string("no saved connection has this id"));
+    auto moved = *saved;
+    moved.site = std::string(site);
+    if (auto stored = plugin.store.upsert(std::move(moved)); !stored) return stored;
+    plugin.model_dirty = true;
+    return {};
+}
+
 void stop_engine(ModbusPlugin& plugin) {
     auto engine = std::move(plugin.engine);
     plugin.engine.reset();

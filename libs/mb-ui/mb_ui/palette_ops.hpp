@@ -4,6 +4,8 @@
 
 #include <halvex/records.hpp>
 
+#include <hvx_core/result.hpp>
+
 #include <string_view>
 #include <vector>
 
@@ -23,6 +25,10 @@ halvex::ProtocolAction discover_entry();
 
 // The rank of a palette group: "Actions" 0, "Devices" 1, "Registers" 2, "Go to" 3, "Maps" 4, else 5.
 int group_rank(std::string_view group);
+
+// Files the saved connection `id` under `site` and writes "connections.json"; the status lists are
+// rebuilt on the next frame. "no saved connection has this id", or the store's error.
+hvx_core::Status move_connection(ModbusPlugin& plugin, std::string_view id, std::string_view site);
 
 // Takes the engine out of the plug-in (its views read an empty state from then on), finishes a
 // running recording, then stops the engine thread within the engine's stop bound.

@@ -198,6 +198,10 @@ std::vector<halvex::ProtocolAction> ModbusPlugin::recording_rows() {
 
 std::optional<halvex::ProtocolAction> ModbusPlugin::discover_action() { return ops::discover_entry(); }
 
+hvx_core::Status ModbusPlugin::move_connection(halvex::PluginCtx&, std::string_view id, std::string_view site_id) {
+    return ops::move_connection(*this, id, site_id);
+}
+
 std::vector<halvex::DecoderInfo> ModbusPlugin::decoders() { return proto::decoders(); }
 
 std::vector<halvex::DecoderSample> ModbusPlugin::decoder_samples() { return proto::sample_frames(store); }

@@ -167,6 +167,7 @@ public:
     hvx_core::Result<std::string> import_connection(halvex::PluginCtx& ctx, std::string_view entry_json,
                                                     const halvex::ImportOptions& options) override;
     void open_in_site(halvex::PluginCtx& ctx, std::string_view site_id) override;
+    hvx_core::Status move_connection(halvex::PluginCtx& ctx, std::string_view id, std::string_view site_id) override;
     std::optional<halvex::ProtocolAction> simulator_action() override;
     std::optional<halvex::ProtocolAction> address_action() override;
     std::optional<halvex::ProtocolAction> discover_action() override;

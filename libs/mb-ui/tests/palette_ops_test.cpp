@@ -6,6 +6,8 @@
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/proto.hpp>
 
+#include <halvex_testing/mock_protocol.hpp>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -91,6 +93,19 @@ TEST_F(Palette, DevicesRegistersPagesAndMapsOfTheSavedConnections) {
     ASSERT_TRUE(discover);
     EXPECT_EQ(discover->section, "Discover");
     EXPECT_EQ(command_of(*discover), "ports");
+}
+
+TEST_F(Palette, MovingAConnectionStoresItsNewSite) {
+    halvex_test::CtxFixture f;
+    ASSERT_TRUE(plugin->move_connection(f.ctx, "simulator-client", "north"));
+    EXPECT_EQ(plugin->saved("simulator-client")->site, "north");
+    const auto reread = mb_ui::ConnectionStore::load(plugin->store.data_dir, plugin->store.maps_dir, plugin->store.recordings_dir);
+    const auto it = std::find_if(reread.connections.begin(), reread.connections.end(), [](const auto& c) { return c.id == "simulator-client"; });
+    ASSERT_NE(it, reread.connections.end());
+    EXPECT_EQ(it->site, "north") << "written to connections.json";
+    const auto gone = plugin->move_connection(f.ctx, "deleted-meanwhile", "north");
+    ASSERT_FALSE(gone);
+    EXPECT_EQ(gone.error(), "no saved connection has this id");
 }
 
 TEST(PluginShutdown, ClosesTheRecordingAndStopsTheEngine) {
