@@ -96,8 +96,9 @@ void set_notation_text(ModbusPlugin& plugin, std::string_view argument) {
 
 void new_connection_form(ModbusPlugin& plugin, bool scan_ports) {
     // A fresh form in place of whatever Modbus dialog was open.
-    plugin.connection_dialog.emplace();
-    plugin.connection_dialog->scan_ports = scan_ports;
+    ConnectionForm form;
+    form.scan_ports = scan_ports;
+    plugin.connection_dialog = dialogs::NewConnDialog::open(std::move(form));
 }
 
 void open_recordings(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, std::string_view focus) {

@@ -2,6 +2,7 @@
 // consent, and the register write dialog. Confirming queues the confirmed action; the queue is
 // applied and flushed right after, in the same frame.
 #include <mb_ui/connection_form.hpp>
+#include <mb_ui/dialogs/new_conn.hpp>
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/writes/write_dialog.hpp>
 #include <mb_ui/writes/write_widgets.hpp>
@@ -57,7 +58,13 @@ bool show_confirmation(tessel_ui::Context& ctx, ModbusPlugin& plugin, const Pend
 }  // namespace
 
 void ModbusPlugin::show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) {
-    dialogs::show_connection_placeholder(*this);
+    if (connection_dialog && ImGui::GetCurrentContext()) {
+        auto dialog = std::move(*connection_dialog);
+        connection_dialog.reset();
+        // A dialog opened while this one was drawn replaces it.
+        if (dialogs::show_new_conn(ui.ctx(), dialog, *this) && !connection_dialog && !pending_confirmation && !write_dialog)
+            connection_dialog = std::move(dialog);
+    }
     if (pending_confirmation && ImGui::GetCurrentContext()) {
         auto ask = std::move(*pending_confirmation);
         pending_confirmation.reset();

@@ -39,6 +39,9 @@ SshSection ssh_section_from_profile(const std::optional<mb_engine::SshProfile>& 
     if (const auto* key = std::get_if<mb_engine::SshAuth::Key>(&ssh->auth.value)) {
         out.key_method = true;
         out.key_path = key->path;
+        out.passphrase_saved = true;
+    } else {
+        out.password_saved = true;
     }
     return out;
 }
@@ -110,7 +113,7 @@ void open_connection_dialog(ModbusPlugin& plugin, std::optional<std::string_view
         form.site = site_name(plugin.sites, std::string(*site));
     }
     // One Modbus dialog at a time: this one replaces whatever was open.
-    plugin.connection_dialog = std::move(form);
+    plugin.connection_dialog = NewConnDialog::open(std::move(form));
 }
 
 }  // namespace mb_ui::dialogs

@@ -21,6 +21,11 @@ struct SshSection {
     std::string user;
     bool key_method = false;  // false: password
     std::string key_path;
+    // Typed in the dialog, never filled from the saved connection: the secrets stay in the store.
+    std::string password;
+    std::string passphrase;
+    bool password_saved = false;    // the store holds a password for this connection
+    bool passphrase_saved = false;  // the store holds a key passphrase for this connection
     friend bool operator==(const SshSection&, const SshSection&) = default;
 };
 
@@ -69,8 +74,6 @@ namespace dialogs {
 // given), and opens the connection dialog on it in place of any open Modbus dialog.
 void open_connection_dialog(ModbusPlugin& plugin, std::optional<std::string_view> id,
                             std::optional<std::string_view> site);
-// Draws the open connection dialog (a stand-in until the form itself is built).
-void show_connection_placeholder(ModbusPlugin& plugin);
 // The line's framing when it is one of the presets, else "8E1".
 std::string framing_preset(const mb_core::LineSettings& line);
 SshSection ssh_section_from_profile(const std::optional<mb_engine::SshProfile>& ssh);

@@ -86,6 +86,7 @@ void take_device_requests(DeviceViewState& device, const std::string& connection
     if (std::exchange(page.open_scan, false)) hvx_core::open_tab(requests, proto::view_key(proto::Scan{}, connection));
     if (std::exchange(page.open_simulator, false))
         hvx_core::open_tab(requests, proto::view_key(proto::Simulator{}, connection));
+    if (std::exchange(page.open_bus, false)) hvx_core::open_tab(requests, proto::view_key(proto::Bus{}, connection));
 }
 
 }  // namespace
@@ -129,27 +130,4 @@ void ModbusPlugin::open_in_site(halvex::PluginCtx&, std::string_view site_id) {
     dialogs::open_connection_dialog(*this, std::nullopt, site_id);
 }
 
-namespace dialogs {
-
-void show_connection_placeholder(ModbusPlugin& plugin) {
-    if (!plugin.connection_dialog || !ImGui::GetCurrentContext()) return;
-    const char* id = "mb-connection-dialog";
-    if (!ImGui::IsPopupOpen(id)) ImGui::OpenPopup(id);
-    if (ImGui::BeginPopupModal(id, nullptr, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar)) {
-        const auto& form = *plugin.connection_dialog;
-        const std::string title = form.id ? fmt::format("Edit {}", form.name) : std::string("New Modbus connection");
-        ImGui::TextUnformatted(title.c_str());
-        ImGui::PushTextWrapPos(ImGui::GetFontSize() * 28.0f);
-        ImGui::TextUnformatted("The connection form is not in this build yet. It will edit the name, site, transport, "
-                               "timing, guards and devices of the connection, and test it before saving.");
-        ImGui::PopTextWrapPos();
-        if (ImGui::Button("Close")) {
-            plugin.connection_dialog.reset();
-            ImGui::CloseCurrentPopup();
-        }
-        ImGui::EndPopup();
-    }
-}
-
-}  // namespace dialogs
 }  // namespace mb_ui

@@ -1,6 +1,7 @@
 #include <mb_ui/plugin.hpp>
 
 #include <mb_ui/commands.hpp>
+#include <mb_ui/palette_ops.hpp>
 #include <mb_ui/proto.hpp>
 #include <mb_ui/secret_jobs.hpp>
 #include <mb_ui/samples.hpp>
@@ -166,7 +167,7 @@ void ModbusPlugin::set_notation(std::string_view option_id) {
     save_settings();
 }
 
-std::vector<halvex::ProtocolAction> ModbusPlugin::actions() { return {}; }
+std::vector<halvex::ProtocolAction> ModbusPlugin::actions() { return ops::palette_actions(*this); }
 
 std::vector<halvex::SectionAction> ModbusPlugin::section_actions(halvex::SideSection section,
                                                                  std::optional<std::string_view> id) {
@@ -195,7 +196,11 @@ std::vector<halvex::ProtocolAction> ModbusPlugin::recording_rows() {
     return out;
 }
 
-std::optional<halvex::ProtocolAction> ModbusPlugin::discover_action() { return std::nullopt; }
+std::optional<halvex::ProtocolAction> ModbusPlugin::discover_action() { return ops::discover_entry(); }
+
+hvx_core::Status ModbusPlugin::move_connection(halvex::PluginCtx&, std::string_view id, std::string_view site_id) {
+    return ops::move_connection(*this, id, site_id);
+}
 
 std::vector<halvex::DecoderInfo> ModbusPlugin::decoders() { return proto::decoders(); }
 
@@ -247,7 +252,7 @@ void ModbusPlugin::run_command(halvex::PluginCtx& ctx, std::string_view command)
 
 void ModbusPlugin::shutdown() {
     save_settings();
-    if (engine) engine->stop();
+    ops::stop_engine(*this);
 }
 
 }  // namespace mb_ui

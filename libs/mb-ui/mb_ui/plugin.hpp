@@ -7,6 +7,7 @@
 
 #include <mb_ui/connection_form.hpp>
 #include <mb_ui/decoder/page.hpp>
+#include <mb_ui/dialogs/new_conn.hpp>
 #include <mb_ui/hooks.hpp>
 #include <mb_ui/recordings.hpp>
 #include <mb_ui/status.hpp>
@@ -166,6 +167,7 @@ public:
     hvx_core::Result<std::string> import_connection(halvex::PluginCtx& ctx, std::string_view entry_json,
                                                     const halvex::ImportOptions& options) override;
     void open_in_site(halvex::PluginCtx& ctx, std::string_view site_id) override;
+    hvx_core::Status move_connection(halvex::PluginCtx& ctx, std::string_view id, std::string_view site_id) override;
     std::optional<halvex::ProtocolAction> simulator_action() override;
     std::optional<halvex::ProtocolAction> address_action() override;
     std::optional<halvex::ProtocolAction> discover_action() override;
@@ -238,7 +240,7 @@ public:
     std::shared_ptr<ScanReply> recordings_scan;  // the running scan, if any
     std::function<bool(std::function<void()>)> spawn_secrets;
     std::chrono::milliseconds secret_wait;  // how long a secrets worker waits for the store
-    std::optional<ConnectionForm> connection_dialog;  // the open connection dialog's form
+    std::optional<dialogs::NewConnDialog> connection_dialog;  // the open connection dialog
     std::optional<TransferRequest> transfer_request;  // taken by the transfer dialogs
     std::optional<writes::WriteConfirm> write_dialog;  // the open register write dialog
     std::uint64_t write_seq = 0;                        // the last write id handed out (single and block writes)

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -27,6 +28,15 @@ inline std::vector<std::string> toast_titles(const std::vector<halvex::PluginReq
     for (const auto& r : requests)
         if (const auto* t = std::get_if<halvex::request::ShowToast>(&r)) out.push_back(t->title);
     return out;
+}
+
+// A plug-in on `dir` without an engine and without a recordings scan; its idle state is the
+// engine's state a test builds by hand.
+inline std::unique_ptr<mb_ui::ModbusPlugin> offline_plugin(const hvx_test::TempDir& dir) {
+    mb_ui::PluginOptions o;
+    o.start_engine = false;
+    o.spawn_scan = [](std::function<void()>) { return true; };
+    return std::make_unique<mb_ui::ModbusPlugin>(folders_in(dir), o);
 }
 
 struct Wakes {

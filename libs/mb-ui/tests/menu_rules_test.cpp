@@ -119,7 +119,7 @@ TEST_F(Rules, TheConnectionFormFromASavedConnectionOrBlank) {
     plugin->sites = {{"plant-1", "Plant one"}};
     plugin->open_connection(f.ctx, "line");
     ASSERT_TRUE(plugin->connection_dialog);
-    auto form = *plugin->connection_dialog;
+    auto form = plugin->connection_dialog->form;
     EXPECT_EQ(form.id, "line");
     EXPECT_EQ(form.framing, "8E1") << "7E1 is not a preset";
     EXPECT_EQ(form.baud, 9600u);
@@ -134,13 +134,13 @@ TEST_F(Rules, TheConnectionFormFromASavedConnectionOrBlank) {
     EXPECT_FALSE(tcp.ssh.key_method);
 
     plugin->open_in_site(f.ctx, "plant-1");
-    EXPECT_FALSE(plugin->connection_dialog->id);
-    EXPECT_EQ(plugin->connection_dialog->site, "Plant one");
-    EXPECT_EQ(plugin->connection_dialog->new_units, "10");
-    EXPECT_EQ(plugin->connection_dialog->retries, 1u);
+    EXPECT_FALSE(plugin->connection_dialog->form.id);
+    EXPECT_EQ(plugin->connection_dialog->form.site, "Plant one");
+    EXPECT_EQ(plugin->connection_dialog->form.new_units, "10");
+    EXPECT_EQ(plugin->connection_dialog->form.retries, 1u);
     plugin->run_command(f.ctx, "ports");
-    EXPECT_TRUE(plugin->connection_dialog->scan_ports);
-    EXPECT_EQ(plugin->connection_dialog->site, "Bench") << "a fresh form replaces the open one";
+    EXPECT_TRUE(plugin->connection_dialog->form.scan_ports);
+    EXPECT_EQ(plugin->connection_dialog->form.site, "Bench") << "a fresh form replaces the open one";
 }
 
 }  // namespace

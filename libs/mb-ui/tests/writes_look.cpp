@@ -12,13 +12,12 @@
 
 #include <mb_core/examples.hpp>
 
+#include "look_pictures.hpp"
+
 #include <tessel_ui/runner.hpp>
 #include <tessel_ui/theme.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
-
-#include <GLFW/glfw3.h>
-#include <stb_image_write.h>
 
 #include <imgui.h>
 
@@ -30,41 +29,15 @@
 namespace {
 
 using mb_engine::conn::ConnState;
+using mb_ui_look::Picture;
+using mb_ui_look::read_picture;
+using mb_ui_look::side_by_side;
 using mb_engine::model::WriteEntry;
 using mb_engine::model::WriteResult;
 namespace writes = mb_ui::writes;
 
 constexpr int width = 1100;
 constexpr int height = 760;
-
-struct Picture {
-    int w = 0, h = 0;
-    std::vector<unsigned char> rgba;  // top to bottom
-};
-
-Picture read_picture() {
-    Picture p;
-    glfwGetFramebufferSize(glfwGetCurrentContext(), &p.w, &p.h);
-    std::vector<unsigned char> up(std::size_t(p.w) * std::size_t(p.h) * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, p.w, p.h, GL_RGBA, GL_UNSIGNED_BYTE, up.data());
-    p.rgba.resize(up.size());
-    const std::size_t row = std::size_t(p.w) * 4;
-    for (int y = 0; y < p.h; ++y) std::copy_n(&up[std::size_t(p.h - 1 - y) * row], row, &p.rgba[std::size_t(y) * row]);
-    return p;
-}
-
-bool side_by_side(const std::string& path, const Picture& a, const Picture& b) {
-    const int h = std::min(a.h, b.h), w = std::min(a.w, b.w);
-    std::vector<unsigned char> out(std::size_t(2 * w) * std::size_t(h) * 4);
-    for (int y = 0; y < h; ++y)
-        for (int half = 0; half < 2; ++half) {
-            const Picture& from = half ? b : a;
-            std::copy_n(&from.rgba[std::size_t(y) * std::size_t(from.w) * 4], std::size_t(w) * 4,
-                        &out[(std::size_t(y) * std::size_t(2 * w) + std::size_t(half * w)) * 4]);
-        }
-    return stbi_write_png(path.c_str(), 2 * w, h, 4, out.data(), 2 * w * 4) != 0;
-}
 
 mb_engine::shared::EngineState plant(bool live_plant) {
     mb_engine::shared::EngineState live;
@@ -262,20 +235,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: mb_ui_writes_look <output stem>\n");
-        return 2;
-    }
-    bool ok = true;
-    tessel_ui::WindowOptions options;
-    options.title = "mb-ui writes look";
-    options.class_name = "mb-ui-writes-look";
-    options.inner_width = width;
-    options.inner_height = height;
-    auto status = tessel_ui::run_window(options, [&](tessel_ui::Context& ctx) { return std::make_unique<Look>(ctx, argv[1], ok); });
-    if (!status) {
-        std::fprintf(stderr, "look: %s\n", status.error().c_str());
-        return 1;
-    }
-    return ok ? 0 : 1;
+    return mb_ui_look::run_look(argc, argv, "mb-ui writes look", width, height, [](tessel_ui::Context& ctx, std::string stem, bool& ok) {
+        return std::make_unique<Look>(ctx, std::move(stem), ok);
+    });
 }

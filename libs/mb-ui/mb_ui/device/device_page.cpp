@@ -2,6 +2,8 @@
 
 #include <mb_ui/connection_form.hpp>
 #include <mb_ui/device/block_tab.hpp>
+#include <mb_ui/device/notice_band.hpp>
+#include <mb_ui/device/page_notices.hpp>
 #include <mb_ui/device/page_state.hpp>
 #include <mb_ui/device/register_table.hpp>
 #include <mb_ui/plugin.hpp>
@@ -160,8 +162,7 @@ void draw_body(Ui& ui, const PageCtx& ctx, const DeviceRef& dev, DeviceTab& tab,
                RegisterKind table) {
     switch (sub_tab) {
         case Chart:
-            views::empty_notice(ui, icons::line_chart, "Chart: not in this build",
-                     "It will plot the numeric registers of this unit over time.");
+            draw_chart(ui, tab.page, dev);
             break;
         case Traffic:
             views::empty_notice(ui, icons::arrow_left_right, "Traffic: not in this build",
@@ -228,18 +229,15 @@ void show_device(Ui& ui, ModbusPlugin& plugin, DeviceViewState& view, std::strin
     DevicePageState& page = *view.device;
     auto& snap = page.snapshot;
     // The lock is held for the copy only; the page draws from the copy.
-    plugin.read_state([&](const mb_engine::shared::EngineState& state) { take_snapshot(snap, state, connection, view.unit); });
+    plugin.read_state([&](const mb_engine::shared::EngineState& state) {
+        take_snapshot(snap, state, connection, view.unit);
+        take_live_parts(page, state, connection, view.unit, view.page == Chart);
+    });
     if (!snap.connection) return views::centered_note(ui, "This connection is not loaded");
     if (!snap.unit) return views::centered_note(ui, "This unit is not on the connection");
-    std::uint8_t edit_request = 0;
-    if (views::connection_banner(ui, plugin, snap.profile, snap.link, mb_engine::shared::engine_now_us(), edit_request)) {
-        if (edit_request) dialogs::open_connection_dialog(plugin, connection, std::nullopt);
-        return;
-    }
     const auto& unit = snap.model;
     if (!unit.map) {
-        views::empty_notice(ui, icons::alert_circle, "The register map did not load",
-                            fmt::format("{}: {}", unit.map_file, unit.map_error.value_or("not loaded")));
+        (void)notice_band(ui, map_load_notice(unit.map_file, unit.map_error), "device-map-load");
         return;
     }
     const mb_core::Map& map = *unit.map;
@@ -267,7 +265,7 @@ void show_device(Ui& ui, ModbusPlugin& plugin, DeviceViewState& view, std::strin
     if (act.scan) page.open_scan = true;
     if (act.polling) plugin.commands.push_back({Command::SetUnitEnabled{unit.unit, !unit.enabled, snap.profile.id}});
     view.page = sub_tab;
-    if (sub_tab == Registers && map.note) tessel_ui::widgets::muted_note(ui, *map.note);
+    draw_notices(ui, plugin, page, dev, sub_tab == Registers);
     draw_body(ui, ctx, dev, tab, sub_tab, page.table.value_or(table));
     ui.set_spacing(spacing);
 }

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <mb_ui/device/coil_write.hpp>
+#include <mb_ui/device/chart_model.hpp>
+#include <mb_ui/device/notices.hpp>
 #include <mb_ui/device/rows.hpp>
 #include <mb_ui/files.hpp>
 #include <mb_ui/writes/block_write.hpp>
@@ -77,6 +79,13 @@ struct DevicePageState {
     // The export whose Save dialog is open, and how many rows it holds.
     std::optional<files::PendingExport> export_job;
     std::uint64_t exported_rows = 0;
+    // The notices' and the Chart sub-tab's parts, taken under the read lock (page_notices.cpp).
+    SummaryCache summary;
+    chart::ChartState chart;
+    const mb_core::Map* chart_map = nullptr;  // the map the chart's selection indexes
+    std::vector<std::size_t> chartable;
+    std::optional<float> reference;
+    bool open_bus = false;  // the tab host opens the connection's Bus page
 };
 
 }  // namespace mb_ui::device

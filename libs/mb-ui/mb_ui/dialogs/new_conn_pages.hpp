@@ -1,0 +1,25 @@
+// What the connection dialog's window draws inside its frame: the page of the chosen section and
+// the button bar. Until the form's pages land each section shows what it will edit; the button bar
+// offers Cancel. `apply_checks` is what the test and save buttons run first.
+#pragma once
+
+#include <mb_ui/dialogs/new_conn.hpp>
+
+#include <tessel_ui/ui.hpp>
+
+namespace mb_ui::dialogs {
+
+// The page of `dialog.section`; may clear `keep_open`.
+void section_page(tessel_ui::Ui& ui, NewConnDialog& dialog, ModbusPlugin& plugin, bool& keep_open);
+
+// The button bar, drawn right to left; false when the dialog must close.
+bool footer(tessel_ui::Ui& row, NewConnDialog& dialog, ModbusPlugin& plugin);
+
+// Runs the checks, keeps their messages in place of the last ones and shows the section of the
+// first; true when there is none.
+bool apply_checks(NewConnDialog& dialog);
+
+// The dialog's height on a screen: 32 less, at most 640.
+float dialog_height(const tessel_ui::Rect& screen);
+
+}  // namespace mb_ui::dialogs

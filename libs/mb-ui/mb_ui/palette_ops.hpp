@@ -1,0 +1,37 @@
+// The Modbus plug-in's entries of the command palette (actions, devices, registers, the pages of
+// each connection and the maps) and its stop at exit. Built afresh on every call: nothing is cached.
+#pragma once
+
+#include <halvex/records.hpp>
+
+#include <hvx_core/result.hpp>
+
+#include <string_view>
+#include <vector>
+
+namespace mb_ui {
+class ModbusPlugin;
+}
+
+namespace mb_ui::ops {
+
+// The entries in the order "Actions", "Devices", "Registers", "Go to", "Maps", each group in the
+// order it was built: fixed actions, then per saved connection its devices with their maps'
+// registers and (unless it is the bench simulator) its pages, then the map files by name.
+std::vector<halvex::ProtocolAction> palette_actions(const ModbusPlugin& plugin);
+
+// The home page's discovery entry: scan for serial ports.
+halvex::ProtocolAction discover_entry();
+
+// The rank of a palette group: "Actions" 0, "Devices" 1, "Registers" 2, "Go to" 3, "Maps" 4, else 5.
+int group_rank(std::string_view group);
+
+// Files the saved connection `id` under `site` and writes "connections.json"; the status lists are
+// rebuilt on the next frame. "no saved connection has this id", or the store's error.
+hvx_core::Status move_connection(ModbusPlugin& plugin, std::string_view id, std::string_view site);
+
+// Takes the engine out of the plug-in (its views read an empty state from then on), finishes a
+// running recording, then stops the engine thread within the engine's stop bound.
+void stop_engine(ModbusPlugin& plugin);
+
+}  // namespace mb_ui::ops

@@ -1,0 +1,138 @@
+// The device page's notices and Chart sub-tab and the connection dialog's skeleton through the real
+// window runner under Xvfb, in both themes: a chart of the cold room with its alarm summary, a
+// failed link over the register table, a unit that stopped answering, and the dialog with check
+// messages on two sections. Writes "<out>-<scene>.png" with dark and light side by side.
+#include <mb_ui/device/device_page.hpp>
+#include <mb_ui/dialogs/new_conn_pages.hpp>
+#include <mb_ui/plugin.hpp>
+
+#include <mb_core/examples.hpp>
+
+#include <tessel_ui/runner.hpp>
+#include <tessel_ui/theme.hpp>
+
+#include <halvex_testing/mock_protocol.hpp>
+
+#include "look_pictures.hpp"
+
+#include <imgui.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+using mb_engine::conn::ConnState;
+using mb_engine::model::UnitStatus;
+
+constexpr int width = 1200;
+constexpr int height = 760;
+constexpr const char* names[] = {"device-chart", "device-link-failed", "device-not-answering", "connection-dialog"};
+constexpr int scenes = 4;
+
+class Look final : public tessel_ui::App {
+public:
+    Look(tessel_ui::Context& ctx, std::string stem, bool& ok) : stem_(std::move(stem)), ok_(ok) {
+        tessel_ui::theme::install(ctx, true);
+        ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NoMouse;
+        mb_ui::ModbusPlugin::Options options;
+        options.start_engine = false;
+        options.spawn_scan = [](std::function<void()>) { return true; };
+        plugin_.emplace(mb_ui::ModbusPlugin::Folders{dir_ / "modbus", dir_ / "modbus" / "maps", dir_ / "modbus" / "recordings"}, options);
+        reset();
+    }
+    ~Look() override { std::filesystem::remove_all(dir_); }
+
+    void update(tessel_ui::Context& ctx) override {
+        if (frame_ == 0) ctx.set_dark(phase_ % 2 == 0);
+        ImGui::GetBackgroundDrawList()->AddRectFilled({0, 0}, {float(width), float(height)}, ctx.colours().panel.to_imgui());
+        ImGui::SetNextWindowPos({0, 0});
+        ImGui::SetNextWindowSize({float(width), float(height)});
+        ImGui::Begin("look-device", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground);
+        tessel_ui::Ui ui(ctx);
+        halvex_test::CtxFixture f;
+        if (phase_ / 2 == scenes - 1) plugin_->show_dialogs(f.ctx, ui);
+        else mb_ui::device::show_device(ui, *plugin_, view_, plugin_->store.connections.at(1).id);
+        ImGui::End();
+        ctx.request_repaint();
+    }
+
+    void painted(tessel_ui::Context&) override {
+        if (++frame_ < 8) return;
+        frame_ = 0;
+        pictures_[phase_ % 2] = mb_ui_look::read_picture();
+        if (phase_ % 2 == 1) {
+            const std::string path = stem_ + "-" + names[phase_ / 2] + ".png";
+            if (!mb_ui_look::side_by_side(path, pictures_[0], pictures_[1])) ok_ = false;
+            else std::printf("%s\n", path.c_str());
+        }
+        if (++phase_ == 2 * scenes) {
+            glfwSetWindowShouldClose(glfwGetCurrentContext(), GLFW_TRUE);
+            return;
+        }
+        if (phase_ % 2 == 0) reset();
+    }
+
+private:
+    // The cold room on the plug-in's TCP connection, as the engine would publish it for the scene.
+    void reset() {
+        const int scene = phase_ / 2;
+        auto& state = plugin_->idle_state;
+        state = {};
+        mb_engine::model::ConnectionModel c;
+        c.profile = plugin_->store.connections.at(1);
+        auto map = mb_core::examples::cold_room_map();
+        map.note = "Probe 2 reads the evaporator; the room probe hangs by the door.";
+        auto unit = mb_engine::model::UnitModel::make("Cold room", "cold-room-controller.mbmap.json", true, 10, 1000,
+                                                      std::make_shared<const mb_core::Map>(map));
+        const auto now = mb_engine::shared::engine_now_us();
+        for (std::size_t i = 0; i < map.registers.size(); ++i) {
+            const auto& r = map.registers[i];
+            std::uint16_t word = 0;
+            if (r.name == "temp_room") word = 42;
+            else if (r.name == "alarm_code") word = 2;
+            else if (r.name == "status") word = 1u << 3;
+            else if (r.name != "temp_aux") word = std::uint16_t(20 + i * 7);
+            unit.readings[i] = mb_engine::model::Reading{{word, 0, 0, 0}, now > 65'000'000 ? now - 65'000'000 : 0};
+            unit.histories[i].charted = mb_engine::model::has_history(r);
+            for (int k = 0; k < 240; ++k)
+                unit.histories[i].push(float(2 + 0.8 * std::sin(k / 18.0 + double(i)) + (r.name == "temp_room" ? k * 0.01 : 0.0)));
+        }
+        c.state = ConnState{ConnState::Connected{}};
+        unit.status = {UnitStatus::Answering{}};
+        if (scene == 1) c.state = ConnState{ConnState::Failed{"connection refused", std::nullopt, now > 75'000'000 ? now - 75'000'000 : 0}};
+        if (scene == 2) unit.status = {UnitStatus::NotAnswering{3, now + 2'200'000}};
+        c.units.push_back(std::move(unit));
+        state.connections.push_back(std::move(c));
+        state.version = std::uint64_t(phase_ + 1);
+        view_ = {};
+        view_.unit = 10;
+        view_.page = scene == 0 || scene == 2 ? 1 : 0;
+        if (scene == scenes - 1) {
+            halvex_test::CtxFixture f;
+            plugin_->open_connection(f.ctx, plugin_->store.connections.at(1).id);
+            auto& d = *plugin_->connection_dialog;
+            d.form.port = "0";
+            d.form.ssh.enabled = true;
+            d.form.ssh.host = "bastion.example.com";
+            (void)mb_ui::dialogs::apply_checks(d);
+        }
+    }
+
+    std::filesystem::path dir_ = std::filesystem::temp_directory_path() / ("mb-device-look-" + std::to_string(::getpid()));
+    std::string stem_;
+    bool& ok_;
+    int phase_ = 0, frame_ = 0;
+    mb_ui_look::Picture pictures_[2];
+    std::optional<mb_ui::ModbusPlugin> plugin_;
+    mb_ui::DeviceViewState view_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return mb_ui_look::run_look(argc, argv, "mb-ui device look", width, height, [](tessel_ui::Context& ctx, std::string stem, bool& ok) {
+        return std::make_unique<Look>(ctx, std::move(stem), ok);
+    });
+}

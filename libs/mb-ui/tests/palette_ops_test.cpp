@@ -1,0 +1,129 @@
+// The Modbus entries of the command palette on the seeded connections and maps, the discovery
+// entry, and shutdown with a running engine and a recording.
+#include <mb_ui/palette_ops.hpp>
+#include "engine_wakes.hpp"
+
+#include <mb_ui/plugin.hpp>
+#include <mb_ui/proto.hpp>
+
+#include <halvex_testing/mock_protocol.hpp>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+struct Palette : ::testing::Test {
+    hvx_test::TempDir dir;
+    std::unique_ptr<mb_ui::ModbusPlugin> plugin;
+    void SetUp() override {
+        plugin = mb_ui_test::offline_plugin(dir);
+    }
+    std::vector<halvex::ProtocolAction> entries() const { return mb_ui::ops::palette_actions(*plugin); }
+};
+
+std::string command_of(const halvex::ProtocolAction& a) {
+    const auto* c = std::get_if<halvex::nav::Command>(&a.command);
+    return c ? c->command : std::string();
+}
+
+TEST_F(Palette, GroupsInOrderWithTheFixedActionsFirst) {
+    const auto list = entries();
+    ASSERT_GE(list.size(), 7u);
+    std::vector<int> ranks;
+    for (const auto& a : list) ranks.push_back(mb_ui::ops::group_rank(a.section));
+    EXPECT_TRUE(std::is_sorted(ranks.begin(), ranks.end())) << "Actions, Devices, Registers, Go to, Maps";
+    EXPECT_EQ(list[0].title, "Scan for serial ports");
+    EXPECT_EQ(command_of(list[0]), "ports");
+    EXPECT_EQ(list[1].title, "Pause Modbus polling");
+    EXPECT_EQ(list[2].shortcut, "F5");
+    EXPECT_EQ(list[5].title, "Open Modbus recordings");
+    EXPECT_EQ(list[5].detail, "0 sessions");
+    plugin->polling = false;
+    plugin->recordings.resize(1);
+    const auto paused = entries();
+    EXPECT_EQ(paused[1].title, "Resume Modbus polling");
+    EXPECT_EQ(paused[5].detail, "1 session");
+    plugin->recordings.resize(2);
+    EXPECT_EQ(entries()[5].detail, "2 sessions");
+}
+
+TEST_F(Palette, DevicesRegistersPagesAndMapsOfTheSavedConnections) {
+    const auto list = entries();
+    const auto* sim = plugin->saved("simulator");
+    ASSERT_TRUE(sim && !sim->devices.empty());
+    const auto& device = sim->devices.front();
+    const auto unit = std::find_if(list.begin(), list.end(), [&](const auto& a) {
+        return a.section == "Devices" && a.connection == sim->id;
+    });
+    ASSERT_NE(unit, list.end());
+    EXPECT_EQ(unit->title, fmt::format("unit {} · {}", device.unit, device.name));
+    EXPECT_EQ(std::get<hvx_core::OpenTab>(unit->command).key, mb_ui::proto::view_key(mb_ui::proto::Device{device.unit}, sim->id));
+    const auto reg = std::find_if(list.begin(), list.end(), [&](const auto& a) {
+        return a.section == "Registers" && a.connection == sim->id;
+    });
+    ASSERT_NE(reg, list.end());
+    EXPECT_EQ(reg->flag, 1) << "register names in the monospace face";
+    EXPECT_TRUE(command_of(*reg).starts_with("reg:")) << command_of(*reg);
+    EXPECT_NE(reg->detail.find(fmt::format("unit {} · {}", device.unit, sim->name)), std::string::npos) << reg->detail;
+
+    const auto go_to = [&](std::string_view name) {
+        return std::count_if(list.begin(), list.end(), [&](const auto& a) { return a.section == "Go to" && a.title.ends_with(name); });
+    };
+    EXPECT_EQ(go_to(" · " + sim->name), 0) << "the bench simulator has no Go to entries";
+    const auto* client = plugin->saved("simulator-client");
+    ASSERT_TRUE(client);
+    EXPECT_EQ(go_to(" · " + client->name), 3);
+
+    const auto maps = std::count_if(list.begin(), list.end(), [](const auto& a) { return a.section == "Maps"; });
+    EXPECT_EQ(std::size_t(maps), plugin->store.maps.size());
+    const auto first_map = std::find_if(list.begin(), list.end(), [](const auto& a) { return a.section == "Maps"; });
+    EXPECT_EQ(first_map->title, plugin->store.maps.begin()->first) << "maps by file name";
+
+    // A device whose map is not loaded has its Devices entry and no Registers entries.
+    const auto registers_before = std::count_if(list.begin(), list.end(), [](const auto& a) { return a.section == "Registers"; });
+    plugin->store.maps.erase(device.map_file);
+    const auto fewer = entries();
+    EXPECT_LT(std::count_if(fewer.begin(), fewer.end(), [](const auto& a) { return a.section == "Registers"; }), registers_before);
+    EXPECT_EQ(std::count_if(fewer.begin(), fewer.end(), [&](const auto& a) { return a.section == "Devices"; }),
+              std::count_if(list.begin(), list.end(), [&](const auto& a) { return a.section == "Devices"; }));
+
+    const auto discover = plugin->discover_action();
+    ASSERT_TRUE(discover);
+    EXPECT_EQ(discover->section, "Discover");
+    EXPECT_EQ(command_of(*discover), "ports");
+}
+
+TEST_F(Palette, MovingAConnectionStoresItsNewSite) {
+    halvex_test::CtxFixture f;
+    ASSERT_TRUE(plugin->move_connection(f.ctx, "simulator-client", "north"));
+    EXPECT_EQ(plugin->saved("simulator-client")->site, "north");
+    const auto reread = mb_ui::ConnectionStore::load(plugin->store.data_dir, plugin->store.maps_dir, plugin->store.recordings_dir);
+    const auto it = std::find_if(reread.connections.begin(), reread.connections.end(), [](const auto& c) { return c.id == "simulator-client"; });
+    ASSERT_NE(it, reread.connections.end());
+    EXPECT_EQ(it->site, "north") << "written to connections.json";
+    const auto gone = plugin->move_connection(f.ctx, "deleted-meanwhile", "north");
+    ASSERT_FALSE(gone);
+    EXPECT_EQ(gone.error(), "no saved connection has this id");
+}
+
+TEST(PluginShutdown, ClosesTheRecordingAndStopsTheEngine) {
+    hvx_test::TempDir dir;
+    mb_ui::ModbusPlugin plugin(mb_ui_test::folders_in(dir));
+    ASSERT_TRUE(plugin.engine_running());
+    const auto shared = plugin.engine->shared();
+    mb_ui_test::Wakes wakes;
+    plugin.repaint_context->set(wakes.handle());
+    plugin.engine->send({mb_engine::engine::Command::StartRecording{"simulator", dir / "rec"}});
+    ASSERT_TRUE(wakes.until([&] { return shared->read([](const auto& s) { return s.recording.has_value(); }); },
+                            std::chrono::seconds(10)))
+        << "the recording runs";
+    plugin.shutdown();
+    EXPECT_FALSE(plugin.engine_running());
+    EXPECT_FALSE(shared->read([](const auto& s) { return s.recording.has_value(); })) << "the recording was closed first";
+    EXPECT_TRUE(plugin.read_state([](const auto& s) { return s.connections.empty(); })) << "an empty state afterwards";
+    plugin.shutdown();  // a second stop does nothing
+}
+
+}  // namespace
