@@ -26,7 +26,7 @@ struct TabFocus {
 
 namespace action {
 struct Open {
-    std::optional<TabFocus> focus;
+    std::optional<TabFocus> focus{};
     std::string conn;
     WorkspaceTab tab = WorkspaceTab::Session;
 };
@@ -35,10 +35,10 @@ struct OpenMap {
 };
 // Opens the publish dialog; the connection's plain "Publish…" gives only `conn`.
 struct PrepareCommand {
-    std::string conn;
-    std::optional<std::string> topic;
-    std::optional<std::string> payload;
-    std::optional<std::uint8_t> qos;
+    std::string conn{};
+    std::optional<std::string> topic{};
+    std::optional<std::string> payload{};
+    std::optional<std::uint8_t> qos{};
     bool retain = false;
     bool clear = false;
 };

@@ -54,7 +54,7 @@ struct PublishDialog {
     std::string user_properties = "requested-by=hvx-ops";
     std::string confirm;         // the live-plant confirmation
     std::vector<OutcomeLine> lines;
-    std::optional<MetricDraft> metric;
+    std::optional<MetricDraft> metric{};
     bool retain = false;
     bool clear = false;          // a zero-length retained PUBLISH that deletes the broker's copy
     bool finished = false;       // set once, never cleared
@@ -64,10 +64,10 @@ struct PublishDialog {
 
 // What opens the dialog (the prepare-command action): only the connection is required.
 struct PublishRequestSpec {
-    std::string conn;
-    std::optional<std::string> topic;
-    std::optional<std::string> payload;
-    std::optional<std::uint8_t> qos;
+    std::string conn{};
+    std::optional<std::string> topic{};
+    std::optional<std::string> payload{};
+    std::optional<std::uint8_t> qos{};
     bool retain = false;
     bool clear = false;
 };
@@ -85,7 +85,7 @@ std::string_view last_level(std::string_view topic);
 // The metric turned into a Sparkplug B payload, or the problem text of its value.
 struct MetricPayload {
     std::vector<std::uint8_t> bytes;
-    std::optional<std::string> problem;
+    std::optional<std::string> problem{};
 };
 MetricPayload metric_payload(const MetricDraft& metric, std::uint64_t now_ms);
 
@@ -100,13 +100,13 @@ std::optional<std::string> topic_problem(std::string_view topic);
 // Everything the dialog works out of its state in one frame.
 struct PublishPreview {
     std::vector<std::uint8_t> payload;
-    std::optional<std::string> payload_problem;
+    std::optional<std::string> payload_problem{};
     bool payload_is_json = false;
     mqtt_core::Properties props;
-    std::optional<std::string> topic_problem;
+    std::optional<std::string> topic_problem{};
     std::vector<std::uint8_t> packet;  // empty when it does not encode
     std::vector<mqtt_core::WireField> fields;
-    std::optional<std::uint32_t> over_limit;  // the broker's Maximum Packet Size the packet exceeds
+    std::optional<std::uint32_t> over_limit{};  // the broker's Maximum Packet Size the packet exceeds
     bool v5 = true;
     bool has_problem() const { return topic_problem || payload_problem || over_limit; }
 };
