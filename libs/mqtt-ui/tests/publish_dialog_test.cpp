@@ -54,7 +54,9 @@ struct Bench {
         return mqtt_ui_test::until(plugin, [&] { return plugin.connection_state("line") == 2; });
     }
     dialogs::PublishDialog& dialog() { return std::get<dialogs::PublishDialog>(*plugin.dialog_host().dialog); }
+    // Two frames: the dialog's body takes the form's height measured in the frame before.
     bool enabled(std::string_view id) {
+        harness.frame(draw);
         harness.frame(draw);
         const auto item = harness.item(id);
         return item && tessel_ui::senses_click(item->sense);

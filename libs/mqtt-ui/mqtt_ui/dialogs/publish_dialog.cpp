@@ -6,9 +6,13 @@
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/theme.hpp>
 #include <tessel_ui/widgets/button.hpp>
+#include <tessel_ui/widgets/scroll_area.hpp>
+
+#include <imgui.h>
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace mqtt_ui::dialogs {
@@ -34,7 +38,24 @@ PublishFrame publish_dialog(tessel_ui::Context& ctx, PublishDialog& d, const Pro
                                                .icon_colour = live ? std::optional(ctx.colours().bad) : std::nullopt};
     bool send = false;
     const bool dismissed = tessel_ui::chrome::show_dialog(
-        ctx, frame, [&](Ui& body) { publish_form(body, d, publish_view(d, profile, preview, session)); },
+        ctx, frame,
+        [&](Ui& body) {
+            // The form scrolls inside at most the window's height less 220 points (never less than
+            // 240); the area is as tall as the form measured in the last frame when that is less.
+            ImGuiStorage* memory = ImGui::GetStateStorage();
+            const ImGuiID key = ImGui::GetID((id + ":height").c_str());
+            const float limit = std::max(ImGui::GetMainViewport()->Size.y - 220.0f, 240.0f);
+            const float height = std::min(memory->GetFloat(key, limit), limit);
+            const float width = body.available_width();
+            body.child(tessel_ui::Rect::from_min_size(body.cursor(), {width, height}), body.make_id("mq-publish-body"), [&](Ui& area) {
+                tessel_ui::widgets::scroll_area(area, "mq-publish-scroll", [&](Ui& inner) {
+                    const float top = inner.cursor().y;
+                    publish_form(inner, d, publish_view(d, profile, preview, session));
+                    memory->SetFloat(key, inner.cursor().y - top);
+                });
+            });
+            body.advance({width, height});
+        },
         [&](Ui& footer) {
             if (d.finished) {
                 if (widgets::button(footer, {.label = "Done", .kind = widgets::ButtonKind::Primary}).clicked_or_activated()) out.close = true;
