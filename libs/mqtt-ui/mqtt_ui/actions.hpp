@@ -4,6 +4,7 @@
 // the saved connections or a request to the application.
 #pragma once
 
+#include <mqtt_ui/dialogs/publish_state.hpp>
 #include <mqtt_ui/ids.hpp>
 
 #include <mqtt_engine/engine_command.hpp>
@@ -34,14 +35,7 @@ struct OpenMap {
     std::string name;
 };
 // Opens the publish dialog; the connection's plain "Publish…" gives only `conn`.
-struct PrepareCommand {
-    std::string conn{};
-    std::optional<std::string> topic{};
-    std::optional<std::string> payload{};
-    std::optional<std::uint8_t> qos{};
-    bool retain = false;
-    bool clear = false;
-};
+using PrepareCommand = dialogs::PublishRequestSpec;
 struct Rebirth {
     std::string conn;
     std::string node;

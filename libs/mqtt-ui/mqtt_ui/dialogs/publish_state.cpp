@@ -9,6 +9,7 @@
 #include <mqtt_core/text.hpp>
 #include <mqtt_core/topic.hpp>
 
+#include <hvx_core/ascii.hpp>
 #include <hvx_core/json_strict.hpp>
 #include <hvx_core/unicode_text.hpp>
 
@@ -31,13 +32,6 @@ constexpr std::uint8_t puback_type = 4;
 constexpr std::uint8_t pubrec_type = 5;
 constexpr std::uint8_t pubcomp_type = 7;
 constexpr std::int64_t read_back_wait_ms = 1'501;
-
-std::string ascii_lower(std::string_view text) {
-    std::string out(text);
-    for (char& ch : out)
-        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-    return out;
-}
 
 bool is_valid_utf8(std::span<const std::uint8_t> bytes) {
     return mqtt_core::text::lossy_utf8(bytes) == std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -77,7 +71,7 @@ std::optional<sp::TypedValue> metric_value(const MetricDraft& metric, std::strin
         if (auto v = parse_floating<double>(text)) return sp::TypedValue{sp::TypedValue::Double{*v}};
         return std::nullopt;
     case sp::datatype::Boolean: {
-        const std::string lower = ascii_lower(text);
+        const std::string lower = hvx_core::ascii::lower(text);
         if (lower == "1" || lower == "true") return sp::TypedValue{sp::TypedValue::Boolean{true}};
         if (lower == "0" || lower == "false") return sp::TypedValue{sp::TypedValue::Boolean{false}};
         problem = "Boolean takes true or false";
