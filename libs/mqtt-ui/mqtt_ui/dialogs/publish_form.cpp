@@ -2,6 +2,7 @@
 
 #include <mqtt_ui/dialogs/form_widgets.hpp>
 #include <mqtt_ui/dialogs/rows.hpp>
+#include <mqtt_ui/views/option_picker.hpp>
 #include <mqtt_ui/views/text.hpp>
 
 #include <tessel_ui/chrome/mix.hpp>
@@ -106,16 +107,18 @@ void note_box(Ui& ui, std::uint8_t kind, Colour colour, std::string_view lead, s
 }
 
 void qos_retain_row(Ui& ui, std::uint8_t max_qos, std::uint8_t& qos, bool& retain, bool clear_retained) {
-    const PickerOption options[] = {{"0", "", 0, true}, {"1", "", 1, max_qos >= 1}, {"2", "", 2, max_qos >= 2}};
+    const views::OptionItem options[] = {{.label = "0", .value = 0},
+                                         {.label = "1", .value = 1, .enabled = max_qos >= 1},
+                                         {.label = "2", .value = 2, .enabled = max_qos >= 2}};
     ui.horizontal(
         [&](Ui& row) {
             row.set_spacing({24, 0});
             row.vertical([&](Ui& column) {
                 column.set_spacing({0, 6});
                 text_label(column, TextJob::simple("QoS", theme::medium(12), column.colours().text));
-                column.child(Rect::from_min_size(column.cursor(), {150, 28}), column.make_id("mq-pub-qos"),
-                             [&](Ui& inner) { option_picker(inner, "mq-pub-qos", options, qos); });
-                column.advance({150, 28});
+                ImGui::PushID("mq-pub-qos");
+                views::option_picker(column, qos, options);
+                ImGui::PopID();
             });
             row.vertical([&](Ui& column) {
                 column.set_spacing({0, 6});
