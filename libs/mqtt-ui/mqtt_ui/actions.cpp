@@ -69,6 +69,17 @@ void MqttPlugin::apply(halvex::PluginCtx& ctx, std::vector<MqttAction>& actions)
         std::visit(
             hvx_core::overloaded{
                 [&](action::Open& a) {
+                    // Of the views that take a focus only the packets view keeps its state here yet;
+                    // a focus for any other view is dropped.
+                    if (a.focus && a.focus->kind <= 1 && a.tab == WorkspaceTab::Packets) {
+                        views::packets::PacketsViewState& state = packets_tabs_[a.conn].state;
+                        state.selected = a.focus->number;
+                        state.topic_filter = a.focus->text.empty() ? std::nullopt : std::optional(a.focus->text);
+                        if (a.focus->kind == 1) {
+                            state.kind_filter = 0;
+                            state.problems_only = false;
+                        }
+                    }
                     if (connection_state(a.conn) == 0) (void)connect(a.conn);  // the tab shows the state
                     ctx.request(hvx_core::OpenTab{tab_key(a.tab, a.conn)});
                 },

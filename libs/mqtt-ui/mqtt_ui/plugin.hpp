@@ -93,6 +93,11 @@ public:
     std::optional<halvex::ProtocolAction> simulator_action() override;
     // The tags asked for with "tag from topic", newest last, until the application takes them.
     std::vector<AddressCandidate> tag_requests;
+    // A packets tab's view state, once the tab was drawn or focused.
+    const views::packets::PacketsViewState* packets_state(std::string_view id) const {
+        const auto found = packets_tabs_.find(id);
+        return found == packets_tabs_.end() ? nullptr : &found->second.state;
+    }
     std::uint8_t notation = 0;
     // Opens a recording folder for the recording view: starts its loader unless it is already open.
     // The load shows up in `rec_loads` under `recordings::folder_key(folder)`.

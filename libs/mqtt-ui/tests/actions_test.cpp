@@ -55,6 +55,19 @@ TEST(MqttActions, EachActionLeavesItsRequest) {
     EXPECT_EQ(r.plugin.notation, 1);
 }
 
+TEST(MqttActions, APacketsFocusSelectsThePacketAndClearsTheFilters) {
+    Rig r;
+    const std::string id = r.plugin.store.profiles.front().id;
+    r.apply({action::Open{.focus = mqtt_ui::proto::TabFocus{1, 42, "plant/a"}, .conn = id, .tab = mqtt_ui::WorkspaceTab::Packets}});
+    const auto* state = r.plugin.packets_state(id);
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->selected, 42u);
+    EXPECT_EQ(state->topic_filter, "plant/a");
+    EXPECT_EQ(state->kind_filter, 0);
+    r.apply({action::Open{.focus = mqtt_ui::proto::TabFocus{2, 0, "plant/a"}, .conn = "other", .tab = mqtt_ui::WorkspaceTab::Packets}});
+    EXPECT_FALSE(r.plugin.packets_state("other")) << "a topics focus means nothing to the packets view";
+}
+
 TEST(MqttActions, ForgettingASubscriptionRewritesTheStore) {
     Rig r;
     mqtt_ui::Profile p = r.plugin.store.profiles.front();
