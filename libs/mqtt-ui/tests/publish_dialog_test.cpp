@@ -36,10 +36,10 @@ struct Bench {
     halvex_test::CtxFixture f;
     std::function<void(tessel_ui::Ui&)> draw = [this](tessel_ui::Ui& ui) { plugin.show_dialogs(f.ctx, ui); };
 
-    // A bench broker without simulated clients and a connection to it.
-    bool start(mqtt_ui::Safety safety) {
+    // A bench broker (with its simulated clients only when asked) and a connection to it.
+    bool start(mqtt_ui::Safety safety, bool clients = false) {
         auto config = std::make_shared<mqtt_engine::SimConfig>();
-        config->simulated_clients = false;
+        config->simulated_clients = clients;
         plugin.engine()->send(EngineCommand{EngineCommand::StartSim{config}});
         if (!mqtt_ui_test::until(plugin, [&] { return plugin.sim_port().has_value(); })) return false;
         mqtt_ui::Profile p;
@@ -49,7 +49,8 @@ struct Bench {
         p.site = "bench";
         p.safety = safety;
         p.url = fmt::format("mqtt://127.0.0.1:{}", *plugin.sim_port());
-        p.sparkplug.on = false;
+        p.sparkplug.on = clients;
+        if (clients) p.subs = {{1, "spBv1.0/#", 0, false, false, 0, ""}};
         if (!plugin.store.upsert(p) || !plugin.connect("line")) return false;
         return mqtt_ui_test::until(plugin, [&] { return plugin.connection_state("line") == 2; });
     }
@@ -142,6 +143,60 @@ TEST(PublishDialogFrame, ALivePlantPublishesOnlyAfterTheConfirmation) {
     b.plugin.apply(b.f.ctx, actions);
     EXPECT_FALSE(b.plugin.dialog_host().dialog);
     EXPECT_TRUE(actions.empty());
+    b.plugin.shutdown();
+}
+
+std::int64_t wall_ms() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// The bench's edge node answers the NCMD with its births; the dialog follows them to "Done".
+TEST(RebirthDialogFrame, TheBenchEdgeNodeAnswersTheNcmd) {
+    Bench b;
+    ASSERT_TRUE(b.start(mqtt_ui::Safety::Bench, true));
+    const auto& shared = b.plugin.engine()->shared();
+    // The session joins after the node's first births: it knows the node from its data, which is
+    // what a rebirth is for.
+    const auto known = [&] {
+        return shared->read([](const mqtt_engine::shared::State& st) {
+            const auto* c = st.find("line");
+            if (!c) return false;
+            const auto node = c->sparkplug.nodes.find({"Bench", "bench-edge"});
+            return node != c->sparkplug.nodes.end();
+        });
+    };
+    ASSERT_TRUE(mqtt_ui_test::until(b.plugin, known)) << shared->read([](const mqtt_engine::shared::State& st) {
+        const auto* c = st.find("line");
+        std::string out = c ? fmt::format("{} topics, {} subs:", c->topics.size(), c->subscriptions.size()) : "no entry";
+        if (c)
+            for (const auto& [key, node] : c->sparkplug.nodes)
+                out += fmt::format(" {}/{} born {} devices {}", key.first, key.second, node.born, node.devices.size());
+        return out;
+    });
+    std::vector<mqtt_ui::proto::MqttAction> actions{action::Rebirth{"line", "bench-edge"}};
+    b.plugin.apply(b.f.ctx, actions);
+    ASSERT_TRUE(b.plugin.dialog_host().dialog);
+    auto& dialog = std::get<dialogs::RebirthDialog>(*b.plugin.dialog_host().dialog);
+    EXPECT_EQ(dialog.group, "Bench");
+
+    b.f.ctx.now_ms = static_cast<std::uint64_t>(wall_ms());
+    ASSERT_TRUE(b.enabled("Send NCMD"));
+    b.harness.click(b.harness.rect("Send NCMD").centre(), b.draw);
+    ASSERT_TRUE(dialog.sent);
+    EXPECT_TRUE(b.has_toast("Rebirth asked of bench-edge"));
+    ASSERT_TRUE(mqtt_ui_test::until(b.plugin, [&] {
+        b.f.ctx.now_ms = static_cast<std::uint64_t>(wall_ms());
+        b.harness.frame(b.draw);
+        return dialog.finished;
+    }));
+    ASSERT_GE(dialog.lines.size(), 2u);
+    EXPECT_TRUE(dialog.lines[0].text.starts_with("NCMD sent · QoS 0, so MQTT acknowledges nothing")) << dialog.lines[0].text;
+    EXPECT_TRUE(dialog.lines[1].text.starts_with("NBIRTH seq 0 · bdSeq ")) << dialog.lines[1].text;
+    EXPECT_EQ(dialog.lines[1].state, dialogs::OutcomeLine::done);
+    EXPECT_TRUE(shared->read([](const mqtt_engine::shared::State& st) {
+        return st.find("line")->sparkplug.nodes.at({"Bench", "bench-edge"}).born;
+    }));
+    EXPECT_FALSE(b.enabled("Send NCMD")) << "settled: only Done";
     b.plugin.shutdown();
 }
 
