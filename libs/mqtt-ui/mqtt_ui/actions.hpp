@@ -35,7 +35,7 @@ struct OpenMap {
     std::string name;
 };
 // Opens the publish dialog; the connection's plain "Publish…" gives only `conn`.
-using PrepareCommand = dialogs::PublishRequestSpec;
+using PrepareCommand = dialogs::PublishOpening;
 struct Rebirth {
     std::string conn;
     std::string node;

@@ -175,12 +175,12 @@ std::string_view last_level(std::string_view topic) {
     return slash == std::string_view::npos ? topic : topic.substr(slash + 1);
 }
 
-PublishDialog open_publish(const PublishRequestSpec& spec, const std::vector<std::uint8_t>* stored_payload) {
+PublishDialog open_publish(const PublishOpening& opening, const std::vector<std::uint8_t>* stored_payload) {
     PublishDialog d;
-    d.conn = spec.conn;
-    d.topic = spec.topic.value_or(std::string());
+    d.conn = opening.conn;
+    d.topic = opening.topic.value_or(std::string());
     const bool command = is_sparkplug_command(d.topic);
-    if (spec.payload) d.payload = *spec.payload;
+    if (opening.payload) d.payload = *opening.payload;
     else if (!command && stored_payload && is_valid_utf8(*stored_payload))
         d.payload.assign(stored_payload->begin(), stored_payload->end());
     if (command) {
@@ -189,9 +189,9 @@ PublishDialog open_publish(const PublishRequestSpec& spec, const std::vector<std
         else
             d.metric = MetricDraft{"setpoint", "-18.0", static_cast<std::uint8_t>(sp::datatype::Float)};
     }
-    d.qos = spec.qos.value_or(command ? 0 : 1);
-    d.retain = spec.retain;
-    d.clear = spec.clear;
+    d.qos = opening.qos.value_or(command ? 0 : 1);
+    d.retain = opening.retain;
+    d.clear = opening.clear;
     return d;
 }
 

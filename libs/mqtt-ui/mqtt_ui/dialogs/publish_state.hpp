@@ -63,7 +63,7 @@ struct PublishDialog {
 };
 
 // What opens the dialog (the prepare-command action): only the connection is required.
-struct PublishRequestSpec {
+struct PublishOpening {
     std::string conn{};
     std::optional<std::string> topic{};
     std::optional<std::string> payload{};
@@ -74,7 +74,7 @@ struct PublishRequestSpec {
 // The dialog's opening state. A topic that is not given stays empty and so does a payload with no
 // given or stored text: the dialog never proposes a command of its own. `stored_payload` is the last
 // payload the session saw on the topic, if any.
-PublishDialog open_publish(const PublishRequestSpec& spec, const std::vector<std::uint8_t>* stored_payload);
+PublishDialog open_publish(const PublishOpening& opening, const std::vector<std::uint8_t>* stored_payload);
 
 // A Sparkplug NCMD or DCMD topic.
 bool is_sparkplug_command(std::string_view topic);
