@@ -109,7 +109,8 @@ struct PublishRequest {
     std::optional<std::uint16_t> packet_id;
     std::optional<std::uint64_t> sent_at_ms;
     std::optional<std::uint64_t> sent_seq;
-    std::optional<std::uint8_t> ack_code;
+    std::optional<std::uint8_t> ack_code;       // the PUBACK's, or for QoS 2 the PUBREC's
+    std::optional<std::uint8_t> complete_code;  // QoS 2: the PUBCOMP's, kept apart from the PUBREC's
     std::optional<std::uint64_t> round_trip_ms;
     std::optional<RequestEcho> echo;
     std::variant<RequestStage, std::string> status = RequestStage::Pending;  // a text says why it failed

@@ -73,7 +73,9 @@ void settle_request(ConnState& c, const InflightPublish& sent, std::uint8_t code
     if (!sent.request) return;
     PublishRequest* record = c.find_request(*sent.request);
     if (!record) return;
-    record->ack_code = code;
+    // A QoS 2 request keeps its PUBREC's code when the PUBCOMP arrives: both tell the user something.
+    if (success == RequestStage::Acknowledged && record->qos == mqtt_core::QoS::ExactlyOnce) record->complete_code = code;
+    else record->ack_code = code;
     record->round_trip_ms = round_trip;
     record->status = code < failure_threshold ? success : RequestStage::Refused;
 }

@@ -191,6 +191,28 @@ TEST(OwnPublishes, PubrecWithAFailureCodeEndsTheExchange) {
     EXPECT_EQ(c.in_flight, 0u);
 }
 
+// The PUBREC and the PUBCOMP each keep their own code: a PUBCOMP "Packet Identifier not found" after a
+// PUBREC "No matching subscribers" must not be read as the PUBREC's code, nor hidden behind it.
+TEST(OwnPublishes, QoS2KeepsThePubrecAndThePubcompCodesApart) {
+    SessionRig rig;
+    rig.bring_up();
+    Outgoing out;
+    out.topic = "x";
+    out.qos = QoS::ExactlyOnce;
+    rig.command(SessionCommand{SessionCommand::Publish{23, out}});
+    rig.run_until([&] { return rig.peer.all<Publish>().size() == 1; }, "the PUBLISH");
+    const std::uint16_t pid = rig.peer.all<Publish>().front().pid;
+    rig.peer.send(PubRec{{pid, 0x10, {}}});
+    rig.run_until([&] { return rig.peer.all<PubRel>().size() == 1; }, "the PUBREL");
+    rig.peer.send(PubComp{{pid, 0x92, {}}});
+    rig.run_until([&] { return rig.state().in_flight == 0; }, "the PUBCOMP");
+    const auto* request = rig.state().find_request(23);
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->ack_code, 0x10);
+    EXPECT_EQ(request->complete_code, 0x92);
+    EXPECT_EQ(request->status, (std::variant<RequestStage, std::string>(RequestStage::Refused)));
+}
+
 TEST(OwnPublishes, QoS1IsAcknowledgedWithItsRoundTrip) {
     SessionRig rig;
     rig.bring_up();

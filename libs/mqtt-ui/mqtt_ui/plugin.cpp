@@ -229,6 +229,8 @@ void MqttPlugin::run_command(halvex::PluginCtx& ctx, std::string_view command) {
         ctx.request(halvex::request::ToggleRecording{std::string(arg)});
     } else if (name == "sim-start") {
         start_simulator();
+    } else if (name == "sim") {
+        start_simulator(ctx);
     } else if (name == "edit") {
         if (std::any_of(store.profiles.begin(), store.profiles.end(), [&](const Profile& p) { return p.id == arg; }))
             open_connection(ctx, arg);

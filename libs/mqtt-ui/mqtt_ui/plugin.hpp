@@ -3,6 +3,8 @@
 // or the secret store.
 #pragma once
 
+#include <mqtt_ui/actions.hpp>
+#include <mqtt_ui/address_candidates.hpp>
 #include <mqtt_ui/profile.hpp>
 #include <mqtt_ui/recording_library.hpp>
 #include <mqtt_ui/secret_jobs.hpp>
@@ -77,6 +79,26 @@ public:
     dialogs::DialogHost& dialog_host() { return *dialogs_; }
     // Opens the subscribe dialog of a saved connection that is not read-only.
     void open_subscribe(std::string_view id);
+    // Carries out queued actions in order and empties the list (mqtt_ui/actions.hpp); the views,
+    // menus and commands end their drawing with it.
+    void apply(halvex::PluginCtx& ctx, std::vector<MqttAction>& actions);
+    // The connection dialog on a saved connection, or on a new one in `site` (else the first site,
+    // else "bench").
+    void open_connection_dialog(const halvex::PluginCtx& ctx, std::optional<std::string_view> id,
+                                std::optional<std::string_view> site);
+    // "Start the MQTT simulator": starts the bench broker, or when it runs connects and selects the
+    // simulator's saved connection.
+    void start_simulator(halvex::PluginCtx& ctx);
+    // The palette entry of that command.
+    std::optional<halvex::ProtocolAction> simulator_action() override;
+    // The tags asked for with "tag from topic", newest last, until the application takes them.
+    std::vector<AddressCandidate> tag_requests;
+    // A packets tab's view state, once the tab was drawn or focused.
+    const views::packets::PacketsViewState* packets_state(std::string_view id) const {
+        const auto found = packets_tabs_.find(id);
+        return found == packets_tabs_.end() ? nullptr : &found->second.state;
+    }
+    std::uint8_t notation = 0;
     // Opens a recording folder for the recording view: starts its loader unless it is already open.
     // The load shows up in `rec_loads` under `recordings::folder_key(folder)`.
     void open_recording(const std::filesystem::path& folder);

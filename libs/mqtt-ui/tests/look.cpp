@@ -1,7 +1,10 @@
 // Renders the MQTT packets view and a recording's page through the real window runner (under Xvfb
 // with Mesa) into PNGs, in both themes, so that their look can be checked by eye:
 //   mqtt_ui_look <output-stem>   writes <stem>-packets-dark.png, -packets-light.png,
-//                                -values-dark.png, -values-light.png, -events-light.png
+//                                -values-dark.png, -values-light.png, -events-light.png,
+//                                -publish-dark.png, -publish-light.png, -rebirth-dark.png, -rebirth-light.png
+#include <mqtt_ui/dialogs/publish_dialog.hpp>
+#include <mqtt_ui/dialogs/rebirth.hpp>
 #include <mqtt_ui/views/packets_view.hpp>
 #include <mqtt_ui/views/recording_view.hpp>
 
@@ -142,10 +145,46 @@ std::filesystem::path fixture_recording() {
 struct Scene {
     const char* name;
     bool dark;
-    int kind;  // 0 packets, 1 recording values, 2 recording events
+    int kind;  // 0 packets, 1 recording values, 2 recording events, 3 publish dialog, 4 rebirth dialog
 };
-constexpr Scene scenes[] = {{"packets-dark", true, 0}, {"packets-light", false, 0}, {"values-dark", true, 1},
-                            {"values-light", false, 1}, {"events-light", false, 2}};
+constexpr Scene scenes[] = {{"packets-dark", true, 0},   {"packets-light", false, 0}, {"values-dark", true, 1},
+                            {"values-light", false, 1},  {"events-light", false, 2},  {"publish-dark", true, 3},
+                            {"publish-light", false, 3}, {"rebirth-dark", true, 4},   {"rebirth-light", false, 4}};
+
+// A live plant's connection with a session that is up and has seen the edge node, for the dialogs.
+struct DialogFixture {
+    mqtt_ui::Profile profile;
+    mqtt_engine::ConnState session;
+    mqtt_ui::dialogs::PublishDialog publish;
+    mqtt_ui::dialogs::RebirthDialog rebirth;
+
+    DialogFixture() {
+        profile.id = "line-1";
+        profile.name = "Plant line 1";
+        profile.initials = "P1";
+        profile.color = "#D6453D";
+        profile.safety = mqtt_ui::Safety::Live;
+        profile.url = "mqtts://broker.plant.example:8883";
+        profile.identity = mqtt_ui::Username{"ops"};
+        session.status.value = mqtt_engine::SessionStatus::Up{};
+        session.negotiated = mqtt_engine::Negotiated{};
+        mqtt_engine::SubscriptionItem sub;
+        sub.filter = "cold/#";
+        sub.id = 1;
+        session.subscriptions.push_back(sub);
+        publish.conn = profile.id;
+        publish.topic = "cold/line-a/cmd/compressor-c2";
+        publish.payload = R"({"enable": false})";
+        publish.retain = true;
+        publish.properties_open = true;
+        rebirth.conn = profile.id;
+        rebirth.group = "Plant";
+        rebirth.node = "edge-1";
+        auto& node = session.sparkplug.nodes[{"Plant", "edge-1"}];
+        node.bd_seq = 3;
+        node.born = false;
+    }
+};
 
 class LookApp final : public tessel_ui::App {
 public:
@@ -182,6 +221,10 @@ public:
             page.session = &session_;
             page.actions = &actions;
             views::packets::show(ui, page, state_);
+        } else if (scene.kind == 3) {
+            mqtt_ui::dialogs::publish_dialog(ctx, dialogs_.publish, dialogs_.profile, &dialogs_.session, 1'766'830'500'000, 1);
+        } else if (scene.kind == 4) {
+            mqtt_ui::dialogs::show_rebirth(ctx, dialogs_.rebirth, dialogs_.profile, &dialogs_.session, 1'766'830'500'000, 1);
         } else if (recording_) {
             recording_->tab = scene.kind == 1 ? rv::RecordingTab::Values : rv::RecordingTab::Events;
             rv::show(ui, *recording_, folder_, actions, 0);
@@ -213,6 +256,7 @@ private:
     views::packets::PacketsViewState state_;
     std::filesystem::path folder_;
     std::optional<rv::RecordingView> recording_;
+    DialogFixture dialogs_;
     std::size_t scene_ = 0;
     int frames_ = 0;
 };

@@ -1,5 +1,7 @@
 #include <mqtt_ui/dialogs/host.hpp>
 
+#include <mqtt_ui/dialogs/publish_dialog.hpp>
+
 #include <tessel_ui/chrome/dialog_frame.hpp>
 #include <tessel_ui/icons.hpp>
 
@@ -14,6 +16,27 @@ template <class... F>
 struct Overloaded : F... {
     using F::operator()...;
 };
+
+// One frame of a dialog that follows its request in the engine's records: drawn under the engine's
+// read lock, so that what it shows comes from one view of the engine's state.
+template <class Dialog, class Show>
+bool show_tracked(tessel_ui::Context& ui, Dialog& d, HostEnv& env, DialogHost& host, std::vector<mqtt_engine::EngineCommand>& queue,
+                  std::string_view glyph, Show&& show) {
+    const Profile* saved = find_profile(env.store.profiles, d.conn);
+    if (!saved) return true;  // the connection was deleted
+    const Profile copy = *saved;
+    auto draw = [&](const mqtt_engine::ConnState* session) {
+        return show(ui, d, copy, session, static_cast<std::int64_t>(env.ctx.now_ms), host.next_request);
+    };
+    auto frame = env.engine ? env.engine->shared()->read([&](const mqtt_engine::shared::State& st) { return draw(st.find(d.conn)); })
+                            : draw(nullptr);
+    if (frame.command) {
+        queue.push_back(std::move(*frame.command));
+        ++host.next_request;
+    }
+    if (frame.notice) dialog_notice(env.ctx, std::move(frame.notice->first), std::move(frame.notice->second), glyph);
+    return frame.close;
+}
 
 }  // namespace
 
@@ -121,6 +144,11 @@ void DialogHost::show(tessel_ui::Context& ui, HostEnv& env) {
                        close = frame.close || frame.subscribe;
                    },
                    [&](ConnectionDialog& d) { close = show_connection(ui, d, env, *this, queue); },
+                   [&](PublishDialog& d) {
+                       close = show_tracked(ui, d, env, *this, queue, d.clear ? tessel_ui::icons::eraser : tessel_ui::icons::send,
+                                            publish_dialog);
+                   },
+                   [&](RebirthDialog& d) { close = show_tracked(ui, d, env, *this, queue, tessel_ui::icons::repeat, show_rebirth); },
                },
                taken);
 

@@ -1,0 +1,160 @@
+// `MqttPlugin::apply` and the two entry points it shares with the commands: opening the connection
+// dialog and starting the bench simulator.
+#include <mqtt_ui/actions.hpp>
+#include <mqtt_ui/dialogs/conn_form.hpp>
+#include <mqtt_ui/dialogs/host.hpp>
+#include <mqtt_ui/plugin.hpp>
+
+#include <tessel_ui/icons.hpp>
+
+#include <hvx_core/overloaded.hpp>
+
+#include <algorithm>
+
+namespace mqtt_ui::proto {
+namespace {
+
+namespace icons = tessel_ui::icons;
+
+const Profile* writable_profile(const std::vector<Profile>& profiles, std::string_view id) {
+    const Profile* p = dialogs::find_profile(profiles, id);
+    return p && p->safety != Safety::ReadOnly ? p : nullptr;
+}
+
+void toast(halvex::PluginCtx& ctx, std::string title, std::string detail, std::string icon) {
+    ctx.request(halvex::request::ShowToast{std::move(title), std::move(detail), std::move(icon), halvex::Tone::None});
+}
+
+}  // namespace
+
+void MqttPlugin::open_connection_dialog(const halvex::PluginCtx& ctx, std::optional<std::string_view> id,
+                                        std::optional<std::string_view> site) {
+    dialogs_->open_connection(store.profiles, id, site, ctx, secret_cache_);
+}
+
+void MqttPlugin::start_simulator(halvex::PluginCtx& ctx) {
+    if (!sim_port()) {
+        start_simulator();
+        toast(ctx, "Starting the MQTT simulator", "A bench broker on this computer, with the edge node bench-edge",
+              std::string(icons::flask_conical));
+        return;
+    }
+    const auto sim = std::find_if(store.profiles.begin(), store.profiles.end(), [](const Profile& p) { return p.sim; });
+    if (sim == store.profiles.end()) {
+        // The tick makes the simulator's connection once it sees the broker's port again.
+        sim_requested_ = true;
+        sim_connected_ = false;
+        return;
+    }
+    const std::string id = sim->id;
+    if (std::find(connect_requested_.begin(), connect_requested_.end(), id) == connect_requested_.end()) connect_requested_.push_back(id);
+    (void)connect(id);  // a refusal shows on the connection itself
+    ctx.request(halvex::request::RevealConnection{id});
+}
+
+std::optional<halvex::ProtocolAction> MqttPlugin::simulator_action() {
+    halvex::ProtocolAction a;
+    a.section = "Actions";
+    a.title = "Start the MQTT simulator";
+    a.detail = "a bench broker with a Sparkplug edge node";
+    a.command = halvex::nav::Command{"sim"};
+    a.icon = halvex::Glyph(icons::flask_conical);
+    return a;
+}
+
+void MqttPlugin::apply(halvex::PluginCtx& ctx, std::vector<MqttAction>& actions) {
+    std::vector<MqttAction> taken = std::move(actions);
+    actions.clear();
+    for (MqttAction& queued : taken) {
+        std::visit(
+            hvx_core::overloaded{
+                [&](action::Open& a) {
+                    // Of the views that take a focus only the packets view keeps its state here yet;
+                    // a focus for any other view is dropped.
+                    if (a.focus && a.focus->kind <= 1 && a.tab == WorkspaceTab::Packets) {
+                        views::packets::PacketsViewState& state = packets_tabs_[a.conn].state;
+                        state.selected = a.focus->number;
+                        state.topic_filter = a.focus->text.empty() ? std::nullopt : std::optional(a.focus->text);
+                        if (a.focus->kind == 1) {
+                            state.kind_filter = 0;
+                            state.problems_only = false;
+                        }
+                    }
+                    if (connection_state(a.conn) == 0) (void)connect(a.conn);  // the tab shows the state
+                    ctx.request(hvx_core::OpenTab{tab_key(a.tab, a.conn)});
+                },
+                [&](action::OpenMap& a) {
+                    hvx_core::TabKey key = hvx_core::TabKey::make("map");
+                    key.item = a.name;
+                    key.protocol = 2;
+                    ctx.request(hvx_core::OpenTab{std::move(key)});
+                },
+                [&](action::PrepareCommand& a) {
+                    if (!writable_profile(store.profiles, a.conn)) return;
+                    const std::string topic = a.topic.value_or(std::string());
+                    std::optional<std::vector<std::uint8_t>> stored;
+                    if (engine_ && !a.payload)
+                        stored = engine_->shared()->read([&](const mqtt_engine::shared::State& st) -> std::optional<std::vector<std::uint8_t>> {
+                            const auto* c = st.find(a.conn);
+                            if (!c) return std::nullopt;
+                            const auto entry = c->topics.find(topic);
+                            if (entry == c->topics.end() || !entry->second.last) return std::nullopt;
+                            return entry->second.last->payload;
+                        });
+                    dialogs_->dialog = dialogs::open_publish(a, stored ? &*stored : nullptr);
+                },
+                [&](action::Rebirth& a) {
+                    if (!writable_profile(store.profiles, a.conn) || !engine_) return;
+                    const auto group = engine_->shared()->read([&](const mqtt_engine::shared::State& st) -> std::optional<std::string> {
+                        const auto* c = st.find(a.conn);
+                        if (!c) return std::nullopt;
+                        for (const auto& [key, node] : c->sparkplug.nodes)
+                            if (key.second == a.node) return key.first;
+                        return std::nullopt;
+                    });
+                    if (!group) return;
+                    dialogs::RebirthDialog opened;
+                    opened.conn = a.conn;
+                    opened.group = *group;
+                    opened.node = a.node;
+                    dialogs_->dialog = std::move(opened);
+                },
+                [&](action::Engine& a) {
+                    if (engine_) engine_->send(std::move(a.command));
+                },
+                [&](action::Notice& a) { toast(ctx, std::move(a.title), std::move(a.detail), std::move(a.icon)); },
+                [&](action::OpenInDecoder& a) { ctx.request(halvex::request::OpenDecoder{std::move(a.decoder), std::move(a.bytes)}); },
+                [&](action::ShowPage& a) {
+                    halvex::request::ShowSide side;
+                    side.section = static_cast<halvex::SideSection>(a.page);
+                    ctx.requests.emplace_back(side);
+                },
+                [&](action::SetNotation& a) { notation = a.notation; },
+                [&](action::EditConnection& a) { open_connection_dialog(ctx, a.conn, std::nullopt); },
+                [&](action::Subscribe& a) { open_subscribe(a.conn); },
+                [&](action::ForgetSubscription& a) {
+                    const Profile* saved = dialogs::find_profile(store.profiles, a.conn);
+                    if (!saved) return;
+                    Profile copy = *saved;
+                    std::erase_if(copy.subs, [&](const Sub& s) { return s.filter == a.filter; });
+                    if (auto written = store.upsert(std::move(copy)); !written)
+                        toast(ctx, "Not saved", written.error(), std::string(icons::x_circle));
+                },
+                [&](action::StartSimulator&) { start_simulator(ctx); },
+                [&](action::TagFromTopic& a) {
+                    if (!engine_) return;
+                    auto candidate = engine_->shared()->read([&](const mqtt_engine::shared::State& st) -> std::optional<AddressCandidate> {
+                        const auto* c = st.find(a.conn);
+                        if (!c) return std::nullopt;
+                        for (AddressCandidate& made : mqtt_ui::address_candidates(a.conn, *c))
+                            if (made.topic == a.topic) return std::move(made);
+                        return plain_candidate(a.conn, a.topic);
+                    });
+                    if (candidate) tag_requests.push_back(std::move(*candidate));
+                },
+            },
+            queued);
+    }
+}
+
+}  // namespace mqtt_ui::proto

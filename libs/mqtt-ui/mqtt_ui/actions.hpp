@@ -1,0 +1,83 @@
+// What the MQTT plug-in's views, menus, panes and commands ask for beyond their own drawing. They
+// queue `MqttAction`s while they draw and hand the list to `MqttPlugin::apply` when they are done;
+// `apply` is the one place where such a wish becomes an engine command, a tab, a dialog, a change of
+// the saved connections or a request to the application.
+#pragma once
+
+#include <mqtt_ui/dialogs/publish_state.hpp>
+#include <mqtt_ui/ids.hpp>
+
+#include <mqtt_engine/engine_command.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace mqtt_ui::proto {
+
+// What an opened tab is to select first: (kind, number, text) as the tab's view takes it. A kind the
+// tab's view does not take is dropped.
+struct TabFocus {
+    std::uint8_t kind = 4;
+    std::uint64_t number = 0;
+    std::string text;
+};
+
+namespace action {
+struct Open {
+    std::optional<TabFocus> focus{};
+    std::string conn;
+    WorkspaceTab tab = WorkspaceTab::Session;
+};
+struct OpenMap {
+    std::string name;
+};
+// Opens the publish dialog; the connection's plain "Publish…" gives only `conn`.
+using PrepareCommand = dialogs::PublishOpening;
+struct Rebirth {
+    std::string conn;
+    std::string node;
+};
+struct Engine {
+    mqtt_engine::EngineCommand command;
+};
+struct Notice {
+    std::string title;
+    std::string detail;
+    std::string icon;
+};
+struct OpenInDecoder {
+    std::string decoder;  // "mqtt5" or "mqtt311"
+    std::vector<std::uint8_t> bytes;
+};
+struct ShowPage {
+    std::uint8_t page = 0;
+};
+struct SetNotation {
+    std::uint8_t notation = 0;
+};
+struct EditConnection {
+    std::string conn;
+};
+struct Subscribe {
+    std::string conn;
+};
+struct ForgetSubscription {
+    std::string conn;
+    std::string filter;
+};
+struct StartSimulator {};
+struct TagFromTopic {
+    std::string conn;
+    std::string topic;
+};
+}  // namespace action
+
+using MqttAction = std::variant<action::Open, action::OpenMap, action::PrepareCommand, action::Rebirth, action::Engine,
+                                action::Notice, action::OpenInDecoder, action::ShowPage, action::SetNotation,
+                                action::EditConnection, action::Subscribe, action::ForgetSubscription,
+                                action::StartSimulator, action::TagFromTopic>;
+
+}  // namespace mqtt_ui::proto

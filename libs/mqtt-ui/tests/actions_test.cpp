@@ -1,0 +1,117 @@
+// `MqttPlugin::apply` without an engine: the requests each action leaves for the application, the
+// saved subscriptions it forgets, and the dialogs it opens or refuses.
+#include <mqtt_ui/dialogs/host.hpp>
+#include <mqtt_ui/plugin.hpp>
+
+#include <halvex_testing/mock_protocol.hpp>
+
+#include <hvx_test/support.hpp>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using mqtt_ui::proto::MqttAction;
+using mqtt_ui::proto::MqttPlugin;
+namespace action = mqtt_ui::proto::action;
+
+struct Rig {
+    hvx_test::TempDir dir;
+    MqttPlugin plugin{{dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"}, MqttPlugin::Options{.start_engine = false}};
+    halvex_test::CtxFixture f;
+
+    void apply(std::vector<MqttAction> actions) {
+        plugin.apply(f.ctx, actions);
+        EXPECT_TRUE(actions.empty());
+    }
+    template <class R>
+    std::vector<R> requests() const {
+        std::vector<R> out;
+        for (const auto& r : f.requests)
+            if (const auto* got = std::get_if<R>(&r)) out.push_back(*got);
+        return out;
+    }
+};
+
+TEST(MqttActions, EachActionLeavesItsRequest) {
+    Rig r;
+    const std::string id = r.plugin.store.profiles.front().id;
+    r.apply({action::Open{.conn = id, .tab = mqtt_ui::WorkspaceTab::Topics}, action::Open{.conn = id, .tab = mqtt_ui::WorkspaceTab::Topics},
+             action::OpenMap{"cold-room"}, action::Notice{"Copied", "3 rows", "x"}, action::OpenInDecoder{"mqtt5", {0xC0, 0x00}},
+             action::ShowPage{2}, action::SetNotation{1}});
+    const auto tabs = r.requests<hvx_core::OpenTab>();
+    ASSERT_EQ(tabs.size(), 3u);
+    EXPECT_EQ(tabs[0].key, mqtt_ui::tab_key(mqtt_ui::WorkspaceTab::Topics, id));
+    EXPECT_EQ(tabs[1].key, tabs[0].key) << "two opens, two requests";
+    EXPECT_EQ(tabs[2].key.kind, "map");
+    EXPECT_EQ(tabs[2].key.item, "cold-room");
+    EXPECT_FALSE(tabs[2].key.target);
+    ASSERT_EQ(r.requests<halvex::request::ShowToast>().size(), 1u);
+    EXPECT_EQ(r.requests<halvex::request::ShowToast>()[0].title, "Copied");
+    ASSERT_EQ(r.requests<halvex::request::OpenDecoder>().size(), 1u);
+    EXPECT_EQ(r.requests<halvex::request::OpenDecoder>()[0].bytes, (std::vector<std::uint8_t>{0xC0, 0x00}));
+    ASSERT_EQ(r.requests<halvex::request::ShowSide>().size(), 1u);
+    EXPECT_EQ(r.requests<halvex::request::ShowSide>()[0].section, halvex::SideSection::Project);
+    EXPECT_EQ(r.plugin.notation, 1);
+}
+
+TEST(MqttActions, APacketsFocusSelectsThePacketAndClearsTheFilters) {
+    Rig r;
+    const std::string id = r.plugin.store.profiles.front().id;
+    r.apply({action::Open{.focus = mqtt_ui::proto::TabFocus{1, 42, "plant/a"}, .conn = id, .tab = mqtt_ui::WorkspaceTab::Packets}});
+    const auto* state = r.plugin.packets_state(id);
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->selected, 42u);
+    EXPECT_EQ(state->topic_filter, "plant/a");
+    EXPECT_EQ(state->kind_filter, 0);
+    r.apply({action::Open{.focus = mqtt_ui::proto::TabFocus{2, 0, "plant/a"}, .conn = "other", .tab = mqtt_ui::WorkspaceTab::Packets}});
+    EXPECT_FALSE(r.plugin.packets_state("other")) << "a topics focus means nothing to the packets view";
+}
+
+TEST(MqttActions, ForgettingASubscriptionRewritesTheStore) {
+    Rig r;
+    mqtt_ui::Profile p = r.plugin.store.profiles.front();
+    p.subs = {{1, "a/#", 0, false, false, 0, ""}, {2, "b/#", 1, false, false, 0, ""}, {3, "a/#", 2, false, false, 0, ""}};
+    ASSERT_TRUE(r.plugin.store.upsert(p));
+    r.apply({action::ForgetSubscription{p.id, "a/#"}});
+    const auto* kept = mqtt_ui::dialogs::find_profile(r.plugin.store.profiles, p.id);
+    ASSERT_TRUE(kept);
+    ASSERT_EQ(kept->subs.size(), 1u);
+    EXPECT_EQ(kept->subs[0].filter, "b/#");
+    EXPECT_EQ(hvx_test::read_text(r.dir / "mqtt" / "connections.json").find("\"a/#\""), std::string::npos);
+    r.apply({action::ForgetSubscription{"no-such", "b/#"}});
+    EXPECT_TRUE(r.requests<halvex::request::ShowToast>().empty());
+}
+
+TEST(MqttActions, DialogsOpenOnlyForConnectionsThatMayAct) {
+    Rig r;
+    const std::string id = r.plugin.store.profiles.front().id;
+    r.apply({action::PrepareCommand{.conn = "no-such"}});
+    EXPECT_FALSE(r.plugin.dialog_host().dialog);
+    r.apply({action::PrepareCommand{.conn = id, .topic = "plant/a", .qos = 2}});
+    ASSERT_TRUE(r.plugin.dialog_host().dialog);
+    const auto& publish = std::get<mqtt_ui::dialogs::PublishDialog>(*r.plugin.dialog_host().dialog);
+    EXPECT_EQ(publish.topic, "plant/a");
+    EXPECT_EQ(publish.qos, 2);
+    r.apply({action::Subscribe{id}});
+    EXPECT_TRUE(std::holds_alternative<mqtt_ui::dialogs::SubscribeDialog>(*r.plugin.dialog_host().dialog)) << "one dialog at a time";
+    r.apply({action::Rebirth{id, "edge-1"}});
+    EXPECT_TRUE(std::holds_alternative<mqtt_ui::dialogs::SubscribeDialog>(*r.plugin.dialog_host().dialog))
+        << "without an engine no node is known";
+    r.apply({action::EditConnection{id}});
+    EXPECT_TRUE(std::holds_alternative<mqtt_ui::dialogs::ConnectionDialog>(*r.plugin.dialog_host().dialog));
+}
+
+TEST(MqttActions, TheSimulatorEntryAndItsStartNotice) {
+    Rig r;
+    const auto entry = r.plugin.simulator_action();
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->title, "Start the MQTT simulator");
+    EXPECT_EQ(entry->detail, "a bench broker with a Sparkplug edge node");
+    EXPECT_EQ(std::get<halvex::nav::Command>(entry->command).command, "sim");
+    r.plugin.run_command(r.f.ctx, "sim");
+    ASSERT_EQ(r.requests<halvex::request::ShowToast>().size(), 1u);
+    EXPECT_EQ(r.requests<halvex::request::ShowToast>()[0].title, "Starting the MQTT simulator");
+}
+
+}  // namespace
