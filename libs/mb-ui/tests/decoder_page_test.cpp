@@ -58,7 +58,7 @@ TEST(DecoderPage, TheRtuResponseDecodesAgainstTheColdRoomMap) {
     EXPECT_EQ(page.state.cache.header->kind, dec::BannerKind::Plain);
     ASSERT_TRUE(page.row("temp_room"));
     EXPECT_EQ(page.row("temp_room")->value, "−18.4");
-    EXPECT_EQ(page.row("compressor_hours")->value, "18342");
+    EXPECT_EQ(page.row("compressor_hours")->value, "18,342") << "grouped like every value text of the views";
     EXPECT_TRUE(page.harness.item("map"));  // the map bar's drop-down
 
     // The cache follows a change of the first register and of the notation, and only then.
