@@ -5,6 +5,7 @@
 #include <mb_ui/decoder/view_utils.hpp>
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/samples.hpp>
+#include <mb_ui/views/notices.hpp>
 #include <mb_ui/store.hpp>
 
 #include <mb_core/frame.hpp>
@@ -13,6 +14,7 @@
 
 #include <hvx_test/support.hpp>
 
+#include <tessel_ui/theme.hpp>
 #include <tessel_ui_testing/harness.hpp>
 
 #include <gtest/gtest.h>
@@ -185,12 +187,12 @@ TEST(ViewUtilities, AnchoredTextGridIdsAndNotes) {
 
     // An icon note wraps its text to the rectangle's width unless told otherwise.
     tessel_ui::Response wide, narrow, kept;
-    const mb_ui::views::IconNote note{1, mb_ui::views::dark_palette.amber, "No reply",
+    const mb_ui::views::IconNote note{mb_ui::views::Tone::Warning, tessel_ui::theme::DARK.warn, "No reply",
                                       "Unit 7 did not answer within the timeout on any of three tries."};
     harness.frame([&](tessel_ui::Ui& ui) {
-        wide = mb_ui::views::icon_note(ui, tessel_ui::Rect({0, 0}, {900, 200}), note);
-        narrow = mb_ui::views::icon_note(ui, tessel_ui::Rect({0, 300}, {160, 600}), note);
-        kept = mb_ui::views::icon_note(ui, tessel_ui::Rect({0, 700}, {160, 790}), note, tessel_ui::TextWrap{});
+        wide = mb_ui::views::icon_note_in(ui, tessel_ui::Rect({0, 0}, {900, 200}), note);
+        narrow = mb_ui::views::icon_note_in(ui, tessel_ui::Rect({0, 300}, {160, 600}), note);
+        kept = mb_ui::views::icon_note_in(ui, tessel_ui::Rect({0, 700}, {160, 790}), note, tessel_ui::TextWrap{});
     });
     EXPECT_GT(wide.rect.width(), 100);
     EXPECT_LE(narrow.rect.max.x, 160.5f);

@@ -3,7 +3,6 @@
 #include <mb_core/value.hpp>
 
 #include <tessel_ui/fonts.hpp>
-#include <tessel_ui/icons.hpp>
 #include <tessel_ui/text.hpp>
 
 #include <cmath>
@@ -40,36 +39,6 @@ tessel_ui::Response wrapped_note(tessel_ui::Ui& ui, std::string_view text, const
     const auto response = ui.allocate(galley->size, tessel_ui::Sense::Hover);
     if (response.visible) ui.painter().galley(response.rect.min, *galley, palette.muted);
     return response;
-}
-
-tessel_ui::Response icon_note(tessel_ui::Ui& ui, const tessel_ui::Rect& rect, const IconNote& note,
-                              std::optional<tessel_ui::TextWrap> wrap) {
-    using tessel_ui::FontFamily;
-    using tessel_ui::FontId;
-    namespace icons = tessel_ui::icons;
-    const std::string_view glyph = note.kind == 1 ? icons::alert_triangle : note.kind == 2 ? icons::x_circle : icons::info;
-    tessel_ui::Rect used({rect.min.x, rect.min.y}, {rect.min.x, rect.min.y});
-    ui.child(rect, [&](tessel_ui::Ui& area) {
-        area.horizontal(
-            [&](tessel_ui::Ui& row) {
-                row.set_spacing({8, 0});
-                const auto box = row.allocate({14, 14}, tessel_ui::Sense::Hover);
-                if (box.visible) row.painter().glyph(box.rect.centre(), FontId{14, FontFamily::Icons}, glyph, note.glyph_colour);
-                tessel_ui::TextJob job;
-                if (!note.title.empty())
-                    job.append(note.title, 0, tessel_ui::TextFormat::simple({12, FontFamily::InterMedium}, note.palette->strong));
-                job.append(note.body, note.title.empty() ? 0 : 4,
-                           tessel_ui::TextFormat::simple(FontId::proportional(12), note.palette->secondary));
-                if (wrap) job.wrap = *wrap;
-                else job.wrap.max_width = row.available_width();
-                const auto galley = row.fonts().layout(job);
-                const auto label = row.allocate(galley->size, tessel_ui::Sense::Hover);
-                if (label.visible) row.painter().galley(label.rect.min, *galley, note.palette->secondary);
-            },
-            tessel_ui::CrossAlign::Start);
-        used = area.min_rect();
-    });
-    return ui.interact(used, ui.make_id(note.body), tessel_ui::Sense::Hover);
 }
 
 namespace sim {
