@@ -1,6 +1,10 @@
 // The Modbus view helpers: what a typed value becomes, the decode panel's texts for fixed words,
 // value texts, register placement and write groups, the connection notices and the write entry.
+#include "engine_wakes.hpp"
+
+#include <mb_ui/plugin.hpp>
 #include <mb_ui/views/decode_panel.hpp>
+#include <mb_ui/views/fields.hpp>
 #include <mb_ui/views/notices.hpp>
 #include <mb_ui/views/placement.hpp>
 #include <mb_ui/views/value_text.hpp>
@@ -11,11 +15,13 @@
 #include <mb_core/pdu.hpp>
 #include <mb_core/value.hpp>
 
+#include <tessel_ui/icons.hpp>
 #include <tessel_ui_testing/harness.hpp>
 
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <limits>
 
 namespace {
 
@@ -387,6 +393,35 @@ TEST(WriteEntry, FilledOnceLiveCheckedAndWriteSetsTheFlag) {
     memory.edit_texts[4] = "";
     harness.frame(draw);
     EXPECT_EQ(memory.edit_texts[4], "") << "a field the user cleared stays empty";
+}
+
+TEST(CaptionField, TakesTheGivenOrTheAvailableWidthAndSensesHoverOnly) {
+    tessel_ui::testing::Harness harness;
+    tessel_ui::Response fixed, full;
+    harness.frame([&](tessel_ui::Ui& ui) {
+        ui.child(tessel_ui::Rect({0, 0}, {500, 200}), [&](tessel_ui::Ui& area) {
+            fixed = views::caption_field(area, "unit", "1", 92, true);
+            full = views::caption_field(area, "range", "0–19, 20–24", std::numeric_limits<float>::infinity(), false);
+        });
+    });
+    EXPECT_FLOAT_EQ(fixed.rect.width(), 92);
+    EXPECT_FLOAT_EQ(fixed.rect.height(), 30);
+    EXPECT_FLOAT_EQ(full.rect.width(), 500);
+    EXPECT_EQ(fixed.sense, tessel_ui::Sense::Hover);
+}
+
+TEST(ViewToasts, TheLastToastOfAFrameWins) {
+    hvx_test::TempDir dir;
+    mb_ui::PluginOptions o;
+    o.start_engine = false;
+    o.spawn_scan = [](std::function<void()>) { return true; };
+    mb_ui::ModbusPlugin plugin(mb_ui_test::folders_in(dir), o);
+    views::show_toast(plugin, "Could not delete", "permission denied", tessel_ui::icons::x_circle);
+    views::show_toast(plugin, "Recording deleted", "", tessel_ui::icons::trash_2);
+    ASSERT_TRUE(plugin.pending_toast);
+    EXPECT_EQ(plugin.pending_toast->title, "Recording deleted");
+    EXPECT_EQ(plugin.pending_toast->body, "");
+    EXPECT_EQ(plugin.pending_toast->icon, tessel_ui::icons::trash_2);
 }
 
 }  // namespace
