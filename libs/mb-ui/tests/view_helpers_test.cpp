@@ -5,6 +5,7 @@
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/views/decode_panel.hpp>
 #include <mb_ui/views/fields.hpp>
+#include <mb_ui/views/grid_cell.hpp>
 #include <mb_ui/views/notices.hpp>
 #include <mb_ui/views/placement.hpp>
 #include <mb_ui/views/value_text.hpp>
@@ -16,6 +17,7 @@
 #include <mb_core/value.hpp>
 
 #include <tessel_ui/icons.hpp>
+#include <tessel_ui/theme.hpp>
 #include <tessel_ui_testing/harness.hpp>
 
 #include <gtest/gtest.h>
@@ -422,6 +424,59 @@ TEST(ViewToasts, TheLastToastOfAFrameWins) {
     EXPECT_EQ(plugin.pending_toast->title, "Recording deleted");
     EXPECT_EQ(plugin.pending_toast->body, "");
     EXPECT_EQ(plugin.pending_toast->icon, tessel_ui::icons::trash_2);
+}
+
+TEST(GridCellEditor, EnterCommitsEscapeCancelsAndOpeningCommitsNothing) {
+    tessel_ui::testing::Harness harness;
+    const tessel_ui::Rect cell({0, 0}, {200, 24});
+    std::optional<views::CellEdit> edit;
+    std::optional<views::CellCommit> commit;
+    const auto draw = [&](tessel_ui::Ui& ui) { commit = views::grid_cell_editor(ui, cell, edit, false); };
+    edit = views::CellEdit{3, 4, "", false, true};
+    harness.frame(draw);
+    EXPECT_FALSE(commit) << "the frame that asks for focus commits nothing";
+    ASSERT_TRUE(edit);
+    EXPECT_FALSE(edit->take_focus);
+    harness.frame(draw);
+    harness.type_text("42");
+    harness.frame(draw);
+    EXPECT_EQ(edit->text, "42");
+    harness.press_key(tessel_ui::Key::Enter);
+    harness.frame(draw);
+    ASSERT_TRUE(commit);
+    EXPECT_EQ(commit->text, "42");
+    EXPECT_EQ(commit->row, 3u);
+    EXPECT_EQ(commit->column, 4u);
+    EXPECT_FALSE(edit) << "a commit closes the edit";
+
+    edit = views::CellEdit{1, 1, "7", true, true};
+    harness.frame(draw);
+    harness.frame(draw);
+    harness.press_key(tessel_ui::Key::Escape);
+    harness.frame(draw);
+    EXPECT_FALSE(commit) << "Escape cancels";
+    EXPECT_FALSE(edit);
+}
+
+TEST(GridCellPainter, AnEmptyCellDrawsNothing) {
+    tessel_ui::testing::Harness harness;
+    views::GridCell cell;
+    cell.glyph = std::string(tessel_ui::icons::info);
+    cell.glyph_colour = cell.text_colour = tessel_ui::theme::DARK.text;
+    const auto vertices = [&](bool paint) {
+        harness.frame([&](tessel_ui::Ui& ui) {
+            const tessel_ui::Rect rect({0, 0}, {120, 24});
+            ui.child(rect, [&](tessel_ui::Ui& area) {
+                area.allocate(rect.size(), tessel_ui::Sense::Hover);
+                if (paint) views::paint_grid_cell(area.painter(), rect, cell, true, 22);
+            });
+        });
+        return harness.draw_data()->TotalVtxCount;
+    };
+    const int bare = vertices(false);
+    EXPECT_EQ(vertices(true), bare) << "not even the glyph";
+    cell.text = "a long register label that does not fit";
+    EXPECT_GT(vertices(true), bare);
 }
 
 }  // namespace
