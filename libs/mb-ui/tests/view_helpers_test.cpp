@@ -335,7 +335,9 @@ TEST(ConnectionNotices, HeadlinesAndWhichWriteSectionAConnectionGets) {
     EXPECT_EQ(dev::write_caption(reg(ValueType::Bool, RegisterKind::Coil), bad), "FC05 · single coil");
     EXPECT_EQ(dev::write_caption(reg(ValueType::F32), bad), "FC16 · 2 registers");
     EXPECT_EQ(dev::write_caption(reg(ValueType::F32), views::parse_write_value(reg(ValueType::F32), 1, "2")), "FC16 · 2 registers");
-    EXPECT_EQ(dev::raw_line_text(*views::parse_write_value(reg(ValueType::I16), 1, "-2")), "raw -2 two's complement → 0xFFFE (65534)");
+    std::string raw;
+    for (const auto& piece : dev::raw_line(*views::parse_write_value(reg(ValueType::I16), 1, "-2"))) raw += piece.text;
+    EXPECT_EQ(raw, "raw -2 two's complement → 0xFFFE (65534)");
 }
 
 TEST(NoticeStrip, ButtonsBesideTheTextFrom480AndBelowItUnder) {

@@ -85,12 +85,15 @@ const std::expected<ParsedWrite, std::string>& entry_parse(const mb_core::Regist
     return cache->result;
 }
 
-std::string raw_line_text(const ParsedWrite& parsed) {
-    std::string out = fmt::format("raw {}", parsed.raw);
-    if (parsed.raw < 0) out += " two's complement";
-    out += " → 0x";
-    for (const auto w : parsed.words) out += fmt::format("{:04X}", w);
-    if (parsed.raw < 0 && !parsed.words.empty()) out += fmt::format(" ({})", parsed.words.front());
+std::vector<RawPiece> raw_line(const ParsedWrite& parsed) {
+    using L = RawPiece::Look;
+    std::vector<RawPiece> out{{"raw ", L::Caption}, {std::to_string(parsed.raw), L::Value}};
+    if (parsed.raw < 0) out.push_back({" two's complement", L::Note});
+    out.push_back({" → ", L::Caption});
+    std::string hex = "0x";
+    for (const auto w : parsed.words) hex += fmt::format("{:04X}", w);
+    out.push_back({std::move(hex), L::Words});
+    if (parsed.raw < 0 && !parsed.words.empty()) out.push_back({fmt::format(" ({})", parsed.words.front()), L::Note});
     return out;
 }
 
@@ -140,16 +143,16 @@ void write_entry(Ui& ui, const mb_core::Register& reg, std::span<const std::uint
     }
     if (parsed) {
         TextJob job;
-        const auto prop = [&](tessel_ui::Colour colour) { return tessel_ui::TextFormat::simple(FontId::proportional(12), colour); };
-        const auto mono = [&](tessel_ui::Colour colour) { return tessel_ui::TextFormat::simple(FontId{12, FontFamily::MonoMedium}, colour); };
-        job.append("raw ", 0, prop(c.text_secondary));
-        job.append(std::to_string(parsed->raw), 0, mono(c.text));
-        if (parsed->raw < 0) job.append(" two's complement", 0, prop(c.text_muted));
-        job.append(" → ", 0, prop(c.text_secondary));
-        std::string hex = "0x";
-        for (const auto w : parsed->words) hex += fmt::format("{:04X}", w);
-        job.append(hex, 0, mono(c.code_function));
-        if (parsed->raw < 0 && !parsed->words.empty()) job.append(fmt::format(" ({})", parsed->words.front()), 0, prop(c.text_muted));
+        for (const auto& piece : raw_line(*parsed)) {
+            using L = RawPiece::Look;
+            const bool mono = piece.look == L::Value || piece.look == L::Words;
+            const auto colour = piece.look == L::Value ? c.text
+                                : piece.look == L::Words ? c.code_function
+                                : piece.look == L::Note  ? c.text_muted
+                                                         : c.text_secondary;
+            job.append(piece.text, 0,
+                       tessel_ui::TextFormat::simple(mono ? FontId{12, FontFamily::MonoMedium} : FontId::proportional(12), colour));
+        }
         paint_job(ui, std::move(job), 12);
         paint_job(ui, writes::highlight_job(parsed->frame, c, 11.5f), 12);
     }

@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace mb_ui::views::device {
 
@@ -60,8 +61,13 @@ std::string write_caption(const mb_core::Register& reg, const std::expected<Pars
 const std::expected<ParsedWrite, std::string>& entry_parse(const mb_core::Register& reg, const WriteEntryInput& in,
                                                             std::span<const std::uint16_t> words);
 
-// "raw -2 two's complement → 0xFFFE (65534)" as (text, role) pieces is drawn from this.
-std::string raw_line_text(const ParsedWrite& parsed);
+// The preview line under the field, "raw -2 two's complement → 0xFFFE (65534)", in its pieces.
+struct RawPiece {
+    enum class Look : std::uint8_t { Caption, Value, Note, Words };  // secondary, strong mono, muted, hex mono
+    std::string text;
+    Look look = Look::Caption;
+};
+std::vector<RawPiece> raw_line(const ParsedWrite& parsed);
 
 // Draws the section for `reg` with its last reading `words` (empty: none yet).
 void write_entry(tessel_ui::Ui& ui, const mb_core::Register& reg, std::span<const std::uint16_t> words,
