@@ -40,7 +40,7 @@ struct Page {
         return std::find_if(samples.begin(), samples.end(), [&](const auto& s) { return s.id == id; })->bytes;
     }
     void frame(std::string_view decoder, const Bytes& bytes) {
-        const dec::DecoderInputs in{&mb_ui::views::view_palette(true), &store.maps, notation};
+        const dec::DecoderInputs in{&tessel_ui::theme::DARK, &store.maps, notation};
         harness.frame([&](tessel_ui::Ui& ui) { dec::show(ui, in, state, decoder, bytes); });
     }
     const dec::DecodedRow* row(std::string_view name) const {
@@ -171,9 +171,9 @@ TEST(ViewUtilities, AnchoredTextGridIdsAndNotes) {
     harness.frame([&](tessel_ui::Ui& ui) {
         for (std::uint8_t a = 0; a < 3; ++a)
             at[a] = mb_ui::views::paint_text_at(ui.painter(), a == 2 ? 7 : a, "40001", tessel_ui::FontId::monospace(12),
-                                                mb_ui::views::dark_palette.number, 200, 50);
+                                                tessel_ui::theme::DARK.code_number, 200, 50);
         empty = mb_ui::views::paint_text_at(ui.painter(), 0, "", tessel_ui::FontId::monospace(12), {}, 10, 10);
-        mb_ui::views::wrapped_note(ui, "A long muted note that wraps at the width it is given.", mb_ui::views::dark_palette, 80);
+        mb_ui::views::wrapped_note(ui, "A long muted note that wraps at the width it is given.", tessel_ui::theme::DARK, 80);
     });
     EXPECT_FLOAT_EQ(at[0].min.x, 200);
     EXPECT_FLOAT_EQ(at[1].centre().x, 200);

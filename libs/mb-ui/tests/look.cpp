@@ -114,7 +114,7 @@ public:
         const std::vector<std::uint8_t>* bytes = nullptr;
         for (const auto& s : samples_)
             if (s.id == scene.sample) bytes = &s.bytes;
-        const dec::DecoderInputs in{&mb_ui::views::view_palette(scene.dark), &store_.maps, mb_core::Notation::ZeroBased};
+        const dec::DecoderInputs in{&ctx.colours(), &store_.maps, mb_core::Notation::ZeroBased};
         if (bytes) dec::show(ui, in, state_, scene.decoder, *bytes);
         ImGui::End();
         ImGui::PopStyleVar();

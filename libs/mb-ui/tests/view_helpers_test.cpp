@@ -481,4 +481,17 @@ TEST(GridCellPainter, AnEmptyCellDrawsNothing) {
     EXPECT_GT(vertices(true), bare);
 }
 
+TEST(NotationPicker, AClickStoresTheRowsNotation) {
+    tessel_ui::testing::Harness harness;
+    mb_core::Notation notation = mb_core::Notation::ZeroBased;
+    const auto draw = [&](tessel_ui::Ui& ui) {
+        ui.child(tessel_ui::Rect({0, 0}, {240, 200}), [&](tessel_ui::Ui& area) { views::notation_picker(area, notation); });
+    };
+    harness.frame(draw);
+    harness.click(harness.rect("4xxxx").centre(), draw);
+    EXPECT_EQ(notation, mb_core::Notation::Modicon);
+    harness.click(harness.rect("1-based").centre(), draw);
+    EXPECT_EQ(notation, mb_core::Notation::OneBased);
+}
+
 }  // namespace

@@ -33,11 +33,11 @@ tessel_ui::Id grid_id(std::string_view first, std::string_view second, std::uint
     return tessel_ui::Id::global(first).with(second).with(std::uint64_t(byte));
 }
 
-tessel_ui::Response wrapped_note(tessel_ui::Ui& ui, std::string_view text, const ViewPalette& palette, float width) {
+tessel_ui::Response wrapped_note(tessel_ui::Ui& ui, std::string_view text, const tessel_ui::theme::Colours& palette, float width) {
     const auto galley =
-        ui.fonts().layout(tessel_ui::TextJob::simple(text, tessel_ui::FontId::proportional(12), palette.muted, width));
+        ui.fonts().layout(tessel_ui::TextJob::simple(text, tessel_ui::FontId::proportional(12), palette.text_muted, width));
     const auto response = ui.allocate(galley->size, tessel_ui::Sense::Hover);
-    if (response.visible) ui.painter().galley(response.rect.min, *galley, palette.muted);
+    if (response.visible) ui.painter().galley(response.rect.min, *galley, palette.text_muted);
     return response;
 }
 

@@ -97,14 +97,7 @@ std::string reading_clock(std::int64_t local_now_secs, std::uint64_t engine_now_
     return fmt::format("{:02}:{:02}:{:02}", t / 3600, t / 60 % 60, t % 60);
 }
 
-std::string_view notation_name(mb_core::Notation notation) {
-    switch (notation) {
-        case mb_core::Notation::ZeroBased: return "Protocol (0-based)";
-        case mb_core::Notation::OneBased: return "1-based";
-        case mb_core::Notation::Modicon: return "4xxxx";
-    }
-    return "Protocol (0-based)";
-}
+std::string_view notation_name(mb_core::Notation notation) { return views::notation_name(notation); }
 
 IntervalChoices interval_choices(std::uint32_t interval_ms) {
     IntervalChoices c{{"250 ms", "1 s", "2 s", "5 s"}, {250, 1000, 2000, 5000}, 1};

@@ -4,6 +4,7 @@
 
 #include <tessel_ui/painter.hpp>
 #include <tessel_ui/text.hpp>
+#include <tessel_ui/widgets/select.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -31,6 +32,19 @@ tessel_ui::Response caption_field(tessel_ui::Ui& ui, std::string_view caption, s
     const float x = right_aligned ? r.rect.max.x - 8 - val->size.x : room_left;
     painter.galley({x, y - val->size.y / 2}, *val, c.text_secondary);
     return r;
+}
+
+std::string_view notation_name(mb_core::Notation notation) {
+    switch (notation) {
+        case mb_core::Notation::OneBased: return "1-based";
+        case mb_core::Notation::Modicon: return "4xxxx";
+        default: return "Protocol (0-based)";
+    }
+}
+
+void notation_picker(tessel_ui::Ui& ui, mb_core::Notation& notation) {
+    for (const auto n : {mb_core::Notation::ZeroBased, mb_core::Notation::OneBased, mb_core::Notation::Modicon})
+        if (tessel_ui::widgets::select_option(ui, notation_name(n), notation == n).clicked_or_activated()) notation = n;
 }
 
 void show_toast(ModbusPlugin& plugin, std::string_view title, std::string_view body, std::string_view glyph) {

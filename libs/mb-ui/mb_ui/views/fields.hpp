@@ -1,7 +1,9 @@
-// Two small pieces of the Modbus views: the read-only caption field box (a muted caption and a
-// value side by side, styled like an input field) and the single pending toast a view leaves for
-// the plug-in to hand to the application after the frame.
+// Small pieces of the Modbus views: the read-only caption field box (a muted caption and a value
+// side by side, styled like an input field), the address notation picker, and the single pending
+// toast a view leaves for the plug-in to hand to the application after the frame.
 #pragma once
+
+#include <mb_core/notation.hpp>
 
 #include <tessel_ui/ui.hpp>
 
@@ -19,6 +21,12 @@ namespace mb_ui::views {
 // ending 8 px before the edge. Senses hovering only.
 tessel_ui::Response caption_field(tessel_ui::Ui& ui, std::string_view caption, std::string_view value, float width,
                                   bool right_aligned);
+
+// "Protocol (0-based)", "1-based", "4xxxx".
+std::string_view notation_name(mb_core::Notation notation);
+// The three notation rows of a drop-down, in that order, the current one marked; a click stores its
+// notation in `notation` (saving the choice is the owner's).
+void notation_picker(tessel_ui::Ui& ui, mb_core::Notation& notation);
 
 // Leaves (title, body, glyph) as the plug-in's pending toast, replacing one already there: the last
 // toast of a frame is the one shown.
