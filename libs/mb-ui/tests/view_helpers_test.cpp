@@ -3,6 +3,7 @@
 #include "engine_wakes.hpp"
 
 #include <mb_ui/plugin.hpp>
+#include <mb_ui/views/connection_notices.hpp>
 #include <mb_ui/views/decode_panel.hpp>
 #include <mb_ui/views/fields.hpp>
 #include <mb_ui/views/grid_cell.hpp>
@@ -492,6 +493,47 @@ TEST(NotationPicker, AClickStoresTheRowsNotation) {
     EXPECT_EQ(notation, mb_core::Notation::Modicon);
     harness.click(harness.rect("1-based").centre(), draw);
     EXPECT_EQ(notation, mb_core::Notation::OneBased);
+}
+
+TEST(ConnectionNotices, TheLinksNoticeFromHandBuiltStates) {
+    using S = mb_engine::conn::ConnState;
+    mb_engine::ConnectionProfile serial;
+    serial.name = "Line 2";
+    serial.transport.value = mb_engine::RtuTransport{"/dev/ttyUSB0", {}, false};
+    mb_engine::ConnectionProfile tcp = serial;
+    tcp.name = "Plant A";
+    tcp.transport.value = mb_engine::TcpTransport{"10.0.0.5", 502, std::nullopt};
+
+    const auto down = views::link_notice(tcp, S{S::Disconnected{}}, 0);
+    ASSERT_TRUE(down);
+    EXPECT_EQ(down->tone, views::Tone::Warning);
+    EXPECT_EQ(down->title, "Not connected.");
+    EXPECT_EQ(down->detail, "Plant A is not connected: nothing is polled, and the values below are the last read, if any.");
+    EXPECT_EQ(down->buttons.front().label, "Connect");
+
+    const auto refused = views::link_notice(serial, S{S::Failed{"Connection refused", std::nullopt, 1'000'000}}, 13'500'000);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->tone, views::Tone::Error);
+    EXPECT_EQ(refused->title, "Connection refused /dev/ttyUSB0.");
+    EXPECT_EQ(refused->detail, "Last try 12 s ago; nothing is polled until it connects.");
+    ASSERT_EQ(refused->buttons.size(), 2u);
+    EXPECT_EQ(refused->buttons[0].label, "Edit connection");
+    EXPECT_EQ(refused->buttons[1].label, "Retry");
+
+    const auto hinted = views::link_notice(tcp, S{S::Failed{"host not found", std::string("Check the address."), 0}}, 7'200'000'000);
+    EXPECT_EQ(hinted->title, "Host not found 10.0.0.5:502.");
+    EXPECT_EQ(hinted->detail, "Last try 2 h ago; nothing is polled until it connects. Check the address.");
+
+    EXPECT_FALSE(views::link_notice(tcp, S{S::Connecting{}}, 0));
+    EXPECT_FALSE(views::link_notice(tcp, S{S::Connected{}}, 0));
+
+    const auto silent = views::unit_silent_notice(3, 4, 300, 7'200'000, "14:07:02");
+    EXPECT_EQ(silent.title, "Unit 3 is not answering.");
+    EXPECT_EQ(silent.detail,
+              "4 timeouts of 300 ms in a row; polling backs off and tries again in 8 s. Values below are the last good read, 14:07:02.");
+    EXPECT_EQ(silent.buttons[0].label, "Bus");
+    EXPECT_EQ(views::not_loaded_notice("Plant A", std::nullopt).detail, "not loaded");
+    EXPECT_EQ(views::not_loaded_notice("Plant A", "bad JSON").title, "Plant A could not be loaded.");
 }
 
 }  // namespace
