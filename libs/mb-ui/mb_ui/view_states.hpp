@@ -4,6 +4,7 @@
 #pragma once
 
 #include <mb_ui/proto.hpp>
+#include <mb_ui/views/write_entry.hpp>
 
 #include <mb_core/map.hpp>
 
@@ -36,6 +37,7 @@ struct DeviceViewState {
     std::uint8_t write_request = 0;  // taken by the register table on its first frame
     bool block_extra = false;
     std::shared_ptr<device::DevicePageState> device;  // the device page's own state, made on its first frame
+    views::device::WriteEntryMemory write_entry;       // the inspector's "new value" fields
 };
 struct BusViewState {};
 struct TrafficViewState {};

@@ -5,6 +5,7 @@
 #include <mb_ui/decoder/view_utils.hpp>
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/samples.hpp>
+#include <mb_ui/views/notices.hpp>
 #include <mb_ui/store.hpp>
 
 #include <mb_core/frame.hpp>
@@ -13,6 +14,7 @@
 
 #include <hvx_test/support.hpp>
 
+#include <tessel_ui/theme.hpp>
 #include <tessel_ui_testing/harness.hpp>
 
 #include <gtest/gtest.h>
@@ -38,7 +40,7 @@ struct Page {
         return std::find_if(samples.begin(), samples.end(), [&](const auto& s) { return s.id == id; })->bytes;
     }
     void frame(std::string_view decoder, const Bytes& bytes) {
-        const dec::DecoderInputs in{&mb_ui::views::view_palette(true), &store.maps, notation};
+        const dec::DecoderInputs in{&tessel_ui::theme::DARK, &store.maps, notation};
         harness.frame([&](tessel_ui::Ui& ui) { dec::show(ui, in, state, decoder, bytes); });
     }
     const dec::DecodedRow* row(std::string_view name) const {
@@ -58,7 +60,7 @@ TEST(DecoderPage, TheRtuResponseDecodesAgainstTheColdRoomMap) {
     EXPECT_EQ(page.state.cache.header->kind, dec::BannerKind::Plain);
     ASSERT_TRUE(page.row("temp_room"));
     EXPECT_EQ(page.row("temp_room")->value, "−18.4");
-    EXPECT_EQ(page.row("compressor_hours")->value, "18342");
+    EXPECT_EQ(page.row("compressor_hours")->value, "18,342") << "grouped like every value text of the views";
     EXPECT_TRUE(page.harness.item("map"));  // the map bar's drop-down
 
     // The cache follows a change of the first register and of the notation, and only then.
@@ -169,9 +171,9 @@ TEST(ViewUtilities, AnchoredTextGridIdsAndNotes) {
     harness.frame([&](tessel_ui::Ui& ui) {
         for (std::uint8_t a = 0; a < 3; ++a)
             at[a] = mb_ui::views::paint_text_at(ui.painter(), a == 2 ? 7 : a, "40001", tessel_ui::FontId::monospace(12),
-                                                mb_ui::views::dark_palette.number, 200, 50);
+                                                tessel_ui::theme::DARK.code_number, 200, 50);
         empty = mb_ui::views::paint_text_at(ui.painter(), 0, "", tessel_ui::FontId::monospace(12), {}, 10, 10);
-        mb_ui::views::wrapped_note(ui, "A long muted note that wraps at the width it is given.", mb_ui::views::dark_palette, 80);
+        mb_ui::views::wrapped_note(ui, "A long muted note that wraps at the width it is given.", tessel_ui::theme::DARK, 80);
     });
     EXPECT_FLOAT_EQ(at[0].min.x, 200);
     EXPECT_FLOAT_EQ(at[1].centre().x, 200);
@@ -185,12 +187,12 @@ TEST(ViewUtilities, AnchoredTextGridIdsAndNotes) {
 
     // An icon note wraps its text to the rectangle's width unless told otherwise.
     tessel_ui::Response wide, narrow, kept;
-    const mb_ui::views::IconNote note{1, mb_ui::views::dark_palette.amber, "No reply",
+    const mb_ui::views::IconNote note{mb_ui::views::Tone::Warning, tessel_ui::theme::DARK.warn, "No reply",
                                       "Unit 7 did not answer within the timeout on any of three tries."};
     harness.frame([&](tessel_ui::Ui& ui) {
-        wide = mb_ui::views::icon_note(ui, tessel_ui::Rect({0, 0}, {900, 200}), note);
-        narrow = mb_ui::views::icon_note(ui, tessel_ui::Rect({0, 300}, {160, 600}), note);
-        kept = mb_ui::views::icon_note(ui, tessel_ui::Rect({0, 700}, {160, 790}), note, tessel_ui::TextWrap{});
+        wide = mb_ui::views::icon_note_in(ui, tessel_ui::Rect({0, 0}, {900, 200}), note);
+        narrow = mb_ui::views::icon_note_in(ui, tessel_ui::Rect({0, 300}, {160, 600}), note);
+        kept = mb_ui::views::icon_note_in(ui, tessel_ui::Rect({0, 700}, {160, 790}), note, tessel_ui::TextWrap{});
     });
     EXPECT_GT(wide.rect.width(), 100);
     EXPECT_LE(narrow.rect.max.x, 160.5f);

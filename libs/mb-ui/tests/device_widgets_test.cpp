@@ -89,24 +89,3 @@ TEST(ConnectionBanner, TextsOfAFailedConnect) {
 
 }  // namespace
 
-namespace {
-
-TEST(NoticeBody, StacksItsActionsBelowTheTextUnder480) {
-    tessel_ui::testing::Harness harness;
-    const auto height = [&](float width, bool with_actions) {
-        harness.frame([&](tessel_ui::Ui& ui) {
-            mb_ui::views::responsive_notice_body(
-                ui, {width, tessel_ui::icons::info, tessel_ui::theme::DARK.link, "Modbus TCP: no shared bus.", "Each device answers on its own."},
-                with_actions ? std::function<void(tessel_ui::Ui&)>([](tessel_ui::Ui&) {}) : nullptr);
-        });
-        const auto r = harness.rect("notice-body");
-        EXPECT_EQ(r.width(), width - 20);
-        return r.height();
-    };
-    const float wide = height(600, true);
-    EXPECT_GE(wide, 28);
-    EXPECT_EQ(height(600, false), wide) << "from 480 on the actions share the text's row";
-    EXPECT_EQ(height(470, true), height(470, false) + 4 + 28);
-}
-
-}  // namespace

@@ -62,7 +62,7 @@ TEST(CoilWrite, ALivePlantAsksForTheNameFirst) {
     p.live_plant = true;
     auto guarded = writes::route_coil_write(p, 1, 4, false, seq);
     ASSERT_TRUE(std::holds_alternative<writes::WriteConfirm>(guarded));
-    EXPECT_EQ(std::get<writes::WriteConfirm>(guarded).value_text, "OFF");
+    EXPECT_EQ(std::get<writes::WriteConfirm>(guarded).value_text, "0");
     EXPECT_EQ(seq, 4u) << "no id is taken before the dialog sends";
 }
 

@@ -1,9 +1,12 @@
-// Renders the offline decoder page with the plug-in's sample frames through the real window runner
-// (under Xvfb with Mesa) into PNGs, in both themes, so that its look can be checked by eye:
+// Renders the offline decoder page with the plug-in's sample frames, and the register inspector's
+// decode panel and write entry under the connection notices, through the real window runner (under
+// Xvfb with Mesa) into PNGs, in both themes, so that their look can be checked by eye:
 //   mb_ui_look <output-stem>   writes <stem>-<sample>-<theme>.png
 #include <mb_ui/decoder/page.hpp>
 #include <mb_ui/samples.hpp>
 #include <mb_ui/store.hpp>
+#include <mb_ui/views/decode_panel.hpp>
+#include <mb_ui/views/notices.hpp>
 
 #include <tessel_ui/runner.hpp>
 #include <tessel_ui/theme.hpp>
@@ -33,7 +36,53 @@ struct Scene {
     bool dark;
 };
 constexpr Scene scenes[] = {{"mb-rtu-resp", "mb-rtu", true},  {"mb-rtu-resp", "mb-rtu", false}, {"mb-tcp-resp", "mb-tcp", true},
-                            {"mb-rtu-exc", "mb-rtu", false},  {"mb-rtu-req", "mb-rtu", true},   {"mb-rtu-req", "mb-rtu", false}};
+                            {"mb-rtu-exc", "mb-rtu", false},  {"mb-rtu-req", "mb-rtu", true},   {"mb-rtu-req", "mb-rtu", false},
+                            {"panel", nullptr, true},         {"panel", nullptr, false}};
+
+// The inspector scene: notices across the top, then two decode panels side by side (a float32 in
+// the four word orders with its write entry, and a bits register with its legend and validity).
+void panel_scene(tessel_ui::Ui& ui, mb_ui::views::device::WriteEntryMemory& memory) {
+    namespace views = mb_ui::views;
+    static const mb_engine::ConnectionProfile tcp = [] {
+        mb_engine::ConnectionProfile p;
+        p.name = "Cold room A";
+        p.transport.value = mb_engine::TcpTransport{"10.0.0.5", 502, std::nullopt};
+        return p;
+    }();
+    views::not_connected_notice(ui, tcp.name);
+    views::notice_strip(ui, views::Tone::Error, views::connection_error_headline("connection refused", "10.0.0.5:502") + ".",
+                        "Last try 12 s ago; nothing is polled until it connects.", views::edit_connection_button());
+    views::notice_strip(ui, views::Tone::Error, "Unit 3 is not answering.",
+                        "4 timeouts of 300 ms in a row; polling backs off and tries again in 8 s.", views::try_now_button());
+    mb_core::Register room;
+    room.name = "room_temp";
+    room.label = "Room temperature";
+    room.type = mb_core::ValueType::F32;
+    room.address = 100;
+    room.writable = true;
+    room.unit = "°C";
+    room.min = -40;
+    room.max = 60;
+    mb_core::Register status;
+    status.name = "status";
+    status.label = "Status flags";
+    status.type = mb_core::ValueType::Bits;
+    status.address = 7;
+    status.bits = {"compressor", "fan", "probe1_fail", "Door open", "defrost"};
+    status.sentinel = {65535};
+    status.invalid_when = mb_core::BitRef{7, 2};
+    static const std::vector<std::uint16_t> room_words{0x41C8, 0x0000}, status_words{0x000D};
+    static bool write = false;
+    static const std::string reason = "status bit 2 of register 7 is set";
+    const tessel_ui::Rect area({0, ui.cursor().y + 8}, {ui.max_rect().max.x, ui.max_rect().max.y});
+    ui.child(tessel_ui::Rect(area.min, {area.min.x + 400, area.max.y}), [&](tessel_ui::Ui& left) {
+        views::device::decode_panel(left, {room, room_words, nullptr, mb_core::Notation::ZeroBased,
+                                           {&tcp, 1, 0, "cold-room.json", &memory, &write}});
+    });
+    ui.child(tessel_ui::Rect({area.min.x + 440, area.min.y}, {area.min.x + 840, area.max.y}), [&](tessel_ui::Ui& right) {
+        views::device::decode_panel(right, {status, status_words, &reason, mb_core::Notation::ZeroBased, {}});
+    });
+}
 
 class LookApp final : public tessel_ui::App {
 public:
@@ -55,10 +104,17 @@ public:
         ImGui::GetWindowDrawList()->AddRectFilled(vp->Pos, {vp->Pos.x + vp->Size.x, vp->Pos.y + vp->Size.y},
                                                   ctx.colours().panel.to_imgui());
         tessel_ui::Ui ui(ctx);
+        if (!scene.decoder) {
+            panel_scene(ui, memory_);
+            ImGui::End();
+            ImGui::PopStyleVar();
+            ctx.request_repaint();
+            return;
+        }
         const std::vector<std::uint8_t>* bytes = nullptr;
         for (const auto& s : samples_)
             if (s.id == scene.sample) bytes = &s.bytes;
-        const dec::DecoderInputs in{&mb_ui::views::view_palette(scene.dark), &store_.maps, mb_core::Notation::ZeroBased};
+        const dec::DecoderInputs in{&ctx.colours(), &store_.maps, mb_core::Notation::ZeroBased};
         if (bytes) dec::show(ui, in, state_, scene.decoder, *bytes);
         ImGui::End();
         ImGui::PopStyleVar();
@@ -87,6 +143,7 @@ private:
     mb_ui::ConnectionStore store_;
     std::vector<halvex::DecoderSample> samples_;
     dec::DecoderState state_;
+    mb_ui::views::device::WriteEntryMemory memory_;
     std::size_t scene_ = 0;
     int frames_ = 0;
 };

@@ -145,7 +145,8 @@ TEST(WriteDialogHost, NothingGoesOutThatTheGuardsOrTheTypedNameRefuse) {
     Rig rig;
     auto outside = dialog("30");
     auto view = writes::resolve_write(outside, rig.live);
-    EXPECT_EQ(view->refusal, "defrost_interval: 30 is outside 1..=24");
+    // The map's limits stop the value before the engine's guards are asked.
+    EXPECT_EQ(view->parsed.error(), "Above the map maximum 24 h");
     rig.frame(outside, {.send = true, .enter = true});
     EXPECT_TRUE(rig.commands.empty());
 

@@ -1,5 +1,5 @@
-// The texts and numbers of the write views: the number rule, the Modicon reference, what a typed
-// value becomes, the guard texts shown before sending, the verdict, colours, words and frame bytes.
+// The texts and numbers of the write views: the number rule, the Modicon reference, the guard texts
+// shown before sending, the verdict, colours, words and frame bytes.
 #include <mb_ui/writes/frame_bytes.hpp>
 #include <mb_ui/writes/write_dialog.hpp>
 #include <mb_ui/writes/write_value.hpp>
@@ -65,57 +65,6 @@ TEST(WriteTexts, ModiconReferencePadsToFourDigitsThenFive) {
     EXPECT_EQ(writes::modicon_reference(5, RegisterKind::Coil), "00006");
     EXPECT_EQ(writes::modicon_reference(0, RegisterKind::Input), "30001");
     EXPECT_EQ(writes::modicon_reference(65535, RegisterKind::Discrete), "165536");
-}
-
-TEST(ParseWriteValue, TypedValuesBecomeWordsAndTheirFrame) {
-    auto i16 = writes::parse_write_value(holding(ValueType::I16), 1, " -1 ");
-    ASSERT_TRUE(i16);
-    EXPECT_EQ(i16->words, std::vector<std::uint16_t>{0xFFFF});
-    EXPECT_EQ(i16->raw, -1);
-    EXPECT_EQ(i16->function, 6);
-    EXPECT_EQ(writes::hex_words(i16->words, ""), "0xFFFF");
-
-    Register u32 = holding(ValueType::U32);
-    u32.address = 100;
-    auto two = writes::parse_write_value(u32, 3, "100000");
-    ASSERT_TRUE(two);
-    EXPECT_EQ(two->words, (std::vector<std::uint16_t>{0x0001, 0x86A0}));
-    EXPECT_EQ(two->raw, 100000);
-    EXPECT_EQ(two->function, 16);
-    EXPECT_EQ(writes::hex_words(two->words, ""), "0x000186A0");
-    EXPECT_EQ(writes::hex_words(two->words, " "), "0x0001 86A0");
-    // unit, FC16, start 100, two registers, four bytes, the words, then a CRC that checks.
-    const std::vector<std::uint8_t> head{3, 0x10, 0x00, 0x64, 0x00, 0x02, 0x04, 0x00, 0x01, 0x86, 0xA0};
-    ASSERT_EQ(two->frame.size(), head.size() + 2);
-    EXPECT_TRUE(std::equal(head.begin(), head.end(), two->frame.begin()));
-    EXPECT_TRUE(mb_core::frame::check_rtu(two->frame));
-
-    auto scaled = writes::parse_write_value(cold_room("setpoint"), 10, "-4.5");
-    ASSERT_TRUE(scaled);
-    EXPECT_EQ(scaled->words, std::vector<std::uint16_t>{static_cast<std::uint16_t>(-45)});
-    EXPECT_DOUBLE_EQ(scaled->value, -4.5);
-
-    auto f32 = writes::parse_write_value(holding(ValueType::F32), 1, "1");
-    ASSERT_TRUE(f32);
-    EXPECT_EQ(f32->raw, 0x3F800000) << "a float's raw integer is its bit pattern";
-
-    Register coil;
-    coil.name = "pump_main";
-    coil.kind = RegisterKind::Coil;
-    coil.address = 6;
-    coil.writable = true;
-    auto on = writes::parse_write_value(coil, 1, "on");
-    ASSERT_TRUE(on);
-    EXPECT_EQ(on->function, 5);
-    EXPECT_EQ(on->words, std::vector<std::uint16_t>{1});
-    EXPECT_EQ(on->frame, mb_core::frame::build_rtu_frame(1, mb_core::pdu::Request{mb_core::pdu::Request::WriteSingleCoil{6, true}}));
-    EXPECT_EQ(writes::parse_write_value(coil, 1, "OFF")->words, std::vector<std::uint16_t>{0});
-
-    EXPECT_EQ(writes::parse_write_value(holding(ValueType::U16), 1, "abc").error(), "\"abc\" is not a number");
-    EXPECT_EQ(writes::parse_write_value(holding(ValueType::U16), 1, "").error(), "type a value to write");
-    EXPECT_FALSE(writes::parse_write_value(holding(ValueType::U16), 1, "70000"));
-    EXPECT_FALSE(writes::parse_write_value(holding(ValueType::U16), 1, "+-3"));
-    EXPECT_EQ(writes::parse_write_value(coil, 1, "maybe").error(), "\"maybe\" is not ON or OFF");
 }
 
 TEST(WriteIssue, TheEnginesGuardsAreShownBeforeSending) {

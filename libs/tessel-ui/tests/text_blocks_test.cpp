@@ -5,6 +5,7 @@
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/popup.hpp>
 #include <tessel_ui/theme.hpp>
+#include <tessel_ui/widgets/one_line.hpp>
 #include <tessel_ui/widgets/rows.hpp>
 #include <tessel_ui/widgets/text_blocks.hpp>
 
@@ -215,6 +216,25 @@ TEST_F(Blocks, ParagraphsAndNotesUseTheirLineHeights) {
     const widgets::NoteLayout laid = widgets::note_layout(fonts(), false, "Read only", 300);
     EXPECT_FLOAT_EQ(laid.box_height, 15.95f + 17);
     EXPECT_EQ(laid.text->formats.at(0).colour, theme::LIGHT.text_muted);
+}
+
+TEST_F(Blocks, PaintedTextTakesItsWholeWidthAndNoClick) {
+    const std::string text(200, 'w');
+    const float width = width_of(text, FontId::monospace(12));
+    Response first, clicked;
+    const auto draw = [&](Response& out) {
+        return [&](Ui& ui) {
+            ui.child(Rect::from_min_size({0, 0}, {120, 100}),
+                     [&](Ui& narrow) { out = widgets::paint_text(narrow, text, FontId::monospace(12), theme::DARK.text); });
+        };
+    };
+    h().frame(draw(first));
+    EXPECT_FLOAT_EQ(first.rect.width(), width) << "neither wrapped nor cut in a narrower region";
+    h().move_mouse({20, first.rect.centre().y});
+    h().frame(draw(first));
+    EXPECT_TRUE(first.hovered);
+    h().click({20, first.rect.centre().y}, draw(clicked));
+    EXPECT_FALSE(clicked.clicked);
 }
 
 }  // namespace

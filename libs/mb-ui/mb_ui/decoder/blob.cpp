@@ -1,5 +1,7 @@
 #include <mb_ui/decoder/blob.hpp>
 
+#include <mb_ui/views/value_text.hpp>
+
 #include <mb_core/frame.hpp>
 #include <mb_core/pdu.hpp>
 
@@ -90,12 +92,13 @@ std::optional<std::int64_t> matching_sentinel(const mb_core::Register& reg, std:
     return std::nullopt;
 }
 
-void push_value_text(std::string& out, const mb_core::value::Formatted& value) {
-    if (std::holds_alternative<mb_core::value::Eng::Text>(value.eng.value)) {
-        out += value.text;
+void push_value_text(std::string& out, const mb_core::Register& reg, const mb_core::value::Formatted& value) {
+    std::string text, suffix;
+    if (views::push_value_text(reg, value, text, suffix) == views::ValueClass::Text) {
+        out += text;
         return;
     }
-    for (char c : value.text) {
+    for (char c : text + suffix) {
         if (c == '-') out += "\u2212";
         else out += c;
     }
@@ -176,7 +179,7 @@ BlobDecoding decode_blob(std::span<const std::uint8_t> bytes, const mb_core::Map
         } else {
             const auto own = words.subspan(o, width);
             row.raw = hex_words(own);
-            push_value_text(row.value, mb_core::value::format_value(*reg, own));
+            push_value_text(row.value, *reg, mb_core::value::format_value(*reg, own));
             row.unit = reg->unit;
             const Value decoded = mb_core::value::decode_words(own, reg->type, reg->order);
             if (auto problem = problem_of(*reg, own, decoded, first, words)) row.status = DecodedRow::Problem{std::move(*problem)};

@@ -107,7 +107,8 @@ std::string type_text(const mb_core::Register& reg);
 std::optional<std::int64_t> matching_sentinel(const mb_core::Register& reg, std::span<const std::uint16_t> words,
                                               const mb_core::value::Value& decoded);
 
-// Appends a formatted value, its minus signs as U+2212 (texts stay as they are).
-void push_value_text(std::string& out, const mb_core::value::Formatted& value);
+// Appends the views' value text of `reg` (an enum's code after its label), its minus signs as
+// U+2212 (texts stay as they are).
+void push_value_text(std::string& out, const mb_core::Register& reg, const mb_core::value::Formatted& value);
 
 }  // namespace mb_ui::views::decoder

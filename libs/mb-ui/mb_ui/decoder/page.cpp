@@ -1,6 +1,7 @@
 #include <mb_ui/decoder/page.hpp>
 
 #include <mb_ui/decoder/fields.hpp>
+#include <mb_ui/views/fields.hpp>
 
 #include <mb_core/frame.hpp>
 #include <mb_core/explain.hpp>
@@ -59,29 +60,21 @@ std::uint64_t hash_bytes(std::span<const std::uint8_t> bytes) {
     return h ^ bytes.size();
 }
 
-std::string_view notation_name(mb_core::Notation n) {
-    switch (n) {
-        case mb_core::Notation::ZeroBased: return "Protocol (0-based)";
-        case mb_core::Notation::OneBased: return "1-based";
-        default: return "4xxxx";
-    }
-}
-
-Colour banner_colour(const ViewPalette& p, BannerKind kind) {
-    return kind == BannerKind::Plain ? p.green : kind == BannerKind::Warning ? p.amber : p.red;
+Colour banner_colour(const tessel_ui::theme::Colours& p, BannerKind kind) {
+    return kind == BannerKind::Plain ? p.good : kind == BannerKind::Warning ? p.warn : p.bad;
 }
 std::string_view banner_icon(BannerKind kind) {
     return kind == BannerKind::Plain ? icons::check : kind == BannerKind::Warning ? icons::alert_triangle : icons::x_circle;
 }
-Colour note_colour(const ViewPalette& p, NoteKind kind) {
-    return kind == NoteKind::Information ? p.info : kind == NoteKind::Warning ? p.amber : p.red;
+Colour note_colour(const tessel_ui::theme::Colours& p, NoteKind kind) {
+    return kind == NoteKind::Information ? p.link : kind == NoteKind::Warning ? p.warn : p.bad;
 }
 std::string_view note_icon(NoteKind kind) {
     return kind == NoteKind::Information ? icons::info : kind == NoteKind::Warning ? icons::alert_triangle : icons::x_circle;
 }
 
 // A full-width band of `height` with a 1 px line along its bottom; returns its rectangle.
-Rect band(Ui& ui, float height, const ViewPalette& p, std::optional<Colour> fill = std::nullopt) {
+Rect band(Ui& ui, float height, const tessel_ui::theme::Colours& p, std::optional<Colour> fill = std::nullopt) {
     const Rect r = ui.allocate({ui.available_width(), height}, tessel_ui::Sense::Hover).rect;
     if (fill) ui.painter().rect_filled(r, 0, *fill);
     ui.painter().hline(r.min.x, r.max.x, r.max.y - 0.5f, Stroke{1, p.border});
@@ -96,7 +89,7 @@ float text_column_width(Ui& ui, std::string_view text) {
 
 }  // namespace
 
-void banner(Ui& ui, const ViewPalette& p, BannerKind kind, std::string_view title, std::optional<std::string_view> subtitle) {
+void banner(Ui& ui, const tessel_ui::theme::Colours& p, BannerKind kind, std::string_view title, std::optional<std::string_view> subtitle) {
     const Colour colour = banner_colour(p, kind);
     const float inner = ui.available_width() - 24;
     const auto title_galley = ui.fonts().layout(
@@ -109,27 +102,27 @@ void banner(Ui& ui, const ViewPalette& p, BannerKind kind, std::string_view titl
     painter.glyph({pill.min.x + 14, pill.centre().y}, FontId{12, FontFamily::Icons}, banner_icon(kind), colour);
     painter.galley({pill.min.x + 25, pill.centre().y - title_galley->size.y / 2}, *title_galley, colour);
     if (subtitle && !subtitle->empty()) {
-        const auto sub = ui.fonts().layout(TextJob::simple(*subtitle, FontId::proportional(12), p.muted));
+        const auto sub = ui.fonts().layout(TextJob::simple(*subtitle, FontId::proportional(12), p.text_muted));
         const float x = pill.max.x + 10;
         if (x + 10 < r.max.x - 12)
             painter.with_clip(Rect({x, r.min.y}, {r.max.x - 12, r.max.y}))
-                .galley({x, r.centre().y - sub->size.y / 2}, *sub, p.muted);
+                .galley({x, r.centre().y - sub->size.y / 2}, *sub, p.text_muted);
     }
 }
 
-void note_row(Ui& ui, const ViewPalette& p, NoteKind kind, std::string_view text) {
+void note_row(Ui& ui, const tessel_ui::theme::Colours& p, NoteKind kind, std::string_view text) {
     const Colour colour = note_colour(p, kind);
     const float width = ui.available_width();
-    const auto galley = ui.fonts().layout(TextJob::simple(text, FontId::proportional(12), p.secondary, std::max(40.0f, width - 48)));
+    const auto galley = ui.fonts().layout(TextJob::simple(text, FontId::proportional(12), p.text_secondary, std::max(40.0f, width - 48)));
     const std::optional<Colour> fill =
-        kind == NoteKind::Information ? std::nullopt : std::optional(tessel_ui::chrome::mix(colour, p.page, 0.09f));
+        kind == NoteKind::Information ? std::nullopt : std::optional(tessel_ui::chrome::mix(colour, p.panel, 0.09f));
     const Rect r = band(ui, galley->size.y + 16, p, fill);
     const auto painter = ui.painter();
     painter.glyph({r.min.x + 19, r.min.y + 8 + 7}, FontId{14, FontFamily::Icons}, note_icon(kind), colour);
-    painter.galley({r.min.x + 36, r.min.y + 8}, *galley, p.secondary);
+    painter.galley({r.min.x + 36, r.min.y + 8}, *galley, p.text_secondary);
 }
 
-void map_bar(Ui& ui, const ViewPalette& p, mb_core::Notation notation, DecoderState& state,
+void map_bar(Ui& ui, const tessel_ui::theme::Colours& p, mb_core::Notation notation, DecoderState& state,
              const std::vector<std::string>& names, const mb_core::Map* chosen) {
     const Rect r = band(ui, 46, p);
     ui.child(Rect({r.min.x + 10, r.min.y + 7}, {r.max.x - 10, r.max.y - 1}), [&](Ui& area) {
@@ -146,9 +139,9 @@ void map_bar(Ui& ui, const ViewPalette& p, mb_core::Notation notation, DecoderSt
                 const std::size_t count = chosen->registers.size();
                 const std::string info = ::fmt::format("decode against a map · {} · {} register{} · {}", chosen->title, count,
                                                        count == 1 ? "" : "s", notation_name(notation));
-                const auto galley = row.fonts().layout(TextJob::simple(info, FontId::proportional(12), p.muted));
+                const auto galley = row.fonts().layout(TextJob::simple(info, FontId::proportional(12), p.text_muted));
                 const auto cell = row.allocate({std::min(galley->size.x, row.available_width()), 30}, tessel_ui::Sense::Hover);
-                row.painter().with_clip(cell.rect).galley({cell.rect.min.x, cell.rect.centre().y - galley->size.y / 2}, *galley, p.muted);
+                row.painter().with_clip(cell.rect).galley({cell.rect.min.x, cell.rect.centre().y - galley->size.y / 2}, *galley, p.text_muted);
             }
         });
     });
@@ -211,7 +204,7 @@ bool refresh(DecoderState& state, std::span<const std::uint8_t> bytes, const mb_
 
 namespace {
 
-void frame_view(Ui& ui, const ViewPalette& p, std::span<const std::uint8_t> bytes, bool tcp, const mb_core::Map* map,
+void frame_view(Ui& ui, const tessel_ui::theme::Colours& p, std::span<const std::uint8_t> bytes, bool tcp, const mb_core::Map* map,
                 mb_core::Notation notation) {
     const auto rows = traffic::fields::breakdown(bytes, tcp, nullptr, map, notation);
     const traffic::FieldRows source(rows);
@@ -240,7 +233,7 @@ void frame_view(Ui& ui, const ViewPalette& p, std::span<const std::uint8_t> byte
     (void)p;
 }
 
-void values_table(Ui& ui, const ViewPalette& p, const BlobDecoding& cache) {
+void values_table(Ui& ui, const tessel_ui::theme::Colours& p, const BlobDecoding& cache) {
     namespace grid = tessel_ui::widgets::grid;
     const std::vector<tessel_ui::widgets::GridColumn> columns{
         {"address", std::nullopt, std::max(110.0f, text_column_width(ui, cache.widest_address)), false, false},
@@ -257,24 +250,24 @@ void values_table(Ui& ui, const ViewPalette& p, const BlobDecoding& cache) {
                    switch (column) {
                        case 0:
                            cell.text = r.address;
-                           cell.text_colour = missing ? p.muted : p.number;
+                           cell.text_colour = missing ? p.text_muted : p.code_number;
                            break;
                        case 1:
                            cell.text = r.name;
                            cell.suffix = " " + r.type_text;
-                           cell.text_colour = missing ? p.muted : cell.text_colour;
-                           cell.suffix_colour = missing ? p.muted : p.secondary;
+                           cell.text_colour = missing ? p.text_muted : cell.text_colour;
+                           cell.suffix_colour = missing ? p.text_muted : p.text_secondary;
                            break;
                        case 2:
                            cell.text = missing ? missing->reason : r.raw;
-                           cell.text_colour = missing ? p.muted : p.secondary;
+                           cell.text_colour = missing ? p.text_muted : p.text_secondary;
                            break;
                        case 3:
                            cell.text = r.value;
-                           cell.text_colour = p.number;
+                           cell.text_colour = p.code_number;
                            if (!r.unit.empty()) {
                                cell.suffix = " " + r.unit;
-                               cell.suffix_colour = p.secondary;
+                               cell.suffix_colour = p.text_secondary;
                            }
                            break;
                        default:
@@ -282,10 +275,10 @@ void values_table(Ui& ui, const ViewPalette& p, const BlobDecoding& cache) {
                            cell.font = 2;
                            if (const auto* problem = std::get_if<DecodedRow::Problem>(&r.status)) {
                                cell.text = "invalid · " + problem->text;
-                               cell.leading = grid::CellGlyph{std::string(icons::x_circle), p.red};
+                               cell.leading = grid::CellGlyph{std::string(icons::x_circle), p.bad};
                            } else {
                                cell.text = "ok";
-                               cell.leading = grid::CellGlyph{std::string(icons::check_circle_2), p.green};
+                               cell.leading = grid::CellGlyph{std::string(icons::check_circle_2), p.good};
                            }
                            break;
                    }
@@ -295,7 +288,7 @@ void values_table(Ui& ui, const ViewPalette& p, const BlobDecoding& cache) {
 }  // namespace
 
 void show(Ui& ui, const DecoderInputs& in, DecoderState& state, std::string_view decoder_id, std::span<const std::uint8_t> bytes) {
-    const ViewPalette& p = *in.palette;
+    const tessel_ui::theme::Colours& p = *in.palette;
     ui.set_spacing({0, 0});
     const bool tcp = decoder_id == "mb-tcp";
 
@@ -343,8 +336,8 @@ void show(Ui& ui, const DecoderInputs& in, DecoderState& state, std::string_view
     map_bar(ui, p, in.notation, state, names, map);
     if (state.first_invalid) {
         const std::string text = ::fmt::format("First register:  “{}” is not an address in this notation.", trimmed(state.first_text));
-        const Rect r = band(ui, 30, p, tessel_ui::chrome::mix(p.amber, p.page, 0.09f));
-        ui.painter().text({r.min.x + 12, r.centre().y - 8}, FontId::proportional(12), p.amber, text);
+        const Rect r = band(ui, 30, p, tessel_ui::chrome::mix(p.warn, p.panel, 0.09f));
+        ui.painter().text({r.min.x + 12, r.centre().y - 8}, FontId::proportional(12), p.warn, text);
     }
     for (const auto& note : state.cache.notes) note_row(ui, p, note.kind, note.text);
     if (!state.cache.rows.empty()) values_table(ui, p, state.cache);

@@ -5,12 +5,12 @@
 #pragma once
 
 #include <mb_ui/decoder/blob.hpp>
-#include <mb_ui/decoder/palette.hpp>
 #include <mb_ui/store.hpp>
 
 #include <mb_core/map.hpp>
 #include <mb_core/notation.hpp>
 
+#include <tessel_ui/theme.hpp>
 #include <tessel_ui/ui.hpp>
 
 #include <cstdint>
@@ -44,7 +44,7 @@ struct DecoderState {
 };
 
 struct DecoderInputs {
-    const ViewPalette* palette = &dark_palette;
+    const tessel_ui::theme::Colours* palette = &tessel_ui::theme::DARK;
     const std::map<std::string, MapEntry>* maps = nullptr;
     mb_core::Notation notation = mb_core::Notation::ZeroBased;
 };
@@ -69,13 +69,13 @@ bool refresh(DecoderState& state, std::span<const std::uint8_t> bytes, const mb_
              mb_core::Notation notation);
 
 // The header band: a pill of the kind's colour with its icon and the title, then the subtitle.
-void banner(tessel_ui::Ui& ui, const ViewPalette& p, BannerKind kind, std::string_view title,
+void banner(tessel_ui::Ui& ui, const tessel_ui::theme::Colours& p, BannerKind kind, std::string_view title,
             std::optional<std::string_view> subtitle);
 // The map chooser band: the map drop-down, the first-register field and what the map holds.
-void map_bar(tessel_ui::Ui& ui, const ViewPalette& p, mb_core::Notation notation, DecoderState& state,
+void map_bar(tessel_ui::Ui& ui, const tessel_ui::theme::Colours& p, mb_core::Notation notation, DecoderState& state,
              const std::vector<std::string>& names, const mb_core::Map* chosen);
 // One note as a full-width row; warnings and problems on a tint of their colour.
-void note_row(tessel_ui::Ui& ui, const ViewPalette& p, NoteKind kind, std::string_view text);
+void note_row(tessel_ui::Ui& ui, const tessel_ui::theme::Colours& p, NoteKind kind, std::string_view text);
 
 void show(tessel_ui::Ui& ui, const DecoderInputs& in, DecoderState& state, std::string_view decoder_id,
           std::span<const std::uint8_t> bytes);

@@ -3,7 +3,6 @@
 #include <mb_core/value.hpp>
 
 #include <tessel_ui/fonts.hpp>
-#include <tessel_ui/icons.hpp>
 #include <tessel_ui/text.hpp>
 
 #include <cmath>
@@ -34,42 +33,12 @@ tessel_ui::Id grid_id(std::string_view first, std::string_view second, std::uint
     return tessel_ui::Id::global(first).with(second).with(std::uint64_t(byte));
 }
 
-tessel_ui::Response wrapped_note(tessel_ui::Ui& ui, std::string_view text, const ViewPalette& palette, float width) {
+tessel_ui::Response wrapped_note(tessel_ui::Ui& ui, std::string_view text, const tessel_ui::theme::Colours& palette, float width) {
     const auto galley =
-        ui.fonts().layout(tessel_ui::TextJob::simple(text, tessel_ui::FontId::proportional(12), palette.muted, width));
+        ui.fonts().layout(tessel_ui::TextJob::simple(text, tessel_ui::FontId::proportional(12), palette.text_muted, width));
     const auto response = ui.allocate(galley->size, tessel_ui::Sense::Hover);
-    if (response.visible) ui.painter().galley(response.rect.min, *galley, palette.muted);
+    if (response.visible) ui.painter().galley(response.rect.min, *galley, palette.text_muted);
     return response;
-}
-
-tessel_ui::Response icon_note(tessel_ui::Ui& ui, const tessel_ui::Rect& rect, const IconNote& note,
-                              std::optional<tessel_ui::TextWrap> wrap) {
-    using tessel_ui::FontFamily;
-    using tessel_ui::FontId;
-    namespace icons = tessel_ui::icons;
-    const std::string_view glyph = note.kind == 1 ? icons::alert_triangle : note.kind == 2 ? icons::x_circle : icons::info;
-    tessel_ui::Rect used({rect.min.x, rect.min.y}, {rect.min.x, rect.min.y});
-    ui.child(rect, [&](tessel_ui::Ui& area) {
-        area.horizontal(
-            [&](tessel_ui::Ui& row) {
-                row.set_spacing({8, 0});
-                const auto box = row.allocate({14, 14}, tessel_ui::Sense::Hover);
-                if (box.visible) row.painter().glyph(box.rect.centre(), FontId{14, FontFamily::Icons}, glyph, note.glyph_colour);
-                tessel_ui::TextJob job;
-                if (!note.title.empty())
-                    job.append(note.title, 0, tessel_ui::TextFormat::simple({12, FontFamily::InterMedium}, note.palette->strong));
-                job.append(note.body, note.title.empty() ? 0 : 4,
-                           tessel_ui::TextFormat::simple(FontId::proportional(12), note.palette->secondary));
-                if (wrap) job.wrap = *wrap;
-                else job.wrap.max_width = row.available_width();
-                const auto galley = row.fonts().layout(job);
-                const auto label = row.allocate(galley->size, tessel_ui::Sense::Hover);
-                if (label.visible) row.painter().galley(label.rect.min, *galley, note.palette->secondary);
-            },
-            tessel_ui::CrossAlign::Start);
-        used = area.min_rect();
-    });
-    return ui.interact(used, ui.make_id(note.body), tessel_ui::Sense::Hover);
 }
 
 namespace sim {

@@ -5,13 +5,12 @@
 #include <mb_core/map.hpp>
 #include <mb_core/notation.hpp>
 
-#include <mb_ui/decoder/palette.hpp>
-
 #include <tessel_ui/font_id.hpp>
 #include <tessel_ui/memory.hpp>
 #include <tessel_ui/painter.hpp>
 #include <tessel_ui/response.hpp>
 #include <tessel_ui/text.hpp>
+#include <tessel_ui/theme.hpp>
 #include <tessel_ui/ui.hpp>
 
 #include <cstdint>
@@ -36,20 +35,7 @@ tessel_ui::Rect paint_text_at(const tessel_ui::Painter& painter, std::uint8_t al
 tessel_ui::Id grid_id(std::string_view first, std::string_view second, std::uint8_t byte);
 
 // A muted 12 px note wrapped at `width`; the ui allocates exactly its size.
-tessel_ui::Response wrapped_note(tessel_ui::Ui& ui, std::string_view text, const ViewPalette& palette, float width);
-
-// An icon note: the kind's glyph (0 information, 1 warning, 2 problem) in a 14 px box, then the
-// title in medium weight and the body text in the secondary colour. Without a wrap rule the text
-// wraps at the rectangle's width.
-struct IconNote {
-    std::uint8_t kind = 0;
-    tessel_ui::Colour glyph_colour;
-    std::string_view title;
-    std::string_view body;
-    const ViewPalette* palette = &dark_palette;
-};
-tessel_ui::Response icon_note(tessel_ui::Ui& ui, const tessel_ui::Rect& rect, const IconNote& note,
-                              std::optional<tessel_ui::TextWrap> wrap = std::nullopt);
+tessel_ui::Response wrapped_note(tessel_ui::Ui& ui, std::string_view text, const tessel_ui::theme::Colours& palette, float width);
 
 namespace sim {
 // Whole values without decimals, else two below 10 and one from 10 on (NaN and infinities: one);

@@ -3,6 +3,7 @@
 #include <mb_ui/device/export.hpp>
 #include <mb_ui/device/page_state.hpp>
 #include <mb_ui/plugin.hpp>
+#include <mb_ui/views/fields.hpp>
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/popup.hpp>
@@ -96,14 +97,7 @@ std::string reading_clock(std::int64_t local_now_secs, std::uint64_t engine_now_
     return fmt::format("{:02}:{:02}:{:02}", t / 3600, t / 60 % 60, t % 60);
 }
 
-std::string_view notation_name(mb_core::Notation notation) {
-    switch (notation) {
-        case mb_core::Notation::ZeroBased: return "Protocol (0-based)";
-        case mb_core::Notation::OneBased: return "1-based";
-        case mb_core::Notation::Modicon: return "4xxxx";
-    }
-    return "Protocol (0-based)";
-}
+std::string_view notation_name(mb_core::Notation notation) { return views::notation_name(notation); }
 
 IntervalChoices interval_choices(std::uint32_t interval_ms) {
     IntervalChoices c{{"250 ms", "1 s", "2 s", "5 s"}, {250, 1000, 2000, 5000}, 1};
@@ -163,25 +157,6 @@ tessel_ui::widgets::ButtonSpec read_spec(bool icon_only) {
     return s;
 }
 
-// A small box with a muted caption and a value: "unit 1", "range 0–19".
-void caption_chip(Ui& ui, std::string_view caption, std::string_view value, float width) {
-    const auto& c = ui.colours();
-    const auto r = ui.allocate({width, 28}, tessel_ui::Sense::Hover, fmt::format("chip-{}", caption));
-    if (!r.visible) return;
-    const auto painter = ui.painter();
-    painter.rect(r.rect, 4, c.panel, {1, c.border});
-    const auto cap = ui.fonts().layout(TextJob::simple(caption, FontId::proportional(11), c.text_muted));
-    const float y = r.rect.centre().y;
-    painter.galley({r.rect.min.x + 8, y - cap->size.y / 2}, *cap, c.text_muted);
-    const float x = r.rect.min.x + 8 + cap->size.x + 6;
-    auto job = TextJob::simple(value, FontId{12, FontFamily::MonoMedium}, c.text);
-    job.wrap.max_width = std::max(0.0f, r.rect.max.x - 6 - x);
-    job.wrap.max_rows = 1;
-    job.wrap.break_anywhere = true;
-    const auto val = ui.fonts().layout(job);
-    painter.galley({x, y - val->size.y / 2}, *val, c.text);
-}
-
 struct Strip {
     std::span<const KindTab> tabs;
     bool compact = false;
@@ -227,10 +202,10 @@ void header_strip(Ui& ui, const PageCtx& ctx, const DeviceRef& dev, DeviceTab& t
                 kind_strip(row, strip, table, tab);
                 if (mode > 2) return;
                 const bool small = mode == 2;
-                caption_chip(row, "unit", std::to_string(dev.unit.unit), small ? 72 : 92);
+                views::caption_field(row, "unit", std::to_string(dev.unit.unit), small ? 72 : 92, true);
                 // The tools have their own part of the row, so the range takes what is left of this one.
                 const float width = std::max(small ? 96.0f : 140.0f, row.available_width());
-                caption_chip(row, "range", tab.page.rows.ranges_text, width);
+                views::caption_field(row, "range", tab.page.rows.ranges_text, width, false);
             });
         });
     }

@@ -2,6 +2,7 @@
 
 #include <mb_ui/device/page_state.hpp>
 #include <mb_ui/plugin.hpp>
+#include <mb_ui/views/decode_panel.hpp>
 
 #include <mb_core/value.hpp>
 
@@ -62,6 +63,18 @@ std::string status_text(const RegisterRow& row) {
     return "current";
 }
 
+// The decode panel of the register's last reading; its write entry belongs to the write side.
+void decode_section(Ui& ui, const PageCtx& ctx, const DeviceRef& dev, const RegisterRow& row, const mb_core::Register& reg) {
+    std::span<const std::uint16_t> words;
+    if (row.index < dev.unit.readings.size() && dev.unit.readings[row.index]) words = dev.unit.readings[row.index]->words;
+    ui.vertical([&](Ui& panel) {
+        panel.set_spacing({0, 0});
+        panel.add_space(4);
+        views::device::decode_panel(panel, {reg, words, row.status.note(), ctx.plugin.notation, {}});
+        panel.add_space(16);
+    });
+}
+
 void body(Ui& ui, const PageCtx& ctx, const DeviceRef& dev, DeviceTab& tab, RegisterKind table, const RegisterRow& row,
           const mb_core::Register& reg, InspectorOutcome& out) {
     const auto& c = ui.colours();
@@ -81,11 +94,8 @@ void body(Ui& ui, const PageCtx& ctx, const DeviceRef& dev, DeviceTab& tab, Regi
     }
     fact(ui, "access", reg.writable ? "read-write" : "read-only", c.text_secondary);
     if (reg.note) fact(ui, "note", *reg.note, c.text_secondary);
-    if (words) {
-        // Decoding the words as other types and byte orders is the register-map tools' decode panel,
-        // which this build does not have yet.
-        tessel_ui::widgets::muted_note(ui, "Decoding as other types and word orders is not in this build.");
-    }
+    // Bits have the write views' bit inspector, with its own Address section, on the write side.
+    if (words) decode_section(ui, ctx, dev, row, reg);
     write_side(ui, ctx, dev, tab, table, row, out);
     ui.add_space(16);
 }

@@ -48,8 +48,10 @@ void take_coil_write(const PageCtx& ctx, const DeviceRef& dev, DeviceTab& tab, c
 
 // Opens the write of the selected register once the register table has checked that it may be
 // written here (read-write register of an input or holding table, neither a read-only nor a
-// simulator connection): the write dialog, starting from the register's current value.
-void open_register_write(const PageCtx& ctx, const DeviceRef& dev, DeviceTab& tab, std::size_t register_index);
+// simulator connection): the write dialog, starting from the register's current value, or from
+// what was typed into the inspector's write entry when that asked for the write.
+void open_register_write(const PageCtx& ctx, const DeviceRef& dev, DeviceTab& tab, std::size_t register_index,
+                         bool typed_in_entry = false);
 
 // The text a register's value is offered in for editing: 1 or 0, integers, codes, minutes of the
 // day and flags in decimal, numbers with the register's decimals (never "-0"), text as it is; empty

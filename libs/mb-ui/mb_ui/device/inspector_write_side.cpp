@@ -6,6 +6,9 @@
 
 #include <mb_ui/device/page_state.hpp>
 #include <mb_ui/plugin.hpp>
+#include <mb_ui/view_states.hpp>
+#include <mb_ui/views/value_text.hpp>
+#include <mb_ui/views/write_entry.hpp>
 #include <mb_ui/writes/inspector_write.hpp>
 #include <mb_ui/writes/open_write.hpp>
 #include <mb_ui/writes/session_writes.hpp>
@@ -68,26 +71,18 @@ void bit_side(Ui& body, const PageCtx& ctx, const DeviceRef& dev, DeviceTab& tab
     if (asked.open_simulator) tab.page.open_simulator = true;
 }
 
-// The place of the register write entry: the value field with its own Write button goes here. Until
-// it does, one button asks for the write dialog on the register's current value, as a double-click
-// on the value cell does.
-void register_write_entry(Ui& body, const DeviceRef&, const mb_core::Register& reg, InspectorOutcome& out) {
-    tessel_ui::widgets::section_header(body, "Write", std::nullopt, false);
-    body.add_space(4);
-    const std::string label = fmt::format("Write {}…", reg.name);
-    body.horizontal([&](Ui& row) {
-        row.add_space(12);
-        tessel_ui::widgets::ButtonSpec spec;
-        spec.icon = icons::pencil;
-        spec.label = label;
-        spec.small = true;
-        if (tessel_ui::widgets::button(row, spec).clicked_or_activated()) out.write_requested = true;
-    });
-    body.add_space(10);
+// The register's "new value" entry: live-checked, with the words and the RTU frame it will send;
+// Enter or "Write…" asks the register table to open the write.
+void register_write_entry(Ui& body, const DeviceRef& dev, DeviceTab& tab, const RegisterRow& row, InspectorOutcome& out) {
+    std::span<const std::uint16_t> words;
+    if (row.index < dev.unit.readings.size() && dev.unit.readings[row.index]) words = dev.unit.readings[row.index]->words;
+    const views::device::WriteEntryInput input{&dev.profile, dev.unit.unit, row.index, dev.unit.map_file,
+                                               &tab.view.write_entry, &out.write_requested};
+    views::device::write_entry(body, dev.map.registers[row.index], words, input);
 }
 
-void word_side(Ui& body, const PageCtx& ctx, const DeviceRef& dev, DeviceTab& tab, const mb_core::Register& reg,
-               InspectorOutcome& out) {
+void word_side(Ui& body, const PageCtx& ctx, const DeviceRef& dev, DeviceTab& tab, const RegisterRow& row,
+               const mb_core::Register& reg, InspectorOutcome& out) {
     writes::address_section(body, reg.address, reg.kind, reg.word_count(), ctx.plugin.notation);
     switch (writes::word_write_section(reg, dev.profile)) {
         case Section::ReadOnlyRegister:
@@ -97,7 +92,7 @@ void word_side(Ui& body, const PageCtx& ctx, const DeviceRef& dev, DeviceTab& ta
         case Section::Simulator:
             if (writes::simulator_notice(body)) tab.page.open_simulator = true;
             break;
-        case Section::Write: register_write_entry(body, dev, reg, out); break;
+        case Section::Write: register_write_entry(body, dev, tab, row, out); break;
         case Section::None: break;
     }
     writes::session_writes(body, dev.writes, dev.unit.unit, reg.address, mb_engine::shared::engine_now_us());
@@ -112,7 +107,7 @@ void write_side(Ui& body, const PageCtx& ctx, const DeviceRef& dev, DeviceTab& t
     const auto spacing = body.spacing();
     body.set_spacing({0, 0});
     if (bit_table(table)) bit_side(body, ctx, dev, tab, table, row, reg, out);
-    else word_side(body, ctx, dev, tab, reg, out);
+    else word_side(body, ctx, dev, tab, row, reg, out);
     body.set_spacing(spacing);
 }
 
@@ -158,25 +153,15 @@ void take_coil_write(const PageCtx& ctx, const DeviceRef& dev, DeviceTab& tab, c
 
 std::string register_edit_text(const mb_core::Register& reg, std::span<const std::uint16_t> words) {
     if (words.empty()) return {};
-    using Eng = mb_core::value::Eng;
-    const auto formatted = mb_core::value::format_value(reg, words);
-    return std::visit(
-        [&](const auto& e) -> std::string {
-            using T = std::decay_t<decltype(e)>;
-            if constexpr (std::is_same_v<T, Eng::Bool>) return e.value ? "1" : "0";
-            else if constexpr (std::is_same_v<T, Eng::Text>) return e.value;
-            else if constexpr (std::is_same_v<T, Eng::Number>) {
-                std::string text = fmt::format("{:.{}f}", e.value, writes::value_decimals(reg));
-                // A negative zero ("-0.0") edits as zero.
-                if (text.starts_with('-') && text.find_first_not_of("0.", 1) == std::string::npos) text.erase(0, 1);
-                return text;
-            } else return std::to_string(e.value);
-        },
-        formatted.eng.value);
+    return views::value_edit_text(reg, mb_core::value::format_value(reg, words));
 }
 
-void open_register_write(const PageCtx& ctx, const DeviceRef& dev, DeviceTab&, std::size_t register_index) {
+void open_register_write(const PageCtx& ctx, const DeviceRef& dev, DeviceTab& tab, std::size_t register_index,
+                         bool typed_in_entry) {
     if (register_index >= dev.map.registers.size()) return;
+    const auto& typed = tab.view.write_entry.edit_texts;
+    if (const auto text = typed.find(register_index); typed_in_entry && text != typed.end())
+        return writes::open_write_dialog(ctx.plugin, dev.profile.id, dev.unit.unit, register_index, text->second);
     const auto& reg = dev.map.registers[register_index];
     std::span<const std::uint16_t> words;
     if (register_index < dev.unit.readings.size() && dev.unit.readings[register_index])

@@ -127,6 +127,7 @@ void show_registers(Ui& ui, const PageCtx& ctx, const DeviceRef& dev, DeviceTab&
     if (inspected.address_copied)
         ctx.plugin.pending_toast = PendingToast{"Address copied", row.address, std::string(icons::copy)};
     write_request = write_request || inspected.write_requested;
+    const bool typed_in_entry = inspected.write_requested;
     take_coil_write(ctx, dev, tab, row, inspected);
 
     const bool words = word_table(table);
@@ -158,7 +159,7 @@ void show_registers(Ui& ui, const PageCtx& ctx, const DeviceRef& dev, DeviceTab&
     }
     if (write_request) {
         const std::size_t index = rows[view.selected.value_or(0)].index;
-        if (writable_here(dev, index)) open_register_write(ctx, dev, tab, index);
+        if (writable_here(dev, index)) open_register_write(ctx, dev, tab, index, typed_in_entry);
     }
 }
 

@@ -1,6 +1,7 @@
 #include <mb_ui/views/widgets.hpp>
 
 #include <mb_ui/plugin.hpp>
+#include <mb_ui/views/notices.hpp>
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/theme.hpp>
@@ -91,20 +92,9 @@ bool connection_banner(Ui& ui, ModbusPlugin& plugin, const mb_engine::Connection
         const auto body = centred_text(inner, message, FontId::proportional(12), c.text_secondary, w);
         const auto b = inner.allocate({w, body->size.y}, tessel_ui::Sense::Hover, "banner-body");
         painter.galley(b.rect.min, *body, c.text_secondary);
-        inner.horizontal([&](Ui& row) {
-            row.set_spacing({6, 0});
-            row.add_space(std::max(0.0f, (w - 190) / 2));
-            tessel_ui::widgets::ButtonSpec retry;
-            retry.icon = icons::refresh_cw;
-            retry.label = "Retry";
-            retry.kind = tessel_ui::widgets::ButtonKind::Primary;
-            if (tessel_ui::widgets::button(row, retry).clicked_or_activated())
-                plugin.commands.push_back({mb_engine::engine::Command::Start{profile.id}});
-            tessel_ui::widgets::ButtonSpec edit;
-            edit.icon = icons::pencil;
-            edit.label = "Edit connection";
-            if (tessel_ui::widgets::button(row, edit).clicked_or_activated()) edit_request = 1;
-        });
+        const auto clicks = connection_banner_actions(inner, w);
+        if (clicks.retry) plugin.commands.push_back({mb_engine::engine::Command::Start{profile.id}});
+        if (clicks.edit) edit_request = 1;
     });
     return true;
 }
@@ -137,34 +127,6 @@ void centered_note(Ui& ui, std::string_view text) {
     if (!area.visible) return;
     const auto g = centred_text(ui, text, FontId::proportional(13), c.text_muted, std::max(120.0f, area.rect.width() - 40));
     ui.painter().galley({area.rect.centre().x - g->size.x / 2, area.rect.centre().y - g->size.y / 2}, *g, c.text_muted);
-}
-
-void responsive_notice_body(Ui& ui, const NoticeContent& content, const std::function<void(Ui&)>& actions) {
-    const auto& c = ui.colours();
-    const float width = std::max(0.0f, content.width - 20);
-    const bool stacked = content.width < 480;
-    const float text_width = std::max(0.0f, width - 22);
-    TextJob job;
-    job.append(content.title, 0, tessel_ui::TextFormat::simple(FontId::proportional(12), c.text));
-    job.append(content.message, 4, tessel_ui::TextFormat::simple(FontId::proportional(12), c.text_secondary));
-    job.wrap.max_width = text_width;
-    const auto text = ui.fonts().layout(job);
-    const float text_height = std::max(28.0f, text->size.y + 8);
-    const float height = stacked && actions ? text_height + 4 + 28 : text_height;
-    const auto r = ui.allocate({std::round(width), std::round(height)}, tessel_ui::Sense::Hover, "notice-body");
-    const auto painter = ui.painter();
-    const float top = r.rect.min.y + (text_height - text->size.y) / 2;
-    painter.glyph({r.rect.min.x + 7, top + 8}, 14, content.glyph, content.tone);
-    painter.galley({r.rect.min.x + 22, top}, *text, c.text);
-    if (!actions) return;
-    const Rect row = stacked ? Rect({r.rect.min.x + 22, r.rect.min.y + text_height + 4}, {r.rect.max.x, r.rect.max.y})
-                             : Rect({r.rect.min.x + 22 + text->size.x + 6, r.rect.min.y}, r.rect.max);
-    ui.child(row, ui.make_id("notice-actions"), [&](Ui& inner) {
-        inner.horizontal([&](Ui& line) {
-            line.set_spacing({6, 0});
-            actions(line);
-        });
-    });
 }
 
 void segmented_filter(Ui& ui, std::span<const FilterChip> chips, std::uint8_t compactness,

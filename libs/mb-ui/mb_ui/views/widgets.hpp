@@ -43,19 +43,6 @@ void empty_notice(tessel_ui::Ui& ui, std::string_view glyph, std::string_view ti
 // One muted sentence centred in the area.
 void centered_note(tessel_ui::Ui& ui, std::string_view text);
 
-// The body of a framed notice (the caller draws the frame): the tone's glyph, the title and the
-// message wrapped as one paragraph, `width` less 20 wide and at least 28 high. Below 480 of width the
-// actions row (28 high, indented 22) goes under the text, else beside it; `actions` may be empty.
-struct NoticeContent {
-    float width = 0;
-    std::string_view glyph;
-    tessel_ui::Colour tone;
-    std::string_view title;
-    std::string_view message;
-};
-void responsive_notice_body(tessel_ui::Ui& ui, const NoticeContent& content,
-                            const std::function<void(tessel_ui::Ui&)>& actions = nullptr);
-
 // One chip of a segmented filter; a chip without a value stands for "everything".
 struct FilterChip {
     std::optional<std::string> icon;

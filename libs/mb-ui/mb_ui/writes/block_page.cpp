@@ -1,10 +1,10 @@
 // The Block write page: one card per block with its registers, editable values, the RTU frame the
 // block becomes and its three checks; after a write, each block's outcome. The live-plant box and
 // the write button gate the send; nothing goes out while any block is invalid.
+#include <mb_ui/views/notices.hpp>
 #include <mb_ui/writes/block_write.hpp>
 #include <mb_ui/writes/frame_bytes.hpp>
 #include <mb_ui/writes/live_plant.hpp>
-#include <mb_ui/writes/notice.hpp>
 #include <mb_ui/writes/write_widgets.hpp>
 
 #include <mb_core/frame.hpp>
@@ -224,8 +224,8 @@ BlockActions block_page(Ui& ui, BlockWriteState& state, const BlockPage& page) {
             if (!page.link_up) line(row, "Not connected: connect first", FontId::proportional(12), c.warn);
         });
         if (!all_valid) {
-            const Notice notice{2, c.bad, "Nothing was sent.", "Fix the blocks marked in red; validation runs before the bus mutex is taken."};
-            notice_bar(col, notice, tessel_ui::chrome::mix(c.bad, c.panel, 0.09f));
+            views::notice_strip(col, views::Tone::Error, "Nothing was sent.",
+                                "Fix the blocks marked in red; validation runs before the bus mutex is taken.");
         }
     });
     return actions;

@@ -249,7 +249,7 @@ std::variant<mb_engine::engine::Command, WriteConfirm> route_coil_write(const mb
         dialog.connection = profile.id;
         dialog.unit = unit;
         dialog.register_index = register_index;
-        dialog.value_text = on ? "ON" : "OFF";
+        dialog.value_text = on ? "1" : "0";
         return dialog;
     }
     const std::uint64_t id = ++write_seq;

@@ -31,7 +31,7 @@ void open_write_dialog(ModbusPlugin& plugin, std::string connection, std::uint8_
 }
 
 std::string tag_value_text(const hvx_core::TagValue& value) {
-    if (const auto* b = std::get_if<bool>(&value)) return *b ? "ON" : "OFF";
+    if (const auto* b = std::get_if<bool>(&value)) return *b ? "1" : "0";
     if (const auto* i = std::get_if<std::int64_t>(&value)) return std::to_string(*i);
     if (const auto* d = std::get_if<double>(&value)) return hvx_core::shortest_decimal::plain(*d);
     if (const auto* s = std::get_if<std::string>(&value)) return *s;

@@ -1,107 +1,19 @@
 #include <mb_ui/writes/write_value.hpp>
 
-#include <mb_core/frame.hpp>
-#include <mb_core/pdu.hpp>
 #include <mb_core/value.hpp>
 #include <mb_core/write.hpp>
 
 #include <hvx_core/shortest_decimal.hpp>
-#include <hvx_core/unicode_text.hpp>
 
-#include <tessel_ui/widgets/chart.hpp>
 
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <bit>
-#include <charconv>
 #include <cmath>
-#include <cstring>
 
 namespace mb_ui::writes {
-namespace {
-
 using mb_core::RegisterKind;
 using mb_core::ValueType;
-using mb_core::pdu::Request;
-
-std::string lower(std::string_view text) {
-    std::string out(text);
-    for (char& ch : out) ch = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
-    return out;
-}
-
-std::expected<double, std::string> parse_number(std::string_view text) {
-    if (text.empty()) return std::unexpected(std::string("type a value to write"));
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        std::uint64_t v = 0;
-        const auto* end = text.data() + text.size();
-        const auto [ptr, ec] = std::from_chars(text.data() + 2, end, v, 16);
-        if (ec == std::errc() && ptr == end) return static_cast<double>(v);
-    } else {
-        // from_chars takes no leading "+".
-        const std::string_view digits = text.front() == '+' ? text.substr(1) : text;
-        double v = 0;
-        const auto* end = digits.data() + digits.size();
-        const auto [ptr, ec] = std::from_chars(digits.data(), end, v);
-        const bool second_sign = text.front() == '+' && (digits.empty() || digits.front() == '-' || digits.front() == '+');
-        if (!second_sign && ec == std::errc() && ptr == end) return v;
-    }
-    return std::unexpected(fmt::format("\"{}\" is not a number", text));
-}
-
-std::int64_t raw_integer(const mb_core::Register& reg, std::span<const std::uint16_t> words) {
-    const auto raw = mb_core::value::decode_words(words, reg.type, reg.order);
-    using V = mb_core::value::Value;
-    if (const auto* i = std::get_if<V::Int>(&raw.value)) return i->value;
-    if (const auto* u = std::get_if<V::UInt>(&raw.value)) return static_cast<std::int64_t>(u->value);
-    if (const auto* f = std::get_if<V::Float>(&raw.value)) {
-        if (reg.type.tag == ValueType::F32) return std::bit_cast<std::uint32_t>(static_cast<float>(f->value));
-        return std::bit_cast<std::int64_t>(f->value);
-    }
-    if (const auto* flags = std::get_if<V::Flags>(&raw.value)) return flags->value;
-    return words.empty() ? 0 : words.front();
-}
-
-}  // namespace
-
-std::expected<ParsedWrite, std::string> parse_write_value(const mb_core::Register& reg, std::uint8_t unit,
-                                                          std::string_view typed) {
-    const std::string_view text = hvx_core::unicode::trim(typed);
-    ParsedWrite out;
-    if (reg.kind == RegisterKind::Discrete || reg.kind == RegisterKind::Input)
-        return std::unexpected(fmt::format("{} is not writable", reg.name));
-    if (reg.kind == RegisterKind::Coil) {
-        const std::string word = lower(text);
-        bool on = false;
-        if (word == "on" || word == "1" || word == "true") on = true;
-        else if (word != "off" && word != "0" && word != "false")
-            return std::unexpected(fmt::format("\"{}\" is not ON or OFF", text));
-        out.words = {static_cast<std::uint16_t>(on ? 1 : 0)};
-        out.value = on ? 1 : 0;
-        out.raw = on ? 1 : 0;
-        out.function = 5;
-        out.frame = mb_core::frame::build_rtu_frame(unit, Request{Request::WriteSingleCoil{reg.address, on}});
-        return out;
-    }
-    auto number = parse_number(text);
-    if (!number) return std::unexpected(std::move(number.error()));
-    auto words = mb_core::value::encode_value(reg, *number);
-    if (!words) return std::unexpected(words.error().fmt());
-    out.words = std::move(*words);
-    out.value = *number;
-    out.raw = raw_integer(reg, out.words);
-    if (out.words.size() == 1) {
-        out.function = 6;
-        out.frame = mb_core::frame::build_rtu_frame(unit, Request{Request::WriteSingleRegister{reg.address, out.words.front()}});
-    } else {
-        auto request = mb_core::pdu::write_registers_request(reg.address, out.words);
-        if (!request) return std::unexpected(request.error().message());
-        out.function = 16;
-        out.frame = mb_core::frame::build_rtu_frame(unit, *request);
-    }
-    return out;
-}
 
 std::optional<std::string> write_issue(const mb_core::Register& reg, std::span<const mb_core::Register> map_registers,
                                        std::span<const std::uint16_t> words, std::uint8_t unit, bool allow_broadcast) {
@@ -116,22 +28,6 @@ std::optional<std::string> write_issue(const mb_core::Register& reg, std::span<c
     const auto plans = mb_core::write::plan_writes(std::span(&block, 1), registers, allow_broadcast);
     if (plans.empty() || plans.front().issues.empty()) return std::nullopt;
     return plans.front().issues.front().fmt();
-}
-
-unsigned value_decimals(const mb_core::Register& reg) {
-    const double factor = reg.scale.op == mb_core::Scale::Op::Div ? 1.0 / reg.scale.value : reg.scale.value;
-    const bool is_float = reg.type.tag == ValueType::F32 || reg.type.tag == ValueType::F64;
-    if (is_float && factor == 1.0) return 1;
-    const double magnitude = std::fabs(factor);
-    if (!std::isfinite(factor) || factor == 0 || magnitude >= 1) return 0;
-    const double decimals = std::round(-std::log10(magnitude));
-    return static_cast<unsigned>(std::clamp(decimals, 0.0, 4.0));
-}
-
-std::string number_text(const mb_core::Register& reg, double number) {
-    std::string out;
-    tessel_ui::widgets::chart::format_tick(out, static_cast<std::uint16_t>(value_decimals(reg)), number);
-    return out;
 }
 
 std::string words_value_text(const mb_core::Register& reg, std::span<const std::uint16_t> words) {

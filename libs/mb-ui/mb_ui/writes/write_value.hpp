@@ -1,7 +1,10 @@
-// What a typed value becomes before it is written: the words, the RTU frame of the request and the
-// numbers the write dialog shows, and the texts every write view shares (the number rule, the
-// Modicon reference, the raw words, the read-back verdict). Pure functions, no drawing.
+// What the write dialog asks before it sends (the engine's guards), and the texts every write view
+// shares (the number rule, the Modicon reference, the raw words, the read-back verdict). Pure
+// functions, no drawing.
 #pragma once
+
+#include <mb_ui/views/value_text.hpp>
+#include <mb_ui/views/write_parse.hpp>
 
 #include <mb_core/map.hpp>
 
@@ -15,20 +18,10 @@
 
 namespace mb_ui::writes {
 
-// A typed value that can be written.
-struct ParsedWrite {
-    std::vector<std::uint16_t> words;  // the register's words to send
-    std::vector<std::uint8_t> frame;   // the RTU frame of the request: unit, PDU, CRC
-    double value = 0;                  // the engineering value as typed
-    std::int64_t raw = 0;              // the integer the words encode (a float's bit pattern)
-    std::uint8_t function = 6;         // FC05, FC06 or FC16
-};
-
-// Parses `text` for `reg` at `unit`. Coils take ON/OFF, 1/0 or true/false in any case; holding
-// registers a decimal number in engineering units (the register's scale and offset are undone) or
-// "0x" and hexadecimal digits. The error is the sentence shown to the user.
-std::expected<ParsedWrite, std::string> parse_write_value(const mb_core::Register& reg, std::uint8_t unit,
-                                                          std::string_view text);
+// The typed value's words, frame and numbers come from the views' parser, which the inspector's
+// write entry uses too: one reading of a typed value everywhere.
+using views::ParsedWrite;
+using views::parse_write_value;
 
 // The first issue the engine's write planner finds for these words at `unit`, checked against the
 // map's registers (`map_registers`; empty: `reg` alone): broadcast, unit range, limits, writability,
@@ -36,11 +29,8 @@ std::expected<ParsedWrite, std::string> parse_write_value(const mb_core::Registe
 std::optional<std::string> write_issue(const mb_core::Register& reg, std::span<const mb_core::Register> map_registers,
                                        std::span<const std::uint16_t> words, std::uint8_t unit, bool allow_broadcast);
 
-// Decimals of the write views' numbers: 1 for an unscaled float, else as many as the scale's factor
-// has below 1 (0.1 gives 1, 0.001 gives 3, at most 4), 0 for factors of 1 and more.
-unsigned value_decimals(const mb_core::Register& reg);
-// `number` with the register's decimals.
-std::string number_text(const mb_core::Register& reg, double number);
+using views::number_text;
+using views::value_decimals;
 // The register's value of `words`: its text for bool, bits, enum, time of day, ascii and for values
 // that are text; else its number with `number_text`.
 std::string words_value_text(const mb_core::Register& reg, std::span<const std::uint16_t> words);

@@ -2,6 +2,7 @@
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/theme.hpp>
+#include <tessel_ui/widgets/one_line.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +18,7 @@ tessel_ui::Response text_item(tessel_ui::Ui& ui, const tessel_ui::TextJob& job, 
 }
 
 tessel_ui::Response line(tessel_ui::Ui& ui, std::string_view text, tessel_ui::FontId font, tessel_ui::Colour colour) {
-    return text_item(ui, tessel_ui::TextJob::simple(text, font, colour), colour);
+    return tessel_ui::widgets::paint_text(ui, text, font, colour);
 }
 
 void glyph_box(tessel_ui::Ui& ui, std::string_view glyph, float side, tessel_ui::Colour colour) {

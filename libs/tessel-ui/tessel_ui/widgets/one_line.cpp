@@ -1,5 +1,7 @@
 #include <tessel_ui/widgets/one_line.hpp>
 
+#include <tessel_ui/painter.hpp>
+
 #include <algorithm>
 
 namespace tessel_ui::widgets {
@@ -10,6 +12,13 @@ GalleyRef one_line(Fonts& fonts, std::string_view text, FontId font, Colour colo
     job.wrap.break_anywhere = true;
     job.wrap.overflow_character = "…";
     return fonts.layout(job);
+}
+
+Response paint_text(Ui& ui, std::string_view text, FontId font, Colour colour) {
+    const auto galley = ui.fonts().layout(TextJob::simple(text, font, colour));
+    const Response r = ui.allocate(galley->size, Sense::Hover);
+    if (r.visible && !galley->text.empty()) ui.painter().galley(r.rect.min, *galley, colour);
+    return r;
 }
 
 }  // namespace tessel_ui::widgets
