@@ -1,7 +1,7 @@
 // The inspector's write side and the register write's opening. A coil or discrete input gets the
 // bit inspector of the write views (Address, Read with, the Write section or its guard notice, the
-// session's writes); an input or holding register gets the Address section, the guard notice or the
-// write entry, and the session's writes. Everything is drawn from the page's copy of the unit.
+// session's writes); an input or holding register (whose Address section the decode panel shows)
+// gets the guard notice or the write entry, and the session's writes. Everything is drawn from the page's copy of the unit.
 #include <mb_ui/device/inspector.hpp>
 
 #include <mb_ui/device/page_state.hpp>
@@ -81,9 +81,9 @@ void register_write_entry(Ui& body, const DeviceRef& dev, DeviceTab& tab, const 
     views::device::write_entry(body, dev.map.registers[row.index], words, input);
 }
 
-void word_side(Ui& body, const PageCtx& ctx, const DeviceRef& dev, DeviceTab& tab, const RegisterRow& row,
-               const mb_core::Register& reg, InspectorOutcome& out) {
-    writes::address_section(body, reg.address, reg.kind, reg.word_count(), ctx.plugin.notation);
+// The decode panel above has shown the register's Address section already.
+void word_side(Ui& body, const DeviceRef& dev, DeviceTab& tab, const RegisterRow& row, const mb_core::Register& reg,
+               InspectorOutcome& out) {
     switch (writes::word_write_section(reg, dev.profile)) {
         case Section::ReadOnlyRegister:
             if (writes::read_only_notice(body, read_only_message(dev))) tab.page.open_map = dev.unit.map_file;
@@ -107,7 +107,7 @@ void write_side(Ui& body, const PageCtx& ctx, const DeviceRef& dev, DeviceTab& t
     const auto spacing = body.spacing();
     body.set_spacing({0, 0});
     if (bit_table(table)) bit_side(body, ctx, dev, tab, table, row, reg, out);
-    else word_side(body, ctx, dev, tab, row, reg, out);
+    else word_side(body, dev, tab, row, reg, out);
     body.set_spacing(spacing);
 }
 
