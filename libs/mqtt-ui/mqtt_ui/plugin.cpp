@@ -229,6 +229,8 @@ void MqttPlugin::run_command(halvex::PluginCtx& ctx, std::string_view command) {
         ctx.request(halvex::request::ToggleRecording{std::string(arg)});
     } else if (name == "sim-start") {
         start_simulator();
+    } else if (name == "discover") {
+        open_discover();
     } else if (name == "edit") {
         if (std::any_of(store.profiles.begin(), store.profiles.end(), [&](const Profile& p) { return p.id == arg; }))
             open_connection(ctx, arg);
@@ -242,6 +244,8 @@ void MqttPlugin::open_connection(halvex::PluginCtx& ctx, std::optional<std::stri
 void MqttPlugin::open_in_site(halvex::PluginCtx& ctx, std::string_view site_id) {
     dialogs_->open_connection(store.profiles, std::nullopt, site_id, ctx, secret_cache_);
 }
+
+void MqttPlugin::open_discover() { dialogs_->dialog = dialogs::discover::open_discover(sim_port()); }
 
 void MqttPlugin::open_subscribe(std::string_view id) { dialogs_->open_subscribe(store.profiles, id); }
 

@@ -77,6 +77,8 @@ public:
     dialogs::DialogHost& dialog_host() { return *dialogs_; }
     // Opens the subscribe dialog of a saved connection that is not read-only.
     void open_subscribe(std::string_view id);
+    // Starts a broker search and opens the discovery dialog; the bench broker is probed when it runs.
+    void open_discover();
     // Opens a recording folder for the recording view: starts its loader unless it is already open.
     // The load shows up in `rec_loads` under `recordings::folder_key(folder)`.
     void open_recording(const std::filesystem::path& folder);

@@ -1,5 +1,7 @@
 #include <mqtt_ui/dialogs/host.hpp>
 
+#include <mqtt_ui/dialogs/discover/step.hpp>
+
 #include <tessel_ui/chrome/dialog_frame.hpp>
 #include <tessel_ui/icons.hpp>
 
@@ -121,6 +123,7 @@ void DialogHost::show(tessel_ui::Context& ui, HostEnv& env) {
                        close = frame.close || frame.subscribe;
                    },
                    [&](ConnectionDialog& d) { close = show_connection(ui, d, env, *this, queue); },
+                   [&](discover::DiscoverDialog& d) { close = discover::show_discovery(ui, d, env, *this); },
                },
                taken);
 

@@ -6,6 +6,7 @@
 
 #include <mqtt_ui/dialogs/conn_form.hpp>
 #include <mqtt_ui/dialogs/conn_test.hpp>
+#include <mqtt_ui/dialogs/discover/search.hpp>
 #include <mqtt_ui/dialogs/subscribe.hpp>
 #include <mqtt_ui/store.hpp>
 
@@ -34,7 +35,7 @@ struct ConnectionDialog {
     newconn::NewConnForm form;
 };
 
-using MqttDialog = std::variant<SubscribeDialog, ConnectionDialog>;
+using MqttDialog = std::variant<SubscribeDialog, ConnectionDialog, discover::DiscoverDialog>;
 
 // What the host uses of the plug-in for one frame.
 struct HostEnv {
