@@ -119,6 +119,10 @@ public:
     std::vector<halvex::ProtocolAction> actions() override { return {}; }
     std::vector<halvex::ProblemRow> project_documents() override { return {}; }
     std::vector<halvex::ProtocolAction> recording_rows() override;
+    std::vector<halvex::ExportEntry> export_connections() override;
+    hvx_core::Result<halvex::ImportPreview> check_import(std::string_view entry_json) override;
+    hvx_core::Result<std::string> import_connection(halvex::PluginCtx& ctx, std::string_view entry_json,
+                                                    const halvex::ImportOptions& options) override;
     void open_connection(halvex::PluginCtx& ctx, std::optional<std::string_view> id) override;
     void open_in_site(halvex::PluginCtx& ctx, std::string_view site_id) override;
     std::optional<halvex::ProtocolAction> discover_action() override { return std::nullopt; }
