@@ -3,6 +3,7 @@
 // or the secret store.
 #pragma once
 
+#include <mqtt_ui/commands.hpp>
 #include <mqtt_ui/profile.hpp>
 #include <mqtt_ui/recording_library.hpp>
 #include <mqtt_ui/secret_jobs.hpp>
@@ -79,6 +80,14 @@ public:
     void open_subscribe(std::string_view id);
     // Starts a broker search and opens the discovery dialog; the bench broker is probed when it runs.
     void open_discover();
+    // Deletes a saved connection, closes its tabs and removes its saved secrets (kept until the
+    // secrets worker runs).
+    void delete_connection(halvex::PluginCtx& ctx, const std::string& id);
+    // The publish dialog for a connection, the rebirth dialog for one of its edge nodes, and a topic
+    // map's page.
+    void open_publish(halvex::PluginCtx& ctx, std::string_view id);
+    void open_rebirth(halvex::PluginCtx& ctx, std::string_view id, std::string_view node);
+    void open_map(halvex::PluginCtx& ctx, std::string_view name);
     // Opens a recording folder for the recording view: starts its loader unless it is already open.
     // The load shows up in `rec_loads` under `recordings::folder_key(folder)`.
     void open_recording(const std::filesystem::path& folder);
@@ -109,13 +118,14 @@ public:
     void tab_closed(const halvex::TabKey& tab) override;
     void show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) override;
     void run_command(halvex::PluginCtx& ctx, std::string_view command) override;
+    std::uint8_t notation = 0;  // how payloads show: 0 decoded, 1 text, 2 hex
     std::vector<halvex::ProblemRow> problem_rows() override { return {}; }
     std::vector<halvex::Crumb> breadcrumbs(const halvex::TabKey&) override { return {}; }
     std::vector<halvex::StatusSegment> status_bar(const halvex::ConnectionSummary*, const halvex::TabKey&) override {
         return {};
     }
     std::optional<halvex::NotationChoice> notation_options() override { return std::nullopt; }
-    void set_notation(std::string_view) override {}
+    void set_notation(std::string_view id) override;
     std::vector<halvex::ProtocolAction> actions() override { return {}; }
     std::vector<halvex::ProblemRow> project_documents() override { return {}; }
     std::vector<halvex::ProtocolAction> recording_rows() override;
@@ -141,6 +151,7 @@ private:
         std::uint64_t now_ms = 0;
     };
 
+    void run_parsed(halvex::PluginCtx& ctx, const commands::Command& command);
     void follow_sites(const halvex::PluginCtx& ctx);
     void follow_maps_folder(const std::filesystem::path* project_dir);
     void follow_wake_filter();
