@@ -4,6 +4,7 @@
 #pragma once
 
 #include <mqtt_ui/commands.hpp>
+#include <mqtt_ui/explorer_rows.hpp>
 #include <mqtt_ui/profile.hpp>
 #include <mqtt_ui/recording_library.hpp>
 #include <mqtt_ui/secret_jobs.hpp>
@@ -109,7 +110,10 @@ public:
     std::vector<halvex::ConnectionSummary> connections() override;
     void tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) override;
     std::vector<halvex::ConnectionNotice> connection_notices(std::string_view) override { return {}; }
-    void explorer_rows(halvex::PluginCtx&, std::string_view, tessel_ui::Ui&) override {}
+    void explorer_rows(halvex::PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) override;
+    void explorer_rows_filtered(halvex::PluginCtx& ctx, std::string_view id, std::string_view query,
+                                tessel_ui::Ui& ui) override;
+    bool connection_matches(std::string_view id, std::string_view query) override;
     bool is_connected(std::string_view id) override;
     void connection_menu(halvex::PluginCtx&, std::string_view, tessel_ui::Ui&) override {}
     std::optional<halvex::TabKey> default_item(std::string_view id) override;
@@ -152,6 +156,8 @@ private:
     };
 
     void run_parsed(halvex::PluginCtx& ctx, const commands::Command& command);
+    // The explorer rows of a connection with a session in the engine; none without one.
+    std::optional<std::vector<ExplorerRow>> rows_of(std::string_view id, std::int64_t now_ms) const;
     void follow_sites(const halvex::PluginCtx& ctx);
     void follow_maps_folder(const std::filesystem::path* project_dir);
     void follow_wake_filter();
