@@ -115,7 +115,7 @@ public:
                                 tessel_ui::Ui& ui) override;
     bool connection_matches(std::string_view id, std::string_view query) override;
     bool is_connected(std::string_view id) override;
-    void connection_menu(halvex::PluginCtx&, std::string_view, tessel_ui::Ui&) override {}
+    void connection_menu(halvex::PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) override;
     std::optional<halvex::TabKey> default_item(std::string_view id) override;
     std::optional<halvex::TabTitle> tab_title(const halvex::TabKey& tab) override;
     void show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tessel_ui::Ui& ui) override;
