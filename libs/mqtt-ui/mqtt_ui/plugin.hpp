@@ -9,6 +9,7 @@
 #include <mqtt_ui/recording_library.hpp>
 #include <mqtt_ui/secret_jobs.hpp>
 #include <mqtt_ui/store.hpp>
+#include <mqtt_ui/tag_address.hpp>
 #include <mqtt_ui/views/packets_view.hpp>
 #include <mqtt_ui/views/recording_view.hpp>
 #include <mqtt_ui/topic_maps.hpp>
@@ -140,12 +141,14 @@ public:
     void open_connection(halvex::PluginCtx& ctx, std::optional<std::string_view> id) override;
     void open_in_site(halvex::PluginCtx& ctx, std::string_view site_id) override;
     std::optional<halvex::ProtocolAction> discover_action() override { return std::nullopt; }
-    std::vector<halvex::DecoderInfo> decoders() override { return {}; }
+    std::vector<halvex::DecoderInfo> decoders() override { return decoder_list(); }
     std::vector<halvex::DecoderSample> decoder_samples() override { return {}; }
     std::optional<std::string> detect_frame(std::span<const std::uint8_t>) override { return std::nullopt; }
     void decode_view(halvex::PluginCtx&, std::span<const std::uint8_t>, std::string_view, tessel_ui::Ui&) override {}
     hvx_core::Result<hvx_core::TagReading> read_tag(const halvex::project::ProjectTag&) override;
     std::string address_text(const halvex::project::ProjectTag&) override { return {}; }
+    hvx_core::Result<halvex::project::ProjectTag> parse_address(halvex::PluginCtx& ctx, std::string_view connection_id,
+                                                                std::string_view text) override;
     void shutdown() override;
 
 private:
