@@ -4,6 +4,7 @@
 #pragma once
 
 #include <mqtt_ui/commands.hpp>
+#include <mqtt_ui/decoder_samples.hpp>
 #include <mqtt_ui/explorer_rows.hpp>
 #include <mqtt_ui/profile.hpp>
 #include <mqtt_ui/recording_library.hpp>
@@ -142,7 +143,7 @@ public:
     void open_in_site(halvex::PluginCtx& ctx, std::string_view site_id) override;
     std::optional<halvex::ProtocolAction> discover_action() override { return std::nullopt; }
     std::vector<halvex::DecoderInfo> decoders() override { return decoder_list(); }
-    std::vector<halvex::DecoderSample> decoder_samples() override { return {}; }
+    std::vector<halvex::DecoderSample> decoder_samples() override { return decoder_samples_list(); }
     std::optional<std::string> detect_frame(std::span<const std::uint8_t>) override { return std::nullopt; }
     void decode_view(halvex::PluginCtx&, std::span<const std::uint8_t>, std::string_view, tessel_ui::Ui&) override {}
     hvx_core::Result<hvx_core::TagReading> read_tag(const halvex::project::ProjectTag&) override;
