@@ -3,6 +3,8 @@
 
 #include <mqtt_engine/topic_table.hpp>
 
+#include <mqtt_core/sparkplug/topic.hpp>
+
 #include <hvx_core/thousands.hpp>
 #include <hvx_core/unicode_text.hpp>
 
@@ -96,6 +98,24 @@ std::vector<ExplorerRow> connection_rows(const Profile& profile, const mqtt_engi
     rows.push_back(section("Subscriptions", icons::list_filter, WorkspaceTab::Subs,
                            {{BadgeKind::Count, std::to_string(conn.subscriptions.size())}}));
     return rows;
+}
+
+void add_gateway_markers(std::vector<ExplorerRow>& rows, std::span<const GatewayFinding> findings, std::string_view conn) {
+    const std::string* node_name = nullptr;
+    for (ExplorerRow& r : rows) {
+        if (!r.entity) continue;
+        if (r.node) node_name = &r.label;
+        if (!node_name) continue;
+        const bool device = !r.node;
+        const auto hit = std::find_if(findings.begin(), findings.end(), [&](const GatewayFinding& f) {
+            if (f.conn != conn) return false;
+            const auto topic = mqtt_core::sparkplug::SparkplugTopic::parse(f.topic);
+            const auto* m = topic ? topic->as_message() : nullptr;
+            if (!m || m->edge_node_id != *node_name) return false;
+            return device ? m->device_id == r.label : !m->device_id;
+        });
+        if (hit != findings.end()) r.badges.push_back({BadgeKind::Marker, hit->metric.value_or(""), icons::equal_not});
+    }
 }
 
 std::vector<std::size_t> filtered_rows(const std::vector<ExplorerRow>& rows, std::string_view query) {

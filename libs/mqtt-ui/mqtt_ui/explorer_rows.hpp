@@ -5,6 +5,7 @@
 // and every row above them.
 #pragma once
 
+#include <mqtt_ui/gateway.hpp>
 #include <mqtt_ui/ids.hpp>
 #include <mqtt_ui/profile.hpp>
 
@@ -13,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +44,10 @@ struct ExplorerRow {
 // The rows of one connection's session; `sim_faults` is the number of bench faults switched on.
 std::vector<ExplorerRow> connection_rows(const Profile& profile, const mqtt_engine::ConnState& conn,
                                          std::int64_t now_ms, std::size_t sim_faults);
+
+// Marks the node and device rows that a gateway finding of connection `conn` names by its Sparkplug
+// topic (the edge node and, for a device, the device; the group is not compared).
+void add_gateway_markers(std::vector<ExplorerRow>& rows, std::span<const GatewayFinding> findings, std::string_view conn);
 
 // The rows a search keeps, by index in order: every row whose label contains the query (both
 // lower-cased) and each of its ancestors. An empty query keeps every row.

@@ -46,7 +46,9 @@ std::optional<std::vector<ExplorerRow>> MqttPlugin::rows_of(std::string_view id,
         const mqtt_engine::ConnState* conn = s.find(id);
         if (!conn) return std::nullopt;
         // The bench faults are not part of the engine's shared state yet: none count as on.
-        return connection_rows(*p, *conn, now_ms, 0);
+        auto rows = connection_rows(*p, *conn, now_ms, 0);
+        add_gateway_markers(rows, gateway_problems, id);
+        return rows;
     });
 }
 

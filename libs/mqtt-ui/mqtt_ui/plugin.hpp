@@ -6,6 +6,7 @@
 #include <mqtt_ui/commands.hpp>
 #include <mqtt_ui/decoder_samples.hpp>
 #include <mqtt_ui/explorer_rows.hpp>
+#include <mqtt_ui/gateway.hpp>
 #include <mqtt_ui/profile.hpp>
 #include <mqtt_ui/recording_library.hpp>
 #include <mqtt_ui/secret_jobs.hpp>
@@ -125,6 +126,7 @@ public:
     void show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) override;
     void run_command(halvex::PluginCtx& ctx, std::string_view command) override;
     std::uint8_t notation = 0;  // how payloads show: 0 decoded, 1 text, 2 hex
+    std::vector<GatewayFinding> gateway_problems;  // the gateway check's findings on MQTT tags
     std::vector<halvex::ProblemRow> problem_rows() override { return {}; }
     std::vector<halvex::Crumb> breadcrumbs(const halvex::TabKey&) override { return {}; }
     std::vector<halvex::StatusSegment> status_bar(const halvex::ConnectionSummary*, const halvex::TabKey&) override {
@@ -147,7 +149,8 @@ public:
     std::optional<std::string> detect_frame(std::span<const std::uint8_t>) override { return std::nullopt; }
     void decode_view(halvex::PluginCtx&, std::span<const std::uint8_t>, std::string_view, tessel_ui::Ui&) override {}
     hvx_core::Result<hvx_core::TagReading> read_tag(const halvex::project::ProjectTag&) override;
-    std::string address_text(const halvex::project::ProjectTag&) override { return {}; }
+    std::string address_text(const halvex::project::ProjectTag& tag) override { return tag_address_text(tag); }
+    void check_gateway_pairs(std::span<const halvex::GatewayPairRow> rows) override;
     hvx_core::Result<halvex::project::ProjectTag> parse_address(halvex::PluginCtx& ctx, std::string_view connection_id,
                                                                 std::string_view text) override;
     void shutdown() override;

@@ -110,4 +110,20 @@ TEST(ExplorerRows, SearchKeepsMatchesAndTheirAncestors) {
     EXPECT_FALSE(rows_match(rows, "")) << "an empty query matches nothing";
 }
 
+TEST(ExplorerRows, GatewayFindingsMarkTheirNodeOrDevice) {
+    auto rows = connection_rows(mqtt_ui::Profile{}, session(), 0, 0);
+    const std::vector<GatewayFinding> findings{
+        {"other", "spBv1.0/Plant/DDATA/Edge1/Pump", "t", "d", "ignored: another connection"},
+        {"line", "spBv1.0/Elsewhere/DDATA/Edge1/Valve", "t", "d", "Temp"},
+        {"line", "plant/flow", "t", "d", std::nullopt},
+        {"line", "spBv1.0/Plant/NDATA/Edge0", "t", "d", std::nullopt},
+    };
+    add_gateway_markers(rows, findings, "line");
+    std::vector<std::string> marked;
+    for (const auto& r : rows)
+        for (const auto& b : r.badges)
+            if (b.kind == BadgeKind::Marker) marked.push_back(r.label + "=" + b.text);
+    EXPECT_EQ(marked, (std::vector<std::string>{"Edge0=", "Valve=Temp"})) << "the device's finding leaves its node unmarked";
+}
+
 }  // namespace
