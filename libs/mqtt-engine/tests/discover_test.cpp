@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 #include <variant>
 
 namespace {
@@ -92,12 +93,25 @@ TEST(Discover, NothingFoundGivesOnlyTheTwoEnds) {
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(count<ProbeDone>(events), 1u);
     EXPECT_EQ(count<MdnsDone>(events), 1u);
-    // The service queries went out once per round, the first asking for a unicast answer.
     const auto queries = silent.queries();
-    ASSERT_GE(queries.size(), 2u);
+    ASSERT_GE(queries.size(), 1u);
     ASSERT_EQ(queries[0].questions.size(), 2u);
     EXPECT_EQ(dns::name_text(queries[0].questions[0].name), "_mqtt._tcp.local.");
     EXPECT_EQ(dns::name_text(queries[0].questions[1].name), "_secure-mqtt._tcp.local.");
+}
+
+TEST(Discover, OnlyTheFirstRoundAsksForAUnicastAnswer) {
+    mdns_test::LoopbackResponder silent([](const dns::Message&) { return std::vector<mdns_test::Bytes>{}; });
+    MdnsOptions options;
+    options.target = silent.endpoint();
+    auto q = MdnsQuerier::open({dns::name_from_text(mqtt_service)}, options);
+    ASSERT_TRUE(q) << q.error();
+    ASSERT_TRUE((*q)->ask_services());
+    ASSERT_TRUE((*q)->ask_services());
+    const auto give_up = std::chrono::steady_clock::now() + 5s;
+    while (silent.queries().size() < 2 && std::chrono::steady_clock::now() < give_up) std::this_thread::sleep_for(5ms);
+    const auto queries = silent.queries();
+    ASSERT_EQ(queries.size(), 2u);
     EXPECT_TRUE(queries[0].questions[0].unicast_response);
     EXPECT_FALSE(queries[1].questions[0].unicast_response);
 }
@@ -118,7 +132,8 @@ TEST(Discover, AnswerInOneDatagramAmongGarbage) {
                           .bytes(q.id));
         return out;
     });
-    Browse b = browse(mdns_only(responder, 700ms));
+    // The search's own browse time: the answer comes at once, the rounds after it ask again.
+    Browse b = browse(mdns_only(responder, 3s));
     const auto brokers = found(all_events(b));
     ASSERT_EQ(brokers.size(), 1u) << "reported once although asked again";
     const DiscoveredBroker& br = brokers[0];
@@ -153,8 +168,16 @@ TEST(Discover, FollowsUpASecureServiceNamedByPtrAlone) {
         }
         return out;
     });
-    Browse b = browse(mdns_only(responder, 700ms));
-    const auto brokers = found(all_events(b));
+    // The querier alone, polled until the service is resolved: each answer leads to the next query.
+    MdnsOptions options;
+    options.target = responder.endpoint();
+    auto q = MdnsQuerier::open({dns::name_from_text(mqtt_service), dns::name_from_text(secure_mqtt_service)}, options);
+    ASSERT_TRUE(q) << q.error();
+    ASSERT_TRUE((*q)->ask_services());
+    std::vector<DiscoveredBroker> brokers;
+    const auto give_up = std::chrono::steady_clock::now() + 10s;
+    while (brokers.empty() && std::chrono::steady_clock::now() < give_up)
+        for (const auto& s : (*q)->poll(50ms)) brokers.push_back(broker_from_service(s));
     ASSERT_EQ(brokers.size(), 1u);
     EXPECT_EQ(brokers[0].name, "Plant");
     EXPECT_TRUE(brokers[0].secure);
