@@ -151,7 +151,7 @@ mqtt_engine::discover::MdnsOptions towards(const mdns_test::LoopbackResponder& r
 // search of these tests stays on loopback.
 Discovery scripted_search(const mdns_test::LoopbackResponder& responder) {
     mqtt_engine::discover::BrowseRequest r;
-    r.timeout = 500ms;
+    r.timeout = browse_time;  // the dialog's own: scripted answers arrive well within it
     r.mdns_options = towards(responder);
     Discovery out;
     out.timeout = r.timeout;
