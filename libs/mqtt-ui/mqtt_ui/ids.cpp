@@ -55,6 +55,13 @@ hvx_core::TabKey tab_key(WorkspaceTab tab, std::string_view connection_id) {
     return hvx_core::TabKey::with_target(std::string(tab_name(tab)), std::string(connection_id));
 }
 
+hvx_core::TabKey map_tab_key(std::string_view map_name) {
+    hvx_core::TabKey key = hvx_core::TabKey::make("map");
+    key.item = std::string(map_name);
+    key.protocol = 2;
+    return key;
+}
+
 std::filesystem::path mqtt_dir(const std::filesystem::path& config_dir) { return config_dir / "mqtt"; }
 std::filesystem::path maps_dir(const std::filesystem::path& config_dir) { return mqtt_dir(config_dir) / "maps"; }
 

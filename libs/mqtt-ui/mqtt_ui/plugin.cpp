@@ -122,6 +122,10 @@ void MqttPlugin::drain_replies(halvex::PluginCtx& ctx) {
     std::vector<WorkerReply> replies;
     while (auto got = reply_rx_.try_recv()) replies.push_back(std::move(*got.value));
     for (WorkerReply& reply : replies) {
+        if (reply.removal_failure) {
+            notice(ctx, "The saved password was not removed", std::move(*reply.removal_failure));
+            continue;
+        }
         std::optional<hvx_core::Secret> password;
         if (!reply.password) notice(ctx, "The saved password could not be read", reply.password.error());
         else password = std::move(*reply.password);
@@ -217,24 +221,7 @@ void MqttPlugin::tab_closed(const halvex::TabKey& tab) {
 }
 
 void MqttPlugin::run_command(halvex::PluginCtx& ctx, std::string_view command) {
-    const auto colon = command.find(':');
-    const std::string_view name = command.substr(0, colon);
-    const std::string_view arg = colon == std::string_view::npos ? std::string_view{} : command.substr(colon + 1);
-    if (name == "connect") {
-        if (auto done = connect(arg); !done) notice(ctx, "Could not connect", done.error());
-    } else if (name == "disconnect" && engine_) {
-        engine_->send(EngineCommand{EngineCommand::Disconnect{std::string(arg), false}});
-    } else if (name == "record") {
-        // The application owns the record toggle; the tick follows it.
-        ctx.request(halvex::request::ToggleRecording{std::string(arg)});
-    } else if (name == "sim-start") {
-        start_simulator();
-    } else if (name == "sim") {
-        start_simulator(ctx);
-    } else if (name == "edit") {
-        if (std::any_of(store.profiles.begin(), store.profiles.end(), [&](const Profile& p) { return p.id == arg; }))
-            open_connection(ctx, arg);
-    }
+    if (auto parsed = commands::parse(command)) run_parsed(ctx, *parsed);
 }
 
 void MqttPlugin::open_connection(halvex::PluginCtx& ctx, std::optional<std::string_view> id) {
@@ -244,6 +231,8 @@ void MqttPlugin::open_connection(halvex::PluginCtx& ctx, std::optional<std::stri
 void MqttPlugin::open_in_site(halvex::PluginCtx& ctx, std::string_view site_id) {
     dialogs_->open_connection(store.profiles, std::nullopt, site_id, ctx, secret_cache_);
 }
+
+void MqttPlugin::open_discover() { dialogs_->dialog = dialogs::discover::open_discover(sim_port()); }
 
 void MqttPlugin::open_subscribe(std::string_view id) { dialogs_->open_subscribe(store.profiles, id); }
 

@@ -5,10 +5,15 @@
 
 #include <mqtt_ui/actions.hpp>
 #include <mqtt_ui/address_candidates.hpp>
+#include <mqtt_ui/commands.hpp>
+#include <mqtt_ui/decoder_samples.hpp>
+#include <mqtt_ui/explorer_rows.hpp>
+#include <mqtt_ui/gateway.hpp>
 #include <mqtt_ui/profile.hpp>
 #include <mqtt_ui/recording_library.hpp>
 #include <mqtt_ui/secret_jobs.hpp>
 #include <mqtt_ui/store.hpp>
+#include <mqtt_ui/tag_address.hpp>
 #include <mqtt_ui/views/packets_view.hpp>
 #include <mqtt_ui/views/recording_view.hpp>
 #include <mqtt_ui/topic_maps.hpp>
@@ -98,7 +103,16 @@ public:
         const auto found = packets_tabs_.find(id);
         return found == packets_tabs_.end() ? nullptr : &found->second.state;
     }
-    std::uint8_t notation = 0;
+    // Starts a broker search and opens the discovery dialog; the bench broker is probed when it runs.
+    void open_discover();
+    // Deletes a saved connection, closes its tabs and removes its saved secrets (kept until the
+    // secrets worker runs).
+    void delete_connection(halvex::PluginCtx& ctx, const std::string& id);
+    // The publish dialog for a connection, the rebirth dialog for one of its edge nodes, and a topic
+    // map's page.
+    void open_publish(halvex::PluginCtx& ctx, std::string_view id);
+    void open_rebirth(halvex::PluginCtx& ctx, std::string_view id, std::string_view node);
+    void open_map(halvex::PluginCtx& ctx, std::string_view name);
     // Opens a recording folder for the recording view: starts its loader unless it is already open.
     // The load shows up in `rec_loads` under `recordings::folder_key(folder)`.
     void open_recording(const std::filesystem::path& folder);
@@ -120,34 +134,46 @@ public:
     std::vector<halvex::ConnectionSummary> connections() override;
     void tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) override;
     std::vector<halvex::ConnectionNotice> connection_notices(std::string_view) override { return {}; }
-    void explorer_rows(halvex::PluginCtx&, std::string_view, tessel_ui::Ui&) override {}
+    void explorer_rows(halvex::PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) override;
+    void explorer_rows_filtered(halvex::PluginCtx& ctx, std::string_view id, std::string_view query,
+                                tessel_ui::Ui& ui) override;
+    bool connection_matches(std::string_view id, std::string_view query) override;
     bool is_connected(std::string_view id) override;
-    void connection_menu(halvex::PluginCtx&, std::string_view, tessel_ui::Ui&) override {}
+    void connection_menu(halvex::PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) override;
     std::optional<halvex::TabKey> default_item(std::string_view id) override;
     std::optional<halvex::TabTitle> tab_title(const halvex::TabKey& tab) override;
     void show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tessel_ui::Ui& ui) override;
     void tab_closed(const halvex::TabKey& tab) override;
     void show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) override;
     void run_command(halvex::PluginCtx& ctx, std::string_view command) override;
+    std::uint8_t notation = 0;  // how payloads show: 0 decoded, 1 text, 2 hex
+    std::vector<GatewayFinding> gateway_problems;  // the gateway check's findings on MQTT tags
     std::vector<halvex::ProblemRow> problem_rows() override { return {}; }
     std::vector<halvex::Crumb> breadcrumbs(const halvex::TabKey&) override { return {}; }
     std::vector<halvex::StatusSegment> status_bar(const halvex::ConnectionSummary*, const halvex::TabKey&) override {
         return {};
     }
     std::optional<halvex::NotationChoice> notation_options() override { return std::nullopt; }
-    void set_notation(std::string_view) override {}
+    void set_notation(std::string_view id) override;
     std::vector<halvex::ProtocolAction> actions() override { return {}; }
     std::vector<halvex::ProblemRow> project_documents() override { return {}; }
     std::vector<halvex::ProtocolAction> recording_rows() override;
+    std::vector<halvex::ExportEntry> export_connections() override;
+    hvx_core::Result<halvex::ImportPreview> check_import(std::string_view entry_json) override;
+    hvx_core::Result<std::string> import_connection(halvex::PluginCtx& ctx, std::string_view entry_json,
+                                                    const halvex::ImportOptions& options) override;
     void open_connection(halvex::PluginCtx& ctx, std::optional<std::string_view> id) override;
     void open_in_site(halvex::PluginCtx& ctx, std::string_view site_id) override;
     std::optional<halvex::ProtocolAction> discover_action() override { return std::nullopt; }
-    std::vector<halvex::DecoderInfo> decoders() override { return {}; }
-    std::vector<halvex::DecoderSample> decoder_samples() override { return {}; }
+    std::vector<halvex::DecoderInfo> decoders() override { return decoder_list(); }
+    std::vector<halvex::DecoderSample> decoder_samples() override { return decoder_samples_list(); }
     std::optional<std::string> detect_frame(std::span<const std::uint8_t>) override { return std::nullopt; }
     void decode_view(halvex::PluginCtx&, std::span<const std::uint8_t>, std::string_view, tessel_ui::Ui&) override {}
     hvx_core::Result<hvx_core::TagReading> read_tag(const halvex::project::ProjectTag&) override;
-    std::string address_text(const halvex::project::ProjectTag&) override { return {}; }
+    std::string address_text(const halvex::project::ProjectTag& tag) override { return tag_address_text(tag); }
+    void check_gateway_pairs(std::span<const halvex::GatewayPairRow> rows) override;
+    hvx_core::Result<halvex::project::ProjectTag> parse_address(halvex::PluginCtx& ctx, std::string_view connection_id,
+                                                                std::string_view text) override;
     void shutdown() override;
 
 private:
@@ -157,6 +183,9 @@ private:
         std::uint64_t now_ms = 0;
     };
 
+    void run_parsed(halvex::PluginCtx& ctx, const commands::Command& command);
+    // The explorer rows of a connection with a session in the engine; none without one.
+    std::optional<std::vector<ExplorerRow>> rows_of(std::string_view id, std::int64_t now_ms) const;
     void follow_sites(const halvex::PluginCtx& ctx);
     void follow_maps_folder(const std::filesystem::path* project_dir);
     void follow_wake_filter();

@@ -7,6 +7,8 @@
 #include <hvx_core/json_tree.hpp>
 #include <hvx_core/result.hpp>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -111,6 +113,9 @@ hvx_core::Result<Profile> read_profile(const hvx_core::json::Node& node);
 hvx_core::Result<std::vector<Profile>> read_profiles(const hvx_core::json::Node& node);
 // Reads a whole {"version": n, "connections": [...]} document.
 hvx_core::Result<std::vector<Profile>> read_store_text(std::string_view text);
+
+// One profile as the store writes it: every key in record order, absent optional values as null.
+nlohmann::ordered_json profile_json(const Profile& profile);
 
 // The store document with every profile key in record order, two spaces per level, no final line
 // break.

@@ -38,6 +38,8 @@ Json will_json(const std::optional<Will>& will) {
                 {"retain", will->retain}, {"delay_s", optional(will->delay_s)}, {"expiry_s", optional(will->expiry_s)}};
 }
 
+}  // namespace
+
 Json profile_json(const Profile& p) {
     Json subs = Json::array();
     for (const Sub& s : p.subs)
@@ -69,8 +71,6 @@ Json profile_json(const Profile& p) {
     out["sim"] = p.sim;
     return out;
 }
-
-}  // namespace
 
 std::string_view safety_text(Safety safety) {
     switch (safety) {

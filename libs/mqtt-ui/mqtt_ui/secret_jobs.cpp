@@ -14,6 +14,19 @@ SecretJob password_read(std::string id, hvx_core::Sender<WorkerReply> reply) {
     };
 }
 
+std::string key_passphrase_secret_name(std::string_view id) { return fmt::format("mqtt/{}/client-key-passphrase", id); }
+
+SecretJob delete_secrets_job(std::string id, std::vector<std::string> names, hvx_core::Sender<WorkerReply> reply) {
+    return [id = std::move(id), names = std::move(names), reply = std::move(reply)](hvx_core::SecretStore& store) {
+        for (const std::string& name : names) {
+            if (auto erased = store.erase(name); !erased) {
+                reply.send(WorkerReply{id, std::optional<hvx_core::Secret>{}, erased.error()});
+                return;
+            }
+        }
+    };
+}
+
 bool SecretsWorker::start(std::shared_ptr<const hvx_core::SecretCell> cell) {
     if (running()) return true;
     const auto store = cell->get();
@@ -28,10 +41,17 @@ bool SecretsWorker::start(std::shared_ptr<const hvx_core::SecretCell> cell) {
         return false;
     }
     jobs_ = std::move(tx);
+    for (SecretJob& job : kept_) jobs_->send(std::move(job));
+    kept_.clear();
     return true;
 }
 
 bool SecretsWorker::post(SecretJob job) const { return jobs_ && jobs_->send(std::move(job)); }
+
+void SecretsWorker::post_or_keep(SecretJob job) {
+    if (jobs_ && jobs_->send(job)) return;
+    kept_.push_back(std::move(job));
+}
 
 void SecretsWorker::stop(std::chrono::milliseconds bound) {
     jobs_.reset();

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace mqtt_ui::proto {
 
@@ -25,6 +26,8 @@ inline constexpr std::string_view secrets_thread = "mqtt-secrets";
 struct WorkerReply {
     std::string id;
     hvx_core::Result<std::optional<hvx_core::Secret>> password;
+    // Set by the removal of a deleted connection's secrets when the store refused it.
+    std::optional<std::string> removal_failure = std::nullopt;
 };
 
 using SecretJob = std::function<void(hvx_core::SecretStore&)>;
@@ -32,8 +35,14 @@ using SecretJob = std::function<void(hvx_core::SecretStore&)>;
 // "mqtt/{id}/password".
 std::string password_secret_name(std::string_view id);
 
+// "mqtt/{id}/client-key-passphrase".
+std::string key_passphrase_secret_name(std::string_view id);
+
 // The job that reads the saved password of connection `id` and answers on `reply`.
 SecretJob password_read(std::string id, hvx_core::Sender<WorkerReply> reply);
+// The job that removes the entries `names` of the deleted connection `id`, stopping at the first
+// failure, which it answers on `reply`; a missing entry is no failure.
+SecretJob delete_secrets_job(std::string id, std::vector<std::string> names, hvx_core::Sender<WorkerReply> reply);
 
 class SecretsWorker {
 public:
@@ -48,6 +57,10 @@ public:
     bool running() const { return jobs_.has_value(); }
     // Queues a job without waiting; false when no worker runs (the job is dropped).
     bool post(SecretJob job) const;
+    // Queues a job that must not be lost: kept here while no worker runs, and handed to the worker
+    // when it starts.
+    void post_or_keep(SecretJob job);
+    bool has_kept() const { return !kept_.empty(); }
     // Lets go of the job channel, so the thread ends after the jobs already queued; waits up to
     // `bound` for that, then gives the thread up.
     void stop(std::chrono::milliseconds bound);
@@ -55,6 +68,7 @@ public:
 private:
     std::optional<hvx_core::Sender<SecretJob>> jobs_;
     std::optional<hvx_core::WorkerThread> thread_;
+    std::vector<SecretJob> kept_;
 };
 
 }  // namespace mqtt_ui::proto

@@ -91,7 +91,9 @@ void MqttPlugin::repaint_while_connected(std::uint64_t now_ms, tessel_ui::Contex
 
 // Started once the store is known to the plug-in; a refused thread is tried again next frame.
 void MqttPlugin::start_secrets_worker() {
-    if (!paths_.connections_file || secrets_worker_.running()) return;
+    // Without a connections file nothing reads passwords, but a deleted connection's secrets must
+    // still go.
+    if ((!paths_.connections_file && !secrets_worker_.has_kept()) || secrets_worker_.running()) return;
     (void)secrets_worker_.start(secrets_);
 }
 

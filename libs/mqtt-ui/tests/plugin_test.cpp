@@ -38,6 +38,9 @@ TEST(MqttPluginEndToEnd, TheSimulatorProfileReachesTheBenchBrokerAndSimulatedTop
     EXPECT_TRUE(f.requests.empty());
 
     plugin.run_command(f.ctx, "sim-start");
+    ASSERT_EQ(f.requests.size(), 1u);
+    EXPECT_EQ(std::get<halvex::request::ShowToast>(f.requests[0]).title, "Starting the MQTT simulator");
+    f.requests.clear();
     ASSERT_TRUE(until(plugin, [&] { return plugin.sim_port().has_value(); })) << "the bench broker listens";
     plugin.tick(f.ctx, harness.ctx());
     auto topics_seen = [&] {

@@ -1,6 +1,7 @@
 #include <mqtt_ui/dialogs/host.hpp>
 
 #include <mqtt_ui/dialogs/publish_dialog.hpp>
+#include <mqtt_ui/dialogs/discover/step.hpp>
 
 #include <tessel_ui/chrome/dialog_frame.hpp>
 #include <tessel_ui/icons.hpp>
@@ -149,6 +150,7 @@ void DialogHost::show(tessel_ui::Context& ui, HostEnv& env) {
                                             publish_dialog);
                    },
                    [&](RebirthDialog& d) { close = show_tracked(ui, d, env, *this, queue, tessel_ui::icons::repeat, show_rebirth); },
+                   [&](discover::DiscoverDialog& d) { close = discover::show_discovery(ui, d, env, *this); },
                },
                taken);
 

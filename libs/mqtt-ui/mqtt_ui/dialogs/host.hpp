@@ -8,6 +8,7 @@
 #include <mqtt_ui/dialogs/conn_test.hpp>
 #include <mqtt_ui/dialogs/publish_state.hpp>
 #include <mqtt_ui/dialogs/rebirth.hpp>
+#include <mqtt_ui/dialogs/discover/search.hpp>
 #include <mqtt_ui/dialogs/subscribe.hpp>
 #include <mqtt_ui/store.hpp>
 
@@ -36,7 +37,7 @@ struct ConnectionDialog {
     newconn::NewConnForm form;
 };
 
-using MqttDialog = std::variant<SubscribeDialog, ConnectionDialog, PublishDialog, RebirthDialog>;
+using MqttDialog = std::variant<SubscribeDialog, ConnectionDialog, PublishDialog, RebirthDialog, discover::DiscoverDialog>;
 
 // What the host uses of the plug-in for one frame.
 struct HostEnv {

@@ -1,0 +1,37 @@
+// The menu of an MQTT connection's explorer row: its tabs, then its commands, each shown only where
+// it applies. The items are worked out first (what the menu holds for this connection now) and
+// drawn afterwards, so the rules can be checked without drawing.
+#pragma once
+
+#include <mqtt_ui/commands.hpp>
+#include <mqtt_ui/profile.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace mqtt_ui::proto {
+
+struct BrowseTopics {};  // the application shows the connection in its browse panel
+
+struct MenuItem {
+    std::string_view glyph;
+    std::string label;
+    std::variant<commands::Command, BrowseTopics> choice;
+    bool separator_before = false;
+};
+
+// What the menu needs to know besides the profile.
+struct MenuFacts {
+    std::optional<std::string> first_node;  // the first Sparkplug edge node the engine has seen
+    std::uint8_t state = 0;                 // the connection state (0 to 5)
+    bool recording = false;                 // the application records this connection
+    bool has_store = true;                  // the plug-in saves its connections
+};
+
+std::vector<MenuItem> menu_items(const Profile& profile, const MenuFacts& facts);
+
+}  // namespace mqtt_ui::proto
