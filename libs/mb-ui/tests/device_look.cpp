@@ -13,7 +13,7 @@
 
 #include <halvex_testing/mock_protocol.hpp>
 
-#include "look_pictures.hpp"
+#include <tessel_ui_testing/look_pictures.hpp>
 
 #include <imgui.h>
 
@@ -61,10 +61,10 @@ public:
     void painted(tessel_ui::Context&) override {
         if (++frame_ < 8) return;
         frame_ = 0;
-        pictures_[phase_ % 2] = mb_ui_look::read_picture();
+        pictures_[phase_ % 2] = tessel_ui::look::read_picture();
         if (phase_ % 2 == 1) {
             const std::string path = stem_ + "-" + names[phase_ / 2] + ".png";
-            if (!mb_ui_look::side_by_side(path, pictures_[0], pictures_[1])) ok_ = false;
+            if (!tessel_ui::look::side_by_side(path, pictures_[0], pictures_[1])) ok_ = false;
             else std::printf("%s\n", path.c_str());
         }
         if (++phase_ == 2 * scenes) {
@@ -124,7 +124,7 @@ private:
     std::string stem_;
     bool& ok_;
     int phase_ = 0, frame_ = 0;
-    mb_ui_look::Picture pictures_[2];
+    tessel_ui::look::Picture pictures_[2];
     std::optional<mb_ui::ModbusPlugin> plugin_;
     mb_ui::DeviceViewState view_;
 };
@@ -132,7 +132,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    return mb_ui_look::run_look(argc, argv, "mb-ui device look", width, height, [](tessel_ui::Context& ctx, std::string stem, bool& ok) {
+    return tessel_ui::look::run_look(argc, argv, "mb-ui device look", width, height, [](tessel_ui::Context& ctx, std::string stem, bool& ok) {
         return std::make_unique<Look>(ctx, std::move(stem), ok);
     });
 }

@@ -14,11 +14,8 @@
 
 #include <imgui.h>
 
-#define GLFW_INCLUDE_NONE
-#include <GL/gl.h>
-#include <GLFW/glfw3.h>
 #define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
+#include <tessel_ui_testing/look_pictures.hpp>
 
 #include <cstdio>
 #include <cstdlib>
@@ -124,16 +121,9 @@ public:
     void painted(tessel_ui::Context&) override {
         if (++frames_ < 4) return;
         frames_ = 0;
-        int w = 0, h = 0;
-        glfwGetFramebufferSize(glfwGetCurrentContext(), &w, &h);
-        std::vector<unsigned char> pixels(std::size_t(w) * std::size_t(h) * 4), flipped(pixels.size());
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        for (int y = 0; y < h; ++y)
-            std::copy_n(&pixels[std::size_t(h - 1 - y) * std::size_t(w) * 4], std::size_t(w) * 4, &flipped[std::size_t(y) * std::size_t(w) * 4]);
         const Scene& scene = scenes[scene_];
         const std::string out = stem_ + "-" + scene.sample + "-" + (scene.dark ? "dark" : "light") + ".png";
-        if (!stbi_write_png(out.c_str(), w, h, 4, flipped.data(), w * 4)) std::fprintf(stderr, "look: could not write %s\n", out.c_str());
+        if (!tessel_ui::look::write_picture(out, tessel_ui::look::read_picture())) std::fprintf(stderr, "look: could not write %s\n", out.c_str());
         else std::printf("look: %s\n", out.c_str());
         if (++scene_ == std::size(scenes)) glfwSetWindowShouldClose(glfwGetCurrentContext(), GLFW_TRUE);
     }

@@ -12,7 +12,7 @@
 
 #include <mb_core/examples.hpp>
 
-#include "look_pictures.hpp"
+#include <tessel_ui_testing/look_pictures.hpp>
 
 #include <tessel_ui/runner.hpp>
 #include <tessel_ui/theme.hpp>
@@ -29,9 +29,9 @@
 namespace {
 
 using mb_engine::conn::ConnState;
-using mb_ui_look::Picture;
-using mb_ui_look::read_picture;
-using mb_ui_look::side_by_side;
+using tessel_ui::look::Picture;
+using tessel_ui::look::read_picture;
+using tessel_ui::look::side_by_side;
 using mb_engine::model::WriteEntry;
 using mb_engine::model::WriteResult;
 namespace writes = mb_ui::writes;
@@ -235,7 +235,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    return mb_ui_look::run_look(argc, argv, "mb-ui writes look", width, height, [](tessel_ui::Context& ctx, std::string stem, bool& ok) {
+    return tessel_ui::look::run_look(argc, argv, "mb-ui writes look", width, height, [](tessel_ui::Context& ctx, std::string stem, bool& ok) {
         return std::make_unique<Look>(ctx, std::move(stem), ok);
     });
 }

@@ -1,9 +1,12 @@
-// The look programs' pictures: the window's framebuffer read back top to bottom, and the dark and
-// light pictures of one scene written side by side into a PNG.
+// The look programs' pictures (the plug-ins' views drawn by the real window runner under Xvfb, for a
+// person to look at): the window's framebuffer read back top to bottom, written as one PNG or with the
+// dark and light pictures of a scene side by side, and the programs' main.
 #pragma once
 
 #include <tessel_ui/runner.hpp>
 
+#define GLFW_INCLUDE_NONE
+#include <GL/gl.h>
 #include <GLFW/glfw3.h>
 #include <stb_image_write.h>
 
@@ -14,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace mb_ui_look {
+namespace tessel_ui::look {
 
 struct Picture {
     int w = 0, h = 0;
@@ -31,6 +34,10 @@ inline Picture read_picture() {
     const std::size_t row = std::size_t(p.w) * 4;
     for (int y = 0; y < p.h; ++y) std::copy_n(&up[std::size_t(p.h - 1 - y) * row], row, &p.rgba[std::size_t(y) * row]);
     return p;
+}
+
+inline bool write_picture(const std::string& path, const Picture& p) {
+    return stbi_write_png(path.c_str(), p.w, p.h, 4, p.rgba.data(), p.w * 4) != 0;
 }
 
 inline bool side_by_side(const std::string& path, const Picture& a, const Picture& b) {
@@ -68,4 +75,4 @@ inline int run_look(int argc, char** argv, const std::string& name, int width, i
     return ok ? 0 : 1;
 }
 
-}  // namespace mb_ui_look
+}  // namespace tessel_ui::look
