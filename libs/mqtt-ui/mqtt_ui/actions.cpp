@@ -80,6 +80,8 @@ void MqttPlugin::apply(halvex::PluginCtx& ctx, std::vector<MqttAction>& actions)
                             state.problems_only = false;
                         }
                     }
+                    if (a.focus && a.focus->kind == 5 && a.tab == WorkspaceTab::Subs)
+                        std::get<views::SubsViewState>(tab_view_state(a.conn, a.tab)).selected_id = std::uint32_t(a.focus->number);
                     if (connection_state(a.conn) == 0) (void)connect(a.conn);  // the tab shows the state
                     ctx.request(hvx_core::OpenTab{tab_key(a.tab, a.conn)});
                 },

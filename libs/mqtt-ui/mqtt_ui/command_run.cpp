@@ -72,6 +72,7 @@ void MqttPlugin::delete_connection(halvex::PluginCtx& ctx, const std::string& id
     secrets_->set(&ctx.secrets);
     start_secrets_worker();
     packets_tabs_.erase(id);
+    std::erase_if(tab_views_, [&](const auto& entry) { return entry.first.first == id; });
     ctx.request(halvex::request::CloseTabsOf{id});
 }
 

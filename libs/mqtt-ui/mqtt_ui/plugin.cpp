@@ -195,20 +195,6 @@ std::optional<halvex::TabTitle> MqttPlugin::tab_title(const halvex::TabKey& tab)
     return halvex::TabTitle{icon(), p->name};
 }
 
-// A connection's tab connects it once when it has no session yet.
-void MqttPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tessel_ui::Ui& ui) {
-    if (tab.kind == "recording" && tab.item) return show_recording(ctx, *tab.item, ui);
-    if (!tab.target || !tab_from_name(tab.kind)) return;
-    const std::string& id = *tab.target;
-    shown_now.insert(id);
-    if (tab_from_name(tab.kind) == WorkspaceTab::Packets) show_packets(ctx, id, ui);
-    if (std::find(connect_requested_.begin(), connect_requested_.end(), id) != connect_requested_.end()) return;
-    const bool has_session = engine_ && engine_->shared()->read([&](const mqtt_engine::shared::State& st) { return st.find(id) != nullptr; });
-    if (has_session) return;
-    connect_requested_.push_back(id);
-    if (auto done = connect(id); !done) notice(ctx, "Could not connect", done.error());
-}
-
 void MqttPlugin::tab_closed(const halvex::TabKey& tab) {
     const auto parsed = parse_tab_key(tab);
     if (parsed && parsed->first == WorkspaceTab::Packets) packets_tabs_.erase(parsed->second);

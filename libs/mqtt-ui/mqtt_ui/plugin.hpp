@@ -16,6 +16,7 @@
 #include <mqtt_ui/tag_address.hpp>
 #include <mqtt_ui/views/packets_view.hpp>
 #include <mqtt_ui/views/recording_view.hpp>
+#include <mqtt_ui/workspace/page_context.hpp>
 #include <mqtt_ui/topic_maps.hpp>
 
 #include <mqtt_engine/engine.hpp>
@@ -206,6 +207,8 @@ private:
     void show_packets(halvex::PluginCtx& ctx, const std::string& id, tessel_ui::Ui& ui);
     void show_recording(halvex::PluginCtx& ctx, const std::string& folder, tessel_ui::Ui& ui);
     void apply_view_actions(halvex::PluginCtx& ctx, std::vector<views::ViewAction>& actions);
+    std::span<const mqtt_engine::CertSummary> client_certificates(const Profile& profile);
+    views::TabViewState& tab_view_state(const std::string& id, WorkspaceTab tab);
 
     // A packets tab's copy of the connection's log and its view state, dropped with the tab.
     struct PacketsTab {
@@ -242,6 +245,9 @@ private:
     std::unique_ptr<dialogs::DialogHost> dialogs_;
     bool shut_down_ = false;
     std::map<std::string, PacketsTab, std::less<>> packets_tabs_;
+    // The workspace pages' kept state by (connection, tab), until the connection is deleted.
+    std::map<std::pair<std::string, WorkspaceTab>, views::TabViewState> tab_views_;
+    std::map<std::string, std::vector<mqtt_engine::CertSummary>, std::less<>> client_certs_;  // by file
     // The recording tabs' views by folder key, each made once its load has finished.
     std::map<std::string, recordings::view::RecordingView, std::less<>> recording_views_;
 };

@@ -1,0 +1,86 @@
+// The one entry to the MQTT plug-in's tab pages: which page a tab shows, the frame's copy of its
+// profile, the engine's state under the read lock while the page draws, the page's kept state, and
+// afterwards the actions the page queued, run outside the lock.
+#include <mqtt_ui/plugin.hpp>
+
+#include <mqtt_ui/connection_states.hpp>
+#include <mqtt_ui/session_config.hpp>
+#include <mqtt_ui/workspace/session_page.hpp>
+#include <mqtt_ui/workspace/subs_page.hpp>
+
+#include <hvx_core/file_write.hpp>
+
+#include <algorithm>
+#include <chrono>
+
+namespace mqtt_ui::proto {
+namespace {
+
+std::int64_t frame_now(const halvex::PluginCtx& ctx) {
+    if (ctx.now_ms) return std::int64_t(ctx.now_ms);
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+views::TabViewState fresh_state(WorkspaceTab tab) {
+    if (tab == WorkspaceTab::Subs) return views::SubsViewState{};
+    return views::NoViewState{};
+}
+
+}  // namespace
+
+// The client certificate a profile presents, read once per file: a page is drawn every frame.
+std::span<const mqtt_engine::CertSummary> MqttPlugin::client_certificates(const Profile& profile) {
+    const auto* cert = std::get_if<Certificate>(&profile.identity);
+    if (!cert || cert->cert.empty()) return {};
+    auto found = client_certs_.find(cert->cert);
+    if (found == client_certs_.end()) {
+        std::vector<mqtt_engine::CertSummary> first;
+        if (const auto text = hvx_core::read_file(expand_home(cert->cert))) {
+            auto all = mqtt_engine::read_pem_certificates(std::span(reinterpret_cast<const std::uint8_t*>(text->data()), text->size()));
+            if (!all.empty()) first.push_back(std::move(all.front()));
+        }
+        found = client_certs_.emplace(cert->cert, std::move(first)).first;
+    }
+    return found->second;
+}
+
+views::TabViewState& MqttPlugin::tab_view_state(const std::string& id, WorkspaceTab tab) {
+    auto found = tab_views_.find({id, tab});
+    if (found == tab_views_.end()) found = tab_views_.emplace(std::pair{id, tab}, fresh_state(tab)).first;
+    return found->second;
+}
+
+// A connection's tab connects it once when it has no session yet; after the user disconnects,
+// showing the tab again does not reconnect it.
+void MqttPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tessel_ui::Ui& ui) {
+    if (tab.kind == "recording" && tab.item) return show_recording(ctx, *tab.item, ui);
+    const auto parsed = parse_tab_key(tab);
+    if (!parsed || parsed->first == WorkspaceTab::Map) return;
+    const auto [which, id] = *parsed;
+    const auto saved = std::find_if(store.profiles.begin(), store.profiles.end(), [&](const Profile& p) { return p.id == id; });
+    if (saved == store.profiles.end()) return;
+    const Profile profile = *saved;
+    shown_now.insert(id);
+    if (std::find(connect_requested_.begin(), connect_requested_.end(), id) == connect_requested_.end() && connection_state(id) == 0) {
+        connect_requested_.push_back(id);
+        if (auto done = connect(id); !done) notice(ctx, "Could not connect", done.error());
+    }
+    if (which == WorkspaceTab::Packets) return show_packets(ctx, id, ui);
+
+    const auto certificates = client_certificates(profile);
+    views::TabViewState& state = tab_view_state(id, which);
+    std::vector<MqttAction> actions;
+    const auto draw = [&](const mqtt_engine::shared::State& shared) {
+        const views::PageContext page{shared, profile, certificates, actions, shared.find(id), frame_now(ctx), notation};
+        switch (which) {
+        case WorkspaceTab::Session: views::show_session(ui, page); break;
+        case WorkspaceTab::Subs: views::subs::show(ui, page, std::get<views::SubsViewState>(state)); break;
+        default: break;  // pages of other issues
+        }
+    };
+    if (engine_) engine_->shared()->read(draw);
+    else draw(mqtt_engine::shared::State{});
+    apply(ctx, actions);
+}
+
+}  // namespace mqtt_ui::proto

@@ -1,0 +1,41 @@
+// What a workspace page of an MQTT connection gets for one frame, and what it keeps between frames.
+// The dispatcher holds the engine's read lock while the page draws; the page reads in place, copies
+// only the texts it builds, and asks for everything else through `actions`.
+#pragma once
+
+#include <mqtt_ui/actions.hpp>
+#include <mqtt_ui/profile.hpp>
+
+#include <mqtt_engine/shared.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace mqtt_ui::views {
+
+struct PageContext {
+    const mqtt_engine::shared::State& shared;
+    const Profile& profile;                                 // this frame's copy
+    std::span<const mqtt_engine::CertSummary> certificates;  // the client certificate presented, if any
+    std::vector<proto::MqttAction>& actions;
+    const mqtt_engine::ConnState* session = nullptr;        // the connection's entry, if any
+    std::int64_t now_ms = 0;                                // one "now" for the whole frame
+    std::uint8_t notation = 0;                              // 0 decoded, 1 text, 2 hex
+};
+
+// The subscriptions page's selection. Rows are named by their filter: MQTT 3.1.1 subscriptions, and
+// MQTT 5 ones sent without an identifier, have no Subscription Identifier to name them by.
+struct SubsViewState {
+    std::optional<std::string> selected_filter;
+    std::optional<std::uint32_t> selected_id;  // asked for from another page; settled into the filter
+};
+
+struct NoViewState {};
+
+using TabViewState = std::variant<NoViewState, SubsViewState>;
+
+}  // namespace mqtt_ui::views
