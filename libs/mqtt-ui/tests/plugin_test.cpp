@@ -102,7 +102,7 @@ TEST(MqttPlugin, ThePasswordGuardHoldsOnEveryRoad) {
     halvex_test::CtxFixture f;
     plugin.tick(f.ctx, harness.ctx());
     plugin.run_command(f.ctx, "connect:broker");
-    plugin.show_tab(f.ctx, mqtt_ui::tab_key(mqtt_ui::WorkspaceTab::Session, "tele"), halvex_test::no_drawing());
+    harness.frame([&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, mqtt_ui::tab_key(mqtt_ui::WorkspaceTab::Session, "tele"), ui); });
     ASSERT_EQ(f.requests.size(), 2u);
     EXPECT_EQ(std::get<halvex::request::ShowToast>(f.requests[0]).body, "Not sent: a password over plain TCP to a live plant");
     EXPECT_EQ(std::get<halvex::request::ShowToast>(f.requests[1]).body, "Not sent: the broker certificate is not verified");

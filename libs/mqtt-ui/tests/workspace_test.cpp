@@ -1,0 +1,256 @@
+#include <mqtt_ui/ids.hpp>
+#include <mqtt_ui/plugin.hpp>
+#include <mqtt_ui/workspace/formatters.hpp>
+#include <mqtt_ui/workspace/negotiation.hpp>
+#include <mqtt_ui/workspace/session_page.hpp>
+#include <mqtt_ui/workspace/subs_page.hpp>
+#include <mqtt_ui/workspace/value_texts.hpp>
+
+#include <halvex_testing/mock_protocol.hpp>
+
+#include <hvx_test/support.hpp>
+
+#include <tessel_ui_testing/harness.hpp>
+
+#include "engine_wait.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+using mqtt_ui::NegotiationRow;
+
+TEST(WorkspaceFormatters, DurationsAndSizesAsATable) {
+    const std::vector<std::pair<std::int64_t, std::string>> durations{
+        {-5, "0 s"},          {499, "0 s"},          {500, "1 s"},          {59'499, "59 s"},        {59'500, "1 min"},
+        {119'400, "1 min"},   {3'599'499, "59 min"}, {3'599'500, "1 h 0 min"}, {5'400'000, "1 h 30 min"},
+        {172'799'499, "47 h 59 min"}, {172'799'500, "2 days"}, {172'800'000, "2 days"},
+    };
+    for (const auto& [ms, text] : durations) EXPECT_EQ(mqtt_ui::format_duration_ms(ms), text) << ms;
+    const std::vector<std::pair<std::uint64_t, std::string>> sizes{
+        {0, "0 B"},          {1'023, "1023 B"},       {1'024, "1 KB"},       {1'048'575, "1023 KB"},
+        {1'048'576, "1 MB"}, {1'572'864, "1.5 MB"},   {1'310'720, "1.2 MB"}, {3'145'728, "3 MB"},
+    };
+    for (const auto& [bytes, text] : sizes) EXPECT_EQ(mqtt_ui::format_size(bytes), text) << bytes;
+}
+
+// The process's time zone for one test, restored afterwards.
+struct TimeZone {
+    explicit TimeZone(const char* zone) : had(std::getenv("TZ") != nullptr), saved(had ? std::getenv("TZ") : "") {
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+    }
+    ~TimeZone() {
+        if (had) ::setenv("TZ", saved.c_str(), 1);
+        else ::unsetenv("TZ");
+        ::tzset();
+    }
+    bool had;
+    std::string saved;
+};
+
+TEST(WorkspaceFormatters, ClockAndDateUseTheOffsetOfTheirInstant) {
+    TimeZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
+    EXPECT_EQ(mqtt_ui::format_clock_ms(1'773'480'413'999), "10:26:53") << "14 March: winter time, seconds truncated";
+    EXPECT_EQ(mqtt_ui::format_date_time_ms(1'773'480'413'999), "2026-03-14 10:26");
+    EXPECT_EQ(mqtt_ui::format_clock_ms(1'782'907'200'000), "14:00:00") << "1 July: summer time";
+    EXPECT_EQ(mqtt_ui::format_clock_ms(-1), "00:59:59") << "before 1970";
+}
+
+std::optional<mqtt_ui::views::JsonValue> json(std::string_view text) {
+    return mqtt_ui::views::parse_json(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+TEST(WorkspaceValueTexts, JsonKeepsDocumentOrderAndRepeatedKeys) {
+    using mqtt_ui::views::JsonValue;
+    const auto doc = json(R"( {"z": 21.50, "a": [1, 2, 3], "z": "ok", "n": null, "e": 1e2, "one": 1.0, "neg": -7, "o": {}} )");
+    ASSERT_TRUE(doc);
+    const auto& members = std::get<JsonValue::Object>(doc->value).members;
+    std::vector<std::string> keys, texts, raw;
+    for (const auto& [key, value] : members) {
+        keys.push_back(key);
+        texts.push_back(mqtt_ui::views::json_value_text(value, false).text);
+        raw.push_back(mqtt_ui::views::json_value_text(value, true).text);
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"z", "a", "z", "n", "e", "one", "neg", "o"}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"21.5", "[3]", "\"ok\"", "null", "100", "1", "-7", "{\u2026}"}));
+    EXPECT_EQ(raw[2], "ok");
+    EXPECT_EQ(mqtt_ui::views::json_value_text(members[3].second, false).cls, mqtt_ui::views::ValueClass::Null);
+    EXPECT_EQ(mqtt_ui::views::json_value_text(members[0].second, false).cls, mqtt_ui::views::ValueClass::Number);
+}
+
+TEST(WorkspaceValueTexts, OnlyOneWholeArrayOrObjectIsJson) {
+    EXPECT_TRUE(json("[]"));
+    EXPECT_TRUE(json("\r\n\t {\"a\":1} \n"));
+    EXPECT_FALSE(json("{\"a\":1} x")) << "anything but white space after the value";
+    EXPECT_FALSE(json("{\"a\":1}{}"));
+    EXPECT_FALSE(json("42"));
+    EXPECT_FALSE(json("\"text\""));
+    EXPECT_FALSE(json("null"));
+    EXPECT_FALSE(json("plain text"));
+    EXPECT_FALSE(json(""));
+    const auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    EXPECT_TRUE(json(nested(127)));
+    EXPECT_FALSE(json(nested(128)));
+}
+
+mqtt_core::Connect connect_of(mqtt_core::Version version) {
+    mqtt_core::Connect c;
+    c.version = version;
+    c.client_id = "bench-1";
+    c.clean_start = true;
+    c.keep_alive = 60;
+    return c;
+}
+
+const NegotiationRow& row(const std::vector<NegotiationRow>& rows, std::string_view label) {
+    for (const auto& r : rows)
+        if (r.label == label) return r;
+    throw std::runtime_error("no row " + std::string(label));
+}
+
+TEST(WorkspaceNegotiation, Mqtt311RowsCompareNothingButKeepAliveCleanStartAndClientId) {
+    const auto connect = connect_of(mqtt_core::Version::V311);
+    const mqtt_core::ConnAck ack{true, 0, {}};
+    const auto rows = mqtt_ui::negotiation_rows({false, &connect, &ack, 0, 0, true});
+    ASSERT_EQ(rows.size(), 13u);
+    EXPECT_EQ(rows[0], (NegotiationRow{"Protocol", "MQTT 3.1.1 · level 4", "accepted", "3.1.1", "", 1}));
+    EXPECT_EQ(rows[1], (NegotiationRow{"Client Identifier", "\"bench-1\"", std::nullopt, "bench-1", "", 1}));
+    EXPECT_EQ(rows[2], (NegotiationRow{"Clean Start", "true", "Session Present 1", "resumed", "subscriptions and queued QoS 1 kept", 2}));
+    EXPECT_EQ(rows[4], (NegotiationRow{"Keep Alive", "60 s", std::nullopt, "60 s", "", 1}));
+    for (std::size_t i = 3; i < 12; ++i)
+        if (i != 4) {
+            EXPECT_EQ(rows[i].mark, 5) << rows[i].label;
+        }
+    EXPECT_EQ(row(rows, "Receive Maximum").in_effect, "65535 out · — in");
+    EXPECT_EQ(row(rows, "Topic Alias Maximum").note, "aliases each side may use toward the other");
+    EXPECT_EQ(rows[12], (NegotiationRow{"Shared Subscription", std::nullopt, std::nullopt, "available", "", 4}));
+    EXPECT_EQ(mqtt_ui::negotiation_rows({false, nullptr, nullptr, 0, 0, true}).size(), 1u) << "without a CONNECT: Protocol only";
+}
+
+TEST(WorkspaceNegotiation, Mqtt5RowsShowWhatTheBrokerRevisedSetAndRefused) {
+    auto connect = connect_of(mqtt_core::Version::V5);
+    connect.client_id.clear();
+    connect.props.push_back(mqtt_core::ReceiveMaximum{10});
+    connect.props.push_back(mqtt_core::MaximumPacketSize{1'048'576});
+    mqtt_core::ConnAck ack;
+    ack.props.push_back(mqtt_core::ServerKeepAlive{30});
+    ack.props.push_back(mqtt_core::AssignedClientIdentifier{"auto-7"});
+    ack.props.push_back(mqtt_core::MaximumQos{1});
+    ack.props.push_back(mqtt_core::MaximumPacketSize{1'048'576});
+    ack.props.push_back(mqtt_core::TopicAliasMaximum{10});
+    ack.props.push_back(mqtt_core::SharedSubscriptionAvailable{0});
+    const auto rows = mqtt_ui::negotiation_rows({true, &connect, &ack, 10, 3, true});
+    EXPECT_EQ(rows[0].client, "MQTT 5.0 · level 5");
+    EXPECT_EQ(row(rows, "Client Identifier"),
+              (NegotiationRow{"Client Identifier", "\"\"", "Assigned Client Identifier \"auto-7\"", "auto-7", "the broker picked one", 2}));
+    EXPECT_EQ(row(rows, "Clean Start"), (NegotiationRow{"Clean Start", "true", "Session Present 0", "new session", "", 1}));
+    EXPECT_EQ(row(rows, "Keep Alive"),
+              (NegotiationRow{"Keep Alive", "60 s", "Server Keep Alive 30 s", "30 s", "the client must use the server's value", 2}));
+    EXPECT_EQ(row(rows, "Receive Maximum"),
+              (NegotiationRow{"Receive Maximum", "10", std::nullopt, "65535 out · 10 in", "unacknowledged QoS 1 and 2 per direction", 3}));
+    EXPECT_EQ(row(rows, "Maximum QoS"), (NegotiationRow{"Maximum QoS", std::nullopt, "1", "1", "", 3}));
+    EXPECT_EQ(row(rows, "Maximum Packet Size"),
+              (NegotiationRow{"Maximum Packet Size", "1 MB", "1 MB", "1 MB out · 1 MB in", "larger packets are dropped, not split", 3}));
+    EXPECT_EQ(row(rows, "Topic Alias Maximum").note, "aliases each side may use toward the other · 3 of 10 in use by this client");
+    EXPECT_EQ(row(rows, "Retain Available"), (NegotiationRow{"Retain Available", std::nullopt, "1 yes", "1 yes", "", 4}));
+    EXPECT_EQ(row(rows, "Wildcard Subscription"), (NegotiationRow{"Wildcard Subscription", std::nullopt, "1 yes", "available", "", 4}));
+    EXPECT_EQ(row(rows, "Session Expiry Interval"), (NegotiationRow{"Session Expiry Interval", std::nullopt, "0 s", "0 s", "", 4}));
+    EXPECT_EQ(row(rows, "Shared Subscription"),
+              (NegotiationRow{"Shared Subscription", std::nullopt, "0 no", "not available", "$share/ filters are refused (0x9E)", 5}));
+
+    const mqtt_core::ConnAck plain;
+    const auto no_aliases = mqtt_ui::negotiation_rows({true, &connect, &plain, 0, 0, false});
+    EXPECT_EQ(row(no_aliases, "Topic Alias Maximum").note, "aliases each side may use toward the other · this client's off");
+    EXPECT_EQ(row(no_aliases, "Maximum QoS").broker, "2") << "the default, shown as the server's";
+    EXPECT_EQ(row(no_aliases, "Maximum QoS").mark, 4);
+}
+
+TEST(WorkspaceSubscriptions, RowsWithoutAnIdentifierAreSelectedByTheirFilter) {
+    std::vector<mqtt_engine::SubscriptionItem> rows(3);
+    rows[0].filter = "plant/#";
+    rows[1].filter = "$SYS/#";
+    rows[2].filter = "line/+/temp";
+    rows[2].id = 7;
+    mqtt_ui::views::SubsViewState state;
+    EXPECT_EQ(mqtt_ui::views::subs::settle_selection(rows, state), 0u) << "nothing chosen yet: the first row";
+    state.selected_filter = "$SYS/#";
+    EXPECT_EQ(mqtt_ui::views::subs::settle_selection(rows, state), 1u) << "a row with no identifier stays selected";
+    state.selected_id = 7;
+    EXPECT_EQ(mqtt_ui::views::subs::settle_selection(rows, state), 2u) << "an identifier asked for by another page";
+    EXPECT_EQ(state.selected_filter, "line/+/temp");
+    EXPECT_FALSE(state.selected_id);
+    rows.erase(rows.begin() + 2);
+    EXPECT_EQ(mqtt_ui::views::subs::settle_selection(rows, state), 0u) << "an unsubscribed row gives way to the first";
+    EXPECT_FALSE(mqtt_ui::views::subs::settle_selection({}, state));
+}
+
+TEST(WorkspaceSubscriptions, MatchingTopicsAndTheLastMinutesArrivals) {
+    mqtt_engine::ConnState s;
+    const auto topic = [&](std::string name, std::vector<std::int64_t> arrivals) {
+        mqtt_engine::TopicEntry e;
+        e.topic = name;
+        e.arrivals.assign(arrivals.begin(), arrivals.end());
+        s.topics.emplace(std::move(name), std::move(e));
+    };
+    const std::int64_t now = 1'000'000;
+    topic("$SYS/broker/version", {now - 1});
+    topic("plant/a", {now - 60'000, now - 59'999, now - 10});
+    topic("plant/b", {now - 5});
+    using mqtt_ui::views::subs::RowStats;
+    EXPECT_EQ(mqtt_ui::views::subs::row_stats(s, "#", now), (RowStats{2, 3})) << "no $SYS topic, not the arrival 60 s old";
+    EXPECT_EQ(mqtt_ui::views::subs::row_stats(s, "$SYS/#", now), (RowStats{1, 1}));
+    EXPECT_EQ(mqtt_ui::views::subs::row_stats(s, "$share/line/plant/#", now), (RowStats{2, 3}));
+    EXPECT_EQ(mqtt_ui::views::subs::row_stats(s, "plant/#/x", now), (RowStats{0, 0})) << "a filter that does not parse";
+    mqtt_core::SubOptions o{mqtt_core::QoS::AtLeastOnce, true, true, 2};
+    EXPECT_EQ(mqtt_ui::views::subs::options_byte(o), 0x2D);
+}
+
+// The session page of the bench simulator's connection, drawn by the tab dispatcher against the
+// bench broker over a real loopback socket.
+TEST(SessionPageEndToEnd, TheSimulatorsSessionShowsItsFiguresAndNegotiation) {
+    hvx_test::TempDir dir;
+    mqtt_ui::proto::MqttPlugin plugin({dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"});
+    tessel_ui::testing::Harness harness;
+    halvex_test::CtxFixture f;
+    plugin.tick(f.ctx, harness.ctx());
+    plugin.run_command(f.ctx, "sim-start");
+    ASSERT_TRUE(mqtt_ui_test::until(plugin, [&] { return plugin.sim_port().has_value(); }));
+    plugin.tick(f.ctx, harness.ctx());
+    const auto key = mqtt_ui::tab_key(mqtt_ui::WorkspaceTab::Session, "mqsim");
+    const auto up = [&] {
+        return plugin.engine()->shared()->read([](const mqtt_engine::shared::State& st) {
+            const auto* c = st.find("mqsim");
+            return c && c->negotiated && mqtt_ui::views::session_connack(*c).has_value();
+        });
+    };
+    ASSERT_TRUE(mqtt_ui_test::until(plugin, up));
+    f.requests.clear();
+    harness.frame([&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, key, ui); });
+    harness.frame([&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, key, ui); });
+    EXPECT_TRUE(f.requests.empty()) << "an open session is not connected again";
+    const auto profile = *std::find_if(plugin.store.profiles.begin(), plugin.store.profiles.end(), [](const auto& p) { return p.id == "mqsim"; });
+    plugin.engine()->shared()->read([&](const mqtt_engine::shared::State& st) {
+        const auto& c = *st.find("mqsim");
+        const auto ack = *mqtt_ui::views::session_connack(c);
+        const std::int64_t now = std::int64_t(*c.up_since_ms) + 90'000;
+        const auto figures = mqtt_ui::views::session_figures(c, ack, profile, now);
+        EXPECT_EQ(figures[0].value, "Connected");
+        EXPECT_EQ(figures[0].note, "CONNACK 0x00 Success");
+        EXPECT_EQ(figures[0].tone, mqtt_ui::views::Figure::Tone::Good);
+        EXPECT_EQ(figures[1].value, "1 min");
+        EXPECT_EQ(figures[2].value, fmt::format("{} s", profile.keep_alive_s));
+        EXPECT_EQ(figures[2].note, "as requested");
+        EXPECT_EQ(figures[4].value, fmt::format("{} / {}", c.inbound_in_flight,
+                                                c.last_connect->props.first<mqtt_core::ReceiveMaximum>().value_or(65'535)));
+        const auto rows = mqtt_ui::negotiation_rows({c.mqtt5, &*c.last_connect, &ack, 0, 0, profile.send_topic_aliases});
+        EXPECT_EQ(rows[0].in_effect, c.mqtt5 ? "5.0" : "3.1.1");
+        EXPECT_EQ(rows[1].in_effect, c.negotiated->client_id);
+    });
+    plugin.shutdown();
+}
+
+}  // namespace
