@@ -2,7 +2,8 @@
 // with Mesa) into PNGs, in both themes, so that their look can be checked by eye:
 //   mqtt_ui_look <output-stem>   writes <stem>-packets-dark.png, -packets-light.png,
 //                                -values-dark.png, -values-light.png, -events-light.png,
-//                                -publish-dark.png, -publish-light.png, -rebirth-dark.png, -rebirth-light.png
+//                                -publish-dark.png, -publish-light.png, -rebirth-dark.png, -rebirth-light.png,
+//                                -session-dark.png, -session-light.png, -subs-dark.png, -subs-light.png
 #include <mqtt_ui/dialogs/publish_dialog.hpp>
 #include <mqtt_ui/dialogs/rebirth.hpp>
 #include <mqtt_ui/views/packets_view.hpp>
@@ -20,6 +21,8 @@
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <tessel_ui_testing/look_pictures.hpp>
+
+#include "look_workspace.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -142,11 +145,14 @@ std::filesystem::path fixture_recording() {
 struct Scene {
     const char* name;
     bool dark;
-    int kind;  // 0 packets, 1 recording values, 2 recording events, 3 publish dialog, 4 rebirth dialog
+    int kind;  // 0 packets, 1 recording values, 2 recording events, 3 publish dialog, 4 rebirth dialog,
+              // 5 session page, 6 subscriptions page
 };
 constexpr Scene scenes[] = {{"packets-dark", true, 0},   {"packets-light", false, 0}, {"values-dark", true, 1},
                             {"values-light", false, 1},  {"events-light", false, 2},  {"publish-dark", true, 3},
-                            {"publish-light", false, 3}, {"rebirth-dark", true, 4},   {"rebirth-light", false, 4}};
+                            {"publish-light", false, 3}, {"rebirth-dark", true, 4},   {"rebirth-light", false, 4},
+                            {"session-dark", true, 5},   {"session-light", false, 5}, {"subs-dark", true, 6},
+                            {"subs-light", false, 6}};
 
 // A live plant's connection with a session that is up and has seen the edge node, for the dialogs.
 struct DialogFixture {
@@ -222,6 +228,10 @@ public:
             mqtt_ui::dialogs::publish_dialog(ctx, dialogs_.publish, dialogs_.profile, &dialogs_.session, 1'766'830'500'000, 1);
         } else if (scene.kind == 4) {
             mqtt_ui::dialogs::show_rebirth(ctx, dialogs_.rebirth, dialogs_.profile, &dialogs_.session, 1'766'830'500'000, 1);
+        } else if (scene.kind == 5) {
+            workspace_.session_page(ui);
+        } else if (scene.kind == 6) {
+            workspace_.subs_page(ui);
         } else if (recording_) {
             recording_->tab = scene.kind == 1 ? rv::RecordingTab::Values : rv::RecordingTab::Events;
             rv::show(ui, *recording_, folder_, actions, 0);
@@ -247,6 +257,7 @@ private:
     std::filesystem::path folder_;
     std::optional<rv::RecordingView> recording_;
     DialogFixture dialogs_;
+    look::WorkspaceFixture workspace_;
     std::size_t scene_ = 0;
     int frames_ = 0;
 };

@@ -103,12 +103,14 @@ void session_timeline(Ui& ui, const mqtt_engine::ConnState& s, const KeepAlive& 
     const auto& c = ui.colours();
     ui.horizontal([&](Ui& row) {
         row.set_spacing({8, 0});
+        row.add_space(4);
         text_label(row, "Session timeline", FontId::proportional(11), c.text_secondary);
         text_label_owned(row, fmt::format("last 60 s · the client sends PINGREQ only when it has sent nothing for {} s", k.effective),
                          FontId::proportional(11), c.text_muted);
     });
     ui.horizontal([&](Ui& row) {
         row.set_spacing({12, 0});
+        row.add_space(4);
         timeline::legend_item(row, {false, timeline::MarkKind::Diamond, timeline::MarkStyle::Muted}, "PINGREQ");
         timeline::legend_item(row, {false, timeline::MarkKind::Bar, timeline::MarkStyle::Good}, "QoS 2");
         timeline::legend_item(row, {false, timeline::MarkKind::Bar, timeline::MarkStyle::AccentSoft}, "QoS 1");

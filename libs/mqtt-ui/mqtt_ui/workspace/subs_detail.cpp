@@ -129,7 +129,10 @@ void detail(Ui& ui, const DetailInput& in, DetailOutput& out) {
         paragraph(ui, TextJob::simple("Nothing arrived on this filter yet.", FontId::proportional(12), c.text_muted));
     } else {
         for (std::size_t i = 0; i < in.matching.size() && i < topics_listed; ++i) {
-            if (text_label(ui, in.matching[i], FontId::monospace(12), c.link).clicked) out.open_topic = std::string(in.matching[i]);
+            ui.horizontal([&](Ui& row) {
+                row.add_space(12);
+                if (text_label(row, in.matching[i], FontId::monospace(12), c.link).clicked) out.open_topic = std::string(in.matching[i]);
+            });
         }
         if (in.matching.size() > topics_listed)
             paragraph(ui, TextJob::simple(fmt::format("+{} more", in.matching.size() - topics_listed), FontId::proportional(12), c.text_muted));

@@ -1,0 +1,128 @@
+// The session and subscriptions pages of a live MQTT 5 session for the look program: a revised
+// keep-alive, an assigned client id, pings, a minute of traffic and three subscriptions, two of them
+// without a Subscription Identifier.
+#pragma once
+
+#include <mqtt_ui/actions.hpp>
+#include <mqtt_ui/profile.hpp>
+#include <mqtt_ui/workspace/page_context.hpp>
+#include <mqtt_ui/workspace/session_page.hpp>
+#include <mqtt_ui/workspace/subs_page.hpp>
+
+#include <mqtt_core/encode.hpp>
+
+#include <tessel_ui/ui.hpp>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace look {
+
+struct WorkspaceFixture {
+    static constexpr std::int64_t now = 1'766'844'060'000;
+    mqtt_ui::Profile profile;
+    mqtt_engine::ConnState session;
+    mqtt_engine::shared::State shared;
+    mqtt_ui::views::SubsViewState subs;
+
+    static mqtt_engine::PacketRecord record(const mqtt_core::Packet& p, std::uint64_t seq, std::int64_t time_ms, bool outbound,
+                                            std::string summary) {
+        mqtt_engine::PacketRecord r;
+        r.bytes = *mqtt_core::encode_packet(p, mqtt_core::Version::V5);
+        r.packet_type = mqtt_core::packet_type(p);
+        r.seq = seq;
+        r.time_ms = std::uint64_t(time_ms);
+        r.outbound = outbound;
+        r.mqtt5 = true;
+        r.summary = std::move(summary);
+        if (const auto* pub = std::get_if<mqtt_core::Publish>(&p)) {
+            r.topic = pub->topic;
+            r.qos = static_cast<std::uint8_t>(pub->qos);
+        }
+        return r;
+    }
+
+    WorkspaceFixture() {
+        profile.id = "line-1";
+        profile.name = "Plant line 1";
+        profile.url = "mqtt://broker.plant.example:1883";
+        profile.identity = mqtt_ui::Username{"ops"};
+        profile.will = mqtt_ui::Will{"plant/line-1/status", R"({"online": false})", 1, true, 5, std::nullopt};
+        session.conn_id = profile.id;
+        session.url = profile.url;
+        session.mqtt5 = true;
+        session.status.value = mqtt_engine::SessionStatus::Up{};
+        session.up_since_ms = std::uint64_t(now - 4'980'000);
+        mqtt_core::Connect connect;
+        connect.keep_alive = 60;
+        connect.clean_start = true;
+        connect.props.push_back(mqtt_core::ReceiveMaximum{20});
+        connect.props.push_back(mqtt_core::SessionExpiryInterval{3600});
+        connect.username = "ops";
+        connect.password = mqtt_core::Bytes(9, '*');
+        session.last_connect = connect;
+        mqtt_core::ConnAck ack;
+        ack.props.push_back(mqtt_core::ServerKeepAlive{30});
+        ack.props.push_back(mqtt_core::AssignedClientIdentifier{"auto-4F2A"});
+        ack.props.push_back(mqtt_core::MaximumQos{1});
+        ack.props.push_back(mqtt_core::TopicAliasMaximum{10});
+        mqtt_engine::Negotiated n;
+        n.client_id = "auto-4F2A";
+        n.keep_alive_s = 30;
+        n.maximum_qos = 1;
+        n.topic_alias_maximum = 10;
+        session.negotiated = n;
+        session.aliases_in_use = 3;
+        std::uint64_t seq = 0;
+        session.packets.push_back(record(connect, ++seq, now - 58'000, true, "clean start · keep alive 60"));
+        session.packets.push_back(record(ack, ++seq, now - 57'990, false, "0x00 Success"));
+        for (int i = 0; i < 24; ++i) {
+            mqtt_core::Publish p;
+            p.topic = i % 3 ? "plant/line-1/temp" : "plant/line-1/flow";
+            p.qos = i % 4 ? mqtt_core::QoS::AtLeastOnce : mqtt_core::QoS::AtMostOnce;
+            p.pid = std::uint16_t(i + 1);
+            p.payload.assign(std::size_t(20 + i * 30), 'x');
+            session.packets.push_back(record(p, ++seq, now - 55'000 + i * 2'300, false, p.topic));
+        }
+        for (int i = 0; i < 2; ++i) {
+            session.packets.push_back(record(mqtt_core::PingReq{}, ++seq, now - 40'000 + i * 30'000, true, "PINGREQ"));
+            session.packets.push_back(record(mqtt_core::PingResp{}, ++seq, now - 39'988 + i * 30'000, false, "12 ms"));
+            session.round_trips.emplace_back(now - 39'988 + i * 30'000, 12 + i);
+        }
+        session.inbound_in_flight = 4;
+        for (const char* t : {"plant/line-1/temp", "plant/line-1/flow", "$SYS/broker/uptime"}) {
+            mqtt_engine::TopicEntry e;
+            e.topic = t;
+            for (int i = 0; i < 30; ++i) e.arrivals.push_back(now - 58'000 + i * 1'900);
+            session.topics.emplace(t, std::move(e));
+        }
+        const auto sub = [&](std::string filter, std::optional<std::uint32_t> id, mqtt_core::QoS qos, std::uint8_t granted) {
+            mqtt_engine::SubscriptionItem s;
+            s.filter = std::move(filter);
+            s.id = id;
+            s.opts.qos = qos;
+            s.state = mqtt_engine::SubscriptionItem::granted;
+            s.code = granted;
+            s.sent_at_ms = std::uint64_t(now - 57'000);
+            session.subscriptions.push_back(std::move(s));
+        };
+        sub("plant/#", std::nullopt, mqtt_core::QoS::ExactlyOnce, 1);
+        sub("$SYS/#", std::nullopt, mqtt_core::QoS::AtMostOnce, 0);
+        sub("$share/line/plant/+/temp", 3, mqtt_core::QoS::AtLeastOnce, 1);
+        subs.selected_filter = "$SYS/#";
+    }
+
+    void session_page(tessel_ui::Ui& ui) {
+        std::vector<mqtt_ui::proto::MqttAction> actions;
+        const mqtt_ui::views::PageContext page{shared, profile, {}, actions, &session, now, 0};
+        mqtt_ui::views::show_session(ui, page);
+    }
+    void subs_page(tessel_ui::Ui& ui) {
+        std::vector<mqtt_ui::proto::MqttAction> actions;
+        const mqtt_ui::views::PageContext page{shared, profile, {}, actions, &session, now, 0};
+        mqtt_ui::views::subs::show(ui, page, subs);
+    }
+};
+
+}  // namespace look
