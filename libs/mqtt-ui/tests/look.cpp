@@ -3,7 +3,8 @@
 //   mqtt_ui_look <output-stem>   writes <stem>-packets-dark.png, -packets-light.png,
 //                                -values-dark.png, -values-light.png, -events-light.png,
 //                                -publish-dark.png, -publish-light.png, -rebirth-dark.png, -rebirth-light.png,
-//                                -session-dark.png, -session-light.png, -subs-dark.png, -subs-light.png
+//                                -session-dark.png, -session-light.png, -subs-dark.png, -subs-light.png,
+//                                -sim-dark.png
 #include <mqtt_ui/dialogs/publish_dialog.hpp>
 #include <mqtt_ui/dialogs/rebirth.hpp>
 #include <mqtt_ui/views/packets_view.hpp>
@@ -146,13 +147,13 @@ struct Scene {
     const char* name;
     bool dark;
     int kind;  // 0 packets, 1 recording values, 2 recording events, 3 publish dialog, 4 rebirth dialog,
-              // 5 session page, 6 subscriptions page
+              // 5 session page, 6 subscriptions page, 7 simulator page
 };
 constexpr Scene scenes[] = {{"packets-dark", true, 0},   {"packets-light", false, 0}, {"values-dark", true, 1},
                             {"values-light", false, 1},  {"events-light", false, 2},  {"publish-dark", true, 3},
                             {"publish-light", false, 3}, {"rebirth-dark", true, 4},   {"rebirth-light", false, 4},
                             {"session-dark", true, 5},   {"session-light", false, 5}, {"subs-dark", true, 6},
-                            {"subs-light", false, 6}};
+                            {"subs-light", false, 6},    {"sim-dark", true, 7}};
 
 // A live plant's connection with a session that is up and has seen the edge node, for the dialogs.
 struct DialogFixture {
@@ -232,6 +233,8 @@ public:
             workspace_.session_page(ui);
         } else if (scene.kind == 6) {
             workspace_.subs_page(ui);
+        } else if (scene.kind == 7) {
+            workspace_.sim_page(ui);
         } else if (recording_) {
             recording_->tab = scene.kind == 1 ? rv::RecordingTab::Values : rv::RecordingTab::Events;
             rv::show(ui, *recording_, folder_, actions, 0);

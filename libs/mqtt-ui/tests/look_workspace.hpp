@@ -7,6 +7,7 @@
 #include <mqtt_ui/profile.hpp>
 #include <mqtt_ui/workspace/page_context.hpp>
 #include <mqtt_ui/workspace/session_page.hpp>
+#include <mqtt_ui/workspace/sim_page.hpp>
 #include <mqtt_ui/workspace/subs_page.hpp>
 
 #include <mqtt_core/encode.hpp>
@@ -25,6 +26,7 @@ struct WorkspaceFixture {
     mqtt_engine::ConnState session;
     mqtt_engine::shared::State shared;
     mqtt_ui::views::SubsViewState subs;
+    mqtt_engine::sim::SimStatus sim;
 
     static mqtt_engine::PacketRecord record(const mqtt_core::Packet& p, std::uint64_t seq, std::int64_t time_ms, bool outbound,
                                             std::string summary) {
@@ -111,12 +113,38 @@ struct WorkspaceFixture {
         sub("$SYS/#", std::nullopt, mqtt_core::QoS::AtMostOnce, 0);
         sub("$share/line/plant/+/temp", 3, mqtt_core::QoS::AtLeastOnce, 1);
         subs.selected_filter = "$SYS/#";
+        sim.broker_url = "mqtt://127.0.0.1:41883";
+        const auto client = [&](std::string id, std::string role, std::string version, std::size_t in_flight) {
+            mqtt_engine::sim::broker::ClientRow r;
+            r.client_id = std::move(id);
+            r.role = std::move(role);
+            r.version = std::move(version);
+            r.keep_alive = 30;
+            r.subscriptions = 2;
+            r.in_flight = in_flight;
+            r.receive_maximum = 20;
+            sim.clients.push_back(std::move(r));
+        };
+        client("auto-4F2A", "", "5.0", 20);
+        client("bench-edge", "edge node", "5.0", 0);
+        client("json-pub-1", "JSON publisher", "3.1.1", 0);
+        sim.faults = {3, 1};
+        sim.bd_seq = 2;
+        sim.messages = 1'234'567;
+        sim.waiting.push_back({"json-pub-2", 12, 1});
+        session.topics.find("plant/line-1/temp")->second.last = mqtt_engine::LastMessage{
+            mqtt_core::Bytes{'{', '"', 't', '"', ':', '2', '1', '.', '5', ',', '"', 'u', 'n', 'i', 't', '"', ':', '"', 'C', '"', '}'}, {}, {}, 0, 0, true, 1};
     }
 
     void session_page(tessel_ui::Ui& ui) {
         std::vector<mqtt_ui::proto::MqttAction> actions;
         const mqtt_ui::views::PageContext page{shared, profile, {}, actions, &session, now, 0};
         mqtt_ui::views::show_session(ui, page);
+    }
+    void sim_page(tessel_ui::Ui& ui) {
+        std::vector<mqtt_ui::proto::MqttAction> actions;
+        const mqtt_ui::views::PageContext page{shared, profile, {}, actions, &session, now, 0};
+        mqtt_ui::views::sim::show(ui, page, &sim);
     }
     void subs_page(tessel_ui::Ui& ui) {
         std::vector<mqtt_ui::proto::MqttAction> actions;

@@ -3,6 +3,7 @@
 #include <mqtt_ui/workspace/formatters.hpp>
 #include <mqtt_ui/workspace/negotiation.hpp>
 #include <mqtt_ui/workspace/session_page.hpp>
+#include <mqtt_ui/workspace/sim_page.hpp>
 #include <mqtt_ui/workspace/subs_page.hpp>
 #include <mqtt_ui/workspace/value_texts.hpp>
 
@@ -207,6 +208,40 @@ TEST(WorkspaceSubscriptions, MatchingTopicsAndTheLastMinutesArrivals) {
     EXPECT_EQ(mqtt_ui::views::subs::row_stats(s, "plant/#/x", now), (RowStats{0, 0})) << "a filter that does not parse";
     mqtt_core::SubOptions o{mqtt_core::QoS::AtLeastOnce, true, true, 2};
     EXPECT_EQ(mqtt_ui::views::subs::options_byte(o), 0x2D);
+}
+
+TEST(WorkspaceSimulator, PublishersBannersAndTexts) {
+    using mqtt_ui::views::sim::publisher_of;
+    const std::vector<std::pair<std::string_view, std::string_view>> publishers{
+        {"spBv1.0/Plant/NBIRTH/bench-edge", "bench-edge"}, {"bench/storm/17", "storm fault"}, {"bench/storm", ""},
+        {"bench/sensors/temp-1", "json-pub-1"},           {"bench/sensors/flow", "json-pub-2"}, {"spBv1.0/x/temp", "bench-edge"},
+        {"temp/flow", "json-pub-1"},
+    };
+    for (const auto& [topic, publisher] : publishers) EXPECT_EQ(publisher_of(topic), publisher) << topic;
+
+    mqtt_engine::sim::SimStatus status;
+    status.clients.resize(2);
+    status.clients[0].client_id = "bench-edge";
+    status.clients[1].client_id = "halvex-1";
+    status.clients[1].in_flight = 20;
+    status.clients[1].receive_maximum = 20;
+    status.messages = 1'234'567;
+    EXPECT_EQ(mqtt_ui::views::sim::serving_tail(status), " · MQTT 3.1.1 and 5 · 2 clients · retained 0 · 1,234,567 routed");
+    EXPECT_TRUE(mqtt_ui::views::sim::banners(status, std::string("halvex-1")).empty()) << "nothing held, no slow consumer";
+    status.faults = {3, 1};
+    status.restarting = true;
+    status.bd_seq = 4;
+    const auto shown = mqtt_ui::views::sim::banners(status, std::string("halvex-1"));
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0].title, "Receive Maximum reached: 20 of 20 QoS 1 messages unacknowledged.");
+    EXPECT_NE(shown[0].text.find("it holds 0 messages for"), std::string::npos) << shown[0].text;
+    EXPECT_EQ(shown[1].text, "NDEATH bdSeq 4 came from the broker, not from the node: it is the will the node registered in CONNECT.");
+    EXPECT_EQ(shown[2].title, "The broker is restarting.");
+    status.clients[1].queued = 1;
+    EXPECT_NE(mqtt_ui::views::sim::banners(status, std::string("halvex-1"))[0].text.find("holds 1 message for"), std::string::npos);
+    EXPECT_EQ(mqtt_ui::views::sim::banners(status, std::nullopt).size(), 2u) << "no own client without a session";
+    EXPECT_EQ(mqtt_ui::views::sim::waiting_text({"json-pub-1", 12, 1}), "session of json-pub-1 expires in 12 s");
+    EXPECT_EQ(mqtt_ui::views::sim::waiting_text({"bench-edge", 3, 0}), "will of bench-edge in 3 s");
 }
 
 // The session page of the bench simulator's connection, drawn by the tab dispatcher against the

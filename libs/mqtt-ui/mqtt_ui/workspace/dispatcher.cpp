@@ -75,6 +75,8 @@ void MqttPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tes
         switch (which) {
         case WorkspaceTab::Session: views::show_session(ui, page); break;
         case WorkspaceTab::Subs: views::subs::show(ui, page, std::get<views::SubsViewState>(state)); break;
+        // The simulator page (workspace/sim_page) waits for the engine to publish the simulator's
+        // status in the shared state; without it the page could only ever show it stopped.
         default: break;  // pages of other issues
         }
     };
