@@ -244,6 +244,16 @@ TEST(WorkspaceSimulator, PublishersBannersAndTexts) {
     EXPECT_EQ(mqtt_ui::views::sim::waiting_text({"bench-edge", 3, 0}), "will of bench-edge in 3 s");
 }
 
+TEST(WorkspaceSession, CertificateDaysRoundUpAndGoNegativeOnceExpired) {
+    constexpr std::int64_t hour = 3'600'000, day = 24 * hour, now = 1'766'844'000'000;
+    EXPECT_EQ(mqtt_ui::views::days_left(now + 29 * day + hour, now), 30);
+    EXPECT_EQ(mqtt_ui::views::days_left(now + 28 * day + 23 * hour, now), 29);
+    EXPECT_EQ(mqtt_ui::views::days_left(now + 30 * day, now), 30);
+    EXPECT_EQ(mqtt_ui::views::days_left(now, now), 0);
+    EXPECT_EQ(mqtt_ui::views::days_left(now - hour, now), 0);
+    EXPECT_EQ(mqtt_ui::views::days_left(now - day - hour, now), -1);
+}
+
 // The session page of the bench simulator's connection, drawn by the tab dispatcher against the
 // bench broker over a real loopback socket.
 TEST(SessionPageEndToEnd, TheSimulatorsSessionShowsItsFiguresAndNegotiation) {

@@ -7,6 +7,7 @@
 #include <mqtt_ui/utilities.hpp>
 #include <mqtt_ui/views/labels.hpp>
 #include <mqtt_ui/workspace/formatters.hpp>
+#include <mqtt_ui/workspace/session_page.hpp>
 
 #include <hvx_core/overloaded.hpp>
 
@@ -32,11 +33,6 @@ TextJob value(std::string_view text, Colour colour) { return TextJob::simple(tex
 TextJob& then(TextJob& job, std::string_view text, Colour colour) {
     job.append(text, 0, tessel_ui::TextFormat::simple(value_font, colour));
     return job;
-}
-
-std::int64_t days_left(std::int64_t end_ms, std::int64_t now_ms) {
-    const std::int64_t span = end_ms - now_ms + 86'399'999;
-    return span >= 0 ? span / 86'400'000 : -((-span + 86'399'999) / 86'400'000);
 }
 
 void note(Ui& ui, std::string_view glyph, std::string_view text) {

@@ -46,12 +46,6 @@ std::string up_text(const mqtt_engine::ConnState& s, std::int64_t now_ms) {
     return fmt::format("{} h {} min", d / 3'600'000, (d / 60'000) % 60);
 }
 
-// Seconds rounded up to whole days: 29 days and one hour left count as 30.
-std::int64_t days_left(std::int64_t end_ms, std::int64_t now_ms) {
-    const std::int64_t span = end_ms - now_ms + 86'399'999;
-    return span >= 0 ? span / 86'400'000 : -((-span + 86'399'999) / 86'400'000);
-}
-
 void keep_alive_notice(Ui& ui, const KeepAlive& k) {
     notice_banner(ui, NoticeKind::Information, fmt::format("Keep-alive revised: {} → {} s.", k.requested, k.effective),
                   fmt::format("The broker sent Server Keep Alive in CONNACK; the client now sends PINGREQ whenever it has sent "
@@ -189,6 +183,11 @@ std::optional<mqtt_core::ConnAck> session_connack(const mqtt_engine::ConnState& 
         if (n.maximum_packet_size) ack.props.push_back(mqtt_core::MaximumPacketSize{*n.maximum_packet_size});
     }
     return ack;
+}
+
+std::int64_t days_left(std::int64_t end_ms, std::int64_t now_ms) {
+    const std::int64_t span = end_ms - now_ms + 86'399'999;  // floor division, also below zero
+    return span >= 0 ? span / 86'400'000 : -((-span + 86'399'999) / 86'400'000);
 }
 
 KeepAlive keep_alive_of(const mqtt_engine::ConnState& s, const Profile& profile) {

@@ -40,6 +40,9 @@ KeepAlive keep_alive_of(const mqtt_engine::ConnState& session, const Profile& pr
 std::array<Figure, 6> session_figures(const mqtt_engine::ConnState& session, const mqtt_core::ConnAck& connack,
                                       const Profile& profile, std::int64_t now_ms);
 
+// The whole days left until `end_ms`, rounded up: 29 days and an hour count as 30; negative once past.
+std::int64_t days_left(std::int64_t end_ms, std::int64_t now_ms);
+
 void show_session(tessel_ui::Ui& ui, const PageContext& page);
 
 }  // namespace mqtt_ui::views
