@@ -154,8 +154,8 @@ void detail(Ui& ui, const DetailInput& in, DetailOutput& out) {
     widgets::hexview::show(ui, view);
     if (in.profile.safety != Safety::ReadOnly) {
         ui.add_space(6);
-        widgets::ButtonSpec spec{.icon = "\uE1B2", .label = "Unsubscribe", .kind = widgets::ButtonKind::Quiet};
-        if (widgets::button(ui, spec).clicked_or_activated()) out.unsubscribe = true;
+        widgets::ButtonSpec unsubscribe{.icon = "\uE1B2", .label = "Unsubscribe", .kind = widgets::ButtonKind::Quiet};
+        if (widgets::button(ui, unsubscribe).clicked_or_activated()) out.unsubscribe = true;
     }
     ui.add_space(16);
 }

@@ -41,8 +41,8 @@ void top_bar(Ui& ui, const PageContext& page) {
             text_label(row, "one SUBSCRIBE per Subscription Identifier · the broker tags each PUBLISH with the ids it matched",
                        FontId::proportional(12), c.text_secondary);
             if (page.profile.safety != Safety::ReadOnly) {
-                widgets::ButtonSpec spec{.icon = "\uE13D", .label = "Subscribe…", .kind = widgets::ButtonKind::Quiet};
-                if (widgets::button(row, spec).clicked_or_activated()) page.actions.push_back(proto::action::Subscribe{page.profile.id});
+                widgets::ButtonSpec subscribe{.icon = "\uE13D", .label = "Subscribe…", .kind = widgets::ButtonKind::Quiet};
+                if (widgets::button(row, subscribe).clicked_or_activated()) page.actions.push_back(proto::action::Subscribe{page.profile.id});
             }
         });
     });
