@@ -89,11 +89,11 @@ void banner(Ui& ui, ModbusPlugin& plugin, const Live& live) {
                     format_thousands(rec.readings), format_thousands(rec.frames), elapsed / 3600, elapsed / 60 % 60, elapsed % 60);
     const float room = band.rect.max.x - 10 - button - 8 - x;
     if (room > 24) {
-        const Rect clip({x, band.rect.min.y}, {x + room, band.rect.max.y});
-        ui.child(clip, [&](Ui& inner) {
-            inner.add_space((40 - 16) / 2.0f);
-            writes::line(inner, details, FontId::proportional(12), c.text_secondary);
-        });
+        // One line, cut with "…" where the room ends.
+        auto job = tessel_ui::TextJob::simple(details, FontId::proportional(12), c.text_secondary, room);
+        job.wrap.max_rows = 1;
+        const auto galley = ui.fonts().layout(job);
+        p.galley_in({x, cy - galley->size.y / 2}, *galley, c.text_secondary);
     }
     ui.child(Rect({band.rect.max.x - 10 - button, band.rect.min.y + 8}, {band.rect.max.x - 10, band.rect.max.y}), [&](Ui& inner) {
         if (w::button(inner, stop).clicked_or_activated())
