@@ -63,7 +63,8 @@ w::ButtonSpec small_badge(std::optional<std::string_view> glyph, std::string_vie
     return spec;
 }
 
-// A card's frame: `content` gets the room for the notice; buttons after it (or under it when narrow).
+// A card's frame: `notice` gets the room for the notice block, `buttons` follow it on its row (under
+// it below 480 points); the fill, when given, goes under both, and a rule along the bottom.
 template <class Notice, class Buttons>
 void card(Ui& ui, std::optional<Colour> fill, std::string_view id, Notice&& notice, Buttons&& buttons) {
     const float width = std::max(ui.available_width() - 20, 40.0f);
@@ -81,16 +82,14 @@ void card(Ui& ui, std::optional<Colour> fill, std::string_view id, Notice&& noti
         } else {
             inner.horizontal([&](Ui& row) {
                 row.add_space(12);
-                float used = 0;
-                row.vertical([&](Ui& column) { used = notice(column, width - 12 - 8 - 260).rect.width(); });
-                (void)used;
+                row.vertical([&](Ui& column) { notice(column, width - 12 - 8 - 260); });
                 row.add_space(12);
                 buttons(row);
             });
         }
         inner.add_space(4);
     };
-    // Measure first, so the fill sits under the content.
+    // The content goes on the upper channel, so the fill, known only once it is laid out, sits under it.
     const auto splitter_list = ui.painter().draw_list();
     ImDrawListSplitter split;
     split.Split(splitter_list, 2);
