@@ -102,6 +102,10 @@ std::string transport_detail(const TransportSummary& summary);
 // commands.
 void rows(ModbusPlugin& plugin, halvex::PluginCtx& ctx, std::string_view id, std::string_view query, tessel_ui::Ui& ui);
 
+// The project section's register maps, one per map file in name order: the title (or "does not
+// parse") with the register count, the file, and the first saved connection with a device on it.
+std::vector<halvex::ProblemRow> map_documents(const MapsByFile& maps, const std::vector<mb_engine::ConnectionProfile>& saved);
+
 }  // namespace explorer
 
 namespace ops {

@@ -2,11 +2,13 @@
 // stand-ins. The device, bus, traffic, scan, simulator, address, map and recordings pages come with
 // their own views; until then each tab says plainly what it will show, so a tab is never blank.
 // The device page is built: a device tab draws it.
+#include <mb_ui/bus/page.hpp>
 #include <mb_ui/connection_form.hpp>
 #include <mb_ui/device/device_page.hpp>
 #include <mb_ui/device/page_state.hpp>
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/proto.hpp>
+#include <mb_ui/recordings_page/page.hpp>
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/widgets/text_blocks.hpp>
@@ -56,9 +58,6 @@ Placeholder placeholder(const proto::ViewTarget& target, const ModbusPlugin& plu
             if constexpr (std::is_same_v<T, proto::Device>)
                 return {icons::cpu, fmt::format("It will show the registers of unit {} on {}, their chart, the unit's "
                                                 "traffic and block writes.", t.unit, name)};
-            else if constexpr (std::is_same_v<T, proto::Bus>)
-                return {icons::activity, fmt::format("It will list the devices of {} with their health and response "
-                                                     "times.", name)};
             else if constexpr (std::is_same_v<T, proto::Traffic>)
                 return {icons::arrow_left_right, fmt::format("It will show every frame sent to and received from {}.", name)};
             else if constexpr (std::is_same_v<T, proto::Scan>)
@@ -70,7 +69,7 @@ Placeholder placeholder(const proto::ViewTarget& target, const ModbusPlugin& plu
             else if constexpr (std::is_same_v<T, proto::Map>)
                 return {icons::file_json, fmt::format("It will edit the register map {}.", t.file)};
             else
-                return {icons::circle_dot, "It will list the recordings of the Modbus connections."};
+                return {icons::circle_dot, ""};
         },
         target);
 }
@@ -109,6 +108,18 @@ void ModbusPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, t
     if (auto* device = std::get_if<DeviceViewState>(&state); device && connection) {
         device::show_device(ui, *this, *device, *connection);
         take_device_requests(*device, *connection, ctx.requests);
+        apply_actions(ctx.requests);
+        link_local_simulator(*this);
+        return;
+    }
+    if (auto* bus = std::get_if<BusViewState>(&state); bus && connection) {
+        views::bus::show(ui, *this, *bus, *connection, ctx.requests);
+        apply_actions(ctx.requests);
+        link_local_simulator(*this);
+        return;
+    }
+    if (auto* recordings = std::get_if<RecordingsState>(&state)) {
+        views::recordings::show(ui, *this, *recordings);
         apply_actions(ctx.requests);
         link_local_simulator(*this);
         return;

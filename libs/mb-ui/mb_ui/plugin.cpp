@@ -1,6 +1,7 @@
 #include <mb_ui/plugin.hpp>
 
 #include <mb_ui/commands.hpp>
+#include <mb_ui/explorer.hpp>
 #include <mb_ui/palette_ops.hpp>
 #include <mb_ui/proto.hpp>
 #include <mb_ui/secret_jobs.hpp>
@@ -175,7 +176,9 @@ std::vector<halvex::SectionAction> ModbusPlugin::section_actions(halvex::SideSec
     return {halvex::SectionAction{"New map", "newmap", icons::file_plus, false}};
 }
 
-std::vector<halvex::ProblemRow> ModbusPlugin::project_documents() { return {}; }
+std::vector<halvex::ProblemRow> ModbusPlugin::project_documents() {
+    return explorer::map_documents(store.maps, store.connections);
+}
 
 std::vector<halvex::ProtocolAction> ModbusPlugin::recording_rows() {
     std::vector<halvex::ProtocolAction> out;

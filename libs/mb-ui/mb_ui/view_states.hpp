@@ -3,7 +3,10 @@
 // connects it. Only the fields the plug-in itself sets are here; each page adds its own.
 #pragma once
 
+#include <mb_ui/bus/figures.hpp>
+#include <mb_ui/decoder/serial_adapter.hpp>
 #include <mb_ui/proto.hpp>
+#include <mb_ui/recordings.hpp>
 #include <mb_ui/views/write_entry.hpp>
 
 #include <mb_core/map.hpp>
@@ -39,7 +42,16 @@ struct DeviceViewState {
     std::shared_ptr<device::DevicePageState> device;  // the device page's own state, made on its first frame
     views::device::WriteEntryMemory write_entry;       // the inspector's "new value" fields
 };
-struct BusViewState {};
+struct BusViewState {
+    std::optional<views::SerialAdapter> adapter;  // a serial port's adapter, looked up once per tab
+    bool timeline_last_cycle = false;             // the timeline shows the newest cycle, not the last 2 s
+    std::optional<std::uint8_t> selected_unit;    // the unit in the inspector
+    std::optional<std::uint8_t> open_unit;        // open this unit's device view after the frame
+    // Derived from the live record at the start of each frame.
+    views::bus::ReadPlans read_plan;
+    views::bus::TimeoutTable recent_timeouts;
+    std::optional<double> mean_wait_us;
+};
 struct TrafficViewState {};
 struct ScanViewState {
     std::array<std::string, 4> form{"1", "247", "50", "10"};  // from, to, timeout in ms, fourth field
@@ -68,7 +80,12 @@ struct MapEditorState {
     std::uint8_t page = 0;  // 0 the table, 1 the JSON text, 2 the differences from the file
 };
 struct RecordingsState {
-    std::string focus;
+    std::string focus;  // select the recording of this stem once it is listed; empty: none
+    RecordingsList list;
+    // The recording the delete confirmation is open for, by stem and files, so a rescan that moves
+    // the list never turns the confirmation onto another recording.
+    std::optional<RecordingEntry> pending_delete;
+    bool was_recording = false;
 };
 
 // One per target kind, in the order of `proto::ViewTarget`.

@@ -1,0 +1,123 @@
+#include <mb_ui/bus/figures.hpp>
+#include <mb_ui/bus/page.hpp>
+#include <mb_ui/bus/panel.hpp>
+#include <mb_ui/bus/timing.hpp>
+#include <mb_ui/connection_form.hpp>
+#include <mb_ui/plugin.hpp>
+#include <mb_ui/proto.hpp>
+#include <mb_ui/views/widgets.hpp>
+
+#include <tessel_ui/icons.hpp>
+#include <tessel_ui/widgets/inspector.hpp>
+#include <tessel_ui/widgets/scroll_area.hpp>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace mb_ui::views::bus {
+namespace {
+
+namespace w = tessel_ui::widgets;
+using tessel_ui::Rect;
+using tessel_ui::Ui;
+
+// The unit the inspector shows: the one chosen while it is listed, else the first silent unit,
+// else the first unit.
+std::optional<std::size_t> selected_row(const mb_engine::model::ConnectionModel& c, BusViewState& state) {
+    const auto& units = c.units;
+    if (units.empty()) return std::nullopt;
+    if (state.selected_unit) {
+        const auto it = std::find_if(units.begin(), units.end(), [&](const auto& u) { return u.unit == *state.selected_unit; });
+        if (it != units.end()) return std::size_t(it - units.begin());
+    }
+    const auto silent = std::find_if(units.begin(), units.end(), [](const auto& u) { return unit_state(u) == UnitState::NoReply; });
+    const std::size_t row = silent != units.end() ? std::size_t(silent - units.begin()) : 0;
+    state.selected_unit = units[row].unit;
+    return row;
+}
+
+void top_panel(Ui& ui, BusFrame& frame) {
+    const float limit = std::min(std::max(ui.available_height() * 0.55f, 120.0f), ui.available_height());
+    auto& memory = ui.ctx().memory();
+    const auto id = tessel_ui::Id::global("bus-head").with(frame.connection.profile.id);
+    float& content = memory.get_or_insert(id.with("height"), limit);
+    const float height = std::min(content, limit);
+    const Rect area(ui.cursor(), {ui.max_rect().max.x, ui.cursor().y + height});
+    ui.child(area, [&](Ui& inner) {
+        w::scroll_area(inner, "bus-head", [&](Ui& body) {
+            const float top = body.cursor().y;
+            timeline_panel(body, frame);
+            content = body.min_rect().max.y - top;
+        });
+    });
+    ui.advance({ui.available_width(), height});
+}
+
+void tcp_note(Ui& ui) {
+    const auto row = ui.allocate({ui.available_width(), 40}, tessel_ui::Sense::Hover, "bus-tcp-note");
+    ui.child(row.rect, [&](Ui& inner) {
+        centered_note(inner, "Each unit is its own socket transaction here: there is no shared serial line to time.");
+    });
+}
+
+}  // namespace
+
+void show(Ui& ui, ModbusPlugin& plugin, BusViewState& state, std::string_view connection,
+          std::vector<halvex::PluginRequest>& requests) {
+    const std::uint64_t now = mb_engine::shared::engine_now_us();
+    bool edit = false;
+    plugin.read_state([&](const mb_engine::shared::EngineState& live) {
+        const auto* c = live.connection(connection);
+        if (!c) {
+            empty_notice(ui, tessel_ui::icons::activity, "Not running",
+                         "The engine has no task for this connection yet; it starts when the connection connects.");
+            return;
+        }
+        std::uint8_t edit_request = 0;
+        if (connection_banner(ui, plugin, c->profile, c->state, now, edit_request)) {
+            edit = edit_request != 0;
+            return;
+        }
+        const auto line = shared_line(c->profile);
+        if (!state.adapter)
+            if (const auto* rtu = std::get_if<mb_engine::RtuTransport>(&c->profile.transport.value))
+                state.adapter = serial_adapter_label(rtu->path);
+        state.read_plan = read_plans(c->units);
+        state.recent_timeouts = recent_timeouts(c->frames, now);
+        state.mean_wait_us = mean_wait_us(c->frames, line, now);
+        BusFrame frame{plugin, *c, state, line, now};
+        if (line) top_panel(ui, frame);
+        else tcp_note(ui);
+
+        const auto row = selected_row(*c, state);
+        const Rect rest_area(ui.cursor(), ui.max_rect().max);
+        ui.child(rest_area, [&](Ui& below) {
+            Rect rest = rest_area;
+            bool open_request = false;
+            if (row) {
+                const auto& unit = c->units[*row];
+                const auto panel_id = tessel_ui::Id::global("bus-insp").with(c->profile.id);
+                const std::string title = fmt::format("Unit {}", unit.unit);
+                rest = w::inspector::panel(below, panel_id, [&](Ui& pane) {
+                    w::inspector::frame(pane, panel_id, {title, std::string_view(unit.name), std::nullopt}, [&](Ui& body) {
+                        body.add_space(8);
+                        mode_row(body, open_request, !line.has_value());
+                        body.add_space(4);
+                        scheduler_panel(body, frame, unit);
+                    });
+                });
+            }
+            w::GridOutput out;
+            below.child(rest, [&](Ui& grid) { out = unit_grid(grid, frame, row); });
+            if (out.clicked && *out.clicked < c->units.size()) state.selected_unit = c->units[*out.clicked].unit;
+            if (out.double_clicked && *out.double_clicked < c->units.size()) state.open_unit = c->units[*out.double_clicked].unit;
+            else if (open_request && row) state.open_unit = c->units[*row].unit;
+        });
+    });
+    if (edit) dialogs::open_connection_dialog(plugin, connection, std::nullopt);
+    if (const auto unit = std::exchange(state.open_unit, std::nullopt))
+        hvx_core::open_tab(requests, proto::view_key(proto::Device{*unit}, connection));
+}
+
+}  // namespace mb_ui::views::bus

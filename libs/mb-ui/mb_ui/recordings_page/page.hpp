@@ -1,0 +1,21 @@
+// The Recordings tab: the recording that runs now with its Stop button, the readings files and frame
+// logs found in the recordings folder as a table with an inspector, and the inspector's actions (open
+// the folder, open a frame in the decoder, delete after a confirmation). The folder is scanned on the
+// first frame, when a recording has just ended, on Rescan and after a delete; never every frame.
+#pragma once
+
+#include <tessel_ui/ui.hpp>
+
+namespace mb_ui {
+class ModbusPlugin;
+struct RecordingsState;
+}  // namespace mb_ui
+
+namespace mb_ui::views::recordings {
+
+// The program the folder is shown with.
+inline constexpr const char* folder_opener = "xdg-open";
+
+void show(tessel_ui::Ui& ui, ModbusPlugin& plugin, RecordingsState& page);
+
+}  // namespace mb_ui::views::recordings

@@ -1,0 +1,165 @@
+// The Bus page of an RTU line (a silent unit, a disabled one, an FTDI adapter at 16 ms, a busy
+// timeline) and the Recordings page (two recordings, the delete confirmation open) through the real
+// window runner under Xvfb, in both themes. Writes "<out>-<scene>.png" with dark and light side by side.
+#include <mb_ui/bus/page.hpp>
+#include <mb_ui/plugin.hpp>
+#include <mb_ui/recordings_page/page.hpp>
+
+#include <tessel_ui/theme.hpp>
+#include <tessel_ui/ui.hpp>
+
+#include <imgui.h>
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <tessel_ui_testing/look_pictures.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using mb_engine::model::UnitStatus;
+
+constexpr int width = 1280;
+constexpr int height = 800;
+constexpr const char* names[] = {"bus", "recordings"};
+constexpr int scenes = 2;
+
+class Look final : public tessel_ui::App {
+public:
+    Look(tessel_ui::Context& ctx, std::string stem, bool& ok) : stem_(std::move(stem)), ok_(ok) {
+        tessel_ui::theme::install(ctx, true);
+        ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NoMouse;
+        mb_ui::ModbusPlugin::Options options;
+        options.start_engine = false;
+        options.spawn_scan = [](std::function<void()>) { return true; };
+        plugin_.emplace(mb_ui::ModbusPlugin::Folders{dir_ / "modbus", dir_ / "modbus" / "maps", dir_ / "modbus" / "recordings"}, options);
+        recordings();
+        // The engine clock starts at its first use; let it pass the timeline's 2 s so the scene's
+        // log fits behind "now".
+        (void)mb_engine::shared::engine_now_us();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2600));
+        reset();
+    }
+    ~Look() override { std::filesystem::remove_all(dir_); }
+
+    void update(tessel_ui::Context& ctx) override {
+        if (frame_ == 0) ctx.set_dark(phase_ % 2 == 0);
+        ImGui::GetBackgroundDrawList()->AddRectFilled({0, 0}, {float(width), float(height)}, ctx.colours().panel.to_imgui());
+        ImGui::SetNextWindowPos({0, 0});
+        ImGui::SetNextWindowSize({float(width), float(height)});
+        ImGui::Begin("look-bus", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground);
+        tessel_ui::Ui ui(ctx);
+        if (phase_ / 2 == 0) {
+            std::vector<halvex::PluginRequest> requests;
+            mb_ui::views::bus::show(ui, *plugin_, bus_, "line-1", requests);
+        } else {
+            mb_ui::views::recordings::show(ui, *plugin_, recordings_);
+            if (frame_ == 2 && !recordings_.list.entries.empty()) recordings_.pending_delete = recordings_.list.entries.front();
+        }
+        ImGui::End();
+        ctx.request_repaint();
+    }
+
+    void painted(tessel_ui::Context&) override {
+        if (++frame_ < 8) return;
+        frame_ = 0;
+        pictures_[phase_ % 2] = tessel_ui::look::read_picture();
+        if (phase_ % 2 == 1) {
+            const std::string path = stem_ + "-" + names[phase_ / 2] + ".png";
+            if (!tessel_ui::look::side_by_side(path, pictures_[0], pictures_[1])) ok_ = false;
+            else std::printf("%s\n", path.c_str());
+        }
+        if (++phase_ == 2 * scenes) {
+            glfwSetWindowShouldClose(glfwGetCurrentContext(), GLFW_TRUE);
+            return;
+        }
+        reset();
+    }
+
+private:
+    void recordings() {
+        const auto folder = plugin_->store.recordings_dir;
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "line-1-20261227-141500-readings.csv") << "time,unit,register,raw_words,value,unit_of_measure\n1,1,a,1,1,\n";
+        std::ofstream(folder / "line-1-20261227-141500-frames.txt") << "> 01 03 00 00 00 0A C5 CD\n< 01 03 02 00 07 F9 86\n";
+        std::ofstream(folder / "bench-frames.txt") << "> 02 03 00 00 00 01 84 39\n";
+    }
+
+    // An RTU line at 19200 8E1 with three units, as the engine would publish it.
+    void reset() {
+        recordings_ = {};
+        bus_ = {};
+        bus_.adapter = mb_ui::views::SerialAdapter{"ttyUSB0", std::string("FTDI FT232R"), true, 16, false};
+        auto& state = plugin_->idle_state;
+        state = {};
+        mb_engine::model::ConnectionModel c;
+        c.profile.id = "line-1";
+        c.profile.name = "Line 1";
+        mb_engine::RtuTransport rtu;
+        rtu.path = "/dev/ttyUSB0";
+        rtu.line = {19200, 8, mb_core::Parity::Even, 1};
+        c.profile.transport = {rtu};
+        c.profile.timeout_ms = 300;
+        c.state = {mb_engine::conn::ConnState::Connected{}};
+        const auto now = mb_engine::shared::engine_now_us();
+        const char* unit_names[] = {"Boiler", "Pump skid", "Chiller"};
+        for (std::uint8_t id = 1; id <= 3; ++id) {
+            auto u = mb_engine::model::UnitModel::make(unit_names[id - 1], "boiler.mbmap.json", id != 3, id, 500,
+                                                       std::unexpected(std::string("-")));
+            u.status = id == 1 ? UnitStatus{UnitStatus::Answering{}}
+                       : id == 2 ? UnitStatus{UnitStatus::NotAnswering{3, now + 2'200'000}}
+                                 : UnitStatus{UnitStatus::Disabled{}};
+            u.reads = 12345 / id;
+            u.errors = id == 2 ? 17 : 0;
+            u.latency_avg = id == 1 ? 18'400 : 0;
+            u.latency_p95 = id == 1 ? 24'100 : 0;
+            if (id == 2) u.last_error = "timeout";
+            c.units.push_back(std::move(u));
+        }
+        for (std::uint64_t t = now - 2'400'000; t < now; t += 40'000) {
+            mb_engine::FrameRecord f;
+            f.unit = (t / 40'000) % 3 == 0 ? 2 : 1;
+            f.start_us = t;
+            f.request = {f.unit, 0x03, 0x00, 0x00, 0x00, 0x0A, 0xC5, 0xCD};
+            if (f.unit == 2) {
+                f.end_us = t + 300'000 > now ? now : t + 30'000;
+                f.outcome = {mb_engine::FrameOutcome::Timeout{}};
+            } else {
+                f.end_us = t + 22'000;
+                f.response.assign(25, 0x11);
+            }
+            c.frames.push_back(std::move(f));
+        }
+        c.stats.cycle_ms = 80;
+        c.stats.occupancy_pct = 64;
+        c.stats.timeout_ms = 2100;
+        c.stats.timeout_count = 7;
+        c.stats.unit_shares = {{410, 55, 1}, {300, 30, 2}};
+        state.connections.push_back(std::move(c));
+        state.recording = mb_engine::model::RecordingStatus{"line-1", "", now > 65'000'000 ? now - 65'000'000 : 0, 1234, 56};
+        state.version = std::uint64_t(phase_ + 1);
+    }
+
+    std::filesystem::path dir_ = std::filesystem::temp_directory_path() / ("mb-bus-look-" + std::to_string(::getpid()));
+    std::string stem_;
+    bool& ok_;
+    int phase_ = 0, frame_ = 0;
+    tessel_ui::look::Picture pictures_[2];
+    std::optional<mb_ui::ModbusPlugin> plugin_;
+    mb_ui::BusViewState bus_;
+    mb_ui::RecordingsState recordings_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return tessel_ui::look::run_look(argc, argv, "mb-ui bus look", width, height, [](tessel_ui::Context& ctx, std::string stem, bool& ok) {
+        return std::make_unique<Look>(ctx, std::move(stem), ok);
+    });
+}

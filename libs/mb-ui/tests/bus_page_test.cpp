@@ -1,0 +1,117 @@
+// The Bus page in the headless harness on a plug-in without an engine: the cards' buttons queue
+// their engine commands, the window toggle and the inspector's Open act, and Modbus TCP has no top
+// panel.
+#include "engine_wakes.hpp"
+
+#include <mb_ui/bus/page.hpp>
+#include <mb_ui/plugin.hpp>
+#include <mb_ui/proto.hpp>
+
+#include <hvx_test/support.hpp>
+
+#include <tessel_ui_testing/harness.hpp>
+
+#include <gtest/gtest.h>
+
+#include <imgui.h>
+
+namespace {
+
+using mb_engine::engine::Command;
+using Status = mb_engine::model::UnitStatus;
+
+struct Bus {
+    hvx_test::TempDir dir;
+    std::unique_ptr<mb_ui::ModbusPlugin> plugin = mb_ui_test::offline_plugin(dir);
+    tessel_ui::testing::Harness harness{{{1400, 900}}};
+    mb_ui::BusViewState state;
+    std::vector<halvex::PluginRequest> requests;
+
+    explicit Bus(mb_engine::TransportProfile transport) {
+        mb_engine::model::ConnectionModel c;
+        c.profile.id = "line-1";
+        c.profile.name = "Line 1";
+        c.profile.transport = std::move(transport);
+        auto add = [&](std::uint8_t id, Status status, bool enabled) {
+            auto u = mb_engine::model::UnitModel::make("unit " + std::to_string(id), "", enabled, id, 1000,
+                                                       std::unexpected(std::string("no map")));
+            u.status = std::move(status);
+            c.units.push_back(std::move(u));
+        };
+        add(1, {Status::Answering{}}, true);
+        add(2, {Status::NotAnswering{3, mb_engine::shared::engine_now_us() + 2'000'000}}, true);
+        add(3, {Status::Disabled{}}, false);
+        plugin->idle_state.connections.push_back(std::move(c));
+    }
+    void frame() {
+        harness.frame([&](tessel_ui::Ui& ui) { mb_ui::views::bus::show(ui, *plugin, state, "line-1", requests); });
+    }
+    void click_at(ImVec2 at) {
+        harness.click(at, [&](tessel_ui::Ui& ui) { mb_ui::views::bus::show(ui, *plugin, state, "line-1", requests); });
+    }
+    void click(std::string_view id) {
+        frame();
+        const auto rect = harness.rect(id);
+        ASSERT_GT(rect.width(), 0) << id;
+        click_at(rect.centre());
+    }
+    // The window toggle's chips sit at the left of its 132-wide box at the right end of the header:
+    // "2 s" first, then "Last cycle".
+    void click_toggle(float from_left) {
+        frame();
+        const auto head = harness.rect("bus-tl-head");
+        ASSERT_GT(head.width(), 0);
+        click_at({head.max.x - 132 + from_left, head.centre().y});
+    }
+};
+
+mb_engine::TransportProfile rtu() {
+    mb_engine::RtuTransport t;
+    t.path = "/dev/ttyHVXTEST0";
+    t.line = {115200, 8, mb_core::Parity::Even, 1};
+    return {t};
+}
+
+TEST(BusPage, CardButtonsQueueTheirCommands) {
+    Bus t(rtu());
+    t.click("Try now");
+    t.click("Enable unit");
+    t.click("Disable unit");
+    ASSERT_EQ(t.plugin->commands.size(), 3u);
+    const auto& retry = std::get<Command::TryNow>(t.plugin->commands[0].value);
+    EXPECT_EQ(retry.unit, 2);
+    EXPECT_EQ(retry.id, "line-1");
+    const auto& enable = std::get<Command::SetUnitEnabled>(t.plugin->commands[1].value);
+    EXPECT_EQ(enable.unit, 3);
+    EXPECT_TRUE(enable.enabled);
+    const auto& disable = std::get<Command::SetUnitEnabled>(t.plugin->commands[2].value);
+    EXPECT_EQ(disable.unit, 2);
+    EXPECT_FALSE(disable.enabled);
+    EXPECT_EQ(t.state.selected_unit, 2) << "the silent unit is selected first";
+    ASSERT_TRUE(t.state.adapter);
+    EXPECT_EQ(t.state.adapter->device, "ttyHVXTEST0");
+}
+
+TEST(BusPage, WindowToggleAndOpenRequest) {
+    Bus t(rtu());
+    t.click_toggle(70);
+    EXPECT_TRUE(t.state.timeline_last_cycle);
+    t.click_toggle(12);
+    EXPECT_FALSE(t.state.timeline_last_cycle);
+    t.click("Open");
+    ASSERT_EQ(t.requests.size(), 1u);
+    const auto* open = std::get_if<hvx_core::OpenTab>(&t.requests[0]);
+    ASSERT_TRUE(open);
+    EXPECT_EQ(open->key, mb_ui::proto::view_key(mb_ui::proto::Device{2}, "line-1"));
+    EXPECT_FALSE(t.state.open_unit);
+}
+
+TEST(BusPage, TcpHasNoTopPanel) {
+    Bus t(mb_engine::TransportProfile{mb_engine::TcpTransport{"10.0.0.5", 502, std::nullopt}});
+    t.frame();
+    EXPECT_FALSE(t.harness.item("Try now"));
+    EXPECT_FALSE(t.harness.item("bus-tl-head"));
+    EXPECT_TRUE(t.harness.item("Open")) << "the inspector is still there";
+}
+
+}  // namespace

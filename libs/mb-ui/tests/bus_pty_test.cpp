@@ -1,0 +1,104 @@
+// The Bus page of a real RTU line: the plug-in's engine polls the bench simulator on its pty, and
+// the page shows that line's transactions (split by its line settings), the unit's read plan and the
+// scheduler inspector in the headless harness.
+#include "engine_wakes.hpp"
+
+#include <mb_ui/bus/figures.hpp>
+#include <mb_ui/bus/page.hpp>
+#include <mb_ui/bus/timeline_model.hpp>
+#include <mb_ui/plugin.hpp>
+#include <mb_ui/proto.hpp>
+
+#include <halvex_testing/mock_protocol.hpp>
+#include <hvx_test/support.hpp>
+
+#include <tessel_ui_testing/harness.hpp>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using mb_engine::conn::ConnState;
+using mb_engine::engine::Command;
+using mb_engine::shared::EngineState;
+
+TEST(BusPty, TheRtuLineOnTheSimulatorsPtyShowsItsTransactions) {
+    hvx_test::TempDir dir;
+    const mb_ui::ModbusPlugin::Folders folders = mb_ui_test::folders_in(dir);
+    {
+        auto seeded = mb_ui::ConnectionStore::load(folders.data, folders.maps, folders.recordings);
+        const std::uint16_t port = hvx_test::free_tcp_port();
+        std::get<mb_engine::SimulatorTransport>(seeded.connections[0].transport.value).tcp_bind = "127.0.0.1:" + std::to_string(port);
+        std::get<mb_engine::TcpTransport>(seeded.connections[1].transport.value).port = port;
+        ASSERT_TRUE(seeded.save());
+    }
+    mb_ui::ModbusPlugin plugin(folders);
+    ASSERT_TRUE(plugin.engine_running());
+    mb_ui_test::Wakes wakes;
+    plugin.repaint_context->set(wakes.handle());
+    tessel_ui::testing::Harness harness({{1400, 900}});
+    halvex_test::CtxFixture f;
+    plugin.tick(f.ctx, harness.ctx());
+    // Opening the TCP client's Bus tab connects it and starts the local simulator it points at.
+    harness.frame([&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, mb_ui::proto::view_key(mb_ui::proto::Bus{}, "simulator-client"), ui); });
+    EXPECT_TRUE(harness.item("bus-tcp-note")) << "Modbus TCP has no shared line";
+    std::optional<std::string> pty;
+    ASSERT_TRUE(wakes.until([&] {
+        pty = plugin.read_state([](const EngineState& s) -> std::optional<std::string> {
+            for (const auto& sim : s.simulators)
+                if (sim.running && sim.serial_path) return sim.serial_path;
+            return std::nullopt;
+        });
+        return pty.has_value();
+    })) << "the simulator serves RTU on a pty";
+
+    mb_engine::ConnectionProfile rtu = *plugin.saved("simulator-client");
+    rtu.id = "rtu-line";
+    rtu.name = "RTU line";
+    rtu.interval_ms = 100;
+    mb_engine::RtuTransport line;
+    line.path = *pty;
+    line.line = {115200, 8, mb_core::Parity::Even, 1};
+    rtu.transport = {line};
+    plugin.commands.push_back(Command{Command::Upsert{rtu}});
+    plugin.commands.push_back(Command{Command::Start{"rtu-line"}});
+    mb_ui::link_local_simulator(plugin);
+    ASSERT_TRUE(wakes.until([&] {
+        return plugin.read_state([](const EngineState& s) {
+            const auto* c = s.connection("rtu-line");
+            return c && std::holds_alternative<ConnState::Connected>(c->state.value) && c->frames.size() >= 5;
+        });
+    })) << "the RTU line polls the simulator";
+
+    mb_ui::BusViewState state;
+    std::vector<halvex::PluginRequest> requests;
+    harness.frame([&](tessel_ui::Ui& ui) { mb_ui::views::bus::show(ui, plugin, state, "rtu-line", requests); });
+    EXPECT_TRUE(harness.item("bus-tl-head")) << "the timeline's header is drawn";
+    EXPECT_TRUE(harness.item("Open")) << "the inspector is drawn";
+    ASSERT_TRUE(state.adapter);
+    EXPECT_EQ("/dev/pts/" + state.adapter->device, *pty);
+    const auto unit = rtu.devices.front().unit;
+    ASSERT_TRUE(state.read_plan.contains(unit));
+    EXPECT_FALSE(state.read_plan.at(unit).empty());
+    EXPECT_EQ(state.selected_unit, unit);
+    ASSERT_TRUE(state.mean_wait_us) << "answered transactions give a mean wait";
+
+    plugin.read_state([&](const EngineState& s) {
+        const auto& c = *s.connection("rtu-line");
+        const auto settings = mb_ui::views::bus::shared_line(c.profile);
+        ASSERT_TRUE(settings);
+        std::vector<tessel_ui::widgets::timeline::Event> events;
+        const auto now = mb_engine::shared::engine_now_us();
+        mb_ui::views::bus::timeline_events(c, settings, mb_ui::views::bus::timeline_window(c, false, now), events);
+        ASSERT_FALSE(events.empty());
+        // Every answered poll: the request's 8 bytes at 11 bits on the bus lane first.
+        const auto& first = c.frames[std::size_t(events.front().id)];
+        EXPECT_EQ(events.front().mark.end - events.front().at, std::min<std::uint64_t>(764, first.end_us - first.start_us));
+        std::size_t unit_lane = 0;
+        for (const auto& e : events) unit_lane += e.lane == 1;
+        EXPECT_GT(unit_lane, 0u) << "the unit's own lane";
+    });
+    plugin.shutdown();
+}
+
+}  // namespace

@@ -1,0 +1,261 @@
+// The recordings page: table rows from recorder files in a real folder, the frame a frame log hands
+// to the decoder, the folder opener that never goes through a shell, and the delete road in the
+// headless harness (Delete, the confirmation, the files gone, the toast).
+#include "engine_wakes.hpp"
+
+#include <mb_ui/explorer.hpp>
+#include <mb_ui/plugin.hpp>
+#include <mb_ui/recordings_page/model.hpp>
+#include <mb_ui/recordings_page/page.hpp>
+
+#include <hvx_test/support.hpp>
+
+#include <tessel_ui/theme.hpp>
+#include <tessel_ui_testing/harness.hpp>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sys/wait.h>
+
+namespace {
+
+namespace rec = mb_ui::views::recordings;
+namespace fs = std::filesystem;
+using mb_ui_test::offline_plugin;
+
+void write(const fs::path& path, std::string_view text, fs::file_time_type::duration age = {}) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+    fs::last_write_time(path, fs::file_time_type::clock::now() - age);
+}
+
+// Two recordings in the recordings folder and a subfolder: one of a known connection with both
+// files, one without a connection and with only a frame log.
+struct Fixture {
+    hvx_test::TempDir dir;
+    fs::path folder = dir / "recordings";
+    Fixture() {
+        write(folder / "plant-20240307-090500-readings.csv",
+              "time,unit,register,raw_words,value,unit_of_measure\n1,1,a,1,1,\n2,1,a,1,1,\n3,1,a,1,1,\n", std::chrono::hours(1));
+        write(folder / "plant-20240307-090500-frames.txt", "> 01 03 00 00 00 0A C5 CD\n< 01 03 02 00 07 F9 86\n",
+              std::chrono::hours(1));
+        write(folder / "old" / "bench-frames.txt", std::string(1600, 'x'), std::chrono::hours(2));
+    }
+};
+
+TEST(RecordingsPage, TableRowsFromAFolder) {
+    Fixture f;
+    mb_ui::RecordingsList list;
+    ASSERT_EQ(mb_ui::recordings::scan(list, f.folder, {"plant"}), 2u);
+    const rec::Names names{{"plant", "Plant line"}, {"plant", "saved name"}};
+    const auto& c = tessel_ui::theme::DARK;
+    auto row = [&](std::size_t r) {
+        std::vector<std::string> texts;
+        for (std::size_t k = 0; k < 8; ++k) texts.push_back(rec::table_cell(list.entries, r, k, names, c).text);
+        return texts;
+    };
+    const auto started = mb_ui::recordings::format_started(list.entries[0]).value();
+    EXPECT_EQ(row(0), (std::vector<std::string>{"1", "plant-20240307-090500", "Plant line", started, "3", "2", "133 B", ""}));
+    EXPECT_EQ(row(1)[2], "\u2014");
+    EXPECT_EQ(rec::table_cell(list.entries, 1, 2, names, c).colour, c.text_muted);
+    EXPECT_EQ(row(1)[4], "0") << "no readings file";
+    EXPECT_EQ(row(1)[6], "2 KB");
+    EXPECT_EQ(rec::table_cell(list.entries, 2, 0, names, c).text, "") << "past the list";
+    EXPECT_EQ(rec::table_cell(list.entries, 0, 4, names, c).colour, c.code_number);
+
+    EXPECT_EQ(rec::size_text(999), "999 B");
+    EXPECT_EQ(rec::size_text(1600), "2 KB");
+    EXPECT_EQ(rec::size_text(2'500'000), "2.5 MB");
+    mb_ui::RecordingEntry header_only;
+    header_only.readings = mb_ui::RecordingFile{"x", std::nullopt, 10, 1};
+    EXPECT_EQ(rec::readings_count(header_only), 0u);
+    header_only.readings->lines = 0;
+    EXPECT_EQ(rec::readings_count(header_only), 0u);
+    EXPECT_EQ(rec::display_name(std::string("gone"), names), "gone");
+}
+
+TEST(RecordingsPage, FrameForTheDecoder) {
+    struct Case {
+        const char* what;
+        std::string_view log;
+        std::optional<std::string> frame;
+    };
+    const Case cases[] = {
+        {"recorder request line", "12:00:00.000 > 01 03 00 00 00 0A C5 CD\n", "01 03 00 00 00 0A C5 CD"},
+        {"a reply line wins over earlier lines", "a 01 02 03 04 05\n< 11 22 33 44 55 66 77\n", "11 22 33 44 55 66 77"},
+        {"the first line without a mark is kept", "a 01 02 03 04\nb 05 06 07 08 09\n", "01 02 03 04"},
+        {"three tokens are no frame", "01 02 03\n< 0a 0B 0c\n", std::nullopt},
+        {"case kept, commas split", "x 01,03,00,0a\r\n", "01 03 00 0a"},
+        {"foreign tokens end a run", "0x0A 01 02 A 03 04 05 06 123 07\n", "03 04 05 06"},
+        {"first of equal runs", "01 02 03 04 zz 05 06 07 08\n", "01 02 03 04"},
+        {"last line without a line feed", "nothing\n< 01 02 03 04", "01 02 03 04"},
+        {"unicode blanks separate", "01\u00a002\u200303\u300004\n", "01 02 03 04"},
+        {"empty", "", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(rec::frame_hex(c.log), c.frame);
+    }
+}
+
+TEST(RecordingsPage, OpenerGetsTheFolderAsOneArgumentWithoutAShell) {
+    hvx_test::TempDir dir;
+    const fs::path odd = dir / "a b;touch pwned$(id)";
+    auto pid = rec::spawn_program("touch", odd.string());
+    ASSERT_TRUE(pid) << pid.error();
+    int status = 0;
+    ASSERT_EQ(::waitpid(*pid, &status, 0), *pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(fs::exists(odd)) << "the whole text is one file name";
+    EXPECT_FALSE(fs::exists("pwned")) << "nothing after ';' ran";
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+    EXPECT_TRUE(rec::launch_detached("hvx-no-such-opener", "/tmp").has_value()) << "a program that cannot start is reported";
+}
+
+TEST(RecordingsPage, FolderOfARecording) {
+    mb_ui::RecordingEntry e;
+    EXPECT_EQ(rec::folder_of(e, "/r"), fs::path("/r"));
+    e.frames = mb_ui::RecordingFile{"/r/sub/x-frames.txt", std::nullopt, 1, 1};
+    EXPECT_EQ(rec::folder_of(e, "/r"), fs::path("/r/sub"));
+    e.readings = mb_ui::RecordingFile{"/q/x-readings.csv", std::nullopt, 1, 1};
+    EXPECT_EQ(rec::folder_of(e, "/r"), fs::path("/q"));
+}
+
+// The page as the tab draws it, on a plug-in without an engine.
+struct Page {
+    hvx_test::TempDir dir;
+    std::unique_ptr<mb_ui::ModbusPlugin> plugin = offline_plugin(dir);
+    tessel_ui::testing::Harness harness;
+    mb_ui::RecordingsState state;
+    fs::path folder = plugin->store.recordings_dir;
+    void frame() { harness.frame([&](tessel_ui::Ui& ui) { rec::show(ui, *plugin, state); }); }
+    void click(std::string_view id, bool last = false) {
+        tessel_ui::Rect rect;
+        for (const auto& item : harness.ctx().items())
+            if (item.id == id && (last || rect.width() == 0)) rect = item.response.rect;
+        ASSERT_GT(rect.width(), 0) << id;
+        harness.click(rect.centre(), [&](tessel_ui::Ui& ui) { rec::show(ui, *plugin, state); });
+    }
+};
+
+TEST(RecordingsPage, DeleteAsksFirstThenRemovesBothFilesAndRescans) {
+    Page t;
+    write(t.folder / "bench-20240101-000000-readings.csv", "h\n1\n", std::chrono::hours(2));
+    write(t.folder / "bench-20240101-000000-frames.txt", "> 01 03 00 00 00 01 84 0A\n", std::chrono::hours(2));
+    write(t.folder / "keep-frames.txt", "> 01 03 00 00 00 01 84 0A\n", std::chrono::hours(1));
+    t.frame();
+    ASSERT_EQ(t.state.list.entries.size(), 2u);
+    t.state.list.selected = 1;
+    t.frame();
+    ASSERT_EQ(t.state.list.entries[1].stem, "bench-20240101-000000");
+    t.click("Delete");
+    ASSERT_TRUE(t.state.pending_delete);
+    EXPECT_EQ(t.state.pending_delete->stem, "bench-20240101-000000");
+    EXPECT_TRUE(fs::exists(t.folder / "bench-20240101-000000-readings.csv")) << "nothing removed before the confirmation";
+
+    t.click("Cancel");
+    EXPECT_FALSE(t.state.pending_delete);
+    EXPECT_EQ(t.state.list.entries.size(), 2u);
+
+    t.click("Delete");
+    ASSERT_TRUE(t.state.pending_delete);
+    // A rescan in between puts another recording at the selected place; the confirmation stays on
+    // the one the user picked.
+    write(t.folder / "aaa-frames.txt", "x\n", std::chrono::minutes(90));
+    mb_ui::recordings::scan(t.state.list, t.folder, {});
+    t.frame();
+    t.click("Delete", true);
+    EXPECT_FALSE(t.state.pending_delete);
+    EXPECT_FALSE(fs::exists(t.folder / "bench-20240101-000000-readings.csv"));
+    EXPECT_FALSE(fs::exists(t.folder / "bench-20240101-000000-frames.txt"));
+    EXPECT_TRUE(fs::exists(t.folder / "aaa-frames.txt"));
+    EXPECT_TRUE(fs::exists(t.folder / "keep-frames.txt"));
+    ASSERT_EQ(t.state.list.entries.size(), 2u) << "rescanned at once";
+    ASSERT_TRUE(t.plugin->pending_toast);
+    EXPECT_EQ(t.plugin->pending_toast->title, "Recording deleted");
+    EXPECT_EQ(t.plugin->pending_toast->body, "bench-20240101-000000");
+}
+
+TEST(RecordingsPage, DeleteOfAFileRemovedByHandStillRemovesTheOther) {
+    Page t;
+    write(t.folder / "x-readings.csv", "h\n");
+    write(t.folder / "x-frames.txt", "> 01 02 03 04\n");
+    t.frame();
+    ASSERT_EQ(t.state.list.entries.size(), 1u);
+    t.click("Delete");
+    fs::remove(t.folder / "x-readings.csv");
+    t.click("Delete", true);
+    EXPECT_FALSE(fs::exists(t.folder / "x-frames.txt"));
+    ASSERT_TRUE(t.plugin->pending_toast);
+    EXPECT_EQ(t.plugin->pending_toast->title, "Could not delete every file");
+    EXPECT_NE(t.plugin->pending_toast->body.find("x-readings.csv"), std::string::npos) << t.plugin->pending_toast->body;
+}
+
+TEST(RecordingsPage, OpenInDecoderQueuesTheFrameAndStopQueuesTheCommand) {
+    Page t;
+    write(t.folder / "x-frames.txt", "> 01 03 00 00 00 0A C5 CD\n");
+    t.plugin->idle_state.recording = mb_engine::model::RecordingStatus{"x", "", 0, 1234, 56};
+    t.frame();
+    t.click("Open in decoder");
+    ASSERT_EQ(t.plugin->actions_queue.size(), 1u);
+    EXPECT_EQ(std::get<mb_ui::ModbusAction::OpenInDecoder>(t.plugin->actions_queue[0].value).text, "01 03 00 00 00 0A C5 CD");
+    t.click("Stop");
+    t.click("Stop");
+    std::size_t stops = 0;
+    for (const auto& c : t.plugin->commands) stops += std::holds_alternative<mb_engine::engine::Command::StopRecording>(c.value);
+    EXPECT_EQ(stops, 2u);
+    // The recording ends: the next frame scans again and finds the new file.
+    write(t.folder / "y-frames.txt", "> 01 02 03 04\n");
+    t.plugin->idle_state.recording.reset();
+    t.frame();
+    EXPECT_EQ(t.state.list.entries.size(), 2u);
+}
+
+TEST(RecordingsPage, EmptyFolderShowsTheNotice) {
+    Page t;
+    t.frame();
+    EXPECT_TRUE(t.state.list.entries.empty());
+    EXPECT_TRUE(t.state.list.scanned);
+    EXPECT_FALSE(t.harness.item("Open folder"));
+}
+
+mb_engine::DeviceProfile device(std::string map_file) {
+    mb_engine::DeviceProfile d;
+    d.map_file = std::move(map_file);
+    return d;
+}
+
+TEST(ProjectDocuments, RegisterMapsWithCountTitleAndFirstUser) {
+    mb_ui::MapsByFile maps;
+    mb_core::Map good;
+    good.title = "Cold room";
+    good.registers.resize(3);
+    maps["b.json"] = std::make_shared<const mb_core::Map>(good);
+    maps["a.json"] = std::string("unexpected end of input");
+    maps["c.json"] = std::make_shared<const mb_core::Map>(mb_core::Map{});
+    std::vector<mb_engine::ConnectionProfile> saved(3);
+    saved[0].id = "first";
+    saved[0].devices.push_back(device("B.json"));
+    saved[1].id = "second";
+    saved[1].devices.push_back(device("b.json"));
+    saved[2].id = "third";
+    saved[2].devices.push_back(device("b.json"));
+    const auto docs = mb_ui::explorer::map_documents(maps, saved);
+    ASSERT_EQ(docs.size(), 3u);
+    EXPECT_EQ(docs[0].detail, "a.json");
+    EXPECT_EQ(docs[0].title, "does not parse");
+    EXPECT_EQ(docs[0].note, "");
+    EXPECT_EQ(docs[1].title, "Cold room");
+    EXPECT_EQ(docs[1].note, "3");
+    EXPECT_EQ(docs[1].connection_id, "second") << "letter case counts";
+    EXPECT_EQ(docs[2].title, "");
+    EXPECT_EQ(docs[2].connection_id, "");
+    for (const auto& d : docs) EXPECT_EQ(d.subject, "Register map");
+    const auto* open = std::get_if<hvx_core::OpenTab>(&docs[1].target);
+    ASSERT_TRUE(open);
+    EXPECT_EQ(mb_ui::proto::parse_view_key(open->key), (mb_ui::proto::ViewTarget{mb_ui::proto::Map{"b.json"}}));
+    EXPECT_TRUE(mb_ui::explorer::map_documents({}, saved).empty());
+}
+
+}  // namespace
