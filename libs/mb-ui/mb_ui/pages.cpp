@@ -5,6 +5,7 @@
 #include <mb_ui/connection_form.hpp>
 #include <mb_ui/device/device_page.hpp>
 #include <mb_ui/device/page_state.hpp>
+#include <mb_ui/map_editor/page.hpp>
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/proto.hpp>
 
@@ -67,8 +68,6 @@ Placeholder placeholder(const proto::ViewTarget& target, const ModbusPlugin& plu
                 return {icons::flask_conical, "It will show the bench simulator's registers, value generators and faults."};
             else if constexpr (std::is_same_v<T, proto::Address>)
                 return {icons::binary, fmt::format("It will read or write any address of any unit on {}.", name)};
-            else if constexpr (std::is_same_v<T, proto::Map>)
-                return {icons::file_json, fmt::format("It will edit the register map {}.", t.file)};
             else
                 return {icons::circle_dot, "It will list the recordings of the Modbus connections."};
         },
@@ -109,6 +108,12 @@ void ModbusPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, t
     if (auto* device = std::get_if<DeviceViewState>(&state); device && connection) {
         device::show_device(ui, *this, *device, *connection);
         take_device_requests(*device, *connection, ctx.requests);
+        apply_actions(ctx.requests);
+        link_local_simulator(*this);
+        return;
+    }
+    if (auto* map = std::get_if<MapEditorState>(&state)) {
+        views::map::show_map_page(ui, *this, *map);
         apply_actions(ctx.requests);
         link_local_simulator(*this);
         return;

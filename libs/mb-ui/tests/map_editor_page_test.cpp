@@ -1,0 +1,193 @@
+// The register-map page through the headless harness: open a map of the maps folder, edit a cell,
+// save with Ctrl+S, and the refusals and confirmations on the way.
+#include "engine_wakes.hpp"
+
+#include <mb_ui/map_editor/editor.hpp>
+#include <mb_ui/map_editor/page.hpp>
+#include <mb_ui/map_editor/page_memory.hpp>
+#include <mb_ui/plugin.hpp>
+#include <mb_ui/proto.hpp>
+
+#include <halvex_testing/mock_protocol.hpp>
+
+#include <hvx_test/support.hpp>
+
+#include <tessel_ui/keys.hpp>
+#include <tessel_ui_testing/harness.hpp>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using mb_engine::engine::Command;
+
+constexpr std::string_view file = "bench.mbmap.json";
+
+mb_core::Map small_map() {
+    mb_core::Map map;
+    map.title = "Bench";
+    for (std::uint16_t a = 0; a < 2; ++a) {
+        mb_core::Register r;
+        r.address = a;
+        r.name = a == 0 ? "temp" : "hum";
+        r.type = mb_core::ValueType::I16;
+        map.registers.push_back(r);
+    }
+    return map;
+}
+
+struct Page : testing::Test {
+    hvx_test::TempDir dir;
+    std::unique_ptr<mb_ui::ModbusPlugin> plugin = mb_ui_test::offline_plugin(dir);
+    tessel_ui::testing::Harness harness;
+    mb_ui::MapEditorState doc{.file = std::string(file)};
+
+    void SetUp() override {
+        hvx_test::write_text(plugin->store.maps_dir / file, *small_map().to_json());
+        mb_ui::rescan_maps(plugin->store);
+    }
+    void frame() {
+        harness.frame([&](tessel_ui::Ui& ui) { mb_ui::views::map::show_map_page(ui, *plugin, doc); });
+    }
+    void click(ImVec2 at) {
+        harness.click(at, [&](tessel_ui::Ui& ui) { mb_ui::views::map::show_map_page(ui, *plugin, doc); });
+    }
+    // The centre of a cell: row `row`, `x` points into the table.
+    ImVec2 cell(std::size_t row, float x) const {
+        const auto table = harness.rect("map-table");
+        return {table.min.x + x, table.min.y + 12 + 24 * float(row)};
+    }
+    void type_and_enter(std::string_view text) {
+        frame();  // the field asks for the focus
+        frame();  // and holds it
+        harness.type_text(text);
+        frame();
+        harness.press_key(tessel_ui::Key::Enter);
+        frame();
+        frame();
+    }
+    mb_core::Map on_disk() const {
+        return *mb_core::Map::from_json(hvx_test::read_text(plugin->store.maps_dir / file));
+    }
+    bool reload_queued() const {
+        return std::any_of(plugin->commands.begin(), plugin->commands.end(), [](const Command& c) {
+            const auto* reload = std::get_if<Command::ReloadMap>(&c.value);
+            return reload && reload->file == file;
+        });
+    }
+};
+
+constexpr float label_x = 72 + 150 + 30;  // inside the label column, after address and name
+constexpr float name_x = 72 + 30;
+
+TEST_F(Page, OpenEditSaveWritesTheFileAndReloadsConnections) {
+    frame();
+    ASSERT_TRUE(doc.map);
+    EXPECT_FALSE(doc.unsaved);
+    EXPECT_EQ(harness.item("Save")->sense, tessel_ui::Sense::Hover) << "nothing to save yet";
+
+    click(cell(0, label_x));
+    ASSERT_TRUE(doc.pending_edit);
+    EXPECT_EQ(doc.pending_edit->column, 2u);
+    type_and_enter("Room");
+    ASSERT_EQ(doc.map->registers[0].label, "Room");
+    EXPECT_TRUE(doc.unsaved);
+    EXPECT_EQ(on_disk(), small_map()) << "an edit never writes the file";
+
+    harness.press_key(tessel_ui::Key::S, tessel_ui::mods::ctrl);
+    frame();
+    EXPECT_FALSE(doc.unsaved);
+    EXPECT_EQ(on_disk().registers[0].label, "Room");
+    EXPECT_TRUE(reload_queued()) << "connections using the map must pick up the saved version";
+    ASSERT_TRUE(plugin->pending_toast);
+    EXPECT_EQ(plugin->pending_toast->title, "Map saved");
+    const auto* held = std::get_if<std::shared_ptr<const mb_core::Map>>(&plugin->store.maps.at(std::string(file)));
+    ASSERT_TRUE(held);
+    EXPECT_EQ(*held, doc.file_version) << "the saved map is the new base of the page";
+
+    plugin->pending_toast.reset();
+    plugin->commands.clear();
+    harness.press_key(tessel_ui::Key::S, tessel_ui::mods::ctrl);
+    frame();
+    EXPECT_FALSE(plugin->pending_toast) << "Ctrl+S without edits does nothing";
+    EXPECT_TRUE(plugin->commands.empty());
+}
+
+TEST_F(Page, RefusedNameKeepsTheCellOpenAndSaysWhy) {
+    frame();
+    const auto before = doc.changes;
+    click(cell(1, name_x));
+    type_and_enter("a b");
+    EXPECT_EQ(doc.map->registers[1].name, "hum");
+    EXPECT_EQ(doc.changes, before);
+    ASSERT_TRUE(plugin->pending_toast);
+    EXPECT_EQ(plugin->pending_toast->title, "Not applied");
+    EXPECT_EQ(plugin->pending_toast->body, "A name is one word, e.g. temp_room");
+    ASSERT_TRUE(doc.pending_edit);
+    EXPECT_TRUE(doc.pending_edit->rejected);
+    EXPECT_EQ(doc.pending_edit->row, 1u);
+}
+
+TEST_F(Page, MapFailingItsChecksSavesOnlyAfterConsent) {
+    frame();
+    mb_ui::views::map::apply_commit(plugin->pending_toast, doc, 1, mb_ui::views::map::Column::Name, "temp",
+                                    mb_core::Notation::ZeroBased);
+    ASSERT_TRUE(doc.unsaved);
+    frame();
+    click(harness.rect("Save").centre());
+    EXPECT_TRUE(doc.unsaved);
+    EXPECT_EQ(on_disk(), small_map()) << "saved without asking";
+    frame();
+    ASSERT_TRUE(harness.item("Save anyway"));
+    click(harness.rect("Save anyway").centre());
+    EXPECT_FALSE(doc.unsaved);
+    EXPECT_EQ(on_disk().registers[1].name, "temp");
+}
+
+TEST_F(Page, RevertAndANewerFileOnDisk) {
+    frame();
+    mb_ui::views::map::apply_commit(plugin->pending_toast, doc, 0, mb_ui::views::map::Column::Unit, "C",
+                                    mb_core::Notation::ZeroBased);
+    // The file changes on disk and the folder is read again: unsaved edits are kept.
+    auto newer = small_map();
+    newer.title = "Bench 2";
+    hvx_test::write_text(plugin->store.maps_dir / file, *newer.to_json());
+    mb_ui::rescan_maps(plugin->store);
+    frame();
+    EXPECT_EQ(doc.map->title, "Bench");
+    EXPECT_EQ(doc.map->registers[0].unit, "C");
+    click(harness.rect("Revert").centre());
+    EXPECT_FALSE(doc.unsaved);
+    frame();
+    EXPECT_EQ(doc.map->title, "Bench 2") << "after Revert the page takes the newer file";
+    EXPECT_TRUE(doc.map->registers[0].unit.empty());
+}
+
+TEST_F(Page, DiffViewComparesWithTheSavedFile) {
+    frame();
+    doc.page = 2;
+    frame();
+    EXPECT_FALSE(harness.item("map-diff-title")) << "no edits and no commit: nothing to list";
+    mb_ui::views::map::apply_commit(plugin->pending_toast, doc, 0, mb_ui::views::map::Column::Offset, "-40",
+                                    mb_core::Notation::ZeroBased);
+    frame();
+    const auto& memory = mb_ui::views::map::memory_of(doc);
+    const auto* lines = std::get_if<std::vector<mb_ui::views::map::DiffLine>>(&memory.diff.value);
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(*lines, (std::vector<mb_ui::views::map::DiffLine>{{"temp.offset: \u2014", '-'}, {"temp.offset: -40.0", '+'}}));
+    EXPECT_TRUE(harness.item("map-diff-title"));
+}
+
+TEST_F(Page, TheTabShowsThePageAndAMissingFileSaysSo) {
+    halvex_test::CtxFixture f;
+    const auto tab = mb_ui::proto::view_key(mb_ui::proto::Map{std::string(file)}, std::nullopt);
+    harness.frame([&](tessel_ui::Ui& ui) { plugin->show_tab(f.ctx, tab, ui); });
+    EXPECT_TRUE(harness.item("Save"));
+    EXPECT_TRUE(harness.item("map-table"));
+    std::filesystem::remove(plugin->store.maps_dir / file);
+    mb_ui::rescan_maps(plugin->store);
+    harness.frame([&](tessel_ui::Ui& ui) { plugin->show_tab(f.ctx, tab, ui); });
+    EXPECT_FALSE(harness.item("Save"));
+}
+
+}  // namespace
