@@ -190,4 +190,14 @@ TEST_F(Page, TheTabShowsThePageAndAMissingFileSaysSo) {
     EXPECT_FALSE(harness.item("Save"));
 }
 
+TEST_F(Page, SaveWritesOnlyPlainNamesInTheMapsFolder) {
+    for (const std::string& name : std::vector<std::string>{"../outside.json", "sub/x.json", "..", "notes.txt", std::string("a\0b.json", 8)}) {
+        const auto saved = mb_ui::save_map_file(plugin->store, name, small_map());
+        EXPECT_FALSE(saved) << name;
+        EXPECT_FALSE(plugin->store.maps.contains(name)) << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(plugin->store.maps_dir.parent_path() / "outside.json"));
+    EXPECT_TRUE(mb_ui::save_map_file(plugin->store, "other.mbmap.json", small_map()));
+}
+
 }  // namespace
