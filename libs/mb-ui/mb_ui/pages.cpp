@@ -1,7 +1,7 @@
 // The central page of a Modbus tab, the dialogs that open a connection's form, and the pages'
 // stand-ins. The device, bus, traffic, scan, simulator, address, map and recordings pages come with
 // their own views; until then each tab says plainly what it will show, so a tab is never blank.
-// The device page is built: a device tab draws it.
+// The device page is built: a device tab draws it. A map tab draws the register-map page.
 #include <mb_ui/connection_form.hpp>
 #include <mb_ui/device/device_page.hpp>
 #include <mb_ui/device/page_state.hpp>
