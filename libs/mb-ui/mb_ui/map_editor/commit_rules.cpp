@@ -33,14 +33,9 @@ std::string plain_minus(std::string_view text) {
     return out;
 }
 
-bool has_white_space(std::string_view text) {
-    for (std::size_t at = 0; at < text.size();) {
-        const auto step = hvx_core::utf8::scalar_at(text, at);
-        if (step.valid && hvx_core::unicode::is_white_space(step.value)) return true;
-        at += step.length;
-    }
-    return false;
-}
+// The text comes trimmed, so any white space left (Unicode's, tabs and no-break spaces included)
+// splits it into several words.
+bool has_white_space(std::string_view trimmed) { return hvx_core::unicode::split_white_space(trimmed).size() > 1; }
 
 // A whole 64-bit number: decimal with an optional sign, or "0x" and hex digits with an optional
 // sign after the prefix.
