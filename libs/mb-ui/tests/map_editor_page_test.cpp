@@ -200,4 +200,48 @@ TEST_F(Page, SaveWritesOnlyPlainNamesInTheMapsFolder) {
     EXPECT_TRUE(mb_ui::save_map_file(plugin->store, "other.mbmap.json", small_map()));
 }
 
+// With the engine running: a saved map reaches the units that poll it, with no restart.
+TEST(MapPageEndToEnd, SavedMapReachesTheConnectionsUsingIt) {
+    hvx_test::TempDir dir;
+    mb_ui::ModbusPlugin plugin(mb_ui_test::folders_in(dir));
+    ASSERT_TRUE(plugin.engine_running());
+    mb_ui_test::Wakes wakes;
+    plugin.repaint_context->set(wakes.handle());
+    tessel_ui::testing::Harness harness;
+    halvex_test::CtxFixture f;
+    plugin.tick(f.ctx, harness.ctx());
+    const std::string cold_room = "cold-room-controller.mbmap.json";
+    const auto tab = mb_ui::proto::view_key(mb_ui::proto::Map{cold_room}, std::nullopt);
+    const auto frame = [&] {
+        plugin.tick(f.ctx, harness.ctx());
+        harness.frame([&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, tab, ui); });
+    };
+    const auto unit_label = [&] {
+        return plugin.read_state([&](const mb_engine::shared::EngineState& s) -> std::optional<std::string> {
+            for (const auto& c : s.connections)
+                for (const auto& u : c.units)
+                    if (u.map_file == cold_room && u.map && !u.map->registers.empty()) return u.map->registers[0].label;
+            return std::nullopt;
+        });
+    };
+    ASSERT_TRUE(wakes.until([&] {
+        frame();
+        return unit_label().has_value();
+    })) << "a seeded connection polls the cold-room map";
+    ASSERT_NE(unit_label(), "Room probe");
+
+    auto& doc = std::get<mb_ui::MapEditorState>(plugin.view_states.at({std::nullopt, mb_ui::proto::Map{cold_room}}));
+    ASSERT_TRUE(doc.map);
+    mb_ui::views::map::apply_commit(plugin.pending_toast, doc, 0, mb_ui::views::map::Column::Label, "Room probe",
+                                    mb_core::Notation::ZeroBased);
+    harness.press_key(tessel_ui::Key::S, tessel_ui::mods::ctrl);
+    frame();
+    EXPECT_FALSE(doc.unsaved);
+    EXPECT_TRUE(wakes.until([&] {
+        frame();
+        return unit_label() == "Room probe";
+    })) << unit_label().value_or("(none)");
+    plugin.shutdown();
+}
+
 }  // namespace
