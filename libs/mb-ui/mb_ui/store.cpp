@@ -4,6 +4,7 @@
 
 #include <mb_core/examples.hpp>
 
+#include <hvx_core/utf8.hpp>
 #include <hvx_core/file_write.hpp>
 #include <hvx_core/log.hpp>
 #include <hvx_core/utc_stamp.hpp>
@@ -163,8 +164,10 @@ void rescan_maps(ConnectionStore& store) {
     store.maps.clear();
     std::error_code error;
     for (fs::directory_iterator it(store.maps_dir, error), end; !error && it != end; it.increment(error)) {
+        // Every entry whose name ends in ".json" is listed, folders too: one that cannot be read as a
+        // file shows its error rather than vanishing. Names that are not UTF-8 cannot be shown.
         const std::string name = it->path().filename().string();
-        if (!name.ends_with(".json") || !it->is_regular_file(error)) continue;
+        if (!name.ends_with(".json") || !hvx_core::utf8::valid(name)) continue;
         auto text = hvx_core::read_file(it->path());
         if (!text) {
             store.maps.emplace(name, text.error());

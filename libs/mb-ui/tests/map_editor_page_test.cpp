@@ -244,4 +244,20 @@ TEST(MapPageEndToEnd, SavedMapReachesTheConnectionsUsingIt) {
     plugin.shutdown();
 }
 
+TEST_F(Page, RescanListsEveryJsonEntryInNameOrder) {
+    const auto maps = plugin->store.maps_dir;
+    for (const auto& entry : std::filesystem::directory_iterator(maps)) std::filesystem::remove_all(entry.path());
+    hvx_test::write_text(maps / "b.mbmap.json", *small_map().to_json());
+    hvx_test::write_text(maps / "a.mbmap.json", *small_map().to_json());
+    hvx_test::write_text(maps / "readme.txt", "maps");
+    hvx_test::write_text(maps / "settings copy.json", "[\"not a map\"]");
+    std::filesystem::create_directory(maps / "old.json");
+    mb_ui::rescan_maps(plugin->store);
+    std::vector<std::string> names;
+    for (const auto& [name, entry] : plugin->store.maps) names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"a.mbmap.json", "b.mbmap.json", "old.json", "settings copy.json"}));
+    EXPECT_TRUE(std::holds_alternative<std::string>(plugin->store.maps.at("old.json"))) << "a folder is an error entry";
+    EXPECT_TRUE(std::holds_alternative<std::string>(plugin->store.maps.at("settings copy.json")));
+}
+
 }  // namespace
