@@ -260,4 +260,21 @@ TEST_F(Page, RescanListsEveryJsonEntryInNameOrder) {
     EXPECT_TRUE(std::holds_alternative<std::string>(plugin->store.maps.at("settings copy.json")));
 }
 
+TEST_F(Page, NarrowHeaderDropsLabelsThenMovesCsvIntoMore) {
+    const auto header_in = [&](float width) {
+        tessel_ui::testing::Harness narrow({.display = {width, 600}});
+        narrow.frame([&](tessel_ui::Ui& ui) { mb_ui::views::map::show_map_page(ui, *plugin, doc); });
+        return std::pair{narrow.rect("Save").width(), narrow.item("Import CSV").has_value()};
+    };
+    const auto [wide_save, wide_import] = header_in(1280);
+    EXPECT_GT(wide_save, 28.5f) << "with room the buttons carry their labels";
+    EXPECT_TRUE(wide_import);
+    const auto [middle_save, middle_import] = header_in(520);
+    EXPECT_LE(middle_save, 28.5f);
+    EXPECT_TRUE(middle_import);
+    const auto [narrow_save, narrow_import] = header_in(330);
+    EXPECT_LE(narrow_save, 28.5f);
+    EXPECT_FALSE(narrow_import) << "Import CSV moved into More";
+}
+
 }  // namespace

@@ -15,6 +15,9 @@
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/keys.hpp>
+#include <tessel_ui/popup.hpp>
+#include <tessel_ui/widgets/icon_button.hpp>
+#include <tessel_ui/widgets/menu_item.hpp>
 #include <tessel_ui/widgets/button.hpp>
 #include <tessel_ui/widgets/seg.hpp>
 #include <tessel_ui/widgets/scroll_area.hpp>
@@ -124,15 +127,46 @@ std::optional<Tool> header_row(Ui& ui, ModbusPlugin& plugin, MapEditorState& doc
     ui.advance({row.width(), header_height});
     // Two layers over the same row: the actions laid out from the right edge, then the switcher, the
     // path and the marker from the left in the room the actions leave.
+    // Fitting: labels while everything fits, then glyphs only, then Import and Export move into "More".
+    const std::array<tessel_ui::widgets::seg::Segment<std::uint8_t>, 3> views{{
+        {"Table", std::string(icons::table), {}, {}, 0},
+        {"JSON", std::string(icons::file_json), {}, {}, 1},
+        {"Diff", std::string(icons::file_diff), {}, {}, 2},
+    }};
+    float switcher = 0;
+    for (const auto& v : views)
+        switcher += tessel_ui::widgets::seg::chip_layout(ui.fonts(), v, ui.colours().text, ui.colours().text_muted).width + 2;
+    const float left = switcher + 4 + 12 + 80 + 22;
+    const float room_for_all = row.width() - 18;
+    float labelled = 0;
+    for (const auto& t : tools_row) labelled += tessel_ui::widgets::button_width(ui, {.icon = t.glyph, .label = t.label}) + 4;
+    const bool icons_only = left + labelled > room_for_all;
+    const bool more_menu = icons_only && left + 5 * 28 + 4 * 4 > room_for_all;
+
     float buttons = 8;
     ui.child(row, ui.make_id("map-header-actions"), [&](Ui& bar) {
         bar.add_space((header_height - 28) / 2);
         bar.right_to_left([&](Ui& right) {
             right.set_spacing({4, 0});
             right.add_space(8);
+            if (more_menu) {
+                const auto more = tessel_ui::widgets::icon_button(right, icons::more_horizontal, "More", 28);
+                buttons += 32;
+                tessel_ui::popup::menu_below(right, more, tessel_ui::popup::menu_gap, tessel_ui::popup::frame(right.colours()),
+                                             [&](Ui& menu) {
+                                                 for (const Tool tool : {Tool::Import, Tool::Export}) {
+                                                     const auto& t = tools_row[std::size_t(tool)];
+                                                     const bool enabled = tool_enabled(tool, doc, memory);
+                                                     if (tessel_ui::popup::chosen(tessel_ui::widgets::menu_item(
+                                                             menu, t.glyph, t.label, std::nullopt, false, enabled, 0)) && enabled)
+                                                         clicked = tool;
+                                                 }
+                                             }, tessel_ui::Anchor::End);
+            }
             for (auto it = tools_row.rbegin(); it != tools_row.rend(); ++it) {
+                if (more_menu && (it->tool == Tool::Import || it->tool == Tool::Export)) continue;
                 ButtonSpec spec{.icon = it->glyph, .label = it->label, .kind = it->kind,
-                                .enabled = tool_enabled(it->tool, doc, memory)};
+                                .enabled = tool_enabled(it->tool, doc, memory), .icon_only = icons_only};
                 buttons += tessel_ui::widgets::button_width(right, spec) + 4;
                 if (tessel_ui::widgets::button(right, spec).clicked_or_activated()) clicked = it->tool;
             }
@@ -143,11 +177,6 @@ std::optional<Tool> header_row(Ui& ui, ModbusPlugin& plugin, MapEditorState& doc
         bar.horizontal([&](Ui& line) {
             line.set_spacing({4, 0});
             line.add_space(10);
-            const std::array<tessel_ui::widgets::seg::Segment<std::uint8_t>, 3> views{{
-                {"Table", std::string(icons::table), {}, {}, 0},
-                {"JSON", std::string(icons::file_json), {}, {}, 1},
-                {"Diff", std::string(icons::file_diff), {}, {}, 2},
-            }};
             ImGui::PushID(doc.file.c_str());
             tessel_ui::widgets::seg::show<std::uint8_t>(line, views, doc.page);
             ImGui::PopID();
@@ -256,16 +285,22 @@ void json_view(Ui& ui, MapEditorState& doc) {
             default: return c.text_secondary;
         }
     };
+    // Long register lines stay whole: the area scrolls sideways as well as down.
+    ImGui::SetCursorScreenPos(ui.cursor());
     ImGui::PushID(doc.file.c_str());
-    tessel_ui::widgets::scroll_area(ui, "map-json", [&](Ui& area) {
+    if (ImGui::BeginChild("map-json", {ui.available_width(), ui.available_height()}, false,
+                          ImGuiWindowFlags_HorizontalScrollbar)) {
+        Ui area(ui.ctx());
         tessel_ui::TextJob job;
         for (const auto& span : memory.json.value.spans)
             job.append(std::string_view(memory.json.value.text).substr(span.begin, span.end - span.begin), 0,
                        tessel_ui::TextFormat::simple(FontId::monospace(12.5f), colour(span.token)));
         const auto galley = area.fonts().layout(job);
-        auto r = area.allocate({galley->size.x + 24, galley->size.y + 16}, tessel_ui::Sense::Hover, "map-json-text");
-        area.painter().galley({r.rect.min.x + 12, r.rect.min.y + 8}, *galley, c.text);
-    });
+        const ImVec2 at = ImGui::GetCursorScreenPos();
+        ImGui::Dummy({galley->size.x + 24, galley->size.y + 16});
+        area.painter().galley({at.x + 12, at.y + 8}, *galley, c.text);
+    }
+    ImGui::EndChild();
     ImGui::PopID();
 }
 
