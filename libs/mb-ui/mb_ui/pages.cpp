@@ -1,11 +1,12 @@
 // The central page of a Modbus tab, the dialogs that open a connection's form, and the pages'
 // stand-ins. The device, bus, traffic, scan, simulator, address, map and recordings pages come with
 // their own views; until then each tab says plainly what it will show, so a tab is never blank.
-// The device page is built: a device tab draws it.
+// The device page is built: a device tab draws it. A map tab draws the register-map page.
 #include <mb_ui/bus/page.hpp>
 #include <mb_ui/connection_form.hpp>
 #include <mb_ui/device/device_page.hpp>
 #include <mb_ui/device/page_state.hpp>
+#include <mb_ui/map_editor/page.hpp>
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/proto.hpp>
 #include <mb_ui/recordings_page/page.hpp>
@@ -66,8 +67,6 @@ Placeholder placeholder(const proto::ViewTarget& target, const ModbusPlugin& plu
                 return {icons::flask_conical, "It will show the bench simulator's registers, value generators and faults."};
             else if constexpr (std::is_same_v<T, proto::Address>)
                 return {icons::binary, fmt::format("It will read or write any address of any unit on {}.", name)};
-            else if constexpr (std::is_same_v<T, proto::Map>)
-                return {icons::file_json, fmt::format("It will edit the register map {}.", t.file)};
             else
                 return {icons::circle_dot, ""};
         },
@@ -88,6 +87,34 @@ void take_device_requests(DeviceViewState& device, const std::string& connection
     if (std::exchange(page.open_bus, false)) hvx_core::open_tab(requests, proto::view_key(proto::Bus{}, connection));
 }
 
+// Draws the page of one tab: its own view where it has one, else the stand-in.
+void show_page(tessel_ui::Ui& ui, ModbusPlugin& plugin, ViewState& state, const halvex::TabKey& tab,
+               const proto::ViewTarget& target, const std::optional<std::string>& connection,
+               std::vector<halvex::PluginRequest>& requests) {
+    if (auto* device = std::get_if<DeviceViewState>(&state); device && connection) {
+        device::show_device(ui, plugin, *device, *connection);
+        take_device_requests(*device, *connection, requests);
+        return;
+    }
+    if (auto* bus = std::get_if<BusViewState>(&state); bus && connection) {
+        views::bus::show(ui, plugin, *bus, *connection, requests);
+        return;
+    }
+    if (auto* recordings = std::get_if<RecordingsState>(&state)) {
+        views::recordings::show(ui, plugin, *recordings);
+        return;
+    }
+    if (auto* map = std::get_if<MapEditorState>(&state)) {
+        views::map::show_map_page(ui, plugin, *map);
+        return;
+    }
+    const auto title = plugin.tab_title(tab);
+    const auto stand_in = placeholder(target, plugin, connection);
+    tessel_ui::widgets::empty_state(ui, stand_in.icon,
+                                    fmt::format("{}: not in this build", title ? title->title : std::string("This page")),
+                                    stand_in.body);
+}
+
 }  // namespace
 
 void ModbusPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tessel_ui::Ui& ui) {
@@ -105,30 +132,7 @@ void ModbusPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, t
             apply_sub_page(state, *tab.hint);
         }
     }
-    if (auto* device = std::get_if<DeviceViewState>(&state); device && connection) {
-        device::show_device(ui, *this, *device, *connection);
-        take_device_requests(*device, *connection, ctx.requests);
-        apply_actions(ctx.requests);
-        link_local_simulator(*this);
-        return;
-    }
-    if (auto* bus = std::get_if<BusViewState>(&state); bus && connection) {
-        views::bus::show(ui, *this, *bus, *connection, ctx.requests);
-        apply_actions(ctx.requests);
-        link_local_simulator(*this);
-        return;
-    }
-    if (auto* recordings = std::get_if<RecordingsState>(&state)) {
-        views::recordings::show(ui, *this, *recordings);
-        apply_actions(ctx.requests);
-        link_local_simulator(*this);
-        return;
-    }
-    const auto title = tab_title(tab);
-    const auto stand_in = placeholder(*target, *this, connection);
-    tessel_ui::widgets::empty_state(ui, stand_in.icon,
-                                    fmt::format("{}: not in this build", title ? title->title : std::string("This page")),
-                                    stand_in.body);
+    show_page(ui, *this, state, tab, *target, connection, ctx.requests);
     apply_actions(ctx.requests);
     link_local_simulator(*this);
 }

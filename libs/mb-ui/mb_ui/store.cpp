@@ -4,6 +4,7 @@
 
 #include <mb_core/examples.hpp>
 
+#include <hvx_core/utf8.hpp>
 #include <hvx_core/file_write.hpp>
 #include <hvx_core/log.hpp>
 #include <hvx_core/utc_stamp.hpp>
@@ -147,6 +148,11 @@ hvx_core::Status save_connections(const fs::path& file, const std::vector<mb_eng
 }
 
 hvx_core::Status save_map_file(ConnectionStore& store, const std::string& file_name, const mb_core::Map& map) {
+    // Map file names reach here from saved connections, which can come from another machine: only
+    // a plain ".json" name inside the maps folder is ever written.
+    if (file_name.empty() || file_name == "." || file_name == ".." || file_name.find_first_of(std::string_view("/\0", 2)) != std::string::npos ||
+        !file_name.ends_with(".json"))
+        return hvx_core::fail(fmt::format("\"{}\" is not a map file name in the maps folder", file_name));
     auto text = map.to_json();
     if (!text) return hvx_core::fail(text.error());
     if (auto written = hvx_core::write_atomic(store.maps_dir / file_name, *text); !written) return written;
@@ -158,8 +164,10 @@ void rescan_maps(ConnectionStore& store) {
     store.maps.clear();
     std::error_code error;
     for (fs::directory_iterator it(store.maps_dir, error), end; !error && it != end; it.increment(error)) {
+        // Every entry whose name ends in ".json" is listed, folders too: one that cannot be read as a
+        // file shows its error rather than vanishing. Names that are not UTF-8 cannot be shown.
         const std::string name = it->path().filename().string();
-        if (!name.ends_with(".json") || !it->is_regular_file(error)) continue;
+        if (!name.ends_with(".json") || !hvx_core::utf8::valid(name)) continue;
         auto text = hvx_core::read_file(it->path());
         if (!text) {
             store.maps.emplace(name, text.error());

@@ -31,6 +31,9 @@ class ModbusPlugin;
 namespace device {
 struct DevicePageState;
 }
+namespace views::map {
+struct MapPageMemory;
+}
 
 struct DeviceViewState {
     std::optional<std::uint8_t> page;   // 0 register table, 1 chart, 2 traffic, 3 block write; none: default
@@ -68,6 +71,8 @@ struct MapCellEdit {
     std::size_t row = 0;
     std::size_t column = 0;
     std::string text;
+    bool rejected = false;    // the last commit of `text` was refused
+    bool take_focus = false;  // the cell's field asks for the keyboard focus once
     friend bool operator==(const MapCellEdit&, const MapCellEdit&) = default;
 };
 struct MapEditorState {
@@ -78,6 +83,11 @@ struct MapEditorState {
     std::optional<MapCellEdit> pending_edit{};
     std::uint64_t changes = 0;  // one more for every change of the open map
     std::uint8_t page = 0;  // 0 the table, 1 the JSON text, 2 the differences from the file
+    // The maps table's entry the working copy was last taken from or saved to: the base of the
+    // unsaved edits, and how the page notices a newer file after a rescan.
+    std::shared_ptr<const mb_core::Map> file_version{};
+    std::optional<std::size_t> scroll_to{};  // one-shot: bring this row into view
+    std::shared_ptr<views::map::MapPageMemory> memory{};  // the page's caches and file dialog
 };
 struct RecordingsState {
     std::string focus;  // select the recording of this stem once it is listed; empty: none

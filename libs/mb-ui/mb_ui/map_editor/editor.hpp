@@ -1,0 +1,25 @@
+// The register-map editor: the 13-column grid of the working copy's registers with in-place cell
+// editing, option menus and a row menu, and beside it (below it in a narrow window) the detail
+// pane with the connections that use the map and the fields of the selected register.
+#pragma once
+
+#include <mb_ui/map_editor/commit_rules.hpp>
+#include <mb_ui/plugin.hpp>
+#include <mb_ui/view_states.hpp>
+
+#include <tessel_ui/ui.hpp>
+
+#include <optional>
+#include <string>
+
+namespace mb_ui::views::map {
+
+// Applies a committed cell text the way the editor does: a refusal keeps the cell open on the
+// text, marked rejected, and says why in the "Not applied" toast; a change raises `changes` and
+// marks the map unsaved; a commit that changes nothing is no edit.
+void apply_commit(std::optional<PendingToast>& toast, MapEditorState& doc, std::size_t row, Column column,
+                  const std::string& text, mb_core::Notation notation);
+
+void editor(tessel_ui::Ui& ui, ModbusPlugin& plugin, MapEditorState& doc);
+
+}  // namespace mb_ui::views::map

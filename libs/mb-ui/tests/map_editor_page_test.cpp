@@ -1,0 +1,280 @@
+// The register-map page through the headless harness: open a map of the maps folder, edit a cell,
+// save with Ctrl+S, and the refusals and confirmations on the way.
+#include "engine_wakes.hpp"
+
+#include <mb_ui/map_editor/editor.hpp>
+#include <mb_ui/map_editor/page.hpp>
+#include <mb_ui/map_editor/page_memory.hpp>
+#include <mb_ui/plugin.hpp>
+#include <mb_ui/proto.hpp>
+
+#include <halvex_testing/mock_protocol.hpp>
+
+#include <hvx_test/support.hpp>
+
+#include <tessel_ui/keys.hpp>
+#include <tessel_ui_testing/harness.hpp>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using mb_engine::engine::Command;
+
+constexpr std::string_view file = "bench.mbmap.json";
+
+mb_core::Map small_map() {
+    mb_core::Map map;
+    map.title = "Bench";
+    for (std::uint16_t a = 0; a < 2; ++a) {
+        mb_core::Register r;
+        r.address = a;
+        r.name = a == 0 ? "temp" : "hum";
+        r.type = mb_core::ValueType::I16;
+        map.registers.push_back(r);
+    }
+    return map;
+}
+
+struct Page : testing::Test {
+    hvx_test::TempDir dir;
+    std::unique_ptr<mb_ui::ModbusPlugin> plugin = mb_ui_test::offline_plugin(dir);
+    tessel_ui::testing::Harness harness;
+    mb_ui::MapEditorState doc{.file = std::string(file)};
+
+    void SetUp() override {
+        hvx_test::write_text(plugin->store.maps_dir / file, *small_map().to_json());
+        mb_ui::rescan_maps(plugin->store);
+    }
+    void frame() {
+        harness.frame([&](tessel_ui::Ui& ui) { mb_ui::views::map::show_map_page(ui, *plugin, doc); });
+    }
+    void click(ImVec2 at) {
+        harness.click(at, [&](tessel_ui::Ui& ui) { mb_ui::views::map::show_map_page(ui, *plugin, doc); });
+    }
+    // The centre of a cell: row `row`, `x` points into the table.
+    ImVec2 cell(std::size_t row, float x) const {
+        const auto table = harness.rect("map-table");
+        return {table.min.x + x, table.min.y + 12 + 24 * float(row)};
+    }
+    void type_and_enter(std::string_view text) {
+        frame();  // the field asks for the focus
+        frame();  // and holds it
+        harness.type_text(text);
+        frame();
+        harness.press_key(tessel_ui::Key::Enter);
+        frame();
+        frame();
+    }
+    mb_core::Map on_disk() const {
+        return *mb_core::Map::from_json(hvx_test::read_text(plugin->store.maps_dir / file));
+    }
+    bool reload_queued() const {
+        return std::any_of(plugin->commands.begin(), plugin->commands.end(), [](const Command& c) {
+            const auto* reload = std::get_if<Command::ReloadMap>(&c.value);
+            return reload && reload->file == file;
+        });
+    }
+};
+
+constexpr float label_x = 72 + 150 + 30;  // inside the label column, after address and name
+constexpr float name_x = 72 + 30;
+
+TEST_F(Page, OpenEditSaveWritesTheFileAndReloadsConnections) {
+    frame();
+    ASSERT_TRUE(doc.map);
+    EXPECT_FALSE(doc.unsaved);
+    EXPECT_EQ(harness.item("Save")->sense, tessel_ui::Sense::Hover) << "nothing to save yet";
+
+    click(cell(0, label_x));
+    ASSERT_TRUE(doc.pending_edit);
+    EXPECT_EQ(doc.pending_edit->column, 2u);
+    type_and_enter("Room");
+    ASSERT_EQ(doc.map->registers[0].label, "Room");
+    EXPECT_TRUE(doc.unsaved);
+    EXPECT_EQ(on_disk(), small_map()) << "an edit never writes the file";
+
+    harness.press_key(tessel_ui::Key::S, tessel_ui::mods::ctrl);
+    frame();
+    EXPECT_FALSE(doc.unsaved);
+    EXPECT_EQ(on_disk().registers[0].label, "Room");
+    EXPECT_TRUE(reload_queued()) << "connections using the map must pick up the saved version";
+    ASSERT_TRUE(plugin->pending_toast);
+    EXPECT_EQ(plugin->pending_toast->title, "Map saved");
+    const auto* held = std::get_if<std::shared_ptr<const mb_core::Map>>(&plugin->store.maps.at(std::string(file)));
+    ASSERT_TRUE(held);
+    EXPECT_EQ(*held, doc.file_version) << "the saved map is the new base of the page";
+
+    plugin->pending_toast.reset();
+    plugin->commands.clear();
+    harness.press_key(tessel_ui::Key::S, tessel_ui::mods::ctrl);
+    frame();
+    EXPECT_FALSE(plugin->pending_toast) << "Ctrl+S without edits does nothing";
+    EXPECT_TRUE(plugin->commands.empty());
+}
+
+TEST_F(Page, RefusedNameKeepsTheCellOpenAndSaysWhy) {
+    frame();
+    const auto before = doc.changes;
+    click(cell(1, name_x));
+    type_and_enter("a b");
+    EXPECT_EQ(doc.map->registers[1].name, "hum");
+    EXPECT_EQ(doc.changes, before);
+    ASSERT_TRUE(plugin->pending_toast);
+    EXPECT_EQ(plugin->pending_toast->title, "Not applied");
+    EXPECT_EQ(plugin->pending_toast->body, "A name is one word, e.g. temp_room");
+    ASSERT_TRUE(doc.pending_edit);
+    EXPECT_TRUE(doc.pending_edit->rejected);
+    EXPECT_EQ(doc.pending_edit->row, 1u);
+}
+
+TEST_F(Page, MapFailingItsChecksSavesOnlyAfterConsent) {
+    frame();
+    mb_ui::views::map::apply_commit(plugin->pending_toast, doc, 1, mb_ui::views::map::Column::Name, "temp",
+                                    mb_core::Notation::ZeroBased);
+    ASSERT_TRUE(doc.unsaved);
+    frame();
+    click(harness.rect("Save").centre());
+    EXPECT_TRUE(doc.unsaved);
+    EXPECT_EQ(on_disk(), small_map()) << "saved without asking";
+    frame();
+    ASSERT_TRUE(harness.item("Save anyway"));
+    click(harness.rect("Save anyway").centre());
+    EXPECT_FALSE(doc.unsaved);
+    EXPECT_EQ(on_disk().registers[1].name, "temp");
+}
+
+TEST_F(Page, RevertAndANewerFileOnDisk) {
+    frame();
+    mb_ui::views::map::apply_commit(plugin->pending_toast, doc, 0, mb_ui::views::map::Column::Unit, "C",
+                                    mb_core::Notation::ZeroBased);
+    // The file changes on disk and the folder is read again: unsaved edits are kept.
+    auto newer = small_map();
+    newer.title = "Bench 2";
+    hvx_test::write_text(plugin->store.maps_dir / file, *newer.to_json());
+    mb_ui::rescan_maps(plugin->store);
+    frame();
+    EXPECT_EQ(doc.map->title, "Bench");
+    EXPECT_EQ(doc.map->registers[0].unit, "C");
+    click(harness.rect("Revert").centre());
+    EXPECT_FALSE(doc.unsaved);
+    frame();
+    EXPECT_EQ(doc.map->title, "Bench 2") << "after Revert the page takes the newer file";
+    EXPECT_TRUE(doc.map->registers[0].unit.empty());
+}
+
+TEST_F(Page, DiffViewComparesWithTheSavedFile) {
+    frame();
+    doc.page = 2;
+    frame();
+    EXPECT_FALSE(harness.item("map-diff-title")) << "no edits and no commit: nothing to list";
+    mb_ui::views::map::apply_commit(plugin->pending_toast, doc, 0, mb_ui::views::map::Column::Offset, "-40",
+                                    mb_core::Notation::ZeroBased);
+    frame();
+    const auto& memory = mb_ui::views::map::memory_of(doc);
+    const auto* lines = std::get_if<std::vector<mb_ui::views::map::DiffLine>>(&memory.diff.value);
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(*lines, (std::vector<mb_ui::views::map::DiffLine>{{"temp.offset: \u2014", '-'}, {"temp.offset: -40.0", '+'}}));
+    EXPECT_TRUE(harness.item("map-diff-title"));
+}
+
+TEST_F(Page, TheTabShowsThePageAndAMissingFileSaysSo) {
+    halvex_test::CtxFixture f;
+    const auto tab = mb_ui::proto::view_key(mb_ui::proto::Map{std::string(file)}, std::nullopt);
+    harness.frame([&](tessel_ui::Ui& ui) { plugin->show_tab(f.ctx, tab, ui); });
+    EXPECT_TRUE(harness.item("Save"));
+    EXPECT_TRUE(harness.item("map-table"));
+    std::filesystem::remove(plugin->store.maps_dir / file);
+    mb_ui::rescan_maps(plugin->store);
+    harness.frame([&](tessel_ui::Ui& ui) { plugin->show_tab(f.ctx, tab, ui); });
+    EXPECT_FALSE(harness.item("Save"));
+}
+
+TEST_F(Page, SaveWritesOnlyPlainNamesInTheMapsFolder) {
+    for (const std::string& name : std::vector<std::string>{"../outside.json", "sub/x.json", "..", "notes.txt", std::string("a\0b.json", 8)}) {
+        const auto saved = mb_ui::save_map_file(plugin->store, name, small_map());
+        EXPECT_FALSE(saved) << name;
+        EXPECT_FALSE(plugin->store.maps.contains(name)) << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(plugin->store.maps_dir.parent_path() / "outside.json"));
+    EXPECT_TRUE(mb_ui::save_map_file(plugin->store, "other.mbmap.json", small_map()));
+}
+
+// With the engine running: a saved map reaches the units that poll it, with no restart.
+TEST(MapPageEndToEnd, SavedMapReachesTheConnectionsUsingIt) {
+    hvx_test::TempDir dir;
+    mb_ui::ModbusPlugin plugin(mb_ui_test::folders_in(dir));
+    ASSERT_TRUE(plugin.engine_running());
+    mb_ui_test::Wakes wakes;
+    plugin.repaint_context->set(wakes.handle());
+    tessel_ui::testing::Harness harness;
+    halvex_test::CtxFixture f;
+    plugin.tick(f.ctx, harness.ctx());
+    const std::string cold_room = "cold-room-controller.mbmap.json";
+    const auto tab = mb_ui::proto::view_key(mb_ui::proto::Map{cold_room}, std::nullopt);
+    const auto frame = [&] {
+        plugin.tick(f.ctx, harness.ctx());
+        harness.frame([&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, tab, ui); });
+    };
+    const auto unit_label = [&] {
+        return plugin.read_state([&](const mb_engine::shared::EngineState& s) -> std::optional<std::string> {
+            for (const auto& c : s.connections)
+                for (const auto& u : c.units)
+                    if (u.map_file == cold_room && u.map && !u.map->registers.empty()) return u.map->registers[0].label;
+            return std::nullopt;
+        });
+    };
+    ASSERT_TRUE(wakes.until([&] {
+        frame();
+        return unit_label().has_value();
+    })) << "a seeded connection polls the cold-room map";
+    ASSERT_NE(unit_label(), "Room probe");
+
+    auto& doc = std::get<mb_ui::MapEditorState>(plugin.view_states.at({std::nullopt, mb_ui::proto::Map{cold_room}}));
+    ASSERT_TRUE(doc.map);
+    mb_ui::views::map::apply_commit(plugin.pending_toast, doc, 0, mb_ui::views::map::Column::Label, "Room probe",
+                                    mb_core::Notation::ZeroBased);
+    harness.press_key(tessel_ui::Key::S, tessel_ui::mods::ctrl);
+    frame();
+    EXPECT_FALSE(doc.unsaved);
+    EXPECT_TRUE(wakes.until([&] {
+        frame();
+        return unit_label() == "Room probe";
+    })) << unit_label().value_or("(none)");
+    plugin.shutdown();
+}
+
+TEST_F(Page, RescanListsEveryJsonEntryInNameOrder) {
+    const auto maps = plugin->store.maps_dir;
+    for (const auto& entry : std::filesystem::directory_iterator(maps)) std::filesystem::remove_all(entry.path());
+    hvx_test::write_text(maps / "b.mbmap.json", *small_map().to_json());
+    hvx_test::write_text(maps / "a.mbmap.json", *small_map().to_json());
+    hvx_test::write_text(maps / "readme.txt", "maps");
+    hvx_test::write_text(maps / "settings copy.json", "[\"not a map\"]");
+    std::filesystem::create_directory(maps / "old.json");
+    mb_ui::rescan_maps(plugin->store);
+    std::vector<std::string> names;
+    for (const auto& [name, entry] : plugin->store.maps) names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"a.mbmap.json", "b.mbmap.json", "old.json", "settings copy.json"}));
+    EXPECT_TRUE(std::holds_alternative<std::string>(plugin->store.maps.at("old.json"))) << "a folder is an error entry";
+    EXPECT_TRUE(std::holds_alternative<std::string>(plugin->store.maps.at("settings copy.json")));
+}
+
+TEST_F(Page, NarrowHeaderDropsLabelsThenMovesCsvIntoMore) {
+    const auto header_in = [&](float width) {
+        tessel_ui::testing::Harness narrow({.display = {width, 600}});
+        narrow.frame([&](tessel_ui::Ui& ui) { mb_ui::views::map::show_map_page(ui, *plugin, doc); });
+        return std::pair{narrow.rect("Save").width(), narrow.item("Import CSV").has_value()};
+    };
+    const auto [wide_save, wide_import] = header_in(1280);
+    EXPECT_GT(wide_save, 28.5f) << "with room the buttons carry their labels";
+    EXPECT_TRUE(wide_import);
+    const auto [middle_save, middle_import] = header_in(520);
+    EXPECT_LE(middle_save, 28.5f);
+    EXPECT_TRUE(middle_import);
+    const auto [narrow_save, narrow_import] = header_in(330);
+    EXPECT_LE(narrow_save, 28.5f);
+    EXPECT_FALSE(narrow_import) << "Import CSV moved into More";
+}
+
+}  // namespace
