@@ -1,12 +1,14 @@
 // The central page of a Modbus tab, the dialogs that open a connection's form, and the pages'
 // stand-ins. The device, bus, traffic, scan, simulator, address, map and recordings pages come with
 // their own views; until then each tab says plainly what it will show, so a tab is never blank.
-// The device page is built: a device tab draws it.
+// The device, simulator and address pages are built: their tabs draw them.
+#include <mb_ui/address/address_page.hpp>
 #include <mb_ui/connection_form.hpp>
 #include <mb_ui/device/device_page.hpp>
 #include <mb_ui/device/page_state.hpp>
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/proto.hpp>
+#include <mb_ui/simulator/sim_page.hpp>
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/widgets/text_blocks.hpp>
@@ -63,10 +65,6 @@ Placeholder placeholder(const proto::ViewTarget& target, const ModbusPlugin& plu
                 return {icons::arrow_left_right, fmt::format("It will show every frame sent to and received from {}.", name)};
             else if constexpr (std::is_same_v<T, proto::Scan>)
                 return {icons::radar, fmt::format("It will scan {} for answering unit IDs and address ranges.", name)};
-            else if constexpr (std::is_same_v<T, proto::Simulator>)
-                return {icons::flask_conical, "It will show the bench simulator's registers, value generators and faults."};
-            else if constexpr (std::is_same_v<T, proto::Address>)
-                return {icons::binary, fmt::format("It will read or write any address of any unit on {}.", name)};
             else if constexpr (std::is_same_v<T, proto::Map>)
                 return {icons::file_json, fmt::format("It will edit the register map {}.", t.file)};
             else
@@ -109,6 +107,18 @@ void ModbusPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, t
     if (auto* device = std::get_if<DeviceViewState>(&state); device && connection) {
         device::show_device(ui, *this, *device, *connection);
         take_device_requests(*device, *connection, ctx.requests);
+        apply_actions(ctx.requests);
+        link_local_simulator(*this);
+        return;
+    }
+    if (auto* sim = std::get_if<SimulatorViewState>(&state); sim && connection) {
+        simulator::show_simulator(ui, *this, *sim, *connection);
+        apply_actions(ctx.requests);
+        link_local_simulator(*this);
+        return;
+    }
+    if (auto* address = std::get_if<AddressViewState>(&state); address && connection) {
+        address::show_address(ui, *this, *address, *connection);
         apply_actions(ctx.requests);
         link_local_simulator(*this);
         return;

@@ -147,6 +147,10 @@ hvx_core::Status save_connections(const fs::path& file, const std::vector<mb_eng
 }
 
 hvx_core::Status save_map_file(ConnectionStore& store, const std::string& file_name, const mb_core::Map& map) {
+    // The name can come from an imported connection: only a plain ".json" name inside the maps folder.
+    if (file_name.find_first_of(std::string_view("/\0", 2)) != std::string::npos || file_name == "." ||
+        file_name == ".." || !file_name.ends_with(".json"))
+        return hvx_core::fail(fmt::format("\"{}\" is not a map file name", file_name));
     auto text = map.to_json();
     if (!text) return hvx_core::fail(text.error());
     if (auto written = hvx_core::write_atomic(store.maps_dir / file_name, *text); !written) return written;
