@@ -70,16 +70,17 @@ bool invalid_when_value(const mb_core::Register& reg, double value) {
     if (reg.sentinel.empty()) return false;
     const auto words = mb_core::value::encode_value(reg, value);
     if (!words || words->empty()) return false;
-    std::int64_t raw = 0;
-    if (reg.type.word_count() == 1) {
-        raw = (*words)[0];
-    } else {
-        const auto decoded = mb_core::value::decode_words(*words, reg.type, reg.order);
-        if (const auto* i = std::get_if<mb_core::value::Value::Int>(&decoded.value)) raw = i->value;
-        else if (const auto* u = std::get_if<mb_core::value::Value::UInt>(&decoded.value)) raw = std::int64_t(u->value);
-        else return false;
+    // As the device view decides it: the decoded integer, or the raw word of a one-word register,
+    // so an int16 sentinel of -32768 matches its word 0x8000 too.
+    const auto decoded = mb_core::value::decode_words(*words, reg.type, reg.order);
+    const auto* i = std::get_if<mb_core::value::Value::Int>(&decoded.value);
+    const auto* u = std::get_if<mb_core::value::Value::UInt>(&decoded.value);
+    const auto* f = std::get_if<mb_core::value::Value::Flags>(&decoded.value);
+    for (const std::int64_t s : reg.sentinel) {
+        if ((i && i->value == s) || (u && s >= 0 && u->value == std::uint64_t(s)) || (f && f->value == s)) return true;
+        if (reg.type.word_count() == 1 && (*words)[0] == s) return true;
     }
-    return std::find(reg.sentinel.begin(), reg.sentinel.end(), raw) != reg.sentinel.end();
+    return false;
 }
 
 std::string params_text(const Generator& g, double value, const mb_core::Register& reg) {
