@@ -137,7 +137,7 @@ void header(tessel_ui::Ui& ui, const mb_engine::model::SimStatus& sim, const Nam
     const auto& p = ui.colours();
     const auto band = ui.allocate({ui.available_width(), 36}, Sense::Hover);
     ui.painter().hline(band.rect.min.x, band.rect.max.x, std::floor(band.rect.max.y) - 0.5f, {1, p.border});
-    const tessel_ui::Rect inner({band.rect.min.x + 10, band.rect.min.y}, {band.rect.max.x - 8, band.rect.max.y - 1});
+    const tessel_ui::Rect inner({band.rect.min.x + 10, band.rect.min.y + 4}, {band.rect.max.x - 8, band.rect.max.y - 1});
     const unsigned badge = faults_on(state.faults);
     const auto full_segments = pane_segments(badge, false);
     const auto compact_segments = pane_segments(badge, true);
@@ -272,7 +272,10 @@ void show_simulator(tessel_ui::Ui& ui, ModbusPlugin& plugin, SimulatorViewState&
         case 1: {
             bool changed = false;
             tessel_ui::widgets::scroll_area(ui, ("sim-faults" + id).c_str(), [&](tessel_ui::Ui& body) {
-                const tessel_ui::Rect area({body.max_rect().min.x + 12, body.cursor().y + 8}, body.max_rect().max);
+                // The pane is at most 760 wide; its fields line up at its own right edge.
+                const float left = body.max_rect().min.x + 12;
+                const tessel_ui::Rect area({left, body.cursor().y + 8},
+                                           {std::min(body.max_rect().max.x - 12, left + 760), body.max_rect().max.y});
                 body.child(area, [&](tessel_ui::Ui& pane) {
                     changed = faults_pane(pane, {state.faults, state.fault_texts, state.fault_focus, sim.unit, names.line});
                 });
