@@ -6,11 +6,13 @@
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/proto.hpp>
 #include <mb_ui/simulator/request_cells.hpp>
+#include <mb_ui/simulator/sim_page.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
 
 #include <hvx_test/support.hpp>
 
+#include <tessel_ui/keys.hpp>
 #include <tessel_ui_testing/harness.hpp>
 
 #include <gtest/gtest.h>
@@ -148,4 +150,68 @@ TEST(SimulatorPage, AStartBeyondLoopbackAsksFirstAndAbsentSimulatorsSaySo) {
     EXPECT_EQ(plugin->pending_confirmation->title, "Serve Modbus on the network?");
     EXPECT_EQ(plugin->pending_confirmation->action,
               mb_ui::ModbusAction{mb_ui::ModbusAction::StartRemoteSimulator{"simulator"}});
+}
+
+namespace {
+
+// An offline plug-in whose idle state holds a simulator of an int16 and a bits register.
+struct OfflineSim {
+    hvx_test::TempDir dir;
+    std::unique_ptr<mb_ui::ModbusPlugin> plugin = mb_ui_test::offline_plugin(dir);
+    mb_ui::SimulatorViewState view;
+    tessel_ui::testing::Harness harness;
+
+    OfflineSim() {
+        auto map = std::make_shared<mb_core::Map>();
+        mb_core::Register level;
+        level.name = "level";
+        level.type = mb_core::ValueType::I16;
+        map->registers.push_back(level);
+        mb_engine::model::SimStatus sim;
+        sim.connection_id = "simulator";
+        sim.unit = 10;
+        sim.map = map;
+        sim.values = {5};
+        sim.generators = {{}};
+        plugin->idle_state.simulators.push_back(sim);
+    }
+    void draw(tessel_ui::Ui& ui) { mb_ui::simulator::show_simulator(ui, *plugin, view, "simulator"); }
+    // Clicks the value cell, types `text` after the value shown and presses Enter; returns the commands that frame queued.
+    std::vector<Command> commit(std::string_view text) {
+        const auto body = [&](tessel_ui::Ui& ui) { draw(ui); };
+        harness.frame(body);
+        harness.click(harness.rect("sim-regssimulator-cell-0-2").centre(), body);
+        harness.frame(body);  // the editor asks for the focus
+        harness.frame(body);  // and holds it
+        EXPECT_TRUE(view.cell_edit.has_value()) << "a click opens the value cell";
+        EXPECT_EQ(view.cell_edit ? view.cell_edit->text : "", "5") << "with the value as shown";
+        harness.type_text(text);
+        harness.frame(body);
+        harness.press_key(tessel_ui::Key::Enter);
+        harness.frame(body);
+        harness.frame(body);
+        return std::exchange(plugin->commands, {});
+    }
+};
+
+}  // namespace
+
+TEST(SimulatorPage, ARefusedValueReopensTheCellAndAnAcceptedOneIsSent) {
+    OfflineSim t;
+    auto sent = t.commit("0 0");
+    EXPECT_TRUE(sent.empty()) << "a value with a blank inside is refused";
+    ASSERT_TRUE(t.view.cell_edit.has_value()) << "the cell opens again";
+    EXPECT_EQ(t.view.cell_edit->text, "50 0");
+    EXPECT_TRUE(t.view.cell_edit->rejected);
+    EXPECT_EQ(t.view.cell_edit->column, 2u);
+
+    t.view.cell_edit.reset();
+    sent = t.commit("0");
+    ASSERT_EQ(sent.size(), 1u);
+    const auto* value = std::get_if<Command::SimSetValue>(&sent[0].value);
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->value, 50);
+    EXPECT_EQ(value->register_index, 0u);
+    EXPECT_EQ(value->id, "simulator");
+    EXPECT_FALSE(t.view.cell_edit.has_value());
 }

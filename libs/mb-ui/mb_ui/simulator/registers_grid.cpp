@@ -9,6 +9,8 @@
 
 #include <fmt/format.h>
 
+#include <imgui.h>
+
 #include <cmath>
 
 namespace mb_ui::simulator {
@@ -123,10 +125,10 @@ GridReport registers_grid(tessel_ui::Ui& ui, const GridInputs& in, std::span<con
     for (std::size_t row = range.first; row < range.end; ++row) {
         const float top = area.rect.min.y + float(row) * grid_row_height;
         const Rect row_rect({area.rect.min.x, top}, {area.rect.min.x + total, top + grid_row_height});
-        const auto row_hit = ui.interact(row_rect, ui.make_id(fmt::format("{}-row-{}", in.id, row)), Sense::Click);
-        if (row_hit.clicked) report.clicked = row;
+        // The row's own click is taken after its cells': the first item under the pointer gets it.
         if (in.selected == row) painter.rect_filled(row_rect, 0, p.selection_soft);
-        else if (row_hit.hovered) painter.rect_filled(row_rect, 0, p.faint);
+        else if (clip.contains(ImGui::GetMousePos()) && row_rect.contains(ImGui::GetMousePos()))
+            painter.rect_filled(row_rect, 0, p.faint);
         float x = row_rect.min.x;
         for (std::size_t column = 0; column < widths.size(); ++column) {
             const Rect cell_rect({x, top}, {x + widths[column], top + grid_row_height});
@@ -144,8 +146,8 @@ GridReport registers_grid(tessel_ui::Ui& ui, const GridInputs& in, std::span<con
                 views::paint_grid_cell(painter, cell_rect, cell, false, 0);
                 continue;
             }
-            const auto cell_id = ui.make_id(fmt::format("{}-cell-{}-{}", in.id, row, column));
-            const auto hit = ui.interact(cell_rect, cell_id, Sense::Click);
+            // Text ids, so that a test can find the cell.
+            const auto hit = ui.interact(cell_rect, fmt::format("{}-cell-{}-{}", in.id, row, column), Sense::Click);
             if (hit.hovered) painter.rect_stroke(cell_rect.shrink(1), 0, {1, p.border});
             if (cell.kind == views::CellKind::Text) {
                 views::paint_grid_cell(painter, cell_rect, cell, false, 0);
@@ -175,6 +177,7 @@ GridReport registers_grid(tessel_ui::Ui& ui, const GridInputs& in, std::span<con
                                           }
                                       });
         }
+        if (ui.interact(row_rect, fmt::format("{}-row-{}", in.id, row), Sense::Click).clicked) report.clicked = row;
         painter.hline(row_rect.min.x, row_rect.max.x, std::floor(row_rect.max.y) - 0.5f, {1, p.divider});
     }
     if (range.end > range.first) {
