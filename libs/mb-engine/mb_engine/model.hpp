@@ -220,6 +220,7 @@ struct SimStatus {
     sim::device::Faults faults;
     MapPtr map;
     std::uint64_t requests = 0;
+    std::uint32_t tcp_clients = 0;  // TCP clients connected now
     bool running = false;
     std::uint8_t unit = 0;
 };

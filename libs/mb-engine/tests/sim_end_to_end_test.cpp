@@ -79,6 +79,19 @@ TEST_F(SimEndToEnd, TheEnginePollsAndWritesItsOwnSimulator) {
 
 // The two recorder hooks: a simulator connection records the requests it served (from the serving
 // side), a polling connection records its readings and its exchanges.
+TEST_F(SimEndToEnd, TheSimulatorCountsItsTcpClients) {
+    ASSERT_TRUE(serve_and_poll(hvx_test::free_tcp_port()));
+    const auto clients = [](std::uint32_t n) {
+        return [n](const EngineState& st) {
+            return std::any_of(st.simulators.begin(), st.simulators.end(),
+                               [&](const auto& sim) { return sim.connection_id == "simulator" && sim.tcp_clients == n; });
+        };
+    };
+    EXPECT_TRUE(until(clients(1))) << "the polling client is counted";
+    send(Command::Stop{"tcp"});
+    EXPECT_TRUE(until(clients(0))) << "and no longer once it disconnected";
+}
+
 TEST_F(SimEndToEnd, ServedAndPolledConnectionsBothRecord) {
     ASSERT_TRUE(serve_and_poll(hvx_test::free_tcp_port()));
 

@@ -80,7 +80,9 @@ void hold_remote_simulator_starts(ModbusPlugin& plugin) {
     auto& queue = plugin.commands;
     std::erase_if(queue, [&](const Command& c) {
         const auto* start = std::get_if<Command::Start>(&c.value);
-        const auto* profile = start ? plugin.saved(start->id) : nullptr;
+        const auto* direct = std::get_if<Command::StartSimulator>(&c.value);
+        const std::string* id = start ? &start->id : direct && !direct->remote_bind_confirmed ? &direct->id : nullptr;
+        const auto* profile = id ? plugin.saved(*id) : nullptr;
         const auto* sim = profile ? std::get_if<mb_engine::SimulatorTransport>(&profile->transport.value) : nullptr;
         if (!sim || sim->tcp_bind.empty() || loopback_bind(sim->tcp_bind)) return false;
         plugin.pending_confirmation = PendingConfirmation{

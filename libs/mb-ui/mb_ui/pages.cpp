@@ -1,7 +1,8 @@
 // The central page of a Modbus tab, the dialogs that open a connection's form, and the pages'
 // stand-ins. The device, bus, traffic, scan, simulator, address, map and recordings pages come with
 // their own views; until then each tab says plainly what it will show, so a tab is never blank.
-// The device page is built: a device tab draws it. A map tab draws the register-map page.
+// The device, simulator, address, bus, map and recordings pages are built: their tabs draw them.
+#include <mb_ui/address/address_page.hpp>
 #include <mb_ui/bus/page.hpp>
 #include <mb_ui/connection_form.hpp>
 #include <mb_ui/device/device_page.hpp>
@@ -10,6 +11,7 @@
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/proto.hpp>
 #include <mb_ui/recordings_page/page.hpp>
+#include <mb_ui/simulator/sim_page.hpp>
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/widgets/text_blocks.hpp>
@@ -63,10 +65,6 @@ Placeholder placeholder(const proto::ViewTarget& target, const ModbusPlugin& plu
                 return {icons::arrow_left_right, fmt::format("It will show every frame sent to and received from {}.", name)};
             else if constexpr (std::is_same_v<T, proto::Scan>)
                 return {icons::radar, fmt::format("It will scan {} for answering unit IDs and address ranges.", name)};
-            else if constexpr (std::is_same_v<T, proto::Simulator>)
-                return {icons::flask_conical, "It will show the bench simulator's registers, value generators and faults."};
-            else if constexpr (std::is_same_v<T, proto::Address>)
-                return {icons::binary, fmt::format("It will read or write any address of any unit on {}.", name)};
             else
                 return {icons::circle_dot, ""};
         },
@@ -94,6 +92,14 @@ void show_page(tessel_ui::Ui& ui, ModbusPlugin& plugin, ViewState& state, const 
     if (auto* device = std::get_if<DeviceViewState>(&state); device && connection) {
         device::show_device(ui, plugin, *device, *connection);
         take_device_requests(*device, *connection, requests);
+        return;
+    }
+    if (auto* sim = std::get_if<SimulatorViewState>(&state); sim && connection) {
+        simulator::show_simulator(ui, plugin, *sim, *connection);
+        return;
+    }
+    if (auto* address = std::get_if<AddressViewState>(&state); address && connection) {
+        address::show_address(ui, plugin, *address, *connection);
         return;
     }
     if (auto* bus = std::get_if<BusViewState>(&state); bus && connection) {

@@ -7,7 +7,11 @@
 #include <mb_ui/decoder/serial_adapter.hpp>
 #include <mb_ui/proto.hpp>
 #include <mb_ui/recordings.hpp>
+#include <mb_ui/views/grid_cell.hpp>
 #include <mb_ui/views/write_entry.hpp>
+
+#include <mb_engine/frame_record.hpp>
+#include <mb_engine/sim/settings.hpp>
 
 #include <mb_core/map.hpp>
 
@@ -15,6 +19,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -61,10 +66,29 @@ struct ScanViewState {
     std::optional<std::size_t> device;
     bool device_chosen = false;
 };
-struct SimulatorViewState {};
+struct SimulatorViewState {
+    SimulatorViewState() = default;  // not an aggregate: g++ 12 fails on this one's brace initialisation
+    std::optional<std::size_t> selected;        // the register grid's selected row
+    std::optional<views::CellEdit> cell_edit;   // the grid's open cell editor
+    std::optional<std::uint64_t> log_seen;      // the frame count the request rows were built for
+    std::optional<std::int64_t> time_origin;    // local wall-clock time minus engine time, in µs
+    std::array<std::string, 4> fault_texts;     // delay ms, delay %, silence N, bad CRC %
+    std::vector<std::size_t> request_rows;      // positions in `log` of the answered requests, newest first
+    std::shared_ptr<const std::deque<mb_engine::FrameRecord>> log;  // the frame log the rows were built from
+    std::uint8_t fault_focus = 0;               // bit k: fault field k had the keyboard focus last frame
+    mb_engine::sim::device::Faults faults;      // the copy the Faults pane edits
+    std::optional<mb_engine::sim::device::Faults> seen_faults;  // the engine's record as last seen
+    std::uint8_t pane = 0;                      // 0 registers, 1 faults, 2 requests
+};
 struct AddressViewState {
     std::string unit = "1";
     std::string count = "1";
+    std::string address = "0";
+    std::size_t table = 3;        // coils, discrete inputs, input registers, holding registers
+    std::string value_text;       // the value to write; "0" or "1" for a coil
+    std::size_t word_order = 0;   // ABCD, CDAB, BADC, DCBA
+    std::size_t write_type = 0;   // uint16, int16, uint32, int32, float32
+    std::optional<std::uint64_t> request_id;  // the read shown (or in flight)
 };
 // A cell of the map editor's table being edited, not yet applied.
 struct MapCellEdit {

@@ -73,6 +73,7 @@ public:
     std::uint64_t silence_counter = 0;
     std::uint64_t record_counter = 0;
     std::uint64_t request_counter = 0;
+    std::uint32_t tcp_clients = 0;  // TCP connections being served
 
     // Raises the change notice: only the change that raises the flag calls the wake handle.
     void raise_change();

@@ -163,6 +163,7 @@ void simulator_status(const sim::SimHandle& handle, model::SimStatus& status) {
     status.faults = s.device.faults;
     status.map = s.device.map;
     status.requests = s.request_counter;
+    status.tcp_clients = s.tcp_clients;
     status.running = s.running;
     status.unit = s.device.unit;
 }

@@ -178,10 +178,24 @@ asio::awaitable<void> idle_watch(std::shared_ptr<Client> client, Clock::duration
 }
 
 asio::awaitable<void> serve_client(std::shared_ptr<Client> client, std::shared_ptr<SimShared> shared) {
+    // Counted while served, so that the page can say how many of the 16 places are taken.
     struct CloseAtEnd {
         Client& client;
-        ~CloseAtEnd() { client.close(); }
-    } close_at_end{*client};
+        SimShared& shared;
+        ~CloseAtEnd() {
+            client.close();
+            {
+                std::lock_guard lock(shared.mutex);
+                --shared.tcp_clients;
+            }
+            shared.raise_change();
+        }
+    } close_at_end{*client, *shared};
+    {
+        std::lock_guard lock(shared->mutex);
+        ++shared->tcp_clients;
+    }
+    shared->raise_change();
     tcp::socket* const socket = &client->socket;
     constexpr std::size_t header = mb_core::frame::mbap_header_size;
     // What the client sent, read in as large pieces as are there: a request's header and body

@@ -1,0 +1,34 @@
+// The ad-hoc address page of a Modbus connection: a toolbar that reads any range of any unit
+// without a map, the words read in every common 16- and 32-bit reading, a write of the first
+// address through the write dialog, and "Add to" the unit's register map.
+#pragma once
+
+#include <mb_ui/address/model.hpp>
+#include <mb_ui/view_states.hpp>
+
+#include <tessel_ui/ui.hpp>
+
+#include <cstdint>
+#include <string>
+
+namespace mb_ui {
+class ModbusPlugin;
+}
+
+namespace mb_ui::address {
+
+void show_address(tessel_ui::Ui& ui, ModbusPlugin& plugin, AddressViewState& state, const std::string& connection);
+
+// "Add to {map}": adds the target to the loaded map of that file, saves it and announces the
+// outcome as a toast; the map changes only when its file was written.
+void add_to_map_file(ModbusPlugin& plugin, const std::string& map_file, const AddressTarget& target,
+                     const AddressViewState& state);
+
+// The title of a read: "unit 1 · 2 registers · FC03 0–1 · 13 ms · read 12:34:56".
+std::string read_title(const mb_engine::model::RequestEntry& read, mb_core::Notation notation, std::uint64_t now_us,
+                       std::int64_t local_now_secs);
+
+// The local date and time as seconds since 1970-01-01 00:00 of the local calendar.
+std::int64_t local_now_secs();
+
+}  // namespace mb_ui::address

@@ -1,0 +1,175 @@
+#include <mb_ui/address/model.hpp>
+
+#include <mb_ui/views/placement.hpp>
+
+#include <hvx_core/shortest_decimal.hpp>
+#include <hvx_core/unicode_text.hpp>
+
+#include <fmt/format.h>
+
+#include <bit>
+#include <charconv>
+#include <cmath>
+
+namespace mb_ui::address {
+namespace {
+
+using mb_core::RegisterKind;
+using Done = mb_engine::model::RequestResult::Done;
+
+std::uint16_t swap16(std::uint16_t w) { return std::uint16_t((w << 8) | (w >> 8)); }
+
+std::uint16_t clamped_address(std::uint32_t a) { return static_cast<std::uint16_t>(std::min<std::uint32_t>(a, 65535)); }
+
+std::optional<std::uint32_t> whole(std::string_view text) {
+    text = hvx_core::unicode::trim(text);
+    std::uint32_t v = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    return v;
+}
+
+const std::vector<std::uint16_t>* done_words(const mb_engine::model::RequestEntry& read) {
+    const auto* done = std::get_if<Done>(&read.result.value);
+    return done ? &done->words : nullptr;
+}
+
+bool wide_type(mb_core::ValueType::Tag t) {
+    using T = mb_core::ValueType::Tag;
+    return t == T::I32 || t == T::U32 || t == T::F32 || t == T::I64 || t == T::U64 || t == T::F64;
+}
+
+}  // namespace
+
+bool bit_table(RegisterKind table) { return table == RegisterKind::Coil || table == RegisterKind::Discrete; }
+
+mb_core::WordOrder word_order_of(std::size_t index) {
+    return index <= 3 ? static_cast<mb_core::WordOrder>(index) : mb_core::WordOrder::ABCD;
+}
+
+mb_core::ValueType write_type_of(std::size_t index) {
+    using T = mb_core::ValueType::Tag;
+    constexpr T types[] = {T::U16, T::I16, T::U32, T::I32, T::F32};
+    return types[std::min<std::size_t>(index, 4)];
+}
+
+std::expected<AddressTarget, std::string> parse_target(std::string_view unit, std::string_view address,
+                                                       std::string_view quantity, std::size_t table,
+                                                       mb_core::Notation notation) {
+    AddressTarget t;
+    t.table = tables[std::min<std::size_t>(table, 3)];
+    const auto u = whole(unit);
+    if (!u || *u > 247) return std::unexpected(fmt::format("unit \"{}\" is not 0–247", hvx_core::unicode::trim(unit)));
+    t.unit = static_cast<std::uint8_t>(*u);
+    const auto a = mb_core::parse_address(hvx_core::unicode::trim(address), t.table, notation);
+    if (!a) return std::unexpected(a.error().fmt());
+    t.address = *a;
+    const std::uint32_t most = bit_table(t.table) ? 2000 : 125;
+    const auto q = whole(quantity);
+    if (!q || *q < 1 || *q > most)
+        return std::unexpected(fmt::format("quantity \"{}\" is not 1–{}", hvx_core::unicode::trim(quantity), most));
+    if (std::uint32_t(t.address) + *q > 65536) return std::unexpected(std::string("the range runs past address 65535"));
+    t.quantity = static_cast<std::uint16_t>(*q);
+    return t;
+}
+
+std::string cell_text(const Number& number) {
+    return std::visit(
+        [](const auto& n) -> std::string {
+            using T = std::decay_t<decltype(n)>;
+            if constexpr (std::is_same_v<T, std::string>) return n;
+            else if constexpr (std::is_same_v<T, double>) {
+                if (std::isnan(n)) return "NaN";
+                if (std::isinf(n)) return "inf";
+                const float f = static_cast<float>(n);
+                const float m = std::fabs(f);
+                namespace sd = hvx_core::shortest_decimal;
+                if (f == 0 || (m >= 0.0001f && m < 1e9f)) return sd::plain(f);
+                return sd::exponent_text(sd::digits_of(f));
+            } else return fmt::format("{}", n);
+        },
+        number);
+}
+
+std::vector<Row> value_rows(const mb_engine::model::RequestEntry& read, mb_core::Notation notation) {
+    std::vector<Row> rows;
+    const auto* words = done_words(read);
+    if (!words) return rows;
+    rows.reserve(words->size());
+    for (std::size_t i = 0; i < words->size(); ++i) {
+        const std::uint16_t w = (*words)[i];
+        std::string address = mb_core::format_address(clamped_address(read.start + std::uint32_t(i)), read.table, notation);
+        if (bit_table(read.table))
+            rows.push_back({std::move(address), w ? "1" : "0", w ? "ON" : "OFF"});
+        else
+            rows.push_back({std::move(address), fmt::format("0x{:04X}", w), cell_text(std::uint16_t(w)),
+                            cell_text(std::int64_t(std::int16_t(w)))});
+    }
+    return rows;
+}
+
+std::vector<Row> pair_rows(const mb_engine::model::RequestEntry& read, std::size_t word_order, mb_core::Notation notation) {
+    std::vector<Row> rows;
+    const auto* words = done_words(read);
+    if (!words || bit_table(read.table) || words->size() < 2) return rows;
+    for (std::size_t i = 0; i + 1 < words->size(); ++i) {
+        const std::uint16_t w1 = (*words)[i], w2 = (*words)[i + 1];
+        std::uint16_t hi = w1, lo = w2;
+        switch (word_order_of(word_order)) {
+            case mb_core::WordOrder::ABCD: break;
+            case mb_core::WordOrder::CDAB: hi = w2, lo = w1; break;
+            case mb_core::WordOrder::BADC: hi = swap16(w1), lo = swap16(w2); break;
+            case mb_core::WordOrder::DCBA: hi = swap16(w2), lo = swap16(w1); break;
+        }
+        const std::uint32_t pattern = (std::uint32_t(hi) << 16) | lo;
+        const std::uint16_t a = clamped_address(read.start + std::uint32_t(i));
+        const std::uint16_t b = a == 65535 ? a : std::uint16_t(a + 1);
+        rows.push_back({fmt::format("{}–{}", mb_core::format_address(a, read.table, notation),
+                                    mb_core::format_address(b, read.table, notation)),
+                        cell_text(std::uint64_t(pattern)), cell_text(std::int64_t(std::int32_t(pattern))),
+                        cell_text(double(std::bit_cast<float>(pattern)))});
+    }
+    return rows;
+}
+
+WriteTarget write_register(const AddressTarget& target, std::size_t write_type, std::size_t word_order,
+                           mb_core::Notation notation, const mb_engine::model::RequestEntry* read) {
+    WriteTarget out;
+    auto& r = out.reg;
+    r.name = mb_core::format_address(target.address, target.table, notation);
+    r.kind = target.table;
+    r.address = target.address;
+    r.type = target.table == RegisterKind::Coil ? mb_core::ValueType(mb_core::ValueType::Bool) : write_type_of(write_type);
+    r.order = word_order_of(word_order);
+    r.writable = true;
+    const auto* words = read ? done_words(*read) : nullptr;
+    if (words && read->table == target.table && read->start == target.address) {
+        const std::size_t n = std::min<std::size_t>(r.type.word_count(), words->size());
+        out.words.assign(words->begin(), words->begin() + std::ptrdiff_t(n));
+    }
+    return out;
+}
+
+AddResult add_to_map(mb_core::Map& map, const AddressTarget& target, std::size_t write_type, std::size_t word_order) {
+    auto& regs = map.registers;
+    for (const auto& r : regs)
+        if (r.kind == target.table && r.address == target.address) return AlreadyPresent{r.name};
+    mb_core::Register reg;
+    reg.name = views::map::unique_register_name(regs, fmt::format("reg_{}", target.address));
+    reg.kind = target.table;
+    reg.address = target.address;
+    reg.type = bit_table(target.table) ? mb_core::ValueType(mb_core::ValueType::Bool) : write_type_of(write_type);
+    reg.order = wide_type(reg.type.tag) ? word_order_of(word_order) : mb_core::WordOrder::ABCD;
+    reg.writable = false;
+    auto at = regs.end();
+    for (auto it = regs.rbegin(); it != regs.rend(); ++it)
+        if (it->kind == target.table && it->address < target.address) {
+            at = it.base();
+            break;
+        }
+    const std::string name = reg.name;
+    regs.insert(at, std::move(reg));
+    return Added{name};
+}
+
+}  // namespace mb_ui::address

@@ -1,0 +1,211 @@
+// The address page's model: rows of a read in each reading, 32-bit pairs per word order, number
+// texts, the register a write edits and the register added to a map.
+#include <mb_ui/address/address_page.hpp>
+#include <mb_ui/address/model.hpp>
+#include <mb_ui/store.hpp>
+#include "engine_wakes.hpp"
+
+#include <hvx_test/support.hpp>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace mb_ui::address;
+using mb_core::RegisterKind;
+using mb_engine::model::RequestEntry;
+using mb_engine::model::RequestResult;
+
+RequestEntry done(RegisterKind table, std::uint16_t start, std::vector<std::uint16_t> words) {
+    RequestEntry e;
+    e.table = table;
+    e.start = start;
+    e.count = static_cast<std::uint16_t>(words.size());
+    e.unit = 1;
+    e.result.value = RequestResult::Done{std::move(words), 12'300};
+    return e;
+}
+
+mb_core::Register holding(std::string name, std::uint16_t address) {
+    mb_core::Register r;
+    r.name = std::move(name);
+    r.address = address;
+    return r;
+}
+
+}  // namespace
+
+TEST(AddressModel, ValueRowsOfRegistersAndBits) {
+    const auto read = done(RegisterKind::Holding, 100, {65535, 255});
+    const auto rows = value_rows(read, mb_core::Notation::Modicon);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], (Row{"40101", "0xFFFF", "65535", "-1"}));
+    EXPECT_EQ(rows[1], (Row{"40102", "0x00FF", "255", "255"}));
+    const auto coils = value_rows(done(RegisterKind::Coil, 65535, {7, 0}), mb_core::Notation::ZeroBased);
+    ASSERT_EQ(coils.size(), 2u);
+    EXPECT_EQ(coils[0], (Row{"65535", "1", "ON"}));
+    EXPECT_EQ(coils[1], (Row{"65535", "0", "OFF"})) << "addresses stop at 65535";
+    RequestEntry failed = read;
+    failed.result.value = RequestResult::Error{"timeout"};
+    EXPECT_TRUE(value_rows(failed, mb_core::Notation::ZeroBased).empty());
+}
+
+TEST(AddressModel, PairRowsPerWordOrder) {
+    const auto pi = done(RegisterKind::Holding, 0, {0x4049, 0x0FDB});
+    const std::string orders[4][3] = {{"1078530011", "1078530011", "3.1415927"},
+                                      {"266027081", "266027081", "2.1619829e-29"},
+                                      {"1228987151", "1228987151", "789936.94"},
+                                      {"3675212096", "-619755200", "-4.033146e16"}};
+    for (std::size_t order = 0; order < 4; ++order) {
+        const auto rows = pair_rows(pi, order, mb_core::Notation::ZeroBased);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0][0], "0–1");
+        EXPECT_EQ(rows[0][1], orders[order][0]) << order;
+        EXPECT_EQ(rows[0][2], orders[order][1]) << order;
+        EXPECT_EQ(rows[0][3], orders[order][2]) << order;
+    }
+    EXPECT_EQ(pair_rows(pi, 9, mb_core::Notation::ZeroBased), pair_rows(pi, 0, mb_core::Notation::ZeroBased))
+        << "an unknown order counts as ABCD";
+    std::vector<std::uint16_t> ten(10);
+    for (std::size_t i = 0; i < ten.size(); ++i) ten[i] = std::uint16_t(i);
+    const auto rows = pair_rows(done(RegisterKind::Input, 0, ten), 0, mb_core::Notation::ZeroBased);
+    ASSERT_EQ(rows.size(), 9u);
+    EXPECT_EQ(rows[3][1], std::to_string((3u << 16) | 4u)) << "each row shares its second word with the next";
+    EXPECT_TRUE(pair_rows(done(RegisterKind::Holding, 0, {1}), 0, mb_core::Notation::ZeroBased).empty());
+    EXPECT_TRUE(pair_rows(done(RegisterKind::Coil, 0, {1, 1}), 0, mb_core::Notation::ZeroBased).empty());
+    EXPECT_EQ(pair_rows(done(RegisterKind::Holding, 65535, {1, 2}), 0, mb_core::Notation::ZeroBased)[0][0], "65535–65535");
+}
+
+TEST(AddressModel, NumberTexts) {
+    EXPECT_EQ(cell_text(std::numeric_limits<double>::infinity()), "inf");
+    EXPECT_EQ(cell_text(-std::numeric_limits<double>::infinity()), "inf");
+    EXPECT_EQ(cell_text(std::nan("")), "NaN");
+    EXPECT_EQ(cell_text(0.1), "0.1");
+    EXPECT_EQ(cell_text(-3.5), "-3.5");
+    EXPECT_EQ(cell_text(0.0), "0");
+    EXPECT_EQ(cell_text(1e9), "1e9");
+    EXPECT_EQ(cell_text(999999936.0), "999999940") << "just below 1e9 as a float";
+    EXPECT_EQ(cell_text(0.00001), "1e-5");
+    EXPECT_EQ(cell_text(std::int64_t(-7)), "-7");
+    EXPECT_EQ(cell_text(std::string("x")), "x");
+}
+
+TEST(AddressModel, WriteRegisterTakesTheShownWords) {
+    const AddressTarget coil{19, 1, 1, RegisterKind::Coil};
+    const auto coils = done(RegisterKind::Coil, 19, {1, 0});
+    auto w = write_register(coil, 4, 1, mb_core::Notation::Modicon, &coils);
+    EXPECT_EQ(w.reg.type, mb_core::ValueType(mb_core::ValueType::Bool));
+    EXPECT_EQ(w.reg.name, "00020");
+    EXPECT_TRUE(w.reg.writable);
+    EXPECT_EQ(w.words, (std::vector<std::uint16_t>{1}));
+    EXPECT_TRUE(write_register(coil, 0, 0, mb_core::Notation::Modicon, nullptr).words.empty());
+    const auto elsewhere = done(RegisterKind::Coil, 18, {1, 1});
+    EXPECT_TRUE(write_register(coil, 0, 0, mb_core::Notation::Modicon, &elsewhere).words.empty()) << "another start";
+
+    const AddressTarget hr{100, 1, 1, RegisterKind::Holding};
+    const auto regs = done(RegisterKind::Holding, 100, {0x4049, 0x0FDB, 7});
+    w = write_register(hr, 4, 1, mb_core::Notation::ZeroBased, &regs);
+    EXPECT_EQ(w.reg.type, mb_core::ValueType(mb_core::ValueType::F32));
+    EXPECT_EQ(w.reg.order, mb_core::WordOrder::CDAB);
+    EXPECT_EQ(w.words, (std::vector<std::uint16_t>{0x4049, 0x0FDB}));
+    EXPECT_EQ(write_register(hr, 7, 0, mb_core::Notation::ZeroBased, nullptr).reg.type, mb_core::ValueType(mb_core::ValueType::F32))
+        << "above float32 counts as float32";
+}
+
+TEST(AddressModel, AddToMapNamesPlacesAndRefusesDuplicates) {
+    mb_core::Map map;
+    map.registers = {holding("reg_100", 10), holding("reg_100_2", 20), holding("c", 40)};
+    mb_core::Register coil = holding("coil", 30);
+    coil.kind = RegisterKind::Coil;
+    map.registers.push_back(coil);
+
+    const AddressTarget at30{30, 4, 1, RegisterKind::Holding};
+    auto result = add_to_map(map, at30, 4, 3);
+    ASSERT_TRUE(std::holds_alternative<Added>(result));
+    EXPECT_EQ(std::get<Added>(result).name, "reg_30");
+    ASSERT_EQ(map.registers.size(), 5u);
+    EXPECT_EQ(map.registers[2].name, "reg_30") << "after the holding register at 20";
+    EXPECT_EQ(map.registers[2].order, mb_core::WordOrder::DCBA);
+    EXPECT_FALSE(map.registers[2].writable);
+
+    result = add_to_map(map, AddressTarget{100, 1, 1, RegisterKind::Holding}, 0, 3);
+    EXPECT_EQ(std::get<Added>(result).name, "reg_100_3");
+    EXPECT_EQ(map.registers[4].name, "reg_100_3") << "after the holding register at 40, before the coil";
+    EXPECT_EQ(map.registers.back().name, "coil");
+    EXPECT_EQ(map.registers[4].order, mb_core::WordOrder::ABCD) << "a 16-bit register keeps ABCD";
+
+    result = add_to_map(map, AddressTarget{5, 1, 1, RegisterKind::Holding}, 0, 0);
+    EXPECT_EQ(map.registers.back().name, "reg_5") << "nothing below it: at the end";
+
+    const auto size = map.registers.size();
+    result = add_to_map(map, AddressTarget{20, 1, 1, RegisterKind::Holding}, 4, 0);
+    ASSERT_TRUE(std::holds_alternative<AlreadyPresent>(result));
+    EXPECT_EQ(std::get<AlreadyPresent>(result).name, "reg_100_2");
+    EXPECT_EQ(map.registers.size(), size);
+    result = add_to_map(map, AddressTarget{30, 1, 1, RegisterKind::Discrete}, 0, 0);
+    ASSERT_TRUE(std::holds_alternative<Added>(result)) << "another table at the same address";
+    EXPECT_EQ(map.registers.back().type, mb_core::ValueType(mb_core::ValueType::Bool));
+}
+
+TEST(AddressPage, ReadTitles) {
+    auto one = done(RegisterKind::Holding, 0, {1});
+    one.time_us = 5'000'000;
+    EXPECT_EQ(read_title(one, mb_core::Notation::ZeroBased, 7'000'000, 45'296),
+              "unit 1 · 1 register · FC03 0 · 13 ms · read 12:34:54");
+    auto coils = done(RegisterKind::Coil, 10, {1, 0});
+    coils.result.value = RequestResult::Pending{};
+    EXPECT_EQ(read_title(coils, mb_core::Notation::ZeroBased, 0, 0), "unit 1 · 2 bits · FC01 10–11 · reading…");
+    coils.result.value = RequestResult::Error{"timeout"};
+    EXPECT_EQ(read_title(coils, mb_core::Notation::OneBased, 0, 0), "unit 1 · 2 bits · FC01 11–12");
+    auto exact = done(RegisterKind::Input, 0, {1});
+    std::get<RequestResult::Done>(exact.result.value).latency_us = 1000;
+    EXPECT_NE(read_title(exact, mb_core::Notation::ZeroBased, 0, 0).find("· 1 ms ·"), std::string::npos);
+    std::get<RequestResult::Done>(exact.result.value).latency_us = 1001;
+    EXPECT_NE(read_title(exact, mb_core::Notation::ZeroBased, 0, 0).find("· 2 ms ·"), std::string::npos);
+}
+
+TEST(AddressModel, TypedTargets) {
+    const auto t = parse_target("3", "40101", "2", 3, mb_core::Notation::Modicon);
+    ASSERT_TRUE(t.has_value()) << t.error();
+    EXPECT_EQ(*t, (AddressTarget{100, 2, 3, RegisterKind::Holding}));
+    EXPECT_FALSE(parse_target("248", "0", "1", 3, mb_core::Notation::ZeroBased).has_value());
+    EXPECT_FALSE(parse_target("1", "0", "126", 3, mb_core::Notation::ZeroBased).has_value());
+    EXPECT_TRUE(parse_target("1", "0", "2000", 0, mb_core::Notation::ZeroBased).has_value());
+    EXPECT_FALSE(parse_target("1", "65535", "2", 3, mb_core::Notation::ZeroBased).has_value()) << "past 65535";
+    EXPECT_FALSE(parse_target("1", "x", "1", 3, mb_core::Notation::ZeroBased).has_value());
+}
+
+TEST(AddressPage, AddToMapWritesTheMapFileOrSaysWhyNot) {
+    hvx_test::TempDir dir;
+    auto plugin = mb_ui_test::offline_plugin(dir);
+    const std::string file = "cold-room-controller.mbmap.json";
+    ASSERT_TRUE(plugin->store.maps.contains(file));
+    mb_ui::AddressViewState state;
+    state.write_type = 4;
+    state.word_order = 1;
+
+    add_to_map_file(*plugin, "../cold-room-controller.mbmap.json", AddressTarget{500, 1, 10, RegisterKind::Holding}, state);
+    ASSERT_TRUE(plugin->pending_toast);
+    EXPECT_EQ(plugin->pending_toast->title, "No map to add to");
+    EXPECT_TRUE(plugin->commands.empty());
+
+    add_to_map_file(*plugin, file, AddressTarget{0, 1, 10, RegisterKind::Holding}, state);
+    EXPECT_EQ(plugin->pending_toast->title, "Not added");
+    EXPECT_EQ(plugin->pending_toast->body, file + ": temp_room is already at this address");
+
+    add_to_map_file(*plugin, file, AddressTarget{500, 1, 10, RegisterKind::Holding}, state);
+    EXPECT_EQ(plugin->pending_toast->title, "reg_500 added to the map");
+    EXPECT_EQ(plugin->pending_toast->body, file + " · read-only until Access is rw");
+    ASSERT_EQ(plugin->commands.size(), 1u);
+    const auto* reload = std::get_if<mb_engine::engine::Command::ReloadMap>(&plugin->commands[0].value);
+    ASSERT_NE(reload, nullptr) << "the engine rereads the map";
+    EXPECT_EQ(reload->file, file);
+    const auto text = hvx_test::read_text(plugin->store.maps_dir / file);
+    EXPECT_NE(text.find("\"reg_500\""), std::string::npos) << "the map file on disk holds the new register";
+    EXPECT_NE(text.find("CDAB"), std::string::npos) << "a float32 keeps the page's word order";
+
+    const auto& loaded = std::get<std::shared_ptr<const mb_core::Map>>(plugin->store.maps.at(file));
+    EXPECT_FALSE(mb_ui::save_map_file(plugin->store, "../escaped.json", *loaded).has_value());
+    EXPECT_FALSE(mb_ui::save_map_file(plugin->store, "notes.txt", *loaded).has_value());
+    EXPECT_FALSE(std::filesystem::exists(plugin->store.maps_dir.parent_path() / "escaped.json"));
+}

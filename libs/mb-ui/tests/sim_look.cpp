@@ -1,0 +1,163 @@
+// Renders the simulator page (registers, faults, requests) and the address page with a read
+// through the real window runner (under Xvfb with Mesa) into PNGs, so their look can be checked
+// by eye:   mb_ui_sim_look <output-stem>   writes <stem>-<scene>.png
+#include <mb_ui/address/address_page.hpp>
+#include <mb_ui/plugin.hpp>
+#include <mb_ui/simulator/sim_page.hpp>
+
+#include <mb_core/frame.hpp>
+
+#include <tessel_ui/runner.hpp>
+#include <tessel_ui/theme.hpp>
+#include <tessel_ui/ui.hpp>
+
+#include <imgui.h>
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <tessel_ui_testing/look_pictures.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+struct Scene {
+    const char* name;
+    std::uint8_t pane;  // 0-2 the simulator's panes, 3 the address page
+    bool dark;
+};
+constexpr Scene scenes[] = {{"sim-registers-dark", 0, true}, {"sim-faults-light", 1, false},
+                            {"sim-requests-dark", 2, true},  {"address-light", 3, false},
+                            {"address-dark", 3, true}};
+
+mb_engine::FrameRecord served(std::uint64_t seq, bool answered) {
+    mb_engine::FrameRecord r;
+    r.seq = seq;
+    r.purpose = mb_engine::purpose::served;
+    r.unit = 10;
+    r.fc = 3;
+    r.start_us = seq * 250'000;
+    r.request = {10, 3, 0, 0, 0, 4};
+    const std::uint16_t crc = mb_core::frame::crc16(r.request);
+    r.request.push_back(std::uint8_t(crc & 0xFF));
+    r.request.push_back(std::uint8_t(crc >> 8));
+    if (answered) r.response = {10, 3, 8, 0, 0xD2, 0, 0x64, 0x01, 0x2C, 0, 0, 0x4F, 0x1A};
+    else r.outcome.value = mb_engine::FrameOutcome::Timeout{};
+    return r;
+}
+
+class LookApp final : public tessel_ui::App {
+public:
+    LookApp(tessel_ui::Context& ctx, std::string stem, const std::filesystem::path& dir) : stem_(std::move(stem)) {
+        tessel_ui::theme::install(ctx, true);
+        ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NoMouse;
+        mb_ui::PluginOptions o;
+        o.start_engine = false;
+        o.spawn_scan = [](std::function<void()>) { return true; };
+        plugin_ = std::make_unique<mb_ui::ModbusPlugin>(mb_ui::ModbusPlugin::Folders{dir, dir / "maps", dir / "recordings"}, o);
+        auto& live = plugin_->idle_state;
+        mb_engine::model::SimStatus sim;
+        sim.connection_id = "simulator";
+        sim.running = true;
+        sim.unit = 10;
+        sim.tcp_address = "127.0.0.1:5020";
+        sim.tcp_clients = 2;
+        sim.faults.silence_on = true;
+        sim.faults.silence_n = 5;
+        const auto entry = plugin_->store.maps.find("cold-room-controller.mbmap.json");
+        if (entry != plugin_->store.maps.end())
+            if (const auto* map = std::get_if<std::shared_ptr<const mb_core::Map>>(&entry->second)) sim.map = *map;
+        const std::size_t n = sim.map ? sim.map->registers.size() : 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            sim.values.push_back(i == 0 ? 4.5 : double(i) * 1.5);
+            using K = mb_engine::sim::device::GeneratorKind;
+            const K kinds[] = {K::Fixed, K::Noise, K::Ramp, K::Sine, K::Step};
+            sim.generators.push_back({kinds[i % 5], 300, 0.1});
+        }
+        live.simulators.push_back(sim);
+        mb_engine::model::ConnectionModel sim_conn;
+        sim_conn.profile = plugin_->store.connections.at(0);
+        for (std::uint64_t s = 1; s <= 40; ++s) sim_conn.frames.push_back(served(s, s % 5 != 0));
+        sim_conn.frame_count = 40;
+        live.connections.push_back(std::move(sim_conn));
+        mb_engine::model::ConnectionModel client;
+        client.profile = plugin_->store.connections.at(1);
+        mb_engine::model::RequestEntry read;
+        read.request_id = 7;
+        read.start = 100;
+        read.count = 4;
+        read.unit = 10;
+        read.time_us = mb_engine::shared::engine_now_us();
+        read.result.value = mb_engine::model::RequestResult::Done{{0x4049, 0x0FDB, 0xFFFF, 0x00FF}, 12'300};
+        client.requests.push_back(read);
+        live.connections.push_back(std::move(client));
+        address_.request_id = 7;
+        address_.address = "100";
+        address_.count = "4";
+        address_.unit = "10";
+    }
+
+    void update(tessel_ui::Context& ctx) override {
+        const Scene& scene = scenes[scene_];
+        ctx.set_dark(scene.dark);
+        const ImGuiViewport* vp = ImGui::GetMainViewport();
+        ImGui::SetNextWindowPos(vp->Pos);
+        ImGui::SetNextWindowSize(vp->Size);
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
+        ImGui::Begin("look", nullptr, ImGuiWindowFlags_NoDecoration);
+        ImGui::GetWindowDrawList()->AddRectFilled(vp->Pos, {vp->Pos.x + vp->Size.x, vp->Pos.y + vp->Size.y},
+                                                  ctx.colours().panel.to_imgui());
+        tessel_ui::Ui ui(ctx);
+        if (scene.pane < 3) {
+            sim_.pane = scene.pane;
+            mb_ui::simulator::show_simulator(ui, *plugin_, sim_, "simulator");
+        } else {
+            mb_ui::address::show_address(ui, *plugin_, address_, "simulator-client");
+        }
+        plugin_->commands.clear();
+        ImGui::End();
+        ImGui::PopStyleVar();
+        ctx.request_repaint();
+    }
+
+    void painted(tessel_ui::Context&) override {
+        if (++frames_ < 4) return;
+        frames_ = 0;
+        const std::string out = stem_ + "-" + scenes[scene_].name + ".png";
+        if (!tessel_ui::look::write_picture(out, tessel_ui::look::read_picture())) std::fprintf(stderr, "look: could not write %s\n", out.c_str());
+        else std::printf("look: %s\n", out.c_str());
+        if (++scene_ == std::size(scenes)) glfwSetWindowShouldClose(glfwGetCurrentContext(), GLFW_TRUE);
+    }
+
+private:
+    std::string stem_;
+    std::unique_ptr<mb_ui::ModbusPlugin> plugin_;
+    mb_ui::SimulatorViewState sim_;
+    mb_ui::AddressViewState address_;
+    std::size_t scene_ = 0;
+    int frames_ = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: mb_ui_sim_look <output-stem>\n");
+        return 2;
+    }
+    char tmpl[] = "/tmp/mb-ui-sim-look-XXXXXX";
+    const std::filesystem::path dir = ::mkdtemp(tmpl);
+    tessel_ui::WindowOptions options;
+    options.title = "mb-ui simulator look";
+    options.class_name = "mb-ui-sim-look";
+    options.inner_width = 1280;
+    options.inner_height = 760;
+    auto status = tessel_ui::run_window(options, [&](tessel_ui::Context& ctx) { return std::make_unique<LookApp>(ctx, argv[1], dir); });
+    std::filesystem::remove_all(dir);
+    if (!status) {
+        std::fprintf(stderr, "look: %s\n", status.error().c_str());
+        return 1;
+    }
+    return 0;
+}
