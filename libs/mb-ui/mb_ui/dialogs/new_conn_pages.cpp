@@ -79,7 +79,8 @@ void general_page(Ui& ui, NewConnDialog& dialog, ModbusPlugin&) {
         kinds[k].value = k;
     }
     std::uint8_t chosen = f.transport_choice;
-    seg::show<std::uint8_t>(ui, kinds, chosen);
+    const Ui track = ui.horizontal([&](Ui& row) { seg::show<std::uint8_t>(row, kinds, chosen); });
+    (void)ui.interact(track.min_rect(), "nc-transport", tessel_ui::Sense::Hover);
     switch_transport(dialog, chosen);
     hint_line(ui, icons::info, transport_blurbs[std::min<std::size_t>(f.transport_choice, 2)]);
 }
