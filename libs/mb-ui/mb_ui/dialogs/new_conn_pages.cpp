@@ -9,6 +9,8 @@
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/widgets/button.hpp>
+#include <tessel_ui/widgets/detail/edit_text.hpp>
+#include <tessel_ui/widgets/field_frame.hpp>
 #include <tessel_ui/widgets/seg.hpp>
 #include <tessel_ui/widgets/switch.hpp>
 #include <tessel_ui/widgets/text_input.hpp>
@@ -56,10 +58,17 @@ void general_page(Ui& ui, NewConnDialog& dialog, ModbusPlugin&) {
     {
         const IdScope scope("Name");
         field_label(ui, "Name");
-        const auto r = tessel_ui::widgets::text_input(ui, f.name, "Cold rooms, line B", false, full_width, false,
-                                                      first_message(dialog, FieldId::Name).has_value());
-        if (std::exchange(dialog.focus_name, false)) ui.request_focus(r);
-        if (const auto m = first_message(dialog, FieldId::Name)) hint_line(ui, icons::alert_circle, *m, ui.colours().bad);
+        const auto& c = ui.colours();
+        const auto message = first_message(dialog, FieldId::Name);
+        const auto outer = ui.allocate({ui.available_width(), 32}, tessel_ui::Sense::Hover, "nc-name");
+        tessel_ui::widgets::ShapeSlot slot(ui);
+        tessel_ui::widgets::detail::EditStyle style{tessel_ui::FontId::proportional(13), c.text, c.text_muted};
+        // A new connection starts typing its name at once.
+        style.take_focus = std::exchange(dialog.focus_name, false);
+        const tessel_ui::Rect area({outer.rect.min.x + 10, outer.rect.min.y + 1}, {outer.rect.max.x - 10, outer.rect.max.y - 1});
+        const auto r = tessel_ui::widgets::detail::edit_text(ui, ui.make_id("nc-name-edit"), area, f.name, "Cold rooms, line B", style);
+        tessel_ui::widgets::field_frame(ui, slot, outer.rect, c, r.has_focus, message.has_value());
+        if (message) hint_line(ui, icons::alert_circle, *message, c.bad);
         if (r.changed) drop_messages(dialog, FieldId::Name);
     }
     (void)text_field(ui, "Site", f.site, "bench", false, std::nullopt);
