@@ -156,6 +156,10 @@ void ssh_page(Ui& ui, NewConnDialog& dialog, ModbusPlugin& plugin) {
             hint_line(ui, icons::lock,
                       keychain ? "Saved in the system keychain, never in the connection file" : "Saved encrypted, never in the connection file");
     }
+    if (const auto* done = std::get_if<TestRun::Done>(&dialog.test.state); done && done->outcome.new_key)
+        notice(ui, true, icons::shield, fmt::format("New host key for {}", done->outcome.new_key->bastion_id),
+               fmt::format("Fingerprint `{}`. Compare it with the one the bastion's administrator gives you; only **Trust this key** pins it.",
+                           done->outcome.new_key->fingerprint));
     hint_line(ui, icons::shield,
               "The bastion's host key is pinned once you accept its fingerprint; if it ever changes, the connection is refused.");
     ui.set_enabled(enabled);

@@ -277,7 +277,9 @@ void line_settings(Ui& ui, NewConnDialog& dialog, bool converter) {
             std::string_view description;
             for (const auto& [p, d] : framing_presets)
                 if (p == f.framing) description = d;
-            const auto g = col.fonts().layout(TextJob::simple(description, FontId::proportional(11), col.colours().text_muted));
+            auto job = TextJob::simple(description, FontId::proportional(11), col.colours().text_muted, col.available_width());
+            job.wrap.max_rows = 1;
+            const auto g = col.fonts().layout(job);
             const auto r = col.allocate({col.available_width(), 14}, Sense::Hover);
             if (r.visible) col.painter().galley(r.rect.min, *g, col.colours().text_muted);
         });

@@ -135,7 +135,9 @@ void two_columns(Ui& ui, std::string_view id, const std::function<void(Ui&)>& le
 std::optional<std::size_t> choice_box(Ui& ui, std::string_view id, std::string_view shown, std::span<const std::string> options) {
     const auto it = std::find(options.begin(), options.end(), shown);
     std::size_t selected = it == options.end() ? options.size() : std::size_t(it - options.begin());
-    if (tessel_ui::widgets::select(ui, id, options, selected, full_width) && selected < options.size()) return selected;
+    // The select draws its label in the box: the id goes on the id stack instead.
+    const IdScope scope(id);
+    if (tessel_ui::widgets::select(ui, "", options, selected, full_width) && selected < options.size()) return selected;
     return std::nullopt;
 }
 
