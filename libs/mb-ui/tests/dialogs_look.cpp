@@ -1,8 +1,9 @@
 // The connection dialog through the real window runner under Xvfb, in both themes: the General page
 // of a new connection, the Network page with check messages and a passed test, the SSH tunnel page
 // with a first-seen bastion key waiting for the user, and the serial port page with scanned
-// adapters. Writes "<out>-<scene>.png" with dark and light side by side, for a person to look at.
+// adapters; and the transfer dialog with an import preview. Writes "<out>-<scene>.png" with dark and light side by side, for a person to look at.
 #include <mb_ui/dialogs/new_conn.hpp>
+#include <mb_ui/dialogs/transfer.hpp>
 #include <mb_ui/plugin.hpp>
 
 #include <tessel_ui_testing/look_pictures.hpp>
@@ -27,8 +28,8 @@ using mb_ui::dialogs::Section;
 
 constexpr int width = 1000;
 constexpr int height = 720;
-constexpr const char* names[] = {"conn-general", "conn-network", "conn-ssh", "conn-serial"};
-constexpr int scenes = 4;
+constexpr const char* names[] = {"conn-general", "conn-network", "conn-ssh", "conn-serial", "transfer-import"};
+constexpr int scenes = 5;
 
 NewConnDialog scene_dialog(int scene) {
     mb_ui::ConnectionForm f;
@@ -76,6 +77,20 @@ NewConnDialog scene_dialog(int scene) {
     return d;
 }
 
+mb_ui::dialogs::transfer::TransferDialog transfer_scene(const mb_ui::ConnectionStore& store) {
+    const std::string text = R"({"type":"Pellam Connections","version":1,"connections":[
+        {"name":"Boiler house","site":"s","color":"c","transport":{"type":"tcp","host":"10.0.0.7","port":502}},
+        {"name":"Chiller","site":"s","color":"c","transport":{"type":"tcp","host":"10.0.0.8","port":502},
+         "devices":[{"name":"C","map_file":"chiller.mbmap.json","unit":2}]},
+        7]})";
+    mb_ui::dialogs::transfer::TransferDialog d;
+    auto read = mb_ui::dialogs::transfer::read_text(text, std::nullopt);
+    d.preview = mb_ui::dialogs::transfer::build_preview("connections.json", std::move(read->entries), store);
+    d.last_export = std::pair{std::size_t(2), std::filesystem::path("/home/eng/Documents/connections.json")};
+    d.include_secrets = true;
+    return d;
+}
+
 class Look final : public tessel_ui::App {
 public:
     Look(tessel_ui::Context& ctx, std::string stem, bool& ok) : stem_(std::move(stem)), ok_(ok) {
@@ -90,7 +105,11 @@ public:
     void update(tessel_ui::Context& ctx) override {
         if (frame_ == 0) {
             ctx.set_dark(phase_ % 2 == 0);
-            plugin_->connection_dialog = scene_dialog(phase_ / 2);
+            if (phase_ / 2 < 4) plugin_->connection_dialog = scene_dialog(phase_ / 2);
+            else {
+                plugin_->connection_dialog.reset();
+                plugin_->transfer_dialog = transfer_scene(plugin_->store);
+            }
         }
         ImGui::GetBackgroundDrawList()->AddRectFilled({0, 0}, {float(width), float(height)}, ctx.colours().panel.to_imgui());
         ImGui::SetNextWindowPos({0, 0});

@@ -14,6 +14,7 @@
 #include <tessel_ui/widgets/button.hpp>
 #include <tessel_ui/widgets/checkbox.hpp>
 #include <tessel_ui/widgets/modal.hpp>
+#include <tessel_ui/widgets/scroll_area.hpp>
 #include <tessel_ui/widgets/text_blocks.hpp>
 #include <tessel_ui/widgets/text_input.hpp>
 
@@ -119,11 +120,15 @@ void heading(Ui& ui, std::string_view text) {
     if (r.visible) ui.painter().galley(r.rect.min, *g, ui.colours().text_secondary);
 }
 
+float row_height(const PreviewRow& row) {
+    return (row.detail.empty() ? 30.85f : 52.85f) + (row.problem ? 17.95f : 0) + (row.error ? 17.95f : 0);
+}
+
 void entry_row(Ui& ui, ImportPreview& preview, std::size_t i, bool last) {
     const auto& c = ui.colours();
     const PreviewRow& row = preview.rows[i];
     const bool importable = !row.error;
-    const float lines = (row.detail.empty() ? 30.85f : 52.85f) + (row.problem ? 17.95f : 0) + (row.error ? 17.95f : 0);
+    const float lines = row_height(row);
     const auto r = ui.allocate({ui.available_width(), lines}, importable ? Sense::Click : Sense::Hover, "mb-import-row" + std::to_string(i));
     if (importable && r.clicked_or_activated()) preview.toggle(i);
     if (!r.visible) return;
@@ -179,9 +184,16 @@ void entry_list(Ui& ui, ImportPreview& preview) {
             if (r.visible) rtl.painter().galley(r.rect.min, *g, c.text_secondary);
         });
     });
-    ui.vertical([&](Ui& list) {
-        list.set_spacing({0, 0});
-        for (std::size_t i = 0; i < preview.rows.size(); ++i) entry_row(list, preview, i, i + 1 == preview.rows.size());
+    float total = 0;
+    for (const auto& row : preview.rows) total += row_height(row);
+    // At most 288 points of rows; more scroll.
+    const float height = std::min(total, 288.0f);
+    const auto area = ui.allocate({ui.available_width(), height}, Sense::Hover, "mb-import-list");
+    ui.child(area.rect, ui.make_id("mb-import-list-area"), [&](Ui& inner) {
+        tessel_ui::widgets::scroll_area(inner, "mb-import-rows", [&](Ui& list) {
+            list.set_spacing({0, 0});
+            for (std::size_t i = 0; i < preview.rows.size(); ++i) entry_row(list, preview, i, i + 1 == preview.rows.size());
+        });
     });
 }
 
