@@ -148,7 +148,8 @@ void port_list(Ui& ui, NewConnDialog& dialog, ModbusPlugin& plugin) {
     const auto* done = std::get_if<TestRun::Done>(&dialog.test.state);
     if ((chosen && chosen->no_access) || (done && done->outcome.permission_denied))
         notice(ui, true, icons::x_circle, fmt::format("Permission denied opening {}", chosen ? chosen->device : path),
-               "Your user isn't in the group that owns the serial device. Run `sudo usermod -aG dialout $USER`, then log out and back in.");
+               "Your user isn't in the group that owns the serial device. Run this once, then log out and back in: "
+               "`sudo usermod -aG dialout $USER`. On Arch the group is `uucp`: `sudo usermod -aG uucp $USER`");
     if (chosen && chosen->latency_timer_ms && *chosen->latency_timer_ms > 1) {
         const std::string_view name = without_dev(chosen->device);
         const std::uint32_t ms = *chosen->latency_timer_ms;
