@@ -4,6 +4,7 @@
 #include <mb_ui/dialogs/new_conn.hpp>
 #include <mb_ui/dialogs/new_conn_pages.hpp>
 #include <mb_ui/dialogs/new_conn_save.hpp>
+#include <mb_ui/dialogs/new_conn_test_run.hpp>
 #include <mb_ui/dialogs/new_conn_transport.hpp>
 #include <mb_ui/dialogs/new_conn_widgets.hpp>
 #include "engine_wakes.hpp"
@@ -275,6 +276,64 @@ TEST(ConnectionForm, GapLabelsAndHintMarkup) {
     EXPECT_EQ(job.sections[1].format.font, tessel_ui::FontId::monospace(12.5f)) << "asterisks inside code are code";
     EXPECT_EQ(job.sections[3].format.colour, strong);
     EXPECT_EQ(job.sections[5].format.font, tessel_ui::FontId::monospace(12.5f)) << "an unclosed backtick runs to the end";
+}
+
+}  // namespace
+
+namespace {
+
+// Keeps the names of the threads a test asked for, and runs none of them.
+struct Spawns {
+    std::vector<std::string> names;
+    bool refuse = false;
+    mb_ui::dialogs::TestSpawner spawner() {
+        return [this](std::string_view name, std::function<void()>, std::string& error) {
+            if (refuse) {
+                error = "Resource temporarily unavailable";
+                return false;
+            }
+            names.emplace_back(name);
+            return true;
+        };
+    }
+};
+
+TEST_F(SaveFixture, TestsStartTheirWorkerAndABastionKeyIsTrustedOnlyOnRequest) {
+    Spawns spawns;
+    NewConnDialog d = NewConnDialog::open(tunnelled(""));
+    mb_ui::dialogs::start_test(d, *plugin, spawns.spawner());
+    EXPECT_TRUE(spawns.names.empty()) << "a form that fails its checks starts nothing";
+    EXPECT_EQ(d.section, mb_ui::dialogs::Section::General);
+
+    d.form.name = "Edge";
+    mb_ui::dialogs::start_test(d, *plugin, spawns.spawner());
+    ASSERT_EQ(spawns.names, std::vector<std::string>{"mb-test-ssh"});
+    const auto* running = std::get_if<mb_ui::dialogs::TestRun::Running>(&d.test.state);
+    ASSERT_TRUE(running);
+    EXPECT_EQ(running->label, "Connecting through bastion\u2026");
+
+    // The worker met a key it does not know: nothing is trusted until the user says so.
+    mb_ui::TestOutcome seen{"New host key for bastion:22", "SHA256:abc", false, false};
+    seen.new_key = mb_ui::NewHostKey{"bastion:22", "SHA256:abc"};
+    d.test.state = mb_ui::dialogs::TestRun::Done{seen};
+    EXPECT_FALSE(d.accepted_key);
+    mb_ui::dialogs::accept_shown_key(d, *plugin, spawns.spawner());
+    EXPECT_EQ(d.accepted_key, seen.new_key);
+    EXPECT_EQ(spawns.names.size(), 2u) << "accepting runs the test again, which pins the key";
+
+    d.form.transport_choice = 3;
+    mb_ui::dialogs::start_test(d, *plugin, spawns.spawner());
+    const auto* done = std::get_if<mb_ui::dialogs::TestRun::Done>(&d.test.state);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->outcome.summary, "Serving");
+    EXPECT_EQ(spawns.names.size(), 2u);
+
+    d.form.transport_choice = 1;
+    spawns.refuse = true;
+    mb_ui::dialogs::start_test(d, *plugin, spawns.spawner());
+    done = std::get_if<mb_ui::dialogs::TestRun::Done>(&d.test.state);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->outcome, (mb_ui::TestOutcome{"Could not start the test", "Resource temporarily unavailable", false, false}));
 }
 
 }  // namespace
