@@ -58,6 +58,12 @@ bool show_confirmation(tessel_ui::Context& ctx, ModbusPlugin& plugin, const Pend
 }  // namespace
 
 void ModbusPlugin::show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) {
+    if (const auto request = std::exchange(transfer_request, std::nullopt)) {
+        // A new request replaces the open transfer dialog, and a pending file dialog's answer is lost.
+        transfer_dialog = dialogs::transfer::TransferDialog{};
+        transfer_dialog->request = *request == TransferRequest::Export ? 1 : 2;
+    }
+    if (transfer_dialog && ImGui::GetCurrentContext() && !dialogs::transfer::show(ui.ctx(), *transfer_dialog, *this)) transfer_dialog.reset();
     if (connection_dialog && ImGui::GetCurrentContext()) {
         auto dialog = std::move(*connection_dialog);
         connection_dialog.reset();

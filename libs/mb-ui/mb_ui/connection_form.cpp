@@ -16,7 +16,8 @@ std::string site_name(const std::vector<std::pair<std::string, std::string>>& si
 
 void take_line(ConnectionForm& form, const mb_core::LineSettings& line) {
     form.baud = line.baud;
-    form.framing = framing_preset(line);
+    // The saved framing as it stands, preset or not: saving the form unchanged keeps the line.
+    form.framing = line.fmt();
 }
 
 }  // namespace

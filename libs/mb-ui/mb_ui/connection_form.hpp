@@ -50,11 +50,13 @@ struct ConnectionForm {
     std::string serial_path;
     bool echo = false;
     std::uint32_t baud = 19200;
-    std::string framing = "8E1";
+    std::string framing = "8E1";  // a preset, or the saved line's own framing ("7E1")
     std::string host;
     std::string port;
     SshSection ssh;
     std::string new_units = "10";  // read by the dialog for a new connection only
+    std::string map_file;          // the first device's register map (new connection only)
+    std::string device_name;       // the first device's name (new connection only)
     bool scan_ports = false;       // the dialog starts a serial-port scan when it opens
     friend bool operator==(const ConnectionForm&, const ConnectionForm&) = default;
 };

@@ -8,6 +8,7 @@
 #include <mb_ui/connection_form.hpp>
 #include <mb_ui/decoder/page.hpp>
 #include <mb_ui/dialogs/new_conn.hpp>
+#include <mb_ui/dialogs/transfer.hpp>
 #include <mb_ui/hooks.hpp>
 #include <mb_ui/recordings.hpp>
 #include <mb_ui/status.hpp>
@@ -242,6 +243,7 @@ public:
     std::chrono::milliseconds secret_wait;  // how long a secrets worker waits for the store
     std::optional<dialogs::NewConnDialog> connection_dialog;  // the open connection dialog
     std::optional<TransferRequest> transfer_request;  // taken by the transfer dialogs
+    std::optional<dialogs::transfer::TransferDialog> transfer_dialog;  // the open Modbus transfer dialog
     std::optional<writes::WriteConfirm> write_dialog;  // the open register write dialog
     std::uint64_t write_seq = 0;                        // the last write id handed out (single and block writes)
     views::decoder::DecoderState decoder_state;  // the offline decoder page's map choice and cache

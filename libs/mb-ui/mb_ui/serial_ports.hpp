@@ -35,12 +35,20 @@ struct SerialPortEntry {
 // The sorted list (USB adapters first, then by path), or why there is none.
 using PortScanReply = hvx_core::Result<std::vector<SerialPortEntry>>;
 
-// The reply of the serial and the TCP test.
+// A bastion key seen for the first time by an SSH test: nothing is trusted until the user accepts it.
+struct NewHostKey {
+    std::string bastion_id;
+    std::string fingerprint;  // "SHA256:…"
+    friend bool operator==(const NewHostKey&, const NewHostKey&) = default;
+};
+
+// The reply of a connection test.
 struct TestOutcome {
     std::string summary;
     std::string detail;
     bool ok = false;
     bool permission_denied = false;  // opening a serial port failed for lack of permission
+    std::optional<NewHostKey> new_key = std::nullopt;  // an SSH test stopped at an unknown bastion key
 
     friend bool operator==(const TestOutcome&, const TestOutcome&) = default;
 };

@@ -121,7 +121,7 @@ TEST_F(Rules, TheConnectionFormFromASavedConnectionOrBlank) {
     ASSERT_TRUE(plugin->connection_dialog);
     auto form = plugin->connection_dialog->form;
     EXPECT_EQ(form.id, "line");
-    EXPECT_EQ(form.framing, "8E1") << "7E1 is not a preset";
+    EXPECT_EQ(form.framing, "7E1") << "a saved line outside the presets keeps its framing";
     EXPECT_EQ(form.baud, 9600u);
     EXPECT_EQ(form.colour, 0xfff07435u) << "a colour without # is the accent";
     EXPECT_EQ(form.site, "plant-2") << "an unknown site shows its id";

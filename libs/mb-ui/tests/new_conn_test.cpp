@@ -56,8 +56,10 @@ TEST(ConnectionChecks, FormsAndTheirMessagesInCheckOrder) {
     const std::vector<Case> cases = {
         {"a good TCP form", [](ConnectionForm&) {}, {}},
         {"serial skips host, port and SSH", [](ConnectionForm& f) {
-             f.transport_choice = 0; f.host = ""; f.port = "x"; f.new_units = ""; f.ssh.enabled = true; f.ssh.host = "a b";
+             f.transport_choice = 0; f.serial_path = "/dev/ttyUSB0"; f.host = ""; f.port = "x"; f.new_units = ""; f.ssh.enabled = true; f.ssh.host = "a b";
          }, {}},
+        {"serial without a port", [](ConnectionForm& f) { f.transport_choice = 0; f.serial_path = " "; f.new_units = ""; },
+         {{FieldId::SerialPath, "Choose or type the serial port."}}},
         {"the simulator skips them too", [](ConnectionForm& f) { f.transport_choice = 3; f.port = ""; }, {}},
         {"blank name", [](ConnectionForm& f) { f.name = " \t"; }, {{FieldId::Name, "Give the connection a name."}}},
         {"host trimmed", [](ConnectionForm& f) { f.host = " plc-01 "; }, {}},
@@ -75,7 +77,7 @@ TEST(ConnectionChecks, FormsAndTheirMessagesInCheckOrder) {
         {"empty port", [](ConnectionForm& f) { f.port = ""; }, {{FieldId::Port, port_msg}}},
         {"unit 255 on TCP", [](ConnectionForm& f) { f.new_units = "255"; }, {}},
         {"unit 255 on RTU over TCP", [](ConnectionForm& f) { f.transport_choice = 2; f.new_units = "255"; }, {{FieldId::Unit, reserved}}},
-        {"unit 255 on serial", [](ConnectionForm& f) { f.transport_choice = 0; f.new_units = "255"; }, {{FieldId::Unit, reserved}}},
+        {"unit 255 on serial", [](ConnectionForm& f) { f.transport_choice = 0; f.serial_path = "/dev/ttyS0"; f.new_units = "255"; }, {{FieldId::Unit, reserved}}},
         {"unit 248", [](ConnectionForm& f) { f.new_units = "248"; }, {{FieldId::Unit, reserved}}},
         {"unit 300", [](ConnectionForm& f) { f.new_units = "300"; }, {{FieldId::Unit, reserved}}},
         {"unit abc", [](ConnectionForm& f) { f.new_units = "abc"; }, {{FieldId::Unit, not_unit}}},

@@ -30,7 +30,7 @@ using tessel_ui::Ui;
 bool word_table(RegisterKind kind) { return kind == RegisterKind::Input || kind == RegisterKind::Holding; }
 
 bool dialog_open(const ModbusPlugin& plugin) {
-    return plugin.pending_confirmation || plugin.connection_dialog || plugin.transfer_request;
+    return plugin.pending_confirmation || plugin.connection_dialog || plugin.transfer_request || plugin.transfer_dialog;
 }
 
 bool keyboard_free() {

@@ -32,7 +32,7 @@ enum class Section : std::uint8_t { General = 0, Endpoint = 1, SshTunnel = 2, Sa
 
 // The field a check message stands under.
 enum class FieldId : std::uint8_t {
-    Name = 0, Host, Port, Unit, MaxPerRead, SshHost, SshPort, SshUser, SshPassword, SshKeyPath
+    Name = 0, Host, Port, Unit, MaxPerRead, SshHost, SshPort, SshUser, SshPassword, SshKeyPath, SerialPath
 };
 
 struct FieldMessage {
@@ -70,6 +70,8 @@ struct NewConnDialog {
     std::optional<std::string> scan_error;
     std::optional<std::string> save_error;
     TestRun test;
+    // The bastion fingerprint the user accepted after a test showed it; the next test pins it.
+    std::optional<NewHostKey> accepted_key;
     ConnectionForm form;
     bool scanned = false;
     bool announce_scan = false;

@@ -1,47 +1,252 @@
+// The connection dialog's page frame (the save error on top of every page) and the pages that are
+// plain lists of fields: General, SSH tunnel, Safety and Advanced.
 #include <mb_ui/dialogs/new_conn_pages.hpp>
+#include <mb_ui/dialogs/new_conn_widgets.hpp>
 
+#include <mb_ui/plugin.hpp>
+
+#include <hvx_core/unicode_text.hpp>
+
+#include <tessel_ui/icons.hpp>
 #include <tessel_ui/widgets/button.hpp>
-#include <tessel_ui/widgets/text_blocks.hpp>
+#include <tessel_ui/widgets/detail/edit_text.hpp>
+#include <tessel_ui/widgets/field_frame.hpp>
+#include <tessel_ui/widgets/seg.hpp>
+#include <tessel_ui/widgets/switch.hpp>
+#include <tessel_ui/widgets/text_input.hpp>
 
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 
 namespace mb_ui::dialogs {
 namespace {
 
-std::string_view page_purpose(Section section) {
-    switch (section) {
-        case Section::General: return "It will edit the connection's name, site and colour.";
-        case Section::Endpoint: return "It will edit the serial port, the network endpoint or the simulator's endpoints.";
-        case Section::SshTunnel: return "It will edit the SSH bastion, its user and how it authenticates.";
-        case Section::Safety: return "It will set the live-plant and read-only guards and the read-back.";
-        default: return "It will edit the timing, the largest read and the address notation.";
-    }
-}
+namespace icons = tessel_ui::icons;
+namespace seg = tessel_ui::widgets::seg;
+using tessel_ui::Ui;
+using hvx_core::unicode::trim;
+
+constexpr std::array<std::string_view, 3> transport_blurbs = {
+    "A USB or built-in RS-485 adapter on this computer. One master per bus; every device on it shares the line and answers in turn.",
+    "MBAP header, no CRC, port 502. The TCP/IP stack does the framing; there is no shared bus timing.",
+    "RTU frames, CRC included, sent raw over a TCP socket to a serial-to-Ethernet converter. Not Modbus TCP: no MBAP header.",
+};
+
+std::uint32_t default_timeout(std::uint8_t kind) { return kind == 1 ? 1000 : kind == 2 ? 500 : 300; }
 
 }  // namespace
 
-void section_page(tessel_ui::Ui& ui, NewConnDialog& dialog, ModbusPlugin&, bool&) {
-    const auto tabs = section_tabs(dialog.form);
-    const auto tab = std::find_if(tabs.begin(), tabs.end(), [&](const SectionTab& t) { return t.section == dialog.section; });
-    const std::string_view label = tab == tabs.end() ? std::string_view("This") : tab->label;
-    ui.add_space(18);
-    ui.horizontal([&](tessel_ui::Ui& row) {
-        row.add_space(22);
-        row.vertical([&](tessel_ui::Ui& col) {
-            tessel_ui::widgets::muted_note(col, fmt::format("{} page: not in this build. {}", label, page_purpose(dialog.section)));
-            for (const auto& m : dialog.messages)
-                if (section_of(m.field) == dialog.section)
-                    tessel_ui::widgets::paragraph(col, m.text, tessel_ui::FontId::proportional(12), col.colours().bad);
-        });
-    });
+void switch_transport(NewConnDialog& dialog, std::uint8_t kind) {
+    auto& f = dialog.form;
+    if (kind == f.transport_choice) return;
+    if (f.timeout_ms == 300 || f.timeout_ms == 500 || f.timeout_ms == 1000) f.timeout_ms = default_timeout(kind);
+    if (!f.id) {
+        const std::string_view unit = trim(f.new_units);
+        if (unit == "10" || unit == "1") f.new_units = kind == 0 ? "10" : "1";
+    }
+    const std::string_view port = trim(f.port);
+    if (port.empty() || port == "502" || port == "4001") f.port = kind == 1 ? "502" : kind == 2 ? "4001" : "";
+    f.transport_choice = kind;
+    dialog.test = {};
+    dialog.messages.clear();
 }
 
-bool footer(tessel_ui::Ui& row, NewConnDialog&, ModbusPlugin&) {
-    tessel_ui::widgets::ButtonSpec cancel;
-    cancel.label = "Cancel";
-    return !tessel_ui::widgets::button(row, cancel).clicked_or_activated();
+void general_page(Ui& ui, NewConnDialog& dialog, ModbusPlugin&) {
+    auto& f = dialog.form;
+    {
+        const IdScope scope("Name");
+        field_label(ui, "Name");
+        const auto& c = ui.colours();
+        const auto message = first_message(dialog, FieldId::Name);
+        const auto outer = ui.allocate({ui.available_width(), 32}, tessel_ui::Sense::Hover, "nc-name");
+        tessel_ui::widgets::ShapeSlot slot(ui);
+        tessel_ui::widgets::detail::EditStyle style{tessel_ui::FontId::proportional(13), c.text, c.text_muted};
+        // A new connection starts typing its name at once.
+        style.take_focus = std::exchange(dialog.focus_name, false);
+        const tessel_ui::Rect area({outer.rect.min.x + 10, outer.rect.min.y + 1}, {outer.rect.max.x - 10, outer.rect.max.y - 1});
+        const auto r = tessel_ui::widgets::detail::edit_text(ui, ui.make_id("nc-name-edit"), area, f.name, "Cold rooms, line B", style);
+        tessel_ui::widgets::field_frame(ui, slot, outer.rect, c, r.has_focus, message.has_value());
+        if (message) hint_line(ui, icons::alert_circle, *message, c.bad);
+        if (r.changed) drop_messages(dialog, FieldId::Name);
+    }
+    (void)text_field(ui, "Site", f.site, "bench", false, std::nullopt);
+    field_label(ui, "Colour");
+    colour_swatches(ui, f.colour);
+    ui.add_space(6);
+    if (f.transport_choice == 3) {
+        hint_line(ui, icons::flask_conical,
+                  "Simulator: serves RTU on a virtual serial pair and TCP on localhost. Its endpoints are set in the Simulator tab.");
+        return;
+    }
+    field_label(ui, "Transport");
+    std::array<seg::Segment<std::uint8_t>, 3> kinds;
+    const std::array<std::string_view, 3> labels = {"Serial port", "Modbus TCP", "RTU over TCP"};
+    for (std::uint8_t k = 0; k < 3; ++k) {
+        kinds[k].label = std::string(labels[k]);
+        kinds[k].value = k;
+    }
+    std::uint8_t chosen = f.transport_choice;
+    const Ui track = ui.horizontal([&](Ui& row) { seg::show<std::uint8_t>(row, kinds, chosen); });
+    (void)ui.interact(track.min_rect(), "nc-transport", tessel_ui::Sense::Hover);
+    switch_transport(dialog, chosen);
+    hint_line(ui, icons::info, transport_blurbs[std::min<std::size_t>(f.transport_choice, 2)]);
+}
+
+void ssh_page(Ui& ui, NewConnDialog& dialog, ModbusPlugin& plugin) {
+    auto& ssh = dialog.form.ssh;
+    if (tessel_ui::widgets::switch_::show(ui, ssh.enabled, "Connect through an SSH tunnel", "For servers only reachable from a bastion host.").changed) {
+        dialog.test = {};
+        std::erase_if(dialog.messages, [](const FieldMessage& m) { return m.field >= FieldId::SshHost && m.field <= FieldId::SshKeyPath; });
+    }
+    ui.add_space(4);
+    const bool enabled = ui.enabled();
+    ui.set_enabled(enabled && ssh.enabled);
+    std::vector<FieldId> edited;
+    const auto field = [&](Ui& col, std::string_view label, std::string& text, std::string_view placeholder, bool mono, FieldId id) {
+        if (text_field(col, label, text, placeholder, mono, first_message(dialog, id))) edited.push_back(id);
+    };
+    two_columns(
+        ui, "nc-ssh-endpoint", [&](Ui& col) { field(col, "SSH host", ssh.host, "bastion.example.com", true, FieldId::SshHost); },
+        [&](Ui& col) { field(col, "Port", ssh.port, "22", true, FieldId::SshPort); }, 140.0f);
+    two_columns(
+        ui, "nc-ssh-user",
+        [&](Ui& col) { field(col, "Username", ssh.user, "", false, FieldId::SshUser); },
+        [&](Ui& col) {
+            field_label(col, "Authenticate with");
+            std::array<seg::Segment<bool>, 2> methods;
+            methods[0].label = "Password";
+            methods[0].value = false;
+            methods[1].label = "Private key";
+            methods[1].value = true;
+            bool by_key = ssh.key_method;
+            seg::show<bool>(col, methods, by_key);
+            if (by_key != ssh.key_method) {
+                ssh.key_method = by_key;
+                edited.push_back(FieldId::SshPassword);
+                edited.push_back(FieldId::SshKeyPath);
+            }
+        });
+    const bool keychain = [&] {
+        const auto store = plugin.store.secrets ? plugin.store.secrets->get() : std::nullopt;
+        return !store || (*store)->backend_kind() != hvx_core::encrypted_file_backend;
+    }();
+    bool browse = false;
+    if (ssh.key_method) {
+        field(ui, "Private key", ssh.key_path, "e.g. ~/.ssh/id_ed25519", true, FieldId::SshKeyPath);
+        tessel_ui::widgets::ButtonSpec spec;
+        spec.label = "Browse\u2026";
+        spec.small = true;
+        spec.enabled = !dialog.key_file_dialog;
+        browse = tessel_ui::widgets::button(ui, spec).clicked_or_activated();
+        if (!first_message(dialog, FieldId::SshKeyPath))
+            hint_line(ui, icons::lock, keychain ? "Passphrases go to the system keychain." : "Passphrases are saved encrypted.");
+        const IdScope scope("Key passphrase");
+        field_label(ui, "Key passphrase");
+        // A saved passphrase is never read back into the field: blank keeps it.
+        if (tessel_ui::widgets::text_input(ui, ssh.passphrase, ssh.passphrase_saved ? "Saved - leave blank to keep" : "Only if the key is encrypted",
+                                           false, full_width, true, false).changed)
+            edited.push_back(FieldId::SshKeyPath);
+    } else {
+        const auto message = first_message(dialog, FieldId::SshPassword);
+        if (text_field(ui, "SSH password", ssh.password, ssh.password_saved ? "Saved - leave blank to keep" : "", false, message, true))
+            edited.push_back(FieldId::SshPassword);
+        if (!message)
+            hint_line(ui, icons::lock,
+                      keychain ? "Saved in the system keychain, never in the connection file" : "Saved encrypted, never in the connection file");
+    }
+    if (const auto* done = std::get_if<TestRun::Done>(&dialog.test.state); done && done->outcome.new_key)
+        notice(ui, true, icons::shield, fmt::format("New host key for {}", done->outcome.new_key->bastion_id),
+               fmt::format("Fingerprint `{}`. Compare it with the one the bastion's administrator gives you; only **Trust this key** pins it.",
+                           done->outcome.new_key->fingerprint));
+    hint_line(ui, icons::shield,
+              "The bastion's host key is pinned once you accept its fingerprint; if it ever changes, the connection is refused.");
+    ui.set_enabled(enabled);
+    if (browse) {
+        // Only the path of the chosen file is taken; the engine reads the key when it connects.
+        dialog.key_file_dialog = files::spawn_open_dialog(hvx_core::RepaintHandle(repaint_waker(plugin.repaint_context)),
+                                                          "SSH private key", files::FileFilter{"All files", {}});
+    }
+    if (edited.empty()) return;
+    for (FieldId id : edited) drop_messages(dialog, id);
+    dialog.test = {};
+}
+
+void safety_page(Ui& ui, NewConnDialog& dialog) {
+    auto& f = dialog.form;
+    section_heading(ui, "Guards for this connection");
+    using tessel_ui::widgets::switch_::show;
+    show(ui, f.live_plant, "Live plant", "Writes ask you to type the register name, show the raw value that goes on the wire, and read back.");
+    show(ui, f.read_only, "Read-only", "Hide every write: no write buttons, no FC05, FC06, FC15 or FC16 from this profile.");
+    show(ui, f.readback, "Read back after every write",
+         "Read the register again and show what the device kept; devices may clamp or ignore a write and still answer OK.");
+    show(ui, f.allow_broadcast, "Allow broadcast (unit 0)",
+         "Broadcast never gets a reply, so nothing confirms it arrived. Even when allowed, a missing unit field never becomes unit 0; you type 0 on purpose.");
+}
+
+void advanced_page(Ui& ui, NewConnDialog& dialog) {
+    auto& f = dialog.form;
+    two_columns(
+        ui, "nc-adv-1",
+        [&](Ui& col) {
+            const auto message = first_message(dialog, FieldId::MaxPerRead);
+            if (text_field(col, "Max registers per read", f.max_per_read, "64", true, message)) drop_messages(dialog, FieldId::MaxPerRead);
+            if (!message)
+                hint_line(col, icons::info,
+                          "Protocol max is 125 for FC03/FC04 (2000 bits for coils). Longer reads are split into blocks; some devices need fewer.");
+        },
+        [&](Ui& col) {
+            field_label(col, "Polling interval");
+            std::vector<std::uint32_t> values = {500, 1000, 2000, 5000, 10000};
+            std::vector<std::string> texts = {"500 ms", "1 s", "2 s", "5 s", "10 s"};
+            if (std::find(values.begin(), values.end(), f.interval_ms) == values.end()) {
+                values.push_back(f.interval_ms);
+                texts.push_back(fmt::format("{} ms", f.interval_ms));
+            }
+            const std::size_t at = std::size_t(std::find(values.begin(), values.end(), f.interval_ms) - values.begin());
+            if (const auto picked = choice_box(col, "nc-interval", texts[at], texts)) f.interval_ms = values[*picked];
+            hint_line(col, icons::info, "One cycle reads every device on the connection once.");
+        });
+    two_columns(
+        ui, "nc-adv-2",
+        [&](Ui& col) {
+            field_label(col, "Address notation");
+            const std::vector<std::string> texts = {"Protocol (0-based)", "1-based", "4xxxx"};
+            const auto index = std::min<std::size_t>(std::size_t(f.notation), 2);
+            if (const auto picked = choice_box(col, "nc-notation", texts[index], texts)) f.notation = mb_core::Notation(*picked);
+            hint_line(col, icons::info, "Default for new tabs. On the wire every address is 0-based.");
+        },
+        [&](Ui& col) {
+            field_label(col, "Retries");
+            const std::vector<std::string> texts = {"None", "1", "2", "3"};
+            const std::string shown = f.retries < 4 ? texts[f.retries] : std::to_string(f.retries);
+            if (const auto picked = choice_box(col, "nc-retries", shown, texts)) f.retries = std::uint8_t(*picked);
+            hint_line(col, icons::info, "Each retry on a silent unit costs another timeout of bus time.");
+        });
+}
+
+void section_page(Ui& ui, NewConnDialog& dialog, ModbusPlugin& plugin, bool&) {
+    const ImVec2 at = ui.cursor();
+    float height = 0;
+    const float width = std::max(200.0f, ui.available_width() - 44);
+    ui.child(tessel_ui::Rect::from_min_size({at.x + 22, at.y + 18}, {width, 8192}), ui.make_id("nc-page"), [&](Ui& page) {
+        page.set_spacing({8, 8});
+        if (dialog.save_error) notice(page, true, icons::alert_circle, "Not saved", *dialog.save_error);
+        switch (dialog.section) {
+            case Section::General: general_page(page, dialog, plugin); break;
+            case Section::Endpoint: transport_section(page, dialog, plugin); break;
+            case Section::SshTunnel:
+                // A transport without a tunnel shows its connection page instead.
+                if (dialog.form.transport_choice == 1 || dialog.form.transport_choice == 2) ssh_page(page, dialog, plugin);
+                else transport_section(page, dialog, plugin);
+                break;
+            case Section::Safety: safety_page(page, dialog); break;
+            default: advanced_page(page, dialog); break;
+        }
+        height = page.min_rect().max.y - at.y;
+    });
+    ui.advance({ui.available_width(), height + 18});
 }
 
 bool apply_checks(NewConnDialog& dialog) {

@@ -1,6 +1,5 @@
 // What the connection dialog's window draws inside its frame: the page of the chosen section and
-// the button bar. Until the form's pages land each section shows what it will edit; the button bar
-// offers Cancel. `apply_checks` is what the test and save buttons run first.
+// the button bar. `apply_checks` is what the test and save buttons run first.
 #pragma once
 
 #include <mb_ui/dialogs/new_conn.hpp>
@@ -11,6 +10,17 @@ namespace mb_ui::dialogs {
 
 // The page of `dialog.section`; may clear `keep_open`.
 void section_page(tessel_ui::Ui& ui, NewConnDialog& dialog, ModbusPlugin& plugin, bool& keep_open);
+
+// The pages of the sections, each drawn inside the page frame.
+void general_page(tessel_ui::Ui& ui, NewConnDialog& dialog, ModbusPlugin& plugin);
+void transport_section(tessel_ui::Ui& ui, NewConnDialog& dialog, ModbusPlugin& plugin);
+void ssh_page(tessel_ui::Ui& ui, NewConnDialog& dialog, ModbusPlugin& plugin);
+void safety_page(tessel_ui::Ui& ui, NewConnDialog& dialog);
+void advanced_page(tessel_ui::Ui& ui, NewConnDialog& dialog);
+
+// Moves the form to another transport: the defaults that followed the old one follow the new one
+// (timeout, a new connection's unit, the port), the test goes idle and every message goes.
+void switch_transport(NewConnDialog& dialog, std::uint8_t kind);
 
 // The button bar, drawn right to left; false when the dialog must close.
 bool footer(tessel_ui::Ui& row, NewConnDialog& dialog, ModbusPlugin& plugin);

@@ -1,0 +1,152 @@
+// The connection dialog through the real window runner under Xvfb, in both themes: the General page
+// of a new connection, the Network page with check messages and a passed test, the SSH tunnel page
+// with a first-seen bastion key waiting for the user, and the serial port page with scanned
+// adapters; and the transfer dialog with an import preview. Writes "<out>-<scene>.png" with dark and light side by side, for a person to look at.
+#include <mb_ui/dialogs/new_conn.hpp>
+#include <mb_ui/dialogs/transfer.hpp>
+#include <mb_ui/plugin.hpp>
+
+#include <tessel_ui_testing/look_pictures.hpp>
+
+#include <tessel_ui/runner.hpp>
+#include <tessel_ui/theme.hpp>
+
+#include <halvex_testing/mock_protocol.hpp>
+
+#include <imgui.h>
+
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+using tessel_ui::look::Picture;
+using tessel_ui::look::read_picture;
+using tessel_ui::look::side_by_side;
+using mb_ui::dialogs::NewConnDialog;
+using mb_ui::dialogs::Section;
+
+constexpr int width = 1000;
+constexpr int height = 720;
+constexpr const char* names[] = {"conn-general", "conn-network", "conn-ssh", "conn-serial", "transfer-import"};
+constexpr int scenes = 5;
+
+NewConnDialog scene_dialog(int scene) {
+    mb_ui::ConnectionForm f;
+    f.name = scene == 0 ? "" : "Cold rooms, line B";
+    if (scene == 1 || scene == 2) {
+        f.transport_choice = 1;
+        f.host = scene == 1 ? "plc 01" : "10.0.8.20";
+        f.port = "502";
+        f.new_units = "1";
+        f.timeout_ms = 1000;
+    }
+    if (scene == 2) {
+        f.ssh = {true, "bastion.example.com", "22", "eng", true, "~/.ssh/id_ed25519", "", "", false, false};
+    }
+    if (scene == 3) f.serial_path = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K3XYZ-if00-port0";
+    NewConnDialog d = NewConnDialog::open(std::move(f));
+    d.scanned = true;  // no real scan in a picture
+    if (scene == 1) {
+        d.section = Section::Endpoint;
+        d.messages = mb_ui::dialogs::check_form(d.form);
+        d.test.state = mb_ui::dialogs::TestRun::Done{mb_ui::TestOutcome{"Connected", "3 ms", true, false}};
+    } else if (scene == 2) {
+        d.section = Section::SshTunnel;
+        mb_ui::TestOutcome o{"New host key for bastion.example.com:22", "SHA256:q3Xv1mGk0Yb9m8sWc0c2bQj3n6u1JxF6m6Q2mVQe4tA", false, false};
+        o.new_key = mb_ui::NewHostKey{"bastion.example.com:22", o.detail};
+        d.test.state = mb_ui::dialogs::TestRun::Done{o};
+    } else if (scene == 3) {
+        d.section = Section::Endpoint;
+        mb_ui::SerialPortEntry ftdi;
+        ftdi.path = d.form.serial_path;
+        ftdi.device = "/dev/ttyUSB0";
+        ftdi.label = "FT232R USB UART";
+        ftdi.usb_id = "0403:6001";
+        ftdi.manufacturer = "FTDI";
+        ftdi.serial_number = "A10K3XYZ";
+        ftdi.latency_timer_ms = 16;
+        mb_ui::SerialPortEntry ch340;
+        ch340.path = "/dev/ttyUSB1";
+        ch340.device = "/dev/ttyUSB1";
+        ch340.label = "USB serial";
+        ch340.usb_id = "1a86:7523";
+        ch340.no_access = true;
+        d.ports = {ftdi, ch340};
+    }
+    return d;
+}
+
+mb_ui::dialogs::transfer::TransferDialog transfer_scene(const mb_ui::ConnectionStore& store) {
+    const std::string text = R"({"type":"Pellam Connections","version":1,"connections":[
+        {"name":"Boiler house","site":"s","color":"c","transport":{"type":"tcp","host":"10.0.0.7","port":502}},
+        {"name":"Chiller","site":"s","color":"c","transport":{"type":"tcp","host":"10.0.0.8","port":502},
+         "devices":[{"name":"C","map_file":"chiller.mbmap.json","unit":2}]},
+        7]})";
+    mb_ui::dialogs::transfer::TransferDialog d;
+    auto read = mb_ui::dialogs::transfer::read_text(text, std::nullopt);
+    d.preview = mb_ui::dialogs::transfer::build_preview("connections.json", std::move(read->entries), store);
+    d.last_export = std::pair{std::size_t(2), std::filesystem::path("/home/eng/Documents/connections.json")};
+    d.include_secrets = true;
+    return d;
+}
+
+class Look final : public tessel_ui::App {
+public:
+    Look(tessel_ui::Context& ctx, std::string stem, bool& ok) : stem_(std::move(stem)), ok_(ok) {
+        tessel_ui::theme::install(ctx, true);
+        ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NoMouse;
+        mb_ui::ModbusPlugin::Options options;
+        options.start_engine = false;
+        plugin_.emplace(mb_ui::ModbusPlugin::Folders{dir_ / "modbus", dir_ / "modbus" / "maps", dir_ / "modbus" / "recordings"}, options);
+    }
+    ~Look() override { std::filesystem::remove_all(dir_); }
+
+    void update(tessel_ui::Context& ctx) override {
+        if (frame_ == 0) {
+            ctx.set_dark(phase_ % 2 == 0);
+            if (phase_ / 2 < 4) plugin_->connection_dialog = scene_dialog(phase_ / 2);
+            else {
+                plugin_->connection_dialog.reset();
+                plugin_->transfer_dialog = transfer_scene(plugin_->store);
+            }
+        }
+        ImGui::GetBackgroundDrawList()->AddRectFilled({0, 0}, {float(width), float(height)}, ctx.colours().panel.to_imgui());
+        ImGui::SetNextWindowPos({0, 0});
+        ImGui::SetNextWindowSize({float(width), float(height)});
+        ImGui::Begin("look-host", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground);
+        tessel_ui::Ui ui(ctx);
+        halvex_test::CtxFixture f;
+        plugin_->show_dialogs(f.ctx, ui);
+        ImGui::End();
+        ctx.request_repaint();
+    }
+
+    void painted(tessel_ui::Context&) override {
+        if (++frame_ < 8) return;
+        frame_ = 0;
+        pictures_[phase_ % 2] = read_picture();
+        if (phase_ % 2 == 1) {
+            const std::string path = stem_ + "-" + names[phase_ / 2] + ".png";
+            if (!side_by_side(path, pictures_[0], pictures_[1])) ok_ = false;
+            else std::printf("%s\n", path.c_str());
+        }
+        if (++phase_ == 2 * scenes) glfwSetWindowShouldClose(glfwGetCurrentContext(), GLFW_TRUE);
+    }
+
+private:
+    std::filesystem::path dir_ = std::filesystem::temp_directory_path() / ("mb-dialogs-look-" + std::to_string(::getpid()));
+    std::string stem_;
+    bool& ok_;
+    int phase_ = 0, frame_ = 0;
+    Picture pictures_[2];
+    std::optional<mb_ui::ModbusPlugin> plugin_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return tessel_ui::look::run_look(argc, argv, "mb-ui dialogs look", width, height, [](tessel_ui::Context& ctx, std::string stem, bool& ok) {
+        return std::make_unique<Look>(ctx, std::move(stem), ok);
+    });
+}

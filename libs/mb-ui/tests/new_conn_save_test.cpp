@@ -1,0 +1,339 @@
+// Saving the connection dialog: profiles through the form and back, the clamps of typed numbers,
+// the SSH secrets written and removed in an in-memory store (never in "connections.json"), the
+// save refusals, the transport switch and the hint markup.
+#include <mb_ui/dialogs/new_conn.hpp>
+#include <mb_ui/dialogs/new_conn_pages.hpp>
+#include <mb_ui/dialogs/new_conn_save.hpp>
+#include <mb_ui/dialogs/new_conn_test_run.hpp>
+#include <mb_ui/dialogs/new_conn_transport.hpp>
+#include <mb_ui/dialogs/new_conn_widgets.hpp>
+#include "engine_wakes.hpp"
+
+#include <mb_ui/plugin.hpp>
+
+#include <hvx_test/support.hpp>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using mb_ui::ConnectionForm;
+using mb_ui::dialogs::NewConnDialog;
+using mb_ui::dialogs::SecretOp;
+using namespace mb_engine;
+
+const mb_ui::dialogs::SiteList sites = {{"bench", "Bench"}, {"cold", "Cold storage plant"}};
+
+ConnectionProfile base(std::string id, TransportProfile transport) {
+    ConnectionProfile p;
+    p.id = std::move(id);
+    p.name = "Line " + p.id;
+    p.site = "cold";
+    p.color = "#B4448F";
+    p.transport = std::move(transport);
+    p.timeout_ms = 750;
+    p.interval_ms = 2000;
+    p.inter_frame_us = 2500;
+    p.live_plant = true;
+    p.readback = false;
+    p.max_per_read = 100;
+    p.retries = 7;
+    p.notation = mb_core::Notation::Modicon;
+    p.devices = {DeviceProfile{"Pump", "pump.mbmap.json", 500, false, 3}, DeviceProfile{"Valve", "", std::nullopt, true, 9}};
+    return p;
+}
+
+TEST(ConnectionSave, ProfilesSurviveTheFormAndBack) {
+    const mb_core::LineSettings seven_even{9600, 7, mb_core::Parity::Even, 1};
+    const mb_core::LineSettings odd_two{38400, 8, mb_core::Parity::Odd, 2};
+    auto tcp = base("tcp", {TcpTransport{"plc-01", 1502, SshProfile{"bastion", 2222, "eng", SshAuth{SshAuth::Key{"~/.ssh/id_ed25519"}}}}});
+    tcp.inter_frame_us.reset();  // a TCP connection has no line gap
+    const std::vector<ConnectionProfile> profiles = {
+        base("rtu", {RtuTransport{"/dev/serial/by-id/usb-FTDI-if00", seven_even, true}}),
+        tcp,
+        base("rot", {RtuOverTcpTransport{"gw", 4001, SshProfile{"b", 22, "u", SshAuth{SshAuth::Password{}}}, odd_two}}),
+        base("sim", {SimulatorTransport{"cold-room.mbmap.json", 10, "127.0.0.1:5020", true, seven_even}}),
+    };
+    for (const auto& p : profiles) {
+        const ConnectionForm form = mb_ui::dialogs::form_from_profile(p, sites);
+        EXPECT_EQ(mb_ui::dialogs::profile_from_form(form, p.id, sites, {}), p) << p.id;
+    }
+    // The saved secrets are known to be there, never copied into the form.
+    const ConnectionForm f = mb_ui::dialogs::form_from_profile(profiles[2], sites);
+    EXPECT_TRUE(f.ssh.password_saved);
+    EXPECT_TRUE(f.ssh.password.empty());
+}
+
+TEST(ConnectionSave, TypedNumbersAndTextsAreClampedOrDefaulted) {
+    using mb_ui::dialogs::max_per_read_of;
+    using mb_ui::dialogs::port_or;
+    for (const auto& [text, want] : std::vector<std::pair<std::string, std::uint16_t>>{
+             {"", 64}, {"abc", 64}, {"0", 1}, {"200", 125}, {" 7 ", 7}, {"+9", 9}, {"70000", 64}, {"125", 125}})
+        EXPECT_EQ(max_per_read_of(text), want) << text;
+    for (const auto& [text, want] : std::vector<std::pair<std::string, std::uint16_t>>{
+             {"", 22}, {"x", 22}, {"65535", 65535}, {"65536", 22}, {" 0 ", 0}, {"-1", 22}})
+        EXPECT_EQ(port_or(text, 22), want) << text;
+    for (const auto& [text, want] : std::vector<std::pair<std::string, std::string>>{
+             {"", "bench"}, {"  ", "bench"}, {"cold STORAGE plant", "cold"}, {"cold", "cold"}, {" zeta ", "zeta"}, {"Cold", "Cold"}})
+        EXPECT_EQ(mb_ui::dialogs::site_key(text, sites), want) << text;
+    ConnectionForm bad_line;
+    bad_line.framing = "9X9";
+    bad_line.baud = 4800;
+    EXPECT_EQ(mb_ui::dialogs::line_of(bad_line), (mb_core::LineSettings{19200, 8, mb_core::Parity::Even, 1}));
+    EXPECT_EQ(mb_ui::dialogs::colour_text(ConnectionForm{}.colour), "#3574F0");
+}
+
+TEST(ConnectionSave, ANewConnectionGetsAtMostOneDevice) {
+    auto map = std::make_shared<mb_core::Map>();
+    map->title = "Cold room controller";
+    auto untitled = std::make_shared<mb_core::Map>();
+    const std::map<std::string, mb_ui::MapEntry> maps = {{"cold.mbmap.json", map}, {"blank.mbmap.json", untitled}};
+    struct Case {
+        std::string units, map, name;
+        std::optional<DeviceProfile> want;
+    };
+    for (const auto& c : std::vector<Case>{
+             {"", "cold.mbmap.json", "", std::nullopt},
+             {"0", "cold.mbmap.json", "", std::nullopt},
+             {"x", "cold.mbmap.json", "", std::nullopt},
+             {"7", "blank.mbmap.json", "", DeviceProfile{"Unit 7", "blank.mbmap.json", std::nullopt, true, 7}},
+             {"+12", "cold.mbmap.json", "", DeviceProfile{"Cold room controller", "cold.mbmap.json", std::nullopt, true, 12}},
+             {"5", "gone.mbmap.json", " Pump ", DeviceProfile{"Pump", "gone.mbmap.json", std::nullopt, true, 5}},
+         }) {
+        ConnectionForm f;
+        f.name = "x";
+        f.serial_path = "/dev/ttyS0";
+        f.new_units = c.units;
+        f.map_file = c.map;
+        f.device_name = c.name;
+        const auto p = mb_ui::dialogs::profile_from_form(f, "x", sites, maps);
+        if (c.want) EXPECT_EQ(p.devices, std::vector<DeviceProfile>{*c.want}) << c.units;
+        else EXPECT_TRUE(p.devices.empty()) << c.units;
+    }
+}
+
+TEST(ConnectionSave, SecretOperationsFollowTheTunnelAndTheMethod) {
+    ConnectionForm f;
+    f.id = "plc";
+    f.transport_choice = 1;
+    f.ssh.enabled = true;
+    f.ssh.password_saved = true;
+    f.ssh.passphrase_saved = true;
+    f.ssh.password = "pw";
+    EXPECT_EQ(mb_ui::dialogs::secret_ops(f), (std::vector<SecretOp>{{true, false}, {false, true}}));
+    f.ssh.password.clear();
+    EXPECT_EQ(mb_ui::dialogs::secret_ops(f), (std::vector<SecretOp>{{false, true}})) << "a blank password keeps the saved one";
+    f.ssh.key_method = true;
+    f.ssh.passphrase = "pp";
+    EXPECT_EQ(mb_ui::dialogs::secret_ops(f), (std::vector<SecretOp>{{true, true}, {false, false}}));
+    f.ssh.enabled = false;
+    EXPECT_EQ(mb_ui::dialogs::secret_ops(f), (std::vector<SecretOp>{{false, false}, {false, true}}));
+    f.ssh.password_saved = false;
+    EXPECT_EQ(mb_ui::dialogs::secret_ops(f), (std::vector<SecretOp>{{false, true}}));
+    f.transport_choice = 0;
+    f.ssh.enabled = true;
+    EXPECT_EQ(mb_ui::dialogs::secret_ops(f), (std::vector<SecretOp>{{false, true}})) << "a serial line has no tunnel";
+}
+
+// A store that refuses writes.
+struct RefusingSecrets final : hvx_core::SecretStore {
+    void fmt(std::string& out) const override { out += "RefusingSecrets"; }
+    hvx_core::Result<std::optional<hvx_core::Secret>> read(std::string_view) override { return std::nullopt; }
+    hvx_core::Status write(std::string_view, const hvx_core::Secret&) override { return hvx_core::fail("keyring locked"); }
+    hvx_core::Status erase(std::string_view) override { return {}; }
+    std::uint8_t backend_kind() const override { return hvx_core::memory_backend; }
+};
+
+struct SaveFixture : ::testing::Test {
+    hvx_test::TempDir dir;
+    std::unique_ptr<mb_ui::ModbusPlugin> plugin = mb_ui_test::offline_plugin(dir);
+    hvx_core::MemorySecrets secrets;
+
+    void SetUp() override { plugin->store.secrets->set(&secrets); }
+
+    static ConnectionForm tunnelled(std::string name) {
+        ConnectionForm f;
+        f.name = std::move(name);
+        f.transport_choice = 1;
+        f.host = "plc-01";
+        f.port = "502";
+        f.new_units = "1";
+        f.ssh = {true, "bastion", "22", "eng", false, "", "s3cret-pw", "", false, false};
+        return f;
+    }
+    std::optional<std::string> secret(const std::string& id, bool passphrase) {
+        auto got = secrets.read(mb_ui::ssh_secret_name(id, passphrase));
+        if (!got || !*got) return std::nullopt;
+        return std::string((*got)->reveal());
+    }
+};
+
+TEST_F(SaveFixture, SecretsGoToTheStoreAndNeverIntoTheFile) {
+    // A secret left behind by a deleted connection whose id the new one takes.
+    ASSERT_TRUE(secrets.write(mb_ui::ssh_secret_name("cold-rooms-line-b", true), hvx_core::Secret("stale")));
+    NewConnDialog d = NewConnDialog::open(tunnelled("Cold rooms, line B"));
+    ASSERT_TRUE(mb_ui::dialogs::save(d, *plugin, false));
+    EXPECT_EQ(secret("cold-rooms-line-b", false), "s3cret-pw");
+    EXPECT_EQ(secret("cold-rooms-line-b", true), std::nullopt) << "the new connection does not inherit a stale passphrase";
+    const std::string file = hvx_test::read_text(plugin->store.connections_file());
+    EXPECT_NE(file.find("cold-rooms-line-b"), std::string::npos);
+    EXPECT_EQ(file.find("s3cret-pw"), std::string::npos);
+    ASSERT_TRUE(plugin->pending_toast);
+    EXPECT_EQ(plugin->pending_toast->title, "Connection saved");
+    EXPECT_EQ(plugin->pending_toast->body, "Cold rooms, line B \u00B7 TCP \u00B7 plc-01:502 via bastion");
+
+    // The same name again gets its own id; then the first is edited: key with a passphrase.
+    NewConnDialog again = NewConnDialog::open(tunnelled("Cold rooms, line B"));
+    ASSERT_TRUE(mb_ui::dialogs::save(again, *plugin, false));
+    EXPECT_TRUE(plugin->saved("cold-rooms-line-b-2"));
+    NewConnDialog edit = NewConnDialog::open(mb_ui::dialogs::form_from_profile(*plugin->saved("cold-rooms-line-b"), plugin->sites));
+    edit.form.name = "Renamed";
+    edit.form.ssh.key_method = true;
+    edit.form.ssh.key_path = "~/.ssh/id";
+    edit.form.ssh.passphrase = "pass-phrase";
+    ASSERT_TRUE(mb_ui::dialogs::save(edit, *plugin, true));
+    EXPECT_EQ(plugin->saved("cold-rooms-line-b")->name, "Renamed") << "an edit keeps the id";
+    EXPECT_EQ(secret("cold-rooms-line-b", true), "pass-phrase");
+    EXPECT_EQ(secret("cold-rooms-line-b", false), std::nullopt);
+    EXPECT_EQ(plugin->pending_toast->title, "Connecting");
+    EXPECT_EQ(plugin->actions_queue.back(), (mb_ui::ModbusAction{mb_ui::ModbusAction::OpenConnection{"cold-rooms-line-b"}}));
+
+    // The tunnel turned off removes what is saved.
+    NewConnDialog off = NewConnDialog::open(mb_ui::dialogs::form_from_profile(*plugin->saved("cold-rooms-line-b"), plugin->sites));
+    off.form.ssh.enabled = false;
+    ASSERT_TRUE(mb_ui::dialogs::save(off, *plugin, false));
+    EXPECT_EQ(secret("cold-rooms-line-b", true), std::nullopt);
+    EXPECT_EQ(hvx_test::read_text(plugin->store.connections_file()).find("pass-phrase"), std::string::npos);
+}
+
+TEST_F(SaveFixture, RefusalsKeepTheDialogOpenAndSaveNothing) {
+    RefusingSecrets refusing;
+    auto cell = std::make_shared<hvx_core::SecretCell>();
+    cell->set(&refusing);
+    plugin->store.secrets = cell;
+    const auto before = plugin->store.connections.size();
+    NewConnDialog d = NewConnDialog::open(tunnelled("Edge"));
+    EXPECT_FALSE(mb_ui::dialogs::save(d, *plugin, false));
+    EXPECT_EQ(d.save_error, "Could not save the SSH secret: keyring locked");
+    EXPECT_EQ(d.section, mb_ui::dialogs::Section::SshTunnel);
+    EXPECT_EQ(plugin->store.connections.size(), before);
+
+    // A serial port the last test could not open for lack of permission: connecting is refused, saving is not.
+    ConnectionForm serial;
+    serial.name = "Bus";
+    serial.serial_path = "/dev/ttyUSB7";
+    NewConnDialog s = NewConnDialog::open(serial);
+    s.test.state = mb_ui::dialogs::TestRun::Done{mb_ui::TestOutcome{"Permission denied opening ttyUSB7", "", false, true}};
+    EXPECT_FALSE(mb_ui::dialogs::save(s, *plugin, true));
+    const auto* done = std::get_if<mb_ui::dialogs::TestRun::Done>(&s.test.state);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->outcome.summary, "Permission denied opening /dev/ttyUSB7");
+    EXPECT_EQ(plugin->store.connections.size(), before);
+    EXPECT_TRUE(mb_ui::dialogs::save(s, *plugin, false));
+    EXPECT_EQ(plugin->pending_toast->body, "Bus \u00B7 fix /dev/ttyUSB7 access before connecting");
+
+    // An empty serial path never saves.
+    serial.name = "No port";
+    serial.serial_path = "  ";
+    NewConnDialog empty = NewConnDialog::open(serial);
+    EXPECT_FALSE(mb_ui::dialogs::save(empty, *plugin, false));
+    EXPECT_EQ(empty.section, mb_ui::dialogs::Section::Endpoint);
+    EXPECT_FALSE(plugin->saved("no-port"));
+}
+
+TEST(ConnectionForm, TransportSwitchMovesTheDefaultsAlong) {
+    NewConnDialog d = NewConnDialog::open(ConnectionForm{});
+    d.form.timeout_ms = 300;
+    d.messages.push_back({mb_ui::dialogs::FieldId::Name, "Give the connection a name."});
+    mb_ui::dialogs::switch_transport(d, 1);
+    EXPECT_EQ(d.form.port, "502");
+    EXPECT_EQ(d.form.timeout_ms, 1000u);
+    EXPECT_EQ(d.form.new_units, "1");
+    EXPECT_TRUE(d.messages.empty());
+    mb_ui::dialogs::switch_transport(d, 2);
+    EXPECT_EQ(d.form.port, "4001");
+    EXPECT_EQ(d.form.timeout_ms, 500u);
+    mb_ui::dialogs::switch_transport(d, 0);
+    EXPECT_EQ(d.form.port, "");
+    EXPECT_EQ(d.form.new_units, "10");
+    d.form.port = "1502";
+    d.form.timeout_ms = 750;
+    mb_ui::dialogs::switch_transport(d, 1);
+    EXPECT_EQ(d.form.port, "1502");
+    EXPECT_EQ(d.form.timeout_ms, 750u);
+}
+
+TEST(ConnectionForm, GapLabelsAndHintMarkup) {
+    EXPECT_EQ(mb_ui::dialogs::auto_gap_label(9600, "8E1"), "t3.5 (auto: 4.0 ms at 9600 8E1, 1.75 ms above 19200)");
+    EXPECT_EQ(mb_ui::dialogs::auto_gap_label(0, "8E1"), "t3.5 (auto: 38500.0 ms at 0 8E1, 1.75 ms above 19200)");
+    EXPECT_EQ(mb_ui::dialogs::auto_gap_label(38400, "8E1"), "t3.5 (auto: 1.75 ms, fixed above 19200)");
+    EXPECT_EQ(mb_ui::dialogs::fixed_gap_label(2500), "2.50 ms");
+    EXPECT_EQ(mb_ui::dialogs::fixed_gap_label(3000), "3 ms");
+    const tessel_ui::Colour plain = tessel_ui::Colour::rgb(0x111111), strong = tessel_ui::Colour::rgb(0xEEEEEE);
+    const auto job = mb_ui::dialogs::hint_text("Use `/dev/**x**` or **bold** * star `open", 12, plain, strong, 300);
+    EXPECT_EQ(job.text, "Use /dev/**x** or bold * star open");
+    ASSERT_EQ(job.sections.size(), 6u);
+    EXPECT_EQ(job.sections[1].format.font, tessel_ui::FontId::monospace(12.5f)) << "asterisks inside code are code";
+    EXPECT_EQ(job.sections[3].format.colour, strong);
+    EXPECT_EQ(job.sections[5].format.font, tessel_ui::FontId::monospace(12.5f)) << "an unclosed backtick runs to the end";
+}
+
+}  // namespace
+
+namespace {
+
+// Keeps the names of the threads a test asked for, and runs none of them.
+struct Spawns {
+    std::vector<std::string> names;
+    bool refuse = false;
+    mb_ui::dialogs::TestSpawner spawner() {
+        return [this](std::string_view name, std::function<void()>, std::string& error) {
+            if (refuse) {
+                error = "Resource temporarily unavailable";
+                return false;
+            }
+            names.emplace_back(name);
+            return true;
+        };
+    }
+};
+
+TEST_F(SaveFixture, TestsStartTheirWorkerAndABastionKeyIsTrustedOnlyOnRequest) {
+    Spawns spawns;
+    NewConnDialog d = NewConnDialog::open(tunnelled(""));
+    mb_ui::dialogs::start_test(d, *plugin, spawns.spawner());
+    EXPECT_TRUE(spawns.names.empty()) << "a form that fails its checks starts nothing";
+    EXPECT_EQ(d.section, mb_ui::dialogs::Section::General);
+
+    d.form.name = "Edge";
+    mb_ui::dialogs::start_test(d, *plugin, spawns.spawner());
+    ASSERT_EQ(spawns.names, std::vector<std::string>{"mb-test-ssh"});
+    const auto* running = std::get_if<mb_ui::dialogs::TestRun::Running>(&d.test.state);
+    ASSERT_TRUE(running);
+    EXPECT_EQ(running->label, "Connecting through bastion\u2026");
+
+    // The worker met a key it does not know: nothing is trusted until the user says so.
+    mb_ui::TestOutcome seen{"New host key for bastion:22", "SHA256:abc", false, false};
+    seen.new_key = mb_ui::NewHostKey{"bastion:22", "SHA256:abc"};
+    d.test.state = mb_ui::dialogs::TestRun::Done{seen};
+    EXPECT_FALSE(d.accepted_key);
+    mb_ui::dialogs::accept_shown_key(d, *plugin, spawns.spawner());
+    EXPECT_EQ(d.accepted_key, seen.new_key);
+    EXPECT_EQ(spawns.names.size(), 2u) << "accepting runs the test again, which pins the key";
+
+    d.form.transport_choice = 3;
+    mb_ui::dialogs::start_test(d, *plugin, spawns.spawner());
+    const auto* done = std::get_if<mb_ui::dialogs::TestRun::Done>(&d.test.state);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->outcome.summary, "Serving");
+    EXPECT_EQ(spawns.names.size(), 2u);
+
+    d.form.transport_choice = 1;
+    spawns.refuse = true;
+    mb_ui::dialogs::start_test(d, *plugin, spawns.spawner());
+    done = std::get_if<mb_ui::dialogs::TestRun::Done>(&d.test.state);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->outcome, (mb_ui::TestOutcome{"Could not start the test", "Resource temporarily unavailable", false, false}));
+}
+
+}  // namespace

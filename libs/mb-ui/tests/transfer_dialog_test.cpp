@@ -1,0 +1,202 @@
+// The Modbus connections export file: secrets sealed with the passphrase and opened with it, the
+// refusals of a file that is no export, the preview's badges and selection, the import's outcome
+// with new ids and secrets in the store, and the dialog in the harness.
+#include <mb_ui/dialogs/transfer.hpp>
+#include <mb_ui/transfer_seal.hpp>
+#include "engine_wakes.hpp"
+
+#include <mb_ui/plugin.hpp>
+
+#include <halvex_testing/mock_protocol.hpp>
+
+#include <hvx_core/file_write.hpp>
+
+#include <hvx_test/support.hpp>
+
+#include <tessel_ui_testing/harness.hpp>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+namespace transfer = mb_ui::dialogs::transfer;
+using mb_engine::ConnectionProfile;
+
+ConnectionProfile tunnelled(std::string id, std::string name) {
+    ConnectionProfile c;
+    c.id = std::move(id);
+    c.name = std::move(name);
+    c.site = "bench";
+    c.color = "#3574F0";
+    c.transport.value = mb_engine::TcpTransport{"10.0.0.7", 502, mb_engine::SshProfile{"bastion", 22, "eng", {mb_engine::SshAuth::Password{}}}};
+    return c;
+}
+
+struct TransferFixture : ::testing::Test {
+    hvx_test::TempDir dir;
+    std::unique_ptr<mb_ui::ModbusPlugin> plugin = mb_ui_test::offline_plugin(dir);
+    hvx_core::MemorySecrets secrets;
+    void SetUp() override {
+        plugin->store.secrets->set(&secrets);
+        plugin->store.connections = {tunnelled("boiler", "Boiler")};
+        ASSERT_TRUE(secrets.write(mb_ui::ssh_secret_name("boiler", false), hvx_core::Secret("hunter2-pw")));
+    }
+    std::optional<std::string> secret(const std::string& id, bool passphrase) {
+        auto got = secrets.read(mb_ui::ssh_secret_name(id, passphrase));
+        if (!got || !*got) return std::nullopt;
+        return (*got)->reveal();
+    }
+};
+
+TEST_F(TransferFixture, SecretsTravelSealedAndOpenOnlyWithThePassphrase) {
+    const auto path = dir.path() / "out.json";
+    ASSERT_EQ(transfer::export_file(plugin->store, path, "correct horse"), std::size_t(1));
+    const std::string text = hvx_test::read_text(path);
+    EXPECT_TRUE(text.starts_with("{\n  \"type\": \"Pellam Connections\",\n  \"version\": 1,\n  \"connections\": [\n    {")) << text;
+    EXPECT_TRUE(text.ends_with("\n  ]\n}"));
+    EXPECT_EQ(text.find("hunter2-pw"), std::string::npos);
+    EXPECT_EQ(text.find("\"id\""), std::string::npos);
+    EXPECT_NE(text.find("ssh_secrets_sealed"), std::string::npos);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    auto opened = transfer::read_file(path, "correct horse");
+    ASSERT_TRUE(opened) << opened.error();
+    ASSERT_EQ(opened->entries.size(), 1u);
+    ASSERT_TRUE(opened->entries[0]);
+    EXPECT_EQ(opened->entries[0]->secrets, (std::vector<std::pair<std::string, std::string>>{{"ssh_password", "hunter2-pw"}}));
+    auto wrong = transfer::read_file(path, "wrong horse");
+    ASSERT_FALSE(wrong);
+    EXPECT_EQ(wrong.error(), "\"Boiler\": the passphrase does not open the file's SSH secrets");
+    auto none = transfer::read_file(path, std::nullopt);
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->sealed_skipped, 1u);
+    EXPECT_TRUE(none->entries[0]->secrets.empty());
+
+    // Without a passphrase nothing secret is read or written at all.
+    const auto plain = transfer::export_text(plugin->store, std::nullopt);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->find("ssh_secrets_sealed"), std::string::npos);
+}
+
+TEST(TransferSeal, ATamperedSealOrAWeakStretchIsRefused) {
+    auto sealed = mb_ui::conn_io::seal("{\"ssh_password\":\"x\"}", "pw", 100'000);
+    ASSERT_TRUE(sealed);
+    EXPECT_EQ(mb_ui::conn_io::unseal(*sealed, "pw"), std::string("{\"ssh_password\":\"x\"}"));
+    auto flipped = *sealed;
+    std::string data = flipped["data"];
+    data[0] = data[0] == 'A' ? 'B' : 'A';
+    flipped["data"] = data;
+    EXPECT_FALSE(mb_ui::conn_io::unseal(flipped, "pw"));
+    auto weak = *sealed;
+    weak["iterations"] = 1;
+    EXPECT_EQ(mb_ui::conn_io::unseal(weak, "pw").error(), "the sealed secrets are damaged");
+}
+
+TEST(TransferFile, FilesThatAreNoExportAreRefusedWithTheirReason) {
+    const std::string no_version = "Not a recognized connections file: no valid version";
+    for (const auto& [text, message] : std::vector<std::pair<std::string, std::string>>{
+             {R"({"type":"Pellam Connections","version":1.0,"connections":[]})", no_version},
+             {R"({"type":"Pellam Connections","version":-1,"connections":[]})", no_version},
+             {R"({"type":"Pellam Connections","version":0,"connections":[]})", no_version},
+             {R"({"type":"Pellam Connections","version":"1","connections":[]})", no_version},
+             {R"({"type":"Pellam Connections","version":2,"connections":[]})",
+              "This file is version 2, from a newer Pellam or Halvex: update to import it"},
+             {R"({"type":"pellam connections","version":1,"connections":[]})",
+              "Unrecognized file (expected a Modbus connections export, Halvex's or Pellam's)"},
+             {R"({"type":"Pellam Connections","version":1})", "Not a recognized connections file: no connections list"},
+         })
+        EXPECT_EQ(transfer::read_text(text, std::nullopt).error(), message) << text;
+    EXPECT_TRUE(transfer::read_text(R"({"type":"Pellam Connections","version":1,"connections":[]} 7)", std::nullopt)
+                    .error()
+                    .starts_with("Not a recognized connections file: "));
+    auto empty = transfer::read_text(R"({"type":"Pellam Connections","version":1,"connections":[]})", std::nullopt);
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->entries.empty());
+}
+
+TEST_F(TransferFixture, PreviewBadgesSelectionAndTheImportOutcome) {
+    const std::string text = R"({"type":"Pellam Connections","version":1,"connections":[
+        7,
+        {"name":"Boiler","site":"s","color":"c","transport":{"type":"tcp","host":"a","port":502}},
+        {"name":"Chiller","site":"s","color":"c","transport":{"type":"tcp","host":"b","port":502},
+         "devices":[{"name":"C","map_file":"chiller.mbmap.json","unit":2}]},
+        {"name":"Escape","site":"s","color":"c","transport":{"type":"tcp","host":"c","port":502},
+         "devices":[{"name":"E","map_file":"../../etc/passwd","unit":3}]},
+        ENTRY]})";
+    // The same bastion route as the saved Boiler, under a name that differs only in case.
+    nlohmann::json lower = mb_ui::conn_io::export_connection(tunnelled("x", "boiler"));
+    lower.erase("id");
+    lower["ssh_password"] = "pw-2";
+    std::string file = text;
+    file.replace(file.find("ENTRY"), 5, lower.dump());
+    auto read = transfer::read_text(file, std::nullopt);
+    ASSERT_TRUE(read) << read.error();
+    auto preview = transfer::build_preview("in.json", std::move(read->entries), plugin->store);
+    ASSERT_EQ(preview.rows.size(), 5u);
+    using Badges = std::vector<std::string_view>;
+    EXPECT_EQ(transfer::badges(preview.rows[0]), Badges{"can't import"});
+    EXPECT_EQ(transfer::badges(preview.rows[1]), Badges{"already saved"});
+    EXPECT_EQ(transfer::badges(preview.rows[2]), Badges{"needs attention"});
+    EXPECT_EQ(preview.rows[2].problem, "Map chiller.mbmap.json is not in the maps folder");
+    EXPECT_EQ(transfer::badges(preview.rows[3]), Badges{"can't import"}) << "a map path leaving the maps folder";
+    EXPECT_TRUE(transfer::badges(preview.rows[4]).empty()) << "names are compared exactly";
+    EXPECT_EQ(preview.selection, (std::set<std::size_t>{2, 4}));
+
+    preview.toggle(0);
+    EXPECT_EQ(preview.selection, (std::set<std::size_t>{2, 4})) << "a row that can't import never ticks";
+    preview.toggle_all();
+    EXPECT_EQ(preview.selection, (std::set<std::size_t>{1, 2, 4}));
+    preview.toggle_all();
+    EXPECT_TRUE(preview.selection.empty());
+    preview.toggle(1);
+    preview.toggle(4);
+
+    const auto before = plugin->store.connections.front();
+    auto outcome = transfer::apply_import(std::move(preview), plugin->store, plugin->commands);
+    EXPECT_EQ(transfer::outcome_line(outcome), "Imported 2 connections. 3 skipped.");
+    EXPECT_EQ(outcome.errors.size(), 2u);
+    EXPECT_EQ(plugin->store.connections.front(), before) << "an import never changes a saved connection";
+    ASSERT_TRUE(plugin->saved("boiler-2"));
+    ASSERT_TRUE(plugin->saved("boiler-3"));
+    EXPECT_EQ(secret("boiler-3", false), "pw-2");
+    EXPECT_EQ(secret("boiler", false), "hunter2-pw");
+    EXPECT_EQ(hvx_test::read_text(plugin->store.connections_file()).find("pw-2"), std::string::npos);
+    EXPECT_EQ(plugin->commands.size(), 2u);
+
+    transfer::ImportOutcome one;
+    one.imported = 1;
+    EXPECT_EQ(transfer::outcome_line(one), "Imported 1 connection.");
+}
+
+TEST_F(TransferFixture, TheDialogOpensOnTheCommandAndImportsTheTickedEntries) {
+    halvex_test::CtxFixture f;
+    tessel_ui::testing::Harness harness;
+    const auto path = dir.path() / "in.json";
+    ASSERT_TRUE(hvx_core::write_atomic(path, R"({"type":"Pellam Connections","version":1,"connections":[
+        {"name":"Pump house","site":"s","color":"c","transport":{"type":"tcp","host":"p","port":502}}]})"));
+    plugin->run_command(f.ctx, "import");
+    const auto draw = [&](tessel_ui::Ui& ui) { plugin->show_dialogs(f.ctx, ui); };
+    harness.frame(draw);
+    ASSERT_TRUE(plugin->transfer_dialog);
+    // The file chooser's answer, as its worker gives it.
+    auto [tx, rx] = hvx_core::channel<mb_ui::files::DialogOutcome>();
+    plugin->transfer_dialog->file_dialog = std::move(rx);
+    plugin->transfer_dialog->saving = false;
+    tx.send(mb_ui::files::Picked{path});
+    harness.frame(draw);
+    harness.frame(draw);
+    ASSERT_TRUE(plugin->transfer_dialog->preview);
+    harness.click(harness.rect("Import 1 connection").centre(), draw);
+    ASSERT_TRUE(plugin->transfer_dialog);
+    ASSERT_TRUE(plugin->transfer_dialog->outcome);
+    EXPECT_EQ(transfer::outcome_line(*plugin->transfer_dialog->outcome), "Imported 1 connection.");
+    EXPECT_TRUE(plugin->saved("pump-house"));
+    harness.click(harness.rect("Close").centre(), draw);
+    EXPECT_FALSE(plugin->transfer_dialog);
+}
+
+}  // namespace
