@@ -103,6 +103,11 @@ public:
         const auto found = packets_tabs_.find(id);
         return found == packets_tabs_.end() ? nullptr : &found->second.state;
     }
+    // The explorer rows of a connection with a session in the engine; none without one.
+    std::optional<std::vector<ExplorerRow>> rows_of(std::string_view id, std::int64_t now_ms) const;
+    // The focus the last opening of a connection's tab asked for (a topic, an edge node, a
+    // subscription number), handed over once: the tab's view takes it when it next draws.
+    std::optional<TabFocus> take_focus(std::string_view conn, WorkspaceTab tab);
     // Starts a broker search and opens the discovery dialog; the bench broker is probed when it runs.
     void open_discover();
     // Deletes a saved connection, closes its tabs and removes its saved secrets (kept until the
@@ -164,7 +169,8 @@ public:
                                                     const halvex::ImportOptions& options) override;
     void open_connection(halvex::PluginCtx& ctx, std::optional<std::string_view> id) override;
     void open_in_site(halvex::PluginCtx& ctx, std::string_view site_id) override;
-    std::optional<halvex::ProtocolAction> discover_action() override { return std::nullopt; }
+    // "Find MQTT brokers (mDNS and this computer)": runs the "discover" command.
+    std::optional<halvex::ProtocolAction> discover_action() override;
     std::vector<halvex::DecoderInfo> decoders() override { return decoder_list(); }
     std::vector<halvex::DecoderSample> decoder_samples() override { return decoder_samples_list(); }
     std::optional<std::string> detect_frame(std::span<const std::uint8_t>) override { return std::nullopt; }
@@ -184,8 +190,6 @@ private:
     };
 
     void run_parsed(halvex::PluginCtx& ctx, const commands::Command& command);
-    // The explorer rows of a connection with a session in the engine; none without one.
-    std::optional<std::vector<ExplorerRow>> rows_of(std::string_view id, std::int64_t now_ms) const;
     void follow_sites(const halvex::PluginCtx& ctx);
     void follow_maps_folder(const std::filesystem::path* project_dir);
     void follow_wake_filter();
@@ -242,6 +246,7 @@ private:
     std::unique_ptr<dialogs::DialogHost> dialogs_;
     bool shut_down_ = false;
     std::map<std::string, PacketsTab, std::less<>> packets_tabs_;
+    std::map<std::pair<std::string, WorkspaceTab>, TabFocus> tab_focus_;  // not yet taken by its view
     // The recording tabs' views by folder key, each made once its load has finished.
     std::map<std::string, recordings::view::RecordingView, std::less<>> recording_views_;
 };
