@@ -6,6 +6,7 @@
 #include <mqtt_ui/actions.hpp>
 #include <mqtt_ui/address_candidates.hpp>
 #include <mqtt_ui/commands.hpp>
+#include <mqtt_ui/decoder/page.hpp>
 #include <mqtt_ui/decoder_samples.hpp>
 #include <mqtt_ui/explorer_rows.hpp>
 #include <mqtt_ui/gateway.hpp>
@@ -173,8 +174,10 @@ public:
     std::optional<halvex::ProtocolAction> discover_action() override;
     std::vector<halvex::DecoderInfo> decoders() override { return decoder_list(); }
     std::vector<halvex::DecoderSample> decoder_samples() override { return decoder_samples_list(); }
-    std::optional<std::string> detect_frame(std::span<const std::uint8_t>) override { return std::nullopt; }
-    void decode_view(halvex::PluginCtx&, std::span<const std::uint8_t>, std::string_view, tessel_ui::Ui&) override {}
+    std::optional<std::string> detect_frame(std::span<const std::uint8_t> bytes) override;
+    void decode_view(halvex::PluginCtx& ctx, std::span<const std::uint8_t> bytes, std::string_view decoder_id,
+                     tessel_ui::Ui& ui) override;
+    decoder::PageState decoder_page;  // the decoder page's breakdown and chosen field
     hvx_core::Result<hvx_core::TagReading> read_tag(const halvex::project::ProjectTag&) override;
     std::string address_text(const halvex::project::ProjectTag& tag) override { return tag_address_text(tag); }
     void check_gateway_pairs(std::span<const halvex::GatewayPairRow> rows) override;
