@@ -5,6 +5,7 @@
 
 #include <mqtt_ui/actions.hpp>
 #include <mqtt_ui/address_candidates.hpp>
+#include <mqtt_ui/certificates.hpp>
 #include <mqtt_ui/commands.hpp>
 #include <mqtt_ui/decoder/page.hpp>
 #include <mqtt_ui/decoder_samples.hpp>
@@ -164,6 +165,9 @@ public:
     std::vector<halvex::ProtocolAction> actions() override { return {}; }
     std::vector<halvex::ProblemRow> project_documents() override { return {}; }
     std::vector<halvex::ProtocolAction> recording_rows() override;
+    // The brokers' TLS certificates and the client certificates, each row opening its connection.
+    void certificates_section(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) override;
+    CertCache cert_cache;  // client certificates by connection id, read once
     std::vector<halvex::ExportEntry> export_connections() override;
     hvx_core::Result<halvex::ImportPreview> check_import(std::string_view entry_json) override;
     hvx_core::Result<std::string> import_connection(halvex::PluginCtx& ctx, std::string_view entry_json,
