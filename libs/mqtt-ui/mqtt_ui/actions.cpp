@@ -108,6 +108,12 @@ std::optional<halvex::ProtocolAction> MqttPlugin::discover_action() {
     return a;
 }
 
+std::vector<halvex::ProtocolAction> MqttPlugin::actions() {
+    std::vector<halvex::ProtocolAction> entries;
+    if (auto discover = discover_action()) entries.push_back(std::move(*discover));
+    return entries;
+}
+
 void MqttPlugin::apply(halvex::PluginCtx& ctx, std::vector<MqttAction>& actions) {
     std::vector<MqttAction> taken = std::move(actions);
     actions.clear();

@@ -162,7 +162,8 @@ public:
     }
     std::optional<halvex::NotationChoice> notation_options() override { return std::nullopt; }
     void set_notation(std::string_view id) override;
-    std::vector<halvex::ProtocolAction> actions() override { return {}; }
+    // The palette entries; the Discover entry comes last, so the list is never empty.
+    std::vector<halvex::ProtocolAction> actions() override;
     std::vector<halvex::ProblemRow> project_documents() override { return {}; }
     std::vector<halvex::ProtocolAction> recording_rows() override;
     // The brokers' TLS certificates and the client certificates, each row opening its connection.

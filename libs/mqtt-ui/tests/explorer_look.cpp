@@ -42,7 +42,7 @@ std::vector<std::uint8_t> sample(std::string_view id) {
 
 class LookApp final : public tessel_ui::App {
 public:
-    LookApp(tessel_ui::Context& ctx, std::string stem) : stem_(std::move(stem)) {
+    LookApp(tessel_ui::Context& ctx, std::string stem, bool& ok) : stem_(std::move(stem)), ok_(ok) {
         tessel_ui::theme::install(ctx, true);
         ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NoMouse;
         f_.ctx.now_ms = std::uint64_t(now_ms);
@@ -92,13 +92,18 @@ public:
         if (++frames_ < 4) return;
         frames_ = 0;
         const std::string out = stem_ + "-" + scenes[scene_].name + ".png";
-        if (!tessel_ui::look::write_picture(out, tessel_ui::look::read_picture())) std::fprintf(stderr, "look: could not write %s\n", out.c_str());
-        else std::printf("look: %s\n", out.c_str());
+        if (!tessel_ui::look::write_picture(out, tessel_ui::look::read_picture())) {
+            std::fprintf(stderr, "look: could not write %s\n", out.c_str());
+            ok_ = false;
+        } else {
+            std::printf("look: %s\n", out.c_str());
+        }
         if (++scene_ == std::size(scenes)) glfwSetWindowShouldClose(glfwGetCurrentContext(), GLFW_TRUE);
     }
 
 private:
     std::string stem_;
+    bool& ok_;
     hvx_test::TempDir dir_;
     mqtt_ui::proto::MqttPlugin plugin_{{dir_ / "mqtt" / "connections.json", dir_ / "mqtt" / "recordings"},
                                        mqtt_ui::proto::MqttPlugin::Options{.start_engine = false}};
@@ -111,19 +116,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: mqtt_ui_explorer_look <output-stem>\n");
-        return 2;
-    }
-    tessel_ui::WindowOptions options;
-    options.title = "mqtt-ui explorer look";
-    options.class_name = "mqtt-ui-look";
-    options.inner_width = 1100;
-    options.inner_height = 720;
-    auto status = tessel_ui::run_window(options, [&](tessel_ui::Context& ctx) { return std::make_unique<LookApp>(ctx, argv[1]); });
-    if (!status) {
-        std::fprintf(stderr, "look: %s\n", status.error().c_str());
-        return 1;
-    }
-    return 0;
+    return tessel_ui::look::run_look(argc, argv, "mqtt-ui explorer look", 1100, 720, [](tessel_ui::Context& ctx, std::string stem, bool& ok) {
+        return std::make_unique<LookApp>(ctx, std::move(stem), ok);
+    });
 }
