@@ -32,6 +32,8 @@ public:
     virtual ~BenchSim() = default;
     virtual std::uint16_t port() const = 0;  // the port its broker listens on
     virtual void set_fault(std::uint8_t fault, bool on) = 0;
+    // A snapshot of its broker, clients and faults, as the shared state keeps it.
+    virtual sim::SimStatus status() const = 0;
 };
 
 // Binds the simulator's listener and starts its tasks on `executor`; the error is the text the event
@@ -57,6 +59,7 @@ struct Timing {
     std::chrono::milliseconds writer_shutdown{3000};   // every recording writer's end together, at shutdown
     std::chrono::milliseconds writer_poll{10};
     std::chrono::milliseconds repaint_gap{16};         // the window is asked at most once per gap
+    std::chrono::milliseconds sim_status_period{250};  // how often the simulator's status is looked at
     std::chrono::milliseconds stop_wait{5000};         // how long dropping the handle waits for the thread
 };
 

@@ -211,13 +211,39 @@ void Engine::start_sim(const std::shared_ptr<const SimConfig>& config) {
         return;
     }
     sim_ = std::move(*started);
+    sim::SimStatus first = sim_->status();
+    shared_->write([&](shared::State& s) { s.sim_status = first; });
+    sim_watched_ = std::make_shared<bool>(true);
+    sim_watcher_ = TaskHandle::spawn(executor_, watch_sim_status(sim_watched_, std::move(first)), "simulator status");
+}
+
+// Looks at the simulator's status every period and writes it only when it changed, so an idle
+// simulator wakes nobody. `alive` goes false before the simulator is dropped; the task then ends
+// without touching the engine again.
+asio::awaitable<void> Engine::watch_sim_status(std::shared_ptr<bool> alive, sim::SimStatus last) {
+    for (;;) {
+        const bool slept = co_await async::sleep_for(timing_.sim_status_period);
+        if (!slept || !*alive || !sim_) co_return;
+        sim::SimStatus now = sim_->status();
+        if (now == last) continue;
+        last = now;
+        shared_->write([&](shared::State& s) { s.sim_status = std::move(now); });
+    }
+}
+
+void Engine::stop_sim_watcher() {
+    if (sim_watched_) *sim_watched_ = false;
+    sim_watched_.reset();
+    sim_watcher_.abort();
+    sim_watcher_ = TaskHandle();
 }
 
 void Engine::stop_sim() {
+    stop_sim_watcher();
     if (auto sim = std::move(sim_)) {
         sim_.reset();
         sim.reset();  // stops it
-        shared_->write([](shared::State&) {});
+        shared_->write([](shared::State& s) { s.sim_status.reset(); });
     }
     slow_consumer_ = false;
 }
@@ -271,6 +297,7 @@ asio::awaitable<void> Engine::shutdown() {
         if (writer.finished()) writer.join_for(std::chrono::milliseconds(0));
         else writer.detach();
     }
+    stop_sim_watcher();
     sim_.reset();
 }
 

@@ -57,6 +57,8 @@ private:
     void start_sim(const std::shared_ptr<const SimConfig>& config);
     void stop_sim();
     void sim_fault(std::uint8_t fault, bool on);
+    void stop_sim_watcher();
+    asio::awaitable<void> watch_sim_status(std::shared_ptr<bool> alive, sim::SimStatus last);
     bool talks_to_bench_broker(const SessionHandle& handle) const;
     void log(const std::string& id, std::string text);
 
@@ -69,6 +71,10 @@ private:
     RecordingStarter recording_starter_;
     std::map<std::string, SessionHandle, std::less<>> sessions_;
     std::unique_ptr<BenchSim> sim_;
+    // The task that copies the simulator's status into the shared state while it changes; the flag
+    // tells the task that the engine still holds the simulator it was started for.
+    TaskHandle sim_watcher_;
+    std::shared_ptr<bool> sim_watched_;
     bool slow_consumer_ = false;
 };
 

@@ -11,6 +11,7 @@
 
 #include <mqtt_engine/conn_state.hpp>
 #include <mqtt_engine/recording_status.hpp>
+#include <mqtt_engine/sim/sim_status.hpp>
 #include <mqtt_engine/wall_clock.hpp>
 
 #include <hvx_core/change_notice.hpp>
@@ -45,6 +46,8 @@ struct State {
     std::deque<LogEntry> log;      // oldest first
     std::uint64_t version = 0;
     std::uint64_t last_generation = 0;  // of the newest ConnState
+    // The bench simulator's last snapshot: present from its start until it stops.
+    std::optional<sim::SimStatus> sim_status;
 
     // The first entry with this id, byte for byte.
     ConnState* find(std::string_view id);

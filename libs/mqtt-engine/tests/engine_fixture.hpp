@@ -7,6 +7,7 @@
 #include <asio/io_context.hpp>
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,18 @@ struct FakeSim : engine::BenchSim {
     explicit FakeSim(std::uint16_t p, std::vector<std::pair<std::uint8_t, bool>>* faults) : port_(p), faults_(faults) {}
     std::uint16_t port() const override { return port_; }
     void set_fault(std::uint8_t fault, bool on) override { faults_->emplace_back(fault, on); }
+    // The faults the switches left on, ascending, and the port.
+    sim::SimStatus status() const override {
+        std::set<std::uint8_t> on;
+        for (const auto& [fault, switched_on] : *faults_) {
+            if (switched_on) on.insert(fault);
+            else on.erase(fault);
+        }
+        sim::SimStatus s;
+        s.faults.assign(on.begin(), on.end());
+        s.listen_address = asio::ip::tcp::endpoint(asio::ip::address_v4::loopback(), port_);
+        return s;
+    }
     std::uint16_t port_;
     std::vector<std::pair<std::uint8_t, bool>>* faults_;
 };

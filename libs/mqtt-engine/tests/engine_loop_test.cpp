@@ -182,6 +182,30 @@ TEST(EngineLoop, TheSlowConsumerFaultHoldsAcksOfSessionsOnTheBenchBroker) {
     EXPECT_TRUE(f.sessions.commands("later").empty());
 }
 
+TEST(EngineLoop, TheSharedStateHoldsTheRunningSimulatorsStatus) {
+    engine::Timing timing;
+    timing.sim_status_period = std::chrono::milliseconds(1);
+    EngineFixture f(timing);
+    const auto status = [&] { return f.shared->read([](const shared::State& s) { return s.sim_status; }); };
+    EXPECT_FALSE(status());
+    f.handle(E{E::StartSim{nullptr}});
+    ASSERT_TRUE(status()) << "the first status is there as soon as the simulator runs";
+    EXPECT_TRUE(status()->faults.empty());
+    EXPECT_EQ(status()->listen_address.port(), 1884);
+
+    f.handle(E{E::SimFault{4, true}});
+    f.handle(E{E::SimFault{1, true}});
+    f.run_until([&] { return status() && status()->faults.size() == 2; });
+    EXPECT_THAT(status()->faults, ElementsAre(1, 4));
+    f.handle(E{E::SimFault{4, false}});
+    f.run_until([&] { return status() && status()->faults.size() == 1; });
+    EXPECT_THAT(status()->faults, ElementsAre(1));
+
+    f.handle(E{E::StopSim{}});
+    EXPECT_FALSE(status()) << "a stopped simulator leaves no status behind";
+    f.shutdown();
+}
+
 TEST(EngineLoop, ASimulatorThatDoesNotStartIsLogged) {
     EngineFixture f;
     f.inputs.sim_starter = [](const std::shared_ptr<const SimConfig>&,

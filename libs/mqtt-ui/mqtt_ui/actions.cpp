@@ -1,6 +1,7 @@
 // `MqttPlugin::apply` and the two entry points it shares with the commands: opening the connection
 // dialog and starting the bench simulator.
 #include <mqtt_ui/actions.hpp>
+#include <mqtt_ui/commands.hpp>
 #include <mqtt_ui/dialogs/conn_form.hpp>
 #include <mqtt_ui/dialogs/host.hpp>
 #include <mqtt_ui/plugin.hpp>
@@ -26,6 +27,39 @@ void toast(halvex::PluginCtx& ctx, std::string title, std::string detail, std::s
 }
 
 }  // namespace
+
+std::optional<TabFocus> focus_for(WorkspaceTab tab, const std::optional<std::string>& text) {
+    if (!text) return std::nullopt;
+    switch (tab) {
+    case WorkspaceTab::Subs: {
+        const auto number = commands::subscription_number(*text);
+        return number ? std::optional(TabFocus{5, *number, {}}) : std::nullopt;
+    }
+    case WorkspaceTab::Topics: return TabFocus{2, 0, *text};
+    case WorkspaceTab::Sparkplug: return TabFocus{3, 0, *text};
+    default: return std::nullopt;
+    }
+}
+
+bool takes_focus(WorkspaceTab tab, std::uint8_t kind) {
+    switch (kind) {
+    case 0:
+    case 1: return tab == WorkspaceTab::Packets;
+    case 2: return tab == WorkspaceTab::Topics;
+    case 3: return tab == WorkspaceTab::Sparkplug;
+    case 5: return tab == WorkspaceTab::Subs;
+    case 6: return tab == WorkspaceTab::Map;
+    default: return false;
+    }
+}
+
+std::optional<TabFocus> MqttPlugin::take_focus(std::string_view conn, WorkspaceTab tab) {
+    const auto found = tab_focus_.find(std::pair(std::string(conn), tab));
+    if (found == tab_focus_.end()) return std::nullopt;
+    TabFocus focus = std::move(found->second);
+    tab_focus_.erase(found);
+    return focus;
+}
 
 void MqttPlugin::open_connection_dialog(const halvex::PluginCtx& ctx, std::optional<std::string_view> id,
                                         std::optional<std::string_view> site) {
@@ -62,6 +96,24 @@ std::optional<halvex::ProtocolAction> MqttPlugin::simulator_action() {
     return a;
 }
 
+// The palette's and the explorer's Discover entry: the title is what the Discover menu lists, so it
+// says what the search does; the command opens the discovery dialog.
+std::optional<halvex::ProtocolAction> MqttPlugin::discover_action() {
+    halvex::ProtocolAction a;
+    a.section = "Discover";
+    a.title = "Find MQTT brokers (mDNS and this computer)";
+    a.detail = "Discover";
+    a.command = halvex::nav::Command{"discover"};
+    a.icon = halvex::Glyph(icons::radar);
+    return a;
+}
+
+std::vector<halvex::ProtocolAction> MqttPlugin::actions() {
+    std::vector<halvex::ProtocolAction> entries;
+    if (auto discover = discover_action()) entries.push_back(std::move(*discover));
+    return entries;
+}
+
 void MqttPlugin::apply(halvex::PluginCtx& ctx, std::vector<MqttAction>& actions) {
     std::vector<MqttAction> taken = std::move(actions);
     actions.clear();
@@ -69,9 +121,12 @@ void MqttPlugin::apply(halvex::PluginCtx& ctx, std::vector<MqttAction>& actions)
         std::visit(
             hvx_core::overloaded{
                 [&](action::Open& a) {
-                    // Of the views that take a focus only the packets view keeps its state here yet;
-                    // a focus for any other view is dropped.
-                    if (a.focus && a.focus->kind <= 1 && a.tab == WorkspaceTab::Packets) {
+                    // The packets view keeps its state here; the other views take their focus
+                    // with `take_focus` when they next draw. A kind the tab does not take is dropped.
+                    if (a.focus && !takes_focus(a.tab, a.focus->kind)) a.focus.reset();
+                    if (a.focus && a.tab != WorkspaceTab::Packets)
+                        tab_focus_.insert_or_assign(std::pair(a.conn, a.tab), std::move(*a.focus));
+                    if (a.focus && a.tab == WorkspaceTab::Packets) {
                         views::packets::PacketsViewState& state = packets_tabs_[a.conn].state;
                         state.selected = a.focus->number;
                         state.topic_filter = a.focus->text.empty() ? std::nullopt : std::optional(a.focus->text);

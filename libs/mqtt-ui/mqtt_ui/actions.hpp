@@ -18,12 +18,22 @@
 namespace mqtt_ui::proto {
 
 // What an opened tab is to select first: (kind, number, text) as the tab's view takes it. A kind the
-// tab's view does not take is dropped.
+// tab's view does not take is dropped. Kinds: 0 and 1 a packet of the packets view (1 also clears its
+// filters), 2 a topic of the topics view, 3 an edge node of the Sparkplug view, 4 nothing, 5 a
+// subscription number of the subscriptions view, 6 an entry of a topic map's view.
 struct TabFocus {
     std::uint8_t kind = 4;
     std::uint64_t number = 0;
     std::string text;
+    friend bool operator==(const TabFocus&, const TabFocus&) = default;
 };
+
+// The focus a command or an explorer row hands to the tab it opens: a subscription number for the
+// subscriptions tab, a topic for the topics tab, an edge node or device for the Sparkplug tab; none
+// for any other tab or without a text.
+std::optional<TabFocus> focus_for(WorkspaceTab tab, const std::optional<std::string>& text);
+// Whether a tab's view takes a focus of this kind.
+bool takes_focus(WorkspaceTab tab, std::uint8_t kind);
 
 namespace action {
 struct Open {

@@ -30,7 +30,10 @@ void MqttPlugin::run_parsed(halvex::PluginCtx& ctx, const commands::Command& com
     std::visit(hvx_core::overloaded{
                    [&](const commands::OpenMap& c) { open_map(ctx, c.name); },
                    [&](const commands::StartSimulator&) { start_simulator(ctx); },
-                   [&](const commands::OpenTab& c) { ctx.request(hvx_core::OpenTab{tab_key(c.tab, c.id)}); },
+                   [&](const commands::OpenTab& c) {
+                       std::vector<MqttAction> open{action::Open{focus_for(c.tab, c.focus), c.id, c.tab}};
+                       apply(ctx, open);
+                   },
                    [&](const commands::Edit& c) {
                        if (std::any_of(store.profiles.begin(), store.profiles.end(), [&](const Profile& p) { return p.id == c.id; }))
                            open_connection(ctx, c.id);
@@ -73,6 +76,7 @@ void MqttPlugin::delete_connection(halvex::PluginCtx& ctx, const std::string& id
     start_secrets_worker();
     packets_tabs_.erase(id);
     std::erase_if(tab_views_, [&](const auto& entry) { return entry.first.first == id; });
+    std::erase_if(tab_focus_, [&](const auto& entry) { return entry.first.first == id; });
     ctx.request(halvex::request::CloseTabsOf{id});
 }
 

@@ -45,8 +45,8 @@ std::optional<std::vector<ExplorerRow>> MqttPlugin::rows_of(std::string_view id,
     return engine_->shared()->read([&](const mqtt_engine::shared::State& s) -> std::optional<std::vector<ExplorerRow>> {
         const mqtt_engine::ConnState* conn = s.find(id);
         if (!conn) return std::nullopt;
-        // The bench faults are not part of the engine's shared state yet: none count as on.
-        auto rows = connection_rows(*p, *conn, now_ms, 0);
+        const std::size_t faults = s.sim_status ? s.sim_status->faults.size() : 0;
+        auto rows = connection_rows(*p, *conn, now_ms, faults);
         add_gateway_markers(rows, gateway_problems, id);
         return rows;
     });

@@ -218,7 +218,16 @@ void MqttPlugin::open_in_site(halvex::PluginCtx& ctx, std::string_view site_id) 
     dialogs_->open_connection(store.profiles, std::nullopt, site_id, ctx, secret_cache_);
 }
 
-void MqttPlugin::open_discover() { dialogs_->dialog = dialogs::discover::open_discover(sim_port()); }
+// The bench broker is probed only while the engine reports it running.
+void MqttPlugin::open_discover() {
+    std::optional<std::uint16_t> simulator;
+    if (engine_)
+        simulator = engine_->shared()->read([](const mqtt_engine::shared::State& s) -> std::optional<std::uint16_t> {
+            if (!s.sim_status) return std::nullopt;
+            return s.sim_status->listen_address.port();
+        });
+    dialogs_->dialog = dialogs::discover::open_discover(simulator);
+}
 
 void MqttPlugin::open_subscribe(std::string_view id) { dialogs_->open_subscribe(store.profiles, id); }
 

@@ -5,7 +5,9 @@
 
 #include <mqtt_ui/actions.hpp>
 #include <mqtt_ui/address_candidates.hpp>
+#include <mqtt_ui/certificates.hpp>
 #include <mqtt_ui/commands.hpp>
+#include <mqtt_ui/decoder/page.hpp>
 #include <mqtt_ui/decoder_samples.hpp>
 #include <mqtt_ui/explorer_rows.hpp>
 #include <mqtt_ui/gateway.hpp>
@@ -104,6 +106,11 @@ public:
         const auto found = packets_tabs_.find(id);
         return found == packets_tabs_.end() ? nullptr : &found->second.state;
     }
+    // The explorer rows of a connection with a session in the engine; none without one.
+    std::optional<std::vector<ExplorerRow>> rows_of(std::string_view id, std::int64_t now_ms) const;
+    // The focus the last opening of a connection's tab asked for (a topic, an edge node, a
+    // subscription number), handed over once: the tab's view takes it when it next draws.
+    std::optional<TabFocus> take_focus(std::string_view conn, WorkspaceTab tab);
     // Starts a broker search and opens the discovery dialog; the bench broker is probed when it runs.
     void open_discover();
     // Deletes a saved connection, closes its tabs and removes its saved secrets (kept until the
@@ -156,20 +163,27 @@ public:
     }
     std::optional<halvex::NotationChoice> notation_options() override { return std::nullopt; }
     void set_notation(std::string_view id) override;
-    std::vector<halvex::ProtocolAction> actions() override { return {}; }
+    // The palette entries; the Discover entry comes last, so the list is never empty.
+    std::vector<halvex::ProtocolAction> actions() override;
     std::vector<halvex::ProblemRow> project_documents() override { return {}; }
     std::vector<halvex::ProtocolAction> recording_rows() override;
+    // The brokers' TLS certificates and the client certificates, each row opening its connection.
+    void certificates_section(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) override;
+    CertCache cert_cache;  // client certificates by connection id, read once
     std::vector<halvex::ExportEntry> export_connections() override;
     hvx_core::Result<halvex::ImportPreview> check_import(std::string_view entry_json) override;
     hvx_core::Result<std::string> import_connection(halvex::PluginCtx& ctx, std::string_view entry_json,
                                                     const halvex::ImportOptions& options) override;
     void open_connection(halvex::PluginCtx& ctx, std::optional<std::string_view> id) override;
     void open_in_site(halvex::PluginCtx& ctx, std::string_view site_id) override;
-    std::optional<halvex::ProtocolAction> discover_action() override { return std::nullopt; }
+    // "Find MQTT brokers (mDNS and this computer)": runs the "discover" command.
+    std::optional<halvex::ProtocolAction> discover_action() override;
     std::vector<halvex::DecoderInfo> decoders() override { return decoder_list(); }
     std::vector<halvex::DecoderSample> decoder_samples() override { return decoder_samples_list(); }
-    std::optional<std::string> detect_frame(std::span<const std::uint8_t>) override { return std::nullopt; }
-    void decode_view(halvex::PluginCtx&, std::span<const std::uint8_t>, std::string_view, tessel_ui::Ui&) override {}
+    std::optional<std::string> detect_frame(std::span<const std::uint8_t> bytes) override;
+    void decode_view(halvex::PluginCtx& ctx, std::span<const std::uint8_t> bytes, std::string_view decoder_id,
+                     tessel_ui::Ui& ui) override;
+    decoder::PageState decoder_page;  // the decoder page's breakdown and chosen field
     hvx_core::Result<hvx_core::TagReading> read_tag(const halvex::project::ProjectTag&) override;
     std::string address_text(const halvex::project::ProjectTag& tag) override { return tag_address_text(tag); }
     void check_gateway_pairs(std::span<const halvex::GatewayPairRow> rows) override;
@@ -185,8 +199,6 @@ private:
     };
 
     void run_parsed(halvex::PluginCtx& ctx, const commands::Command& command);
-    // The explorer rows of a connection with a session in the engine; none without one.
-    std::optional<std::vector<ExplorerRow>> rows_of(std::string_view id, std::int64_t now_ms) const;
     void follow_sites(const halvex::PluginCtx& ctx);
     void follow_maps_folder(const std::filesystem::path* project_dir);
     void follow_wake_filter();
@@ -247,7 +259,7 @@ private:
     std::map<std::string, PacketsTab, std::less<>> packets_tabs_;
     // The workspace pages' kept state by (connection, tab), until the connection is deleted.
     std::map<std::pair<std::string, WorkspaceTab>, views::TabViewState> tab_views_;
-    std::map<std::string, std::vector<mqtt_engine::CertSummary>, std::less<>> client_certs_;  // by file
+    std::map<std::pair<std::string, WorkspaceTab>, TabFocus> tab_focus_;  // not yet taken by its view
     // The recording tabs' views by folder key, each made once its load has finished.
     std::map<std::string, recordings::view::RecordingView, std::less<>> recording_views_;
 };

@@ -114,4 +114,47 @@ TEST(MqttActions, TheSimulatorEntryAndItsStartNotice) {
     EXPECT_EQ(r.requests<halvex::request::ShowToast>()[0].title, "Starting the MQTT simulator");
 }
 
+TEST(MqttActions, CommandsAndRowsHandTheirFocusToTheTabTheyOpen) {
+    Rig r;
+    const std::string id = r.plugin.store.profiles.front().id;
+    using mqtt_ui::WorkspaceTab;
+    using mqtt_ui::proto::TabFocus;
+    r.plugin.run_command(r.f.ctx, "subs:" + id + ":+7");
+    r.plugin.run_command(r.f.ctx, "topic:" + id + ":plant/a:b");
+    r.plugin.run_command(r.f.ctx, "sparkplug:" + id + ":Edge1");
+    r.plugin.run_command(r.f.ctx, "open:" + id + ":topics");
+    const auto tabs = r.requests<hvx_core::OpenTab>();
+    ASSERT_EQ(tabs.size(), 4u);
+    EXPECT_EQ(tabs[0].key, mqtt_ui::tab_key(WorkspaceTab::Subs, id));
+    EXPECT_EQ(tabs[2].key, mqtt_ui::tab_key(WorkspaceTab::Sparkplug, id));
+    EXPECT_EQ(r.plugin.take_focus(id, WorkspaceTab::Subs), (TabFocus{5, 7, ""}));
+    EXPECT_EQ(r.plugin.take_focus(id, WorkspaceTab::Topics), (TabFocus{2, 0, "plant/a:b"}))
+        << "opening the tab again without a focus leaves the one not yet taken";
+    EXPECT_EQ(r.plugin.take_focus(id, WorkspaceTab::Sparkplug), (TabFocus{3, 0, "Edge1"}));
+    EXPECT_FALSE(r.plugin.take_focus(id, WorkspaceTab::Subs)) << "a focus is handed over once";
+
+    r.plugin.run_command(r.f.ctx, "subs:" + id + ":4294967296");
+    EXPECT_FALSE(r.plugin.take_focus(id, WorkspaceTab::Subs)) << "a number past 32 bits opens the tab without a focus";
+    r.apply({action::Open{.focus = TabFocus{2, 0, "plant/a"}, .conn = id, .tab = WorkspaceTab::Sparkplug}});
+    EXPECT_FALSE(r.plugin.take_focus(id, WorkspaceTab::Sparkplug)) << "a topic means nothing to the Sparkplug view";
+
+    r.plugin.run_command(r.f.ctx, "topic:" + id + ":plant/b");
+    r.plugin.run_command(r.f.ctx, "delete:" + id);
+    EXPECT_FALSE(r.plugin.take_focus(id, WorkspaceTab::Topics)) << "a deleted connection leaves nothing behind";
+}
+
+TEST(MqttActions, TheDiscoverEntryOpensBrokerDiscovery) {
+    Rig r;
+    const auto entry = r.plugin.discover_action();
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->section, "Discover");
+    EXPECT_EQ(entry->title, "Find MQTT brokers (mDNS and this computer)");
+    EXPECT_FALSE(entry->connection);
+    ASSERT_FALSE(r.plugin.actions().empty());
+    EXPECT_EQ(r.plugin.actions().back().title, entry->title) << "the palette lists it too";
+    r.plugin.run_command(r.f.ctx, std::get<halvex::nav::Command>(entry->command).command);
+    ASSERT_TRUE(r.plugin.dialog_host().dialog);
+    EXPECT_TRUE(std::holds_alternative<mqtt_ui::dialogs::discover::DiscoverDialog>(*r.plugin.dialog_host().dialog));
+}
+
 }  // namespace

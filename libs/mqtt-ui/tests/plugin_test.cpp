@@ -59,6 +59,17 @@ TEST(MqttPluginEndToEnd, TheSimulatorProfileReachesTheBenchBrokerAndSimulatedTop
     EXPECT_TRUE(plugin.is_connected("mqsim"));
     EXPECT_EQ(plugin.connections()[1].state, halvex::LinkState::Serving) << "up on the bench simulator";
 
+    // A fault switched on in the bench simulator shows on the Simulator row of its connection.
+    const auto simulator_badge = [&] {
+        const auto rows = plugin.rows_of("mqsim", 0);
+        return rows && !rows->empty() && rows->front().label == "Simulator" ? rows->front().badges.at(0).text : std::string();
+    };
+    EXPECT_EQ(simulator_badge(), "serving");
+    ASSERT_TRUE(plugin.engine()->send(mqtt_engine::EngineCommand{mqtt_engine::EngineCommand::SimFault{0, true}}));
+    ASSERT_TRUE(until(plugin, [&] { return simulator_badge() == "1 fault"; }));
+    ASSERT_TRUE(plugin.engine()->send(mqtt_engine::EngineCommand{mqtt_engine::EngineCommand::SimFault{0, false}}));
+    ASSERT_TRUE(until(plugin, [&] { return simulator_badge() == "serving"; }));
+
     // The application's record toggle names the connection: a recording starts; when the toggle
     // goes, it stops and its folder is written out.
     const std::string recorded = "mqsim";

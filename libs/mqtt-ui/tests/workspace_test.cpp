@@ -298,4 +298,32 @@ TEST(SessionPageEndToEnd, TheSimulatorsSessionShowsItsFiguresAndNegotiation) {
     plugin.shutdown();
 }
 
+// The simulator tab draws the engine's shared simulator status: Stop there stops the bench broker and
+// the page falls back to its start button.
+TEST(SimulatorPageEndToEnd, TheTabFollowsTheBenchBrokersStatus) {
+    hvx_test::TempDir dir;
+    mqtt_ui::proto::MqttPlugin plugin({dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"});
+    tessel_ui::testing::Harness harness;
+    halvex_test::CtxFixture f;
+    plugin.tick(f.ctx, harness.ctx());
+    plugin.run_command(f.ctx, "sim-start");
+    const auto serving = [&] {
+        return plugin.engine()->shared()->read([](const mqtt_engine::shared::State& st) { return st.sim_status.has_value(); });
+    };
+    ASSERT_TRUE(mqtt_ui_test::until(plugin, serving));
+    const auto key = mqtt_ui::tab_key(mqtt_ui::WorkspaceTab::Sim, "mqsim");
+    const auto draw = [&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, key, ui); };
+    harness.frame(draw);
+    harness.frame(draw);
+    ASSERT_TRUE(harness.item("Stop")) << "a serving simulator offers Stop";
+    EXPECT_FALSE(harness.item("Start the simulator"));
+
+    harness.click(harness.rect("Stop").centre(), draw);
+    ASSERT_TRUE(mqtt_ui_test::until(plugin, [&] { return !serving(); }));
+    harness.frame(draw);
+    EXPECT_TRUE(harness.item("Start the simulator"));
+    EXPECT_FALSE(harness.item("Stop"));
+    plugin.shutdown();
+}
+
 }  // namespace

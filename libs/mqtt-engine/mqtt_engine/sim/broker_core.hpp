@@ -8,6 +8,7 @@
 
 #include <mqtt_engine/sim/broker_session.hpp>
 #include <mqtt_engine/sim/sim_config.hpp>
+#include <mqtt_engine/sim/sim_status.hpp>
 #include <mqtt_engine/task_handle.hpp>
 
 #include <asio/ip/tcp.hpp>
@@ -43,25 +44,6 @@ struct BrokerState {
     bool stopped = false;         // the simulator stopped: no session timer is started any more
 
     BrokerSession* find(std::string_view client_id);
-};
-
-struct ClientRow {
-    std::string client_id;
-    std::string role;
-    std::string version;  // "5.0" or "3.1.1"
-    std::size_t subscriptions = 0;
-    std::size_t in_flight = 0;
-    std::size_t queued = 0;
-    std::uint16_t keep_alive = 0;
-    std::uint16_t receive_maximum = 0;
-    friend bool operator==(const ClientRow&, const ClientRow&) = default;
-};
-
-struct WaitingRow {
-    std::string client_id;
-    std::uint64_t seconds = 0;
-    std::uint8_t kind = 0;  // 0: a delayed will is due, 1: the session expires
-    friend bool operator==(const WaitingRow&, const WaitingRow&) = default;
 };
 
 struct BrokerStats {

@@ -125,6 +125,8 @@ std::uint16_t Simulator::port() const { return shared_->core->listen_address.por
 
 void Simulator::set_fault(std::uint8_t fault, bool on) { control(executor_, shared_, fault, on); }
 
+SimStatus Simulator::status() const { return sim::status(*shared_); }
+
 void control(const asio::any_io_executor& executor, const std::shared_ptr<SimShared>& shared, std::uint8_t fault, bool on) {
     {
         std::lock_guard lock(shared->mutex);

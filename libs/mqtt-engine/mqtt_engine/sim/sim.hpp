@@ -28,20 +28,6 @@ enum class SimFault : std::uint8_t {
     BrokerRestart = 4,
 };
 
-struct SimStatus {
-    std::string broker_url;
-    std::vector<broker::ClientRow> clients;
-    std::vector<std::string> retained_topics;
-    std::vector<std::uint8_t> faults;
-    std::vector<broker::WaitingRow> waiting;
-    asio::ip::tcp::endpoint listen_address;
-    std::uint8_t bd_seq = 0;
-    std::uint64_t messages = 0;
-    bool restarting = false;
-    bool edge_online = false;
-    friend bool operator==(const SimStatus&, const SimStatus&) = default;
-};
-
 // What the simulator's tasks and the engine share.
 struct SimShared {
     explicit SimShared(std::shared_ptr<broker::BrokerCore> core) : core(std::move(core)) {}
@@ -68,6 +54,7 @@ public:
 
     std::uint16_t port() const override;
     void set_fault(std::uint8_t fault, bool on) override;
+    SimStatus status() const override;
     const std::shared_ptr<SimShared>& shared() const { return shared_; }
 
 private:

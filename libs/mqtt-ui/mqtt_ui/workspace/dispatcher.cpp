@@ -6,9 +6,9 @@
 #include <mqtt_ui/connection_states.hpp>
 #include <mqtt_ui/session_config.hpp>
 #include <mqtt_ui/workspace/session_page.hpp>
+#include <mqtt_ui/workspace/sim_page.hpp>
 #include <mqtt_ui/workspace/subs_page.hpp>
 
-#include <hvx_core/file_write.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -26,22 +26,18 @@ views::TabViewState fresh_state(WorkspaceTab tab) {
     return views::NoViewState{};
 }
 
+// A focus handed over by a command or another page: the subscriptions page selects the
+// subscription of that number.
+void apply_focus(views::TabViewState& state, const TabFocus& focus) {
+    if (auto* subs = std::get_if<views::SubsViewState>(&state); subs && focus.kind == 5)
+        subs->selected_id = std::uint32_t(focus.number);
+}
+
 }  // namespace
 
-// The client certificate a profile presents, read once per file: a page is drawn every frame.
+// The client certificate a profile presents, read once per connection: a page is drawn every frame.
 std::span<const mqtt_engine::CertSummary> MqttPlugin::client_certificates(const Profile& profile) {
-    const auto* cert = std::get_if<Certificate>(&profile.identity);
-    if (!cert || cert->cert.empty()) return {};
-    auto found = client_certs_.find(cert->cert);
-    if (found == client_certs_.end()) {
-        std::vector<mqtt_engine::CertSummary> first;
-        if (const auto text = hvx_core::read_file(expand_home(cert->cert))) {
-            auto all = mqtt_engine::read_pem_certificates(std::span(reinterpret_cast<const std::uint8_t*>(text->data()), text->size()));
-            if (!all.empty()) first.push_back(std::move(all.front()));
-        }
-        found = client_certs_.emplace(cert->cert, std::move(first)).first;
-    }
-    return found->second;
+    return cert_cache_lookup(cert_cache, profile);
 }
 
 views::TabViewState& MqttPlugin::tab_view_state(const std::string& id, WorkspaceTab tab) {
@@ -69,14 +65,14 @@ void MqttPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tes
 
     const auto certificates = client_certificates(profile);
     views::TabViewState& state = tab_view_state(id, which);
+    if (const auto focus = take_focus(id, which)) apply_focus(state, *focus);
     std::vector<MqttAction> actions;
     const auto draw = [&](const mqtt_engine::shared::State& shared) {
         const views::PageContext page{shared, profile, certificates, actions, shared.find(id), frame_now(ctx), notation};
         switch (which) {
         case WorkspaceTab::Session: views::show_session(ui, page); break;
         case WorkspaceTab::Subs: views::subs::show(ui, page, std::get<views::SubsViewState>(state)); break;
-        // The simulator page (workspace/sim_page) waits for the engine to publish the simulator's
-        // status in the shared state; without it the page could only ever show it stopped.
+        case WorkspaceTab::Sim: views::sim::show(ui, page, shared.sim_status ? &*shared.sim_status : nullptr); break;
         default: break;  // pages of other issues
         }
     };

@@ -1,0 +1,122 @@
+// Renders the MQTT decoder page and the MQTT part of the certificates page through the real window
+// runner (under Xvfb with Mesa) into PNGs, in both themes, so that their look can be checked by eye:
+//   mqtt_ui_explorer_look <output-stem>   writes <stem>-decoder-dark.png, -decoder-light.png,
+//                                         -certs-dark.png, -certs-light.png
+#include <mqtt_ui/decoder_samples.hpp>
+#include <mqtt_ui/plugin.hpp>
+
+#include <halvex_testing/mock_protocol.hpp>
+
+#include <hvx_test/support.hpp>
+
+#include <tessel_ui/runner.hpp>
+#include <tessel_ui/theme.hpp>
+#include <tessel_ui/ui.hpp>
+
+#include <imgui.h>
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <tessel_ui_testing/look_pictures.hpp>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::int64_t now_ms = 1'766'830'500'000;
+constexpr std::int64_t day_ms = 86'400'000;
+
+struct Scene {
+    const char* name;
+    bool dark;
+    int kind;  // 0 a decoded packet, 1 bytes that stop decoding, 2 certificates
+};
+constexpr Scene scenes[] = {{"decoder-dark", true, 0}, {"decoder-light", false, 1}, {"certs-dark", true, 2}, {"certs-light", false, 2}};
+
+std::vector<std::uint8_t> sample(std::string_view id) {
+    for (const auto& s : mqtt_ui::proto::decoder_samples_list())
+        if (s.id == id) return s.bytes;
+    return {};
+}
+
+class LookApp final : public tessel_ui::App {
+public:
+    LookApp(tessel_ui::Context& ctx, std::string stem, bool& ok) : stem_(std::move(stem)), ok_(ok) {
+        tessel_ui::theme::install(ctx, true);
+        ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NoMouse;
+        f_.ctx.now_ms = std::uint64_t(now_ms);
+        for (const char* id : {"line-a", "line-b"}) {
+            mqtt_ui::Profile p;
+            p.id = id;
+            p.name = id;
+            p.url = "mqtts://broker.plant.example:8883";
+            p.color = id[5] == 'a' ? "#1E9AA6" : "#D6453D";
+            p.identity = mqtt_ui::Certificate{"/etc/halvex/client.pem", "/etc/halvex/client.key"};
+            (void)plugin_.store.upsert(p);
+            mqtt_engine::CertSummary cert;
+            cert.subject = id[5] == 'a' ? "O=Plant, CN=ops-client-a" : "O=Plant, CN=ops-client-b";
+            cert.not_after_ms = id[5] == 'a' ? now_ms + 12 * day_ms : now_ms + 400 * day_ms;
+            plugin_.cert_cache[id] = {cert};
+        }
+        publish_ = sample("publish_v5_qos1_retain_user_prop");
+        broken_ = sample("connack_v5_props");
+        broken_.resize(broken_.size() - 9);
+    }
+
+    void update(tessel_ui::Context& ctx) override {
+        const Scene& scene = scenes[scene_];
+        ctx.set_dark(scene.dark);
+        const ImGuiViewport* vp = ImGui::GetMainViewport();
+        ImGui::SetNextWindowPos(vp->Pos);
+        ImGui::SetNextWindowSize(scene.kind == 2 ? ImVec2{360, vp->Size.y} : vp->Size);
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
+        ImGui::Begin("look", nullptr, ImGuiWindowFlags_NoDecoration);
+        ImGui::GetWindowDrawList()->AddRectFilled(vp->Pos, {vp->Pos.x + vp->Size.x, vp->Pos.y + vp->Size.y},
+                                                  ctx.colours().panel.to_imgui());
+        tessel_ui::Ui ui(ctx);
+        if (scene.kind == 0) {
+            plugin_.decoder_page.selected = 6;
+            plugin_.decode_view(f_.ctx, publish_, "mqtt5", ui);
+        } else if (scene.kind == 1) {
+            plugin_.decode_view(f_.ctx, broken_, "mqtt5", ui);
+        } else {
+            plugin_.certificates_section(f_.ctx, ui);
+        }
+        ImGui::End();
+        ImGui::PopStyleVar();
+        ctx.request_repaint();
+    }
+
+    void painted(tessel_ui::Context&) override {
+        if (++frames_ < 4) return;
+        frames_ = 0;
+        const std::string out = stem_ + "-" + scenes[scene_].name + ".png";
+        if (!tessel_ui::look::write_picture(out, tessel_ui::look::read_picture())) {
+            std::fprintf(stderr, "look: could not write %s\n", out.c_str());
+            ok_ = false;
+        } else {
+            std::printf("look: %s\n", out.c_str());
+        }
+        if (++scene_ == std::size(scenes)) glfwSetWindowShouldClose(glfwGetCurrentContext(), GLFW_TRUE);
+    }
+
+private:
+    std::string stem_;
+    bool& ok_;
+    hvx_test::TempDir dir_;
+    mqtt_ui::proto::MqttPlugin plugin_{{dir_ / "mqtt" / "connections.json", dir_ / "mqtt" / "recordings"},
+                                       mqtt_ui::proto::MqttPlugin::Options{.start_engine = false}};
+    halvex_test::CtxFixture f_;
+    std::vector<std::uint8_t> publish_, broken_;
+    std::size_t scene_ = 0;
+    int frames_ = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return tessel_ui::look::run_look(argc, argv, "mqtt-ui explorer look", 1100, 720, [](tessel_ui::Context& ctx, std::string stem, bool& ok) {
+        return std::make_unique<LookApp>(ctx, std::move(stem), ok);
+    });
+}
