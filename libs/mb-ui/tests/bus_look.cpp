@@ -13,6 +13,8 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <tessel_ui_testing/look_pictures.hpp>
 
+#include "look_plugin.hpp"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -27,62 +29,31 @@ using mb_engine::model::UnitStatus;
 
 constexpr int width = 1280;
 constexpr int height = 800;
-constexpr const char* names[] = {"bus", "recordings"};
-constexpr int scenes = 2;
 
-class Look final : public tessel_ui::App {
+class Look final : public tessel_ui::look::ThemedScenes {
 public:
-    Look(tessel_ui::Context& ctx, std::string stem, bool& ok) : stem_(std::move(stem)), ok_(ok) {
-        tessel_ui::theme::install(ctx, true);
-        ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NoMouse;
-        mb_ui::ModbusPlugin::Options options;
-        options.start_engine = false;
-        options.spawn_scan = [](std::function<void()>) { return true; };
-        plugin_.emplace(mb_ui::ModbusPlugin::Folders{dir_ / "modbus", dir_ / "modbus" / "maps", dir_ / "modbus" / "recordings"}, options);
+    Look(tessel_ui::Context& ctx, std::string stem, bool& ok)
+        : ThemedScenes(ctx, std::move(stem), ok, {"bus", "recordings"}, {float(width), float(height)}) {
+        mb_ui_look::make_offline_plugin(plugin_, dir_);
         recordings();
         // The engine clock starts at its first use; let it pass the timeline's 2 s so the scene's
         // log fits behind "now".
         (void)mb_engine::shared::engine_now_us();
         std::this_thread::sleep_for(std::chrono::milliseconds(2600));
-        reset();
     }
     ~Look() override { std::filesystem::remove_all(dir_); }
 
-    void update(tessel_ui::Context& ctx) override {
-        if (frame_ == 0) ctx.set_dark(phase_ % 2 == 0);
-        ImGui::GetBackgroundDrawList()->AddRectFilled({0, 0}, {float(width), float(height)}, ctx.colours().panel.to_imgui());
-        ImGui::SetNextWindowPos({0, 0});
-        ImGui::SetNextWindowSize({float(width), float(height)});
-        ImGui::Begin("look-bus", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground);
-        tessel_ui::Ui ui(ctx);
-        if (phase_ / 2 == 0) {
+private:
+    void draw(tessel_ui::Ui& ui, int scene, int frame) override {
+        if (scene == 0) {
             std::vector<halvex::PluginRequest> requests;
             mb_ui::views::bus::show(ui, *plugin_, bus_, "line-1", requests);
         } else {
             mb_ui::views::recordings::show(ui, *plugin_, recordings_);
-            if (frame_ == 2 && !recordings_.list.entries.empty()) recordings_.pending_delete = recordings_.list.entries.front();
+            if (frame == 2 && !recordings_.list.entries.empty()) recordings_.pending_delete = recordings_.list.entries.front();
         }
-        ImGui::End();
-        ctx.request_repaint();
     }
 
-    void painted(tessel_ui::Context&) override {
-        if (++frame_ < 8) return;
-        frame_ = 0;
-        pictures_[phase_ % 2] = tessel_ui::look::read_picture();
-        if (phase_ % 2 == 1) {
-            const std::string path = stem_ + "-" + names[phase_ / 2] + ".png";
-            if (!tessel_ui::look::side_by_side(path, pictures_[0], pictures_[1])) ok_ = false;
-            else std::printf("%s\n", path.c_str());
-        }
-        if (++phase_ == 2 * scenes) {
-            glfwSetWindowShouldClose(glfwGetCurrentContext(), GLFW_TRUE);
-            return;
-        }
-        reset();
-    }
-
-private:
     void recordings() {
         const auto folder = plugin_->store.recordings_dir;
         std::filesystem::create_directories(folder);
@@ -92,7 +63,7 @@ private:
     }
 
     // An RTU line at 19200 8E1 with three units, as the engine would publish it.
-    void reset() {
+    void reset(int) override {
         recordings_ = {};
         bus_ = {};
         bus_.adapter = mb_ui::views::SerialAdapter{"ttyUSB0", std::string("FTDI FT232R"), true, 16, false};
@@ -143,14 +114,10 @@ private:
         c.stats.unit_shares = {{410, 55, 1}, {300, 30, 2}};
         state.connections.push_back(std::move(c));
         state.recording = mb_engine::model::RecordingStatus{"line-1", "", now > 65'000'000 ? now - 65'000'000 : 0, 1234, 56};
-        state.version = std::uint64_t(phase_ + 1);
+        state.version = std::uint64_t(phase() + 1);
     }
 
     std::filesystem::path dir_ = std::filesystem::temp_directory_path() / ("mb-bus-look-" + std::to_string(::getpid()));
-    std::string stem_;
-    bool& ok_;
-    int phase_ = 0, frame_ = 0;
-    tessel_ui::look::Picture pictures_[2];
     std::optional<mb_ui::ModbusPlugin> plugin_;
     mb_ui::BusViewState bus_;
     mb_ui::RecordingsState recordings_;

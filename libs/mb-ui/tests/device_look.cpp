@@ -15,6 +15,8 @@
 
 #include <tessel_ui_testing/look_pictures.hpp>
 
+#include "look_plugin.hpp"
+
 #include <imgui.h>
 
 #include <cmath>
@@ -28,56 +30,27 @@ using mb_engine::model::UnitStatus;
 
 constexpr int width = 1200;
 constexpr int height = 760;
-constexpr const char* names[] = {"device-chart", "device-link-failed", "device-not-answering", "connection-dialog"};
-constexpr int scenes = 4;
 
-class Look final : public tessel_ui::App {
+class Look final : public tessel_ui::look::ThemedScenes {
 public:
-    Look(tessel_ui::Context& ctx, std::string stem, bool& ok) : stem_(std::move(stem)), ok_(ok) {
-        tessel_ui::theme::install(ctx, true);
-        ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NoMouse;
-        mb_ui::ModbusPlugin::Options options;
-        options.start_engine = false;
-        options.spawn_scan = [](std::function<void()>) { return true; };
-        plugin_.emplace(mb_ui::ModbusPlugin::Folders{dir_ / "modbus", dir_ / "modbus" / "maps", dir_ / "modbus" / "recordings"}, options);
-        reset();
+    Look(tessel_ui::Context& ctx, std::string stem, bool& ok)
+        : ThemedScenes(ctx, std::move(stem), ok, {"device-chart", "device-link-failed", "device-not-answering", "connection-dialog"},
+                       {float(width), float(height)}) {
+        mb_ui_look::make_offline_plugin(plugin_, dir_);
     }
     ~Look() override { std::filesystem::remove_all(dir_); }
 
-    void update(tessel_ui::Context& ctx) override {
-        if (frame_ == 0) ctx.set_dark(phase_ % 2 == 0);
-        ImGui::GetBackgroundDrawList()->AddRectFilled({0, 0}, {float(width), float(height)}, ctx.colours().panel.to_imgui());
-        ImGui::SetNextWindowPos({0, 0});
-        ImGui::SetNextWindowSize({float(width), float(height)});
-        ImGui::Begin("look-device", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground);
-        tessel_ui::Ui ui(ctx);
-        halvex_test::CtxFixture f;
-        if (phase_ / 2 == scenes - 1) plugin_->show_dialogs(f.ctx, ui);
-        else mb_ui::device::show_device(ui, *plugin_, view_, plugin_->store.connections.at(1).id);
-        ImGui::End();
-        ctx.request_repaint();
-    }
-
-    void painted(tessel_ui::Context&) override {
-        if (++frame_ < 8) return;
-        frame_ = 0;
-        pictures_[phase_ % 2] = tessel_ui::look::read_picture();
-        if (phase_ % 2 == 1) {
-            const std::string path = stem_ + "-" + names[phase_ / 2] + ".png";
-            if (!tessel_ui::look::side_by_side(path, pictures_[0], pictures_[1])) ok_ = false;
-            else std::printf("%s\n", path.c_str());
-        }
-        if (++phase_ == 2 * scenes) {
-            glfwSetWindowShouldClose(glfwGetCurrentContext(), GLFW_TRUE);
-            return;
-        }
-        if (phase_ % 2 == 0) reset();
-    }
-
 private:
+    static constexpr int dialog_scene = 3;
+
+    void draw(tessel_ui::Ui& ui, int scene, int) override {
+        halvex_test::CtxFixture f;
+        if (scene == dialog_scene) plugin_->show_dialogs(f.ctx, ui);
+        else mb_ui::device::show_device(ui, *plugin_, view_, plugin_->store.connections.at(1).id);
+    }
+
     // The cold room on the plug-in's TCP connection, as the engine would publish it for the scene.
-    void reset() {
-        const int scene = phase_ / 2;
+    void reset(int scene) override {
         auto& state = plugin_->idle_state;
         state = {};
         mb_engine::model::ConnectionModel c;
@@ -105,11 +78,11 @@ private:
         if (scene == 2) unit.status = {UnitStatus::NotAnswering{3, now + 2'200'000}};
         c.units.push_back(std::move(unit));
         state.connections.push_back(std::move(c));
-        state.version = std::uint64_t(phase_ + 1);
+        state.version = std::uint64_t(phase() + 1);
         view_ = {};
         view_.unit = 10;
         view_.page = scene == 0 || scene == 2 ? 1 : 0;
-        if (scene == scenes - 1) {
+        if (scene == dialog_scene) {
             halvex_test::CtxFixture f;
             plugin_->open_connection(f.ctx, plugin_->store.connections.at(1).id);
             auto& d = *plugin_->connection_dialog;
@@ -121,10 +94,6 @@ private:
     }
 
     std::filesystem::path dir_ = std::filesystem::temp_directory_path() / ("mb-device-look-" + std::to_string(::getpid()));
-    std::string stem_;
-    bool& ok_;
-    int phase_ = 0, frame_ = 0;
-    tessel_ui::look::Picture pictures_[2];
     std::optional<mb_ui::ModbusPlugin> plugin_;
     mb_ui::DeviceViewState view_;
 };

@@ -4,6 +4,10 @@
 #pragma once
 
 #include <tessel_ui/runner.hpp>
+#include <tessel_ui/theme.hpp>
+#include <tessel_ui/ui.hpp>
+
+#include <imgui.h>
 
 #define GLFW_INCLUDE_NONE
 #include <GL/gl.h>
@@ -15,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tessel_ui::look {
@@ -51,6 +56,64 @@ inline bool side_by_side(const std::string& path, const Picture& a, const Pictur
         }
     return stbi_write_png(path.c_str(), 2 * w, h, 4, out.data(), 2 * w * 4) != 0;
 }
+
+// A look program's scenes, each drawn into the whole window for eight frames in the dark theme and
+// eight in the light one, then written as "<stem>-<name>.png" with the two side by side. `reset`
+// sets a scene up before each theme's first frame; `draw` draws it (`frame` counts from 0 in a theme).
+// The mouse is off, so a hover never changes a picture.
+class ThemedScenes : public tessel_ui::App {
+public:
+    ThemedScenes(tessel_ui::Context& ctx, std::string stem, bool& ok, std::vector<std::string> names, ImVec2 size)
+        : stem_(std::move(stem)), ok_(ok), names_(std::move(names)), size_(size) {
+        tessel_ui::theme::install(ctx, true);
+        ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NoMouse;
+    }
+
+    void update(tessel_ui::Context& ctx) final {
+        if (phase_ == 2 * int(names_.size())) return;  // the window is closing
+        if (frame_ == 0) {
+            ctx.set_dark(phase_ % 2 == 0);
+            reset(scene());
+        }
+        ImGui::GetBackgroundDrawList()->AddRectFilled({0, 0}, size_, ctx.colours().panel.to_imgui());
+        ImGui::SetNextWindowPos({0, 0});
+        ImGui::SetNextWindowSize(size_);
+        ImGui::Begin("look", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground);
+        tessel_ui::Ui ui(ctx);
+        draw(ui, scene(), frame_);
+        ImGui::End();
+        ctx.request_repaint();
+    }
+
+    void painted(tessel_ui::Context&) final {
+        if (++frame_ < frames_per_theme) return;
+        frame_ = 0;
+        pictures_[phase_ % 2] = read_picture();
+        if (phase_ % 2 == 1) {
+            const std::string path = stem_ + "-" + names_[std::size_t(scene())] + ".png";
+            if (!side_by_side(path, pictures_[0], pictures_[1])) ok_ = false;
+            else std::printf("%s\n", path.c_str());
+        }
+        if (++phase_ == 2 * int(names_.size())) glfwSetWindowShouldClose(glfwGetCurrentContext(), GLFW_TRUE);
+    }
+
+protected:
+    virtual void reset(int scene) = 0;
+    virtual void draw(tessel_ui::Ui& ui, int scene, int frame) = 0;
+    // Counts up once per theme drawn, so a scene's engine state can carry a new version each time.
+    int phase() const { return phase_; }
+
+private:
+    static constexpr int frames_per_theme = 8;
+    int scene() const { return phase_ / 2; }
+
+    std::string stem_;
+    bool& ok_;
+    std::vector<std::string> names_;
+    ImVec2 size_;
+    int phase_ = 0, frame_ = 0;
+    Picture pictures_[2];
+};
 
 // The main of a look program `name` ("mb-ui writes look"): one argument, the output stem; `make`
 // builds the app, which clears `ok` when a picture could not be written.

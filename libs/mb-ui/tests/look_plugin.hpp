@@ -1,0 +1,20 @@
+// The Modbus plug-in as the look programs draw it: no engine thread and no serial-port scan, its
+// folders below a scratch folder the program removes when it ends.
+#pragma once
+
+#include <mb_ui/plugin.hpp>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+namespace mb_ui_look {
+
+inline void make_offline_plugin(std::optional<mb_ui::ModbusPlugin>& plugin, const std::filesystem::path& dir) {
+    mb_ui::ModbusPlugin::Options options;
+    options.start_engine = false;
+    options.spawn_scan = [](std::function<void()>) { return true; };
+    plugin.emplace(mb_ui::ModbusPlugin::Folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"}, options);
+}
+
+}  // namespace mb_ui_look
