@@ -8,6 +8,8 @@
 #include <mb_engine/recorder.hpp>
 #include <mb_engine/word_copy.hpp>
 
+#include <asio/experimental/concurrent_channel.hpp>
+
 #include <algorithm>
 
 namespace mb_engine::sim {
@@ -108,13 +110,43 @@ void publish_pass(shared::Shared& state, const std::string& id, const SimHandle&
     words.swap(scratch.words);
 }
 
+namespace {
+
+// Wakes the publisher: the notice's waker hands one message to the channel, which resumes the
+// waiting publisher with one posted handler. Waiting on a timer that the waker cancels costs a
+// timer, a posted cancel and the timer's own completion every pass, each a turn of the event loop.
+// One message is kept, so that a wake between arming and waiting is not lost.
+using Woken = asio::experimental::concurrent_channel<void(std::error_code, bool)>;
+
+// True once the notice is raised, false when the publisher is stopped. A message left from an
+// earlier wake only makes it look at the notice again.
+asio::awaitable<bool> next_notice(hvx_core::ChangeNotice& notice, Woken& woken) {
+    for (;;) {
+        const bool stop = co_await hvx_core::async::cancelled();
+        if (stop) co_return false;
+        if (notice.arm([&woken] { woken.try_send(std::error_code{}, true); })) co_return true;
+        auto [ec, message] = co_await woken.async_receive(hvx_core::async::nothrow);
+        notice.disarm();
+        if (ec) co_return false;
+    }
+}
+
+}  // namespace
+
 asio::awaitable<void> publish_task(std::shared_ptr<shared::Shared> state, std::string connection_id, SimHandle handle,
                                    std::shared_ptr<hvx_core::ChangeNotice> notice) {
     co_await asio::this_coro::throw_if_cancelled(false);
+    Woken woken(co_await asio::this_coro::executor, 1);
+    // Before the channel goes, also when the frame is destroyed with the runtime: no waker runs
+    // once disarm returns.
+    struct Disarm {
+        hvx_core::ChangeNotice& notice;
+        ~Disarm() { notice.disarm(); }
+    } disarm{*notice};
     PublishScratch scratch;
     for (;;) {
-        const hvx_core::async::Wake wake = co_await hvx_core::async::wait_ready(*notice, std::nullopt);
-        if (wake != hvx_core::async::Wake::Ready) co_return;
+        const bool raised = co_await next_notice(*notice, woken);
+        if (!raised) co_return;
         publish_pass(*state, connection_id, handle, scratch);
     }
 }
