@@ -7,6 +7,7 @@
 #include <mqtt_ui/session_config.hpp>
 #include <mqtt_ui/workspace/session_page.hpp>
 #include <mqtt_ui/workspace/subs_page.hpp>
+#include <mqtt_ui/workspace/topics_page.hpp>
 
 #include <hvx_core/file_write.hpp>
 
@@ -23,6 +24,8 @@ std::int64_t frame_now(const halvex::PluginCtx& ctx) {
 
 views::TabViewState fresh_state(WorkspaceTab tab) {
     if (tab == WorkspaceTab::Subs) return views::SubsViewState{};
+    if (tab == WorkspaceTab::Topics) return views::TopicsViewState{};
+    if (tab == WorkspaceTab::Sparkplug) return views::SparkplugViewState{};
     return views::NoViewState{};
 }
 
@@ -75,6 +78,9 @@ void MqttPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tes
         switch (which) {
         case WorkspaceTab::Session: views::show_session(ui, page); break;
         case WorkspaceTab::Subs: views::subs::show(ui, page, std::get<views::SubsViewState>(state)); break;
+        case WorkspaceTab::Topics:
+            views::topics::show(ui, page, std::get<views::TopicsViewState>(state), {topic_maps, topics_export_dir.value_or(views::packets::export_folder())});
+            break;
         // The simulator page (workspace/sim_page) waits for the engine to publish the simulator's
         // status in the shared state; without it the page could only ever show it stopped.
         default: break;  // pages of other issues

@@ -34,8 +34,21 @@ struct SubsViewState {
     std::optional<std::uint32_t> selected_id;  // asked for from another page; settled into the filter
 };
 
+// The topics page: its search, selection and kind chip (0 All, 1 Sparkplug, 2 JSON, 3 Retained,
+// 4 $SYS).
+struct TopicsViewState {
+    std::string search;
+    std::optional<std::string> selected;
+    std::uint8_t kind = 0;
+};
+
+// The Sparkplug page's selected row, by name.
+struct SparkplugViewState {
+    std::optional<std::string> selected;
+};
+
 struct NoViewState {};
 
-using TabViewState = std::variant<NoViewState, SubsViewState>;
+using TabViewState = std::variant<NoViewState, SubsViewState, TopicsViewState, SparkplugViewState>;
 
 }  // namespace mqtt_ui::views
