@@ -82,6 +82,14 @@ void MqttPlugin::apply(halvex::PluginCtx& ctx, std::vector<MqttAction>& actions)
                     }
                     if (a.focus && a.focus->kind == 5 && a.tab == WorkspaceTab::Subs)
                         std::get<views::SubsViewState>(tab_view_state(a.conn, a.tab)).selected_id = std::uint32_t(a.focus->number);
+                    if (a.focus && a.focus->kind == 2 && a.tab == WorkspaceTab::Topics) {
+                        auto& topics = std::get<views::TopicsViewState>(tab_view_state(a.conn, a.tab));
+                        topics.selected = a.focus->text;
+                        topics.search.clear();
+                        topics.kind = a.focus->text.starts_with("$SYS/") ? 4 : 0;
+                    }
+                    if (a.focus && a.focus->kind == 3 && a.tab == WorkspaceTab::Sparkplug)
+                        std::get<views::SparkplugViewState>(tab_view_state(a.conn, a.tab)).selected = a.focus->text;
                     if (connection_state(a.conn) == 0) (void)connect(a.conn);  // the tab shows the state
                     ctx.request(hvx_core::OpenTab{tab_key(a.tab, a.conn)});
                 },

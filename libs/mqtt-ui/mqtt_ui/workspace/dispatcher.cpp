@@ -6,6 +6,7 @@
 #include <mqtt_ui/connection_states.hpp>
 #include <mqtt_ui/session_config.hpp>
 #include <mqtt_ui/workspace/session_page.hpp>
+#include <mqtt_ui/workspace/sparkplug_page.hpp>
 #include <mqtt_ui/workspace/subs_page.hpp>
 #include <mqtt_ui/workspace/topics_page.hpp>
 
@@ -78,6 +79,7 @@ void MqttPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tes
         switch (which) {
         case WorkspaceTab::Session: views::show_session(ui, page); break;
         case WorkspaceTab::Subs: views::subs::show(ui, page, std::get<views::SubsViewState>(state)); break;
+        case WorkspaceTab::Sparkplug: views::sparkplug::show(ui, page, std::get<views::SparkplugViewState>(state)); break;
         case WorkspaceTab::Topics:
             views::topics::show(ui, page, std::get<views::TopicsViewState>(state), {topic_maps, topics_export_dir.value_or(views::packets::export_folder())});
             break;
