@@ -16,17 +16,17 @@ namespace mqtt_ui::topicmap {
 inline constexpr std::string_view map_extension = ".mqmap.yaml";
 
 struct TopicMap {
-    std::string id;    // the file name without ".mqmap.yaml"
-    std::string name;  // `id` with every "-" shown as a blank
-    std::optional<std::filesystem::path> path;  // absent for a map not saved yet
+    std::string id{};    // the file name without ".mqmap.yaml"
+    std::string name{};  // `id` with every "-" shown as a blank
+    std::optional<std::filesystem::path> path{};  // absent for a map not saved yet
     bool dirty = false;  // edited in the map page and not saved
-    std::string location;  // the file's path as shown: below the home folder as "~/..."
-    MapDoc saved;          // as last read from or written to the file
-    MapDoc doc;            // as being edited
+    std::string location{};  // the file's path as shown: below the home folder as "~/..."
+    MapDoc saved{};        // as last read from or written to the file
+    MapDoc doc{};          // as being edited
     std::uint64_t revision = 1;  // counts imports and reverts
     // Why the file could not be read as a map; such a map is listed with this text and nothing else,
     // so that a broken file is seen, and it is never saved over.
-    std::optional<std::string> load_error;
+    std::optional<std::string> load_error{};
 };
 
 // `saved` becomes a copy of `doc`; `dirty` is cleared.

@@ -148,8 +148,8 @@ TEST(MqttTick, TopicMapsFollowTheProjectFolder) {
         return out;
     };
     EXPECT_EQ(names(), (std::vector<std::string>{"boiler", "line a"}));
-    plugin.topic_maps.push_back({"draft", "draft", std::nullopt, true});  // edited, never saved
-    plugin.topic_maps.push_back({"scratch", "scratch", std::nullopt, false});
+    plugin.topic_maps.push_back({.id = "draft", .name = "draft", .dirty = true});  // edited, never saved
+    plugin.topic_maps.push_back({.id = "scratch", .name = "scratch"});
 
     Frames frames;
     frames.f.ctx.project_dir = &project;

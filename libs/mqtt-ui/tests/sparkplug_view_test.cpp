@@ -1,0 +1,142 @@
+// The Sparkplug page's rows, selection and banners, from a tracker fed births, deaths and a gap as a
+// session receives them.
+#include <mqtt_ui/workspace/map_check.hpp>
+#include <mqtt_ui/workspace/sparkplug_banners.hpp>
+#include <mqtt_ui/workspace/sparkplug_page.hpp>
+
+#include <mqtt_core/sparkplug/pb_writer.hpp>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace spv = mqtt_ui::views::sparkplug;
+using mqtt_core::sparkplug::MessageType;
+using mqtt_core::sparkplug::Metric;
+using mqtt_core::sparkplug::Payload;
+using mqtt_core::sparkplug::SparkplugTopic;
+using TV = mqtt_core::sparkplug::TypedValue;
+namespace dt = mqtt_core::sparkplug::datatype;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes payload(std::vector<Metric> metrics, std::optional<std::uint64_t> seq) {
+    Payload p;
+    p.timestamp = 1000;
+    p.metrics = std::move(metrics);
+    p.seq = seq;
+    return mqtt_core::sparkplug::pb::encode_payload(p);
+}
+
+Bytes nbirth(std::optional<std::int64_t> bd_seq) {
+    std::vector<Metric> m{Metric::make("temp", dt::Float, {TV::Float{21.5f}})};
+    if (bd_seq) m.insert(m.begin(), Metric::make("bdSeq", dt::Int64, {TV::Int{*bd_seq}}));
+    return payload(std::move(m), 0);
+}
+
+class Sparkplug : public testing::Test {
+protected:
+    mqtt_engine::ConnState session;
+    std::uint64_t clock = 1'700'000'000'000;
+
+    void feed(const SparkplugTopic& topic, const Bytes& bytes, std::uint64_t at) { session.sparkplug.observe(topic, bytes, at); }
+    void node_birth(std::string edge, std::optional<std::int64_t> bd_seq, std::uint64_t at) {
+        feed(SparkplugTopic::node("plant", MessageType::NBirth, std::move(edge)), nbirth(bd_seq), at);
+    }
+    void device_birth(std::string edge, std::string device, std::uint64_t seq, std::uint64_t at) {
+        feed(SparkplugTopic::device("plant", MessageType::DBirth, std::move(edge), std::move(device)),
+             payload({Metric::make("pressure", dt::Double, {TV::Double{2.5}})}, seq), at);
+    }
+    void device_death(std::string edge, std::string device, std::uint64_t seq, std::uint64_t at) {
+        feed(SparkplugTopic::device("plant", MessageType::DDeath, std::move(edge), std::move(device)), payload({}, seq), at);
+    }
+    std::vector<std::string> titles(std::int64_t now) {
+        std::vector<std::string> out;
+        for (const auto& b : spv::banners(session, now)) out.push_back(b.title);
+        return out;
+    }
+};
+
+TEST_F(Sparkplug, BannersFollowBirthsDeathsAndGaps) {
+    node_birth("line-a", 3, clock);
+    device_birth("line-a", "zeta", 1, clock + 1);
+    device_birth("line-a", "alpha", 2, clock + 2);
+    device_death("line-a", "zeta", 3, clock + 10'000);
+    device_death("line-a", "alpha", 4, clock + 20'000);
+    // seq 5 expected; 10 arrives: five lost, then one more lost later
+    device_birth("line-a", "alpha", 10, clock + 30'000);
+    node_birth("line-b", std::nullopt, clock);
+    feed(SparkplugTopic::node("plant", MessageType::NDeath, "line-b"), payload({}, std::nullopt), clock + 40'000);
+    const std::int64_t now = std::int64_t(clock) + 100'000;
+    const auto list = spv::banners(session, now);
+    ASSERT_EQ(list.size(), 3u) << testing::PrintToString(titles(now));
+    EXPECT_EQ(list[0].title, "zeta: DDEATH 1 min ago.") << "alpha was born again";
+    EXPECT_EQ(list[0].action, spv::Banner::Action::ShowDevice);
+    EXPECT_EQ(list[1].title, "Sequence gap on line-a: 5 messages lost");
+    EXPECT_EQ(list[1].kind, spv::banner_warning);
+    EXPECT_EQ(list[2].title, "line-b is dead.");
+    EXPECT_EQ(list[2].text, "The broker published its will, NDEATH bdSeq ?, 1 min ago. Every device metric below is stale until "
+                            "the next NBIRTH.");
+    EXPECT_EQ(spv::banners(session, std::int64_t(clock) + 30'000 + 600'000)[1].kind, spv::banner_notice)
+        << "a gap ten minutes old is a notice";
+}
+
+TEST_F(Sparkplug, RetainedCommandsAndTheNeverBornNode) {
+    session.sparkplug.nodes[{"plant", "ghost"}].edge_node_id = "ghost";  // offline, never born
+    for (const char* t : {"spBv1.0/plant/DCMD/line-a/pump-1", "spBv1.0/plant/NCMD/line-a", "plant/other"}) {
+        auto& e = session.topics[t];
+        e.topic = t;
+        e.retained = e.retained_command = std::string_view(t) != "plant/other";
+    }
+    const auto list = spv::banners(session, std::int64_t(clock));
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].title, "Retained DCMD on line-a/pump-1.");
+    EXPECT_EQ(list[1].title, "Retained NCMD on line-a.");
+    EXPECT_EQ(list[1].text, "Sparkplug forbids retained commands: every time line-a reconnects, the broker replays it.");
+    EXPECT_EQ(list[1].kind, spv::banner_error);
+    EXPECT_EQ(list[1].target, "spBv1.0/plant/NCMD/line-a");
+}
+
+TEST_F(Sparkplug, RowsListOnlineDevicesFirstAndSelectionFallsBack) {
+    session.sparkplug.hosts["scada"].online = true;
+    node_birth("line-a", 1, clock);
+    device_birth("line-a", "zeta", 1, clock);
+    device_birth("line-a", "beta", 2, clock);
+    device_birth("line-a", "alpha", 3, clock);
+    device_death("line-a", "alpha", 4, clock);
+    const auto rows = spv::rows(session.sparkplug);
+    std::vector<std::string_view> names;
+    for (const auto& r : rows) names.push_back(r.name);
+    EXPECT_EQ(names, (std::vector<std::string_view>{"scada", "line-a", "beta", "zeta", "alpha"}));
+    EXPECT_EQ(spv::header_counts(session.sparkplug), "   1 edge node · 3 devices · primary host scada");
+
+    std::optional<std::string> selected = "zeta";
+    EXPECT_EQ(spv::settle_selection(rows, selected), 3u);
+    selected = "gone";
+    EXPECT_EQ(spv::settle_selection(rows, selected), 1u) << "the first edge node";
+    EXPECT_EQ(selected, "line-a");
+}
+
+TEST_F(Sparkplug, MapChecksOfMetricEntries) {
+    node_birth("line-a", 1, clock);
+    device_birth("line-a", "pump-1", 1, clock);
+    namespace map = mqtt_ui::views::map;
+    using Entry = mqtt_ui::topicmap::Entry;
+    const std::int64_t now = std::int64_t(clock) + 90'000;
+    const auto check = [&](std::string topic, std::string metric) {
+        return map::entry_check(&session, Entry{std::move(topic), std::move(metric), std::nullopt, "t", ""}, now);
+    };
+    EXPECT_EQ(check("spBv1.0/plant/DDATA/line-a/pump-1", "pressure"), (map::EntryCheck{"alias none · Double", "2.5", mqtt_ui::views::ValueClass::Number, 0}));
+    EXPECT_EQ(check("spBv1.0/plant/NDATA/line-a", "temp").value_text, "21.5");
+    EXPECT_EQ(check("spBv1.0/plant/DDATA/line-a/pump-2", "pressure").detail,
+              "No metric \"pressure\" in the DBIRTH of pump-2: the edge node does not publish it");
+    EXPECT_EQ(check("spBv1.0/plant/DDATA/edge-x/pump-1", "pressure").detail, "no NBIRTH of edge-x seen on this session");
+    EXPECT_EQ(check("spBv1.0/STATE/host", "pressure").detail, "spBv1.0/STATE/host is not a Sparkplug topic");
+    device_death("line-a", "pump-1", 2, clock);
+    const auto stale = check("spBv1.0/plant/DDATA/line-a/pump-1", "pressure");
+    EXPECT_EQ(stale.state, map::check_warning);
+    EXPECT_EQ(stale.detail, "DDEATH 1 min ago: last value is stale");
+    EXPECT_EQ(stale.value_text, "2.5");
+    EXPECT_EQ(map::entry_check(nullptr, Entry{"a", std::nullopt, "$", "t", ""}, now).detail, "the broker is not connected");
+}
+
+}  // namespace
