@@ -236,10 +236,6 @@ void MqttPlugin::show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) {
     dialogs_->show(ui.ctx(), env);
 }
 
-hvx_core::Result<hvx_core::TagReading> MqttPlugin::read_tag(const halvex::project::ProjectTag&) {
-    return hvx_core::fail(std::string());
-}
-
 // The engine gets a bounded time to end its sessions and recordings; a stuck engine is given up so
 // that the program still exits. A password read still running is left to finish on its own.
 void MqttPlugin::shutdown() {

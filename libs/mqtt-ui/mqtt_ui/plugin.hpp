@@ -126,6 +126,7 @@ public:
     std::vector<std::pair<std::string, std::string>> sites;  // the project's (id, name), in its order
     std::vector<topicmap::TopicMap> topic_maps;               // sorted by name
     std::optional<std::filesystem::path> topics_export_dir;   // none: the download folder
+    std::int64_t now_ms = 0;  // the frame's clock (Unix ms), from the last tick
     std::vector<recordings::RecordingEntry> recordings;     // the last scan's list, newest first
     std::map<std::string, recordings::RecordingLoad, std::less<>> rec_loads;  // by recordings::folder_key
 

@@ -1,5 +1,6 @@
-// The Sparkplug page's rows, selection and banners, from a tracker fed births, deaths and a gap as a
-// session receives them.
+// The Sparkplug page's rows, selection and banners, the map checks of metric entries and the tag
+// reads of metrics, from a tracker fed births, deaths and a gap as a session receives them.
+#include <mqtt_ui/tag_read.hpp>
 #include <mqtt_ui/workspace/map_check.hpp>
 #include <mqtt_ui/workspace/sparkplug_banners.hpp>
 #include <mqtt_ui/workspace/sparkplug_page.hpp>
@@ -137,6 +138,35 @@ TEST_F(Sparkplug, MapChecksOfMetricEntries) {
     EXPECT_EQ(stale.detail, "DDEATH 1 min ago: last value is stale");
     EXPECT_EQ(stale.value_text, "2.5");
     EXPECT_EQ(map::entry_check(nullptr, Entry{"a", std::nullopt, "$", "t", ""}, now).detail, "the broker is not connected");
+}
+
+TEST_F(Sparkplug, TagReadsOfMetricsWithLivenessAndTheInjectedClock) {
+    using hvx_core::Quality;
+    node_birth("line-a", 1, clock);
+    device_birth("line-a", "pump-1", 1, clock);
+    const auto read = [&](std::string topic, std::string metric, std::int64_t now) {
+        return mqtt_ui::proto::read_mqtt_tag(session, {std::move(topic), std::move(metric), std::nullopt}, now);
+    };
+    const std::int64_t now = std::int64_t(clock) + 90'000;
+    const auto fresh = read("spBv1.0/plant/NDATA/line-a", "temp", now);
+    EXPECT_EQ(fresh.value, hvx_core::TagValue(21.5));
+    EXPECT_EQ(fresh.value_text, "21.5");
+    EXPECT_EQ(fresh.quality, Quality::Good);
+    EXPECT_EQ(fresh.updated, std::int64_t(clock));
+    EXPECT_EQ(read("spBv1.0/STATE/host-1", "temp", now).detail, "spBv1.0/STATE/host-1 is not a Sparkplug topic");
+    EXPECT_EQ(read("spBv1.0/plant/DDATA/line-a/pump-1", "temp", now).detail, "temp is not in the DBIRTH of pump-1");
+    EXPECT_EQ(read("spBv1.0/plant/DDATA/line-b/pump-1", "temp", now).detail, "no NBIRTH of line-b seen on this connection");
+
+    device_death("line-a", "pump-1", 2, clock);
+    const auto dead = read("spBv1.0/plant/DDATA/line-a/pump-1", "pressure", now);
+    EXPECT_EQ(dead.value, hvx_core::TagValue(2.5)) << "the last value stays";
+    EXPECT_EQ(dead.detail, "DDEATH 1 min ago: pump-1 is dead, its last value is stale");
+    EXPECT_EQ(dead.quality, Quality::Uncertain);
+    feed(SparkplugTopic::node("plant", MessageType::NDeath, "line-a"), payload({Metric::make("bdSeq", dt::Int64, {TV::Int{1}})}, std::nullopt),
+         clock + 1000);
+    const auto node_dead = read("spBv1.0/plant/NDATA/line-a", "temp", std::int64_t(clock) + 1000 + 10'740'000);
+    EXPECT_EQ(node_dead.detail, "NDEATH 2 h ago: line-a is dead, its last value is stale");
+    EXPECT_TRUE(node_dead.stale);
 }
 
 }  // namespace

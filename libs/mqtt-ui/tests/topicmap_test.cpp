@@ -1,5 +1,6 @@
 // Topic-map files written and read back, their parse errors, the maps folder with a broken file,
-// and the reading of an entry's value from a topic's last message.
+// and the reading of an entry's value (and of a JSON tag) from a topic's last message.
+#include <mqtt_ui/tag_read.hpp>
 #include <mqtt_ui/topic_maps.hpp>
 #include <mqtt_ui/topicmap_file.hpp>
 #include <mqtt_ui/topicmap_reading.hpp>
@@ -183,6 +184,22 @@ TEST_F(Reading, SourceTimesAndStaleness) {
     EXPECT_FALSE(fresh.stale);
     EXPECT_EQ(fresh.source_ms, std::nullopt);
     EXPECT_EQ(fresh.received_ms, now - 15'000);
+}
+
+TEST_F(Reading, JsonTagsAreStaleAfterFifteenSeconds) {
+    put("plant/a", R"({"v":1.5,"n":null})", 20'000);
+    mqtt_engine::ConnState session;
+    session.topics = topics;
+    const auto old = mqtt_ui::proto::read_mqtt_tag(session, {"plant/a", std::nullopt, "$.v"}, now);
+    EXPECT_EQ(old.value, hvx_core::TagValue(1.5));
+    EXPECT_EQ(old.detail, "No message for 20 s");
+    EXPECT_EQ(old.quality, hvx_core::Quality::Uncertain);
+    EXPECT_EQ(old.updated, now - 20'000);
+    const auto null = mqtt_ui::proto::read_mqtt_tag(session, {"plant/a", std::nullopt, "$.n"}, now - 10'000);
+    EXPECT_EQ(null.quality, hvx_core::Quality::Idle);
+    EXPECT_EQ(null.raw, "null");
+    EXPECT_EQ(null.detail, std::nullopt);
+    EXPECT_FALSE(null.stale);
 }
 
 }  // namespace
