@@ -127,6 +127,7 @@ public:
     std::vector<topicmap::TopicMap> topic_maps;               // sorted by name
     std::optional<std::filesystem::path> topics_export_dir;   // none: the download folder
     std::int64_t now_ms = 0;  // the frame's clock (Unix ms), from the last tick
+    std::map<std::string, views::MapViewState, std::less<>> map_views;  // by map tab
     std::vector<recordings::RecordingEntry> recordings;     // the last scan's list, newest first
     std::map<std::string, recordings::RecordingLoad, std::less<>> rec_loads;  // by recordings::folder_key
 
@@ -208,6 +209,7 @@ private:
     void notice(halvex::PluginCtx& ctx, std::string title, std::string detail);
     void show_packets(halvex::PluginCtx& ctx, const std::string& id, tessel_ui::Ui& ui);
     void show_recording(halvex::PluginCtx& ctx, const std::string& folder, tessel_ui::Ui& ui);
+    void show_map(halvex::PluginCtx& ctx, const std::string& key, tessel_ui::Ui& ui);
     void apply_view_actions(halvex::PluginCtx& ctx, std::vector<views::ViewAction>& actions);
     std::span<const mqtt_engine::CertSummary> client_certificates(const Profile& profile);
     views::TabViewState& tab_view_state(const std::string& id, WorkspaceTab tab);

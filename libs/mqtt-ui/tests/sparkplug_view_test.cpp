@@ -1,11 +1,15 @@
-// The Sparkplug page's rows, selection and banners, the map checks of metric entries and the tag
-// reads of metrics, from a tracker fed births, deaths and a gap as a session receives them.
+// The Sparkplug page's rows, selection and banners, the map checks of metric entries, importing the
+// births into a map and saving it, and the tag reads of metrics, from a tracker fed births, deaths and a gap as a session receives them.
 #include <mqtt_ui/tag_read.hpp>
+#include <mqtt_ui/workspace/map_actions.hpp>
 #include <mqtt_ui/workspace/map_check.hpp>
 #include <mqtt_ui/workspace/sparkplug_banners.hpp>
 #include <mqtt_ui/workspace/sparkplug_page.hpp>
 
 #include <mqtt_core/sparkplug/pb_writer.hpp>
+
+#include <hvx_core/file_write.hpp>
+#include <hvx_test/support.hpp>
 
 #include <gtest/gtest.h>
 
@@ -167,6 +171,66 @@ TEST_F(Sparkplug, TagReadsOfMetricsWithLivenessAndTheInjectedClock) {
     const auto node_dead = read("spBv1.0/plant/NDATA/line-a", "temp", std::int64_t(clock) + 1000 + 10'740'000);
     EXPECT_EQ(node_dead.detail, "NDEATH 2 h ago: line-a is dead, its last value is stale");
     EXPECT_TRUE(node_dead.stale);
+}
+
+TEST_F(Sparkplug, ImportBirthsThenSaveAndRevert) {
+    namespace map = mqtt_ui::views::map;
+    node_birth("line-a", 1, clock);
+    feed(SparkplugTopic::device("plant", MessageType::DBirth, "line-a", "pump-1"),
+         payload({Metric::make("Outlet/Pressure bar", dt::Double, {TV::Double{1}}), Metric::make("temp", dt::Double, {TV::Double{2}})}, 1),
+         clock);
+    const hvx_test::TempDir dir;
+    mqtt_ui::topicmap::TopicMap m{.id = "plant", .name = "plant", .path = dir.path() / "plant.mqmap.yaml", .location = "~/plant.mqmap.yaml"};
+    m.doc.broker = "plant-broker";
+    m.doc.entries.push_back({"spBv1.0/plant/DDATA/line-a/pump-1", std::nullopt, "$.temp", "json.temp", ""});
+    m.saved = m.doc;
+
+    EXPECT_EQ(map::import_births(m, session).title, "2 entries imported") << "a path entry does not stop the metric's import";
+    ASSERT_EQ(m.doc.entries.size(), 3u);
+    EXPECT_EQ(m.doc.entries[1].tag, "pump_1.Outlet_Pressure_bar");
+    EXPECT_TRUE(m.dirty);
+    EXPECT_EQ(m.revision, 2u);
+    EXPECT_EQ(map::import_births(m, session).title, "Nothing to import");
+
+    EXPECT_EQ(map::save_map(m, "Plant").title, "plant.mqmap.yaml saved");
+    EXPECT_FALSE(m.dirty);
+    EXPECT_EQ(hvx_core::read_file(*m.path).value_or(""), mqtt_ui::topicmap::write_map(m.doc, "plant.mqmap.yaml", "Plant"));
+    EXPECT_EQ(m.saved, m.doc);
+
+    m.doc.entries.pop_back();
+    m.dirty = true;
+    map::revert_map(m);
+    EXPECT_EQ(m.doc.entries.size(), 3u);
+    EXPECT_FALSE(m.dirty);
+
+    m.path = dir.path() / "gone" / "plant.mqmap.yaml";
+    m.dirty = true;
+    const auto failed = map::save_map(m, "Plant");
+    EXPECT_EQ(failed.title, "Not saved");
+    EXPECT_FALSE(failed.text.empty());
+    EXPECT_TRUE(m.dirty) << "the edits stay for another try";
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "gone"));
+
+    m.path.reset();
+    EXPECT_EQ(map::save_map(m, "Plant").title, "plant.mqmap.yaml kept");
+    EXPECT_FALSE(m.dirty);
+}
+
+TEST_F(Sparkplug, MapNotesCountProblemsNotWarnings) {
+    namespace map = mqtt_ui::views::map;
+    using Entry = mqtt_ui::topicmap::Entry;
+    const std::vector<Entry> entries{{"a", std::nullopt, "$", "t1", ""}, {"b", std::nullopt, "$", "t2", ""}};
+    const auto offline = map::entry_checks(nullptr, entries, "c", 0, {});
+    const auto notes = map::map_notes(entries, offline, "Plant");
+    ASSERT_EQ(notes.size(), 5u);
+    EXPECT_EQ(notes[1], (std::pair<std::uint8_t, std::string>{map::check_ok, "2 of 2 entries resolve on Plant"}));
+    EXPECT_EQ(notes[2], (std::pair<std::uint8_t, std::string>{map::check_warning, "t1: the broker is not connected"}));
+    EXPECT_EQ(notes[4].second, "aliases are resolved from the births, never stored");
+
+    const std::vector<mqtt_ui::proto::GatewayFinding> findings{{"c", "a", "Values differ. ", "The source reads 3.", std::nullopt}};
+    const auto checked = map::entry_checks(&session, entries, "c", 0, findings);
+    EXPECT_EQ(checked[0].detail, "Values differ. The source reads 3.");
+    EXPECT_EQ(map::map_notes(entries, checked, "Plant")[1], (std::pair<std::uint8_t, std::string>{map::check_warning, "0 of 2 entries resolve on Plant"}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <mqtt_ui/connection_states.hpp>
 #include <mqtt_ui/session_config.hpp>
+#include <mqtt_ui/workspace/map_page.hpp>
 #include <mqtt_ui/workspace/session_page.hpp>
 #include <mqtt_ui/workspace/sparkplug_page.hpp>
 #include <mqtt_ui/workspace/subs_page.hpp>
@@ -59,7 +60,8 @@ views::TabViewState& MqttPlugin::tab_view_state(const std::string& id, Workspace
 void MqttPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tessel_ui::Ui& ui) {
     if (tab.kind == "recording" && tab.item) return show_recording(ctx, *tab.item, ui);
     const auto parsed = parse_tab_key(tab);
-    if (!parsed || parsed->first == WorkspaceTab::Map) return;
+    if (!parsed) return;
+    if (parsed->first == WorkspaceTab::Map) return show_map(ctx, parsed->second, ui);
     const auto [which, id] = *parsed;
     const auto saved = std::find_if(store.profiles.begin(), store.profiles.end(), [&](const Profile& p) { return p.id == id; });
     if (saved == store.profiles.end()) return;
@@ -87,6 +89,18 @@ void MqttPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tes
         // status in the shared state; without it the page could only ever show it stopped.
         default: break;  // pages of other issues
         }
+    };
+    if (engine_) engine_->shared()->read(draw);
+    else draw(mqtt_engine::shared::State{});
+    apply(ctx, actions);
+}
+
+void MqttPlugin::show_map(halvex::PluginCtx& ctx, const std::string& key, tessel_ui::Ui& ui) {
+    std::vector<MqttAction> actions;
+    views::MapViewState& state = map_views[key];
+    const auto draw = [&](const mqtt_engine::shared::State& shared) {
+        views::map::MapPage page{topic_maps, store.profiles, shared, gateway_problems, frame_now(ctx), actions, shown_now};
+        views::map::show(ui, page, key, state);
     };
     if (engine_) engine_->shared()->read(draw);
     else draw(mqtt_engine::shared::State{});

@@ -47,6 +47,12 @@ struct SparkplugViewState {
     std::optional<std::string> selected;
 };
 
+// A topic-map tab's selected entry and view (the table, or the YAML text saving would write).
+struct MapViewState {
+    std::size_t selected = 0;
+    bool yaml = false;
+};
+
 struct NoViewState {};
 
 using TabViewState = std::variant<NoViewState, SubsViewState, TopicsViewState, SparkplugViewState>;

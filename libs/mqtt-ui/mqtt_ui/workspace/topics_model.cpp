@@ -137,7 +137,7 @@ hvx_core::Result<std::filesystem::path> export_csv(const std::vector<const mqtt_
                                                    const std::filesystem::path& folder, std::string_view conn,
                                                    std::int64_t now_ms) {
     const auto path = export_path(folder, conn, now_ms);
-    if (auto written = hvx_core::write_atomic(path, csv_text(visible)); !written) return hvx_core::fail(written.error());
+    if (auto written = hvx_core::write_file_atomic(path, csv_text(visible), {.create_parents = false}); !written) return hvx_core::fail(written.error());
     return path;
 }
 
