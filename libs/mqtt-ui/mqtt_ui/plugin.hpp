@@ -157,9 +157,10 @@ public:
     std::vector<halvex::StatusSegment> status_bar(const halvex::ConnectionSummary*, const halvex::TabKey&) override {
         return {};
     }
-    std::optional<halvex::NotationChoice> notation_options() override { return std::nullopt; }
+    std::optional<halvex::NotationChoice> notation_options() override;
     void set_notation(std::string_view id) override;
-    std::vector<halvex::ProtocolAction> actions() override { return {}; }
+    std::vector<halvex::ProtocolAction> actions() override;
+    hvx_core::Status move_connection(halvex::PluginCtx& ctx, std::string_view id, std::string_view site_id) override;
     std::vector<halvex::ProblemRow> project_documents() override { return {}; }
     std::vector<halvex::ProtocolAction> recording_rows() override;
     std::vector<halvex::ExportEntry> export_connections() override;
