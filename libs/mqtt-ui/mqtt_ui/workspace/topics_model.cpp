@@ -6,6 +6,7 @@
 #include <mqtt_core/topic.hpp>
 #include <mqtt_core/wire_field.hpp>
 
+#include <hvx_core/ascii.hpp>
 #include <hvx_core/file_write.hpp>
 #include <hvx_core/unicode_text.hpp>
 
@@ -35,7 +36,9 @@ bool is_sys(std::string_view topic) { return topic.starts_with("$SYS/"); }
 
 std::uint8_t topic_kind(const mqtt_engine::TopicEntry& entry) {
     if (is_sys(entry.topic)) return kind_sys;
-    if (const auto sp = mqtt_core::sparkplug::SparkplugTopic::parse(entry.topic); sp && sp->as_message()) return kind_sparkplug;
+    if (entry.topic.starts_with("spBv1.0/")) {
+        if (const auto sp = mqtt_core::sparkplug::SparkplugTopic::parse(entry.topic); sp && sp->as_message()) return kind_sparkplug;
+    }
     if (entry.last && mqtt_core::looks_like_json(entry.last->payload)) return kind_json;
     return kind_plain;
 }
@@ -63,7 +66,11 @@ Search::Search(std::string_view typed) : text_(hvx_core::unicode::trim(typed)) {
 bool Search::passes(std::string_view topic) const {
     if (text_.empty()) return true;
     if (wildcard_) return filter_ && mqtt_core::topic::filter_matches(filter_->front(), topic);
-    if (lowered_.size() > topic.size() * 3 + 8) return false;
+    // Most topic names are ASCII: those are lower-cased here, the rest by the Unicode rules.
+    if (std::all_of(topic.begin(), topic.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        const auto same = [](char a, char b) { return hvx_core::ascii::to_lower(a) == b; };
+        return std::search(topic.begin(), topic.end(), lowered_.begin(), lowered_.end(), same) != topic.end();
+    }
     return hvx_core::unicode::lower(topic).find(lowered_) != std::string::npos;
 }
 

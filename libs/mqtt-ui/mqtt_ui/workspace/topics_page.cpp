@@ -130,6 +130,27 @@ std::string_view last_level(std::string_view topic) {
     return slash == std::string_view::npos ? topic : topic.substr(slash + 1);
 }
 
+// This frame's visible list and chip counts: the last frame's while nothing changed.
+const TopicsViewState::Listing& listing(const PageContext& page, const mqtt_engine::ConnState& s, TopicsViewState& state) {
+    TopicsViewState::Listing& l = state.listing;
+    const bool same = l.valid && l.version == page.shared.version && l.generation == s.generation;
+    // The rate goes down as time passes without messages: it is counted again every second.
+    if (!same || l.rate_second != page.now_ms / 1000) {
+        l.rate = mqtt_engine::topic_rate(s, page.now_ms);
+        l.rate_second = page.now_ms / 1000;
+    }
+    // The chip counts do not depend on the search.
+    if (!same) l.counts = kind_counts(s.topics);
+    if (same && l.search == state.search && l.kind == state.kind) return l;
+    l.version = page.shared.version;
+    l.generation = s.generation;
+    l.search = state.search;
+    l.kind = state.kind;
+    l.visible = visible_topics(s.topics, KindFilter(state.kind <= 4 ? state.kind : 0), Search(state.search));
+    l.valid = true;
+    return l;
+}
+
 }  // namespace
 
 void show(Ui& ui, const PageContext& page, TopicsViewState& state, const PageEnv& env) {
@@ -140,8 +161,7 @@ void show(Ui& ui, const PageContext& page, TopicsViewState& state, const PageEnv
         return;
     }
     const auto& c = ui.colours();
-    const KindFilter kind = state.kind <= 4 ? KindFilter(state.kind) : KindFilter::All;
-    const auto counts = kind_counts(s->topics);
+    const auto& counts = listing(page, *s, state).counts;
     bool export_asked = false;
 
     ui.child(Rect{{ui.max_rect().min.x + 12, ui.cursor().y + 8}, {ui.max_rect().max.x - 12, ui.cursor().y + 40}}, [&](Ui& bar) {
@@ -174,8 +194,7 @@ void show(Ui& ui, const PageContext& page, TopicsViewState& state, const PageEnv
     ui.advance({0, 36});
 
     const Search search(state.search);
-    const auto visible = visible_topics(s->topics, KindFilter(state.kind <= 4 ? state.kind : 0), search);
-    (void)kind;
+    const std::vector<const mqtt_engine::TopicEntry*>& visible = listing(page, *s, state).visible;
     if (export_asked) {
         const auto written = export_csv(visible, env.export_folder, page.profile.id, page.now_ms);
         if (written) page.actions.push_back(proto::action::Notice{fmt::format("{} topics exported", visible.size()), written->string(),
@@ -186,7 +205,7 @@ void show(Ui& ui, const PageContext& page, TopicsViewState& state, const PageEnv
     ui.child(Rect{{ui.max_rect().min.x + 12, ui.cursor().y}, {ui.max_rect().max.x - 12, ui.cursor().y + 22}}, [&](Ui& bar) {
         bar.horizontal([&](Ui& row) {
             row.set_spacing({12, 0});
-            std::string status = fmt::format("{:.1f} msg/s in · {} subscriptions", mqtt_engine::topic_rate(*s, page.now_ms), s->subscriptions.size());
+            std::string status = fmt::format("{:.1f} msg/s in · {} subscriptions", state.listing.rate, s->subscriptions.size());
             if (search.wildcard()) status += "   MQTT wildcards: + one level, # the rest";
             text_label_owned(row, std::move(status), FontId::proportional(12), c.text_secondary);
         });
