@@ -41,7 +41,7 @@ bool notice_banner(Ui& ui, NoticeKind kind, std::string_view title, std::string_
     if (link_below) height += link_galley->size.y + 4;
     const tessel_ui::Painter p = ui.painter();
     if (tinted && kind != NoticeKind::Information)
-        p.rect_filled(Rect{{left, top}, {right, top + height}}, tessel_ui::Rounding{}, tessel_ui::chrome::mix(c.panel, accent, 0.09f));
+        p.rect_filled(Rect{{left, top}, {right, top + height}}, tessel_ui::Rounding{}, tessel_ui::chrome::mix(accent, c.panel, 0.09f));
     const auto icon = fonts.layout(tessel_ui::TextJob::simple(glyph, FontId{icon_size, tessel_ui::FontFamily::Icons}, accent));
     p.galley({left + inset, top + 8}, *icon, accent);
     p.galley({text_left, top + 8}, *galley, c.text);
