@@ -3,6 +3,7 @@
 #include <mqtt_ui/tag_read.hpp>
 #include <mqtt_ui/workspace/map_actions.hpp>
 #include <mqtt_ui/workspace/map_check.hpp>
+#include <mqtt_ui/workspace/map_page.hpp>
 #include <mqtt_ui/workspace/sparkplug_banners.hpp>
 #include <mqtt_ui/workspace/sparkplug_page.hpp>
 
@@ -10,6 +11,8 @@
 
 #include <hvx_core/file_write.hpp>
 #include <hvx_test/support.hpp>
+
+#include <tessel_ui_testing/harness.hpp>
 
 #include <gtest/gtest.h>
 
@@ -231,6 +234,34 @@ TEST_F(Sparkplug, MapNotesCountProblemsNotWarnings) {
     const auto checked = map::entry_checks(&session, entries, "c", 0, findings);
     EXPECT_EQ(checked[0].detail, "Values differ. The source reads 3.");
     EXPECT_EQ(map::map_notes(entries, checked, "Plant")[1], (std::pair<std::uint8_t, std::string>{map::check_warning, "0 of 2 entries resolve on Plant"}));
+}
+
+TEST_F(Sparkplug, CtrlSSavesTheMapPageOnlyWhileItHasEdits) {
+    namespace map = mqtt_ui::views::map;
+    const hvx_test::TempDir dir;
+    std::vector<mqtt_ui::topicmap::TopicMap> maps(1);
+    maps[0].id = maps[0].name = "plant";
+    maps[0].path = dir.path() / "plant.mqmap.yaml";
+    maps[0].doc.broker = "gone";
+    maps[0].doc.entries.push_back({"a", std::nullopt, "$", "t", ""});
+    mqtt_engine::shared::State shared;
+    std::vector<mqtt_ui::Profile> profiles;
+    std::vector<mqtt_ui::proto::MqttAction> actions;
+    std::set<std::string, std::less<>> shown;
+    map::MapPage page{maps, profiles, shared, {}, 0, actions, shown};
+    mqtt_ui::views::MapViewState view;
+    tessel_ui::testing::Harness h;
+    const auto draw = [&](tessel_ui::Ui& ui) { map::show(ui, page, "plant", view); };
+    h.press_key(tessel_ui::Key::S, tessel_ui::mods::ctrl);
+    h.frame(draw);
+    EXPECT_FALSE(std::filesystem::exists(*maps[0].path)) << "nothing to save";
+    EXPECT_TRUE(actions.empty());
+    maps[0].dirty = true;
+    h.press_key(tessel_ui::Key::S, tessel_ui::mods::ctrl);
+    h.frame(draw);
+    EXPECT_FALSE(maps[0].dirty);
+    EXPECT_EQ(hvx_core::read_file(*maps[0].path).value_or(""), mqtt_ui::topicmap::write_map(maps[0].doc, "plant.mqmap.yaml", "gone"));
+    EXPECT_TRUE(shown.contains("gone"));
 }
 
 }  // namespace
