@@ -108,12 +108,6 @@ std::optional<halvex::ProtocolAction> MqttPlugin::discover_action() {
     return a;
 }
 
-std::vector<halvex::ProtocolAction> MqttPlugin::actions() {
-    std::vector<halvex::ProtocolAction> entries;
-    if (auto discover = discover_action()) entries.push_back(std::move(*discover));
-    return entries;
-}
-
 void MqttPlugin::apply(halvex::PluginCtx& ctx, std::vector<MqttAction>& actions) {
     std::vector<MqttAction> taken = std::move(actions);
     actions.clear();
@@ -135,8 +129,6 @@ void MqttPlugin::apply(halvex::PluginCtx& ctx, std::vector<MqttAction>& actions)
                             state.problems_only = false;
                         }
                     }
-                    if (a.focus && a.focus->kind == 5 && a.tab == WorkspaceTab::Subs)
-                        std::get<views::SubsViewState>(tab_view_state(a.conn, a.tab)).selected_id = std::uint32_t(a.focus->number);
                     if (connection_state(a.conn) == 0) (void)connect(a.conn);  // the tab shows the state
                     ctx.request(hvx_core::OpenTab{tab_key(a.tab, a.conn)});
                 },

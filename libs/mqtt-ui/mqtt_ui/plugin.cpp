@@ -189,6 +189,13 @@ std::optional<halvex::TabKey> MqttPlugin::default_item(std::string_view id) {
 std::optional<halvex::TabTitle> MqttPlugin::tab_title(const halvex::TabKey& tab) {
     if (tab.kind == "recording" && tab.item)
         return halvex::TabTitle{icon(), recordings::recording_name(*tab.item, *tab.item)};
+    if (const auto parsed = parse_tab_key(tab); parsed && parsed->first == WorkspaceTab::Map) {
+        const auto map = std::find_if(topic_maps.begin(), topic_maps.end(), [&](const topicmap::TopicMap& m) {
+            return m.id == parsed->second || m.name == parsed->second;
+        });
+        if (map == topic_maps.end()) return std::nullopt;
+        return halvex::TabTitle{halvex::Glyph("\uE36B"), fmt::format("{}{}", map->id, topicmap::map_extension), map->dirty};
+    }
     if (!tab.target || !tab_from_name(tab.kind)) return std::nullopt;
     const auto p = std::find_if(store.profiles.begin(), store.profiles.end(), [&](const Profile& x) { return x.id == *tab.target; });
     if (p == store.profiles.end()) return std::nullopt;
@@ -243,10 +250,6 @@ void MqttPlugin::show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) {
                                  connect_requested_.push_back(std::move(id));
                          }};
     dialogs_->show(ui.ctx(), env);
-}
-
-hvx_core::Result<hvx_core::TagReading> MqttPlugin::read_tag(const halvex::project::ProjectTag&) {
-    return hvx_core::fail(std::string());
 }
 
 // The engine gets a bounded time to end its sessions and recordings; a stuck engine is given up so

@@ -132,6 +132,9 @@ public:
     std::set<std::string, std::less<>> shown_now;
     std::vector<std::pair<std::string, std::string>> sites;  // the project's (id, name), in its order
     std::vector<topicmap::TopicMap> topic_maps;               // sorted by name
+    std::optional<std::filesystem::path> topics_export_dir;   // none: the download folder
+    std::int64_t now_ms = 0;  // the frame's clock (Unix ms), from the last tick
+    std::map<std::string, views::MapViewState, std::less<>> map_views;  // by map tab
     std::vector<recordings::RecordingEntry> recordings;     // the last scan's list, newest first
     std::map<std::string, recordings::RecordingLoad, std::less<>> rec_loads;  // by recordings::folder_key
 
@@ -161,10 +164,11 @@ public:
     std::vector<halvex::StatusSegment> status_bar(const halvex::ConnectionSummary*, const halvex::TabKey&) override {
         return {};
     }
-    std::optional<halvex::NotationChoice> notation_options() override { return std::nullopt; }
+    std::optional<halvex::NotationChoice> notation_options() override;
     void set_notation(std::string_view id) override;
     // The palette entries; the Discover entry comes last, so the list is never empty.
     std::vector<halvex::ProtocolAction> actions() override;
+    hvx_core::Status move_connection(halvex::PluginCtx& ctx, std::string_view id, std::string_view site_id) override;
     std::vector<halvex::ProblemRow> project_documents() override { return {}; }
     std::vector<halvex::ProtocolAction> recording_rows() override;
     // The brokers' TLS certificates and the client certificates, each row opening its connection.
@@ -218,6 +222,7 @@ private:
     void notice(halvex::PluginCtx& ctx, std::string title, std::string detail);
     void show_packets(halvex::PluginCtx& ctx, const std::string& id, tessel_ui::Ui& ui);
     void show_recording(halvex::PluginCtx& ctx, const std::string& folder, tessel_ui::Ui& ui);
+    void show_map(halvex::PluginCtx& ctx, const std::string& key, tessel_ui::Ui& ui);
     void apply_view_actions(halvex::PluginCtx& ctx, std::vector<views::ViewAction>& actions);
     std::span<const mqtt_engine::CertSummary> client_certificates(const Profile& profile);
     views::TabViewState& tab_view_state(const std::string& id, WorkspaceTab tab);

@@ -22,6 +22,7 @@ void MqttPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
     follow_sites(ctx);
     follow_maps_folder(ctx.project_dir);
     follow_wake_filter();
+    now_ms = std::int64_t(ctx.now_ms);
     repaint_while_connected(ctx.now_ms, toolkit);
     follow_simulator();
     secrets_->set(&ctx.secrets);

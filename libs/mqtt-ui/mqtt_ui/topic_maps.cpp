@@ -1,5 +1,7 @@
 #include <mqtt_ui/topic_maps.hpp>
 
+#include <hvx_core/file_write.hpp>
+
 #include <algorithm>
 #include <system_error>
 
@@ -28,9 +30,23 @@ std::vector<TopicMap> read_maps(const fs::path& folder) {
         map.name = map.id;
         std::replace(map.name.begin(), map.name.end(), '-', ' ');
         map.path = it->path();
+        map.location = home_relative(it->path().string());
+        if (const auto text = hvx_core::read_file(it->path()); !text) {
+            map.load_error = "the file could not be read";
+        } else if (auto doc = parse_map(*text); !doc) {
+            map.load_error = std::move(doc.error());
+        } else {
+            map.saved = std::move(*doc);
+            map.doc = map.saved;
+        }
         out.push_back(std::move(map));
     }
     return out;
+}
+
+void mark_saved(TopicMap& map) {
+    map.saved = map.doc;
+    map.dirty = false;
 }
 
 std::vector<TopicMap> load_maps(const fs::path& folder) {

@@ -147,13 +147,16 @@ struct Scene {
     const char* name;
     bool dark;
     int kind;  // 0 packets, 1 recording values, 2 recording events, 3 publish dialog, 4 rebirth dialog,
-              // 5 session page, 6 subscriptions page, 7 simulator page
+              // 5 session page, 6 subscriptions page, 7 simulator page, 8 topics page, 9 Sparkplug
+              // page, 10 topic-map table, 11 topic-map YAML
 };
 constexpr Scene scenes[] = {{"packets-dark", true, 0},   {"packets-light", false, 0}, {"values-dark", true, 1},
                             {"values-light", false, 1},  {"events-light", false, 2},  {"publish-dark", true, 3},
                             {"publish-light", false, 3}, {"rebirth-dark", true, 4},   {"rebirth-light", false, 4},
                             {"session-dark", true, 5},   {"session-light", false, 5}, {"subs-dark", true, 6},
-                            {"subs-light", false, 6},    {"sim-dark", true, 7}};
+                            {"subs-light", false, 6},    {"sim-dark", true, 7},       {"topics-dark", true, 8},
+                            {"topics-light", false, 8},  {"sparkplug-dark", true, 9}, {"sparkplug-light", false, 9},
+                            {"map-dark", true, 10},      {"map-yaml-light", false, 11}};
 
 // A live plant's connection with a session that is up and has seen the edge node, for the dialogs.
 struct DialogFixture {
@@ -235,6 +238,12 @@ public:
             workspace_.subs_page(ui);
         } else if (scene.kind == 7) {
             workspace_.sim_page(ui);
+        } else if (scene.kind == 8) {
+            workspace_.topics_page(ui);
+        } else if (scene.kind == 9) {
+            workspace_.sparkplug_page(ui);
+        } else if (scene.kind >= 10) {
+            workspace_.map_page(ui, scene.kind == 11);
         } else if (recording_) {
             recording_->tab = scene.kind == 1 ? rv::RecordingTab::Values : rv::RecordingTab::Events;
             rv::show(ui, *recording_, folder_, actions, 0);

@@ -8,7 +8,10 @@
 #include <mqtt_ui/workspace/page_context.hpp>
 #include <mqtt_ui/workspace/session_page.hpp>
 #include <mqtt_ui/workspace/sim_page.hpp>
+#include <mqtt_ui/workspace/map_page.hpp>
+#include <mqtt_ui/workspace/sparkplug_page.hpp>
 #include <mqtt_ui/workspace/subs_page.hpp>
+#include <mqtt_ui/workspace/topics_page.hpp>
 
 #include <mqtt_core/encode.hpp>
 
@@ -27,6 +30,10 @@ struct WorkspaceFixture {
     mqtt_engine::shared::State shared;
     mqtt_ui::views::SubsViewState subs;
     mqtt_engine::sim::SimStatus sim;
+    mqtt_ui::views::TopicsViewState topics;
+    mqtt_ui::views::SparkplugViewState sparkplug;
+    mqtt_ui::views::MapViewState map_view;
+    std::vector<mqtt_ui::topicmap::TopicMap> maps;
 
     static mqtt_engine::PacketRecord record(const mqtt_core::Packet& p, std::uint64_t seq, std::int64_t time_ms, bool outbound,
                                             std::string summary) {
@@ -113,6 +120,7 @@ struct WorkspaceFixture {
         sub("$SYS/#", std::nullopt, mqtt_core::QoS::AtMostOnce, 0);
         sub("$share/line/plant/+/temp", 3, mqtt_core::QoS::AtLeastOnce, 1);
         subs.selected_filter = "$SYS/#";
+        add_sparkplug();
         sim.broker_url = "mqtt://127.0.0.1:41883";
         const auto client = [&](std::string id, std::string role, std::string version, std::size_t in_flight) {
             mqtt_engine::sim::broker::ClientRow r;
@@ -134,6 +142,80 @@ struct WorkspaceFixture {
         sim.waiting.push_back({"json-pub-2", 12, 1});
         session.topics.find("plant/line-1/temp")->second.last = mqtt_engine::LastMessage{
             mqtt_core::Bytes{'{', '"', 't', '"', ':', '2', '1', '.', '5', ',', '"', 'u', 'n', 'i', 't', '"', ':', '"', 'C', '"', '}'}, {}, {}, 0, 0, true, 1};
+    }
+
+    // Sparkplug traffic, a retained command and a topic map for the topics, Sparkplug and map pages.
+    void add_sparkplug() {
+        auto& node = session.sparkplug.nodes[{"plant", "line-a"}];
+        node.group_id = "plant";
+        node.edge_node_id = "line-a";
+        node.born = true;
+        node.bd_seq = 4;
+        node.birth = node.last_message = std::uint64_t(now - 600'000);
+        node.last_seq = 17;
+        node.seq_gaps.push_back({"NDATA line-a", std::uint64_t(now - 95'000), 12, 15, 3});
+        for (const char* name : {"pump-1", "pump-2", "cold-room-1"}) {
+            auto& d = node.devices[name];
+            d.device_id = name;
+            d.born = std::string_view(name) != "pump-2";
+            d.birth = std::uint64_t(now - 590'000);
+            if (!d.born) d.death = std::uint64_t(now - 130'000);
+            mqtt_engine::MetricState m;
+            m.name = "temp";
+            m.datatype = 9;
+            m.current.value = mqtt_core::sparkplug::TypedValue{mqtt_core::sparkplug::TypedValue::Float{4.5f}};
+            d.metrics.push_back(m);
+        }
+        session.sparkplug.hosts["scada-1"].online = true;
+        const auto topic = [&](std::string name, std::uint64_t count, bool retained, bool command) {
+            mqtt_engine::TopicEntry e;
+            e.topic = name;
+            e.count = count;
+            e.retained = retained;
+            e.retained_command = command;
+            e.last = mqtt_engine::LastMessage{};
+            e.last->payload = {0x08, 0x01};
+            e.last->time_ms = std::uint64_t(now - 45'000);
+            for (int i = 0; i < 20; ++i) e.arrivals.push_back(now - 29'000 + i * 1'000);
+            session.topics.emplace(name, std::move(e));
+        };
+        topic("spBv1.0/plant/DDATA/line-a/cold-room-1", 5'210, false, false);
+        topic("spBv1.0/plant/DDATA/line-a/pump-1", 5'187, false, false);
+        topic("spBv1.0/plant/DCMD/line-a/pump-2", 1, true, true);
+        mqtt_ui::topicmap::TopicMap m;
+        m.id = "plant-a";
+        m.name = "plant a";
+        m.location = "~/.config/halvex/mqtt/maps/plant-a.mqmap.yaml";
+        m.doc.broker = profile.id;
+        m.doc.group = "plant";
+        m.doc.entries = {{"spBv1.0/plant/DDATA/line-a/cold-room-1", "temp", std::nullopt, "cold_room_1.temp", "°C"},
+                         {"spBv1.0/plant/DDATA/line-a/pump-2", "temp", std::nullopt, "pump_2.temp", "°C"},
+                         {"plant/line-1/temp", std::nullopt, "$.t", "line_1.temp", "°C"},
+                         {"plant/line-1/temp", std::nullopt, "$.p", "line_1.pressure", "bar"}};
+        m.saved = m.doc;
+        m.dirty = true;
+        maps.push_back(std::move(m));
+    }
+
+    void topics_page(tessel_ui::Ui& ui) {
+        std::vector<mqtt_ui::proto::MqttAction> actions;
+        const mqtt_ui::views::PageContext page{shared, profile, {}, actions, &session, now, 0};
+        mqtt_ui::views::topics::show(ui, page, topics, {maps, "/nonexistent"});
+    }
+    void sparkplug_page(tessel_ui::Ui& ui) {
+        std::vector<mqtt_ui::proto::MqttAction> actions;
+        const mqtt_ui::views::PageContext page{shared, profile, {}, actions, &session, now, 0};
+        mqtt_ui::views::sparkplug::show(ui, page, sparkplug);
+    }
+    void map_page(tessel_ui::Ui& ui, bool yaml) {
+        std::vector<mqtt_ui::proto::MqttAction> actions;
+        std::set<std::string, std::less<>> shown;
+        std::vector<mqtt_ui::Profile> profiles{profile};
+        mqtt_engine::shared::State with_session;
+        with_session.conns.push_back(session);
+        mqtt_ui::views::map::MapPage page{maps, profiles, with_session, {}, now, actions, shown};
+        map_view.yaml = yaml;
+        mqtt_ui::views::map::show(ui, page, "plant-a", map_view);
     }
 
     void session_page(tessel_ui::Ui& ui) {

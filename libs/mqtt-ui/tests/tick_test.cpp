@@ -60,7 +60,8 @@ TEST(MqttTick, TheWakeFilterFollowsTheConnectionsOnScreen) {
     frames.tick(plugin);
     EXPECT_FALSE(shared.watches("tele")) << "nothing drawn: nothing wakes the window";
 
-    plugin.show_tab(frames.f.ctx, mqtt_ui::tab_key(mqtt_ui::WorkspaceTab::Topics, "mqsim"), halvex_test::no_drawing());
+    tessel_ui::testing::Harness page;  // the topics page draws its banner
+    page.frame([&](tessel_ui::Ui& ui) { plugin.show_tab(frames.f.ctx, mqtt_ui::tab_key(mqtt_ui::WorkspaceTab::Topics, "mqsim"), ui); });
     frames.tick(plugin);
     EXPECT_TRUE(shared.watches("mqsim"));
     EXPECT_FALSE(shared.watches("tele"));
@@ -148,8 +149,8 @@ TEST(MqttTick, TopicMapsFollowTheProjectFolder) {
         return out;
     };
     EXPECT_EQ(names(), (std::vector<std::string>{"boiler", "line a"}));
-    plugin.topic_maps.push_back({"draft", "draft", std::nullopt, true});  // edited, never saved
-    plugin.topic_maps.push_back({"scratch", "scratch", std::nullopt, false});
+    plugin.topic_maps.push_back({.id = "draft", .name = "draft", .dirty = true});  // edited, never saved
+    plugin.topic_maps.push_back({.id = "scratch", .name = "scratch"});
 
     Frames frames;
     frames.f.ctx.project_dir = &project;

@@ -5,9 +5,12 @@
 
 #include <mqtt_ui/connection_states.hpp>
 #include <mqtt_ui/session_config.hpp>
+#include <mqtt_ui/workspace/map_page.hpp>
 #include <mqtt_ui/workspace/session_page.hpp>
 #include <mqtt_ui/workspace/sim_page.hpp>
+#include <mqtt_ui/workspace/sparkplug_page.hpp>
 #include <mqtt_ui/workspace/subs_page.hpp>
+#include <mqtt_ui/workspace/topics_page.hpp>
 
 
 #include <algorithm>
@@ -23,14 +26,24 @@ std::int64_t frame_now(const halvex::PluginCtx& ctx) {
 
 views::TabViewState fresh_state(WorkspaceTab tab) {
     if (tab == WorkspaceTab::Subs) return views::SubsViewState{};
+    if (tab == WorkspaceTab::Topics) return views::TopicsViewState{};
+    if (tab == WorkspaceTab::Sparkplug) return views::SparkplugViewState{};
     return views::NoViewState{};
 }
 
-// A focus handed over by a command or another page: the subscriptions page selects the
-// subscription of that number.
+// A focus handed over by a command or another page, taken when its tab next draws: the
+// subscriptions page selects the subscription of that number, the topics page the topic (search
+// cleared, "$SYS/" topics under their own chip), the Sparkplug page the edge node or device.
 void apply_focus(views::TabViewState& state, const TabFocus& focus) {
     if (auto* subs = std::get_if<views::SubsViewState>(&state); subs && focus.kind == 5)
         subs->selected_id = std::uint32_t(focus.number);
+    if (auto* topics = std::get_if<views::TopicsViewState>(&state); topics && focus.kind == 2) {
+        topics->selected = focus.text;
+        topics->search.clear();
+        topics->kind = focus.text.starts_with("$SYS/") ? 4 : 0;
+    }
+    if (auto* sparkplug = std::get_if<views::SparkplugViewState>(&state); sparkplug && focus.kind == 3)
+        sparkplug->selected = focus.text;
 }
 
 }  // namespace
@@ -51,7 +64,8 @@ views::TabViewState& MqttPlugin::tab_view_state(const std::string& id, Workspace
 void MqttPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tessel_ui::Ui& ui) {
     if (tab.kind == "recording" && tab.item) return show_recording(ctx, *tab.item, ui);
     const auto parsed = parse_tab_key(tab);
-    if (!parsed || parsed->first == WorkspaceTab::Map) return;
+    if (!parsed) return;
+    if (parsed->first == WorkspaceTab::Map) return show_map(ctx, parsed->second, ui);
     const auto [which, id] = *parsed;
     const auto saved = std::find_if(store.profiles.begin(), store.profiles.end(), [&](const Profile& p) { return p.id == id; });
     if (saved == store.profiles.end()) return;
@@ -73,8 +87,24 @@ void MqttPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tes
         case WorkspaceTab::Session: views::show_session(ui, page); break;
         case WorkspaceTab::Subs: views::subs::show(ui, page, std::get<views::SubsViewState>(state)); break;
         case WorkspaceTab::Sim: views::sim::show(ui, page, shared.sim_status ? &*shared.sim_status : nullptr); break;
+        case WorkspaceTab::Sparkplug: views::sparkplug::show(ui, page, std::get<views::SparkplugViewState>(state)); break;
+        case WorkspaceTab::Topics:
+            views::topics::show(ui, page, std::get<views::TopicsViewState>(state), {topic_maps, topics_export_dir.value_or(views::packets::export_folder())});
+            break;
         default: break;  // pages of other issues
         }
+    };
+    if (engine_) engine_->shared()->read(draw);
+    else draw(mqtt_engine::shared::State{});
+    apply(ctx, actions);
+}
+
+void MqttPlugin::show_map(halvex::PluginCtx& ctx, const std::string& key, tessel_ui::Ui& ui) {
+    std::vector<MqttAction> actions;
+    views::MapViewState& state = map_views[key];
+    const auto draw = [&](const mqtt_engine::shared::State& shared) {
+        views::map::MapPage page{topic_maps, store.profiles, shared, gateway_problems, frame_now(ctx), actions, shown_now};
+        views::map::show(ui, page, key, state);
     };
     if (engine_) engine_->shared()->read(draw);
     else draw(mqtt_engine::shared::State{});

@@ -2,6 +2,7 @@
 
 #include <mqtt_ui/views/labels.hpp>
 
+#include <tessel_ui/chrome/mix.hpp>
 #include <tessel_ui/painter.hpp>
 #include <tessel_ui/theme.hpp>
 
@@ -20,7 +21,8 @@ constexpr float gap = 8;
 
 }  // namespace
 
-bool notice_banner(Ui& ui, NoticeKind kind, std::string_view title, std::string_view text, std::optional<std::string_view> link) {
+bool notice_banner(Ui& ui, NoticeKind kind, std::string_view title, std::string_view text, std::optional<std::string_view> link,
+                   std::uint64_t key, bool tinted) {
     const auto& c = ui.colours();
     const tessel_ui::Colour accent = kind == NoticeKind::Information ? c.link : kind == NoticeKind::Warning ? c.warn : c.bad;
     const std::string_view glyph = kind == NoticeKind::Information ? "\uE0F9" : kind == NoticeKind::Warning ? "\uE193" : "\uE084";
@@ -38,6 +40,8 @@ bool notice_banner(Ui& ui, NoticeKind kind, std::string_view title, std::string_
     float height = std::max(galley->size.y, icon_size) + 16;
     if (link_below) height += link_galley->size.y + 4;
     const tessel_ui::Painter p = ui.painter();
+    if (tinted && kind != NoticeKind::Information)
+        p.rect_filled(Rect{{left, top}, {right, top + height}}, tessel_ui::Rounding{}, tessel_ui::chrome::mix(accent, c.panel, 0.09f));
     const auto icon = fonts.layout(tessel_ui::TextJob::simple(glyph, FontId{icon_size, tessel_ui::FontFamily::Icons}, accent));
     p.galley({left + inset, top + 8}, *icon, accent);
     p.galley({text_left, top + 8}, *galley, c.text);
@@ -45,7 +49,7 @@ bool notice_banner(Ui& ui, NoticeKind kind, std::string_view title, std::string_
     if (link) {
         const ImVec2 at = link_below ? ImVec2{text_left, top + 8 + galley->size.y + 4} : ImVec2{right - inset - link_galley->size.x, top + 8};
         const Rect r{at, {at.x + link_galley->size.x, at.y + link_galley->size.y}};
-        clicked = ui.interact(r, ui.make_id(*link), tessel_ui::Sense::Click).clicked;
+        clicked = ui.interact(r, key ? ui.make_id(key) : ui.make_id(*link), tessel_ui::Sense::Click).clicked;
         p.galley(at, *link_galley, c.link);
     }
     p.hline(left, right, p.round_to_pixel_centre(top + height - 0.5f), tessel_ui::Stroke{1, c.border});

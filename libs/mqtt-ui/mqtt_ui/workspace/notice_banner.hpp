@@ -13,8 +13,9 @@ namespace mqtt_ui::views {
 
 enum class NoticeKind : std::uint8_t { Information = 0, Warning = 1, Error = 2 };
 
-// True when the link was clicked.
+// True when the link was clicked. Banners with equal links in one page tell them apart by `key`;
+// `tinted` fills a warning or an error with a wash of its colour.
 bool notice_banner(tessel_ui::Ui& ui, NoticeKind kind, std::string_view title, std::string_view text,
-                   std::optional<std::string_view> link = std::nullopt);
+                   std::optional<std::string_view> link = std::nullopt, std::uint64_t key = 0, bool tinted = false);
 
 }  // namespace mqtt_ui::views

@@ -8,6 +8,7 @@
 
 #include <mqtt_engine/shared.hpp>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -34,8 +35,41 @@ struct SubsViewState {
     std::optional<std::uint32_t> selected_id;  // asked for from another page; settled into the filter
 };
 
+// The topics page: its search, selection and kind chip (0 All, 1 Sparkplug, 2 JSON, 3 Retained,
+// 4 $SYS).
+struct TopicsViewState {
+    std::string search;
+    std::optional<std::string> selected;
+    std::uint8_t kind = 0;
+    // The last frame's list and chip counts, kept while the engine's state, the search and the
+    // chip stay the same: a still table of 100,000 topics is not sorted and counted every frame.
+    // The pointers are only used while `version` matches, that is while nothing was written.
+    struct Listing {
+        std::uint64_t version = 0;
+        std::uint64_t generation = 0;
+        std::string search;
+        std::uint8_t kind = 0;
+        std::vector<const mqtt_engine::TopicEntry*> visible;
+        std::array<std::size_t, 5> counts{};
+        std::int64_t rate_second = -1;  // the second of `now` the rate was counted in
+        double rate = 0;                // messages per second over all topics
+        bool valid = false;
+    } listing{};
+};
+
+// The Sparkplug page's selected row, by name.
+struct SparkplugViewState {
+    std::optional<std::string> selected;
+};
+
+// A topic-map tab's selected entry and view (the table, or the YAML text saving would write).
+struct MapViewState {
+    std::size_t selected = 0;
+    bool yaml = false;
+};
+
 struct NoViewState {};
 
-using TabViewState = std::variant<NoViewState, SubsViewState>;
+using TabViewState = std::variant<NoViewState, SubsViewState, TopicsViewState, SparkplugViewState>;
 
 }  // namespace mqtt_ui::views

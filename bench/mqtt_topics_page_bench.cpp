@@ -1,0 +1,90 @@
+// The topics page of a connection with 100,000 topics: one headless frame with the table standing
+// still (no search), and one filtering pass of the whole table by a substring search and by an
+// MQTT filter. Only the rows in view are drawn; the list and the chip counts are made again only
+// when the engine's state, the search or the chip changes, which the filter figures stand for.
+#include <mqtt_ui/workspace/topics_model.hpp>
+#include <mqtt_ui/workspace/topics_page.hpp>
+
+#include <tessel_ui_testing/harness.hpp>
+
+#include <benchmark/benchmark.h>
+
+#include <fmt/format.h>
+
+namespace {
+
+constexpr std::int64_t now_ms = 1'700'000'000'000;
+
+mqtt_engine::ConnState session_with(std::size_t topics) {
+    mqtt_engine::ConnState s;
+    s.conn_id = "bench";
+    s.status.value = mqtt_engine::SessionStatus::Up{};
+    for (std::size_t i = 0; i < topics; ++i) {
+        const std::string name = i % 3 == 0 ? fmt::format("spBv1.0/Plant/DDATA/edge-{}/pump-{}", i % 50, i)
+                                 : i % 3 == 1 ? fmt::format("site/line-{}/sensor-{}/temp", i % 40, i)
+                                              : fmt::format("bench/storm/{}", i);
+        mqtt_engine::TopicEntry& e = s.topics[name];
+        e.topic = name;
+        e.count = i;
+        e.retained = i % 7 == 0;
+        e.last = mqtt_engine::LastMessage{};
+        const std::string payload = i % 3 == 1 ? fmt::format(R"({{"v":{},"unit":"C"}})", i % 100) : std::string("\x08\x01\x12\x04", 4);
+        e.last->payload.assign(payload.begin(), payload.end());
+        e.last->time_ms = std::uint64_t(now_ms - std::int64_t(i % 60'000));
+        for (int a = 0; a < 4; ++a) e.arrivals.push_back(now_ms - 1000 * (4 - a));
+    }
+    return s;
+}
+
+void BM_TopicsPageFrame(benchmark::State& state) {
+    const mqtt_engine::ConnState s = session_with(std::size_t(state.range(0)));
+    mqtt_engine::shared::State shared;
+    mqtt_ui::Profile profile;
+    profile.id = "bench";
+    profile.name = "Bench";
+    std::vector<mqtt_ui::proto::MqttAction> actions;
+    const mqtt_ui::views::PageContext page{shared, profile, {}, actions, &s, now_ms, 0};
+    mqtt_ui::views::TopicsViewState view;
+    const mqtt_ui::views::topics::PageEnv env{{}, "/nonexistent"};
+    tessel_ui::testing::Harness h;
+    for (int warm = 0; warm < 3; ++warm) h.frame([&](tessel_ui::Ui& ui) { mqtt_ui::views::topics::show(ui, page, view, env); });
+    for (auto _ : state) {
+        h.frame([&](tessel_ui::Ui& ui) { mqtt_ui::views::topics::show(ui, page, view, env); });
+        actions.clear();
+    }
+}
+BENCHMARK(BM_TopicsPageFrame)->Arg(100'000)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// A frame right after the search changed: the list and the chip counts are made again.
+void BM_TopicsPageSearchChange(benchmark::State& state) {
+    const mqtt_engine::ConnState s = session_with(100'000);
+    mqtt_engine::shared::State shared;
+    mqtt_ui::Profile profile;
+    profile.id = "bench";
+    std::vector<mqtt_ui::proto::MqttAction> actions;
+    const mqtt_ui::views::PageContext page{shared, profile, {}, actions, &s, now_ms, 0};
+    mqtt_ui::views::TopicsViewState view;
+    const mqtt_ui::views::topics::PageEnv env{{}, "/nonexistent"};
+    tessel_ui::testing::Harness h;
+    for (int warm = 0; warm < 3; ++warm) h.frame([&](tessel_ui::Ui& ui) { mqtt_ui::views::topics::show(ui, page, view, env); });
+    bool flip = false;
+    for (auto _ : state) {
+        view.search = (flip = !flip) ? "sensor-42" : "Sensor-42";
+        h.frame([&](tessel_ui::Ui& ui) { mqtt_ui::views::topics::show(ui, page, view, env); });
+        actions.clear();
+    }
+}
+BENCHMARK(BM_TopicsPageSearchChange)->Unit(benchmark::kMillisecond);
+
+void BM_TopicsFilter(benchmark::State& state, const char* search) {
+    const mqtt_engine::ConnState s = session_with(100'000);
+    for (auto _ : state) {
+        const auto visible = mqtt_ui::views::topics::visible_topics(s.topics, mqtt_ui::views::topics::KindFilter::All,
+                                                                    mqtt_ui::views::topics::Search(search));
+        benchmark::DoNotOptimize(visible.data());
+    }
+}
+BENCHMARK_CAPTURE(BM_TopicsFilter, substring, "Sensor-42")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TopicsFilter, wildcard, "site/+/+/temp")->Unit(benchmark::kMillisecond);
+
+}  // namespace

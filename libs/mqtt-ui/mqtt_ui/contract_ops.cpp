@@ -1,0 +1,83 @@
+// The plug-in's answers to the shell that draw nothing: the payload-view choice, the command
+// palette's entries and moving a saved connection to another site.
+#include <mqtt_ui/plugin.hpp>
+
+#include <mqtt_core/sparkplug/topic.hpp>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace mqtt_ui::proto {
+namespace {
+
+halvex::ProtocolAction entry(std::string section, std::string title, std::string detail, const Profile& p, std::string command,
+                             halvex::Glyph icon, bool mono) {
+    halvex::ProtocolAction a;
+    a.section = std::move(section);
+    a.title = std::move(title);
+    a.detail = std::move(detail);
+    a.connection = p.id;
+    a.command = halvex::nav::Command{std::move(command)};
+    a.icon = icon;
+    a.flag = mono ? 1 : 0;
+    return a;
+}
+
+// The palette entries of one connection with a session: its topics (but the bench simulator's
+// retained-storm topics), its edge nodes and devices, and what may be sent to it.
+void session_entries(std::vector<halvex::ProtocolAction>& out, const Profile& p, const mqtt_engine::ConnState& s) {
+    const bool writable = p.safety != Safety::ReadOnly;
+    for (const auto& [topic, e] : s.topics) {
+        if (topic.starts_with("bench/storm/")) continue;
+        const auto parsed = mqtt_core::sparkplug::SparkplugTopic::parse(topic);
+        out.push_back(entry("Topics", topic, p.name, p, fmt::format("topic:{}:{}", p.id, topic),
+                            parsed && parsed->as_message() ? halvex::Glyph("\uE142") : halvex::Glyph("\uE14A"), true));
+    }
+    for (const auto& [key, node] : s.sparkplug.nodes) {
+        out.push_back(entry("Sparkplug", fmt::format("{}/{}", node.group_id, node.edge_node_id), fmt::format("{} · edge node", p.name), p,
+                            fmt::format("sparkplug:{}:{}", p.id, node.edge_node_id), halvex::Glyph("\uE3BF"), true));
+        for (const auto& [name, device] : node.devices)
+            out.push_back(entry("Sparkplug", fmt::format("{}/{}", node.edge_node_id, name),
+                                fmt::format("{} · {}", p.name, device.born ? "device" : "dead device"), p,
+                                fmt::format("sparkplug:{}:{}", p.id, name), halvex::Glyph("\uE142"), true));
+        if (writable)
+            out.push_back(entry("Actions", fmt::format("Rebirth {}…", node.edge_node_id), fmt::format("{} · NCMD", p.name), p,
+                                fmt::format("rebirth:{}:{}", p.id, node.edge_node_id), halvex::Glyph("\uE146"), false));
+    }
+    if (writable && std::holds_alternative<mqtt_engine::SessionStatus::Up>(s.status.value))
+        out.push_back(entry("Actions", fmt::format("Publish to {}…", p.name), "MQTT", p, fmt::format("publish:{}", p.id),
+                            halvex::Glyph("\uE152"), false));
+}
+
+}  // namespace
+
+std::optional<halvex::NotationChoice> MqttPlugin::notation_options() {
+    halvex::NotationChoice choice;
+    choice.title = "Payload view";
+    choice.options = {{"decoded", "Decoded"}, {"text", "Text"}, {"hex", "Hex"}};
+    choice.current = notation == 0 ? "decoded" : notation == 1 ? "text" : "hex";
+    return choice;
+}
+
+std::vector<halvex::ProtocolAction> MqttPlugin::actions() {
+    std::vector<halvex::ProtocolAction> out;
+    if (engine_) {
+        engine_->shared()->read([&](const mqtt_engine::shared::State& st) {
+            for (const Profile& p : store.profiles)
+                if (const mqtt_engine::ConnState* s = st.find(p.id)) session_entries(out, p, *s);
+        });
+    }
+    if (auto discover = discover_action()) out.push_back(std::move(*discover));
+    return out;
+}
+
+hvx_core::Status MqttPlugin::move_connection(halvex::PluginCtx&, std::string_view id, std::string_view site_id) {
+    const auto p = std::find_if(store.profiles.begin(), store.profiles.end(), [&](const Profile& x) { return x.id == id; });
+    if (p == store.profiles.end()) return hvx_core::fail("no saved connection has this id");
+    Profile copy = *p;
+    copy.site = std::string(site_id);
+    return store.upsert(std::move(copy));
+}
+
+}  // namespace mqtt_ui::proto

@@ -1,0 +1,51 @@
+// The check of one topic-map entry against the live session: the value it resolves to now, its
+// kind, and when there is none one line that says why. Pure reads of the engine's state.
+#pragma once
+
+#include <mqtt_ui/gateway.hpp>
+#include <mqtt_ui/topicmap_file.hpp>
+#include <mqtt_ui/topicmap_reading.hpp>
+#include <mqtt_ui/workspace/value_texts.hpp>
+
+#include <mqtt_engine/conn_state.hpp>
+#include <mqtt_core/sparkplug/payload.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace mqtt_ui::views::map {
+
+struct EntryCheck {
+    std::string detail;
+    std::optional<std::string> value_text;
+    ValueClass value_class = ValueClass::Other;
+    std::uint8_t state = 0;  // 0 ok, 1 info, 2 warning, 3 problem
+    friend bool operator==(const EntryCheck&, const EntryCheck&) = default;
+};
+
+inline constexpr std::uint8_t check_ok = 0;
+inline constexpr std::uint8_t check_info = 1;
+inline constexpr std::uint8_t check_warning = 2;
+inline constexpr std::uint8_t check_problem = 3;
+
+EntryCheck entry_check(const mqtt_engine::ConnState* session, const topicmap::Entry& entry, std::int64_t now_ms);
+
+// Every entry's check, with the gateway check's findings on the map's connection applied.
+std::vector<EntryCheck> entry_checks(const mqtt_engine::ConnState* session, std::span<const topicmap::Entry> entries,
+                                     std::string_view conn, std::int64_t now_ms,
+                                     std::span<const proto::GatewayFinding> findings);
+
+// A Sparkplug metric value as the map grid shows it.
+ValueText typed_value_text(const mqtt_core::sparkplug::TypedValue& value);
+
+// A read value as the map grid shows it, with the word for its kind ("number", "string" ...).
+std::pair<ValueText, std::string_view> read_value_text(const topicmap::ReadValue& value);
+
+// The note strip of the map page: (kind, text), kinds as the check states.
+std::vector<std::pair<std::uint8_t, std::string>> map_notes(std::span<const topicmap::Entry> entries,
+                                                            std::span<const EntryCheck> checks, std::string_view label);
+
+}  // namespace mqtt_ui::views::map

@@ -1,0 +1,39 @@
+// The tab of one topic map: its entries checked against the live session, as a table with an
+// inspector or as the YAML text saving would write, and the import, save and revert actions.
+#pragma once
+
+#include <mqtt_ui/gateway.hpp>
+#include <mqtt_ui/profile.hpp>
+#include <mqtt_ui/topic_maps.hpp>
+#include <mqtt_ui/workspace/page_context.hpp>
+
+#include <mqtt_engine/shared.hpp>
+
+#include <tessel_ui/ui.hpp>
+
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace mqtt_ui::views::map {
+
+struct MapPage {
+    std::vector<topicmap::TopicMap>& maps;
+    const std::vector<Profile>& profiles;
+    const mqtt_engine::shared::State& shared;
+    std::span<const proto::GatewayFinding> findings;
+    std::int64_t now_ms = 0;
+    std::vector<proto::MqttAction>& actions;
+    std::set<std::string, std::less<>>& shown;  // the connections drawn this frame
+};
+
+// The map a tab names: by id, else by display name.
+topicmap::TopicMap* find_map(std::vector<topicmap::TopicMap>& maps, std::string_view key);
+
+// The connection's display name, or the id itself when no saved connection has it.
+std::string connection_label(const std::vector<Profile>& profiles, std::string_view id);
+
+void show(tessel_ui::Ui& ui, MapPage& page, std::string_view map_key, MapViewState& state);
+
+}  // namespace mqtt_ui::views::map

@@ -1,0 +1,37 @@
+// The Sparkplug tab of an MQTT connection: the primary hosts, edge nodes and devices the session
+// has seen, what needs attention among them, and the inspector of the selected row.
+#pragma once
+
+#include <mqtt_ui/workspace/page_context.hpp>
+
+#include <mqtt_engine/sparkplug_tracker.hpp>
+
+#include <tessel_ui/ui.hpp>
+
+#include <string_view>
+#include <vector>
+
+namespace mqtt_ui::views::sparkplug {
+
+struct Row {
+    enum class Kind : std::uint8_t { Host, Node, Device };
+    Kind kind = Kind::Node;
+    std::string_view name;  // what the selection names it by
+    const mqtt_engine::HostState* host = nullptr;
+    const mqtt_engine::EdgeNodeState* node = nullptr;
+    const mqtt_engine::DeviceState* device = nullptr;
+};
+
+// Hosts, then each edge node followed by its devices: online ones first, each group by name.
+std::vector<Row> rows(const mqtt_engine::SparkplugTracker& tracker);
+
+// The row `selected` names (the first of that name), else the first edge node, else the first row;
+// `selected` is set to it. None without rows.
+std::optional<std::size_t> settle_selection(const std::vector<Row>& rows, std::optional<std::string>& selected);
+
+// "   2 edge nodes · 3 devices · primary host scada"
+std::string header_counts(const mqtt_engine::SparkplugTracker& tracker);
+
+void show(tessel_ui::Ui& ui, const PageContext& page, SparkplugViewState& state);
+
+}  // namespace mqtt_ui::views::sparkplug

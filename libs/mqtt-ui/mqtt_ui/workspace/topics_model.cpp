@@ -1,0 +1,151 @@
+#include <mqtt_ui/workspace/topics_model.hpp>
+
+#include <mqtt_core/sparkplug/explain.hpp>
+#include <mqtt_core/sparkplug/topic.hpp>
+#include <mqtt_core/sparkplug/value_text.hpp>
+#include <mqtt_core/topic.hpp>
+#include <mqtt_core/wire_field.hpp>
+
+#include <hvx_core/ascii.hpp>
+#include <hvx_core/file_write.hpp>
+#include <hvx_core/unicode_text.hpp>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace mqtt_ui::views::topics {
+namespace {
+
+// A field between double quotes with quotes doubled. Topic names and payloads come from the broker
+// and the file is opened in spreadsheets: a field that a spreadsheet would take for a formula gets
+// an apostrophe in front.
+void quoted_field(std::string& out, std::string_view text) {
+    out += '"';
+    if (!text.empty() && std::string_view("=+-@").find(text.front()) != std::string_view::npos) out += '\'';
+    for (const char c : text) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+}  // namespace
+
+bool is_sys(std::string_view topic) { return topic.starts_with("$SYS/"); }
+
+std::uint8_t topic_kind(const mqtt_engine::TopicEntry& entry) {
+    if (is_sys(entry.topic)) return kind_sys;
+    if (entry.topic.starts_with("spBv1.0/")) {
+        if (const auto sp = mqtt_core::sparkplug::SparkplugTopic::parse(entry.topic); sp && sp->as_message()) return kind_sparkplug;
+    }
+    if (entry.last && mqtt_core::looks_like_json(entry.last->payload)) return kind_json;
+    return kind_plain;
+}
+
+bool passes_kind(const mqtt_engine::TopicEntry& entry, KindFilter kind) {
+    switch (kind) {
+    case KindFilter::All: return !is_sys(entry.topic);
+    case KindFilter::Sparkplug: return topic_kind(entry) == kind_sparkplug;
+    case KindFilter::Json: return topic_kind(entry) == kind_json;
+    case KindFilter::Retained: return entry.retained && !is_sys(entry.topic);
+    case KindFilter::Sys: return is_sys(entry.topic);
+    }
+    return false;
+}
+
+Search::Search(std::string_view typed) : text_(hvx_core::unicode::trim(typed)) {
+    wildcard_ = text_.find_first_of("+#") != std::string::npos;
+    if (wildcard_) {
+        if (const auto parsed = mqtt_core::topic::parse_filter(text_)) filter_ = std::vector{std::string(parsed->filter)};
+    } else {
+        lowered_ = hvx_core::unicode::lower(text_);
+    }
+}
+
+bool Search::passes(std::string_view topic) const {
+    if (text_.empty()) return true;
+    if (wildcard_) return filter_ && mqtt_core::topic::filter_matches(filter_->front(), topic);
+    // Most topic names are ASCII: those are lower-cased here, the rest by the Unicode rules.
+    if (std::all_of(topic.begin(), topic.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        const auto same = [](char a, char b) { return hvx_core::ascii::to_lower(a) == b; };
+        return std::search(topic.begin(), topic.end(), lowered_.begin(), lowered_.end(), same) != topic.end();
+    }
+    return hvx_core::unicode::lower(topic).find(lowered_) != std::string::npos;
+}
+
+std::vector<const mqtt_engine::TopicEntry*> visible_topics(const mqtt_engine::TopicTable& topics, KindFilter kind,
+                                                           const Search& search) {
+    std::vector<const mqtt_engine::TopicEntry*> out;
+    for (const auto& [name, entry] : topics)
+        if (passes_kind(entry, kind) && search.passes(name)) out.push_back(&entry);
+    // The table is in name order already: only the "$SYS/" topics move behind the others.
+    std::stable_partition(out.begin(), out.end(), [](const mqtt_engine::TopicEntry* e) { return !is_sys(e->topic); });
+    return out;
+}
+
+std::array<std::size_t, 5> kind_counts(const mqtt_engine::TopicTable& topics) {
+    std::array<std::size_t, 5> counts{};
+    for (const auto& [name, entry] : topics) {
+        const bool sys = is_sys(name);
+        const std::uint8_t kind = topic_kind(entry);
+        counts[0] += !sys;
+        counts[1] += kind == kind_sparkplug;
+        counts[2] += kind == kind_json;
+        counts[3] += entry.retained && !sys;
+        counts[4] += sys;
+    }
+    return counts;
+}
+
+std::string rate_text(const mqtt_engine::TopicEntry& entry, std::int64_t now_ms) {
+    const std::uint64_t arrivals = mqtt_engine::topic_arrivals(entry, now_ms, 30'000);
+    if (arrivals == 0) return "0";
+    const double rate = double(arrivals) * 1000.0 / 30'000.0;
+    return rate < 1 ? fmt::format("{:.2f}", rate) : fmt::format("{:.1f}", rate);
+}
+
+std::optional<std::string> settle_selection(const std::vector<const mqtt_engine::TopicEntry*>& visible,
+                                            const std::optional<std::string>& selected) {
+    if (visible.empty()) return std::nullopt;
+    if (selected && std::any_of(visible.begin(), visible.end(), [&](const auto* e) { return e->topic == *selected; })) return selected;
+    const auto cold = std::find_if(visible.begin(), visible.end(), [](const auto* e) {
+        return e->topic.find("/DDATA/") != std::string::npos && e->topic.ends_with("/cold-room-1");
+    });
+    return (cold != visible.end() ? *cold : visible.front())->topic;
+}
+
+std::string csv_text(const std::vector<const mqtt_engine::TopicEntry*>& visible) {
+    std::string out = "topic,qos,retained,messages,last_received,last_payload\n";
+    for (const mqtt_engine::TopicEntry* e : visible) {
+        quoted_field(out, e->topic);
+        out += fmt::format(",{},{},{},", e->last ? e->last->qos : 0, e->retained ? "true" : "false", e->count);
+        if (e->last) {
+            out += mqtt_core::format_epoch_ms(e->last->time_ms);
+            out += ',';
+            quoted_field(out, mqtt_core::describe_payload(e->last->payload, e->topic, 200));
+        } else {
+            out += ',';
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+std::filesystem::path export_path(const std::filesystem::path& folder, std::string_view conn, std::int64_t now_ms) {
+    std::string id(conn);
+    for (char& ch : id)
+        if (ch == '/' || ch == '\\' || ch == ':' || ch == '\0') ch = '-';
+    if (id.empty() || id == "." || id == "..") id = "connection";
+    return folder / fmt::format("{}-topics-{}.csv", id, now_ms / 1000);
+}
+
+hvx_core::Result<std::filesystem::path> export_csv(const std::vector<const mqtt_engine::TopicEntry*>& visible,
+                                                   const std::filesystem::path& folder, std::string_view conn,
+                                                   std::int64_t now_ms) {
+    const auto path = export_path(folder, conn, now_ms);
+    if (auto written = hvx_core::write_file_atomic(path, csv_text(visible), {.create_parents = false}); !written) return hvx_core::fail(written.error());
+    return path;
+}
+
+}  // namespace mqtt_ui::views::topics

@@ -1,0 +1,80 @@
+// The topics and Sparkplug pages of the bench simulator's connection, drawn by the tab dispatcher in
+// the headless harness against the bench broker over a real loopback socket; and the palette
+// entries the same session gives.
+#include <mqtt_ui/ids.hpp>
+#include <mqtt_ui/plugin.hpp>
+
+#include <halvex_testing/mock_protocol.hpp>
+
+#include <hvx_core/file_write.hpp>
+#include <hvx_test/support.hpp>
+
+#include <tessel_ui_testing/harness.hpp>
+
+#include "engine_wait.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+template <class R>
+std::vector<R> requests_of(const std::vector<halvex::PluginRequest>& all) {
+    std::vector<R> out;
+    for (const auto& r : all)
+        if (const auto* x = std::get_if<R>(&r)) out.push_back(*x);
+    return out;
+}
+
+TEST(TopicsPageEndToEnd, TheSimulatorsTopicsExportAndItsSparkplugNode) {
+    hvx_test::TempDir dir;
+    mqtt_ui::proto::MqttPlugin plugin({dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"});
+    plugin.topics_export_dir = dir.path();
+    tessel_ui::testing::Harness harness;
+    halvex_test::CtxFixture f;
+    plugin.tick(f.ctx, harness.ctx());
+    plugin.run_command(f.ctx, "sim-start");
+    ASSERT_TRUE(mqtt_ui_test::until(plugin, [&] { return plugin.sim_port().has_value(); }));
+    plugin.tick(f.ctx, harness.ctx());
+    const auto seen = [&] {
+        return plugin.engine()->shared()->read([](const mqtt_engine::shared::State& st) {
+            const auto* c = st.find("mqsim");
+            return c && c->topics.contains("bench/sensors/temp-1") && !c->sparkplug.nodes.empty();
+        });
+    };
+    ASSERT_TRUE(mqtt_ui_test::until(plugin, seen));
+
+    const auto topics = mqtt_ui::tab_key(mqtt_ui::WorkspaceTab::Topics, "mqsim");
+    const auto draw = [&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, topics, ui); };
+    harness.frame(draw);
+    harness.frame(draw);
+    ASSERT_TRUE(harness.item("Export CSV")) << "the topics page is drawn, not its stand-in";
+    f.requests.clear();
+    harness.click(harness.rect("Export CSV").centre(), draw);
+    const auto toasts = requests_of<halvex::request::ShowToast>(f.requests);
+    ASSERT_EQ(toasts.size(), 1u);
+    EXPECT_TRUE(toasts[0].title.ends_with(" topics exported")) << toasts[0].title << ": " << toasts[0].body;
+    const auto csv = hvx_core::read_file(toasts[0].body);
+    ASSERT_TRUE(csv) << toasts[0].body;
+    EXPECT_TRUE(csv->starts_with("topic,qos,retained,messages,last_received,last_payload\n"));
+    EXPECT_NE(csv->find("\n\"bench/sensors/temp-1\","), std::string::npos) << *csv;
+
+    const auto palette = plugin.actions();
+    const auto has = [&](std::string_view command) {
+        return std::any_of(palette.begin(), palette.end(), [&](const halvex::ProtocolAction& a) {
+            const auto* c = std::get_if<halvex::nav::Command>(&a.command);
+            return c && c->command == command;
+        });
+    };
+    EXPECT_TRUE(has("topic:mqsim:bench/sensors/temp-1"));
+    EXPECT_TRUE(has("publish:mqsim"));
+
+    const auto sparkplug = mqtt_ui::tab_key(mqtt_ui::WorkspaceTab::Sparkplug, "mqsim");
+    harness.frame([&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, sparkplug, ui); });
+    EXPECT_TRUE(harness.item("Packets"));
+    EXPECT_TRUE(has("rebirth:mqsim:bench-edge")) << "the simulator's edge node";
+    plugin.shutdown();
+}
+
+}  // namespace
