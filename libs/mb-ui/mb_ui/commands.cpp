@@ -279,6 +279,8 @@ void ModbusPlugin::apply_actions(std::vector<halvex::PluginRequest>& requests) {
                     ops::open_connection_pages(*this, requests, a.id);
                 else if constexpr (std::is_same_v<T, ModbusAction::DeleteConnection>)
                     ops::delete_connection(*this, requests, a.id);
+                else if constexpr (std::is_same_v<T, ModbusAction::NewConnectionOf>)
+                    requests.emplace_back(halvex::request::NewConnection{a.kind});
                 else ops::open_in_decoder(store.connections, requests, std::nullopt, a.text);
             },
             action.value);

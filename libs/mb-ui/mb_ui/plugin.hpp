@@ -61,7 +61,12 @@ struct ModbusAction {
         std::string text;
         friend bool operator==(const OpenInDecoder&, const OpenInDecoder&) = default;
     };
-    std::variant<StartRemoteSimulator, TogglePolling, SetNotation, OpenConnection, DeleteConnection, OpenInDecoder> value;
+    // Hands a new connection over to another protocol's plug-in (the connection dialog's protocol row).
+    struct NewConnectionOf {
+        halvex::ProtocolKind kind = halvex::ProtocolKind::Modbus;
+        friend bool operator==(const NewConnectionOf&, const NewConnectionOf&) = default;
+    };
+    std::variant<StartRemoteSimulator, TogglePolling, SetNotation, OpenConnection, DeleteConnection, OpenInDecoder, NewConnectionOf> value;
     friend bool operator==(const ModbusAction&, const ModbusAction&) = default;
 };
 

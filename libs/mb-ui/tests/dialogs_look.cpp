@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
 
 namespace {
 
@@ -78,11 +79,15 @@ NewConnDialog scene_dialog(int scene) {
 }
 
 mb_ui::dialogs::transfer::TransferDialog transfer_scene(const mb_ui::ConnectionStore& store) {
-    const std::string text = R"({"type":"Pellam Connections","version":1,"connections":[
+    // More entries than the list shows on a 720-point window: the list scrolls, the buttons stay.
+    std::string text = R"({"type":"Pellam Connections","version":1,"connections":[
         {"name":"Boiler house","site":"s","color":"c","transport":{"type":"tcp","host":"10.0.0.7","port":502}},
         {"name":"Chiller","site":"s","color":"c","transport":{"type":"tcp","host":"10.0.0.8","port":502},
          "devices":[{"name":"C","map_file":"chiller.mbmap.json","unit":2}]},
-        7]})";
+        7)";
+    for (const char* name : {"Cold room 1", "Cold room 2", "Dock doors", "Compressors", "Roof units", "Pump house"})
+        text += std::string(R"(,{"name":")") + name + R"(","site":"s","color":"c","transport":{"type":"tcp","host":"10.0.0.9","port":502}})";
+    text += "]}";
     mb_ui::dialogs::transfer::TransferDialog d;
     auto read = mb_ui::dialogs::transfer::read_text(text, std::nullopt);
     d.preview = mb_ui::dialogs::transfer::build_preview("connections.json", std::move(read->entries), store);
@@ -99,6 +104,16 @@ public:
         mb_ui::ModbusPlugin::Options options;
         options.start_engine = false;
         plugin_.emplace(mb_ui::ModbusPlugin::Folders{dir_ / "modbus", dir_ / "modbus" / "maps", dir_ / "modbus" / "recordings"}, options);
+        plugin_->sites = {{"bench", "Bench"}, {"cold", "Cold storage plant"}};
+        // Another connection on the FTDI adapter: its row shows the "in use by" pill with its dot.
+        mb_engine::ConnectionProfile boiler;
+        boiler.id = "boiler-bus";
+        boiler.name = "Boiler bus";
+        boiler.color = "#C9912C";
+        mb_engine::RtuTransport rtu;
+        rtu.path = "/dev/ttyUSB0";
+        boiler.transport.value = rtu;
+        plugin_->store.connections.push_back(boiler);
     }
     ~Look() override { std::filesystem::remove_all(dir_); }
 

@@ -1,4 +1,4 @@
-// The connection dialog's page frame (the save error on top of every page) and the pages that are
+// The connection dialog's page frame (the protocol row and the save error on top of every page) and the pages that are
 // plain lists of fields: General, SSH tunnel, Safety and Advanced.
 #include <mb_ui/dialogs/new_conn_pages.hpp>
 #include <mb_ui/dialogs/new_conn_widgets.hpp>
@@ -8,9 +8,12 @@
 #include <hvx_core/unicode_text.hpp>
 
 #include <tessel_ui/icons.hpp>
+#include <tessel_ui/popup.hpp>
 #include <tessel_ui/widgets/button.hpp>
+#include <tessel_ui/widgets/caption.hpp>
 #include <tessel_ui/widgets/detail/edit_text.hpp>
 #include <tessel_ui/widgets/field_frame.hpp>
+#include <tessel_ui/widgets/menu_item.hpp>
 #include <tessel_ui/widgets/seg.hpp>
 #include <tessel_ui/widgets/switch.hpp>
 #include <tessel_ui/widgets/text_input.hpp>
@@ -19,6 +22,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 
 namespace mb_ui::dialogs {
 namespace {
@@ -35,6 +39,57 @@ constexpr std::array<std::string_view, 3> transport_blurbs = {
 };
 
 std::uint32_t default_timeout(std::uint8_t kind) { return kind == 1 ? 1000 : kind == 2 ? 500 : 300; }
+
+// The site values of the saved connections and of the connections the engine has loaded.
+std::vector<std::string> connection_sites(const ModbusPlugin& plugin) {
+    std::vector<std::string> values;
+    for (const auto& p : plugin.store.connections) values.push_back(p.site);
+    plugin.read_state([&](const mb_engine::shared::EngineState& live) {
+        for (const auto& c : live.connections) values.push_back(c.profile.site);
+    });
+    return values;
+}
+
+// A free text field with a chevron at its right end that opens the list of known sites.
+void site_field(Ui& ui, std::string& site, std::span<const std::string> choices) {
+    const auto& c = ui.colours();
+    const IdScope scope("Site");
+    field_label(ui, "Site");
+    const auto outer = ui.allocate({ui.available_width(), 32}, tessel_ui::Sense::Hover, "nc-site");
+    ImGui::SetItemAllowOverlap();
+    tessel_ui::widgets::ShapeSlot slot(ui);
+    const tessel_ui::widgets::detail::EditStyle style{tessel_ui::FontId::proportional(13), c.text, c.text_muted};
+    const tessel_ui::Rect area({outer.rect.min.x + 10, outer.rect.min.y + 1}, {outer.rect.max.x - 30, outer.rect.max.y - 1});
+    const auto r = tessel_ui::widgets::detail::edit_text(ui, ui.make_id("nc-site-edit"), area, site, "Bench", style);
+    const tessel_ui::Rect zone({outer.rect.max.x - 30, outer.rect.min.y}, outer.rect.max);
+    const auto chevron = ui.interact(zone, "nc-site-chevron", tessel_ui::Sense::Click);
+    tessel_ui::widgets::field_frame(ui, slot, outer.rect, c, r.has_focus, false);
+    ui.painter().glyph(zone.centre(), 16, icons::chevron_down, c.text_muted);
+    const ImGuiID list = ui.make_id("nc-site-list");
+    (void)tessel_ui::popup::toggle(ui, chevron, list);
+    tessel_ui::popup::show_at(ui, list, {outer.rect.min.x, outer.rect.max.y + tessel_ui::popup::menu_gap}, tessel_ui::popup::frame(c),
+                              [&](Ui& menu) {
+                                  tessel_ui::widgets::caption(menu, "Sites");
+                                  for (std::size_t i = 0; i < choices.size(); ++i) {
+                                      const IdScope row(std::to_string(i));
+                                      const auto item = tessel_ui::widgets::menu_item(menu, icons::folder, choices[i], std::nullopt, false, true, 2);
+                                      if (tessel_ui::popup::chosen(item)) site = choices[i];
+                                  }
+                              });
+}
+
+// The row on top of every page that hands a new connection to another protocol's dialog.
+void protocol_frame(Ui& ui, NewConnDialog& dialog, ModbusPlugin& plugin, bool& keep_open) {
+    std::uint8_t protocol = 0;
+    protocol_row(ui, protocol, dialog.form.id.has_value());
+    if (protocol != 0) {
+        plugin.actions_queue.emplace_back().value.emplace<ModbusAction::NewConnectionOf>(halvex::ProtocolKind(protocol));
+        keep_open = false;
+    }
+    ui.add_space(4);
+    const auto rule = ui.allocate({ui.available_width(), 1}, tessel_ui::Sense::Hover);
+    if (rule.visible) ui.painter().rect_filled(rule.rect, 0, ui.colours().divider);
+}
 
 }  // namespace
 
@@ -53,25 +108,41 @@ void switch_transport(NewConnDialog& dialog, std::uint8_t kind) {
     dialog.messages.clear();
 }
 
-void general_page(Ui& ui, NewConnDialog& dialog, ModbusPlugin&) {
+std::vector<std::string> site_choices(const std::vector<std::pair<std::string, std::string>>& sites, std::vector<std::string> values) {
+    // A value that is a site's id is that site, listed by its name; any other value is listed as it
+    // stands, a site's name too (the connection holds the name, not the id).
+    std::erase_if(values, [&](const std::string& v) {
+        return v.empty() || std::any_of(sites.begin(), sites.end(), [&](const auto& s) { return s.first == v; });
+    });
+    std::sort(values.begin(), values.end());
+    values.erase(std::unique(values.begin(), values.end()), values.end());
+    std::vector<std::string> choices;
+    choices.reserve(sites.size() + values.size());
+    for (const auto& [id, name] : sites) choices.push_back(name);
+    choices.insert(choices.end(), std::make_move_iterator(values.begin()), std::make_move_iterator(values.end()));
+    return choices;
+}
+
+void general_page(Ui& ui, NewConnDialog& dialog, ModbusPlugin& plugin) {
     auto& f = dialog.form;
-    {
+    const auto name_field = [&](Ui& col) {
         const IdScope scope("Name");
-        field_label(ui, "Name");
-        const auto& c = ui.colours();
+        field_label(col, "Name");
+        const auto& c = col.colours();
         const auto message = first_message(dialog, FieldId::Name);
-        const auto outer = ui.allocate({ui.available_width(), 32}, tessel_ui::Sense::Hover, "nc-name");
-        tessel_ui::widgets::ShapeSlot slot(ui);
+        const auto outer = col.allocate({col.available_width(), 32}, tessel_ui::Sense::Hover, "nc-name");
+        tessel_ui::widgets::ShapeSlot slot(col);
         tessel_ui::widgets::detail::EditStyle style{tessel_ui::FontId::proportional(13), c.text, c.text_muted};
         // A new connection starts typing its name at once.
         style.take_focus = std::exchange(dialog.focus_name, false);
         const tessel_ui::Rect area({outer.rect.min.x + 10, outer.rect.min.y + 1}, {outer.rect.max.x - 10, outer.rect.max.y - 1});
-        const auto r = tessel_ui::widgets::detail::edit_text(ui, ui.make_id("nc-name-edit"), area, f.name, "Cold rooms, line B", style);
-        tessel_ui::widgets::field_frame(ui, slot, outer.rect, c, r.has_focus, message.has_value());
-        if (message) hint_line(ui, icons::alert_circle, *message, c.bad);
+        const auto r = tessel_ui::widgets::detail::edit_text(col, col.make_id("nc-name-edit"), area, f.name, "Cold rooms, line B", style);
+        tessel_ui::widgets::field_frame(col, slot, outer.rect, c, r.has_focus, message.has_value());
+        if (message) hint_line(col, icons::alert_circle, *message, c.bad);
         if (r.changed) drop_messages(dialog, FieldId::Name);
-    }
-    (void)text_field(ui, "Site", f.site, "bench", false, std::nullopt);
+    };
+    two_columns(ui, "nc-general", name_field,
+                [&](Ui& col) { site_field(col, f.site, site_choices(plugin.sites, connection_sites(plugin))); });
     field_label(ui, "Colour");
     colour_swatches(ui, f.colour);
     ui.add_space(6);
@@ -226,12 +297,13 @@ void advanced_page(Ui& ui, NewConnDialog& dialog) {
         });
 }
 
-void section_page(Ui& ui, NewConnDialog& dialog, ModbusPlugin& plugin, bool&) {
+void section_page(Ui& ui, NewConnDialog& dialog, ModbusPlugin& plugin, bool& keep_open) {
     const ImVec2 at = ui.cursor();
     float height = 0;
     const float width = std::max(200.0f, ui.available_width() - 44);
     ui.child(tessel_ui::Rect::from_min_size({at.x + 22, at.y + 18}, {width, 8192}), ui.make_id("nc-page"), [&](Ui& page) {
         page.set_spacing({8, 8});
+        protocol_frame(page, dialog, plugin, keep_open);
         if (dialog.save_error) notice(page, true, icons::alert_circle, "Not saved", *dialog.save_error);
         switch (dialog.section) {
             case Section::General: general_page(page, dialog, plugin); break;

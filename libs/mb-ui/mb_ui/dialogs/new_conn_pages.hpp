@@ -6,6 +6,10 @@
 
 #include <tessel_ui/ui.hpp>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace mb_ui::dialogs {
 
 // The page of `dialog.section`; may clear `keep_open`.
@@ -17,6 +21,11 @@ void transport_section(tessel_ui::Ui& ui, NewConnDialog& dialog, ModbusPlugin& p
 void ssh_page(tessel_ui::Ui& ui, NewConnDialog& dialog, ModbusPlugin& plugin);
 void safety_page(tessel_ui::Ui& ui, NewConnDialog& dialog);
 void advanced_page(tessel_ui::Ui& ui, NewConnDialog& dialog);
+
+// The Site field's list: the project's site names in their order, then the other site values of the
+// saved and the loaded connections (neither empty nor a site id), sorted by bytes, each once.
+// `values` are those site values as the connections hold them.
+std::vector<std::string> site_choices(const std::vector<std::pair<std::string, std::string>>& sites, std::vector<std::string> values);
 
 // Moves the form to another transport: the defaults that followed the old one follow the new one
 // (timeout, a new connection's unit, the port), the test goes idle and every message goes.

@@ -60,20 +60,12 @@ void port_row(Ui& ui, NewConnDialog& dialog, const SerialPortEntry& port, std::s
     if (selected) painter.rect_filled(r.rect, 6, c.selection);
     else if (r.hovered) painter.rect_filled(r.rect, 6, c.hover);
     float right = r.rect.max.x - 10;
-    std::string pill;
-    tessel_ui::Colour pill_ink = c.text_secondary;
-    if (user) pill = fmt::format("in use by {}", user->name);
-    else if (port.no_access) {
-        pill = "permission denied";
-        pill_ink = c.bad;
-    }
-    if (!pill.empty()) {
-        const auto g = ui.fonts().layout(TextJob::simple(pill, FontId::proportional(11), pill_ink));
-        const Rect box({right - g->size.x - 12, r.rect.centre().y - 9}, {right, r.rect.centre().y + 9});
-        painter.rect_filled(box, 4, tessel_ui::chrome::mix(pill_ink, c.panel, 0.12f));
-        painter.galley({box.min.x + 6, box.centre().y - g->size.y / 2}, *g, pill_ink);
-        right = box.min.x - 10;
-    }
+    if (user)
+        right = status_pill(ui, connection_dot(user->color), fmt::format("in use by {}", user->name), c.text_secondary, std::nullopt, right,
+                            r.rect.centre().y) - 10;
+    else if (port.no_access)
+        right = status_pill(ui, PillMark(std::string_view(icons::lock)), "permission denied", c.bad, c.bad.multiply(0.12f), right,
+                            r.rect.centre().y) - 10;
     const float x = r.rect.min.x + 12;
     auto title = TextJob::simple(port.path, FontId::proportional(12), c.text, right - x);
     title.wrap.max_rows = 1;
@@ -148,16 +140,19 @@ void port_list(Ui& ui, NewConnDialog& dialog, ModbusPlugin& plugin) {
     const auto* done = std::get_if<TestRun::Done>(&dialog.test.state);
     if ((chosen && chosen->no_access) || (done && done->outcome.permission_denied))
         notice(ui, true, icons::x_circle, fmt::format("Permission denied opening {}", chosen ? chosen->device : path),
-               "Your user isn't in the group that owns the serial device. Run this once, then log out and back in: "
-               "`sudo usermod -aG dialout $USER`. On Arch the group is `uucp`: `sudo usermod -aG uucp $USER`");
+               "Your user isn't in the group that owns the serial device. Run this once, then log out and back in:",
+               {"sudo usermod -aG dialout $USER", "On Arch the group is `uucp`: `sudo usermod -aG uucp $USER`", &plugin});
     if (chosen && chosen->latency_timer_ms && *chosen->latency_timer_ms > 1) {
         const std::string_view name = without_dev(chosen->device);
         const std::uint32_t ms = *chosen->latency_timer_ms;
-        std::string body = fmt::format("The adapter holds each reply up to {} ms before passing it on, adding ~{} ms to every transaction. 1 ms is safe on FTDI", ms, ms - 1);
         // The device name comes from the system: it goes into a root command only when it is plain.
-        if (plain_name(name)) body += fmt::format(": `echo 1 | sudo tee /sys/bus/usb-serial/devices/{}/latency_timer`", name);
-        body += ". Resets on replug; a udev rule keeps it.";
-        notice(ui, false, icons::info, fmt::format("FTDI latency timer is {} ms on {}", ms, name), body);
+        const bool plain = plain_name(name);
+        const std::string body =
+            fmt::format("The adapter holds each reply up to {} ms before passing it on, adding ~{} ms to every transaction. 1 ms is safe on FTDI{}",
+                        ms, ms - 1, plain ? ":" : ".");
+        const std::string command = plain ? fmt::format("echo 1 | sudo tee /sys/bus/usb-serial/devices/{}/latency_timer", name) : std::string();
+        notice(ui, false, icons::info, fmt::format("FTDI latency timer is {} ms on {}", ms, name), body,
+               {command, "Resets on replug; a udev rule keeps it.", &plugin});
     }
 }
 

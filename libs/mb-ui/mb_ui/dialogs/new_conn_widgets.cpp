@@ -1,14 +1,24 @@
 #include <mb_ui/dialogs/new_conn_widgets.hpp>
 
+#include <mb_ui/views/fields.hpp>
+
+#include <hvx_core/unicode_text.hpp>
+
 #include <tessel_ui/chrome/mix.hpp>
+#include <tessel_ui/chrome/tooltip.hpp>
 #include <tessel_ui/colour.hpp>
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/theme.hpp>
+#include <tessel_ui/widgets/button.hpp>
 #include <tessel_ui/widgets/icon.hpp>
+#include <tessel_ui/widgets/one_line.hpp>
+#include <tessel_ui/widgets/seg.hpp>
 #include <tessel_ui/widgets/select.hpp>
 #include <tessel_ui/widgets/text_input.hpp>
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 
 namespace mb_ui::dialogs {
 namespace {
@@ -141,7 +151,7 @@ std::optional<std::size_t> choice_box(Ui& ui, std::string_view id, std::string_v
     return std::nullopt;
 }
 
-void notice(Ui& ui, bool warning, std::string_view glyph, std::string_view title, std::string_view body) {
+void notice(Ui& ui, bool warning, std::string_view glyph, std::string_view title, std::string_view body, const NoticeExtras& extras) {
     const auto& c = ui.colours();
     const bool dark = c.dark;
     const Colour accent = warning ? (dark ? Colour::rgb(0xE5675F) : Colour::rgb(0xC9372C))
@@ -150,8 +160,12 @@ void notice(Ui& ui, bool warning, std::string_view glyph, std::string_view title
     const float text_width = std::max(40.0f, width - 12 - 16 - 9 - 12);
     const auto head = ui.fonts().layout(TextJob::simple(title, FontId::proportional(13), c.text, text_width));
     const auto text = ui.fonts().layout(hint_text(body, 12, c.text_secondary, c.text, text_width));
-    const float height = 9 + head->size.y + 5 + text->size.y + 9;
+    const bool command = !extras.command.empty() && extras.plugin;
+    const auto foot = extras.footnote.empty() ? nullptr : ui.fonts().layout(hint_text(extras.footnote, 12, c.text_muted, c.text_secondary, text_width));
+    const float height = 9 + head->size.y + 5 + text->size.y + (command ? 5 + 26 : 0) + (foot ? 5 + foot->size.y : 0) + 9;
     const auto r = ui.allocate({width, height}, Sense::Hover);
+    // The command line inside takes the pointer from the frame.
+    ImGui::SetItemAllowOverlap();
     if (!r.visible) return;
     const auto painter = ui.painter();
     const Colour fill = tessel_ui::chrome::mix(warning ? accent : Colour::rgb(0x3574F0), c.panel, warning ? 0.09f : 0.06f);
@@ -160,8 +174,97 @@ void notice(Ui& ui, bool warning, std::string_view glyph, std::string_view title
     painter.rect_stroke(r.rect, 6, {1, border});
     tessel_ui::widgets::paint_icon(painter, glyph, {r.rect.min.x + 12 + 8, r.rect.min.y + 9 + 9}, 16, accent);
     const float x = r.rect.min.x + 12 + 16 + 9;
-    painter.galley({x, r.rect.min.y + 9}, *head, c.text);
-    painter.galley({x, r.rect.min.y + 9 + head->size.y + 5}, *text, c.text_secondary);
+    float y = r.rect.min.y + 9;
+    painter.galley({x, y}, *head, c.text);
+    y += head->size.y + 5;
+    painter.galley({x, y}, *text, c.text_secondary);
+    y += text->size.y;
+    if (command) {
+        y += 5;
+        ui.child(Rect::from_min_size({x, y}, {text_width, 26}), ui.make_id("nc-notice-command"),
+                 [&](Ui& line) { command_line(line, *extras.plugin, extras.command); });
+        y += 26;
+    }
+    if (foot) painter.galley({x, y + 5}, *foot, c.text_muted);
+}
+
+void command_line(Ui& ui, ModbusPlugin& plugin, std::string_view command) {
+    const auto& c = ui.colours();
+    const float box_width = std::max(40.0f, ui.available_width() - 74);
+    bool copy = false;
+    ui.horizontal([&](Ui& row) {
+        row.set_spacing({6, 0});
+        const auto box = row.allocate({box_width, 26}, Sense::Click, "nc-command");
+        if (box.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+        tessel_ui::chrome::tooltip(box, "Click to copy", tessel_ui::chrome::TooltipPlacement::above());
+        copy = box.clicked_or_activated();
+        if (box.visible) {
+            // Cut anywhere, not at a space: as much of the command shows as fits.
+            const auto g = tessel_ui::widgets::one_line(row.fonts(), command, FontId::monospace(12), c.text, box_width - 16);
+            row.painter().rect_filled(box.rect, 4, c.text.multiply(0.07f));
+            row.painter().galley({box.rect.min.x + 8, box.rect.centre().y - g->size.y / 2}, *g, c.text);
+        }
+        tessel_ui::widgets::ButtonSpec spec;
+        spec.icon = tessel_ui::icons::copy;
+        spec.label = "Copy";
+        spec.small = true;
+        spec.kind = tessel_ui::widgets::ButtonKind::Quiet;
+        if (tessel_ui::widgets::button(row, spec).clicked_or_activated()) copy = true;
+    });
+    if (!copy) return;
+    // The clipboard takes a C string: the command is copied as it stands, with no line end added.
+    ImGui::SetClipboardText(std::string(command).c_str());
+    views::show_toast(plugin, "Copied", command, tessel_ui::icons::copy);
+}
+
+float status_pill(Ui& ui, const PillMark& mark, std::string_view text, Colour ink, std::optional<Colour> fill, float right,
+                  float centre_y) {
+    const auto& c = ui.colours();
+    const auto g = ui.fonts().layout(TextJob::simple(text, FontId::proportional(11), ink));
+    const bool marked = !std::holds_alternative<std::monostate>(mark);
+    const float width = g->size.x + 12 + (marked ? 13 : 0);
+    const Rect box({right - width, centre_y - 9}, {right, centre_y + 9});
+    const auto painter = ui.painter();
+    painter.rect_filled(box, 4, fill.value_or(c.text.multiply(0.07f)));
+    float x = box.min.x + 6;
+    if (const auto* dot = std::get_if<Colour>(&mark)) painter.circle_filled({x + 3.5f, centre_y}, 3.5f, *dot);
+    else if (const auto* glyph = std::get_if<std::string_view>(&mark)) tessel_ui::widgets::paint_icon(painter, *glyph, {x + 5, centre_y}, 12, ink);
+    if (marked) x += 13;
+    painter.galley({x, centre_y - g->size.y / 2}, *g, ink);
+    return box.min.x;
+}
+
+Colour connection_dot(std::string_view colour_text) {
+    const std::string_view t = hvx_core::unicode::trim(colour_text);
+    const auto hex = [](char ch) { return std::isxdigit(static_cast<unsigned char>(ch)) != 0; };
+    if (t.size() != 7 || t[0] != '#' || !std::all_of(t.begin() + 1, t.end(), hex)) return Colour::rgb(0x6E7380);
+    return Colour::rgb(std::uint32_t(std::stoul(std::string(t.substr(1)), nullptr, 16)));
+}
+
+void protocol_row(Ui& ui, std::uint8_t& protocol, bool editing) {
+    namespace seg = tessel_ui::widgets::seg;
+    const auto& c = ui.colours();
+    ui.horizontal([&](Ui& row) {
+        row.set_spacing({10, 0});
+        const auto g = row.fonts().layout(TextJob::simple("Protocol", tessel_ui::theme::medium(12), c.text_secondary));
+        const auto label = row.allocate({std::max(84.0f, g->size.x), 28}, Sense::Hover);
+        if (label.visible) row.painter().galley({label.rect.min.x, label.rect.centre().y - g->size.y / 2}, *g, c.text_secondary);
+        std::array<seg::Segment<std::uint8_t>, 3> kinds;
+        const std::array<std::string_view, 3> labels = {"Modbus", "OPC UA", "MQTT"};
+        const std::array<std::string_view, 3> glyphs = {tessel_ui::icons::activity, tessel_ui::icons::share_2, tessel_ui::icons::radio_tower};
+        for (std::uint8_t k = 0; k < 3; ++k) {
+            kinds[k].label = std::string(labels[k]);
+            kinds[k].icon = std::string(glyphs[k]);
+            kinds[k].value = k;
+            kinds[k].enabled = k == 0 || !editing;
+        }
+        const Ui track = row.horizontal([&](Ui& chips) { seg::show<std::uint8_t>(chips, kinds, protocol); });
+        (void)row.interact(track.min_rect(), "nc-protocol", Sense::Hover);
+        if (!editing) return;
+        const auto fixed = row.fonts().layout(TextJob::simple("fixed once saved", FontId::proportional(11), c.text_muted));
+        const auto r = row.allocate({fixed->size.x, 28}, Sense::Hover, "nc-protocol-fixed");
+        if (r.visible) row.painter().galley({r.rect.min.x, r.rect.centre().y - fixed->size.y / 2}, *fixed, c.text_muted);
+    });
 }
 
 void colour_swatches(Ui& ui, std::uint32_t& colour) {

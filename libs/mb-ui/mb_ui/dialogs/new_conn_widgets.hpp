@@ -1,10 +1,12 @@
 // The drawing pieces every page of the connection dialog is built from: field labels and text
 // fields with their check message, hint lines with inline `code` and **bold** markup, section
-// headings, two-column rows, drop-down choices, notices and the colour swatches.
+// headings, two-column rows, drop-down choices, notices with a copyable command, status pills, the
+// protocol row and the colour swatches.
 #pragma once
 
 #include <mb_ui/dialogs/new_conn.hpp>
 
+#include <tessel_ui/colour.hpp>
 #include <tessel_ui/text.hpp>
 #include <tessel_ui/ui.hpp>
 
@@ -18,6 +20,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace mb_ui::dialogs {
 
@@ -58,8 +61,32 @@ void two_columns(tessel_ui::Ui& ui, std::string_view id, const std::function<voi
 std::optional<std::size_t> choice_box(tessel_ui::Ui& ui, std::string_view id, std::string_view shown,
                                       std::span<const std::string> options);
 
+// What a notice may show under its body: a command the user can copy (the plug-in shows the toast
+// of the copy) and a muted footnote with markup. Empty texts show nothing.
+struct NoticeExtras {
+    std::string_view command;
+    std::string_view footnote;
+    ModbusPlugin* plugin = nullptr;  // needed with a command
+};
 // A framed notice: info (blue) or warning (red) accent, a glyph, a title and a body with markup.
-void notice(tessel_ui::Ui& ui, bool warning, std::string_view glyph, std::string_view title, std::string_view body);
+void notice(tessel_ui::Ui& ui, bool warning, std::string_view glyph, std::string_view title, std::string_view body,
+            const NoticeExtras& extras = {});
+// A command in monospace with a "Copy" button: a click on either puts exactly the command on the
+// clipboard and queues the toast "Copied" with the command as its body.
+void command_line(tessel_ui::Ui& ui, ModbusPlugin& plugin, std::string_view command);
+
+// A small rounded label right-aligned at `right` and centred on `centre_y`, led by a dot of a colour
+// or by a glyph; without a fill, the theme's text colour faded to 7 %. Returns its left edge.
+using PillMark = std::variant<std::monostate, tessel_ui::Colour, std::string_view>;
+float status_pill(tessel_ui::Ui& ui, const PillMark& mark, std::string_view text, tessel_ui::Colour ink,
+                  std::optional<tessel_ui::Colour> fill, float right, float centre_y);
+// The dot colour of a connection's colour text: "#RRGGBB" (white space around it ignored), opaque;
+// any other text gives the neutral grey of the last swatch.
+tessel_ui::Colour connection_dot(std::string_view colour_text);
+
+// The protocol row on top of every page: Modbus, OPC UA or MQTT (0, 1, 2). Only a new connection can
+// switch; a saved one shows the row fixed. Sets `protocol` when another enabled segment is picked.
+void protocol_row(tessel_ui::Ui& ui, std::uint8_t& protocol, bool editing);
 
 // The eight connection colours (0xAABBGGRR), in the order they are offered.
 inline constexpr std::uint32_t swatch_colours[] = {0xff5aa24f, 0xfff07435, 0xff2c91c9, 0xff3d45d6,

@@ -96,6 +96,7 @@ struct TransferDialog {
     bool include_secrets = false;
     std::string passphrase;         // seals an export's secrets, opens an import's
     std::uint8_t request = 0;       // 1 export, 2 import: what the opener asked, taken on the first frame
+    float below_list = 0;           // the height the body drew under the entry list last frame
 };
 
 // One frame; false once the dialog closes.

@@ -171,7 +171,12 @@ void entry_row(Ui& ui, ImportPreview& preview, std::size_t i, bool last) {
     }
 }
 
-void entry_list(Ui& ui, ImportPreview& preview) {
+// The body's room on a window `screen_height` high: the window less 16 points above and below the
+// panel, its title bar, rules, body margins and button row, so the button row stays on the window.
+float body_room(float screen_height) { return screen_height - 32 - (48 + 1 + 18 * 2 + 1 + 56); }
+
+// `bottom`: where the rows must end so the body fits; on the tiniest window they keep one row.
+void entry_list(Ui& ui, ImportPreview& preview, float bottom) {
     const auto& c = ui.colours();
     ui.horizontal([&](Ui& row) {
         bool all = preview.all_selected();
@@ -186,8 +191,8 @@ void entry_list(Ui& ui, ImportPreview& preview) {
     });
     float total = 0;
     for (const auto& row : preview.rows) total += row_height(row);
-    // At most 288 points of rows; more scroll.
-    const float height = std::min(total, 288.0f);
+    // At most 288 points of rows, less on a short window; more scroll.
+    const float height = std::min({total, 288.0f, std::max(bottom - ui.cursor().y, 52.85f)});
     const auto area = ui.allocate({ui.available_width(), height}, Sense::Hover, "mb-import-list");
     ui.child(area.rect, ui.make_id("mb-import-list-area"), [&](Ui& inner) {
         tessel_ui::widgets::scroll_area(inner, "mb-import-rows", [&](Ui& list) {
@@ -200,6 +205,7 @@ void entry_list(Ui& ui, ImportPreview& preview) {
 void body(Ui& ui, TransferDialog& d, ModbusPlugin& plugin, bool& import_pressed) {
     const auto& c = ui.colours();
     ui.set_spacing({8, 12});
+    const float top = ui.cursor().y;
     const bool idle = !d.file_dialog;
     tessel_ui::widgets::paragraph(ui,
                                   "Moves Modbus connections between machines as a JSON file Pellam reads too, with every option of each "
@@ -246,12 +252,18 @@ void body(Ui& ui, TransferDialog& d, ModbusPlugin& plugin, bool& import_pressed)
     choose.icon = icons::folder_open;
     choose.enabled = idle;
     if (tessel_ui::widgets::button(ui, choose).clicked_or_activated() && idle) start_import(d, plugin);
-    if (d.preview) entry_list(ui, *d.preview);
+    float list_bottom = 0;
+    if (d.preview) {
+        entry_list(ui, *d.preview, top + body_room(ui.ctx().screen_rect().height()) - d.below_list);
+        list_bottom = ui.min_rect().max.y;
+    }
     if (d.outcome) {
         notice_line(ui, icons::check_circle_2, outcome_line(*d.outcome), c.good);
         for (const auto& n : d.outcome->notes) notice_line(ui, icons::alert_triangle, n, c.warn);
         for (const auto& e : d.outcome->errors) notice_line(ui, icons::alert_circle, e, c.bad);
     }
+    // What the list must leave room for on the next frame (the outcome lines under it).
+    d.below_list = d.preview ? ui.min_rect().max.y - list_bottom : 0;
     (void)import_pressed;
 }
 

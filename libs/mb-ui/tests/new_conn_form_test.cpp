@@ -1,0 +1,196 @@
+// The connection form's rows around the fields: the Site list built from the project's sites and the
+// connections' site values, the protocol row that hands a new connection to another plug-in, the
+// copyable command of a notice, the dot of a port's "in use by" pill, and the transfer dialog's
+// button row on a short window.
+#include <mb_ui/dialogs/new_conn.hpp>
+#include <mb_ui/dialogs/new_conn_pages.hpp>
+#include <mb_ui/dialogs/new_conn_widgets.hpp>
+#include <mb_ui/dialogs/transfer.hpp>
+#include "engine_wakes.hpp"
+
+#include <mb_ui/plugin.hpp>
+
+#include <halvex_testing/mock_protocol.hpp>
+
+#include <tessel_ui/icons.hpp>
+#include <tessel_ui_testing/harness.hpp>
+
+#include <fmt/format.h>
+
+#include <gtest/gtest.h>
+
+#include <imgui.h>
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+mb_engine::ConnectionProfile at_site(std::string id, std::string site) {
+    mb_engine::ConnectionProfile p;
+    p.id = std::move(id);
+    p.name = p.id;
+    p.site = std::move(site);
+    p.transport.value = mb_engine::TcpTransport{"10.0.0.7", 502, std::nullopt};
+    return p;
+}
+
+const std::vector<std::pair<std::string, std::string>> two_sites = {{"bench", "Bench"}, {"cold", "Cold storage plant"}};
+
+TEST(SiteChoices, ProjectSitesFirstThenOtherValuesSortedOnce) {
+    struct Case {
+        std::string what;
+        Strings values;
+        Strings expected;
+    };
+    const std::vector<Case> cases = {
+        {"site ids and empty values drop, the rest sorted once", {"bench", "zeta", "alpha", "zeta", ""},
+         {"Bench", "Cold storage plant", "alpha", "zeta"}},
+        {"a value holding a site's name is listed again", {"Bench"}, {"Bench", "Cold storage plant", "Bench"}},
+        {"sorted by bytes: capitals first", {"b", "B", "a"}, {"Bench", "Cold storage plant", "B", "a", "b"}},
+        {"no connections", {}, {"Bench", "Cold storage plant"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(mb_ui::dialogs::site_choices(two_sites, c.values), c.expected) << c.what;
+    EXPECT_EQ(mb_ui::dialogs::site_choices({}, {"x", "", "x"}), Strings{"x"});
+}
+
+struct DialogFixture : ::testing::Test {
+    hvx_test::TempDir dir;
+    std::unique_ptr<mb_ui::ModbusPlugin> plugin = mb_ui_test::offline_plugin(dir);
+    halvex_test::CtxFixture f;
+    tessel_ui::testing::Harness harness;
+    std::function<void(tessel_ui::Ui&)> draw = [this](tessel_ui::Ui& ui) { plugin->show_dialogs(f.ctx, ui); };
+
+    void open(mb_ui::ConnectionForm form) {
+        plugin->connection_dialog = mb_ui::dialogs::NewConnDialog::open(std::move(form));
+        harness.frame(draw);
+        harness.frame(draw);
+        ASSERT_TRUE(plugin->connection_dialog);
+    }
+    std::vector<halvex::ProtocolKind> new_connection_requests() const {
+        std::vector<halvex::ProtocolKind> kinds;
+        for (const auto& r : f.requests)
+            if (const auto* n = std::get_if<halvex::request::NewConnection>(&r)) kinds.push_back(n->kind.value_or(halvex::ProtocolKind::Modbus));
+        return kinds;
+    }
+};
+
+TEST_F(DialogFixture, TheSiteListOffersTheProjectsSitesAndFillsTheField) {
+    plugin->sites = two_sites;
+    plugin->store.connections = {at_site("a", "bench"), at_site("b", "Annex"), at_site("c", "")};
+    mb_ui::ConnectionForm form;
+    form.site = "typed by hand";
+    open(form);
+    EXPECT_FALSE(harness.item("Cold storage plant")) << "the list opens only on the chevron";
+    harness.click(harness.rect("nc-site-chevron").centre(), draw);
+    // The popup measures itself in its first frame and shows from the next.
+    harness.frame(draw);
+    harness.frame(draw);
+    for (const char* row : {"Bench", "Cold storage plant", "Annex"}) EXPECT_TRUE(harness.item(row)) << row;
+    const auto rows = {harness.rect("Bench").min.y, harness.rect("Cold storage plant").min.y, harness.rect("Annex").min.y};
+    EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end())) << "project sites come first, in the project's order";
+    harness.click(harness.rect("Cold storage plant").centre(), draw);
+    harness.frame(draw);
+    ASSERT_TRUE(plugin->connection_dialog);
+    EXPECT_EQ(plugin->connection_dialog->form.site, "Cold storage plant");
+    EXPECT_FALSE(harness.item("Annex")) << "choosing a row closes the list";
+}
+
+TEST_F(DialogFixture, ADropDownOverTheDialogTakesTheClick) {
+    mb_ui::ConnectionForm form;
+    form.interval_ms = 1000;
+    open(form);
+    plugin->connection_dialog->section = mb_ui::dialogs::Section::Advanced;
+    harness.frame(draw);
+    // The first drop-down of the page is the polling interval.
+    harness.click(harness.rect("select").centre(), draw);
+    harness.frame(draw);
+    harness.frame(draw);
+    ASSERT_TRUE(harness.item("5 s"));
+    harness.click(harness.rect("5 s").centre(), draw);
+    ASSERT_TRUE(plugin->connection_dialog);
+    EXPECT_EQ(plugin->connection_dialog->form.interval_ms, 5000u);
+}
+
+TEST_F(DialogFixture, ANewConnectionSwitchesToAnotherProtocolsDialog) {
+    open(mb_ui::ConnectionForm{});
+    EXPECT_FALSE(harness.item("nc-protocol-fixed"));
+    // The last of the three segments is MQTT.
+    const auto row = harness.rect("nc-protocol");
+    harness.click({row.max.x - 12, row.centre().y}, draw);
+    EXPECT_FALSE(plugin->connection_dialog) << "the Modbus dialog closes in the frame of the switch";
+    EXPECT_EQ(new_connection_requests(), std::vector{halvex::ProtocolKind::Mqtt});
+}
+
+TEST_F(DialogFixture, ASavedConnectionKeepsItsProtocol) {
+    mb_ui::ConnectionForm form;
+    form.id = "line-b";
+    form.name = "Line B";
+    open(form);
+    EXPECT_TRUE(harness.item("nc-protocol-fixed"));
+    const auto row = harness.rect("nc-protocol");
+    for (const float x : {row.max.x - 12, row.centre().x}) harness.click({x, row.centre().y}, draw);
+    harness.frame(draw);
+    EXPECT_TRUE(plugin->connection_dialog);
+    EXPECT_TRUE(new_connection_requests().empty());
+}
+
+TEST_F(DialogFixture, ACommandInANoticeIsCopiedAsItStands) {
+    const std::string command = "echo 1 | sudo tee /sys/bus/usb-serial/devices/ttyUSB0/latency_timer";
+    const auto page = [&](tessel_ui::Ui& ui) {
+        mb_ui::dialogs::notice(ui, false, tessel_ui::icons::info, "FTDI latency timer is 16 ms on ttyUSB0", "1 ms is safe on FTDI:",
+                               {command, "Resets on replug; a udev rule keeps it.", plugin.get()});
+    };
+    harness.frame(page);
+    for (const char* target : {"nc-command", "Copy"}) {
+        ImGui::SetClipboardText("");
+        plugin->pending_toast.reset();
+        harness.click(harness.rect(target).centre(), page);
+        ASSERT_TRUE(ImGui::GetClipboardText()) << target;
+        EXPECT_EQ(std::string(ImGui::GetClipboardText()), command) << target;
+        ASSERT_TRUE(plugin->pending_toast) << target;
+        EXPECT_EQ(plugin->pending_toast->title, "Copied");
+        EXPECT_EQ(plugin->pending_toast->body, command);
+    }
+}
+
+TEST(PortPill, TheDotTakesTheConnectionsColourText) {
+    struct Case {
+        std::string text;
+        std::uint32_t expected;
+    };
+    const std::vector<Case> cases = {
+        {"#C9912C", 0xC9912C}, {" #1e9aa6\n", 0x1E9AA6}, {"#12345", 0x6E7380}, {"C9912C", 0x6E7380}, {"#12345G", 0x6E7380}, {"", 0x6E7380},
+    };
+    for (const auto& c : cases) {
+        const auto dot = mb_ui::dialogs::connection_dot(c.text);
+        EXPECT_EQ(dot.to_imgui(), tessel_ui::Colour::rgb(c.expected).to_imgui()) << c.text;
+    }
+}
+
+TEST(TransferDialog, ButtonRowStaysOnAShortWindowAndTheListScrolls) {
+    hvx_test::TempDir dir;
+    auto plugin = mb_ui_test::offline_plugin(dir);
+    halvex_test::CtxFixture f;
+    tessel_ui::testing::HarnessOptions options;
+    options.display = {1000, 720};
+    tessel_ui::testing::Harness harness(options);
+    std::string text = R"({"type":"Pellam Connections","version":1,"connections":[)";
+    for (int i = 0; i < 12; ++i)
+        text += fmt::format(R"({}{{"name":"Pump {}","site":"s","color":"c","transport":{{"type":"tcp","host":"p","port":502}}}})", i ? "," : "", i);
+    text += "]}";
+    auto read = mb_ui::dialogs::transfer::read_text(text, std::nullopt);
+    ASSERT_TRUE(read);
+    mb_ui::dialogs::transfer::TransferDialog d;
+    d.preview = mb_ui::dialogs::transfer::build_preview("in.json", std::move(read->entries), plugin->store);
+    d.include_secrets = true;  // the warning line makes the body taller
+    plugin->transfer_dialog = std::move(d);
+    const auto draw = [&](tessel_ui::Ui& ui) { plugin->show_dialogs(f.ctx, ui); };
+    for (int i = 0; i < 4; ++i) harness.frame(draw);
+    for (const char* button : {"Import 12 connections", "Close"}) {
+        ASSERT_TRUE(harness.item(button)) << button;
+        EXPECT_LE(harness.rect(button).max.y, 720.0f - 16) << button;
+    }
+    EXPECT_LT(harness.rect("mb-import-list").height(), 288.0f) << "the list gives up height before the buttons do";
+}
+
+}  // namespace
