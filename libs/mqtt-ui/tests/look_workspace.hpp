@@ -141,7 +141,7 @@ struct WorkspaceFixture {
         sim.messages = 1'234'567;
         sim.waiting.push_back({"json-pub-2", 12, 1});
         session.topics.find("plant/line-1/temp")->second.last = mqtt_engine::LastMessage{
-            mqtt_core::Bytes{'{', '"', 't', '"', ':', '2', '1', '.', '5', ',', '"', 'u', 'n', 'i', 't', '"', ':', '"', 'C', '"', '}'}, {}, {}, 0, 0, true, 1};
+            mqtt_core::Bytes{'{', '"', 't', '"', ':', '2', '1', '.', '5', ',', '"', 'u', 'n', 'i', 't', '"', ':', '"', 'C', '"', '}'}, {}, {}, std::uint64_t(now - 2'000), 0, true, 1};
     }
 
     // Sparkplug traffic, a retained command and a topic map for the topics, Sparkplug and map pages.
@@ -167,6 +167,7 @@ struct WorkspaceFixture {
             d.metrics.push_back(m);
         }
         session.sparkplug.hosts["scada-1"].online = true;
+        session.sparkplug.hosts["scada-1"].seen_at = std::uint64_t(now - 600'000);
         const auto topic = [&](std::string name, std::uint64_t count, bool retained, bool command) {
             mqtt_engine::TopicEntry e;
             e.topic = name;
