@@ -12,6 +12,7 @@
 #include <mb_ui/proto.hpp>
 #include <mb_ui/recordings_page/page.hpp>
 #include <mb_ui/simulator/sim_page.hpp>
+#include <mb_ui/traffic/page.hpp>
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/widgets/text_blocks.hpp>
@@ -61,8 +62,6 @@ Placeholder placeholder(const proto::ViewTarget& target, const ModbusPlugin& plu
             if constexpr (std::is_same_v<T, proto::Device>)
                 return {icons::cpu, fmt::format("It will show the registers of unit {} on {}, their chart, the unit's "
                                                 "traffic and block writes.", t.unit, name)};
-            else if constexpr (std::is_same_v<T, proto::Traffic>)
-                return {icons::arrow_left_right, fmt::format("It will show every frame sent to and received from {}.", name)};
             else if constexpr (std::is_same_v<T, proto::Scan>)
                 return {icons::radar, fmt::format("It will scan {} for answering unit IDs and address ranges.", name)};
             else
@@ -104,6 +103,11 @@ void show_page(tessel_ui::Ui& ui, ModbusPlugin& plugin, ViewState& state, const 
     }
     if (auto* bus = std::get_if<BusViewState>(&state); bus && connection) {
         views::bus::show(ui, plugin, *bus, *connection, requests);
+        return;
+    }
+    if (auto* traffic = std::get_if<TrafficViewState>(&state); traffic && connection) {
+        if (!traffic->traffic) traffic->traffic = std::make_shared<views::traffic::TrafficState>();
+        views::traffic::show_traffic(ui, plugin, *traffic->traffic, *connection);
         return;
     }
     if (auto* recordings = std::get_if<RecordingsState>(&state)) {
