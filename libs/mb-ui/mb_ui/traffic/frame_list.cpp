@@ -289,4 +289,15 @@ void frame_list(Ui& ui, ModbusPlugin& plugin, std::string_view connection, std::
     }
 }
 
+void take_hand_over(ModbusPlugin& plugin, TrafficState& state) {
+    auto hand = std::exchange(state.hand_over, std::nullopt);
+    if (!hand) return;
+    if (hand->register_read) {
+        plugin.decoder_state.first_register = hand->start;
+        plugin.decoder_state.first_text.clear();
+        plugin.decoder_state.first_text_notation.reset();
+    }
+    plugin.actions_queue.push_back({ModbusAction::OpenInDecoder{std::move(hand->hex)}});
+}
+
 }  // namespace mb_ui::views::traffic

@@ -28,4 +28,8 @@ struct ListPalette {
 void frame_list(tessel_ui::Ui& ui, ModbusPlugin& plugin, std::string_view connection, std::optional<std::uint8_t> fixed_unit,
                 TrafficState& state);
 
+// Hands the reply the user chose to the offline decoder (with the read's first register when
+// known) and clears the request.
+void take_hand_over(ModbusPlugin& plugin, TrafficState& state);
+
 }  // namespace mb_ui::views::traffic

@@ -163,18 +163,6 @@ void poll_export(ModbusPlugin& plugin, TrafficState& state) {
                    icons::download);
 }
 
-// The list's hand-over becomes the decoder's input, with the read's first register when known.
-void take_hand_over(ModbusPlugin& plugin, TrafficState& state) {
-    auto hand = std::exchange(state.hand_over, std::nullopt);
-    if (!hand) return;
-    if (hand->register_read) {
-        plugin.decoder_state.first_register = hand->start;
-        plugin.decoder_state.first_text.clear();
-        plugin.decoder_state.first_text_notation.reset();
-    }
-    plugin.actions_queue.push_back({ModbusAction::OpenInDecoder{std::move(hand->hex)}});
-}
-
 }  // namespace
 
 std::uint8_t toolbar_arrangement(const ToolbarWidths& w) {
