@@ -95,3 +95,27 @@ TEST(TrafficPageEndToEnd, PolledFramesOfTheSimulatorAppearInTheList) {
         for (const auto r : state().rows) EXPECT_LE(c->frames[r].seq, pause_stamp);
     });
 }
+
+TEST(TrafficPage, TabsOfAConnectionTheEngineDoesNotListShowTheirNotice) {
+    hvx_test::TempDir dir;
+    auto plugin = mb_ui_test::offline_plugin(dir);
+    mb_engine::model::ConnectionModel c;
+    c.profile.id = "plant-10";  // "plant-1" is a prefix of it, never the same connection
+    c.profile.transport.value = mb_engine::TcpTransport{"127.0.0.1", 502, std::nullopt};
+    c.state = {mb_engine::conn::ConnState::Connected{}};
+    plugin->idle_state.connections.push_back(std::move(c));
+    tessel_ui::testing::Harness harness{{{1400, 900}}};
+    halvex_test::CtxFixture f;
+    const auto show = [&](mb_ui::proto::ViewTarget target, std::string id) {
+        harness.frame([&](tessel_ui::Ui& ui) { plugin->show_tab(f.ctx, mb_ui::proto::view_key(target, id), ui); });
+    };
+    show(mb_ui::proto::Traffic{}, "plant-10");
+    EXPECT_TRUE(harness.item("traffic-toolbar"));
+    show(mb_ui::proto::Traffic{}, "plant-1");
+    EXPECT_FALSE(harness.item("traffic-toolbar")) << "the missing connection's notice replaces the page";
+    EXPECT_TRUE(plugin->view_states.contains({"plant-1", mb_ui::proto::Traffic{}})) << "its state is kept";
+    show(mb_ui::proto::Address{}, "plant-1");
+    EXPECT_TRUE(harness.item("centered-note"));
+    show(mb_ui::proto::Address{}, "plant-10");
+    EXPECT_FALSE(harness.item("centered-note"));
+}

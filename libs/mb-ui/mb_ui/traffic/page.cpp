@@ -190,11 +190,7 @@ void show_traffic(Ui& ui, ModbusPlugin& plugin, TrafficState& state, std::string
     std::uint64_t newest = 0;
     plugin.read_state([&](const mb_engine::shared::EngineState& live) {
         const auto* c = live.connection(connection);
-        if (!c) {
-            empty_notice(ui, icons::arrow_left_right, "Not running",
-                         "The engine has no task for this connection yet; it starts when the connection connects.");
-            return;
-        }
+        if (!c) return;  // the tab host shows the missing connection
         std::uint8_t edit_request = 0;
         if (connection_banner(ui, plugin, c->profile, c->state, now, edit_request)) {
             edit = edit_request != 0;
