@@ -151,9 +151,9 @@ TEST(TrafficList, HexCellsShortenLongFramesByLayout) {
                                       tessel_ui::Colour::rgb(4), tessel_ui::Colour::rgb(5)};
     Bytes twenty(20);
     for (std::size_t i = 0; i < twenty.size(); ++i) twenty[i] = std::uint8_t(i);
-    const auto text = [](const std::vector<traffic::HexPiece>& pieces) {
+    const auto text = [](const std::vector<traffic::HexRun>& runs) {
         std::string out;
-        for (const auto& p : pieces) out += (out.empty() ? "" : " ") + p.text;
+        for (const auto& p : runs) out += (out.empty() ? "" : " ") + p.text;
         return out;
     };
     const auto rtu = traffic::hex_cell(twenty, mb_ui::views::traffic::fmt::Layout::Rtu, colours);

@@ -47,18 +47,18 @@ void header_row(Ui& ui, const TrafficState& state, std::size_t total, std::optio
     const std::string first = state.errors ? ::fmt::format("{} errors", state.errors) : hvx_core::thousands::grouped(total) + " kept";
     const std::string second = state.errors ? " in " + hvx_core::thousands::grouped(total) : std::string();
     const std::string_view newest = " \u00b7 newest first";
-    struct Piece {
+    struct Run {
         std::string text;
         FontId font;
         Colour colour;
     };
-    std::vector<Piece> legend;
+    std::vector<Run> legend;
     if (layout == fmt::Layout::Mbap) legend = {{"MBAP", mono, p.mbap}, {" header", small, p.muted}};
     else
         legend = {{"unit", mono, p.unit}, {" \u00b7 ", small, p.muted}, {"function", mono, p.function},
                   {" \u00b7 ", small, p.muted}, {"CRC", mono, p.muted}, {" low byte first", small, p.muted}};
     float legend_width = 0;
-    for (const auto& piece : legend) legend_width += text_width(ui, piece.text, piece.font);
+    for (const auto& run : legend) legend_width += text_width(ui, run.text, run.font);
     const FontId bold{12, tessel_ui::FontFamily::InterSemibold};
     const float count_width = text_width(ui, count, bold) + text_width(ui, frames, font);
     const float paused_width = state.paused ? 12 + 12 + text_width(ui, " paused", font) : 0;
@@ -83,31 +83,31 @@ void header_row(Ui& ui, const TrafficState& state, std::size_t total, std::optio
     }
     if (fit.legend) {
         float lx = row.rect.max.x - 12 - legend_width;
-        for (const auto& piece : legend) {
-            const auto r = paint_text_at(painter, 0, piece.text, piece.font, piece.colour, lx, y);
-            if (piece.text == "CRC") painter.hline(r.min.x, r.max.x, r.max.y, {1, p.crc_underline});
+        for (const auto& run : legend) {
+            const auto r = paint_text_at(painter, 0, run.text, run.font, run.colour, lx, y);
+            if (run.text == "CRC") painter.hline(r.min.x, r.max.x, r.max.y, {1, p.crc_underline});
             lx = r.max.x;
         }
     }
 }
 
-std::string cell_hex(const std::vector<HexPiece>& pieces, std::size_t from, std::size_t to) {
+std::string cell_hex(const std::vector<HexRun>& runs, std::size_t from, std::size_t to) {
     std::string out;
     for (std::size_t i = from; i < to; ++i) {
         if (!out.empty()) out += ' ';
-        out += pieces[i].text;
+        out += runs[i].text;
     }
     return out;
 }
 
 // The hex cell as the grid draws it: the header bytes in their colour, the rest after them.
 void fill_hex(w::grid::GridCell& cell, std::span<const std::uint8_t> bytes, fmt::Layout layout, const ListPalette& p) {
-    const auto pieces = hex_cell(bytes, layout, p.hex());
-    const std::size_t head = std::min<std::size_t>(pieces.size(), layout == fmt::Layout::Mbap ? 7 : 1);
-    cell.text = cell_hex(pieces, 0, head);
+    const auto runs = hex_cell(bytes, layout, p.hex());
+    const std::size_t head = std::min<std::size_t>(runs.size(), layout == fmt::Layout::Mbap ? 7 : 1);
+    cell.text = cell_hex(runs, 0, head);
     cell.text_colour = layout == fmt::Layout::Mbap ? p.mbap : p.unit;
-    if (head < pieces.size()) {
-        cell.suffix = " " + cell_hex(pieces, head, pieces.size());
+    if (head < runs.size()) {
+        cell.suffix = " " + cell_hex(runs, head, runs.size());
         cell.suffix_colour = p.secondary;
     }
 }

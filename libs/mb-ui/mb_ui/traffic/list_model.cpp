@@ -128,7 +128,7 @@ HeaderFit fit_header(float available, float count_and_frames, float paused, floa
     return {b + e <= a, b + e + n <= a, b + e + n + l <= a};
 }
 
-std::vector<HexPiece> hex_cell(std::span<const std::uint8_t> bytes, fmt::Layout layout, const HexColours& colours) {
+std::vector<HexRun> hex_cell(std::span<const std::uint8_t> bytes, fmt::Layout layout, const HexColours& colours) {
     const bool rtu = layout == fmt::Layout::Rtu;
     const std::size_t n = bytes.size();
     const auto colour_of = [&](std::size_t i) {
@@ -142,7 +142,7 @@ std::vector<HexPiece> hex_cell(std::span<const std::uint8_t> bytes, fmt::Layout 
         if (i == 7) return colours.function;
         return colours.secondary;
     };
-    std::vector<HexPiece> out;
+    std::vector<HexRun> out;
     const auto add = [&](std::size_t i) {
         out.push_back({::fmt::format("{:02X}", bytes[i]), colour_of(i), rtu && n >= 4 && i + 2 >= n});
     };

@@ -1,7 +1,7 @@
 // What the traffic list keeps and derives from one connection's frame log: the filter, the list of
 // ring positions that pass it (rebuilt only when the filter or one of the engine's counters moved),
 // the function and unit choices of the toolbar, the header's optional parts by width, the coloured
-// pieces of a hex cell, and the texts of the copy and decoder hand-over. Pure functions of their
+// runs of a hex cell, and the texts of the copy and decoder hand-over. Pure functions of their
 // inputs, so they can be checked without drawing.
 #pragma once
 
@@ -121,7 +121,7 @@ struct HeaderFit {
 HeaderFit fit_header(float available, float count_and_frames, float paused, float error_summary, float newest_first,
                      float legend);
 
-struct HexPiece {
+struct HexRun {
     std::string text;
     tessel_ui::Colour colour;
     bool underline = false;
@@ -129,9 +129,9 @@ struct HexPiece {
 struct HexColours {
     tessel_ui::Colour mbap, function, unit, secondary, muted;
 };
-// The coloured pieces of a request or reply cell: up to 14 bytes in full, else the first 14 (MBAP)
+// The coloured runs of a request or reply cell: up to 14 bytes in full, else the first 14 (MBAP)
 // or the first 12 and the CRC (RTU) around an ellipsis.
-std::vector<HexPiece> hex_cell(std::span<const std::uint8_t> bytes, fmt::Layout layout, const HexColours& colours);
+std::vector<HexRun> hex_cell(std::span<const std::uint8_t> bytes, fmt::Layout layout, const HexColours& colours);
 
 // "TX 01 03 …" and, with a reply, a line feed and "RX …".
 std::string copy_text(const mb_engine::FrameRecord& frame);
