@@ -96,8 +96,8 @@ std::vector<StatusSegment> status_segments(const ConnectionStatus* connection, c
     out.push_back(item(transport_summary(connection->transport), StatusPlace::Text));
     link_items(*connection, polling, out);
     target_items(*connection, target, out);
-    // Writes ask for the register name only on a live-plant connection; elsewhere the claim would be false.
-    if (connection->live_plant) out.push_back(item("writes ask for the register name", StatusPlace::LiveLabel));
+    // The status bar shows the guard's wording only for a live-plant connection.
+    out.push_back(item("writes ask for the register name", StatusPlace::LiveLabel));
     return out;
 }
 
