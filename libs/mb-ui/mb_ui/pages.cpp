@@ -12,6 +12,8 @@
 #include <mb_ui/proto.hpp>
 #include <mb_ui/recordings_page/page.hpp>
 #include <mb_ui/simulator/sim_page.hpp>
+#include <mb_ui/traffic/page.hpp>
+#include <mb_ui/views/widgets.hpp>
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/widgets/text_blocks.hpp>
@@ -61,8 +63,6 @@ Placeholder placeholder(const proto::ViewTarget& target, const ModbusPlugin& plu
             if constexpr (std::is_same_v<T, proto::Device>)
                 return {icons::cpu, fmt::format("It will show the registers of unit {} on {}, their chart, the unit's "
                                                 "traffic and block writes.", t.unit, name)};
-            else if constexpr (std::is_same_v<T, proto::Traffic>)
-                return {icons::arrow_left_right, fmt::format("It will show every frame sent to and received from {}.", name)};
             else if constexpr (std::is_same_v<T, proto::Scan>)
                 return {icons::radar, fmt::format("It will scan {} for answering unit IDs and address ranges.", name)};
             else
@@ -85,6 +85,22 @@ void take_device_requests(DeviceViewState& device, const std::string& connection
     if (std::exchange(page.open_bus, false)) hvx_core::open_tab(requests, proto::view_key(proto::Bus{}, connection));
 }
 
+// Whether the engine lists connection `id` (exact comparison of the ids).
+bool engine_has(const ModbusPlugin& plugin, std::string_view id) {
+    return plugin.read_state([&](const mb_engine::shared::EngineState& s) { return s.connection(id) != nullptr; });
+}
+
+// The one check of the connection-bound pages drawn inline: while their connection is gone they
+// show a notice instead and keep their state, so the page comes back with the connection.
+bool connection_missing(tessel_ui::Ui& ui, const ModbusPlugin& plugin, const ViewState& state, const std::string& connection) {
+    const bool inline_page = std::holds_alternative<BusViewState>(state) || std::holds_alternative<TrafficViewState>(state);
+    const bool address = std::holds_alternative<AddressViewState>(state);
+    if ((!inline_page && !address) || engine_has(plugin, connection)) return false;
+    if (address) views::centered_note(ui, "This connection is not loaded");
+    else views::empty_notice(ui, icons::unplug, "No connection", "This tab's connection was removed.");
+    return true;
+}
+
 // Draws the page of one tab: its own view where it has one, else the stand-in.
 void show_page(tessel_ui::Ui& ui, ModbusPlugin& plugin, ViewState& state, const halvex::TabKey& tab,
                const proto::ViewTarget& target, const std::optional<std::string>& connection,
@@ -94,6 +110,7 @@ void show_page(tessel_ui::Ui& ui, ModbusPlugin& plugin, ViewState& state, const 
         take_device_requests(*device, *connection, requests);
         return;
     }
+    if (connection && connection_missing(ui, plugin, state, *connection)) return;
     if (auto* sim = std::get_if<SimulatorViewState>(&state); sim && connection) {
         simulator::show_simulator(ui, plugin, *sim, *connection);
         return;
@@ -104,6 +121,11 @@ void show_page(tessel_ui::Ui& ui, ModbusPlugin& plugin, ViewState& state, const 
     }
     if (auto* bus = std::get_if<BusViewState>(&state); bus && connection) {
         views::bus::show(ui, plugin, *bus, *connection, requests);
+        return;
+    }
+    if (auto* traffic = std::get_if<TrafficViewState>(&state); traffic && connection) {
+        if (!traffic->traffic) traffic->traffic = std::make_shared<views::traffic::TrafficState>();
+        views::traffic::show_traffic(ui, plugin, *traffic->traffic, *connection);
         return;
     }
     if (auto* recordings = std::get_if<RecordingsState>(&state)) {

@@ -6,6 +6,7 @@
 #include <mb_ui/proto.hpp>
 #include <mb_ui/secret_jobs.hpp>
 #include <mb_ui/samples.hpp>
+#include <mb_ui/status_segment.hpp>
 #include <mb_ui/tags.hpp>
 
 #include <hvx_core/initials.hpp>
@@ -151,8 +152,10 @@ std::vector<halvex::ProblemRow> ModbusPlugin::problem_rows() {
     return out;
 }
 
-std::vector<halvex::StatusSegment> ModbusPlugin::status_bar(const halvex::ConnectionSummary*, const halvex::TabKey&) {
-    return {};
+std::vector<halvex::StatusSegment> ModbusPlugin::status_bar(const halvex::ConnectionSummary* active, const halvex::TabKey& tab) {
+    refresh_status();  // cheap when the engine's state has not moved
+    const auto* connection = active ? explorer::find_status(*this, active->id) : nullptr;
+    return status_segments(connection, proto::parse_view_key(tab), polling);
 }
 
 std::optional<halvex::NotationChoice> ModbusPlugin::notation_options() {

@@ -39,6 +39,9 @@ struct DevicePageState;
 namespace views::map {
 struct MapPageMemory;
 }
+namespace views::traffic {
+struct TrafficState;
+}
 
 struct DeviceViewState {
     std::optional<std::uint8_t> page;   // 0 register table, 1 chart, 2 traffic, 3 block write; none: default
@@ -60,7 +63,9 @@ struct BusViewState {
     views::bus::TimeoutTable recent_timeouts;
     std::optional<double> mean_wait_us;
 };
-struct TrafficViewState {};
+struct TrafficViewState {
+    std::shared_ptr<views::traffic::TrafficState> traffic;  // the page's filters and list, made on its first frame
+};
 struct ScanViewState {
     std::array<std::string, 4> form{"1", "247", "50", "10"};  // from, to, timeout in ms, fourth field
     std::optional<std::size_t> device;

@@ -69,11 +69,7 @@ void show(Ui& ui, ModbusPlugin& plugin, BusViewState& state, std::string_view co
     bool edit = false;
     plugin.read_state([&](const mb_engine::shared::EngineState& live) {
         const auto* c = live.connection(connection);
-        if (!c) {
-            empty_notice(ui, tessel_ui::icons::activity, "Not running",
-                         "The engine has no task for this connection yet; it starts when the connection connects.");
-            return;
-        }
+        if (!c) return;  // the tab host shows the missing connection
         std::uint8_t edit_request = 0;
         if (connection_banner(ui, plugin, c->profile, c->state, now, edit_request)) {
             edit = edit_request != 0;

@@ -7,6 +7,7 @@
 #include <mb_ui/device/page_state.hpp>
 #include <mb_ui/device/register_table.hpp>
 #include <mb_ui/plugin.hpp>
+#include <mb_ui/traffic/frame_list.hpp>
 #include <mb_ui/utilities.hpp>
 #include <mb_ui/views/widgets.hpp>
 
@@ -165,8 +166,8 @@ void draw_body(Ui& ui, const PageCtx& ctx, const DeviceRef& dev, DeviceTab& tab,
             draw_chart(ui, tab.page, dev);
             break;
         case Traffic:
-            views::empty_notice(ui, icons::arrow_left_right, "Traffic: not in this build",
-                     fmt::format("It will list the frames exchanged with unit {}.", dev.unit.unit));
+            views::traffic::frame_list(ui, ctx.plugin, dev.profile.id, dev.unit.unit, tab.page.traffic);
+            views::traffic::take_hand_over(ctx.plugin, tab.page.traffic);
             break;
         case BlockWrite: show_block_write(ui, ctx, dev, tab); break;
         default: show_registers(ui, ctx, dev, tab, table); break;

@@ -1,0 +1,121 @@
+// The Traffic tab through the headless harness against the bench simulator: the client's polls
+// show up in the list as they arrive, a click selects a frame that stays selected while newer frames
+// push it down, and Pause holds the list at the frame it was paused on.
+#include "engine_wakes.hpp"
+
+#include <mb_ui/plugin.hpp>
+#include <mb_ui/proto.hpp>
+#include <mb_ui/traffic/list_model.hpp>
+
+#include <halvex_testing/mock_protocol.hpp>
+
+#include <hvx_test/support.hpp>
+
+#include <tessel_ui_testing/harness.hpp>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using mb_engine::shared::EngineState;
+using mb_ui_test::folders_in;
+using mb_ui_test::Wakes;
+
+}  // namespace
+
+TEST(TrafficPageEndToEnd, PolledFramesOfTheSimulatorAppearInTheList) {
+    hvx_test::TempDir dir;
+    const auto folders = folders_in(dir);
+    {
+        auto seeded = mb_ui::ConnectionStore::load(folders.data, folders.maps, folders.recordings);
+        const std::uint16_t port = hvx_test::free_tcp_port();
+        std::get<mb_engine::SimulatorTransport>(seeded.connections[0].transport.value).tcp_bind = "127.0.0.1:" + std::to_string(port);
+        std::get<mb_engine::TcpTransport>(seeded.connections[1].transport.value).port = port;
+        seeded.connections[1].interval_ms = 100;
+        ASSERT_TRUE(seeded.save());
+    }
+    mb_ui::ModbusPlugin plugin(folders);
+    ASSERT_TRUE(plugin.engine_running());
+    Wakes wakes;
+    plugin.repaint_context->set(wakes.handle());
+    tessel_ui::testing::Harness harness{{{1400, 900}}};
+    halvex_test::CtxFixture f;
+    const auto tab = mb_ui::proto::view_key(mb_ui::proto::Traffic{}, "simulator-client");
+    const auto draw = [&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, tab, ui); };
+    const auto frame = [&] {
+        plugin.tick(f.ctx, harness.ctx());
+        harness.frame(draw);
+    };
+    frame();
+    const auto state = [&]() -> mb_ui::views::traffic::TrafficState& {
+        auto& view = std::get<mb_ui::TrafficViewState>(plugin.view_states.at({"simulator-client", mb_ui::proto::Traffic{}}));
+        return *view.traffic;
+    };
+    const auto logged = [&] {
+        return plugin.read_state([](const EngineState& s) {
+            const auto* c = s.connection("simulator-client");
+            return c ? c->frames.size() : std::size_t(0);
+        });
+    };
+    // Opening the tab connects the client, which starts the bench simulator it polls.
+    ASSERT_TRUE(wakes.until([&] {
+        frame();
+        return plugin.view_states.contains({"simulator-client", mb_ui::proto::Traffic{}}) && state().rows.size() >= 3;
+    })) << "the client's polls are listed";
+    EXPECT_TRUE(harness.item("traffic-head"));
+    EXPECT_TRUE(harness.item("traffic-toolbar"));
+    EXPECT_FALSE(state().errors) << "the simulator answers every poll";
+
+    // A click on the first row selects its frame; it stays selected as newer frames arrive.
+    const auto head = harness.rect("traffic-head");
+    harness.click({head.min.x + 60, head.max.y + 30 + 12}, draw);
+    ASSERT_TRUE(state().selected);
+    const auto chosen = *state().selected;
+    const auto seen = logged();
+    ASSERT_TRUE(wakes.until([&] {
+        frame();
+        return logged() > seen + 1;
+    }));
+    EXPECT_EQ(state().selected, chosen);
+
+    // Pause holds the list at the newest frame of that moment.
+    harness.click(harness.rect("Pause").centre(), draw);
+    ASSERT_TRUE(state().paused);
+    const auto pause_stamp = state().pause_stamp;
+    const auto listed = state().rows.size();
+    const auto at_pause = logged();
+    ASSERT_TRUE(wakes.until([&] {
+        frame();
+        return logged() > at_pause + 1;
+    }));
+    EXPECT_GT(pause_stamp, 0u);
+    EXPECT_EQ(state().rows.size(), listed) << "frames newer than the pause stay out of the list";
+    plugin.read_state([&](const EngineState& s) {
+        const auto* c = s.connection("simulator-client");
+        for (const auto r : state().rows) EXPECT_LE(c->frames[r].seq, pause_stamp);
+    });
+}
+
+TEST(TrafficPage, TabsOfAConnectionTheEngineDoesNotListShowTheirNotice) {
+    hvx_test::TempDir dir;
+    auto plugin = mb_ui_test::offline_plugin(dir);
+    mb_engine::model::ConnectionModel c;
+    c.profile.id = "plant-10";  // "plant-1" is a prefix of it, never the same connection
+    c.profile.transport.value = mb_engine::TcpTransport{"127.0.0.1", 502, std::nullopt};
+    c.state = {mb_engine::conn::ConnState::Connected{}};
+    plugin->idle_state.connections.push_back(std::move(c));
+    tessel_ui::testing::Harness harness{{{1400, 900}}};
+    halvex_test::CtxFixture f;
+    const auto show = [&](mb_ui::proto::ViewTarget target, std::string id) {
+        harness.frame([&](tessel_ui::Ui& ui) { plugin->show_tab(f.ctx, mb_ui::proto::view_key(target, id), ui); });
+    };
+    show(mb_ui::proto::Traffic{}, "plant-10");
+    EXPECT_TRUE(harness.item("traffic-toolbar"));
+    show(mb_ui::proto::Traffic{}, "plant-1");
+    EXPECT_FALSE(harness.item("traffic-toolbar")) << "the missing connection's notice replaces the page";
+    EXPECT_TRUE(plugin->view_states.contains({"plant-1", mb_ui::proto::Traffic{}})) << "its state is kept";
+    show(mb_ui::proto::Address{}, "plant-1");
+    EXPECT_TRUE(harness.item("centered-note"));
+    show(mb_ui::proto::Address{}, "plant-10");
+    EXPECT_FALSE(harness.item("centered-note"));
+}
