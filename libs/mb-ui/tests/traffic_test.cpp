@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 namespace traffic = mb_ui::views::traffic;
@@ -17,8 +20,11 @@ using Bytes = std::vector<std::uint8_t>;
 
 // An MBAP frame of `unit` around `pdu`.
 Bytes mbap(std::uint8_t unit, Bytes pdu) {
-    Bytes out{0x00, 0x01, 0x00, 0x00, 0x00, std::uint8_t(pdu.size() + 1), unit};
-    out.insert(out.end(), pdu.begin(), pdu.end());
+    // Sized once and filled in place: g++ 12 warns wrongly about inserting into a vector of seven.
+    Bytes out(7 + pdu.size());
+    const std::uint8_t header[] = {0x00, 0x01, 0x00, 0x00, 0x00, std::uint8_t(pdu.size() + 1), unit};
+    std::copy(std::begin(header), std::end(header), out.begin());
+    std::copy(pdu.begin(), pdu.end(), out.begin() + 7);
     return out;
 }
 
