@@ -27,4 +27,25 @@ TEST(CsvField, QuotesOnlyWhatWouldBreakTheLine) {
     }
 }
 
+TEST(CsvField, OutsideTextIsQuotedAndNeverAFormula) {
+    const struct {
+        std::string_view text;
+        std::string_view written;
+    } cases[] = {
+        {"plant/line-1/temp", "\"plant/line-1/temp\""},
+        {"", "\"\""},
+        {"=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""},
+        {"+1", "\"'+1\""},
+        {"-2", "\"'-2\""},
+        {"@SUM(A1)", "\"'@SUM(A1)\""},
+        {"a=b", "\"a=b\""},
+        {"two\nlines", "\"two\nlines\""},
+    };
+    for (const auto& c : cases) {
+        std::string line;
+        hvx_core::append_quoted_text_field(line, c.text);
+        EXPECT_EQ(line, c.written) << c.text;
+    }
+}
+
 }  // namespace

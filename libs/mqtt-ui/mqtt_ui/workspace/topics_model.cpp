@@ -7,6 +7,7 @@
 #include <mqtt_core/wire_field.hpp>
 
 #include <hvx_core/ascii.hpp>
+#include <hvx_core/csv_field.hpp>
 #include <hvx_core/file_write.hpp>
 #include <hvx_core/unicode_text.hpp>
 
@@ -15,23 +16,6 @@
 #include <algorithm>
 
 namespace mqtt_ui::views::topics {
-namespace {
-
-// A field between double quotes with quotes doubled. Topic names and payloads come from the broker
-// and the file is opened in spreadsheets: a field that a spreadsheet would take for a formula gets
-// an apostrophe in front.
-void quoted_field(std::string& out, std::string_view text) {
-    out += '"';
-    if (!text.empty() && std::string_view("=+-@").find(text.front()) != std::string_view::npos) out += '\'';
-    for (const char c : text) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    out += '"';
-}
-
-}  // namespace
-
 bool is_sys(std::string_view topic) { return topic.starts_with("$SYS/"); }
 
 std::uint8_t topic_kind(const mqtt_engine::TopicEntry& entry) {
@@ -118,12 +102,12 @@ std::optional<std::string> settle_selection(const std::vector<const mqtt_engine:
 std::string csv_text(const std::vector<const mqtt_engine::TopicEntry*>& visible) {
     std::string out = "topic,qos,retained,messages,last_received,last_payload\n";
     for (const mqtt_engine::TopicEntry* e : visible) {
-        quoted_field(out, e->topic);
+        hvx_core::append_quoted_text_field(out, e->topic);
         out += fmt::format(",{},{},{},", e->last ? e->last->qos : 0, e->retained ? "true" : "false", e->count);
         if (e->last) {
             out += mqtt_core::format_epoch_ms(e->last->time_ms);
             out += ',';
-            quoted_field(out, mqtt_core::describe_payload(e->last->payload, e->topic, 200));
+            hvx_core::append_quoted_text_field(out, mqtt_core::describe_payload(e->last->payload, e->topic, 200));
         } else {
             out += ',';
         }
