@@ -1,7 +1,6 @@
-// The central page of a Modbus tab, the dialogs that open a connection's form, and the pages'
-// stand-ins. The device, bus, traffic, scan, simulator, address, map and recordings pages come with
-// their own views; until then each tab says plainly what it will show, so a tab is never blank.
-// The device, simulator, address, bus, map and recordings pages are built: their tabs draw them.
+// The central page of a Modbus tab and the dialogs that open a connection's form. Each tab draws
+// its page; the scan page's view has not landed yet, so its tab says plainly what it will show and
+// is never blank.
 #include <mb_ui/address/address_page.hpp>
 #include <mb_ui/bus/page.hpp>
 #include <mb_ui/connection_form.hpp>
