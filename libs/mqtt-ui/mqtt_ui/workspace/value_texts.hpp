@@ -26,7 +26,7 @@ struct ValueText {
 tessel_ui::Colour value_colour(const tessel_ui::theme::Colours& palette, ValueClass cls);
 
 struct JsonValue;
-using JsonMember = std::pair<std::string, JsonValue>;
+struct JsonMember;
 
 struct JsonValue {
     struct Null {
@@ -46,6 +46,14 @@ struct JsonValue {
     };
     std::variant<Null, bool, Number, std::string, Array, Object> value;
     friend bool operator==(const JsonValue&, const JsonValue&) = default;
+};
+
+// A member of an object: its name and value. A class of its own rather than a std::pair, which
+// would need the value's type complete inside its own definition.
+struct JsonMember {
+    std::string first;
+    JsonValue second;
+    friend bool operator==(const JsonMember&, const JsonMember&) = default;
 };
 
 // Arrays and objects nest at most this deep; one more level is not JSON for the views.
