@@ -3,6 +3,7 @@
 #include <mqtt_ui/views/labels.hpp>
 #include <mqtt_ui/views/text.hpp>
 #include <mqtt_ui/workspace/formatters.hpp>
+#include <mqtt_ui/workspace/payload_rows.hpp>
 #include <mqtt_ui/workspace/topics_model.hpp>
 #include <mqtt_ui/workspace/value_texts.hpp>
 
@@ -101,6 +102,8 @@ std::optional<std::string> unit_of(std::span<const topicmap::TopicMap> maps, std
     return std::nullopt;
 }
 
+void payload_rows(Ui& ui, const mqtt_engine::TopicEntry& e, const PageEnv& env);
+
 void detail(Ui& ui, const mqtt_engine::TopicEntry& e, const PageContext& page, const PageEnv& env) {
     const auto& c = ui.colours();
     const auto mono = [&](std::string_view text, tessel_ui::Colour colour) { return TextJob::simple(text, FontId::monospace(12), colour); };
@@ -114,15 +117,43 @@ void detail(Ui& ui, const mqtt_engine::TopicEntry& e, const PageContext& page, c
     field_row(ui, "last", mono(fmt::format("{} · {} ago", format_clock_ms(std::int64_t(e.last->time_ms)),
                                            format_duration_ms(page.now_ms - std::int64_t(e.last->time_ms))), c.text), 110);
     field_row(ui, "payload", mono(mqtt_core::describe_payload(e.last->payload, e.topic, 200), c.text_secondary), 110);
-    // The members of a JSON object, each with its unit when a topic map names one.
-    const auto doc = parse_json(e.last->payload);
-    const auto* object = doc ? std::get_if<JsonValue::Object>(&doc->value) : nullptr;
-    if (!object) return;
-    for (const auto& [name, value] : object->members) {
-        ValueText text = json_value_text(value, false);
-        if (auto unit = unit_of(env.maps, e.topic, "$." + name)) text.text += " " + *unit;
-        field_row(ui, name, mono(text.text, value_colour(c, text.cls)), 110);
+    payload_rows(ui, e, env);
+}
+
+// The last payload decoded: a JSON document as an indented tree (top-level members with their unit
+// when a topic map names one), a Sparkplug B payload as its metrics, anything else as its text.
+void payload_rows(Ui& ui, const mqtt_engine::TopicEntry& e, const PageEnv& env) {
+    const auto& c = ui.colours();
+    const auto mono = [&](std::string_view text, tessel_ui::Colour colour) { return TextJob::simple(text, FontId::monospace(12), colour); };
+    const auto& bytes = e.last->payload;
+    const PayloadKind kind = payload_kind(e.topic, bytes);
+    field_row(ui, "decoded", mono(fmt::format("{} \u00b7 {} B", payload_kind_name(kind), bytes.size()), c.text_muted), 110);
+    if (bytes.empty()) {
+        field_row(ui, "", mono(e.last->retain ? "Zero-length payload: a retained empty message clears what the broker kept."
+                                              : "Zero-length payload.", c.text_muted), 110);
+        return;
     }
+    if (kind == PayloadKind::Sparkplug) {
+        const auto decoded = sp::pb::decode_payload(bytes);
+        if (!decoded) {
+            field_row(ui, "", mono(fmt::format("Not a Sparkplug B payload: {}.", sparkplug_error_text(decoded.error())), c.bad), 110);
+            return;
+        }
+        for (const MetricRow& row : metric_rows(*decoded, {}))
+            field_row(ui, row.metric, mono(fmt::format("{} \u00b7 {}", row.value.text, row.datatype), value_colour(c, row.value.cls)), 110);
+        field_row(ui, "", mono(sparkplug_footer(*decoded, bytes.size()), c.text_muted), 110);
+        return;
+    }
+    if (const auto doc = parse_json(bytes)) {
+        for (const JsonRow& row : json_rows(*doc)) {
+            ValueText text = row.value;
+            if (row.depth == 0 && std::holds_alternative<JsonValue::Object>(doc->value))
+                if (auto unit = unit_of(env.maps, e.topic, "$." + row.key)) text.text += " " + *unit;
+            field_row(ui, std::string(2 * row.depth, ' ') + row.key, mono(text.text, value_colour(c, text.cls)), 110);
+        }
+        return;
+    }
+    field_row(ui, "text", mono(payload_text(bytes).value_or(std::string()), c.text), 110);
 }
 
 std::string_view last_level(std::string_view topic) {
