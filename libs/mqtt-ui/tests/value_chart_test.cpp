@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -46,6 +47,28 @@ TEST(ValueChart, OneFractionalSampleSwitchesToOneDecimal) {
     EXPECT_EQ(topics::chart_decimals(topics::chart_samples(history, now)), 1);
     history.back().second = -7.0;
     EXPECT_EQ(topics::chart_decimals(topics::chart_samples(history, now)), 0);
+}
+
+TEST(ValueChart, ChipRowFitsWhatItCanAndKeepsTheChosenMetricShown) {
+    const std::vector<std::string> five{"m1", "m2", "m3", "m4", "m5"};
+    const std::vector<float> widths{40, 40, 40, 40};  // four chips: 160 + 2 * 3 + 4 = 170 px
+    struct Case {
+        std::vector<std::string> metrics;
+        std::string_view chosen;
+        float available;
+        topics::ChipRow expected;
+    };
+    const Case cases[] = {
+        {five, "m5", 170, {{0, 1, 2, 4}, 4}},
+        {five, "m2", 169, {{0, 1, 2}, 1}},   // one px short of four: three
+        {five, "gone", 170, {{0, 1, 2, 3}, 0}},
+        {five, "m4", 10, {{3}, 3}},          // not even two fit: one chip, wider than the room
+        {{"only"}, "only", 0, {{0}, 0}},
+    };
+    for (const auto& c : cases) {
+        const auto w = std::span(widths).first(std::min(widths.size(), c.metrics.size()));
+        EXPECT_EQ(topics::metric_chip_row(c.metrics, c.chosen, w, c.available), c.expected) << c.chosen << " " << c.available;
+    }
 }
 
 }  // namespace

@@ -29,4 +29,24 @@ int chart_decimals(const ChartSamples& samples) {
     return whole ? 0 : 1;
 }
 
+ChipRow metric_chip_row(std::span<const std::string> metrics, std::string_view chosen, std::span<const float> widths,
+                        float available) {
+    ChipRow row;
+    const auto named = std::ranges::find(metrics, chosen);
+    row.chosen = named == metrics.end() ? 0 : static_cast<std::size_t>(named - metrics.begin());
+    const std::size_t candidates = std::min({metrics.size(), max_metric_chips, widths.size()});
+    std::size_t m = std::min<std::size_t>(candidates, 1);
+    for (std::size_t tried = candidates; tried >= 2; --tried) {
+        float total = 4 + 2 * static_cast<float>(tried - 1);
+        for (std::size_t i = 0; i < tried; ++i) total += widths[i];
+        if (total <= available) {
+            m = tried;
+            break;
+        }
+    }
+    for (std::size_t i = 0; i < m; ++i) row.shown.push_back(i);
+    if (m > 0 && row.chosen >= m) row.shown.back() = row.chosen;
+    return row;
+}
+
 }  // namespace mqtt_ui::views::topics

@@ -6,6 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
+#include <vector>
 #include <utility>
 
 namespace mqtt_ui::views::topics {
@@ -23,5 +26,20 @@ ChartSamples chart_samples(std::span<const ValuePoint> history, std::int64_t now
 
 // 0 when every sample is a whole number, else 1 (NaN and infinity count as not whole).
 int chart_decimals(const ChartSamples& samples);
+
+// The metric chips above a Sparkplug topic's chart: the list positions shown, left to right, and the
+// chosen position (the first metric named `chosen`, else 0). At most four chips, as many as fit in
+// `available` px given `widths`, the measured width of each of the first min(n, 4) metrics; one
+// chip when fewer than two fit. A chosen metric past the shown ones takes the last slot.
+struct ChipRow {
+    std::vector<std::size_t> shown;
+    std::size_t chosen = 0;
+    friend bool operator==(const ChipRow&, const ChipRow&) = default;
+};
+
+inline constexpr std::size_t max_metric_chips = 4;
+
+ChipRow metric_chip_row(std::span<const std::string> metrics, std::string_view chosen, std::span<const float> widths,
+                        float available);
 
 }  // namespace mqtt_ui::views::topics
