@@ -7,6 +7,7 @@
 namespace {
 
 using mb_ui::scan::estimate_text;
+using mb_ui::scan::latency_hint;
 using mb_ui::scan::read_unit_form;
 
 TEST(ScanForm, RefusesTheFirstWrongFieldWithItsMessage) {
@@ -64,6 +65,27 @@ TEST(ScanForm, EstimateIsTheWorstCaseTruncatedToTenths) {
         ASSERT_TRUE(form.has_value()) << c.text;
         EXPECT_EQ(estimate_text(*form), c.text);
     }
+}
+
+TEST(ScanForm, LatencyHintAdvisesATimeoutAboveTheSlowestUnit) {
+    const std::uint32_t slow[] = {300, 4600, 11'400};  // 0 ms (ignored), 5 ms, 11 ms
+    EXPECT_EQ(latency_hint(16, slow, 10),
+              "Units here answer in 5–11 ms, 16 of them in the FTDI latency timer. A timeout under ~15 ms would "
+              "miss them; 10 ms would miss them; use at least 15 ms.");
+    EXPECT_EQ(latency_hint(16, slow, std::nullopt),
+              "Units here answer in 5–11 ms, 16 of them in the FTDI latency timer. A timeout under ~15 ms would "
+              "miss them; 0 ms would miss them; use at least 15 ms.");
+    EXPECT_EQ(latency_hint(3, slow, 15),
+              "Units here answer in 5–11 ms, 3 of them in the FTDI latency timer. A timeout under ~15 ms would "
+              "miss them; 15 ms is the floor that stays fast.");
+    const std::uint32_t six[] = {6'000};  // 6 + 4 = 10 is already a multiple of 5
+    EXPECT_EQ(latency_hint(16, six, 50),
+              "Units here answer in 6–6 ms, 16 of them in the FTDI latency timer. A timeout under ~10 ms would "
+              "miss them; 10 ms is the floor that stays fast.");
+    EXPECT_EQ(latency_hint(2, slow, 10), std::nullopt);             // a fast adapter
+    EXPECT_EQ(latency_hint(std::nullopt, slow, 10), std::nullopt);  // latency unknown
+    const std::uint32_t quick[] = {100, 499};
+    EXPECT_EQ(latency_hint(16, quick, 10), std::nullopt);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <mb_ui/scan/form.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <fmt/format.h>
 #include <optional>
@@ -47,6 +48,27 @@ std::string estimate_text(const mb_engine::scanner::UnitScan& scan) {
     const std::uint32_t n = scan.last >= scan.first ? scan.last - scan.first + 1u : 1u;
     const std::uint32_t worst = n * scan.timeout_ms + 50;
     return fmt::format("{} × {} ms ≈ {}.{} s", n, scan.timeout_ms, worst / 1000, worst / 100 % 10);
+}
+
+std::optional<std::string> latency_hint(std::optional<std::uint32_t> adapter_latency_ms,
+                                        std::span<const std::uint32_t> response_us,
+                                        std::optional<std::uint32_t> timeout_ms) {
+    if (!adapter_latency_ms || *adapter_latency_ms < 3) return std::nullopt;
+    if (std::ranges::none_of(response_us, [](std::uint32_t us) { return us >= 500; })) return std::nullopt;
+    std::uint32_t low = UINT32_MAX, high = 0;
+    for (const auto us : response_us) {
+        const auto ms = static_cast<std::uint32_t>((std::uint64_t{us} + 500) / 1000);
+        if (ms == 0) continue;
+        low = std::min(low, ms);
+        high = std::max(high, ms);
+    }
+    const auto floor = 5 * ((high + 4 + 4) / 5);  // the slowest unit plus 4 ms, up to a multiple of 5
+    const auto timeout = timeout_ms.value_or(0);
+    const auto advice = timeout < floor ? fmt::format("{} ms would miss them; use at least {} ms.", timeout, floor)
+                                        : fmt::format("{} ms is the floor that stays fast.", floor);
+    return fmt::format("Units here answer in {}–{} ms, {} of them in the FTDI latency timer. A timeout under ~{} ms "
+                       "would miss them; {}",
+                       low, high, *adapter_latency_ms, floor, advice);
 }
 
 }  // namespace mb_ui::scan

@@ -4,7 +4,10 @@
 
 #include <mb_engine/scan_types.hpp>
 
+#include <cstdint>
 #include <expected>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -16,5 +19,13 @@ std::expected<mb_engine::scanner::UnitScan, std::string> read_unit_form(std::str
                                                                         bool exception_counts);
 // "247 × 50 ms ≈ 12.4 s": every unit timing out, truncated to tenths of a second.
 std::string estimate_text(const mb_engine::scanner::UnitScan& scan);
+
+// The warning that a serial adapter's latency timer makes the units answer slower than the typed
+// timeout allows: given the adapter's latency (when known), the devices' mean response times in
+// µs and the form's timeout (none when the form is wrong). None when the adapter is fast (under
+// 3 ms) or no device answers in half a millisecond or more.
+std::optional<std::string> latency_hint(std::optional<std::uint32_t> adapter_latency_ms,
+                                        std::span<const std::uint32_t> response_us,
+                                        std::optional<std::uint32_t> timeout_ms);
 
 }  // namespace mb_ui::scan
