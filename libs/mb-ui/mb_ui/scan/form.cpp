@@ -1,5 +1,7 @@
 #include <mb_ui/scan/form.hpp>
 
+#include <hvx_core/unicode_text.hpp>
+
 #include <algorithm>
 #include <charconv>
 #include <fmt/format.h>
@@ -8,16 +10,9 @@
 namespace mb_ui::scan {
 namespace {
 
-std::string_view trimmed(std::string_view text) {
-    constexpr std::string_view blanks = " \t\r\n\v\f";
-    const auto first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
-
 // An unsigned decimal number, an optional leading "+" allowed, within low..high.
 std::optional<std::uint32_t> number_in(std::string_view text, std::uint32_t low, std::uint32_t high) {
-    text = trimmed(text);
+    text = hvx_core::unicode::trim(text);
     if (text.starts_with('+')) text.remove_prefix(1);
     if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
     std::uint32_t value = 0;
