@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <limits>
 #include <set>
 
 namespace mb_ui {
@@ -40,7 +41,11 @@ std::optional<Settings> read_members(const Node& root) {
         } else if (m.key == "inspector_width") {
             if (v.kind == Node::Kind::Null) s.inspector_width = default_inspector_width;
             else if (v.kind == Node::Kind::Integer || v.kind == Node::Kind::Float)
-                s.inspector_width = static_cast<float>(v.number);
+                // A width past a float's range would become infinite: the default stands instead,
+                // so the file reads back as it is written.
+                s.inspector_width = std::abs(v.number) <= double(std::numeric_limits<float>::max())
+                                        ? static_cast<float>(v.number)
+                                        : default_inspector_width;
             else return std::nullopt;
         }
     }

@@ -17,6 +17,8 @@ TEST(Settings, ReadsKeysAndFallsBackToDefaultsWhole) {
         {R"({"polling": false})", {Notation::ZeroBased, false, 380.0f}},
         {R"({"notation": "modicon", "inspector_width": 512.5, "extra": [1]})", {Notation::Modicon, true, 512.5f}},
         {R"({"notation": "one_based", "inspector_width": null})", {Notation::OneBased, true, 380.0f}},
+        {R"({"polling": false, "inspector_width": 2.5e116})", {Notation::ZeroBased, false, 380.0f}},
+        {R"({"inspector_width": -1e39})", {Notation::ZeroBased, true, 380.0f}},
         {R"({"notation": "Modicon", "polling": false})", {}},
         {R"({"polling": false, "polling": false})", {}},
         {R"({"polling": "no"})", {}},
