@@ -1,5 +1,6 @@
 #include <mb_ui/traffic/list_model.hpp>
 
+#include <mb_core/explain.hpp>
 #include <mb_core/pdu.hpp>
 
 #include <fmt/format.h>
@@ -56,21 +57,6 @@ bool refresh_rows(TrafficState& state, const mb_engine::model::ConnectionModel& 
     return true;
 }
 
-std::string_view function_name(std::uint8_t code) {
-    switch (code) {
-        case 1: return "Read coils";
-        case 2: return "Read discrete inputs";
-        case 3: return "Read holding registers";
-        case 4: return "Read input registers";
-        case 5: return "Write single coil";
-        case 6: return "Write single register";
-        case 15: return "Write multiple coils";
-        case 16: return "Write multiple registers";
-        case 23: return "Read/write multiple registers";
-        default: return "Unknown function";
-    }
-}
-
 void refresh_choices(TrafficState& state, const mb_engine::model::ConnectionModel& connection, std::uint64_t engine_version) {
     if (state.choices_version == engine_version && !state.code_labels.empty()) return;
     state.choices_version = engine_version;
@@ -85,7 +71,7 @@ void refresh_choices(TrafficState& state, const mb_engine::model::ConnectionMode
         if (state.function_index >= 1 && state.function_index <= state.codes.size()) chosen = state.codes[state.function_index - 1];
         state.codes = std::move(codes);
         state.code_labels = {"All"};
-        for (const auto code : state.codes) state.code_labels.push_back(::fmt::format("{:02} {}", code, function_name(code)));
+        for (const auto code : state.codes) state.code_labels.push_back(::fmt::format("{:02} {}", code, mb_core::frame::function_name(code)));
         state.function_index = 0;
         if (chosen)
             if (const auto it = std::find(state.codes.begin(), state.codes.end(), *chosen); it != state.codes.end())

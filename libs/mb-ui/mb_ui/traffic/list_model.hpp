@@ -96,8 +96,6 @@ FrameFilter page_filter(const TrafficState& state, std::optional<std::uint8_t> f
 bool refresh_rows(TrafficState& state, const mb_engine::model::ConnectionModel& connection, std::uint64_t engine_version,
                   const FrameFilter& filter, std::optional<std::uint8_t> fixed_unit);
 
-// "Read holding registers"; "Unknown function" for codes without a name.
-std::string_view function_name(std::uint8_t code);
 // Rebuilds the function and unit choices when `engine_version` moved; a chosen code keeps its
 // place, a vanished one or a vanished unit clears its filter.
 void refresh_choices(TrafficState& state, const mb_engine::model::ConnectionModel& connection, std::uint64_t engine_version);
