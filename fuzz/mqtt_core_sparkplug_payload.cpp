@@ -2,7 +2,8 @@
 // stay inside the input, decode agrees with read, and typing every metric (which decodes DataSet and
 // Template values) never fails. The explanation under a PUBLISH keeps its rows inside the payload;
 // what decodes is written back by the writer to bytes that decode to the same payload; and an integer
-// typed by a datatype of 1 to 8 or DateTime can be written back under that datatype as the same value.
+// typed by a datatype of 1 to 8 or DateTime can be written back under that datatype as the same value,
+// unless it is wider than the datatype's field, which the writer refuses.
 #include <mqtt_core/sparkplug/explain.hpp>
 #include <mqtt_core/sparkplug/pb_reader.hpp>
 #include <mqtt_core/sparkplug/pb_writer.hpp>
@@ -51,6 +52,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (!integer || !((dt >= datatype::Int8 && dt <= datatype::UInt64) || dt == datatype::DateTime)) continue;
             const TypedValue typed = typed_value(*m.value, dt);
             const auto raw = metric_value_from_typed(typed, dt);
+            // A UInt32 sent in the 64-bit field keeps every bit it arrived with, more than UInt32's
+            // 32-bit field can carry: the writer refuses it rather than write another number.
+            const auto* u = typed.get_if<TypedValue::UInt>();
+            if (dt == datatype::UInt32 && u && u->value > 0xFFFFFFFFu) {
+                if (raw) std::abort();
+                continue;
+            }
             if (!raw || typed_value(*raw, dt) != typed) std::abort();
         }
     }

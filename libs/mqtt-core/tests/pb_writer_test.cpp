@@ -140,6 +140,7 @@ const FromTypedCase from_typed_cases[] = {
     {"int_2p31_int32", {TV::Int{2147483648}}, datatype::Int32, std::nullopt},
     {"int_2p32_uint32", {TV::Int{4294967296}}, datatype::UInt32, std::nullopt},
     {"int_uint32_max", {TV::Int{4294967295}}, datatype::UInt32, IntValue{4294967295u}},
+    {"uint_2p32_plus_5_uint32", {TV::UInt{4294967301ull}}, datatype::UInt32, std::nullopt},
     {"int_datetime", {TV::Int{1700000000000}}, datatype::DateTime, LongValue{1700000000000}},
     {"int_float", {TV::Int{3}}, datatype::Float, FloatValue{3}},
     {"int_double", {TV::Int{-3}}, datatype::Double, DoubleValue{-3}},
