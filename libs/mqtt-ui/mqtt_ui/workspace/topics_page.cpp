@@ -191,6 +191,15 @@ const TopicsViewState::Listing& listing(const PageContext& page, const mqtt_engi
 
 }  // namespace
 
+widgets::GridOutput grid_rows(Ui& ui, Id grid_id, std::span<const mqtt_engine::TopicEntry* const> visible,
+                              const mqtt_engine::SparkplugTracker& nodes, std::int64_t now_ms, std::optional<std::size_t> selected) {
+    const auto& c = ui.colours();
+    return widgets::rich_grid::show(ui, grid_id, grid_id.with("scroll"), columns(), visible.size(), selected, std::nullopt, nullptr,
+                                    [&](Ui& body, const widgets::rich_grid::CellContext& cx) {
+                                        grid_cell(cx, body.fonts(), *visible[cx.row], nodes, now_ms, c);
+                                    });
+}
+
 void show(Ui& ui, const PageContext& page, TopicsViewState& state, const PageEnv& env) {
     const mqtt_engine::ConnState* s = page.session;
     const bool up = s && std::holds_alternative<mqtt_engine::SessionStatus::Up>(s->status.value);
@@ -277,10 +286,7 @@ void show(Ui& ui, const PageContext& page, TopicsViewState& state, const PageEnv
     const Id grid_id = Id::global("mq-topics").with(page.profile.id);
     widgets::GridOutput grid;
     ui.child(rest, [&](Ui& area) {
-        grid = widgets::rich_grid::show(area, grid_id, grid_id.with("scroll"), columns(), visible.size(), selected, std::nullopt, nullptr,
-                                        [&](Ui& body, const widgets::rich_grid::CellContext& cx) {
-                                            grid_cell(cx, body.fonts(), *visible[cx.row], s->sparkplug, page.now_ms, c);
-                                        });
+        grid = grid_rows(area, grid_id, visible, s->sparkplug, page.now_ms, selected);
     });
     if (grid.clicked && *grid.clicked < visible.size()) state.selected = visible[*grid.clicked]->topic;
     if (grid.double_clicked && *grid.double_clicked < visible.size())
