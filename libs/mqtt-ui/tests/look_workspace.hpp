@@ -18,6 +18,8 @@
 
 #include <tessel_ui/ui.hpp>
 
+#include "sparkplug_log.hpp"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -184,13 +186,7 @@ struct WorkspaceFixture {
         // The node's last messages around the counter's wrap, one of them after a loss.
         std::uint64_t number = 900;
         const auto sp_message = [&](std::string name, std::uint8_t type, std::uint64_t seq, std::int64_t ago, bool gap) {
-            mqtt_core::sparkplug::Payload payload;
-            payload.seq = seq;
-            mqtt_core::Publish p;
-            p.topic = name;
-            p.payload = mqtt_core::sparkplug::pb::encode_payload(payload);
-            auto r = record(p, ++number, now - ago, false, name);
-            r.sparkplug_type = type;
+            auto r = mqtt_ui_test::sparkplug_record(std::move(name), mqtt_core::sparkplug::MessageType(type), seq, ++number, now - ago);
             if (gap) r.seq_gap = mqtt_engine::SeqGapInfo{12, 15, 3};
             session.packets.push_back(std::move(r));
         };

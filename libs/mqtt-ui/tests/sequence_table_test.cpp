@@ -4,8 +4,7 @@
 #include <mqtt_ui/workspace/formatters.hpp>
 #include <mqtt_ui/workspace/sequence_table.hpp>
 
-#include <mqtt_core/encode.hpp>
-#include <mqtt_core/sparkplug/pb_writer.hpp>
+#include "sparkplug_log.hpp"
 
 #include <gtest/gtest.h>
 
@@ -23,19 +22,8 @@ struct Log {
 
     // A received Sparkplug message; `seq` none sends a payload without one.
     mqtt_engine::PacketRecord& add(std::string topic, sp::MessageType type, std::optional<std::uint64_t> seq, bool mqtt5 = true) {
-        sp::Payload payload;
-        payload.seq = seq;
-        mqtt_core::Publish p;
-        p.topic = topic;
-        p.payload = sp::pb::encode_payload(payload);
-        mqtt_engine::PacketRecord r;
-        r.bytes = *mqtt_core::encode_packet(p, mqtt5 ? mqtt_core::Version::V5 : mqtt_core::Version::V311);
-        r.mqtt5 = mqtt5;
-        r.topic = std::move(topic);
-        r.sparkplug_type = std::uint8_t(type);
-        r.seq = ++number;
-        r.time_ms = std::uint64_t(now - 1'000 + std::int64_t(number));
-        return packets.emplace_back(std::move(r));
+        ++number;
+        return packets.emplace_back(mqtt_ui_test::sparkplug_record(std::move(topic), type, seq, number, now - 1'000 + std::int64_t(number), mqtt5));
     }
 };
 
@@ -96,7 +84,6 @@ TEST(SequenceTable, ListsOnlyTheNodesSeqCarryingMessages) {
     log.add("spBv1.0/g/NDEATH/e", T::NDeath, std::nullopt);
     log.add("plant/e/raw", T(255), std::nullopt);
     log.add("spBv1.0/g/NDATA/e", T::NData, std::nullopt, false);  // MQTT 3.1.1, no seq in the payload
-    log.packets.back().mqtt5 = false;
     mqtt_engine::PacketRecord& broken = log.add("spBv1.0/g/DDATA/e/pump", T::DData, 3);
     broken.bytes.resize(3);  // does not decode
 

@@ -4,10 +4,9 @@
 #include <mqtt_ui/workspace/sparkplug_page.hpp>
 #include <mqtt_ui/workspace/topics_page.hpp>
 
-#include <mqtt_core/encode.hpp>
-#include <mqtt_core/sparkplug/pb_writer.hpp>
-
 #include <tessel_ui_testing/harness.hpp>
+
+#include "sparkplug_log.hpp"
 
 #include <gtest/gtest.h>
 
@@ -39,19 +38,7 @@ struct Pages {
     }
 
     void log(std::string topic, sp::MessageType type, std::uint64_t seq) {
-        sp::Payload payload;
-        payload.seq = seq;
-        mqtt_core::Publish p;
-        p.topic = topic;
-        p.payload = sp::pb::encode_payload(payload);
-        mqtt_engine::PacketRecord r;
-        r.bytes = *mqtt_core::encode_packet(p, mqtt_core::Version::V5);
-        r.mqtt5 = true;
-        r.topic = std::move(topic);
-        r.sparkplug_type = std::uint8_t(type);
-        r.seq = 100 + session.packets.size();
-        r.time_ms = std::uint64_t(now - 1'000);
-        session.packets.push_back(std::move(r));
+        session.packets.push_back(mqtt_ui_test::sparkplug_record(std::move(topic), type, seq, 100 + session.packets.size(), now - 1'000));
     }
 
     mqtt_ui::views::PageContext page() { return {shared, profile, {}, actions, &session, now, 0}; }
