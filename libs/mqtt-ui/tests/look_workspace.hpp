@@ -14,8 +14,11 @@
 #include <mqtt_ui/workspace/topics_page.hpp>
 
 #include <mqtt_core/encode.hpp>
+#include <mqtt_core/sparkplug/pb_writer.hpp>
 
 #include <tessel_ui/ui.hpp>
+
+#include "sparkplug_log.hpp"
 
 #include <cstdint>
 #include <string>
@@ -180,9 +183,42 @@ struct WorkspaceFixture {
             for (int i = 0; i < 20; ++i) e.arrivals.push_back(now - 29'000 + i * 1'000);
             session.topics.emplace(name, std::move(e));
         };
+        // The node's last messages around the counter's wrap, one of them after a loss.
+        std::uint64_t number = 900;
+        const auto sp_message = [&](std::string name, std::uint8_t type, std::uint64_t seq, std::int64_t ago, bool gap) {
+            auto r = mqtt_ui_test::sparkplug_record(std::move(name), mqtt_core::sparkplug::MessageType(type), seq, ++number, now - ago);
+            if (gap) r.seq_gap = mqtt_engine::SeqGapInfo{12, 15, 3};
+            session.packets.push_back(std::move(r));
+        };
+        sp_message("spBv1.0/plant/NBIRTH/line-a", 0, 252, 600'000, false);
+        sp_message("spBv1.0/plant/DDATA/line-a/pump-1", 6, 253, 9'000, false);
+        sp_message("spBv1.0/plant/NDATA/line-a", 2, 254, 7'000, false);
+        sp_message("spBv1.0/plant/DDATA/line-a/cold-room-1", 6, 255, 5'000, false);
+        sp_message("spBv1.0/plant/NDATA/line-a", 2, 0, 3'000, false);
+        sp_message("spBv1.0/plant/DDATA/line-a/pump-1", 6, 4, 1'000, true);
+        node.problem = "seq 1 expected, 4 arrived: 3 messages lost";
+        mqtt_engine::MetricState alias_metric;
+        alias_metric.name = "line_speed";
+        alias_metric.alias = 3;
+        alias_metric.datatype = 10;
+        node.metrics.push_back(alias_metric);
         topic("spBv1.0/plant/DDATA/line-a/cold-room-1", 5'210, false, false);
         topic("spBv1.0/plant/DDATA/line-a/pump-1", 5'187, false, false);
         topic("spBv1.0/plant/DCMD/line-a/pump-2", 1, true, true);
+        // Data by alias, named in the grid's preview from the device's birth.
+        node.devices["cold-room-1"].metrics.front().alias = 1;
+        mqtt_core::sparkplug::Payload ddata;
+        ddata.seq = 255;
+        mqtt_core::sparkplug::Metric temp;
+        temp.alias = 1;
+        temp.value = mqtt_core::sparkplug::FloatValue{4.5f};
+        mqtt_core::sparkplug::Metric door;
+        door.name = "door_open";
+        door.datatype = 11;
+        door.value = mqtt_core::sparkplug::BooleanValue{false};
+        ddata.metrics = {temp, door};
+        session.topics.find("spBv1.0/plant/DDATA/line-a/cold-room-1")->second.last->payload =
+            mqtt_core::sparkplug::pb::encode_payload(ddata);
         mqtt_ui::topicmap::TopicMap m;
         m.id = "plant-a";
         m.name = "plant a";

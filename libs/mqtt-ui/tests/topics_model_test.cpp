@@ -66,9 +66,19 @@ TEST_F(Topics, RatesAndTheDefaultSelection) {
     fast.arrivals.push_back(now - 30'000);  // on the window's open edge: not counted
     for (int i = 44; i >= 0; --i) fast.arrivals.push_back(now - 500 * i);
     put("a/none");
-    EXPECT_EQ(topics::rate_text(slow, now), "0.50");
-    EXPECT_EQ(topics::rate_text(fast, now), "1.5");
-    EXPECT_EQ(topics::rate_text(table["a/none"], now), "0");
+    EXPECT_EQ(topics::rate_text(slow, now).text, "0.50");
+    EXPECT_EQ(topics::rate_text(fast, now).text, "1.5");
+    EXPECT_EQ(topics::rate_text(table["a/none"], now).text, "0");
+    EXPECT_FALSE(topics::rate_text(table["a/none"], now).active) << "drawn muted";
+    auto& one = put("a/one");
+    one.arrivals.push_back(now - 29'999);
+    EXPECT_EQ(topics::rate_text(one, now).text, "0.03");
+    EXPECT_TRUE(topics::rate_text(one, now).active);
+    auto& ninety = put("a/ninety");
+    for (int i = 89; i >= 0; --i) ninety.arrivals.push_back(now - 300 * i);
+    EXPECT_EQ(topics::rate_text(ninety, now).text, "3.0");
+    table.erase("a/one");
+    table.erase("a/ninety");
 
     auto visible = topics::visible_topics(table, KindFilter::All, topics::Search(""));
     EXPECT_EQ(topics::settle_selection(visible, std::nullopt), "a/fast");
@@ -105,6 +115,87 @@ TEST_F(Topics, ExportWritesTheFileOrSaysWhy) {
     EXPECT_EQ(hvx_core::read_file(*header_only).value_or(""), "topic,qos,retained,messages,last_received,last_payload\n");
     ASSERT_TRUE(hvx_core::write_atomic(dir.path() / "a-file", "x"));
     EXPECT_FALSE(topics::export_csv(visible, dir.path() / "a-file", "c", now)) << "a folder that is a file";
+}
+
+}  // namespace
+
+namespace {
+
+using topics::TopicKind;
+
+TEST_F(Topics, KindOfEachTopic) {
+    struct Case {
+        std::string topic;
+        std::optional<std::string_view> payload;  // none: nothing arrived yet
+        TopicKind kind;
+    };
+    const Case cases[] = {
+        {"$SYS/broker/version", "mosquitto 2.0", TopicKind::Sys},
+        {"$SYS/broker/json", R"({"a":1})", TopicKind::Sys},
+        {"$SYSX", R"({"a":1})", TopicKind::Json},
+        {"$SYS", "1", TopicKind::Other},
+        {"spBv1.0/plant/NDATA/edge", "\x08\x01", TopicKind::Sparkplug},
+        {"spBv1.0/plant/DDATA/edge/pump", std::nullopt, TopicKind::Sparkplug},
+        {"spBv1.0/STATE/scada", R"({"online":true})", TopicKind::Json},
+        {"spBv1.0/STATE/scada-old", "ONLINE", TopicKind::Other},
+        {"bench/sensors/temp-1", R"({"v":1})", TopicKind::Json},
+        {"bench/sensors/raw", "21.5", TopicKind::Other},
+        {"bench/sensors/new", std::nullopt, TopicKind::Other},
+    };
+    for (const Case& c : cases) {
+        mqtt_engine::TopicEntry& e = c.payload ? put(c.topic, *c.payload) : table[c.topic];
+        e.topic = c.topic;
+        EXPECT_EQ(topics::topic_kind(e), c.kind) << c.topic;
+    }
+}
+
+// Each step of the walk yields the next passing topic in name order, then nothing.
+TEST_F(Topics, TheWalkYieldsTheChipsTopicsInNameOrder) {
+    put("$SYS/broker/version", "2.0", true);
+    put("$SYSX", "1");
+    put("bench/sensors/temp-1", R"({"v":1})", true);
+    put("bench/sensors/flow", "3");
+    put("spBv1.0/STATE/scada", R"({"online":true})", true);
+    put("spBv1.0/plant/DDATA/edge/pump", "\x08\x01");
+    table["plant/quiet"].topic = "plant/quiet";  // nothing arrived yet
+    const auto walk = [&](KindFilter kind, std::string_view search) {
+        std::vector<std::string> out;
+        topics::VisibleTopics it(table, kind, topics::Search(search));
+        while (const auto* e = topics::next_visible_topic(it)) out.push_back(e->topic);
+        EXPECT_EQ(topics::next_visible_topic(it), nullptr) << "stays at the end";
+        return out;
+    };
+    using V = std::vector<std::string>;
+    struct Case {
+        KindFilter kind;
+        std::string_view search;
+        V expected;
+    };
+    const Case cases[] = {
+        {KindFilter::All, "", V{"$SYSX", "bench/sensors/flow", "bench/sensors/temp-1", "plant/quiet", "spBv1.0/STATE/scada",
+                                "spBv1.0/plant/DDATA/edge/pump"}},
+        {KindFilter::All, "   ", V{"$SYSX", "bench/sensors/flow", "bench/sensors/temp-1", "plant/quiet", "spBv1.0/STATE/scada",
+                                   "spBv1.0/plant/DDATA/edge/pump"}},
+        {KindFilter::Sparkplug, "", V{"spBv1.0/plant/DDATA/edge/pump"}},
+        {KindFilter::Json, "", V{"bench/sensors/temp-1", "spBv1.0/STATE/scada"}},
+        {KindFilter::Retained, "", V{"bench/sensors/temp-1", "spBv1.0/STATE/scada"}},
+        {KindFilter::Sys, "", V{"$SYS/broker/version"}},
+        {KindFilter::All, "TEMP", V{"bench/sensors/temp-1"}},
+        {KindFilter::All, "bench/+/temp-1", V{"bench/sensors/temp-1"}},
+        {KindFilter::All, "sensors/+/temp-1", V{}},
+        {KindFilter::All, "bench/#", V{"bench/sensors/flow", "bench/sensors/temp-1"}},
+        {KindFilter::All, "a/#/b", V{}},
+        {KindFilter::Json, "flow", V{}},
+        {KindFilter::Sys, "VERSION", V{"$SYS/broker/version"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(walk(c.kind, c.search), c.expected) << int(c.kind) << " '" << c.search << "'";
+}
+
+TEST_F(Topics, SearchLowersNonAsciiNamesByUnicode) {
+    put("halle/Überdruck");
+    put("halle/ÆRØ");
+    EXPECT_EQ(names(KindFilter::All, "ÜBER"), std::vector<std::string>{"halle/Überdruck"});
+    EXPECT_EQ(names(KindFilter::All, "ærø"), std::vector<std::string>{"halle/ÆRØ"});
 }
 
 }  // namespace

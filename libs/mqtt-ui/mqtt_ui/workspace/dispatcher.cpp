@@ -87,7 +87,7 @@ void MqttPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tes
         case WorkspaceTab::Session: views::show_session(ui, page); break;
         case WorkspaceTab::Subs: views::subs::show(ui, page, std::get<views::SubsViewState>(state)); break;
         case WorkspaceTab::Sim: views::sim::show(ui, page, shared.sim_status ? &*shared.sim_status : nullptr); break;
-        case WorkspaceTab::Sparkplug: views::sparkplug::show(ui, page, std::get<views::SparkplugViewState>(state)); break;
+        case WorkspaceTab::Sparkplug: views::sparkplug::show(ui, page, std::get<views::SparkplugViewState>(state), gateway_problems); break;
         case WorkspaceTab::Topics:
             views::topics::show(ui, page, std::get<views::TopicsViewState>(state), {topic_maps, topics_export_dir.value_or(views::packets::export_folder())});
             break;

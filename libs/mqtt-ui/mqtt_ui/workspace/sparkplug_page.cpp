@@ -4,6 +4,7 @@
 #include <mqtt_ui/workspace/formatters.hpp>
 #include <mqtt_ui/workspace/map_check.hpp>
 #include <mqtt_ui/workspace/notice_banner.hpp>
+#include <mqtt_ui/workspace/sequence_table.hpp>
 #include <mqtt_ui/workspace/sparkplug_banners.hpp>
 
 #include <mqtt_core/sparkplug/topic.hpp>
@@ -31,82 +32,6 @@ namespace widgets = tessel_ui::widgets;
 namespace sp = mqtt_core::sparkplug;
 
 constexpr std::string_view sparkplug_glyph = "\uE404";
-
-const std::vector<widgets::GridColumn>& columns() {
-    static const std::vector<widgets::GridColumn> list{
-        {"", std::nullopt, 86, false, false},          {"name", std::nullopt, 150, false, true},
-        {"role", std::nullopt, 96, false, false},      {"bdSeq", std::nullopt, 58, true, false},
-        {"seq", std::nullopt, 58, true, false},        {"birth", std::nullopt, 92, false, false},
-        {"last message", std::nullopt, 124, false, false}, {"metrics", std::nullopt, 66, true, false},
-        {"msg/min", std::nullopt, 70, true, false},
-    };
-    return list;
-}
-
-// Messages of the last minute by (edge node, device or ""), from the topic table.
-using MinuteCounts = std::map<std::pair<std::string, std::string>, std::uint64_t>;
-
-MinuteCounts minute_counts(const mqtt_engine::TopicTable& topics, std::int64_t now_ms) {
-    MinuteCounts out;
-    for (auto it = topics.lower_bound(std::string_view("spBv1.0/")); it != topics.end() && it->first.starts_with("spBv1.0/"); ++it) {
-        const auto parsed = sp::SparkplugTopic::parse(it->first);
-        const auto* m = parsed ? parsed->as_message() : nullptr;
-        if (!m) continue;
-        const std::uint64_t n = mqtt_engine::topic_arrivals(it->second, now_ms, 60'000);
-        out[{m->group_id + "/" + m->edge_node_id, ""}] += n;
-        if (m->device_id) out[{m->group_id + "/" + m->edge_node_id, *m->device_id}] += n;
-    }
-    return out;
-}
-
-std::string when(std::optional<std::uint64_t> at) { return at ? format_clock_ms(std::int64_t(*at)) : std::string("—"); }
-
-void cell(const widgets::rich_grid::CellContext& cell, tessel_ui::Fonts& fonts, const Row& row, const MinuteCounts& counts,
-          std::int64_t now_ms, const tessel_ui::theme::Colours& c) {
-    const FontId mono = FontId::monospace(12.5f);
-    const FontId text = FontId::proportional(12);
-    const auto put = [&](std::string_view t, FontId f, tessel_ui::Colour colour) { widgets::rich_grid::cell_text(cell, fonts, t, f, colour); };
-    const bool online = row.kind == Row::Kind::Host ? row.host->online : row.kind == Row::Kind::Node ? row.node->born : row.device->born;
-    const auto node_key = row.node ? row.node->group_id + "/" + row.node->edge_node_id : std::string();
-    switch (cell.column) {
-    case 0: put(online ? "● online" : "○ offline", text, online ? c.good : c.warn); break;
-    case 1: put(row.name, mono, c.text); break;
-    case 2: put(row.kind == Row::Kind::Host ? "primary host" : row.kind == Row::Kind::Node ? "edge node" : "device", text, c.text_secondary); break;
-    case 3:
-        if (row.kind == Row::Kind::Node && row.node->bd_seq) put(std::to_string(*row.node->bd_seq), mono, c.text);
-        else put("—", mono, c.text_muted);
-        break;
-    case 4:
-        if (row.kind == Row::Kind::Node && row.node->last_seq) put(std::to_string(*row.node->last_seq), mono, c.text);
-        else put("—", mono, c.text_muted);
-        break;
-    case 5:
-        put(when(row.kind == Row::Kind::Host ? std::optional(row.host->seen_at) : row.kind == Row::Kind::Node ? row.node->birth : row.device->birth),
-            mono, c.text_secondary);
-        break;
-    case 6: {
-        const auto last = row.kind == Row::Kind::Host ? std::optional(row.host->seen_at)
-                          : row.kind == Row::Kind::Node ? row.node->last_message
-                                                        : row.device->last_message;
-        put(last ? fmt::format("{} ago", format_duration_ms(now_ms - std::int64_t(*last))) : std::string("—"), text, c.text_muted);
-        break;
-    }
-    case 7:
-        if (row.kind == Row::Kind::Host) put("—", mono, c.text_muted);
-        else put(std::to_string(row.kind == Row::Kind::Node ? row.node->metrics.size() : row.device->metrics.size()), mono, c.text);
-        break;
-    case 8: {
-        if (row.kind == Row::Kind::Host) {
-            put("—", mono, c.text_muted);
-            break;
-        }
-        const auto found = counts.find({node_key, row.kind == Row::Kind::Device ? row.device->device_id : std::string()});
-        put(std::to_string(found == counts.end() ? 0 : found->second), mono, c.text);
-        break;
-    }
-    default: break;
-    }
-}
 
 void header(Ui& ui, const PageContext& page, const mqtt_engine::SparkplugTracker& tracker) {
     const auto& c = ui.colours();
@@ -162,6 +87,24 @@ void node_detail(Ui& ui, const mqtt_engine::EdgeNodeState& node, const mqtt_engi
     }
 }
 
+// The notes, the node's sequence table and its gaps under the facts; a click on a message of the
+// table opens the packet log on it.
+void sender_notes(Ui& ui, const PageContext& page, const Row& row, std::span<const proto::GatewayFinding> findings) {
+    const mqtt_engine::EdgeNodeState& node = *row.node;
+    const std::optional<std::string_view> device = row.device ? std::optional<std::string_view>(row.device->device_id) : std::nullopt;
+    const std::string data_topic = device ? fmt::format("spBv1.0/{}/DDATA/{}/{}", node.group_id, node.edge_node_id, *device)
+                                          : fmt::format("spBv1.0/{}/NDATA/{}", node.group_id, node.edge_node_id);
+    const NodeNotes in{node,
+                       row.device,
+                       page.session ? latest_birth_packet(page.session->packets, node.group_id, node.edge_node_id, device) : nullptr,
+                       data_topic,
+                       findings,
+                       page.session,
+                       page.now_ms};
+    if (const auto packet = notes_and_sequence(ui, in))
+        page.actions.push_back(proto::action::Open{proto::TabFocus{1, *packet, {}}, page.profile.id, WorkspaceTab::Packets});
+}
+
 void host_detail(Ui& ui, std::string_view id, const mqtt_engine::HostState& host) {
     const auto& c = ui.colours();
     const auto mono = [&](std::string_view t, tessel_ui::Colour colour) { return TextJob::simple(t, FontId::monospace(12), colour); };
@@ -209,7 +152,7 @@ std::string header_counts(const mqtt_engine::SparkplugTracker& tracker) {
     return fmt::format("   {} edge node{} · {} devices{}", nodes, nodes == 1 ? "" : "s", devices, host);
 }
 
-void show(Ui& ui, const PageContext& page, SparkplugViewState& state) {
+void show(Ui& ui, const PageContext& page, SparkplugViewState& state, std::span<const proto::GatewayFinding> findings) {
     if (!page.session) {
         connection_banner(ui, page.profile.name, page.profile.url, nullptr);
         return;
@@ -246,19 +189,15 @@ void show(Ui& ui, const PageContext& page, SparkplugViewState& state) {
             const std::string subtitle = row.kind == Row::Kind::Device ? fmt::format("device of {}", row.node->edge_node_id)
                                                                         : fmt::format("edge node of {}", row.node->group_id);
             widgets::inspector::frame(pane, panel_id, {row.name, subtitle, row.name},
-                                      [&](Ui& body) { node_detail(body, *row.node, row.device, page.now_ms); });
+                                      [&](Ui& body) {
+                                          node_detail(body, *row.node, row.device, page.now_ms);
+                                          sender_notes(body, page, row, findings);
+                                      });
         }
     });
-    const MinuteCounts counts = minute_counts(s.topics, page.now_ms);
     const Id grid_id = Id::global("mq-sp").with(page.profile.id);
-    const auto& c = ui.colours();
     widgets::GridOutput grid;
-    ui.child(rest, [&](Ui& area) {
-        grid = widgets::rich_grid::show(area, grid_id, grid_id.with("scroll"), columns(), list.size(), selected, std::nullopt, nullptr,
-                                        [&](Ui& body, const widgets::rich_grid::CellContext& cx) {
-                                            cell(cx, body.fonts(), list[cx.row], counts, page.now_ms, c);
-                                        });
-    });
+    ui.child(rest, [&](Ui& area) { grid = grid_rows(area, grid_id, list, s.topics, page.now_ms, selected, std::nullopt); });
     if (grid.clicked && *grid.clicked < list.size()) state.selected = std::string(list[*grid.clicked].name);
 }
 

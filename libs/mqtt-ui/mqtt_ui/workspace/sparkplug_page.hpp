@@ -2,25 +2,19 @@
 // has seen, what needs attention among them, and the inspector of the selected row.
 #pragma once
 
+#include <mqtt_ui/gateway.hpp>
 #include <mqtt_ui/workspace/page_context.hpp>
+#include <mqtt_ui/workspace/sparkplug_rows.hpp>
 
 #include <mqtt_engine/sparkplug_tracker.hpp>
 
 #include <tessel_ui/ui.hpp>
 
+#include <span>
 #include <string_view>
 #include <vector>
 
 namespace mqtt_ui::views::sparkplug {
-
-struct Row {
-    enum class Kind : std::uint8_t { Host, Node, Device };
-    Kind kind = Kind::Node;
-    std::string_view name;  // what the selection names it by
-    const mqtt_engine::HostState* host = nullptr;
-    const mqtt_engine::EdgeNodeState* node = nullptr;
-    const mqtt_engine::DeviceState* device = nullptr;
-};
 
 // Hosts, then each edge node followed by its devices: online ones first, each group by name.
 std::vector<Row> rows(const mqtt_engine::SparkplugTracker& tracker);
@@ -32,6 +26,8 @@ std::optional<std::size_t> settle_selection(const std::vector<Row>& rows, std::o
 // "   2 edge nodes · 3 devices · primary host scada"
 std::string header_counts(const mqtt_engine::SparkplugTracker& tracker);
 
-void show(tessel_ui::Ui& ui, const PageContext& page, SparkplugViewState& state);
+// `findings` are the gateway check's, for the selected sender's notes.
+void show(tessel_ui::Ui& ui, const PageContext& page, SparkplugViewState& state,
+          std::span<const proto::GatewayFinding> findings = {});
 
 }  // namespace mqtt_ui::views::sparkplug

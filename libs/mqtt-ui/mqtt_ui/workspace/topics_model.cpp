@@ -18,20 +18,18 @@
 namespace mqtt_ui::views::topics {
 bool is_sys(std::string_view topic) { return topic.starts_with("$SYS/"); }
 
-std::uint8_t topic_kind(const mqtt_engine::TopicEntry& entry) {
-    if (is_sys(entry.topic)) return kind_sys;
-    if (entry.topic.starts_with("spBv1.0/")) {
-        if (const auto sp = mqtt_core::sparkplug::SparkplugTopic::parse(entry.topic); sp && sp->as_message()) return kind_sparkplug;
-    }
-    if (entry.last && mqtt_core::looks_like_json(entry.last->payload)) return kind_json;
-    return kind_plain;
+TopicKind topic_kind(const mqtt_engine::TopicEntry& entry) {
+    if (is_sys(entry.topic)) return TopicKind::Sys;
+    if (const auto sp = mqtt_core::sparkplug::SparkplugTopic::parse(entry.topic); sp && sp->as_message()) return TopicKind::Sparkplug;
+    if (entry.last && mqtt_core::looks_like_json(entry.last->payload)) return TopicKind::Json;
+    return TopicKind::Other;
 }
 
 bool passes_kind(const mqtt_engine::TopicEntry& entry, KindFilter kind) {
     switch (kind) {
     case KindFilter::All: return !is_sys(entry.topic);
-    case KindFilter::Sparkplug: return topic_kind(entry) == kind_sparkplug;
-    case KindFilter::Json: return topic_kind(entry) == kind_json;
+    case KindFilter::Sparkplug: return topic_kind(entry) == TopicKind::Sparkplug;
+    case KindFilter::Json: return topic_kind(entry) == TopicKind::Json;
     case KindFilter::Retained: return entry.retained && !is_sys(entry.topic);
     case KindFilter::Sys: return is_sys(entry.topic);
     }
@@ -58,13 +56,22 @@ bool Search::passes(std::string_view topic) const {
     return hvx_core::unicode::lower(topic).find(lowered_) != std::string::npos;
 }
 
+VisibleTopics::VisibleTopics(const mqtt_engine::TopicTable& table, KindFilter kind_filter, Search prepared)
+    : at(table.begin()), end(table.end()), kind(kind_filter), search(std::move(prepared)) {}
+
+const mqtt_engine::TopicEntry* next_visible_topic(VisibleTopics& walk) {
+    while (walk.at != walk.end) {
+        const auto& [name, entry] = *walk.at++;
+        if (passes_kind(entry, walk.kind) && walk.search.passes(name)) return &entry;
+    }
+    return nullptr;
+}
+
 std::vector<const mqtt_engine::TopicEntry*> visible_topics(const mqtt_engine::TopicTable& topics, KindFilter kind,
                                                            const Search& search) {
     std::vector<const mqtt_engine::TopicEntry*> out;
-    for (const auto& [name, entry] : topics)
-        if (passes_kind(entry, kind) && search.passes(name)) out.push_back(&entry);
-    // The table is in name order already: only the "$SYS/" topics move behind the others.
-    std::stable_partition(out.begin(), out.end(), [](const mqtt_engine::TopicEntry* e) { return !is_sys(e->topic); });
+    VisibleTopics walk(topics, kind, search);
+    while (const mqtt_engine::TopicEntry* entry = next_visible_topic(walk)) out.push_back(entry);
     return out;
 }
 
@@ -72,21 +79,21 @@ std::array<std::size_t, 5> kind_counts(const mqtt_engine::TopicTable& topics) {
     std::array<std::size_t, 5> counts{};
     for (const auto& [name, entry] : topics) {
         const bool sys = is_sys(name);
-        const std::uint8_t kind = topic_kind(entry);
+        const TopicKind kind = topic_kind(entry);
         counts[0] += !sys;
-        counts[1] += kind == kind_sparkplug;
-        counts[2] += kind == kind_json;
+        counts[1] += kind == TopicKind::Sparkplug;
+        counts[2] += kind == TopicKind::Json;
         counts[3] += entry.retained && !sys;
         counts[4] += sys;
     }
     return counts;
 }
 
-std::string rate_text(const mqtt_engine::TopicEntry& entry, std::int64_t now_ms) {
+RateText rate_text(const mqtt_engine::TopicEntry& entry, std::int64_t now_ms) {
     const std::uint64_t arrivals = mqtt_engine::topic_arrivals(entry, now_ms, 30'000);
-    if (arrivals == 0) return "0";
+    if (arrivals == 0) return {"0", false};
     const double rate = double(arrivals) * 1000.0 / 30'000.0;
-    return rate < 1 ? fmt::format("{:.2f}", rate) : fmt::format("{:.1f}", rate);
+    return {rate < 1 ? fmt::format("{:.2f}", rate) : fmt::format("{:.1f}", rate), true};
 }
 
 std::optional<std::string> settle_selection(const std::vector<const mqtt_engine::TopicEntry*>& visible,

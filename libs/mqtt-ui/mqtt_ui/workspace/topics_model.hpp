@@ -19,14 +19,13 @@ namespace mqtt_ui::views::topics {
 
 enum class KindFilter : std::uint8_t { All = 0, Sparkplug = 1, Json = 2, Retained = 3, Sys = 4 };
 
-inline constexpr std::uint8_t kind_plain = 0;
-inline constexpr std::uint8_t kind_sparkplug = 1;
-inline constexpr std::uint8_t kind_json = 2;
-inline constexpr std::uint8_t kind_sys = 4;
+// The numbers are those of the chip that lists the kind; no kind goes with "Retained" (3).
+enum class TopicKind : std::uint8_t { Other = 0, Sparkplug = 1, Json = 2, Sys = 4 };
 
 bool is_sys(std::string_view topic);
-// 4 "$SYS/", 1 a Sparkplug B message topic, 2 a last payload that looks like JSON, else 0.
-std::uint8_t topic_kind(const mqtt_engine::TopicEntry& entry);
+// "$SYS/" first, then a Sparkplug B message topic (a STATE topic is not one), then a last payload
+// that looks like JSON; a topic without a payload yet is Other.
+TopicKind topic_kind(const mqtt_engine::TopicEntry& entry);
 bool passes_kind(const mqtt_engine::TopicEntry& entry, KindFilter kind);
 
 // The search as typed, once per frame: trimmed, and parsed as a filter when it holds a wildcard.
@@ -44,14 +43,32 @@ private:
     bool wildcard_ = false;
 };
 
-// The topics that pass both, non-"$SYS/" before "$SYS/", then by name.
+// The walk over the topic table, in name order, that yields the topics passing the kind chip and
+// the search. The table must outlive it and stay unchanged while it walks.
+struct VisibleTopics {
+    VisibleTopics(const mqtt_engine::TopicTable& table, KindFilter kind, Search search);
+    mqtt_engine::TopicTable::const_iterator at;
+    mqtt_engine::TopicTable::const_iterator end;
+    KindFilter kind;
+    Search search;
+};
+
+// The next passing topic, or none at the end.
+const mqtt_engine::TopicEntry* next_visible_topic(VisibleTopics& walk);
+
+// Every topic the walk yields, in name order.
 std::vector<const mqtt_engine::TopicEntry*> visible_topics(const mqtt_engine::TopicTable& topics, KindFilter kind,
                                                            const Search& search);
 // How many topics of the whole table each of the five chips passes.
 std::array<std::size_t, 5> kind_counts(const mqtt_engine::TopicTable& topics);
 
-// The topic's arrivals in the last 30 s per second: "0", "0.50", "1.5".
-std::string rate_text(const mqtt_engine::TopicEntry& entry, std::int64_t now_ms);
+// The topic's arrivals t with now - 30 s < t <= now, per second: "0", "0.03", "2.5"; `active` says
+// whether anything arrived (the grid draws "0" muted).
+struct RateText {
+    std::string text;
+    bool active = false;
+};
+RateText rate_text(const mqtt_engine::TopicEntry& entry, std::int64_t now_ms);
 
 // The selection after this frame: the kept one when visible, else a cold-room DDATA topic, else the
 // first; none when nothing is visible.

@@ -3,6 +3,7 @@
 #include <mqtt_ui/views/labels.hpp>
 #include <mqtt_ui/views/text.hpp>
 #include <mqtt_ui/workspace/formatters.hpp>
+#include <mqtt_ui/workspace/payload_preview.hpp>
 #include <mqtt_ui/workspace/payload_rows.hpp>
 #include <mqtt_ui/workspace/topics_model.hpp>
 #include <mqtt_ui/workspace/value_texts.hpp>
@@ -54,27 +55,33 @@ bool is_ddata(std::string_view topic) {
     return m && m->message_type == sp::MessageType::DData;
 }
 
-std::string preview(const mqtt_engine::TopicEntry& e) {
-    return e.last ? mqtt_core::describe_payload(e.last->payload, e.topic, 120) : std::string();
-}
+// A DDATA topic silent this long is drawn late: its device publishes on change or on a timer, and
+// half a minute without either is worth a look.
+constexpr std::int64_t late_data_ms = 30'000;
 
-void cell(const widgets::rich_grid::CellContext& cell, tessel_ui::Fonts& fonts, const mqtt_engine::TopicEntry& e,
-          std::int64_t now_ms, const tessel_ui::theme::Colours& c) {
+void grid_cell(const widgets::rich_grid::CellContext& cell, tessel_ui::Fonts& fonts, const mqtt_engine::TopicEntry& e,
+               const mqtt_engine::SparkplugTracker& nodes, std::int64_t now_ms, const tessel_ui::theme::Colours& c) {
     const FontId mono = FontId::monospace(12.5f);
     switch (cell.column) {
     case 0:
-        if (e.retained) widgets::rich_grid::cell_text(cell, fonts, retained_glyph, tessel_ui::FontId{12.5f, tessel_ui::FontFamily::Icons}, e.retained_command ? c.bad : c.text_muted);
+        if (e.retained) cell.painter.glyph(cell.rect.centre(), 12, retained_glyph, e.retained_command ? c.bad : c.text_muted);
         break;
     case 1: widgets::rich_grid::cell_job(cell, fonts, topic_job(TextJob{}, e.topic, c.text, c.text_muted)); break;
-    case 2: widgets::rich_grid::cell_text(cell, fonts, preview(e), mono, c.text_secondary); break;
+    case 2:
+        if (e.last) widgets::rich_grid::cell_job(cell, fonts, payload_preview(&nodes, e.topic, e.last->payload, c));
+        break;
     case 3: widgets::rich_grid::cell_text(cell, fonts, std::to_string(e.last ? e.last->qos : 0), mono, c.text); break;
-    case 4: widgets::rich_grid::cell_text(cell, fonts, rate_text(e, now_ms), mono, c.text); break;
+    case 4: {
+        const RateText rate = rate_text(e, now_ms);
+        widgets::rich_grid::cell_text(cell, fonts, rate.text, mono, rate.active ? c.text : c.text_muted);
+        break;
+    }
     case 5: widgets::rich_grid::cell_text(cell, fonts, hvx_core::thousands::grouped(e.count), mono, c.text); break;
     case 6: {
         if (!e.last) break;
         const std::int64_t age = now_ms - std::int64_t(e.last->time_ms);
-        const bool late = age > 30'000 && is_ddata(e.topic);
-        widgets::rich_grid::cell_text(cell, fonts, format_duration_ms(age), FontId::proportional(12), late ? c.warn : c.text_muted);
+        const bool late = age > late_data_ms && is_ddata(e.topic);
+        widgets::rich_grid::cell_text(cell, fonts, format_duration_ms(age), mono, late ? c.warn : c.text_muted);
         break;
     }
     default: break;
@@ -184,6 +191,15 @@ const TopicsViewState::Listing& listing(const PageContext& page, const mqtt_engi
 
 }  // namespace
 
+widgets::GridOutput grid_rows(Ui& ui, Id grid_id, std::span<const mqtt_engine::TopicEntry* const> visible,
+                              const mqtt_engine::SparkplugTracker& nodes, std::int64_t now_ms, std::optional<std::size_t> selected) {
+    const auto& c = ui.colours();
+    return widgets::rich_grid::show(ui, grid_id, grid_id.with("scroll"), columns(), visible.size(), selected, std::nullopt, nullptr,
+                                    [&](Ui& body, const widgets::rich_grid::CellContext& cx) {
+                                        grid_cell(cx, body.fonts(), *visible[cx.row], nodes, now_ms, c);
+                                    });
+}
+
 void show(Ui& ui, const PageContext& page, TopicsViewState& state, const PageEnv& env) {
     const mqtt_engine::ConnState* s = page.session;
     const bool up = s && std::holds_alternative<mqtt_engine::SessionStatus::Up>(s->status.value);
@@ -270,10 +286,7 @@ void show(Ui& ui, const PageContext& page, TopicsViewState& state, const PageEnv
     const Id grid_id = Id::global("mq-topics").with(page.profile.id);
     widgets::GridOutput grid;
     ui.child(rest, [&](Ui& area) {
-        grid = widgets::rich_grid::show(area, grid_id, grid_id.with("scroll"), columns(), visible.size(), selected, std::nullopt, nullptr,
-                                        [&](Ui& body, const widgets::rich_grid::CellContext& cx) {
-                                            cell(cx, body.fonts(), *visible[cx.row], page.now_ms, c);
-                                        });
+        grid = grid_rows(area, grid_id, visible, s->sparkplug, page.now_ms, selected);
     });
     if (grid.clicked && *grid.clicked < visible.size()) state.selected = visible[*grid.clicked]->topic;
     if (grid.double_clicked && *grid.double_clicked < visible.size())

@@ -5,9 +5,15 @@
 #include <mqtt_ui/topic_maps.hpp>
 #include <mqtt_ui/workspace/page_context.hpp>
 
-#include <tessel_ui/ui.hpp>
+#include <mqtt_engine/sparkplug_tracker.hpp>
+#include <mqtt_engine/topic_table.hpp>
 
+#include <tessel_ui/ui.hpp>
+#include <tessel_ui/widgets/grid_types.hpp>
+
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 
 namespace mqtt_ui::views::topics {
@@ -18,5 +24,12 @@ struct PageEnv {
 };
 
 void show(tessel_ui::Ui& ui, const PageContext& page, TopicsViewState& state, const PageEnv& env);
+
+// The grid of the visible topics: pin, topic, payload preview (aliases named from `nodes`), QoS,
+// msg/s, messages, age. Only rows and cells in view are painted.
+tessel_ui::widgets::GridOutput grid_rows(tessel_ui::Ui& ui, tessel_ui::Id grid_id,
+                                         std::span<const mqtt_engine::TopicEntry* const> visible,
+                                         const mqtt_engine::SparkplugTracker& nodes, std::int64_t now_ms,
+                                         std::optional<std::size_t> selected);
 
 }  // namespace mqtt_ui::views::topics

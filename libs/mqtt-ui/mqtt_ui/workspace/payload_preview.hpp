@@ -1,0 +1,26 @@
+// A payload as one coloured line for the topic lists: a Sparkplug B message as its first metrics
+// (named from the edge node's birth when the message carries aliases only), a death as its bdSeq,
+// JSON as its first members, other text as its start and bytes that are not UTF-8 as hex.
+#pragma once
+
+#include <mqtt_engine/sparkplug_tracker.hpp>
+
+#include <tessel_ui/text.hpp>
+#include <tessel_ui/theme.hpp>
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace mqtt_ui::views {
+
+namespace sparkplug {
+// The birth metric carrying `alias`: the node's own first, then each device's in name order.
+const mqtt_engine::MetricState* metric_by_alias(const mqtt_engine::EdgeNodeState& node, std::uint64_t alias);
+}  // namespace sparkplug
+
+// Every piece in 12 pt monospace. `nodes` may be null (no session): aliases then stay unnamed.
+tessel_ui::TextJob payload_preview(const mqtt_engine::SparkplugTracker* nodes, std::string_view topic,
+                                   std::span<const std::uint8_t> payload, const tessel_ui::theme::Colours& palette);
+
+}  // namespace mqtt_ui::views

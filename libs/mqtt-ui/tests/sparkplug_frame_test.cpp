@@ -1,0 +1,96 @@
+// One frame of the topics page and of the Sparkplug page in the headless harness, over hand-built
+// session state: the topics grid lists the visible topics, and a click on a message of an edge
+// node's sequence table asks for the packet log on that packet.
+#include <mqtt_ui/workspace/sparkplug_page.hpp>
+#include <mqtt_ui/workspace/topics_page.hpp>
+
+#include <tessel_ui_testing/harness.hpp>
+
+#include "sparkplug_log.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace sp = mqtt_core::sparkplug;
+
+constexpr std::int64_t now = 1'766'844'060'000;
+
+struct Pages {
+    mqtt_ui::Profile profile;
+    mqtt_engine::ConnState session;
+    mqtt_engine::shared::State shared;
+    std::vector<mqtt_ui::proto::MqttAction> actions;
+    tessel_ui::testing::Harness harness;
+
+    Pages() {
+        profile.id = "line-1";
+        profile.name = "Plant line 1";
+        session.conn_id = profile.id;
+        session.status.value = mqtt_engine::SessionStatus::Up{};
+        auto& node = session.sparkplug.nodes[{"plant", "edge"}];
+        node.group_id = "plant";
+        node.edge_node_id = "edge";
+        node.born = true;
+        node.last_seq = 0;
+        node.seq_gaps.push_back({"NDATA edge", std::uint64_t(now - 5'000), 3, 5, 2});
+        for (std::uint64_t seq : {254u, 255u, 0u}) log("spBv1.0/plant/NDATA/edge", sp::MessageType::NData, seq);
+    }
+
+    void log(std::string topic, sp::MessageType type, std::uint64_t seq) {
+        session.packets.push_back(mqtt_ui_test::sparkplug_record(std::move(topic), type, seq, 100 + session.packets.size(), now - 1'000));
+    }
+
+    mqtt_ui::views::PageContext page() { return {shared, profile, {}, actions, &session, now, 0}; }
+};
+
+TEST(PagesFrame, SequenceRowClickOpensThePacketLogThere) {
+    Pages f;
+    mqtt_ui::views::SparkplugViewState state;
+    const auto draw = [&](tessel_ui::Ui& ui) { mqtt_ui::views::sparkplug::show(ui, f.page(), state); };
+    f.harness.frame(draw);
+    f.harness.frame(draw);
+    EXPECT_EQ(state.selected, "edge");
+    ASSERT_TRUE(f.harness.item("table seq row 0")) << "the newest message's row";
+    ASSERT_TRUE(f.harness.item("table seq row 2"));
+    EXPECT_FALSE(f.harness.item("table seq row 3"));
+    f.actions.clear();
+    f.harness.click(f.harness.rect("table seq row 0").centre(), draw);
+    std::vector<std::uint64_t> opened;
+    for (const auto& a : f.actions)
+        if (const auto* open = std::get_if<mqtt_ui::proto::action::Open>(&a); open && open->tab == mqtt_ui::WorkspaceTab::Packets)
+            opened.push_back(open->focus ? open->focus->number : 0);
+    EXPECT_EQ(opened, std::vector<std::uint64_t>{102}) << "the newest packet's number";
+}
+
+TEST(PagesFrame, TopicsGridFollowsTheChipAndSearch) {
+    Pages f;
+    const auto put = [&](std::string topic, std::string_view payload) {
+        auto& e = f.session.topics[topic];
+        e.topic = topic;
+        e.last = mqtt_engine::LastMessage{};
+        e.last->payload.assign(payload.begin(), payload.end());
+        e.last->time_ms = std::uint64_t(now - 31'000);
+        e.count = 1;
+    };
+    put("bench/sensors/temp-1", R"({"v":1})");
+    put("spBv1.0/plant/DDATA/edge/pump", "");
+    put("$SYS/broker/version", "2.0");
+    mqtt_ui::views::TopicsViewState state;
+    const auto draw = [&](tessel_ui::Ui& ui) { mqtt_ui::views::topics::show(ui, f.page(), state, {{}, "/nonexistent"}); };
+    f.harness.frame(draw);
+    f.harness.frame(draw);
+    ASSERT_TRUE(f.harness.item("Export CSV"));
+    ASSERT_EQ(state.listing.visible.size(), 2u) << "$SYS hidden under All";
+    state.kind = 4;
+    f.harness.frame(draw);
+    ASSERT_EQ(state.listing.visible.size(), 1u);
+    EXPECT_EQ(state.selected, "$SYS/broker/version") << "the selection follows the list";
+    state.kind = 0;
+    state.search = "  TEMP ";
+    f.harness.frame(draw);
+    ASSERT_EQ(state.listing.visible.size(), 1u);
+    EXPECT_EQ(state.listing.visible[0]->topic, "bench/sensors/temp-1");
+}
+
+}  // namespace
