@@ -227,7 +227,7 @@ void show(Ui& ui, const PageContext& page, SparkplugViewState& state) {
         const std::optional<std::string_view> link = b.action == Banner::Action::ShowDevice ? std::optional<std::string_view>("Show")
                                                      : b.action == Banner::Action::ShowTopic ? std::optional<std::string_view>("Show topic")
                                                                                              : std::nullopt;
-        if (notice_banner(ui, NoticeKind(b.kind), b.title, b.text, link, key++, true)) {
+        if (notice_banner(ui, BannerKind(b.kind), b.title, b.text, link, key++)) {
             if (b.action == Banner::Action::ShowDevice) state.selected = b.target;
             if (b.action == Banner::Action::ShowTopic)
                 page.actions.push_back(proto::action::Open{proto::TabFocus{2, 0, b.target}, page.profile.id, WorkspaceTab::Topics});
