@@ -8,8 +8,6 @@
 
 #include <tessel_ui/widgets/button.hpp>
 
-#include <fmt/format.h>
-
 namespace mqtt_ui::views::topics {
 namespace {
 
@@ -49,14 +47,14 @@ void retained_command_banner(Ui& ui, const PageContext& page, const mqtt_engine:
                                                              .qos = std::uint8_t(1), .retain = true, .clear = true});
 }
 
-void fact_row(Ui& ui, const PageContext& page, const FactRow& row, std::size_t index) {
+void fact_row(Ui& ui, const PageContext& page, const FactRow& row) {
     const auto& c = ui.colours();
     const tessel_ui::Colour main = row.style == FactRow::Style::Link ? c.link : row.style == FactRow::Style::Muted ? c.text_muted : c.text;
     TextJob job = TextJob::simple(row.value, FontId::monospace(12), main);
     if (!row.comment.empty()) job.append(row.comment, 0, tessel_ui::TextFormat::simple(FontId::monospace(12), c.text_muted));
     const tessel_ui::Response r = field_row(ui, row.caption, std::move(job), caption_width);
     if (row.style != FactRow::Style::Link) return;
-    const tessel_ui::Response click = ui.interact(r.rect, fmt::format("subscription row {}", index), tessel_ui::Sense::Click);
+    const tessel_ui::Response click = ui.interact(r.rect, "subscription " + row.value, tessel_ui::Sense::Click);
     if (click.clicked_or_activated() && row.subscription)
         page.actions.push_back(proto::action::Open{proto::TabFocus{5, *row.subscription, {}}, page.profile.id, WorkspaceTab::Subs});
 }
@@ -80,8 +78,7 @@ void topic_detail(Ui& ui, const PageContext& page, [[maybe_unused]] TopicsViewSt
         icon_note(ui, "\uE0F9", TextJob::simple("Nothing received yet.", FontId::proportional(12), c.text_secondary), false);
         return;
     }
-    const std::vector<FactRow> rows = fact_rows(session, topic, page.now_ms);
-    for (std::size_t i = 0; i < rows.size(); ++i) fact_row(ui, page, rows[i], i);
+    for (const FactRow& row : fact_rows(session, topic, page.now_ms)) fact_row(ui, page, row);
 
     // The payload, chart and publish sections. Until the payload views, the value chart and the
     // publish and command sections take this place, the decoded payload stands here.
