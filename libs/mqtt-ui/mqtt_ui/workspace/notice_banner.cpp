@@ -23,6 +23,7 @@ constexpr float glyph_size = 14;
 constexpr float body_spacing = 8;
 constexpr float inset_x = 12;
 constexpr float inset_y = 8;
+constexpr float pill_lift = 5;
 
 }  // namespace
 
@@ -99,16 +100,17 @@ void banner(Ui& ui, const BannerBody& body, const std::function<void(Ui&)>& acti
     tessel_ui::widgets::ShapeSlot slot(ui);
     float bottom = inner.min.y;
     if (!action) {
-        bottom = banner_body_area(ui, inner, body).max.y;
+        bottom = banner_body_area(ui, inner, body).max.y + inset_y;
     } else if (stacked) {
         bottom = banner_body_area(ui, inner, body).max.y;
-        bottom = banner_action_area(ui, Rect{{inner.min.x, bottom + 6}, inner.max}, action, false).max.y;
+        bottom = banner_action_area(ui, Rect{{inner.min.x, bottom + 6}, inner.max}, action, false).max.y + inset_y;
     } else {
-        const Rect pill = banner_action_area(ui, inner, action, true);
+        // A pill is taller than a line of text: it is centred on the first line, not hung from its top.
+        const Rect pill = banner_action_area(ui, Rect{{inner.min.x, inner.min.y - pill_lift}, inner.max}, action, true);
         const Rect text = banner_body_area(ui, Rect{inner.min, {std::max(pill.min.x - inset_x, inner.min.x + 60), inner.max.y}}, body);
-        bottom = std::max(pill.max.y, text.max.y);
+        bottom = std::max(pill.max.y + inset_y - pill_lift, text.max.y + inset_y);
     }
-    const float height = std::max(bottom - top, glyph_size) + inset_y;
+    const float height = std::max(bottom - top, glyph_size + 2 * inset_y);
     const tessel_ui::Painter p = ui.painter();
     slot.close([&] { p.rect_filled(Rect{{left, top}, {right, top + height}}, tessel_ui::Rounding{}, banner_fill(body.colour, c)); });
     p.hline(left, right, p.round_to_pixel_centre(top + height - 0.5f), tessel_ui::Stroke{1, c.border});
