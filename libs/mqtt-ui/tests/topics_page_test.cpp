@@ -50,6 +50,7 @@ TEST(TopicsPageEndToEnd, TheSimulatorsTopicsExportAndItsSparkplugNode) {
     harness.frame(draw);
     harness.frame(draw);
     ASSERT_TRUE(harness.item("Export CSV")) << "the topics page is drawn, not its stand-in";
+    EXPECT_TRUE(harness.item("Packets on this topic")) << "the inspector draws the selected topic's detail";
     f.requests.clear();
     harness.click(harness.rect("Export CSV").centre(), draw);
     const auto toasts = requests_of<halvex::request::ShowToast>(f.requests);

@@ -47,7 +47,7 @@ std::string up_text(const mqtt_engine::ConnState& s, std::int64_t now_ms) {
 }
 
 void keep_alive_notice(Ui& ui, const KeepAlive& k) {
-    notice_banner(ui, NoticeKind::Information, fmt::format("Keep-alive revised: {} → {} s.", k.requested, k.effective),
+    notice_banner(ui, BannerKind::Info, fmt::format("Keep-alive revised: {} → {} s.", k.requested, k.effective),
                   fmt::format("The broker sent Server Keep Alive in CONNACK; the client now sends PINGREQ whenever it has sent "
                               "nothing for {} s, and the broker drops the session after {} s of silence.",
                               k.effective, std::uint32_t(k.effective) * 3 / 2));
@@ -57,7 +57,7 @@ void certificate_notices(Ui& ui, const PageContext& page) {
     for (const auto& cert : page.certificates) {
         const std::int64_t days = days_left(cert.not_after_ms, page.now_ms);
         if (days >= 30) continue;
-        const bool open = notice_banner(ui, NoticeKind::Warning, fmt::format("The client certificate expires in {} days", days),
+        const bool open = notice_banner(ui, BannerKind::Warning, fmt::format("The client certificate expires in {} days", days),
                                         fmt::format("({}). After that the TLS handshake fails before CONNECT is sent; the broker "
                                                     "never sees this client. Renew {} with the plant CA.",
                                                     format_date_ms(cert.not_after_ms), common_name(cert.subject)),
@@ -77,7 +77,7 @@ void qos_notice(Ui& ui, const mqtt_engine::ConnState& s, const mqtt_core::ConnAc
         filters += sub.filter;
     }
     if (filters.empty()) return;
-    notice_banner(ui, NoticeKind::Information, fmt::format("Maximum QoS {}.", *maximum),
+    notice_banner(ui, BannerKind::Info, fmt::format("Maximum QoS {}.", *maximum),
                   fmt::format("The SUBACK for {} granted QoS {} where QoS 2 was asked: messages may arrive twice, never lost.",
                               filters, *maximum));
 }

@@ -2,6 +2,7 @@
 
 #include <mqtt_ui/views/labels.hpp>
 #include <mqtt_ui/workspace/formatters.hpp>
+#include <mqtt_ui/workspace/host_pane.hpp>
 #include <mqtt_ui/workspace/map_check.hpp>
 #include <mqtt_ui/workspace/notice_banner.hpp>
 #include <mqtt_ui/workspace/sequence_table.hpp>
@@ -105,16 +106,6 @@ void sender_notes(Ui& ui, const PageContext& page, const Row& row, std::span<con
         page.actions.push_back(proto::action::Open{proto::TabFocus{1, *packet, {}}, page.profile.id, WorkspaceTab::Packets});
 }
 
-void host_detail(Ui& ui, std::string_view id, const mqtt_engine::HostState& host) {
-    const auto& c = ui.colours();
-    const auto mono = [&](std::string_view t, tessel_ui::Colour colour) { return TextJob::simple(t, FontId::monospace(12), colour); };
-    field_row(ui, "host", mono(id, c.text), 110);
-    field_row(ui, "topic", mono(fmt::format("spBv1.0/STATE/{}", id), c.text), 110);
-    field_row(ui, "state", mono(host.online ? "online" : "offline", host.online ? c.good : c.warn), 110);
-    field_row(ui, "timestamp", mono(std::to_string(host.timestamp), c.text), 110);
-    field_row(ui, "seen", mono(format_date_time_ms(std::int64_t(host.seen_at)), c.text), 110);
-}
-
 }  // namespace
 
 std::vector<Row> rows(const mqtt_engine::SparkplugTracker& tracker) {
@@ -170,7 +161,7 @@ void show(Ui& ui, const PageContext& page, SparkplugViewState& state, std::span<
         const std::optional<std::string_view> link = b.action == Banner::Action::ShowDevice ? std::optional<std::string_view>("Show")
                                                      : b.action == Banner::Action::ShowTopic ? std::optional<std::string_view>("Show topic")
                                                                                              : std::nullopt;
-        if (notice_banner(ui, NoticeKind(b.kind), b.title, b.text, link, key++, true)) {
+        if (notice_banner(ui, BannerKind(b.kind), b.title, b.text, link, key++)) {
             if (b.action == Banner::Action::ShowDevice) state.selected = b.target;
             if (b.action == Banner::Action::ShowTopic)
                 page.actions.push_back(proto::action::Open{proto::TabFocus{2, 0, b.target}, page.profile.id, WorkspaceTab::Topics});
@@ -184,7 +175,10 @@ void show(Ui& ui, const PageContext& page, SparkplugViewState& state, std::span<
         if (row.kind == Row::Kind::Host) {
             const std::string topic = fmt::format("spBv1.0/STATE/{}", row.name);
             widgets::inspector::frame(pane, panel_id, {row.name, "primary host application", topic},
-                                      [&](Ui& body) { host_detail(body, row.name, *row.host); });
+                                      [&](Ui& body) {
+                                          host_caption(body);
+                                          state_pane(body, topic, *row.host, s);
+                                      });
         } else {
             const std::string subtitle = row.kind == Row::Kind::Device ? fmt::format("device of {}", row.node->edge_node_id)
                                                                         : fmt::format("edge node of {}", row.node->group_id);

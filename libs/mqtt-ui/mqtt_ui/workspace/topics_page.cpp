@@ -4,7 +4,9 @@
 #include <mqtt_ui/views/text.hpp>
 #include <mqtt_ui/workspace/formatters.hpp>
 #include <mqtt_ui/workspace/payload_preview.hpp>
+#include <mqtt_ui/workspace/inspector_caption.hpp>
 #include <mqtt_ui/workspace/payload_rows.hpp>
+#include <mqtt_ui/workspace/topic_detail.hpp>
 #include <mqtt_ui/workspace/topics_model.hpp>
 #include <mqtt_ui/workspace/value_texts.hpp>
 
@@ -88,19 +90,14 @@ void grid_cell(const widgets::rich_grid::CellContext& cell, tessel_ui::Fonts& fo
     }
 }
 
-std::pair<std::string, std::string> kind_lines(const mqtt_engine::TopicEntry& e) {
+// The inspector's subtitle: the Sparkplug message type and level, "STATE · host", or the QoS.
+std::string kind_line(const mqtt_engine::TopicEntry& e) {
     const auto parsed = sp::SparkplugTopic::parse(e.topic);
     if (parsed && parsed->as_message()) {
         const auto* m = parsed->as_message();
-        return {fmt::format("{} · {}", sp::message_type_text(m->message_type), m->device_id ? "device" : "edge node"),
-                "Sparkplug B · spBv1.0"};
+        return fmt::format("{} · {}", sp::message_type_text(m->message_type), m->device_id ? "device" : "edge node");
     }
-    std::string first = parsed ? std::string("STATE · host") : fmt::format("QoS {}", e.last ? e.last->qos : 0);
-    std::string second = "Payload format unspecified";
-    if (e.last) {
-        if (const auto type = e.last->properties.first<mqtt_core::ContentType>()) second = fmt::format("Content Type {}", *type);
-    }
-    return {std::move(first), std::move(second)};
+    return parsed ? std::string("STATE · host") : fmt::format("QoS {}", e.last ? e.last->qos : 0);
 }
 
 std::optional<std::string> unit_of(std::span<const topicmap::TopicMap> maps, std::string_view topic, std::string_view key) {
@@ -110,22 +107,6 @@ std::optional<std::string> unit_of(std::span<const topicmap::TopicMap> maps, std
 }
 
 void payload_rows(Ui& ui, const mqtt_engine::TopicEntry& e, const PageEnv& env);
-
-void detail(Ui& ui, const mqtt_engine::TopicEntry& e, const PageContext& page, const PageEnv& env) {
-    const auto& c = ui.colours();
-    const auto mono = [&](std::string_view text, tessel_ui::Colour colour) { return TextJob::simple(text, FontId::monospace(12), colour); };
-    const auto [first, second] = kind_lines(e);
-    field_row(ui, "topic", mono(e.topic, c.text), 110);
-    field_row(ui, "kind", mono(first, c.text), 110);
-    field_row(ui, "format", mono(second, c.text_secondary), 110);
-    field_row(ui, "retained", mono(e.retained ? (e.retained_command ? "yes · a Sparkplug command" : "yes") : "no", e.retained_command ? c.bad : c.text), 110);
-    field_row(ui, "messages", mono(hvx_core::thousands::grouped(e.count), c.text), 110);
-    if (!e.last) return;
-    field_row(ui, "last", mono(fmt::format("{} · {} ago", format_clock_ms(std::int64_t(e.last->time_ms)),
-                                           format_duration_ms(page.now_ms - std::int64_t(e.last->time_ms))), c.text), 110);
-    field_row(ui, "payload", mono(mqtt_core::describe_payload(e.last->payload, e.topic, 200), c.text_secondary), 110);
-    payload_rows(ui, e, env);
-}
 
 // The last payload decoded: a JSON document as an indented tree (top-level members with their unit
 // when a topic map names one), a Sparkplug B payload as its metrics, anything else as its text.
@@ -198,6 +179,10 @@ widgets::GridOutput grid_rows(Ui& ui, Id grid_id, std::span<const mqtt_engine::T
                                     [&](Ui& body, const widgets::rich_grid::CellContext& cx) {
                                         grid_cell(cx, body.fonts(), *visible[cx.row], nodes, now_ms, c);
                                     });
+}
+
+void decoded_payload(Ui& ui, const mqtt_engine::TopicEntry& topic, std::span<const topicmap::TopicMap> maps) {
+    if (topic.last) payload_rows(ui, topic, PageEnv{maps, {}});
 }
 
 void show(Ui& ui, const PageContext& page, TopicsViewState& state, const PageEnv& env) {
@@ -280,8 +265,12 @@ void show(Ui& ui, const PageContext& page, TopicsViewState& state, const PageEnv
 
     const Id panel_id = Id::global("mq-topic-insp").with(page.profile.id);
     const Rect rest = widgets::inspector::panel(ui, panel_id, [&](Ui& pane) {
-        widgets::inspector::Header header{last_level(chosen.topic), kind_lines(chosen).first, chosen.topic};
-        widgets::inspector::frame(pane, panel_id, header, [&](Ui& body) { detail(body, chosen, page, env); });
+        const std::string subtitle = kind_line(chosen);
+        widgets::inspector::Header header{last_level(chosen.topic), subtitle, chosen.topic};
+        widgets::inspector::frame(pane, panel_id, header, [&](Ui& body) {
+            inspector_caption(body, payload_format_text(chosen), chosen.retained);
+            topic_detail(body, page, state, *s, chosen, env.maps);
+        });
     });
     const Id grid_id = Id::global("mq-topics").with(page.profile.id);
     widgets::GridOutput grid;

@@ -1,0 +1,82 @@
+// Renders the topic detail pane, its banners and the host application pane through the real window
+// runner (under Xvfb with Mesa) into PNGs with the dark and light themes side by side:
+//   mqtt_ui_detail_look <output-stem>   writes <stem>-topic-command.png, -topic-json.png,
+//                                        -topic-narrow.png, -host.png
+#include <mqtt_ui/workspace/topic_detail.hpp>
+
+#include <mqtt_core/sparkplug/pb_writer.hpp>
+
+#include <tessel_ui/runner.hpp>
+#include <tessel_ui/theme.hpp>
+#include <tessel_ui/ui.hpp>
+
+#include <imgui.h>
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <tessel_ui_testing/look_pictures.hpp>
+
+#include "look_workspace.hpp"
+
+namespace {
+
+constexpr int width = 1400;
+constexpr int height = 820;
+
+namespace sp = mqtt_core::sparkplug;
+
+class Look final : public tessel_ui::look::ThemedScenes {
+public:
+    Look(tessel_ui::Context& ctx, std::string stem, bool& ok)
+        : ThemedScenes(ctx, std::move(stem), ok, {"topic-command", "topic-json", "topic-narrow", "host"}, {float(width), float(height)}) {
+        auto& s = f_.session;
+        const std::int64_t now = look::WorkspaceFixture::now;
+        // The retained DCMD carries a real command; the dead pump's last data is 3 minutes old.
+        sp::Payload cmd;
+        cmd.timestamp = std::uint64_t(now - 45'000);
+        cmd.metrics.push_back(sp::Metric::make("Device Control/Rebirth", sp::datatype::Boolean, {sp::TypedValue::Boolean{true}}));
+        s.topics.find("spBv1.0/plant/DCMD/line-a/pump-2")->second.last->payload = sp::pb::encode_payload(cmd);
+        s.topics.find("spBv1.0/plant/DCMD/line-a/pump-2")->second.last->retain = true;
+        s.sparkplug.nodes[{"plant", "line-a"}].devices["pump-2"].last_message = std::uint64_t(now - 180'000);
+        auto& json = s.topics.find("plant/line-1/temp")->second;
+        json.count = 12'345;
+        json.retained = true;
+        json.last->properties.push_back(mqtt_core::PayloadFormatIndicator{1});
+        json.last->properties.push_back(mqtt_core::ContentType{"application/json"});
+        json.last->properties.push_back(mqtt_core::MessageExpiryInterval{60});
+        json.last->properties.push_back(mqtt_core::UserProperty{{"site", "plant-a"}});
+        auto& state = s.topics["spBv1.0/STATE/scada-1"];
+        state.topic = "spBv1.0/STATE/scada-1";
+        const std::string doc = R"({"online": true, "timestamp": 1766843460000, "hosts": [1, {"b": null}]})";
+        state.last = mqtt_engine::LastMessage{mqtt_core::Bytes(doc.begin(), doc.end()), {}, {}, std::uint64_t(now - 600'000), 0, true, 1};
+        state.retained = true;
+    }
+
+private:
+    void reset(int scene) override {
+        f_.topics = {};
+        f_.topics.selected = scene == 1 ? "plant/line-1/temp" : "spBv1.0/plant/DCMD/line-a/pump-2";
+        f_.sparkplug.selected = "scada-1";
+    }
+
+    void draw(tessel_ui::Ui& ui, int scene, int) override {
+        if (scene == 3) return f_.sparkplug_page(ui);
+        if (scene < 2) return f_.topics_page(ui);
+        // The pane alone at 440 points, where the banner's action goes under its text, and at 600.
+        std::vector<mqtt_ui::proto::MqttAction> actions;
+        const mqtt_ui::views::PageContext page{f_.shared, f_.profile, {}, actions, &f_.session, look::WorkspaceFixture::now, 0};
+        const auto& topic = f_.session.topics.find("spBv1.0/plant/DCMD/line-a/pump-2")->second;
+        for (const float left : {20.0f, 500.0f})
+            ui.child(tessel_ui::Rect{{left, 20}, {left == 20 ? 460.0f : 1100.0f, float(height) - 20}},
+                     [&](tessel_ui::Ui& pane) { mqtt_ui::views::topics::topic_detail(pane, page, f_.topics, f_.session, topic, f_.maps); });
+    }
+
+    look::WorkspaceFixture f_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return tessel_ui::look::run_look(argc, argv, "mqtt-ui detail look", width, height, [](tessel_ui::Context& ctx, std::string stem, bool& ok) {
+        return std::make_unique<Look>(ctx, std::move(stem), ok);
+    });
+}
