@@ -3,6 +3,7 @@
 #include <mqtt_ui/views/labels.hpp>
 #include <mqtt_ui/views/text.hpp>
 #include <mqtt_ui/workspace/formatters.hpp>
+#include <mqtt_ui/workspace/sp_pieces.hpp>
 
 #include <mqtt_core/decode.hpp>
 #include <mqtt_core/sparkplug/pb_reader.hpp>
@@ -122,7 +123,7 @@ std::optional<std::uint64_t> sequence_section(tessel_ui::Ui& ui, const NodeNotes
     const std::vector<SeqRow> rows = sequence_rows(records, in.node.edge_node_id);
     static const std::vector<TableColumn> columns{{"seq", 40, true}, {"message", 0, false}, {"time", 96, false}, {"", 70, false}};
     const auto clicked = compact_table(ui, columns, table_cells(rows, ui.colours()),
-                                       [&](std::size_t i) { return records[i]->seq_gap.has_value(); }, true);
+                                       [&](std::size_t i) { return sequence_row_highlighted(records, i); }, true);
     if (!clicked) return std::nullopt;
     return rows[*clicked].packet;
 }
