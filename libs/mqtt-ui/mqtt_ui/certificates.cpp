@@ -43,11 +43,14 @@ const std::vector<mqtt_engine::CertSummary>& cert_cache_lookup(CertCache& cache,
     return cache.emplace(profile.id, std::move(certs)).first->second;
 }
 
-std::string validity_text(std::int64_t not_after_ms, std::int64_t now_ms, bool client) {
+std::int64_t certificate_days_left(std::int64_t not_after_ms, std::int64_t now_ms) {
     constexpr std::int64_t day_ms = 86'400'000;
     const std::int64_t left = not_after_ms - now_ms;
-    // Rounded up on both sides of zero: 1 ms ahead is 1 day, 1 ms past is 0.
-    const std::int64_t days = left / day_ms + (left % day_ms > 0 ? 1 : 0);
+    return left / day_ms + (left % day_ms > 0 ? 1 : 0);
+}
+
+std::string validity_text(std::int64_t not_after_ms, std::int64_t now_ms, bool client) {
+    const std::int64_t days = certificate_days_left(not_after_ms, now_ms);
     const char* prefix = client ? "client \u00b7 " : "";
     if (days > 29) return fmt::format("{}to {}", prefix, format_date_ms(not_after_ms));
     return fmt::format("{}{} days left", prefix, days);

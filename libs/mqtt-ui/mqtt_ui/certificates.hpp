@@ -36,6 +36,10 @@ struct CertRow {
     bool client = false;
 };
 
+// The whole days left until `not_after_ms`, rounded up on both sides of zero: 1 ms ahead is 1 day,
+// 1 ms past is 0.
+std::int64_t certificate_days_left(std::int64_t not_after_ms, std::int64_t now_ms);
+
 // The validity text: the date of `not_after_ms` while more than 29 days are left, else the days left
 // (rounded up, 0 or below once it has expired).
 std::string validity_text(std::int64_t not_after_ms, std::int64_t now_ms, bool client);

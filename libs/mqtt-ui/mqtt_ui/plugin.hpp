@@ -11,6 +11,7 @@
 #include <mqtt_ui/decoder_samples.hpp>
 #include <mqtt_ui/explorer_rows.hpp>
 #include <mqtt_ui/gateway.hpp>
+#include <mqtt_ui/problems.hpp>
 #include <mqtt_ui/profile.hpp>
 #include <mqtt_ui/recording_library.hpp>
 #include <mqtt_ui/secret_jobs.hpp>
@@ -144,7 +145,7 @@ public:
     std::string_view blurb() const override { return "MQTT 3.1.1 and 5.0 brokers, Sparkplug B"; }
     std::vector<halvex::ConnectionSummary> connections() override;
     void tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) override;
-    std::vector<halvex::ConnectionNotice> connection_notices(std::string_view) override { return {}; }
+    std::vector<halvex::ConnectionNotice> connection_notices(std::string_view id) override;
     void explorer_rows(halvex::PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) override;
     void explorer_rows_filtered(halvex::PluginCtx& ctx, std::string_view id, std::string_view query,
                                 tessel_ui::Ui& ui) override;
@@ -159,17 +160,17 @@ public:
     void run_command(halvex::PluginCtx& ctx, std::string_view command) override;
     std::uint8_t notation = 0;  // how payloads show: 0 decoded, 1 text, 2 hex
     std::vector<GatewayFinding> gateway_problems;  // the gateway check's findings on MQTT tags
-    std::vector<halvex::ProblemRow> problem_rows() override { return {}; }
-    std::vector<halvex::Crumb> breadcrumbs(const halvex::TabKey&) override { return {}; }
-    std::vector<halvex::StatusSegment> status_bar(const halvex::ConnectionSummary*, const halvex::TabKey&) override {
-        return {};
-    }
+    // Every saved connection's attention items, in profile order, then sorted by severity.
+    std::vector<Problem> problem_list();
+    std::vector<halvex::ProblemRow> problem_rows() override;
+    std::vector<halvex::Crumb> breadcrumbs(const halvex::TabKey& tab) override;
+    std::vector<halvex::StatusSegment> status_bar(const halvex::ConnectionSummary* active, const halvex::TabKey& tab) override;
     std::optional<halvex::NotationChoice> notation_options() override;
     void set_notation(std::string_view id) override;
     // The palette entries; the Discover entry comes last, so the list is never empty.
     std::vector<halvex::ProtocolAction> actions() override;
     hvx_core::Status move_connection(halvex::PluginCtx& ctx, std::string_view id, std::string_view site_id) override;
-    std::vector<halvex::ProblemRow> project_documents() override { return {}; }
+    std::vector<halvex::ProblemRow> project_documents() override;
     std::vector<halvex::ProtocolAction> recording_rows() override;
     // The brokers' TLS certificates and the client certificates, each row opening its connection.
     void certificates_section(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) override;

@@ -1,0 +1,77 @@
+#include <mqtt_ui/breadcrumbs.hpp>
+
+#include <mqtt_ui/connection_states.hpp>
+#include <mqtt_ui/session_config.hpp>
+#include <mqtt_ui/topic_maps.hpp>
+
+#include <tessel_ui/icons.hpp>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace mqtt_ui::proto {
+namespace {
+
+namespace icons = tessel_ui::icons;
+
+struct KindCrumb {
+    std::string_view text;
+    halvex::Glyph icon;
+};
+
+KindCrumb kind_crumb(WorkspaceTab tab) {
+    switch (tab) {
+        case WorkspaceTab::Session: return {"Session", icons::plug};
+        case WorkspaceTab::Topics: return {"Topics", icons::rss};
+        case WorkspaceTab::Sparkplug: return {"Sparkplug", icons::radio_tower};
+        case WorkspaceTab::Packets: return {"Packets", icons::arrow_left_right};
+        case WorkspaceTab::Subs: return {"Subscriptions", icons::list_filter};
+        default: return {"Simulator", icons::flask_conical};
+    }
+}
+
+// "host:port" of a URL that reads, an IPv6 host in brackets so that its port stays apart; the
+// URL as typed otherwise.
+std::string broker_text(std::string_view url) {
+    const auto address = parse_broker_url(url);
+    if (!address) return std::string(url);
+    if (address->host.find(':') != std::string::npos) return fmt::format("[{}]:{}", address->host, address->port);
+    return fmt::format("{}:{}", address->host, address->port);
+}
+
+// The broker, topic and file crumbs name a thing in machine text; every crumb but the last stands
+// above the current level.
+halvex::Crumb crumb(std::string text, halvex::Glyph icon, bool names_thing) {
+    return halvex::Crumb{std::move(text), icon, true, names_thing};
+}
+
+std::string_view last_level(std::string_view topic) {
+    const auto slash = topic.rfind('/');
+    return slash == std::string_view::npos ? topic : topic.substr(slash + 1);
+}
+
+}  // namespace
+
+std::vector<halvex::Crumb> breadcrumbs(const hvx_core::TabKey& tab, std::span<const Profile> profiles,
+                                       std::optional<std::string_view> selected_topic) {
+    std::vector<halvex::Crumb> out;
+    const auto parsed = parse_tab_key(tab);
+    if (!parsed) return out;
+    const auto& [kind, name] = *parsed;
+    if (kind == WorkspaceTab::Map) {
+        out.push_back(crumb(fmt::format("{}{}", name, topicmap::map_extension), icons::file_json, true));
+    } else {
+        const auto p = std::find_if(profiles.begin(), profiles.end(), [&](const Profile& x) { return x.id == name; });
+        if (p == profiles.end()) return out;
+        out.push_back(crumb(broker_text(p->url), icons::globe, true));
+        const KindCrumb k = kind_crumb(kind);
+        out.push_back(crumb(std::string(k.text), k.icon, false));
+        if (kind == WorkspaceTab::Topics && selected_topic)
+            out.push_back(crumb(std::string(last_level(*selected_topic)), icons::rss, true));
+    }
+    out.back().is_parent = false;
+    return out;
+}
+
+}  // namespace mqtt_ui::proto

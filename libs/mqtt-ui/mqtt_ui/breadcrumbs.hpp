@@ -1,0 +1,22 @@
+// The trail the top bar shows for an MQTT tab: the broker's address, the tab's kind and, on a topics
+// tab, the last level of the selected topic; or a topic map's file.
+#pragma once
+
+#include <mqtt_ui/profile.hpp>
+
+#include <halvex/records.hpp>
+#include <hvx_core/tab_key.hpp>
+
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace mqtt_ui::proto {
+
+// `selected_topic` is the topics view's selection of the tab's connection; only a topics tab reads
+// it. Nothing for a key that is not an MQTT tab or names no saved connection.
+std::vector<halvex::Crumb> breadcrumbs(const hvx_core::TabKey& tab, std::span<const Profile> profiles,
+                                       std::optional<std::string_view> selected_topic);
+
+}  // namespace mqtt_ui::proto
