@@ -2,8 +2,11 @@
 
 #include <mqtt_ui/views/labels.hpp>
 #include <mqtt_ui/views/text.hpp>
+#include <mqtt_ui/workspace/chart_section.hpp>
 #include <mqtt_ui/workspace/formatters.hpp>
 #include <mqtt_ui/workspace/payload_rows.hpp>
+#include <mqtt_ui/workspace/payload_view.hpp>
+#include <mqtt_ui/workspace/publish_section.hpp>
 #include <mqtt_ui/workspace/topics_model.hpp>
 #include <mqtt_ui/workspace/value_texts.hpp>
 
@@ -96,15 +99,7 @@ std::pair<std::string, std::string> kind_lines(const mqtt_engine::TopicEntry& e)
     return {std::move(first), std::move(second)};
 }
 
-std::optional<std::string> unit_of(std::span<const topicmap::TopicMap> maps, std::string_view topic, std::string_view key) {
-    for (const topicmap::TopicMap& m : maps)
-        if (auto unit = topicmap::unit_for(m.doc.entries, topic, key)) return unit;
-    return std::nullopt;
-}
-
-void payload_rows(Ui& ui, const mqtt_engine::TopicEntry& e, const PageEnv& env);
-
-void detail(Ui& ui, const mqtt_engine::TopicEntry& e, const PageContext& page, const PageEnv& env) {
+void detail(Ui& ui, const mqtt_engine::TopicEntry& e, const PageContext& page, const PageEnv& env, TopicsViewState& state) {
     const auto& c = ui.colours();
     const auto mono = [&](std::string_view text, tessel_ui::Colour colour) { return TextJob::simple(text, FontId::monospace(12), colour); };
     const auto [first, second] = kind_lines(e);
@@ -117,43 +112,10 @@ void detail(Ui& ui, const mqtt_engine::TopicEntry& e, const PageContext& page, c
     field_row(ui, "last", mono(fmt::format("{} · {} ago", format_clock_ms(std::int64_t(e.last->time_ms)),
                                            format_duration_ms(page.now_ms - std::int64_t(e.last->time_ms))), c.text), 110);
     field_row(ui, "payload", mono(mqtt_core::describe_payload(e.last->payload, e.topic, 200), c.text_secondary), 110);
-    payload_rows(ui, e, env);
-}
-
-// The last payload decoded: a JSON document as an indented tree (top-level members with their unit
-// when a topic map names one), a Sparkplug B payload as its metrics, anything else as its text.
-void payload_rows(Ui& ui, const mqtt_engine::TopicEntry& e, const PageEnv& env) {
-    const auto& c = ui.colours();
-    const auto mono = [&](std::string_view text, tessel_ui::Colour colour) { return TextJob::simple(text, FontId::monospace(12), colour); };
-    const auto& bytes = e.last->payload;
-    const PayloadKind kind = payload_kind(e.topic, bytes);
-    field_row(ui, "decoded", mono(fmt::format("{} \u00b7 {} B", payload_kind_name(kind), bytes.size()), c.text_muted), 110);
-    if (bytes.empty()) {
-        field_row(ui, "", mono(e.last->retain ? "Zero-length payload: a retained empty message clears what the broker kept."
-                                              : "Zero-length payload.", c.text_muted), 110);
-        return;
-    }
-    if (kind == PayloadKind::Sparkplug) {
-        const auto decoded = sp::pb::decode_payload(bytes);
-        if (!decoded) {
-            field_row(ui, "", mono(fmt::format("Not a Sparkplug B payload: {}.", sparkplug_error_text(decoded.error())), c.bad), 110);
-            return;
-        }
-        for (const MetricRow& row : metric_rows(*decoded, {}))
-            field_row(ui, row.metric, mono(fmt::format("{} \u00b7 {}", row.value.text, row.datatype), value_colour(c, row.value.cls)), 110);
-        field_row(ui, "", mono(sparkplug_footer(*decoded, bytes.size()), c.text_muted), 110);
-        return;
-    }
-    if (const auto doc = parse_json(bytes)) {
-        for (const JsonRow& row : json_rows(*doc)) {
-            ValueText text = row.value;
-            if (row.depth == 0 && std::holds_alternative<JsonValue::Object>(doc->value))
-                if (auto unit = unit_of(env.maps, e.topic, "$." + row.key)) text.text += " " + *unit;
-            field_row(ui, std::string(2 * row.depth, ' ') + row.key, mono(text.text, value_colour(c, text.cls)), 110);
-        }
-        return;
-    }
-    field_row(ui, "text", mono(payload_text(bytes).value_or(std::string()), c.text), 110);
+    const mqtt_engine::EdgeNodeState* node = page.session ? topic_node(*page.session, e.topic) : nullptr;
+    payload_section(ui, {e.topic, *e.last, page.notation, node, env.maps, page.actions});
+    chart_section(ui, {e, page.session ? topic_device(*page.session, e.topic) : nullptr, env.maps, page.now_ms, state.chart_metrics});
+    publish_section(ui, {page.profile, e, node, state.publish_forms, page.actions});
 }
 
 std::string_view last_level(std::string_view topic) {
@@ -265,7 +227,7 @@ void show(Ui& ui, const PageContext& page, TopicsViewState& state, const PageEnv
     const Id panel_id = Id::global("mq-topic-insp").with(page.profile.id);
     const Rect rest = widgets::inspector::panel(ui, panel_id, [&](Ui& pane) {
         widgets::inspector::Header header{last_level(chosen.topic), kind_lines(chosen).first, chosen.topic};
-        widgets::inspector::frame(pane, panel_id, header, [&](Ui& body) { detail(body, chosen, page, env); });
+        widgets::inspector::frame(pane, panel_id, header, [&](Ui& body) { detail(body, chosen, page, env, state); });
     });
     const Id grid_id = Id::global("mq-topics").with(page.profile.id);
     widgets::GridOutput grid;
