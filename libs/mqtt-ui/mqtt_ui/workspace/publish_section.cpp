@@ -79,7 +79,7 @@ void form(Ui& ui, const PublishSection& in) {
     bool publish = false;
     ui.horizontal([&](Ui& row) {
         row.set_spacing({8, 0});
-        row.add_space(4);
+        row.add_space(12);
         option_picker(row, f.qos, qos);
         // The switch takes the width it is given: give it the room of its label.
         const tessel_ui::Response room = row.allocate({96, 28}, tessel_ui::Sense::Hover);
