@@ -6,6 +6,8 @@
 #include <mqtt_ui/workspace/payload_view.hpp>
 #include <mqtt_ui/workspace/publish_section.hpp>
 
+#include <mqtt_ui/views/compact_table.hpp>
+
 #include <mqtt_core/sparkplug/pb_writer.hpp>
 
 #include <tessel_ui/theme.hpp>
@@ -157,8 +159,8 @@ TEST(PayloadBody, OwnerLookupMatchesTheTopicsGroupNodeAndDevice) {
 }
 
 // The switch: the chips sit under the "Payload" heading, 12 px in; a click on "Hex" queues the
-// plug-in's choice and shows the hex view in the same frame.
-TEST(PayloadSection, TheSwitchQueuesTheChoiceAndShowsItAtOnce) {
+// plug-in's choice, which every topic's section then shows.
+TEST(PayloadSection, TheSwitchQueuesThePluginsChoice) {
     tessel_ui::testing::Harness harness;
     std::vector<mqtt_ui::proto::MqttAction> actions;
     const auto last = message(bytes(R"({"t": 21.5})"));
@@ -175,6 +177,16 @@ TEST(PayloadSection, TheSwitchQueuesTheChoiceAndShowsItAtOnce) {
     const auto* set = std::get_if<action::SetNotation>(&actions[0]);
     ASSERT_TRUE(set);
     EXPECT_EQ(set->notation, topics::payload_hex);
+}
+
+// The metrics table's columns: widest text + 12 up to the cap; the uncapped column takes the room the
+// others and the 12 px margins leave, at least 40.
+TEST(CompactTable, ColumnWidths) {
+    const std::vector<mqtt_ui::views::TableColumn> columns{
+        {"metric", 0, false}, {"alias", 44, true}, {"datatype", 66, false}, {"value", 110, true}, {"timestamp", 92, false}};
+    const std::vector<float> widest{150, 20, 70, 30, 85};
+    EXPECT_EQ(mqtt_ui::views::compact_column_widths(columns, widest, 400), (std::vector<float>{376 - 32 - 66 - 42 - 92, 32, 66, 42, 92}));
+    EXPECT_EQ(mqtt_ui::views::compact_column_widths(columns, widest, 200)[0], 40.f) << "squeezed, the free column keeps 40";
 }
 
 TEST(ChartSection, SeriesNameUnitAndColour) {
