@@ -8,6 +8,7 @@
 #include <mqtt_ui/dialogs/host.hpp>
 #include <mqtt_ui/ids.hpp>
 #include <mqtt_ui/plugin.hpp>
+#include <mqtt_ui/workspace/publish_section.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
 
@@ -87,7 +88,7 @@ TEST(TopicPublishForm, AFormsMessageReachesMosquittoThroughThePublishDialog) {
     ASSERT_TRUE(harness.item("Retain")) << "the form is shown for a plain topic";
 
     // Type onto the end of the prefilled payload, pick QoS 2 and switch Retain on.
-    harness.click(harness.rect("mq-publish-payload").centre(), page);
+    harness.click(harness.rect(mqtt_ui::views::topics::payload_field_id(topic)).centre(), page);
     harness.type_text("0");
     harness.frame(page);
     const tessel_ui::Rect retain = harness.rect("Retain");

@@ -60,8 +60,9 @@ void form(Ui& ui, const PublishSection& in) {
     ui.add_space(4);
     ui.horizontal([&](Ui& row) {
         row.add_space(12);
-        // Three rows of 12.5 pt monospace with the field's padding.
-        widgets::text_area(row, "mq-publish-payload", f.payload, "", row.available_width() - 12, 66, true);
+        // Three rows of 12.5 pt monospace with the field's padding. The id names the topic: a field
+        // still being edited when the selection moves must not carry its text into another form.
+        widgets::text_area(row, payload_field_id(in.topic.topic), f.payload, "", row.available_width() - 12, 66, true);
     });
     ui.add_space(4);
     const FormHint hint = publish_form_hint(f.payload);
@@ -127,6 +128,8 @@ void state(Ui& ui) {
 }
 
 }  // namespace
+
+std::string payload_field_id(std::string_view topic) { return fmt::format("mq-publish-payload {}", topic); }
 
 PublishKind publish_kind(Safety safety, std::string_view topic) {
     if (safety == Safety::ReadOnly) return PublishKind::ReadOnly;

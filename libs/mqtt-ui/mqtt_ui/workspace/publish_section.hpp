@@ -52,6 +52,9 @@ std::string command_topic(const mqtt_core::sparkplug::SparkplugTopic::Message& m
 // then offers its own command payload.
 proto::action::PrepareCommand command_opening(std::string_view conn, std::string command);
 
+// The id of a topic's payload field.
+std::string payload_field_id(std::string_view topic);
+
 // Sending to a live plant is drawn as a danger; anything else as the primary action.
 tessel_ui::widgets::ButtonKind send_button_kind(Safety safety);
 
