@@ -46,8 +46,8 @@ TEST(PayloadRows, JsonTreeKeepsDocumentOrderAndDuplicates) {
         {0, "z", {"1", ValueClass::Number}},
         {0, "a", {"{\u2026}", ValueClass::Other}},
         {1, "b", {"[2]", ValueClass::Other}},
-        {2, "[0]", {"true", ValueClass::Bool}},
-        {2, "[1]", {"null", ValueClass::Null}},
+        {2, "0", {"true", ValueClass::Bool}},
+        {2, "1", {"null", ValueClass::Null}},
         {0, "z", {"\"two\"", ValueClass::Text}},
     };
     EXPECT_EQ(topics::json_rows(*doc), expected);

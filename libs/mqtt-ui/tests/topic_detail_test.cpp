@@ -3,7 +3,6 @@
 // against a hand-built session record.
 #include <mqtt_ui/workspace/host_pane.hpp>
 #include <mqtt_ui/workspace/inspector_caption.hpp>
-#include <mqtt_ui/workspace/json_tree.hpp>
 #include <mqtt_ui/workspace/notice_banner.hpp>
 #include <mqtt_ui/workspace/sp_pieces.hpp>
 #include <mqtt_ui/workspace/topic_detail.hpp>
@@ -11,6 +10,7 @@
 
 #include <mqtt_ui/views/text.hpp>
 #include <mqtt_ui/workspace/formatters.hpp>
+#include <mqtt_ui/workspace/value_texts.hpp>
 
 #include <mqtt_core/sparkplug/pb_writer.hpp>
 
@@ -25,7 +25,6 @@ namespace {
 namespace sp = mqtt_core::sparkplug;
 namespace topics = mqtt_ui::views::topics;
 namespace spv = mqtt_ui::views::sparkplug;
-using mqtt_ui::views::JsonTreeRow;
 using mqtt_ui::views::JsonValue;
 using mqtt_ui::views::ValueClass;
 using Style = topics::FactRow::Style;
@@ -217,19 +216,6 @@ TEST(NoticeBanner, LabelLeavesTheGapOutWithoutATitle) {
     EXPECT_EQ(titled.sections[1].leading_space, 4);
     EXPECT_EQ(titled.sections[1].format.colour, c.text_secondary);
     EXPECT_EQ(mqtt_ui::views::banner_glyph(mqtt_ui::views::BannerKind::Error), "\uE084");
-}
-
-TEST(JsonTree, RowsInDocumentOrderDepthFirst) {
-    const auto doc = mqtt_ui::views::parse_json(text(R"({"a": [1, {"b": null}], "online": true, "a": "again"})"));
-    ASSERT_TRUE(doc);
-    const auto rows = mqtt_ui::views::json_tree_rows(*doc, 0);
-    const std::vector<JsonTreeRow> expected{
-        {0, "a", {"[2]", ValueClass::Other}},  {1, "0", {"1", ValueClass::Number}},      {1, "1", {"{…}", ValueClass::Other}},
-        {2, "b", {"null", ValueClass::Null}},  {0, "online", {"true", ValueClass::Bool}}, {0, "a", {"\"again\"", ValueClass::Text}},
-    };
-    EXPECT_EQ(rows, expected);
-    EXPECT_EQ(mqtt_ui::views::json_tree_rows(JsonValue{JsonValue::Number{"42"}}, 3),
-              (std::vector<JsonTreeRow>{{3, "$", {"42", ValueClass::Number}}}));
 }
 
 TEST(HostPane, TheRulesNote) {

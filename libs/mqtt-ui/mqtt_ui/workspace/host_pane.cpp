@@ -2,7 +2,7 @@
 
 #include <mqtt_ui/views/labels.hpp>
 #include <mqtt_ui/workspace/formatters.hpp>
-#include <mqtt_ui/workspace/json_tree.hpp>
+#include <mqtt_ui/views/json_tree.hpp>
 #include <mqtt_ui/workspace/sp_pieces.hpp>
 #include <mqtt_ui/workspace/value_texts.hpp>
 

@@ -10,6 +10,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -35,12 +37,25 @@ struct SubsViewState {
     std::optional<std::uint32_t> selected_id;  // asked for from another page; settled into the filter
 };
 
+// A message being prepared in a plain topic's detail before the publish dialog opens with it.
+struct PublishForm {
+    std::string payload;  // UTF-8
+    std::uint8_t qos = 0;
+    bool retain = false;
+    friend bool operator==(const PublishForm&, const PublishForm&) = default;
+};
+
 // The topics page: its search, selection and kind chip (0 All, 1 Sparkplug, 2 JSON, 3 Retained,
 // 4 $SYS).
 struct TopicsViewState {
     std::string search;
     std::optional<std::string> selected;
     std::uint8_t kind = 0;
+    // Per topic, kept while the view lives (switching topics keeps them): the metric charted for a
+    // Sparkplug device topic, and the publish form of a plain topic, made on its first showing and
+    // never overwritten by later messages.
+    std::map<std::string, std::string, std::less<>> chart_metrics;
+    std::map<std::string, PublishForm, std::less<>> publish_forms;
     // The last frame's list and chip counts, kept while the engine's state, the search and the
     // chip stay the same: a still table of 100,000 topics is not sorted and counted every frame.
     // The pointers are only used while `version` matches, that is while nothing was written.

@@ -36,7 +36,7 @@ void add_json_rows(std::vector<JsonRow>& rows, const JsonValue& value, std::size
         }
     } else if (const auto* array = std::get_if<JsonValue::Array>(&value.value)) {
         for (std::size_t i = 0; i < array->items.size(); ++i) {
-            rows.push_back({depth, fmt::format("[{}]", i), json_value_text(array->items[i], false)});
+            rows.push_back({depth, std::to_string(i), json_value_text(array->items[i], false)});
             add_json_rows(rows, array->items[i], depth + 1);
         }
     }
@@ -75,8 +75,44 @@ PayloadKind payload_kind(std::string_view topic, std::span<const std::uint8_t> p
 
 std::vector<JsonRow> json_rows(const JsonValue& document) {
     std::vector<JsonRow> rows;
+    const bool branch = std::holds_alternative<JsonValue::Object>(document.value) ||
+                        std::holds_alternative<JsonValue::Array>(document.value);
+    if (!branch) rows.push_back({0, "$", json_value_text(document, false)});
     add_json_rows(rows, document, 0);
     return rows;
+}
+
+const mqtt_engine::EdgeNodeState* topic_node(const mqtt_engine::ConnState& session, std::string_view topic) {
+    const auto parsed = sp::SparkplugTopic::parse(topic);
+    const auto* message = parsed ? parsed->as_message() : nullptr;
+    if (!message) return nullptr;
+    const auto found = session.sparkplug.nodes.find({message->group_id, message->edge_node_id});
+    return found == session.sparkplug.nodes.end() ? nullptr : &found->second;
+}
+
+const mqtt_engine::DeviceState* topic_device(const mqtt_engine::ConnState& session, std::string_view topic) {
+    const auto parsed = sp::SparkplugTopic::parse(topic);
+    const auto* message = parsed ? parsed->as_message() : nullptr;
+    const mqtt_engine::EdgeNodeState* node = topic_node(session, topic);
+    if (!node || !message->device_id) return nullptr;
+    const auto found = node->devices.find(*message->device_id);
+    return found == node->devices.end() ? nullptr : &found->second;
+}
+
+std::vector<sp::Metric> birth_metrics(const mqtt_engine::EdgeNodeState& node) {
+    std::vector<sp::Metric> out;
+    const auto add = [&](const std::vector<mqtt_engine::MetricState>& metrics) {
+        for (const mqtt_engine::MetricState& m : metrics) {
+            sp::Metric metric;
+            metric.name = m.name;
+            metric.alias = m.alias;
+            metric.datatype = m.datatype;
+            out.push_back(std::move(metric));
+        }
+    };
+    add(node.metrics);
+    for (const auto& [id, device] : node.devices) add(device.metrics);
+    return out;
 }
 
 std::vector<MetricRow> metric_rows(const sp::Payload& payload, std::span<const sp::Metric> birth) {

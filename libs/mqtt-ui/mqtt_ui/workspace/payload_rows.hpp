@@ -5,6 +5,8 @@
 
 #include <mqtt_ui/workspace/value_texts.hpp>
 
+#include <mqtt_engine/conn_state.hpp>
+
 #include <mqtt_core/sparkplug/payload.hpp>
 #include <mqtt_core/sparkplug/pb_reader.hpp>
 
@@ -29,7 +31,8 @@ std::string_view payload_kind_name(PayloadKind kind);
 PayloadKind payload_kind(std::string_view topic, std::span<const std::uint8_t> payload);
 
 // One line of the JSON tree: how deep it sits (0 for the top level's members), its key (the
-// member name, or "[i]" inside an array) and the value's text ("{…}" or "[n]" for a branch).
+// member name, the decimal index inside an array, "$" for a scalar document) and the value's text
+// ("{…}" or "[n]" for a branch).
 struct JsonRow {
     std::size_t depth = 0;
     std::string key;
@@ -40,6 +43,16 @@ struct JsonRow {
 // Every member and item of the document, parents before their children, in document order; a key
 // given twice gives two rows. The parser already refuses nesting past its limit, so the walk is bounded.
 std::vector<JsonRow> json_rows(const JsonValue& document);
+
+// The edge node and device a Sparkplug message topic names, as the session knows them; none for
+// any other topic or an owner the session has not seen.
+const mqtt_engine::EdgeNodeState* topic_node(const mqtt_engine::ConnState& session, std::string_view topic);
+const mqtt_engine::DeviceState* topic_device(const mqtt_engine::ConnState& session, std::string_view topic);
+
+// The engine keeps a node's births as its own metric records (name, alias, datatype, values over
+// time); the metrics table looks aliases up among codec metrics. These are the node's birth metrics
+// in that form, the node's own first, then each device's: name, alias and datatype only.
+std::vector<mqtt_core::sparkplug::Metric> birth_metrics(const mqtt_engine::EdgeNodeState& node);
 
 // One row of the Sparkplug metrics table.
 struct MetricRow {

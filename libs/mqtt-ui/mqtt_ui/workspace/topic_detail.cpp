@@ -1,7 +1,10 @@
 #include <mqtt_ui/workspace/topic_detail.hpp>
 
 #include <mqtt_ui/views/labels.hpp>
+#include <mqtt_ui/workspace/chart_section.hpp>
 #include <mqtt_ui/workspace/notice_banner.hpp>
+#include <mqtt_ui/workspace/payload_view.hpp>
+#include <mqtt_ui/workspace/publish_section.hpp>
 #include <mqtt_ui/workspace/sp_pieces.hpp>
 #include <mqtt_ui/workspace/topic_facts.hpp>
 #include <mqtt_ui/workspace/topics_page.hpp>
@@ -62,7 +65,7 @@ void fact_row(Ui& ui, const PageContext& page, const FactRow& row) {
 }  // namespace
 
 // `state` keeps the chart's metric choice and the publish form by topic, for the sections below.
-void topic_detail(Ui& ui, const PageContext& page, [[maybe_unused]] TopicsViewState& state, const mqtt_engine::ConnState& session,
+void topic_detail(Ui& ui, const PageContext& page, TopicsViewState& state, const mqtt_engine::ConnState& session,
                   const mqtt_engine::TopicEntry& topic, std::span<const topicmap::TopicMap> maps) {
     const auto& c = ui.colours();
     sparkplug::topic_line(ui, topic.topic);
@@ -80,9 +83,9 @@ void topic_detail(Ui& ui, const PageContext& page, [[maybe_unused]] TopicsViewSt
     }
     for (const FactRow& row : fact_rows(session, topic, page.now_ms)) fact_row(ui, page, row);
 
-    // The payload, chart and publish sections. Until the payload views, the value chart and the
-    // publish and command sections take this place, the decoded payload stands here.
-    decoded_payload(ui, topic, maps);
+    payload_section(ui, {topic.topic, *topic.last, page.notation, found.node, maps, page.actions});
+    chart_section(ui, {topic, found.device, maps, page.now_ms, state.chart_metrics});
+    publish_section(ui, {page.profile, topic, found.node, state.publish_forms, page.actions});
 }
 
 }  // namespace mqtt_ui::views::topics

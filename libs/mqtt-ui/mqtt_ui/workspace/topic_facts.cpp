@@ -3,6 +3,7 @@
 #include <mqtt_ui/views/text.hpp>
 #include <mqtt_ui/workspace/formatters.hpp>
 #include <mqtt_ui/workspace/map_check.hpp>
+#include <mqtt_ui/workspace/payload_rows.hpp>
 
 #include <mqtt_core/sparkplug/pb_reader.hpp>
 #include <mqtt_engine/topic_table.hpp>
@@ -47,17 +48,7 @@ FactRow fact(std::string caption, std::string value, std::string comment, FactRo
 }  // namespace
 
 SparkplugLookup sparkplug_lookup(const mqtt_engine::ConnState& session, std::string_view topic) {
-    SparkplugLookup out;
-    out.message = message_topic(topic);
-    if (!out.message) return out;
-    const auto node = session.sparkplug.nodes.find({out.message->group_id, out.message->edge_node_id});
-    if (node == session.sparkplug.nodes.end()) return out;
-    out.node = &node->second;
-    if (out.message->device_id) {
-        const auto device = node->second.devices.find(*out.message->device_id);
-        if (device != node->second.devices.end()) out.device = &device->second;
-    }
-    return out;
+    return {message_topic(topic), topic_node(session, topic), topic_device(session, topic)};
 }
 
 std::string retained_command_message(std::string_view topic, std::span<const std::uint8_t> payload) {

@@ -100,50 +100,6 @@ std::string kind_line(const mqtt_engine::TopicEntry& e) {
     return parsed ? std::string("STATE · host") : fmt::format("QoS {}", e.last ? e.last->qos : 0);
 }
 
-std::optional<std::string> unit_of(std::span<const topicmap::TopicMap> maps, std::string_view topic, std::string_view key) {
-    for (const topicmap::TopicMap& m : maps)
-        if (auto unit = topicmap::unit_for(m.doc.entries, topic, key)) return unit;
-    return std::nullopt;
-}
-
-void payload_rows(Ui& ui, const mqtt_engine::TopicEntry& e, const PageEnv& env);
-
-// The last payload decoded: a JSON document as an indented tree (top-level members with their unit
-// when a topic map names one), a Sparkplug B payload as its metrics, anything else as its text.
-void payload_rows(Ui& ui, const mqtt_engine::TopicEntry& e, const PageEnv& env) {
-    const auto& c = ui.colours();
-    const auto mono = [&](std::string_view text, tessel_ui::Colour colour) { return TextJob::simple(text, FontId::monospace(12), colour); };
-    const auto& bytes = e.last->payload;
-    const PayloadKind kind = payload_kind(e.topic, bytes);
-    field_row(ui, "decoded", mono(fmt::format("{} \u00b7 {} B", payload_kind_name(kind), bytes.size()), c.text_muted), 110);
-    if (bytes.empty()) {
-        field_row(ui, "", mono(e.last->retain ? "Zero-length payload: a retained empty message clears what the broker kept."
-                                              : "Zero-length payload.", c.text_muted), 110);
-        return;
-    }
-    if (kind == PayloadKind::Sparkplug) {
-        const auto decoded = sp::pb::decode_payload(bytes);
-        if (!decoded) {
-            field_row(ui, "", mono(fmt::format("Not a Sparkplug B payload: {}.", sparkplug_error_text(decoded.error())), c.bad), 110);
-            return;
-        }
-        for (const MetricRow& row : metric_rows(*decoded, {}))
-            field_row(ui, row.metric, mono(fmt::format("{} \u00b7 {}", row.value.text, row.datatype), value_colour(c, row.value.cls)), 110);
-        field_row(ui, "", mono(sparkplug_footer(*decoded, bytes.size()), c.text_muted), 110);
-        return;
-    }
-    if (const auto doc = parse_json(bytes)) {
-        for (const JsonRow& row : json_rows(*doc)) {
-            ValueText text = row.value;
-            if (row.depth == 0 && std::holds_alternative<JsonValue::Object>(doc->value))
-                if (auto unit = unit_of(env.maps, e.topic, "$." + row.key)) text.text += " " + *unit;
-            field_row(ui, std::string(2 * row.depth, ' ') + row.key, mono(text.text, value_colour(c, text.cls)), 110);
-        }
-        return;
-    }
-    field_row(ui, "text", mono(payload_text(bytes).value_or(std::string()), c.text), 110);
-}
-
 std::string_view last_level(std::string_view topic) {
     const auto slash = topic.rfind('/');
     return slash == std::string_view::npos ? topic : topic.substr(slash + 1);
@@ -179,10 +135,6 @@ widgets::GridOutput grid_rows(Ui& ui, Id grid_id, std::span<const mqtt_engine::T
                                     [&](Ui& body, const widgets::rich_grid::CellContext& cx) {
                                         grid_cell(cx, body.fonts(), *visible[cx.row], nodes, now_ms, c);
                                     });
-}
-
-void decoded_payload(Ui& ui, const mqtt_engine::TopicEntry& topic, std::span<const topicmap::TopicMap> maps) {
-    if (topic.last) payload_rows(ui, topic, PageEnv{maps, {}});
 }
 
 void show(Ui& ui, const PageContext& page, TopicsViewState& state, const PageEnv& env) {

@@ -23,9 +23,6 @@ struct PageEnv {
     std::filesystem::path export_folder;       // where "Export CSV" writes
 };
 
-// The last message's payload decoded, as the inspector shows it below the topic's facts.
-void decoded_payload(tessel_ui::Ui& ui, const mqtt_engine::TopicEntry& topic, std::span<const topicmap::TopicMap> maps);
-
 void show(tessel_ui::Ui& ui, const PageContext& page, TopicsViewState& state, const PageEnv& env);
 
 // The grid of the visible topics: pin, topic, payload preview (aliases named from `nodes`), QoS,

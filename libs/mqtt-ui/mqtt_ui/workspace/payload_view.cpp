@@ -1,0 +1,196 @@
+#include <mqtt_ui/workspace/payload_view.hpp>
+
+#include <mqtt_ui/views/compact_table.hpp>
+#include <mqtt_ui/views/json_tree.hpp>
+#include <mqtt_ui/views/labels.hpp>
+#include <mqtt_ui/views/option_picker.hpp>
+
+#include <mqtt_core/sparkplug/topic.hpp>
+
+#include <tessel_ui/text.hpp>
+#include <tessel_ui/widgets/hexview.hpp>
+#include <tessel_ui/widgets/text_blocks.hpp>
+
+#include <fmt/format.h>
+
+#include <array>
+
+namespace mqtt_ui::views::topics {
+namespace {
+
+namespace sp = mqtt_core::sparkplug;
+using tessel_ui::FontId;
+using tessel_ui::TextJob;
+using tessel_ui::Ui;
+
+constexpr std::string_view info_glyph = "\uE0F9";
+constexpr std::string_view binary_glyph = "\uE1F2";
+constexpr std::string_view error_glyph = "\uE084";
+
+PayloadBody note(std::string_view glyph, std::string text, bool emphasis = false) {
+    PayloadBody body;
+    body.glyph = glyph;
+    body.text = std::move(text);
+    body.emphasis = emphasis;
+    return body;
+}
+
+PayloadBody text_box(std::string text) {
+    PayloadBody body;
+    body.kind = BodyKind::TextBox;
+    body.text = std::move(text);
+    return body;
+}
+
+PayloadBody sparkplug_body(std::string_view topic, std::span<const std::uint8_t> bytes, std::span<const sp::Metric> birth,
+                           std::span<const topicmap::TopicMap> maps) {
+    const auto decoded = sp::pb::decode_payload(bytes);
+    if (!decoded) return note(error_glyph, fmt::format("Not a Sparkplug B payload: {}.", sparkplug_error_text(decoded.error())), true);
+    PayloadBody body;
+    body.footer = sparkplug_footer(*decoded, bytes.size());
+    if (decoded->metrics.empty()) {
+        const auto parsed = sp::SparkplugTopic::parse(topic);
+        const sp::MessageType type = parsed->as_message()->message_type;
+        const bool death = type == sp::MessageType::NDeath || type == sp::MessageType::DDeath;
+        body.kind = BodyKind::NoMetrics;
+        body.glyph = info_glyph;
+        body.text = fmt::format("No metrics: {} carries {}.", sp::message_type_text(type),
+                                death ? "only timestamp and seq" : "nothing else");
+        return body;
+    }
+    body.kind = BodyKind::Metrics;
+    for (MetricRow& row : metric_rows(*decoded, birth)) {
+        std::string unit = row.name_unknown ? std::string() : map_unit(maps, topic, row.metric).value_or(std::string());
+        body.metrics.push_back({std::move(row), std::move(unit)});
+    }
+    return body;
+}
+
+}  // namespace
+
+std::optional<std::string> map_unit(std::span<const topicmap::TopicMap> maps, std::string_view topic, std::string_view name) {
+    for (const topicmap::TopicMap& m : maps)
+        if (auto unit = topicmap::unit_for(m.doc.entries, topic, name)) return unit;
+    return std::nullopt;
+}
+
+PayloadBody payload_body(std::string_view topic, const mqtt_engine::LastMessage& last, std::uint8_t view,
+                         std::span<const sp::Metric> birth, std::span<const topicmap::TopicMap> maps) {
+    const std::span<const std::uint8_t> bytes = last.payload;
+    if (bytes.empty())
+        return note(info_glyph, last.retain ? "Zero-length payload: a retained empty message clears what the broker kept."
+                                            : "Zero-length payload.");
+    const bool sparkplug = payload_kind(topic, bytes) == PayloadKind::Sparkplug;
+    if (view == payload_hex) {
+        PayloadBody body;
+        body.kind = BodyKind::Hex;
+        return body;
+    }
+    if (view == payload_text_view) {
+        if (auto text = payload_text(bytes)) return text_box(std::move(*text));
+        return note(binary_glyph, fmt::format("Not UTF-8: {} bytes of {}. Pick Decoded or Hex.", bytes.size(),
+                                              sparkplug ? "protobuf" : "binary"));
+    }
+    if (sparkplug) return sparkplug_body(topic, bytes, birth, maps);
+    if (auto doc = parse_json(bytes)) {
+        PayloadBody body;
+        body.kind = BodyKind::JsonTree;
+        body.json = std::move(doc);
+        return body;
+    }
+    return text_box(payload_text(bytes).value_or(std::string()));
+}
+
+void payload_text_box(Ui& ui, std::string_view text) {
+    const auto& c = ui.colours();
+    constexpr float left = 12, right = 12, top = 2, bottom = 8, inset = 12;
+    const float width = ui.available_width() - 2 * inset;
+    TextJob job = TextJob::simple(text, FontId::monospace(12), c.text);
+    job.wrap.max_width = std::max(width - left - right, 40.0f);
+    job.wrap.break_anywhere = true;  // a long token (a hex string, a base64 blob) still fits the box
+    const auto galley = ui.fonts().layout(job);
+    const tessel_ui::Response r = ui.allocate({ui.available_width(), galley->size.y + top + bottom + 8}, tessel_ui::Sense::Hover);
+    if (!r.visible) return;
+    const tessel_ui::Painter p = ui.painter();
+    const tessel_ui::Rect frame({r.rect.min.x + inset, r.rect.min.y + 4}, {r.rect.max.x - inset, r.rect.max.y - 4});
+    p.rect(frame, 4, c.field, {1, c.field_border});
+    p.galley({frame.min.x + left, frame.min.y + top + 2}, *galley, c.text);
+}
+
+namespace {
+
+void metrics_table(Ui& ui, std::span<const MetricLine> lines) {
+    const auto& c = ui.colours();
+    static const std::vector<TableColumn> columns{
+        {"metric", 0, false}, {"alias", 44, true}, {"datatype", 66, false}, {"value", 110, true}, {"timestamp", 92, false},
+    };
+    const FontId prop = FontId::proportional(11);
+    const FontId mono = FontId::monospace(11);
+    std::vector<TableRow> rows;
+    rows.reserve(lines.size());
+    for (const MetricLine& line : lines) {
+        const MetricRow& m = line.row;
+        TextJob value = TextJob::simple(m.value.text, mono, m.value.cls == ValueClass::Other ? c.text : value_colour(c, m.value.cls));
+        if (!line.unit.empty()) value.append(" " + line.unit, 0, tessel_ui::TextFormat::simple(mono, c.text_muted));
+        rows.push_back({TextJob::simple(m.metric, prop, m.name_unknown ? c.warn : c.text), TextJob::simple(m.alias, mono, c.text_secondary),
+                        TextJob::simple(m.datatype, prop, c.text_secondary), std::move(value),
+                        TextJob::simple(m.timestamp, mono, c.text_muted)});
+    }
+    compact_table(ui, columns, rows, nullptr, false);
+}
+
+void body(Ui& ui, const PayloadSection& in, const PayloadBody& b) {
+    const auto& c = ui.colours();
+    switch (b.kind) {
+    case BodyKind::Note:
+        icon_note(ui, b.glyph, TextJob::simple(b.text, FontId::proportional(12), b.emphasis ? c.bad : c.text_secondary), b.emphasis);
+        break;
+    case BodyKind::TextBox: payload_text_box(ui, b.text); break;
+    case BodyKind::Hex: {
+        tessel_ui::widgets::hexview::HexView view;
+        view.id = tessel_ui::Id::global("mq-topic-hex").with(in.topic);
+        view.bytes = in.last.payload;
+        tessel_ui::widgets::hexview::show(ui, view);
+        break;
+    }
+    case BodyKind::JsonTree:
+        json_tree(ui, *b.json, 0);
+        ui.add_space(4);
+        break;
+    case BodyKind::Metrics:
+    case BodyKind::NoMetrics:
+        if (b.kind == BodyKind::Metrics) metrics_table(ui, b.metrics);
+        else icon_note(ui, b.glyph, TextJob::simple(b.text, FontId::proportional(12), c.text_secondary), false);
+        paragraph(ui, TextJob::simple(b.footer, FontId::proportional(11), c.text_muted));
+        break;
+    }
+}
+
+}  // namespace
+
+void payload_section(Ui& ui, const PayloadSection& in) {
+    const auto& c = ui.colours();
+    const std::span<const std::uint8_t> bytes = in.last.payload;
+    const tessel_ui::Response heading = tessel_ui::widgets::section_header(ui, "Payload", std::nullopt, false);
+    if (heading.visible) {
+        const std::string size = fmt::format("{} \u00b7 {} B", payload_kind_name(payload_kind(in.topic, bytes)), bytes.size());
+        const auto galley = ui.fonts().layout(TextJob::simple(size, FontId::proportional(11), c.text_muted));
+        ui.painter().galley({heading.rect.max.x - 12 - galley->size.x, heading.rect.centre().y - galley->size.y / 2}, *galley,
+                            c.text_muted);
+    }
+    static const std::array<OptionItem, 3> views{{
+        {.label = "Decoded", .value = payload_decoded},
+        {.label = "Text", .value = payload_text_view},
+        {.label = "Hex", .value = payload_hex},
+    }};
+    std::uint8_t view = in.view;
+    ui.horizontal([&](Ui& row) {
+        row.add_space(12);
+        if (option_picker(row, view, views)) in.actions.push_back(proto::action::SetNotation{view});
+    });
+    ui.add_space(6);
+    const std::vector<mqtt_core::sparkplug::Metric> birth = in.node ? birth_metrics(*in.node) : std::vector<mqtt_core::sparkplug::Metric>{};
+    body(ui, in, payload_body(in.topic, in.last, view, birth, in.maps));
+}
+
+}  // namespace mqtt_ui::views::topics
