@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "probe_support.hpp"
+
 namespace {
 
 using mb_core::Notation;
@@ -13,14 +15,7 @@ using mb_core::ValueType;
 using namespace mb_ui::scan::ranges;
 using Row = ProbeRow;
 
-mb_core::Register reg(RegisterKind kind, std::uint16_t address, ValueType type, std::string name = "r") {
-    mb_core::Register r;
-    r.kind = kind;
-    r.address = address;
-    r.type = type;
-    r.name = std::move(name);
-    return r;
-}
+using mb_ui_test::map_register;
 
 RangeHit hit(RegisterKind kind, std::uint16_t first, std::uint16_t last, std::optional<std::uint8_t> exception = std::nullopt) {
     return RangeHit{kind, exception, first, last};
@@ -41,9 +36,9 @@ TEST(ProbeModel, BlockSizeTexts) {
 }
 
 TEST(ProbeModel, CoverageFollowsTheRegisterWidths) {
-    const std::vector<mb_core::Register> regs{reg(RegisterKind::Holding, 100, ValueType::F32), reg(RegisterKind::Holding, 110, ValueType::U64),
-                                              reg(RegisterKind::Holding, 120, ValueType::ascii(5)), reg(RegisterKind::Holding, 130, ValueType::ascii(0)),
-                                              reg(RegisterKind::Coil, 5, ValueType::U16), reg(RegisterKind::Input, 100, ValueType::U16)};
+    const std::vector<mb_core::Register> regs{map_register(RegisterKind::Holding, 100, ValueType::F32), map_register(RegisterKind::Holding, 110, ValueType::U64),
+                                              map_register(RegisterKind::Holding, 120, ValueType::ascii(5)), map_register(RegisterKind::Holding, 130, ValueType::ascii(0)),
+                                              map_register(RegisterKind::Coil, 5, ValueType::U16), map_register(RegisterKind::Input, 100, ValueType::U16)};
     struct Case {
         RegisterKind table;
         std::uint16_t address;
@@ -59,8 +54,8 @@ TEST(ProbeModel, CoverageFollowsTheRegisterWidths) {
 
 TEST(ProbeModel, RowsInDisplayOrderWithTheirMissingCounts) {
     mb_core::Map map;
-    map.registers = {reg(RegisterKind::Holding, 100, ValueType::F32), reg(RegisterKind::Holding, 105, ValueType::U16),
-                     reg(RegisterKind::Coil, 0, ValueType::Bool), reg(RegisterKind::Coil, 1, ValueType::Bool)};
+    map.registers = {map_register(RegisterKind::Holding, 100, ValueType::F32), map_register(RegisterKind::Holding, 105, ValueType::U16),
+                     map_register(RegisterKind::Coil, 0, ValueType::Bool), map_register(RegisterKind::Coil, 1, ValueType::Bool)};
     const std::vector<RangeHit> findings{hit(RegisterKind::Coil, 0, 1), hit(RegisterKind::Coil, 2, 9, 2),
                                          hit(RegisterKind::Discrete, 0, 199, 2), hit(RegisterKind::Holding, 100, 119),
                                          hit(RegisterKind::Holding, 150, 150)};
@@ -129,8 +124,8 @@ TEST(ProbeModel, OnlyAProbeOfThisUnitOnThisConnectionIsShown) {
 
 TEST(ProbeModel, AddingNamesTheNewRegistersAndSortsTheMap) {
     mb_core::Map map;
-    map.registers = {reg(RegisterKind::Holding, 11, ValueType::U16, "di_11"), reg(RegisterKind::Discrete, 12, ValueType::Bool, "kept"),
-                     reg(RegisterKind::Coil, 3, ValueType::Bool, "c3")};
+    map.registers = {map_register(RegisterKind::Holding, 11, ValueType::U16, "di_11"), map_register(RegisterKind::Discrete, 12, ValueType::Bool, "kept"),
+                     map_register(RegisterKind::Coil, 3, ValueType::Bool, "c3")};
     EXPECT_EQ(add_missing(map, RegisterKind::Discrete, 10, 13), 3u);
     std::vector<std::pair<std::string, std::uint16_t>> order;
     for (const auto& r : map.registers) order.emplace_back(r.name, r.address);
@@ -146,13 +141,13 @@ TEST(ProbeModel, AddingNamesTheNewRegistersAndSortsTheMap) {
 
     // Coils have one prefix for both forms: the second name gets a suffix instead of repeating.
     mb_core::Map coils;
-    coils.registers = {reg(RegisterKind::Holding, 0, ValueType::U16, "coil_11")};
+    coils.registers = {map_register(RegisterKind::Holding, 0, ValueType::U16, "coil_11")};
     EXPECT_EQ(add_missing(coils, RegisterKind::Coil, 11, 11), 1u);
     EXPECT_EQ(coils.registers[0].name, "coil_11_2");
 
     // Registers: uint16, nothing added where a wide register already reaches.
     mb_core::Map words;
-    words.registers = {reg(RegisterKind::Holding, 100, ValueType::F32, "t")};
+    words.registers = {map_register(RegisterKind::Holding, 100, ValueType::F32, "t")};
     EXPECT_EQ(add_missing(words, RegisterKind::Holding, 100, 102), 1u);
     EXPECT_EQ(words.registers[1].name, "reg_102");
     EXPECT_EQ(words.registers[1].type, ValueType(ValueType::U16));

@@ -128,7 +128,8 @@ bool header_band(Ui& ui, ProbeViewState& state, std::span<const std::string> lab
     return clicked;
 }
 
-// "Unit 3 · meter.mbmap.json", and the notation at the right when there is room for it.
+// "Unit 3 · meter.mbmap.json", the file name cut to the row, and the notation at the right when
+// the whole name leaves room for it.
 void result_line(Ui& ui, const ProbeDevice& device, mb_core::Notation notation, const ProbePalette& p) {
     const auto row = ui.allocate({ui.available_width(), 32}, Sense::Hover);
     bottom_rule(ui, row.rect, p);
@@ -136,18 +137,22 @@ void result_line(Ui& ui, const ProbeDevice& device, mb_core::Notation notation, 
     const auto painter = ui.painter();
     auto& fonts = ui.fonts();
     const float cy = row.rect.centre().y;
+    const float left = row.rect.min.x + 12;
     const float right = row.rect.max.x - 12;
-    const Rect unit = views::paint_text_at(painter, 0, fmt::format("Unit {} · ", device.unit), FontId::proportional(12),
-                                           p.strong, row.rect.min.x + 12, cy);
-    const float room = right - unit.max.x;
-    const auto file = w::one_line(fonts, device.map_file, FontId::monospace(12), p.strong, room);
-    if (!file->text.empty()) painter.galley({unit.max.x, cy - file->size.y / 2}, *file, p.strong);
+    tessel_ui::TextJob job;
+    job.append(fmt::format("Unit {} · ", device.unit), 0, tessel_ui::TextFormat::simple(FontId::proportional(12), p.strong));
+    job.append(device.map_file, 0, tessel_ui::TextFormat::simple(FontId::monospace(12), p.strong));
+    const float whole = fonts.layout(job)->size.x;
+    job.wrap.max_width = std::max(right - left, 0.0f);
+    job.wrap.max_rows = 1;
+    job.wrap.break_anywhere = true;
+    const auto line = fonts.layout(job);
+    painter.galley({left, cy - line->size.y / 2}, *line, p.strong);
     const std::string_view notation_text = notation == mb_core::Notation::ZeroBased ? "protocol addresses"
                                            : notation == mb_core::Notation::OneBased ? "1-based"
                                                                                      : "4xxxx notation";
-    const float file_width = fonts.layout(tessel_ui::TextJob::simple(device.map_file, FontId::monospace(12), p.strong))->size.x;
     const float notation_width = fonts.layout(tessel_ui::TextJob::simple(notation_text, FontId::proportional(12), p.muted))->size.x;
-    if (room >= 12 + file_width + notation_width)
+    if (right - left >= whole + 12 + notation_width)
         views::paint_text_at(painter, 2, notation_text, FontId::proportional(12), p.muted, right, cy);
 }
 
@@ -169,7 +174,7 @@ void findings_table(Ui& ui, const std::vector<ProbeRow>& rows, const std::string
                     mb_core::Notation notation, const ProbePalette& p, std::optional<ProbeRow>& add) {
     const auto columns = grid_columns();
     const tessel_ui::Id id = views::grid_id("scan-ranges", connection, unit);
-    const tessel_ui::Colour tint = tessel_ui::chrome::mix(p.page, p.amber, 0.07f);
+    const tessel_ui::Colour tint = tessel_ui::chrome::mix(p.amber, p.page, 0.07f);
     const FontId mono = FontId::monospace(12.5f);
     const Rect rest({ui.cursor().x, ui.cursor().y}, {ui.max_rect().max.x, ui.max_rect().max.y});
     tessel_ui::Response area;
