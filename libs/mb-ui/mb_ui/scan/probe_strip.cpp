@@ -91,7 +91,7 @@ void paint_strip(tessel_ui::Ui& ui, std::span<const RangeHit> findings, const Pr
             paint_bar(painter, Rect({bar->x0, track.min.y}, {bar->x1, track.max.y}), in_map, p);
         }
         if (found.ranges.empty() && found.exception)
-            views::paint_text_at(painter, 0, exception_text(*found.exception), FontId::proportional(10.5f), p.muted,
+            views::paint_text_at(painter.with_clip(track), 0, exception_text(*found.exception), FontId::proportional(10.5f), p.muted,
                                  x0 + strip::exception_inset, cy);
     }
     const auto axis = ui.allocate({ui.available_width(), strip::row_height}, tessel_ui::Sense::Hover);
