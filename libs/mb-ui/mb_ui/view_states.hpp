@@ -71,6 +71,11 @@ struct ScanViewState {
     std::optional<std::size_t> device;
     bool device_chosen = false;
 };
+// The address-range probe of the scan page: kept per tab, so switching tools keeps what was typed.
+struct ProbeViewState {
+    std::string block_text = "10";  // the block size as typed
+    std::size_t device_index = 0;   // the probed device, in the connection's device list
+};
 struct SimulatorViewState {
     SimulatorViewState() = default;  // not an aggregate: g++ 12 fails on this one's brace initialisation
     std::optional<std::size_t> selected;        // the register grid's selected row

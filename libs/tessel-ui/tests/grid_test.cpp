@@ -141,6 +141,30 @@ TEST_F(Grids, ClicksReportTheRow) {
     EXPECT_FALSE(second.out.clicked);
 }
 
+TEST_F(Grids, AButtonInACellTakesTheClickFromItsRow) {
+    std::optional<std::size_t> pressed;
+    GridOutput out;
+    const auto draw = [&](Ui& ui) {
+        const auto cols = five_columns();
+        const Id id = Id::global("button-grid");
+        const GridOutput o = rich_grid::show(ui, id, id.with("scroll"), cols, 10, std::nullopt, std::nullopt, nullptr,
+                                             [&](Ui& body, const rich_grid::CellContext& cell) {
+                                                 if (cell.column == 0 && rich_grid::button_cell(body, cell, "Add").clicked)
+                                                     pressed = cell.row;
+                                             });
+        if (o.clicked) out.clicked = o.clicked;
+    };
+    h().frame(draw);
+    h().click({20, header + 2 * row_h + 12}, draw);
+    EXPECT_EQ(pressed, 2u);
+    EXPECT_FALSE(out.clicked) << "the click was the button's";
+    pressed.reset();
+    h().advance(1);
+    h().click({400, header + 4 * row_h + 12}, draw);
+    EXPECT_FALSE(pressed);
+    EXPECT_EQ(out.clicked, 4u) << "beside the button the row still takes the click";
+}
+
 TEST_F(Grids, AClickThatIsPartOfADoubleClickReportsBoth) {
     RichRun run;
     h().advance(1);

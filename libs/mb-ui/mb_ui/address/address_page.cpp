@@ -152,6 +152,15 @@ std::string read_title(const RequestEntry& read, mb_core::Notation notation, std
     return title;
 }
 
+bool save_map_and_reload(ModbusPlugin& plugin, const std::string& file, const mb_core::Map& map) {
+    if (auto saved = save_map_file(plugin.store, file, map); !saved) {
+        toast(plugin, "Could not save the map", fmt::format("{}: {}", file, saved.error()), icons::x_circle);
+        return false;
+    }
+    plugin.commands.push_back(Command{Command::ReloadMap{file}});
+    return true;
+}
+
 void add_to_map_file(ModbusPlugin& plugin, const std::string& file, const AddressTarget& target, const AddressViewState& state) {
     const auto entry = plugin.store.maps.find(file);
     const auto* loaded = entry == plugin.store.maps.end() ? nullptr : std::get_if<std::shared_ptr<const mb_core::Map>>(&entry->second);
@@ -160,9 +169,7 @@ void add_to_map_file(ModbusPlugin& plugin, const std::string& file, const Addres
     const auto result = add_to_map(copy, target, state.write_type, state.word_order);
     if (const auto* present = std::get_if<AlreadyPresent>(&result))
         return toast(plugin, "Not added", fmt::format("{}: {} is already at this address", file, present->name), icons::x_circle);
-    if (auto saved = save_map_file(plugin.store, file, copy); !saved)
-        return toast(plugin, "Could not save the map", fmt::format("{}: {}", file, saved.error()), icons::x_circle);
-    plugin.commands.push_back(Command{Command::ReloadMap{file}});
+    if (!save_map_and_reload(plugin, file, copy)) return;
     toast(plugin, fmt::format("{} added to the map", std::get<Added>(result).name),
           fmt::format("{} · read-only until Access is rw", file), icons::file_plus);
 }

@@ -8,9 +8,7 @@
 #include <optional>
 
 namespace mb_ui::scan {
-namespace {
 
-// An unsigned decimal number, an optional leading "+" allowed, within low..high.
 std::optional<std::uint32_t> number_in(std::string_view text, std::uint32_t low, std::uint32_t high) {
     text = hvx_core::unicode::trim(text);
     if (text.starts_with('+')) text.remove_prefix(1);
@@ -20,8 +18,6 @@ std::optional<std::uint32_t> number_in(std::string_view text, std::uint32_t low,
     if (ec != std::errc() || end != text.data() + text.size() || value < low || value > high) return std::nullopt;
     return value;
 }
-
-}  // namespace
 
 std::expected<mb_engine::scanner::UnitScan, std::string> read_unit_form(std::string_view from, std::string_view to,
                                                                         std::string_view timeout,

@@ -13,6 +13,9 @@
 
 namespace mb_ui::scan {
 
+// A typed unsigned decimal number within low..high: blanks around it and one leading "+" allowed.
+std::optional<std::uint32_t> number_in(std::string_view text, std::uint32_t low, std::uint32_t high);
+
 // The request of the typed form, or the message of its first wrong field.
 std::expected<mb_engine::scanner::UnitScan, std::string> read_unit_form(std::string_view from, std::string_view to,
                                                                         std::string_view timeout,

@@ -116,6 +116,9 @@ GridOutput grid_frame(Ui& ui, const GridSpec& spec,
                 const float top = origin.y + float(i) * grid_row_height;
                 const Rect band({band_left, top}, {band_right, top + grid_row_height});
                 const Response r = body.interact(band, row_base.with(std::uint64_t(i)).value(), Sense::Click);
+                // A button the cells draw over the row takes the pointer from it; without this the
+                // row keeps the hover and no button in a cell could ever be clicked.
+                ImGui::SetItemAllowOverlap();
                 if (r.hovered) out.hovered = i;
                 if (r.double_clicked) memory.put(double_id, DoublePress{i});
                 if (r.clicked) {
