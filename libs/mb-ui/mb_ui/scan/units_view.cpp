@@ -7,6 +7,7 @@
 #include <mb_ui/views/notices.hpp>
 #include <mb_ui/views/widgets.hpp>
 
+#include <tessel_ui/chrome/mix.hpp>
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/widgets/button.hpp>
 #include <tessel_ui/widgets/select.hpp>
@@ -15,7 +16,10 @@
 
 #include <fmt/format.h>
 
+#include <imgui.h>
+
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <string_view>
 
@@ -108,15 +112,25 @@ bool toolbar(Ui& ui, ScanViewState& state, bool running, std::string_view estima
                 case 1:
                 case 2: {
                     static constexpr std::array<std::string_view, 3> captions{"from", "to", "timeout"};
-                    if (running) {
-                        cell.set_enabled(false);
-                        cell.set_opacity(0.5f);
+                    if (!running) {
+                        w::labelled_input(cell, captions[i], state.form[i], slot.width, false);
+                        break;
                     }
+                    // Read-only and dimmed, the typed text (which the toolkit's field hands to
+                    // ImGui) included.
+                    cell.set_enabled(false);
+                    cell.set_opacity(0.5f);
+                    ImGui::PushStyleVar(ImGuiStyleVar_Alpha, 0.5f);
                     w::labelled_input(cell, captions[i], state.form[i], slot.width, false);
+                    ImGui::PopStyleVar();
                     break;
                 }
                 case 3: w::select(cell, "probe", probe_options, state.probe_choice, slot.width); break;
-                case switch_item: w::switch_::show(cell, state.exception_counts, switch_label, ""); break;
+                case switch_item:
+                    // The switch is one 19-point line: centred in its box until its label wraps.
+                    if (!narrow) cell.add_space(std::floor((item_height - 19) / 2));
+                    w::switch_::show(cell, state.exception_counts, switch_label, "");
+                    break;
                 default: clicked = w::button(cell, button).clicked_or_activated(); break;
             }
         });
@@ -124,17 +138,20 @@ bool toolbar(Ui& ui, ScanViewState& state, bool running, std::string_view estima
     return clicked;
 }
 
-// A notice across the panel without a fill: the icon note with the error notice's margins and line.
-void hint_notice(Ui& ui, std::string_view text) {
+// A notice across the panel: the icon note 12 in from the left and 8 from the right, at least 28
+// high with 4 above and below, over `fill` when there is one, a border line along its bottom.
+void notice(Ui& ui, std::string_view id, const views::IconNote& note, std::optional<tessel_ui::Colour> fill) {
     const auto& c = ui.colours();
-    const views::IconNote note{views::Tone::Info, c.link, "", text};
     const float width = ui.available_width();
-    const auto body = ui.fonts().layout(TextJob::simple(text, FontId::proportional(12), c.text_secondary,
-                                                        std::max(0.0f, width - 20 - 22)));
-    const float height = std::max(28.0f, body->size.y + 8);
-    const auto strip = ui.allocate({width, height}, tessel_ui::Sense::Hover, "scan-latency-hint");
-    views::icon_note_in(ui, Rect({strip.rect.min.x + 12, strip.rect.min.y + 4}, {strip.rect.max.x - 8, strip.rect.max.y - 4}),
-                        note);
+    // The note's own layout: the glyph's 14 points and 8 of gap before the text.
+    const auto body = ui.fonts().layout(
+        TextJob::simple(note.body, FontId::proportional(12), c.text_secondary, std::max(0.0f, width - 20 - 22)));
+    const float text_height = std::max(14.0f, body->size.y);
+    const float height = std::max(28.0f, text_height + 8);
+    const auto strip = ui.allocate({width, height}, tessel_ui::Sense::Hover, id);
+    if (fill) ui.painter().rect_filled(strip.rect, 0, *fill);
+    const float top = std::round(strip.rect.min.y + (height - text_height) / 2);
+    views::icon_note_in(ui, Rect({strip.rect.min.x + 12, top}, {strip.rect.max.x - 8, strip.rect.max.y - 4}), note);
     ui.painter().hline(strip.rect.min.x, strip.rect.max.x, strip.rect.max.y - 0.5f, {1, c.border});
 }
 
@@ -223,10 +240,14 @@ void show_units(Ui& ui, ModbusPlugin& plugin, const mb_engine::shared::EngineSta
             state.error = form.scan.error();
         }
     }
-    if (state.error) views::notice_strip(ui, views::Tone::Warning, "", *state.error);
+    const auto& c = ui.colours();
+    if (state.error)
+        notice(ui, "scan-units-error", {views::Tone::Warning, c.warn, "", *state.error},
+               tessel_ui::chrome::mix(c.warn, c.panel, 0.09f));
     const auto times = response_times(connection);
     const auto latency = state.adapter && state.adapter->latency_known ? std::optional(state.adapter->latency_ms) : std::nullopt;
-    if (const auto hint = latency_hint(latency, times, form.timeout_ms())) hint_notice(ui, *hint);
+    if (const auto hint = latency_hint(latency, times, form.timeout_ms()))
+        notice(ui, "scan-latency-hint", {views::Tone::Info, c.link, "", *hint}, std::nullopt);
     status_block(ui, report, live.changed_at_us, connection, form.estimate);
 
     refresh_rows(state, plugin, live, connection, report);
