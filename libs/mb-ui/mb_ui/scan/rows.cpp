@@ -45,6 +45,11 @@ std::string with_true_minus(std::string_view text) {
 
 }  // namespace
 
+bool gateway_miss(const mb_engine::scanner::UnitHit& hit) {
+    const auto* ex = std::get_if<mb_engine::scanner::UnitHit::Exception>(&hit.answer);
+    return ex && (ex->code == 0x0A || ex->code == 0x0B);
+}
+
 std::optional<MapGuess> guess_from_exception(std::uint8_t code, const LoadedMaps& maps) {
     if (code != 2) return std::nullopt;
     for (const auto& [file, entry] : maps) {
@@ -84,6 +89,7 @@ std::vector<UnitRow> build_rows(std::span<const mb_engine::scanner::UnitHit> hit
     std::vector<UnitRow> rows;
     rows.reserve(hits.size());
     for (const auto& hit : hits) {
+        if (gateway_miss(hit)) continue;
         UnitRow row{.device = std::nullopt, .guess = std::nullopt, .hit = hit, .answered = true};
         const auto known = std::ranges::find(devices, hit.unit, &KnownDevice::unit);
         if (known != devices.end()) {

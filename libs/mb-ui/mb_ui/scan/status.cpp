@@ -1,6 +1,7 @@
 #include <mb_ui/scan/status.hpp>
 
 #include <mb_ui/bus/timing.hpp>
+#include <mb_ui/scan/rows.hpp>
 #include <mb_ui/views/widgets.hpp>
 
 #include <fmt/format.h>
@@ -37,6 +38,7 @@ std::size_t present_count(const mb_engine::model::ScanState& report) {
     const auto* units = std::get_if<UnitScan>(&report.settings.value);
     const bool exceptions = units && units->exception_counts;
     return std::size_t(std::ranges::count_if(report.units, [&](const UnitHit& hit) {
+        if (gateway_miss(hit)) return false;
         return std::holds_alternative<UnitHit::Value>(hit.answer) || exceptions;
     }));
 }

@@ -28,7 +28,8 @@ bool scan_running(const mb_engine::shared::EngineState& state, std::string_view 
 // "Not run yet", "Probing unit 12 of 1–247", "Stopped after 40 of 247" or "Finished 3 s ago", the
 // age counted from the scan's start to `now_us` on the engine clock.
 std::string status_text(const mb_engine::model::ScanState* report, std::uint64_t now_us);
-// The units that answered, exceptions only when the scan was started counting them.
+// The units that answered, exceptions only when the scan was started counting them, and never a
+// gateway's word that the unit behind it is silent.
 std::size_t present_count(const mb_engine::model::ScanState& report);
 
 // Each probe of a TCP link (or of a simulator without a serial side) is a socket transaction of

@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include <imgui.h>
+
 #include <array>
 #include <variant>
 
@@ -66,8 +68,11 @@ void guess_cell(Ui& body, const grid::CellContext& cell, const UnitRow& row, std
 }
 
 // A toolkit button in a cell, 8 in from both edges and centred on the row; its id comes from its
-// label inside the row's own scope.
+// label inside the row's own scope. The grid's row owns the pointer until it allows the items drawn
+// over it to take it: the last item before the actions cell is the row itself, since the cells
+// before it only paint.
 tessel_ui::Response cell_button(Ui& body, const grid::CellContext& cell, const w::ButtonSpec& spec) {
+    ImGui::SetItemAllowOverlap();
     const float top = std::round(cell.rect.centre().y - 12);
     const Rect area({cell.rect.min.x + 8, top}, {cell.rect.max.x - 8, top + 24});
     tessel_ui::Response out;
