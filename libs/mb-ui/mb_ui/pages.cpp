@@ -1,6 +1,5 @@
 // The central page of a Modbus tab and the dialogs that open a connection's form. Each tab draws
-// its page; the scan page's view has not landed yet, so its tab says plainly what it will show and
-// is never blank.
+// its page; a tab without one says plainly what it will show and is never blank.
 #include <mb_ui/address/address_page.hpp>
 #include <mb_ui/bus/page.hpp>
 #include <mb_ui/connection_form.hpp>
@@ -10,6 +9,7 @@
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/proto.hpp>
 #include <mb_ui/recordings_page/page.hpp>
+#include <mb_ui/scan/page.hpp>
 #include <mb_ui/simulator/sim_page.hpp>
 #include <mb_ui/traffic/page.hpp>
 #include <mb_ui/views/widgets.hpp>
@@ -62,8 +62,6 @@ Placeholder placeholder(const proto::ViewTarget& target, const ModbusPlugin& plu
             if constexpr (std::is_same_v<T, proto::Device>)
                 return {icons::cpu, fmt::format("It will show the registers of unit {} on {}, their chart, the unit's "
                                                 "traffic and block writes.", t.unit, name)};
-            else if constexpr (std::is_same_v<T, proto::Scan>)
-                return {icons::radar, fmt::format("It will scan {} for answering unit IDs and address ranges.", name)};
             else
                 return {icons::circle_dot, ""};
         },
@@ -92,7 +90,8 @@ bool engine_has(const ModbusPlugin& plugin, std::string_view id) {
 // The one check of the connection-bound pages drawn inline: while their connection is gone they
 // show a notice instead and keep their state, so the page comes back with the connection.
 bool connection_missing(tessel_ui::Ui& ui, const ModbusPlugin& plugin, const ViewState& state, const std::string& connection) {
-    const bool inline_page = std::holds_alternative<BusViewState>(state) || std::holds_alternative<TrafficViewState>(state);
+    const bool inline_page = std::holds_alternative<BusViewState>(state) || std::holds_alternative<TrafficViewState>(state) ||
+                             std::holds_alternative<ScanViewState>(state);
     const bool address = std::holds_alternative<AddressViewState>(state);
     if ((!inline_page && !address) || engine_has(plugin, connection)) return false;
     if (address) views::centered_note(ui, "This connection is not loaded");
@@ -125,6 +124,11 @@ void show_page(tessel_ui::Ui& ui, ModbusPlugin& plugin, ViewState& state, const 
     if (auto* traffic = std::get_if<TrafficViewState>(&state); traffic && connection) {
         if (!traffic->traffic) traffic->traffic = std::make_shared<views::traffic::TrafficState>();
         views::traffic::show_traffic(ui, plugin, *traffic->traffic, *connection);
+        return;
+    }
+    if (auto* scan = std::get_if<ScanViewState>(&state); scan && connection) {
+        scan::show_scan(ui, plugin, *scan, *connection);
+        scan::take_requests(plugin, *scan, *connection, requests);
         return;
     }
     if (auto* recordings = std::get_if<RecordingsState>(&state)) {

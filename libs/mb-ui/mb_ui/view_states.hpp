@@ -7,6 +7,7 @@
 #include <mb_ui/decoder/serial_adapter.hpp>
 #include <mb_ui/proto.hpp>
 #include <mb_ui/recordings.hpp>
+#include <mb_ui/scan/rows.hpp>
 #include <mb_ui/views/grid_cell.hpp>
 #include <mb_ui/views/write_entry.hpp>
 
@@ -66,15 +67,28 @@ struct BusViewState {
 struct TrafficViewState {
     std::shared_ptr<views::traffic::TrafficState> traffic;  // the page's filters and list, made on its first frame
 };
-struct ScanViewState {
-    std::array<std::string, 4> form{"1", "247", "50", "10"};  // from, to, timeout in ms, fourth field
-    std::optional<std::size_t> device;
-    bool device_chosen = false;
-};
 // The address-range probe of the scan page: kept per tab, so switching tools keeps what was typed.
 struct ProbeViewState {
     std::string block_text = "10";  // the block size as typed
     std::size_t device_index = 0;   // the probed device, in the connection's device list
+};
+struct ScanViewState {
+    std::array<std::string, 4> form{"1", "247", "50", "10"};  // from, to, timeout in ms, fourth field
+    std::optional<std::size_t> device;
+    bool device_chosen = false;
+    std::uint8_t tool = 0;                        // 0 the unit-ID scan, 1 the address ranges
+    std::optional<views::SerialAdapter> adapter;  // a serial port's adapter, looked up once per tab
+    // The unit-ID scan. Exceptions count by default here, although a bare scan command leaves
+    // them out: a unit that answers with an exception is there, and the user wants to see it.
+    std::size_t probe_choice = 0;
+    bool exception_counts = true;
+    std::optional<std::string> error;  // why the last Start was refused
+    std::vector<scan::UnitRow> rows;
+    std::optional<std::pair<std::uint64_t, std::size_t>> rows_key;  // (engine version, hits) of `rows`
+    // One-shot requests the tab host takes after the frame.
+    std::optional<std::uint8_t> open_request;                       // open this unit's device tab
+    std::optional<std::pair<std::uint8_t, std::string>> add_request;  // (unit, guessed map file or "")
+    ProbeViewState probe;  // the address-range tool
 };
 struct SimulatorViewState {
     SimulatorViewState() = default;  // not an aggregate: g++ 12 fails on this one's brace initialisation

@@ -45,6 +45,11 @@ std::string with_true_minus(std::string_view text) {
 
 }  // namespace
 
+bool gateway_miss(const mb_engine::scanner::UnitHit& hit) {
+    const auto* ex = std::get_if<mb_engine::scanner::UnitHit::Exception>(&hit.answer);
+    return ex && (ex->code == 0x0A || ex->code == 0x0B);
+}
+
 std::optional<MapGuess> guess_from_exception(std::uint8_t code, const LoadedMaps& maps) {
     if (code != 2) return std::nullopt;
     for (const auto& [file, entry] : maps) {
@@ -84,7 +89,8 @@ std::vector<UnitRow> build_rows(std::span<const mb_engine::scanner::UnitHit> hit
     std::vector<UnitRow> rows;
     rows.reserve(hits.size());
     for (const auto& hit : hits) {
-        UnitRow row{.device = std::nullopt, .guess = std::nullopt, .hit = hit};
+        if (gateway_miss(hit)) continue;
+        UnitRow row{.device = std::nullopt, .guess = std::nullopt, .hit = hit, .answered = true};
         const auto known = std::ranges::find(devices, hit.unit, &KnownDevice::unit);
         if (known != devices.end()) {
             row.device = known->name;
@@ -96,6 +102,19 @@ std::vector<UnitRow> build_rows(std::span<const mb_engine::scanner::UnitHit> hit
         rows.push_back(std::move(row));
     }
     return rows;
+}
+
+void add_silent_devices(std::vector<UnitRow>& rows, std::span<const KnownDevice> devices, std::uint8_t first,
+                        std::uint32_t probed) {
+    const std::uint32_t end = std::uint32_t{first} + probed;
+    bool added = false;
+    for (const auto& device : devices) {
+        if (device.unit < first || device.unit >= end) continue;
+        if (std::ranges::any_of(rows, [&](const UnitRow& r) { return r.hit.unit == device.unit; })) continue;
+        rows.push_back(UnitRow{.device = device.name, .guess = std::nullopt, .hit = {.unit = device.unit, .round_trip_us = 0, .answer = {}}, .answered = false});
+        added = true;
+    }
+    if (added) std::ranges::stable_sort(rows, {}, [](const UnitRow& r) { return r.hit.unit; });
 }
 
 }  // namespace mb_ui::scan

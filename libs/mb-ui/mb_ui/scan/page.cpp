@@ -1,0 +1,134 @@
+#include <mb_ui/scan/page.hpp>
+
+#include <mb_ui/connection_form.hpp>
+#include <mb_ui/plugin.hpp>
+#include <mb_ui/proto.hpp>
+#include <mb_ui/scan/probe_view.hpp>
+#include <mb_ui/scan/status.hpp>
+#include <mb_ui/scan/units_view.hpp>
+#include <mb_ui/views/fields.hpp>
+#include <mb_ui/views/widgets.hpp>
+
+#include <tessel_ui/icons.hpp>
+#include <tessel_ui/widgets/seg.hpp>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+
+namespace mb_ui::scan {
+namespace {
+
+namespace icons = tessel_ui::icons;
+namespace w = tessel_ui::widgets;
+using tessel_ui::Rect;
+using tessel_ui::Ui;
+
+constexpr std::uint8_t unit_ids = 0;
+constexpr std::uint8_t address_ranges = 1;
+
+// The two tools as chips: full labels when they fit beside the description's minimum room,
+// glyphs with their labels as tooltips otherwise.
+void header(Ui& ui, ScanViewState& state, const std::string& description) {
+    const auto& c = ui.colours();
+    const float width = ui.available_width();
+    std::array<w::seg::Segment<std::uint8_t>, 2> tabs;
+    tabs[0].label = "Unit IDs";
+    tabs[0].icon = std::string(icons::hash);
+    tabs[0].value = unit_ids;
+    tabs[1].label = "Address ranges";
+    tabs[1].icon = std::string(icons::list_ordered);
+    tabs[1].value = address_ranges;
+    float tabs_width = 4 + 2;
+    for (const auto& t : tabs) tabs_width += w::seg::chip_layout(ui.fonts(), t, c.text, c.text_muted).width;
+    const float row_width = width - 8 - 12;
+    if (tabs_width + 80 > row_width) {
+        tabs_width = 4 + 2;
+        for (auto& t : tabs) {
+            t.tooltip = t.label;
+            t.label.clear();
+            tabs_width += w::seg::chip_layout(ui.fonts(), t, c.text, c.text_muted).width;
+        }
+    }
+    const auto strip = ui.allocate({width, 36}, tessel_ui::Sense::Hover, "scan-page-header");
+    const Rect band({strip.rect.min.x + 8, strip.rect.min.y + 3}, {strip.rect.max.x - 12, strip.rect.max.y - 3});
+    ui.child(band, ui.make_id("scan-page-tabs"), [&](Ui& inner) {
+        inner.horizontal([&](Ui& row) { w::seg::show<std::uint8_t>(row, tabs, state.tool); });
+    });
+    const float left = band.min.x + tabs_width + 12;
+    if (band.max.x - left > 40) {
+        const auto text = ui.fonts().layout(
+            tessel_ui::TextJob::simple(description, tessel_ui::FontId::proportional(12), c.text_muted, band.max.x - left));
+        ui.painter().galley({left, std::round(strip.rect.centre().y - text->size.y / 2)}, *text, c.text_muted);
+    }
+    ui.painter().hline(strip.rect.min.x, strip.rect.max.x, strip.rect.max.y - 0.5f, {1, c.border});
+}
+
+void add_device(ModbusPlugin& plugin, std::string_view connection, std::uint8_t unit, const std::string& map_file) {
+    const auto* saved = plugin.saved(connection);
+    if (!saved || std::ranges::any_of(saved->devices, [&](const auto& d) { return d.unit == unit; })) return;
+    auto copy = *saved;
+    mb_engine::DeviceProfile device;
+    device.name = fmt::format("Unit {}", unit);
+    device.map_file = map_file;
+    device.unit = unit;
+    copy.devices.push_back(std::move(device));
+    std::ranges::stable_sort(copy.devices, {}, &mb_engine::DeviceProfile::unit);
+    if (auto stored = plugin.store.upsert(copy); !stored) {
+        views::show_toast(plugin, fmt::format("unit {} not added", unit), stored.error(), icons::x_circle);
+        return;
+    }
+    plugin.commands.push_back(mb_engine::engine::Command{mb_engine::engine::Command::Upsert{std::move(copy)}});
+    plugin.model_dirty = true;
+    views::show_toast(plugin, fmt::format("unit {} added", unit), "Saved with the connection", icons::plus);
+}
+
+}  // namespace
+
+void show_scan(Ui& ui, ModbusPlugin& plugin, ScanViewState& state, std::string_view connection) {
+    const std::uint64_t now = mb_engine::shared::engine_now_us();
+    bool edit = false;
+    std::optional<Rect> ranges_area;
+    plugin.read_state([&](const mb_engine::shared::EngineState& live) {
+        const auto* c = live.connection(connection);
+        if (!c) return;  // the tab host shows the missing connection
+        std::uint8_t edit_request = 0;
+        if (views::connection_banner(ui, plugin, c->profile, c->state, now, edit_request)) {
+            edit = edit_request != 0;
+            return;
+        }
+        if (!state.adapter)
+            if (const auto* rtu = std::get_if<mb_engine::RtuTransport>(&c->profile.transport.value))
+                state.adapter = views::serial_adapter_label(rtu->path);
+        header(ui, state, connection_description(c->profile, state.adapter));
+        const Rect rest(ui.cursor(), ui.max_rect().max);
+        if (state.tool == address_ranges) {
+            ranges_area = rest;
+            return;
+        }
+        ui.child(rest, ui.make_id("scan-tool"), [&](Ui& tool) {
+            tool.set_spacing({0, 0});
+            show_units(tool, plugin, live, *c, state);
+        });
+    });
+    // The probe reads the engine's state under the lock itself, so it draws once the lock is let go.
+    if (ranges_area)
+        ui.child(*ranges_area, ui.make_id("scan-tool"), [&](Ui& tool) {
+            tool.set_spacing({0, 0});
+            ranges::show_probe(tool, plugin, state.probe, std::string(connection));
+        });
+    if (edit) dialogs::open_connection_dialog(plugin, connection, std::nullopt);
+}
+
+void take_requests(ModbusPlugin& plugin, ScanViewState& state, std::string_view connection,
+                   std::vector<halvex::PluginRequest>& requests) {
+    if (const auto unit = std::exchange(state.open_request, std::nullopt))
+        hvx_core::open_tab(requests, proto::view_key(proto::Device{*unit}, connection));
+    if (const auto add = std::exchange(state.add_request, std::nullopt)) {
+        add_device(plugin, connection, add->first, add->second);
+        hvx_core::open_tab(requests, proto::view_key(proto::Device{add->first}, connection));
+    }
+}
+
+}  // namespace mb_ui::scan

@@ -1,0 +1,22 @@
+// The "Unit IDs" tool of a connection's scan tab: the form with its estimate and Start/Stop, the
+// refused-start and adapter-latency notices, the status block with its progress bar, and the table
+// of the units found. It reads the engine's state under the caller's read lock; what it asks for
+// leaves as an engine command in the plug-in's queue or a request in the tab's state.
+#pragma once
+
+#include <mb_engine/model.hpp>
+#include <mb_engine/shared.hpp>
+
+#include <tessel_ui/ui.hpp>
+
+namespace mb_ui {
+class ModbusPlugin;
+struct ScanViewState;
+}  // namespace mb_ui
+
+namespace mb_ui::scan {
+
+void show_units(tessel_ui::Ui& ui, ModbusPlugin& plugin, const mb_engine::shared::EngineState& live,
+                const mb_engine::model::ConnectionModel& connection, ScanViewState& state);
+
+}  // namespace mb_ui::scan

@@ -1,0 +1,260 @@
+// The Scan tab's unit-ID scan through the headless harness. Without an engine: Start refuses a wrong
+// form with its message and otherwise queues the scan, Stop queues the stop while this tab's scan
+// runs, the rows follow the report and "Add as device" saves the unit with the connection. Against
+// the bench simulator on loopback: a scan started from the page finds exactly the unit it serves,
+// and "Add as device" adds it.
+#include "engine_wakes.hpp"
+
+#include <mb_ui/plugin.hpp>
+#include <mb_ui/proto.hpp>
+#include <mb_ui/scan/page.hpp>
+
+#include <halvex_testing/mock_protocol.hpp>
+
+#include <hvx_test/support.hpp>
+
+#include <tessel_ui_testing/harness.hpp>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using mb_engine::engine::Command;
+using mb_engine::scanner::UnitHit;
+using mb_engine::scanner::UnitScan;
+using mb_engine::shared::EngineState;
+namespace proto = mb_ui::proto;
+
+std::vector<hvx_core::TabKey> opened(const std::vector<halvex::PluginRequest>& requests) {
+    std::vector<hvx_core::TabKey> out;
+    for (const auto& r : requests)
+        if (const auto* open = std::get_if<hvx_core::OpenTab>(&r)) out.push_back(open->key);
+    return out;
+}
+
+struct OfflineScan : ::testing::Test {
+    hvx_test::TempDir dir;
+    std::unique_ptr<mb_ui::ModbusPlugin> plugin = mb_ui_test::offline_plugin(dir);
+    tessel_ui::testing::Harness harness;
+    halvex_test::CtxFixture f;
+    mb_ui::ScanViewState state;
+
+    void SetUp() override {
+        mb_engine::ConnectionProfile line;
+        line.id = "line";
+        line.name = "Line";
+        line.transport = {mb_engine::TcpTransport{"127.0.0.1", 1502, std::nullopt}};
+        line.devices = {{"Pump", "", std::nullopt, true, 2}, {"Boiler", "", std::nullopt, true, 7}};
+        ASSERT_TRUE(plugin->store.upsert(line));
+        mb_engine::model::ConnectionModel c;
+        c.profile = line;
+        c.state = {mb_engine::conn::ConnState::Connected{}};
+        for (const auto& d : line.devices)
+            c.units.push_back(mb_engine::model::UnitModel::make(d.name, "", true, d.unit, 1000, std::unexpected(std::string("-"))));
+        plugin->idle_state.connections.push_back(std::move(c));
+    }
+    void page(tessel_ui::Ui& ui) { mb_ui::scan::show_scan(ui, *plugin, state, "line"); }
+    void frame() {
+        harness.frame([&](tessel_ui::Ui& ui) { page(ui); });
+    }
+    void click(std::string_view id) {
+        harness.click(harness.rect(id).centre(), [&](tessel_ui::Ui& ui) { page(ui); });
+    }
+    std::vector<Command> take_commands() { return std::exchange(plugin->commands, {}); }
+    void publish(mb_engine::model::ScanState scan) {
+        plugin->idle_state.scan = std::move(scan);
+        ++plugin->idle_state.version;
+    }
+};
+
+mb_engine::model::ScanState scan_of(std::string owner, UnitScan units, std::uint32_t progress, bool running) {
+    mb_engine::model::ScanState s;
+    s.owner = std::move(owner);
+    s.settings = {units};
+    s.total = mb_engine::scanner::ScanSettings{units}.total();
+    s.progress = progress;
+    s.running = running;
+    return s;
+}
+
+TEST_F(OfflineScan, StartRefusesAWrongFormAndOtherwiseQueuesTheScan) {
+    frame();
+    frame();
+    ASSERT_TRUE(harness.item("Start"));
+    EXPECT_FALSE(harness.item("scan-units-error"));
+    state.form[1] = "248";
+    frame();  // the estimate turns to "—", and the button moves with it
+    click("Start");
+    EXPECT_TRUE(take_commands().empty()) << "nothing is sent for a wrong form";
+    EXPECT_EQ(state.error, "to must be a unit ID from 1 to 247");
+    frame();
+    EXPECT_TRUE(harness.item("scan-units-error")) << "the notice shows the message";
+
+    state.form = {" +5", "9 ", "50", state.form[3]};
+    frame();
+    click("Start");
+    const auto sent = take_commands();
+    ASSERT_EQ(sent.size(), 1u);
+    const auto* start = std::get_if<Command::StartScan>(&sent[0].value);
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->id, "line");
+    EXPECT_EQ(start->request.value, (decltype(start->request.value){UnitScan{5, 9, true, 50}}))
+        << "the page's switch starts on: exceptions count";
+    EXPECT_FALSE(state.error) << "a valid Start clears the message";
+}
+
+TEST_F(OfflineScan, StopIsOfferedWhileThisConnectionsScanRuns) {
+    publish(scan_of("other", {1, 247, true, 50}, 3, true));
+    frame();
+    EXPECT_TRUE(harness.item("Start")) << "another connection's scan is not this tab's";
+    EXPECT_TRUE(harness.item("from")->enabled);
+
+    publish(scan_of("line", {1, 247, true, 50}, 3, true));
+    frame();
+    ASSERT_TRUE(harness.item("Stop"));
+    EXPECT_FALSE(harness.item("Start"));
+    EXPECT_FALSE(harness.item("from")->enabled) << "the range is fixed while it runs";
+    EXPECT_TRUE(harness.item("Exception counts as present")->enabled);
+    click("Stop");
+    const auto sent = take_commands();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<Command::StopScan>(sent[0].value));
+}
+
+TEST_F(OfflineScan, RowsFollowTheReportAndAddAsDeviceSavesTheUnit) {
+    auto scan = scan_of("line", {1, 9, true, 50}, 9, false);
+    scan.units = {UnitHit{3, 2'400, UnitHit::Value{0x00E6}}, UnitHit{7, 1'100, UnitHit::Value{0x0001}}};
+    publish(scan);
+    const auto tab = proto::view_key(proto::Scan{}, "line");
+    const auto draw = [&](tessel_ui::Ui& ui) { plugin->show_tab(f.ctx, tab, ui); };
+    harness.frame(draw);
+    auto& shown = std::get<mb_ui::ScanViewState>(plugin->view_states.at({"line", proto::Scan{}}));
+    std::vector<std::pair<int, bool>> rows;
+    for (const auto& r : shown.rows) rows.emplace_back(r.hit.unit, r.answered);
+    EXPECT_EQ(rows, (std::vector<std::pair<int, bool>>{{2, false}, {3, true}, {7, true}}))
+        << "the silent configured unit 2 has its row among the hits";
+    EXPECT_EQ(shown.rows[0].device, "Pump");
+    EXPECT_FALSE(shown.rows[1].device);
+
+    // A report of the other kind is not this tool's.
+    auto ranges = scan;
+    ranges.settings = {mb_engine::scanner::RangeScan{3, 200, 10}};
+    publish(ranges);
+    harness.frame(draw);
+    EXPECT_TRUE(shown.rows.empty());
+    publish(scan);
+    harness.frame(draw);
+    ASSERT_EQ(shown.rows.size(), 3u);
+    const std::string guess = shown.rows[1].guess ? shown.rows[1].guess->file : std::string();
+
+    f.requests.clear();
+    harness.click(harness.rect("Add as device").centre(), draw);
+    const auto* saved = plugin->saved("line");
+    ASSERT_TRUE(saved);
+    std::vector<std::pair<int, std::string>> devices;
+    for (const auto& d : saved->devices) devices.emplace_back(d.unit, d.name);
+    EXPECT_EQ(devices, (std::vector<std::pair<int, std::string>>{{2, "Pump"}, {3, "Unit 3"}, {7, "Boiler"}}))
+        << "the new device sits in unit order";
+    EXPECT_EQ(saved->devices[1].map_file, guess);
+    EXPECT_FALSE(saved->devices[1].interval_ms) << "it polls at the connection's interval";
+    EXPECT_TRUE(saved->devices[1].enabled);
+    EXPECT_EQ(mb_ui_test::toast_titles(f.requests), std::vector<std::string>{"unit 3 added"});
+    EXPECT_EQ(opened(f.requests), std::vector<hvx_core::TabKey>{proto::view_key(proto::Device{3}, "line")});
+    const auto reread = mb_ui::ConnectionStore::load(plugin->store.data_dir, plugin->store.maps_dir, plugin->store.recordings_dir);
+    const auto on_disk = std::find_if(reread.connections.begin(), reread.connections.end(), [](const auto& c) { return c.id == "line"; });
+    ASSERT_NE(on_disk, reread.connections.end());
+    EXPECT_EQ(on_disk->devices, saved->devices) << "the connection file holds the new device";
+
+    f.requests.clear();
+    harness.click(harness.rect("Open").centre(), draw);
+    EXPECT_EQ(opened(f.requests), std::vector<hvx_core::TabKey>{proto::view_key(proto::Device{2}, "line")});
+    EXPECT_TRUE(mb_ui_test::toast_titles(f.requests).empty());
+}
+
+TEST_F(OfflineScan, WithoutAReportThePageSaysNoScanYet) {
+    frame();
+    EXPECT_TRUE(state.rows.empty());
+    publish(scan_of("line", {8, 9, false, 50}, 2, false));
+    frame();
+    EXPECT_TRUE(state.rows.empty()) << "no unit answered, and no configured unit lies in the range";
+    EXPECT_TRUE(state.rows_key.has_value());
+}
+
+// The seeded bench simulator serves unit 10 behind TCP on loopback; its client connection keeps no
+// device, so the unit the scan finds is a new one.
+TEST(ScanPageEndToEnd, AScanFromThePageFindsTheSimulatedUnitAndAddsIt) {
+    hvx_test::TempDir dir;
+    const auto folders = mb_ui_test::folders_in(dir);
+    {
+        auto seeded = mb_ui::ConnectionStore::load(folders.data, folders.maps, folders.recordings);
+        const std::uint16_t port = hvx_test::free_tcp_port();
+        std::get<mb_engine::SimulatorTransport>(seeded.connections[0].transport.value).tcp_bind = "127.0.0.1:" + std::to_string(port);
+        std::get<mb_engine::TcpTransport>(seeded.connections[1].transport.value).port = port;
+        seeded.connections[1].devices.clear();
+        ASSERT_TRUE(seeded.save());
+    }
+    mb_ui::ModbusPlugin plugin(folders);
+    ASSERT_TRUE(plugin.engine_running());
+    mb_ui_test::Wakes wakes;
+    plugin.repaint_context->set(wakes.handle());
+    tessel_ui::testing::Harness harness;
+    halvex_test::CtxFixture f;
+    const auto tab = proto::view_key(proto::Scan{}, "simulator-client");
+    const auto draw = [&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, tab, ui); };
+    const auto frame = [&] {
+        plugin.tick(f.ctx, harness.ctx());
+        harness.frame(draw);
+    };
+    frame();
+    auto& state = std::get<mb_ui::ScanViewState>(plugin.view_states.at({"simulator-client", proto::Scan{}}));
+    const auto serving = [&] {
+        return plugin.read_state([](const EngineState& s) {
+            return std::any_of(s.simulators.begin(), s.simulators.end(), [](const auto& sim) { return sim.running; });
+        });
+    };
+    ASSERT_TRUE(wakes.until([&] {
+        frame();
+        return serving() && harness.item("Start");
+    })) << "opening the tab connects the client and starts the simulator it points at";
+
+    state.form = {"1", "12", "50", state.form[3]};
+    harness.click(harness.rect("Start").centre(), draw);
+    const auto finished = [&] {
+        return plugin.read_state([](const EngineState& s) {
+            return s.scan && s.scan->owner == "simulator-client" && !s.scan->running && s.scan->progress == 12;
+        });
+    };
+    ASSERT_TRUE(wakes.until([&] {
+        frame();
+        return finished();
+    })) << "the scan runs to its end";
+    frame();
+    std::vector<int> found;
+    for (const auto& r : state.rows) found.push_back(r.hit.unit);
+    EXPECT_EQ(found, std::vector<int>{10}) << "exactly the served unit";
+    ASSERT_EQ(state.rows.size(), 1u);
+    EXPECT_TRUE(state.rows[0].answered);
+    EXPECT_FALSE(state.rows[0].device);
+    const std::string guess = state.rows[0].guess ? state.rows[0].guess->file : std::string();
+
+    f.requests.clear();
+    harness.click(harness.rect("Add as device").centre(), draw);
+    const auto* saved = plugin.saved("simulator-client");
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->devices.size(), 1u);
+    EXPECT_EQ(saved->devices[0].unit, 10);
+    EXPECT_EQ(saved->devices[0].name, "Unit 10");
+    EXPECT_EQ(saved->devices[0].map_file, guess);
+    EXPECT_EQ(mb_ui_test::toast_titles(f.requests), std::vector<std::string>{"unit 10 added"});
+    EXPECT_EQ(opened(f.requests), std::vector<hvx_core::TabKey>{proto::view_key(proto::Device{10}, "simulator-client")});
+    ASSERT_TRUE(wakes.until([&] {
+        frame();
+        return plugin.read_state([](const EngineState& s) {
+            const auto* c = s.connection("simulator-client");
+            return c && c->units.size() == 1 && c->units[0].unit == 10;
+        });
+    })) << "the engine polls the added unit";
+    plugin.shutdown();
+}
+
+}  // namespace
