@@ -36,15 +36,31 @@ PeerProcess::PeerProcess(std::vector<std::string> args) {
     out_ = pipe_fds[0];
 }
 
+namespace {
+
+// Reaps `pid` once it has ended, polling until `timeout_ms` has passed; false while it still runs.
+bool reaped_within(pid_t pid, int timeout_ms, int& status) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        if (waitpid(pid, &status, WNOHANG) != 0) return true;  // ended, or no child of ours any more
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        usleep(10'000);
+    }
+}
+
+void kill_and_reap(pid_t pid) {
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+}
+
+}  // namespace
+
 PeerProcess::~PeerProcess() {
     if (pid_ > 0) {
         kill(pid_, SIGTERM);
         int status = 0;
-        for (int i = 0; i < 50 && waitpid(pid_, &status, WNOHANG) == 0; ++i) usleep(20'000);
-        if (waitpid(pid_, &status, WNOHANG) == 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, &status, 0);
-        }
+        if (!reaped_within(pid_, 1'000, status)) kill_and_reap(pid_);
     }
     if (out_ >= 0) close(out_);
 }
@@ -68,11 +84,13 @@ std::string PeerProcess::wait_line(const std::string& prefix, int timeout_ms) {
     }
 }
 
-int PeerProcess::wait() {
+std::optional<int> PeerProcess::wait(int timeout_ms) {
     if (pid_ <= 0) return -1;
     int status = 0;
-    waitpid(pid_, &status, 0);
+    const bool ended = reaped_within(pid_, timeout_ms, status);
+    if (!ended) kill_and_reap(pid_);
     pid_ = -1;
+    if (!ended) return std::nullopt;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

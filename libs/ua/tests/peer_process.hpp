@@ -1,11 +1,15 @@
 // A node script of tests/peers run as a child process: started with its stdout on a pipe,
-// read line by line, killed by its pid at the end.
+// read line by line, killed by its pid at the end or when it outstays a bounded wait.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace ua_test {
+
+// How long a script may take to end after its last answer before it is killed.
+inline constexpr int exit_grace_ms = 10'000;
 
 // tests/peers, or empty when its packages are not installed.
 std::string peers_dir();
@@ -21,8 +25,9 @@ public:
     int pid() const { return pid_; }
     // The first line starting with `prefix` within `timeout_ms`, or empty.
     std::string wait_line(const std::string& prefix, int timeout_ms);
-    // Waits for the process to end and gives its exit status.
-    int wait();
+    // Waits up to `timeout_ms` for the process to end and gives its exit status (-1 when a
+    // signal ended it or there is no process). One still running then is killed: empty.
+    std::optional<int> wait(int timeout_ms = exit_grace_ms);
     // Sends `signal` to the process.
     void signal(int signal);
 

@@ -142,7 +142,7 @@ public:
 };
 
 // Every 10 ms: the next counter value unless `hold` says to wait; once an event item exists,
-// the alarm.
+// the alarm. Runs until `stop`.
 struct TestTick {
     asio::steady_timer timer;
     ServiceSet& services;
@@ -150,14 +150,21 @@ struct TestTick {
     std::function<bool()> hold;
     double value = 0;
     bool raised = false;
+    bool stopped = false;
     TestTick(asio::io_context& io, ServiceSet& s, TestAlarms& a, std::function<bool()> h)
         : timer(io), services(s), alarms(a), hold(std::move(h)) {
         arm();
     }
+    // A wait that expired before the cancel still runs its handler, with success: the flag,
+    // not the cancel, keeps that handler from arming the timer again and the io_context running.
+    void stop() {
+        stopped = true;
+        timer.cancel();
+    }
     void arm() {
         timer.expires_after(std::chrono::milliseconds(10));
         timer.async_wait([this](std::error_code ec) {
-            if (ec) return;
+            if (ec || stopped) return;
             const std::pair<NodeId, opc_core::DataValue> next{counter, {Value(Variant(value + 1)), {}, {}, {}, {}, {}}};
             if (!hold()) {
                 value += 1;
@@ -206,14 +213,18 @@ TEST(NodeOpcuaClientOurSubscriptions, ValuesEventsConditionMethodsAndRepublish) 
 
     ua_test::PeerProcess peer({"node", std::string(HVX_UA_PEER_SCRIPTS) + "/server_subscription_client.js", loop.url()});
     const std::string line = peer.wait_line("{", 60'000);
-    peer.wait();
+    // The script ends once it has answered; one that gave no answer is killed at once.
+    const std::optional<int> exit_status = peer.wait(line.empty() ? 0 : ua_test::exit_grace_ms);
     asio::post(loop.io, [&] {
-        tick.timer.cancel();
+        tick.stop();
         loop.server.stop();
     });
     thread.join();
-    const json out = json::parse(line.empty() ? "{\"error\":\"no answer\"}" : line);
+    ASSERT_FALSE(line.empty()) << "node-opcua's client gave no answer within 60 s and was killed";
+    const json out = json::parse(line);
     ASSERT_FALSE(out.contains("error")) << out.dump();
+    ASSERT_TRUE(exit_status.has_value()) << "node-opcua's client did not end after its answer and was killed";
+    EXPECT_EQ(*exit_status, 0);
 
     EXPECT_EQ(out["publishing_interval"], 250);
     EXPECT_EQ(out["sampling"], json({10, 1000}));
