@@ -1,0 +1,216 @@
+// The explorer's topic tree. See explorer_tree.hpp.
+#include <mqtt_ui/explorer_tree.hpp>
+
+#include <hvx_core/unicode_text.hpp>
+
+#include <algorithm>
+
+namespace mqtt_ui::proto::browse {
+namespace {
+
+bool is_ascii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+std::string node_key(std::string_view conn, std::string_view path) {
+    std::string key;
+    key.reserve(conn.size() + 1 + path.size());
+    key.append(conn).append(1, ':').append(path);
+    return key;
+}
+
+bool open_by_default(std::string_view path, std::size_t depth) {
+    return depth <= 2 && !path.starts_with("$SYS") && !path.starts_with("bench/storm");
+}
+
+bool level_matches(std::string_view level, std::string_view needle) {
+    if (needle.empty()) return true;
+    if (is_ascii(level)) {
+        // Most levels are ASCII: compare in place rather than lower-case a copy of each.
+        const auto hit = std::search(level.begin(), level.end(), needle.begin(), needle.end(),
+                                     [](char a, char b) { return ascii_lower(a) == b; });
+        return hit != level.end();
+    }
+    return hvx_core::unicode::lower(level).find(needle) != std::string::npos;
+}
+
+std::string needle_of(std::string_view filter) { return hvx_core::unicode::lower(hvx_core::unicode::trim(filter)); }
+
+std::optional<bool> BrowseState::chosen(std::string_view key) const {
+    if (expanded_.contains(key)) return true;
+    if (collapsed_.contains(key)) return false;
+    return std::nullopt;
+}
+
+void BrowseState::toggle(const std::string& key, bool was_open) {
+    if (was_open) {
+        expanded_.erase(key);
+        collapsed_.insert(key);
+    } else {
+        collapsed_.erase(key);
+        expanded_.insert(key);
+    }
+    ++version_;
+}
+
+bool LevelOrder::operator()(std::string_view a, std::string_view b) const {
+    const bool a_dollar = a.starts_with('$');
+    const bool b_dollar = b.starts_with('$');
+    if (a_dollar != b_dollar) return b_dollar;
+    return a < b;  // char_traits<char> compares as unsigned bytes
+}
+
+TopicTree::TopicTree() { clear(); }
+
+void TopicTree::clear() {
+    nodes_.clear();
+    nodes_.emplace_back();
+    topics_ = 0;
+    rows_valid_ = false;
+}
+
+void TopicTree::follow(const mqtt_engine::ConnState& conn) {
+    const mqtt_engine::NewTopics& fresh = conn.new_topics;
+    const bool same_session = generation_ == conn.generation && fresh.added >= consumed_;
+    if (!same_session || fresh.added - consumed_ > fresh.recent.size()) {
+        rebuild(conn);
+    } else {
+        const std::size_t behind = static_cast<std::size_t>(fresh.added - consumed_);
+        for (std::size_t i = fresh.recent.size() - behind; i < fresh.recent.size(); ++i) insert(fresh.recent[i]);
+        consumed_ = fresh.added;
+    }
+    // A store filled without announcing its topics (or a topic announced twice) shows in the count.
+    if (topics_ != conn.topics.size()) rebuild(conn);
+}
+
+void TopicTree::rebuild(const mqtt_engine::ConnState& conn) {
+    clear();
+    ++rebuilds_;
+    for (const auto& [topic, entry] : conn.topics) insert(topic);
+    generation_ = conn.generation;
+    consumed_ = conn.new_topics.added;
+}
+
+bool TopicTree::affects_rows(const Node& parent, bool parent_was_leaf) const {
+    if (!rows_valid_) return false;
+    if (&parent == &nodes_[root]) return needle_.empty();
+    if (parent.listed != epoch_) return false;
+    return parent_was_leaf || (needle_.empty() && parent.listed_open);
+}
+
+void TopicTree::insert(std::string_view topic) {
+    std::uint32_t at = root;
+    std::size_t start = 0;
+    bool changes_rows = false;
+    std::vector<std::uint32_t> walk;
+    for (;;) {
+        const std::size_t slash = topic.find('/', start);
+        const std::string_view part = topic.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+        Node& parent = nodes_[at];
+        if (!parent.children) parent.children = std::make_unique<Children>();
+        auto child = parent.children->find(part);
+        if (child == parent.children->end()) {
+            const bool was_leaf = parent.children->empty();
+            if (affects_rows(parent, was_leaf)) changes_rows = true;
+            child = parent.children->emplace(std::string(part), static_cast<std::uint32_t>(nodes_.size())).first;
+            Node& made = nodes_.emplace_back();  // a deque keeps `parent` where it is
+            made.level = &child->first;
+            made.parent = at;
+            made.own_match = !needle_.empty() && level_matches(part, needle_);
+        }
+        at = child->second;
+        walk.push_back(at);
+        if (slash == std::string_view::npos) break;
+        start = slash + 1;
+    }
+    if (nodes_[at].topic) return;  // already held: nothing counted twice
+    nodes_[at].topic = true;
+    ++topics_;
+    bool carry = false;
+    for (auto i = walk.rbegin(); i != walk.rend(); ++i) {
+        Node& n = nodes_[*i];
+        ++n.count;
+        carry = carry || n.own_match;
+        if (carry && !n.subtree_match) {
+            n.subtree_match = true;
+            if (!needle_.empty() && rows_valid_) changes_rows = true;
+        }
+    }
+    if (changes_rows) rows_valid_ = false;
+}
+
+std::string TopicTree::path(std::uint32_t i) const {
+    std::vector<std::string_view> levels;
+    for (std::uint32_t at = i; at != root; at = nodes_[at].parent) levels.push_back(level(at));
+    std::string out;
+    for (auto l = levels.rbegin(); l != levels.rend(); ++l) {
+        if (l != levels.rbegin()) out += '/';
+        out.append(*l);
+    }
+    return out;
+}
+
+void TopicTree::match_all() {
+    // Children come after their parents, so one pass from the back carries every match upwards.
+    for (Node& n : nodes_) {
+        n.own_match = n.level && !needle_.empty() && level_matches(*n.level, needle_);
+        n.subtree_match = n.own_match;
+    }
+    for (std::size_t i = nodes_.size(); i-- > 1;)
+        if (nodes_[i].subtree_match) nodes_[nodes_[i].parent].subtree_match = true;
+}
+
+const std::vector<TopicTree::Row>& TopicTree::rows(const BrowseState& state, std::string_view conn, std::string_view needle) {
+    if (needle != needle_) {
+        needle_ = std::string(needle);
+        match_all();
+        rows_valid_ = false;
+    }
+    if (state.version() != state_version_) {
+        state_version_ = state.version();
+        rows_valid_ = false;
+    }
+    if (rows_valid_) return rows_;
+    rows_.clear();
+    ++epoch_;
+    // Depth first without recursion: a topic may have thousands of levels.
+    struct Open {
+        const Children* children;
+        Children::const_iterator next;
+        std::size_t path_length;
+    };
+    std::vector<Open> stack;
+    std::string path;
+    if (has_children(root)) stack.push_back({nodes_[root].children.get(), nodes_[root].children->begin(), 0});
+    while (!stack.empty()) {
+        Open& top = stack.back();
+        if (top.next == top.children->end()) {
+            stack.pop_back();
+            continue;
+        }
+        const auto [level_text, index] = *top.next++;
+        Node& n = nodes_[index];
+        if (!needle_.empty() && !n.subtree_match) continue;
+        const std::uint32_t depth = static_cast<std::uint32_t>(stack.size() - 1);
+        path.resize(top.path_length);
+        if (depth > 0) path += '/';
+        path += level_text;
+        bool open = false;
+        if (has_children(index)) {
+            if (!needle_.empty()) open = true;
+            else open = state.chosen(node_key(conn, path)).value_or(open_by_default(path, depth));
+        }
+        rows_.push_back({index, depth, open});
+        n.listed = epoch_;
+        n.listed_open = open;
+        if (open) stack.push_back({n.children.get(), n.children->begin(), path.size()});
+    }
+    rows_valid_ = true;
+    return rows_;
+}
+
+}  // namespace mqtt_ui::proto::browse
