@@ -23,10 +23,6 @@ std::string node_key(std::string_view conn, std::string_view path) {
     return key;
 }
 
-bool open_by_default(std::string_view path, std::size_t depth) {
-    return depth <= 2 && !path.starts_with("$SYS") && !path.starts_with("bench/storm");
-}
-
 bool level_matches(std::string_view level, std::string_view needle) {
     if (needle.empty()) return true;
     if (is_ascii(level)) {
@@ -89,6 +85,7 @@ void TopicTree::follow(const mqtt_engine::ConnState& conn) {
 
 void TopicTree::rebuild(const mqtt_engine::ConnState& conn) {
     clear();
+    chosen_nodes_.clear();
     ++rebuilds_;
     for (const auto& [topic, entry] : conn.topics) insert(topic);
     generation_ = conn.generation;
@@ -121,6 +118,17 @@ void TopicTree::insert(std::string_view topic) {
             made.level = &child->first;
             made.parent = at;
             made.own_match = !needle_.empty() && level_matches(part, needle_);
+            // The path starts with "$SYS" or "bench/storm" exactly when these levels do.
+            made.default_closed = parent.default_closed || (at == root && part.starts_with("$SYS")) ||
+                                  (at != root && parent.parent == root && *parent.level == "bench" && part.starts_with("storm"));
+            if (!choices_.empty()) {
+                const auto choice = choices_.find(path(static_cast<std::uint32_t>(nodes_.size() - 1)));
+                if (choice != choices_.end()) {
+                    made.chosen = true;
+                    made.chosen_open = choice->second;
+                    chosen_nodes_.push_back(static_cast<std::uint32_t>(nodes_.size() - 1));
+                }
+            }
         }
         at = child->second;
         walk.push_back(at);
@@ -164,6 +172,40 @@ void TopicTree::match_all() {
         if (nodes_[i].subtree_match) nodes_[nodes_[i].parent].subtree_match = true;
 }
 
+std::optional<std::uint32_t> TopicTree::find(std::string_view path) const {
+    std::uint32_t at = root;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t slash = path.find('/', start);
+        const std::string_view part = path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+        if (!has_children(at)) return std::nullopt;
+        const auto child = nodes_[at].children->find(part);
+        if (child == nodes_[at].children->end()) return std::nullopt;
+        at = child->second;
+        if (slash == std::string_view::npos) return at;
+        start = slash + 1;
+    }
+}
+
+// The choices are copied onto the nodes, so listing rows needs no key of its own; a node made later
+// takes its choice when it is made.
+void TopicTree::follow_choices(const BrowseState& state, std::string_view conn) {
+    choices_.clear();
+    const std::string prefix = node_key(conn, "");
+    for (const auto* set : {&state.expanded(), &state.collapsed()})
+        for (auto key = set->lower_bound(prefix); key != set->end() && key->starts_with(prefix); ++key)
+            choices_.emplace(key->substr(prefix.size()), set == &state.expanded());
+    for (std::uint32_t i : chosen_nodes_) nodes_[i].chosen = false;
+    chosen_nodes_.clear();
+    for (const auto& [path, open] : choices_) {
+        const auto i = find(path);
+        if (!i) continue;
+        nodes_[*i].chosen = true;
+        nodes_[*i].chosen_open = open;
+        chosen_nodes_.push_back(*i);
+    }
+}
+
 const std::vector<TopicTree::Row>& TopicTree::rows(const BrowseState& state, std::string_view conn, std::string_view needle) {
     if (needle != needle_) {
         needle_ = std::string(needle);
@@ -172,6 +214,7 @@ const std::vector<TopicTree::Row>& TopicTree::rows(const BrowseState& state, std
     }
     if (state.version() != state_version_) {
         state_version_ = state.version();
+        follow_choices(state, conn);
         rows_valid_ = false;
     }
     if (rows_valid_) return rows_;
@@ -181,33 +224,29 @@ const std::vector<TopicTree::Row>& TopicTree::rows(const BrowseState& state, std
     struct Open {
         const Children* children;
         Children::const_iterator next;
-        std::size_t path_length;
     };
     std::vector<Open> stack;
-    std::string path;
-    if (has_children(root)) stack.push_back({nodes_[root].children.get(), nodes_[root].children->begin(), 0});
+    if (has_children(root)) stack.push_back({nodes_[root].children.get(), nodes_[root].children->begin()});
     while (!stack.empty()) {
         Open& top = stack.back();
         if (top.next == top.children->end()) {
             stack.pop_back();
             continue;
         }
-        const auto [level_text, index] = *top.next++;
+        const std::uint32_t index = (top.next++)->second;
         Node& n = nodes_[index];
         if (!needle_.empty() && !n.subtree_match) continue;
         const std::uint32_t depth = static_cast<std::uint32_t>(stack.size() - 1);
-        path.resize(top.path_length);
-        if (depth > 0) path += '/';
-        path += level_text;
         bool open = false;
         if (has_children(index)) {
             if (!needle_.empty()) open = true;
-            else open = state.chosen(node_key(conn, path)).value_or(open_by_default(path, depth));
+            else if (n.chosen) open = n.chosen_open;
+            else open = depth <= 2 && !n.default_closed;
         }
         rows_.push_back({index, depth, open});
         n.listed = epoch_;
         n.listed_open = open;
-        if (open) stack.push_back({n.children.get(), n.children->begin(), path.size()});
+        if (open) stack.push_back({n.children.get(), n.children->begin()});
     }
     rows_valid_ = true;
     return rows_;

@@ -23,10 +23,6 @@ namespace mqtt_ui::proto::browse {
 // The key a node's open choice is kept under: the connection id and the node's path.
 std::string node_key(std::string_view conn, std::string_view path);
 
-// Whether a folder row starts open when the user has made no choice: up to depth 2, except the
-// broker's "$SYS" levels and the bench broker's storm topics.
-bool open_by_default(std::string_view path, std::size_t depth);
-
 // Whether a level, lower-cased, contains the needle (already trimmed and lower-cased); an empty
 // needle always matches.
 bool level_matches(std::string_view level, std::string_view needle);
@@ -74,6 +70,9 @@ public:
         bool listed_open = false;
         bool own_match = false;              // its level holds the tree's needle
         bool subtree_match = false;          // it or a node below it does
+        bool default_closed = false;         // under "$SYS" or the bench broker's storm topics
+        bool chosen = false;                 // the user opened or closed it: `chosen_open`
+        bool chosen_open = false;
     };
     // One row of the panel: a node, its depth (0 for a first level) and whether it shows open.
     struct Row {
@@ -106,6 +105,8 @@ public:
 
     // The rows of the panel, top to bottom, for `conn`'s open choices in `state` and the needle
     // (trimmed and lower-cased): with a needle only the nodes whose subtree matches, all open.
+    // Without one a folder the user made no choice for starts open up to depth 2, unless its path
+    // starts with "$SYS" or "bench/storm" (the broker's own topics, the bench broker's storm).
     // Kept until the tree's shape under a listed row, the choices or the needle change.
     const std::vector<Row>& rows(const BrowseState& state, std::string_view conn, std::string_view needle);
     // Whether the node's level or a level below it holds the needle the rows were last made for.
@@ -115,6 +116,8 @@ private:
     void clear();
     void rebuild(const mqtt_engine::ConnState& conn);
     void match_all();
+    void follow_choices(const BrowseState& state, std::string_view conn);
+    std::optional<std::uint32_t> find(std::string_view path) const;
     bool affects_rows(const Node& parent, bool parent_was_leaf) const;
 
     std::deque<Node> nodes_;  // node 0 is the root; a parent always comes before its children
@@ -127,7 +130,10 @@ private:
     std::vector<Row> rows_;
     bool rows_valid_ = false;
     std::uint32_t epoch_ = 0;      // of `rows_`
-    std::uint64_t state_version_ = 0;
+    std::optional<std::uint64_t> state_version_;
+    // The user's choices for this tree's connection by path, and the nodes they were applied to.
+    std::map<std::string, bool, std::less<>> choices_;
+    std::vector<std::uint32_t> chosen_nodes_;
 };
 
 }  // namespace mqtt_ui::proto::browse
