@@ -67,6 +67,7 @@ void TopicTree::clear() {
     nodes_.emplace_back();
     topics_ = 0;
     rows_valid_ = false;
+    pending_.clear();
 }
 
 void TopicTree::follow(const mqtt_engine::ConnState& conn) {
@@ -92,11 +93,13 @@ void TopicTree::rebuild(const mqtt_engine::ConnState& conn) {
     consumed_ = conn.new_topics.added;
 }
 
-bool TopicTree::affects_rows(const Node& parent, bool parent_was_leaf) const {
-    if (!rows_valid_) return false;
-    if (&parent == &nodes_[root]) return needle_.empty();
-    if (parent.listed != epoch_) return false;
-    return parent_was_leaf || (needle_.empty() && parent.listed_open);
+TopicTree::RowChange TopicTree::row_change(const Node& parent, bool parent_was_leaf) const {
+    if (!rows_valid_) return RowChange::None;
+    const bool is_root = &parent == &nodes_[root];
+    if (!is_root && parent.listed != epoch_) return RowChange::None;
+    if (!needle_.empty()) return is_root || !parent_was_leaf ? RowChange::None : RowChange::Relist;
+    if (is_root || (parent.listed_open && !parent_was_leaf)) return RowChange::Insert;
+    return parent_was_leaf ? RowChange::Relist : RowChange::None;
 }
 
 void TopicTree::insert(std::string_view topic) {
@@ -112,7 +115,10 @@ void TopicTree::insert(std::string_view topic) {
         auto child = parent.children->find(part);
         if (child == parent.children->end()) {
             const bool was_leaf = parent.children->empty();
-            if (affects_rows(parent, was_leaf)) changes_rows = true;
+            const RowChange change = row_change(parent, was_leaf);
+            if (change == RowChange::Relist) changes_rows = true;
+            // The first new node of an open, listed level: its rows go in among the listed ones.
+            if (change == RowChange::Insert) pending_.push_back(static_cast<std::uint32_t>(nodes_.size()));
             child = parent.children->emplace(std::string(part), static_cast<std::uint32_t>(nodes_.size())).first;
             Node& made = nodes_.emplace_back();  // a deque keeps `parent` where it is
             made.level = &child->first;
@@ -148,7 +154,10 @@ void TopicTree::insert(std::string_view topic) {
             if (!needle_.empty() && rows_valid_) changes_rows = true;
         }
     }
-    if (changes_rows) rows_valid_ = false;
+    if (changes_rows) {
+        rows_valid_ = false;
+        pending_.clear();
+    }
 }
 
 std::string TopicTree::path(std::uint32_t i) const {
@@ -217,16 +226,44 @@ const std::vector<TopicTree::Row>& TopicTree::rows(const BrowseState& state, std
         follow_choices(state, conn);
         rows_valid_ = false;
     }
-    if (rows_valid_) return rows_;
-    rows_.clear();
-    ++epoch_;
+    if (!rows_valid_) {
+        pending_.clear();
+        rows_.clear();
+        ++epoch_;
+        for (const auto& [level_text, index] : children_of(root)) list_rows(index, 0, rows_);
+        rows_valid_ = true;
+    }
+    if (!pending_.empty()) insert_pending();
+    return rows_;
+}
+
+const TopicTree::Children& TopicTree::children_of(std::uint32_t i) const {
+    static const Children none;
+    return nodes_[i].children ? *nodes_[i].children : none;
+}
+
+void TopicTree::list_rows(std::uint32_t first, std::uint32_t first_depth, std::vector<Row>& out) {
     // Depth first without recursion: a topic may have thousands of levels.
     struct Open {
         const Children* children;
         Children::const_iterator next;
     };
     std::vector<Open> stack;
-    if (has_children(root)) stack.push_back({nodes_[root].children.get(), nodes_[root].children->begin()});
+    auto list = [&](std::uint32_t index, std::uint32_t depth) {
+        Node& n = nodes_[index];
+        if (!needle_.empty() && !n.subtree_match) return;
+        bool open = false;
+        if (has_children(index)) {
+            if (!needle_.empty()) open = true;
+            else if (n.chosen) open = n.chosen_open;
+            else open = depth <= 2 && !n.default_closed;
+        }
+        out.push_back({index, depth, open});
+        n.listed = epoch_;
+        n.listed_open = open;
+        if (open) stack.push_back({n.children.get(), n.children->begin()});
+    };
+    list(first, first_depth);
     while (!stack.empty()) {
         Open& top = stack.back();
         if (top.next == top.children->end()) {
@@ -234,22 +271,55 @@ const std::vector<TopicTree::Row>& TopicTree::rows(const BrowseState& state, std
             continue;
         }
         const std::uint32_t index = (top.next++)->second;
-        Node& n = nodes_[index];
-        if (!needle_.empty() && !n.subtree_match) continue;
-        const std::uint32_t depth = static_cast<std::uint32_t>(stack.size() - 1);
-        bool open = false;
-        if (has_children(index)) {
-            if (!needle_.empty()) open = true;
-            else if (n.chosen) open = n.chosen_open;
-            else open = depth <= 2 && !n.default_closed;
-        }
-        rows_.push_back({index, depth, open});
-        n.listed = epoch_;
-        n.listed_open = open;
-        if (open) stack.push_back({n.children.get(), n.children->begin()});
+        list(index, first_depth + static_cast<std::uint32_t>(stack.size()));
     }
-    rows_valid_ = true;
-    return rows_;
+}
+
+std::uint32_t TopicTree::depth_of(std::uint32_t i) const {
+    std::uint32_t depth = 0;
+    for (std::uint32_t at = nodes_[i].parent; at != root; at = nodes_[at].parent) ++depth;
+    return depth;
+}
+
+// Whether node a's row comes before node b's in the listing: an ancestor first, else by the levels
+// where their paths part.
+bool TopicTree::listed_before(std::uint32_t a, std::uint32_t b) const {
+    std::uint32_t da = depth_of(a), db = depth_of(b);
+    std::uint32_t x = a, y = b;
+    while (da > db) x = nodes_[x].parent, --da;
+    while (db > da) y = nodes_[y].parent, --db;
+    if (x == y) return a != b && x == a;  // one is the other's ancestor
+    while (nodes_[x].parent != nodes_[y].parent) x = nodes_[x].parent, y = nodes_[y].parent;
+    return LevelOrder{}(*nodes_[x].level, *nodes_[y].level);
+}
+
+// New levels under listed open rows: each new node's rows are placed before the first listed row
+// that comes after it, in one pass over the kept rows.
+void TopicTree::insert_pending() {
+    struct Block {
+        std::size_t at;
+        std::uint32_t node;
+    };
+    std::vector<Block> blocks;
+    blocks.reserve(pending_.size());
+    for (std::uint32_t n : pending_) {
+        const auto after = std::partition_point(rows_.begin(), rows_.end(), [&](const Row& r) { return listed_before(r.node, n); });
+        blocks.push_back({static_cast<std::size_t>(after - rows_.begin()), n});
+    }
+    pending_.clear();
+    std::sort(blocks.begin(), blocks.end(), [&](const Block& x, const Block& y) {
+        return x.at != y.at ? x.at < y.at : listed_before(x.node, y.node);
+    });
+    std::vector<Row> merged;
+    merged.reserve(rows_.size() + blocks.size());
+    std::size_t kept = 0;
+    for (const Block& b : blocks) {
+        merged.insert(merged.end(), rows_.begin() + static_cast<std::ptrdiff_t>(kept), rows_.begin() + static_cast<std::ptrdiff_t>(b.at));
+        kept = b.at;
+        list_rows(b.node, depth_of(b.node), merged);
+    }
+    merged.insert(merged.end(), rows_.begin() + static_cast<std::ptrdiff_t>(kept), rows_.end());
+    rows_ = std::move(merged);
 }
 
 }  // namespace mqtt_ui::proto::browse

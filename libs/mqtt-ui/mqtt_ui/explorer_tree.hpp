@@ -107,7 +107,8 @@ public:
     // (trimmed and lower-cased): with a needle only the nodes whose subtree matches, all open.
     // Without one a folder the user made no choice for starts open up to depth 2, unless its path
     // starts with "$SYS" or "bench/storm" (the broker's own topics, the bench broker's storm).
-    // Kept until the tree's shape under a listed row, the choices or the needle change.
+    // Kept until the choices or the needle change; new levels under listed open rows are put in
+    // among the kept rows, other changes under a listed row list them again.
     const std::vector<Row>& rows(const BrowseState& state, std::string_view conn, std::string_view needle);
     // Whether the node's level or a level below it holds the needle the rows were last made for.
     bool subtree_matches(std::uint32_t i) const { return needle_.empty() || nodes_[i].subtree_match; }
@@ -118,7 +119,14 @@ private:
     void match_all();
     void follow_choices(const BrowseState& state, std::string_view conn);
     std::optional<std::uint32_t> find(std::string_view path) const;
-    bool affects_rows(const Node& parent, bool parent_was_leaf) const;
+    // What a new child of `parent` does to the kept rows: nothing, rows to insert, or a new listing.
+    enum class RowChange : std::uint8_t { None, Insert, Relist };
+    RowChange row_change(const Node& parent, bool parent_was_leaf) const;
+    const Children& children_of(std::uint32_t i) const;
+    void list_rows(std::uint32_t first, std::uint32_t first_depth, std::vector<Row>& out);
+    std::uint32_t depth_of(std::uint32_t i) const;
+    bool listed_before(std::uint32_t a, std::uint32_t b) const;
+    void insert_pending();
 
     std::deque<Node> nodes_;  // node 0 is the root; a parent always comes before its children
     std::size_t topics_ = 0;
@@ -129,6 +137,7 @@ private:
     std::string needle_;           // the needle the match flags are for
     std::vector<Row> rows_;
     bool rows_valid_ = false;
+    std::vector<std::uint32_t> pending_;  // new nodes whose rows go in among `rows_`
     std::uint32_t epoch_ = 0;      // of `rows_`
     std::optional<std::uint64_t> state_version_;
     // The user's choices for this tree's connection by path, and the nodes they were applied to.

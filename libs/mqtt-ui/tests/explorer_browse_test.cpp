@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <random>
 
 namespace {
 
@@ -162,6 +163,26 @@ TEST(TopicTree, FollowsTheSessionsNewTopicsWithoutReadingTheStoreAgain) {
     t.follow(s);
     EXPECT_EQ(t.rebuilds(), 4u);
     EXPECT_EQ(t.topic_count(), s.topics.size());
+}
+
+TEST(TopicTree, RowsPutInAmongTheKeptOnesEqualAFreshListing) {
+    std::mt19937 random(20261227);
+    const std::vector<std::string> levels{"a", "b", "$SYS", "bench", "storm", "", "Z", "ab"};
+    TopicTree kept;
+    browse::BrowseState state;
+    state.toggle("c:b/a/a", false);  // a choice deeper than the default
+    std::vector<std::string> topics;
+    for (int batch = 0; batch < 40; ++batch) {
+        for (int i = 0; i < 5; ++i) {
+            std::string topic;
+            const int depth = 1 + int(random() % 5);
+            for (int d = 0; d < depth; ++d) topic += (d ? "/" : "") + levels[random() % levels.size()];
+            topics.push_back(topic);
+            kept.insert(topic);
+        }
+        TopicTree fresh = tree_of(topics);
+        ASSERT_EQ(row_texts(kept, state), row_texts(fresh, state)) << "after batch " << batch;
+    }
 }
 
 TEST(TopicTree, ANewMatchUnderAFilterShowsAtOnce) {

@@ -79,7 +79,7 @@ Breakdown packet_breakdown(std::span<const std::uint8_t> bytes, mqtt_core::Versi
     auto decoded = is_connect(bytes) ? mqtt_core::decode_packet_any_version(bytes) : mqtt_core::decode_packet(bytes, options);
     if (!decoded) {
         out.fields = std::move(decoded.error().fields);
-        out.error = decoded.error().fmt();
+        out.error = decoded.error().message;  // the verdict line and the banner say where
         out.error_at = decoded.error().offset;
         return out;
     }
