@@ -215,6 +215,7 @@ struct ConnState {
     // Received messages.
     TopicTable topics;                    // at most `EngineLimits::max_topics`
     std::uint64_t untracked_messages = 0; // messages on new topics while `topics` was full
+    NewTopics new_topics;                 // the topics as they entered `topics`
     SparkplugTracker sparkplug;
 
     // The newest publish request with this id.

@@ -77,8 +77,9 @@ std::uint64_t deliver_publish(session::Session& s, Delivery d) {
             if (seen.problem) row.attention = true;
         }
         if (retained_command) row.attention = true;
-        record_arrival(c.topics, c.untracked_messages, max_topics, samples,
-                       Arrival{d.topic, &p, sub_ids, d.arrival_ms, row.seq, retained_command});
+        if (record_arrival(c.topics, c.untracked_messages, max_topics, samples,
+                           Arrival{d.topic, &p, sub_ids, d.arrival_ms, row.seq, retained_command}))
+            c.new_topics.note(d.topic);
         for (auto r = echoed.rbegin(); r != echoed.rend(); ++r) {
             if (!r->request) continue;
             if (PublishRequest* request = c.find_request(*r->request))

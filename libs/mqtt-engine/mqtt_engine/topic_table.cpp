@@ -48,13 +48,20 @@ std::uint64_t ArrivalCounts::at(std::int64_t s) const {
     return second[i] == s ? count[i] : 0;
 }
 
-void record_arrival(TopicTable& topics, std::uint64_t& untracked, std::size_t max_topics, std::size_t samples_per_topic,
+void NewTopics::note(std::string_view topic) {
+    ++added;
+    if (recent.size() >= kept) recent.pop_front();
+    recent.emplace_back(topic);
+}
+
+bool record_arrival(TopicTable& topics, std::uint64_t& untracked, std::size_t max_topics, std::size_t samples_per_topic,
                     const Arrival& a) {
     auto found = topics.find(a.topic);
-    if (found == topics.end()) {
+    const bool fresh_topic = found == topics.end();
+    if (fresh_topic) {
         if (topics.size() >= max_topics) {
             ++untracked;
-            return;
+            return false;
         }
         TopicEntry fresh;
         fresh.topic = std::string(a.topic);
@@ -81,6 +88,7 @@ void record_arrival(TopicTable& topics, std::uint64_t& untracked, std::size_t ma
     last.seq = a.seq;
     last.retain = p.retain;
     last.qos = static_cast<std::uint8_t>(p.qos);
+    return fresh_topic;
 }
 
 std::uint64_t topic_arrivals(const TopicEntry& e, std::int64_t now_ms, std::int64_t window_ms) {

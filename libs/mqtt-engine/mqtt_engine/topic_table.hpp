@@ -71,6 +71,17 @@ struct TopicEntry {
 
 using TopicTable = std::map<std::string, TopicEntry, std::less<>>;
 
+// The names of the topics that entered a table, newest last, so that a view can follow a large table
+// without walking it every frame: `added` counts every topic ever entered, `recent` holds the last
+// `kept` of them. A view that fell further behind than `recent` reaches reads the table again.
+struct NewTopics {
+    static constexpr std::size_t kept = 16'384;
+    std::uint64_t added = 0;
+    std::deque<std::string> recent;
+    void note(std::string_view topic);
+    friend bool operator==(const NewTopics&, const NewTopics&) = default;
+};
+
 // One received message as the topic table takes it.
 struct Arrival {
     std::string_view topic;
@@ -82,8 +93,9 @@ struct Arrival {
 };
 
 // Enters one message into the table: counts it, notes its time and number, keeps it as the topic's
-// last message. A new topic beyond `max_topics` is only counted in `untracked`.
-void record_arrival(TopicTable& topics, std::uint64_t& untracked, std::size_t max_topics, std::size_t samples_per_topic,
+// last message. A new topic beyond `max_topics` is only counted in `untracked`. True when the message
+// entered a topic the table did not hold before.
+bool record_arrival(TopicTable& topics, std::uint64_t& untracked, std::size_t max_topics, std::size_t samples_per_topic,
                     const Arrival& arrival);
 
 // The topic's arrivals t with now_ms - window_ms < t <= now_ms; `window_ms` at most 60,000.

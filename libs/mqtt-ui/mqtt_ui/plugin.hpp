@@ -10,6 +10,7 @@
 #include <mqtt_ui/decoder/page.hpp>
 #include <mqtt_ui/decoder_samples.hpp>
 #include <mqtt_ui/explorer_rows.hpp>
+#include <mqtt_ui/explorer_tree.hpp>
 #include <mqtt_ui/gateway.hpp>
 #include <mqtt_ui/problems.hpp>
 #include <mqtt_ui/profile.hpp>
@@ -150,6 +151,9 @@ public:
     void explorer_rows_filtered(halvex::PluginCtx& ctx, std::string_view id, std::string_view query,
                                 tessel_ui::Ui& ui) override;
     bool connection_matches(std::string_view id, std::string_view query) override;
+    // The Browse section: the topic tree of the connection's session (explorer_browse.cpp).
+    void browse_panel(halvex::PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) override;
+    browse::BrowseState browse;  // the filter and the open choices, for every connection alike
     bool is_connected(std::string_view id) override;
     void connection_menu(halvex::PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) override;
     std::optional<halvex::TabKey> default_item(std::string_view id) override;
@@ -266,6 +270,8 @@ private:
     // The workspace pages' kept state by (connection, tab), until the connection is deleted.
     std::map<std::pair<std::string, WorkspaceTab>, views::TabViewState> tab_views_;
     std::map<std::pair<std::string, WorkspaceTab>, TabFocus> tab_focus_;  // not yet taken by its view
+    // The Browse section's topic tree by connection id, while the connection has a session.
+    std::map<std::string, browse::TopicTree, std::less<>> browse_trees_;
     // The recording tabs' views by folder key, each made once its load has finished.
     std::map<std::string, recordings::view::RecordingView, std::less<>> recording_views_;
 };

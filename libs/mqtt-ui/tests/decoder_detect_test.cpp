@@ -4,6 +4,7 @@
 #include <mqtt_ui/decoder/breakdown.hpp>
 #include <mqtt_ui/decoder_samples.hpp>
 
+#include <mqtt_core/reason_codes.hpp>
 #include <mqtt_core/wire_field.hpp>
 
 #include <gtest/gtest.h>
@@ -58,6 +59,11 @@ TEST(DecoderDetect, BrokenOrCutBytesAreClaimedByNone) {
         {"a CONNECT of level 7", {0x10, 0x0d, 0x00, 0x04, 'M', 'Q', 'T', 'T', 0x07, 0x02, 0x00, 0x1e, 0x00, 0x00, 0x00}},
         {"a Sparkplug birth cut in half", cut_birth},
         {"a lone timestamp key", {0x08}},
+        {"one byte of a PINGREQ", {0xc0}},
+        {"a payload with a timestamp and no metric", {0x08, 0x2a}},
+        {"a payload with a sequence number and no metric", {0x18, 0x05}},
+        {"a metrics key cut short", {0x12, 0x05, 0x0a}},
+        {"a first byte below 0x10 that is no protobuf key of a payload", {0x0a, 0x00}},
         {"JSON text", Bytes(json.begin(), json.end())},
     };
     for (const auto& c : cases) EXPECT_EQ(decoder::detect(c.bytes), std::nullopt) << c.what;
@@ -67,15 +73,15 @@ TEST(DecoderDetect, ABreakdownStopsWhereTheBytesStopFitting) {
     // PUBLISH whose topic says 3 bytes where 1 follows.
     const auto b = decoder::decode(Bytes{0x30, 0x03, 0x00, 0x03, 0x61}, "mqtt5");
     ASSERT_TRUE(b.error);
-    EXPECT_EQ(b.title, "PUBLISH \u00b7 MQTT 5.0");
+    EXPECT_FALSE(b.ok);
+    EXPECT_TRUE(b.notes.empty());
     ASSERT_TRUE(b.error_at);
     EXPECT_LE(*b.error_at, 5u);
     EXPECT_FALSE(b.fields.empty()) << "the fixed header was read before the failure";
 
     const auto connect = decoder::decode(sample("connect_v311_will_user"), "mqtt5");
     EXPECT_FALSE(connect.error);
-    EXPECT_EQ(connect.title, "CONNECT \u00b7 MQTT 3.1.1");
-    EXPECT_TRUE(connect.note) << "the chosen decoder differs from the version the CONNECT names";
+    EXPECT_EQ(connect.title, "MQTT 3.1.1 \u00b7 CONNECT") << "a CONNECT is read as the version it names";
 
     Bytes two = sample("pingreq");
     two.insert(two.end(), {0xd0, 0x00});
@@ -83,9 +89,75 @@ TEST(DecoderDetect, ABreakdownStopsWhereTheBytesStopFitting) {
 
     const auto payload = decoder::decode(sample("spb_ddata_alias"), "spb");
     EXPECT_FALSE(payload.error);
-    EXPECT_EQ(payload.summary, "3 metrics \u00b7 seq 117 \u00b7 timestamp 1760000001000");
+    EXPECT_EQ(payload.title, "Sparkplug B \u00b7 3 metrics \u00b7 seq 117");
     EXPECT_TRUE(decoder::decode(sample("pingreq"), "spb").error) << "a PINGREQ is no protobuf";
-    EXPECT_TRUE(decoder::decode(sample("pingreq"), "opcua").error);
+    EXPECT_EQ(decoder::decode(sample("pingreq"), "other").title, "MQTT 5 \u00b7 PINGREQ") << "any other id reads MQTT 5";
+}
+
+// A QoS 0 MQTT 3.1.1 PUBLISH of a Sparkplug DDATA payload.
+Bytes sparkplug_publish() {
+    const std::string topic = "spBv1.0/Plant/DDATA/edge1/pump";
+    const Bytes payload = sample("spb_ddata_alias");
+    std::string text{'\x30', static_cast<char>(2 + topic.size() + payload.size()), '\0', static_cast<char>(topic.size())};
+    text += topic;
+    text.append(payload.begin(), payload.end());
+    return Bytes(text.begin(), text.end());
+}
+
+TEST(DecoderVerdict, TitlesNotesAndHintsAsATable) {
+    Bytes publish{0x30, 0x83, 0x01, 0x00, 0x01, 't'};  // a body of 131 bytes: two length bytes
+    publish.resize(3 + 131, 'x');
+    Bytes two = sample("pingreq");
+    two.insert(two.end(), {0xd0, 0x00});
+    const struct {
+        const char* what;
+        Bytes bytes;
+        std::string decoder;
+        std::string title;
+        std::vector<decoder::DecodeNote> notes;
+        bool hint;
+    } cases[] = {
+        {"PINGREQ", {0xc0, 0x00}, "mqtt5", "MQTT 5 \u00b7 PINGREQ", {{false, "Remaining Length 0 matches"}}, false},
+        {"PUBACK without a reason code", {0x40, 0x02, 0x00, 0x01}, "mqtt5", "MQTT 5 \u00b7 PUBACK", {{false, "Remaining Length 2 matches"}}, true},
+        {"the same bytes as 3.1.1", {0x40, 0x02, 0x00, 0x01}, "mqtt311", "MQTT 3.1.1 \u00b7 PUBACK", {{false, "Remaining Length 2 matches"}}, false},
+        {"PUBACK 0x87", {0x40, 0x03, 0x00, 0x01, 0x87}, "mqtt5", "MQTT 5 \u00b7 PUBACK",
+         {{false, "Remaining Length 3 matches"}, {true, "0x87 " + std::string(mqtt_core::reason_code_name(0x87, 4, true))}}, false},
+        {"a packet and more", two, "mqtt5", "MQTT 5 \u00b7 PINGREQ", {{false, "Remaining Length 0 matches"}, {true, "2 bytes left over"}}, false},
+        {"two length bytes", publish, "mqtt311", "MQTT 3.1.1 \u00b7 PUBLISH", {{false, "Remaining Length 131 matches"}}, false},
+        {"a Sparkplug PUBLISH", sparkplug_publish(), "mqtt311", "", {}, false},
+    };
+    for (const auto& c : cases) {
+        const auto b = decoder::decode(c.bytes, c.decoder);
+        ASSERT_TRUE(b.ok) << c.what << ": " << b.error.value_or("");
+        if (c.title.empty()) {
+            EXPECT_NE(std::find_if(b.notes.begin(), b.notes.end(), [](const auto& n) { return n.text.starts_with("payload: Sparkplug B, "); }),
+                      b.notes.end())
+                << c.what;
+            continue;
+        }
+        EXPECT_EQ(b.title, c.title) << c.what;
+        EXPECT_EQ(b.notes, c.notes) << c.what;
+        EXPECT_EQ(b.hints.size(), c.hint ? 1u : 0u) << c.what;
+    }
+    EXPECT_EQ(decoder::detect(Bytes{0x40, 0x02, 0x00, 0x01}), "mqtt5");
+    EXPECT_EQ(decoder::detect(two), std::nullopt);
+
+    const auto cut = decoder::decode(Bytes{0x30, 0x0a, 0x00, 0x03, 'a'}, "mqtt5");
+    EXPECT_FALSE(cut.ok);
+    EXPECT_TRUE(cut.error);
+    EXPECT_TRUE(cut.hints.empty());
+
+    const auto aliases = decoder::decode(sample("spb_ddata_alias"), "spb");
+    ASSERT_TRUE(aliases.ok);
+    ASSERT_EQ(aliases.hints.size(), 1u);
+    EXPECT_TRUE(aliases.hints[0].starts_with("Metrics carry aliases and no names: this is NDATA or DDATA."));
+    const auto birth = decoder::decode(sample("spb_nbirth"), "spb");
+    EXPECT_TRUE(birth.ok);
+    EXPECT_TRUE(birth.hints.empty()) << "a birth names its metrics";
+    // One metric with a name and nothing else: "metric" in the singular, no seq part.
+    const auto one = decoder::decode(Bytes{0x12, 0x03, 0x0a, 0x01, 'a'}, "spb");
+    ASSERT_TRUE(one.ok) << one.error.value_or("");
+    EXPECT_EQ(one.title, "Sparkplug B \u00b7 1 metric");
 }
 
 TEST(DecoderDetect, RandomBytesNeverCrashAndWhatIsClaimedDecodes) {

@@ -1,9 +1,12 @@
 // Renders the MQTT decoder page and the MQTT part of the certificates page through the real window
 // runner (under Xvfb with Mesa) into PNGs, in both themes, so that their look can be checked by eye:
 //   mqtt_ui_explorer_look <output-stem>   writes <stem>-decoder-dark.png, -decoder-light.png,
-//                                         -certs-dark.png, -certs-light.png
+//                                         -certs-dark.png, -certs-light.png, -browse-dark.png,
+//                                         -browse-light.png (the Browse section's topic tree)
 #include <mqtt_ui/decoder_samples.hpp>
 #include <mqtt_ui/plugin.hpp>
+
+#include <mqtt_engine/topic_table.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
 
@@ -30,9 +33,55 @@ constexpr std::int64_t day_ms = 86'400'000;
 struct Scene {
     const char* name;
     bool dark;
-    int kind;  // 0 a decoded packet, 1 bytes that stop decoding, 2 certificates
+    int kind;  // 0 a decoded packet, 1 bytes that stop decoding, 2 certificates, 3 the topic tree
 };
-constexpr Scene scenes[] = {{"decoder-dark", true, 0}, {"decoder-light", false, 1}, {"certs-dark", true, 2}, {"certs-light", false, 2}};
+constexpr Scene scenes[] = {{"decoder-dark", true, 0}, {"decoder-light", false, 1}, {"certs-dark", true, 2},
+                            {"certs-light", false, 2},  {"browse-dark", true, 3},    {"browse-light", false, 3}};
+
+void arrive(mqtt_engine::ConnState& s, const std::string& topic, std::string_view payload, bool retain = false, bool command = false) {
+    mqtt_core::Publish p;
+    p.topic = topic;
+    p.payload.assign(payload.begin(), payload.end());
+    p.retain = retain;
+    if (mqtt_engine::record_arrival(s.topics, s.untracked_messages, 10'000, 10, mqtt_engine::Arrival{topic, &p, {}, now_ms, 0, command}))
+        s.new_topics.note(topic);
+}
+
+// A session with plain, retained, Sparkplug, $SYS and storm topics.
+mqtt_engine::ConnState browse_session() {
+    namespace sp = mqtt_core::sparkplug;
+    mqtt_engine::ConnState s;
+    s.conn_id = "line-a";
+    s.generation = 1;
+    s.status.value = mqtt_engine::SessionStatus::Up{};
+    arrive(s, "plant/line1/temp", R"({"ts": 1766830500, "temp": 21.5, "unit": "C"})");
+    arrive(s, "plant/line1/temp", R"({"ts": 1766830501, "temp": 21.6, "unit": "C"})");
+    arrive(s, "plant/line1/state", "running since the morning shift", true);
+    arrive(s, "plant/line1/valve/cmd", "open", true, true);
+    arrive(s, "plant/line2/pressure", "4.25");
+    arrive(s, "plant/line2/description", R"({"description": "secondary compressor loop"})", true);
+    arrive(s, "spBv1.0/Plant/DDATA/edge1/pump", "x");
+    arrive(s, "spBv1.0/Plant/DDATA/edge1/fan", "x");
+    arrive(s, "spBv1.0/Plant/NDEATH/edge2", "x");
+    arrive(s, "$SYS/broker/version", "mosquitto version 2.0.18");
+    for (int i = 0; i < 5; ++i) arrive(s, "bench/storm/" + std::to_string(i), "1");
+    auto& node = s.sparkplug.nodes[{"Plant", "edge1"}];
+    node.born = true;
+    auto& pump = node.devices["pump"];
+    pump.device_id = "pump";
+    pump.born = true;
+    mqtt_engine::MetricState temp;
+    temp.name = "temp_room";
+    temp.current.value = sp::TypedValue{sp::TypedValue::Float{22.37f}};
+    pump.metrics.push_back(temp);
+    auto& fan = node.devices["fan"];
+    fan.device_id = "fan";
+    mqtt_engine::MetricState rpm;
+    rpm.name = "rpm";
+    rpm.current.value = sp::TypedValue{sp::TypedValue::Int{880}};
+    fan.metrics.push_back(rpm);
+    return s;
+}
 
 std::vector<std::uint8_t> sample(std::string_view id) {
     for (const auto& s : mqtt_ui::proto::decoder_samples_list())
@@ -59,6 +108,8 @@ public:
             cert.not_after_ms = id[5] == 'a' ? now_ms + 12 * day_ms : now_ms + 400 * day_ms;
             plugin_.cert_cache[id] = {cert};
         }
+        plugin_.engine()->shared()->write([](mqtt_engine::shared::State& st) { st.conns.push_back(browse_session()); });
+        plugin_.browse.toggle("line-a:spBv1.0/Plant/DDATA/edge1", false);  // depth 3 starts closed
         publish_ = sample("publish_v5_qos1_retain_user_prop");
         broken_ = sample("connack_v5_props");
         broken_.resize(broken_.size() - 9);
@@ -69,7 +120,7 @@ public:
         ctx.set_dark(scene.dark);
         const ImGuiViewport* vp = ImGui::GetMainViewport();
         ImGui::SetNextWindowPos(vp->Pos);
-        ImGui::SetNextWindowSize(scene.kind == 2 ? ImVec2{360, vp->Size.y} : vp->Size);
+        ImGui::SetNextWindowSize(scene.kind >= 2 ? ImVec2{360, vp->Size.y} : vp->Size);
         ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
         ImGui::Begin("look", nullptr, ImGuiWindowFlags_NoDecoration);
         ImGui::GetWindowDrawList()->AddRectFilled(vp->Pos, {vp->Pos.x + vp->Size.x, vp->Pos.y + vp->Size.y},
@@ -80,8 +131,10 @@ public:
             plugin_.decode_view(f_.ctx, publish_, "mqtt5", ui);
         } else if (scene.kind == 1) {
             plugin_.decode_view(f_.ctx, broken_, "mqtt5", ui);
-        } else {
+        } else if (scene.kind == 2) {
             plugin_.certificates_section(f_.ctx, ui);
+        } else {
+            plugin_.browse_panel(f_.ctx, "line-a", ui);
         }
         ImGui::End();
         ImGui::PopStyleVar();
@@ -106,7 +159,7 @@ private:
     bool& ok_;
     hvx_test::TempDir dir_;
     mqtt_ui::proto::MqttPlugin plugin_{{dir_ / "mqtt" / "connections.json", dir_ / "mqtt" / "recordings"},
-                                       mqtt_ui::proto::MqttPlugin::Options{.start_engine = false}};
+                                       mqtt_ui::proto::MqttPlugin::Options{}};
     halvex_test::CtxFixture f_;
     std::vector<std::uint8_t> publish_, broken_;
     std::size_t scene_ = 0;

@@ -3,6 +3,7 @@
 #include <mqtt_ui/views/inspector_text.hpp>
 #include <mqtt_ui/views/labels.hpp>
 #include <mqtt_ui/views/packet_inspector.hpp>
+#include <mqtt_ui/workspace/notice_banner.hpp>
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/memory.hpp>
@@ -33,16 +34,30 @@ const Breakdown& refresh(PageState& state, std::span<const std::uint8_t> bytes, 
     return *state.breakdown;
 }
 
-void heading(Ui& ui, const Breakdown& b) {
+// The verdict line: the title or where decoding stopped, the notes, and the input's length.
+void verdict(Ui& ui, const Breakdown& b, std::size_t length) {
     const auto& c = ui.colours();
-    ui.add_space(8);
-    ui.horizontal([&](Ui& row) {
-        row.add_space(12);
-        row.set_spacing({10, 0});
-        views::text_label_owned(row, b.title.empty() ? std::string("Not an MQTT packet") : b.title, FontId::proportional(15), c.text);
-        if (!b.summary.empty()) views::text_label_owned(row, b.summary, FontId::monospace(12), c.text_muted);
-    });
-    ui.add_space(6);
+    const FontId font = FontId::proportional(12);
+    TextJob job = b.ok ? TextJob::single(b.title, TextFormat::simple(font, c.good))
+                       : TextJob::single(fmt::format("Stopped at byte {}", b.error_at.value_or(0)), TextFormat::simple(font, c.bad));
+    for (const DecodeNote& n : b.notes) {
+        job.append("  \u00b7  ", 0, TextFormat::simple(font, c.text_muted));
+        job.append(n.text, 0, TextFormat::simple(font, n.warning ? c.warn : c.text_secondary));
+    }
+    job.append(fmt::format("  \u00b7  {} bytes", length), 0, TextFormat::simple(font, c.text_muted));
+    ui.add_space(4);
+    views::paragraph(ui, std::move(job));
+}
+
+// Offset, type and value of the chosen field.
+void field_details(Ui& ui, const mqtt_core::WireField& f) {
+    const auto& c = ui.colours();
+    const FontId mono = FontId::monospace(12);
+    tessel_ui::widgets::section_header(ui, f.name, std::nullopt, false);
+    const std::size_t last = f.end > f.start ? f.end - 1 : f.start;
+    views::field_row(ui, "Offset", TextJob::single(fmt::format("{}\u2013{}", f.start, last), TextFormat::simple(mono, c.text)), 150);
+    views::field_row(ui, "Type", TextJob::single(f.encoding, TextFormat::simple(mono, c.text)), 150);
+    views::field_row(ui, "Value", TextJob::single(f.value, TextFormat::simple(mono, c.text)), 150);
 }
 
 }  // namespace
@@ -57,17 +72,14 @@ void show(Ui& ui, PageState& state, std::span<const std::uint8_t> bytes, std::st
         return;
     }
     const Breakdown& b = refresh(state, bytes, decoder_id);
-    heading(ui, b);
+    if (state.selected && *state.selected >= b.fields.size()) state.selected.reset();
+    verdict(ui, b, bytes.size());
     const FontId prop = FontId::proportional(12);
-    if (b.note) views::icon_note(ui, icons::info, TextJob::single(*b.note, TextFormat::simple(prop, c.text_secondary)), false);
-    if (b.error) views::icon_note(ui, icons::x_circle, TextJob::single(*b.error, TextFormat::simple(prop, c.text_secondary)), true);
-    if (b.trailing > 0)
-        views::icon_note(ui, icons::info,
-                         TextJob::single(fmt::format("{} after the packet {} not decoded: paste one packet at a time.",
-                                                     b.trailing == 1 ? std::string("1 byte") : fmt::format("{} bytes", b.trailing),
-                                                     b.trailing == 1 ? "is" : "are"),
-                                         TextFormat::simple(prop, c.text_secondary)),
-                         false);
+    if (!b.ok && b.error)
+        views::notice_banner(ui, views::NoticeKind::Error, fmt::format("{}.", *b.error),
+                             fmt::format("Everything up to byte {} is decoded below.", b.error_at.value_or(0)));
+    for (const std::string& hint : b.hints)
+        views::icon_note(ui, icons::info, TextJob::single(hint, TextFormat::simple(prop, c.text_secondary)), false);
 
     const tessel_ui::Id id = tessel_ui::Id::global("mq-decoder").with(decoder_id);
     const hexview::HexFieldList spans(views::hex_spans(b.fields));
@@ -102,6 +114,13 @@ void show(Ui& ui, PageState& state, std::span<const std::uint8_t> bytes, std::st
             if (const auto clicked = hexview::show(col, view).clicked_field) state.selected = clicked;
             col.add_space(2);
         });
+    });
+    if (state.selected && *state.selected < b.fields.size()) field_details(ui, b.fields[*state.selected]);
+    else views::icon_note(ui, icons::info, TextJob::single("Click a field to see its bytes.", TextFormat::simple(prop, c.text_secondary)), false);
+    ui.horizontal([&](Ui& row) {
+        row.add_space(12);
+        views::text_label(row, decoder_id == sparkplug_id ? "sparkplug_b.proto \u00b7 Payload" : "MQTT 5.0 / 3.1.1 \u00b7 OASIS",
+                          FontId::proportional(11), c.text_muted);
     });
     ui.add_space(16);
 }

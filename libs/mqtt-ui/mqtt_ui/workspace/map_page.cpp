@@ -40,7 +40,7 @@ const std::vector<widgets::GridColumn>& columns() {
 }
 
 std::string_view state_glyph(std::uint8_t state) {
-    return state == check_ok ? "\uE06C" : state == check_problem ? "\uE084" : state == check_warning ? "\uE193" : "\uE0F9";
+    return state == check_ok ? "\uE226" : state == check_problem ? "\uE084" : state == check_warning ? "\uE193" : "\uE0F9";
 }
 
 tessel_ui::Colour state_colour(const tessel_ui::theme::Colours& c, std::uint8_t state) {
@@ -57,12 +57,13 @@ std::string entry_lines(const topicmap::Entry& e) {
     return out;
 }
 
-void cell(const widgets::rich_grid::CellContext& cell, tessel_ui::Fonts& fonts, const topicmap::Entry& e, const EntryCheck& check,
-          const tessel_ui::theme::Colours& c) {
+// The grid's cell painter: one cell of entry `cell.row` and its check.
+void grid_rows(const widgets::rich_grid::CellContext& cell, tessel_ui::Fonts& fonts, const topicmap::Entry& e, const EntryCheck& check,
+               const tessel_ui::theme::Colours& c) {
     const FontId mono = FontId::monospace(12.5f);
     const auto put = [&](std::string_view t, FontId f, tessel_ui::Colour colour) { widgets::rich_grid::cell_text(cell, fonts, t, f, colour); };
     switch (cell.column) {
-    case 0: put(state_glyph(check.state), tessel_ui::FontId{12.5f, tessel_ui::FontFamily::Icons}, state_colour(c, check.state)); break;
+    case 0: put(state_glyph(check.state), tessel_ui::FontId{12, tessel_ui::FontFamily::Icons}, state_colour(c, check.state)); break;
     case 1: widgets::rich_grid::cell_job(cell, fonts, topic_job(TextJob{}, e.topic, c.text, c.text_muted)); break;
     case 2: put(e.metric ? *e.metric : e.path.value_or(""), mono, c.text); break;
     case 3: put(e.tag, mono, c.text); break;
@@ -71,7 +72,7 @@ void cell(const widgets::rich_grid::CellContext& cell, tessel_ui::Fonts& fonts, 
             put(*check.value_text, mono, check.state == check_warning ? c.warn : value_colour(c, check.value_class));
         else put("—", mono, c.text_muted);
         break;
-    case 5: put(e.unit, FontId::proportional(12), c.text_secondary); break;
+    case 5: put(e.unit, FontId::proportional(12), c.text_muted); break;
     case 6:
         put(check.detail, FontId::proportional(12),
             check.state == check_problem ? c.bad : check.state == check_warning ? c.warn : c.text_muted);
@@ -126,13 +127,8 @@ void table(Ui& ui, MapPage& page, const topicmap::TopicMap& map, const std::vect
     const Rect rest = widgets::inspector::panel(ui, panel_id, [&](Ui& pane) {
         const std::string lines = entry_lines(e);
         widgets::inspector::frame(pane, panel_id, {e.tag, e.metric ? "Sparkplug metric" : "JSON path", lines}, [&](Ui& body) {
-            const auto& c = body.colours();
-            const auto mono = [&](std::string_view t, tessel_ui::Colour colour) { return TextJob::simple(t, FontId::monospace(12), colour); };
-            field_row(body, "topic", mono(e.topic, c.text), 90);
-            field_row(body, "tag", mono(e.tag, c.text), 90);
-            field_row(body, "value", mono(check.value_text.value_or("—"), value_colour(c, check.value_class)), 90);
-            field_row(body, "check", mono(check.detail, state_colour(c, check.state)), 90);
-            paragraph(body, TextJob::simple(lines, FontId::monospace(12), c.text_secondary, body.max_rect().width() - 24));
+            tags_caption(body, body.colours());
+            entry_inspector(body, body.colours(), lines, check, e);
         });
     });
     const Id grid_id = Id::global("mq-map-grid").with(map.id);
@@ -141,7 +137,7 @@ void table(Ui& ui, MapPage& page, const topicmap::TopicMap& map, const std::vect
     ui.child(rest, [&](Ui& area) {
         grid = widgets::rich_grid::show(area, grid_id, grid_id.with("scroll"), columns(), entries.size(), state.selected, std::nullopt, nullptr,
                                         [&](Ui& body, const widgets::rich_grid::CellContext& cx) {
-                                            cell(cx, body.fonts(), entries[cx.row], checks[cx.row], c);
+                                            grid_rows(cx, body.fonts(), entries[cx.row], checks[cx.row], c);
                                         });
     });
     if (grid.clicked && *grid.clicked < entries.size()) state.selected = *grid.clicked;
@@ -155,13 +151,50 @@ void yaml(Ui& ui, const topicmap::TopicMap& map, std::string_view label) {
     const TextJob job = docview::highlight(text, tokens, FontId::monospace(12.5f), std::nullopt, ui.colours());
     const std::string id = "mq-map-yaml-" + map.id;
     widgets::scroll_area(ui, id.c_str(), [&](Ui& body) {
-        const auto galley = body.fonts().layout(job);
-        const auto r = body.allocate({galley->size.x + 24, galley->size.y + 16}, tessel_ui::Sense::Hover);
-        body.painter().galley({r.rect.min.x + 12, r.rect.min.y + 8}, *galley, body.colours().text);
+        yaml_block(body, *body.fonts().layout(job), body.colours());
     });
 }
 
 }  // namespace
+
+void entry_inspector(Ui& ui, const tessel_ui::theme::Colours& c, std::string_view yaml_text, const EntryCheck& check,
+                     const topicmap::Entry& entry) {
+    ui.add_space(4);
+    // The entry's YAML in a filled, rounded box inset from the body's edges.
+    TextJob job = docview::highlight(yaml_text, docview::yaml_tokens(yaml_text), FontId::monospace(12.5f), std::nullopt, c);
+    job.wrap.max_width = std::max(0.0f, ui.available_width() - 24 - 16);
+    const auto galley = ui.fonts().layout(job);
+    ui.add_space(8);
+    const auto box = ui.allocate({ui.available_width(), galley->size.y + 12}, tessel_ui::Sense::Hover);
+    const Rect frame{{box.rect.min.x + 12, box.rect.min.y}, {box.rect.max.x - 12, box.rect.max.y}};
+    ui.painter().rect_filled(frame, 6, c.field);
+    ui.painter().galley({frame.min.x + 8, frame.min.y + 6}, *galley, c.text);
+    ui.add_space(8);
+
+    const tessel_ui::Colour check_colour = check.state == check_warning ? c.warn : check.state == check_problem ? c.bad : c.text;
+    field_row(ui, "Check", TextJob::simple(check.detail, FontId::proportional(12), check_colour), 150);
+    if (check.value_text) field_row(ui, "Value", TextJob::simple(*check.value_text, FontId::monospace(12), value_colour(c, check.value_class)), 150);
+    else field_row(ui, "Value", TextJob::simple("\u2014", FontId::monospace(12), c.text_muted), 150);
+    if (entry.metric)
+        icon_note(ui, "\uE542",
+                  TextJob::simple("The file names the metric; at run time Halvex finds its alias in the DBIRTH and reads DDATA by "
+                                  "alias. A rebirth that renumbers aliases needs no change here.",
+                                  FontId::proportional(12), c.text_secondary),
+                  false);
+    ui.add_space(16);
+}
+
+void tags_caption(Ui& ui, const tessel_ui::theme::Colours& c) {
+    ui.horizontal([&](Ui& row) {
+        row.add_space(12);
+        text_label(row, "Used by the project's tags", FontId::proportional(11), c.text_muted);
+    });
+}
+
+void yaml_block(Ui& ui, const tessel_ui::Galley& text, const tessel_ui::theme::Colours& c) {
+    const auto r = ui.allocate({text.size.x + 24, text.size.y + 24}, tessel_ui::Sense::Hover);
+    ui.painter().galley({r.rect.min.x + 12, r.rect.min.y + 8}, text, c.text);
+}
 
 topicmap::TopicMap* find_map(std::vector<topicmap::TopicMap>& maps, std::string_view key) {
     auto it = std::find_if(maps.begin(), maps.end(), [&](const topicmap::TopicMap& m) { return m.id == key; });

@@ -5,6 +5,7 @@
 #include <mqtt_ui/gateway.hpp>
 #include <mqtt_ui/profile.hpp>
 #include <mqtt_ui/topic_maps.hpp>
+#include <mqtt_ui/workspace/map_check.hpp>
 #include <mqtt_ui/workspace/page_context.hpp>
 
 #include <mqtt_engine/shared.hpp>
@@ -35,5 +36,14 @@ topicmap::TopicMap* find_map(std::vector<topicmap::TopicMap>& maps, std::string_
 std::string connection_label(const std::vector<Profile>& profiles, std::string_view id);
 
 void show(tessel_ui::Ui& ui, MapPage& page, std::string_view map_key, MapViewState& state);
+
+// The inspector's body for the selected entry: its YAML in a box, the check and value rows, and for
+// a metric entry the note that the metric is found by its alias at run time.
+void entry_inspector(tessel_ui::Ui& ui, const tessel_ui::theme::Colours& colours, std::string_view yaml_text,
+                     const EntryCheck& check, const topicmap::Entry& entry);
+// The inspector's caption row.
+void tags_caption(tessel_ui::Ui& ui, const tessel_ui::theme::Colours& colours);
+// The YAML mode's text, padded 12 points at the left and 8 at the top, in the strong text colour.
+void yaml_block(tessel_ui::Ui& ui, const tessel_ui::Galley& text, const tessel_ui::theme::Colours& colours);
 
 }  // namespace mqtt_ui::views::map

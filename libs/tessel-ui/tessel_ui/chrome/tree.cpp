@@ -80,7 +80,8 @@ void status_dot(const Painter& painter, Colour colour, ImVec2 centre) {
 TreeRowResponse show(Ui& ui, const TreeRow& row) {
     const float width = ui.available_width();
     TreeRowResponse out;
-    out.row = ui.allocate({width, row_height}, Sense::Click, row.id.empty() ? ImGuiID(0) : ui.make_id(row.id));
+    // A named row is recorded under its name, so tests find it.
+    out.row = row.id.empty() ? ui.allocate({width, row_height}, Sense::Click) : ui.allocate({width, row_height}, Sense::Click, row.id);
     // The "…" button and the link lie over the row and take the pointer from it.
     ImGui::SetItemAllowOverlap();
     Context& ctx = ui.ctx();

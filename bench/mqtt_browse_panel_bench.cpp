@@ -1,0 +1,158 @@
+// The explorer's Browse section for an MQTT session holding 1,000,000 topics
+// (plant/area-A/line-L/cell-C/tag-T: 10 × 10 × 100 × 100), drawn in headless frames while topics
+// keep arriving. Each frame first enters new topics into the session's store as the engine does
+// (not timed) and then draws the panel; the new topics land under open levels, so the list of rows
+// is made again in every frame, the worst case of a growing broker. Also timed: the first frame,
+// which reads the whole store once, and a frame right after the filter changed. The counters give
+// the tree's own memory per topic (heap bytes the tree holds, measured with mallinfo2) beside that
+// of the engine's topic store, which the tree does not add to.
+#include <mqtt_ui/explorer_tree.hpp>
+#include <mqtt_ui/plugin.hpp>
+
+#include <mqtt_engine/topic_table.hpp>
+
+#include <halvex_testing/mock_protocol.hpp>
+
+#include <tessel_ui_testing/harness.hpp>
+
+#include <benchmark/benchmark.h>
+
+#include <fmt/format.h>
+
+#include <malloc.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+constexpr std::size_t million = 1'000'000;
+constexpr std::int64_t now_ms = 1'700'000'000'000;
+
+std::size_t heap_in_use() { return mallinfo2().uordblks; }
+
+void arrive(mqtt_engine::ConnState& s, const std::string& topic, std::string_view payload) {
+    mqtt_core::Publish p;
+    p.topic = topic;
+    p.payload.assign(payload.begin(), payload.end());
+    if (mqtt_engine::record_arrival(s.topics, s.untracked_messages, SIZE_MAX, 1, mqtt_engine::Arrival{topic, &p, {}, now_ms, 0, false}))
+        s.new_topics.note(topic);
+}
+
+std::string topic_at(std::size_t i) {
+    return fmt::format("plant/area-{}/line-{}/cell-{}/tag-{}", i / 100'000, i / 10'000 % 10, i / 100 % 100, i % 100);
+}
+
+// One session of a million topics in a plug-in's engine, made once for every benchmark.
+struct Fixture {
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / fmt::format("mqtt-browse-bench-{}", ::getpid());
+    std::unique_ptr<mqtt_ui::proto::MqttPlugin> plugin;
+    std::size_t store_bytes_per_topic = 0;
+    std::uint64_t next = 0;
+
+    Fixture() {
+        plugin = std::make_unique<mqtt_ui::proto::MqttPlugin>(mqtt_ui::proto::Paths{std::nullopt, dir / "recordings"});
+        mqtt_ui::Profile p;
+        p.id = "bench";
+        p.name = "Bench";
+        plugin->store.profiles.push_back(p);
+        const std::size_t before = heap_in_use();
+        mqtt_engine::ConnState s;
+        s.conn_id = "bench";
+        s.generation = 1;
+        s.status.value = mqtt_engine::SessionStatus::Up{};
+        for (std::size_t i = 0; i < million; ++i) arrive(s, topic_at(i), R"({"ts": 1, "temp": 21.5})");
+        store_bytes_per_topic = (heap_in_use() - before) / million;
+        plugin->engine()->shared()->write([&](mqtt_engine::shared::State& st) { st.conns.push_back(std::move(s)); });
+    }
+    ~Fixture() {
+        plugin.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+    // `n` new topics, each in a new cell under one of the open lines.
+    void new_topics(std::size_t n) {
+        plugin->engine()->shared()->write([&](mqtt_engine::shared::State& st) {
+            mqtt_engine::ConnState& s = *st.find("bench");
+            for (std::size_t i = 0; i < n; ++i, ++next)
+                arrive(s, fmt::format("plant/area-{}/line-{}/new-{}/tag", next % 10, next / 10 % 10, next), "7");
+        });
+    }
+};
+
+Fixture& fixture() {
+    static Fixture f;
+    return f;
+}
+
+struct Panel {
+    tessel_ui::testing::Harness harness{{.display = {320, 900}}};
+    halvex_test::CtxFixture ctx;
+    void frame() {
+        harness.frame([&](tessel_ui::Ui& ui) { fixture().plugin->browse_panel(ctx.ctx, "bench", ui); });
+        ctx.requests.clear();
+    }
+};
+
+void BM_BrowsePanelFirstFrame(benchmark::State& state) {
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto panel = std::make_unique<Panel>();
+        f.plugin->browse.filter.clear();
+        // A session of a new generation: its tree is read from the store again.
+        f.plugin->engine()->shared()->write([](mqtt_engine::shared::State& st) { ++st.find("bench")->generation; });
+        state.ResumeTiming();
+        panel->frame();
+    }
+}
+BENCHMARK(BM_BrowsePanelFirstFrame)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_BrowsePanelFrameWhileTopicsArrive(benchmark::State& state) {
+    Fixture& f = fixture();
+    Panel panel;
+    f.plugin->browse.filter.clear();
+    for (int warm = 0; warm < 3; ++warm) panel.frame();
+    const auto per_frame = std::size_t(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.new_topics(per_frame);
+        state.ResumeTiming();
+        panel.frame();
+    }
+    state.counters["new_topics_per_frame"] = double(per_frame);
+}
+BENCHMARK(BM_BrowsePanelFrameWhileTopicsArrive)->Arg(0)->Arg(100)->Arg(1000)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+void BM_BrowsePanelFilterChange(benchmark::State& state) {
+    Fixture& f = fixture();
+    Panel panel;
+    f.plugin->browse.filter.clear();
+    panel.frame();
+    bool flip = false;
+    for (auto _ : state) {
+        f.plugin->browse.filter = (flip = !flip) ? "tag-42" : "cell-7";
+        panel.frame();
+    }
+}
+BENCHMARK(BM_BrowsePanelFilterChange)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// The tree's own memory for the million topics, beside the engine's store it follows.
+void BM_BrowseTreeMemory(benchmark::State& state) {
+    Fixture& f = fixture();
+    std::size_t per_topic = 0;
+    for (auto _ : state) {
+        f.plugin->engine()->shared()->read([&](const mqtt_engine::shared::State& st) {
+            const std::size_t before = heap_in_use();
+            auto tree = std::make_unique<mqtt_ui::proto::browse::TopicTree>();
+            tree->follow(*st.find("bench"));
+            per_topic = (heap_in_use() - before) / tree->topic_count();
+            benchmark::DoNotOptimize(tree->node_count());
+        });
+    }
+    state.counters["tree_bytes_per_topic"] = double(per_topic);
+    state.counters["store_bytes_per_topic"] = double(f.store_bytes_per_topic);
+}
+BENCHMARK(BM_BrowseTreeMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,166 @@
+// The Browse section of the side panel for an MQTT connection: the filter field, the topic tree of
+// the connection's session with its badges, and each topic's menu. The tree is kept per connection
+// and follows the session's new topics (explorer_tree.hpp); only the rows in view are drawn. The
+// engine's state is read under its lock until the rows are drawn; what the rows ask for is applied
+// after the lock is released.
+#include <mqtt_ui/plugin.hpp>
+
+#include <mqtt_ui/explorer_leaf.hpp>
+#include <mqtt_ui/explorer_tree.hpp>
+#include <mqtt_ui/ids.hpp>
+
+#include <mqtt_core/sparkplug/topic.hpp>
+
+#include <hvx_core/unicode_text.hpp>
+
+#include <tessel_ui/chrome/tree.hpp>
+#include <tessel_ui/icons.hpp>
+#include <tessel_ui/popup.hpp>
+#include <tessel_ui/widgets/caption.hpp>
+#include <tessel_ui/widgets/menu_item.hpp>
+#include <tessel_ui/widgets/scroll_area.hpp>
+#include <tessel_ui/widgets/text_blocks.hpp>
+#include <tessel_ui/widgets/text_input.hpp>
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace mqtt_ui::proto {
+namespace {
+
+namespace tree = tessel_ui::chrome::tree;
+namespace icons = tessel_ui::icons;
+using tessel_ui::Ui;
+
+constexpr std::string_view browse_caption = "Only what this session's subscriptions brought in. Pinned: retained on the broker.";
+
+struct RowInputs {
+    std::string_view conn;
+    const mqtt_engine::ConnState& session;
+    const std::optional<std::string>& selected;
+    bool read_only = false;
+    browse::BrowseState& state;
+    std::vector<MqttAction>& actions;
+};
+
+bool is_sparkplug_message(std::string_view topic) {
+    const auto parsed = mqtt_core::sparkplug::SparkplugTopic::parse(topic);
+    return parsed && parsed->as_message();
+}
+
+void topic_menu(Ui& menu, const RowInputs& in, std::string_view level, const std::string& topic, bool retained) {
+    tessel_ui::widgets::caption(menu, level);
+    for (const browse::MenuEntry& e : browse::topic_menu(topic, in.read_only, retained)) {
+        if (e.separator_before) tessel_ui::widgets::separator(menu);
+        if (!tessel_ui::popup::chosen(tessel_ui::widgets::menu_item(menu, e.icon, e.label, std::nullopt, e.danger, true, 2))) continue;
+        if (e.action == browse::MenuAction::CopyTopic) ImGui::SetClipboardText(topic.c_str());
+        else if (auto queued = browse::menu_action(e.action, in.conn, topic)) in.actions.push_back(std::move(*queued));
+    }
+}
+
+void draw_row(Ui& ui, const RowInputs& in, const browse::TopicTree& t, const browse::TopicTree::Row& r) {
+    const auto& c = ui.colours();
+    const auto& n = t.node(r.node);
+    const std::string path = t.path(r.node);
+    const bool leaf = !t.has_children(r.node);
+    const auto found = n.topic ? in.session.topics.find(path) : in.session.topics.end();
+    const mqtt_engine::TopicEntry* entry = found != in.session.topics.end() ? &found->second : nullptr;
+
+    std::vector<tree::TreePart> parts;
+    std::string count;
+    browse::LeafBadges badges;
+    if (!leaf) {
+        count = std::to_string(n.count);
+        parts.push_back({0, {}, count, {}});
+    } else {
+        badges = browse::leaf_badges(path, entry, in.session.sparkplug);
+        if (badges.pin != browse::Pin::None) parts.push_back({5, badges.pin == browse::Pin::Error ? c.bad : c.text_muted, icons::pin, {}});
+        if (!badges.preview.text.empty()) {
+            switch (badges.preview.kind) {
+            case browse::PreviewKind::DeadDevice: parts.push_back({3, {}, icons::skull, badges.preview.text}); break;
+            case browse::PreviewKind::RetainedCommand: parts.push_back({2, {}, icons::pin, badges.preview.text}); break;
+            case browse::PreviewKind::Plain: parts.push_back({1, {}, badges.preview.text, {}}); break;
+            }
+        }
+        parts.push_back({1, {}, badges.messages, {}});
+    }
+    const std::string key = browse::node_key(in.conn, path);
+    const std::string id = "browse:" + key;
+    tree::TreeRow row;
+    if (!leaf) row.icon = r.open ? icons::folder_open : icons::folder;
+    else row.icon = is_sparkplug_message(path) ? icons::radio : icons::rss;
+    row.label = t.level(r.node);
+    row.parts = parts;
+    row.depth = r.depth;
+    row.selected = in.selected && *in.selected == path;
+    row.expander = leaf ? 2 : (r.open ? 1 : 0);
+    row.id = id;
+    const auto response = tree::show(ui, row);
+    if (response.row.clicked_or_activated()) {
+        if (!leaf) in.state.toggle(key, r.open);
+        else if (auto open = browse::menu_action(browse::MenuAction::OpenTopic, in.conn, path)) in.actions.push_back(std::move(*open));
+    }
+    if (n.topic) {
+        const bool retained = entry && entry->retained;
+        tessel_ui::popup::context_menu(ui, response.row, tessel_ui::popup::frame(c), [&](Ui& menu) {
+            topic_menu(menu, in, t.level(r.node), path, retained);
+        });
+    }
+}
+
+// Only the rows in view are drawn; the space of the others is taken in two blocks.
+void draw_rows(Ui& ui, const RowInputs& in, const browse::TopicTree& t, const std::vector<browse::TopicTree::Row>& rows) {
+    const float h = tree::row_height;
+    const float top = ui.clip_rect().min.y - ui.cursor().y;
+    const float bottom = ui.clip_rect().max.y - ui.cursor().y;
+    const std::size_t n = rows.size();
+    const std::size_t first = std::min(n, std::size_t(std::max(0.0f, std::floor(top / h))));
+    const std::size_t end = std::min(n, std::size_t(std::max(0.0f, std::ceil(bottom / h))) + 1);
+    if (first > 0) ui.advance({ui.available_width(), float(first) * h});
+    for (std::size_t i = first; i < end; ++i) draw_row(ui, in, t, rows[i]);
+    if (end < n) ui.advance({ui.available_width(), float(n - std::max(first, end)) * h});
+}
+
+}  // namespace
+
+void MqttPlugin::browse_panel(halvex::PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) {
+    const auto p = std::find_if(store.profiles.begin(), store.profiles.end(), [&](const Profile& x) { return x.id == id; });
+    if (p == store.profiles.end()) return;
+    shown_now.emplace(id);
+
+    std::optional<std::string> selected;
+    if (hvx_core::TabKey::matches(ctx.active_tab, tab_key(WorkspaceTab::Topics, id))) {
+        const auto view = tab_views_.find(std::pair(std::string(id), WorkspaceTab::Topics));
+        if (view != tab_views_.end())
+            if (const auto* topics = std::get_if<views::TopicsViewState>(&view->second)) selected = topics->selected;
+    }
+
+    std::vector<MqttAction> actions;
+    if (engine_) {
+        engine_->shared()->read([&](const mqtt_engine::shared::State& s) {
+            const mqtt_engine::ConnState* conn = s.find(id);
+            if (!conn) {
+                if (const auto kept = browse_trees_.find(id); kept != browse_trees_.end()) browse_trees_.erase(kept);
+                return;
+            }
+            tessel_ui::widgets::search_box(ui, browse.filter, "Topic level");
+            tessel_ui::widgets::muted_note(ui, browse_caption);
+            const std::string needle = browse::needle_of(browse.filter);
+            browse::TopicTree& t = browse_trees_.try_emplace(std::string(id)).first->second;
+            t.follow(*conn);
+            const auto& rows = t.rows(browse, id, needle);
+            const RowInputs in{id, *conn, selected, p->safety == Safety::ReadOnly, browse, actions};
+            tessel_ui::widgets::scroll_area(ui, "mq-browse", [&](Ui& body) {
+                body.add_space(2);
+                draw_rows(body, in, t, rows);
+                if (rows.empty()) tree::no_matches(body, hvx_core::unicode::trim(browse.filter));
+                body.add_space(12);
+            });
+        });
+    }
+    apply(ctx, actions);
+}
+
+}  // namespace mqtt_ui::proto

@@ -1,0 +1,325 @@
+// The explorer's topic tree. See explorer_tree.hpp.
+#include <mqtt_ui/explorer_tree.hpp>
+
+#include <hvx_core/unicode_text.hpp>
+
+#include <algorithm>
+
+namespace mqtt_ui::proto::browse {
+namespace {
+
+bool is_ascii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+std::string node_key(std::string_view conn, std::string_view path) {
+    std::string key;
+    key.reserve(conn.size() + 1 + path.size());
+    key.append(conn).append(1, ':').append(path);
+    return key;
+}
+
+bool level_matches(std::string_view level, std::string_view needle) {
+    if (needle.empty()) return true;
+    if (is_ascii(level)) {
+        // Most levels are ASCII: compare in place rather than lower-case a copy of each.
+        const auto hit = std::search(level.begin(), level.end(), needle.begin(), needle.end(),
+                                     [](char a, char b) { return ascii_lower(a) == b; });
+        return hit != level.end();
+    }
+    return hvx_core::unicode::lower(level).find(needle) != std::string::npos;
+}
+
+std::string needle_of(std::string_view filter) { return hvx_core::unicode::lower(hvx_core::unicode::trim(filter)); }
+
+std::optional<bool> BrowseState::chosen(std::string_view key) const {
+    if (expanded_.contains(key)) return true;
+    if (collapsed_.contains(key)) return false;
+    return std::nullopt;
+}
+
+void BrowseState::toggle(const std::string& key, bool was_open) {
+    if (was_open) {
+        expanded_.erase(key);
+        collapsed_.insert(key);
+    } else {
+        collapsed_.erase(key);
+        expanded_.insert(key);
+    }
+    ++version_;
+}
+
+bool LevelOrder::operator()(std::string_view a, std::string_view b) const {
+    const bool a_dollar = a.starts_with('$');
+    const bool b_dollar = b.starts_with('$');
+    if (a_dollar != b_dollar) return b_dollar;
+    return a < b;  // char_traits<char> compares as unsigned bytes
+}
+
+TopicTree::TopicTree() { clear(); }
+
+void TopicTree::clear() {
+    nodes_.clear();
+    nodes_.emplace_back();
+    topics_ = 0;
+    rows_valid_ = false;
+    pending_.clear();
+}
+
+void TopicTree::follow(const mqtt_engine::ConnState& conn) {
+    const mqtt_engine::NewTopics& fresh = conn.new_topics;
+    const bool same_session = generation_ == conn.generation && fresh.added >= consumed_;
+    if (!same_session || fresh.added - consumed_ > fresh.recent.size()) {
+        rebuild(conn);
+    } else {
+        const std::size_t behind = static_cast<std::size_t>(fresh.added - consumed_);
+        for (std::size_t i = fresh.recent.size() - behind; i < fresh.recent.size(); ++i) insert(fresh.recent[i]);
+        consumed_ = fresh.added;
+    }
+    // A store filled without announcing its topics (or a topic announced twice) shows in the count.
+    if (topics_ != conn.topics.size()) rebuild(conn);
+}
+
+void TopicTree::rebuild(const mqtt_engine::ConnState& conn) {
+    clear();
+    chosen_nodes_.clear();
+    ++rebuilds_;
+    for (const auto& [topic, entry] : conn.topics) insert(topic);
+    generation_ = conn.generation;
+    consumed_ = conn.new_topics.added;
+}
+
+TopicTree::RowChange TopicTree::row_change(const Node& parent, bool parent_was_leaf) const {
+    if (!rows_valid_) return RowChange::None;
+    const bool is_root = &parent == &nodes_[root];
+    if (!is_root && parent.listed != epoch_) return RowChange::None;
+    if (!needle_.empty()) return is_root || !parent_was_leaf ? RowChange::None : RowChange::Relist;
+    if (is_root || (parent.listed_open && !parent_was_leaf)) return RowChange::Insert;
+    return parent_was_leaf ? RowChange::Relist : RowChange::None;
+}
+
+void TopicTree::insert(std::string_view topic) {
+    std::uint32_t at = root;
+    std::size_t start = 0;
+    bool changes_rows = false;
+    std::vector<std::uint32_t> walk;
+    for (;;) {
+        const std::size_t slash = topic.find('/', start);
+        const std::string_view part = topic.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+        Node& parent = nodes_[at];
+        if (!parent.children) parent.children = std::make_unique<Children>();
+        auto child = parent.children->find(part);
+        if (child == parent.children->end()) {
+            const bool was_leaf = parent.children->empty();
+            const RowChange change = row_change(parent, was_leaf);
+            if (change == RowChange::Relist) changes_rows = true;
+            // The first new node of an open, listed level: its rows go in among the listed ones.
+            if (change == RowChange::Insert) pending_.push_back(static_cast<std::uint32_t>(nodes_.size()));
+            child = parent.children->emplace(std::string(part), static_cast<std::uint32_t>(nodes_.size())).first;
+            Node& made = nodes_.emplace_back();  // a deque keeps `parent` where it is
+            made.level = &child->first;
+            made.parent = at;
+            made.own_match = !needle_.empty() && level_matches(part, needle_);
+            // The path starts with "$SYS" or "bench/storm" exactly when these levels do.
+            made.default_closed = parent.default_closed || (at == root && part.starts_with("$SYS")) ||
+                                  (at != root && parent.parent == root && *parent.level == "bench" && part.starts_with("storm"));
+            if (!choices_.empty()) {
+                const auto choice = choices_.find(path(static_cast<std::uint32_t>(nodes_.size() - 1)));
+                if (choice != choices_.end()) {
+                    made.chosen = true;
+                    made.chosen_open = choice->second;
+                    chosen_nodes_.push_back(static_cast<std::uint32_t>(nodes_.size() - 1));
+                }
+            }
+        }
+        at = child->second;
+        walk.push_back(at);
+        if (slash == std::string_view::npos) break;
+        start = slash + 1;
+    }
+    if (nodes_[at].topic) return;  // already held: nothing counted twice
+    nodes_[at].topic = true;
+    ++topics_;
+    bool carry = false;
+    for (auto i = walk.rbegin(); i != walk.rend(); ++i) {
+        Node& n = nodes_[*i];
+        ++n.count;
+        carry = carry || n.own_match;
+        if (carry && !n.subtree_match) {
+            n.subtree_match = true;
+            if (!needle_.empty() && rows_valid_) changes_rows = true;
+        }
+    }
+    if (changes_rows) {
+        rows_valid_ = false;
+        pending_.clear();
+    }
+}
+
+std::string TopicTree::path(std::uint32_t i) const {
+    std::vector<std::string_view> levels;
+    for (std::uint32_t at = i; at != root; at = nodes_[at].parent) levels.push_back(level(at));
+    std::string out;
+    for (auto l = levels.rbegin(); l != levels.rend(); ++l) {
+        if (l != levels.rbegin()) out += '/';
+        out.append(*l);
+    }
+    return out;
+}
+
+void TopicTree::match_all() {
+    // Children come after their parents, so one pass from the back carries every match upwards.
+    for (Node& n : nodes_) {
+        n.own_match = n.level && !needle_.empty() && level_matches(*n.level, needle_);
+        n.subtree_match = n.own_match;
+    }
+    for (std::size_t i = nodes_.size(); i-- > 1;)
+        if (nodes_[i].subtree_match) nodes_[nodes_[i].parent].subtree_match = true;
+}
+
+std::optional<std::uint32_t> TopicTree::find(std::string_view path) const {
+    std::uint32_t at = root;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t slash = path.find('/', start);
+        const std::string_view part = path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+        if (!has_children(at)) return std::nullopt;
+        const auto child = nodes_[at].children->find(part);
+        if (child == nodes_[at].children->end()) return std::nullopt;
+        at = child->second;
+        if (slash == std::string_view::npos) return at;
+        start = slash + 1;
+    }
+}
+
+// The choices are copied onto the nodes, so listing rows needs no key of its own; a node made later
+// takes its choice when it is made.
+void TopicTree::follow_choices(const BrowseState& state, std::string_view conn) {
+    choices_.clear();
+    const std::string prefix = node_key(conn, "");
+    for (const auto* set : {&state.expanded(), &state.collapsed()})
+        for (auto key = set->lower_bound(prefix); key != set->end() && key->starts_with(prefix); ++key)
+            choices_.emplace(key->substr(prefix.size()), set == &state.expanded());
+    for (std::uint32_t i : chosen_nodes_) nodes_[i].chosen = false;
+    chosen_nodes_.clear();
+    for (const auto& [path, open] : choices_) {
+        const auto i = find(path);
+        if (!i) continue;
+        nodes_[*i].chosen = true;
+        nodes_[*i].chosen_open = open;
+        chosen_nodes_.push_back(*i);
+    }
+}
+
+const std::vector<TopicTree::Row>& TopicTree::rows(const BrowseState& state, std::string_view conn, std::string_view needle) {
+    if (needle != needle_) {
+        needle_ = std::string(needle);
+        match_all();
+        rows_valid_ = false;
+    }
+    if (state.version() != state_version_) {
+        state_version_ = state.version();
+        follow_choices(state, conn);
+        rows_valid_ = false;
+    }
+    if (!rows_valid_) {
+        pending_.clear();
+        rows_.clear();
+        ++epoch_;
+        for (const auto& [level_text, index] : children_of(root)) list_rows(index, 0, rows_);
+        rows_valid_ = true;
+    }
+    if (!pending_.empty()) insert_pending();
+    return rows_;
+}
+
+const TopicTree::Children& TopicTree::children_of(std::uint32_t i) const {
+    static const Children none;
+    return nodes_[i].children ? *nodes_[i].children : none;
+}
+
+void TopicTree::list_rows(std::uint32_t first, std::uint32_t first_depth, std::vector<Row>& out) {
+    // Depth first without recursion: a topic may have thousands of levels.
+    struct Open {
+        const Children* children;
+        Children::const_iterator next;
+    };
+    std::vector<Open> stack;
+    auto list = [&](std::uint32_t index, std::uint32_t depth) {
+        Node& n = nodes_[index];
+        if (!needle_.empty() && !n.subtree_match) return;
+        bool open = false;
+        if (has_children(index)) {
+            if (!needle_.empty()) open = true;
+            else if (n.chosen) open = n.chosen_open;
+            else open = depth <= 2 && !n.default_closed;
+        }
+        out.push_back({index, depth, open});
+        n.listed = epoch_;
+        n.listed_open = open;
+        if (open) stack.push_back({n.children.get(), n.children->begin()});
+    };
+    list(first, first_depth);
+    while (!stack.empty()) {
+        Open& top = stack.back();
+        if (top.next == top.children->end()) {
+            stack.pop_back();
+            continue;
+        }
+        const std::uint32_t index = (top.next++)->second;
+        list(index, first_depth + static_cast<std::uint32_t>(stack.size()));
+    }
+}
+
+std::uint32_t TopicTree::depth_of(std::uint32_t i) const {
+    std::uint32_t depth = 0;
+    for (std::uint32_t at = nodes_[i].parent; at != root; at = nodes_[at].parent) ++depth;
+    return depth;
+}
+
+// Whether node a's row comes before node b's in the listing: an ancestor first, else by the levels
+// where their paths part.
+bool TopicTree::listed_before(std::uint32_t a, std::uint32_t b) const {
+    std::uint32_t da = depth_of(a), db = depth_of(b);
+    std::uint32_t x = a, y = b;
+    while (da > db) x = nodes_[x].parent, --da;
+    while (db > da) y = nodes_[y].parent, --db;
+    if (x == y) return a != b && x == a;  // one is the other's ancestor
+    while (nodes_[x].parent != nodes_[y].parent) x = nodes_[x].parent, y = nodes_[y].parent;
+    return LevelOrder{}(*nodes_[x].level, *nodes_[y].level);
+}
+
+// New levels under listed open rows: each new node's rows are placed before the first listed row
+// that comes after it, in one pass over the kept rows.
+void TopicTree::insert_pending() {
+    struct Block {
+        std::size_t at;
+        std::uint32_t node;
+    };
+    std::vector<Block> blocks;
+    blocks.reserve(pending_.size());
+    for (std::uint32_t n : pending_) {
+        const auto after = std::partition_point(rows_.begin(), rows_.end(), [&](const Row& r) { return listed_before(r.node, n); });
+        blocks.push_back({static_cast<std::size_t>(after - rows_.begin()), n});
+    }
+    pending_.clear();
+    std::sort(blocks.begin(), blocks.end(), [&](const Block& x, const Block& y) {
+        return x.at != y.at ? x.at < y.at : listed_before(x.node, y.node);
+    });
+    std::vector<Row> merged;
+    merged.reserve(rows_.size() + blocks.size());
+    std::size_t kept = 0;
+    for (const Block& b : blocks) {
+        merged.insert(merged.end(), rows_.begin() + static_cast<std::ptrdiff_t>(kept), rows_.begin() + static_cast<std::ptrdiff_t>(b.at));
+        kept = b.at;
+        list_rows(b.node, depth_of(b.node), merged);
+    }
+    merged.insert(merged.end(), rows_.begin() + static_cast<std::ptrdiff_t>(kept), rows_.end());
+    rows_ = std::move(merged);
+}
+
+}  // namespace mqtt_ui::proto::browse

@@ -1,0 +1,443 @@
+// The explorer's topic tree: the rows a topic list gives (levels, counts, the open rule, "$" levels
+// last, the filter keeping ancestors), following a session's new topics without reading the store
+// again, the value previews and badges, the topic menu and its actions, and a frame of the Browse
+// section against a session that mosquitto fed on loopback.
+#include "engine_wait.hpp"
+
+#include <mqtt_ui/explorer_leaf.hpp>
+#include <mqtt_ui/explorer_tree.hpp>
+#include <mqtt_ui/plugin.hpp>
+
+#include <mqtt_core/packet.hpp>
+
+#include <halvex_testing/mock_protocol.hpp>
+
+#include <hvx_test/support.hpp>
+
+#include <tessel_ui/icons.hpp>
+#include <tessel_ui_testing/harness.hpp>
+
+#include "../../mqtt-engine/tests/wire_fixture.hpp"
+
+#include <fmt/format.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+
+namespace {
+
+using namespace mqtt_ui::proto;
+using browse::TopicTree;
+using mqtt_ui::WorkspaceTab;
+using mqtt_ui::tab_key;
+namespace icons = tessel_ui::icons;
+namespace sp = mqtt_core::sparkplug;
+
+// The rows as "path depth open/closed/leaf count".
+std::vector<std::string> row_texts(TopicTree& t, const browse::BrowseState& state, std::string_view needle = {}) {
+    std::vector<std::string> out;
+    for (const auto& r : t.rows(state, "c", needle)) {
+        const char* shape = !t.has_children(r.node) ? "leaf" : r.open ? "open" : "closed";
+        out.push_back(fmt::format("{} {} {} {}", t.path(r.node), r.depth, shape, t.node(r.node).count));
+    }
+    return out;
+}
+
+TopicTree tree_of(const std::vector<std::string>& topics) {
+    TopicTree t;
+    for (const auto& topic : topics) t.insert(topic);
+    return t;
+}
+
+TEST(TopicTree, RowsFromATopicListAsATable) {
+    struct Case {
+        std::vector<std::string> topics;
+        std::vector<std::string> rows;
+    };
+    const std::vector<Case> cases{
+        // A topic that is also a level of others is a folder with its own count.
+        {{"a/b", "a/c", "a"}, {"a 0 open 3", "a/b 1 leaf 1", "a/c 1 leaf 1"}},
+        // "$" levels come last and $SYS starts closed.
+        {{"$SYS/broker/version", "plant/x"}, {"plant 0 open 1", "plant/x 1 leaf 1", "$SYS 0 closed 1"}},
+        // Levels from depth 3 on start closed, so the fifth level is not listed.
+        {{"x/y/z/w/v"}, {"x 0 open 1", "x/y 1 open 1", "x/y/z 2 open 1", "x/y/z/w 3 closed 1"}},
+        // The bench broker's storm topics start closed.
+        {{"bench/storm/1", "bench/storm/2", "bench/clock"}, {"bench 0 open 3", "bench/clock 1 leaf 1", "bench/storm 1 closed 2"}},
+        // A leading slash makes a first level with an empty name.
+        {{"/a"}, {" 0 open 1", "/a 1 leaf 1"}},
+        // Byte order within a group: a prefix first, upper case before lower case.
+        {{"m/b", "m/B", "m/ab", "m/a"}, {"m 0 open 4", "m/B 1 leaf 1", "m/a 1 leaf 1", "m/ab 1 leaf 1", "m/b 1 leaf 1"}},
+        // A topic entered twice is counted once.
+        {{"d/e", "d/e"}, {"d 0 open 1", "d/e 1 leaf 1"}},
+        {{}, {}},
+    };
+    const browse::BrowseState state;
+    for (const Case& c : cases) {
+        TopicTree t = tree_of(c.topics);
+        EXPECT_EQ(row_texts(t, state), c.rows) << fmt::format("{}", fmt::join(c.topics, ", "));
+    }
+}
+
+TEST(TopicTree, TheUsersChoicesOpenAndCloseOneConnectionsRows) {
+    TopicTree t = tree_of({"x/y/z/w/v", "$SYS/broker/uptime"});
+    browse::BrowseState state;
+    state.toggle(browse::node_key("c", "x/y/z/w"), false);  // opened
+    state.toggle(browse::node_key("c", "$SYS"), false);
+    state.toggle(browse::node_key("c", "x/y"), true);       // closed
+    state.toggle(browse::node_key("other", "x"), true);     // another connection's key changes nothing here
+    EXPECT_EQ(row_texts(t, state), (std::vector<std::string>{"x 0 open 1", "x/y 1 closed 1", "$SYS 0 open 1", "$SYS/broker 1 closed 1"}))
+        << "every level whose path starts with $SYS starts closed";
+    EXPECT_EQ(state.chosen("c:x/y"), false);
+    state.toggle("c:x/y", false);
+    EXPECT_EQ(state.chosen("c:x/y"), true);
+    EXPECT_FALSE(state.collapsed().contains("c:x/y")) << "a key is in one set only";
+    EXPECT_EQ(row_texts(t, state)[2], "x/y/z 2 open 1");
+    EXPECT_EQ(row_texts(t, state)[3], "x/y/z/w 3 open 1");
+    EXPECT_EQ(row_texts(t, state)[4], "x/y/z/w/v 4 leaf 1");
+}
+
+TEST(TopicTree, AFilterKeepsMatchingLevelsWithTheirAncestorsAllOpen) {
+    TopicTree t = tree_of({"plant/Room-TEMP/value", "plant/pressure", "lab/a/b/c/temp_probe", "$SYS/Temperature"});
+    browse::BrowseState state;
+    state.toggle("c:plant", true);  // closed by the user, opened by the filter
+    EXPECT_EQ(browse::needle_of("  TEMP "), "temp");
+    EXPECT_EQ(row_texts(t, state, browse::needle_of("  TEMP ")),
+              (std::vector<std::string>{"lab 0 open 1", "lab/a 1 open 1", "lab/a/b 2 open 1", "lab/a/b/c 3 open 1",
+                                        "lab/a/b/c/temp_probe 4 leaf 1", "plant 0 open 2", "plant/Room-TEMP 1 open 1",
+                                        "$SYS 0 open 1", "$SYS/Temperature 1 leaf 1"}))
+        << "below a matching level only matching levels are listed";
+    EXPECT_TRUE(row_texts(t, state, "zzz").empty());
+    EXPECT_EQ(row_texts(t, state).front(), "lab 0 open 1") << "without the filter the user's choices hold again";
+    EXPECT_EQ(row_texts(t, state)[4], "plant 0 closed 2");
+}
+
+// A session record as the engine fills it: each new topic entered and announced.
+void arrive(mqtt_engine::ConnState& s, const std::string& topic, std::string_view payload = "1", bool retain = false) {
+    mqtt_core::Publish p;
+    p.topic = topic;
+    p.payload.assign(payload.begin(), payload.end());
+    p.retain = retain;
+    if (mqtt_engine::record_arrival(s.topics, s.untracked_messages, 1'000'000, 10,
+                                    mqtt_engine::Arrival{topic, &p, {}, 1'000, 0, false}))
+        s.new_topics.note(topic);
+}
+
+TEST(TopicTree, FollowsTheSessionsNewTopicsWithoutReadingTheStoreAgain) {
+    mqtt_engine::ConnState s;
+    s.generation = 1;
+    for (int i = 0; i < 50; ++i) arrive(s, fmt::format("plant/line/{}", i));
+    arrive(s, "deep/a/b/c/d");
+    TopicTree t;
+    const browse::BrowseState state;
+    t.follow(s);
+    EXPECT_EQ(t.rebuilds(), 1u);
+    EXPECT_EQ(t.rows(state, "c", "").size(), 56u);  // plant, line, 50 leaves, deep, a, b, c
+
+    // New messages on known topics and a topic under a closed level: the same rows, new counts.
+    arrive(s, "plant/line/3");
+    arrive(s, "deep/a/b/c/e");
+    t.follow(s);
+    EXPECT_EQ(t.rebuilds(), 1u) << "only the announced topics are taken in";
+    const auto* before = t.rows(state, "c", "").data();
+    EXPECT_EQ(row_texts(t, state)[3], "deep/a/b/c 3 closed 2");
+    EXPECT_EQ(t.rows(state, "c", "").data(), before);
+
+    // A topic under an open level shows at once.
+    arrive(s, "plant/line/zz");
+    t.follow(s);
+    EXPECT_EQ(row_texts(t, state).back(), "plant/line/zz 2 leaf 1");
+    EXPECT_EQ(row_texts(t, state)[4], "plant 0 open 51");
+
+    // Falling further behind than the session's list reaches, or a new session, reads the store.
+    for (std::size_t i = 0; i < mqtt_engine::NewTopics::kept + 1; ++i) arrive(s, fmt::format("storm/{}", i));
+    t.follow(s);
+    EXPECT_EQ(t.rebuilds(), 2u);
+    EXPECT_EQ(t.topic_count(), s.topics.size());
+    s.generation = 2;
+    t.follow(s);
+    EXPECT_EQ(t.rebuilds(), 3u);
+    // A store filled by hand, without announcing its topics, is read whole as well.
+    s.topics["hand/made"].topic = "hand/made";
+    t.follow(s);
+    EXPECT_EQ(t.rebuilds(), 4u);
+    EXPECT_EQ(t.topic_count(), s.topics.size());
+}
+
+TEST(TopicTree, RowsPutInAmongTheKeptOnesEqualAFreshListing) {
+    std::mt19937 random(20261227);
+    const std::vector<std::string> levels{"a", "b", "$SYS", "bench", "storm", "", "Z", "ab"};
+    TopicTree kept;
+    browse::BrowseState state;
+    state.toggle("c:b/a/a", false);  // a choice deeper than the default
+    std::vector<std::string> topics;
+    for (int batch = 0; batch < 40; ++batch) {
+        for (int i = 0; i < 5; ++i) {
+            std::string topic;
+            const int depth = 1 + int(random() % 5);
+            for (int d = 0; d < depth; ++d) topic += (d ? "/" : "") + levels[random() % levels.size()];
+            topics.push_back(topic);
+            kept.insert(topic);
+        }
+        TopicTree fresh = tree_of(topics);
+        ASSERT_EQ(row_texts(kept, state), row_texts(fresh, state)) << "after batch " << batch;
+    }
+}
+
+TEST(TopicTree, ANewMatchUnderAFilterShowsAtOnce) {
+    mqtt_engine::ConnState s;
+    arrive(s, "plant/pressure");
+    TopicTree t;
+    const browse::BrowseState state;
+    t.follow(s);
+    EXPECT_TRUE(row_texts(t, state, "temp").empty());
+    arrive(s, "plant/area/temp");
+    t.follow(s);
+    EXPECT_EQ(row_texts(t, state, "temp"), (std::vector<std::string>{"plant 0 open 2", "plant/area 1 open 1", "plant/area/temp 2 leaf 1"}));
+}
+
+mqtt_engine::TopicEntry entry_with(std::string_view payload, bool retained = false, bool command = false) {
+    mqtt_engine::TopicEntry e;
+    e.last.emplace();
+    e.last->payload.assign(payload.begin(), payload.end());
+    e.count = 1234567;
+    e.retained = retained;
+    e.retained_command = command;
+    return e;
+}
+
+mqtt_engine::MetricState metric(std::string name, std::optional<sp::TypedValue> value) {
+    mqtt_engine::MetricState m;
+    m.name = std::move(name);
+    m.current.value = std::move(value);
+    return m;
+}
+
+TEST(TopicPreview, ValueTextsAsATable) {
+    mqtt_engine::SparkplugTracker model;
+    auto& node = model.nodes[{"Plant", "edge1"}];
+    node.born = true;
+    auto& pump = node.devices["pump"];
+    pump.device_id = "pump";
+    pump.born = true;
+    pump.metrics = {metric("speed", sp::TypedValue{sp::TypedValue::Int{1450}}), metric("temp_room", sp::TypedValue{sp::TypedValue::Float{21.46f}})};
+    auto& fan = node.devices["fan"];
+    fan.device_id = "fan";
+    fan.metrics = {metric("rpm", sp::TypedValue{sp::TypedValue::Double{880.04}}), metric("temp_room", std::nullopt)};
+    auto& valve = node.devices["valve"];
+    valve.device_id = "valve";
+    valve.born = true;
+    valve.metrics = {metric("open", sp::TypedValue{sp::TypedValue::Boolean{true}})};
+    auto& empty = node.devices["empty"];
+    empty.born = true;
+    auto& silent = node.devices["silent"];
+    silent.born = true;
+    silent.metrics = {metric("level", std::nullopt)};
+
+    struct Case {
+        std::string topic;
+        std::optional<std::string> payload;
+        browse::Preview preview;
+    };
+    using browse::PreviewKind;
+    const std::vector<Case> cases{
+        {"plant/t", R"({"ts": 1, "temp": 21.5})", {"temp 21.5"}},
+        {"plant/t", R"({"a": [1], "b": {"c": 1}, "name": "pump 4"})", {"name \"pump 4\""}},
+        {"plant/t", R"({"nested": {"x": 1}})", {}},
+        {"plant/t", "[1, 2, 3]", {}},
+        {"plant/t", "the pump runs at full speed", {"the pump runs "}},  // 14 characters, no ellipsis
+        {"plant/t", "Grüße aus Köln am Rhein", {"Grüße aus Köln"}},
+        {"plant/t", R"({"description": "a long text"})", {"description \"a \u2026"}},
+        {"plant/t", "42", {"42"}},
+        {"plant/t", "", {}},
+        {"plant/t", std::string("\xff\xfe\x01", 3), {}},
+        {"plant/t", std::nullopt, {}},
+        {"spBv1.0/Plant/DDATA/edge1/pump", "x", {"21.5"}},       // temp_room, one decimal
+        {"spBv1.0/Plant/DDATA/edge1/fan", "x", {}},              // temp_room has no value yet
+        {"spBv1.0/Plant/DDATA/edge1/valve", "x", {"true"}},      // the first metric
+        {"spBv1.0/Plant/DDATA/edge1/empty", "x", {}},
+        {"spBv1.0/Plant/DDATA/edge1/silent", "x", {}},
+        {"spBv1.0/Plant/DDATA/edge1/gone", "x", {}},
+        {"spBv1.0/Other/DDATA/edge1/pump", "x", {}},
+        {"spBv1.0/Plant/DDEATH/edge1/pump", "x", {"DDEATH"}},
+        {"spBv1.0/Plant/NDEATH/edge1", "x", {"NDEATH"}},
+        {"spBv1.0/Plant/NBIRTH/edge1", "x", {}},
+        {"spBv1.0/Plant/DBIRTH/edge1/pump", "x", {}},
+        {"spBv1.0/Plant/DCMD/edge1/pump", "x", {}},
+        {"spBv1.0/STATE/host", R"({"online": true, "timestamp": 1})", {"online true"}},
+    };
+    for (const Case& c : cases) {
+        const auto e = c.payload ? entry_with(*c.payload) : mqtt_engine::TopicEntry{};
+        EXPECT_EQ(browse::value_preview(c.topic, &e, model), c.preview) << c.topic << " " << c.payload.value_or("(none)");
+    }
+    fan.born = false;
+    fan.metrics[1].current.value = sp::TypedValue{sp::TypedValue::Double{19.96}};
+    const auto e = entry_with("x");
+    EXPECT_EQ(browse::value_preview("spBv1.0/Plant/DDATA/edge1/fan", &e, model), (browse::Preview{"20.0", PreviewKind::DeadDevice}));
+}
+
+TEST(TopicPreview, BadgesOfARetainedCommandAndOfAPlainTopic) {
+    const mqtt_engine::SparkplugTracker model;
+    const auto command = entry_with("reboot", true, true);
+    EXPECT_EQ(browse::leaf_badges("site/cmd", &command, model),
+              (browse::LeafBadges{browse::Pin::Error, {"reboot", browse::PreviewKind::RetainedCommand}, "1,234,567"}));
+    const auto plain = entry_with("7", true, false);
+    EXPECT_EQ(browse::leaf_badges("site/level", &plain, model), (browse::LeafBadges{browse::Pin::Muted, {"7"}, "1,234,567"}));
+    auto live = entry_with("7");
+    live.count = 12;
+    EXPECT_EQ(browse::leaf_badges("site/level", &live, model), (browse::LeafBadges{browse::Pin::None, {"7"}, "12"}));
+}
+
+std::vector<std::string> labels(const std::vector<browse::MenuEntry>& entries) {
+    std::vector<std::string> out;
+    for (const auto& e : entries) out.push_back(fmt::format("{}{}{}", e.separator_before ? "| " : "", e.label, e.danger ? " !" : ""));
+    return out;
+}
+
+TEST(TopicMenu, EntriesByConnectionAndTopicAsATable) {
+    struct Case {
+        std::string topic;
+        bool read_only;
+        bool retained;
+        std::vector<std::string> entries;
+    };
+    const std::vector<std::string> base{"Open topic", "Packets on this topic", "Copy topic", "Add tag\u2026"};
+    auto with = [&](std::vector<std::string> more) {
+        auto all = base;
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+    const std::vector<Case> cases{
+        {"plant/valve", false, false, with({"| Publish to this topic\u2026"})},
+        {"plant/valve", false, true, with({"| Publish to this topic\u2026", "Clear retained\u2026 !"})},
+        {"plant/valve", true, true, base},
+        {"spBv1.0/Plant/NCMD/edge1", false, true, with({"Clear retained\u2026 !"})},
+        {"spBv1.0/STATE/host", false, false, base},
+    };
+    for (const Case& c : cases) EXPECT_EQ(labels(browse::topic_menu(c.topic, c.read_only, c.retained)), c.entries) << c.topic;
+    const auto entries = browse::topic_menu("a", false, true);
+    EXPECT_EQ(entries[0].icon, icons::rss);
+    EXPECT_EQ(entries[1].icon, icons::arrow_left_right);
+    EXPECT_EQ(entries[2].icon, icons::copy);
+    EXPECT_EQ(entries[3].icon, icons::tag);
+    EXPECT_EQ(entries[4].icon, icons::send);
+    EXPECT_EQ(entries[5].icon, icons::eraser);
+}
+
+TEST(TopicMenu, WhatEachEntryQueues) {
+    using browse::MenuAction;
+    const auto open = browse::menu_action(MenuAction::OpenTopic, "c", "a/b");
+    ASSERT_TRUE(open);
+    const auto& o = std::get<action::Open>(*open);
+    EXPECT_EQ(o.conn, "c");
+    EXPECT_EQ(o.tab, WorkspaceTab::Topics);
+    EXPECT_EQ(o.focus, (TabFocus{2, 0, "a/b"}));
+    const auto packets = std::get<action::Open>(*browse::menu_action(MenuAction::Packets, "c", "a/b"));
+    EXPECT_EQ(packets.tab, WorkspaceTab::Packets);
+    EXPECT_EQ(packets.focus, (TabFocus{1, 0, "a/b"}));
+    EXPECT_FALSE(browse::menu_action(MenuAction::CopyTopic, "c", "a/b"));
+    const auto tag = std::get<action::TagFromTopic>(*browse::menu_action(MenuAction::AddTag, "c", "a/b"));
+    EXPECT_EQ(tag.topic, "a/b");
+    const auto publish = std::get<action::PrepareCommand>(*browse::menu_action(MenuAction::Publish, "c", "a/b"));
+    EXPECT_EQ(publish.topic, "a/b");
+    EXPECT_EQ(publish.payload, std::string()) << "the dialog opens blank, not with the last payload";
+    EXPECT_EQ(publish.qos, 0);
+    EXPECT_FALSE(publish.retain);
+    EXPECT_FALSE(publish.clear);
+    const auto clear = std::get<action::PrepareCommand>(*browse::menu_action(MenuAction::ClearRetained, "c", "a/b"));
+    EXPECT_FALSE(clear.payload);
+    EXPECT_EQ(clear.qos, 1);
+    EXPECT_TRUE(clear.retain);
+    EXPECT_TRUE(clear.clear);
+}
+
+struct LivePanel {
+    hvx_test::TempDir dir;
+    MqttPlugin plugin{{dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"},
+                      MqttPlugin::Options{.spawn = [](std::string_view, std::function<void()>) { return false; }}};
+    tessel_ui::testing::Harness harness{{.display = {360, 700}}};
+    halvex_test::CtxFixture f;
+
+    std::function<void(tessel_ui::Ui&)> panel(std::string id) {
+        return [this, id](tessel_ui::Ui& ui) { plugin.browse_panel(f.ctx, id, ui); };
+    }
+    int vertices(const std::function<void(tessel_ui::Ui&)>& body) {
+        harness.frame(body);
+        return harness.draw_data()->TotalVtxCount;
+    }
+};
+
+mqtt_ui::Profile profile_for(std::string id, std::uint16_t port, mqtt_ui::Safety safety) {
+    mqtt_ui::Profile p;
+    p.id = std::move(id);
+    p.name = "Line";
+    p.initials = "LN";
+    p.site = "bench";
+    p.safety = safety;
+    p.url = fmt::format("mqtt://127.0.0.1:{}", port);
+    p.subs = {{1, "plant/#", 1, false, false, 0, ""}};
+    return p;
+}
+
+TEST(BrowsePanelFrame, TheTreeOfASessionThatMosquittoFed) {
+    if (!wire_test::have_mosquitto() || std::system("command -v mosquitto_pub > /dev/null") != 0)
+        GTEST_SKIP() << "mosquitto missing";
+    wire_test::Mosquitto broker("allow_anonymous true\n");
+    ASSERT_TRUE(broker.running());
+    for (const auto& [topic, payload] : std::vector<std::pair<std::string, std::string>>{
+             {"plant/line1/temp", R"({"ts": 1, "temp": 21.5})"}, {"plant/line1/state", "running since the morning shift"},
+             {"plant/line2/temp", "19"}}) {
+        ASSERT_EQ(wire_test::run_program({"mosquitto_pub", "-h", "127.0.0.1", "-p", std::to_string(broker.port()), "-r", "-q",
+                                          "1", "-t", topic, "-m", payload}),
+                  0);
+    }
+    LivePanel live;
+    ASSERT_TRUE(live.plugin.store.upsert(profile_for("line", broker.port(), mqtt_ui::Safety::Bench)));
+    ASSERT_TRUE(live.plugin.store.upsert(profile_for("idle", broker.port(), mqtt_ui::Safety::Bench)));
+    ASSERT_TRUE(live.plugin.connect("line"));
+    auto topics = [&] {
+        return live.plugin.engine()->shared()->read([](const mqtt_engine::shared::State& s) {
+            const auto* c = s.find("line");
+            return c ? c->topics.size() : 0;
+        });
+    };
+    ASSERT_TRUE(mqtt_ui_test::until(live.plugin, [&] { return topics() == 3; })) << "the retained messages arrive";
+
+    // Nothing at all for a connection that is not saved, or saved without a session.
+    const int empty = live.vertices([](tessel_ui::Ui&) {});
+    EXPECT_EQ(live.vertices(live.panel("nope")), empty);
+    EXPECT_EQ(live.vertices(live.panel("idle")), empty);
+    EXPECT_TRUE(live.plugin.shown_now.contains("idle"));
+    EXPECT_FALSE(live.plugin.shown_now.contains("nope"));
+
+    const auto draw = live.panel("line");
+    live.harness.frame(draw);
+    for (const char* row : {"browse:line:plant", "browse:line:plant/line1", "browse:line:plant/line1/temp",
+                            "browse:line:plant/line1/state", "browse:line:plant/line2/temp"})
+        EXPECT_TRUE(live.harness.item(row)) << row;
+
+    // A click on a folder closes it; a click on a topic opens it in the topics tab.
+    live.harness.click(live.harness.rect("browse:line:plant/line1").centre(), draw);
+    live.harness.frame(draw);
+    EXPECT_TRUE(live.plugin.browse.collapsed().contains("line:plant/line1"));
+    EXPECT_FALSE(live.harness.item("browse:line:plant/line1/temp"));
+    live.harness.click(live.harness.rect("browse:line:plant/line2/temp").centre(), draw);
+    const auto opened = std::find_if(live.f.requests.begin(), live.f.requests.end(), [](const halvex::PluginRequest& r) {
+        const auto* o = std::get_if<hvx_core::OpenTab>(&r);
+        return o && o->key == tab_key(WorkspaceTab::Topics, "line");
+    });
+    EXPECT_NE(opened, live.f.requests.end());
+    EXPECT_EQ(live.plugin.take_focus("line", WorkspaceTab::Topics), (TabFocus{2, 0, "plant/line2/temp"}));
+
+    // The filter keeps the matching levels and their ancestors, open whatever was chosen.
+    live.plugin.browse.filter = "  TEMP ";
+    live.harness.frame(draw);
+    EXPECT_TRUE(live.harness.item("browse:line:plant/line1/temp"));
+    EXPECT_FALSE(live.harness.item("browse:line:plant/line1/state"));
+    live.plugin.browse.filter = "nothing";
+    live.harness.frame(draw);
+    EXPECT_FALSE(live.harness.item("browse:line:plant"));
+}
+
+}  // namespace
