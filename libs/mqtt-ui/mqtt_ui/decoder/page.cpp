@@ -76,7 +76,7 @@ void show(Ui& ui, PageState& state, std::span<const std::uint8_t> bytes, std::st
     verdict(ui, b, bytes.size());
     const FontId prop = FontId::proportional(12);
     if (!b.ok && b.error)
-        views::notice_banner(ui, views::NoticeKind::Error, fmt::format("{}.", *b.error),
+        views::notice_banner(ui, views::BannerKind::Error, fmt::format("{}.", *b.error),
                              fmt::format("Everything up to byte {} is decoded below.", b.error_at.value_or(0)));
     for (const std::string& hint : b.hints)
         views::icon_note(ui, icons::info, TextJob::single(hint, TextFormat::simple(prop, c.text_secondary)), false);
