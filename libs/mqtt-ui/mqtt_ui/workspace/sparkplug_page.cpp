@@ -79,9 +79,20 @@ std::vector<Row> rows(const mqtt_engine::SparkplugTracker& tracker) {
     return out;
 }
 
+std::string row_key(const Row& row) {
+    if (row.kind == Row::Kind::Host) return std::string(row.name);
+    if (row.kind == Row::Kind::Node) return fmt::format("{}/{}", row.node->group_id, row.node->edge_node_id);
+    return fmt::format("{}/{}/{}", row.node->group_id, row.node->edge_node_id, row.device->device_id);
+}
+
 std::optional<std::size_t> settle_selection(const std::vector<Row>& list, std::optional<std::string>& selected) {
     if (list.empty()) return std::nullopt;
     std::optional<std::size_t> at;
+    if (selected && selected->find('/') != std::string::npos) {
+        for (std::size_t i = 0; i < list.size() && !at; ++i)
+            if (list[i].kind != Row::Kind::Host && row_key(list[i]) == *selected) at = i;
+        if (at) return at;
+    }
     if (selected)
         for (std::size_t i = 0; i < list.size() && !at; ++i)
             if (list[i].name == *selected) at = i;
@@ -144,7 +155,7 @@ void show(Ui& ui, const PageContext& page, SparkplugViewState& state, std::span<
     const Id grid_id = Id::global("mq-sp").with(page.profile.id);
     widgets::GridOutput grid;
     ui.child(rest, [&](Ui& area) { grid = grid_rows(area, grid_id, list, s.topics, page.now_ms, selected, std::nullopt); });
-    if (grid.clicked && *grid.clicked < list.size()) state.selected = std::string(list[*grid.clicked].name);
+    if (grid.clicked && *grid.clicked < list.size()) state.selected = row_key(list[*grid.clicked]);
 }
 
 }  // namespace mqtt_ui::views::sparkplug
