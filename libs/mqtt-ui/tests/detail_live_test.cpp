@@ -34,6 +34,22 @@ namespace sp = mqtt_core::sparkplug;
 constexpr std::string_view command_topic = "spBv1.0/G/NCMD/N";
 constexpr std::string_view state_topic = "spBv1.0/STATE/scada";
 
+mqtt_ui::proto::MqttPlugin plant_plugin(const hvx_test::TempDir& dir) {
+    return mqtt_ui::proto::MqttPlugin({dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"},
+                                      mqtt_ui::proto::MqttPlugin::Options{.spawn = [](std::string_view, std::function<void()>) { return false; }});
+}
+
+// A live connection "plant" to the broker on `port`, subscribed to the whole Sparkplug namespace.
+bool connect_plant(mqtt_ui::proto::MqttPlugin& plugin, const std::string& port) {
+    mqtt_ui::Profile p;
+    p.id = "plant";
+    p.name = "Plant";
+    p.safety = mqtt_ui::Safety::Live;
+    p.url = "mqtt://127.0.0.1:" + port;
+    p.subs = {{1, "spBv1.0/#", 1, false, false, 0, ""}};
+    return plugin.store.upsert(p) && plugin.connect("plant");
+}
+
 TEST(DetailPanesLive, RetainedCommandAndStateFromMosquitto) {
     if (!wire_test::have_mosquitto()) GTEST_SKIP() << "mosquitto is not installed";
     wire_test::Mosquitto broker("allow_anonymous true\n");
@@ -51,16 +67,8 @@ TEST(DetailPanesLive, RetainedCommandAndStateFromMosquitto) {
                                       R"({"online": true, "timestamp": 1766844060000})"}),
               0);
 
-    mqtt_ui::proto::MqttPlugin plugin({dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"},
-                                      mqtt_ui::proto::MqttPlugin::Options{.spawn = [](std::string_view, std::function<void()>) { return false; }});
-    mqtt_ui::Profile p;
-    p.id = "plant";
-    p.name = "Plant";
-    p.safety = mqtt_ui::Safety::Live;
-    p.url = "mqtt://127.0.0.1:" + port;
-    p.subs = {{1, "spBv1.0/#", 1, false, false, 0, ""}};
-    ASSERT_TRUE(plugin.store.upsert(p));
-    ASSERT_TRUE(plugin.connect("plant"));
+    auto plugin = plant_plugin(dir);
+    ASSERT_TRUE(connect_plant(plugin, port));
     ASSERT_TRUE(mqtt_ui_test::until(plugin, [&] {
         return plugin.engine()->shared()->read([](const mqtt_engine::shared::State& st) {
             const auto* c = st.find("plant");
@@ -120,16 +128,8 @@ TEST(DetailPanesLive, InspectorOfTheSecondGroupsNodeAsksItsOwnRebirth) {
         publish_retained(port, dir, fmt::format("spBv1.0/{}/NBIRTH/{}", group, node), birth);
     }
 
-    mqtt_ui::proto::MqttPlugin plugin({dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"},
-                                      mqtt_ui::proto::MqttPlugin::Options{.spawn = [](std::string_view, std::function<void()>) { return false; }});
-    mqtt_ui::Profile p;
-    p.id = "plant";
-    p.name = "Plant";
-    p.safety = mqtt_ui::Safety::Live;
-    p.url = "mqtt://127.0.0.1:" + port;
-    p.subs = {{1, "spBv1.0/#", 1, false, false, 0, ""}};
-    ASSERT_TRUE(plugin.store.upsert(p));
-    ASSERT_TRUE(plugin.connect("plant"));
+    auto plugin = plant_plugin(dir);
+    ASSERT_TRUE(connect_plant(plugin, port));
     ASSERT_TRUE(mqtt_ui_test::until(plugin, [&] {
         return plugin.engine()->shared()->read([](const mqtt_engine::shared::State& st) {
             const auto* c = st.find("plant");
