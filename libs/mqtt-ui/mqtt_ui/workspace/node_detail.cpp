@@ -50,8 +50,7 @@ void metrics_table(Ui& ui, const Sender& sender) {
     const bool stale = sender_stale(sender);
     std::vector<TableRow> rows;
     for (const MetricTableRow& m : metric_table_rows(sender_metrics(sender))) {
-        TextJob latest = value_job(m.latest, c);
-        if (stale) latest = TextJob::simple(m.latest.text, mono(), c.warn);
+        TextJob latest = stale ? TextJob::simple(m.latest.text, mono(), c.warn) : value_job(m.latest, c);
         rows.push_back({TextJob::simple(m.metric, mono(), c.text), TextJob::simple(m.alias, mono(), c.text),
                         TextJob::simple(m.datatype, FontId::proportional(11), c.text_muted), value_job(m.birth, c), std::move(latest)});
     }
