@@ -152,6 +152,10 @@ void MqttPlugin::apply(halvex::PluginCtx& ctx, std::vector<MqttAction>& actions)
                     const auto group = engine_->shared()->read([&](const mqtt_engine::shared::State& st) -> std::optional<std::string> {
                         const auto* c = st.find(a.conn);
                         if (!c) return std::nullopt;
+                        if (a.group) {
+                            if (c->sparkplug.nodes.contains({*a.group, a.node})) return a.group;
+                            return std::nullopt;
+                        }
                         for (const auto& [key, node] : c->sparkplug.nodes)
                             if (key.second == a.node) return key.first;
                         return std::nullopt;

@@ -49,6 +49,8 @@ using PrepareCommand = dialogs::PublishOpening;
 struct Rebirth {
     std::string conn;
     std::string node;
+    // The node's group when the caller knows it; without one the first group with such a node.
+    std::optional<std::string> group;
 };
 struct Engine {
     mqtt_engine::EngineCommand command;

@@ -21,7 +21,7 @@ void MqttPlugin::open_publish(halvex::PluginCtx& ctx, std::string_view id) {
 }
 
 void MqttPlugin::open_rebirth(halvex::PluginCtx& ctx, std::string_view id, std::string_view node) {
-    apply_one(*this, ctx, action::Rebirth{std::string(id), std::string(node)});
+    apply_one(*this, ctx, action::Rebirth{std::string(id), std::string(node), std::nullopt});
 }
 
 void MqttPlugin::open_map(halvex::PluginCtx& ctx, std::string_view name) {

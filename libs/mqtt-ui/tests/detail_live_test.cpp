@@ -1,6 +1,8 @@
-// The topic detail and the host application pane against retained messages a real mosquitto hands
-// the plug-in's session: a retained Sparkplug command gets its banner and "Clear retained…" opens the
-// publish dialog ready to clear it; a retained STATE document gets the host pane's Payload section.
+// The topic detail, the host application pane and the Sparkplug inspector against retained messages
+// a real mosquitto hands the plug-in's session: a retained Sparkplug command gets its banner and
+// "Clear retained…" opens the publish dialog ready to clear it; a retained STATE document gets the
+// host pane's Payload section; of two groups with an edge node of one id, the inspector shows the
+// second's birth and its Rebirth pill opens the dialog for that group's node.
 #include <mqtt_ui/dialogs/host.hpp>
 #include <mqtt_ui/ids.hpp>
 #include <mqtt_ui/plugin.hpp>
@@ -19,7 +21,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -27,6 +33,22 @@ namespace sp = mqtt_core::sparkplug;
 
 constexpr std::string_view command_topic = "spBv1.0/G/NCMD/N";
 constexpr std::string_view state_topic = "spBv1.0/STATE/scada";
+
+mqtt_ui::proto::MqttPlugin plant_plugin(const hvx_test::TempDir& dir) {
+    return mqtt_ui::proto::MqttPlugin({dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"},
+                                      mqtt_ui::proto::MqttPlugin::Options{.spawn = [](std::string_view, std::function<void()>) { return false; }});
+}
+
+// A live connection "plant" to the broker on `port`, subscribed to the whole Sparkplug namespace.
+bool connect_plant(mqtt_ui::proto::MqttPlugin& plugin, const std::string& port) {
+    mqtt_ui::Profile p;
+    p.id = "plant";
+    p.name = "Plant";
+    p.safety = mqtt_ui::Safety::Live;
+    p.url = "mqtt://127.0.0.1:" + port;
+    p.subs = {{1, "spBv1.0/#", 1, false, false, 0, ""}};
+    return plugin.store.upsert(p) && plugin.connect("plant");
+}
 
 TEST(DetailPanesLive, RetainedCommandAndStateFromMosquitto) {
     if (!wire_test::have_mosquitto()) GTEST_SKIP() << "mosquitto is not installed";
@@ -45,16 +67,8 @@ TEST(DetailPanesLive, RetainedCommandAndStateFromMosquitto) {
                                       R"({"online": true, "timestamp": 1766844060000})"}),
               0);
 
-    mqtt_ui::proto::MqttPlugin plugin({dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"},
-                                      mqtt_ui::proto::MqttPlugin::Options{.spawn = [](std::string_view, std::function<void()>) { return false; }});
-    mqtt_ui::Profile p;
-    p.id = "plant";
-    p.name = "Plant";
-    p.safety = mqtt_ui::Safety::Live;
-    p.url = "mqtt://127.0.0.1:" + port;
-    p.subs = {{1, "spBv1.0/#", 1, false, false, 0, ""}};
-    ASSERT_TRUE(plugin.store.upsert(p));
-    ASSERT_TRUE(plugin.connect("plant"));
+    auto plugin = plant_plugin(dir);
+    ASSERT_TRUE(connect_plant(plugin, port));
     ASSERT_TRUE(mqtt_ui_test::until(plugin, [&] {
         return plugin.engine()->shared()->read([](const mqtt_engine::shared::State& st) {
             const auto* c = st.find("plant");
@@ -88,6 +102,59 @@ TEST(DetailPanesLive, RetainedCommandAndStateFromMosquitto) {
     harness.frame(draw_sparkplug);
     harness.frame(draw_sparkplug);
     EXPECT_TRUE(harness.item("Payload")) << "the host pane shows the retained STATE document";
+    plugin.shutdown();
+}
+
+// A retained birth on the broker, as an edge node that publishes its NBIRTH retained leaves it.
+void publish_retained(const std::string& port, const hvx_test::TempDir& dir, const std::string& topic, const sp::Payload& payload) {
+    const auto bytes = sp::pb::encode_payload(payload);
+    const auto file = dir / "birth.bin";
+    ASSERT_TRUE(hvx_core::write_file_atomic(file, std::string(bytes.begin(), bytes.end())));
+    ASSERT_EQ(wire_test::run_program({"mosquitto_pub", "-h", "127.0.0.1", "-p", port, "-q", "1", "-r", "-t", topic, "-f", file.string()}), 0);
+}
+
+TEST(DetailPanesLive, InspectorOfTheSecondGroupsNodeAsksItsOwnRebirth) {
+    if (!wire_test::have_mosquitto()) GTEST_SKIP() << "mosquitto is not installed";
+    wire_test::Mosquitto broker("allow_anonymous true\n");
+    ASSERT_TRUE(broker.running());
+    hvx_test::TempDir dir;
+    const std::string port = std::to_string(broker.port());
+    // Group "0" sorts first: the page header's own Rebirth button names its node, "cell".
+    for (const auto& [group, node] : std::vector<std::pair<std::string, std::string>>{{"0", "cell"}, {"A", "edge"}, {"B", "edge"}}) {
+        sp::Payload birth;
+        birth.seq = 0;
+        birth.metrics.push_back(sp::Metric::make("bdSeq", sp::datatype::Int64, {sp::TypedValue::Int{3}}));
+        birth.metrics.push_back(sp::Metric::make(group == "B" ? "speed" : "level", sp::datatype::Float, {sp::TypedValue::Float{2.5f}}));
+        publish_retained(port, dir, fmt::format("spBv1.0/{}/NBIRTH/{}", group, node), birth);
+    }
+
+    auto plugin = plant_plugin(dir);
+    ASSERT_TRUE(connect_plant(plugin, port));
+    ASSERT_TRUE(mqtt_ui_test::until(plugin, [&] {
+        return plugin.engine()->shared()->read([](const mqtt_engine::shared::State& st) {
+            const auto* c = st.find("plant");
+            return c && c->sparkplug.nodes.size() == 3;
+        });
+    }));
+
+    tessel_ui::testing::Harness harness;
+    halvex_test::CtxFixture f;
+    plugin.tick(f.ctx, harness.ctx());
+    plugin.run_command(f.ctx, "sparkplug:plant:B/edge");
+    const auto sparkplug = mqtt_ui::tab_key(mqtt_ui::WorkspaceTab::Sparkplug, "plant");
+    const auto draw = [&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, sparkplug, ui); };
+    harness.frame(draw);
+    harness.frame(draw);
+    ASSERT_TRUE(harness.item("table metric row 1")) << "bdSeq and the birth's own metric";
+    EXPECT_TRUE(harness.item("table seq row 0")) << "B's NBIRTH in the sequence table";
+    EXPECT_FALSE(harness.item("table seq row 1")) << "A's NBIRTH is another node's";
+    ASSERT_TRUE(harness.item("Rebirth edge\u2026")) << "the inspector's pill; the page header's names the first node, cell";
+    harness.click(harness.rect("Rebirth edge\u2026").centre(), draw);
+    ASSERT_TRUE(plugin.dialog_host().dialog);
+    const auto* dialog = std::get_if<mqtt_ui::dialogs::RebirthDialog>(&*plugin.dialog_host().dialog);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->node, "edge");
+    EXPECT_EQ(dialog->group, "B") << "the node shown, not the first group with a node of that id";
     plugin.shutdown();
 }
 

@@ -1,7 +1,7 @@
 // Renders the topic detail pane, its banners and the host application pane through the real window
 // runner (under Xvfb with Mesa) into PNGs with the dark and light themes side by side:
 //   mqtt_ui_detail_look <output-stem>   writes <stem>-topic-command.png, -topic-json.png,
-//                                        -topic-narrow.png, -host.png
+//                                        -topic-narrow.png, -host.png, -node.png, -device.png
 #include <mqtt_ui/workspace/topic_detail.hpp>
 
 #include <mqtt_core/sparkplug/pb_writer.hpp>
@@ -20,14 +20,14 @@
 namespace {
 
 constexpr int width = 1400;
-constexpr int height = 820;
+constexpr int height = 1000;
 
 namespace sp = mqtt_core::sparkplug;
 
 class Look final : public tessel_ui::look::ThemedScenes {
 public:
     Look(tessel_ui::Context& ctx, std::string stem, bool& ok)
-        : ThemedScenes(ctx, std::move(stem), ok, {"topic-command", "topic-json", "topic-narrow", "host"}, {float(width), float(height)}) {
+        : ThemedScenes(ctx, std::move(stem), ok, {"topic-command", "topic-json", "topic-narrow", "host", "node", "device"}, {float(width), float(height)}) {
         auto& s = f_.session;
         const std::int64_t now = look::WorkspaceFixture::now;
         // The retained DCMD carries a real command; the dead pump's last data is 3 minutes old.
@@ -49,17 +49,64 @@ public:
         const std::string doc = R"({"online": true, "timestamp": 1766843460000, "hosts": [1, {"b": null}]})";
         state.last = mqtt_engine::LastMessage{mqtt_core::Bytes(doc.begin(), doc.end()), {}, {}, std::uint64_t(now - 600'000), 0, true, 1};
         state.retained = true;
+        add_node_values();
     }
 
 private:
+    // A Template and a DataSet among the edge node's birth metrics, a device whose data tells its lag.
+    void add_node_values() {
+        auto& node = f_.session.sparkplug.nodes[{"plant", "line-a"}];
+        node.next_seq = 18;
+        mqtt_engine::MetricState bd;
+        bd.name = "bdSeq";
+        bd.datatype = sp::datatype::Int64;
+        bd.birth_sample.value = bd.current.value = sp::TypedValue{sp::TypedValue::Int{4}};
+        node.metrics.insert(node.metrics.begin(), bd);
+        node.metrics.back().birth_sample.value = sp::TypedValue{sp::TypedValue::Double{1.25}};
+        node.metrics.back().current.value = sp::TypedValue{sp::TypedValue::Double{1.5}};
+        sp::Template motor;
+        motor.version = "v2";
+        motor.template_ref = "Motor";
+        motor.parameters.push_back({"max_rpm", sp::datatype::UInt32, sp::TypedValue{sp::TypedValue::UInt{3000}}});
+        motor.metrics.push_back(sp::Metric::make("rpm", sp::datatype::UInt32, {sp::TypedValue::UInt{1480}}));
+        motor.metrics.push_back(sp::Metric::make("running", sp::datatype::Boolean, {sp::TypedValue::Boolean{true}}));
+        sp::Metric fault = sp::Metric::make("fault", sp::datatype::String, {sp::TypedValue::Text{""}});
+        fault.is_null = true;
+        motor.metrics.push_back(fault);
+        mqtt_engine::MetricState m;
+        m.name = "motor";
+        m.datatype = sp::datatype::Template;
+        m.birth_sample.value = m.current.value = sp::TypedValue{motor};
+        node.metrics.push_back(m);
+        sp::DataSet shifts;
+        shifts.num_of_columns = 3;
+        shifts.columns = {"shift", "units"};
+        shifts.types = {sp::datatype::String, sp::datatype::UInt32};
+        shifts.rows = {{sp::TypedValue{sp::TypedValue::Text{"early"}}, sp::TypedValue{sp::TypedValue::UInt{412}}},
+                       {sp::TypedValue{sp::TypedValue::Text{"late"}}, std::nullopt}};
+        m.name = "shifts";
+        m.datatype = sp::datatype::DataSet;
+        m.birth_sample.value = m.current.value = sp::TypedValue{shifts};
+        node.metrics.push_back(m);
+        auto& pump = node.devices["pump-2"];
+        pump.metrics.front().alias = 2;
+        pump.metrics.front().birth_sample.value = sp::TypedValue{sp::TypedValue::Float{4.0f}};
+        mqtt_engine::MetricState running;
+        running.name = "running";
+        running.datatype = sp::datatype::Boolean;
+        running.birth_sample.value = sp::TypedValue{sp::TypedValue::Boolean{true}};
+        running.current.value = sp::TypedValue{sp::TypedValue::Boolean{false}};
+        pump.metrics.push_back(running);
+    }
+
     void reset(int scene) override {
         f_.topics = {};
         f_.topics.selected = scene == 1 ? "plant/line-1/temp" : "spBv1.0/plant/DCMD/line-a/pump-2";
-        f_.sparkplug.selected = "scada-1";
+        f_.sparkplug.selected = scene == 4 ? "plant/line-a" : scene == 5 ? "plant/line-a/pump-2" : "scada-1";
     }
 
     void draw(tessel_ui::Ui& ui, int scene, int) override {
-        if (scene == 3) return f_.sparkplug_page(ui);
+        if (scene >= 3) return f_.sparkplug_page(ui);
         if (scene < 2) return f_.topics_page(ui);
         // The pane alone at 440 points, where the banner's action goes under its text, and at 600.
         std::vector<mqtt_ui::proto::MqttAction> actions;

@@ -139,7 +139,7 @@ TEST(PublishDialogFrame, ALivePlantPublishesOnlyAfterTheConfirmation) {
     ro.safety = mqtt_ui::Safety::ReadOnly;
     ASSERT_TRUE(b.plugin.store.upsert(ro));
     b.plugin.dialog_host().dialog.reset();
-    actions = {action::PrepareCommand{.conn = "ro"}, action::Rebirth{.conn = "ro", .node = "n"}, action::Subscribe{.conn = "ro"}};
+    actions = {action::PrepareCommand{.conn = "ro"}, action::Rebirth{"ro", "n", std::nullopt}, action::Subscribe{.conn = "ro"}};
     b.plugin.apply(b.f.ctx, actions);
     EXPECT_FALSE(b.plugin.dialog_host().dialog);
     EXPECT_TRUE(actions.empty());
@@ -173,7 +173,7 @@ TEST(RebirthDialogFrame, TheBenchEdgeNodeAnswersTheNcmd) {
                 out += fmt::format(" {}/{} born {} devices {}", key.first, key.second, node.born, node.devices.size());
         return out;
     });
-    std::vector<mqtt_ui::proto::MqttAction> actions{action::Rebirth{"line", "bench-edge"}};
+    std::vector<mqtt_ui::proto::MqttAction> actions{action::Rebirth{"line", "bench-edge", std::nullopt}};
     b.plugin.apply(b.f.ctx, actions);
     ASSERT_TRUE(b.plugin.dialog_host().dialog);
     auto& dialog = std::get<dialogs::RebirthDialog>(*b.plugin.dialog_host().dialog);

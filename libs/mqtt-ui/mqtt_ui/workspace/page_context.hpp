@@ -72,7 +72,7 @@ struct TopicsViewState {
     } listing{};
 };
 
-// The Sparkplug page's selected row, by name.
+// The Sparkplug page's selected row, by name or by `sparkplug::row_key` (after a click).
 struct SparkplugViewState {
     std::optional<std::string> selected;
 };

@@ -115,7 +115,7 @@ void command(Ui& ui, const PublishSection& in, const sp::SparkplugTopic::Message
                           .clicked_or_activated();
     });
     if (send) in.actions.push_back(command_opening(in.profile.id, to));
-    if (rebirth) in.actions.push_back(proto::action::Rebirth{in.profile.id, message.edge_node_id});
+    if (rebirth) in.actions.push_back(proto::action::Rebirth{in.profile.id, message.edge_node_id, message.group_id});
 }
 
 void state(Ui& ui) {

@@ -3,12 +3,10 @@
 #include <mqtt_ui/views/labels.hpp>
 #include <mqtt_ui/workspace/formatters.hpp>
 #include <mqtt_ui/workspace/host_pane.hpp>
-#include <mqtt_ui/workspace/map_check.hpp>
 #include <mqtt_ui/workspace/notice_banner.hpp>
-#include <mqtt_ui/workspace/sequence_table.hpp>
 #include <mqtt_ui/workspace/sparkplug_banners.hpp>
+#include <mqtt_ui/workspace/sparkplug_inspector.hpp>
 
-#include <mqtt_core/sparkplug/topic.hpp>
 #include <mqtt_engine/topic_table.hpp>
 
 #include <tessel_ui/widgets/button.hpp>
@@ -19,7 +17,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <map>
 
 namespace mqtt_ui::views::sparkplug {
 namespace {
@@ -27,10 +24,8 @@ namespace {
 using tessel_ui::FontId;
 using tessel_ui::Id;
 using tessel_ui::Rect;
-using tessel_ui::TextJob;
 using tessel_ui::Ui;
 namespace widgets = tessel_ui::widgets;
-namespace sp = mqtt_core::sparkplug;
 
 constexpr std::string_view sparkplug_glyph = "\uE404";
 
@@ -64,46 +59,9 @@ void header(Ui& ui, const PageContext& page, const mqtt_engine::SparkplugTracker
     const tessel_ui::Painter p = ui.painter();
     p.hline(area.min.x, area.max.x, p.round_to_pixel_centre(area.max.y - 0.5f), tessel_ui::Stroke{1, c.border});
     ui.advance({area.width(), 38});
-    if (rebirth && first) page.actions.push_back(proto::action::Rebirth{page.profile.id, first->edge_node_id});
+    if (rebirth && first) page.actions.push_back(proto::action::Rebirth{page.profile.id, first->edge_node_id, first->group_id});
     if (packets)
         page.actions.push_back(proto::action::Open{proto::TabFocus{1, 0, "spBv1.0/"}, page.profile.id, WorkspaceTab::Packets});
-}
-
-void node_detail(Ui& ui, const mqtt_engine::EdgeNodeState& node, const mqtt_engine::DeviceState* device, std::int64_t now_ms) {
-    const auto& c = ui.colours();
-    const auto mono = [&](std::string_view t, tessel_ui::Colour colour) { return TextJob::simple(t, FontId::monospace(12), colour); };
-    field_row(ui, "group", mono(node.group_id, c.text), 110);
-    field_row(ui, "edge node", mono(node.edge_node_id, c.text), 110);
-    if (device) field_row(ui, "device", mono(device->device_id, c.text), 110);
-    const bool online = device ? device->born : node.born;
-    field_row(ui, "state", mono(online ? "online" : "offline", online ? c.good : c.warn), 110);
-    if (!device) field_row(ui, "bdSeq", mono(node.bd_seq ? std::to_string(*node.bd_seq) : "—", c.text), 110);
-    const auto birth = device ? device->birth : node.birth;
-    const auto death = device ? device->death : node.death;
-    field_row(ui, "birth", mono(birth ? format_date_time_ms(std::int64_t(*birth)) : "—", c.text), 110);
-    if (death) field_row(ui, "death", mono(fmt::format("{} · {} ago", format_date_time_ms(std::int64_t(*death)), format_duration_ms(now_ms - std::int64_t(*death))), c.warn), 110);
-    for (const mqtt_engine::MetricState& m : device ? device->metrics : node.metrics) {
-        const ValueText v = m.current.value ? map::typed_value_text(*m.current.value) : ValueText{"null", ValueClass::Null};
-        field_row(ui, m.name, mono(v.text, value_colour(c, v.cls)), 110);
-    }
-}
-
-// The notes, the node's sequence table and its gaps under the facts; a click on a message of the
-// table opens the packet log on it.
-void sender_notes(Ui& ui, const PageContext& page, const Row& row, std::span<const proto::GatewayFinding> findings) {
-    const mqtt_engine::EdgeNodeState& node = *row.node;
-    const std::optional<std::string_view> device = row.device ? std::optional<std::string_view>(row.device->device_id) : std::nullopt;
-    const std::string data_topic = device ? fmt::format("spBv1.0/{}/DDATA/{}/{}", node.group_id, node.edge_node_id, *device)
-                                          : fmt::format("spBv1.0/{}/NDATA/{}", node.group_id, node.edge_node_id);
-    const NodeNotes in{node,
-                       row.device,
-                       page.session ? latest_birth_packet(page.session->packets, node.group_id, node.edge_node_id, device) : nullptr,
-                       data_topic,
-                       findings,
-                       page.session,
-                       page.now_ms};
-    if (const auto packet = notes_and_sequence(ui, in))
-        page.actions.push_back(proto::action::Open{proto::TabFocus{1, *packet, {}}, page.profile.id, WorkspaceTab::Packets});
 }
 
 }  // namespace
@@ -121,9 +79,20 @@ std::vector<Row> rows(const mqtt_engine::SparkplugTracker& tracker) {
     return out;
 }
 
+std::string row_key(const Row& row) {
+    if (row.kind == Row::Kind::Host) return std::string(row.name);
+    if (row.kind == Row::Kind::Node) return fmt::format("{}/{}", row.node->group_id, row.node->edge_node_id);
+    return fmt::format("{}/{}/{}", row.node->group_id, row.node->edge_node_id, row.device->device_id);
+}
+
 std::optional<std::size_t> settle_selection(const std::vector<Row>& list, std::optional<std::string>& selected) {
     if (list.empty()) return std::nullopt;
     std::optional<std::size_t> at;
+    if (selected && selected->find('/') != std::string::npos) {
+        for (std::size_t i = 0; i < list.size() && !at; ++i)
+            if (list[i].kind != Row::Kind::Host && row_key(list[i]) == *selected) at = i;
+        if (at) return at;
+    }
     if (selected)
         for (std::size_t i = 0; i < list.size() && !at; ++i)
             if (list[i].name == *selected) at = i;
@@ -180,19 +149,13 @@ void show(Ui& ui, const PageContext& page, SparkplugViewState& state, std::span<
                                           state_pane(body, topic, *row.host, s);
                                       });
         } else {
-            const std::string subtitle = row.kind == Row::Kind::Device ? fmt::format("device of {}", row.node->edge_node_id)
-                                                                        : fmt::format("edge node of {}", row.node->group_id);
-            widgets::inspector::frame(pane, panel_id, {row.name, subtitle, row.name},
-                                      [&](Ui& body) {
-                                          node_detail(body, *row.node, row.device, page.now_ms);
-                                          sender_notes(body, page, row, findings);
-                                      });
+            inspector(pane, panel_id, page, findings, Sender{*row.node, row.device});
         }
     });
     const Id grid_id = Id::global("mq-sp").with(page.profile.id);
     widgets::GridOutput grid;
     ui.child(rest, [&](Ui& area) { grid = grid_rows(area, grid_id, list, s.topics, page.now_ms, selected, std::nullopt); });
-    if (grid.clicked && *grid.clicked < list.size()) state.selected = std::string(list[*grid.clicked].name);
+    if (grid.clicked && *grid.clicked < list.size()) state.selected = row_key(list[*grid.clicked]);
 }
 
 }  // namespace mqtt_ui::views::sparkplug

@@ -19,8 +19,14 @@ namespace mqtt_ui::views::sparkplug {
 // Hosts, then each edge node followed by its devices: online ones first, each group by name.
 std::vector<Row> rows(const mqtt_engine::SparkplugTracker& tracker);
 
-// The row `selected` names (the first of that name), else the first edge node, else the first row;
-// `selected` is set to it. None without rows.
+// What a click selects a row by: a host by its name, a node as "group/node", a device as
+// "group/node/device". Sparkplug ids hold no "/", so the key names one row even where two groups
+// have a node of one name, or two nodes a device of one name.
+std::string row_key(const Row& row);
+
+// The row whose key is `selected`, else the first row of that name (what commands and banners
+// name), else the first edge node, else the first row; `selected` is set to the row's name unless
+// it matched a key. None without rows.
 std::optional<std::size_t> settle_selection(const std::vector<Row>& rows, std::optional<std::string>& selected);
 
 // "   2 edge nodes · 3 devices · primary host scada"
