@@ -239,7 +239,7 @@ struct ScanState {
     std::uint32_t progress = 0;
     std::uint32_t total = 0;
     bool running = false;
-    std::vector<scanner::UnitHit> units;
+    std::vector<scanner::UnitFinding> units;  // unit scans: one per probed unit, in order
     std::vector<scanner::RangeHit> ranges;
 };
 

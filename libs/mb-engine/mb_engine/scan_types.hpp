@@ -44,10 +44,13 @@ struct ScanSettings {
 // The block size an address scan uses: 8 for 0, else at most 125.
 std::uint16_t range_block(const ScanSettings::Ranges& ranges);
 
-// A unit that answered the unit scan.
-struct UnitHit {
+// One probed unit of a unit scan, whatever it answered: the scan keeps a finding for every unit it
+// probed, in probing order, so the views can tell a silent configured device from one that refused
+// the read, and decide for themselves whether an exception means a device is there. The answer's
+// index is the reply kind: 0 a normal reply, 1 an exception, 2 no reply.
+struct UnitFinding {
     std::uint8_t unit = 0;
-    std::uint32_t round_trip_us = 0;
+    std::uint32_t round_trip_us = 0;  // for no reply, how long the probe waited
     struct Value {
         std::optional<std::uint16_t> register0;  // present when the reply carried a register
         friend bool operator==(const Value&, const Value&) = default;
@@ -56,8 +59,12 @@ struct UnitHit {
         std::uint8_t code = 0;
         friend bool operator==(const Exception&, const Exception&) = default;
     };
-    std::variant<Value, Exception> answer;
-    friend bool operator==(const UnitHit&, const UnitHit&) = default;
+    // Nothing usable came back in time: a timeout, or a reply that failed its checks.
+    struct NoReply {
+        friend bool operator==(const NoReply&, const NoReply&) = default;
+    };
+    std::variant<Value, Exception, NoReply> answer;
+    friend bool operator==(const UnitFinding&, const UnitFinding&) = default;
 };
 
 // A run of addresses of one table that answered alike.

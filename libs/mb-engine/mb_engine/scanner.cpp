@@ -28,6 +28,8 @@ void start(conn::Conn& conn, ScanSettings settings) {
         scan.total = settings.total();
         scan.settings = std::move(settings);
         scan.started_us = shared::engine_now_us();
+        // A unit scan keeps one finding per probed unit (at most 247): room for all of them at once.
+        if (std::holds_alternative<ScanSettings::Units>(scan.settings.value)) scan.units.reserve(scan.total);
         scan.running = true;
         s.scan = std::move(scan);
     });
@@ -114,23 +116,24 @@ asio::awaitable<void> step(conn::Conn& c) {
     const auto* exception = std::get_if<FrameOutcome::Exception>(&ex->outcome.value);
     const bool ok = std::holds_alternative<FrameOutcome::Ok>(ex->outcome.value);
     const bool unit_scan = std::holds_alternative<ScanSettings::Units>(c.scan.settings.value);
-    const bool exception_counts = unit_scan && std::get<ScanSettings::Units>(c.scan.settings.value).exception_counts;
     c.shared->publish([&](shared::EngineState& s) {
         // A newer scan of another connection may have taken the section over while this probe ran
         // (this scan's stop reaches its task only after the probe).
         if (!s.scan || s.scan->owner != c.id) return;
         s.scan->progress = progress;
         if (unit_scan) {
+            UnitFinding finding{probe->unit, ex->latency_us(), UnitFinding::NoReply{}};
             if (ok) {
-                UnitHit::Value value;
+                UnitFinding::Value value;
                 if (ex->reply)
                     if (const auto* regs = std::get_if<mb_core::pdu::Response::Registers>(&ex->reply->value);
                         regs && !regs->values.empty())
                         value.register0 = regs->values.front();
-                s.scan->units.push_back(UnitHit{probe->unit, ex->latency_us(), value});
-            } else if (exception && exception_counts) {
-                s.scan->units.push_back(UnitHit{probe->unit, ex->latency_us(), UnitHit::Exception{exception->code}});
+                finding.answer = value;
+            } else if (exception) {
+                finding.answer = UnitFinding::Exception{exception->code};
             }
+            s.scan->units.push_back(finding);
         } else if (ok || exception) {
             const std::uint16_t first = probe->request.addr();
             const std::size_t qty = std::max<std::size_t>(probe->request.count(), 1);

@@ -1,7 +1,8 @@
 // The engine's own exchanges against real servers: pymodbus 3.0.0 (under /usr/bin/python3) and
 // libmodbus 3.1.6 (in this process), each as a Modbus TCP server and as a Modbus RTU server behind
 // a socat pty pair. Each serves a device of 100 holding registers: the engine polls all of them,
-// writes one and reads it back, and a unit scan finds exactly the units the server serves.
+// writes one and reads it back, and a unit scan finds exactly the units the server serves; a unit scan
+// of a pymodbus server that refuses one unit and ignores others records every kind of reply.
 #include "fixture.hpp"
 #include "peers.hpp"
 
@@ -101,17 +102,26 @@ protected:
         }));
     }
 
-    // A unit scan of 1..8 finds exactly `units`.
-    void expect_scan_finds(std::vector<std::uint8_t> units) {
-        ASSERT_TRUE(engine_->send(Command{Command::StartScan{
-            mb_engine::scanner::ScanSettings{mb_engine::scanner::UnitScan{1, 8, false, 100}}, "peer"}}));
-        const bool done = wait_for(shared(), [](const EngineState& s) {
-            return s.scan && !s.scan->running && s.scan->progress == 8;
+    // Runs a unit scan of first..last to its end; its findings.
+    std::vector<mb_engine::scanner::UnitFinding> scan_units(mb_engine::scanner::UnitScan units) {
+        const mb_engine::scanner::ScanSettings settings{units};
+        EXPECT_TRUE(engine_->send(Command{Command::StartScan{settings, "peer"}}));
+        // The settings tell this scan's report from an earlier one's.
+        const bool done = wait_for(shared(), [&](const EngineState& s) {
+            return s.scan && s.scan->settings == settings && !s.scan->running && s.scan->progress == settings.total();
         }, 10000ms);
-        ASSERT_TRUE(done);
-        std::vector<std::uint8_t> found;
-        const auto scan = *shared().snapshot().scan;
-        for (const auto& hit : scan.units) found.push_back(hit.unit);
+        EXPECT_TRUE(done);
+        return shared().snapshot().scan->units;
+    }
+
+    // A unit scan of 1..8 has a finding for every unit, and exactly `units` answer with a value.
+    void expect_scan_finds(std::vector<std::uint8_t> units) {
+        std::vector<std::uint8_t> probed, found;
+        for (const auto& f : scan_units({1, 8, false, 100})) {
+            probed.push_back(f.unit);
+            if (std::holds_alternative<mb_engine::scanner::UnitFinding::Value>(f.answer)) found.push_back(f.unit);
+        }
+        EXPECT_EQ(probed, (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 7, 8}));
         EXPECT_EQ(found, units);
     }
 
@@ -168,6 +178,46 @@ TEST_F(ExchangePeerTest, Pymodbus300TcpServer) {
     expect_write_read_back();
     expect_scan_finds({1, 2, 5});
     expect_write_between_probes();
+}
+
+// pymodbus serving units 1 and 5 with holding register 0, unit 3 with registers from 10 on only (so
+// that reading 0 answers exception 02), and keeping quiet for the units it does not serve.
+constexpr const char* pymodbus_mixed_script = R"(
+import logging, sys
+logging.disable(logging.CRITICAL)
+from pymodbus.datastore import ModbusSequentialDataBlock, ModbusSlaveContext, ModbusServerContext
+from pymodbus.server import StartTcpServer
+def unit(start):
+    return ModbusSlaveContext(hr=ModbusSequentialDataBlock(start, [1000 + i for i in range(100)]), zero_mode=True)
+context = ModbusServerContext(slaves={1: unit(0), 3: unit(10), 5: unit(0)}, single=False)
+StartTcpServer(context=context, address=("127.0.0.1", int(sys.argv[1])), ignore_missing_slaves=True)
+)";
+
+TEST_F(ExchangePeerTest, Pymodbus300UnitScanRecordsEveryReplyKind) {
+    RecordProperty("peer", "pymodbus 3.0.0 (python3-pymodbus), Modbus TCP, units 1, 5 and 3 without holding 0");
+    hvx_test::write_text(dir_ / "mixed.py", pymodbus_mixed_script);
+    const std::uint16_t port = hvx_test::free_tcp_port();
+    Process server({"/usr/bin/python3", (dir_ / "mixed.py").string(), std::to_string(port)});
+    ASSERT_TRUE(server.started());
+    ASSERT_TRUE(eventually([&] { return port_open(port); })) << "pymodbus did not listen";
+    ASSERT_TRUE(engine_->send(Command{Command::Upsert{profile(
+        mb_engine::TransportProfile{mb_engine::TransportProfile::Tcp{"127.0.0.1", port, std::nullopt}})}}));
+    expect_polled();
+    using Finding = mb_engine::scanner::UnitFinding;
+    using Answer = decltype(Finding::answer);
+    const std::vector<std::pair<int, Answer>> want{{1, Finding::Value{1000}}, {2, Finding::NoReply{}},
+                                                   {3, Finding::Exception{2}}, {4, Finding::NoReply{}},
+                                                   {5, Finding::Value{1000}}, {6, Finding::NoReply{}}};
+    // The switch travels with the report; the findings do not depend on it.
+    for (bool exception_counts : {false, true}) {
+        SCOPED_TRACE(exception_counts);
+        const auto findings = scan_units({1, 6, exception_counts, 100});
+        std::vector<std::pair<int, Answer>> found;
+        for (const auto& f : findings) found.emplace_back(f.unit, f.answer);
+        EXPECT_EQ(found, want);
+        const auto scan = *shared().snapshot().scan;
+        EXPECT_EQ(std::get<mb_engine::scanner::UnitScan>(scan.settings.value).exception_counts, exception_counts);
+    }
 }
 
 TEST_F(ExchangePeerTest, Pymodbus300RtuServerBehindSocatPtyPair) {

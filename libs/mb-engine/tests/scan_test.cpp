@@ -14,7 +14,7 @@ using namespace mb_exchange_test;
 using mb_core::RegisterKind;
 using mb_engine::scanner::RangeHit;
 using mb_engine::scanner::ScanSettings;
-using mb_engine::scanner::UnitHit;
+using mb_engine::scanner::UnitFinding;
 
 // Starts the scan and steps it until it ends; the probes' function codes and units.
 std::vector<std::pair<int, int>> scan(Rig& rig, ScanSettings settings) {
@@ -29,11 +29,16 @@ std::vector<std::pair<int, int>> scan(Rig& rig, ScanSettings settings) {
 
 mb_engine::model::ScanState section(const Rig& rig) { return *rig.conn.shared->snapshot().scan; }
 
-TEST(UnitScan, FindsTheUnitsThatAnswer) {
+TEST(UnitScan, RecordsEveryProbedUnitWithItsReply) {
     FakeDevice device;
     device.units[2] = {};
     device.units[4] = {FakeDevice::Mode::Exception, 1};
     device.holding[0] = 1234;
+    using Answer = decltype(UnitFinding::answer);
+    const std::vector<std::pair<int, Answer>> want{{1, UnitFinding::NoReply{}},    {2, UnitFinding::Value{1234}},
+                                                   {3, UnitFinding::NoReply{}},    {4, UnitFinding::Exception{1}},
+                                                   {5, UnitFinding::NoReply{}}};
+    // The switch only decides what the views count as present: the findings are the same.
     for (bool exception_counts : {false, true}) {
         SCOPED_TRACE(exception_counts);
         Rig rig({}, device.responder());
@@ -43,13 +48,13 @@ TEST(UnitScan, FindsTheUnitsThatAnswer) {
         EXPECT_FALSE(s.running);
         EXPECT_EQ(s.progress, 5u);
         EXPECT_EQ(s.total, 5u);
-        ASSERT_EQ(s.units.size(), exception_counts ? 2u : 1u);
-        EXPECT_EQ(s.units[0].unit, 2);
-        EXPECT_EQ(s.units[0].answer, (decltype(s.units[0].answer){UnitHit::Value{1234}}));
-        EXPECT_GT(s.units[0].round_trip_us, 0u);
-        if (exception_counts) {
-            EXPECT_EQ(s.units[1].answer, (decltype(s.units[1].answer){UnitHit::Exception{1}}));
-        }
+        EXPECT_EQ(std::get<mb_engine::scanner::UnitScan>(s.settings.value).exception_counts, exception_counts);
+        std::vector<std::pair<int, Answer>> found;
+        for (const auto& f : s.units) found.emplace_back(f.unit, f.answer);
+        EXPECT_EQ(found, want) << "one finding per probed unit, in probing order";
+        ASSERT_EQ(s.units.size(), want.size());
+        EXPECT_GT(s.units[1].round_trip_us, 0u);
+        EXPECT_GE(s.units[0].round_trip_us, 100'000u) << "a silent unit kept the probe waiting its timeout";
         for (const auto& f : rig.model().frames) EXPECT_EQ(f.purpose, mb_engine::purpose::scan_probe);
     }
 }

@@ -14,6 +14,7 @@
 
 #include "look_plugin.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -21,7 +22,7 @@
 
 namespace {
 
-using mb_engine::scanner::UnitHit;
+using mb_engine::scanner::UnitFinding;
 
 constexpr int width = 1280;
 constexpr int height = 800;
@@ -79,8 +80,13 @@ private:
             scan.progress = 96;
         } else {
             scan.progress = 247;
-            scan.units = {UnitHit{1, 3'400, UnitHit::Value{0x00E6}}, UnitHit{4, 2'100, UnitHit::Exception{2}},
-                          UnitHit{9, 11'800, UnitHit::Value{0x00E6}}, UnitHit{17, 900, UnitHit::Value{std::nullopt}}};
+            const UnitFinding answers[] = {{1, 3'400, UnitFinding::Value{0x00E6}}, {4, 2'100, UnitFinding::Exception{2}},
+                                           {9, 11'800, UnitFinding::Value{0x00E6}}, {17, 900, UnitFinding::Value{std::nullopt}}};
+            for (int unit = 1; unit <= 247; ++unit) {
+                const auto answer = std::ranges::find(answers, unit, &UnitFinding::unit);
+                scan.units.push_back(answer != std::end(answers) ? *answer
+                                                                 : UnitFinding{std::uint8_t(unit), 20'000, UnitFinding::NoReply{}});
+            }
         }
         state.scan = std::move(scan);
         state.changed_at_us = now;

@@ -1,13 +1,15 @@
 // The Scan tab's unit-ID scan through the headless harness. Without an engine: Start refuses a wrong
 // form with its message and otherwise queues the scan, Stop queues the stop while this tab's scan
-// runs, the rows follow the report and "Add as device" saves the unit with the connection. Against
-// the bench simulator on loopback: a scan started from the page finds exactly the unit it serves,
-// and "Add as device" adds it.
+// runs, the rows follow the report (configured units and the units that answered), an exception
+// that does not count is listed without "Add as device", and "Add as device" saves the unit with the
+// connection. Against the bench simulator on loopback: a scan started from the page finds exactly
+// the unit it serves, and "Add as device" adds it.
 #include "engine_wakes.hpp"
 
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/proto.hpp>
 #include <mb_ui/scan/page.hpp>
+#include <mb_ui/scan/unit_table.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
 
@@ -17,10 +19,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using mb_engine::engine::Command;
-using mb_engine::scanner::UnitHit;
+using mb_engine::scanner::UnitFinding;
 using mb_engine::scanner::UnitScan;
 using mb_engine::shared::EngineState;
 namespace proto = mb_ui::proto;
@@ -77,6 +81,16 @@ mb_engine::model::ScanState scan_of(std::string owner, UnitScan units, std::uint
     return s;
 }
 
+// What the engine records for a scan of first..last: the `answers`, and no reply from every other unit.
+std::vector<UnitFinding> findings(std::uint8_t first, std::uint8_t last, const std::vector<UnitFinding>& answers) {
+    std::vector<UnitFinding> out;
+    for (int unit = first; unit <= last; ++unit) {
+        const auto answer = std::ranges::find(answers, unit, &UnitFinding::unit);
+        out.push_back(answer != answers.end() ? *answer : UnitFinding{std::uint8_t(unit), 50'000, UnitFinding::NoReply{}});
+    }
+    return out;
+}
+
 TEST_F(OfflineScan, StartRefusesAWrongFormAndOtherwiseQueuesTheScan) {
     frame();
     frame();
@@ -123,16 +137,16 @@ TEST_F(OfflineScan, StopIsOfferedWhileThisConnectionsScanRuns) {
 
 TEST_F(OfflineScan, RowsFollowTheReportAndAddAsDeviceSavesTheUnit) {
     auto scan = scan_of("line", {1, 9, true, 50}, 9, false);
-    scan.units = {UnitHit{3, 2'400, UnitHit::Value{0x00E6}}, UnitHit{7, 1'100, UnitHit::Value{0x0001}}};
+    scan.units = findings(1, 9, {UnitFinding{3, 2'400, UnitFinding::Value{0x00E6}}, UnitFinding{7, 1'100, UnitFinding::Value{0x0001}}});
     publish(scan);
     const auto tab = proto::view_key(proto::Scan{}, "line");
     const auto draw = [&](tessel_ui::Ui& ui) { plugin->show_tab(f.ctx, tab, ui); };
     harness.frame(draw);
     auto& shown = std::get<mb_ui::ScanViewState>(plugin->view_states.at({"line", proto::Scan{}}));
     std::vector<std::pair<int, bool>> rows;
-    for (const auto& r : shown.rows) rows.emplace_back(r.hit.unit, r.answered);
+    for (const auto& r : shown.rows) rows.emplace_back(r.finding.unit, r.answered);
     EXPECT_EQ(rows, (std::vector<std::pair<int, bool>>{{2, false}, {3, true}, {7, true}}))
-        << "the silent configured unit 2 has its row among the hits";
+        << "the silent configured unit 2 has its row among the answers; other silent units have none";
     EXPECT_EQ(shown.rows[0].device, "Pump");
     EXPECT_FALSE(shown.rows[1].device);
 
@@ -174,10 +188,33 @@ TEST_F(OfflineScan, RowsFollowTheReportAndAddAsDeviceSavesTheUnit) {
 TEST_F(OfflineScan, WithoutAReportThePageSaysNoScanYet) {
     frame();
     EXPECT_TRUE(state.rows.empty());
-    publish(scan_of("line", {8, 9, false, 50}, 2, false));
+    auto silent = scan_of("line", {8, 9, false, 50}, 2, false);
+    silent.units = findings(8, 9, {});
+    publish(silent);
     frame();
     EXPECT_TRUE(state.rows.empty()) << "no unit answered, and no configured unit lies in the range";
     EXPECT_TRUE(state.rows_key.has_value());
+}
+
+// Unit 4 answers exception 02 and is no device of the connection: with the switch off at the start
+// it is listed as not counted and cannot be added; a scan started with the switch on offers it. The
+// configured unit 2 that did not answer is listed with its timeout either way.
+TEST_F(OfflineScan, AnExceptionThatDoesNotCountIsListedWithoutAddAsDevice) {
+    const auto answers = std::vector<UnitFinding>{UnitFinding{4, 1'300, UnitFinding::Exception{2}}};
+    for (bool counts : {false, true}) {
+        SCOPED_TRACE(counts);
+        auto scan = scan_of("line", {1, 5, counts, 80}, 5, false);
+        scan.units = findings(1, 5, answers);
+        publish(scan);
+        state.exception_counts = !counts;  // the switch moved since: the report's flag holds
+        frame();
+        std::vector<std::pair<int, std::string>> rows;
+        for (const auto& r : state.rows) rows.emplace_back(r.finding.unit, mb_ui::scan::reply_text(r, counts));
+        EXPECT_EQ(rows, (std::vector<std::pair<int, std::string>>{
+                            {2, "timeout"}, {4, counts ? "exception 02 \u2192 present" : "exception 02 \u00b7 not counted"}}));
+        EXPECT_TRUE(harness.item("Open")) << "the configured unit";
+        EXPECT_EQ(harness.item("Add as device").has_value(), counts);
+    }
 }
 
 // The seeded bench simulator serves unit 10 behind TCP on loopback; its client connection keeps no
@@ -230,7 +267,7 @@ TEST(ScanPageEndToEnd, AScanFromThePageFindsTheSimulatedUnitAndAddsIt) {
     })) << "the scan runs to its end";
     frame();
     std::vector<int> found;
-    for (const auto& r : state.rows) found.push_back(r.hit.unit);
+    for (const auto& r : state.rows) found.push_back(r.finding.unit);
     EXPECT_EQ(found, std::vector<int>{10}) << "exactly the served unit";
     ASSERT_EQ(state.rows.size(), 1u);
     EXPECT_TRUE(state.rows[0].answered);

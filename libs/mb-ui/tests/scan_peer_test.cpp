@@ -67,7 +67,7 @@ TEST(ScanPagePeer, AScanFindsExactlyTheUnitsPymodbusServes) {
         << "the scan runs to its end";
     frame();
     std::vector<int> answered, silent;
-    for (const auto& r : state.rows) (r.answered ? answered : silent).push_back(r.hit.unit);
+    for (const auto& r : state.rows) (r.answered ? answered : silent).push_back(r.finding.unit);
     EXPECT_EQ(answered, (std::vector<int>{1, 2, 5})) << "exactly the served units";
     EXPECT_EQ(silent, std::vector<int>{3}) << "the configured unit that did not answer";
 

@@ -10,7 +10,7 @@ namespace {
 
 using mb_core::RegisterKind;
 using mb_core::ValueType;
-using mb_engine::scanner::UnitHit;
+using mb_engine::scanner::UnitFinding;
 using namespace mb_ui::scan;
 
 mb_core::Register reg(RegisterKind kind, std::uint16_t address, ValueType::Tag type, std::string unit = {}) {
@@ -29,8 +29,8 @@ void add(LoadedMaps& maps, std::string file, std::vector<mb_core::Register> regi
     maps.emplace(std::move(file), std::shared_ptr<const mb_core::Map>(std::move(map)));
 }
 
-UnitHit value_hit(std::uint8_t unit, std::optional<std::uint16_t> value) {
-    return UnitHit{.unit = unit, .round_trip_us = 1200, .answer = UnitHit::Value{value}};
+UnitFinding value_hit(std::uint8_t unit, std::optional<std::uint16_t> value) {
+    return UnitFinding{.unit = unit, .round_trip_us = 1200, .answer = UnitFinding::Value{value}};
 }
 
 TEST(ScanRows, ExceptionTwoGuessesTheFirstCoilOnlyMap) {
@@ -103,9 +103,9 @@ TEST(ScanRows, MapsAreTriedInNameOrderAndConfiguredUnitsKeepTheirName) {
     add(maps, "a-skip.json", {reg(RegisterKind::Holding, 0, ValueType::Tag::U16, "Hz")});
     add(maps, "c-volts.json", {reg(RegisterKind::Holding, 0, ValueType::Tag::U16, "V")});
     add(maps, "z-coils.json", {reg(RegisterKind::Coil, 0, ValueType::Tag::Bool)});
-    const UnitHit hits[] = {value_hit(3, 230), value_hit(5, 230), value_hit(6, std::nullopt),
-                            UnitHit{.unit = 7, .round_trip_us = 900, .answer = UnitHit::Exception{2}},
-                            UnitHit{.unit = 8, .round_trip_us = 900, .answer = UnitHit::Exception{2}}};
+    const UnitFinding hits[] = {value_hit(3, 230), value_hit(5, 230), value_hit(6, std::nullopt),
+                            UnitFinding{.unit = 7, .round_trip_us = 900, .answer = UnitFinding::Exception{2}},
+                            UnitFinding{.unit = 8, .round_trip_us = 900, .answer = UnitFinding::Exception{2}}};
     const KnownDevice devices[] = {{5, "pump"}, {8, ""}};
     const auto rows = build_rows(hits, devices, maps);
     ASSERT_EQ(rows.size(), 5u);
@@ -119,7 +119,7 @@ TEST(ScanRows, MapsAreTriedInNameOrderAndConfiguredUnitsKeepTheirName) {
     EXPECT_EQ(rows[3].guess->file, "z-coils.json");
     EXPECT_EQ(rows[4].device, "");  // configured with an empty name: still configured
     EXPECT_EQ(rows[4].guess, std::nullopt);
-    EXPECT_EQ(rows[4].hit.unit, 8);
+    EXPECT_EQ(rows[4].finding.unit, 8);
 }
 
 }  // namespace

@@ -1,15 +1,16 @@
 // What the unit scan's page says about a scan: the status line through a scan's life, the present
-// count, the worst-case note, the connection's description, the toolbar's rows, and the rows added
-// for configured units that stayed silent.
+// count, the worst-case note, the connection's description, the toolbar's rows, and which findings
+// become rows, what their reply column says and whether they count as present.
 #include <mb_ui/scan/rows.hpp>
 #include <mb_ui/scan/status.hpp>
+#include <mb_ui/scan/unit_table.hpp>
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using mb_engine::model::ScanState;
-using mb_engine::scanner::UnitHit;
+using mb_engine::scanner::UnitFinding;
 using mb_engine::scanner::UnitScan;
 using namespace mb_ui::scan;
 
@@ -48,11 +49,14 @@ TEST(ScanStatus, StatusLineFollowsTheScan) {
 
 TEST(ScanStatus, PresentCountKeepsTheFlagTheScanStartedWith) {
     auto s = report({1, 9, false, 50}, 9, false);
-    s.units = {UnitHit{1, 900, UnitHit::Value{7}}, UnitHit{2, 900, UnitHit::Exception{2}},
-               UnitHit{3, 900, UnitHit::Exception{0x0B}}, UnitHit{4, 900, UnitHit::Value{std::nullopt}}};
-    EXPECT_EQ(present_count(s), 2u);
+    s.units = {UnitFinding{1, 900, UnitFinding::Value{7}},         UnitFinding{2, 900, UnitFinding::Exception{2}},
+               UnitFinding{3, 900, UnitFinding::Exception{0x0B}},  UnitFinding{4, 900, UnitFinding::Value{std::nullopt}},
+               UnitFinding{5, 50'000, UnitFinding::NoReply{}},     UnitFinding{6, 50'000, UnitFinding::NoReply{}},
+               UnitFinding{7, 900, UnitFinding::Exception{0x0A}},  UnitFinding{8, 50'000, UnitFinding::NoReply{}},
+               UnitFinding{9, 900, UnitFinding::Value{0}}};
+    EXPECT_EQ(present_count(s), 3u);
     std::get<UnitScan>(s.settings.value).exception_counts = true;
-    EXPECT_EQ(present_count(s), 3u) << "a gateway's 0B says the unit is not there";
+    EXPECT_EQ(present_count(s), 4u) << "a gateway's 0A or 0B says the unit is not there, and silence never counts";
 }
 
 TEST(ScanStatus, WorstCaseNoteTakesTheEstimatesSeconds) {
@@ -112,15 +116,60 @@ TEST(ScanStatus, ToolbarWrapsItsItemsInOrder) {
     for (std::size_t i = 1; i < toolbar_items; ++i) EXPECT_GE(narrow.slots[i].row, narrow.slots[i - 1].row);
 }
 
-TEST(ScanStatus, ConfiguredUnitsThatStayedSilentGetRows) {
+// One finding of unit 5, configured or not, with the switch off or on: whether it becomes a row, what
+// the reply column says, whether it offers "Add as device" and whether it counts as present.
+TEST(ScanStatus, RowsAndPresenceFollowTheReplyKindAndTheSwitch) {
+    using Answer = decltype(UnitFinding::answer);
+    const Answer ok = UnitFinding::Value{0x00E6}, ex02 = UnitFinding::Exception{2}, gateway = UnitFinding::Exception{0x0B},
+                 silent = UnitFinding::NoReply{};
+    const struct Case {
+        Answer answer;
+        bool configured;
+        bool counts;
+        std::optional<std::string> reply;  // none: no row
+        bool add;
+        bool present;
+    } cases[] = {
+        {ok, false, false, "ok", true, true},
+        {ok, false, true, "ok", true, true},
+        {ok, true, false, "ok", false, true},
+        {ex02, false, false, "exception 02 \u00b7 not counted", false, false},
+        {ex02, false, true, "exception 02 \u2192 present", true, true},
+        {ex02, true, false, "exception 02 \u00b7 not counted", false, false},
+        {ex02, true, true, "exception 02 \u2192 present", false, true},
+        {gateway, false, true, std::nullopt, false, false},
+        {gateway, true, true, "timeout", false, false},
+        {silent, false, false, std::nullopt, false, false},
+        {silent, false, true, std::nullopt, false, false},
+        {silent, true, false, "timeout", false, false},
+        {silent, true, true, "timeout", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "kind " << c.answer.index() << (c.configured ? " configured" : "")
+                                          << (c.counts ? " counting" : ""));
+        auto s = report({1, 9, c.counts, 50}, 9, false);
+        s.units = {UnitFinding{5, 1'200, c.answer}};
+        const std::vector<KnownDevice> devices = c.configured ? std::vector<KnownDevice>{{5, "pump"}} : std::vector<KnownDevice>{};
+        const auto rows = build_rows(s.units, devices, {});
+        ASSERT_EQ(rows.size(), c.reply ? 1u : 0u);
+        EXPECT_EQ(present_count(s), c.present ? 1u : 0u);
+        if (!c.reply) continue;
+        EXPECT_EQ(reply_text(rows[0], c.counts), *c.reply);
+        EXPECT_EQ(offers_add(rows[0], c.counts), c.add);
+        EXPECT_EQ(rows[0].device, c.configured ? std::optional<std::string>("pump") : std::nullopt);
+    }
+}
+
+TEST(ScanStatus, ConfiguredUnitsThatStayedSilentKeepTheirRowsInProbingOrder) {
     const std::vector<KnownDevice> devices{{7, "pump"}, {2, ""}, {40, "later"}, {1, "below"}};
-    std::vector<UnitRow> rows = build_rows(std::vector<UnitHit>{UnitHit{3, 900, UnitHit::Value{1}},
-                                                                UnitHit{5, 900, UnitHit::Exception{0x0B}},
-                                                                UnitHit{7, 900, UnitHit::Value{2}}},
-                                           devices, {});
-    add_silent_devices(rows, devices, 2, 10);  // units 2..11 probed
+    std::vector<UnitFinding> findings;  // units 2..11 probed
+    for (std::uint8_t unit = 2; unit <= 11; ++unit) findings.push_back({unit, 50'000, UnitFinding::NoReply{}});
+    findings[1].answer = UnitFinding::Value{1};           // unit 3
+    findings[3].answer = UnitFinding::Exception{0x0B};    // unit 5
+    findings[5].answer = UnitFinding::Value{2};           // unit 7
+    const auto rows = build_rows(findings, devices, {});
     std::vector<std::pair<int, bool>> shown;
-    for (const auto& r : rows) shown.emplace_back(r.hit.unit, r.answered);
+    for (const auto& r : rows) shown.emplace_back(r.finding.unit, r.answered);
     EXPECT_EQ(shown, (std::vector<std::pair<int, bool>>{{2, false}, {3, true}, {7, true}}))
         << "unit 5's gateway miss is no row; unit 1 and 40 lie outside the probed units";
     EXPECT_EQ(rows[0].device, std::optional<std::string>(""));

@@ -45,9 +45,13 @@ std::string with_true_minus(std::string_view text) {
 
 }  // namespace
 
-bool gateway_miss(const mb_engine::scanner::UnitHit& hit) {
-    const auto* ex = std::get_if<mb_engine::scanner::UnitHit::Exception>(&hit.answer);
+bool gateway_miss(const mb_engine::scanner::UnitFinding& finding) {
+    const auto* ex = std::get_if<mb_engine::scanner::UnitFinding::Exception>(&finding.answer);
     return ex && (ex->code == 0x0A || ex->code == 0x0B);
+}
+
+bool answered(const mb_engine::scanner::UnitFinding& finding) {
+    return !std::holds_alternative<mb_engine::scanner::UnitFinding::NoReply>(finding.answer) && !gateway_miss(finding);
 }
 
 std::optional<MapGuess> guess_from_exception(std::uint8_t code, const LoadedMaps& maps) {
@@ -84,37 +88,26 @@ std::optional<MapGuess> guess_from_value(std::uint16_t value, const LoadedMaps& 
     return std::nullopt;
 }
 
-std::vector<UnitRow> build_rows(std::span<const mb_engine::scanner::UnitHit> hits,
+std::vector<UnitRow> build_rows(std::span<const mb_engine::scanner::UnitFinding> findings,
                                 std::span<const KnownDevice> devices, const LoadedMaps& maps) {
+    using Finding = mb_engine::scanner::UnitFinding;
     std::vector<UnitRow> rows;
-    rows.reserve(hits.size());
-    for (const auto& hit : hits) {
-        if (gateway_miss(hit)) continue;
-        UnitRow row{.device = std::nullopt, .guess = std::nullopt, .hit = hit, .answered = true};
-        const auto known = std::ranges::find(devices, hit.unit, &KnownDevice::unit);
+    rows.reserve(findings.size());
+    for (const auto& finding : findings) {
+        UnitRow row{.device = std::nullopt, .guess = std::nullopt, .finding = finding, .answered = answered(finding)};
+        const auto known = std::ranges::find(devices, finding.unit, &KnownDevice::unit);
         if (known != devices.end()) {
             row.device = known->name;
-        } else if (const auto* ex = std::get_if<mb_engine::scanner::UnitHit::Exception>(&hit.answer)) {
+        } else if (!row.answered) {
+            continue;
+        } else if (const auto* ex = std::get_if<Finding::Exception>(&finding.answer)) {
             row.guess = guess_from_exception(ex->code, maps);
-        } else if (const auto& v = std::get<mb_engine::scanner::UnitHit::Value>(hit.answer); v.register0) {
+        } else if (const auto& v = std::get<Finding::Value>(finding.answer); v.register0) {
             row.guess = guess_from_value(*v.register0, maps);
         }
         rows.push_back(std::move(row));
     }
     return rows;
-}
-
-void add_silent_devices(std::vector<UnitRow>& rows, std::span<const KnownDevice> devices, std::uint8_t first,
-                        std::uint32_t probed) {
-    const std::uint32_t end = std::uint32_t{first} + probed;
-    bool added = false;
-    for (const auto& device : devices) {
-        if (device.unit < first || device.unit >= end) continue;
-        if (std::ranges::any_of(rows, [&](const UnitRow& r) { return r.hit.unit == device.unit; })) continue;
-        rows.push_back(UnitRow{.device = device.name, .guess = std::nullopt, .hit = {.unit = device.unit, .round_trip_us = 0, .answer = {}}, .answered = false});
-        added = true;
-    }
-    if (added) std::ranges::stable_sort(rows, {}, [](const UnitRow& r) { return r.hit.unit; });
 }
 
 }  // namespace mb_ui::scan

@@ -11,7 +11,7 @@
 
 namespace mb_ui::scan {
 
-using mb_engine::scanner::UnitHit;
+using mb_engine::scanner::UnitFinding;
 using mb_engine::scanner::UnitScan;
 
 const mb_engine::model::ScanState* unit_report(const mb_engine::shared::EngineState& state, std::string_view connection) {
@@ -37,9 +37,9 @@ std::string status_text(const mb_engine::model::ScanState* report, std::uint64_t
 std::size_t present_count(const mb_engine::model::ScanState& report) {
     const auto* units = std::get_if<UnitScan>(&report.settings.value);
     const bool exceptions = units && units->exception_counts;
-    return std::size_t(std::ranges::count_if(report.units, [&](const UnitHit& hit) {
-        if (gateway_miss(hit)) return false;
-        return std::holds_alternative<UnitHit::Value>(hit.answer) || exceptions;
+    return std::size_t(std::ranges::count_if(report.units, [&](const UnitFinding& finding) {
+        if (!answered(finding)) return false;
+        return std::holds_alternative<UnitFinding::Value>(finding.answer) || exceptions;
     }));
 }
 

@@ -15,7 +15,7 @@ namespace {
 namespace icons = tessel_ui::icons;
 namespace w = tessel_ui::widgets;
 namespace grid = tessel_ui::widgets::rich_grid;
-using mb_engine::scanner::UnitHit;
+using mb_engine::scanner::UnitFinding;
 using tessel_ui::FontId;
 using tessel_ui::Rect;
 using tessel_ui::TextFormat;
@@ -35,20 +35,16 @@ constexpr FontId mono = FontId::monospace(12.5f);
 constexpr FontId prop = FontId::proportional(12);
 
 // A unit that answered with an exception, or none.
-const UnitHit::Exception* exception_of(const UnitRow& row) {
-    return row.answered ? std::get_if<UnitHit::Exception>(&row.hit.answer) : nullptr;
+const UnitFinding::Exception* exception_of(const UnitRow& row) {
+    return row.answered ? std::get_if<UnitFinding::Exception>(&row.finding.answer) : nullptr;
 }
 
 void reply_cell(Ui& body, const grid::CellContext& cell, const UnitRow& row, bool counted, std::string& text) {
     const auto& c = body.colours();
-    if (!row.answered) {
-        grid::icon_cell(cell, body.fonts(), icons::timer, c.bad, "timeout", c.text);
-    } else if (const auto* ex = exception_of(row)) {
-        text = fmt::format("exception {:02} {}", ex->code, counted ? "\u2192 present" : "\u00b7 not counted");
-        grid::icon_cell(cell, body.fonts(), icons::alert_triangle, counted ? c.good : c.warn, text, c.text);
-    } else {
-        grid::icon_cell(cell, body.fonts(), icons::check_circle_2, c.good, "ok", c.text);
-    }
+    text = reply_text(row, counted);
+    if (!row.answered) grid::icon_cell(cell, body.fonts(), icons::timer, c.bad, text, c.text);
+    else if (exception_of(row)) grid::icon_cell(cell, body.fonts(), icons::alert_triangle, counted ? c.good : c.warn, text, c.text);
+    else grid::icon_cell(cell, body.fonts(), icons::check_circle_2, c.good, text, c.text);
 }
 
 void guess_cell(Ui& body, const grid::CellContext& cell, const UnitRow& row, std::string& text) {
@@ -81,18 +77,29 @@ void actions_cell(Ui& body, const grid::CellContext& cell, const UnitRow& row, b
     if (row.device) {
         spec.label = "Open";
         spec.kind = w::ButtonKind::Quiet;
-        if (cell_button(body, cell, spec).clicked_or_activated()) clicks.open = row.hit.unit;
+        if (cell_button(body, cell, spec).clicked_or_activated()) clicks.open = row.finding.unit;
         return;
     }
-    if (exception_of(row) && !counted) return;
+    if (!offers_add(row, counted)) return;
     spec.label = "Add as device";
     spec.icon = icons::plus;
     spec.icon_size = 14;
     if (cell_button(body, cell, spec).clicked_or_activated())
-        clicks.add = std::pair(row.hit.unit, row.guess ? row.guess->file : std::string());
+        clicks.add = std::pair(row.finding.unit, row.guess ? row.guess->file : std::string());
 }
 
 }  // namespace
+
+std::string reply_text(const UnitRow& row, bool exception_counts) {
+    if (!row.answered) return "timeout";
+    if (const auto* ex = exception_of(row))
+        return fmt::format("exception {:02} {}", ex->code, exception_counts ? "\u2192 present" : "\u00b7 not counted");
+    return "ok";
+}
+
+bool offers_add(const UnitRow& row, bool exception_counts) {
+    return !row.device && row.answered && (!exception_of(row) || exception_counts);
+}
 
 TableClicks unit_table(Ui& ui, std::string_view connection, const TableInput& input) {
     TableClicks clicks;
@@ -103,15 +110,15 @@ TableClicks unit_table(Ui& ui, std::string_view connection, const TableInput& in
                    if (cell.row >= input.rows.size()) return;
                    const UnitRow& row = input.rows[cell.row];
                    const auto& c = body.colours();
-                   const auto* value = row.answered ? std::get_if<UnitHit::Value>(&row.hit.answer) : nullptr;
+                   const auto* value = row.answered ? std::get_if<UnitFinding::Value>(&row.finding.answer) : nullptr;
                    switch (cell.column) {
                        case Unit:
-                           text = fmt::format("{}", row.hit.unit);
+                           text = fmt::format("{}", row.finding.unit);
                            grid::cell_text(cell, body.fonts(), text, mono, c.code_number);
                            break;
                        case Reply: reply_cell(body, cell, row, input.exception_counts, text); break;
                        case Latency:
-                           text = fmt::format("{} ms", row.answered ? (std::uint64_t{row.hit.round_trip_us} + 500) / 1000
+                           text = fmt::format("{} ms", row.answered ? (std::uint64_t{row.finding.round_trip_us} + 500) / 1000
                                                                     : std::uint64_t{input.timeout_ms});
                            grid::cell_text(cell, body.fonts(), text, mono, c.code_number);
                            break;

@@ -26,6 +26,12 @@ struct TableClicks {
     std::optional<std::pair<std::uint8_t, std::string>> add;  // (unit, guessed map file or "")
 };
 
+// The reply column's text: "ok", "exception 02 → present" or "exception 02 · not counted" as the
+// shown scan counts exceptions, or "timeout" for a unit that did not answer.
+std::string reply_text(const UnitRow& row, bool exception_counts);
+// An unconfigured unit can be added when it answered normally, or with an exception that counts.
+bool offers_add(const UnitRow& row, bool exception_counts);
+
 // Fills the available area; only the rows in view are drawn.
 TableClicks unit_table(tessel_ui::Ui& ui, std::string_view connection, const TableInput& input);
 

@@ -207,7 +207,7 @@ std::vector<KnownDevice> known_devices(const mb_engine::model::ConnectionModel& 
     return out;
 }
 
-// Rebuilt only when the engine's state or the report's hits moved: the map guess decodes values.
+// Rebuilt only when the engine's state or the report's findings moved: the map guess decodes values.
 void refresh_rows(ScanViewState& state, const ModbusPlugin& plugin, const mb_engine::shared::EngineState& live,
                   const mb_engine::model::ConnectionModel& connection, const mb_engine::model::ScanState* report) {
     const std::pair key(live.version, report ? report->units.size() : std::size_t{0});
@@ -215,10 +215,7 @@ void refresh_rows(ScanViewState& state, const ModbusPlugin& plugin, const mb_eng
     state.rows_key = key;
     state.rows.clear();
     if (!report) return;
-    const auto devices = known_devices(connection);
-    state.rows = build_rows(report->units, devices, plugin.store.maps);
-    const auto& units = std::get<mb_engine::scanner::UnitScan>(report->settings.value);
-    add_silent_devices(state.rows, devices, units.first, report->progress);
+    state.rows = build_rows(report->units, known_devices(connection), plugin.store.maps);
 }
 
 }  // namespace
