@@ -66,13 +66,7 @@ std::string run_python(const std::string& script) {
     hvx_test::TempDir dir;
     hvx_test::write_text(dir / "peer.py", script);
     const std::string command = "/usr/bin/python3 " + (dir / "peer.py").string() + " 2>&1";
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buf[4096];
-        while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-        ::pclose(p);
-    }
-    return out;
+    return hvx_test::command_output(command);
 }
 
 TEST(Peer, FramesAndCrcsMatchPymodbus) {

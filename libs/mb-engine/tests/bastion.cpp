@@ -4,6 +4,8 @@
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
 
+#include <hvx_test/support.hpp>
+
 #include <fmt/format.h>
 
 #include <chrono>
@@ -22,16 +24,6 @@
 extern char** environ;
 
 namespace ssh_test {
-
-std::string run(const std::string& command) {
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
-    ::pclose(pipe);
-    return out;
-}
 
 namespace {
 
@@ -52,11 +44,11 @@ Bastion::Bastion(std::uint16_t open_port) {
     // makes it at boot, which a container never has).
     if (::geteuid() == 0) ::mkdir("/run/sshd", 0755);
     const std::string d = dir_.path().string();
-    run(fmt::format("ssh-keygen -q -t ed25519 -N '' -f '{}/host' </dev/null", d));
-    run(fmt::format("ssh-keygen -q -t ed25519 -N '' -f '{}/client' </dev/null", d));
-    run(fmt::format("ssh-keygen -q -t ed25519 -N '{}' -f '{}/client_locked' </dev/null", passphrase, d));
-    run(fmt::format("cat '{0}/client.pub' '{0}/client_locked.pub' > '{0}/authorized_keys'", d));
-    std::istringstream listed(run(fmt::format("ssh-keygen -l -E sha256 -f '{}/host.pub'", d)));
+    hvx_test::command_output(fmt::format("ssh-keygen -q -t ed25519 -N '' -f '{}/host' </dev/null", d));
+    hvx_test::command_output(fmt::format("ssh-keygen -q -t ed25519 -N '' -f '{}/client' </dev/null", d));
+    hvx_test::command_output(fmt::format("ssh-keygen -q -t ed25519 -N '{}' -f '{}/client_locked' </dev/null", passphrase, d));
+    hvx_test::command_output(fmt::format("cat '{0}/client.pub' '{0}/client_locked.pub' > '{0}/authorized_keys'", d));
+    std::istringstream listed(hvx_test::command_output(fmt::format("ssh-keygen -l -E sha256 -f '{}/host.pub'", d)));
     std::string bits;
     listed >> bits >> fingerprint_;
 

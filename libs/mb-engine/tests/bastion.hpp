@@ -14,9 +14,6 @@
 
 namespace ssh_test {
 
-// The output of a shell command.
-std::string run(const std::string& command);
-
 class Bastion {
 public:
     // Forwarding is allowed to 127.0.0.1:`open_port` only.

@@ -19,7 +19,6 @@
 namespace {
 
 using namespace mb_engine::ssh;
-using ssh_test::run;
 
 // A fresh ed25519 key: its public blob and the fingerprint ssh-keygen shows for it.
 struct KeyPair {
@@ -28,13 +27,13 @@ struct KeyPair {
 };
 
 KeyPair make_key(const std::filesystem::path& path) {
-    run("ssh-keygen -q -t ed25519 -N '' -f '" + path.string() + "' </dev/null");
+    hvx_test::command_output("ssh-keygen -q -t ed25519 -N '' -f '" + path.string() + "' </dev/null");
     std::istringstream pub(hvx_test::read_text(path.string() + ".pub"));
     std::string type, base64;
     pub >> type >> base64;
     KeyPair key;
     key.blob = hvx_core::base64::decode(base64).value_or(std::vector<std::uint8_t>{});
-    std::istringstream listed(run("ssh-keygen -l -E sha256 -f '" + path.string() + ".pub'"));
+    std::istringstream listed(hvx_test::command_output("ssh-keygen -l -E sha256 -f '" + path.string() + ".pub'"));
     std::string bits;
     listed >> bits >> key.fingerprint;
     return key;

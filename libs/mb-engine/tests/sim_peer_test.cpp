@@ -24,17 +24,6 @@ std::shared_ptr<const mb_core::Map> cold_room() {
 }
 
 // The program's standard output; the arguments are the test's own texts.
-std::string run(const std::string& command) {
-    std::string out;
-    FILE* p = ::popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[512];
-    std::size_t n = 0;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    ::pclose(p);
-    return out;
-}
-
 constexpr const char* pymodbus_client = R"(
 import logging, sys
 logging.disable(logging.CRITICAL)
@@ -67,7 +56,7 @@ protected:
 TEST_P(SimPeers, Pymodbus) {
     hvx_test::write_text(dir_ / "client.py", pymodbus_client);
     const std::string target = tcp() ? "tcp " + std::to_string(sim_.port()) : "rtu " + sim_.rtu_path();
-    const std::string out = run("timeout 30 /usr/bin/python3 " + (dir_ / "client.py").string() + " " + target);
+    const std::string out = hvx_test::command_output("timeout 30 /usr/bin/python3 " + (dir_ / "client.py").string() + " " + target);
     EXPECT_NE(out.find("write ok"), std::string::npos) << out;
     // temp_aux shows its sentinel, setpoint what was written, defrost_interval its preset.
     EXPECT_NE(out.find("read "), std::string::npos) << out;
@@ -109,7 +98,7 @@ TEST_P(SimPeers, Mbpoll) {
     const std::string common = " -a 10 -t 4 -0 -r 7 -c 3 -1 -o 2 ";
     const std::string command = tcp() ? "timeout 20 mbpoll -m tcp -p " + std::to_string(sim_.port()) + common + "127.0.0.1"
                                       : "timeout 20 mbpoll -m rtu -b 57600 -P none" + common + sim_.rtu_path();
-    const std::string out = run(command + " 2>&1");
+    const std::string out = hvx_test::command_output(command + " 2>&1");
     // defrost_interval 6 h, defrost_end_temp 8.0 °C (raw 80), defrost_max_time 30 min.
     EXPECT_NE(out.find("[7]: \t6"), std::string::npos) << out;
     EXPECT_NE(out.find("[8]: \t80"), std::string::npos) << out;

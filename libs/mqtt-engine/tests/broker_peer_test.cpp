@@ -13,15 +13,6 @@ namespace broker_test {
 namespace {
 
 
-std::string run(const std::string& command) {
-    std::string out;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-    if (!pipe) return out;
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, pipe.get())) out += buf;
-    return out;
-}
-
 bool subscribed(RunningBroker& broker, const std::string& id) {
     for (const auto& c : broker.core().stats().clients)
         if (c.client_id == id && c.subscriptions > 0) return true;
@@ -128,7 +119,7 @@ TEST_P(PahoClient, ConformancePass) {
     RunningBroker broker;
     hvx_test::TempDir dir;
     hvx_test::write_text(dir / "pass.py", paho_script);
-    const std::string out = run("timeout 30 /usr/bin/python3 " + (dir / "pass.py").string() + " " +
+    const std::string out = hvx_test::command_output("timeout 30 /usr/bin/python3 " + (dir / "pass.py").string() + " " +
                                 std::to_string(broker.port()) + " " + GetParam() + " 2>&1");
     EXPECT_EQ(out, "ok\n");
 }

@@ -10,7 +10,6 @@
 
 #include <hvx_test/support.hpp>
 
-#include "command_output.hpp"
 
 #include <gtest/gtest.h>
 
@@ -105,9 +104,9 @@ TEST(RecordingEngine, RecordsABenchSessionThatTsharkDecodes) {
 
     // tshark reads every block as MQTT; the rebirth command went out, the births came in.
     const auto pcap = (folder / "packets.pcapng").string();
-    const auto types = lines(mqtt_engine_test::command_output("tshark -r '" + pcap + "' -T fields -e mqtt.msgtype -e mqtt.topic 2>/dev/null"));
+    const auto types = lines(hvx_test::command_output("tshark -r '" + pcap + "' -T fields -e mqtt.msgtype -e mqtt.topic 2>/dev/null"));
     EXPECT_EQ(types.size(), manifest->packets);
-    EXPECT_TRUE(lines(mqtt_engine_test::command_output("tshark -r '" + pcap + "' -Y '!mqtt' -T fields -e frame.number 2>/dev/null")).empty());
+    EXPECT_TRUE(lines(hvx_test::command_output("tshark -r '" + pcap + "' -Y '!mqtt' -T fields -e frame.number 2>/dev/null")).empty());
     EXPECT_NE(std::find(types.begin(), types.end(), "3\tspBv1.0/Bench/NCMD/bench-edge"), types.end());
     EXPECT_NE(std::find(types.begin(), types.end(), "3\tspBv1.0/Bench/NBIRTH/bench-edge"), types.end());
 

@@ -8,7 +8,6 @@
 
 #include <hvx_test/support.hpp>
 
-#include "command_output.hpp"
 
 #include <gtest/gtest.h>
 
@@ -118,13 +117,13 @@ TEST(RecordingWriter, EveryQueuedPacketIsWrittenAndTsharkReadsThemAsMqtt) {
     EXPECT_EQ(run.manifest->packets, 3u);
     EXPECT_EQ(run.manifest->values, 2u);
     const auto pcap = run.folder / "packets.pcapng";
-    const std::string types = mqtt_engine_test::command_output("tshark -r '" + pcap.string() + "' -T fields -e frame.time_epoch -e mqtt.msgtype -e mqtt.topic 2>/dev/null");
+    const std::string types = hvx_test::command_output("tshark -r '" + pcap.string() + "' -T fields -e frame.time_epoch -e mqtt.msgtype -e mqtt.topic 2>/dev/null");
     EXPECT_EQ(types,
               "5.000000000\t3\tplant/t\n"
               "5.001000000\t8\t\n"
               "5.002000000\t12\t\n")
         << types;
-    const std::string comments = mqtt_engine_test::command_output("tshark -r '" + pcap.string() + "' -T fields -e frame.comment 2>/dev/null");
+    const std::string comments = hvx_test::command_output("tshark -r '" + pcap.string() + "' -T fields -e frame.comment 2>/dev/null");
     EXPECT_EQ(comments, "#7\n#8\n#9\n");
     // Counted bytes: the packet blocks and the lines, not the headers.
     const auto csv = hvx_test::read_text(run.folder / "values.csv");

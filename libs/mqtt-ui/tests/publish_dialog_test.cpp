@@ -97,13 +97,7 @@ TEST(PublishDialogFrame, APublishReachesMosquittoSubWithItsPropertiesAndIsFollow
     const std::string command = fmt::format(
         "timeout 10 mosquitto_sub -h 127.0.0.1 -p {} -V mqttv5 -q 1 -t plant/line/valve -C 1 -W 8 -F '%r|%q|%C|%P|%p'",
         *b.plugin.sim_port());
-    std::string out;
-    {
-        std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-        ASSERT_TRUE(pipe);
-        char buf[512];
-        while (std::fgets(buf, sizeof buf, pipe.get())) out += buf;
-    }
+    const std::string out = hvx_test::command_output(command);
     EXPECT_EQ(out, "1|1|application/json|requested-by:hvx-ops|{\"open\": true}\n");
 
     ASSERT_TRUE(mqtt_ui_test::until(b.plugin, [&] {

@@ -31,15 +31,6 @@ namespace dialogs = mqtt_ui::dialogs;
 
 constexpr std::string_view topic = "plant/line/setpoint";
 
-std::string read_command(const std::string& command) {
-    std::string out;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-    if (!pipe) return out;
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, pipe.get())) out += buf;
-    return out;
-}
-
 TEST(TopicPublishForm, AFormsMessageReachesMosquittoThroughThePublishDialog) {
     if (!wire_test::have_mosquitto() || std::system("command -v mosquitto_sub > /dev/null") != 0)
         GTEST_SKIP() << "mosquitto or its clients are not installed";
@@ -126,7 +117,7 @@ TEST(TopicPublishForm, AFormsMessageReachesMosquittoThroughThePublishDialog) {
               "21.50");
     const std::string command = fmt::format("timeout 10 mosquitto_sub -h 127.0.0.1 -p {} -q 2 -t {} -C 1 -W 8 -F '%r|%q|%p'",
                                             broker.port(), topic);
-    EXPECT_EQ(read_command(command), "1|2|21.50\n");
+    EXPECT_EQ(hvx_test::command_output(command), "1|2|21.50\n");
     plugin.shutdown();
 }
 

@@ -13,16 +13,6 @@ namespace {
 
 using namespace ua::pki;
 
-std::string run(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
-
 void write_bytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
@@ -58,7 +48,7 @@ TEST(Certificates, SelfSignedCarriesTheRequestedFields) {
 
     hvx_test::TempDir dir;
     write_bytes(dir / "cert.der", cert.der());
-    const std::string text = run("openssl x509 -inform DER -noout -text -in " + (dir / "cert.der").string());
+    const std::string text = hvx_test::command_output("openssl x509 -inform DER -noout -text -in " + (dir / "cert.der").string());
     EXPECT_NE(text.find("Serial Number: 42"), std::string::npos) << text;
     EXPECT_NE(text.find("Subject: CN = Halvex, O = Halvex"), std::string::npos) << text;
     EXPECT_NE(text.find("sha256WithRSAEncryption"), std::string::npos);
@@ -71,7 +61,7 @@ TEST(Certificates, SelfSignedCarriesTheRequestedFields) {
               std::string::npos) << text;
     EXPECT_NE(text.find("X509v3 Subject Key Identifier"), std::string::npos);
     EXPECT_NE(text.find("X509v3 Authority Key Identifier"), std::string::npos);
-    const std::string fingerprint = run("openssl x509 -inform DER -noout -fingerprint -sha1 -in " + (dir / "cert.der").string());
+    const std::string fingerprint = hvx_test::command_output("openssl x509 -inform DER -noout -fingerprint -sha1 -in " + (dir / "cert.der").string());
     std::string colonless;
     for (char c : fingerprint.substr(fingerprint.find('=') + 1)) if (c != ':' && c != '\n') colonless += c;
     EXPECT_EQ(colonless, cert.thumbprint_hex());
@@ -105,8 +95,8 @@ TEST(Certificates, EncodersAndReadersRoundTrip) {
     EXPECT_TRUE(key_pem->ends_with("-----END PRIVATE KEY-----\n"));
     hvx_test::write_text(dir / "key.pem", *key_pem);
     // openssl reads it as PKCS#8 and finds the certificate's key.
-    const std::string modulus_key = run("openssl pkey -in " + (dir / "key.pem").string() + " -pubout");
-    const std::string modulus_cert = run("openssl x509 -in " + (dir / "cert.pem").string() + " -noout -pubkey");
+    const std::string modulus_key = hvx_test::command_output("openssl pkey -in " + (dir / "key.pem").string() + " -pubout");
+    const std::string modulus_cert = hvx_test::command_output("openssl x509 -in " + (dir / "cert.pem").string() + " -noout -pubkey");
     EXPECT_FALSE(modulus_key.empty());
     EXPECT_EQ(modulus_key, modulus_cert);
     auto key = PrivateKey::read_file(dir / "key.pem");

@@ -1,6 +1,7 @@
 #include <hvx_test/support.hpp>
 
 #include <arpa/inet.h>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <netinet/in.h>
@@ -97,6 +98,16 @@ std::string read_text(const std::filesystem::path& path) {
     std::ostringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+std::string command_output(const std::string& command) {
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return out;
+    char chunk[4096];
+    while (std::size_t n = std::fread(chunk, 1, sizeof chunk, pipe)) out.append(chunk, n);
+    ::pclose(pipe);
+    return out;
 }
 
 }  // namespace hvx_test

@@ -51,4 +51,7 @@ int dial_loopback(std::uint16_t port);
 void write_text(const std::filesystem::path& path, std::string_view text);
 std::string read_text(const std::filesystem::path& path);
 
+// What a shell command writes to its standard output (empty when the shell cannot be started).
+std::string command_output(const std::string& command);
+
 }  // namespace hvx_test
