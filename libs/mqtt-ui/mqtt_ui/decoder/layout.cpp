@@ -8,8 +8,8 @@
 namespace mqtt_ui::proto::decoder {
 namespace {
 
-// The "Fields" section header above the list.
-constexpr float list_caption_height = 30;
+// The "Fields" section header above the list: 6 points of space and its 30-point strip.
+constexpr float list_caption_height = 36;
 constexpr float list_share = 0.45f;
 
 }  // namespace

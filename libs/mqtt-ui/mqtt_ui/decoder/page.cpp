@@ -109,14 +109,8 @@ void bytes_card(Ui& ui, const Sheet& s, PageState& state) {
     ui.add_space(16);
 }
 
-// The field list in its half of the page, with a line on the divider (the left edge beside the
-// card, the top edge under it). Choosing the chosen row again lets it go.
-void field_pane(Ui& ui, const Sheet& s, PageState& state, bool beside) {
-    const tessel_ui::Rect r = ui.max_rect();
-    const tessel_ui::Stroke line{1, ui.colours().border};
-    if (beside) ui.painter().vline(r.min.x + 0.5f, r.min.y, r.max.y, line);
-    else ui.painter().hline(r.min.x, r.max.x, r.min.y + 0.5f, line);
-    tessel_ui::widgets::section_header(ui, "Fields", "click a row to find its bytes", false);
+// The rows of the list, linked to the hex view. Choosing the chosen row again lets it go.
+void field_rows(Ui& ui, const Sheet& s, PageState& state) {
     hexview::FieldList list;
     list.id = s.id;
     list.bytes = s.bytes;
@@ -124,6 +118,16 @@ void field_pane(Ui& ui, const Sheet& s, PageState& state, bool beside) {
     list.selected = state.selected;
     list.link = true;
     if (const auto clicked = hexview::field_list(ui, list).clicked) state.selected = state.selected == clicked ? std::nullopt : clicked;
+}
+
+// The field list in its half of the page. Beside the card a line marks the divider; under it the
+// section header's own line does.
+void field_pane(Ui& ui, const Sheet& s, PageState& state, bool beside) {
+    const tessel_ui::Rect r = ui.max_rect();
+    if (beside) ui.painter().vline(r.min.x + 0.5f, r.min.y, r.max.y, tessel_ui::Stroke{1, ui.colours().border});
+    tessel_ui::widgets::section_header(ui, "Fields", "click a row to find its bytes", false);
+    const float inset = beside ? list_keeps_off_handle : 0;
+    ui.child(tessel_ui::Rect({r.min.x + inset, ui.cursor().y}, r.max), [&](Ui& rows) { field_rows(rows, s, state); });
 }
 
 }  // namespace
@@ -156,7 +160,7 @@ void show(Ui& ui, PageState& state, std::span<const std::uint8_t> bytes, std::st
     } else if (list_beside(ui.max_rect().width())) {
         const tessel_ui::Id panel_id = tessel_ui::Id::global("mq-decoder-fields");
         const tessel_ui::Rect rest = tessel_ui::widgets::inspector::panel(ui, panel_id, [&](Ui& pane) { field_pane(pane, sheet, state, true); });
-        ui.child(rest, card);
+        ui.child(tessel_ui::Rect(rest.min, {rest.max.x - card_keeps_off_handle, rest.max.y}), card);
     } else {
         const Stacked parts = stacked(ui.allocate(ui.available_size(), tessel_ui::Sense::Hover).rect, b.fields.size());
         ui.child(parts.card, card);
