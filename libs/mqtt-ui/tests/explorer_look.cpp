@@ -2,7 +2,8 @@
 // runner (under Xvfb with Mesa) into PNGs, in both themes, so that their look can be checked by eye:
 //   mqtt_ui_explorer_look <output-stem>   writes <stem>-decoder-dark.png, -decoder-light.png,
 //                                         -certs-dark.png, -certs-light.png, -browse-dark.png,
-//                                         -browse-light.png (the Browse section's topic tree)
+//                                         -browse-light.png (the Browse section's topic tree),
+//                                         -decoder-narrow-light.png
 #include <mqtt_ui/decoder_samples.hpp>
 #include <mqtt_ui/plugin.hpp>
 
@@ -33,10 +34,12 @@ constexpr std::int64_t day_ms = 86'400'000;
 struct Scene {
     const char* name;
     bool dark;
-    int kind;  // 0 a decoded packet, 1 bytes that stop decoding, 2 certificates, 3 the topic tree
+    int kind;  // 0 a decoded packet, 1 bytes that stop decoding, 2 certificates, 3 the topic tree,
+               // 4 the decoded packet on a page too narrow for the list beside the bytes
 };
 constexpr Scene scenes[] = {{"decoder-dark", true, 0}, {"decoder-light", false, 1}, {"certs-dark", true, 2},
-                            {"certs-light", false, 2},  {"browse-dark", true, 3},    {"browse-light", false, 3}};
+                            {"certs-light", false, 2},  {"browse-dark", true, 3},    {"browse-light", false, 3},
+                            {"decoder-narrow-light", false, 4}};
 
 void arrive(mqtt_engine::ConnState& s, const std::string& topic, std::string_view payload, bool retain = false, bool command = false) {
     mqtt_core::Publish p;
@@ -120,13 +123,13 @@ public:
         ctx.set_dark(scene.dark);
         const ImGuiViewport* vp = ImGui::GetMainViewport();
         ImGui::SetNextWindowPos(vp->Pos);
-        ImGui::SetNextWindowSize(scene.kind >= 2 ? ImVec2{360, vp->Size.y} : vp->Size);
+        ImGui::SetNextWindowSize(scene.kind == 4 ? ImVec2{720, vp->Size.y} : scene.kind >= 2 ? ImVec2{360, vp->Size.y} : vp->Size);
         ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
         ImGui::Begin("look", nullptr, ImGuiWindowFlags_NoDecoration);
         ImGui::GetWindowDrawList()->AddRectFilled(vp->Pos, {vp->Pos.x + vp->Size.x, vp->Pos.y + vp->Size.y},
                                                   ctx.colours().panel.to_imgui());
         tessel_ui::Ui ui(ctx);
-        if (scene.kind == 0) {
+        if (scene.kind == 0 || scene.kind == 4) {
             plugin_.decoder_page.selected = 6;
             plugin_.decode_view(f_.ctx, publish_, "mqtt5", ui);
         } else if (scene.kind == 1) {
