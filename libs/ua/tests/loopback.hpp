@@ -64,14 +64,21 @@ struct Loopback {
 
 // Our server on a thread of its own while a peer process talks to it.
 struct ServerThread {
+    // Listening already, but its thread not yet running anything.
+    struct Deferred {};
+
     Loopback loop;
     std::thread thread;
-    explicit ServerThread(ua::server::ServerConfig config) : loop(std::move(config)) {
-        thread = std::thread([this] { loop.io.run(); });
-    }
+    explicit ServerThread(ua::server::ServerConfig config) : loop(std::move(config)) { start(); }
+    ServerThread(ua::server::ServerConfig config, Deferred) : loop(std::move(config)) {}
     ~ServerThread() {
+        if (!thread.joinable()) return;
         asio::post(loop.io, [this] { loop.server.stop(); });
         thread.join();
+    }
+
+    void start() {
+        thread = std::thread([this] { loop.io.run(); });
     }
 };
 

@@ -205,10 +205,15 @@ private:
 };
 
 TEST(ServerLimits, AcceptGoesOnAfterRunningOutOfDescriptors) {
-    ua_test::ServerThread server(config());
+    // Even an accept that finds no connection holds a free descriptor for a moment: one that
+    // ran while the table was being filled would leave a hole in it, and the server would take
+    // that hole for the client below. So the server's thread starts only once the table is
+    // full, and every accept it tries meets no free descriptor until the release.
+    ua_test::ServerThread server(config(), ua_test::ServerThread::Deferred{});
     Socket socket;  // its descriptor is made first; it connects once every other one is taken
     {
         DescriptorsExhausted exhausted;
+        server.start();
         ASSERT_TRUE(socket.connect(server.loop.port()));
         ASSERT_TRUE(socket.send(encode_hello({0, {65536, 65536, 0, 0}, "opc.tcp://127.0.0.1"})));
         // The server cannot accept now: no answer comes.
