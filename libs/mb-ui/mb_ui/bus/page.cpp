@@ -70,11 +70,7 @@ void show(Ui& ui, ModbusPlugin& plugin, BusViewState& state, std::string_view co
     plugin.read_state([&](const mb_engine::shared::EngineState& live) {
         const auto* c = live.connection(connection);
         if (!c) return;  // the tab host shows the missing connection
-        std::uint8_t edit_request = 0;
-        if (connection_banner(ui, plugin, c->profile, c->state, now, edit_request)) {
-            edit = edit_request != 0;
-            return;
-        }
+        if (connection_banner(ui, plugin, c->profile, c->state, now, edit)) return;
         const auto line = shared_line(c->profile);
         if (!state.adapter)
             if (const auto* rtu = std::get_if<mb_engine::RtuTransport>(&c->profile.transport.value))

@@ -93,11 +93,7 @@ void show_scan(Ui& ui, ModbusPlugin& plugin, ScanViewState& state, std::string_v
     plugin.read_state([&](const mb_engine::shared::EngineState& live) {
         const auto* c = live.connection(connection);
         if (!c) return;  // the tab host shows the missing connection
-        std::uint8_t edit_request = 0;
-        if (views::connection_banner(ui, plugin, c->profile, c->state, now, edit_request)) {
-            edit = edit_request != 0;
-            return;
-        }
+        if (views::connection_banner(ui, plugin, c->profile, c->state, now, edit)) return;
         if (!state.adapter)
             if (const auto* rtu = std::get_if<mb_engine::RtuTransport>(&c->profile.transport.value))
                 state.adapter = views::serial_adapter_label(rtu->path);

@@ -191,11 +191,7 @@ void show_traffic(Ui& ui, ModbusPlugin& plugin, TrafficState& state, std::string
     plugin.read_state([&](const mb_engine::shared::EngineState& live) {
         const auto* c = live.connection(connection);
         if (!c) return;  // the tab host shows the missing connection
-        std::uint8_t edit_request = 0;
-        if (connection_banner(ui, plugin, c->profile, c->state, now, edit_request)) {
-            edit = edit_request != 0;
-            return;
-        }
+        if (connection_banner(ui, plugin, c->profile, c->state, now, edit)) return;
         known = true;
         refresh_choices(state, *c, live.version);
         toolbar(ui, state, requests);

@@ -70,7 +70,7 @@ std::string banner_message(const mb_engine::ConnectionProfile& profile, std::str
 float banner_width(float area_width) { return std::clamp(area_width - 40, 200.0f, 440.0f); }
 
 bool connection_banner(Ui& ui, ModbusPlugin& plugin, const mb_engine::ConnectionProfile& profile,
-                       const mb_engine::conn::ConnState& link, std::uint64_t now_us, std::uint8_t& edit_request) {
+                       const mb_engine::conn::ConnState& link, std::uint64_t now_us, bool& edit) {
     const auto* failed = std::get_if<mb_engine::conn::ConnState::Failed>(&link.value);
     if (!failed) return false;
     const auto& c = ui.colours();
@@ -94,7 +94,7 @@ bool connection_banner(Ui& ui, ModbusPlugin& plugin, const mb_engine::Connection
         painter.galley(b.rect.min, *body, c.text_secondary);
         const auto clicks = connection_banner_actions(inner, w);
         if (clicks.retry) plugin.commands.push_back({mb_engine::engine::Command::Start{profile.id}});
-        if (clicks.edit) edit_request = 1;
+        if (clicks.edit) edit = true;
     });
     return true;
 }

@@ -33,10 +33,10 @@ std::string banner_message(const mb_engine::ConnectionProfile& profile, std::str
 float banner_width(float area_width);
 
 // While the connection's last connect failed: draws the banner over the whole area with "Retry"
-// (queues a connect) and "Edit connection" (sets `edit_request`) and returns true; else draws
+// (queues a connect) and "Edit connection" (sets `edit` when pressed) and returns true; else draws
 // nothing and returns false.
 bool connection_banner(tessel_ui::Ui& ui, ModbusPlugin& plugin, const mb_engine::ConnectionProfile& profile,
-                       const mb_engine::conn::ConnState& link, std::uint64_t now_us, std::uint8_t& edit_request);
+                       const mb_engine::conn::ConnState& link, std::uint64_t now_us, bool& edit);
 
 // A glyph (only when the area is at least 180 high), a title and a muted body, centred in the area.
 void empty_notice(tessel_ui::Ui& ui, std::string_view glyph, std::string_view title, std::string_view body);
