@@ -68,25 +68,26 @@ protected:
 
 TEST_F(DecoderPage, DraggingTheDividerResizesTheListAndTheWidthIsKept) {
     struct Case {
+        float grab;   // from the divider: over the card's scrolling area (negative) or the list's
         float dx;
         float width;  // the shared inspector width keeps to 280..640
     };
-    for (const Case k : {Case{-100, 480}, Case{-900, 640}, Case{300, 280}}) {
+    for (const Case k : {Case{-3, -100, 480}, Case{0, -900, 640}, Case{2, 300, 280}}) {
         h.ctx().memory().clear();
         h.frame(page());
         h.frame(page());
         ASSERT_TRUE(h.item("tessel-ui-inspector-handle")) << "a wide page has the drag handle";
         EXPECT_FLOAT_EQ(h.rect("Fields").min.x, 1280 - 380);
         EXPECT_LE(h.rect("Bytes").max.x, 1280 - 380) << "the card keeps to the left of the divider";
-        const float y = h.rect("Fields").min.y + 200;
-        h.move_mouse({1280 - 380, y});
+        const float x = 1280 - 380 + k.grab, y = h.rect("Fields").min.y + 200;
+        h.move_mouse({x, y});
         h.frame(page());
-        ASSERT_TRUE(h.item("tessel-ui-inspector-handle")->hovered);
+        ASSERT_TRUE(h.item("tessel-ui-inspector-handle")->hovered) << k.grab;
         h.mouse_down();
         h.frame(page());
-        h.move_mouse({1280 - 380 + k.dx / 2, y});
+        h.move_mouse({x + k.dx / 2, y});
         h.frame(page());
-        h.move_mouse({1280 - 380 + k.dx, y});
+        h.move_mouse({x + k.dx, y});
         h.frame(page());
         h.frame(page());
         EXPECT_FLOAT_EQ(h.rect("Fields").min.x, 1280 - k.width) << "the list follows the drag";
@@ -98,7 +99,7 @@ TEST_F(DecoderPage, DraggingTheDividerResizesTheListAndTheWidthIsKept) {
         h.frame(page());
         EXPECT_EQ(inspector::stored_width(h.ctx()), k.width) << k.dx;
         EXPECT_FLOAT_EQ(h.rect("Fields").min.x, 1280 - k.width) << k.dx;
-        EXPECT_FLOAT_EQ(h.rect("Bytes").max.x, 1280 - k.width - decoder::card_keeps_off_handle) << "the card follows the divider";
+        EXPECT_FLOAT_EQ(h.rect("Bytes").max.x, 1280 - k.width) << "the card follows the divider";
     }
 }
 

@@ -1,8 +1,9 @@
 // The inspector panel through harness frames: the shared width, its handle (drag, double click,
-// arrow keys), the narrow layout and the measured footer.
+// arrow keys, over scrolling areas on either side), the narrow layout and the measured footer.
 #include "widget_support.hpp"
 
 #include <tessel_ui/widgets/inspector.hpp>
+#include <tessel_ui/widgets/scroll_area.hpp>
 #include <tessel_ui_testing/harness.hpp>
 
 #include <gtest/gtest.h>
@@ -99,6 +100,55 @@ TEST_F(Inspector, DraggingTheHandleWidensAndCommitsAtTheEnd) {
         h().move_mouse({-100, -100});
         h().advance(1);
         h().frame(view());
+    }
+}
+
+// Scrolling areas are child windows, which Dear ImGui hands the pointer to over anything of
+// their parent's; the handle reaches a few points into both sides and must keep it there.
+TEST_F(Inspector, TheHandleIsCaughtOverScrollingAreasOnEitherSide) {
+    struct Case {
+        float grab;   // from the divider: negative over the view's list, positive over the panel's
+        bool nested;  // the view drawn in a child window of its own, as a page in a tab is
+    };
+    int row_presses = 0;
+    const auto rows = [&](Ui& body) {
+        for (int i = 0; i < 200; ++i)
+            if (body.allocate({body.available_width(), 24}, Sense::Click).pressed) ++row_presses;
+    };
+    const auto sides = [&](Ui& ui) {
+        const Rect rest = inspector::panel(ui, Id::global("test-scrolling-panel"), [&](Ui& p) {
+            panel_rect = Rect(p.max_rect().min, p.max_rect().max);
+            scroll_area(p, "test-panel-rows", rows);
+        });
+        ui.child(rest, [&](Ui& left) { scroll_area(left, "test-view-rows", rows); });
+    };
+    for (const Case k : {Case{-3, false}, Case{-1, false}, Case{1, false}, Case{2, false}, Case{-3, true}, Case{2, true}}) {
+        h().ctx().memory().clear();
+        row_presses = 0;
+        const auto view = [&](Ui& ui) {
+            if (k.nested) scroll_area(ui, "test-page", sides);
+            else sides(ui);
+        };
+        h().frame(view);
+        const float x = 1280 - 380 + k.grab, y = 400;
+        h().move_mouse({x, y});
+        h().frame(view);
+        ASSERT_TRUE(h().item("tessel-ui-inspector-handle")->hovered) << k.grab << " " << k.nested;
+        h().mouse_down();
+        h().frame(view);
+        h().move_mouse({x - 25, y});
+        h().frame(view);
+        h().move_mouse({x - 50, y});
+        h().frame(view);
+        h().frame(view);
+        EXPECT_FLOAT_EQ(panel_rect.width(), 430) << "the panel follows the drag " << k.grab << " " << k.nested;
+        h().mouse_up();
+        h().frame(view);
+        h().move_mouse({-100, -100});
+        h().advance(1);
+        h().frame(view);
+        EXPECT_EQ(inspector::stored_width(h().ctx()), 430) << k.grab << " " << k.nested;
+        EXPECT_EQ(row_presses, 0) << "no row under the handle took the press " << k.grab << " " << k.nested;
     }
 }
 

@@ -15,13 +15,6 @@ inline constexpr float side_by_side_above = 960;
 
 bool list_beside(float page_width);
 
-// The divider's drag handle reaches 4 points into the card and 3 into the list. The scrolling
-// areas on either side keep off it, since a scrolling area takes the pointer from anything under
-// it: the card by all 4 points, the list by 2, as its columns need all but 2 points of the default
-// width, and a sideways scroll bar on every packet would cost more than the handle's last point.
-inline constexpr float card_keeps_off_handle = 4;
-inline constexpr float list_keeps_off_handle = 2;
-
 struct Stacked {
     tessel_ui::Rect card;
     tessel_ui::Rect list;

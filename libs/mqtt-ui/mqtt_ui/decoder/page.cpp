@@ -126,8 +126,7 @@ void field_pane(Ui& ui, const Sheet& s, PageState& state, bool beside) {
     const tessel_ui::Rect r = ui.max_rect();
     if (beside) ui.painter().vline(r.min.x + 0.5f, r.min.y, r.max.y, tessel_ui::Stroke{1, ui.colours().border});
     tessel_ui::widgets::section_header(ui, "Fields", "click a row to find its bytes", false);
-    const float inset = beside ? list_keeps_off_handle : 0;
-    ui.child(tessel_ui::Rect({r.min.x + inset, ui.cursor().y}, r.max), [&](Ui& rows) { field_rows(rows, s, state); });
+    field_rows(ui, s, state);
 }
 
 }  // namespace
@@ -160,7 +159,7 @@ void show(Ui& ui, PageState& state, std::span<const std::uint8_t> bytes, std::st
     } else if (list_beside(ui.max_rect().width())) {
         const tessel_ui::Id panel_id = tessel_ui::Id::global("mq-decoder-fields");
         const tessel_ui::Rect rest = tessel_ui::widgets::inspector::panel(ui, panel_id, [&](Ui& pane) { field_pane(pane, sheet, state, true); });
-        ui.child(tessel_ui::Rect(rest.min, {rest.max.x - card_keeps_off_handle, rest.max.y}), card);
+        ui.child(rest, card);
     } else {
         const Stacked parts = stacked(ui.allocate(ui.available_size(), tessel_ui::Sense::Hover).rect, b.fields.size());
         ui.child(parts.card, card);

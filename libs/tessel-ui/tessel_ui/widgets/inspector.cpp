@@ -55,12 +55,48 @@ bool remember_height(Memory& memory, Id id, float height) {
     return true;
 }
 
+// Whether `window` is `ancestor` or lies inside it through child windows only. A popup, a menu or
+// a tooltip opened from inside is a window of its own drawn over ours, and is never one of them.
+bool inside_through_child_windows(const ImGuiWindow* window, const ImGuiWindow* ancestor) {
+    for (; window != nullptr; window = window->ParentWindow) {
+        if (window == ancestor) return true;
+        if (!(window->Flags & ImGuiWindowFlags_ChildWindow)) return false;
+    }
+    return false;
+}
+
+// Dear ImGui picks the hovered window once, as the frame starts, and an item is hovered only in
+// that window. The strip reaches into both sides, and a scrolling area there (a list, a grid, the
+// panel's own body) is a child window, so over it the pointer would belong to that child and never
+// to the strip, drawn in the parent. While the pointer is on the strip over one of our own child
+// windows, the strip's window is made the hovered one for its hit test, and for the rest of the
+// frame once the strip takes the pointer, so the lists beneath show no hover and take no press
+// under it (the wheel, handled as the frame starts, still scrolls them). The other tools of
+// ImGui 1.86 do not fit: ImGuiButtonFlags_FlattenChildren does the same only when the strip's
+// window is a root window, and a view may well be drawn inside a child window of its own;
+// SetItemAllowOverlap works between items of one window; and a flag or hit-test hole would be
+// needed on every caller's child windows. Laying the sides out off the strip would cost the view
+// and the panel their edge points. Returns the hovered window it replaced, or nothing when it left
+// the hovered window alone.
+ImGuiWindow* take_pointer_from_child_windows(const Rect& strip) {
+    ImGuiContext& g = *GImGui;
+    ImGuiWindow* const under = g.HoveredWindow;
+    ImGuiWindow* const own = g.CurrentWindow;
+    if (under == nullptr || under == own || !inside_through_child_windows(under, own)) return nullptr;
+    if (!ImGui::IsMouseHoveringRect(strip.min, strip.max)) return nullptr;
+    g.HoveredWindow = own;
+    return under;
+}
+
 void handle(Ui& ui, Id panel_id, const Rect& panel_rect) {
     Context& ctx = ui.ctx();
     Memory& memory = ctx.memory();
     const Id hid = handle_id(panel_id);
     const Rect strip({panel_rect.min.x - 4, panel_rect.min.y}, {panel_rect.min.x + 3, panel_rect.max.y});
+    ImGuiWindow* const taken_from = take_pointer_from_child_windows(strip);
     Response r = ui.interact(strip, hid.value(), Sense::ClickAndDrag);
+    // The child window keeps the pointer when the strip did not take it after all.
+    if (taken_from != nullptr && !r.hovered) GImGui->HoveredWindow = taken_from;
     ctx.record("tessel-ui-inspector-handle", r);
     const ImGuiIO& io = ImGui::GetIO();
     if (r.drag_started && ImGui::IsMousePosValid(&io.MousePos)) {
@@ -129,7 +165,8 @@ Rect panel(Ui& ui, Id panel_id, const std::function<void(Ui&)>& content) {
         panel_rect = Rect({area.min.x, area.max.y - h}, area.max);
         rest = Rect(area.min, {area.max.x, panel_rect.min.y});
     } else {
-        // The handle is interacted with before the content, so the content never takes its pointer.
+        // The handle is interacted with before the content and the view the caller draws in the rest,
+        // so no item of theirs takes its pointer.
         const float before = std::min(drag_handle(ctx), area.width());
         handle(ui, panel_id, Rect({area.max.x - before, area.min.y}, area.max));
         const float w = std::min(drag_handle(ctx), area.width());
