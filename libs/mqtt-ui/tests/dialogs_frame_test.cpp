@@ -119,6 +119,28 @@ TEST(DialogsFrame, EditingReadsTheSavedPasswordForTheTest) {
     EXPECT_TRUE(host.dialog) << "the dialog stays open";
 }
 
+TEST(DialogsFrame, TheSiteListOverTheDialogTakesTheClick) {
+    Bench b;
+    const std::vector<halvex::project::ProjectSite> sites{{"bench", "Bench"}, {"annex", "Annex"}, {"cold", "Cold storage"}};
+    b.f.ctx.sites = sites;
+    b.plugin.open_connection(b.f.ctx, std::nullopt);
+    ASSERT_EQ(b.form().site, "bench");
+    b.click("select");
+    // The list measures itself in its first frame and shows from the next; the pointer then
+    // travels to the row over a few frames, as a user's would.
+    b.harness.frame(b.draw);
+    b.harness.frame(b.draw);
+    ASSERT_TRUE(b.harness.item("Cold storage"));
+    const tessel_ui::Rect row = b.harness.rect("Cold storage");
+    b.harness.move_mouse(row.centre());
+    b.harness.frame(b.draw);
+    b.harness.click(row.centre(), b.draw);
+    b.harness.frame(b.draw);
+    ASSERT_TRUE(b.plugin.dialog_host().dialog) << "the click did not reach the backdrop";
+    EXPECT_EQ(b.form().site, "cold") << "the list took the click, not the panel under it";
+    EXPECT_FALSE(b.harness.item("Annex")) << "picking closes the list";
+}
+
 TEST(DialogsFrame, PickingAnotherProtocolHandsTheNewConnectionOver) {
     Bench b;
     b.plugin.open_connection(b.f.ctx, std::nullopt);

@@ -15,8 +15,6 @@
 
 #include <fmt/format.h>
 
-#include <imgui_internal.h>
-
 #include <algorithm>
 
 namespace mb_ui::dialogs {
@@ -126,10 +124,6 @@ bool show_new_conn(tessel_ui::Context& ctx, NewConnDialog& dialog, ModbusPlugin&
         if (!footer(row, dialog, plugin)) keep_open = false;
     };
     const bool close = tessel_ui::widgets::show_modal(ctx, spec, parts);
-    // The modal panel moves to the front each frame, over the drop-down lists its pages opened:
-    // they go back on top, or the pointer would reach the panel under them and a click close them.
-    for (const ImGuiPopupData& popup : GImGui->OpenPopupStack)
-        if (popup.Window) ImGui::BringWindowToDisplayFront(popup.Window);
     const bool open = keep_open && !close;
     if (!open) tessel_ui::widgets::forget_modal(ctx, spec.id);
     return open;

@@ -30,6 +30,24 @@ struct Kept {
 
 tessel_ui::Id kept_id(const std::string& id) { return tessel_ui::Id::global(id).with("tessel-ui-modal"); }
 
+// Whether the popup `window` was begun inside `panel`: in the panel, one of its child windows, or a
+// popup begun there in turn.
+bool opened_from(const ImGuiWindow& window, const ImGuiWindow* panel) {
+    for (const ImGuiWindow* w = window.ParentWindow; w; w = w->ParentWindow)
+        if (w->RootWindow == panel) return true;
+    return false;
+}
+
+// ImGui brings a popup to the front only in the frame it appears. The panel, brought there every
+// frame, would cover the drop-down lists and menus of its own pages from their second frame on: the
+// pointer would reach the panel through them and a click close them unpicked. They go back over it
+// in the order they were opened (a list opened from a menu over that menu), before the body runs,
+// so that a dialog drawn later (a confirmation, from the body or after it) still lies over them.
+void raise_popups_opened_from(ImGuiWindow* panel) {
+    for (const ImGuiPopupData& popup : GImGui->OpenPopupStack)
+        if (popup.Window && opened_from(*popup.Window, panel)) ImGui::BringWindowToDisplayFront(popup.Window);
+}
+
 constexpr ImGuiWindowFlags layer_flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                          ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
                                          ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoNavInputs |
@@ -72,6 +90,7 @@ bool show_modal(tessel_ui::Context& ctx, const ModalSpec& spec, const ModalParts
     ImGui::PopStyleVar(3);
     ImGuiWindow* panel = ImGui::GetCurrentWindow();
     ImGui::BringWindowToDisplayFront(panel);
+    raise_popups_opened_from(panel);
     if (!kept.focused) {
         ImGui::FocusWindow(panel);
         kept.focused = true;
