@@ -78,6 +78,15 @@ public:
     // Raises the change notice: only the change that raises the flag calls the wake handle.
     void raise_change();
 
+    // The publisher's pass, set and cleared by the publisher on the runtime's thread. A record
+    // logged there brings the shared state up to date at once, once its lock is released: a wake
+    // posted to the publisher instead would cost the runtime a turn of its own (and a poll of its
+    // sockets) before every pass.
+    std::function<void()> publish_now;
+    // For the publisher's waker, which the notice calls under its own lock: true when this thread
+    // is logging a record of this simulator, which then calls `publish_now` itself.
+    bool defer_wake();
+
     // Serves one request frame. `pdu` views the frame without unit, header and CRC. The caller owns
     // both buffers (they are emptied first); the reply frame lands in `frame_out`.
     ServeOutcome serve(Side side, std::uint16_t transaction, std::uint8_t unit, std::span<const std::uint8_t> frame,
