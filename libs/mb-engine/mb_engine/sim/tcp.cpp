@@ -202,21 +202,12 @@ asio::awaitable<void> serve_client(std::shared_ptr<Client> client, std::shared_p
     // usually come in one read, and requests sent back to back in one read too.
     std::array<std::uint8_t, 4 * mb_core::frame::mbap_max_frame> input{};
     std::size_t have = 0;
-    // Reads more into `input`; false when the connection ended. It waits until the socket is
-    // readable and only then reads: right after a reply the next request is not there yet, and a
-    // read tried at once comes back empty. Waiting first costs the runtime a re-arm of the socket
-    // instead, which is cheaper than the empty read.
+    // Reads more into `input`; false when the connection ended.
     auto read_more = [&]() -> asio::awaitable<bool> {
-        for (;;) {
-            auto [wait_error] = co_await socket->async_wait(tcp::socket::wait_read, hvx_core::async::nothrow);
-            if (wait_error) co_return false;
-            std::error_code error;
-            const std::size_t n = socket->read_some(asio::buffer(input.data() + have, input.size() - have), error);
-            if (error != asio::error::would_block && error != asio::error::try_again) {
-                have += n;
-                co_return !error && n > 0;
-            }
-        }
+        auto [error, n] = co_await socket->async_read_some(asio::buffer(input.data() + have, input.size() - have),
+                                                           hvx_core::async::nothrow);
+        have += n;
+        co_return !error && n > 0;
     };
     // Drops the request just served; whatever came after it moves to the front.
     auto drop = [&](std::size_t size) {
