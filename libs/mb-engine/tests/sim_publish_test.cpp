@@ -1,10 +1,24 @@
 // One publishing pass at a time, against a shared state the test builds: served frames numbered
 // into the connection's frame log, readings as wide as their register, chart histories bounded,
 // readings rebuilt when the register count changed, and nothing for a unit the connection does not
-// list.
+// list. And the task on a running runtime: a record logged on the runtime's thread is published
+// before that thread does anything else, one pass per notice; one logged from another thread still
+// reaches the shared state through the task's own wait; a stopped task runs no pass.
 #include "sim_fixture.hpp"
 
+#include <asio/bind_cancellation_slot.hpp>
+#include <asio/cancellation_signal.hpp>
+#include <asio/co_spawn.hpp>
+#include <asio/detached.hpp>
+#include <asio/executor_work_guard.hpp>
+#include <asio/io_context.hpp>
+#include <asio/post.hpp>
+
 #include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
+#include <utility>
 
 namespace {
 
@@ -98,6 +112,95 @@ TEST_F(SimPublish, AUnitTheConnectionDoesNotListGetsNoReadings) {
         EXPECT_FALSE(unit(s).readings[0].has_value());
         return 0;
     });
+}
+
+class SimPublishTask : public testing::Test {
+protected:
+    void SetUp() override {
+        const auto seeds = mb_engine::sim::device::split_seed(42);
+        auto device = mb_engine::sim::device::SimDevice::build(make_map({holding(0, "level", ValueType::I16)}), 7,
+                                                               seeds.generator,
+                                                               mb_engine::sim::device::local_time(2026, 3, 31, 12, 30));
+        handle_.shared = std::make_shared<mb_engine::sim::SimShared>(
+            "sim", [notice = notice_] { notice->notify(); }, std::move(device), seeds.fault);
+        state_->publish([&](EngineState& s) {
+            mb_engine::model::ConnectionModel c;
+            c.profile.id = "sim";
+            mb_engine::model::UnitModel u;
+            u.unit = 7;
+            c.units.push_back(std::move(u));
+            s.connections.push_back(std::move(c));
+        });
+        on_runtime([&] {
+            asio::co_spawn(context_, mb_engine::sim::publish_task(state_, "sim", handle_, notice_),
+                           asio::bind_cancellation_slot(stop_.slot(), asio::detached));
+        });
+    }
+
+    void TearDown() override {
+        on_runtime([&] { stop_.emit(asio::cancellation_type::all); });
+        work_.reset();
+        runtime_.join();
+    }
+
+    // Runs `f` on the runtime's thread and waits for it.
+    template <class F>
+    void on_runtime(F f) {
+        std::promise<void> done;
+        asio::post(context_, [&] {
+            f();
+            done.set_value();
+        });
+        done.get_future().get();
+    }
+
+    void log_one() {
+        auto served = serve_tcp(*handle_.shared, mbap(1, 7, Request{Request::ReadHoldingRegisters{0, 1}}));
+        handle_.shared->log_record(std::move(served.outcome.record));
+    }
+
+    // Frames in the connection's log and points in the register's history.
+    std::pair<std::size_t, std::size_t> published() {
+        return state_->read([](const EngineState& s) {
+            const auto& c = *s.connection("sim");
+            const std::size_t points = c.units[0].histories.empty() ? 0 : c.units[0].histories[0].values.size();
+            return std::pair{c.frames.size(), points};
+        });
+    }
+
+    asio::io_context context_{1};
+    asio::executor_work_guard<asio::io_context::executor_type> work_ = asio::make_work_guard(context_);
+    std::thread runtime_{[this] { context_.run(); }};
+    std::shared_ptr<mb_engine::shared::Shared> state_ = std::make_shared<mb_engine::shared::Shared>();
+    std::shared_ptr<hvx_core::ChangeNotice> notice_ = std::make_shared<hvx_core::ChangeNotice>();
+    asio::cancellation_signal stop_;
+    mb_engine::sim::SimHandle handle_;
+};
+
+TEST_F(SimPublishTask, ARecordLoggedOnTheRuntimeIsPublishedAtOnceOncePerNotice) {
+    std::vector<std::pair<std::size_t, std::size_t>> seen;
+    on_runtime([&] {
+        for (int i = 0; i < 3; ++i) {
+            log_one();
+            seen.push_back(published());
+        }
+    });
+    const std::vector<std::pair<std::size_t, std::size_t>> expected{{1, 1}, {2, 2}, {3, 3}};
+    EXPECT_EQ(seen, expected);
+    EXPECT_TRUE(handle_.shared->log.empty());
+
+    // From another thread the record waits for the task's own turn on the runtime.
+    log_one();
+    while (published().first < 4) state_->changed.wait_for(std::chrono::seconds(1));
+    EXPECT_EQ(published(), (std::pair<std::size_t, std::size_t>{4, 4}));
+}
+
+TEST_F(SimPublishTask, AStoppedPublisherRunsNoPassForALoggedRecord) {
+    on_runtime([&] { stop_.emit(asio::cancellation_type::all); });
+    on_runtime([&] { log_one(); });
+    on_runtime([] {});
+    EXPECT_EQ(published(), (std::pair<std::size_t, std::size_t>{0, 0}));
+    EXPECT_EQ(handle_.shared->log.size(), 1u);
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <asio/experimental/concurrent_channel.hpp>
 
 #include <algorithm>
+#include <functional>
+#include <thread>
 
 namespace mb_engine::sim {
 
@@ -118,13 +120,27 @@ namespace {
 // One message is kept, so that a wake between arming and waiting is not lost.
 using Woken = asio::experimental::concurrent_channel<void(std::error_code, bool)>;
 
+// What the notice's waker needs, so that the waker itself holds one pointer only.
+struct Waking {
+    Woken& woken;
+    SimShared& sim;
+    std::thread::id runtime;  // the thread the publisher runs on
+
+    // A record being logged on the runtime's thread runs the pass itself (SimShared::publish_now);
+    // every other wake goes through the channel.
+    void operator()() const {
+        if (std::this_thread::get_id() == runtime && sim.publish_now && sim.defer_wake()) return;
+        woken.try_send(std::error_code{}, true);
+    }
+};
+
 // True once the notice is raised, false when the publisher is stopped. A message left from an
 // earlier wake only makes it look at the notice again.
-asio::awaitable<bool> next_notice(hvx_core::ChangeNotice& notice, Woken& woken) {
+asio::awaitable<bool> next_notice(hvx_core::ChangeNotice& notice, Woken& woken, const std::function<void()>& waker) {
     for (;;) {
         const bool stop = co_await hvx_core::async::cancelled();
         if (stop) co_return false;
-        if (notice.arm([&woken] { woken.try_send(std::error_code{}, true); })) co_return true;
+        if (notice.arm(waker)) co_return true;
         auto [ec, message] = co_await woken.async_receive(hvx_core::async::nothrow);
         notice.disarm();
         if (ec) co_return false;
@@ -136,16 +152,30 @@ asio::awaitable<bool> next_notice(hvx_core::ChangeNotice& notice, Woken& woken) 
 asio::awaitable<void> publish_task(std::shared_ptr<shared::Shared> state, std::string connection_id, SimHandle handle,
                                    std::shared_ptr<hvx_core::ChangeNotice> notice) {
     co_await asio::this_coro::throw_if_cancelled(false);
+    const asio::cancellation_state cancel = co_await asio::this_coro::cancellation_state;
     Woken woken(co_await asio::this_coro::executor, 1);
-    // Before the channel goes, also when the frame is destroyed with the runtime: no waker runs
-    // once disarm returns.
+    SimShared& sim = *handle.shared;
+    const Waking waking{woken, sim, std::this_thread::get_id()};
+    const std::function<void()> waker = [w = &waking] { (*w)(); };
+    PublishScratch scratch;
+    // Before the channel and the scratch go, also when the frame is destroyed with the runtime: no
+    // waker runs once disarm returns, and no logged record runs a pass once publish_now is cleared.
     struct Disarm {
         hvx_core::ChangeNotice& notice;
-        ~Disarm() { notice.disarm(); }
-    } disarm{*notice};
-    PublishScratch scratch;
+        SimShared& sim;
+        ~Disarm() {
+            notice.disarm();
+            sim.publish_now = nullptr;
+        }
+    } disarm{*notice, sim};
+    // Run by a logged record whose wake the waker left to it: that wake's permit is in the notice,
+    // and arming takes it. One pass per permit, as below; the waiting publisher stays armed.
+    sim.publish_now = [&] {
+        while (cancel.cancelled() == asio::cancellation_type::none && notice->arm(waker))
+            publish_pass(*state, connection_id, handle, scratch);
+    };
     for (;;) {
-        const bool raised = co_await next_notice(*notice, woken);
+        const bool raised = co_await next_notice(*notice, woken, waker);
         if (!raised) co_return;
         publish_pass(*state, connection_id, handle, scratch);
     }

@@ -68,6 +68,14 @@ bool fires(device::XorShift& random, std::uint8_t pct) {
     return random.draw() % 100 < pct;
 }
 
+// The simulator whose record this thread is logging, and whether the publisher's waker left its
+// wake to that logging.
+struct Logging {
+    const SimShared* sim = nullptr;
+    bool deferred = false;
+};
+thread_local Logging logging;
+
 }  // namespace
 
 SimShared::SimShared(std::string id, std::function<void()> wake_handle, device::SimDevice dev, std::uint64_t fault_state)
@@ -153,6 +161,12 @@ ServeOutcome SimShared::serve(Side side, std::uint16_t transaction, std::uint8_t
     return finish(std::move(outcome));
 }
 
+bool SimShared::defer_wake() {
+    if (logging.sim != this) return false;
+    logging.deferred = true;
+    return true;
+}
+
 void SimShared::log_record(FrameRecord record) {
     {
         std::lock_guard lock(mutex);
@@ -160,7 +174,12 @@ void SimShared::log_record(FrameRecord record) {
         if (log.size() >= max_log) log.pop_front();
         log.push_back(std::move(record));
     }
+    const Logging outer = logging;
+    logging = Logging{this, false};
     raise_change();
+    const bool deferred = logging.deferred;
+    logging = outer;
+    if (deferred && publish_now) publish_now();
 }
 
 void SimShared::log_bad_frame(std::span<const std::uint8_t> frame, FrameOutcome outcome) {

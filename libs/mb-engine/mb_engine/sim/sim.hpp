@@ -62,6 +62,11 @@ public:
     const Clock::time_point epoch;
     std::atomic<bool> running{true};
     std::atomic<bool> changed{false};
+    // The publisher's pass, set and cleared by the publisher on the runtime's thread. A record
+    // logged there brings the shared state up to date at once, once its lock is released: a wake
+    // posted to the publisher instead would cost the runtime a turn of its own (and a poll of its
+    // sockets) before every pass.
+    std::function<void()> publish_now;
 
     // Guards everything below.
     std::mutex mutex;
@@ -78,12 +83,17 @@ public:
     // Raises the change notice: only the change that raises the flag calls the wake handle.
     void raise_change();
 
+    // For the publisher's waker, which the notice calls under its own lock: true when this thread
+    // is logging a record of this simulator, which then calls `publish_now` itself.
+    bool defer_wake();
+
     // Serves one request frame. `pdu` views the frame without unit, header and CRC. The caller owns
     // both buffers (they are emptied first); the reply frame lands in `frame_out`.
     ServeOutcome serve(Side side, std::uint16_t transaction, std::uint8_t unit, std::span<const std::uint8_t> frame,
                        std::span<const std::uint8_t> pdu, std::vector<std::uint8_t>& pdu_out,
                        std::vector<std::uint8_t>& frame_out);
-    // Stamps the end, appends to the log (dropping the oldest past max_log), raises the notice.
+    // Stamps the end, appends to the log (dropping the oldest past max_log), raises the notice; on
+    // the runtime's thread the publisher's pass may then run at once (publish_now).
     void log_record(FrameRecord record);
     // Counts and logs a frame that could not be served (too short, CRC mismatch).
     void log_bad_frame(std::span<const std::uint8_t> frame, FrameOutcome outcome);
