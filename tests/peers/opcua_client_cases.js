@@ -30,6 +30,9 @@ async function main() {
         objects: names(await session.browse("i=85")),
         server: names(await session.browse("i=2253")),
     };
+    // The types of the standard folders and of a standard method's argument property.
+    const types = (result) => result.references.map((r) => `${r.browseName.name}:${r.typeDefinition.toString()}`).sort();
+    out.types = { root: types(await session.browse("i=84")), refresh: types(await session.browse("i=3875")) };
     const values = await session.read(serverNodes.map((i) => ({ nodeId: `i=${i}`, attributeId: AttributeIds.Value })));
     out.server_nodes = values.map((v) => ({ status: v.statusCode.value, type: v.value.dataType }));
     const write = async (name, value) => (await session.write({

@@ -1,6 +1,6 @@
-// node-opcua's client against our server with the test plant: browsing, the server information
-// nodes, writes and calls through the plant's callbacks, a raw history, the fault of a service it
-// does not serve and user-name logins.
+// node-opcua's client against our server with the test plant: browsing with the types of the
+// standard nodes, the server information nodes, writes and calls through the plant's callbacks, a
+// raw history, the fault of a service it does not serve and user-name logins.
 #include "identity.hpp"
 #include "loopback.hpp"
 #include "peer_process.hpp"
@@ -37,6 +37,8 @@ TEST(NodeOpcuaClientOurServer, BrowsesReadsWritesCallsReadsHistoryAndLogsIn) {
 
     EXPECT_EQ(out["browse"]["root"], json({"Objects", "Types", "Views"}));
     EXPECT_EQ(out["browse"]["objects"], json({"Plant", "Server"}));
+    EXPECT_EQ(out["types"]["root"], json({"Objects:ns=0;i=61", "Types:ns=0;i=61", "Views:ns=0;i=61"}));
+    EXPECT_EQ(out["types"]["refresh"], json({"InputArguments:ns=0;i=68"}));
     const json server_children = out["browse"]["server"];
     for (const char* name : {"NamespaceArray", "ServerArray", "ServerCapabilities", "ServerDiagnostics",
                              "ServerStatus", "ServiceLevel"})
