@@ -52,6 +52,7 @@ async function main() {
     const end = new Date(Date.UTC(2024, 0, 1, 0, 0, 5));
     const history = await session.readHistoryValue(`ns=${ns};s=History`, start, end);
     out.history = { status: history.statusCode.value, values: history.historyData.dataValues.map((v) => v.value.value) };
+    out.history_refused = (await session.readHistoryValue(`ns=${ns};s=Setpoint`, start, end)).statusCode.value;
     // A service the server does not serve: its fault, and the request handle it echoes.
     const fault = await new Promise((resolve) => session.performMessageTransaction(
         new RegisterNodesRequest({ nodesToRegister: [`ns=${ns};s=Setpoint`] }), (err) => resolve(err)));

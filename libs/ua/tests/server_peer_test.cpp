@@ -54,6 +54,7 @@ TEST(NodeOpcuaClientOurServer, BrowsesReadsWritesCallsReadsHistoryAndLogsIn) {
     EXPECT_EQ(out["calls"][1]["status"], status::Bad_TooManyArguments);
     EXPECT_EQ(out["history"]["status"], 0);
     EXPECT_EQ(out["history"]["values"], json({2.0, 3.0, 4.0, 5.0}));
+    EXPECT_EQ(out["history_refused"], status::Bad_NotReadable);  // no HistoryRead in its access level
     // node-opcua matches answers by request id but takes the echoed handle as the proof.
     EXPECT_EQ(out["unsupported"]["status"], status::Bad_ServiceUnsupported) << out["unsupported"].dump();
     EXPECT_EQ(out["unsupported"]["handle"], out["unsupported"]["sent"]);

@@ -368,7 +368,7 @@ TEST(ServerServices, RawHistoryPagesByValuesPerNode) {
         auto second = co_await session->history_page(details, f.plant->node("History"), first->continuation_point);
         EXPECT_TRUE(second && second->values.size() == 3 && second->continuation_point.empty());
         auto refused = co_await session->history_page(details, f.plant->node("Setpoint"));
-        EXPECT_TRUE(!refused || refused->status == status::Bad_UserAccessDenied);
+        EXPECT_TRUE(!refused || refused->status == status::Bad_NotReadable);
         co_await session->disconnect();
     });
 }
