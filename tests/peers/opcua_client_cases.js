@@ -1,9 +1,9 @@
 // node-opcua's client runs the cases of our server's peer test against a server with the test
-// plant. Usage: node opcua_client_cases.js <url> <password>
+// plant, and a service our server does not serve. Usage: node opcua_client_cases.js <url> <password>
 // Prints one JSON line with what each case saw, or {"error": ...}.
 "use strict";
 const {
-    OPCUAClient, AttributeIds, DataType, MessageSecurityMode, SecurityPolicy, UserTokenType,
+    OPCUAClient, AttributeIds, DataType, MessageSecurityMode, SecurityPolicy, UserTokenType, RegisterNodesRequest,
 } = require("node-opcua");
 
 const serverNodes = [2259, 2258, 2257, 2267, 2255, 2254, 2261, 2262, 2263, 2264, 2265, 2272, 2294, 11705, 11707,
@@ -30,6 +30,9 @@ async function main() {
         objects: names(await session.browse("i=85")),
         server: names(await session.browse("i=2253")),
     };
+    // The types of the standard folders and of a standard method's argument property.
+    const types = (result) => result.references.map((r) => `${r.browseName.name}:${r.typeDefinition.toString()}`).sort();
+    out.types = { root: types(await session.browse("i=84")), refresh: types(await session.browse("i=3875")) };
     const values = await session.read(serverNodes.map((i) => ({ nodeId: `i=${i}`, attributeId: AttributeIds.Value })));
     out.server_nodes = values.map((v) => ({ status: v.statusCode.value, type: v.value.dataType }));
     const write = async (name, value) => (await session.write({
@@ -49,6 +52,14 @@ async function main() {
     const end = new Date(Date.UTC(2024, 0, 1, 0, 0, 5));
     const history = await session.readHistoryValue(`ns=${ns};s=History`, start, end);
     out.history = { status: history.statusCode.value, values: history.historyData.dataValues.map((v) => v.value.value) };
+    out.history_refused = (await session.readHistoryValue(`ns=${ns};s=Setpoint`, start, end)).statusCode.value;
+    // A service the server does not serve: its fault, and the request handle it echoes.
+    const fault = await new Promise((resolve) => session.performMessageTransaction(
+        new RegisterNodesRequest({ nodesToRegister: [`ns=${ns};s=Setpoint`] }), (err) => resolve(err)));
+    out.unsupported = fault && fault.response
+        ? { status: fault.response.responseHeader.serviceResult.value, handle: fault.response.responseHeader.requestHandle,
+            sent: fault.request.requestHeader.requestHandle }
+        : { error: String(fault) };
     await session.close();
     await c.disconnect();
 

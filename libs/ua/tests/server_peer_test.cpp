@@ -1,5 +1,6 @@
-// node-opcua's client against our server with the test plant: browsing, the server information
-// nodes, writes and calls through the plant's callbacks, a raw history and user-name logins.
+// node-opcua's client against our server with the test plant: browsing with the types of the
+// standard nodes, the server information nodes, writes and calls through the plant's callbacks, a
+// raw history, the fault of a service it does not serve and user-name logins.
 #include "identity.hpp"
 #include "loopback.hpp"
 #include "peer_process.hpp"
@@ -36,6 +37,8 @@ TEST(NodeOpcuaClientOurServer, BrowsesReadsWritesCallsReadsHistoryAndLogsIn) {
 
     EXPECT_EQ(out["browse"]["root"], json({"Objects", "Types", "Views"}));
     EXPECT_EQ(out["browse"]["objects"], json({"Plant", "Server"}));
+    EXPECT_EQ(out["types"]["root"], json({"Objects:ns=0;i=61", "Types:ns=0;i=61", "Views:ns=0;i=61"}));
+    EXPECT_EQ(out["types"]["refresh"], json({"InputArguments:ns=0;i=68"}));
     const json server_children = out["browse"]["server"];
     for (const char* name : {"NamespaceArray", "ServerArray", "ServerCapabilities", "ServerDiagnostics",
                              "ServerStatus", "ServiceLevel"})
@@ -51,6 +54,10 @@ TEST(NodeOpcuaClientOurServer, BrowsesReadsWritesCallsReadsHistoryAndLogsIn) {
     EXPECT_EQ(out["calls"][1]["status"], status::Bad_TooManyArguments);
     EXPECT_EQ(out["history"]["status"], 0);
     EXPECT_EQ(out["history"]["values"], json({2.0, 3.0, 4.0, 5.0}));
+    EXPECT_EQ(out["history_refused"], status::Bad_NotReadable);  // no HistoryRead in its access level
+    // node-opcua matches answers by request id but takes the echoed handle as the proof.
+    EXPECT_EQ(out["unsupported"]["status"], status::Bad_ServiceUnsupported) << out["unsupported"].dump();
+    EXPECT_EQ(out["unsupported"]["handle"], out["unsupported"]["sent"]);
     EXPECT_EQ(out["logins"][0], "accepted");
     EXPECT_NE(out["logins"][1], "accepted");
     EXPECT_EQ(plant->writes.size(), 2u);  // the read-only variable never reached the plant

@@ -276,9 +276,9 @@ TEST(ServerServices, BrowsePagesThroughContinuationPointsWithinTheSessionsLimit)
         EXPECT_TRUE(released && released->results[0].status_code == 0 && released->results[0].references.empty());
         auto after = co_await session->browse(list<wire::BrowseDescription>(many), 10);
         EXPECT_TRUE(after && after->results[0].status_code == 0);
-        // Every child of Objects by browse_all, and a bad node and reference type.
+        // Every reference of Objects by browse_all, and a bad node and reference type.
         auto objects = co_await session->browse_all(browse_of(server::ns0(85)));
-        EXPECT_TRUE(objects && objects->size() == 2);  // Server, Plant
+        EXPECT_TRUE(objects && objects->size() == 3);  // Server, Plant and its type, FolderType
         auto bad = co_await session->browse(
             list(browse_of(plant.node("Nowhere")), browse_of(server::ns0(85), server::ns0(85))));
         EXPECT_TRUE(bad && bad->results.size() == 2 && bad->results[0].status_code == status::Bad_NodeIdUnknown &&
@@ -368,7 +368,7 @@ TEST(ServerServices, RawHistoryPagesByValuesPerNode) {
         auto second = co_await session->history_page(details, f.plant->node("History"), first->continuation_point);
         EXPECT_TRUE(second && second->values.size() == 3 && second->continuation_point.empty());
         auto refused = co_await session->history_page(details, f.plant->node("Setpoint"));
-        EXPECT_TRUE(!refused || refused->status == status::Bad_UserAccessDenied);
+        EXPECT_TRUE(!refused || refused->status == status::Bad_NotReadable);
         co_await session->disconnect();
     });
 }

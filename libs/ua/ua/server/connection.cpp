@@ -176,10 +176,11 @@ void ConnectionHandler::on_chunk(const Bytes& chunk, Output& out) {
         return on_open(*request, done->request_id, out);
     }
     if (!message) {
-        // The request cannot be read: a fault for it alone, with no handle to echo.
+        // The request cannot be read: a fault for it alone, echoing its handle when at least its
+        // header can be read (clients take the echo as the proof of the match).
         ServiceFault fault;
-        fault.response_header.timestamp = {clock_.utc_ticks()};
-        fault.response_header.service_result = message.error().status;
+        fault.response_header = header_for(peek_request_header(done->body).value_or(RequestHeader{}),
+                                           message.error().status);
         return respond(MessageType::Message, fault, done->request_id, out);
     }
     on_message(*message, done->request_id, out);

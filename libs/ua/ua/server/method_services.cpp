@@ -76,7 +76,9 @@ wire::HistoryReadResponse history_read(const ServiceScope& scope, const wire::Hi
             result.status_code = status::Bad_NodeIdUnknown;
         else if (!details || details->is_read_modified)
             result.status_code = status::Bad_HistoryOperationUnsupported;
-        else if (!(node->access_level & access::HistoryRead) || !(node->user_access_level & access::HistoryRead))
+        else if (!(node->access_level & access::HistoryRead))
+            result.status_code = status::Bad_NotReadable;  // the node keeps no history to read
+        else if (!(node->user_access_level & access::HistoryRead))
             result.status_code = status::Bad_UserAccessDenied;
         else if (!owner)
             result.status_code = status::Bad_HistoryOperationUnsupported;

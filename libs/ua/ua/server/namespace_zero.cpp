@@ -207,6 +207,10 @@ void add_namespace_zero(AddressSpace& space, const ServerFacts& facts, std::func
         node.display_name = {std::nullopt, std::string(row.name)};
         node.is_abstract = row.node_class == ObjT && (row.id == 58 || row.id == 2041);
         space.insert(std::move(node));
+    }
+    // References only once every node is in: a reference to a node not yet inserted (the folders'
+    // FolderType, the argument properties' PropertyType come later in the table) would be dropped.
+    for (const Row& row : rows) {
         if (row.parent) space.add_reference(ns0(row.parent), ns0(row.reference), ns0(row.id));
         if (row.type) space.add_reference(ns0(row.id), ns0(id::HasTypeDefinition), ns0(row.type));
     }

@@ -489,6 +489,15 @@ std::optional<std::uint32_t> peek_binary_id(std::span<const std::uint8_t> body) 
     return std::nullopt;
 }
 
+std::optional<RequestHeader> peek_request_header(std::span<const std::uint8_t> body) {
+    c::Decoder d(body, c::Limits{}, false, true);
+    if (!c::read_node_id(d)) return std::nullopt;
+    RequestHeader header;
+    Decoder io{d, std::nullopt};
+    if (!fields(io, header)) return std::nullopt;
+    return header;
+}
+
 Outcome<Message> decode_message(std::span<const std::uint8_t> body) {
     c::Decoder d(body, c::Limits{}, false, true);
     auto id = c::read_node_id(d);

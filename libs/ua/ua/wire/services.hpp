@@ -415,6 +415,10 @@ std::vector<std::uint8_t> encode_message(const Message& message);
 Outcome<Message> decode_message(std::span<const std::uint8_t> body);
 // The encoding id at the start of a body, when it can be read.
 std::optional<std::uint32_t> peek_binary_id(std::span<const std::uint8_t> body);
+// The RequestHeader that follows the encoding id of a request body, when it can be read: every
+// request starts with it, so a fault for a request of an unknown type, or one whose later fields
+// are broken, can still echo its handle.
+std::optional<RequestHeader> peek_request_header(std::span<const std::uint8_t> body);
 
 // The request handle of a request, the header of a response.
 const RequestHeader* request_header_of(const Message& message);
