@@ -192,7 +192,7 @@ TEST(MosquittoSession, ABrokerKilledAndStartedAgainGetsTheSessionBackSubscribed)
     ASSERT_TRUE(engine.wait("back", [](const ConnState& c) { return count_of(c, "plant/line-a") == 1; }));
 }
 
-TEST(MosquittoSession, ASavedFilterThatDoesNotParseIsRefusedAndTheSessionStaysUp) {
+TEST(MosquittoSession, AFilterThatDoesNotParseIsRefusedAndTheSessionStaysUp) {
     if (!have_mosquitto()) GTEST_SKIP() << "mosquitto is not installed";
     Mosquitto broker("allow_anonymous true\n");
     ASSERT_TRUE(broker.running());
@@ -210,6 +210,11 @@ TEST(MosquittoSession, ASavedFilterThatDoesNotParseIsRefusedAndTheSessionStaysUp
         EXPECT_EQ(rows_of(c, 8, true), 1u) << "only the good filter went out";
         ASSERT_TRUE(publish_with_mosquitto_pub(broker, "plant/line-a", 1));
         ASSERT_TRUE(engine.wait("bad-filter", [](const ConnState& c) { return count_of(c, "plant/line-a") == 1; }));
+        // Taking it away again asks nothing of the broker, which would close the connection on it.
+        engine.send(E{E::Unsubscribe{"bad-filter", "plant/#/pumps"}});
+        engine.send(E{E::Unsubscribe{"bad-filter", "plant/#"}});
+        ASSERT_TRUE(engine.wait("bad-filter", [](const ConnState& c) { return c.subscriptions.empty(); }));
+        EXPECT_EQ(rows_of(*engine.conn("bad-filter"), 10, true), 1u);
         EXPECT_TRUE(is_up(*engine.conn("bad-filter")));
         EXPECT_EQ(engine.conn("bad-filter")->reconnects, 0u);
     }
