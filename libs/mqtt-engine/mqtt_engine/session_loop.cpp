@@ -10,6 +10,7 @@
 #include <mqtt_core/decode.hpp>
 #include <mqtt_core/sparkplug/pb_writer.hpp>
 #include <mqtt_core/sparkplug/topic.hpp>
+#include <mqtt_core/topic.hpp>
 
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
@@ -112,6 +113,14 @@ asio::awaitable<std::optional<Failure>> release_held_acks(Session& s, Connection
     co_return failed;
 }
 
+// A filter that does not parse was never sent, and a broker closes the connection on it: it is
+// only forgotten. True when it was such a filter.
+bool forget_unsent_filter(Session& s, const std::string& filter) {
+    if (mqtt_core::topic::parse_filter(filter)) return false;
+    s.remove_subscription(filter);
+    return true;
+}
+
 struct CommandResult {
     std::optional<SessionEnd> end;
 };
@@ -126,8 +135,9 @@ asio::awaitable<CommandResult> carry_out(Session& s, Connection& link, SessionCo
         co_return fail(co_await send_subscribe(s, link, static_cast<std::size_t>(found - s.subs.begin())));
     }
     if (auto* c = std::get_if<SessionCommand::Unsubscribe>(&command.value)) {
-        const auto pid = next_packet_id(s);
-        if (!pid) co_return CommandResult{};  // every identifier in use; the user can ask again
+        // None: the filter was only forgotten, or every identifier is in use (the user can ask again).
+        const auto pid = forget_unsent_filter(s, c->filter) ? std::nullopt : next_packet_id(s);
+        if (!pid) co_return CommandResult{};
         s.pending_unsubacks[*pid] = c->filter;
         mqtt_core::Unsubscribe packet;
         packet.pid = *pid;

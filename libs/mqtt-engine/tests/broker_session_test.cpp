@@ -1,6 +1,6 @@
 // Sessions of the bench broker across connections: resumption with queued and in-flight QoS 1 and 2
-// messages, takeover, assigned client ids, the CONNECT refusals, wills, keep alive and the QoS 2
-// table.
+// messages, the client's Maximum Packet Size, takeover, assigned client ids, the CONNECT refusals,
+// wills, keep alive and the QoS 2 table.
 #include "broker_fixture.hpp"
 
 #include <gtest/gtest.h>
@@ -87,6 +87,28 @@ TEST(BrokerSessions, ReceiveMaximumHoldsTheRestInTheQueue) {
     auto next = sub.receive_publish();
     ASSERT_TRUE(next);
     EXPECT_EQ(text(next->payload), "2");
+    EXPECT_FALSE(sub.receive(300));
+}
+
+TEST(BrokerSessions, MessagesAboveTheClientsMaximumPacketSizeAreDroppedAsIfDelivered) {
+    RunningBroker broker;
+    TestClient sub(broker.port(), Version::V5);
+    Connect c = make_connect("small", Version::V5);
+    c.props.push_back(MaximumPacketSize{64});
+    c.props.push_back(ReceiveMaximum{1});
+    c.props.push_back(TopicAliasMaximum{4});
+    ASSERT_TRUE(sub.connect(c));
+    ASSERT_TRUE(sub.subscribe(1, {filter("m/#", 1)}));
+    TestClient pub(broker.port(), Version::V5);
+    ASSERT_TRUE(pub.connect(make_connect("pub", Version::V5)));
+    ASSERT_TRUE(pub.publish(message("m/big", std::string(100, 'x'), 1, 1)));
+    ASSERT_TRUE(pub.publish(message("m/big", "fits", 1, 2)));
+    auto got = sub.receive_publish();
+    ASSERT_TRUE(got) << "the dropped message kept its place in a window of one";
+    EXPECT_EQ(text(got->payload), "fits");
+    EXPECT_EQ(got->topic, "m/big") << "no alias was taken for the message that was never sent";
+    EXPECT_EQ(got->props.first<TopicAlias>(), std::optional<std::uint16_t>(1));
+    ASSERT_TRUE(sub.send(PubAck{{got->pid, 0, {}}}));
     EXPECT_FALSE(sub.receive(300));
 }
 

@@ -1,6 +1,8 @@
 // The recording writer on real folders: a new folder per recording, owner-only files, every queued
 // packet written before the end, the size limit, the early end when the folder cannot be made, the
-// private fallback folder, and tshark reading the capture back as MQTT.
+// private fallback folder, and tshark reading the capture back as MQTT, a packet too long for it
+// included.
+#include <mqtt_engine/recording/library.hpp>
 #include <mqtt_engine/recording/start.hpp>
 #include <mqtt_engine/recording/writer.hpp>
 
@@ -128,6 +130,31 @@ TEST(RecordingWriter, EveryQueuedPacketIsWrittenAndTsharkReadsThemAsMqtt) {
     // Counted bytes: the packet blocks and the lines, not the headers.
     const auto csv = hvx_test::read_text(run.folder / "values.csv");
     EXPECT_EQ(run.manifest->bytes, fs::file_size(pcap) - 144 + csv.size() - rec::values_header.size());
+}
+
+TEST(RecordingWriter, APacketAboveWiresharksLimitIsCutAndTheRestStillRead) {
+    hvx_test::TempDir dir;
+    std::vector<PacketRecord> packets;
+    packets.push_back(packet(mqtt_core::PingReq{}, 1, true, 100));
+    packets.push_back(packet(publish("fw/image", std::string(300'000, 'F')), 2, false, 200));
+    packets.push_back(packet(mqtt_core::PingResp{}, 3, false, 300));
+    const Recorded run = record(dir.path(), "big", std::move(packets));
+    ASSERT_TRUE(run.manifest);
+    EXPECT_EQ(run.manifest->packets, 3u);
+    const auto pcap = run.folder / "packets.pcapng";
+    const std::string read = hvx_test::command_output("tshark -r '" + pcap.string() +
+                                                      "' -T fields -e mqtt.msgtype -e frame.len -e frame.cap_len 2>/dev/null");
+    EXPECT_EQ(read,
+              "12\t14\t14\n"
+              "3\t300027\t262144\n"
+              "13\t14\t14\n")
+        << "Wireshark takes no block above 262,144 bytes and gives up on the file there";
+    const auto loaded = rec::recordings_library(run.folder);
+    ASSERT_TRUE(loaded) << loaded.error();
+    ASSERT_EQ(loaded->packets.size(), 3u);
+    EXPECT_EQ(loaded->packets[1].bytes.size(), 262'144u - 12);
+    EXPECT_EQ(loaded->packets[2].packet_type, 13);
+    EXPECT_TRUE(loaded->warnings.empty()) << loaded->warnings.front();
 }
 
 TEST(RecordingWriter, SizeLimitEndsAfterTheMessageThatReachesIt) {

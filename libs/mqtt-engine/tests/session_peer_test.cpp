@@ -1,7 +1,8 @@
 // Whole sessions through the engine against mosquitto (Debian's 2.0, started here on a loopback
 // port with a generated configuration): QoS 0, 1 and 2 both ways with the echo of the client's own
 // publishes and an outbound topic alias, the Receive Maximum of both sides, a broker killed and
-// started again on the same port, and a Sparkplug host's STATE death left retained on the broker.
+// started again on the same port, a saved filter that does not parse, and a Sparkplug host's STATE
+// death left retained on the broker.
 #include "wire_fixture.hpp"
 
 #include <mqtt_engine/engine.hpp>
@@ -189,6 +190,34 @@ TEST(MosquittoSession, ABrokerKilledAndStartedAgainGetsTheSessionBackSubscribed)
 
     ASSERT_TRUE(publish_with_mosquitto_pub(broker, "plant/line-a", 0));
     ASSERT_TRUE(engine.wait("back", [](const ConnState& c) { return count_of(c, "plant/line-a") == 1; }));
+}
+
+TEST(MosquittoSession, AFilterThatDoesNotParseIsRefusedAndTheSessionStaysUp) {
+    if (!have_mosquitto()) GTEST_SKIP() << "mosquitto is not installed";
+    Mosquitto broker("allow_anonymous true\n");
+    ASSERT_TRUE(broker.running());
+    for (mqtt_core::Version version : {mqtt_core::Version::V5, mqtt_core::Version::V311}) {
+        Engine engine;
+        SessionSettings s = settings(broker, "bad-filter", {"plant/#/pumps", "plant/#"});
+        s.version = version;
+        engine.send(E{E::StartSession{s}});
+        ASSERT_TRUE(engine.wait("bad-filter", [](const ConnState& c) {
+            return is_up(c) && c.subscriptions.size() == 2 && c.subscriptions[0].state == SubscriptionItem::refused &&
+                   c.subscriptions[1].state == SubscriptionItem::granted;
+        })) << "mosquitto closes a connection that sends it \"plant/#/pumps\"";
+        const auto c = *engine.conn("bad-filter");
+        EXPECT_EQ(c.subscriptions[0].code, version == mqtt_core::Version::V5 ? 0x8F : 0x80);
+        EXPECT_EQ(rows_of(c, 8, true), 1u) << "only the good filter went out";
+        ASSERT_TRUE(publish_with_mosquitto_pub(broker, "plant/line-a", 1));
+        ASSERT_TRUE(engine.wait("bad-filter", [](const ConnState& c) { return count_of(c, "plant/line-a") == 1; }));
+        // Taking it away again asks nothing of the broker, which would close the connection on it.
+        engine.send(E{E::Unsubscribe{"bad-filter", "plant/#/pumps"}});
+        engine.send(E{E::Unsubscribe{"bad-filter", "plant/#"}});
+        ASSERT_TRUE(engine.wait("bad-filter", [](const ConnState& c) { return c.subscriptions.empty(); }));
+        EXPECT_EQ(rows_of(*engine.conn("bad-filter"), 10, true), 1u);
+        EXPECT_TRUE(is_up(*engine.conn("bad-filter")));
+        EXPECT_EQ(engine.conn("bad-filter")->reconnects, 0u);
+    }
 }
 
 TEST(MosquittoSession, ASparkplugHostThatLeavesLeavesItsDeathRetained) {

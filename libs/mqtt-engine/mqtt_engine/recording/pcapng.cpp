@@ -74,18 +74,21 @@ Bytes write_section_header(std::string_view app) {
 }
 
 Bytes write_packet(std::uint64_t time_us, std::uint32_t interface, std::span<const std::uint8_t> packet, std::string_view comment) {
+    constexpr std::size_t tag_length = 12;
+    const std::size_t kept = std::min<std::size_t>(packet.size(), max_captured_length - tag_length);
     Bytes data;
-    data.reserve(packet.size() + 12);
+    data.reserve(kept + tag_length);
     data.insert(data.end(), {0x00, 0x0C, 0x00, 0x04, 'm', 'q', 't', 't', 0, 0, 0, 0});
-    data.insert(data.end(), packet.begin(), packet.end());
-    const auto length = static_cast<std::uint32_t>(data.size());
+    data.insert(data.end(), packet.begin(), packet.begin() + static_cast<std::ptrdiff_t>(kept));
+    const auto captured = static_cast<std::uint32_t>(data.size());
+    const auto original = static_cast<std::uint32_t>(std::min<std::size_t>(packet.size() + tag_length, 0xFFFFFFFF));
     Bytes body;
     body.reserve(20 + data.size() + comment.size() + 12);
     put_u32(body, interface);
     put_u32(body, static_cast<std::uint32_t>(time_us >> 32));
     put_u32(body, static_cast<std::uint32_t>(time_us));
-    put_u32(body, length);
-    put_u32(body, length);
+    put_u32(body, captured);
+    put_u32(body, original);
     body.insert(body.end(), data.begin(), data.end());
     pad4(body);
     if (!comment.empty()) {

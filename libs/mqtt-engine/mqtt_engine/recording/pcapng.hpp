@@ -19,12 +19,17 @@ inline constexpr std::uint32_t enhanced_packet_type = 6;
 inline constexpr std::uint32_t byte_order_magic = 0x1A2B3C4D;
 inline constexpr std::uint16_t link_type_upper_pdu = 252;
 inline constexpr std::string_view app_name = "Halvex 0.2.0";
+// The most packet data Wireshark reads from one block of this link type: a longer block makes it
+// call the whole file damaged and stop there, so a longer packet is stored cut to this length with
+// its original length beside it, as a capture with a snap length would.
+inline constexpr std::uint32_t max_captured_length = 262'144;
 
 // The Section Header Block, then the Interface Description Blocks "client → broker" (0) and
 // "broker → client" (1).
 Bytes write_section_header(std::string_view app_name);
 Bytes interface_block(std::string_view name);
-// One Enhanced Packet Block; an empty comment gives a block without options.
+// One Enhanced Packet Block, its data cut at `max_captured_length`; an empty comment gives a block
+// without options.
 Bytes write_packet(std::uint64_t time_us, std::uint32_t interface, std::span<const std::uint8_t> packet, std::string_view comment);
 // Appends one option (a value over 65535 bytes is cut there) and pads to a multiple of 4.
 void write_option(Bytes& buffer, std::uint16_t code, std::span<const std::uint8_t> value);

@@ -107,6 +107,7 @@ void Connection::accept(mqtt_core::Connect& connect) {
         s.client_receive_maximum =
             std::max<std::uint16_t>(connect.props.first<mqtt_core::ReceiveMaximum>().value_or(65535), 1);
         s.client_topic_alias_maximum = connect.props.first<mqtt_core::TopicAliasMaximum>().value_or(0);
+        s.client_maximum_packet_size = connect.props.first<mqtt_core::MaximumPacketSize>();
         s.alias_by_topic.clear();
         s.topic_by_alias.clear();
         s.aliases_assigned = 0;

@@ -94,6 +94,12 @@ void BrokerSession::deliver(BrokerMessage copy, bool outbound_aliases) {
     if (queue.size() < session_queue_limit) queue.push_back(std::move(copy));
 }
 
+std::optional<std::vector<std::uint8_t>> BrokerSession::encode_publish(const mqtt_core::Publish& publish) const {
+    auto bytes = mqtt_core::encode_packet(publish, version);
+    if (!bytes || (client_maximum_packet_size && bytes->size() > *client_maximum_packet_size)) return std::nullopt;
+    return std::move(*bytes);
+}
+
 void BrokerSession::send_publish(const BrokerMessage& copy, std::optional<std::uint16_t> pid, bool outbound_aliases) {
     mqtt_core::Publish publish;
     publish.qos = static_cast<QoS>(copy.qos);
@@ -102,20 +108,25 @@ void BrokerSession::send_publish(const BrokerMessage& copy, std::optional<std::u
     publish.props = copy.props;
     publish.payload = copy.payload;
     publish.pid = pid.value_or(0);
-    if (pid) {
-        in_flight[*pid] = InFlight{publish, copy.qos == 1 ? InFlight::AwaitPuback : InFlight::AwaitPubrec};
-    }
+    mqtt_core::Publish on_wire = publish;
+    bool new_alias = false;
     if (outbound_aliases && version == Version::V5 && client_topic_alias_maximum > 0) {
         if (auto it = alias_by_topic.find(copy.topic); it != alias_by_topic.end()) {
-            publish.props.push_back(mqtt_core::TopicAlias{it->second});
-            publish.topic.clear();
+            on_wire.props.push_back(mqtt_core::TopicAlias{it->second});
+            on_wire.topic.clear();
         } else if (aliases_assigned < client_topic_alias_maximum) {
-            ++aliases_assigned;
-            alias_by_topic.emplace(copy.topic, aliases_assigned);
-            publish.props.push_back(mqtt_core::TopicAlias{aliases_assigned});
+            new_alias = true;
+            on_wire.props.push_back(mqtt_core::TopicAlias{static_cast<std::uint16_t>(aliases_assigned + 1)});
         }
     }
-    send(publish);
+    // A client never sees a packet above its Maximum Packet Size: the message is dropped as if it had
+    // been delivered, so it neither holds a place in the in-flight window nor takes an alias the client
+    // would not know.
+    auto bytes = encode_publish(on_wire);
+    if (!bytes) return;
+    if (new_alias) alias_by_topic.emplace(copy.topic, ++aliases_assigned);
+    if (pid) in_flight[*pid] = InFlight{std::move(publish), copy.qos == 1 ? InFlight::AwaitPuback : InFlight::AwaitPubrec};
+    if (link) link->send(*bytes);
 }
 
 void BrokerSession::pump(bool outbound_aliases) {
@@ -150,14 +161,23 @@ void BrokerSession::on_pubrel(std::uint16_t pid) {
 }
 
 void BrokerSession::resend_in_flight(bool outbound_aliases) {
-    for (const auto& [pid, entry] : in_flight) {
+    for (auto it = in_flight.begin(); it != in_flight.end();) {
+        const auto& [pid, entry] = *it;
         if (entry.state == InFlight::AwaitPubcomp) {
             send(mqtt_core::PubRel{{pid, 0x00, {}}});
+            ++it;
             continue;
         }
         mqtt_core::Publish again = entry.publish;
         again.dup = true;
-        send(again);
+        // The client may have come back with a smaller Maximum Packet Size than before.
+        auto bytes = encode_publish(again);
+        if (!bytes) {
+            it = in_flight.erase(it);
+            continue;
+        }
+        if (link) link->send(*bytes);
+        ++it;
     }
     pump(outbound_aliases);
 }

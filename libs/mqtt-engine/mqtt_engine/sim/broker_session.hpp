@@ -128,6 +128,8 @@ struct BrokerSession {
     std::uint16_t keep_alive = 0;
     std::uint16_t client_receive_maximum = 65535;
     std::uint16_t client_topic_alias_maximum = 0;
+    // The largest packet the client takes (its CONNECT's Maximum Packet Size); none: no limit.
+    std::optional<std::uint32_t> client_maximum_packet_size;
     std::uint16_t aliases_assigned = 0;
     std::uint16_t last_packet_id = 0;
     Version version = Version::V5;
@@ -137,8 +139,10 @@ struct BrokerSession {
     // Encodes the packet for the session's version into the outbox of the attached connection;
     // nothing without one.
     void send(const mqtt_core::Packet& packet) const;
+    // Encodes a PUBLISH; none when it does not encode or is larger than the client takes.
+    std::optional<std::vector<std::uint8_t>> encode_publish(const mqtt_core::Publish& publish) const;
     // Sends one copy now, queues it for the in-flight window, or drops it (expired, QoS 0 offline,
-    // queue full).
+    // queue full, larger than the client takes).
     void deliver(BrokerMessage copy, bool outbound_aliases);
     void send_publish(const BrokerMessage& copy, std::optional<std::uint16_t> pid, bool outbound_aliases);
     // Moves queued copies into the window while there is room.
