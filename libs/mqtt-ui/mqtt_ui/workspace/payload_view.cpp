@@ -74,31 +74,53 @@ std::optional<std::string> map_unit(std::span<const topicmap::TopicMap> maps, st
     return std::nullopt;
 }
 
-PayloadBody payload_body(std::string_view topic, const mqtt_engine::LastMessage& last, std::uint8_t view,
-                         std::span<const sp::Metric> birth, std::span<const topicmap::TopicMap> maps) {
+namespace {
+
+// The body as `payload_body` gives it, except that a text box showing the payload itself and the
+// JSON tree are left for the caller to fill from the bytes and the facts: a frame draws them from
+// there without copying a large payload.
+struct BodyShape {
+    PayloadBody body;
+    bool payload_text = false;  // the text box shows the payload as it stands
+};
+
+BodyShape body_shape(std::string_view topic, const mqtt_engine::LastMessage& last, std::uint8_t view,
+                     std::span<const sp::Metric> birth, std::span<const topicmap::TopicMap> maps, const PayloadFacts& facts) {
     const std::span<const std::uint8_t> bytes = last.payload;
     if (bytes.empty())
-        return note(info_glyph, last.retain ? "Zero-length payload: a retained empty message clears what the broker kept."
-                                            : "Zero-length payload.");
-    const bool sparkplug = payload_kind(topic, bytes) == PayloadKind::Sparkplug;
+        return {note(info_glyph, last.retain ? "Zero-length payload: a retained empty message clears what the broker kept."
+                                             : "Zero-length payload.")};
+    const bool sparkplug = facts.kind == PayloadKind::Sparkplug;
     if (view == payload_hex) {
         PayloadBody body;
         body.kind = BodyKind::Hex;
-        return body;
+        return {std::move(body)};
     }
     if (view == payload_text_view) {
-        if (auto text = payload_text(bytes)) return text_box(std::move(*text));
-        return note(binary_glyph, fmt::format("Not UTF-8: {} bytes of {}. Pick Decoded or Hex.", bytes.size(),
-                                              sparkplug ? "protobuf" : "binary"));
+        if (facts.utf8) return {text_box({}), true};
+        return {note(binary_glyph, fmt::format("Not UTF-8: {} bytes of {}. Pick Decoded or Hex.", bytes.size(),
+                                               sparkplug ? "protobuf" : "binary"))};
     }
-    if (sparkplug) return sparkplug_body(topic, bytes, birth, maps);
-    if (auto doc = parse_json(bytes)) {
+    if (sparkplug) return {sparkplug_body(topic, bytes, birth, maps)};
+    if (facts.json) {
         PayloadBody body;
         body.kind = BodyKind::JsonTree;
-        body.json = std::move(doc);
-        return body;
+        return {std::move(body)};
     }
-    return text_box(payload_text(bytes).value_or(std::string()));
+    return {text_box({}), facts.utf8};
+}
+
+std::string_view as_chars(std::span<const std::uint8_t> bytes) { return {reinterpret_cast<const char*>(bytes.data()), bytes.size()}; }
+
+}  // namespace
+
+PayloadBody payload_body(std::string_view topic, const mqtt_engine::LastMessage& last, std::uint8_t view,
+                         std::span<const sp::Metric> birth, std::span<const topicmap::TopicMap> maps) {
+    PayloadFacts facts = payload_facts(topic, last.payload);
+    BodyShape shape = body_shape(topic, last, view, birth, maps, facts);
+    if (shape.payload_text) shape.body.text = std::string(as_chars(last.payload));
+    if (shape.body.kind == BodyKind::JsonTree) shape.body.json = std::move(facts.json);
+    return std::move(shape.body);
 }
 
 void payload_text_box(Ui& ui, std::string_view text) {
@@ -139,13 +161,14 @@ void metrics_table(Ui& ui, std::span<const MetricLine> lines) {
     compact_table(ui, columns, rows, nullptr, false);
 }
 
-void body(Ui& ui, const PayloadSection& in, const PayloadBody& b) {
+void body(Ui& ui, const PayloadSection& in, const BodyShape& shape, const PayloadFacts& facts) {
+    const PayloadBody& b = shape.body;
     const auto& c = ui.colours();
     switch (b.kind) {
     case BodyKind::Note:
         icon_note(ui, b.glyph, TextJob::simple(b.text, FontId::proportional(12), b.emphasis ? c.bad : c.text_secondary), b.emphasis);
         break;
-    case BodyKind::TextBox: payload_text_box(ui, b.text); break;
+    case BodyKind::TextBox: payload_text_box(ui, shape.payload_text ? as_chars(in.last.payload) : std::string_view(b.text)); break;
     case BodyKind::Hex: {
         tessel_ui::widgets::hexview::HexView view;
         view.id = tessel_ui::Id::global("mq-topic-hex").with(in.topic);
@@ -154,7 +177,7 @@ void body(Ui& ui, const PayloadSection& in, const PayloadBody& b) {
         break;
     }
     case BodyKind::JsonTree:
-        json_tree(ui, *b.json, 0);
+        json_tree(ui, *facts.json, 0);
         ui.add_space(4);
         break;
     case BodyKind::Metrics:
@@ -171,9 +194,11 @@ void body(Ui& ui, const PayloadSection& in, const PayloadBody& b) {
 void payload_section(Ui& ui, const PayloadSection& in) {
     const auto& c = ui.colours();
     const std::span<const std::uint8_t> bytes = in.last.payload;
+    PayloadFactsCache this_frame;
+    const PayloadFacts& facts = (in.facts ? *in.facts : this_frame).facts(in.topic, in.last);
     const tessel_ui::Response heading = tessel_ui::widgets::section_header(ui, "Payload", std::nullopt, false);
     if (heading.visible) {
-        const std::string size = fmt::format("{} \u00b7 {} B", payload_kind_name(payload_kind(in.topic, bytes)), bytes.size());
+        const std::string size = fmt::format("{} \u00b7 {} B", payload_kind_name(facts.kind), bytes.size());
         const auto galley = ui.fonts().layout(TextJob::simple(size, FontId::proportional(11), c.text_muted));
         ui.painter().galley({heading.rect.max.x - 12 - galley->size.x, heading.rect.centre().y - galley->size.y / 2}, *galley,
                             c.text_muted);
@@ -190,7 +215,7 @@ void payload_section(Ui& ui, const PayloadSection& in) {
     });
     ui.add_space(6);
     const std::vector<mqtt_core::sparkplug::Metric> birth = in.node ? birth_metrics(*in.node) : std::vector<mqtt_core::sparkplug::Metric>{};
-    body(ui, in, payload_body(in.topic, in.last, view, birth, in.maps));
+    body(ui, in, body_shape(in.topic, in.last, view, birth, in.maps, facts), facts);
 }
 
 }  // namespace mqtt_ui::views::topics

@@ -1,0 +1,24 @@
+#include <mqtt_ui/workspace/payload_facts.hpp>
+
+#include <hvx_core/utf8.hpp>
+
+namespace mqtt_ui::views::topics {
+
+PayloadFacts payload_facts(std::string_view topic, std::span<const std::uint8_t> payload) {
+    PayloadFacts facts;
+    facts.utf8 = hvx_core::utf8::valid({reinterpret_cast<const char*>(payload.data()), payload.size()});
+    facts.kind = payload_kind(topic, payload, facts.utf8);
+    if (facts.kind != PayloadKind::Sparkplug) facts.json = parse_json(payload);
+    return facts;
+}
+
+const PayloadFacts& PayloadFactsCache::facts(std::string_view topic, const mqtt_engine::LastMessage& last) {
+    Key key{std::string(topic), last.seq, last.time_ms, last.payload.data(), last.payload.size()};
+    if (key_ != key) {
+        facts_ = payload_facts(topic, last.payload);
+        key_ = std::move(key);
+    }
+    return facts_;
+}
+
+}  // namespace mqtt_ui::views::topics

@@ -1,0 +1,49 @@
+// What the payload section needs to know of the whole payload (its kind, whether it is UTF-8, its
+// JSON document), worked out once per message: a payload of some megabytes must not be walked
+// again in every frame while nothing new arrives.
+#pragma once
+
+#include <mqtt_ui/workspace/payload_rows.hpp>
+#include <mqtt_ui/workspace/value_texts.hpp>
+
+#include <mqtt_engine/topic_table.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace mqtt_ui::views::topics {
+
+struct PayloadFacts {
+    PayloadKind kind = PayloadKind::Binary;
+    bool utf8 = false;
+    std::optional<JsonValue> json;  // the document, for a payload on a topic that is not Sparkplug
+};
+
+PayloadFacts payload_facts(std::string_view topic, std::span<const std::uint8_t> payload);
+
+// The facts of the last message shown, kept until another message (or another topic) is shown.
+// A message is told from the one before by its packet-log row and arrival time together with the
+// payload's buffer and size: the topic table reuses the buffer for a payload of the same size, so
+// the buffer alone does not tell them apart.
+class PayloadFactsCache {
+public:
+    const PayloadFacts& facts(std::string_view topic, const mqtt_engine::LastMessage& last);
+
+private:
+    struct Key {
+        std::string topic;
+        std::uint64_t seq = 0;
+        std::uint64_t time_ms = 0;
+        const std::uint8_t* data = nullptr;
+        std::size_t size = 0;
+        friend bool operator==(const Key&, const Key&) = default;
+    };
+    std::optional<Key> key_;
+    PayloadFacts facts_;
+};
+
+}  // namespace mqtt_ui::views::topics
