@@ -59,6 +59,8 @@ struct TopicsViewState {
     std::map<std::string, PublishForm, std::less<>> publish_forms;
     // The selected topic's last payload as the payload section reads it, worked out once per message.
     topics::PayloadFactsCache payload_facts;
+    // The same for the payload previews of the list's rows drawn in the last frame.
+    topics::PayloadFactsByTopic preview_facts;
     // The last frame's list and chip counts, kept while the engine's state, the search and the
     // chip stay the same: a still table of 100,000 topics is not sorted and counted every frame.
     // The pointers are only used while `version` matches, that is while nothing was written.

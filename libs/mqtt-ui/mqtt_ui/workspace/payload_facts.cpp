@@ -21,4 +21,16 @@ const PayloadFacts& PayloadFactsCache::facts(std::string_view topic, const mqtt_
     return facts_;
 }
 
+const PayloadFacts& PayloadFactsByTopic::facts(std::string_view topic, const mqtt_engine::LastMessage& last) {
+    auto found = entries_.find(topic);
+    if (found == entries_.end()) found = entries_.emplace(std::string(topic), Entry{}).first;
+    found->second.used = true;
+    return found->second.cache.facts(topic, last);
+}
+
+void PayloadFactsByTopic::end_frame() {
+    std::erase_if(entries_, [](const auto& entry) { return !entry.second.used; });
+    for (auto& [topic, entry] : entries_) entry.used = false;
+}
+
 }  // namespace mqtt_ui::views::topics

@@ -10,6 +10,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -44,6 +46,21 @@ private:
     };
     std::optional<Key> key_;
     PayloadFacts facts_;
+};
+
+// The same per topic, for the rows of a list: kept for the topics asked for since the last
+// `end_frame`, so that rows scrolled out of view let go of their payloads' documents.
+class PayloadFactsByTopic {
+public:
+    const PayloadFacts& facts(std::string_view topic, const mqtt_engine::LastMessage& last);
+    void end_frame();
+
+private:
+    struct Entry {
+        PayloadFactsCache cache;
+        bool used = false;
+    };
+    std::map<std::string, Entry, std::less<>> entries_;
 };
 
 }  // namespace mqtt_ui::views::topics
