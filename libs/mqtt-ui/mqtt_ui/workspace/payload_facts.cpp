@@ -12,7 +12,7 @@ PayloadFacts payload_facts(std::string_view topic, std::span<const std::uint8_t>
     return facts;
 }
 
-const PayloadFacts& PayloadFactsCache::facts(std::string_view topic, const mqtt_engine::LastMessage& last) {
+PayloadFacts& PayloadFactsCache::facts(std::string_view topic, const mqtt_engine::LastMessage& last) {
     Key key{std::string(topic), last.seq, last.time_ms, last.payload.data(), last.payload.size()};
     if (key_ != key) {
         facts_ = payload_facts(topic, last.payload);
@@ -21,7 +21,7 @@ const PayloadFacts& PayloadFactsCache::facts(std::string_view topic, const mqtt_
     return facts_;
 }
 
-const PayloadFacts& PayloadFactsByTopic::facts(std::string_view topic, const mqtt_engine::LastMessage& last) {
+PayloadFacts& PayloadFactsByTopic::facts(std::string_view topic, const mqtt_engine::LastMessage& last) {
     auto found = entries_.find(topic);
     if (found == entries_.end()) found = entries_.emplace(std::string(topic), Entry{}).first;
     found->second.used = true;

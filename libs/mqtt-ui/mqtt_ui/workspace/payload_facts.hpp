@@ -8,6 +8,8 @@
 
 #include <mqtt_engine/topic_table.hpp>
 
+#include <tessel_ui/text.hpp>
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -23,6 +25,14 @@ struct PayloadFacts {
     PayloadKind kind = PayloadKind::Binary;
     bool utf8 = false;
     std::optional<JsonValue> json;  // the document, for a payload on a topic that is not Sparkplug
+    // The text box's layout of the payload, kept while the box's width, colour and fonts stay.
+    struct TextLayout {
+        float wrap = 0;
+        tessel_ui::Colour colour;
+        std::uint64_t fonts = 0;
+        tessel_ui::GalleyRef galley;
+    };
+    std::optional<TextLayout> text_layout;
 };
 
 PayloadFacts payload_facts(std::string_view topic, std::span<const std::uint8_t> payload);
@@ -33,7 +43,7 @@ PayloadFacts payload_facts(std::string_view topic, std::span<const std::uint8_t>
 // the buffer alone does not tell them apart.
 class PayloadFactsCache {
 public:
-    const PayloadFacts& facts(std::string_view topic, const mqtt_engine::LastMessage& last);
+    PayloadFacts& facts(std::string_view topic, const mqtt_engine::LastMessage& last);
 
 private:
     struct Key {
@@ -52,7 +62,7 @@ private:
 // `end_frame`, so that rows scrolled out of view let go of their payloads' documents.
 class PayloadFactsByTopic {
 public:
-    const PayloadFacts& facts(std::string_view topic, const mqtt_engine::LastMessage& last);
+    PayloadFacts& facts(std::string_view topic, const mqtt_engine::LastMessage& last);
     void end_frame();
 
 private:

@@ -123,20 +123,46 @@ PayloadBody payload_body(std::string_view topic, const mqtt_engine::LastMessage&
     return std::move(shape.body);
 }
 
-void payload_text_box(Ui& ui, std::string_view text) {
-    const auto& c = ui.colours();
-    constexpr float left = 12, right = 12, top = 2, bottom = 8, inset = 12;
-    const float width = ui.available_width() - 2 * inset;
-    TextJob job = TextJob::simple(text, FontId::monospace(12), c.text);
-    job.wrap.max_width = std::max(width - left - right, 40.0f);
+namespace {
+
+constexpr float box_left = 12, box_right = 12, box_top = 2, box_bottom = 8, box_inset = 12;
+
+float box_wrap(const Ui& ui) { return std::max(ui.available_width() - 2 * box_inset - box_left - box_right, 40.0f); }
+
+tessel_ui::GalleyRef box_layout(Ui& ui, std::string_view text, float wrap) {
+    TextJob job = TextJob::simple(text, FontId::monospace(12), ui.colours().text);
+    job.wrap.max_width = wrap;
     job.wrap.break_anywhere = true;  // a long token (a hex string, a base64 blob) still fits the box
-    const auto galley = ui.fonts().layout(job);
-    const tessel_ui::Response r = ui.allocate({ui.available_width(), galley->size.y + top + bottom + 8}, tessel_ui::Sense::Hover);
+    return ui.fonts().layout(job);
+}
+
+void draw_text_box(Ui& ui, const tessel_ui::Galley& galley) {
+    const auto& c = ui.colours();
+    const tessel_ui::Response r =
+        ui.allocate({ui.available_width(), galley.size.y + box_top + box_bottom + 8}, tessel_ui::Sense::Hover);
     if (!r.visible) return;
     const tessel_ui::Painter p = ui.painter();
-    const tessel_ui::Rect frame({r.rect.min.x + inset, r.rect.min.y + 4}, {r.rect.max.x - inset, r.rect.max.y - 4});
+    const tessel_ui::Rect frame({r.rect.min.x + box_inset, r.rect.min.y + 4}, {r.rect.max.x - box_inset, r.rect.max.y - 4});
     p.rect(frame, 4, c.field, {1, c.field_border});
-    p.galley({frame.min.x + left, frame.min.y + top + 2}, *galley, c.text);
+    p.galley({frame.min.x + box_left, frame.min.y + box_top + 2}, galley, c.text);
+}
+
+// The payload in the text box, laid out again only when the message, the box's width, the colour
+// or the fonts change: the font cache would otherwise copy and compare the whole payload each frame.
+void kept_payload_text_box(Ui& ui, std::string_view text, PayloadFacts& facts) {
+    const float wrap = box_wrap(ui);
+    const tessel_ui::Colour colour = ui.colours().text;
+    const std::uint64_t fonts = ui.fonts().generation();
+    std::optional<PayloadFacts::TextLayout>& kept = facts.text_layout;
+    if (!kept || kept->wrap != wrap || !(kept->colour == colour) || kept->fonts != fonts)
+        kept = PayloadFacts::TextLayout{wrap, colour, fonts, box_layout(ui, text, wrap)};
+    draw_text_box(ui, *kept->galley);
+}
+
+}  // namespace
+
+void payload_text_box(Ui& ui, std::string_view text) {
+    draw_text_box(ui, *box_layout(ui, text, box_wrap(ui)));
 }
 
 namespace {
@@ -161,14 +187,17 @@ void metrics_table(Ui& ui, std::span<const MetricLine> lines) {
     compact_table(ui, columns, rows, nullptr, false);
 }
 
-void body(Ui& ui, const PayloadSection& in, const BodyShape& shape, const PayloadFacts& facts) {
+void body(Ui& ui, const PayloadSection& in, const BodyShape& shape, PayloadFacts& facts) {
     const PayloadBody& b = shape.body;
     const auto& c = ui.colours();
     switch (b.kind) {
     case BodyKind::Note:
         icon_note(ui, b.glyph, TextJob::simple(b.text, FontId::proportional(12), b.emphasis ? c.bad : c.text_secondary), b.emphasis);
         break;
-    case BodyKind::TextBox: payload_text_box(ui, shape.payload_text ? as_chars(in.last.payload) : std::string_view(b.text)); break;
+    case BodyKind::TextBox:
+        if (shape.payload_text) kept_payload_text_box(ui, as_chars(in.last.payload), facts);
+        else payload_text_box(ui, b.text);
+        break;
     case BodyKind::Hex: {
         tessel_ui::widgets::hexview::HexView view;
         view.id = tessel_ui::Id::global("mq-topic-hex").with(in.topic);
@@ -195,7 +224,7 @@ void payload_section(Ui& ui, const PayloadSection& in) {
     const auto& c = ui.colours();
     const std::span<const std::uint8_t> bytes = in.last.payload;
     PayloadFactsCache this_frame;
-    const PayloadFacts& facts = (in.facts ? *in.facts : this_frame).facts(in.topic, in.last);
+    PayloadFacts& facts = (in.facts ? *in.facts : this_frame).facts(in.topic, in.last);
     const tessel_ui::Response heading = tessel_ui::widgets::section_header(ui, "Payload", std::nullopt, false);
     if (heading.visible) {
         const std::string size = fmt::format("{} \u00b7 {} B", payload_kind_name(facts.kind), bytes.size());
