@@ -4,6 +4,7 @@
 #include <mqtt_ui/workspace/host_pane.hpp>
 #include <mqtt_ui/workspace/inspector_caption.hpp>
 #include <mqtt_ui/workspace/notice_banner.hpp>
+#include <mqtt_ui/workspace/payload_view.hpp>
 #include <mqtt_ui/workspace/sp_pieces.hpp>
 #include <mqtt_ui/workspace/topic_detail.hpp>
 #include <mqtt_ui/workspace/topic_facts.hpp>
@@ -266,10 +267,11 @@ struct DetailRig {
     std::vector<mqtt_ui::proto::MqttAction> actions;
     std::string selected;
     float width = 380;
+    std::uint8_t notation = topics::payload_decoded;
 
     DetailRig() { profile.id = "line-1"; }
     void draw(tessel_ui::Ui& ui) {
-        const mqtt_ui::views::PageContext page{shared, profile, {}, actions, &session, now, 0};
+        const mqtt_ui::views::PageContext page{shared, profile, {}, actions, &session, now, notation};
         ui.child(tessel_ui::Rect{{0, 0}, {width, 2000}}, [&](tessel_ui::Ui& pane) {
             topics::topic_detail(pane, page, state, session, session.topics.at(selected), {});
         });
@@ -278,6 +280,20 @@ struct DetailRig {
         return [this](tessel_ui::Ui& ui) { draw(ui); };
     }
     void frame() { harness.frame(body()); }
+    // The pane's height in a frame of its own.
+    float height() {
+        float height = 0;
+        harness.frame([&](tessel_ui::Ui& ui) {
+            const mqtt_ui::views::PageContext page{shared, profile, {}, actions, &session, now, notation};
+            ui.child(tessel_ui::Rect{{0, 0}, {width, 4000}}, [&](tessel_ui::Ui& pane) {
+                pane.vertical([&](tessel_ui::Ui& column) {
+                    topics::topic_detail(column, page, state, session, session.topics.at(selected), {});
+                    height = column.min_rect().height();
+                });
+            });
+        });
+        return height;
+    }
     void click(std::string_view id) { harness.click(harness.rect(id).centre(), body()); }
 };
 
@@ -362,6 +378,48 @@ TEST(TopicDetailFrame, NothingReceivedYetDrawsNoFacts) {
     rig.frame();
     EXPECT_TRUE(rig.harness.item("Packets on this topic"));
     EXPECT_FALSE(rig.harness.item("subscription 1 plant/#"));
+}
+
+// The pane keeps what it worked out of a payload across frames; a new message on the same topic
+// must be read afresh, also when it has the size of the one before and the topic table reuses its
+// buffer. Each message is drawn by a pane that saw the earlier ones and by a fresh one: a kept
+// reading of the earlier payload gives the earlier body (a text box of other lines, a note, a tree).
+TEST(TopicDetailFrame, ANewMessageOnTheSameTopicIsReadAfresh) {
+    const auto padded = [](std::string s) {
+        s.resize(48, ' ');
+        return text(s);
+    };
+    const Bytes messages[] = {padded("one\ntwo\nthree\nfour\nfive"), padded("\xff\xfe not UTF-8"),
+                              padded(R"({"a": 1, "b": 2, "c": 3})")};
+    for (const std::uint8_t view : {topics::payload_decoded, topics::payload_text_view}) {
+        DetailRig kept;
+        kept.selected = "plant/line-1/label";
+        kept.notation = view;
+        kept.session.topics.emplace(kept.selected, entry(kept.selected, messages[0]));
+        mqtt_engine::LastMessage& last = *kept.session.topics.at(kept.selected).last;
+        const std::uint8_t* buffer = last.payload.data();
+        std::vector<float> heights;
+        for (std::size_t i = 0; i < std::size(messages); ++i) {
+            if (i > 0) {
+                last.payload = messages[i];
+                last.seq = i;
+                last.time_ms += 1'000;
+                kept.session.topics.at(kept.selected).count += 1;
+            }
+            ASSERT_EQ(last.payload.data(), buffer) << "the same buffer, refilled";
+            kept.height();  // a second frame of the same message reads what the first kept
+            DetailRig fresh;
+            fresh.selected = kept.selected;
+            fresh.notation = view;
+            fresh.session.topics.emplace(fresh.selected, kept.session.topics.at(kept.selected));
+            const float expected = fresh.height();
+            EXPECT_EQ(kept.height(), expected) << "view " << int(view) << ", message " << i;
+            heights.push_back(expected);
+        }
+        EXPECT_NE(heights[0], heights[1]) << "view " << int(view);
+        EXPECT_NE(heights[1], heights[2]) << "view " << int(view);
+        EXPECT_NE(heights[0], heights[2]) << "view " << int(view);
+    }
 }
 
 TEST(DrawingPieces, ShowSetsItsFlagOnlyInTheFrameOfTheClick) {

@@ -5,6 +5,7 @@
 
 #include <mqtt_ui/actions.hpp>
 #include <mqtt_ui/profile.hpp>
+#include <mqtt_ui/workspace/payload_facts.hpp>
 
 #include <mqtt_engine/shared.hpp>
 
@@ -56,6 +57,10 @@ struct TopicsViewState {
     // never overwritten by later messages.
     std::map<std::string, std::string, std::less<>> chart_metrics;
     std::map<std::string, PublishForm, std::less<>> publish_forms;
+    // The selected topic's last payload as the payload section reads it, worked out once per message.
+    topics::PayloadFactsCache payload_facts;
+    // The same for the payload previews of the list's rows drawn in the last frame.
+    topics::PayloadFactsByTopic preview_facts;
     // The last frame's list and chip counts, kept while the engine's state, the search and the
     // chip stay the same: a still table of 100,000 topics is not sorted and counted every frame.
     // The pointers are only used while `version` matches, that is while nothing was written.

@@ -72,8 +72,9 @@ void sparkplug_preview(TextJob& job, const mqtt_engine::SparkplugTracker* nodes,
     if (decoded->metrics.size() > preview_metrics) piece(job, fmt::format(" +{}", decoded->metrics.size() - preview_metrics), c.text_muted);
 }
 
-void text_preview(TextJob& job, std::span<const std::uint8_t> payload, const tessel_ui::theme::Colours& c) {
-    if (const auto doc = parse_json(payload)) {
+void text_preview(TextJob& job, std::span<const std::uint8_t> payload, const std::optional<JsonValue>& doc,
+                  const tessel_ui::theme::Colours& c) {
+    if (doc) {
         if (const auto* object = std::get_if<JsonValue::Object>(&doc->value)) {
             const std::size_t shown = std::min(object->members.size(), preview_members);
             for (std::size_t i = 0; i < shown; ++i) {
@@ -108,6 +109,11 @@ const mqtt_engine::MetricState* metric_by_alias(const mqtt_engine::EdgeNodeState
 
 TextJob payload_preview(const mqtt_engine::SparkplugTracker* nodes, std::string_view topic, std::span<const std::uint8_t> payload,
                         const tessel_ui::theme::Colours& c) {
+    return payload_preview(nodes, topic, payload, c, topics::payload_facts(topic, payload));
+}
+
+TextJob payload_preview(const mqtt_engine::SparkplugTracker* nodes, std::string_view topic, std::span<const std::uint8_t> payload,
+                        const tessel_ui::theme::Colours& c, const topics::PayloadFacts& facts) {
     TextJob job;
     if (payload.empty()) {
         piece(job, "empty", c.text_muted);
@@ -118,13 +124,13 @@ TextJob payload_preview(const mqtt_engine::SparkplugTracker* nodes, std::string_
         sparkplug_preview(job, nodes, *m, payload, c);
         return job;
     }
-    if (!hvx_core::utf8::valid(as_chars(payload))) {
+    if (!facts.utf8) {
         std::string hex = mqtt_core::hex_spaced(payload.first(std::min(payload.size(), hex_bytes)));
         std::transform(hex.begin(), hex.end(), hex.begin(), [](char ch) { return hvx_core::ascii::to_lower(ch); });
         piece(job, hex, c.text_muted);
         return job;
     }
-    text_preview(job, payload, c);
+    text_preview(job, payload, facts.json, c);
     return job;
 }
 

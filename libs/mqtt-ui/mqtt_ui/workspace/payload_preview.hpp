@@ -3,6 +3,8 @@
 // JSON as its first members, other text as its start and bytes that are not UTF-8 as hex.
 #pragma once
 
+#include <mqtt_ui/workspace/payload_facts.hpp>
+
 #include <mqtt_engine/sparkplug_tracker.hpp>
 
 #include <tessel_ui/text.hpp>
@@ -22,5 +24,9 @@ const mqtt_engine::MetricState* metric_by_alias(const mqtt_engine::EdgeNodeState
 // Every piece in 12 pt monospace. `nodes` may be null (no session): aliases then stay unnamed.
 tessel_ui::TextJob payload_preview(const mqtt_engine::SparkplugTracker* nodes, std::string_view topic,
                                    std::span<const std::uint8_t> payload, const tessel_ui::theme::Colours& palette);
+// The same with the payload's facts already worked out (see payload_facts.hpp).
+tessel_ui::TextJob payload_preview(const mqtt_engine::SparkplugTracker* nodes, std::string_view topic,
+                                   std::span<const std::uint8_t> payload, const tessel_ui::theme::Colours& palette,
+                                   const topics::PayloadFacts& facts);
 
 }  // namespace mqtt_ui::views

@@ -67,10 +67,13 @@ std::string_view payload_kind_name(PayloadKind kind) {
 }
 
 PayloadKind payload_kind(std::string_view topic, std::span<const std::uint8_t> payload) {
+    return payload_kind(topic, payload, hvx_core::utf8::valid(as_chars(payload)));
+}
+
+PayloadKind payload_kind(std::string_view topic, std::span<const std::uint8_t> payload, bool utf8) {
     if (is_message_topic(topic)) return PayloadKind::Sparkplug;
     if (mqtt_core::looks_like_json(payload)) return PayloadKind::Json;
-    if (hvx_core::utf8::valid(as_chars(payload))) return PayloadKind::Text;
-    return PayloadKind::Binary;
+    return utf8 ? PayloadKind::Text : PayloadKind::Binary;
 }
 
 std::vector<JsonRow> json_rows(const JsonValue& document) {

@@ -1,6 +1,7 @@
 // The rows the payload section of a topic's detail draws, as a pure model: which kind a payload is,
 // a JSON document as an indented tree in document order, a Sparkplug B payload as its metrics table,
-// and the bytes as text or as hex lines. Nothing is cached: the caller rebuilds them each frame.
+// and the bytes as text or as hex lines. Nothing is cached here; payload_facts.hpp holds what the
+// drawing keeps per message.
 #pragma once
 
 #include <mqtt_ui/workspace/value_texts.hpp>
@@ -29,6 +30,8 @@ std::string_view payload_kind_name(PayloadKind kind);
 // Sparkplug B for a Sparkplug message topic (a STATE topic is not one), else JSON when the bytes
 // start like a document, else text when they are UTF-8, else binary.
 PayloadKind payload_kind(std::string_view topic, std::span<const std::uint8_t> payload);
+// The same, with the payload's UTF-8 validity already known.
+PayloadKind payload_kind(std::string_view topic, std::span<const std::uint8_t> payload, bool utf8);
 
 // One line of the JSON tree: how deep it sits (0 for the top level's members), its key (the
 // member name, the decimal index inside an array, "$" for a scalar document) and the value's text

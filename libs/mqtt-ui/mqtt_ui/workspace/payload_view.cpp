@@ -74,47 +74,95 @@ std::optional<std::string> map_unit(std::span<const topicmap::TopicMap> maps, st
     return std::nullopt;
 }
 
-PayloadBody payload_body(std::string_view topic, const mqtt_engine::LastMessage& last, std::uint8_t view,
-                         std::span<const sp::Metric> birth, std::span<const topicmap::TopicMap> maps) {
+namespace {
+
+// The body as `payload_body` gives it, except that a text box showing the payload itself and the
+// JSON tree are left for the caller to fill from the bytes and the facts: a frame draws them from
+// there without copying a large payload.
+struct BodyShape {
+    PayloadBody body;
+    bool payload_text = false;  // the text box shows the payload as it stands
+};
+
+BodyShape body_shape(std::string_view topic, const mqtt_engine::LastMessage& last, std::uint8_t view,
+                     std::span<const sp::Metric> birth, std::span<const topicmap::TopicMap> maps, const PayloadFacts& facts) {
     const std::span<const std::uint8_t> bytes = last.payload;
     if (bytes.empty())
-        return note(info_glyph, last.retain ? "Zero-length payload: a retained empty message clears what the broker kept."
-                                            : "Zero-length payload.");
-    const bool sparkplug = payload_kind(topic, bytes) == PayloadKind::Sparkplug;
+        return {note(info_glyph, last.retain ? "Zero-length payload: a retained empty message clears what the broker kept."
+                                             : "Zero-length payload.")};
+    const bool sparkplug = facts.kind == PayloadKind::Sparkplug;
     if (view == payload_hex) {
         PayloadBody body;
         body.kind = BodyKind::Hex;
-        return body;
+        return {std::move(body)};
     }
     if (view == payload_text_view) {
-        if (auto text = payload_text(bytes)) return text_box(std::move(*text));
-        return note(binary_glyph, fmt::format("Not UTF-8: {} bytes of {}. Pick Decoded or Hex.", bytes.size(),
-                                              sparkplug ? "protobuf" : "binary"));
+        if (facts.utf8) return {text_box({}), true};
+        return {note(binary_glyph, fmt::format("Not UTF-8: {} bytes of {}. Pick Decoded or Hex.", bytes.size(),
+                                               sparkplug ? "protobuf" : "binary"))};
     }
-    if (sparkplug) return sparkplug_body(topic, bytes, birth, maps);
-    if (auto doc = parse_json(bytes)) {
+    if (sparkplug) return {sparkplug_body(topic, bytes, birth, maps)};
+    if (facts.json) {
         PayloadBody body;
         body.kind = BodyKind::JsonTree;
-        body.json = std::move(doc);
-        return body;
+        return {std::move(body)};
     }
-    return text_box(payload_text(bytes).value_or(std::string()));
+    return {text_box({}), facts.utf8};
 }
 
-void payload_text_box(Ui& ui, std::string_view text) {
-    const auto& c = ui.colours();
-    constexpr float left = 12, right = 12, top = 2, bottom = 8, inset = 12;
-    const float width = ui.available_width() - 2 * inset;
-    TextJob job = TextJob::simple(text, FontId::monospace(12), c.text);
-    job.wrap.max_width = std::max(width - left - right, 40.0f);
+std::string_view as_chars(std::span<const std::uint8_t> bytes) { return {reinterpret_cast<const char*>(bytes.data()), bytes.size()}; }
+
+}  // namespace
+
+PayloadBody payload_body(std::string_view topic, const mqtt_engine::LastMessage& last, std::uint8_t view,
+                         std::span<const sp::Metric> birth, std::span<const topicmap::TopicMap> maps) {
+    PayloadFacts facts = payload_facts(topic, last.payload);
+    BodyShape shape = body_shape(topic, last, view, birth, maps, facts);
+    if (shape.payload_text) shape.body.text = std::string(as_chars(last.payload));
+    if (shape.body.kind == BodyKind::JsonTree) shape.body.json = std::move(facts.json);
+    return std::move(shape.body);
+}
+
+namespace {
+
+constexpr float box_left = 12, box_right = 12, box_top = 2, box_bottom = 8, box_inset = 12;
+
+float box_wrap(const Ui& ui) { return std::max(ui.available_width() - 2 * box_inset - box_left - box_right, 40.0f); }
+
+tessel_ui::GalleyRef box_layout(Ui& ui, std::string_view text, float wrap) {
+    TextJob job = TextJob::simple(text, FontId::monospace(12), ui.colours().text);
+    job.wrap.max_width = wrap;
     job.wrap.break_anywhere = true;  // a long token (a hex string, a base64 blob) still fits the box
-    const auto galley = ui.fonts().layout(job);
-    const tessel_ui::Response r = ui.allocate({ui.available_width(), galley->size.y + top + bottom + 8}, tessel_ui::Sense::Hover);
+    return ui.fonts().layout(job);
+}
+
+void draw_text_box(Ui& ui, const tessel_ui::Galley& galley) {
+    const auto& c = ui.colours();
+    const tessel_ui::Response r =
+        ui.allocate({ui.available_width(), galley.size.y + box_top + box_bottom + 8}, tessel_ui::Sense::Hover);
     if (!r.visible) return;
     const tessel_ui::Painter p = ui.painter();
-    const tessel_ui::Rect frame({r.rect.min.x + inset, r.rect.min.y + 4}, {r.rect.max.x - inset, r.rect.max.y - 4});
+    const tessel_ui::Rect frame({r.rect.min.x + box_inset, r.rect.min.y + 4}, {r.rect.max.x - box_inset, r.rect.max.y - 4});
     p.rect(frame, 4, c.field, {1, c.field_border});
-    p.galley({frame.min.x + left, frame.min.y + top + 2}, *galley, c.text);
+    p.galley({frame.min.x + box_left, frame.min.y + box_top + 2}, galley, c.text);
+}
+
+// The payload in the text box, laid out again only when the message, the box's width, the colour
+// or the fonts change: the font cache would otherwise copy and compare the whole payload each frame.
+void kept_payload_text_box(Ui& ui, std::string_view text, PayloadFacts& facts) {
+    const float wrap = box_wrap(ui);
+    const tessel_ui::Colour colour = ui.colours().text;
+    const std::uint64_t fonts = ui.fonts().generation();
+    std::optional<PayloadFacts::TextLayout>& kept = facts.text_layout;
+    if (!kept || kept->wrap != wrap || !(kept->colour == colour) || kept->fonts != fonts)
+        kept = PayloadFacts::TextLayout{wrap, colour, fonts, box_layout(ui, text, wrap)};
+    draw_text_box(ui, *kept->galley);
+}
+
+}  // namespace
+
+void payload_text_box(Ui& ui, std::string_view text) {
+    draw_text_box(ui, *box_layout(ui, text, box_wrap(ui)));
 }
 
 namespace {
@@ -139,13 +187,17 @@ void metrics_table(Ui& ui, std::span<const MetricLine> lines) {
     compact_table(ui, columns, rows, nullptr, false);
 }
 
-void body(Ui& ui, const PayloadSection& in, const PayloadBody& b) {
+void body(Ui& ui, const PayloadSection& in, const BodyShape& shape, PayloadFacts& facts) {
+    const PayloadBody& b = shape.body;
     const auto& c = ui.colours();
     switch (b.kind) {
     case BodyKind::Note:
         icon_note(ui, b.glyph, TextJob::simple(b.text, FontId::proportional(12), b.emphasis ? c.bad : c.text_secondary), b.emphasis);
         break;
-    case BodyKind::TextBox: payload_text_box(ui, b.text); break;
+    case BodyKind::TextBox:
+        if (shape.payload_text) kept_payload_text_box(ui, as_chars(in.last.payload), facts);
+        else payload_text_box(ui, b.text);
+        break;
     case BodyKind::Hex: {
         tessel_ui::widgets::hexview::HexView view;
         view.id = tessel_ui::Id::global("mq-topic-hex").with(in.topic);
@@ -154,7 +206,7 @@ void body(Ui& ui, const PayloadSection& in, const PayloadBody& b) {
         break;
     }
     case BodyKind::JsonTree:
-        json_tree(ui, *b.json, 0);
+        json_tree(ui, *facts.json, 0);
         ui.add_space(4);
         break;
     case BodyKind::Metrics:
@@ -171,9 +223,11 @@ void body(Ui& ui, const PayloadSection& in, const PayloadBody& b) {
 void payload_section(Ui& ui, const PayloadSection& in) {
     const auto& c = ui.colours();
     const std::span<const std::uint8_t> bytes = in.last.payload;
+    PayloadFactsCache this_frame;
+    PayloadFacts& facts = (in.facts ? *in.facts : this_frame).facts(in.topic, in.last);
     const tessel_ui::Response heading = tessel_ui::widgets::section_header(ui, "Payload", std::nullopt, false);
     if (heading.visible) {
-        const std::string size = fmt::format("{} \u00b7 {} B", payload_kind_name(payload_kind(in.topic, bytes)), bytes.size());
+        const std::string size = fmt::format("{} \u00b7 {} B", payload_kind_name(facts.kind), bytes.size());
         const auto galley = ui.fonts().layout(TextJob::simple(size, FontId::proportional(11), c.text_muted));
         ui.painter().galley({heading.rect.max.x - 12 - galley->size.x, heading.rect.centre().y - galley->size.y / 2}, *galley,
                             c.text_muted);
@@ -190,7 +244,7 @@ void payload_section(Ui& ui, const PayloadSection& in) {
     });
     ui.add_space(6);
     const std::vector<mqtt_core::sparkplug::Metric> birth = in.node ? birth_metrics(*in.node) : std::vector<mqtt_core::sparkplug::Metric>{};
-    body(ui, in, payload_body(in.topic, in.last, view, birth, in.maps));
+    body(ui, in, body_shape(in.topic, in.last, view, birth, in.maps, facts), facts);
 }
 
 }  // namespace mqtt_ui::views::topics

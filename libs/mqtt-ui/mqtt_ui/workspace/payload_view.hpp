@@ -7,6 +7,7 @@
 
 #include <mqtt_ui/actions.hpp>
 #include <mqtt_ui/topic_maps.hpp>
+#include <mqtt_ui/workspace/payload_facts.hpp>
 #include <mqtt_ui/workspace/payload_rows.hpp>
 
 #include <mqtt_engine/conn_state.hpp>
@@ -70,6 +71,7 @@ struct PayloadSection {
     const mqtt_engine::EdgeNodeState* node = nullptr;  // the topic's edge node, when the session knows it
     std::span<const topicmap::TopicMap> maps;
     std::vector<proto::MqttAction>& actions;         // a switch to another view goes out as SetNotation
+    PayloadFactsCache* facts = nullptr;               // kept across frames; none works them out in this frame
 };
 
 // Heading, switch and body. A click on the switch shows the chosen view in the same frame.

@@ -62,7 +62,8 @@ bool is_ddata(std::string_view topic) {
 constexpr std::int64_t late_data_ms = 30'000;
 
 void grid_cell(const widgets::rich_grid::CellContext& cell, tessel_ui::Fonts& fonts, const mqtt_engine::TopicEntry& e,
-               const mqtt_engine::SparkplugTracker& nodes, std::int64_t now_ms, const tessel_ui::theme::Colours& c) {
+               const mqtt_engine::SparkplugTracker& nodes, std::int64_t now_ms, const tessel_ui::theme::Colours& c,
+               PayloadFactsByTopic* facts) {
     const FontId mono = FontId::monospace(12.5f);
     switch (cell.column) {
     case 0:
@@ -70,7 +71,9 @@ void grid_cell(const widgets::rich_grid::CellContext& cell, tessel_ui::Fonts& fo
         break;
     case 1: widgets::rich_grid::cell_job(cell, fonts, topic_job(TextJob{}, e.topic, c.text, c.text_muted)); break;
     case 2:
-        if (e.last) widgets::rich_grid::cell_job(cell, fonts, payload_preview(&nodes, e.topic, e.last->payload, c));
+        if (e.last && facts)
+            widgets::rich_grid::cell_job(cell, fonts, payload_preview(&nodes, e.topic, e.last->payload, c, facts->facts(e.topic, *e.last)));
+        else if (e.last) widgets::rich_grid::cell_job(cell, fonts, payload_preview(&nodes, e.topic, e.last->payload, c));
         break;
     case 3: widgets::rich_grid::cell_text(cell, fonts, std::to_string(e.last ? e.last->qos : 0), mono, c.text); break;
     case 4: {
@@ -129,11 +132,12 @@ const TopicsViewState::Listing& listing(const PageContext& page, const mqtt_engi
 }  // namespace
 
 widgets::GridOutput grid_rows(Ui& ui, Id grid_id, std::span<const mqtt_engine::TopicEntry* const> visible,
-                              const mqtt_engine::SparkplugTracker& nodes, std::int64_t now_ms, std::optional<std::size_t> selected) {
+                              const mqtt_engine::SparkplugTracker& nodes, std::int64_t now_ms, std::optional<std::size_t> selected,
+                              PayloadFactsByTopic* facts) {
     const auto& c = ui.colours();
     return widgets::rich_grid::show(ui, grid_id, grid_id.with("scroll"), columns(), visible.size(), selected, std::nullopt, nullptr,
                                     [&](Ui& body, const widgets::rich_grid::CellContext& cx) {
-                                        grid_cell(cx, body.fonts(), *visible[cx.row], nodes, now_ms, c);
+                                        grid_cell(cx, body.fonts(), *visible[cx.row], nodes, now_ms, c, facts);
                                     });
 }
 
@@ -227,8 +231,9 @@ void show(Ui& ui, const PageContext& page, TopicsViewState& state, const PageEnv
     const Id grid_id = Id::global("mq-topics").with(page.profile.id);
     widgets::GridOutput grid;
     ui.child(rest, [&](Ui& area) {
-        grid = grid_rows(area, grid_id, visible, s->sparkplug, page.now_ms, selected);
+        grid = grid_rows(area, grid_id, visible, s->sparkplug, page.now_ms, selected, &state.preview_facts);
     });
+    state.preview_facts.end_frame();
     if (grid.clicked && *grid.clicked < visible.size()) state.selected = visible[*grid.clicked]->topic;
     if (grid.double_clicked && *grid.double_clicked < visible.size())
         page.actions.push_back(proto::action::Open{proto::TabFocus{1, 0, visible[*grid.double_clicked]->topic}, page.profile.id, WorkspaceTab::Packets});
