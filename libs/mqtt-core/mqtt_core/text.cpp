@@ -3,14 +3,6 @@
 #include <hvx_core/utf8.hpp>
 
 namespace mqtt_core::text {
-namespace {
-
-std::string_view as_chars(std::span<const std::uint8_t> bytes) {
-    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
-}  // namespace
-
 Scalar decode_at(std::span<const std::uint8_t> bytes, std::size_t i) {
     if (i >= bytes.size()) return {};
     const hvx_core::utf8::Scalar s = hvx_core::utf8::scalar_at(as_chars(bytes), i);

@@ -1,12 +1,13 @@
 #include <mqtt_ui/workspace/payload_facts.hpp>
 
 #include <hvx_core/utf8.hpp>
+#include <mqtt_core/text.hpp>
 
 namespace mqtt_ui::views::topics {
 
 PayloadFacts payload_facts(std::string_view topic, std::span<const std::uint8_t> payload) {
     PayloadFacts facts;
-    facts.utf8 = hvx_core::utf8::valid({reinterpret_cast<const char*>(payload.data()), payload.size()});
+    facts.utf8 = hvx_core::utf8::valid(mqtt_core::text::as_chars(payload));
     facts.kind = payload_kind(topic, payload, facts.utf8);
     if (facts.kind != PayloadKind::Sparkplug) facts.json = parse_json(payload);
     return facts;

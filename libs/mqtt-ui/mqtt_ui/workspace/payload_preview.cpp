@@ -5,6 +5,7 @@
 
 #include <mqtt_core/sparkplug/pb_reader.hpp>
 #include <mqtt_core/sparkplug/topic.hpp>
+#include <mqtt_core/text.hpp>
 #include <mqtt_core/wire_field.hpp>
 
 #include <hvx_core/ascii.hpp>
@@ -18,6 +19,7 @@ namespace mqtt_ui::views {
 namespace {
 
 namespace sp = mqtt_core::sparkplug;
+using mqtt_core::text::as_chars;
 using tessel_ui::Colour;
 using tessel_ui::TextJob;
 
@@ -31,7 +33,6 @@ void piece(TextJob& job, std::string_view text, Colour colour) {
     job.append(text, 0, tessel_ui::TextFormat::simple(tessel_ui::FontId::monospace(12), colour));
 }
 
-std::string_view as_chars(std::span<const std::uint8_t> bytes) { return {reinterpret_cast<const char*>(bytes.data()), bytes.size()}; }
 
 const mqtt_engine::EdgeNodeState* node_of(const mqtt_engine::SparkplugTracker* nodes, const sp::SparkplugTopic::Message& m) {
     if (!nodes) return nullptr;

@@ -6,6 +6,7 @@
 #include <hvx_core/json_quote.hpp>
 #include <hvx_core/utf8.hpp>
 #include <mqtt_core/sparkplug/topic.hpp>
+#include <mqtt_core/text.hpp>
 #include <mqtt_core/wire_field.hpp>
 
 #include <fmt/format.h>
@@ -16,12 +17,9 @@
 namespace mqtt_ui::views::topics {
 
 namespace sp = mqtt_core::sparkplug;
+using mqtt_core::text::as_chars;
 
 namespace {
-
-std::string_view as_chars(std::span<const std::uint8_t> bytes) {
-    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
 
 bool is_message_topic(std::string_view topic) {
     const auto parsed = sp::SparkplugTopic::parse(topic);

@@ -6,6 +6,7 @@
 #include <mqtt_ui/views/option_picker.hpp>
 
 #include <mqtt_core/sparkplug/topic.hpp>
+#include <mqtt_core/text.hpp>
 
 #include <tessel_ui/text.hpp>
 #include <tessel_ui/widgets/hexview.hpp>
@@ -19,6 +20,7 @@ namespace mqtt_ui::views::topics {
 namespace {
 
 namespace sp = mqtt_core::sparkplug;
+using mqtt_core::text::as_chars;
 using tessel_ui::FontId;
 using tessel_ui::TextJob;
 using tessel_ui::Ui;
@@ -109,8 +111,6 @@ BodyShape body_shape(std::string_view topic, const mqtt_engine::LastMessage& las
     }
     return {text_box({}), facts.utf8};
 }
-
-std::string_view as_chars(std::span<const std::uint8_t> bytes) { return {reinterpret_cast<const char*>(bytes.data()), bytes.size()}; }
 
 }  // namespace
 
