@@ -63,7 +63,7 @@ constexpr std::int64_t late_data_ms = 30'000;
 
 void grid_cell(const widgets::rich_grid::CellContext& cell, tessel_ui::Fonts& fonts, const mqtt_engine::TopicEntry& e,
                const mqtt_engine::SparkplugTracker& nodes, std::int64_t now_ms, const tessel_ui::theme::Colours& c,
-               PayloadFactsByTopic* facts) {
+               PayloadFactsByTopic& facts) {
     const FontId mono = FontId::monospace(12.5f);
     switch (cell.column) {
     case 0:
@@ -71,9 +71,8 @@ void grid_cell(const widgets::rich_grid::CellContext& cell, tessel_ui::Fonts& fo
         break;
     case 1: widgets::rich_grid::cell_job(cell, fonts, topic_job(TextJob{}, e.topic, c.text, c.text_muted)); break;
     case 2:
-        if (e.last && facts)
-            widgets::rich_grid::cell_job(cell, fonts, payload_preview(&nodes, e.topic, e.last->payload, c, facts->facts(e.topic, *e.last)));
-        else if (e.last) widgets::rich_grid::cell_job(cell, fonts, payload_preview(&nodes, e.topic, e.last->payload, c));
+        if (e.last)
+            widgets::rich_grid::cell_job(cell, fonts, payload_preview(&nodes, e.topic, e.last->payload, c, facts.facts(e.topic, *e.last)));
         break;
     case 3: widgets::rich_grid::cell_text(cell, fonts, std::to_string(e.last ? e.last->qos : 0), mono, c.text); break;
     case 4: {
@@ -133,7 +132,7 @@ const TopicsViewState::Listing& listing(const PageContext& page, const mqtt_engi
 
 widgets::GridOutput grid_rows(Ui& ui, Id grid_id, std::span<const mqtt_engine::TopicEntry* const> visible,
                               const mqtt_engine::SparkplugTracker& nodes, std::int64_t now_ms, std::optional<std::size_t> selected,
-                              PayloadFactsByTopic* facts) {
+                              PayloadFactsByTopic& facts) {
     const auto& c = ui.colours();
     return widgets::rich_grid::show(ui, grid_id, grid_id.with("scroll"), columns(), visible.size(), selected, std::nullopt, nullptr,
                                     [&](Ui& body, const widgets::rich_grid::CellContext& cx) {
@@ -231,7 +230,7 @@ void show(Ui& ui, const PageContext& page, TopicsViewState& state, const PageEnv
     const Id grid_id = Id::global("mq-topics").with(page.profile.id);
     widgets::GridOutput grid;
     ui.child(rest, [&](Ui& area) {
-        grid = grid_rows(area, grid_id, visible, s->sparkplug, page.now_ms, selected, &state.preview_facts);
+        grid = grid_rows(area, grid_id, visible, s->sparkplug, page.now_ms, selected, state.preview_facts);
     });
     state.preview_facts.end_frame();
     if (grid.clicked && *grid.clicked < visible.size()) state.selected = visible[*grid.clicked]->topic;

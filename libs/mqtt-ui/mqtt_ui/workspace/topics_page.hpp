@@ -26,11 +26,11 @@ struct PageEnv {
 void show(tessel_ui::Ui& ui, const PageContext& page, TopicsViewState& state, const PageEnv& env);
 
 // The grid of the visible topics: pin, topic, payload preview (aliases named from `nodes`), QoS,
-// msg/s, messages, age. Only rows and cells in view are painted. `facts`, when given, keeps the
-// previewed payloads' facts from frame to frame.
+// msg/s, messages, age. Only rows and cells in view are painted. `facts` keeps the previewed
+// payloads' facts from frame to frame.
 tessel_ui::widgets::GridOutput grid_rows(tessel_ui::Ui& ui, tessel_ui::Id grid_id,
                                          std::span<const mqtt_engine::TopicEntry* const> visible,
                                          const mqtt_engine::SparkplugTracker& nodes, std::int64_t now_ms,
-                                         std::optional<std::size_t> selected, PayloadFactsByTopic* facts = nullptr);
+                                         std::optional<std::size_t> selected, PayloadFactsByTopic& facts);
 
 }  // namespace mqtt_ui::views::topics
