@@ -47,11 +47,16 @@ KeyResult handle_keys(Context& ctx, Palette& p, bool escape_allowed) {
         while (ctx.consume_key(mods, key)) any = true;
         return any;
     };
-    const bool down = take(mods::none, Key::Down) | take(mods::ctrl, Key::J);
+    // Each key is taken whether or not another one was: none may stay queued for the query field.
+    const bool down_arrow = take(mods::none, Key::Down);
+    const bool ctrl_j = take(mods::ctrl, Key::J);
+    const bool down = down_arrow || ctrl_j;
     const bool up = take(mods::none, Key::Up);
     const bool home = take(mods::none, Key::Home);
     const bool end = take(mods::none, Key::End);
-    const bool enter = take(mods::none, Key::Enter) | take(mods::none, Key::KeypadEnter);
+    const bool return_key = take(mods::none, Key::Enter);
+    const bool keypad_enter = take(mods::none, Key::KeypadEnter);
+    const bool enter = return_key || keypad_enter;
     const std::size_t n = p.results.size();
     if (n > 0) {
         if (down) p.selected = (p.selected + 1) % n;
