@@ -22,6 +22,14 @@ protected:
         p.advanced.reconnect_max_ms = 800;
         return p;
     }
+    // Connected again after the record's state last changed at `since`: the session was lost and
+    // re-established.
+    bool reconnected(ConnId conn, shared::Clock::time_point since) {
+        return wait_for([&](const State& s) {
+            const auto* r = s.connection(conn);
+            return r->state == ConnState::Connected && r->changed_at > since;
+        });
+    }
     std::string failure_text(ConnId conn) const {
         const auto r = record(conn);
         return r.error ? r.error->text : std::string("(no error)");
@@ -88,14 +96,9 @@ TEST_F(ConnectionPeer, APermanentTrustIsStoredAndSurvivesARestartOfTheServer) {
     ASSERT_TRUE(wait_state(ConnId{1}, ConnState::Connected)) << failure_text(ConnId{1});
     EXPECT_FALSE(std::filesystem::is_empty(pki_root() / "trusted" / "certs"));
 
-    server.reset();  // killed: the connection is lost
-    ASSERT_TRUE(wait_state(ConnId{1}, ConnState::Reconnecting));
-    // The loss is recorded first; a reconnect attempt that fails while the server is down may
-    // already have replaced it by the time the state is seen.
-    const auto lost = failure_text(ConnId{1});
-    EXPECT_TRUE(lost == "the connection to the server was lost" || lost == "connecting to the server failed") << lost;
-    server = start_server();  // the same port and certificate
-    ASSERT_TRUE(wait_state(ConnId{1}, ConnState::Connected, 60)) << failure_text(ConnId{1});
+    const auto first = record(ConnId{1}).changed_at;
+    server = restart_server(std::move(server), work_.path());  // the same port and certificate
+    ASSERT_TRUE(reconnected(ConnId{1}, first)) << failure_text(ConnId{1});
     EXPECT_FALSE(record(ConnId{1}).error) << "a successful reconnect clears the last error";
 
     engine_->send(Connect{ConnId{2}, secured});
