@@ -12,6 +12,9 @@
 //   "ns=1;s=History.Level"  a historizing Double: 100 values, value i at 2024-01-01T00:00:00Z + i s
 // With "empty-browse-next", BrowseNext answers without results.
 // SIGUSR2 drops every client connection and keeps the sessions; prints "dropped <count>".
+// SIGHUP stops listening and keeps the open connections, so that a new server can take the port
+// before this one ends; prints "suspended".
+// The server's own certificate lives under <pkiRoot>/server-pki: another root, another certificate.
 // Prints "ready <port>" once it listens; runs until killed.
 "use strict";
 const path = require("path");
@@ -147,6 +150,9 @@ async function main() {
                 ++dropped;
             }
         process.stdout.write(`dropped ${dropped}\n`);
+    });
+    process.on("SIGHUP", () => {
+        server.suspendEndPoints((err) => process.stdout.write(err ? `suspend failed ${err.message}\n` : "suspended\n"));
     });
     const stop = async () => { await server.shutdown(0); process.exit(0); };
     process.on("SIGTERM", stop);

@@ -1,6 +1,7 @@
 // The whole connection road against node-opcua's server: every policy and mode reaches Connected
 // after the user trusts the server's certificate; a rejected certificate ends the connection and
-// the next connect; a restarted server is reconnected to.
+// the next connect; a restarted server is reconnected to, and one back with another certificate
+// is asked about again.
 #include "peer_road.hpp"
 
 #include <opc_engine/stack/endpoints.hpp>
@@ -21,6 +22,14 @@ protected:
         p.advanced.reconnect_initial_ms = 200;
         p.advanced.reconnect_max_ms = 800;
         return p;
+    }
+    // Connected again after the record's state last changed at `since`: the session was lost and
+    // re-established.
+    bool reconnected(ConnId conn, shared::Clock::time_point since) {
+        return wait_for([&](const State& s) {
+            const auto* r = s.connection(conn);
+            return r->state == ConnState::Connected && r->changed_at > since;
+        });
     }
     std::string failure_text(ConnId conn) const {
         const auto r = record(conn);
@@ -88,18 +97,36 @@ TEST_F(ConnectionPeer, APermanentTrustIsStoredAndSurvivesARestartOfTheServer) {
     ASSERT_TRUE(wait_state(ConnId{1}, ConnState::Connected)) << failure_text(ConnId{1});
     EXPECT_FALSE(std::filesystem::is_empty(pki_root() / "trusted" / "certs"));
 
-    server.reset();  // killed: the connection is lost
-    ASSERT_TRUE(wait_state(ConnId{1}, ConnState::Reconnecting));
-    // The loss is recorded first; a reconnect attempt that fails while the server is down may
-    // already have replaced it by the time the state is seen.
-    const auto lost = failure_text(ConnId{1});
-    EXPECT_TRUE(lost == "the connection to the server was lost" || lost == "connecting to the server failed") << lost;
-    server = start_server();  // the same port and certificate
-    ASSERT_TRUE(wait_state(ConnId{1}, ConnState::Connected, 60)) << failure_text(ConnId{1});
+    const auto first = record(ConnId{1}).changed_at;
+    server = restart_server(std::move(server), work_.path());  // the same port and certificate
+    ASSERT_TRUE(reconnected(ConnId{1}, first)) << failure_text(ConnId{1});
     EXPECT_FALSE(record(ConnId{1}).error) << "a successful reconnect clears the last error";
 
     engine_->send(Connect{ConnId{2}, secured});
     ASSERT_TRUE(wait_state(ConnId{2}, ConnState::Connected)) << "trusted on disk: no question";
+}
+
+TEST_F(ConnectionPeer, AServerBackWithAnotherCertificateIsAskedAboutAgain) {
+    hvx_test::TempDir replaced;  // outlives the server that keeps its certificate there
+    auto server = start_server();
+    engine_->send(Connect{ConnId{1}, profile(SecurityPolicy::Basic256Sha256, SecurityMode::SignAndEncrypt)});
+    ASSERT_TRUE(wait_state(ConnId{1}, ConnState::AwaitingTrust)) << failure_text(ConnId{1});
+    engine_->send(TrustCertificate{ConnId{1}, true});
+    ASSERT_TRUE(wait_state(ConnId{1}, ConnState::Connected)) << failure_text(ConnId{1});
+    const auto first = record(ConnId{1}).server_certificate->sha256;
+
+    server = restart_server(std::move(server), replaced.path());  // its PKI folder replaced
+    ASSERT_TRUE(wait_state(ConnId{1}, ConnState::AwaitingTrust)) << failure_text(ConnId{1});
+    const auto asked = record(ConnId{1});
+    EXPECT_EQ(failure_text(ConnId{1}),
+              "the server changed its certificate: GetEndpoints lists another certificate than the trusted one");
+    ASSERT_TRUE(asked.certificate_review);
+    EXPECT_NE(asked.certificate_review->summary.sha256, first);
+
+    engine_->send(TrustCertificate{ConnId{1}, false});
+    ASSERT_TRUE(wait_state(ConnId{1}, ConnState::Connected)) << failure_text(ConnId{1});
+    EXPECT_EQ(record(ConnId{1}).server_certificate->sha256, asked.certificate_review->summary.sha256);
+    EXPECT_FALSE(record(ConnId{1}).error);
 }
 
 TEST_F(ConnectionPeer, GetEndpointsListsTheServersEndpoints) {

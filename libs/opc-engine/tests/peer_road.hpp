@@ -6,6 +6,8 @@
 
 #include "peer_process.hpp"
 
+#include <csignal>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,12 +24,28 @@ protected:
     }
     // `mode` is the script's optional last argument ("empty-browse-next").
     std::unique_ptr<ua_test::PeerProcess> start_server(const std::string& mode = "") {
+        return start_server_in(work_.path(), mode);
+    }
+    // A server whose own certificate lives under `root`: another root, another certificate.
+    std::unique_ptr<ua_test::PeerProcess> start_server_in(const std::filesystem::path& root, const std::string& mode = "") {
         std::vector<std::string> command{"node", "--security-revert=CVE-2023-46809", peers_ + "/opcua_session_server.js",
-                                         std::to_string(port_), work_.path().string(), "gr33n-Lantern"};
+                                         std::to_string(port_), root.string(), "gr33n-Lantern"};
         if (!mode.empty()) command.push_back(mode);
         auto peer = std::make_unique<ua_test::PeerProcess>(command);
         EXPECT_EQ(peer->wait_line("ready", 90'000), "ready " + std::to_string(port_));
         return peer;
+    }
+    // A restart of the server on its port with its certificate under `root`, in an order that
+    // leaves the client no moment in which the port is closed: the old server stops listening
+    // and keeps its connections, the new one starts, however long that takes, and only then does
+    // the old one end and drop them. The client's reconnect finds the new server at once.
+    std::unique_ptr<ua_test::PeerProcess> restart_server(std::unique_ptr<ua_test::PeerProcess> old,
+                                                         const std::filesystem::path& root) {
+        old->signal(SIGHUP);
+        EXPECT_EQ(old->wait_line("suspended", 30'000), "suspended");
+        auto next = start_server_in(root);
+        old.reset();
+        return next;
     }
     std::string url() const { return "opc.tcp://127.0.0.1:" + std::to_string(port_) + "/peer"; }
 

@@ -30,11 +30,11 @@ std::vector<std::string> adjust_settings(AdvancedSettings& s) {
     clamp_setting(notes, "request timeout", "ms", s.request_timeout_ms, 1'000, 600'000);
     clamp_setting(notes, "publishing interval", "ms", s.publishing_ms, 1, 3'600'000);
     clamp_setting(notes, "keep-alive count", "", s.keep_alive_count, 1, 1'000'000);
-    // OPC 10000-4 5.13.2: the lifetime must cover three keep-alive intervals. The product stays
+    // OPC 10000-4 §5.13.2: the lifetime must cover three keep-alive intervals. The product stays
     // in range: the keep-alive count is at most 1,000,000 here.
     const std::uint64_t least_lifetime = std::uint64_t{3} * s.keep_alive_count;
     if (s.lifetime_count < least_lifetime) {
-        notes.push_back(fmt::format("lifetime count {} is below 3 x the keep-alive count (Part 4, 5.13.2); {} is used",
+        notes.push_back(fmt::format("lifetime count {} is below 3 x the keep-alive count (OPC 10000-4 §5.13.2); {} is used",
                                     s.lifetime_count, least_lifetime));
         s.lifetime_count = static_cast<std::uint32_t>(least_lifetime);
     }

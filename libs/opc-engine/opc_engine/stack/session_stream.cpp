@@ -45,23 +45,19 @@ asio::awaitable<void> run(Events out, ConnectionProfile profile, pki::ClientIden
     if (!user) co_return fail(out, user.error());
     auto folder = WorkingFolder::make();
     if (!folder) co_return fail(out, folder.error());
-    auto endpoints = co_await fetch_endpoints(identity, (*folder)->path(), profile.endpoint_url);
-    if (!endpoints) co_return fail(out, endpoints.error());
-    const auto* chosen = choose_endpoint(*endpoints, profile.policy, profile.mode, profile.endpoint_url);
-    if (!chosen)
-        co_return fail(out, {no_endpoint_text(*endpoints, profile.policy, profile.mode), Bad_SecurityPolicyRejected, {}});
+    auto choice = co_await fetch_endpoint_choice(identity, (*folder)->path(), profile);
+    if (!choice) co_return fail(out, choice.error());
+    const auto* chosen = &choice->chosen;
+    auto& need = choice->need;
 
     const bool secured = profile.policy != SecurityPolicy::None;
-    auto need = server_certificate_needed(*endpoints, *chosen, secured, identity_kind(profile.identity));
-    if (!need) co_return fail(out, need.error());
-
     SetupRecord record;
     record.endpoint = *chosen;
     record.endpoint.endpoint_url = connect_url(chosen->endpoint_url.value_or(""), profile.endpoint_url, profile.keep_typed_host);
     // A password over a None channel is encrypted with the certificate borrowed from another
     // endpoint of the server; the token is built from the endpoint the session is given.
-    if (*need && (!record.endpoint.server_certificate || record.endpoint.server_certificate->empty()))
-        record.endpoint.server_certificate = (*need)->certificate;
+    if (need && (!record.endpoint.server_certificate || record.endpoint.server_certificate->empty()))
+        record.endpoint.server_certificate = need->certificate;
     record.user = std::move(*user);
     record.secured = secured;
     record.folder = std::move(*folder);
@@ -69,14 +65,14 @@ asio::awaitable<void> run(Events out, ConnectionProfile profile, pki::ClientIden
     record.advanced = profile.advanced;
     record.tap = std::move(tap);
 
-    if (*need) {
+    if (need) {
         auto [decision_tx, decision_rx] = hvx_core::channel<std::monostate>();
         const auto parts = url::split_url(record.endpoint.endpoint_url.value_or(""));
-        event::CertificateReview review{(*need)->certificate,
-                                        (*need)->endpoints,
+        event::CertificateReview review{need->certificate,
+                                        need->endpoints,
                                         chosen->server.application_uri.value_or(""),
                                         parts ? parts->host : std::string(),
-                                        (*need)->policy,
+                                        need->policy,
                                         secured,
                                         std::move(decision_tx)};
         out.send(std::move(review));
@@ -90,6 +86,21 @@ asio::awaitable<void> run(Events out, ConnectionProfile profile, pki::ClientIden
 }
 
 }  // namespace
+
+asio::awaitable<SetupResult<EndpointChoice>> fetch_endpoint_choice(pki::ClientIdentity identity,
+                                                                    std::filesystem::path folder,
+                                                                    ConnectionProfile profile) {
+    auto endpoints = co_await fetch_endpoints(std::move(identity), std::move(folder), profile.endpoint_url);
+    if (!endpoints) co_return std::unexpected(std::move(endpoints.error()));
+    const auto* chosen = choose_endpoint(*endpoints, profile.policy, profile.mode, profile.endpoint_url);
+    if (!chosen)
+        co_return std::unexpected(
+            SetupFailure{no_endpoint_text(*endpoints, profile.policy, profile.mode), Bad_SecurityPolicyRejected, {}});
+    const bool secured = profile.policy != SecurityPolicy::None;
+    auto need = server_certificate_needed(*endpoints, *chosen, secured, identity_kind(profile.identity));
+    if (!need) co_return std::unexpected(std::move(need.error()));
+    co_return EndpointChoice{*chosen, std::move(*need)};
+}
 
 SessionStream::SessionStream(asio::any_io_executor executor, ConnectionProfile profile, pki::ClientIdentity identity,
                              ua::client::ChunkTap tap)

@@ -15,8 +15,10 @@
 #include <hvx_core/channel.hpp>
 
 #include <asio/any_io_executor.hpp>
+#include <asio/awaitable.hpp>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,6 +65,18 @@ struct Ended {};
 using SessionEvent = std::variant<event::CertificateReview, event::SessionCreated, event::Connecting, event::Connected,
                                   event::ConnectionLost, event::ConnectFailed, event::Failed, event::FailedClassified,
                                   event::Ended>;
+
+// The endpoint a connect of `profile` takes from the server's GetEndpoints answer, with the
+// certificate the user reviews for it (none when the connection needs none).
+struct EndpointChoice {
+    ua::wire::EndpointDescription chosen;
+    std::optional<CertificateNeed> need;
+};
+
+// GetEndpoints and the endpoint choice, with `folder` as the client's PKI folder.
+asio::awaitable<SetupResult<EndpointChoice>> fetch_endpoint_choice(pki::ClientIdentity identity,
+                                                                    std::filesystem::path folder,
+                                                                    ConnectionProfile profile);
 
 class SessionStream {
 public:

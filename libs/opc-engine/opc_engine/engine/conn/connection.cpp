@@ -88,12 +88,7 @@ public:
             return s.own_certificate ? s.own_certificate->sha1 : std::string();
         });
         context_.secured = start_.profile.policy != SecurityPolicy::None;
-        auto reader = std::make_shared<TapReader>();
-        ua::client::ChunkTap sink = [tap = tap_, reader](const ua::client::TapChunk& chunk) {
-            tap->push(reader->read(chunk));
-        };
-        stream_ = std::make_unique<stack::SessionStream>(executor_, start_.profile,
-                                                         pki::client_identity(*start_.settings), std::move(sink));
+        stream_ = make_stream();
     }
 
     asio::awaitable<void> run() {
@@ -103,7 +98,7 @@ public:
             if (shutdown_open_) sources.shutdown = &start_.shutdown;
             sources.tasks = task_ended_.get();
             if (tap_open_) sources.tap = tap_.get();
-            sources.events = &stream_->events();
+            if (events_open_) sources.events = &stream_->events();
             const auto wake = co_await hvx_core::async::wait_ready(sources, std::nullopt);
             if (wake == hvx_core::async::Wake::Cancelled) co_return;  // the engine's budget ran out
             pass();
@@ -204,6 +199,69 @@ private:
     void sweep_tasks() {
         std::erase_if(tasks_, [](const SetTask& t) { return t.control->finished; });
         if (disconnect_task_ && disconnect_task_->finished) ended_ = true;
+        if (recheck_ && recheck_->control->finished) rechecked();
+    }
+
+    // After a failed reconnect: the server may be back with another certificate, which the
+    // stack, holding on to the trusted one, can never get past, whatever the server answers.
+    // GetEndpoints needs no security and tells; a changed certificate goes to the user like any
+    // unknown one. One recheck at a time.
+    void recheck_certificate() {
+        if (!trusted_ || recheck_ || disconnect_task_) return;
+        auto outcome = std::make_shared<std::optional<std::string>>();
+        auto body = [](auto check, std::shared_ptr<std::optional<std::string>> into) -> asio::awaitable<void> {
+            *into = co_await std::move(check);
+        };
+        auto control = spawn_task(executor_,
+                                  body(listed_certificate_change(start_.profile, pki::client_identity(*start_.settings),
+                                                                 trusted_->der),
+                                       outcome),
+                                  "certificate recheck", task_ended_);
+        tasks_.push_back({control, std::nullopt});
+        recheck_ = Recheck{std::move(control), std::move(outcome)};
+    }
+
+    void rechecked() {
+        const Recheck done = std::move(*recheck_);
+        recheck_.reset();
+        if (*done.change) {
+            set_state(std::nullopt,
+                      shared::EngineError{fmt::format("the server changed its certificate: {}", **done.change),
+                                          stack::Bad_CertificateInvalid},
+                      false);
+            restart_road();
+        } else if (given_up_) {
+            failure(given_up_->text, given_up_->status.value_or(stack::unexpected_error_status), given_up_->text);
+        } else if (!events_open_) {
+            ended_ = true;
+        }
+        given_up_.reset();
+    }
+
+    // The connect road again from GetEndpoints, so the new certificate gets its review; the old
+    // session stops trying.
+    void restart_road() {
+        if (session_) {
+            auto retire = [](std::shared_ptr<stack::ClientSession> old) -> asio::awaitable<void> {
+                co_await old->session->disconnect();
+            };
+            tasks_.push_back({spawn_task(executor_, retire(std::move(session_)), "session retirement", task_ended_),
+                              std::nullopt});
+            session_.reset();
+        }
+        session_watch_.send(SessionSlot{});
+        stream_ = make_stream();
+        events_open_ = true;
+    }
+
+    // A session event stream whose traffic feeds the connection's tap.
+    std::unique_ptr<stack::SessionStream> make_stream() {
+        auto reader = std::make_shared<TapReader>();
+        ua::client::ChunkTap sink = [tap = tap_, reader](const ua::client::TapChunk& chunk) {
+            tap->push(reader->read(chunk));
+        };
+        return std::make_unique<stack::SessionStream>(executor_, start_.profile, pki::client_identity(*start_.settings),
+                                                      std::move(sink));
     }
 
     void take_traffic() {
@@ -245,7 +303,8 @@ private:
         auto got = stream_->events().try_recv();
         if (got.status == hvx_core::RecvStatus::Empty) return;
         if (got.status == hvx_core::RecvStatus::Disconnected) {
-            ended_ = true;
+            events_open_ = false;
+            if (!recheck_) ended_ = true;  // else the recheck decides
             return;
         }
         std::visit(hvx_core::overloaded{
@@ -266,13 +325,17 @@ private:
                                      shared::EngineError{"the connection to the server was lost", e.status}, false);
                        },
                        [&](stack::event::ConnectFailed& e) {
-                           if (was_connected_)
+                           if (was_connected_) {
                                set_state(std::nullopt, shared::EngineError{"connecting to the server failed", e.status}, false);
-                           else
+                               recheck_certificate();
+                           } else {
                                failure("connecting to the server failed", e.status, e.detail);
+                           }
                        },
                        [&](stack::event::Failed& e) {
-                           failure(e.text, e.status.value_or(stack::unexpected_error_status), e.text);
+                           // Giving up waits for a recheck under way: a changed certificate is asked about instead.
+                           if (recheck_) given_up_ = std::move(e);
+                           else failure(e.text, e.status.value_or(stack::unexpected_error_status), e.text);
                        },
                        [&](stack::event::FailedClassified& e) {
                            mark_failed(*start_.shared, start_.conn, {e.text, e.status}, e.failure);
@@ -286,6 +349,10 @@ private:
 
     void connected() {
         was_connected_ = true;
+        if (recheck_) {  // the server took the trusted certificate after all
+            recheck_->control->abort.abort();
+            recheck_.reset();
+        }
         set_state(shared::ConnState::Connected, std::nullopt, true);
         if (!session_) return;
         session_watch_.send(SessionSlot{session_, false});
@@ -358,6 +425,11 @@ private:
     std::optional<PendingTrust> pending_;
     std::optional<TrustedServerCertificate> trusted_;
     TrustContext trust_;
+    struct Recheck {
+        std::shared_ptr<TaskControl> control;
+        std::shared_ptr<std::optional<std::string>> change;
+    };
+
     std::unique_ptr<stack::SessionStream> stream_;
     std::shared_ptr<stack::ClientSession> session_;
     std::shared_ptr<TaskControl> disconnect_task_;
@@ -365,10 +437,13 @@ private:
     std::optional<hvx_core::Sender<Command>> subscription_commands_;
     std::vector<TapEvent> batch_;
     stack::FailureContext context_;
+    std::optional<Recheck> recheck_;
+    std::optional<stack::event::Failed> given_up_;  // the stack gave up while a recheck ran
     std::minstd_rand random_{std::random_device{}()};
     bool commands_open_ = true;
     bool shutdown_open_ = true;
     bool tap_open_ = true;
+    bool events_open_ = true;
     bool was_connected_ = false;
     bool failed_ = false;
     bool ended_ = false;

@@ -4,6 +4,7 @@
 
 #include <opc_engine/pki/cert_store.hpp>
 #include <opc_engine/pki/pki_dirs.hpp>
+#include <opc_engine/stack/client.hpp>
 #include <opc_engine/stack/setup_failure.hpp>
 
 #include <hvx_core/log.hpp>
@@ -180,6 +181,15 @@ std::optional<std::string> certificate_change(const TapEvent& event, const Trust
         if (paired && !matched) return "the CreateSession response lists an endpoint with another certificate than GetEndpoints did";
     }
     return std::nullopt;
+}
+
+asio::awaitable<std::optional<std::string>> listed_certificate_change(ConnectionProfile profile,
+                                                                     pki::ClientIdentity identity, pki::Bytes der) {
+    auto folder = stack::WorkingFolder::make();
+    if (!folder) co_return std::nullopt;
+    auto choice = co_await stack::fetch_endpoint_choice(std::move(identity), (*folder)->path(), std::move(profile));
+    if (!choice || !choice->need || ua::pki::same_leaf(choice->need->certificate, der)) co_return std::nullopt;
+    co_return "GetEndpoints lists another certificate than the trusted one";
 }
 
 }  // namespace opc_engine::engine::conn

@@ -1,7 +1,8 @@
 // The user's trust decision about a server certificate: the certificate store decides alone when
 // it can (rejected earlier, trusted on disk or for this run), otherwise the assessment is shown
 // and the connection waits for TrustCertificate or RejectCertificate; once a certificate is
-// accepted, the traffic is checked for the server presenting another one.
+// accepted, the traffic is checked for the server presenting another one, and after a failed
+// reconnect GetEndpoints is.
 #pragma once
 
 #include <opc_engine/engine/conn/cert_checks.hpp>
@@ -11,6 +12,8 @@
 #include <opc_engine/stack/session_stream.hpp>
 
 #include <hvx_core/channel.hpp>
+
+#include <asio/awaitable.hpp>
 
 #include <optional>
 #include <string>
@@ -54,5 +57,11 @@ void mark_trust_failed(shared::Shared& shared, ConnId conn, std::uint32_t status
 
 // The detail of a mismatch between what the server presents in `event` and what was accepted.
 std::optional<std::string> certificate_change(const TapEvent& event, const TrustedServerCertificate& trusted);
+
+// After a failed reconnect: the detail when GetEndpoints, which needs no security, now lists
+// another certificate for the endpoint a connect of `profile` takes than the trusted `der`; none
+// when it is the same or there is no answer to compare.
+asio::awaitable<std::optional<std::string>> listed_certificate_change(ConnectionProfile profile,
+                                                                     pki::ClientIdentity identity, pki::Bytes der);
 
 }  // namespace opc_engine::engine::conn
