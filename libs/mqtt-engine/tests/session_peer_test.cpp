@@ -220,7 +220,8 @@ TEST(MosquittoSession, AFilterThatDoesNotParseIsRefusedAndTheSessionStaysUp) {
                    c.subscriptions[1].state == SubscriptionItem::granted;
         })) << "mosquitto closes a connection that sends it \"plant/#/pumps\"";
         const auto c = *engine.conn("bad-filter");
-        EXPECT_EQ(c.subscriptions[0].code, version == mqtt_core::Version::V5 ? 0x8F : 0x80);
+        EXPECT_EQ(c.subscriptions[0].code, std::nullopt) << "no SUBACK came, so there is no SUBACK code";
+        EXPECT_EQ(c.subscriptions[0].unsent_reason, "# must be the whole last level");
         EXPECT_EQ(rows_of(c, 8, true), 1u) << "only the good filter went out";
         ASSERT_TRUE(publish_with_mosquitto_pub(broker, "plant/line-a", 1));
         ASSERT_TRUE(engine.wait("bad-filter", [](const ConnState& c) { return count_of(c, "plant/line-a") == 1; }));
