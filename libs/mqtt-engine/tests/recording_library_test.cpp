@@ -85,6 +85,33 @@ TEST(RecordingLibrary, TopicsLinksEventsAndGapNotes) {
     EXPECT_EQ(loaded.warnings, (std::vector<std::string>{"events.csv: row 6 does not parse"}));
 }
 
+// The acknowledgements of a QoS 1 or 2 flow show the topic of their PUBLISH, in both directions; an
+// identifier used again later belongs to its new PUBLISH.
+TEST(RecordingLibrary, AcknowledgementsShowTheirPublishTopic) {
+    auto qos2 = [](std::string topic, std::uint16_t pid) {
+        mqtt_core::Publish p = publish(std::move(topic), std::nullopt, "2", pid);
+        p.qos = mqtt_core::QoS::ExactlyOnce;
+        return p;
+    };
+    std::string pcap = header;
+    pcap += block(qos2("out/t", 5), 0, "#1");                   // sent by the client
+    pcap += block(mqtt_core::PubRec{{5, 0, {}}}, 1, "#2");
+    pcap += block(mqtt_core::PubRel{{5, 0, {}}}, 0, "#3");
+    pcap += block(mqtt_core::PubComp{{5, 0, {}}}, 1, "#4");
+    pcap += block(qos2("in/t", 5), 1, "#5");                    // the same identifier the other way
+    pcap += block(mqtt_core::PubRec{{5, 0, {}}}, 0, "#6");
+    pcap += block(mqtt_core::PubRel{{5, 0, {}}}, 1, "#7");
+    pcap += block(mqtt_core::PubComp{{5, 0, {}}}, 0, "#8");
+    pcap += block(publish("out/q1", std::nullopt, "1", 5), 0, "#9");  // identifier 5 again, QoS 1
+    pcap += block(mqtt_core::PubAck{{5, 0, {}}}, 1, "#10");
+    pcap += block(mqtt_core::PubAck{{9, 0, {}}}, 1, "#11");          // no PUBLISH of its own
+    const auto loaded = rec::load_recording(summary(), {std::string(rec::events_header), pcap, std::string(rec::values_header)});
+    const std::vector<std::optional<std::string>> topics{"out/t", "out/t",  "out/t", "out/t",  "in/t",       "in/t",
+                                                         "in/t",  "in/t",   "out/q1", "out/q1", std::nullopt};
+    ASSERT_EQ(loaded.packets.size(), topics.size());
+    for (std::size_t i = 0; i < topics.size(); ++i) EXPECT_EQ(loaded.packets[i].topic, topics[i]) << "packet " << i + 1;
+}
+
 TEST(RecordingLibrary, DamagedTracesEndWithAWarning) {
     const std::string one = block(mqtt_core::PingReq{}, 0, "#1");
     struct Case {

@@ -177,6 +177,7 @@ private:
             if (const auto* s = std::get_if<mqtt_core::Subscribe>(&decoded->packet); s && !s->filters.empty()) topic = s->filters.front().filter;
             input.topic = topic;
             input.summary = mqtt_core::packet_summary(decoded->packet, topic, options.version, out_.summary.manifest.keep_alive_s);
+            if (auto flow = flow_topic(decoded->packet, outbound, topic)) input.topic = std::move(flow);
         } else {
             const std::uint8_t high = bytes.empty() ? 0 : bytes.front() >> 4;
             input.raw_type = high == 0 ? 3 : high;
@@ -218,6 +219,29 @@ private:
         return std::nullopt;
     }
 
+    // The acknowledgements of a QoS 1 or 2 PUBLISH show its topic, as they do in a live connection:
+    // the topic of the last PUBLISH with that packet identifier in the flow's direction. PUBREL travels
+    // the way the PUBLISH did, the others the other way.
+    std::optional<std::string> flow_topic(const mqtt_core::Packet& packet, bool outbound, const std::optional<std::string>& topic) {
+        if (const auto* p = std::get_if<mqtt_core::Publish>(&packet)) {
+            if (p->qos != mqtt_core::QoS::AtMostOnce && topic) flow_topics_[{outbound, p->pid}] = *topic;
+            return std::nullopt;
+        }
+        const mqtt_core::Ack* ack = nullptr;
+        bool publish_outbound = !outbound;
+        if (const auto* a = std::get_if<mqtt_core::PubAck>(&packet)) ack = a;
+        if (const auto* a = std::get_if<mqtt_core::PubRec>(&packet)) ack = a;
+        if (const auto* a = std::get_if<mqtt_core::PubComp>(&packet)) ack = a;
+        if (const auto* a = std::get_if<mqtt_core::PubRel>(&packet)) {
+            ack = a;
+            publish_outbound = outbound;
+        }
+        if (!ack) return std::nullopt;
+        const auto found = flow_topics_.find({publish_outbound, ack->pid});
+        if (found == flow_topics_.end()) return std::nullopt;
+        return found->second;
+    }
+
     void link_answer(PacketRecord& r, const mqtt_core::Packet* packet) {
         if (!r.packet_id || !packet) return;
         const auto index = out_.packets.size();
@@ -241,6 +265,7 @@ private:
     std::unordered_map<std::uint64_t, GapNote> notes_;
     std::map<std::pair<bool, std::uint16_t>, std::size_t> waiting_;
     std::unordered_map<std::uint16_t, std::string> in_aliases_, out_aliases_;
+    std::map<std::pair<bool, std::uint16_t>, std::string> flow_topics_;  // by the PUBLISH's direction and identifier
     std::optional<std::uint64_t> first_us_;
     std::uint64_t ordinal_ = 0;
     std::uint64_t skipped_ = 0;
