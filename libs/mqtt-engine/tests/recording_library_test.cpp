@@ -3,6 +3,7 @@
 // joined to packets by their number, sequence-gap notes and value series.
 #include <mqtt_engine/recording/library.hpp>
 #include <mqtt_engine/recording/pcapng.hpp>
+#include <mqtt_engine/recording/rows.hpp>
 
 #include <mqtt_core/encode.hpp>
 
@@ -174,6 +175,37 @@ TEST(RecordingLibrary, ValueSeriesAndCsv) {
     const auto csv = rec::parse_csv("a,b\r\n\n\"x\ny\",\"\"\"\"\nlast");
     EXPECT_EQ(csv.rows, (std::vector<std::vector<std::string>>{{"a", "b"}, {""}, {"x\ny", "\""}, {"last"}}));
     EXPECT_FALSE(csv.ends_in_quotes);
+}
+
+// Text from the broker's clients that a spreadsheet would take for a formula is guarded in
+// values.csv and events.csv, and the library reads back exactly what was received.
+TEST(RecordingLibrary, HostileCellsAreGuardedAndReadBackAsTheyCame) {
+    const std::vector<std::string> hostile{"=1+2", "+cmd|' /C calc'!A0", "-2+3", "@SUM(A1)", "=HYPERLINK(\"x\",\"y\")",
+                                           "'=1", "''", "plain"};
+    std::string values(rec::values_header), events(rec::events_header);
+    for (std::size_t i = 0; i < hostile.size(); ++i) {
+        const std::string& h = hostile[i];
+        rec::write_value_line({1000, "in", h, h + "/" + std::to_string(i), h, std::nullopt, "text", std::nullopt}, values);
+        rec::write_event_line({1000, "STATE", h, h, i + 1}, events);
+    }
+    for (const std::string_view line : {std::string_view(values), std::string_view(events)})
+        for (const char* formula : {"\n=", "\n+", "\n-", "\n@", ",=", ",+", ",-", ",@", ",\"=", ",\"+", ",\"-", ",\"@"})
+            EXPECT_EQ(line.find(formula), std::string_view::npos) << formula << " in\n" << line;
+    const auto loaded = rec::load_recording(summary(), {events, header, values});
+    ASSERT_EQ(loaded.series.size(), hostile.size());
+    ASSERT_EQ(loaded.events.size(), hostile.size());
+    for (std::size_t i = 0; i < hostile.size(); ++i) {
+        EXPECT_EQ(loaded.series[i].topic, hostile[i]);
+        EXPECT_EQ(loaded.series[i].metric, hostile[i] + "/" + std::to_string(i));
+        EXPECT_EQ(loaded.series[i].last_value, hostile[i]);
+        EXPECT_EQ(loaded.events[i].topic, hostile[i]);
+        EXPECT_EQ(loaded.events[i].detail, hostile[i]);
+    }
+    EXPECT_TRUE(loaded.warnings.empty());
+    // A value with a number is a number text: a negative one stays as it is.
+    std::string line;
+    rec::write_value_line({1000, "in", "t", "$.v", "-2.5", -2.5, "json", std::nullopt}, line);
+    EXPECT_EQ(line, "1970-01-01T00:00:01.000Z,in,t,$.v,-2.5,-2.5,json,\n");
 }
 
 void write_manifest_text(const fs::path& folder, std::string_view text) { hvx_test::write_text(folder / "recording.json", text); }

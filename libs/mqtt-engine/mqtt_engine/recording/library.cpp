@@ -7,6 +7,7 @@
 #include <mqtt_core/packet_summary.hpp>
 #include <mqtt_core/sparkplug/topic.hpp>
 
+#include <hvx_core/csv_field.hpp>
 #include <hvx_core/file_write.hpp>
 #include <hvx_core/utf8.hpp>
 
@@ -296,6 +297,10 @@ std::string gap_label(const std::string& topic) {
     return topic;
 }
 
+// A cell of outside text as the writer had it, without the guard that keeps spreadsheets from
+// taking it for a formula.
+std::string text_cell(std::string_view cell) { return std::string(hvx_core::unguard_text_field(cell)); }
+
 std::unordered_map<std::uint64_t, GapNote> read_events(LoadedRecording& out, Warnings& warnings, const hvx_core::Result<std::string>& text,
                                                        std::vector<std::optional<std::uint64_t>>& numbers) {
     std::unordered_map<std::uint64_t, GapNote> notes;
@@ -311,7 +316,7 @@ std::unordered_map<std::uint64_t, GapNote> read_events(LoadedRecording& out, War
             warnings.warn(fmt::format("{}: row {} does not parse", events_file, i + 1));
             continue;
         }
-        EventRow row{*time, f[1], f[2], f[3], std::nullopt};
+        EventRow row{*time, f[1], text_cell(f[2]), text_cell(f[3]), std::nullopt};
         const auto number = packet_number(f[4]);
         if (number && row.event == "seq gap")
             if (auto gap = gap_numbers(row.detail)) notes[*number] = {gap_label(row.topic), row.time_ms, *gap};
@@ -337,11 +342,12 @@ void read_values(LoadedRecording& out, Warnings& warnings, const hvx_core::Resul
             continue;
         }
         ++out.value_rows;
-        auto [at, fresh] = index.try_emplace({f[2], f[3]}, out.series.size());
-        if (fresh) out.series.push_back({f[2], f[3], f[6], 0, {}, std::nullopt, std::nullopt, {}});
+        std::string topic = text_cell(f[2]), metric = text_cell(f[3]);
+        auto [at, fresh] = index.try_emplace({topic, metric}, out.series.size());
+        if (fresh) out.series.push_back({std::move(topic), std::move(metric), f[6], 0, {}, std::nullopt, std::nullopt, {}});
         ValueSeries& s = out.series[at->second];
         ++s.rows;
-        s.last_value = f[4];
+        s.last_value = text_cell(f[4]);
         double number = 0;
         const auto [end, ec] = std::from_chars(f[5].data(), f[5].data() + f[5].size(), number);
         if (f[5].empty() || ec != std::errc() || end != f[5].data() + f[5].size() || !std::isfinite(number)) continue;
