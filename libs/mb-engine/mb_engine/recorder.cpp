@@ -141,13 +141,14 @@ public:
         line_.clear();
         push_utc_time(line_, wall_time(start_wall_, start_us_, time_us));
         fmt::format_to(std::back_inserter(line_), ",{},", unit);
-        hvx_core::append_csv_field(line_, reg.name);
+        // Names and units are the user's, value texts may be the device's: none may become a formula.
+        hvx_core::append_text_field(line_, reg.name);
         line_.push_back(',');
         push_raw_words(line_, raw);
         line_.push_back(',');
-        hvx_core::append_csv_field(line_, value_text);
+        hvx_core::append_value_field(line_, value_text);
         line_.push_back(',');
-        hvx_core::append_csv_field(line_, reg.unit);
+        hvx_core::append_text_field(line_, reg.unit);
         line_.push_back('\n');
         ++readings_count_;
         latch(readings_.append(line_));

@@ -148,6 +148,31 @@ TEST(RecorderFiles, RowsReachTheDiskOnFlushAndTheHeaderComesFirst) {
     EXPECT_TRUE(r.finish());
 }
 
+// Register names and units are the user's and value texts may be the device's: in the readings
+// file none of them becomes a formula in a spreadsheet, while a negative number stays a number.
+TEST(RecorderFiles, ReadingsNeverHoldAFormula) {
+    hvx_test::TempDir dir;
+    auto started = start("f", dir.path(), 1'000'000);
+    ASSERT_TRUE(started) << started.error();
+    Recorder& r = **started;
+    r.write_reading(named("=1+2", "@SUM(A1)"), 7, {}, "-2+3", 1'000'000);
+    r.write_reading(named("+cmd|' /C calc'!A0", "-"), 7, {}, "=HYPERLINK(\"x\",\"y\")", 1'000'000);
+    r.write_reading(named("-x", ""), 7, {}, "-2.5", 1'000'000);
+    r.flush();
+    const auto names = files_in(dir.path());
+    ASSERT_EQ(names.size(), 2u);
+    const std::string csv = hvx_test::read_text(dir.path() / names[1]);
+    const std::regex rows("time,unit,register,raw_words,value,unit_of_measure\n"
+                          R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z,7,'=1\+2,,'-2\+3,'@SUM\(A1\))"
+                          "\n"
+                          R"re(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z,7,'\+cmd\|' /C calc'!A0,,"'=HYPERLINK\(""x"",""y""\)",'-)re"
+                          "\n"
+                          R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z,7,'-x,,-2\.5,)"
+                          "\n");
+    EXPECT_TRUE(std::regex_match(csv, rows)) << csv;
+    EXPECT_TRUE(r.finish());
+}
+
 // Starts within one second get the same names: the later ones move on to "-2", "-3".
 TEST(RecorderFiles, ASecondStartNeverTouchesTheFirstRecording) {
     hvx_test::TempDir dir;

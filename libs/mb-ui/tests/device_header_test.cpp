@@ -164,6 +164,18 @@ TEST(DeviceExport, CsvLines) {
               "address,name,raw_hex,value,unit\n0,\"temp, room\",FF00,OFF,°C\n");
     EXPECT_EQ(mb_ui::device::readings_csv({}, map, RegisterKind::Holding), "address,name,raw_hex,value,unit\n");
     EXPECT_EQ(mb_ui::device::export_file_name("plant-a", 7, 1700000000), "plant-a-unit7-1700000000.csv");
+
+    // Names, units and a device's text never become formulas in a spreadsheet; numbers stay numbers.
+    map.registers[0].name = "=1+2";
+    map.registers[0].unit = "@SUM(A1)";
+    map.registers[1].name = "+cmd|' /C calc'!A0";
+    rows[0].value = "-2.5";
+    rows[1].value = "-2+3";
+    rows[1].suffix.clear();
+    EXPECT_EQ(mb_ui::device::readings_csv(rows, map, RegisterKind::Holding),
+              "address,name,raw_hex,value,unit\n"
+              "0,'=1+2,FF00,-2.5,'@SUM(A1)\n"
+              "1,'+cmd|' /C calc'!A0,0003,'-2+3,\n");
 }
 
 }  // namespace

@@ -84,6 +84,8 @@ struct SubscriptionItem {
     mqtt_core::SubOptions opts;
     std::uint8_t state = not_sent;
     std::optional<std::uint8_t> code;  // granted QoS or refusal reason, once answered
+    // Refused by this client before sending, with no SUBACK: why the filter was kept back.
+    std::optional<std::string> unsent_reason;
     friend bool operator==(const SubscriptionItem&, const SubscriptionItem&) = default;
 };
 

@@ -83,6 +83,13 @@ Failure tls_handshake(std::string_view error) {
 
 Failure tls_config(std::string text, bool final) { return Failure::make(FailureKind::Config, std::move(text), final); }
 
+Failure invalid_will_topic(std::string_view topic, std::string_view rule) {
+    return Failure::make(FailureKind::Config,
+                         fmt::format("the last will's topic \"{}\" is not a valid topic name: {}; correct it under Last will",
+                                     topic, rule),
+                         true);
+}
+
 Failure connect_unencodable() {
     return Failure::make(FailureKind::Config, "the CONNECT cannot be encoded (a string over 65,535 bytes)", true);
 }

@@ -61,6 +61,8 @@ namespace failures {
 // Opening the transport.
 // An address written as "user:pass@host": the credentials belong to the identity settings.
 Failure credentials_in_address();
+// "the last will's topic \"{}\" is not a valid topic name: {}" with the rule it breaks.
+Failure invalid_will_topic(std::string_view topic, std::string_view rule);
 Failure connect_error(std::string_view host, std::uint16_t port, std::string_view error);  // "{}:{}: {}"
 Failure connect_timeout(std::string_view host, std::uint16_t port, std::uint64_t timeout_ms);
 Failure invalid_server_name(std::string_view name);

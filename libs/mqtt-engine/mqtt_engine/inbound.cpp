@@ -3,6 +3,7 @@
 #include <mqtt_engine/packet_log.hpp>
 #include <mqtt_engine/received.hpp>
 #include <mqtt_engine/send_path.hpp>
+#include <mqtt_engine/session_loop.hpp>
 
 #include <hvx_core/overloaded.hpp>
 
@@ -124,18 +125,24 @@ asio::awaitable<Outcome> handle_publish(Session& s, Connection& link, const Pack
     const bool acknowledged = p.qos != mqtt_core::QoS::AtMostOnce;
     std::optional<std::string> shown;
     if (acknowledged) shown = topic;
-    const std::uint64_t seq = deliver_publish(s, Delivery{&packet, std::move(topic), bytes, std::move(summary), arrival, duplicate});
+    Delivered delivered = deliver_publish(s, Delivery{&packet, std::move(topic), bytes, std::move(summary), arrival, duplicate});
+    const std::uint64_t seq = delivered.seq;
 
+    Outcome acked = std::nullopt;
     switch (p.qos) {
-    case mqtt_core::QoS::AtMostOnce: co_return std::nullopt;
+    case mqtt_core::QoS::AtMostOnce: break;
     case mqtt_core::QoS::AtLeastOnce:
-        co_return co_await acknowledge(s, link, mqtt_core::PubAck{{p.pid, 0, {}}}, std::move(shown), seq);
+        acked = co_await acknowledge(s, link, mqtt_core::PubAck{{p.pid, 0, {}}}, std::move(shown), seq);
+        break;
     case mqtt_core::QoS::ExactlyOnce:
         s.qos2_received.insert(p.pid);
         publish_inbound_in_flight(s);
-        co_return co_await acknowledge(s, link, mqtt_core::PubRec{{p.pid, 0, {}}}, std::move(shown), seq);
+        acked = co_await acknowledge(s, link, mqtt_core::PubRec{{p.pid, 0, {}}}, std::move(shown), seq);
+        break;
     }
-    co_return std::nullopt;
+    if (acked || !delivered.rebirth) co_return acked;
+    const auto& [group, node] = *delivered.rebirth;
+    co_return co_await publish(s, link, rebirth_request(group, node, s.clock->unix_ms()), std::nullopt);
 }
 
 // PUBACK, or PUBCOMP: an outbound publish completed.

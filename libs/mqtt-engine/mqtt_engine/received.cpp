@@ -54,7 +54,7 @@ std::vector<session::RecentPublish> take_echoed(session::Session& s, std::string
 
 }  // namespace
 
-std::uint64_t deliver_publish(session::Session& s, Delivery d) {
+Delivered deliver_publish(session::Session& s, Delivery d) {
     const auto& p = std::get<mqtt_core::Publish>(*d.packet);
     const auto sparkplug = SparkplugTopic::parse(d.topic);
     std::vector<std::uint32_t> sub_ids = subscription_ids(p.props);
@@ -64,6 +64,7 @@ std::uint64_t deliver_publish(session::Session& s, Delivery d) {
     const std::size_t samples = s.limits->samples_per_topic;
     const auto arrival = static_cast<std::uint64_t>(std::max<std::int64_t>(d.arrival_ms, 0));
 
+    Delivered delivered;
     LoggedPacket logged{d.packet, 0, mqtt_core::Bytes(d.bytes.begin(), d.bytes.end()), std::move(d.summary), d.topic,
                         std::nullopt, false};
     const auto seq = log_packet(s, std::move(logged), [&](ConnState& c, PacketRecord& row) {
@@ -75,6 +76,8 @@ std::uint64_t deliver_publish(session::Session& s, Delivery d) {
             if (seen.gap) row.seq_gap = SeqGapInfo{seen.gap->expected, seen.gap->got, seen.gap->lost};
             row.sparkplug_type = seen.kind;
             if (seen.problem) row.attention = true;
+            if (seen.wants_rebirth && s.settings.ask_rebirth)
+                if (const auto* m = sparkplug->as_message()) delivered.rebirth.emplace(m->group_id, m->edge_node_id);
         }
         if (retained_command) row.attention = true;
         if (record_arrival(c.topics, c.untracked_messages, max_topics, samples,
@@ -86,7 +89,8 @@ std::uint64_t deliver_publish(session::Session& s, Delivery d) {
                 request->echo = RequestEcho{sub_ids, arrival, row.seq, p.retain, r->payload == p.payload};
         }
     });
-    return seq.value_or(0);
+    delivered.seq = seq.value_or(0);
+    return delivered;
 }
 
 }  // namespace mqtt_engine

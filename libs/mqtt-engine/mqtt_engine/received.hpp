@@ -8,8 +8,10 @@
 #include <mqtt_core/packet.hpp>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <utility>
 
 namespace mqtt_engine {
 
@@ -25,7 +27,12 @@ struct Delivery {
     bool duplicate = false;
 };
 
-// The sequence number of the PUBLISH's packet-log row (0 when the connection's entry is gone).
-std::uint64_t deliver_publish(session::Session& s, Delivery delivery);
+struct Delivered {
+    std::uint64_t seq = 0;  // of the PUBLISH's packet-log row (0 when the connection's entry is gone)
+    // The (group, edge node) to ask for a rebirth: the message was data without a known birth.
+    std::optional<std::pair<std::string, std::string>> rebirth;
+};
+
+Delivered deliver_publish(session::Session& s, Delivery delivery);
 
 }  // namespace mqtt_engine

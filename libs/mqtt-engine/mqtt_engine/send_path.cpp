@@ -17,8 +17,6 @@ using mqtt_core::sparkplug::SparkplugTopic;
 
 constexpr std::uint16_t window_without_connack = 65'535;
 constexpr std::uint32_t identifier_tries = 65'536;
-constexpr std::uint8_t topic_filter_invalid = 0x8F;  // the SUBACK code an MQTT 5 broker gives a bad filter
-constexpr std::uint8_t subscribe_failure = 0x80;     // and an MQTT 3.1.1 broker
 
 std::optional<MessageType> sparkplug_type(std::string_view topic) {
     auto parsed = SparkplugTopic::parse(topic);
@@ -190,14 +188,16 @@ std::optional<std::uint16_t> next_packet_id(Session& s) {
 asio::awaitable<std::optional<Failure>> send_subscribe(Session& s, Connection& link, std::size_t index) {
     if (index >= s.subs.size()) co_return std::nullopt;
     const SubRequest sub = s.subs[index];
-    if (!mqtt_core::topic::parse_filter(sub.filter)) {
+    if (const auto parsed = mqtt_core::topic::parse_filter(sub.filter); !parsed) {
         // A broker closes the connection on a filter it cannot parse, and it would be sent again on
-        // every reconnect: the connection would never stay up. It is refused here as a broker would.
-        const std::uint8_t code = s.settings.mqtt5() ? topic_filter_invalid : subscribe_failure;
+        // every reconnect: the connection would never stay up. It is refused here, and no SUBACK
+        // code is made up for it: the item says why it was kept back.
         s.change_entry([&](ConnState& c) {
             if (index >= c.subscriptions.size()) return;
-            c.subscriptions[index].state = SubscriptionItem::refused;
-            c.subscriptions[index].code = code;
+            auto& item = c.subscriptions[index];
+            item.state = SubscriptionItem::refused;
+            item.code.reset();
+            item.unsent_reason = parsed.error().fmt();
         });
         co_return std::nullopt;
     }

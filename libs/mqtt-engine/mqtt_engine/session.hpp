@@ -65,6 +65,9 @@ struct SessionSettings {
     std::optional<hvx_core::Secret> password;
     std::optional<WillSettings> will;
     std::optional<std::string> sparkplug_host_id;
+    // Sparkplug data from an edge node or device without a known birth makes the session ask that
+    // node to rebirth, as a host application does; off for a connection that must not publish.
+    bool ask_rebirth = false;
     std::vector<SubRequest> initial_subs;
 
     bool mqtt5() const { return version == mqtt_core::Version::V5; }

@@ -45,6 +45,13 @@ void note_problem(EdgeNodeState& node, const std::string& text) {
     if (!node.problem) node.problem = text;
 }
 
+// Once per node until its next NBIRTH, however many data messages arrive meanwhile.
+bool ask_rebirth_once(EdgeNodeState& node) {
+    if (node.rebirth_asked) return false;
+    node.rebirth_asked = true;
+    return true;
+}
+
 std::vector<MetricState> birth_metrics(const sp::Payload& p, Time time) {
     std::vector<MetricState> out;
     out.reserve(p.metrics.size());
@@ -200,6 +207,7 @@ SparkplugObservation SparkplugTracker::observe(const sp::SparkplugTopic& topic, 
     switch (type) {
         case MessageType::NBirth:
             node.born = true;
+            node.rebirth_asked = false;
             node.bd_seq = sp::find_bd_seq(p.metrics);
             node.birth = time;
             node.death.reset();
@@ -234,6 +242,7 @@ SparkplugObservation SparkplugTracker::observe(const sp::SparkplugTopic& topic, 
             if (!node.born) {
                 note_problem(node, fmt::format("NDATA before any NBIRTH of {}", msg.edge_node_id));
                 any_text = true;
+                o.wants_rebirth = ask_rebirth_once(node);
             }
             o.gap = track_seq(node, p.seq, text, time);
             const auto unknown = apply_data_metrics(node.metrics, p, time);
@@ -274,6 +283,8 @@ SparkplugObservation SparkplugTracker::observe(const sp::SparkplugTopic& topic, 
         o.problem = true;
     } else {
         if (!device.born) problem_text = fmt::format("DDATA {} before its DBIRTH", *msg.device_id);
+        // A device's birth only comes with its node's: the node is asked, whatever of the two is missing.
+        if (!node.born || !device.born) o.wants_rebirth = ask_rebirth_once(node);
         device.last_message = time;
         const auto unknown = apply_data_metrics(device.metrics, p, time);
         if (!problem_text && !unknown.empty())

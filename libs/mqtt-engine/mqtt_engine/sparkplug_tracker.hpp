@@ -96,6 +96,7 @@ struct EdgeNodeState {
     std::optional<std::uint8_t> last_seq;
     std::optional<std::uint8_t> next_seq;  // absent after a birth resets it and after a death
     bool born = false;                     // between an NBIRTH and an accepted NDEATH
+    bool rebirth_asked = false;            // data came without a birth; cleared by the next NBIRTH
 };
 
 struct HostState {
@@ -111,6 +112,9 @@ struct SparkplugObservation {
     std::string summary;
     std::optional<SeqGap> gap;
     bool problem = false;  // the message deserves attention
+    // Data came from a node or device this tracker has no birth for, and its node has not been asked
+    // to rebirth since its last NBIRTH: a host application asks it now (Sparkplug 3.0 §7.4).
+    bool wants_rebirth = false;
     std::uint8_t kind = 0; // the MessageType value, or `state_kind`
 };
 

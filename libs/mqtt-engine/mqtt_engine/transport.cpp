@@ -5,6 +5,8 @@
 #include <hvx_core/async_wait.hpp>
 #include <hvx_core/utf8.hpp>
 
+#include <mqtt_core/topic.hpp>
+
 #include <asio/experimental/awaitable_operators.hpp>
 #include <asio/read.hpp>
 #include <asio/ssl/error.hpp>
@@ -222,10 +224,18 @@ std::optional<Failure> check_broker_host(std::string_view host) {
     return failures::credentials_in_address();
 }
 
+std::optional<Failure> check_will_topic(const SessionSettings& settings) {
+    if (!settings.will) return std::nullopt;
+    const auto valid = mqtt_core::topic::check_topic_name(settings.will->topic);
+    if (valid) return std::nullopt;
+    return failures::invalid_will_topic(settings.will->topic, valid.error().fmt());
+}
+
 asio::awaitable<std::expected<Connection, Failure>> connect_transport(session::Session& s) {
     using namespace asio::experimental::awaitable_operators;
     const SessionSettings& cfg = s.settings;
     if (auto refused = check_broker_host(cfg.host)) co_return std::unexpected(std::move(*refused));
+    if (auto refused = check_will_topic(cfg)) co_return std::unexpected(std::move(*refused));
 
     const std::uint64_t timeout_ms = std::max<std::uint64_t>(cfg.connect_timeout_ms, 1);
     const auto deadline = async::Clock::now() + std::chrono::milliseconds(timeout_ms);

@@ -101,4 +101,8 @@ asio::awaitable<std::expected<Connection, Failure>> connect_transport(session::S
 // address, the status line or a recording's manifest.
 std::optional<Failure> check_broker_host(std::string_view host);
 
+// A will whose topic is no valid topic name makes a broker close the connection at CONNECT, on every
+// attempt: it is refused before connecting, with the rule it breaks.
+std::optional<Failure> check_will_topic(const SessionSettings& settings);
+
 }  // namespace mqtt_engine

@@ -3,6 +3,7 @@
 // joined to packets by their number, sequence-gap notes and value series.
 #include <mqtt_engine/recording/library.hpp>
 #include <mqtt_engine/recording/pcapng.hpp>
+#include <mqtt_engine/recording/rows.hpp>
 
 #include <mqtt_core/encode.hpp>
 
@@ -85,6 +86,33 @@ TEST(RecordingLibrary, TopicsLinksEventsAndGapNotes) {
     EXPECT_EQ(loaded.warnings, (std::vector<std::string>{"events.csv: row 6 does not parse"}));
 }
 
+// The acknowledgements of a QoS 1 or 2 flow show the topic of their PUBLISH, in both directions; an
+// identifier used again later belongs to its new PUBLISH.
+TEST(RecordingLibrary, AcknowledgementsShowTheirPublishTopic) {
+    auto qos2 = [](std::string topic, std::uint16_t pid) {
+        mqtt_core::Publish p = publish(std::move(topic), std::nullopt, "2", pid);
+        p.qos = mqtt_core::QoS::ExactlyOnce;
+        return p;
+    };
+    std::string pcap = header;
+    pcap += block(qos2("out/t", 5), 0, "#1");                   // sent by the client
+    pcap += block(mqtt_core::PubRec{{5, 0, {}}}, 1, "#2");
+    pcap += block(mqtt_core::PubRel{{5, 0, {}}}, 0, "#3");
+    pcap += block(mqtt_core::PubComp{{5, 0, {}}}, 1, "#4");
+    pcap += block(qos2("in/t", 5), 1, "#5");                    // the same identifier the other way
+    pcap += block(mqtt_core::PubRec{{5, 0, {}}}, 0, "#6");
+    pcap += block(mqtt_core::PubRel{{5, 0, {}}}, 1, "#7");
+    pcap += block(mqtt_core::PubComp{{5, 0, {}}}, 0, "#8");
+    pcap += block(publish("out/q1", std::nullopt, "1", 5), 0, "#9");  // identifier 5 again, QoS 1
+    pcap += block(mqtt_core::PubAck{{5, 0, {}}}, 1, "#10");
+    pcap += block(mqtt_core::PubAck{{9, 0, {}}}, 1, "#11");          // no PUBLISH of its own
+    const auto loaded = rec::load_recording(summary(), {std::string(rec::events_header), pcap, std::string(rec::values_header)});
+    const std::vector<std::optional<std::string>> topics{"out/t", "out/t",  "out/t", "out/t",  "in/t",       "in/t",
+                                                         "in/t",  "in/t",   "out/q1", "out/q1", std::nullopt};
+    ASSERT_EQ(loaded.packets.size(), topics.size());
+    for (std::size_t i = 0; i < topics.size(); ++i) EXPECT_EQ(loaded.packets[i].topic, topics[i]) << "packet " << i + 1;
+}
+
 TEST(RecordingLibrary, DamagedTracesEndWithAWarning) {
     const std::string one = block(mqtt_core::PingReq{}, 0, "#1");
     struct Case {
@@ -147,6 +175,37 @@ TEST(RecordingLibrary, ValueSeriesAndCsv) {
     const auto csv = rec::parse_csv("a,b\r\n\n\"x\ny\",\"\"\"\"\nlast");
     EXPECT_EQ(csv.rows, (std::vector<std::vector<std::string>>{{"a", "b"}, {""}, {"x\ny", "\""}, {"last"}}));
     EXPECT_FALSE(csv.ends_in_quotes);
+}
+
+// Text from the broker's clients that a spreadsheet would take for a formula is guarded in
+// values.csv and events.csv, and the library reads back exactly what was received.
+TEST(RecordingLibrary, HostileCellsAreGuardedAndReadBackAsTheyCame) {
+    const std::vector<std::string> hostile{"=1+2", "+cmd|' /C calc'!A0", "-2+3", "@SUM(A1)", "=HYPERLINK(\"x\",\"y\")",
+                                           "'=1", "''", "plain"};
+    std::string values(rec::values_header), events(rec::events_header);
+    for (std::size_t i = 0; i < hostile.size(); ++i) {
+        const std::string& h = hostile[i];
+        rec::write_value_line({1000, "in", h, h + "/" + std::to_string(i), h, std::nullopt, "text", std::nullopt}, values);
+        rec::write_event_line({1000, "STATE", h, h, i + 1}, events);
+    }
+    for (const std::string_view line : {std::string_view(values), std::string_view(events)})
+        for (const char* formula : {"\n=", "\n+", "\n-", "\n@", ",=", ",+", ",-", ",@", ",\"=", ",\"+", ",\"-", ",\"@"})
+            EXPECT_EQ(line.find(formula), std::string_view::npos) << formula << " in\n" << line;
+    const auto loaded = rec::load_recording(summary(), {events, header, values});
+    ASSERT_EQ(loaded.series.size(), hostile.size());
+    ASSERT_EQ(loaded.events.size(), hostile.size());
+    for (std::size_t i = 0; i < hostile.size(); ++i) {
+        EXPECT_EQ(loaded.series[i].topic, hostile[i]);
+        EXPECT_EQ(loaded.series[i].metric, hostile[i] + "/" + std::to_string(i));
+        EXPECT_EQ(loaded.series[i].last_value, hostile[i]);
+        EXPECT_EQ(loaded.events[i].topic, hostile[i]);
+        EXPECT_EQ(loaded.events[i].detail, hostile[i]);
+    }
+    EXPECT_TRUE(loaded.warnings.empty());
+    // A value with a number is a number text: a negative one stays as it is.
+    std::string line;
+    rec::write_value_line({1000, "in", "t", "$.v", "-2.5", -2.5, "json", std::nullopt}, line);
+    EXPECT_EQ(line, "1970-01-01T00:00:01.000Z,in,t,$.v,-2.5,-2.5,json,\n");
 }
 
 void write_manifest_text(const fs::path& folder, std::string_view text) { hvx_test::write_text(folder / "recording.json", text); }

@@ -2,11 +2,13 @@
 // port with a generated configuration): QoS 0, 1 and 2 both ways with the echo of the client's own
 // publishes and an outbound topic alias, the Receive Maximum of both sides, a broker killed and
 // started again on the same port, a saved filter that does not parse, and a Sparkplug host's STATE
-// death left retained on the broker.
+// death left retained on the broker. One session joins the bench broker after its edge node's births
+// and learns them by asking for a rebirth.
 #include "wire_fixture.hpp"
 
 #include <mqtt_engine/engine.hpp>
 #include <mqtt_engine/session_task.hpp>
+#include <mqtt_engine/sim/sim.hpp>
 
 #include <gtest/gtest.h>
 
@@ -23,9 +25,10 @@ using mqtt_core::QoS;
 
 class Engine {
 public:
-    Engine() {
+    explicit Engine(bool with_simulator = false) {
         engine::StartInputs inputs;
         inputs.session_task = session::run_session;
+        if (with_simulator) inputs.sim_starter = sim::start;
         auto started = engine::EngineHandle::start(std::move(inputs));
         EXPECT_TRUE(started) << started.error();
         handle.emplace(std::move(*started));
@@ -50,6 +53,17 @@ public:
             std::this_thread::sleep_for(5ms);
         }
         return false;
+    }
+
+    // The running simulator's status once `done` holds for it.
+    std::optional<sim::SimStatus> wait_sim(const std::function<bool(const sim::SimStatus&)>& done) const {
+        const auto until = std::chrono::steady_clock::now() + 30s;
+        while (std::chrono::steady_clock::now() < until) {
+            auto status = handle->shared()->read([](const shared::State& s) { return s.sim_status; });
+            if (status && done(*status)) return status;
+            std::this_thread::sleep_for(5ms);
+        }
+        return std::nullopt;
     }
 
     std::optional<engine::EngineHandle> handle;
@@ -206,7 +220,8 @@ TEST(MosquittoSession, AFilterThatDoesNotParseIsRefusedAndTheSessionStaysUp) {
                    c.subscriptions[1].state == SubscriptionItem::granted;
         })) << "mosquitto closes a connection that sends it \"plant/#/pumps\"";
         const auto c = *engine.conn("bad-filter");
-        EXPECT_EQ(c.subscriptions[0].code, version == mqtt_core::Version::V5 ? 0x8F : 0x80);
+        EXPECT_EQ(c.subscriptions[0].code, std::nullopt) << "no SUBACK came, so there is no SUBACK code";
+        EXPECT_EQ(c.subscriptions[0].unsent_reason, "# must be the whole last level");
         EXPECT_EQ(rows_of(c, 8, true), 1u) << "only the good filter went out";
         ASSERT_TRUE(publish_with_mosquitto_pub(broker, "plant/line-a", 1));
         ASSERT_TRUE(engine.wait("bad-filter", [](const ConnState& c) { return count_of(c, "plant/line-a") == 1; }));
@@ -242,4 +257,37 @@ TEST(MosquittoSession, ASparkplugHostThatLeavesLeavesItsDeathRetained) {
     EXPECT_EQ(last->payload, will) << "{\"online\":false} with the will's timestamp, retained";
 }
 
+// The edge node has sent its births before the session subscribes, and NBIRTH and DBIRTH are not
+// retained: the first data message without a birth makes the session ask the node for a rebirth,
+// once, and the node and both devices come online from the births that answer it.
+TEST(BenchSession, DataWithoutBirthsAsksTheEdgeNodeForARebirth) {
+    Engine engine(true);
+    auto config = std::make_shared<SimConfig>();
+    config->sys_interval_ms = 0;
+    config->time_scale = 0.05;  // data every 50 to 100 ms
+    engine.send(E{E::StartSim{config}});
+    const auto status = engine.wait_sim([](const sim::SimStatus& s) { return s.edge_online; });
+    ASSERT_TRUE(status) << "the edge node has connected and sent its births";
+
+    SessionSettings s = plain_settings(status->listen_address.port());
+    s.conn_id = "viewer";
+    s.client_id = "hvx-viewer";
+    s.ask_rebirth = true;
+    s.initial_subs.push_back(SubRequest{std::nullopt, "spBv1.0/Bench/#", {QoS::AtMostOnce, false, false, 0}});
+    engine.send(E{E::StartSession{s}});
+    const auto online = [](const ConnState& c) {
+        auto node = c.sparkplug.nodes.find({"Bench", "bench-edge"});
+        if (node == c.sparkplug.nodes.end() || !node->second.born || node->second.devices.size() != 2) return false;
+        return std::ranges::all_of(node->second.devices, [](const auto& d) { return d.second.born; });
+    };
+    ASSERT_TRUE(engine.wait("viewer", online)) << "the node and both devices were born";
+
+    const auto c = *engine.conn("viewer");
+    const auto rebirths = std::ranges::count_if(c.packets, [](const PacketRecord& r) {
+        return r.outbound && r.topic == "spBv1.0/Bench/NCMD/bench-edge";
+    });
+    EXPECT_EQ(rebirths, 1) << "one request, not one per data message";
+}
+
 }  // namespace
+

@@ -189,6 +189,33 @@ TEST_F(Tracker, DeviceBeforeItsNode) {
     EXPECT_EQ(e1().problem, "DBIRTH d1 before any NBIRTH of e1");
 }
 
+// Data without a known birth asks the node for a rebirth once, not once per message, until an
+// NBIRTH comes; a device that data names without its DBIRTH asks its node again after that birth.
+TEST_F(Tracker, DataWithoutABirthAsksForOneRebirthPerNode) {
+    struct Step {
+        SparkplugTopic topic;
+        Bytes bytes;
+        bool wants;
+    };
+    const std::vector<Step> steps{
+        {device(MessageType::DData), payload({}, 4), true},
+        {node(MessageType::NData), payload({}, 5), false},
+        {device(MessageType::DData, "d2"), payload({}, 6), false},
+        {node(MessageType::NBirth), birth(1, 0), false},
+        {node(MessageType::NData), payload({}, 1), false},
+        {device(MessageType::DData), payload({}, 2), true},
+        {device(MessageType::DData), payload({}, 3), false},
+        {node(MessageType::NBirth), birth(1, 0), false},
+        {device(MessageType::DBirth), payload({}, 1), false},
+        {device(MessageType::DData), payload({}, 2), false},
+        {node(MessageType::NDeath), payload({metric("bdSeq", dt::Int64, {TV::Int{1}})}, std::nullopt), false},
+        {node(MessageType::NData), payload({}, 7), true},
+        {node(MessageType::NData, "e2"), payload({}, 7), true},
+    };
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        EXPECT_EQ(feed(steps[i].topic, steps[i].bytes).wants_rebirth, steps[i].wants) << "step " << i;
+}
+
 TEST_F(Tracker, DuplicateNamesAndNullValues) {
     feed(node(MessageType::NBirth), payload({metric("m", dt::Double, {TV::Double{1}}), metric("m", dt::Double, {TV::Double{2}})}, 0));
     feed(node(MessageType::NData), payload({metric("m", dt::Double, {TV::Double{3}})}, 1));

@@ -119,7 +119,7 @@ SessionBench::SessionBench(SessionSettings settings, EngineLimits limits) {
         c.max_requests = limits.requests_kept;
         c.mqtt5 = settings.mqtt5();
         c.tls = settings.tls != nullptr;
-        for (const auto& sub : settings.initial_subs) c.subscriptions.push_back(SubscriptionItem{{}, {}, sub.filter, sub.id, sub.opts, 0, {}});
+        for (const auto& sub : settings.initial_subs) c.subscriptions.push_back(SubscriptionItem{{}, {}, sub.filter, sub.id, sub.opts, 0, {}, {}});
         s.conns.push_back(std::move(c));
     });
     const auto subs = settings.initial_subs;

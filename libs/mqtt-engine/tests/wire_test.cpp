@@ -11,6 +11,8 @@
 
 #include <hvx_test/support.hpp>
 
+#include <fmt/format.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -204,6 +206,34 @@ TEST_P(Connack, RefusalsAndProtocolErrorsEndTheAttempt) {
 
 INSTANTIATE_TEST_SUITE_P(Scripted, Connack, testing::ValuesIn(connack_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A will topic that breaks the topic name rules is refused before any connection is opened, with the
+// rule it breaks, and for good: the broker would close every attempt.
+TEST(Connack, AnInvalidWillTopicIsRefusedBeforeConnecting) {
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"plant/+/status", "a topic name cannot contain the wildcards + or #"},
+        {"plant/#", "a topic name cannot contain the wildcards + or #"},
+        {"", "a topic is at least one character"},
+        {std::string("a\0b", 3), "a topic cannot contain U+0000"},
+    };
+    for (const auto& [topic, rule] : cases) {
+        auto settings = plain_settings(1);  // nothing listens there: any attempt to connect would fail otherwise
+        settings.will = WillSettings{};
+        settings.will->topic = topic;
+        auto result = run_attempt(settings);
+        ASSERT_TRUE(result.failure) << rule;
+        EXPECT_EQ(result.failure->text,
+                  fmt::format("the last will's topic \"{}\" is not a valid topic name: {}; correct it under Last will", topic, rule));
+        EXPECT_EQ(result.failure->kind, FailureKind::Config);
+        EXPECT_TRUE(result.failure->final) << "trying again cannot help";
+        EXPECT_TRUE(result.state.packets.empty()) << "no CONNECT went out";
+    }
+    ScriptedBroker broker(hvx_test::bytes("20 03 00 00 00"));
+    auto settings = plain_settings(broker.port());
+    settings.will = WillSettings{};
+    settings.will->topic = "plant/clients/me/status";
+    EXPECT_FALSE(run_attempt(settings).failure) << "a valid will topic connects";
+}
 
 TEST(Connack, NoAnswerTimesOut) {
     ScriptedBroker broker({}, 3000);

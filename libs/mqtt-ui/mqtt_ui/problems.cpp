@@ -182,8 +182,13 @@ void keep_alive(Out& out, const ConnState& s) {
 void subscriptions(Out& out, const ConnState& s) {
     using Item = mqtt_engine::SubscriptionItem;
     for (const Item& sub : s.subscriptions) {
-        if (!sub.code) continue;
         const std::string key = out.key("subs", std::to_string(sub.id.value_or(0)));
+        if (sub.state == Item::refused && sub.unsent_reason) {
+            out.add(fmt::format("Subscription not sent: {}", *sub.unsent_reason), sub.filter, "Nothing arrives on this filter", key,
+                    Severity::Warning);
+            continue;
+        }
+        if (!sub.code) continue;
         const auto requested = std::uint8_t(sub.opts.qos);
         if (sub.state == Item::granted && *sub.code < requested) {
             out.add(fmt::format("Maximum QoS {}: a QoS {} subscription was downgraded", *sub.code, requested), sub.filter,

@@ -145,6 +145,8 @@ hvx_core::Result<mqtt_engine::SessionSettings> validate_profile(const Profile& p
     }
     if (p.sparkplug.on && p.sparkplug.primary_host && !p.sparkplug.primary_host->empty())
         s.sparkplug_host_id = p.sparkplug.primary_host;
+    // A read-only connection publishes nothing, not even a rebirth request.
+    s.ask_rebirth = p.sparkplug.on && p.safety != Safety::ReadOnly;
     if (s.mqtt5()) {
         s.session_expiry_s = p.session_expiry_s;
         // 0 is a Protocol Error for both in CONNECT: a saved 0 (a hand-edited file) is left out.

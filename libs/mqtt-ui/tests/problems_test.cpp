@@ -235,7 +235,7 @@ TEST(MqttProblems, EachRuleOnItsOwn) {
              s.session->negotiated->keep_alive_s = 30;
          },
          {item("Keep-alive revised to 30 s", "CONNACK Server Keep Alive", "Requested 60 s", "open:c:session", Severity::Info)}},
-        {"subscriptions downgraded and refused; pending and full grants say nothing",
+        {"subscriptions downgraded, refused and not sent; pending and full grants say nothing",
          [](Scene& s) {
              auto sub = [](std::string filter, std::optional<std::uint32_t> id, mqtt_core::QoS qos, std::uint8_t state, std::optional<std::uint8_t> code) {
                  Item i;
@@ -249,9 +249,13 @@ TEST(MqttProblems, EachRuleOnItsOwn) {
              s.session->subscriptions = {sub("plant/#", std::nullopt, mqtt_core::QoS::ExactlyOnce, Item::granted, 1),
                                          sub("secret/#", 4, mqtt_core::QoS::AtMostOnce, Item::refused, 0x87),
                                          sub("wait/#", 5, mqtt_core::QoS::AtLeastOnce, Item::sent, std::nullopt),
-                                         sub("ok/#", 6, mqtt_core::QoS::AtLeastOnce, Item::granted, 1)};
+                                         sub("ok/#", 6, mqtt_core::QoS::AtLeastOnce, Item::granted, 1),
+                                         sub("plant/#/x", 7, mqtt_core::QoS::AtMostOnce, Item::refused, std::nullopt)};
+             s.session->subscriptions.back().unsent_reason = "# must be the whole last level";
          },
          {item("Subscription refused: 0x87 Not authorized", "secret/#", "Nothing arrives on this filter", "subs:c:4", Severity::Warning),
+          item("Subscription not sent: # must be the whole last level", "plant/#/x", "Nothing arrives on this filter", "subs:c:7",
+               Severity::Warning),
           item("Maximum QoS 1: a QoS 2 subscription was downgraded", "plant/#", "SUBACK granted QoS 1", "subs:c:0", Severity::Info)}},
     };
     for (const Case& c : cases) {

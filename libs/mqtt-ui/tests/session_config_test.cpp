@@ -122,4 +122,27 @@ TEST(ValidateProfile, SimulatorAddressRedirectsButSniKeepsTheUrlHost) {
     EXPECT_EQ(mqtt_ui::validate_profile(p).error(), "WebSocket brokers (ws://, wss://) are not supported yet");
 }
 
+// Sparkplug data without a birth asks its node for a rebirth, except on a connection that must not
+// publish or does not follow Sparkplug.
+TEST(ValidateProfile, RebirthRequestsFollowSafetyAndSparkplug) {
+    auto p = mqtt_ui::sample_profiles()[1];
+    const struct {
+        mqtt_ui::Safety safety;
+        bool sparkplug;
+        bool asks;
+    } cases[] = {
+        {mqtt_ui::Safety::Bench, true, true},
+        {mqtt_ui::Safety::Live, true, true},
+        {mqtt_ui::Safety::ReadOnly, true, false},
+        {mqtt_ui::Safety::Bench, false, false},
+    };
+    for (const auto& c : cases) {
+        p.safety = c.safety;
+        p.sparkplug.on = c.sparkplug;
+        auto s = mqtt_ui::validate_profile(p);
+        ASSERT_TRUE(s) << s.error();
+        EXPECT_EQ(s->ask_rebirth, c.asks) << mqtt_ui::safety_text(c.safety) << " " << c.sparkplug;
+    }
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <mqtt_ui/workspace/negotiation.hpp>
 #include <mqtt_ui/workspace/session_page.hpp>
 #include <mqtt_ui/workspace/sim_page.hpp>
+#include <mqtt_ui/workspace/subs_detail.hpp>
 #include <mqtt_ui/workspace/subs_page.hpp>
 #include <mqtt_ui/workspace/value_texts.hpp>
 
@@ -208,6 +209,27 @@ TEST(WorkspaceSubscriptions, MatchingTopicsAndTheLastMinutesArrivals) {
     EXPECT_EQ(mqtt_ui::views::subs::row_stats(s, "plant/#/x", now), (RowStats{0, 0})) << "a filter that does not parse";
     mqtt_core::SubOptions o{mqtt_core::QoS::AtLeastOnce, true, true, 2};
     EXPECT_EQ(mqtt_ui::views::subs::options_byte(o), 0x2D);
+}
+
+// The inspector's QoS line names a SUBACK only where one came; a filter kept back says so and why.
+TEST(WorkspaceSubscriptions, TheQosLineNamesASubackOnlyWhereOneCame) {
+    using Item = mqtt_engine::SubscriptionItem;
+    const auto item = [](std::uint8_t state, std::optional<std::uint8_t> code, std::optional<std::string> unsent_reason) {
+        Item i;
+        i.filter = "plant/#";
+        i.opts.qos = mqtt_core::QoS::AtLeastOnce;
+        i.state = state;
+        i.code = code;
+        i.unsent_reason = std::move(unsent_reason);
+        return i;
+    };
+    const std::vector<std::pair<Item, std::string>> cases{
+        {item(Item::granted, 1, std::nullopt), "1 · SUBACK 0x01 Granted QoS 1"},
+        {item(Item::refused, 0x87, std::nullopt), "1 · SUBACK 0x87 Not authorized"},
+        {item(Item::refused, std::nullopt, "# must be the whole last level"), "1 · not sent: # must be the whole last level"},
+        {item(Item::sent, std::nullopt, std::nullopt), "1 · no SUBACK yet"},
+    };
+    for (const auto& [i, expected] : cases) EXPECT_EQ(mqtt_ui::views::subs::qos_line(i, true), expected);
 }
 
 TEST(WorkspaceSimulator, PublishersBannersAndTexts) {

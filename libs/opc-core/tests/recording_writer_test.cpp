@@ -66,6 +66,14 @@ const RowCase row_cases[] = {
     // A time before 1601 has no text, and one far beyond the ticks' range saturates: neither fails.
     {"time_out_of_range", {-11644473600001, "n", "v", 0, 0, std::nullopt}, ",n,v,Good,,\n"},
     {"time_saturating", {INT64_MAX, "n", "v", 0, std::nullopt, std::nullopt}, ",n,v,Good,,\n"},
+    // A server's texts never become formulas in a spreadsheet; numbers stay numbers.
+    {"formula_in_value", {0, "n", "=1+2", 0, std::nullopt, std::nullopt}, "1970-01-01T00:00:00.000Z,n,'=1+2,Good,,\n"},
+    {"formula_in_node", {0, "@SUM(A1)", "+cmd|' /C calc'!A0", 0, std::nullopt, std::nullopt},
+     "1970-01-01T00:00:00.000Z,'@SUM(A1),'+cmd|' /C calc'!A0,Good,,\n"},
+    {"quoted_formula", {0, "n", "=HYPERLINK(\"x\",\"y\")", 0, std::nullopt, std::nullopt},
+     "1970-01-01T00:00:00.000Z,n,\"'=HYPERLINK(\"\"x\"\",\"\"y\"\")\",Good,,\n"},
+    {"negative_number", {0, "n", "-2.5", 0, std::nullopt, std::nullopt}, "1970-01-01T00:00:00.000Z,n,-2.5,Good,,\n"},
+    {"minus_text", {0, "n", "-2+3", 0, std::nullopt, std::nullopt}, "1970-01-01T00:00:00.000Z,n,'-2+3,Good,,\n"},
 };
 
 class ValuesLine : public testing::TestWithParam<RowCase> {};

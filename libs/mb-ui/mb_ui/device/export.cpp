@@ -19,8 +19,17 @@ std::string readings_csv(std::span<const RegisterRow> rows, const mb_core::Map& 
         if (row.index >= map.registers.size()) continue;
         const auto& reg = map.registers[row.index];
         const std::string value = bits ? std::string(row.on ? "ON" : "OFF") : row.value + row.suffix;
-        out += fmt::format("{},{},{},{},{}\n", hvx_core::csv_field(row.address), hvx_core::csv_field(reg.name), hvx_core::csv_field(row.raw),
-                           hvx_core::csv_field(value), hvx_core::csv_field(reg.unit));
+        // Names and units are the user's, value texts may be the device's: none may become a formula.
+        out += hvx_core::csv_field(row.address);
+        out += ',';
+        hvx_core::append_text_field(out, reg.name);
+        out += ',';
+        hvx_core::append_csv_field(out, row.raw);
+        out += ',';
+        hvx_core::append_value_field(out, value);
+        out += ',';
+        hvx_core::append_text_field(out, reg.unit);
+        out += '\n';
     }
     return out;
 }

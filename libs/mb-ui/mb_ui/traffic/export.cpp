@@ -33,10 +33,12 @@ ExportText export_frames(const mb_engine::model::ConnectionModel& connection, co
         const double ms = double(f.end_us > f.start_us ? f.end_us - f.start_us : 0) / 1000.0;
         if (format == ExportFormat::Csv) {
             ::fmt::format_to(std::back_inserter(out.text), "{},{},{},", time, f.unit, f.fc);
-            hvx_core::append_csv_field(out.text, summary);
+            // The summary names registers from the user's map and the result may carry the device's
+            // words: neither may become a formula.
+            hvx_core::append_text_field(out.text, summary);
             ::fmt::format_to(std::back_inserter(out.text), ",{},{},{},{},{:.1f},", request, response, f.request.size(),
                              f.response.size(), ms);
-            hvx_core::append_csv_field(out.text, result);
+            hvx_core::append_text_field(out.text, result);
         } else {
             ::fmt::format_to(std::back_inserter(out.text), "{}  unit {:<3} FC{:02}  {:<28} TX {}  RX {}  {:.1f} ms  {}", time,
                              f.unit, f.fc, summary, request, response.empty() ? std::string("-") : response, ms, result);

@@ -7,6 +7,7 @@
 #include <mqtt_core/packet_summary.hpp>
 #include <mqtt_core/sparkplug/topic.hpp>
 
+#include <hvx_core/csv_field.hpp>
 #include <hvx_core/file_write.hpp>
 #include <hvx_core/utf8.hpp>
 
@@ -177,6 +178,7 @@ private:
             if (const auto* s = std::get_if<mqtt_core::Subscribe>(&decoded->packet); s && !s->filters.empty()) topic = s->filters.front().filter;
             input.topic = topic;
             input.summary = mqtt_core::packet_summary(decoded->packet, topic, options.version, out_.summary.manifest.keep_alive_s);
+            if (auto flow = flow_topic(decoded->packet, outbound, topic)) input.topic = std::move(flow);
         } else {
             const std::uint8_t high = bytes.empty() ? 0 : bytes.front() >> 4;
             input.raw_type = high == 0 ? 3 : high;
@@ -218,6 +220,29 @@ private:
         return std::nullopt;
     }
 
+    // The acknowledgements of a QoS 1 or 2 PUBLISH show its topic, as they do in a live connection:
+    // the topic of the last PUBLISH with that packet identifier in the flow's direction. PUBREL travels
+    // the way the PUBLISH did, the others the other way.
+    std::optional<std::string> flow_topic(const mqtt_core::Packet& packet, bool outbound, const std::optional<std::string>& topic) {
+        if (const auto* p = std::get_if<mqtt_core::Publish>(&packet)) {
+            if (p->qos != mqtt_core::QoS::AtMostOnce && topic) flow_topics_[{outbound, p->pid}] = *topic;
+            return std::nullopt;
+        }
+        const mqtt_core::Ack* ack = nullptr;
+        bool publish_outbound = !outbound;
+        if (const auto* a = std::get_if<mqtt_core::PubAck>(&packet)) ack = a;
+        if (const auto* a = std::get_if<mqtt_core::PubRec>(&packet)) ack = a;
+        if (const auto* a = std::get_if<mqtt_core::PubComp>(&packet)) ack = a;
+        if (const auto* a = std::get_if<mqtt_core::PubRel>(&packet)) {
+            ack = a;
+            publish_outbound = outbound;
+        }
+        if (!ack) return std::nullopt;
+        const auto found = flow_topics_.find({publish_outbound, ack->pid});
+        if (found == flow_topics_.end()) return std::nullopt;
+        return found->second;
+    }
+
     void link_answer(PacketRecord& r, const mqtt_core::Packet* packet) {
         if (!r.packet_id || !packet) return;
         const auto index = out_.packets.size();
@@ -241,6 +266,7 @@ private:
     std::unordered_map<std::uint64_t, GapNote> notes_;
     std::map<std::pair<bool, std::uint16_t>, std::size_t> waiting_;
     std::unordered_map<std::uint16_t, std::string> in_aliases_, out_aliases_;
+    std::map<std::pair<bool, std::uint16_t>, std::string> flow_topics_;  // by the PUBLISH's direction and identifier
     std::optional<std::uint64_t> first_us_;
     std::uint64_t ordinal_ = 0;
     std::uint64_t skipped_ = 0;
@@ -271,6 +297,10 @@ std::string gap_label(const std::string& topic) {
     return topic;
 }
 
+// A cell of outside text as the writer had it, without the guard that keeps spreadsheets from
+// taking it for a formula.
+std::string text_cell(std::string_view cell) { return std::string(hvx_core::unguard_text_field(cell)); }
+
 std::unordered_map<std::uint64_t, GapNote> read_events(LoadedRecording& out, Warnings& warnings, const hvx_core::Result<std::string>& text,
                                                        std::vector<std::optional<std::uint64_t>>& numbers) {
     std::unordered_map<std::uint64_t, GapNote> notes;
@@ -286,7 +316,7 @@ std::unordered_map<std::uint64_t, GapNote> read_events(LoadedRecording& out, War
             warnings.warn(fmt::format("{}: row {} does not parse", events_file, i + 1));
             continue;
         }
-        EventRow row{*time, f[1], f[2], f[3], std::nullopt};
+        EventRow row{*time, f[1], text_cell(f[2]), text_cell(f[3]), std::nullopt};
         const auto number = packet_number(f[4]);
         if (number && row.event == "seq gap")
             if (auto gap = gap_numbers(row.detail)) notes[*number] = {gap_label(row.topic), row.time_ms, *gap};
@@ -312,11 +342,12 @@ void read_values(LoadedRecording& out, Warnings& warnings, const hvx_core::Resul
             continue;
         }
         ++out.value_rows;
-        auto [at, fresh] = index.try_emplace({f[2], f[3]}, out.series.size());
-        if (fresh) out.series.push_back({f[2], f[3], f[6], 0, {}, std::nullopt, std::nullopt, {}});
+        std::string topic = text_cell(f[2]), metric = text_cell(f[3]);
+        auto [at, fresh] = index.try_emplace({topic, metric}, out.series.size());
+        if (fresh) out.series.push_back({std::move(topic), std::move(metric), f[6], 0, {}, std::nullopt, std::nullopt, {}});
         ValueSeries& s = out.series[at->second];
         ++s.rows;
-        s.last_value = f[4];
+        s.last_value = text_cell(f[4]);
         double number = 0;
         const auto [end, ec] = std::from_chars(f[5].data(), f[5].data() + f[5].size(), number);
         if (f[5].empty() || ec != std::errc() || end != f[5].data() + f[5].size() || !std::isfinite(number)) continue;

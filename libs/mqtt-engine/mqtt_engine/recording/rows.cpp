@@ -56,11 +56,13 @@ void write_value_line(const ValueRow& row, std::string& line) {
     line += ',';
     line += row.dir;
     line += ',';
-    hvx_core::append_csv_field(line, row.topic);
+    // Topics, metric names and value texts come from the broker's clients: a spreadsheet must not
+    // take them for formulas.
+    hvx_core::append_text_field(line, row.topic);
     line += ',';
-    hvx_core::append_csv_field(line, row.metric);
+    hvx_core::append_text_field(line, row.metric);
     line += ',';
-    hvx_core::append_csv_field(line, row.value);
+    hvx_core::append_value_field(line, row.value);
     line += ',';
     if (row.number) line += number_text(*row.number);
     line += ',';
@@ -75,9 +77,9 @@ void write_event_line(const EventRow& row, std::string& line) {
     line += ',';
     hvx_core::append_csv_field(line, row.event);
     line += ',';
-    hvx_core::append_csv_field(line, row.topic);
+    hvx_core::append_text_field(line, row.topic);
     line += ',';
-    hvx_core::append_csv_field(line, row.detail);
+    hvx_core::append_text_field(line, row.detail);
     line += ',';
     if (row.packet) line += fmt::format("{}", *row.packet);
     line += '\n';

@@ -64,6 +64,7 @@ std::string qos_line(const Item& item, bool mqtt5) {
         if (*item.code == asked) return fmt::format("{} · SUBACK 0x{:02X} Granted QoS {}", asked, *item.code, *item.code);
         return fmt::format("{} → {} SUBACK 0x{:02X} Granted QoS {}", asked, *item.code, *item.code, *item.code);
     }
+    if (item.state == Item::refused && item.unsent_reason) return fmt::format("{} · not sent: {}", asked, *item.unsent_reason);
     if (item.state == Item::refused) {
         const std::uint8_t code = item.code.value_or(0x80);
         return fmt::format("{} · SUBACK 0x{:02X} {}", asked, code, mqtt_core::reason_code_name(code, 9, mqtt5));

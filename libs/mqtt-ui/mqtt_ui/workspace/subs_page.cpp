@@ -74,6 +74,8 @@ void cell(const widgets::rich_grid::CellContext& cell, tessel_ui::Fonts& fonts, 
     case 3:
         if (item.state == Item::granted && item.code)
             widgets::rich_grid::cell_text(cell, fonts, std::to_string(*item.code), f, *item.code < asked ? c.warn : c.text);
+        else if (item.state == Item::refused && item.unsent_reason)
+            widgets::rich_grid::cell_text(cell, fonts, "not sent", f, c.bad);
         else if (item.state == Item::refused)
             widgets::rich_grid::cell_text(cell, fonts, fmt::format("0x{:02X}", item.code.value_or(0x80)), f, c.bad);
         else widgets::rich_grid::cell_text(cell, fonts, item.state == Item::sent ? "…" : "—", f, c.text_muted);

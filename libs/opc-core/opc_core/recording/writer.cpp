@@ -97,9 +97,10 @@ ValuesRow values_row(std::int64_t time_ms, std::string node, const DataValue& va
 void write_values_row(const ValuesRow& row, std::string& out) {
     write_datetime(out, saturating_mul(saturating_add(row.time_ms, unix_epoch_ms_since_1601), ticks_per_ms));
     out += ',';
-    hvx_core::append_csv_field(out, row.node);
+    // Node ids and value texts come from the server: neither may become a formula.
+    hvx_core::append_text_field(out, row.node);
     out += ',';
-    hvx_core::append_csv_field(out, row.value);
+    hvx_core::append_value_field(out, row.value);
     out += ',';
     out += codec::text::status_csv_text(row.status).view();
     out += ',';
