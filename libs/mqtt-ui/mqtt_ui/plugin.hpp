@@ -222,7 +222,7 @@ private:
     void follow_record_toggle(halvex::PluginCtx& ctx);
     void start_recording(const std::string& id, std::uint64_t now_ms);
     void watch_recording(halvex::PluginCtx& ctx);
-    void follow_simulator();
+    void follow_simulator(halvex::PluginCtx& ctx);
     void read_password(const std::string& id);
     void notice(halvex::PluginCtx& ctx, std::string title, std::string detail);
     void show_packets(halvex::PluginCtx& ctx, const std::string& id, tessel_ui::Ui& ui);
