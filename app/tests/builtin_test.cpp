@@ -168,8 +168,8 @@ TEST(BuiltinFactories, OfferModbusOpcUaAndMqttInThatOrder) {
     auto mqtt = factories.real[2]();
     ASSERT_NE(mqtt, nullptr);
     EXPECT_EQ(mqtt->kind(), ProtocolKind::Mqtt);
-    EXPECT_EQ(mqtt->connections().size(), 3u) << "the sample connections on first start";
-    EXPECT_TRUE(std::filesystem::exists(config.path() / "mqtt" / "connections.json"));
+    EXPECT_TRUE(mqtt->connections().empty()) << "no sample connections on a first start";
+    EXPECT_FALSE(std::filesystem::exists(config.path() / "mqtt" / "connections.json"));
     mqtt->shutdown();
     EXPECT_TRUE(factories.demo) << "the demo stands in for OPC UA";
     EXPECT_GT(wall_clock_ms(), 1'600'000'000'000);

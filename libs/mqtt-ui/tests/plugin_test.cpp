@@ -56,7 +56,8 @@ TEST(MqttPluginEndToEnd, TheSimulatorProfileReachesTheBenchBrokerAndSimulatedTop
     tessel_ui::testing::Harness harness;
     halvex_test::CtxFixture f;
     plugin.tick(f.ctx, harness.ctx());
-    ASSERT_EQ(plugin.connections().size(), 3u) << "the samples on first start";
+    EXPECT_TRUE(plugin.connections().empty()) << "no samples on a first start";
+    EXPECT_FALSE(std::filesystem::exists(dir / "mqtt")) << "and nothing written";
     EXPECT_TRUE(f.requests.empty());
 
     plugin.run_command(f.ctx, "sim-start");
@@ -66,6 +67,7 @@ TEST(MqttPluginEndToEnd, TheSimulatorProfileReachesTheBenchBrokerAndSimulatedTop
     ASSERT_TRUE(until(plugin, [&] { return plugin.sim_port().has_value(); })) << "the bench broker listens";
     plugin.tick(f.ctx, harness.ctx());
     expect_simulator_connection(plugin, f.requests, "mqsim");
+    EXPECT_EQ(plugin.store.profiles.size(), 1u) << "the simulator's connection alone";
     f.requests.clear();
     auto topics_seen = [&] {
         return plugin.engine()->shared()->read([](const mqtt_engine::shared::State& s) {
@@ -81,7 +83,7 @@ TEST(MqttPluginEndToEnd, TheSimulatorProfileReachesTheBenchBrokerAndSimulatedTop
     };
     ASSERT_TRUE(until(plugin, topics_seen)) << "simulated Sparkplug and JSON topics arrive";
     EXPECT_TRUE(plugin.is_connected("mqsim"));
-    EXPECT_EQ(plugin.connections()[1].state, halvex::LinkState::Serving) << "up on the bench simulator";
+    EXPECT_EQ(plugin.connections()[0].state, halvex::LinkState::Serving) << "up on the bench simulator";
 
     // A fault switched on in the bench simulator shows on the Simulator row of its connection.
     const auto simulator_badge = [&] {

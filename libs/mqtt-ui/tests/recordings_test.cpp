@@ -16,6 +16,8 @@
 
 #include <tessel_ui_testing/harness.hpp>
 
+#include "seed_samples.hpp"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -69,6 +71,7 @@ struct Rig {
     std::chrono::steady_clock::time_point now{};
     std::vector<std::string> spawned;
     bool refuse_spawn = false;
+    bool seeded = mqtt_ui_test::seed_samples(dir / "mqtt" / "connections.json");
     MqttPlugin plugin{{dir / "mqtt" / "connections.json", recordings},
                       MqttPlugin::Options{.start_engine = false,
                                           .spawn = [this](std::string_view name, std::function<void()> body) {
