@@ -1,5 +1,6 @@
 #include <mqtt_ui/plugin.hpp>
 
+#include <mqtt_ui/breadcrumbs.hpp>
 #include <mqtt_ui/connection_states.hpp>
 #include <mqtt_ui/dialogs/host.hpp>
 #include <mqtt_ui/ids.hpp>
@@ -208,10 +209,13 @@ std::optional<halvex::TabTitle> MqttPlugin::tab_title(const halvex::TabKey& tab)
         if (map == topic_maps.end()) return std::nullopt;
         return halvex::TabTitle{halvex::Glyph("\uE36B"), fmt::format("{}{}", map->id, topicmap::map_extension), map->dirty};
     }
-    if (!tab.target || !tab_from_name(tab.kind)) return std::nullopt;
-    const auto p = std::find_if(store.profiles.begin(), store.profiles.end(), [&](const Profile& x) { return x.id == *tab.target; });
-    if (p == store.profiles.end()) return std::nullopt;
-    return halvex::TabTitle{icon(), p->name};
+    // The shell shows the connection's name under the title: the title names the page.
+    const auto parsed = parse_tab_key(tab);
+    if (!parsed) return std::nullopt;
+    const auto p = std::find_if(store.profiles.begin(), store.profiles.end(), [&](const Profile& x) { return x.id == parsed->second; });
+    if (p == store.profiles.end() || (parsed->first == WorkspaceTab::Sim && !p->sim)) return std::nullopt;
+    const PageTitle page = page_title(parsed->first);
+    return halvex::TabTitle{page.icon, std::string(page.text)};
 }
 
 void MqttPlugin::tab_closed(const halvex::TabKey& tab) {

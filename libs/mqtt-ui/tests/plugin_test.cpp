@@ -6,9 +6,11 @@
 
 #include <hvx_test/support.hpp>
 
+#include <tessel_ui/icons.hpp>
 #include <tessel_ui_testing/harness.hpp>
 
 #include "engine_wait.hpp"
+#include "seed_samples.hpp"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +25,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using mqtt_ui::proto::MqttPlugin;
+namespace icons = tessel_ui::icons;
 
 mqtt_ui::proto::Paths paths_in(const hvx_test::TempDir& dir) {
     return {dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"};
@@ -151,6 +154,36 @@ TEST(MqttPluginEndToEnd, TheStoredSimulatorConnectionFollowsTheBrokersPort) {
         EXPECT_EQ(plugin.store.profiles.front(), c.stored.front()) << "the first stored connection is unchanged";
         plugin.shutdown();
     }
+}
+
+// A connection's tab is named by its page, with the page's icon; the shell puts the connection's
+// name under it. Only the simulator's connection has a simulator tab.
+TEST(MqttPlugin, EachTabIsTitledByItsPage) {
+    hvx_test::TempDir dir;
+    mqtt_ui_test::seed_samples(dir / "mqtt" / "connections.json");
+    MqttPlugin plugin(paths_in(dir), MqttPlugin::Options{.start_engine = false});
+    using mqtt_ui::WorkspaceTab;
+    struct Case {
+        WorkspaceTab tab;
+        const char* title;
+        halvex::Glyph icon;
+    };
+    const Case cases[] = {
+        {WorkspaceTab::Session, "Session", icons::plug},
+        {WorkspaceTab::Topics, "Topics", icons::rss},
+        {WorkspaceTab::Sparkplug, "Sparkplug", icons::radio_tower},
+        {WorkspaceTab::Packets, "Packets", icons::arrow_left_right},
+        {WorkspaceTab::Subs, "Subscriptions", icons::list_filter},
+        {WorkspaceTab::Sim, "Simulator", icons::flask_conical},
+    };
+    for (const auto& c : cases) {
+        const auto title = plugin.tab_title(mqtt_ui::tab_key(c.tab, "mqsim"));
+        ASSERT_TRUE(title) << c.title;
+        EXPECT_EQ(*title, (halvex::TabTitle{c.icon, c.title, false}));
+    }
+    EXPECT_TRUE(plugin.tab_title(mqtt_ui::tab_key(WorkspaceTab::Topics, "broker")));
+    EXPECT_FALSE(plugin.tab_title(mqtt_ui::tab_key(WorkspaceTab::Sim, "broker"))) << "not the simulator's";
+    EXPECT_FALSE(plugin.tab_title(mqtt_ui::tab_key(WorkspaceTab::Topics, "gone")));
 }
 
 TEST(MqttPlugin, ThePasswordGuardHoldsOnEveryRoad) {
