@@ -220,8 +220,9 @@ private:
     std::chrono::steady_clock::time_point mono_now() const;
     void drain_replies(halvex::PluginCtx& ctx);
     void follow_record_toggle(halvex::PluginCtx& ctx);
-    void start_recording(const std::string& id, std::uint64_t now_ms);
+    void start_recording(halvex::PluginCtx& ctx, const std::string& id);
     void watch_recording(halvex::PluginCtx& ctx);
+    void end_recording(halvex::PluginCtx& ctx, std::string title, std::string detail);
     void follow_simulator(halvex::PluginCtx& ctx);
     void read_password(const std::string& id);
     void notice(halvex::PluginCtx& ctx, std::string title, std::string detail);
