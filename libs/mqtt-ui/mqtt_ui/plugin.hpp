@@ -134,7 +134,7 @@ public:
     std::set<std::string, std::less<>> shown_now;
     std::vector<std::pair<std::string, std::string>> sites;  // the project's (id, name), in its order
     std::vector<topicmap::TopicMap> topic_maps;               // sorted by name
-    std::optional<std::filesystem::path> topics_export_dir;   // none: the download folder
+    std::optional<std::filesystem::path> topics_export_dir;   // none: topics::export_folder()
     std::int64_t now_ms = 0;  // the frame's clock (Unix ms), from the last tick
     std::map<std::string, views::MapViewState, std::less<>> map_views;  // by map tab
     std::vector<recordings::RecordingEntry> recordings;     // the last scan's list, newest first
