@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <filesystem>
 
 #include <map>
+#include <unistd.h>
 
 namespace {
 
@@ -81,7 +84,7 @@ TEST(BuiltinFolders, MqttPathsPreferTheRecordingsVariable) {
         {"home", {{{"HOME", "/home/u"}}, {}},
          path("/home/u/.config/halvex/mqtt/connections.json"), path("/home/u/.config/halvex/mqtt/maps"),
          "/home/u/.local/share/halvex/mqtt/recordings"},
-        {"no_home", {{}, {}}, std::nullopt, std::nullopt, "/tmpdir/halvex-mqtt-recordings"},
+        {"no_home", {{}, {}}, std::nullopt, std::nullopt, fmt::format("/tmpdir/halvex-mqtt-recordings-{}", ::geteuid())},
     };
     for (const auto& c : cases) {
         auto paths = resolve_mqtt_paths(c.env.lookup(), c.env.home(), "/tmpdir");
