@@ -1,5 +1,7 @@
 #include "registry/builtin.hpp"
 
+#include <mqtt_engine/recording/start.hpp>
+
 #include <hvx_core/file_write.hpp>
 
 #include <fmt/format.h>
@@ -68,7 +70,7 @@ MqttPaths resolve_mqtt_paths(const EnvLookup& env, const std::function<std::opti
     }
     if (auto chosen = env("MQTT_UI_RECORDINGS_DIR")) paths.recordings = *chosen;
     else if (dirs) paths.recordings = dirs->data / "mqtt" / "recordings";
-    else paths.recordings = temporary / "halvex-mqtt-recordings";
+    else paths.recordings = temporary / mqtt_engine::recording::private_recordings_name();
     return paths;
 }
 

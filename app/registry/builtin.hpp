@@ -40,7 +40,8 @@ struct MqttPaths {
     std::optional<std::filesystem::path> connections_file;  // <config>/mqtt/connections.json
     std::optional<std::filesystem::path> maps;              // <config>/mqtt/maps (topic maps)
     // MQTT_UI_RECORDINGS_DIR, else <HALVEX_CONFIG_DIR>/mqtt/recordings, else
-    // <XDG data>/halvex/mqtt/recordings, else <temporary folder>/halvex-mqtt-recordings.
+    // <XDG data>/halvex/mqtt/recordings, else <temporary folder>/halvex-mqtt-recordings-{uid}: a
+    // name of this user's, so that another user cannot plant that folder (or a link) first.
     std::filesystem::path recordings;
 };
 

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <filesystem>
 
 #include <map>
+#include <unistd.h>
 
 namespace {
 
@@ -81,7 +84,7 @@ TEST(BuiltinFolders, MqttPathsPreferTheRecordingsVariable) {
         {"home", {{{"HOME", "/home/u"}}, {}},
          path("/home/u/.config/halvex/mqtt/connections.json"), path("/home/u/.config/halvex/mqtt/maps"),
          "/home/u/.local/share/halvex/mqtt/recordings"},
-        {"no_home", {{}, {}}, std::nullopt, std::nullopt, "/tmpdir/halvex-mqtt-recordings"},
+        {"no_home", {{}, {}}, std::nullopt, std::nullopt, fmt::format("/tmpdir/halvex-mqtt-recordings-{}", ::geteuid())},
     };
     for (const auto& c : cases) {
         auto paths = resolve_mqtt_paths(c.env.lookup(), c.env.home(), "/tmpdir");
@@ -168,8 +171,8 @@ TEST(BuiltinFactories, OfferModbusOpcUaAndMqttInThatOrder) {
     auto mqtt = factories.real[2]();
     ASSERT_NE(mqtt, nullptr);
     EXPECT_EQ(mqtt->kind(), ProtocolKind::Mqtt);
-    EXPECT_EQ(mqtt->connections().size(), 3u) << "the sample connections on first start";
-    EXPECT_TRUE(std::filesystem::exists(config.path() / "mqtt" / "connections.json"));
+    EXPECT_TRUE(mqtt->connections().empty()) << "no sample connections on a first start";
+    EXPECT_FALSE(std::filesystem::exists(config.path() / "mqtt" / "connections.json"));
     mqtt->shutdown();
     EXPECT_TRUE(factories.demo) << "the demo stands in for OPC UA";
     EXPECT_GT(wall_clock_ms(), 1'600'000'000'000);

@@ -8,6 +8,7 @@
 
 #include <mqtt_ui/plugin.hpp>
 #include <mqtt_ui/profile.hpp>
+#include <mqtt_ui/samples.hpp>
 
 #include <hvx_test/support.hpp>
 
@@ -61,9 +62,10 @@ inline std::unique_ptr<halvex::frame::App> mqtt_shell(const std::filesystem::pat
     return app;
 }
 
-// The sample connections with the engine running and the bench broker starting; the simulator's
-// connection is expanded in the explorer and its Topics tab open.
+// The sample connections saved, with the engine running and the bench broker starting; the
+// simulator's connection is expanded in the explorer and its Topics tab open.
 inline std::unique_ptr<halvex::frame::App> mqtt_live_shell(const std::filesystem::path& dir, mqtt_ui::proto::MqttPlugin*& plugin) {
+    hvx_test::write_text(dir / "mqtt" / "connections.json", mqtt_ui::store_text(mqtt_ui::sample_profiles()));
     auto made = std::make_unique<mqtt_ui::proto::MqttPlugin>(mqtt_ui::proto::Paths{dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"});
     plugin = made.get();
     plugin->start_simulator();

@@ -1,7 +1,7 @@
 // The shell over the real MQTT plug-in (without its engine): a client certificate about to expire is
 // listed in the Problems section and counted in the status bar, the status bar carries the MQTT
 // part of the active tab's connection, and the top bar its breadcrumbs; drawn frame by frame in the
-// headless harness.
+// headless harness; a recording refused at its start switches the shell's record toggle off.
 #include "frame/bars/breadcrumb.hpp"
 #include "frame/bars/status_segments.hpp"
 #include "mqtt_shell_setup.hpp"
@@ -63,6 +63,24 @@ TEST(MqttShell, AnExpiringClientCertificateIsListedCountedAndLeadsToTheCertifica
     shell.click(row);
     EXPECT_EQ(shell.app->side_section, SideSection::Certificates);
     EXPECT_TRUE(shell.app->side_visible);
+}
+
+// The record toggle lives in the shell: a recording that the plug-in cannot start (its folder is a
+// planted link) switches it off again at once.
+TEST(MqttShell, ARecordingRefusedAtItsStartSwitchesTheToggleOff) {
+    hvx_test::TempDir pki;
+    MqttShell shell(pki / "absent.pem");
+    std::filesystem::create_directory(shell.dir / "elsewhere");
+    std::filesystem::create_directory_symlink(shell.dir / "elsewhere", shell.dir / "mqtt" / "recordings");
+    shell.frame();
+    shell.app->queue(frame::act::ToggleRecording{"line"});
+    bool was_on = false;
+    for (int i = 0; i < 3; ++i) {
+        shell.frame();
+        was_on = was_on || shell.app->recording;
+    }
+    EXPECT_TRUE(was_on) << "the toggle went on";
+    EXPECT_FALSE(shell.app->recording) << "and off again: the top bar counts nothing";
 }
 
 }  // namespace

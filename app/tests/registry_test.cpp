@@ -5,6 +5,9 @@
 #include "plugins.hpp"
 #include "registry/registry.hpp"
 
+#include <mqtt_ui/profile.hpp>
+#include <mqtt_ui/samples.hpp>
+
 #include <hvx_test/support.hpp>
 
 #include <gtest/gtest.h>
@@ -109,10 +112,12 @@ TEST(Registry, BuildsRealPlugInsFirstThenOneDemoPerKindWithOneClockValue) {
 TEST(Registry, ApplicationRegistryHoldsTheRealModbusPlugInAndTwoDemos) {
     hvx_test::TempDir config;
     hvx_test::ScopedEnv dir("HALVEX_CONFIG_DIR", config.path().string());
+    hvx_test::write_text(config / "mqtt" / "connections.json", mqtt_ui::store_text(mqtt_ui::sample_profiles()));
     Registry registry = Registry::build(plugin_factories(), 1'700'000'000'000);
     ASSERT_EQ(registry.plugins().size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(std::to_underlying(registry.plugins()[i]->kind()), i);
-    // The two example connections a first start saves, then 6 OPC UA and 3 MQTT fixture connections.
+    // The two example connections a first start saves, 6 OPC UA fixture connections, then the 3
+    // saved MQTT connections.
     ASSERT_EQ(registry.connections().size(), 11u);
     EXPECT_EQ(registry.connections()[0].id, "simulator");
     EXPECT_EQ(registry.connections()[1].id, "simulator-client");

@@ -15,22 +15,6 @@ namespace {
 
 namespace icons = tessel_ui::icons;
 
-struct KindCrumb {
-    std::string_view text;
-    halvex::Glyph icon;
-};
-
-KindCrumb kind_crumb(WorkspaceTab tab) {
-    switch (tab) {
-        case WorkspaceTab::Session: return {"Session", icons::plug};
-        case WorkspaceTab::Topics: return {"Topics", icons::rss};
-        case WorkspaceTab::Sparkplug: return {"Sparkplug", icons::radio_tower};
-        case WorkspaceTab::Packets: return {"Packets", icons::arrow_left_right};
-        case WorkspaceTab::Subs: return {"Subscriptions", icons::list_filter};
-        default: return {"Simulator", icons::flask_conical};
-    }
-}
-
 // "host:port" of a URL that reads, an IPv6 host in brackets so that its port stays apart; the
 // URL as typed otherwise.
 std::string broker_text(std::string_view url) {
@@ -53,6 +37,17 @@ std::string_view last_level(std::string_view topic) {
 
 }  // namespace
 
+PageTitle page_title(WorkspaceTab tab) {
+    switch (tab) {
+        case WorkspaceTab::Session: return {"Session", icons::plug};
+        case WorkspaceTab::Topics: return {"Topics", icons::rss};
+        case WorkspaceTab::Sparkplug: return {"Sparkplug", icons::radio_tower};
+        case WorkspaceTab::Packets: return {"Packets", icons::arrow_left_right};
+        case WorkspaceTab::Subs: return {"Subscriptions", icons::list_filter};
+        default: return {"Simulator", icons::flask_conical};
+    }
+}
+
 std::vector<halvex::Crumb> breadcrumbs(const hvx_core::TabKey& tab, std::span<const Profile> profiles,
                                        std::optional<std::string_view> selected_topic) {
     std::vector<halvex::Crumb> out;
@@ -65,7 +60,7 @@ std::vector<halvex::Crumb> breadcrumbs(const hvx_core::TabKey& tab, std::span<co
         const auto p = std::find_if(profiles.begin(), profiles.end(), [&](const Profile& x) { return x.id == name; });
         if (p == profiles.end()) return out;
         out.push_back(crumb(broker_text(p->url), icons::globe, true));
-        const KindCrumb k = kind_crumb(kind);
+        const PageTitle k = page_title(kind);
         out.push_back(crumb(std::string(k.text), k.icon, false));
         if (kind == WorkspaceTab::Topics && selected_topic)
             out.push_back(crumb(std::string(last_level(*selected_topic)), icons::rss, true));

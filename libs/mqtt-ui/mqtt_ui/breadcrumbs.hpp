@@ -2,6 +2,7 @@
 // tab, the last level of the selected topic; or a topic map's file.
 #pragma once
 
+#include <mqtt_ui/ids.hpp>
 #include <mqtt_ui/profile.hpp>
 
 #include <halvex/records.hpp>
@@ -13,6 +14,14 @@
 #include <vector>
 
 namespace mqtt_ui::proto {
+
+// The name and icon of a connection's page, as its tab and its crumb show it (the map tab is named
+// by its file instead).
+struct PageTitle {
+    std::string_view text;
+    halvex::Glyph icon;
+};
+PageTitle page_title(WorkspaceTab tab);
 
 // `selected_topic` is the topics view's selection of the tab's connection; only a topics tab reads
 // it. Nothing for a key that is not an MQTT tab or names no saved connection.

@@ -1,5 +1,6 @@
 #include <mqtt_ui/plugin.hpp>
 
+#include <mqtt_ui/breadcrumbs.hpp>
 #include <mqtt_ui/connection_states.hpp>
 #include <mqtt_ui/dialogs/host.hpp>
 #include <mqtt_ui/ids.hpp>
@@ -138,21 +139,33 @@ void MqttPlugin::drain_replies(halvex::PluginCtx& ctx) {
 }
 
 // Once the bench broker listens, the simulator's connection (the first profile marked as the
-// simulator's, else a new one from the sample) is pointed at it and connected.
-void MqttPlugin::follow_simulator() {
+// simulator's, else a copy of the simulator sample) is pointed at its port, saved, connected, shown
+// in the explorer and its simulator tab opened.
+void MqttPlugin::follow_simulator(halvex::PluginCtx& ctx) {
     const auto port = sim_port();
     if (!sim_requested_ || sim_connected_ || !port) return;
-    auto sim = std::find_if(store.profiles.begin(), store.profiles.end(), [](const Profile& p) { return p.sim; });
-    if (sim == store.profiles.end()) {
-        auto samples = sample_profiles();
-        Profile made = *std::find_if(samples.begin(), samples.end(), [](const Profile& p) { return p.sim; });
-        made.id = unique_profile_id(made.name, store.profiles);
-        if (auto saved = store.upsert(made); !saved) notices_.emplace_back("The MQTT connections could not be saved", saved.error());
-        sim = std::find_if(store.profiles.begin(), store.profiles.end(), [](const Profile& p) { return p.sim; });
-    }
-    sim->sim_addr = SocketAddress{"127.0.0.1", *port};
     sim_connected_ = true;
-    if (auto done = connect(sim->id); !done) notices_.emplace_back("Could not connect", done.error());
+    auto sim = std::find_if(store.profiles.begin(), store.profiles.end(), [](const Profile& p) { return p.sim; });
+    Profile made;
+    if (sim != store.profiles.end()) {
+        made = *sim;
+    } else {
+        auto samples = sample_profiles();
+        const auto sample = std::find_if(samples.begin(), samples.end(), [](const Profile& p) { return p.sim; });
+        if (sample == samples.end()) return;
+        made = std::move(*sample);
+        // A connection of the user's that happens to carry the sample's id is not written over.
+        if (std::any_of(store.profiles.begin(), store.profiles.end(), [&](const Profile& p) { return p.id == made.id; }))
+            made.id = unique_profile_id(made.id, store.profiles);
+    }
+    made.url = fmt::format("mqtt://localhost:{}", *port);
+    made.sim_addr = SocketAddress{"127.0.0.1", *port};
+    const std::string id = made.id;
+    if (auto saved = store.upsert(std::move(made)); !saved) notices_.emplace_back("Not saved", saved.error());
+    if (std::find(connect_requested_.begin(), connect_requested_.end(), id) == connect_requested_.end()) connect_requested_.push_back(id);
+    if (auto done = connect(id); !done) notices_.emplace_back("Could not connect", done.error());
+    ctx.request(halvex::request::RevealConnection{id});
+    ctx.request(hvx_core::OpenTab{tab_key(WorkspaceTab::Sim, id)});
 }
 
 void MqttPlugin::start_simulator() {
@@ -196,10 +209,13 @@ std::optional<halvex::TabTitle> MqttPlugin::tab_title(const halvex::TabKey& tab)
         if (map == topic_maps.end()) return std::nullopt;
         return halvex::TabTitle{halvex::Glyph("\uE36B"), fmt::format("{}{}", map->id, topicmap::map_extension), map->dirty};
     }
-    if (!tab.target || !tab_from_name(tab.kind)) return std::nullopt;
-    const auto p = std::find_if(store.profiles.begin(), store.profiles.end(), [&](const Profile& x) { return x.id == *tab.target; });
-    if (p == store.profiles.end()) return std::nullopt;
-    return halvex::TabTitle{icon(), p->name};
+    // The shell shows the connection's name under the title: the title names the page.
+    const auto parsed = parse_tab_key(tab);
+    if (!parsed) return std::nullopt;
+    const auto p = std::find_if(store.profiles.begin(), store.profiles.end(), [&](const Profile& x) { return x.id == parsed->second; });
+    if (p == store.profiles.end() || (parsed->first == WorkspaceTab::Sim && !p->sim)) return std::nullopt;
+    const PageTitle page = page_title(parsed->first);
+    return halvex::TabTitle{page.icon, std::string(page.text)};
 }
 
 void MqttPlugin::tab_closed(const halvex::TabKey& tab) {

@@ -134,7 +134,7 @@ public:
     std::set<std::string, std::less<>> shown_now;
     std::vector<std::pair<std::string, std::string>> sites;  // the project's (id, name), in its order
     std::vector<topicmap::TopicMap> topic_maps;               // sorted by name
-    std::optional<std::filesystem::path> topics_export_dir;   // none: the download folder
+    std::optional<std::filesystem::path> topics_export_dir;   // none: topics::export_folder()
     std::int64_t now_ms = 0;  // the frame's clock (Unix ms), from the last tick
     std::map<std::string, views::MapViewState, std::less<>> map_views;  // by map tab
     std::vector<recordings::RecordingEntry> recordings;     // the last scan's list, newest first
@@ -220,9 +220,10 @@ private:
     std::chrono::steady_clock::time_point mono_now() const;
     void drain_replies(halvex::PluginCtx& ctx);
     void follow_record_toggle(halvex::PluginCtx& ctx);
-    void start_recording(const std::string& id, std::uint64_t now_ms);
+    void start_recording(halvex::PluginCtx& ctx, const std::string& id);
     void watch_recording(halvex::PluginCtx& ctx);
-    void follow_simulator();
+    void end_recording(halvex::PluginCtx& ctx, std::string title, std::string detail);
+    void follow_simulator(halvex::PluginCtx& ctx);
     void read_password(const std::string& id);
     void notice(halvex::PluginCtx& ctx, std::string title, std::string detail);
     void show_packets(halvex::PluginCtx& ctx, const std::string& id, tessel_ui::Ui& ui);

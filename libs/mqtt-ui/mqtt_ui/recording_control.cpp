@@ -41,7 +41,7 @@ void MqttPlugin::follow_record_toggle(halvex::PluginCtx& ctx) {
         wanted = *ctx.recording;
     if (rec_done_for_ && wanted != rec_done_for_) rec_done_for_.reset();
     if (!rec_pending_) {
-        if (wanted && wanted != rec_done_for_) start_recording(*wanted, ctx.now_ms);
+        if (wanted && wanted != rec_done_for_) start_recording(ctx, *wanted);
         return;
     }
     if (wanted == rec_pending_->id) {
@@ -53,7 +53,8 @@ void MqttPlugin::follow_record_toggle(halvex::PluginCtx& ctx) {
     if (last_rec_scan_) *last_rec_scan_ -= scan_soon;
 }
 
-void MqttPlugin::start_recording(const std::string& id, std::uint64_t now_ms) {
+void MqttPlugin::start_recording(halvex::PluginCtx& ctx, const std::string& id) {
+    const std::uint64_t now_ms = ctx.now_ms;
     const bool has_session = engine_ && engine_->shared()->read([&](const mqtt_engine::shared::State& st) { return st.find(id) != nullptr; });
     if (!has_session) {
         connect_requested_.push_back(id);
@@ -62,9 +63,7 @@ void MqttPlugin::start_recording(const std::string& id, std::uint64_t now_ms) {
     rec_pending_ = PendingRecording{id, mono_now(), now_ms};
     // Recordings may hold passwords of other clients and plant data: the folder is this user's only.
     if (auto ready = mqtt_engine::recording::prepare_private_dir(paths_.recordings); !ready) {
-        notices_.emplace_back("Recording did not start", fmt::format("{}: {}", paths_.recordings.string(), ready.error()));
-        rec_done_for_ = id;
-        rec_pending_.reset();
+        end_recording(ctx, "Recording did not start", fmt::format("{}: {}", paths_.recordings.string(), ready.error()));
         return;
     }
     const auto stamp = format_local_ms(std::int64_t(now_ms), "%Y%m%d-%H%M%S");
@@ -84,9 +83,14 @@ void MqttPlugin::watch_recording(halvex::PluginCtx& ctx) {
     } else if (mono_now() - rec_pending_->asked > start_patience) {
         chosen.emplace("Recording did not start", "The MQTT engine did not start the recording");
     }
-    if (!chosen) return;
+    if (chosen) end_recording(ctx, std::move(chosen->first), std::move(chosen->second));
+}
+
+// However a recording ends or fails to start, the application's record toggle goes off with it and
+// the same connection is not tried again while the toggle would still name it.
+void MqttPlugin::end_recording(halvex::PluginCtx& ctx, std::string title, std::string detail) {
     ctx.request(halvex::request::ToggleRecording{rec_pending_->id});
-    notice(ctx, std::move(chosen->first), std::move(chosen->second));
+    notice(ctx, std::move(title), std::move(detail));
     rec_done_for_ = rec_pending_->id;
     rec_pending_.reset();
     if (last_rec_scan_) *last_rec_scan_ -= scan_soon;

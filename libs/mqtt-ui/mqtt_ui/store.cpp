@@ -1,7 +1,6 @@
 #include <mqtt_ui/store.hpp>
 
 #include <mqtt_ui/ids.hpp>
-#include <mqtt_ui/samples.hpp>
 
 #include <hvx_core/file_write.hpp>
 #include <hvx_core/log.hpp>
@@ -68,11 +67,8 @@ Store load_connections_file(const std::optional<fs::path>& store_file, std::chro
     const fs::path& file = *store_file;
     s.store_path = file;
     std::error_code error;
-    if (fs::symlink_status(file, error).type() == fs::file_type::not_found) {
-        s.profiles = sample_profiles();
-        if (auto saved = s.save(); !saved) s.load_error = "The sample connections could not be saved: " + saved.error();
-        return s;
-    }
+    // A first start shows no connections: nothing is written until the user saves one.
+    if (fs::symlink_status(file, error).type() == fs::file_type::not_found) return s;
     auto text = hvx_core::read_file(file);
     auto list = text ? read_store_text(*text) : hvx_core::Result<std::vector<Profile>>(hvx_core::fail(text.error()));
     if (!list) {

@@ -31,8 +31,8 @@ struct Store {
     hvx_core::Status save() const;
 };
 
-// Reads "<config_dir>/mqtt/connections.json". When the file is missing, the sample profiles are
-// written to it and loaded. An unreadable file is moved aside ("connections.json.unreadable-<stamp>",
+// Reads "<config_dir>/mqtt/connections.json". A missing file gives an empty list and creates
+// nothing. An unreadable file is moved aside ("connections.json.unreadable-<stamp>",
 // the stamp from `now`) so that the first save cannot replace it. Never fails.
 Store load_connections(const std::optional<std::filesystem::path>& config_dir,
                        std::chrono::system_clock::time_point now = std::chrono::system_clock::now());

@@ -24,7 +24,7 @@ void MqttPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
     follow_wake_filter();
     now_ms = std::int64_t(ctx.now_ms);
     repaint_while_connected(ctx.now_ms, toolkit);
-    follow_simulator();
+    follow_simulator(ctx);
     secrets_->set(&ctx.secrets);
     start_secrets_worker();
     drain_replies(ctx);

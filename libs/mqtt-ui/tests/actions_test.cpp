@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "seed_samples.hpp"
+
 namespace {
 
 using mqtt_ui::proto::MqttAction;
@@ -17,6 +19,7 @@ namespace action = mqtt_ui::proto::action;
 
 struct Rig {
     hvx_test::TempDir dir;
+    bool seeded = mqtt_ui_test::seed_samples(dir / "mqtt" / "connections.json");
     MqttPlugin plugin{{dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"}, MqttPlugin::Options{.start_engine = false}};
     halvex_test::CtxFixture f;
 

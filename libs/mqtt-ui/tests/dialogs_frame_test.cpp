@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "seed_samples.hpp"
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -18,6 +20,7 @@ namespace dialogs = mqtt_ui::dialogs;
 
 struct Bench {
     hvx_test::TempDir dir;
+    bool seeded = mqtt_ui_test::seed_samples(dir / "mqtt" / "connections.json");
     MqttPlugin plugin{{dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"}, MqttPlugin::Options{.start_engine = false}};
     tessel_ui::testing::Harness harness;
     halvex_test::CtxFixture f;

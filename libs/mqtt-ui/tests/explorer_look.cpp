@@ -22,6 +22,8 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <tessel_ui_testing/look_pictures.hpp>
 
+#include "seed_samples.hpp"
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -161,6 +163,7 @@ private:
     std::string stem_;
     bool& ok_;
     hvx_test::TempDir dir_;
+    bool seeded_ = mqtt_ui_test::seed_samples(dir_ / "mqtt" / "connections.json");
     mqtt_ui::proto::MqttPlugin plugin_{{dir_ / "mqtt" / "connections.json", dir_ / "mqtt" / "recordings"},
                                        mqtt_ui::proto::MqttPlugin::Options{}};
     halvex_test::CtxFixture f_;

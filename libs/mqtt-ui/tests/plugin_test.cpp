@@ -6,12 +6,17 @@
 
 #include <hvx_test/support.hpp>
 
+#include <tessel_ui/icons.hpp>
 #include <tessel_ui_testing/harness.hpp>
 
 #include "engine_wait.hpp"
+#include "seed_samples.hpp"
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -20,12 +25,32 @@ namespace {
 
 using namespace std::chrono_literals;
 using mqtt_ui::proto::MqttPlugin;
+namespace icons = tessel_ui::icons;
 
 mqtt_ui::proto::Paths paths_in(const hvx_test::TempDir& dir) {
     return {dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"};
 }
 
 using mqtt_ui_test::until;
+
+// The simulator's connection `id` points at the bench broker's port, in memory and on disk, and the
+// frame revealed it in the explorer, then opened its simulator tab.
+void expect_simulator_connection(const MqttPlugin& plugin, const std::vector<halvex::PluginRequest>& requests,
+                                 const std::string& id) {
+    const std::string url = fmt::format("mqtt://localhost:{}", *plugin.sim_port());
+    const auto& saved = plugin.store.profiles;
+    const auto sim = std::find_if(saved.begin(), saved.end(), [&](const mqtt_ui::Profile& p) { return p.id == id; });
+    ASSERT_NE(sim, saved.end()) << id;
+    EXPECT_TRUE(sim->sim);
+    EXPECT_EQ(sim->url, url);
+    const auto on_disk = mqtt_ui::load_connections_file(plugin.store.store_path).profiles;
+    const auto stored = std::find_if(on_disk.begin(), on_disk.end(), [&](const mqtt_ui::Profile& p) { return p.id == id; });
+    ASSERT_NE(stored, on_disk.end()) << "saved";
+    EXPECT_EQ(stored->url, url);
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(std::get<halvex::request::RevealConnection>(requests[0]).connection, id);
+    EXPECT_EQ(std::get<hvx_core::OpenTab>(requests[1]).key, mqtt_ui::tab_key(mqtt_ui::WorkspaceTab::Sim, id));
+}
 
 TEST(MqttPluginEndToEnd, TheSimulatorProfileReachesTheBenchBrokerAndSimulatedTopicsArrive) {
     hvx_test::TempDir dir;
@@ -34,7 +59,8 @@ TEST(MqttPluginEndToEnd, TheSimulatorProfileReachesTheBenchBrokerAndSimulatedTop
     tessel_ui::testing::Harness harness;
     halvex_test::CtxFixture f;
     plugin.tick(f.ctx, harness.ctx());
-    ASSERT_EQ(plugin.connections().size(), 3u) << "the samples on first start";
+    EXPECT_TRUE(plugin.connections().empty()) << "no samples on a first start";
+    EXPECT_FALSE(std::filesystem::exists(dir / "mqtt")) << "and nothing written";
     EXPECT_TRUE(f.requests.empty());
 
     plugin.run_command(f.ctx, "sim-start");
@@ -43,6 +69,9 @@ TEST(MqttPluginEndToEnd, TheSimulatorProfileReachesTheBenchBrokerAndSimulatedTop
     f.requests.clear();
     ASSERT_TRUE(until(plugin, [&] { return plugin.sim_port().has_value(); })) << "the bench broker listens";
     plugin.tick(f.ctx, harness.ctx());
+    expect_simulator_connection(plugin, f.requests, "mqsim");
+    EXPECT_EQ(plugin.store.profiles.size(), 1u) << "the simulator's connection alone";
+    f.requests.clear();
     auto topics_seen = [&] {
         return plugin.engine()->shared()->read([](const mqtt_engine::shared::State& s) {
             const auto* c = s.find("mqsim");
@@ -57,7 +86,7 @@ TEST(MqttPluginEndToEnd, TheSimulatorProfileReachesTheBenchBrokerAndSimulatedTop
     };
     ASSERT_TRUE(until(plugin, topics_seen)) << "simulated Sparkplug and JSON topics arrive";
     EXPECT_TRUE(plugin.is_connected("mqsim"));
-    EXPECT_EQ(plugin.connections()[1].state, halvex::LinkState::Serving) << "up on the bench simulator";
+    EXPECT_EQ(plugin.connections()[0].state, halvex::LinkState::Serving) << "up on the bench simulator";
 
     // A fault switched on in the bench simulator shows on the Simulator row of its connection.
     const auto simulator_badge = [&] {
@@ -92,6 +121,69 @@ TEST(MqttPluginEndToEnd, TheSimulatorProfileReachesTheBenchBrokerAndSimulatedTop
     EXPECT_TRUE(std::filesystem::is_directory(*status->folder));
     EXPECT_EQ(status->folder->parent_path(), dir / "mqtt" / "recordings");
     plugin.shutdown();
+}
+
+// A stored simulator connection is pointed at the broker's port as well; a connection of the user's
+// that carries the sample's id is left alone and the simulator's gets an id of its own.
+TEST(MqttPluginEndToEnd, TheStoredSimulatorConnectionFollowsTheBrokersPort) {
+    mqtt_ui::Profile users = mqtt_ui::sample_profiles()[0];
+    users.id = "mqsim";
+    struct Case {
+        const char* name;
+        std::vector<mqtt_ui::Profile> stored;
+        std::string id;
+        std::size_t saved;
+    };
+    const Case cases[] = {
+        {"samples_stored", mqtt_ui::sample_profiles(), "mqsim", 3},
+        {"id_taken", {users}, "mqsim-2", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        hvx_test::TempDir dir;
+        hvx_test::write_text(dir / "mqtt" / "connections.json", mqtt_ui::store_text(c.stored));
+        MqttPlugin plugin(paths_in(dir));
+        tessel_ui::testing::Harness harness;
+        halvex_test::CtxFixture f;
+        plugin.run_command(f.ctx, "sim-start");
+        ASSERT_TRUE(until(plugin, [&] { return plugin.sim_port().has_value(); }));
+        f.requests.clear();
+        plugin.tick(f.ctx, harness.ctx());
+        expect_simulator_connection(plugin, f.requests, c.id);
+        EXPECT_EQ(plugin.store.profiles.size(), c.saved);
+        EXPECT_EQ(plugin.store.profiles.front(), c.stored.front()) << "the first stored connection is unchanged";
+        plugin.shutdown();
+    }
+}
+
+// A connection's tab is named by its page, with the page's icon; the shell puts the connection's
+// name under it. Only the simulator's connection has a simulator tab.
+TEST(MqttPlugin, EachTabIsTitledByItsPage) {
+    hvx_test::TempDir dir;
+    mqtt_ui_test::seed_samples(dir / "mqtt" / "connections.json");
+    MqttPlugin plugin(paths_in(dir), MqttPlugin::Options{.start_engine = false});
+    using mqtt_ui::WorkspaceTab;
+    struct Case {
+        WorkspaceTab tab;
+        const char* title;
+        halvex::Glyph icon;
+    };
+    const Case cases[] = {
+        {WorkspaceTab::Session, "Session", icons::plug},
+        {WorkspaceTab::Topics, "Topics", icons::rss},
+        {WorkspaceTab::Sparkplug, "Sparkplug", icons::radio_tower},
+        {WorkspaceTab::Packets, "Packets", icons::arrow_left_right},
+        {WorkspaceTab::Subs, "Subscriptions", icons::list_filter},
+        {WorkspaceTab::Sim, "Simulator", icons::flask_conical},
+    };
+    for (const auto& c : cases) {
+        const auto title = plugin.tab_title(mqtt_ui::tab_key(c.tab, "mqsim"));
+        ASSERT_TRUE(title) << c.title;
+        EXPECT_EQ(*title, (halvex::TabTitle{c.icon, c.title, false}));
+    }
+    EXPECT_TRUE(plugin.tab_title(mqtt_ui::tab_key(WorkspaceTab::Topics, "broker")));
+    EXPECT_FALSE(plugin.tab_title(mqtt_ui::tab_key(WorkspaceTab::Sim, "broker"))) << "not the simulator's";
+    EXPECT_FALSE(plugin.tab_title(mqtt_ui::tab_key(WorkspaceTab::Topics, "gone")));
 }
 
 TEST(MqttPlugin, ThePasswordGuardHoldsOnEveryRoad) {

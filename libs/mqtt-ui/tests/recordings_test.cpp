@@ -16,6 +16,8 @@
 
 #include <tessel_ui_testing/harness.hpp>
 
+#include "seed_samples.hpp"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -69,6 +71,7 @@ struct Rig {
     std::chrono::steady_clock::time_point now{};
     std::vector<std::string> spawned;
     bool refuse_spawn = false;
+    bool seeded = mqtt_ui_test::seed_samples(dir / "mqtt" / "connections.json");
     MqttPlugin plugin{{dir / "mqtt" / "connections.json", recordings},
                       MqttPlugin::Options{.start_engine = false,
                                           .spawn = [this](std::string_view name, std::function<void()> body) {
@@ -156,6 +159,25 @@ TEST(MqttRecordings, ARecordingWithNoStatusAfterThreeSecondsDidNotStart) {
     const auto& toast = std::get<halvex::request::ShowToast>(r.f.requests[1]);
     EXPECT_EQ(toast.title, "Recording did not start");
     EXPECT_EQ(toast.body, "The MQTT engine did not start the recording");
+    r.now += 10s;
+    r.tick();
+    EXPECT_EQ(r.f.requests.size(), 2u) << "not started again while the toggle still names it";
+}
+
+// A recordings folder that is refused (here a link planted in its place) ends the start at once:
+// the application's toggle goes off before the notice, and the toggle is not taken up again.
+TEST(MqttRecordings, ARefusedFolderSwitchesTheToggleOffAtOnce) {
+    Rig r;
+    fs::create_directory(r.dir / "elsewhere");
+    fs::create_directory_symlink(r.dir / "elsewhere", r.recordings);
+    const std::string recorded = "mqsim";
+    r.f.ctx.recording = &recorded;
+    r.tick();
+    ASSERT_EQ(r.f.requests.size(), 2u);
+    EXPECT_EQ(std::get<halvex::request::ToggleRecording>(r.f.requests[0]).connection, "mqsim");
+    const auto& toast = std::get<halvex::request::ShowToast>(r.f.requests[1]);
+    EXPECT_EQ(toast.title, "Recording did not start");
+    EXPECT_NE(toast.body.find("is a link"), std::string::npos) << toast.body;
     r.now += 10s;
     r.tick();
     EXPECT_EQ(r.f.requests.size(), 2u) << "not started again while the toggle still names it";

@@ -23,12 +23,14 @@ struct Config {
     mqtt_ui::Store load() const { return mqtt_ui::load_connections(root.path(), stamp); }
 };
 
-TEST(ConnectionStore, FirstStartWritesAndLoadsTheSamples) {
+TEST(ConnectionStore, FirstStartShowsNothingAndWritesNothing) {
     Config c;
     auto store = c.load();
     EXPECT_FALSE(store.load_error);
-    EXPECT_EQ(store.profiles, mqtt_ui::sample_profiles());
-    EXPECT_EQ(hvx_test::read_text(c.file), mqtt_ui::store_text(mqtt_ui::sample_profiles()));
+    EXPECT_TRUE(store.profiles.empty());
+    EXPECT_FALSE(fs::exists(c.root / "mqtt"));
+    ASSERT_TRUE(store.upsert(mqtt_ui::sample_profiles()[1]));
+    EXPECT_EQ(hvx_test::read_text(c.file), mqtt_ui::store_text({mqtt_ui::sample_profiles()[1]}));
     EXPECT_EQ(c.load().profiles, store.profiles);
 }
 

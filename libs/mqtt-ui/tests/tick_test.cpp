@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include "seed_samples.hpp"
+
 #include <chrono>
 
 namespace {
@@ -52,6 +54,7 @@ struct Frames {
 
 TEST(MqttTick, TheWakeFilterFollowsTheConnectionsOnScreen) {
     hvx_test::TempDir dir;
+    mqtt_ui_test::seed_samples(dir / "mqtt" / "connections.json");
     MqttPlugin plugin(paths_in(dir), quiet());
     ASSERT_TRUE(plugin.engine_running());
     const auto& shared = *plugin.engine()->shared();

@@ -1,5 +1,6 @@
 // The topics page's lists: kinds, chips, the search, the order, rates, the default selection and the
 // CSV export with outside text that a spreadsheet must not run.
+#include <mqtt_ui/views/packets_view.hpp>
 #include <mqtt_ui/workspace/topics_model.hpp>
 
 #include <hvx_core/file_write.hpp>
@@ -122,6 +123,22 @@ TEST_F(Topics, ExportWritesTheFileOrSaysWhy) {
 namespace {
 
 using topics::TopicKind;
+
+// Without a download folder the topics go to the working folder, while a packet capture still goes
+// to the temporary folder; with one, both go there.
+TEST(TopicsExport, TheFolderIsTheDownloadFolderElseTheWorkingFolder) {
+    hvx_test::TempDir home;
+    hvx_test::TempDir tmp;
+    hvx_test::ScopedEnv h("HOME", home.path().string());
+    hvx_test::ScopedEnv x("XDG_CONFIG_HOME", std::nullopt);
+    hvx_test::ScopedEnv t("TMPDIR", tmp.path().string());
+    EXPECT_EQ(topics::export_folder(), std::filesystem::current_path()) << "no user-dirs file";
+    EXPECT_EQ(mqtt_ui::views::packets::export_folder(), tmp.path());
+    std::filesystem::create_directory(home / "Downloads");
+    hvx_test::write_text(home / ".config" / "user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n");
+    EXPECT_EQ(topics::export_folder(), home / "Downloads");
+    EXPECT_EQ(mqtt_ui::views::packets::export_folder(), home / "Downloads");
+}
 
 TEST_F(Topics, KindOfEachTopic) {
     struct Case {

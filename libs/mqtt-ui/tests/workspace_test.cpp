@@ -332,7 +332,8 @@ TEST(SimulatorPageEndToEnd, TheTabFollowsTheBenchBrokersStatus) {
     const auto serving = [&] {
         return plugin.engine()->shared()->read([](const mqtt_engine::shared::State& st) { return st.sim_status.has_value(); });
     };
-    ASSERT_TRUE(mqtt_ui_test::until(plugin, serving));
+    ASSERT_TRUE(mqtt_ui_test::until(plugin, [&] { return serving() && plugin.sim_port(); }));
+    plugin.tick(f.ctx, harness.ctx());  // the simulator's connection is made from the sample
     const auto key = mqtt_ui::tab_key(mqtt_ui::WorkspaceTab::Sim, "mqsim");
     const auto draw = [&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, key, ui); };
     harness.frame(draw);

@@ -92,6 +92,8 @@ hvx_core::Status prepare_private_dir(const fs::path& dir) {
     return hvx_core::ok();
 }
 
+std::string private_recordings_name() { return fmt::format("halvex-mqtt-recordings-{}", ::geteuid()); }
+
 hvx_core::Result<fs::path> recordings_dir(const std::optional<fs::path>& config_dir) {
     if (const char* env = std::getenv("MQTT_UI_RECORDINGS_DIR"); env && *env) return fs::path(env);
     if (config_dir) return *config_dir / "mqtt" / "recordings";
@@ -99,7 +101,7 @@ hvx_core::Result<fs::path> recordings_dir(const std::optional<fs::path>& config_
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime)
         dir = fs::path(runtime) / "halvex-mqtt-recordings";
     else
-        dir = fs::temp_directory_path() / fmt::format("halvex-mqtt-recordings-{}", ::geteuid());
+        dir = fs::temp_directory_path() / private_recordings_name();
     if (auto ok = prepare_private_dir(dir); !ok) return hvx_core::fail(ok.error());
     return dir;
 }

@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace mqtt_engine::recording {
 
@@ -23,6 +24,9 @@ hvx_core::Result<shared::RecordingEntry> start_recording(const engine::Recording
 // Creates `dir` owner-only when missing and accepts it only as a real folder (not a link) that this
 // user owns and nobody else may enter; a folder of ours with wider rights is narrowed to 0700.
 hvx_core::Status prepare_private_dir(const std::filesystem::path& dir);
+
+// "halvex-mqtt-recordings-{uid}": this user's recordings folder in the shared temporary folder.
+std::string private_recordings_name();
 
 // `MQTT_UI_RECORDINGS_DIR` when set; else `config_dir`/mqtt/recordings; else a private folder of this
 // user: $XDG_RUNTIME_DIR/halvex-mqtt-recordings, or the temporary folder's

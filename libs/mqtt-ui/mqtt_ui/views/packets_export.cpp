@@ -1,5 +1,7 @@
 #include <mqtt_ui/views/packets_view.hpp>
 
+#include <mqtt_ui/download_folder.hpp>
+
 #include <mqtt_engine/recording/pcapng.hpp>
 
 #include <tessel_ui/icons.hpp>
@@ -10,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <system_error>
 #include <unistd.h>
 
@@ -18,33 +19,6 @@ namespace mqtt_ui::views::packets {
 namespace {
 
 namespace fs = std::filesystem;
-
-// XDG_DOWNLOAD_DIR from the user-dirs file: "$HOME/Downloads" or an absolute path, in quotes.
-std::optional<fs::path> xdg_download_dir() {
-    const char* home = std::getenv("HOME");
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    fs::path file;
-    if (config && *config) file = fs::path(config) / "user-dirs.dirs";
-    else if (home && *home) file = fs::path(home) / ".config" / "user-dirs.dirs";
-    else return std::nullopt;
-    std::ifstream in(file);
-    std::string line;
-    while (std::getline(in, line)) {
-        constexpr std::string_view key = "XDG_DOWNLOAD_DIR=";
-        if (!line.starts_with(key)) continue;
-        std::string value = line.substr(key.size());
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
-        if (value.starts_with("$HOME")) {
-            if (!home || !*home) return std::nullopt;
-            value = std::string(home) + value.substr(5);
-        }
-        if (value.empty() || value.front() != '/') return std::nullopt;
-        std::error_code ec;
-        if (!fs::is_directory(value, ec)) return std::nullopt;
-        return fs::path(value);
-    }
-    return std::nullopt;
-}
 
 // Creates the file new and owner-only, without following a link; "-2", "-3" ... when taken.
 int create_new(fs::path& path) {
@@ -62,7 +36,7 @@ int create_new(fs::path& path) {
 }  // namespace
 
 fs::path export_folder() {
-    if (auto downloads = xdg_download_dir()) return *downloads;
+    if (auto downloads = download_folder()) return *downloads;
     if (const char* tmp = std::getenv("TMPDIR"); tmp && *tmp) return tmp;
     return "/tmp";
 }

@@ -59,7 +59,7 @@ void decode_selected(const PacketSession& session, PacketsViewState& state);
 // A jump from the inspector: selects the packet and clears everything that could hide it.
 void jump_to(PacketsViewState& state, std::uint64_t seq);
 
-// The folder exports go to: the XDG download folder, else $TMPDIR, else /tmp.
+// The folder a packet capture goes to: the download folder, else $TMPDIR, else /tmp.
 std::filesystem::path export_folder();
 // "{id with / : \ as -}-packets-{seconds}.pcapng".
 std::string export_file_name(std::string_view conn_id, std::int64_t now_ms);

@@ -10,6 +10,7 @@
 #include <mqtt_ui/workspace/sim_page.hpp>
 #include <mqtt_ui/workspace/sparkplug_page.hpp>
 #include <mqtt_ui/workspace/subs_page.hpp>
+#include <mqtt_ui/workspace/topics_model.hpp>
 #include <mqtt_ui/workspace/topics_page.hpp>
 
 
@@ -89,7 +90,7 @@ void MqttPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tes
         case WorkspaceTab::Sim: views::sim::show(ui, page, shared.sim_status ? &*shared.sim_status : nullptr); break;
         case WorkspaceTab::Sparkplug: views::sparkplug::show(ui, page, std::get<views::SparkplugViewState>(state), gateway_problems); break;
         case WorkspaceTab::Topics:
-            views::topics::show(ui, page, std::get<views::TopicsViewState>(state), {topic_maps, topics_export_dir.value_or(views::packets::export_folder())});
+            views::topics::show(ui, page, std::get<views::TopicsViewState>(state), {topic_maps, topics_export_dir.value_or(views::topics::export_folder())});
             break;
         default: break;  // pages of other issues
         }

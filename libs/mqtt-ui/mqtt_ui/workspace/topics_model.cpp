@@ -1,5 +1,7 @@
 #include <mqtt_ui/workspace/topics_model.hpp>
 
+#include <mqtt_ui/download_folder.hpp>
+
 #include <mqtt_core/sparkplug/explain.hpp>
 #include <mqtt_core/sparkplug/topic.hpp>
 #include <mqtt_core/sparkplug/value_text.hpp>
@@ -14,6 +16,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <system_error>
 
 namespace mqtt_ui::views::topics {
 bool is_sys(std::string_view topic) { return topic.starts_with("$SYS/"); }
@@ -129,6 +132,13 @@ std::filesystem::path export_path(const std::filesystem::path& folder, std::stri
         if (ch == '/' || ch == '\\' || ch == ':' || ch == '\0') ch = '-';
     if (id.empty() || id == "." || id == "..") id = "connection";
     return folder / fmt::format("{}-topics-{}.csv", id, now_ms / 1000);
+}
+
+std::filesystem::path export_folder() {
+    if (auto downloads = download_folder()) return *downloads;
+    std::error_code error;
+    auto working = std::filesystem::current_path(error);
+    return error ? std::filesystem::path(".") : working;
 }
 
 hvx_core::Result<std::filesystem::path> export_csv(const std::vector<const mqtt_engine::TopicEntry*>& visible,

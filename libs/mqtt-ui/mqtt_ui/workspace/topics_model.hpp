@@ -79,6 +79,8 @@ std::optional<std::string> settle_selection(const std::vector<const mqtt_engine:
 std::string csv_text(const std::vector<const mqtt_engine::TopicEntry*>& visible);
 // "{conn}-topics-{seconds}.csv" in `folder`, the connection id made safe for a file name.
 std::filesystem::path export_path(const std::filesystem::path& folder, std::string_view conn, std::int64_t now_ms);
+// Where "Export CSV" writes: the user's download folder, else the process's working folder.
+std::filesystem::path export_folder();
 // Writes the export (temporary file and rename); the path written, or why not.
 hvx_core::Result<std::filesystem::path> export_csv(const std::vector<const mqtt_engine::TopicEntry*>& visible,
                                                    const std::filesystem::path& folder, std::string_view conn,
