@@ -113,7 +113,7 @@ public:
 
     wire::CallMethodResult call_one(const RequestContext& context, const wire::CallMethodRequest& item) {
         const auto method = std::get<std::uint32_t>(item.method_id.identifier);
-        const auto& args = item.input_arguments;
+        const auto args = item.inputs();
         if (method == 3875) {
             if (args.empty()) return {status::Bad_ArgumentsMissing, {}, {}, {}};
             const auto* id = args.size() == 1 && args[0].scalar() ? std::get_if<std::uint32_t>(args[0].scalar()) : nullptr;
