@@ -68,6 +68,14 @@ public:
         return got;
     }
 
+    // Whether the server closed the connection within `limit`, having sent nothing.
+    bool closed_silently(std::chrono::milliseconds limit = 2000ms) {
+        pollfd p{fd_, POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(limit.count())) <= 0) return false;
+        std::uint8_t byte = 0;
+        return ::recv(fd_, &byte, 1, 0) == 0;
+    }
+
     std::uint32_t error_status(std::chrono::milliseconds limit = 2000ms) {
         auto got = message(limit);
         if (!got) return 0;
@@ -157,15 +165,15 @@ struct NoneClient {
 
 ua::server::ServerConfig config() { return ua_test::Loopback::make_config(); }
 
-TEST(ServerLimits, PastTheConnectionCapANewClientGetsServerTooBusy) {
+TEST(ServerLimits, PastTheConnectionCapOfOpenChannelsANewClientGetsServerTooBusy) {
     auto limited = config();
     limited.max_connections = 2;
     ua_test::ServerThread server(limited);
     const std::uint16_t port = server.loop.port();
     auto a = std::make_unique<NoneClient>(port);
     NoneClient b(port);
-    ASSERT_TRUE(a->hello());
-    ASSERT_TRUE(b.hello());
+    ASSERT_TRUE(a->open());
+    ASSERT_TRUE(b.open());
     Socket c(port);
     EXPECT_EQ(c.error_status(), status::Bad_TcpServerTooBusy);
     // A place that comes free is taken by the next client once the server has seen the close.
@@ -177,6 +185,36 @@ TEST(ServerLimits, PastTheConnectionCapANewClientGetsServerTooBusy) {
         if (!served) std::this_thread::sleep_for(10ms);
     }
     EXPECT_TRUE(served);
+}
+
+TEST(ServerLimits, AtTheCapANewClientTakesThePlaceOfTheOldestConnectionWithoutAChannel) {
+    auto limited = config();
+    limited.max_connections = 4;
+    ua_test::ServerThread server(limited);
+    const std::uint16_t port = server.loop.port();
+    NoneClient opened(port);
+    ASSERT_TRUE(opened.open());
+    // Silent ones, and one that stops after its Hello, fill the other places. The server accepts
+    // in the order of connecting: the answer to the Hello means the silent ones are in.
+    Socket first(port), second(port);
+    NoneClient greeted(port);
+    ASSERT_TRUE(greeted.hello());
+
+    // Each newcomer is served at once, in the place of the oldest connection without a channel.
+    NoneClient newcomer(port);
+    EXPECT_TRUE(newcomer.open());
+    EXPECT_TRUE(first.closed_silently());
+    NoneClient next(port);
+    EXPECT_TRUE(next.open());
+    EXPECT_TRUE(second.closed_silently());
+    NoneClient last(port);
+    EXPECT_TRUE(last.open());
+    EXPECT_TRUE(greeted.socket.closed_silently());
+
+    // Every place holds an open channel: the next client is refused, and the others go on.
+    Socket refused(port);
+    EXPECT_EQ(refused.error_status(), status::Bad_TcpServerTooBusy);
+    for (NoneClient* client : {&opened, &newcomer, &next, &last}) EXPECT_TRUE(client->served());
 }
 
 // Lowers the descriptor limit for the life of the guard and fills every descriptor left.

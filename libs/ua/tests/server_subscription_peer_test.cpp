@@ -1,8 +1,9 @@
 // node-opcua's client against our server's subscriptions: intervals revised to 10 ms, 1,000 ms
 // and 250 ms, values pushed by a test tick arriving in order, an event subscription on the
 // Server object receiving a condition raised two levels below it, ConditionRefresh, the results
-// of Acknowledge and Confirm, and node-opcua's Republish after the server withheld one response
-// and dropped the connection.
+// of Acknowledge and Confirm, node-opcua's Republish after the server withheld one response
+// and dropped the connection, and an alarm client's event filter made from the fields it found
+// by browsing the event and condition types.
 #include "loopback.hpp"
 #include "peer_process.hpp"
 
@@ -113,7 +114,7 @@ public:
 
     wire::CallMethodResult call_one(const RequestContext& context, const wire::CallMethodRequest& item) {
         const auto method = std::get<std::uint32_t>(item.method_id.identifier);
-        const auto& args = item.input_arguments;
+        const auto args = item.inputs();
         if (method == 3875) {
             if (args.empty()) return {status::Bad_ArgumentsMissing, {}, {}, {}};
             const auto* id = args.size() == 1 && args[0].scalar() ? std::get_if<std::uint32_t>(args[0].scalar()) : nullptr;
@@ -181,15 +182,59 @@ struct TestTick {
     }
 };
 
+// What a node-opcua script printed and how it ended.
+struct PeerRun {
+    std::string line;
+    std::optional<int> exit_status;
+};
+
+// Our server with `services` on loopback, ticking, while `script` runs against it.
+PeerRun run_against(const char* script, ua::server::ServerConfig config, ServiceSet& services, TestAlarms& alarms,
+                    std::function<bool()> hold) {
+    ua_test::Loopback loop(std::move(config));
+    TestTick tick(loop.io, services, alarms, std::move(hold));
+    std::thread thread([&] { loop.io.run(); });
+    ua_test::PeerProcess peer({"node", std::string(HVX_UA_PEER_SCRIPTS) + "/" + script, loop.url()});
+    PeerRun run{peer.wait_line("{", 60'000), std::nullopt};
+    // The script ends once it has answered; one that gave no answer is killed at once.
+    run.exit_status = peer.wait(run.line.empty() ? 0 : ua_test::exit_grace_ms);
+    asio::post(loop.io, [&] {
+        tick.stop();
+        loop.server.stop();
+    });
+    thread.join();
+    return run;
+}
+
+// The script's answer, when it gave one without an error and ended well.
+testing::AssertionResult answered(const PeerRun& run, json& out) {
+    auto failed = [] { return testing::AssertionFailure() << "node-opcua's client "; };
+    if (run.line.empty()) return failed() << "gave no answer within 60 s and was killed";
+    out = json::parse(run.line);
+    if (out.contains("error")) return failed() << out.dump();
+    if (!run.exit_status) return failed() << "did not end after its answer and was killed";
+    if (*run.exit_status != 0) return failed() << "ended with " << *run.exit_status;
+    return testing::AssertionSuccess();
+}
+
+struct PeerServer {
+    std::shared_ptr<TestAlarms> alarms = std::make_shared<TestAlarms>();
+    ua::server::ServerConfig config = ua_test::Loopback::make_config();
+    std::shared_ptr<ServiceSet> services = std::make_shared<ServiceSet>(
+        ServiceConfig{}, config.application_uri, std::vector<std::shared_ptr<NodeManager>>{alarms});
+    PeerServer() {
+        alarms->engine = &services->subscriptions();
+        config.services = services;
+    }
+};
+
 TEST(NodeOpcuaClientOurSubscriptions, ValuesEventsConditionMethodsAndRepublish) {
     const std::string dir = ua_test::peers_dir();
     if (dir.empty()) GTEST_SKIP() << "node-opcua is not installed in tests/peers (run scripts/setup)";
     setenv("NODE_PATH", (dir + "/node_modules").c_str(), 1);
-    auto alarms = std::make_shared<TestAlarms>();
-    auto config = ua_test::Loopback::make_config();
-    auto services = std::make_shared<ServiceSet>(ServiceConfig{}, config.application_uri,
-                                                 std::vector<std::shared_ptr<NodeManager>>{alarms});
-    alarms->engine = &services->subscriptions();
+    PeerServer server;
+    auto& services = server.services;
+    auto& alarms = server.alarms;
     // The fourth data message after the client has made all its items (while it waits, so that
     // no other request of it is lost) is withheld and its connection dropped.
     int data_messages = 0;
@@ -199,32 +244,16 @@ TEST(NodeOpcuaClientOurSubscriptions, ValuesEventsConditionMethodsAndRepublish) 
         withheld = r.notification_message.sequence_number;
         return SubscriptionEngine::Delivery::WithholdAndClose;
     });
-    config.services = services;
-    ua_test::Loopback loop(std::move(config));
     // node-opcua republishes from the last sequence number it saw: a message it received on the
     // new channel before its Republish would hide the gap from it. So the values wait from the
     // withheld message until it was republished (the subscription's keep-alive, in the script, is
     // far off).
-    TestTick tick(loop.io, *services, *alarms, [&] {
+    const PeerRun run = run_against("server_subscription_client.js", server.config, *services, *alarms, [&] {
         auto* sub = services->subscriptions().find(1);
         return withheld != 0 && sub && sub->republished() == 0;
     });
-    std::thread thread([&] { loop.io.run(); });
-
-    ua_test::PeerProcess peer({"node", std::string(HVX_UA_PEER_SCRIPTS) + "/server_subscription_client.js", loop.url()});
-    const std::string line = peer.wait_line("{", 60'000);
-    // The script ends once it has answered; one that gave no answer is killed at once.
-    const std::optional<int> exit_status = peer.wait(line.empty() ? 0 : ua_test::exit_grace_ms);
-    asio::post(loop.io, [&] {
-        tick.stop();
-        loop.server.stop();
-    });
-    thread.join();
-    ASSERT_FALSE(line.empty()) << "node-opcua's client gave no answer within 60 s and was killed";
-    const json out = json::parse(line);
-    ASSERT_FALSE(out.contains("error")) << out.dump();
-    ASSERT_TRUE(exit_status.has_value()) << "node-opcua's client did not end after its answer and was killed";
-    EXPECT_EQ(*exit_status, 0);
+    json out;
+    ASSERT_TRUE(answered(run, out));
 
     EXPECT_EQ(out["publishing_interval"], 250);
     EXPECT_EQ(out["sampling"], json({10, 1000}));
@@ -272,6 +301,40 @@ TEST(NodeOpcuaClientOurSubscriptions, ValuesEventsConditionMethodsAndRepublish) 
     EXPECT_EQ(m["stale_event_id"], status::Bad_EventIdUnknown);
     EXPECT_EQ(events.back()["acked"], true);
     EXPECT_EQ(events.back()["confirmed"], true);
+}
+
+TEST(NodeOpcuaClientOurSubscriptions, AnAlarmClientSelectsTheFieldsItFindsByBrowsingTheTypes) {
+    const std::string dir = ua_test::peers_dir();
+    if (dir.empty()) GTEST_SKIP() << "node-opcua is not installed in tests/peers (run scripts/setup)";
+    setenv("NODE_PATH", (dir + "/node_modules").c_str(), 1);
+    PeerServer server;
+    const PeerRun run = run_against("event_type_fields_client.js", server.config, *server.services, *server.alarms,
+                                    [] { return false; });
+    json out;
+    ASSERT_TRUE(answered(run, out));
+
+    // The fields of the alarm type and of every type above it, as node-opcua names them.
+    std::set<std::string> fields;
+    for (const auto& f : out["fields"]) fields.insert(f.get<std::string>());
+    for (const char* expected :
+         {"EventId", "EventType", "SourceNode", "SourceName", "Time", "ReceiveTime", "LocalTime", "Message", "Severity",
+          "ConditionClassId", "ConditionName", "BranchId", "Retain", "EnabledState", "EnabledState.Id", "Quality",
+          "Quality.SourceTimestamp", "LastSeverity", "Comment", "ClientUserId", "AckedState", "AckedState.Id",
+          "ConfirmedState.Id", "ActiveState", "ActiveState.Id", "ActiveState.TransitionTime", "InputNode",
+          "SuppressedOrShelved", "ConditionId"})
+        EXPECT_TRUE(fields.contains(expected)) << expected << " in " << out["fields"].dump();
+    // Every field it found is one the filter may select.
+    EXPECT_EQ(out["select_results"], json(std::vector<int>(out["fields"].size(), 0)));
+    const auto& event = out["event"];
+    EXPECT_EQ(event["EventType"], "ns=0;i=9482");
+    EXPECT_EQ(event["Message"], "Tank level high");
+    EXPECT_EQ(event["Severity"], 700);
+    EXPECT_EQ(event["ActiveState.Id"], true);
+    EXPECT_EQ(event["AckedState.Id"], false);
+    EXPECT_EQ(event["ConfirmedState.Id"], false);
+    EXPECT_EQ(event["Retain"], true);
+    EXPECT_EQ(event["ConditionId"], "ns=2;s=Plant.Tank.LevelHigh");
+    EXPECT_EQ(event["EventId"], "0000000000000001");
 }
 
 }  // namespace

@@ -97,7 +97,7 @@ TEST(Services, SessionAttributeAndSubscriptionMessagesRoundTrip) {
     read_back.results = {value, opc_core::DataValue{}};
     CallRequest call;
     call.methods_to_call = {CallMethodRequest{opc_core::NodeId{1, std::uint32_t{5}}, opc_core::NodeId{1, std::uint32_t{6}},
-                                              {opc_core::Value(opc_core::Variant(1.5)), opc_core::Value()}}};
+                                              std::vector{opc_core::Value(opc_core::Variant(1.5)), opc_core::Value()}}};
     PublishResponse publish;
     publish.subscription_id = 3;
     publish.available_sequence_numbers = {1, 2};
@@ -134,11 +134,29 @@ TEST(Services, SessionAttributeAndSubscriptionMessagesRoundTrip) {
     EXPECT_EQ(browsed.results[0].references[0].browse_name.name, "Objects");
     EXPECT_EQ(browsed.results[0].references[0].node_class, NodeClass::Object);
     auto called = std::get<CallRequest>(*decode_message(encode_message(call)));
-    EXPECT_EQ(called.methods_to_call[0].input_arguments[0], opc_core::Value(opc_core::Variant(1.5)));
-    EXPECT_TRUE(called.methods_to_call[0].input_arguments[1].is_null());
+    EXPECT_EQ(called.methods_to_call[0].inputs()[0], opc_core::Value(opc_core::Variant(1.5)));
+    EXPECT_TRUE(called.methods_to_call[0].inputs()[1].is_null());
     auto token = decode_body(AnonymousIdentityToken::binary_id, encode_body(AnonymousIdentityToken{std::string("anonymous")}));
     ASSERT_TRUE(token);
     EXPECT_EQ(std::get<AnonymousIdentityToken>(*token).policy_id, "anonymous");
+}
+
+TEST(Services, ACallWithoutInputsSendsANullArrayAndReadsBothForms) {
+    CallRequest call;
+    const opc_core::NodeId object{1, std::uint32_t{5}}, method{1, std::uint32_t{6}};
+    call.methods_to_call = {CallMethodRequest{object, method, {}}};
+    auto bytes = encode_body(call);
+    // One method: object ns=1;i=5 and method ns=1;i=6 in the four-byte form, then the inputs' length.
+    const auto end = hvx_test::bytes("01 00 00 00  01 01 05 00  01 01 06 00  FF FF FF FF");
+    ASSERT_GE(bytes.size(), end.size());
+    EXPECT_EQ(std::vector<std::uint8_t>(bytes.end() - static_cast<std::ptrdiff_t>(end.size()), bytes.end()), end);
+    // A server reads a null list and an empty one alike, and each encodes again as it came.
+    for (const std::uint8_t length : {std::uint8_t{0xFF}, std::uint8_t{0x00}}) {
+        std::fill(bytes.end() - 4, bytes.end(), length);
+        auto back = decode_body(CallRequest::binary_id, bytes);
+        ASSERT_TRUE(back) << back.error().text;
+        EXPECT_EQ(encode_body(*back), bytes) << int{length};
+    }
 }
 
 }  // namespace

@@ -199,9 +199,10 @@ TEST_F(SessionServices, TranslatesAPathAndCallsTheMethodFound) {
         UA_CO_ASSERT((found->front().targets.size()) == (1u));
         EXPECT_EQ(found->front().targets[0].target_id.node_id, node("Calculator.Add"));
 
-        wire::CallMethodRequest add{node("Calculator"), node("Calculator.Add"), {Variant{2.5}, Variant{4.0}}};
+        using Inputs = std::vector<opc_core::Value>;
+        wire::CallMethodRequest add{node("Calculator"), node("Calculator.Add"), Inputs{Variant{2.5}, Variant{4.0}}};
         wire::CallMethodRequest wrong{node("Calculator"), node("Calculator.Add"),
-                                      {Variant{opc_core::NullableString{"x"}}, Variant{4.0}}};
+                                      Inputs{Variant{opc_core::NullableString{"x"}}, Variant{4.0}}};
         std::vector<wire::CallMethodRequest> calls{add, wrong};
         auto results = co_await session.call(std::move(calls));
         EXPECT_TRUE(results) << (results ? "" : results.error().text);

@@ -445,6 +445,114 @@ TEST(EventFilters, SelectClausesAreCheckedOneByOneAndTheWhereClauseSelectsByType
     EXPECT_TRUE(events[1][3].is_null());
 }
 
+// The node a browse path leads to from a type, through forward references of `reference`.
+const Node* declaration(const AddressSpace& space, std::uint32_t type, std::vector<const char*> path,
+                        std::uint32_t& reference) {
+    const Node* at = space.find(ns0(type));
+    for (const char* name : path) {
+        const Node* next = space.child(at->id, name);
+        if (!next) return nullptr;
+        for (const auto& r : at->references)
+            if (r.forward && r.target == next->id) reference = std::get<std::uint32_t>(r.type.identifier);
+        at = next;
+    }
+    return at;
+}
+
+NodeId target_of(const Node& node, std::uint32_t reference) {
+    for (const auto& r : node.references)
+        if (r.forward && r.type == ns0(reference)) return r.target;
+    return {};
+}
+
+TEST(EventTypes, TheirFieldsAreNodesWithTypesAndModellingRules) {
+    Engine e;
+    constexpr std::uint32_t has_property = 46, has_component = 47, property = 68, two_state = 8995,
+                            condition_variable = 9002, mandatory = 78, optional = 80;
+    struct Case {
+        std::uint32_t type;
+        std::vector<const char*> path;
+        std::uint32_t id, reference, type_definition, data_type, rule;
+    };
+    const std::vector<Case> cases{
+        {2041, {"EventId"}, 2042, has_property, property, 15, mandatory},
+        {2041, {"EventType"}, 2043, has_property, property, 17, mandatory},
+        {2041, {"SourceNode"}, 2044, has_property, property, 17, mandatory},
+        {2041, {"SourceName"}, 2045, has_property, property, 12, mandatory},
+        {2041, {"Time"}, 2046, has_property, property, 294, mandatory},
+        {2041, {"ReceiveTime"}, 2047, has_property, property, 294, mandatory},
+        {2041, {"LocalTime"}, 3190, has_property, property, 8912, optional},
+        {2041, {"Message"}, 2050, has_property, property, 21, mandatory},
+        {2041, {"Severity"}, 2051, has_property, property, 5, mandatory},
+        {2782, {"Retain"}, 3874, has_property, property, 1, mandatory},
+        {2782, {"EnabledState"}, 9011, has_component, two_state, 21, mandatory},
+        {2782, {"EnabledState", "Id"}, 9012, has_property, property, 1, mandatory},
+        {2782, {"Quality", "SourceTimestamp"}, 9021, has_property, property, 294, mandatory},
+        {2782, {"Comment"}, 9024, has_component, condition_variable, 21, mandatory},
+        {2782, {"ClientUserId"}, 9026, has_property, property, 12, mandatory},
+        {2881, {"AckedState", "Id"}, 9094, has_property, property, 1, mandatory},
+        {2881, {"ConfirmedState"}, 9102, has_component, two_state, 21, optional},
+        {2915, {"ActiveState", "Id"}, 9161, has_property, property, 1, mandatory},
+        {2915, {"ActiveState", "TransitionTime"}, 9165, has_property, property, 294, optional},
+        {2955, {"HighLimit"}, 11125, has_property, property, 11, optional},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::to_string(c.type) + " " + field_path(field(c.type, c.path).browse_path);
+        std::uint32_t reference = 0;
+        const Node* node = declaration(e.space, c.type, c.path, reference);
+        ASSERT_TRUE(node) << what;
+        EXPECT_EQ(node->id, ns0(c.id)) << what;
+        EXPECT_EQ(node->node_class, wire::NodeClass::Variable) << what;
+        EXPECT_EQ(reference, c.reference) << what;
+        EXPECT_EQ(node->data_type, ns0(c.data_type)) << what;
+        EXPECT_EQ(e.space.type_definition(*node), ns0(c.type_definition)) << what;
+        EXPECT_EQ(target_of(*node, 37), ns0(c.rule)) << what;
+    }
+    EXPECT_EQ(e.space.type_definition(*e.space.find(ns0(mandatory))), ns0(77));
+    EXPECT_TRUE(e.space.is_subtype(ns0(two_state), ns0(id::BaseDataVariableType)));
+
+    // Every variable a client finds under the event types is a field their filters can select.
+    for (const std::uint32_t type : {2041u, 2782u, 2881u, 2915u, 2955u}) {
+        std::vector<std::pair<NodeId, std::vector<opc_core::QualifiedName>>> open{{ns0(type), {}}};
+        while (!open.empty()) {
+            auto [at, path] = std::move(open.back());
+            open.pop_back();
+            for (const auto& r : e.space.find(at)->references) {
+                const Node* child = e.space.find(r.target);
+                if (!r.forward || child->node_class != wire::NodeClass::Variable ||
+                    !e.space.is_subtype(r.type, ns0(id::HierarchicalReferences)))
+                    continue;
+                auto below = path;
+                below.push_back(child->browse_name);
+                EXPECT_TRUE(e.engine.catalog().declares(e.space, ns0(type), field_path(below)))
+                    << type << " " << field_path(below);
+                open.emplace_back(child->id, std::move(below));
+            }
+        }
+    }
+}
+
+TEST(EventFilters, AClauseNamingBaseEventTypeSelectsAFieldOfASubtype) {
+    Engine e;
+    const std::uint32_t sub = e.subscribe(250);
+    wire::EventFilter filter;
+    filter.select_clauses = {field(2041, {"ActiveState", "Id"}), field(2041, {"NoSuchField"}),
+                             field(2782, {"ActiveState", "Id"})};
+    const auto created = e.monitor(sub, event_item(ns0(id::Server), filter));
+    ASSERT_EQ(created.status_code, status::Good);
+    auto result = wire::from_extension_as<wire::EventFilterResult>(created.filter_result);
+    ASSERT_TRUE(result);
+    // A type that names a field its subtype declares still does not hold it.
+    EXPECT_EQ(result->select_clause_results, (std::vector<std::uint32_t>{status::Good, status::Bad_BrowseNameInvalid,
+                                                                         status::Bad_BrowseNameInvalid}));
+    e.engine.notify_event(tank, alarm_event(NodeId{1, "Plant.Tank.LevelHigh"}, true, "high"));
+    e.publish();
+    e.run_to(250);
+    const auto events = events_of(e.responses());
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0][0], Value(Variant(true)));
+}
+
 TEST(EventFilters, BadWhereClausesRefuseTheItemWithTheirElementResults) {
     using Op = wire::FilterOperator;
     struct Case {

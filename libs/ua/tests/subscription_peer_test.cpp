@@ -224,7 +224,7 @@ TEST_F(SubscriptionPeer, AlarmEventsThroughSelectAndWhereClausesAndConditionRefr
         wire::CallMethodRequest refresh;
         refresh.object_id = opc_core::NodeId{0, std::uint32_t{2782}};
         refresh.method_id = opc_core::NodeId{0, std::uint32_t{3875}};
-        refresh.input_arguments.push_back(opc_core::Value{opc_core::Variant{made->subscription->id()}});
+        refresh.input_arguments.emplace().push_back(opc_core::Value{opc_core::Variant{made->subscription->id()}});
         std::vector<wire::CallMethodRequest> calls{refresh};
         auto called = co_await session->call(std::move(calls));
         UA_CO_ASSERT(called && called->size() == 1);

@@ -85,13 +85,13 @@ public:
         for (const auto& item : items) {
             callers.push_back(context.user);
             ua::wire::CallMethodResult result;
-            if (item.input_arguments.size() < 2) {
+            if (item.inputs().size() < 2) {
                 result.status_code = ua::status::Bad_ArgumentsMissing;
                 out.push_back(std::move(result));
                 continue;
             }
             double sum = 0;
-            for (const auto& argument : item.input_arguments) {
+            for (const auto& argument : item.inputs()) {
                 const auto* scalar = argument.scalar();
                 const double* value = scalar ? std::get_if<double>(scalar) : nullptr;
                 result.input_argument_results.push_back(value ? ua::status::Good : ua::status::Bad_TypeMismatch);

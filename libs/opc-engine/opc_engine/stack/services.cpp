@@ -102,12 +102,12 @@ asio::awaitable<Adapted<std::uint32_t>> write_value(ua::client::Session& session
 
 asio::awaitable<Adapted<CallOutcome>> call_method(ua::client::Session& session, opc_core::NodeId object,
                                                   opc_core::NodeId method, std::vector<opc_core::Value> inputs) {
-    ua::wire::CallMethodRequest call{std::move(object), std::move(method), {}};
-    call.input_arguments.reserve(inputs.size());
+    ua::wire::CallMethodRequest call{std::move(object), std::move(method), std::nullopt};
+    if (!inputs.empty()) call.input_arguments.emplace().reserve(inputs.size());
     for (const auto& input : inputs) {
         auto sent = to_stack_value(input);
         if (!sent) co_return std::unexpected(std::move(sent.error()));
-        call.input_arguments.push_back(std::move(*sent));
+        call.input_arguments->push_back(std::move(*sent));
     }
     ua::wire::CallRequest request;
     request.methods_to_call.push_back(std::move(call));

@@ -51,6 +51,8 @@ public:
     // has passed: silently before the Hello, otherwise with an ERR.
     Output on_time();
     bool hello_received() const { return hello_.has_value(); }
+    // Hello and OpenSecureChannel are done: the client has a secure channel.
+    bool channel_open() const { return !closed_ && channel_.current().has_value(); }
     bool closed() const { return closed_; }
 
 private:

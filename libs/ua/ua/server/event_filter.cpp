@@ -33,7 +33,8 @@ EventFieldCatalog::EventFieldCatalog() {
                                  "LocalTime", "Message", "Severity"});
     add(ns0(condition_types[0]),
         {"ConditionClassId", "ConditionClassName", "ConditionName", "BranchId", "Retain", "EnabledState",
-         "EnabledState/Id", "EnabledState/TransitionTime", "Quality", "LastSeverity", "Comment", "ClientUserId"});
+         "EnabledState/Id", "EnabledState/TransitionTime", "Quality", "Quality/SourceTimestamp", "LastSeverity",
+         "LastSeverity/SourceTimestamp", "Comment", "Comment/SourceTimestamp", "ClientUserId"});
     add(ns0(condition_types[1]), {"AckedState", "AckedState/Id", "AckedState/TransitionTime", "ConfirmedState",
                                   "ConfirmedState/Id", "ConfirmedState/TransitionTime"});
     add(ns0(condition_types[2]), {"ActiveState", "ActiveState/Id", "ActiveState/TransitionTime", "InputNode",
@@ -46,8 +47,11 @@ void EventFieldCatalog::add(const NodeId& type, const std::vector<std::string>& 
 }
 
 bool EventFieldCatalog::declares(const AddressSpace& space, const NodeId& type, const std::string& path) const {
+    // A clause that names BaseEventType takes its path from whichever type declares it: generic
+    // clients name it for every field they found by browsing the event types.
+    const bool any_type = type == ns0(id::BaseEventType);
     for (const auto& [declaring, paths] : fields_)
-        if (paths.contains(path) && space.is_subtype(type, declaring)) return true;
+        if (paths.contains(path) && (any_type || space.is_subtype(type, declaring))) return true;
     return false;
 }
 

@@ -32,8 +32,10 @@ struct Event {
 // The browse path of a select clause as an event's field key.
 std::string field_path(const std::vector<opc_core::QualifiedName>& browse_path);
 
-// The fields each event type declares; a type also has those of its supertypes. It starts with
-// the standard event, condition and alarm types; a node manager adds its own types' fields.
+// The fields each event type declares; a type also has those of its supertypes, and
+// BaseEventType, as a select clause names it, every event type's. It starts with the standard
+// event, condition and alarm types (the paths of their declarations in namespace 0); a node
+// manager adds its own types' fields.
 class EventFieldCatalog {
 public:
     EventFieldCatalog();

@@ -36,7 +36,7 @@ std::uint32_t check_call(const AddressSpace& space, const wire::CallMethodReques
     if (!method || method->node_class != wire::NodeClass::Method) return status::Bad_MethodInvalid;
     if (!method->executable) return status::Bad_NotExecutable;
     if (!method->user_executable) return status::Bad_UserAccessDenied;
-    if (item.input_arguments.size() > declared_inputs(space, item.method_id)) return status::Bad_TooManyArguments;
+    if (item.inputs().size() > declared_inputs(space, item.method_id)) return status::Bad_TooManyArguments;
     return status::Good;
 }
 

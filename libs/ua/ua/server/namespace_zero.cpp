@@ -24,6 +24,7 @@ constexpr NodeClass Obj = NodeClass::Object, Var = NodeClass::Variable, Met = No
                     RefT = NodeClass::ReferenceType,
                     ObjT = NodeClass::ObjectType, VarT = NodeClass::VariableType, DatT = NodeClass::DataType;
 constexpr std::uint32_t Org = 35, Sub = 45, Prop = 46, Comp = 47, Folder = 61, BaseVar = 63, PropT = 68;
+constexpr std::uint32_t HasRule = 37, RuleT = 77, Mandatory = 78, Optional = 80, TwoState = 8995, CondVar = 9002;
 
 // Parents before children: each row's parent is an earlier row.
 constexpr Row rows[] = {
@@ -60,6 +61,9 @@ constexpr Row rows[] = {
     {2013, ObjT, "ServerCapabilitiesType", 58, Sub, O},
     {2020, ObjT, "ServerDiagnosticsType", 58, Sub, O},
     {11564, ObjT, "OperationLimitsType", 61, Sub, O},
+    {77, ObjT, "ModellingRuleType", 58, Sub, O},
+    {Mandatory, Obj, "Mandatory", O, O, RuleT},
+    {Optional, Obj, "Optional", O, O, RuleT},
     {2041, ObjT, "BaseEventType", 58, Sub, O},
     // The event and condition types event filters name, with the condition methods.
     {2130, ObjT, "SystemEventType", 2041, Sub, O},
@@ -85,6 +89,9 @@ constexpr Row rows[] = {
     {62, VarT, "BaseVariableType", 89, Org, O},
     {63, VarT, "BaseDataVariableType", 62, Sub, O},
     {68, VarT, "PropertyType", 62, Sub, O},
+    {2755, VarT, "StateVariableType", 63, Sub, O},
+    {8995, VarT, "TwoStateVariableType", 2755, Sub, O},
+    {9002, VarT, "ConditionVariableType", 63, Sub, O},
     {2138, VarT, "ServerStatusType", 63, Sub, O},
     {3051, VarT, "BuildInfoType", 63, Sub, O},
     {2150, VarT, "ServerDiagnosticsSummaryType", 63, Sub, O},
@@ -129,6 +136,7 @@ constexpr Row rows[] = {
     {862, DatT, "ServerStatusDataType", 22, Sub, O},
     {884, DatT, "Range", 22, Sub, O},
     {887, DatT, "EUInformation", 22, Sub, O},
+    {8912, DatT, "TimeZoneDataType", 22, Sub, O},
     // The Server object and the variables clients read of it.
     {2253, Obj, "Server", 85, Org, 2004},
     {2254, Var, "ServerArray", 2253, Prop, PropT},
@@ -165,6 +173,83 @@ constexpr Row rows[] = {
     {2288, Var, "RejectedRequestsCount", 2275, Comp, BaseVar},
     {2294, Var, "EnabledFlag", 2274, Prop, PropT},
 };
+
+// The fields of the event and condition types, as the instance declarations clients browse to
+// build their event filters: each a variable of `data_type` under `parent` with its modelling
+// rule. Parents before children.
+struct Declaration {
+    std::uint32_t id;
+    const char* name;
+    std::uint32_t parent;
+    std::uint32_t reference;
+    std::uint32_t type;
+    std::uint32_t data_type;
+    std::uint32_t rule;
+};
+
+constexpr std::uint32_t Bool = 1, UInt16 = 5, String = 12, ByteString = 15, NodeIdT = 17, Status = 19, Text = 21,
+                        Double = 11, UtcTime = 294, TimeZone = 8912;
+
+constexpr Declaration declarations[] = {
+    {2042, "EventId", 2041, Prop, PropT, ByteString, Mandatory},
+    {2043, "EventType", 2041, Prop, PropT, NodeIdT, Mandatory},
+    {2044, "SourceNode", 2041, Prop, PropT, NodeIdT, Mandatory},
+    {2045, "SourceName", 2041, Prop, PropT, String, Mandatory},
+    {2046, "Time", 2041, Prop, PropT, UtcTime, Mandatory},
+    {2047, "ReceiveTime", 2041, Prop, PropT, UtcTime, Mandatory},
+    {3190, "LocalTime", 2041, Prop, PropT, TimeZone, Optional},
+    {2050, "Message", 2041, Prop, PropT, Text, Mandatory},
+    {2051, "Severity", 2041, Prop, PropT, UInt16, Mandatory},
+    // ConditionType.
+    {11112, "ConditionClassId", 2782, Prop, PropT, NodeIdT, Mandatory},
+    {11113, "ConditionClassName", 2782, Prop, PropT, Text, Mandatory},
+    {9009, "ConditionName", 2782, Prop, PropT, String, Mandatory},
+    {9010, "BranchId", 2782, Prop, PropT, NodeIdT, Mandatory},
+    {3874, "Retain", 2782, Prop, PropT, Bool, Mandatory},
+    {9011, "EnabledState", 2782, Comp, TwoState, Text, Mandatory},
+    {9012, "Id", 9011, Prop, PropT, Bool, Mandatory},
+    {9016, "TransitionTime", 9011, Prop, PropT, UtcTime, Optional},
+    {9020, "Quality", 2782, Comp, CondVar, Status, Mandatory},
+    {9021, "SourceTimestamp", 9020, Prop, PropT, UtcTime, Mandatory},
+    {9022, "LastSeverity", 2782, Comp, CondVar, UInt16, Mandatory},
+    {9023, "SourceTimestamp", 9022, Prop, PropT, UtcTime, Mandatory},
+    {9024, "Comment", 2782, Comp, CondVar, Text, Mandatory},
+    {9025, "SourceTimestamp", 9024, Prop, PropT, UtcTime, Mandatory},
+    {9026, "ClientUserId", 2782, Prop, PropT, String, Mandatory},
+    // AcknowledgeableConditionType.
+    {9093, "AckedState", 2881, Comp, TwoState, Text, Mandatory},
+    {9094, "Id", 9093, Prop, PropT, Bool, Mandatory},
+    {9098, "TransitionTime", 9093, Prop, PropT, UtcTime, Optional},
+    {9102, "ConfirmedState", 2881, Comp, TwoState, Text, Optional},
+    {9103, "Id", 9102, Prop, PropT, Bool, Mandatory},
+    {9107, "TransitionTime", 9102, Prop, PropT, UtcTime, Optional},
+    // AlarmConditionType.
+    {9160, "ActiveState", 2915, Comp, TwoState, Text, Mandatory},
+    {9161, "Id", 9160, Prop, PropT, Bool, Mandatory},
+    {9165, "TransitionTime", 9160, Prop, PropT, UtcTime, Optional},
+    {11120, "InputNode", 2915, Prop, PropT, NodeIdT, Mandatory},
+    {9215, "SuppressedOrShelved", 2915, Prop, PropT, Bool, Mandatory},
+    // LimitAlarmType.
+    {11124, "HighHighLimit", 2955, Prop, PropT, Double, Optional},
+    {11125, "HighLimit", 2955, Prop, PropT, Double, Optional},
+    {11126, "LowLimit", 2955, Prop, PropT, Double, Optional},
+    {11127, "LowLowLimit", 2955, Prop, PropT, Double, Optional},
+};
+
+void add_declarations(AddressSpace& space) {
+    for (const Declaration& d : declarations) {
+        Node node;
+        node.id = ns0(d.id);
+        node.node_class = NodeClass::Variable;
+        node.browse_name = {0, std::string(d.name)};
+        node.display_name = {std::nullopt, std::string(d.name)};
+        node.data_type = ns0(d.data_type);
+        space.insert(std::move(node));
+        space.add_reference(ns0(d.parent), ns0(d.reference), ns0(d.id));
+        space.add_reference(ns0(d.id), ns0(id::HasTypeDefinition), ns0(d.type));
+        space.add_reference(ns0(d.id), ns0(HasRule), ns0(d.rule));
+    }
+}
 
 opc_core::DataValue good(Value value) {
     opc_core::DataValue out;
@@ -214,6 +299,7 @@ void add_namespace_zero(AddressSpace& space, const ServerFacts& facts, std::func
         if (row.parent) space.add_reference(ns0(row.parent), ns0(row.reference), ns0(row.id));
         if (row.type) space.add_reference(ns0(row.id), ns0(id::HasTypeDefinition), ns0(row.type));
     }
+    add_declarations(space);
     // The server can be asked for events; hierarchies and symmetry as the standard defines them.
     space.find(ns0(2253))->event_notifier = 1;
     for (std::uint32_t abstract_type : {31u, 32u, 33u, 34u, 36u, 44u})

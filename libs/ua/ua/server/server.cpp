@@ -13,6 +13,7 @@
 #include <asio/use_awaitable.hpp>
 #include <asio/write.hpp>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <vector>
@@ -43,17 +44,33 @@ asio::awaitable<void> Server::run(asio::ip::tcp::acceptor& acceptor) {
             co_await pause.async_wait(use_tuple);
             continue;
         }
-        std::erase_if(sockets_, [](const auto& weak) { return weak.expired(); });
-        if (sockets_.size() >= config_.max_connections) {
+        std::erase_if(links_, [](const auto& weak) { return weak.expired(); });
+        if (links_.size() >= config_.max_connections && !evict_unopened()) {
             refuse_busy(socket);
             continue;
         }
         socket.set_option(asio::ip::tcp::no_delay(true), ec);
-        auto shared = std::make_shared<asio::ip::tcp::socket>(std::move(socket));
-        sockets_.push_back(shared);
-        asio::co_spawn(acceptor.get_executor(), serve(shared, next_channel_id_++), asio::detached);
+        auto link = std::make_shared<Link>(std::move(socket));
+        links_.push_back(link);
+        asio::co_spawn(acceptor.get_executor(), serve(link, next_channel_id_++), asio::detached);
     }
     acceptor_ = nullptr;
+}
+
+bool Server::evict_unopened() {
+    // Connections that sit silent, or stop after their Hello, would otherwise keep every client
+    // out until their deadlines pass. A client that opened its channel keeps its place.
+    const auto oldest = std::find_if(links_.begin(), links_.end(), [](const std::weak_ptr<Link>& weak) {
+        const auto link = weak.lock();
+        return link && !link->channel_open;
+    });
+    if (oldest == links_.end()) return false;
+    std::error_code ec;
+    const auto link = oldest->lock();
+    link->socket.shutdown(asio::ip::tcp::socket::shutdown_both, ec);
+    link->socket.close(ec);
+    links_.erase(oldest);
+    return true;
 }
 
 void Server::refuse_busy(asio::ip::tcp::socket& socket) {
@@ -71,9 +88,9 @@ void Server::stop() {
     stopped_ = true;
     std::error_code ec;
     if (acceptor_) acceptor_->close(ec);
-    for (auto& weak : sockets_)
-        if (auto socket = weak.lock()) socket->close(ec);
-    sockets_.clear();
+    for (auto& weak : links_)
+        if (auto link = weak.lock()) link->socket.close(ec);
+    links_.clear();
 }
 
 asio::awaitable<void> Server::tick_subscriptions(std::uint64_t run) {
@@ -97,8 +114,9 @@ asio::awaitable<void> Server::tick_subscriptions(std::uint64_t run) {
     }
 }
 
-asio::awaitable<void> Server::serve(std::shared_ptr<asio::ip::tcp::socket> socket, std::uint32_t channel_id) {
+asio::awaitable<void> Server::serve(std::shared_ptr<Link> link, std::uint32_t channel_id) {
     using namespace asio::experimental::awaitable_operators;
+    asio::ip::tcp::socket* const socket = &link->socket;
     ConnectionHandler handler(config_, [this] { return port_.load(); }, channel_id, {}, &unfinished_);
     asio::steady_timer deadline(socket->get_executor());
     wakers_[channel_id] = &deadline;
@@ -116,6 +134,7 @@ asio::awaitable<void> Server::serve(std::shared_ptr<asio::ip::tcp::socket> socke
             auto [read_error, n] = std::get<0>(raced);
             if (read_error) break;
             out = handler.on_bytes(std::span(buffer.data(), n));
+            link->channel_open = handler.channel_open();
         }
         // Every answer to these bytes in one gathered write.
         std::vector<asio::const_buffer> buffers;

@@ -29,8 +29,9 @@ public:
     const ServerConfig& config() const { return config_; }
 
     // Runs until `stop` is called or the acceptor is closed; the connections end with it. An
-    // accept error (out of descriptors, say) pauses the loop briefly. Past `max_connections` a new
-    // connection is answered Bad_TcpServerTooBusy and closed.
+    // accept error (out of descriptors, say) pauses the loop briefly. At `max_connections` a new
+    // connection takes the place of the oldest one that has not opened its secure channel yet;
+    // when every one has, the new one is answered Bad_TcpServerTooBusy and closed.
     asio::awaitable<void> run(asio::ip::tcp::acceptor& acceptor);
     // Closes the acceptor and every connection.
     void stop();
@@ -38,7 +39,16 @@ public:
     const Outcome<void>& refusal() const { return refusal_; }
 
 private:
-    asio::awaitable<void> serve(std::shared_ptr<asio::ip::tcp::socket> socket, std::uint32_t channel_id);
+    // One accepted connection as the accept loop sees it.
+    struct Link {
+        explicit Link(asio::ip::tcp::socket s) : socket(std::move(s)) {}
+        asio::ip::tcp::socket socket;
+        bool channel_open = false;
+    };
+
+    asio::awaitable<void> serve(std::shared_ptr<Link> link, std::uint32_t channel_id);
+    // Closes the oldest connection without a secure channel; false when every one has one.
+    bool evict_unopened();
     // Examines the subscriptions every tick and wakes the connections that have answers to send.
     asio::awaitable<void> tick_subscriptions(std::uint64_t run);
     static void refuse_busy(asio::ip::tcp::socket& socket);
@@ -46,7 +56,7 @@ private:
     ServerConfig config_;
     std::atomic<std::uint16_t> port_{0};
     asio::ip::tcp::acceptor* acceptor_ = nullptr;
-    std::list<std::weak_ptr<asio::ip::tcp::socket>> sockets_;
+    std::list<std::weak_ptr<Link>> links_;  // oldest first
     // Each connection's wait, by channel id: cancelled to wake it.
     std::map<std::uint32_t, asio::steady_timer*> wakers_;
     UnfinishedBytes unfinished_;

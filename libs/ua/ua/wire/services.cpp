@@ -268,6 +268,11 @@ struct Encoder {
         return std::all_of(items.begin(), items.end(), [&](const T& item) { return (*this)(item); });
     }
     template <class T>
+    bool operator()(const std::optional<std::vector<T>>& items) {
+        if (items) return (*this)(*items);
+        return w::write_int32(out, -1), true;
+    }
+    template <class T>
         requires std::is_class_v<T>
     bool operator()(const T& structure) {
         return fields(*this, structure);
@@ -360,14 +365,31 @@ struct Decoder {
     }
     template <class T>
     bool operator()(std::vector<T>& items) {
-        // Each element takes at least 4 bytes for strings and 1 for anything else: the count is
-        // checked against the bytes left before anything is reserved.
-        auto count = c::read_array_length(d, std::is_same_v<T, NullableString> ? 4 : 1);
-        if (!count) return error = std::move(count.error()), false;
+        std::optional<std::size_t> count;
+        if (!length_of<T>(count)) return false;
+        return elements(items, count.value_or(0));
+    }
+    template <class T>
+    bool operator()(std::optional<std::vector<T>>& items) {
+        std::optional<std::size_t> count;
+        if (!length_of<T>(count)) return false;
+        if (!count) return items.reset(), true;
+        return elements(items.emplace(), *count);
+    }
+    // Each element takes at least 4 bytes for strings and 1 for anything else: the count is
+    // checked against the bytes left before anything is reserved. None for a null array.
+    template <class T>
+    bool length_of(std::optional<std::size_t>& count) {
+        auto got = c::read_array_length(d, std::is_same_v<T, NullableString> ? 4 : 1);
+        if (!got) return error = std::move(got.error()), false;
+        count = *got;
+        return true;
+    }
+    template <class T>
+    bool elements(std::vector<T>& items, std::size_t count) {
         items.clear();
-        if (!*count) return true;
-        items.reserve(**count);
-        for (std::size_t i = 0; i < **count; ++i) {
+        items.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) {
             items.emplace_back();
             if (!(*this)(items.back())) return false;
         }

@@ -6,6 +6,8 @@
 #include <opc_core/value.hpp>
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -101,7 +103,14 @@ struct BrowseResult {
 struct CallMethodRequest {
     opc_core::NodeId object_id;
     opc_core::NodeId method_id;
-    std::vector<opc_core::Value> input_arguments;
+    // Null (length -1 on the wire) when the call has no inputs: some servers take an empty array
+    // for a list of inputs that is there but short. Both forms are read.
+    std::optional<std::vector<opc_core::Value>> input_arguments;
+
+    std::span<const opc_core::Value> inputs() const {
+        if (!input_arguments) return {};
+        return *input_arguments;
+    }
 };
 
 struct CallMethodResult {
