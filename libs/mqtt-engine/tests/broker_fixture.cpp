@@ -113,10 +113,14 @@ void TestClient::abort() {
 
 bool TestClient::send(const Packet& packet) {
     auto bytes = encode_packet(packet, version);
-    if (!bytes || fd_ < 0) return false;
+    return bytes && send_bytes(*bytes);
+}
+
+bool TestClient::send_bytes(std::span<const std::uint8_t> bytes) {
+    if (fd_ < 0) return false;
     std::size_t done = 0;
-    while (done < bytes->size()) {
-        const ssize_t n = ::send(fd_, bytes->data() + done, bytes->size() - done, MSG_NOSIGNAL);
+    while (done < bytes.size()) {
+        const ssize_t n = ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
         if (n <= 0) return false;
         done += static_cast<std::size_t>(n);
     }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <thread>
 
 namespace broker_test {
@@ -50,6 +51,8 @@ public:
     // Sends the CONNECT (its version is the client's) and returns the CONNACK.
     std::optional<ConnAck> connect(Connect connect);
     bool send(const Packet& packet);
+    // Bytes as they are, a piece of a packet, say.
+    bool send_bytes(std::span<const std::uint8_t> bytes);
     // The next packet, or none when the stream ended or stayed silent for `ms`.
     std::optional<Packet> receive(int ms = 3000);
     // The next PUBLISH, answering nothing.

@@ -66,6 +66,9 @@ public:
     std::mutex mutex;
     BrokerState state;  // only with `mutex` held
 
+    // The time the connections' deadlines are set by and the sweep compares them with.
+    Clock::time_point now() const { return config.deadline_clock ? config.deadline_clock() : Clock::now(); }
+
     std::atomic<std::uint64_t> next_connection{1};
     LiveConnections live;
 

@@ -49,7 +49,7 @@ public:
     Wire& operator=(const Wire&) = delete;
 
     void start() {
-        deadline = Clock::now() + first_packet_wait;
+        deadline = connection_.core().now() + first_packet_wait;
         if constexpr (tls) {
             stream_.async_handshake(asio::ssl::stream_base::server, [self = me()](std::error_code ec) {
                 if (self->ending_) return;
@@ -144,6 +144,7 @@ private:
             bytes = rx_;
         }
         std::size_t used = 0;
+        bool whole = false;
         for (;;) {
             const FrameTake frame = take_frame(bytes.subspan(used));
             if (frame.kind == FrameTake::Failure) {
@@ -153,6 +154,7 @@ private:
             if (frame.kind == FrameTake::Incomplete) break;
             if (!on_packet(bytes.subspan(used, frame.length))) return false;
             used += frame.length;
+            whole = true;
         }
         if (rx_.empty()) {
             rx_.assign(bytes.begin() + static_cast<std::ptrdiff_t>(used), bytes.end());
@@ -160,9 +162,12 @@ private:
             rx_.erase(rx_.begin(), rx_.begin() + static_cast<std::ptrdiff_t>(used));
             if (rx_.empty()) std::vector<std::uint8_t>().swap(rx_);  // an idle client keeps no buffer
         }
-        if (connection_.accepted()) {
+        // Only a whole packet counts as hearing from the client: one that trickles in a byte at a
+        // time is still silent.
+        if (whole && connection_.accepted()) {
             const std::uint16_t keep_alive = connection_.keep_alive();
-            deadline = keep_alive > 0 ? Clock::now() + std::chrono::milliseconds(keep_alive * 1500) : Clock::time_point::max();
+            deadline = keep_alive > 0 ? connection_.core().now() + std::chrono::milliseconds(keep_alive * 1500)
+                                      : Clock::time_point::max();
         }
         return true;
     }
@@ -245,7 +250,7 @@ private:
         if constexpr (tls) {
             if (closed_ || shutting_down_) return;
             shutting_down_ = true;
-            deadline = Clock::now() + tls_close_wait;
+            deadline = connection_.core().now() + tls_close_wait;
             stream_.async_shutdown([self = me()](std::error_code) { self->close_now(); });
         } else {
             std::error_code ignored;

@@ -59,7 +59,7 @@ asio::awaitable<void> deadline_sweep(std::shared_ptr<BrokerCore> core) {
     for (;;) {
         const bool slept = co_await hvx_core::async::sleep_for(deadline_sweep_period);
         if (!slept) co_return;
-        core->live.expire_due(Clock::now());
+        core->live.expire_due(core->now());
     }
 }
 

@@ -3,7 +3,9 @@
 
 #include <asio/ip/tcp.hpp>
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +40,9 @@ struct SimConfig {
     bool shared_subscriptions = true;
     bool outbound_aliases = true;
     std::uint8_t maximum_qos = 2;
+    // The clock of the connections' deadlines (first packet, keep alive, handshake, closing); none:
+    // the steady clock. Tests hand in one they move by hand.
+    std::function<std::chrono::steady_clock::time_point()> deadline_clock;
 };
 
 }  // namespace mqtt_engine
