@@ -64,5 +64,45 @@ TEST(BrokerHostile, BytesThatTrickleInDoNotKeepAClientAlive) {
     EXPECT_TRUE(pong && std::holds_alternative<PingResp>(*pong));
 }
 
+double seconds_since(std::chrono::steady_clock::time_point from) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
+
+bool is_ping_response(const std::optional<Packet>& p) { return p && std::holds_alternative<PingResp>(*p); }
+
+TEST(BrokerHostile, ASubscribeOfManyFiltersCostsLittleAndOthersAreServedMeanwhile) {
+    RunningBroker broker;
+    TestClient greedy(broker.port(), Version::V5);
+    TestClient pinger(broker.port(), Version::V5);
+    ASSERT_TRUE(greedy.connect(make_connect("greedy", Version::V5)));
+    ASSERT_TRUE(pinger.connect(make_connect("pinger", Version::V5)));
+    constexpr std::size_t count = 40'000;
+    Subscribe subscribe{1, {}, {}};
+    Unsubscribe unsubscribe{2, {}, {}};
+    for (std::size_t i = 0; i < count; ++i) {
+        subscribe.filters.push_back(filter("plant/" + std::to_string(i), 1));
+        unsubscribe.filters.push_back("plant/" + std::to_string(i));
+    }
+    // Each takes milliseconds; a pass over the session's filters for every filter takes seconds,
+    // during which the broker's thread serves no one else.
+    auto from = std::chrono::steady_clock::now();
+    ASSERT_TRUE(greedy.send(subscribe));
+    ASSERT_TRUE(pinger.send(PingReq{}));
+    EXPECT_TRUE(is_ping_response(pinger.receive(10000)));
+    auto ack = greedy.receive(10000);
+    EXPECT_LT(seconds_since(from), 1.0);
+    ASSERT_TRUE(ack && std::holds_alternative<SubAck>(*ack));
+    EXPECT_EQ(std::get<SubAck>(*ack).codes, std::vector<std::uint8_t>(count, 1));
+
+    from = std::chrono::steady_clock::now();
+    ASSERT_TRUE(greedy.send(unsubscribe));
+    ASSERT_TRUE(pinger.send(PingReq{}));
+    EXPECT_TRUE(is_ping_response(pinger.receive(10000)));
+    auto unack = greedy.receive(10000);
+    EXPECT_LT(seconds_since(from), 1.0);
+    ASSERT_TRUE(unack && std::holds_alternative<UnsubAck>(*unack));
+    EXPECT_EQ(std::get<UnsubAck>(*unack).codes, std::vector<std::uint8_t>(count, 0));
+}
+
 }  // namespace
 }  // namespace broker_test

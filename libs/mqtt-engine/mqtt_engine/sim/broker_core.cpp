@@ -72,8 +72,8 @@ void BrokerCore::handle(BrokerMessage message) {
         std::uint8_t qos = 0;
         bool retain_as_published = false;
         std::vector<std::uint32_t> ids;
-        for (const auto& sub : session.subscriptions) {
-            auto parsed = topic::parse_filter(sub.filter);
+        for (const auto& [filter, sub] : session.subscriptions) {
+            auto parsed = topic::parse_filter(filter);
             if (!parsed || !topic::filter_matches(parsed->filter, message.topic)) continue;
             if (parsed->share_group) {
                 shared[shared_key(*parsed->share_group, parsed->filter)].push_back({&session, &sub});
@@ -114,8 +114,8 @@ void BrokerCore::handle(BrokerMessage message) {
 
 bool BrokerCore::has_subscriber_locked(std::string_view name) const {
     for (const auto& [id, session] : state.sessions)
-        for (const auto& sub : session.subscriptions) {
-            auto parsed = topic::parse_filter(sub.filter);
+        for (const auto& [filter, sub] : session.subscriptions) {
+            auto parsed = topic::parse_filter(filter);
             if (parsed && topic::filter_matches(parsed->filter, name)) return true;
         }
     return false;

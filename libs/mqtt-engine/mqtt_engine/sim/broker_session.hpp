@@ -88,7 +88,6 @@ struct ConnectionLink {
 };
 
 struct BrokerSubscription {
-    std::string filter;  // as the client sent it, a shared one with its "$share/group/" prefix
     std::optional<std::uint32_t> id;
     bool no_local = false;
     bool retain_as_published = false;
@@ -112,7 +111,9 @@ inline constexpr std::size_t session_queue_limit = 10'000;
 
 struct BrokerSession {
     std::string client_id;
-    std::vector<BrokerSubscription> subscriptions;
+    // By filter as the client sent it, a shared one with its "$share/group/" prefix: a SUBSCRIBE or
+    // UNSUBSCRIBE of many filters costs a lookup per filter, not a pass over all of them.
+    std::map<std::string, BrokerSubscription, std::less<>> subscriptions;
     std::list<BrokerMessage> queue;  // a list: an idle session allocates nothing for it
     // On the heap: most clients have no will, and every idle session pays for what is inline.
     std::unique_ptr<BrokerMessage> will;
