@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <atomic>
 #include <chrono>
+#include <optional>
 
 namespace broker_test {
 namespace {
@@ -102,6 +105,63 @@ TEST(BrokerHostile, ASubscribeOfManyFiltersCostsLittleAndOthersAreServedMeanwhil
     EXPECT_LT(seconds_since(from), 1.0);
     ASSERT_TRUE(unack && std::holds_alternative<UnsubAck>(*unack));
     EXPECT_EQ(std::get<UnsubAck>(*unack).codes, std::vector<std::uint8_t>(count, 0));
+}
+
+TEST(BrokerHostile, TheConnectionCapLeavesDescriptorsForTheRestOfTheProgram) {
+    struct Case {
+        std::size_t configured;
+        std::optional<std::uint64_t> limit;
+        std::size_t cap;
+    };
+    const std::vector<Case> cases{
+        {4096, std::nullopt, 4096},  // no limit
+        {4096, 1'048'576, 4096},     // a server's limit: the configured cap
+        {4096, 20'000, 4096},
+        {4096, 4096, 3072},  // a quarter kept
+        {4096, 1024, 768},   // a desktop session's usual limit: 256 kept
+        {4096, 600, 344},
+        {4096, 300, 150},  // never more than half kept
+        {4096, 1, 1},
+        {4096, 0, 0},
+        {100, 1024, 100},  // the configured cap is smaller
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(broker::connection_cap(c.configured, c.limit), c.cap) << c.configured << " within " << c.limit.value_or(0);
+}
+
+// Lowers the process's soft descriptor limit until destroyed.
+class LoweredDescriptorLimit {
+public:
+    explicit LoweredDescriptorLimit(rlim_t soft) {
+        ::getrlimit(RLIMIT_NOFILE, &saved_);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = soft;
+        ::setrlimit(RLIMIT_NOFILE, &lowered);
+    }
+    ~LoweredDescriptorLimit() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+    LoweredDescriptorLimit(const LoweredDescriptorLimit&) = delete;
+    LoweredDescriptorLimit& operator=(const LoweredDescriptorLimit&) = delete;
+
+private:
+    rlimit saved_{};
+};
+
+TEST(BrokerHostile, ABrokerStartedUnderALowDescriptorLimitServesFewerClients) {
+    std::optional<RunningBroker> broker;
+    {
+        LoweredDescriptorLimit lowered(200);
+        broker.emplace();
+    }
+    // 100 descriptors are kept for the rest of the program. The limit is back up, so that the
+    // test's own ends of the connections fit.
+    ASSERT_EQ(broker->core().connection_cap, 100u);
+    std::vector<std::unique_ptr<TestClient>> clients;
+    for (int i = 0; i < 100; ++i) clients.push_back(std::make_unique<TestClient>(broker->port(), Version::V311));
+    TestClient extra(broker->port(), Version::V311);
+    EXPECT_TRUE(extra.closed_within(5000));
+    auto ack = clients.back()->connect(make_connect("last", Version::V311));
+    ASSERT_TRUE(ack);
+    EXPECT_EQ(ack->code, 0x00);
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ asio::awaitable<void> accept_loop(asio::ip::tcp::acceptor listener, std::shared_
                 else
                     state.down_until.reset();
             }
-            if (!refuse && state.connections >= max_connections) refuse = true;
+            if (!refuse && state.connections >= core->connection_cap) refuse = true;
             if (!refuse) ++state.connections;
         }
         if (refuse) {
