@@ -86,8 +86,9 @@ void RunningBroker::fault(std::uint8_t id, bool on) {
     run_on([&] { sim_->set_fault(id, on); });
 }
 
-TestClient::TestClient(std::uint16_t port, Version v) : version(v) {
+TestClient::TestClient(std::uint16_t port, Version v, int receive_buffer) : version(v) {
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (receive_buffer > 0) ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);

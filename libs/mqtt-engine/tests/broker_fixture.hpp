@@ -45,7 +45,8 @@ private:
 
 class TestClient {
 public:
-    TestClient(std::uint16_t port, Version version);
+    // `receive_buffer` set: the socket's receive buffer in bytes, for a client that reads little.
+    TestClient(std::uint16_t port, Version version, int receive_buffer = 0);
     ~TestClient();
 
     // Sends the CONNECT (its version is the client's) and returns the CONNACK.

@@ -3,10 +3,15 @@
 // process has descriptors for. The connections' deadlines run on a clock the test moves.
 #include "broker_fixture.hpp"
 
+#include <mqtt_engine/sim/broker_stream.hpp>
+
+#include <mqtt_core/encode.hpp>
+
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <optional>
@@ -162,6 +167,165 @@ TEST(BrokerHostile, ABrokerStartedUnderALowDescriptorLimitServesFewerClients) {
     auto ack = clients.back()->connect(make_connect("last", Version::V311));
     ASSERT_TRUE(ack);
     EXPECT_EQ(ack->code, 0x00);
+}
+
+// What the broker holds unsent over every connection, and the copies it dropped for want of room.
+std::size_t unsent_bytes(RunningBroker& broker) {
+    std::lock_guard lock(broker.core().mutex);
+    return broker.core().state.outgoing_bytes;
+}
+
+std::uint64_t dropped(RunningBroker& broker) { return mqtt_engine::sim::status(broker.shared()).dropped; }
+
+// Publishes `count` numbered messages of `size` bytes and returns once the broker has routed them
+// all (its answer to a ping behind them).
+void publish_numbered(TestClient& pub, std::size_t count, std::size_t size, std::uint8_t qos) {
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string payload = std::to_string(i);
+        payload.resize(size, '.');
+        ASSERT_TRUE(pub.publish(message("load", payload, qos, static_cast<std::uint16_t>(i % 60000 + 1))));
+    }
+    ASSERT_TRUE(pub.send(PingReq{}));
+    for (;;) {
+        auto p = pub.receive(10000);
+        ASSERT_TRUE(p) << "no answer to the ping";
+        if (is_ping_response(p)) return;
+    }
+}
+
+// Reads until `count` messages came or the broker falls silent; their numbers must rise.
+std::size_t read_numbered(TestClient& sub, std::size_t count) {
+    std::size_t got = 0;
+    long last = -1;
+    while (got < count) {
+        auto p = sub.receive_publish(2000);
+        if (!p) break;
+        const long number = std::stol(text(p->payload));
+        EXPECT_GT(number, last) << "out of order";
+        last = number;
+        if (p->qos == QoS::AtLeastOnce) sub.send(PubAck{{p->pid, 0, {}}});
+        ++got;
+    }
+    return got;
+}
+
+// A subscriber to "load" that reads little (a receive buffer of 4 KiB) and a publisher.
+struct SinkAndPublisher {
+    SinkAndPublisher(std::uint16_t port, std::uint8_t qos) : sink(port, Version::V311, 4096), pub(port, Version::V311) {
+        connected = sink.connect(make_connect("sink", Version::V311)) && pub.connect(make_connect("pub", Version::V311)) &&
+                    sink.subscribe(1, {filter("load", qos)});
+    }
+    TestClient sink;
+    TestClient pub;
+    bool connected = false;
+};
+
+TEST(BrokerHostile, ASubscriberThatNeverReadsCostsABoundedQueueAndItsDropsAreCounted) {
+    struct Case {
+        const char* name;
+        std::size_t max_messages, max_bytes, count, size, bound;
+    };
+    // 20 MB: more than the sockets' buffers on both sides take, so that the rest queues.
+    const std::vector<Case> cases{
+        {"the message bound", 50, 64 << 20, 20'000, 1024, 50 * 1040},
+        {"the byte bound", 100'000, 256 << 10, 2'500, 8192, 256 << 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimConfig config = RunningBroker::quiet_config();
+        config.max_queued_messages = c.max_messages;
+        config.max_queued_bytes = c.max_bytes;
+        RunningBroker broker(config);
+        SinkAndPublisher clients(broker.port(), 0);
+        ASSERT_TRUE(clients.connected);
+        auto& sink = clients.sink;
+        publish_numbered(clients.pub, c.count, c.size, 0);
+        EXPECT_LE(unsent_bytes(broker), c.bound);
+        const std::uint64_t lost = dropped(broker);
+        EXPECT_GT(lost, 0u);
+        // Every copy was either delivered or counted.
+        EXPECT_EQ(read_numbered(sink, c.count - lost), c.count - lost);
+        EXPECT_FALSE(sink.receive(300));
+        EXPECT_EQ(unsent_bytes(broker), 0u);
+    }
+}
+
+TEST(BrokerHostile, QosOneCopiesPastTheQueueBoundWaitInTheSession) {
+    SimConfig config = RunningBroker::quiet_config();
+    config.max_queued_bytes = 256 << 10;
+    RunningBroker broker(config);
+    SinkAndPublisher clients(broker.port(), 1);
+    ASSERT_TRUE(clients.connected);
+    constexpr std::size_t count = 2'500;
+    publish_numbered(clients.pub, count, 8192, 1);
+    EXPECT_LE(unsent_bytes(broker), std::size_t{256 << 10});
+    // They go out, in order, as the client reads; none is lost.
+    EXPECT_EQ(read_numbered(clients.sink, count), count);
+    EXPECT_EQ(dropped(broker), 0u);
+}
+
+TEST(BrokerHostile, AClientWhoseSocketNeverDrainsIsClosedAfterTheLimit) {
+    SimConfig config = RunningBroker::quiet_config();
+    config.max_queued_bytes = 256 << 10;
+    config.drain_timeout_ms = 30'000;
+    ClockedBroker b(config);
+    SinkAndPublisher clients(b.broker.port(), 0);
+    ASSERT_TRUE(clients.connected);
+    auto& pub = clients.pub;
+    publish_numbered(pub, 2'500, 8192, 0);
+    ASSERT_GT(dropped(b.broker), 0u) << "the sink's socket took everything";
+    auto sink_linked = [&] {
+        std::lock_guard lock(b.broker.core().mutex);
+        const auto* s = b.broker.core().state.find("sink");
+        return s && s->link;
+    };
+    b.advance(29s);
+    b.sweep();
+    EXPECT_TRUE(sink_linked());
+    b.advance(2s);
+    b.sweep();
+    EXPECT_TRUE(eventually([&] { return !sink_linked(); }));
+    EXPECT_TRUE(eventually([&] { return unsent_bytes(b.broker) == 0; }));
+    // The publisher, which reads, is still served.
+    ASSERT_TRUE(pub.send(PingReq{}));
+    EXPECT_TRUE(is_ping_response(pub.receive()));
+}
+
+TEST(BrokerHostile, UnfinishedPacketsPastTheTotalAreRefused) {
+    SimConfig config = RunningBroker::quiet_config();
+    config.max_incomplete_bytes = 1 << 20;
+    RunningBroker broker(config);
+    // Each client announces a PUBLISH of 200 KB and sends half of it: a dozen of them hold more
+    // than the bound.
+    constexpr std::size_t clients = 12, announced = 200'000, sent = 100'000;
+    Publish big = message("big", std::string(announced - 8, 'x'), 1, 7);
+    auto whole = encode_packet(big, Version::V311);
+    ASSERT_TRUE(whole);
+    // One after the other: each is either held whole or closed before the next one sends.
+    std::vector<std::unique_ptr<TestClient>> held;
+    std::vector<bool> closed;
+    for (std::size_t i = 0; i < clients; ++i) {
+        held.push_back(std::make_unique<TestClient>(broker.port(), Version::V311));
+        ASSERT_TRUE(held.back()->connect(make_connect("big-" + std::to_string(i), Version::V311)));
+        const std::size_t before = broker.core().incomplete_bytes.load();
+        held.back()->send_bytes(std::span(*whole).first(sent));  // fails if it was refused meanwhile
+        bool refused = false;
+        ASSERT_TRUE(eventually([&] {
+            refused = held.back()->closed_within(0);
+            return refused || broker.core().incomplete_bytes.load() >= before + sent;
+        }));
+        closed.push_back(refused);
+    }
+    EXPECT_GT(std::ranges::count(closed, true), 0);
+    EXPECT_LE(broker.core().incomplete_bytes.load(), std::size_t{1 << 20});
+    // The others leave, which gives their bytes back; the first one held finishes its packet.
+    ASSERT_FALSE(closed[0]);
+    for (std::size_t i = 1; i < clients; ++i) held[i]->abort();
+    EXPECT_TRUE(eventually([&] { return broker.core().incomplete_bytes.load() < 2 * sent + 1; }));
+    ASSERT_TRUE(held[0]->send_bytes(std::span(*whole).subspan(sent)));
+    auto ack = held[0]->receive();
+    EXPECT_TRUE(ack && std::holds_alternative<PubAck>(*ack));
+    EXPECT_TRUE(eventually([&] { return broker.core().incomplete_bytes.load() == 0; }));
 }
 
 }  // namespace

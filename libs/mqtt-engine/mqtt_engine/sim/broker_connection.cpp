@@ -310,7 +310,8 @@ Connection::Step Connection::on_subscribe(const mqtt_core::Subscribe& subscribe)
         }
     }
     s->send(ack);
-    for (auto& c : copies) s->deliver(std::move(c), cfg.outbound_aliases);
+    for (auto& c : copies)
+        if (!s->deliver(std::move(c), cfg.outbound_aliases)) ++state.dropped;
     return Step::Continue;
 }
 
@@ -335,6 +336,13 @@ void Connection::on_disconnect(const mqtt_core::Disconnect& disconnect) {
         }
     });
     will_armed_ = disconnect.reason == 0x04;
+}
+
+void Connection::resume_queue() {
+    if (!accepted_) return;
+    with_session([&](BrokerSession& s) {
+        if (s.link && s.link->connection_number == connection_number_) s.pump(core_->config.outbound_aliases);
+    });
 }
 
 void Connection::finish(const asio::any_io_executor& executor) {

@@ -110,7 +110,7 @@ void BrokerCore::handle(BrokerMessage message) {
             copy.props = base;
             for (std::uint32_t sid : ids) copy.props.push_back(mqtt_core::SubscriptionIdentifier{sid});
         }
-        session.deliver(std::move(copy), config.outbound_aliases);
+        if (!session.deliver(std::move(copy), config.outbound_aliases)) ++state.dropped;
     }
 
     for (auto& [key, candidates] : shared) {
@@ -126,7 +126,7 @@ void BrokerCore::handle(BrokerMessage message) {
             copy.props = base;
             if (chosen.subscription->id) copy.props.push_back(mqtt_core::SubscriptionIdentifier{*chosen.subscription->id});
         }
-        chosen.session->deliver(std::move(copy), config.outbound_aliases);
+        if (!chosen.session->deliver(std::move(copy), config.outbound_aliases)) ++state.dropped;
     }
 }
 
@@ -166,6 +166,7 @@ BrokerStats BrokerCore::stats() {
     });
     for (const auto& [name, message] : state.retained) out.retained_topics.push_back(name);
     out.messages = state.messages;
+    out.dropped = state.dropped;
     return out;
 }
 

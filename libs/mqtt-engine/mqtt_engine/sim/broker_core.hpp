@@ -50,6 +50,8 @@ struct BrokerState {
     std::unordered_map<std::string, std::uint64_t> shared_cursors;  // group, U+0000, filter
     std::map<std::string, BrokerMessage> retained;
     std::uint64_t messages = 0;
+    std::uint64_t dropped = 0;       // copies dropped for want of room in a client's queues
+    std::size_t outgoing_bytes = 0;  // what every connection holds unsent
     std::uint32_t next_client_number = 0;
     std::size_t connections = 0;  // accepted streams not yet closed
     bool stopped = false;         // the simulator stopped: no session timer is started any more
@@ -61,6 +63,7 @@ struct BrokerStats {
     std::vector<ClientRow> clients;
     std::vector<std::string> retained_topics;
     std::uint64_t messages = 0;
+    std::uint64_t dropped = 0;
     bool restarting = false;
     std::vector<WaitingRow> waiting;
     friend bool operator==(const BrokerStats&, const BrokerStats&) = default;
@@ -83,6 +86,8 @@ public:
     Clock::time_point now() const { return config.deadline_clock ? config.deadline_clock() : Clock::now(); }
 
     std::atomic<std::uint64_t> next_connection{1};
+    // What every connection holds of packets still arriving, against `max_incomplete_bytes`.
+    std::atomic<std::size_t> incomplete_bytes{0};
     LiveConnections live;
 
     // Routes one message: retained store, then a copy to every matching session and to one member of

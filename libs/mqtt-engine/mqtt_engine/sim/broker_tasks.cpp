@@ -72,6 +72,7 @@ asio::awaitable<void> sys_publisher(std::shared_ptr<BrokerCore> core) {
         core->handle(own_message("$SYS/broker/clients/connected", fmt::format("{}", stats.clients.size()), false));
         core->handle(own_message("$SYS/broker/retained messages/count", fmt::format("{}", stats.retained_topics.size()), false));
         core->handle(own_message("$SYS/broker/messages/routed", fmt::format("{}", stats.messages), false));
+        core->handle(own_message("$SYS/broker/publish/messages/dropped", fmt::format("{}", stats.dropped), false));
     }
 }
 
