@@ -272,8 +272,11 @@ TEST(BrokerHostile, AClientWhoseSocketNeverDrainsIsClosedAfterTheLimit) {
     SinkAndPublisher clients(b.broker.port(), 0);
     ASSERT_TRUE(clients.connected);
     auto& pub = clients.pub;
-    publish_numbered(pub, 2'500, 8192, 0);
+    // One message at a time, each routed before the next: the broker writes to the sink between
+    // them, so that the first copy dropped means the sockets' buffers are full and stay so.
+    for (std::size_t i = 0; i < 5'000 && dropped(b.broker) == 0; ++i) publish_numbered(pub, 1, 8192, 0);
     ASSERT_GT(dropped(b.broker), 0u) << "the sink's socket took everything";
+    ASSERT_GT(unsent_bytes(b.broker), 0u);
     auto sink_linked = [&] {
         std::lock_guard lock(b.broker.core().mutex);
         const auto* s = b.broker.core().state.find("sink");

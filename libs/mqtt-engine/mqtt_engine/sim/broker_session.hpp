@@ -48,7 +48,7 @@ public:
     virtual void stop() = 0;
     // The deadline passed: the client was silent too long, or a handshake or closing took too long.
     virtual void expire() = 0;
-    // The drain deadline passed: the socket took nothing of the write under way for too long.
+    // The drain deadline passed: what was queued for the client has not all been written for too long.
     virtual void stall() = 0;
     // Whether a message of `bytes` fits in what the connection holds unsent.
     virtual bool can_take(std::size_t bytes) const = 0;
@@ -57,7 +57,7 @@ public:
     // closing). One broker-wide sweep watches every deadline, so that a connection needs no timer
     // of its own. On the runtime's thread only.
     Clock::time_point deadline = Clock::time_point::max();
-    // When the write under way must have finished; the same sweep watches it.
+    // When what is queued unsent must have drained; the same sweep watches it.
     Clock::time_point drain_deadline = Clock::time_point::max();
 
 private:

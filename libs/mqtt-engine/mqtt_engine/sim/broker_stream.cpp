@@ -223,7 +223,8 @@ private:
         unsent_ = unsent;
     }
 
-    // The write under way must finish within the drain limit.
+    // The write chain starts: what is queued must have drained within the limit, however much more
+    // is queued behind it meanwhile. A client that cannot keep up for that long is closed.
     void watch_write() {
         const auto& core = connection_.core();
         drain_deadline = core.now() + std::chrono::milliseconds(core.config.drain_timeout_ms);
@@ -276,11 +277,7 @@ private:
             }
             count_unsent();
         }
-        if (more) {
-            watch_write();
-        } else {
-            drain_deadline = Clock::time_point::max();
-        }
+        if (!more) drain_deadline = Clock::time_point::max();
         // Room again: QoS 1 and 2 copies waiting for it go out.
         if (!ec && !ending_) connection_.resume_queue();
         if (more) return write_next();

@@ -46,7 +46,8 @@ struct SimConfig {
     // for a full in-flight window. One message is always taken into an empty queue, however large.
     std::size_t max_queued_messages = 1000;
     std::size_t max_queued_bytes = 16 * 1024 * 1024;  // a packet of the largest size the broker reads
-    // A client whose socket has not taken what was queued for it within this time is closed.
+    // A client whose socket has not taken all that was queued for it within this time (from the
+    // moment the queue stopped being empty) is closed.
     std::uint32_t drain_timeout_ms = 30000;
     // What all connections together hold of packets still arriving; a connection whose unfinished
     // packet would pass it is closed. Room for a few packets of the largest size the broker reads
