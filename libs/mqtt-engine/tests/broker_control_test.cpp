@@ -49,7 +49,7 @@ TEST(BrokerControl, OnlyLoopbackUnlessConfirmedWithCredentials) {
 TEST(BrokerControl, ClientsBeyondTheLimitAreClosedAtOnce) {
     RunningBroker broker;
     std::vector<std::unique_ptr<TestClient>> clients;
-    for (std::size_t i = 0; i < sim::broker::max_connections; ++i)
+    for (std::size_t i = 0; i < broker.core().connection_cap; ++i)
         clients.push_back(std::make_unique<TestClient>(broker.port(), Version::V311));
     TestClient extra(broker.port(), Version::V311);
     EXPECT_TRUE(extra.closed_within(5000));

@@ -86,8 +86,9 @@ void RunningBroker::fault(std::uint8_t id, bool on) {
     run_on([&] { sim_->set_fault(id, on); });
 }
 
-TestClient::TestClient(std::uint16_t port, Version v) : version(v) {
+TestClient::TestClient(std::uint16_t port, Version v, int receive_buffer) : version(v) {
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (receive_buffer > 0) ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -113,10 +114,14 @@ void TestClient::abort() {
 
 bool TestClient::send(const Packet& packet) {
     auto bytes = encode_packet(packet, version);
-    if (!bytes || fd_ < 0) return false;
+    return bytes && send_bytes(*bytes);
+}
+
+bool TestClient::send_bytes(std::span<const std::uint8_t> bytes) {
+    if (fd_ < 0) return false;
     std::size_t done = 0;
-    while (done < bytes->size()) {
-        const ssize_t n = ::send(fd_, bytes->data() + done, bytes->size() - done, MSG_NOSIGNAL);
+    while (done < bytes.size()) {
+        const ssize_t n = ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
         if (n <= 0) return false;
         done += static_cast<std::size_t>(n);
     }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <thread>
 
 namespace broker_test {
@@ -44,12 +45,15 @@ private:
 
 class TestClient {
 public:
-    TestClient(std::uint16_t port, Version version);
+    // `receive_buffer` set: the socket's receive buffer in bytes, for a client that reads little.
+    TestClient(std::uint16_t port, Version version, int receive_buffer = 0);
     ~TestClient();
 
     // Sends the CONNECT (its version is the client's) and returns the CONNACK.
     std::optional<ConnAck> connect(Connect connect);
     bool send(const Packet& packet);
+    // Bytes as they are, a piece of a packet, say.
+    bool send_bytes(std::span<const std::uint8_t> bytes);
     // The next packet, or none when the stream ended or stayed silent for `ms`.
     std::optional<Packet> receive(int ms = 3000);
     // The next PUBLISH, answering nothing.

@@ -291,14 +291,11 @@ Connection::Step Connection::on_subscribe(const mqtt_core::Subscribe& subscribe)
         }
         const auto granted = std::min<std::uint8_t>(static_cast<std::uint8_t>(f.opts.qos), cfg.maximum_qos);
         ack.codes.push_back(granted);
-        BrokerSubscription sub{f.filter, sub_id, f.opts.no_local, f.opts.retain_as_published, granted,
-                               f.opts.retain_handling};
-        auto existing = std::ranges::find(s->subscriptions, f.filter, &BrokerSubscription::filter);
-        const bool is_new = existing == s->subscriptions.end();
-        if (is_new)
-            s->subscriptions.push_back(std::move(sub));
-        else
-            *existing = std::move(sub);
+        const bool is_new =
+            s->subscriptions
+                .insert_or_assign(f.filter, BrokerSubscription{sub_id, f.opts.no_local, f.opts.retain_as_published, granted,
+                                                               f.opts.retain_handling})
+                .second;
         const bool send_retained = !parsed->share_group && (f.opts.retain_handling == 0 || (f.opts.retain_handling == 1 && is_new));
         if (!send_retained) continue;
         for (const auto& [name, msg] : state.retained) {
@@ -313,7 +310,8 @@ Connection::Step Connection::on_subscribe(const mqtt_core::Subscribe& subscribe)
         }
     }
     s->send(ack);
-    for (auto& c : copies) s->deliver(std::move(c), cfg.outbound_aliases);
+    for (auto& c : copies)
+        if (!s->deliver(std::move(c), cfg.outbound_aliases)) ++state.dropped;
     return Step::Continue;
 }
 
@@ -322,8 +320,7 @@ void Connection::on_unsubscribe(const mqtt_core::Unsubscribe& unsubscribe) {
         mqtt_core::UnsubAck ack;
         ack.pid = unsubscribe.pid;
         for (const auto& f : unsubscribe.filters) {
-            const auto removed = std::erase_if(s.subscriptions, [&](const BrokerSubscription& b) { return b.filter == f; });
-            ack.codes.push_back(removed > 0 ? 0x00 : 0x11);
+            ack.codes.push_back(s.subscriptions.erase(f) > 0 ? 0x00 : 0x11);
         }
         if (version_ == Version::V311) ack.codes.clear();
         s.send(ack);
@@ -339,6 +336,13 @@ void Connection::on_disconnect(const mqtt_core::Disconnect& disconnect) {
         }
     });
     will_armed_ = disconnect.reason == 0x04;
+}
+
+void Connection::resume_queue() {
+    if (!accepted_) return;
+    with_session([&](BrokerSession& s) {
+        if (s.link && s.link->connection_number == connection_number_) s.pump(core_->config.outbound_aliases);
+    });
 }
 
 void Connection::finish(const asio::any_io_executor& executor) {

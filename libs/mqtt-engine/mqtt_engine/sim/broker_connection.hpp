@@ -37,6 +37,8 @@ public:
     Step on_frame(std::span<const std::uint8_t> bytes);
     // The connection ends without its will (kicked by a takeover or a restart).
     void disarm_will() { will_armed_ = false; }
+    // The connection has room to send again: the session's queue moves on. Takes the broker's mutex.
+    void resume_queue();
     // The end of an accepted connection: detach, will, timers. Takes the broker's mutex itself.
     void finish(const asio::any_io_executor& executor);
 

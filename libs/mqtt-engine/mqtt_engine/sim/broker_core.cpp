@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include <sys/resource.h>
+
 namespace mqtt_engine::sim::broker {
 namespace {
 
@@ -47,8 +49,24 @@ BrokerSession* BrokerState::find(std::string_view client_id) {
     return it == sessions.end() ? nullptr : &it->second;
 }
 
+std::size_t connection_cap(std::size_t configured, std::optional<std::uint64_t> descriptor_limit) {
+    if (!descriptor_limit) return configured;
+    const std::uint64_t limit = *descriptor_limit;
+    const std::uint64_t kept = std::min(limit / 2, std::max<std::uint64_t>(256, limit / 4));
+    return static_cast<std::size_t>(std::min<std::uint64_t>(configured, limit - kept));
+}
+
+std::size_t process_connection_cap(std::size_t configured) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return connection_cap(configured, std::nullopt);
+    return connection_cap(configured, static_cast<std::uint64_t>(limit.rlim_cur));
+}
+
 BrokerCore::BrokerCore(SimConfig config_in, asio::ip::tcp::endpoint listen, asio::ip::tcp::endpoint clients)
-    : config(std::move(config_in)), listen_address(listen), clients_address(clients) {}
+    : config(std::move(config_in)),
+      listen_address(listen),
+      clients_address(clients),
+      connection_cap(process_connection_cap(max_connections)) {}
 
 void BrokerCore::handle(BrokerMessage message) {
     if (!message.expires_at)
@@ -72,8 +90,8 @@ void BrokerCore::handle(BrokerMessage message) {
         std::uint8_t qos = 0;
         bool retain_as_published = false;
         std::vector<std::uint32_t> ids;
-        for (const auto& sub : session.subscriptions) {
-            auto parsed = topic::parse_filter(sub.filter);
+        for (const auto& [filter, sub] : session.subscriptions) {
+            auto parsed = topic::parse_filter(filter);
             if (!parsed || !topic::filter_matches(parsed->filter, message.topic)) continue;
             if (parsed->share_group) {
                 shared[shared_key(*parsed->share_group, parsed->filter)].push_back({&session, &sub});
@@ -92,7 +110,7 @@ void BrokerCore::handle(BrokerMessage message) {
             copy.props = base;
             for (std::uint32_t sid : ids) copy.props.push_back(mqtt_core::SubscriptionIdentifier{sid});
         }
-        session.deliver(std::move(copy), config.outbound_aliases);
+        if (!session.deliver(std::move(copy), config.outbound_aliases)) ++state.dropped;
     }
 
     for (auto& [key, candidates] : shared) {
@@ -108,14 +126,14 @@ void BrokerCore::handle(BrokerMessage message) {
             copy.props = base;
             if (chosen.subscription->id) copy.props.push_back(mqtt_core::SubscriptionIdentifier{*chosen.subscription->id});
         }
-        chosen.session->deliver(std::move(copy), config.outbound_aliases);
+        if (!chosen.session->deliver(std::move(copy), config.outbound_aliases)) ++state.dropped;
     }
 }
 
 bool BrokerCore::has_subscriber_locked(std::string_view name) const {
     for (const auto& [id, session] : state.sessions)
-        for (const auto& sub : session.subscriptions) {
-            auto parsed = topic::parse_filter(sub.filter);
+        for (const auto& [filter, sub] : session.subscriptions) {
+            auto parsed = topic::parse_filter(filter);
             if (parsed && topic::filter_matches(parsed->filter, name)) return true;
         }
     return false;
@@ -148,6 +166,7 @@ BrokerStats BrokerCore::stats() {
     });
     for (const auto& [name, message] : state.retained) out.retained_topics.push_back(name);
     out.messages = state.messages;
+    out.dropped = state.dropped;
     return out;
 }
 

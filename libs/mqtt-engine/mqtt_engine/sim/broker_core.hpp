@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <map>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -22,9 +23,19 @@
 
 namespace mqtt_engine::sim::broker {
 
-// Clients the broker serves at once; a further connection is closed as soon as it is accepted, so a
-// runaway client cannot exhaust the engine's memory or descriptors.
+// Clients the broker serves at once at most; a further connection is closed as soon as it is
+// accepted, so a runaway client cannot exhaust the engine's memory or descriptors.
 inline constexpr std::size_t max_connections = 4096;
+
+// The clients the broker serves at once in a process that may open `descriptor_limit` files (none:
+// no limit): `configured`, but never so many that the rest of the program runs out. The rest keeps
+// a quarter of the descriptors and at least 256 (the other engines' sockets and serial ports,
+// recordings and files being read, fonts, the display and GPU driver, the program's own sessions to
+// this broker and the simulated clients, which take a descriptor on either side), though never more
+// than half, so that a tiny limit still leaves the broker some clients.
+std::size_t connection_cap(std::size_t configured, std::optional<std::uint64_t> descriptor_limit);
+// The same for this process now, from its soft RLIMIT_NOFILE.
+std::size_t process_connection_cap(std::size_t configured);
 
 // Lets the sessions be looked up by a string_view without making a string first.
 struct TextHash {
@@ -39,6 +50,8 @@ struct BrokerState {
     std::unordered_map<std::string, std::uint64_t> shared_cursors;  // group, U+0000, filter
     std::map<std::string, BrokerMessage> retained;
     std::uint64_t messages = 0;
+    std::uint64_t dropped = 0;       // copies dropped for want of room in a client's queues
+    std::size_t outgoing_bytes = 0;  // what every connection holds unsent
     std::uint32_t next_client_number = 0;
     std::size_t connections = 0;  // accepted streams not yet closed
     bool stopped = false;         // the simulator stopped: no session timer is started any more
@@ -50,6 +63,7 @@ struct BrokerStats {
     std::vector<ClientRow> clients;
     std::vector<std::string> retained_topics;
     std::uint64_t messages = 0;
+    std::uint64_t dropped = 0;
     bool restarting = false;
     std::vector<WaitingRow> waiting;
     friend bool operator==(const BrokerStats&, const BrokerStats&) = default;
@@ -62,11 +76,18 @@ public:
     const SimConfig config;
     const asio::ip::tcp::endpoint listen_address;
     const asio::ip::tcp::endpoint clients_address;
+    // The most clients served at once, fixed at the start from the descriptor limit of the time.
+    const std::size_t connection_cap;
 
     std::mutex mutex;
     BrokerState state;  // only with `mutex` held
 
+    // The time the connections' deadlines are set by and the sweep compares them with.
+    Clock::time_point now() const { return config.deadline_clock ? config.deadline_clock() : Clock::now(); }
+
     std::atomic<std::uint64_t> next_connection{1};
+    // What every connection holds of packets still arriving, against `max_incomplete_bytes`.
+    std::atomic<std::size_t> incomplete_bytes{0};
     LiveConnections live;
 
     // Routes one message: retained store, then a copy to every matching session and to one member of

@@ -16,6 +16,18 @@ std::uint32_t remaining_seconds(Clock::duration left) {
     return static_cast<std::uint32_t>(std::clamp<std::int64_t>(secs, 1, 4'294'967'295LL));
 }
 
+// Sets the Message Expiry Interval a copy goes out with to its remaining lifetime; false once it
+// has expired.
+bool refresh_expiry(BrokerMessage& copy) {
+    if (!copy.expires_at) return true;
+    const auto now = Clock::now();
+    if (now >= *copy.expires_at) return false;
+    const std::uint32_t left = remaining_seconds(*copy.expires_at - now);
+    for (auto& p : copy.props.items)
+        if (auto* e = std::get_if<mqtt_core::MessageExpiryInterval>(&p.value)) e->value = left;
+    return true;
+}
+
 }  // namespace
 
 void LiveConnections::add(ConnectionIo& c) {
@@ -50,12 +62,17 @@ void LiveConnections::expire_due(Clock::time_point now) {
     {
         std::lock_guard lock(mutex_);
         for (ConnectionIo* c = first_; c; c = c->live_next_)
-            if (c->deadline <= now)
+            if (c->deadline <= now || c->drain_deadline <= now)
                 if (auto held = c->weak_from_this().lock()) due.push_back(std::move(held));
     }
     for (auto& c : due) {
-        c->deadline = Clock::time_point::max();
-        c->expire();
+        if (c->drain_deadline <= now) {
+            c->drain_deadline = Clock::time_point::max();
+            c->stall();
+        } else {
+            c->deadline = Clock::time_point::max();
+            c->expire();
+        }
     }
 }
 
@@ -74,24 +91,15 @@ std::uint16_t BrokerSession::next_packet_id() {
     return id;
 }
 
-void BrokerSession::deliver(BrokerMessage copy, bool outbound_aliases) {
-    if (copy.expires_at) {
-        const auto now = Clock::now();
-        if (now >= *copy.expires_at) return;
-        const std::uint32_t left = remaining_seconds(*copy.expires_at - now);
-        for (auto& p : copy.props.items)
-            if (auto* e = std::get_if<mqtt_core::MessageExpiryInterval>(&p.value)) e->value = left;
-    }
-    if (copy.qos == 0) {
-        if (link) send_publish(copy, std::nullopt, outbound_aliases);
-        return;
-    }
-    if (link && in_flight.size() < client_receive_maximum) {
-        const std::uint16_t pid = next_packet_id();
-        send_publish(copy, pid, outbound_aliases);
-        return;
-    }
-    if (queue.size() < session_queue_limit) queue.push_back(std::move(copy));
+bool BrokerSession::deliver(BrokerMessage copy, bool outbound_aliases) {
+    if (!refresh_expiry(copy)) return true;
+    if (copy.qos == 0) return !link || send_publish(copy, std::nullopt, outbound_aliases) != SendOutcome::Full;
+    // Behind a queue the copy waits its turn, so that the client sees the messages in order.
+    if (queue.empty() && window_open() && send_publish(copy, next_packet_id(), outbound_aliases) != SendOutcome::Full)
+        return true;
+    if (queue.size() >= session_queue_limit) return false;
+    queue.push_back(std::move(copy));
+    return true;
 }
 
 std::optional<std::vector<std::uint8_t>> BrokerSession::encode_publish(const mqtt_core::Publish& publish) const {
@@ -100,7 +108,7 @@ std::optional<std::vector<std::uint8_t>> BrokerSession::encode_publish(const mqt
     return std::move(*bytes);
 }
 
-void BrokerSession::send_publish(const BrokerMessage& copy, std::optional<std::uint16_t> pid, bool outbound_aliases) {
+SendOutcome BrokerSession::send_publish(const BrokerMessage& copy, std::optional<std::uint16_t> pid, bool outbound_aliases) {
     mqtt_core::Publish publish;
     publish.qos = static_cast<QoS>(copy.qos);
     publish.retain = copy.retain;
@@ -123,17 +131,19 @@ void BrokerSession::send_publish(const BrokerMessage& copy, std::optional<std::u
     // been delivered, so it neither holds a place in the in-flight window nor takes an alias the client
     // would not know.
     auto bytes = encode_publish(on_wire);
-    if (!bytes) return;
+    if (!bytes) return SendOutcome::Skipped;
+    if (link && !link->can_take(bytes->size())) return SendOutcome::Full;
     if (new_alias) alias_by_topic.emplace(copy.topic, ++aliases_assigned);
     if (pid) in_flight[*pid] = InFlight{std::move(publish), copy.qos == 1 ? InFlight::AwaitPuback : InFlight::AwaitPubrec};
     if (link) link->send(*bytes);
+    return SendOutcome::Sent;
 }
 
 void BrokerSession::pump(bool outbound_aliases) {
-    while (link && in_flight.size() < client_receive_maximum && !queue.empty()) {
-        BrokerMessage next = std::move(queue.front());
+    while (window_open() && !queue.empty()) {
+        BrokerMessage& next = queue.front();
+        if (refresh_expiry(next) && send_publish(next, next_packet_id(), outbound_aliases) == SendOutcome::Full) return;
         queue.pop_front();
-        deliver(std::move(next), outbound_aliases);
     }
 }
 

@@ -48,11 +48,17 @@ public:
     virtual void stop() = 0;
     // The deadline passed: the client was silent too long, or a handshake or closing took too long.
     virtual void expire() = 0;
+    // The drain deadline passed: what was queued for the client has not all been written for too long.
+    virtual void stall() = 0;
+    // Whether a message of `bytes` fits in what the connection holds unsent.
+    virtual bool can_take(std::size_t bytes) const = 0;
 
     // When the connection must next have heard from its client (or finished its handshake or its
     // closing). One broker-wide sweep watches every deadline, so that a connection needs no timer
     // of its own. On the runtime's thread only.
     Clock::time_point deadline = Clock::time_point::max();
+    // When what is queued unsent must have drained; the same sweep watches it.
+    Clock::time_point drain_deadline = Clock::time_point::max();
 
 private:
     friend class LiveConnections;
@@ -67,7 +73,7 @@ public:
     void remove(ConnectionIo& c);
     // Stops them all; safe while stopping removes them.
     void stop_all();
-    // Expires those whose deadline is not after `now`.
+    // Stalls those whose drain deadline, and expires those whose deadline, is not after `now`.
     void expire_due(Clock::time_point now);
 
 private:
@@ -85,10 +91,13 @@ struct ConnectionLink {
     void kick() const {
         if (auto c = io.lock()) c->kick();
     }
+    bool can_take(std::size_t bytes) const {
+        auto c = io.lock();
+        return !c || c->can_take(bytes);
+    }
 };
 
 struct BrokerSubscription {
-    std::string filter;  // as the client sent it, a shared one with its "$share/group/" prefix
     std::optional<std::uint32_t> id;
     bool no_local = false;
     bool retain_as_published = false;
@@ -110,9 +119,18 @@ struct PendingWill {
 
 inline constexpr std::size_t session_queue_limit = 10'000;
 
+// What became of a PUBLISH handed to the connection.
+enum class SendOutcome : std::uint8_t {
+    Sent,
+    Skipped,  // it does not encode or is larger than the client takes: dropped as if delivered
+    Full,     // the connection holds all it may unsent: nothing was sent or recorded
+};
+
 struct BrokerSession {
     std::string client_id;
-    std::vector<BrokerSubscription> subscriptions;
+    // By filter as the client sent it, a shared one with its "$share/group/" prefix: a SUBSCRIBE or
+    // UNSUBSCRIBE of many filters costs a lookup per filter, not a pass over all of them.
+    std::map<std::string, BrokerSubscription, std::less<>> subscriptions;
     std::list<BrokerMessage> queue;  // a list: an idle session allocates nothing for it
     // On the heap: most clients have no will, and every idle session pays for what is inline.
     std::unique_ptr<BrokerMessage> will;
@@ -141,11 +159,12 @@ struct BrokerSession {
     void send(const mqtt_core::Packet& packet) const;
     // Encodes a PUBLISH; none when it does not encode or is larger than the client takes.
     std::optional<std::vector<std::uint8_t>> encode_publish(const mqtt_core::Publish& publish) const;
-    // Sends one copy now, queues it for the in-flight window, or drops it (expired, QoS 0 offline,
-    // queue full, larger than the client takes).
-    void deliver(BrokerMessage copy, bool outbound_aliases);
-    void send_publish(const BrokerMessage& copy, std::optional<std::uint16_t> pid, bool outbound_aliases);
-    // Moves queued copies into the window while there is room.
+    // Sends one copy now, queues it for the in-flight window and the connection's room, or drops it
+    // (expired, QoS 0 offline, larger than the client takes, no room). False when it was dropped
+    // for want of room: QoS 0 past what the connection holds unsent, QoS 1 and 2 past the queue.
+    bool deliver(BrokerMessage copy, bool outbound_aliases);
+    SendOutcome send_publish(const BrokerMessage& copy, std::optional<std::uint16_t> pid, bool outbound_aliases);
+    // Moves queued copies into the window while it and the connection have room.
     void pump(bool outbound_aliases);
 
     void on_puback(std::uint16_t pid, bool outbound_aliases);
@@ -157,6 +176,7 @@ struct BrokerSession {
 
 private:
     std::uint16_t next_packet_id();
+    bool window_open() const { return link && in_flight.size() < client_receive_maximum; }
 };
 
 }  // namespace mqtt_engine::sim::broker

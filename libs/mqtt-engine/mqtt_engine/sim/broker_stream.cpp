@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 namespace mqtt_engine::sim::broker {
@@ -23,6 +24,7 @@ constexpr std::size_t read_chunk = 16384;
 // What the pending read of an idle plain connection reads into: enough for a small PUBLISH, so that
 // one receive takes it. (A readiness wait would cost no buffer but an epoll_ctl for every wait.)
 constexpr std::size_t read_head = 128;
+constexpr unsigned publish_type = 3;  // the packet type in a fixed header's high nibble
 
 template <class Stream>
 class Wire final : public ConnectionIo {
@@ -42,14 +44,16 @@ public:
     ~Wire() override {
         BrokerCore& core = connection_.core();
         core.live.remove(*this);
+        core.incomplete_bytes -= rx_held_;
         std::lock_guard lock(core.mutex);
+        core.state.outgoing_bytes -= unsent_;
         --core.state.connections;
     }
     Wire(const Wire&) = delete;
     Wire& operator=(const Wire&) = delete;
 
     void start() {
-        deadline = Clock::now() + first_packet_wait;
+        deadline = connection_.core().now() + first_packet_wait;
         if constexpr (tls) {
             stream_.async_handshake(asio::ssl::stream_base::server, [self = me()](std::error_code ec) {
                 if (self->ending_) return;
@@ -67,11 +71,20 @@ public:
     void send(std::span<const std::uint8_t> bytes) override {
         if (closed_) return;
         pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+        if (!bytes.empty() && (bytes[0] >> 4) == publish_type) ++pending_messages_;
+        count_unsent();
         if (flush_posted_ || write_in_flight_) return;
         // The write starts once the handler running now is done, so that everything routed to this
         // client meanwhile (many publishers' messages, say) leaves in one write.
         flush_posted_ = true;
         asio::post(stream_.get_executor(), [self = me()] { self->flush(); });
+    }
+
+    bool can_take(std::size_t bytes) const override {
+        const SimConfig& config = connection_.core().config;
+        const std::size_t unsent = pending_.size() + writing_.size();
+        return pending_messages_ + writing_messages_ < config.max_queued_messages &&
+               (unsent == 0 || unsent + bytes <= config.max_queued_bytes);
     }
 
     void kick() override {
@@ -90,6 +103,12 @@ public:
         if (shutting_down_) return close_now();
         if (!handshaken_) return abandon();
         end();
+    }
+
+    // Nothing queued will reach the client any more: the will goes out and the stream closes now.
+    void stall() override {
+        end();
+        close_now();
     }
 
 private:
@@ -144,6 +163,7 @@ private:
             bytes = rx_;
         }
         std::size_t used = 0;
+        bool whole = false;
         for (;;) {
             const FrameTake frame = take_frame(bytes.subspan(used));
             if (frame.kind == FrameTake::Failure) {
@@ -153,6 +173,7 @@ private:
             if (frame.kind == FrameTake::Incomplete) break;
             if (!on_packet(bytes.subspan(used, frame.length))) return false;
             used += frame.length;
+            whole = true;
         }
         if (rx_.empty()) {
             rx_.assign(bytes.begin() + static_cast<std::ptrdiff_t>(used), bytes.end());
@@ -160,11 +181,53 @@ private:
             rx_.erase(rx_.begin(), rx_.begin() + static_cast<std::ptrdiff_t>(used));
             if (rx_.empty()) std::vector<std::uint8_t>().swap(rx_);  // an idle client keeps no buffer
         }
-        if (connection_.accepted()) {
+        if (!hold_incomplete()) {
+            end();
+            return false;
+        }
+        // Only a whole packet counts as hearing from the client: one that trickles in a byte at a
+        // time is still silent.
+        if (whole && connection_.accepted()) {
             const std::uint16_t keep_alive = connection_.keep_alive();
-            deadline = keep_alive > 0 ? Clock::now() + std::chrono::milliseconds(keep_alive * 1500) : Clock::time_point::max();
+            deadline = keep_alive > 0 ? connection_.core().now() + std::chrono::milliseconds(keep_alive * 1500)
+                                      : Clock::time_point::max();
         }
         return true;
+    }
+
+    // Charges what the incomplete packet's buffer holds to the broker's total; false when that would
+    // pass the bound. Holding the bytes back instead would let clients that never finish their
+    // packets stall every other client's large packet for good.
+    bool hold_incomplete() {
+        BrokerCore& core = connection_.core();
+        const std::size_t held = rx_.capacity();
+        if (held <= rx_held_) {
+            core.incomplete_bytes -= rx_held_ - held;
+            rx_held_ = held;
+            return true;
+        }
+        const std::size_t more = held - rx_held_;
+        if (core.incomplete_bytes.fetch_add(more) + more > core.config.max_incomplete_bytes) {
+            core.incomplete_bytes -= more;
+            return false;
+        }
+        rx_held_ = held;
+        return true;
+    }
+
+    // Keeps the broker's total of unsent bytes in step (with the broker's mutex).
+    void count_unsent() {
+        const std::size_t unsent = pending_.size() + writing_.size();
+        auto& total = connection_.core().state.outgoing_bytes;
+        total = total - unsent_ + unsent;
+        unsent_ = unsent;
+    }
+
+    // The write chain starts: what is queued must have drained within the limit, however much more
+    // is queued behind it meanwhile. A client that cannot keep up for that long is closed.
+    void watch_write() {
+        const auto& core = connection_.core();
+        drain_deadline = core.now() + std::chrono::milliseconds(core.config.drain_timeout_ms);
     }
 
     bool on_packet(std::span<const std::uint8_t> packet) {
@@ -186,8 +249,10 @@ private:
             flush_posted_ = false;
             if (write_in_flight_ || closed_ || pending_.empty()) return;
             writing_.swap(pending_);
+            writing_messages_ = std::exchange(pending_messages_, 0);
             write_in_flight_ = true;
         }
+        watch_write();
         write_next();
     }
 
@@ -196,18 +261,25 @@ private:
     }
 
     void on_written(std::error_code ec) {
-        writing_.clear();
         bool more = false;
         {
             std::lock_guard lock(mutex());
+            writing_.clear();
+            writing_messages_ = 0;
             if (!ec && !closed_ && !pending_.empty()) {
                 writing_.swap(pending_);
+                writing_messages_ = std::exchange(pending_messages_, 0);
                 more = true;
             } else {
                 write_in_flight_ = false;
                 std::vector<std::uint8_t>().swap(pending_);
+                pending_messages_ = 0;
             }
+            count_unsent();
         }
+        if (!more) drain_deadline = Clock::time_point::max();
+        // Room again: QoS 1 and 2 copies waiting for it go out.
+        if (!ec && !ending_) connection_.resume_queue();
         if (more) return write_next();
         std::vector<std::uint8_t>().swap(writing_);  // an idle client keeps no buffer
         if (ec) {
@@ -225,6 +297,7 @@ private:
         ending_ = true;
         deadline = Clock::time_point::max();
         std::vector<std::uint8_t>().swap(rx_);
+        hold_incomplete();
         connection_.finish(stream_.get_executor());
         bool drained = false;
         {
@@ -245,7 +318,7 @@ private:
         if constexpr (tls) {
             if (closed_ || shutting_down_) return;
             shutting_down_ = true;
-            deadline = Clock::now() + tls_close_wait;
+            deadline = connection_.core().now() + tls_close_wait;
             stream_.async_shutdown([self = me()](std::error_code) { self->close_now(); });
         } else {
             std::error_code ignored;
@@ -262,6 +335,7 @@ private:
         }
         std::error_code ignored;
         deadline = Clock::time_point::max();
+        drain_deadline = Clock::time_point::max();
         if constexpr (tls) {
             stream_.lowest_layer().shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
             stream_.lowest_layer().close(ignored);
@@ -276,6 +350,10 @@ private:
     std::vector<std::uint8_t> rx_;       // an incomplete packet
     std::vector<std::uint8_t> pending_;  // queued, not yet being written; with the broker's mutex
     std::vector<std::uint8_t> writing_;  // the write under way
+    std::size_t rx_held_ = 0;            // what `rx_` is charged in the broker's incomplete bytes
+    std::size_t unsent_ = 0;             // what `pending_` and `writing_` are charged; with the broker's mutex
+    std::uint32_t pending_messages_ = 0;  // PUBLISH packets in `pending_`; with the broker's mutex
+    std::uint32_t writing_messages_ = 0;  // and in `writing_`
     [[no_unique_address]] std::conditional_t<tls, std::unique_ptr<std::array<std::uint8_t, 4096>>, std::monostate> tls_in_;
     [[no_unique_address]] std::conditional_t<tls, std::monostate, std::array<std::uint8_t, read_head>> head_;
     bool flush_posted_ = false;     // with the broker's mutex

@@ -38,7 +38,7 @@ asio::awaitable<void> accept_loop(asio::ip::tcp::acceptor listener, std::shared_
                 else
                     state.down_until.reset();
             }
-            if (!refuse && state.connections >= max_connections) refuse = true;
+            if (!refuse && state.connections >= core->connection_cap) refuse = true;
             if (!refuse) ++state.connections;
         }
         if (refuse) {
@@ -59,7 +59,7 @@ asio::awaitable<void> deadline_sweep(std::shared_ptr<BrokerCore> core) {
     for (;;) {
         const bool slept = co_await hvx_core::async::sleep_for(deadline_sweep_period);
         if (!slept) co_return;
-        core->live.expire_due(Clock::now());
+        core->live.expire_due(core->now());
     }
 }
 
@@ -72,6 +72,7 @@ asio::awaitable<void> sys_publisher(std::shared_ptr<BrokerCore> core) {
         core->handle(own_message("$SYS/broker/clients/connected", fmt::format("{}", stats.clients.size()), false));
         core->handle(own_message("$SYS/broker/retained messages/count", fmt::format("{}", stats.retained_topics.size()), false));
         core->handle(own_message("$SYS/broker/messages/routed", fmt::format("{}", stats.messages), false));
+        core->handle(own_message("$SYS/broker/publish/messages/dropped", fmt::format("{}", stats.dropped), false));
     }
 }
 

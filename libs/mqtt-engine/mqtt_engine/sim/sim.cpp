@@ -185,6 +185,7 @@ SimStatus status(SimShared& shared) {
     out.retained_topics = std::move(stats.retained_topics);
     out.waiting = std::move(stats.waiting);
     out.messages = stats.messages;
+    out.dropped = stats.dropped;
     out.restarting = stats.restarting;
     return out;
 }

@@ -84,7 +84,7 @@ void register_role(broker::BrokerCore& core, std::string client_id, std::string 
 namespace mqtt_engine::sim::broker {
 
 // Accepts connections forever and starts a connection task for each; closes new ones at once during
-// a restart pause or when the broker already serves its most clients.
+// a restart pause or when the broker already serves its most clients (`BrokerCore::connection_cap`).
 asio::awaitable<void> accept_loop(asio::ip::tcp::acceptor listener, std::shared_ptr<BrokerCore> core,
                                   std::shared_ptr<asio::ssl::context> tls);
 

@@ -3,7 +3,10 @@
 
 #include <asio/ip/tcp.hpp>
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +41,21 @@ struct SimConfig {
     bool shared_subscriptions = true;
     bool outbound_aliases = true;
     std::uint8_t maximum_qos = 2;
+    // What one client's connection holds of messages its socket has not taken yet. A QoS 0 message
+    // past either bound is dropped and counted; QoS 1 and 2 wait in the session's queue as they do
+    // for a full in-flight window. One message is always taken into an empty queue, however large.
+    std::size_t max_queued_messages = 1000;
+    std::size_t max_queued_bytes = 16 * 1024 * 1024;  // a packet of the largest size the broker reads
+    // A client whose socket has not taken all that was queued for it within this time (from the
+    // moment the queue stopped being empty) is closed.
+    std::uint32_t drain_timeout_ms = 30000;
+    // What all connections together hold of packets still arriving; a connection whose unfinished
+    // packet would pass it is closed. Room for a few packets of the largest size the broker reads
+    // (16 MiB; a buffer grows in steps, so it may hold up to twice what arrived).
+    std::size_t max_incomplete_bytes = 64 * 1024 * 1024;
+    // The clock of the connections' deadlines (first packet, keep alive, handshake, closing, writes
+    // that do not drain); none: the steady clock. Tests hand in one they move by hand.
+    std::function<std::chrono::steady_clock::time_point()> deadline_clock;
 };
 
 }  // namespace mqtt_engine

@@ -44,6 +44,7 @@ struct SimStatus {
     asio::ip::tcp::endpoint listen_address;
     std::uint8_t bd_seq = 0;
     std::uint64_t messages = 0;
+    std::uint64_t dropped = 0;  // copies dropped for want of room in a client's queues
     bool restarting = false;
     bool edge_online = false;
     friend bool operator==(const SimStatus&, const SimStatus&) = default;
