@@ -2,6 +2,7 @@
 
 #include <hvx_core/file_write.hpp>
 #include <hvx_core/json_quote.hpp>
+#include <hvx_core/json_tree.hpp>
 #include <hvx_core/log.hpp>
 #include <hvx_core/shortest_decimal.hpp>
 #include <hvx_core/utf8.hpp>
@@ -80,11 +81,25 @@ hvx_core::Result<Settings> parse_settings(std::string_view text) {
     // The callback sees every key of the top-level object in document order: a known key given
     // twice is refused, and an unknown key is kept with whatever value it has, so a key a newer
     // version adds never makes this file unreadable and survives the next save.
+    //
+    // A value nested deeper than the strict reader allows is cut off where it passes the limit (its
+    // deeper part is never built), and its key is dropped below: writing such a value back would
+    // cost time and stack with every level, and a file that crashes every start is worse than
+    // losing one setting a newer version wrote.
     std::set<std::string, std::less<>> seen;
+    std::set<std::string, std::less<>> too_deep;
+    std::string current_key;
     std::string duplicate;
     auto callback = [&](int depth, Json::parse_event_t event, Json& parsed) {
+        const bool opens = event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
+        if (opens && std::size_t(depth) >= hvx_core::json::default_max_depth) {
+            too_deep.insert(current_key);
+            return false;
+        }
         if (depth != 1 || event != Json::parse_event_t::key) return true;
         const auto& key = parsed.get_ref<const std::string&>();
+        current_key = key;
+        too_deep.erase(key);  // a key given again keeps its last value
         bool known = false;
         for (auto k : known_keys) known = known || key == k;
         if (!known) return true;
@@ -123,6 +138,11 @@ hvx_core::Result<Settings> parse_settings(std::string_view text) {
     }
     for (const auto& [key, value] : doc.items()) {
         if (std::find(known_keys.begin(), known_keys.end(), key) != known_keys.end()) continue;
+        if (too_deep.contains(key)) {
+            HVX_WARN(log_target, "a setting this version does not know nests too deeply and is dropped", {"key", key},
+                     {"limit", std::to_string(hvx_core::json::default_max_depth)});
+            continue;
+        }
         s.unknown_keys.emplace_back(key, value.dump(2));
     }
     return s;

@@ -46,7 +46,8 @@ struct Settings {
 };
 
 // Parses the settings text. Every key the text lacks takes its default and keys the application
-// does not know are kept as they are (one given twice keeps its last value); an error when the text is not one JSON object whose known keys have
+// does not know are kept as they are (one given twice keeps its last value; one nested deeper than
+// 128 levels in all is dropped with a warning in the log); an error when the text is not one JSON object whose known keys have
 // the right types, or gives a known key twice.
 hvx_core::Result<Settings> parse_settings(std::string_view text);
 

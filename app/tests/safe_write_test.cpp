@@ -225,9 +225,10 @@ TEST(WriteAtomic, AWriterKilledBeforeTheRenameLeavesTheOldFile) {
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(hvx_test::read_text(target), "old settings");
 
-    // The next save goes through as usual.
+    // The next save goes through as usual and clears what the killed one left.
     ASSERT_TRUE(hvx_core::write_atomic(target, "newer settings"));
     EXPECT_EQ(hvx_test::read_text(target), "newer settings");
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"settings.json"});
 }
 
 TEST(WritePrivate, IsOwnerOnlyWhateverTheUmask) {

@@ -1,4 +1,5 @@
 #include "../settings.hpp"
+#include "log_capture.hpp"
 
 #include <hvx_test/support.hpp>
 
@@ -65,6 +66,26 @@ TEST(SettingsSave, UnknownKeysAreWrittenBackAfterTheKnownOnes) {
                         "      \"a\",\n      \"b\"\n    ],\n    \"z\xC3\xA9\": true\n  }\n}"),
               std::string::npos)
         << text;
+    EXPECT_EQ(halvex::read_settings(dir / "settings.json"), s);
+}
+
+TEST(SettingsRead, AnUnknownValueNestedTooDeeplyIsDroppedAndTheRestKept) {
+    auto nested = [](std::size_t levels) { return std::string(levels, '[') + std::string(levels, ']'); };
+    hvx_test::TempDir dir;
+    // Inside the top-level object: 128 levels in all are kept, 129 are not, nor 100,001.
+    hvx_test::write_text(dir / "settings.json", R"({"dark": false, "future": )" + nested(100000) +
+                                                    R"(, "side": "certs", "edge": )" + nested(127) +
+                                                    R"(, "past": )" + nested(128) + "}");
+    halvex_test::LogCapture log;
+    halvex::Settings s = halvex::read_settings(dir / "settings.json");
+    EXPECT_FALSE(s.dark);
+    EXPECT_EQ(s.side, "certs");
+    ASSERT_EQ(s.unknown_keys.size(), 1u);
+    EXPECT_EQ(s.unknown_keys[0].first, "edge");
+    EXPECT_EQ(log.matching("nests too deeply").size(), 2u) << log.all();
+    EXPECT_FALSE(fs::exists(dir / "settings.json.bad")) << "the file itself was usable";
+
+    ASSERT_TRUE(s.save(dir / "settings.json"));
     EXPECT_EQ(halvex::read_settings(dir / "settings.json"), s);
 }
 

@@ -1,11 +1,16 @@
 #include <hvx_core/file_write.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,18 +70,68 @@ struct TempFile {
     int fd = -1;
 };
 
+constexpr std::string_view name_alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t name_part_size = 6;
+
+// Held from a temporary file's creation until it is locked, and while stale files are removed,
+// so that no thread of this process takes another thread's fresh file for a killed save's.
+std::mutex temp_names_mutex;
+
 // Six characters from the operating system's random source, for a temporary file's name.
 Result<std::string> random_name_part() {
-    static constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    unsigned char random[6];
+    unsigned char random[name_part_size];
     ssize_t n = -1;
     do {
         n = ::getrandom(random, sizeof random, 0);
     } while (n < 0 && errno == EINTR);
     if (n != ssize_t(sizeof random)) return fail(os_error(n < 0 ? errno : EIO));
     std::string out;
-    for (unsigned char byte : random) out += alphabet[byte % alphabet.size()];
+    for (unsigned char byte : random) out += name_alphabet[byte % name_alphabet.size()];
     return out;
+}
+
+// Whether `name` (in the folder `dir`) is still the file open as `fd`, not a link or another file.
+bool still_named(int dir, const char* name, int fd) {
+    struct stat open_file {}, named {};
+    return ::fstat(fd, &open_file) == 0 && ::fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
+}
+
+// Whether `name` is one the writer gives `target`'s temporary files: "<target>.<6 characters><suffix>".
+bool is_temp_name(std::string_view name, std::string_view target, std::string_view suffix) {
+    if (name.size() != target.size() + 1 + name_part_size + suffix.size()) return false;
+    if (!name.starts_with(target) || name[target.size()] != '.' || !name.ends_with(suffix)) return false;
+    const std::string_view part = name.substr(target.size() + 1, name_part_size);
+    return std::all_of(part.begin(), part.end(), [](char c) { return name_alphabet.find(c) != std::string_view::npos; });
+}
+
+// Files holding secrets: owner-only, whatever the umask.
+bool is_private(const WriteOptions& options) { return options.exact_mode && (options.mode & 077) == 0; }
+
+int wipe(int fd, off_t size) {
+    static constexpr std::byte zeros[65536]{};
+    while (size > 0) {
+        const std::size_t chunk = std::size_t(std::min<off_t>(size, off_t(sizeof zeros)));
+        if (int err = write_all(fd, zeros, chunk); err != 0) return err;
+        size -= off_t(chunk);
+    }
+    return fsync_retry(fd);
+}
+
+// Removes `name` in `dir` when it is a killed save's leftover: a regular file of this user with no
+// other name, which no save holds locked. A symbolic link is never followed, a FIFO never waited on.
+void discard_stale(int dir, const char* name, bool private_file) {
+    int fd = -1;
+    do {
+        fd = ::openat(dir, name, (private_file ? O_WRONLY : O_RDONLY) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return;
+    struct stat st {};
+    const bool leftover = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+                          st.st_nlink == 1 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && still_named(dir, name, fd);
+    // A secret's old copy must not stay readable on the disk once its name is gone.
+    if (leftover && (!private_file || wipe(fd, st.st_size) == 0)) ::unlinkat(dir, name, 0);
+    ::close(fd);
 }
 
 // Creates the temporary file beside `target` under a fresh name, "<target>.<6 random
@@ -92,16 +147,49 @@ Result<TempFile> create_temp(const std::filesystem::path& target, const WriteOpt
         std::filesystem::path temp = target;
         temp += "." + *part + std::string(options.temp_suffix);
         int fd = -1;
+        std::lock_guard lock(temp_names_mutex);
         do {
             fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, options.mode);
         } while (fd < 0 && errno == EINTR);
-        if (fd >= 0) return TempFile{std::move(temp), fd};
-        err = errno;
+        if (fd < 0) {
+            err = errno;
+            continue;
+        }
+        // The lock tells a later save that this file is in use; it goes with the process.
+        while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+        if (still_named(AT_FDCWD, temp.c_str(), fd)) return TempFile{std::move(temp), fd};
+        // Another process took the unlocked file for a stale one in between: start afresh.
+        ::close(fd);
+        err = EEXIST;
     }
     return fail(os_error(err));
 }
 
 }  // namespace
+
+void remove_stale_temporaries(const std::filesystem::path& target, const WriteOptions& options) {
+    const std::filesystem::path folder = target.parent_path();
+    const std::string base = target.filename().string();
+    int dir = -1;
+    do {
+        dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (dir < 0 && errno == EINTR);
+    if (dir < 0) return;
+    std::vector<std::string> names;
+    const int listing_fd = ::dup(dir);
+    DIR* listing = listing_fd < 0 ? nullptr : ::fdopendir(listing_fd);
+    if (listing) {
+        while (const dirent* entry = ::readdir(listing))
+            if (is_temp_name(entry->d_name, base, options.temp_suffix)) names.emplace_back(entry->d_name);
+        ::closedir(listing);
+    } else if (listing_fd >= 0) {
+        ::close(listing_fd);
+    }
+    std::lock_guard lock(temp_names_mutex);
+    for (const std::string& name : names) discard_stale(dir, name.c_str(), is_private(options));
+    ::close(dir);
+}
 
 Status write_file_atomic(const std::filesystem::path& path, std::span<const std::byte> bytes,
                          const WriteOptions& options) {
@@ -110,11 +198,14 @@ Status write_file_atomic(const std::filesystem::path& path, std::span<const std:
         std::filesystem::create_directories(path.parent_path(), ec);
         if (ec) return fail(ec.message());
     }
+    remove_stale_temporaries(path, options);
     auto temp = create_temp(path, options);
     if (!temp) return std::unexpected(std::move(temp.error()));
+    // Keeps the file's lock until it has its final name, so that no other save takes it for stale.
+    const int lock_holder = ::dup(temp->fd);
 
-    int err = 0;
-    if (options.exact_mode) err = fchmod_retry(temp->fd, options.mode);
+    int err = lock_holder < 0 ? errno : 0;
+    if (err == 0 && options.exact_mode) err = fchmod_retry(temp->fd, options.mode);
     if (err == 0) err = write_all(temp->fd, bytes.data(), bytes.size());
     if (err == 0) err = fsync_retry(temp->fd);
     // On Linux the descriptor is released even when close reports EINTR; it must not be retried.
@@ -123,11 +214,10 @@ Status write_file_atomic(const std::filesystem::path& path, std::span<const std:
         if (auto hook = before_rename_hook.load()) hook(temp->path);
         if (::rename(temp->path.c_str(), path.c_str()) != 0) err = errno;
     }
-    if (err != 0) {
-        // Leave no half-written temporary file behind for the next attempt to trip over.
-        ::unlink(temp->path.c_str());
-        return fail(os_error(err));
-    }
+    // Leave no half-written temporary file behind for the next attempt to trip over.
+    if (err != 0) ::unlink(temp->path.c_str());
+    if (lock_holder >= 0) ::close(lock_holder);
+    if (err != 0) return fail(os_error(err));
     // Until its folder is on the disk, a crash may bring the old file back after the new one was
     // reported as saved.
     if (const int folder_err = sync_folder_of(path); folder_err != 0) return fail(os_error(folder_err));

@@ -7,7 +7,9 @@
 // random characters and ".tmp" ("settings.json.k3X9qa.tmp"). It is created with O_EXCL and without
 // following a link, so nothing planted under any name (a symbolic link, a hard link to another
 // file) can redirect or truncate anything, and two writers never share a temporary file. It gets
-// the final file's mode from the start.
+// the final file's mode from the start. A save holds a lock on its temporary file until the file
+// has its final name; a save killed midway leaves the file behind, unlocked, and the next save of
+// the same target removes it first (a private one overwritten with zeros before).
 #pragma once
 
 #include <hvx_core/result.hpp>
@@ -49,6 +51,14 @@ inline Status write_private_file(const std::filesystem::path& path, std::span<co
 inline Status write_private_file(const std::filesystem::path& path, std::string_view text) {
     return write_private(path, text);
 }
+
+// Removes the temporary files that saves of `target` killed midway left beside it: each name of
+// the writer's pattern ("<target>.<6 letters or digits><suffix>") that is a regular file of this
+// user with no other name and that no save under way holds locked. Files of an owner-only exact
+// mode (the secrets) are overwritten with zeros and flushed first, so that an old copy does not
+// stay readable. Symbolic links and other names are left alone; failures are ignored. Every save
+// does this before it writes; callers use it for targets they may not write again soon.
+void remove_stale_temporaries(const std::filesystem::path& target, const WriteOptions& options = {});
 
 // Reads a whole file; the error is the operating system's description.
 Result<std::string> read_file(const std::filesystem::path& path);

@@ -155,29 +155,48 @@ TEST(SimTcp, AFullTableClosesTheLongestIdleClientAndStopClosesTheRest) {
     EXPECT_TRUE(c.closed_by_peer());
 }
 
+// Sends a one-register read and says whether its whole answer came.
+bool answered(TcpClient& client, const Bytes& read) {
+    client.send(read);
+    return client.read(11).size() == 11u;
+}
+
 TEST(SimTcp, IdleClientsCannotLockAWorkingClientOut) {
     Runtime rt;
     Running s(rt, "127.0.0.1:0", false, 9600, sim::StartOptions{false, 4});
     ASSERT_TRUE(s.ok());
     const Bytes read = mbap(1, 1, Request{Request::ReadHoldingRegisters{0, 1}});
     TcpClient good(s.port());
-    good.send(read);
-    ASSERT_EQ(good.read(11).size(), 11u);
+    ASSERT_TRUE(answered(good, read));
     // A stream of clients that ask once (so that they are surely in the table) and then idle: each
     // takes the place of the idlest, so the table keeps turning over while the working client,
     // which asks between every two of them, stays.
     std::vector<std::unique_ptr<TcpClient>> idle;
     for (int i = 0; i < 12; ++i) {
         idle.push_back(std::make_unique<TcpClient>(s.port()));
-        idle.back()->send(read);
-        ASSERT_EQ(idle.back()->read(11).size(), 11u) << i;
+        ASSERT_TRUE(answered(*idle.back(), read)) << i;
         if (i % 2 == 1) {
-            good.send(read);
-            ASSERT_EQ(good.read(11).size(), 11u) << i;
+            ASSERT_TRUE(answered(good, read)) << i;
         }
     }
     for (int i = 0; i < 9; ++i) EXPECT_TRUE(idle[i]->closed_by_peer()) << i;
     for (int i = 9; i < 12; ++i) EXPECT_FALSE(idle[i]->closed_by_peer(0ms)) << i;
+}
+
+TEST(SimTcp, ConnectionsThatSendNothingCannotPushOutAPoller) {
+    Runtime rt;
+    Running s(rt, "127.0.0.1:0", false, 9600, sim::StartOptions{false, sim::max_tcp_clients});
+    ASSERT_TRUE(s.ok());
+    const Bytes read = mbap(1, 1, Request{Request::ReadHoldingRegisters{0, 1}});
+    TcpClient poller(s.port());
+    ASSERT_TRUE(answered(poller, read));
+    // A burst of connections that never send a byte, all newer than the poller's last request:
+    // the last of them fills the table past the cap.
+    std::vector<std::unique_ptr<TcpClient>> silent;
+    for (std::size_t i = 0; i < sim::max_tcp_clients; ++i) silent.push_back(std::make_unique<TcpClient>(s.port()));
+    EXPECT_TRUE(silent[0]->closed_by_peer()) << "the oldest silent connection makes room";
+    for (std::size_t i = 1; i < silent.size(); ++i) EXPECT_FALSE(silent[i]->closed_by_peer(0ms)) << i;
+    EXPECT_TRUE(answered(poller, read)) << "the poller was closed";
 }
 
 TEST(SimTcp, IdleClientsAreClosedAfterTheIdleLimit) {

@@ -12,7 +12,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -23,6 +26,13 @@ unsigned mode_of(const fs::path& path) {
     struct stat info {};
     EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
     return info.st_mode & 07777;
+}
+
+std::vector<std::string> names_in(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 TEST(OwnIdentity, MadeOnceOwnerOnlyAndReadBack) {
@@ -135,6 +145,9 @@ TEST(OwnIdentity, AWriterKilledAtAnyStepLeavesBothFilesOrNeither) {
             const auto staged = staged_files(files);
             EXPECT_FALSE(fs::exists(staged.key));
             EXPECT_FALSE(fs::exists(staged.certificate));
+            // Nor does any temporary file of the killed writer stay, the key's least of all.
+            EXPECT_EQ(names_in(files.certificate.parent_path()), (std::vector<std::string>{"cert.der", "private"}));
+            EXPECT_EQ(names_in(files.key.parent_path()), std::vector<std::string>{"key.pem"});
             // What was loaded is what the next start reads.
             auto again = load_or_create_identity(files, request);
             ASSERT_TRUE(again);

@@ -35,11 +35,13 @@ struct Client {
 
     asio::ip::tcp::socket socket;
     asio::steady_timer idle_timer;
-    Clock::time_point last_active = Clock::now();
+    Clock::time_point last_active = Clock::now();  // accepted, or last asked or answered
+    bool asked = false;                            // a whole request came
 };
 
 // Accepts clients until cancelled; at most `max_clients` are served at once: a new connection
-// past the cap closes the longest-idle one. A client idle for `idle_limit` is closed. Ending closes
+// past the cap closes the oldest of those that never sent a whole request, else the longest-idle
+// one, so that silent connections cannot push out a client that polls. A client idle for `idle_limit` is closed. Ending closes
 // every client connection.
 asio::awaitable<void> accept_loop(asio::ip::tcp::acceptor acceptor, std::shared_ptr<SimShared> shared,
                                   std::size_t max_clients, std::chrono::milliseconds idle_limit);

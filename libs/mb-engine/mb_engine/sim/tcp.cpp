@@ -22,6 +22,7 @@
 #include <cerrno>
 #include <cstring>
 #include <system_error>
+#include <tuple>
 
 namespace mb_engine::sim::tcp {
 namespace {
@@ -147,9 +148,12 @@ asio::awaitable<void> accept_loop(tcp::acceptor acceptor, std::shared_ptr<SimSha
             continue;
         }
         if (clients.list.size() >= max_clients) {
-            // Silent connections must not lock out a client that has work to do.
+            // Silent connections must not lock out a client that has work to do: one that never
+            // asked anything goes first (the oldest of them), then the one idle longest.
             auto idlest = std::min_element(clients.list.begin(), clients.list.end(), [](const auto& a, const auto& b) {
-                return a.lock()->last_active < b.lock()->last_active;
+                const auto x = a.lock();
+                const auto y = b.lock();
+                return std::tuple(x->asked, x->last_active) < std::tuple(y->asked, y->last_active);
             });
             HVX_WARN(log_target, "too many simulator clients; closing the longest-idle connection",
                      {"connection", shared->connection_id}, {"limit", std::to_string(max_clients)});
@@ -238,6 +242,7 @@ asio::awaitable<void> serve_client(std::shared_ptr<Client> client, std::shared_p
             if (!more) co_return;
         }
         client->last_active = Clock::now();
+        client->asked = true;
         const std::span<const std::uint8_t> frame(input.data(), size);
         ServeOutcome out = shared->serve(Side::Tcp, transaction, frame[6], frame, frame.subspan(header), pdu_out, frame_out);
         if (!out.reply) {

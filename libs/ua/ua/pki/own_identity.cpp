@@ -97,6 +97,11 @@ Outcome<void> write_identity(const Identity& identity, const IdentityFiles& file
 
 Outcome<void> finish_staged(const IdentityFiles& files) {
     const IdentityFiles staged = staged_files(files);
+    // A writer killed midway leaves its temporary files; the key's are wiped as they go.
+    for (const IdentityFiles& pair : {files, staged}) {
+        hvx_core::remove_stale_temporaries(pair.key, {.mode = 0600, .exact_mode = true});
+        hvx_core::remove_stale_temporaries(pair.certificate);
+    }
     std::error_code ec;
     if (!fs::exists(staged.certificate, ec)) {
         // The writer stopped before the pair was complete: the old files (or none) stand.

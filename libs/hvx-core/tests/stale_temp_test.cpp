@@ -1,0 +1,160 @@
+// What saves killed midway leave beside their target, and how the next save clears it: real files
+// in a temporary folder, a writer process killed with SIGKILL, leftovers planted as a killed save
+// leaves them and names that only look like them.
+#include <hvx_core/file_write.hpp>
+#include <hvx_test/support.hpp>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <string>
+#include <vector>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> names_in(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A file as a killed save leaves it: the writer's name pattern, the final file's mode, content.
+fs::path plant_leftover(const fs::path& target, const std::string& part, const std::string& text, mode_t mode) {
+    fs::path leftover = target;
+    leftover += "." + part + ".tmp";
+    hvx_test::write_text(leftover, text);
+    ::chmod(leftover.c_str(), mode);
+    return leftover;
+}
+
+std::string read_fd(int fd) {
+    std::string out;
+    char buffer[65536];
+    ssize_t n = 0;
+    ::lseek(fd, 0, SEEK_SET);
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0) out.append(buffer, std::size_t(n));
+    return out;
+}
+
+int ready_pipe = -1;
+
+// Tells the parent the temporary file is complete, then waits for the kill.
+void announce_and_wait(const fs::path&) {
+    const char byte = 'r';
+    [[maybe_unused]] auto n = ::write(ready_pipe, &byte, 1);
+    for (;;) ::pause();
+}
+
+TEST(StaleTemporaries, ASecretSaveKilledMidwayIsWipedAndRemovedByTheNextSave) {
+    hvx_test::TempDir dir;
+    const fs::path target = dir / "secrets.enc.json";
+    ASSERT_TRUE(hvx_core::write_private(target, "{\"entries\": {}}"));
+    const std::string large(3 << 20, 'S');
+
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(fds[0]);
+        ready_pipe = fds[1];
+        hvx_core::file_write_testing::set_before_rename_hook(announce_and_wait);
+        (void)hvx_core::write_private(target, large);
+        ::_exit(3);  // never reached
+    }
+    ::close(fds[1]);
+    pollfd ready{fds[0], POLLIN, 0};
+    ASSERT_EQ(::poll(&ready, 1, 10000), 1) << "the writer never finished its temporary file";
+    ::close(fds[0]);
+    std::vector<std::string> names = names_in(dir.path());
+    ASSERT_EQ(names.size(), 2u);
+    const fs::path leftover = dir / (names[0] == "secrets.enc.json" ? names[1] : names[0]);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    // Kept open to see what becomes of the old copy's bytes once its name is gone.
+    const int old_copy = ::open(leftover.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(old_copy, 0);
+    ASSERT_TRUE(hvx_core::write_private(target, "{}"));
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"secrets.enc.json"});
+    const std::string old_bytes = read_fd(old_copy);
+    EXPECT_EQ(old_bytes.size(), large.size());
+    EXPECT_EQ(old_bytes.find_first_not_of('\0'), std::string::npos) << "the deleted secrets stay readable";
+    ::close(old_copy);
+    EXPECT_EQ(hvx_test::read_text(target), "{}");
+}
+
+TEST(StaleTemporaries, OrdinaryLeftoversGoAndOnlyTheirs) {
+    hvx_test::TempDir dir;
+    const fs::path target = dir / "settings.json";
+    plant_leftover(target, "k3X9qa", std::string(1 << 20, 'x'), 0644);
+    plant_leftover(target, "000000", "", 0644);
+    // Names of other files, or not of the writer's pattern.
+    for (const char* name : {"settings.json.tmp", "settings.json.k3X9q.tmp", "settings.json.k3X9qa_.tmp",
+                             "settings.json.k3X-qa.tmp", "settings.json.k3X9qa.tmp.bak", "settings.jsonx.k3X9qa.tmp",
+                             "other.json.k3X9qa.tmp"})
+        hvx_test::write_text(dir / name, "kept");
+    ASSERT_TRUE(hvx_core::write_atomic(target, "{}"));
+    EXPECT_EQ(names_in(dir.path()),
+              (std::vector<std::string>{"other.json.k3X9qa.tmp", "settings.json", "settings.json.k3X-qa.tmp",
+                                        "settings.json.k3X9q.tmp", "settings.json.k3X9qa.tmp.bak",
+                                        "settings.json.k3X9qa_.tmp", "settings.json.tmp", "settings.jsonx.k3X9qa.tmp"}));
+    EXPECT_EQ(hvx_test::read_text(target), "{}");
+}
+
+// What sits under a leftover's name but is not one: each is left as it is, and so is what it points at.
+TEST(StaleTemporaries, LinksFifosAndFilesInUseAreLeftAlone) {
+    hvx_test::TempDir dir;
+    const fs::path target = dir / "secrets.enc.json";
+    hvx_test::write_text(dir / "victim", "precious");
+    fs::create_symlink(dir / "victim", dir / "secrets.enc.json.SymLnk.tmp");
+    fs::create_hard_link(dir / "victim", dir / "secrets.enc.json.HrdLnk.tmp");
+    ASSERT_EQ(::mkfifo((dir / "secrets.enc.json.FifoAa.tmp").c_str(), 0600), 0);
+    // A save under way holds its file locked.
+    const fs::path in_use = plant_leftover(target, "InUse0", "being written", 0600);
+    const int holder = ::open(in_use.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    const auto saved = hvx_core::write_private(target, "{}");
+    ::close(holder);
+    ASSERT_TRUE(saved) << saved.error();
+
+    EXPECT_EQ(hvx_test::read_text(dir / "victim"), "precious");
+    EXPECT_TRUE(fs::is_symlink(dir / "secrets.enc.json.SymLnk.tmp"));
+    EXPECT_EQ(hvx_test::read_text(dir / "secrets.enc.json.HrdLnk.tmp"), "precious");
+    EXPECT_TRUE(fs::is_fifo(dir / "secrets.enc.json.FifoAa.tmp"));
+    EXPECT_EQ(hvx_test::read_text(in_use), "being written");
+    EXPECT_EQ(hvx_test::read_text(target), "{}");
+}
+
+TEST(StaleTemporaries, AnotherUsersFileIsLeftAlone) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+    hvx_test::TempDir dir;
+    const fs::path target = dir / "secrets.enc.json";
+    const fs::path foreign = plant_leftover(target, "Other1", "theirs", 0600);
+    ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);
+    ASSERT_TRUE(hvx_core::write_private(target, "{}"));
+    EXPECT_EQ(hvx_test::read_text(foreign), "theirs");
+}
+
+TEST(StaleTemporaries, ACallerClearsATargetItDoesNotWrite) {
+    hvx_test::TempDir dir;
+    const fs::path target = dir / "key.pem.new";
+    plant_leftover(target, "a1B2c3", "-----BEGIN PRIVATE KEY-----", 0600);
+    hvx_core::remove_stale_temporaries(target, {.mode = 0600, .exact_mode = true});
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+}  // namespace
