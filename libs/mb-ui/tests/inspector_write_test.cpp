@@ -51,6 +51,18 @@ TEST(AddressRows, RangesHeldAt65535) {
     EXPECT_EQ(writes::address_rows(5, RegisterKind::Coil, 1), (std::array<std::string, 4>{"5", "6", "00006", "0x0005"}));
 }
 
+TEST(AddressSection, ItsCaptionCountsTheFourRowsBelowIt) {
+    tessel_ui::testing::Harness h({.display = {420, 300}});
+    h.frame([](tessel_ui::Ui& ui) { writes::address_section(ui, 99, RegisterKind::Holding, 1, mb_core::Notation::ZeroBased); });
+    EXPECT_EQ(h.text_in(h.rect("Address")), "Addresssameregister,fournotations");
+    const tessel_ui::Rect header = h.rect("Address");
+    const float label_right = 420 / 3.3f * 1.3f;  // the first of three columns in 1.3 : 1 : 1
+    for (const auto& [row, label] : {std::pair{0, "Protocol(0-based)"}, {1, "1-based"}, {2, "4xxxx"}, {3, "Hex(wire)"}}) {
+        const float top = header.max.y + 22.0f * float(row);
+        EXPECT_EQ(h.text_in(tessel_ui::Rect({0, top}, {label_right, top + 22})), label) << "row " << row;
+    }
+}
+
 TEST(CoilWrite, ALivePlantAsksForTheNameFirst) {
     mb_engine::ConnectionProfile p;
     p.id = "plant";

@@ -215,3 +215,42 @@ TEST(SimulatorPage, ARefusedValueReopensTheCellAndAnAcceptedOneIsSent) {
     EXPECT_EQ(value->id, "simulator");
     EXPECT_FALSE(t.view.cell_edit.has_value());
 }
+
+TEST(SimulatorPage, TheHeaderShowsTheWholeConnectionLineInA1440PointWindow) {
+    // A 1440-point window leaves the page 1100 points right of the 40-point stripe and the
+    // 300-point side panel.
+    hvx_test::TempDir dir;
+    auto plugin = mb_ui_test::offline_plugin(dir);
+    auto map = std::make_shared<mb_core::Map>();
+    map->title = "cold-room-controller.mbmap.json";
+    mb_engine::model::SimStatus sim;
+    sim.connection_id = "simulator";
+    sim.running = true;
+    sim.unit = 10;
+    sim.map = map;
+    sim.serial_path = "/dev/pts/7";
+    sim.tcp_address = "127.0.0.1:5020";
+    plugin->idle_state.simulators.push_back(sim);
+    mb_ui::SimulatorViewState view;
+    tessel_ui::testing::Harness harness({.display = {1440, 900}});
+    const tessel_ui::Rect page({340, 0}, {1440, 900});
+    const auto draw = [&](tessel_ui::Ui& ui) {
+        ui.child(page, [&](tessel_ui::Ui& inner) { mb_ui::simulator::show_simulator(inner, *plugin, view, "simulator"); });
+    };
+    harness.frame(draw);
+    harness.frame(draw);
+    const std::string header = harness.text_in(tessel_ui::Rect(page.min, {page.max.x, page.min.y + 36}));
+    EXPECT_NE(header.find("unit10·cold-room-controller.mbmap.json·RTU/dev/pts/7"), std::string::npos) << header;
+    EXPECT_NE(header.find("TCP127.0.0.1:5020"), std::string::npos) << header;
+    EXPECT_EQ(header.find("\u2026"), std::string::npos) << "nothing is cut: " << header;
+
+    // With room to spare the count of TCP clients follows the address.
+    const tessel_ui::Rect wide({0, 0}, {1440, 900});
+    const auto draw_wide = [&](tessel_ui::Ui& ui) {
+        ui.child(wide, [&](tessel_ui::Ui& inner) { mb_ui::simulator::show_simulator(inner, *plugin, view, "simulator"); });
+    };
+    harness.frame(draw_wide);
+    harness.frame(draw_wide);
+    const std::string wide_header = harness.text_in(tessel_ui::Rect(wide.min, {wide.max.x, 36}));
+    EXPECT_NE(wide_header.find("TCP127.0.0.1:5020·0of16clients"), std::string::npos) << wide_header;
+}

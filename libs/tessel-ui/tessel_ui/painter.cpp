@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 namespace tessel_ui {
@@ -101,6 +102,12 @@ Painter Painter::with_opacity(float opacity) const {
     return p;
 }
 
+Painter Painter::with_exact_placement() const {
+    Painter p = *this;
+    p.snap_ = false;
+    return p;
+}
+
 ImU32 Painter::imgui_colour(Colour colour) const {
     return (opacity_ >= 1 ? colour : colour.multiply(opacity_)).to_imgui();
 }
@@ -110,9 +117,22 @@ float Painter::round_to_pixel_centre(float v) const {
     return (std::round(v * p - 0.5f) + 0.5f) / p;
 }
 
-void Painter::rect_filled(const Rect& rect, Rounding rounding, Colour fill) const {
+Rect Painter::snap_to_pixels(const Rect& rect) const {
+    const float p = fonts().pixels_per_point();
+    const auto snap = [p](float lo, float hi) {
+        const float a = std::round(lo * p) / p, b = std::round(hi * p) / p;
+        // A hairline thinner than a pixel would vanish or double: it keeps its own place.
+        return b > a || !(hi > lo) ? std::pair{a, b} : std::pair{lo, hi};
+    };
+    const auto [x0, x1] = snap(rect.min.x, rect.max.x);
+    const auto [y0, y1] = snap(rect.min.y, rect.max.y);
+    return Rect({x0, y0}, {x1, y1});
+}
+
+void Painter::rect_filled(const Rect& unsnapped, Rounding rounding, Colour fill) const {
     const ImU32 col = imgui_colour(fill);
-    if (!(col >> 24) || rect.empty()) return;
+    if (!(col >> 24) || unsnapped.empty()) return;
+    const Rect rect = placed(unsnapped);
     ClipScope clip(*this);
     const Rounding rr = clamp_rounding(rect, rounding);
     if (rr.uniform()) {
@@ -129,7 +149,9 @@ void Painter::rect_stroke(const Rect& rect, Rounding rounding, Stroke stroke) co
     if (!(col >> 24) || !(stroke.width > 0)) return;
     ClipScope clip(*this);
     const float half = stroke.width / 2;
-    const Rect inner = rect.shrink(half);
+    // On whole pixels, a band a whole number of pixels wide covers its rows and columns fully
+    // instead of spreading half its strength over one more row either side.
+    const Rect inner = placed(rect).shrink(half);
     const Rounding rr = clamp_rounding(inner, {std::max(0.0f, rounding.nw - half), std::max(0.0f, rounding.ne - half),
                                                std::max(0.0f, rounding.sw - half), std::max(0.0f, rounding.se - half)});
     // The path runs through the middle of the band, so the stroke covers exactly the band; AddRect

@@ -41,13 +41,21 @@ public:
     // A painter for part of this one: clipped further, or fainter (opacities multiply).
     Painter with_clip(const Rect& clip) const;
     Painter with_opacity(float opacity) const;
+    // A painter that draws rectangles exactly where they are given, not snapped: for shapes whose
+    // vertices are kept and moved by fractions of a pixel, which must match a fresh drawing.
+    Painter with_exact_placement() const;
 
     // The colour as ImGui draws it from this painter (opacity applied, straight alpha).
     ImU32 imgui_colour(Colour colour) const;
 
     // A coordinate moved onto the middle of a physical pixel, so 1-pixel lines stay sharp.
     float round_to_pixel_centre(float v) const;
+    // The rectangle with each edge moved to the nearest boundary between physical pixels, so its
+    // fill and border cover whole rows and columns; an extent under a pixel is kept as it is.
+    Rect snap_to_pixels(const Rect& rect) const;
 
+    // Filled and stroked rectangles are snapped to the pixel grid first (snap_to_pixels), unless
+    // the painter is one of exact placement.
     void rect_filled(const Rect& rect, Rounding rounding, Colour fill) const;
     // A border drawn inside the rectangle.
     void rect_stroke(const Rect& rect, Rounding rounding, Stroke stroke) const;
@@ -88,8 +96,11 @@ private:
 
     ImDrawList* list_;
     Context* ctx_;
+    Rect placed(const Rect& rect) const { return snap_ ? snap_to_pixels(rect) : rect; }
+
     Rect clip_;
     float opacity_;
+    bool snap_ = true;
 };
 
 }  // namespace tessel_ui

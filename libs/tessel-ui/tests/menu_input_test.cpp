@@ -430,6 +430,60 @@ TEST_F(Inputs, ASelectPopupThatFitsIsMovedIntoTheScreen) {
     EXPECT_FLOAT_EQ(h().rect("option 9").max.y, 5 + 280);
 }
 
+TEST_F(Inputs, ASelectListStaysInsideAWindowNarrowerThanItsOptionsAndLightsTheChosenRow) {
+    // 47 options far wider than a 360-point window, taller than the room below the field.
+    constexpr float width = 360, height = 420;
+    Harness narrow({.display = {width, height}});
+    std::vector<std::string> options;
+    for (int i = 0; i < 47; ++i)
+        options.push_back("PUBLISH · v5 · QoS 1 retained, User Property, Content Type and more " + std::to_string(i));
+    std::size_t selected = 40;
+    auto body = [&](Ui& ui) {
+        ui.add_space(300);
+        ui.horizontal([&](Ui& row) {
+            row.add_space(140);
+            widgets::select(row, "Sample", options, selected, 200);
+        });
+    };
+    narrow.frame(body);
+    const Rect field = narrow.rect("Sample");
+    narrow.click(field.centre(), body);
+    settle(narrow, body);
+    narrow.move_mouse({-40, -40});  // off the popup
+    settle(narrow, body);
+    ImGuiWindow* popup = GImGui->OpenPopupStack.back().Window;
+    ASSERT_TRUE(popup);
+    EXPECT_GE(popup->Pos.x, 0);
+    EXPECT_LE(popup->Pos.x + popup->Size.x, width) << "the popup ends inside the window";
+    EXPECT_GE(popup->Pos.y, 0);
+    EXPECT_LE(popup->Pos.y + popup->Size.y, height);
+    EXPECT_GT(popup->Scroll.y, 0) << "the list scrolls in the room the window leaves";
+    const Rect chosen = narrow.rect(options[40]);
+    EXPECT_NEAR(chosen.centre().y, field.centre().y, 0.5) << "the chosen row still lies over the field";
+    EXPECT_LE(chosen.max.x, popup->Pos.x + popup->Size.x) << "the row, check column included, is in view";
+    // Lit in the accent from end to end (the open field's accent border below is narrower), its
+    // check mark in the accent's text colour within the window.
+    const theme::Colours& dark = theme::DARK;
+    const auto lit = [&](const Rect& row) {
+        const auto fill = bounds(vertices_in(narrow, dark.accent, row));
+        return fill && fill->width() >= row.width() - 4;  // the fill's edge pixels blend in
+    };
+    EXPECT_TRUE(lit(chosen)) << "the chosen row is lit";
+    const auto mark = bounds(vertices_in(narrow, dark.on_accent, Rect({chosen.max.x - 30, chosen.min.y}, chosen.max)));
+    ASSERT_TRUE(mark) << "the check mark is drawn";
+    EXPECT_LE(mark->max.x, width);
+    // The label is cut before the check column.
+    const auto label = bounds(vertices_in(narrow, dark.on_accent, Rect(chosen.min, {chosen.max.x - 30, chosen.max.y})));
+    ASSERT_TRUE(label);
+    EXPECT_LT(label->max.x, chosen.max.x - 24);
+    // The pointer on another row lights that one alone.
+    const Rect other = narrow.rect(options[39]);
+    narrow.move_mouse(other.centre());
+    settle(narrow, body);
+    EXPECT_TRUE(lit(narrow.rect(options[39])));
+    EXPECT_FALSE(lit(narrow.rect(options[40])));
+}
+
 TEST_F(Inputs, ASelectBeyondItsOptionsShowsNoValue) {
     std::size_t selected = 9;
     h().frame([&](Ui& ui) { widgets::select(ui, "Notation", notations, selected, 260); });

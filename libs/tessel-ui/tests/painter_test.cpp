@@ -106,6 +106,29 @@ TEST_F(PainterTest, PixelCentresAtOneAndTwoPixelsPerPoint) {
     hidpi.frame([](tessel_ui::Ui& ui) { EXPECT_FLOAT_EQ(ui.painter().round_to_pixel_centre(10.2f), 10.25f); });
 }
 
+TEST_F(PainterTest, RectanglesSnapToWholePixelsAndHairlinesKeepTheirPlace) {
+    struct Case {
+        float pixels_per_point;
+        Rect in, out;
+    };
+    const Case cases[] = {
+        {1, Rect({10.5f, 20.5f}, {40.5f, 50.5f}), Rect({11, 21}, {41, 51})},
+        {1, Rect({10.2f, 19.7f}, {40, 50.4f}), Rect({10, 20}, {40, 50})},
+        {2, Rect({10.2f, 20.3f}, {40.6f, 50.9f}), Rect({10, 20.5f}, {40.5f, 51})},
+        {1, Rect({10, 30.1f}, {40, 30.4f}), Rect({10, 30.1f}, {40, 30.4f})},  // under a pixel: kept
+    };
+    for (const Case& c : cases) {
+        Harness h({.display = {200, 100}, .pixels_per_point = c.pixels_per_point, .warm_fonts = false});
+        h.frame([&](tessel_ui::Ui& ui) {
+            const Rect r = ui.painter().snap_to_pixels(c.in);
+            EXPECT_FLOAT_EQ(r.min.x, c.out.min.x);
+            EXPECT_FLOAT_EQ(r.min.y, c.out.min.y);
+            EXPECT_FLOAT_EQ(r.max.x, c.out.max.x);
+            EXPECT_FLOAT_EQ(r.max.y, c.out.max.y);
+        });
+    }
+}
+
 TEST_F(PainterTest, AGlyphIsCentredByItsOwnBounds) {
     ImVec2 min{1e9f, 1e9f}, max{-1e9f, -1e9f};
     const auto verts = paint([](const Painter& p) { p.glyph({200, 200}, 16, "\xee\x81\xac", theme::DARK.text); });

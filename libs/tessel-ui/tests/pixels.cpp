@@ -2,7 +2,10 @@
 // whose sharpness a screenshot shows: the status bar's top line and the tab band's bottom line
 // on one pixel row in the theme's colour, the active tab's underline in one colour along its
 // length, and all four sides of a focus ring around a button whose child area holds exactly the
-// button. Both themes. Exits non-zero with a line on stderr for every pixel that is off.
+// button; and, for a focus ring and a field frame placed half a point off the pixel grid (as a
+// widget centred in a bar of odd height is), the rows across their top and bottom edges: whole
+// rows in the line's colour, none half-way between it and the colours either side. Both themes.
+// Exits non-zero with a line on stderr for every pixel that is off.
 //   tessel_ui_pixels
 #include <tessel_ui/chrome/statusbar.hpp>
 #include <tessel_ui/chrome/tabs.hpp>
@@ -11,6 +14,8 @@
 #include <tessel_ui/runner.hpp>
 #include <tessel_ui/theme.hpp>
 #include <tessel_ui/ui.hpp>
+#include <tessel_ui/widgets/field_frame.hpp>
+#include <tessel_ui/widgets/focus_ring.hpp>
 #include <tessel_ui/widgets/icon_button.hpp>
 
 #define GLFW_INCLUDE_NONE
@@ -32,6 +37,9 @@ namespace sb = chrome::statusbar;
 const Rect tab_band({16, 16}, {616, 52});  // the strip is 36 points tall
 const Rect status_band({0, 100}, {616, 126});
 const Rect button_rect({100, 200}, {128, 228});
+// Half a point off the grid, vertically.
+const Rect loose_ring_rect({200, 200.5f}, {228, 228.5f});
+const Rect loose_field_rect({300, 190.5f}, {440, 220.5f});
 constexpr float window_width = 640, window_height = 260;
 constexpr int frames_per_theme = 6;  // focus moves, fonts and layouts settle
 
@@ -97,6 +105,38 @@ void expect_line(Checks& checks, const Picture& p, int y, int x0, int x1, Colour
                       std::string(what) + ": row " + std::to_string(side) + " is also " + hex(want));
 }
 
+// The pixels of column `x` over rows [y0, y1]: every one is `outside`, `inside` or `line`, none a
+// blend of them, and exactly `rows` are `line`.
+void expect_edge(Checks& checks, const Picture& p, int x, int y0, int y1, Colour outside, Colour inside, Colour line,
+                 int rows, const std::string& what) {
+    int lines = 0;
+    for (int y = y0; y <= y1; ++y) {
+        const Colour px = p.at_pixel(x, y);
+        if (px == line) ++lines;
+        else
+            checks.expect(px == outside || px == inside, what + ": row " + std::to_string(y) + " is " + hex(px) +
+                                                             ", between " + hex(line) + " and the colours beside it");
+    }
+    checks.expect(lines == rows, what + ": " + std::to_string(lines) + " rows in " + hex(line) + ", not " +
+                                     std::to_string(rows));
+}
+
+void check_loose_edges(const Picture& p, const theme::Colours& c, Checks& checks) {
+    // The ring lies 1 to 3 points outside its rectangle; panel on both sides of it.
+    const Rect ring = loose_ring_rect.expand(3);
+    const int rx = p.px(ring.centre().x);
+    expect_edge(checks, p, rx, p.px(ring.min.y) - 2, p.px(ring.min.y + 4), c.panel, c.panel, c.accent, p.px(2),
+                "focus ring top off the grid");
+    expect_edge(checks, p, rx, p.px(ring.max.y - 4), p.px(ring.max.y) + 2, c.panel, c.panel, c.accent, p.px(2),
+                "focus ring bottom off the grid");
+    const Rect& f = loose_field_rect;
+    const int fx = p.px(f.centre().x);
+    expect_edge(checks, p, fx, p.px(f.min.y) - 2, p.px(f.min.y) + 3, c.panel, c.field, c.field_border, p.px(1),
+                "field top off the grid");
+    expect_edge(checks, p, fx, p.px(f.max.y) - 3, p.px(f.max.y) + 2, c.panel, c.field, c.field_border, p.px(1),
+                "field bottom off the grid");
+}
+
 void check(const Picture& p, const theme::Colours& c, Checks& checks, Colour tab_colour, float underline_width) {
     const int right = p.px(tab_band.max.x);
     expect_line(checks, p, p.px(status_band.min.y), 0, right, c.sunken, "status bar top line");
@@ -129,6 +169,7 @@ void check(const Picture& p, const theme::Colours& c, Checks& checks, Colour tab
         checks.expect(p.at_pixel(p.px(ring.max.x) - 1 - k, my) == c.accent, "focus ring right side");
     }
     checks.expect(p.at_pixel(mx, p.px(button_rect.min.y) - 1) != c.accent, "focus ring touches the button");
+    check_loose_edges(p, c, checks);
 }
 
 tabs::Tab make_tab(std::string title, std::uint32_t colour) {
@@ -180,6 +221,11 @@ public:
         root.child(button_rect, [&](Ui& ui) {
             const Response r = widgets::icon_button(ui, icons::settings, "Settings", 28);
             if (frame_ == 0) ui.request_focus(r);
+        });
+        root.child(loose_ring_rect, [&](Ui& ui) { widgets::focus_ring(ui.painter(), loose_ring_rect, 6, c.accent); });
+        root.child(loose_field_rect, [&](Ui& ui) {
+            widgets::ShapeSlot slot(ui);
+            widgets::field_frame(ui, slot, loose_field_rect, c, false, false);
         });
         ImGui::End();
         ImGui::PopStyleVar(2);

@@ -65,10 +65,17 @@ struct Run {
     bool mono = false;
     tessel_ui::Colour colour;
 };
-void text_runs_line(tessel_ui::Ui& ui, std::span<const Run> runs, float width) {
+tessel_ui::TextJob runs_job(std::span<const Run> runs) {
     tessel_ui::TextJob job;
     for (const auto& r : runs)
         job.append(r.text, 0, tessel_ui::TextFormat::simple(r.mono ? FontId::monospace(12) : FontId::proportional(12), r.colour));
+    return job;
+}
+
+float runs_width(tessel_ui::Fonts& fonts, std::span<const Run> runs) { return fonts.layout(runs_job(runs))->size.x; }
+
+void text_runs_line(tessel_ui::Ui& ui, std::span<const Run> runs, float width) {
+    tessel_ui::TextJob job = runs_job(runs);
     job.wrap.max_width = std::max(0.0f, width);
     job.wrap.max_rows = 1;
     job.wrap.break_anywhere = true;
@@ -97,7 +104,10 @@ Names names_of(const SimFrame& f) {
     return n;
 }
 
-std::vector<Run> connection_runs(const tessel_ui::theme::Colours& p, const mb_engine::model::SimStatus& sim, const Names& n) {
+// The connection line: unit, device, RTU line and TCP address; then the count of TCP clients, but
+// only where the whole line still fits in `width`, so it never pushes the address out of view.
+std::vector<Run> connection_runs(tessel_ui::Fonts& fonts, const tessel_ui::theme::Colours& p,
+                                 const mb_engine::model::SimStatus& sim, const Names& n, float width) {
     const std::string tcp = sim.tcp_address.value_or(n.tcp_bind);
     std::vector<Run> runs{{fmt::format("unit {} · ", sim.unit), false, p.text_secondary},
                           {n.device, true, p.text},
@@ -106,9 +116,10 @@ std::vector<Run> connection_runs(const tessel_ui::theme::Colours& p, const mb_en
                           {fmt::format(" {} {}", n.line.baud, n.line.fmt()), false, p.text_muted},
                           {" · TCP ", false, p.text_secondary},
                           {tcp.empty() ? std::string("off") : tcp, true, p.text}};
-    if (sim.running && !tcp.empty())
-        runs.push_back({fmt::format(" · {} of {} clients", sim.tcp_clients, mb_engine::sim::max_tcp_clients), false,
-                        p.text_muted});
+    if (!sim.running || tcp.empty()) return runs;
+    runs.push_back({fmt::format(" · {} of {} clients", sim.tcp_clients, mb_engine::sim::max_tcp_clients), false,
+                    p.text_muted});
+    if (runs_width(fonts, runs) > width) runs.pop_back();
     return runs;
 }
 
@@ -163,7 +174,7 @@ void header(tessel_ui::Ui& ui, const mb_engine::model::SimStatus& sim, const Nam
             if (!text && mark.hovered) ImGui::SetTooltip("%s", sim.running ? "Running" : "Stopped");
             const float left = inner.max.x - row.cursor().x - (strip + 8 + bw + 8);
             if (left >= 120) {
-                const auto runs = connection_runs(p, sim, names);
+                const auto runs = connection_runs(row.fonts(), p, sim, names, left - 8);
                 text_runs_line(row, runs, left - 8);
             }
             row.right_to_left([&](tessel_ui::Ui& right) {

@@ -106,7 +106,7 @@ std::array<std::string, 4> address_rows(std::uint16_t address, RegisterKind kind
 
 void address_section(Ui& ui, std::uint16_t address, RegisterKind kind, unsigned count, mb_core::Notation notation) {
     const auto& c = ui.colours();
-    tessel_ui::widgets::section_header(ui, "Address", std::string_view("same register, three notations"), false);
+    tessel_ui::widgets::section_header(ui, "Address", std::string_view("same register, four notations"), false);
     const float width = ui.available_width();
     const auto block = ui.allocate({width, 88}, tessel_ui::Sense::Hover);
     if (!block.visible) return;

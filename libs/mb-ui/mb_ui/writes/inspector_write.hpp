@@ -1,5 +1,5 @@
-// The write side of the register inspector: the Address section (one register in three notations
-// and its wire form), the Write section of a coil (ON/OFF with the FC05 note, the status of the
+// The write side of the register inspector: the Address section (one register in four notations,
+// the last its wire form), the Write section of a coil (ON/OFF with the FC05 note, the status of the
 // write in flight) or the guard notice that stands in its place, the "Read with" foot, and the road a
 // requested coil value takes (straight to the engine, or through the typed name on a live plant).
 // Self-contained: the register table hands in the selected register and what it tracks.

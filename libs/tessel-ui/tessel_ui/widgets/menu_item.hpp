@@ -5,6 +5,7 @@
 #include <tessel_ui/response.hpp>
 #include <tessel_ui/ui.hpp>
 
+#include <cfloat>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -22,5 +23,20 @@ bool row_highlight(Ui& ui, const Response& row);
 
 Response menu_item(Ui& ui, std::optional<std::string_view> icon, std::string_view label,
                    std::optional<std::string_view> hint, bool danger, bool clickable, std::uint8_t check_state);
+
+// What a row's owner decides beyond its content: the widest it may be (a longer label is cut with
+// "…", so the hint and check column stay in view) and whether it is lit without the pointer or the
+// focus on it.
+struct RowFit {
+    float max_width = FLT_MAX;
+    bool lit = false;
+};
+Response menu_item(Ui& ui, std::optional<std::string_view> icon, std::string_view label,
+                   std::optional<std::string_view> hint, bool danger, bool clickable, std::uint8_t check_state,
+                   const RowFit& fit);
+
+// The width a row needs to show its label and hint whole (at least the row's minimum).
+float menu_item_width(Fonts& fonts, std::string_view label, std::optional<std::string_view> hint,
+                      std::uint8_t check_state);
 
 }  // namespace tessel_ui::widgets

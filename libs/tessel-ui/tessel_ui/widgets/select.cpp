@@ -1,5 +1,6 @@
 #include <tessel_ui/widgets/select.hpp>
 
+#include <tessel_ui/chrome/focus_visible.hpp>
 #include <tessel_ui/chrome/frame.hpp>
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/popup.hpp>
@@ -30,10 +31,19 @@ struct OpenScroll {
     int frames_left = 0;
 };
 
+// The width of the widest option's row.
+float widest_row(Fonts& fonts, std::span<const std::string_view> options) {
+    float widest = 0;
+    for (std::string_view o : options) widest = std::max(widest, menu_item_width(fonts, o, std::nullopt, 1));
+    return widest;
+}
+
 }  // namespace
 
-Response select_option(Ui& ui, std::string_view text, bool chosen) {
-    Response r = menu_item(ui, std::nullopt, text, std::nullopt, false, true, chosen ? 1 : 0);
+Response select_option(Ui& ui, std::string_view text, bool chosen, float max_width) {
+    const bool pointer_off = !ui.window()->Rect().Contains(ImGui::GetIO().MousePos);
+    const RowFit fit{max_width, chosen && pointer_off && !chrome::focus_visible(ui.ctx()).value_or(false)};
+    Response r = menu_item(ui, std::nullopt, text, std::nullopt, false, true, chosen ? 1 : 0, fit);
     if (!chosen) return r;
     Memory& memory = ui.ctx().memory();
     const Id flag = Id::global(select_focus_chosen_key);
@@ -88,9 +98,13 @@ bool select(Ui& ui, std::string_view label, std::span<const std::string_view> op
     const float popup_height = std::min(list_height + chrome_height, screen.height());
     const float top = std::clamp(wanted_top, screen.min.y, std::max(screen.min.y, screen.max.y - popup_height));
     const bool scrolls = list_height + chrome_height > screen.height();
-    const float content_width = w - 9;
-    const float popup_width = content_width + frame.inner_margin.horizontal() + 2 * frame.stroke.width +
+    // As wide as the field or the widest option, whichever is wider, but never wider than the
+    // screen: there the options are cut so that every check mark stays in view.
+    const float side_chrome = frame.inner_margin.horizontal() + 2 * frame.stroke.width +
                               (scrolls ? ImGui::GetStyle().ScrollbarSize : 0);
+    const float content_width =
+        std::max(0.0f, std::min(std::max(w - 9, widest_row(ui.fonts(), options)), screen.width() - side_chrome));
+    const float popup_width = content_width + side_chrome;
     const float left = std::clamp(rect.min.x - 1, screen.min.x, std::max(screen.min.x, screen.max.x - popup_width));
     if (OpenScroll* s = memory.get<OpenScroll>(scroll_id); s && s->frames_left > 0) {
         // Scrolled so that the selected row is over the field where the screen allows it.
@@ -98,7 +112,7 @@ bool select(Ui& ui, std::string_view label, std::span<const std::string_view> op
         ImGui::SetNextWindowScroll({-1.0f, std::clamp(top - wanted_top, 0.0f, max_scroll)});
         --s->frames_left;
     }
-    ImGui::SetNextWindowSizeConstraints({0, 0}, {FLT_MAX, popup_height});
+    ImGui::SetNextWindowSizeConstraints({0, 0}, {popup_width, popup_height});
 
     bool picked = false;
     popup::show_at(ui, popup_id, {left, top}, frame, [&](Ui& body) {
@@ -106,7 +120,7 @@ bool select(Ui& ui, std::string_view label, std::span<const std::string_view> op
         body.allocate({content_width, 0}, Sense::Hover);  // the popup is at least as wide as the field
         for (std::size_t i = 0; i < options.size(); ++i) {
             ImGui::PushID(int(i));
-            const Response row = select_option(body, options[i], i == selected);
+            const Response row = select_option(body, options[i], i == selected, content_width);
             ImGui::PopID();
             if (!row.clicked_or_activated()) continue;
             if (i != selected) {

@@ -1,11 +1,13 @@
 // The drop-down select: a field showing the selected option that opens a list of all options placed
-// so that the selected one lies over the field.
+// so that the selected one lies over the field. The list stays inside the window: moved into it,
+// scrolling when taller, and no wider than it (long options are cut with "…").
 #pragma once
 
 #include <tessel_ui/response.hpp>
 #include <tessel_ui/ui.hpp>
 #include <tessel_ui/widgets/width.hpp>
 
+#include <cfloat>
 #include <cstddef>
 #include <span>
 #include <string>
@@ -24,7 +26,9 @@ bool select(Ui& ui, std::string_view label, std::span<const std::string_view> op
             float width);
 bool select(Ui& ui, std::string_view label, std::span<const std::string> options, std::size_t& selected, float width);
 
-// One row of a drop-down: a menu row with a check column, marked when `chosen`.
-Response select_option(Ui& ui, std::string_view text, bool chosen);
+// One row of a drop-down: a menu row with a check column, marked when `chosen`, at most `max_width`
+// wide. The chosen row is lit while the pointer is off the popup and the keyboard focus is not
+// shown, so the current choice stands out until the pointer picks another.
+Response select_option(Ui& ui, std::string_view text, bool chosen, float max_width = FLT_MAX);
 
 }  // namespace tessel_ui::widgets

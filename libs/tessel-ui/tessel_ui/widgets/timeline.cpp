@@ -469,7 +469,8 @@ TimelineResponse show_timeline(Ui& ui, const Timeline& tl, ImGuiID id, std::opti
             const Palette& pal = palettes[palette_index];
             if (!e.mark.span) {
                 const std::size_t stamp = (e.lane * 5 + std::size_t(e.mark.kind) % 5) * palettes.size() + palette_index;
-                stamps.draw(stamp, d.x1, e.mark.size, [&] { paint_instant(p, e.mark.kind, e.mark.size, d.x1, rect, pal); });
+                stamps.draw(stamp, d.x1, e.mark.size,
+                            [&] { paint_instant(p.with_exact_placement(), e.mark.kind, e.mark.size, d.x1, rect, pal); });
                 continue;
             }
             paint_bar(p, Rect({d.x1, rect.min.y + inset}, {std::max(d.x1 + 0.8f, d.x2), rect.max.y - inset}), 0, pal);

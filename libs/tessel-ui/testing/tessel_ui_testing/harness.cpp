@@ -4,9 +4,13 @@
 #include <tessel_ui/theme.hpp>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cstring>
+#include <map>
+#include <utility>
 
 namespace tessel_ui::testing {
 namespace {
@@ -203,6 +207,28 @@ const std::vector<LoadedTexture>& Harness::textures() const { return textures_->
 const ImDrawData* Harness::draw_data() const {
     ImGui::SetCurrentContext(imgui_);
     return ImGui::GetDrawData();
+}
+
+std::string Harness::text_in(const Rect& area) const {
+    ImGui::SetCurrentContext(imgui_);
+    // A glyph's quad starts at its top-left corner with the glyph's first texture corner.
+    std::map<std::pair<float, float>, unsigned> by_corner;
+    for (const ImFont* font : ImGui::GetIO().Fonts->Fonts)
+        for (const ImFontGlyph& g : font->Glyphs)
+            if (g.Visible) by_corner.emplace(std::pair{g.U0, g.V0}, g.Codepoint);
+    std::vector<std::pair<float, unsigned>> glyphs;
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int i = 0; data && i < data->CmdListsCount; ++i)
+        for (const ImDrawVert& v : data->CmdLists[i]->VtxBuffer) {
+            if (v.pos.x < area.min.x || v.pos.x > area.max.x || v.pos.y < area.min.y || v.pos.y > area.max.y) continue;
+            const auto found = by_corner.find({v.uv.x, v.uv.y});
+            if (found != by_corner.end()) glyphs.emplace_back(v.pos.x, found->second);
+        }
+    std::stable_sort(glyphs.begin(), glyphs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string text;
+    char utf8[5];
+    for (const auto& [x, code_point] : glyphs) text += ImTextCharToUtf8(utf8, code_point);
+    return text;
 }
 
 }  // namespace tessel_ui::testing

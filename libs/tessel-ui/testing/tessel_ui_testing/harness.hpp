@@ -80,6 +80,9 @@ public:
 
     const std::vector<LoadedTexture>& textures() const;
     const ImDrawData* draw_data() const;
+    // The text of the last frame's glyphs whose top-left corner lies inside `area`, as UTF-8 from
+    // left to right (one line; spaces paint nothing, so they are missing). What a user reads there.
+    std::string text_in(const Rect& area) const;
 
 private:
     void run(const std::function<void(Context&)>& update);
