@@ -7,6 +7,13 @@
 
 namespace hvx_core {
 
+bool SecretCell::set(SecretStore* store) {
+    if (!store) return set(Value{});
+    Value shared = store->weak_from_this().lock();
+    if (!shared) shared = Value(Value{}, store);  // not shared-owned: pointed at only
+    return set(std::move(shared));
+}
+
 std::string debug_quoted(std::string_view text) {
     std::string out = "\"";
     for (unsigned char c : text) {
