@@ -7,12 +7,12 @@
 
 namespace hvx_core {
 
-bool SecretCell::set(SecretStore* store) {
-    if (!store) return set(Value{});
-    Value shared = store->weak_from_this().lock();
-    if (!shared) shared = Value(Value{}, store);  // not shared-owned: pointed at only
-    return set(std::move(shared));
+std::shared_ptr<SecretStore> share_store(SecretStore& store) {
+    if (auto shared = store.weak_from_this().lock()) return shared;
+    return std::shared_ptr<SecretStore>(std::shared_ptr<SecretStore>{}, &store);  // not shared-owned: pointed at only
 }
+
+bool SecretCell::set(SecretStore* store) { return set(store ? share_store(*store) : Value{}); }
 
 std::string debug_quoted(std::string_view text) {
     std::string out = "\"";

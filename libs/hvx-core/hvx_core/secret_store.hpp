@@ -49,6 +49,11 @@ public:
     }
 };
 
+// A holder of `store` for a worker that may outlive whoever handed the store over: it joins the
+// ownership of the std::shared_ptr the store was made as. A store owned otherwise (one on a test's
+// stack, a static one) is only pointed at and must outlive the workers itself.
+std::shared_ptr<SecretStore> share_store(SecretStore& store);
+
 // The application's store as a plug-in's workers reach it: it reaches the plug-in with its first
 // frame, after the workers started. A worker may outlive the plug-in and the application's own
 // hold on the store (a lookup stuck in the keyring at exit), so the cell shares the store's
@@ -59,9 +64,7 @@ public:
 
     // False (and nothing changes) when a store is already there.
     bool set(Value store) { return cell_.set(std::move(store)); }
-    // A store given by reference joins the ownership of the std::shared_ptr it was made as; one
-    // owned otherwise (a store on a test's stack, a static one) is pointed at and must outlive the
-    // workers itself.
+    // A store given by reference is held as share_store holds it.
     bool set(SecretStore* store);
     std::optional<Value> get() const { return cell_.get(); }
     // Blocks until the store is set or `limit` has passed.

@@ -7,6 +7,7 @@
 
 #include <halvex_testing/mock_protocol.hpp>
 
+#include <hvx_test/blocking_secrets.hpp>
 #include <hvx_test/support.hpp>
 
 #include <tessel_ui/context.hpp>
@@ -171,47 +172,10 @@ TEST(SshSecretSource, WaitsForTheStoreThenReadsTheNamedEntry) {
     EXPECT_EQ(wakes, 1);
 }
 
-// What a store sees, kept by the test: the store's own fields are never read once it may be gone.
-struct StoreProbe {
-    std::mutex mutex;
-    std::condition_variable changed;
-    int reading = 0;
-    bool released = false;
-    bool destroyed = false;
-    bool destroyed_while_reading = false;
-};
-
-// A store whose reads wait until the test releases them.
-class BlockingSecrets final : public hvx_core::SecretStore {
-public:
-    explicit BlockingSecrets(std::shared_ptr<StoreProbe> probe) : probe_(std::move(probe)) {}
-    ~BlockingSecrets() override {
-        std::lock_guard lock(probe_->mutex);
-        probe_->destroyed = true;
-        probe_->destroyed_while_reading = probe_->reading > 0;
-    }
-    void fmt(std::string& out) const override { out += "BlockingSecrets"; }
-    hvx_core::Result<std::optional<hvx_core::Secret>> read(std::string_view) override {
-        const std::shared_ptr<StoreProbe> probe = probe_;
-        std::unique_lock lock(probe->mutex);
-        ++probe->reading;
-        probe->changed.notify_all();
-        probe->changed.wait(lock, [&] { return probe->released; });
-        --probe->reading;
-        return std::optional<hvx_core::Secret>(hvx_core::Secret("pw"));
-    }
-    hvx_core::Status write(std::string_view, const hvx_core::Secret&) override { return hvx_core::ok(); }
-    hvx_core::Status erase(std::string_view) override { return hvx_core::ok(); }
-    std::uint8_t backend_kind() const override { return hvx_core::memory_backend; }
-
-private:
-    std::shared_ptr<StoreProbe> probe_;
-};
-
 TEST(SshSecretSource, ALookupStillRunningWhenItsOwnersAreGoneKeepsTheStoreAlive) {
-    auto probe = std::make_shared<StoreProbe>();
+    auto probe = std::make_shared<hvx_test::StoreProbe>();
     // The application's store, handed to the plug-in by reference with its first frame.
-    std::shared_ptr<hvx_core::SecretStore> store = std::make_shared<BlockingSecrets>(probe);
+    std::shared_ptr<hvx_core::SecretStore> store = std::make_shared<hvx_test::BlockingSecrets>(probe);
     auto cell = std::make_shared<mb_ui::SecretCell>();
     cell->set(store.get());
     // The worker nobody waits for at exit holds the only lookup.
