@@ -7,6 +7,13 @@
 
 namespace hvx_core {
 
+std::shared_ptr<SecretStore> share_store(SecretStore& store) {
+    if (auto shared = store.weak_from_this().lock()) return shared;
+    return std::shared_ptr<SecretStore>(std::shared_ptr<SecretStore>{}, &store);  // not shared-owned: pointed at only
+}
+
+bool SecretCell::set(SecretStore* store) { return set(store ? share_store(*store) : Value{}); }
+
 std::string debug_quoted(std::string_view text) {
     std::string out = "\"";
     for (unsigned char c : text) {

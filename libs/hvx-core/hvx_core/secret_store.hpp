@@ -7,7 +7,9 @@
 #include <hvx_core/secret.hpp>
 #include <hvx_core/set_once.hpp>
 
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -25,7 +27,8 @@ inline constexpr std::uint8_t no_backend = 255;  // the lazily opened store: not
 // Backends may be called from any thread at once; read, write and erase may block (the session bus,
 // file reads and writes), so callers that must not stall the frame loop run them on worker threads.
 // fmt and backend_kind never block.
-class SecretStore {
+// A store made as a std::shared_ptr (as the application's is) can be shared from a reference to it.
+class SecretStore : public std::enable_shared_from_this<SecretStore> {
 public:
     virtual ~SecretStore() = default;
 
@@ -46,9 +49,30 @@ public:
     }
 };
 
-// The application's store as a plug-in's workers reach it: the store lives for the whole process and
-// reaches the plug-in with its first frame, so the cell only points at it.
-using SecretCell = SetOnce<SecretStore*>;
+// A holder of `store` for a worker that may outlive whoever handed the store over: it joins the
+// ownership of the std::shared_ptr the store was made as. A store owned otherwise (one on a test's
+// stack, a static one) is only pointed at and must outlive the workers itself.
+std::shared_ptr<SecretStore> share_store(SecretStore& store);
+
+// The application's store as a plug-in's workers reach it: it reaches the plug-in with its first
+// frame, after the workers started. A worker may outlive the plug-in and the application's own
+// hold on the store (a lookup stuck in the keyring at exit), so the cell shares the store's
+// ownership and what it gives keeps the store alive for as long as the worker holds it.
+class SecretCell {
+public:
+    using Value = std::shared_ptr<SecretStore>;
+
+    // False (and nothing changes) when a store is already there.
+    bool set(Value store) { return cell_.set(std::move(store)); }
+    // A store given by reference is held as share_store holds it.
+    bool set(SecretStore* store);
+    std::optional<Value> get() const { return cell_.get(); }
+    // Blocks until the store is set or `limit` has passed.
+    std::optional<Value> wait_for(std::chrono::milliseconds limit) const { return cell_.wait_for(limit); }
+
+private:
+    SetOnce<Value> cell_;
+};
 
 // A map in memory: secrets last as long as the process. Names are not checked.
 class MemorySecrets final : public SecretStore {

@@ -7,6 +7,7 @@
 
 #include <halvex_testing/mock_protocol.hpp>
 
+#include <hvx_test/blocking_secrets.hpp>
 #include <hvx_test/support.hpp>
 
 #include <tessel_ui/context.hpp>
@@ -169,6 +170,33 @@ TEST(SshSecretSource, WaitsForTheStoreThenReadsTheNamedEntry) {
     repaint->set(hvx_core::RepaintHandle([&] { ++wakes; }));
     waker();
     EXPECT_EQ(wakes, 1);
+}
+
+TEST(SshSecretSource, ALookupStillRunningWhenItsOwnersAreGoneKeepsTheStoreAlive) {
+    auto probe = std::make_shared<hvx_test::StoreProbe>();
+    // The application's store, handed to the plug-in by reference with its first frame.
+    std::shared_ptr<hvx_core::SecretStore> store = std::make_shared<hvx_test::BlockingSecrets>(probe);
+    auto cell = std::make_shared<mb_ui::SecretCell>();
+    cell->set(store.get());
+    // The worker nobody waits for at exit holds the only lookup.
+    std::thread worker([lookup = mb_ui::ssh_secret_source(cell, 10s)] { (void)lookup("plant-a", false); });
+    {
+        std::unique_lock lock(probe->mutex);
+        ASSERT_TRUE(probe->changed.wait_for(lock, 10s, [&] { return probe->reading == 1; }));
+    }
+    // The plug-in and then the application let go while the read waits in the store.
+    cell.reset();
+    store.reset();
+    {
+        std::lock_guard lock(probe->mutex);
+        EXPECT_FALSE(probe->destroyed) << "the store went while a lookup was reading it";
+        probe->released = true;
+    }
+    probe->changed.notify_all();
+    worker.join();
+    std::lock_guard lock(probe->mutex);
+    EXPECT_FALSE(probe->destroyed_while_reading);
+    EXPECT_TRUE(probe->destroyed) << "the last holder lets the store go";
 }
 
 }  // namespace

@@ -20,8 +20,8 @@ namespace action = mqtt_ui::proto::action;
 struct Rig {
     hvx_test::TempDir dir;
     bool seeded = mqtt_ui_test::seed_samples(dir / "mqtt" / "connections.json");
+    halvex_test::CtxFixture f;  // before the plug-in: it outlives the workers the plug-in stops
     MqttPlugin plugin{{dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"}, MqttPlugin::Options{.start_engine = false}};
-    halvex_test::CtxFixture f;
 
     void apply(std::vector<MqttAction> actions) {
         plugin.apply(f.ctx, actions);

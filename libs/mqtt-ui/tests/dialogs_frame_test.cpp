@@ -4,6 +4,7 @@
 
 #include <halvex_testing/mock_protocol.hpp>
 
+#include <hvx_test/blocking_secrets.hpp>
 #include <hvx_test/support.hpp>
 
 #include <tessel_ui_testing/harness.hpp>
@@ -120,6 +121,27 @@ TEST(DialogsFrame, EditingReadsTheSavedPasswordForTheTest) {
     ASSERT_TRUE(cache.contains("broker"));
     EXPECT_EQ(cache.at("broker").reveal(), "saved-pw");
     EXPECT_TRUE(host.dialog) << "the dialog stays open";
+}
+
+TEST(DialogSecretJobs, AReadStillRunningWhenItsOwnersAreGoneKeepsTheStoreAlive) {
+    auto probe = std::make_shared<hvx_test::StoreProbe>();
+    // The application's store, handed to the dialogs by reference.
+    std::shared_ptr<hvx_core::SecretStore> store = std::make_shared<hvx_test::BlockingSecrets>(probe);
+    auto jobs = std::make_unique<dialogs::SecretJobs>();
+    jobs->read(*store, "broker", "mqtt/broker/password");
+    {
+        std::unique_lock lock(probe->mutex);
+        ASSERT_TRUE(probe->changed.wait_for(lock, 10s, [&] { return probe->reading == 1; }));
+    }
+    // The plug-in goes, leaving the read running on its thread, and then the application lets go.
+    jobs.reset();
+    store.reset();
+    std::unique_lock lock(probe->mutex);
+    EXPECT_FALSE(probe->destroyed) << "the store went while a read was waiting in it";
+    probe->released = true;
+    probe->changed.notify_all();
+    ASSERT_TRUE(probe->changed.wait_for(lock, 10s, [&] { return probe->destroyed; })) << "the last holder lets the store go";
+    EXPECT_FALSE(probe->destroyed_while_reading);
 }
 
 TEST(DialogsFrame, TheSiteListOverTheDialogTakesTheClick) {

@@ -82,10 +82,12 @@ inline ConnectionSummary summary(std::string id, ProtocolKind kind = ProtocolKin
     return s;
 }
 
-// A host context over empty project data, for calls that take one.
+// A host context over empty project data, for calls that take one. Its store is shared-owned, as
+// the application's is, so a plug-in's worker still running when the fixture goes keeps it alive.
 struct CtxFixture {
     std::vector<PluginRequest> requests;
-    hvx_core::MemorySecrets secrets;
+    std::shared_ptr<hvx_core::MemorySecrets> shared_secrets = std::make_shared<hvx_core::MemorySecrets>();
+    hvx_core::MemorySecrets& secrets = *shared_secrets;
     PluginCtx ctx{{}, {}, {}, requests, nullptr, 0, nullptr, secrets, nullptr, false};
 };
 

@@ -226,7 +226,7 @@ bool save(NewConnDialog& dialog, ModbusPlugin& plugin, bool connect) {
 
     const auto ops = secret_ops(dialog.form);
     const bool writes = std::any_of(ops.begin(), ops.end(), [](const SecretOp& op) { return op.save; });
-    hvx_core::SecretStore* secrets = nullptr;
+    hvx_core::SecretCell::Value secrets;
     if (store.secrets)
         if (auto got = store.secrets->get()) secrets = *got;
     if (!ops.empty() && !secrets) {

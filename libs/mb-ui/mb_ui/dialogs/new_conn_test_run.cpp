@@ -82,7 +82,7 @@ void launch(NewConnDialog& dialog, ModbusPlugin& plugin, const TestSpawner& spaw
             if (dialog.accepted_key && dialog.accepted_key->bastion_id == bastion) request.target.accepted_key = dialog.accepted_key->fingerprint;
             request.secret = ssh_secret(dialog);
             if (const auto store = plugin.store.secrets ? plugin.store.secrets->get() : std::nullopt)
-                request.store = std::shared_ptr<hvx_core::SecretStore>(plugin.store.secrets, *store);
+                request.store = *store;
             label = fmt::format("Connecting through {}\u2026", request.target.profile.host);
             thread = "mb-test-ssh";
             body = [tx = std::move(tx), request = std::make_shared<mb_engine::ssh::TestRequest>(std::move(request))]() mutable {

@@ -45,7 +45,7 @@ const Node* member(const Node& object, std::string_view key) {
 }  // namespace
 
 hvx_core::Result<std::string> export_text(const ConnectionStore& store, std::optional<std::string_view> passphrase) {
-    hvx_core::SecretStore* cell = nullptr;
+    hvx_core::SecretCell::Value cell;
     if (store.secrets)
         if (auto got = store.secrets->get()) cell = *got;
     json list = json::array();
@@ -195,7 +195,7 @@ ImportPreview build_preview(std::filesystem::path path, std::vector<TransferEntr
 ImportOutcome apply_import(ImportPreview preview, ConnectionStore& store, std::vector<mb_engine::engine::Command>& commands) {
     ImportOutcome out;
     std::vector<mb_engine::ConnectionProfile> imported;
-    hvx_core::SecretStore* cell = nullptr;
+    hvx_core::SecretCell::Value cell;
     if (store.secrets)
         if (auto got = store.secrets->get()) cell = *got;
     for (std::size_t i = 0; i < preview.entries.size(); ++i) {

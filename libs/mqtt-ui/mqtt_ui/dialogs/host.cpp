@@ -51,7 +51,7 @@ void SecretJobs::start(std::function<void(Answers&)> job) {
 }
 
 void SecretJobs::write(hvx_core::SecretStore& secrets, std::string name, hvx_core::Secret password) {
-    start([store = &secrets, name = std::move(name), password = std::move(password)](Answers& answers) {
+    start([store = hvx_core::share_store(secrets), name = std::move(name), password = std::move(password)](Answers& answers) {
         if (auto written = store->write(name, password); !written) {
             std::lock_guard lock(answers.mutex);
             answers.write_failures.push_back(std::move(written.error()));
@@ -60,7 +60,7 @@ void SecretJobs::write(hvx_core::SecretStore& secrets, std::string name, hvx_cor
 }
 
 void SecretJobs::read(hvx_core::SecretStore& secrets, std::string id, std::string name) {
-    start([store = &secrets, id = std::move(id), name = std::move(name)](Answers& answers) {
+    start([store = hvx_core::share_store(secrets), id = std::move(id), name = std::move(name)](Answers& answers) {
         ReadAnswer answer{id, store->read(name)};
         std::lock_guard lock(answers.mutex);
         answers.reads.push_back(std::move(answer));

@@ -52,7 +52,8 @@ struct HostEnv {
 
 // The dialogs' secret-store jobs, each on its own "mqtt-secrets" thread: writing a saved password, and
 // reading the saved password of a connection opened for editing (so that its test can log in).
-// Their answers are taken at a later frame.
+// Their answers are taken at a later frame. A job may outlive the plug-in (it is left running at
+// exit past a bound), so it holds the store it was given by shared ownership.
 class SecretJobs {
 public:
     struct ReadAnswer {
