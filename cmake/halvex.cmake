@@ -6,6 +6,11 @@ function(hvx_target_defaults target)
   if(HVX_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # libstdc++ 12's std::stable_sort calls its own deprecated get_temporary_buffer, and clang reports that
+    # inside the library's header at each of our calls; g++ builds keep the check for our own code.
+    target_compile_options(${target} PRIVATE -Wno-deprecated-declarations)
+  endif()
   if(HVX_SANITIZE OR HVX_FUZZ)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
