@@ -1,6 +1,7 @@
 // The crash-safe writes that settings, project files and secrets go through, at the level a user
 // meets them: real files in a temporary folder, a writer killed at the worst moment, a full disk.
 #include <hvx_core/file_write.hpp>
+#include <hvx_test/stopped_writer.hpp>
 #include <hvx_test/support.hpp>
 
 #include <gtest/gtest.h>
@@ -10,7 +11,6 @@
 #include <functional>
 #include <mutex>
 #include <sys/syscall.h>
-#include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -179,37 +179,13 @@ TEST(WriteAtomic, AFullDiskLeavesTheOldFileAndNoTemporary) {
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"project.hvx.yaml"});
 }
 
-int signal_pipe = -1;
-
-// Tells the parent the new content is complete but not yet in place, then waits to be killed.
-void announce_and_wait(const fs::path&) {
-    const char byte = 'r';
-    [[maybe_unused]] auto n = ::write(signal_pipe, &byte, 1);
-    for (;;) ::pause();
-}
-
 TEST(WriteAtomic, AWriterKilledBeforeTheRenameLeavesTheOldFile) {
     hvx_test::TempDir dir;
     const auto target = dir / "settings.json";
     hvx_test::write_text(target, "old settings");
 
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::close(fds[0]);
-        signal_pipe = fds[1];
-        hvx_core::file_write_testing::set_before_rename_hook(announce_and_wait);
-        (void)hvx_core::write_atomic(target, "new settings");
-        ::_exit(3);  // never reached: the hook waits for the kill
-    }
-    ::close(fds[1]);
-    pollfd ready{fds[0], POLLIN, 0};
-    ASSERT_EQ(::poll(&ready, 1, 10000), 1) << "the writer never reached the rename";
-    char byte = 0;
-    ASSERT_EQ(::read(fds[0], &byte, 1), 1);
-    ::close(fds[0]);
+    hvx_test::WriterStoppedBeforeRename writer([&] { (void)hvx_core::write_atomic(target, "new settings"); });
+    ASSERT_TRUE(writer.stopped()) << "the writer never reached the rename";
 
     // The new content sits complete in a temporary file beside the target; the target is untouched.
     std::vector<std::string> names = names_in(dir.path());
@@ -219,10 +195,7 @@ TEST(WriteAtomic, AWriterKilledBeforeTheRenameLeavesTheOldFile) {
     EXPECT_EQ(hvx_test::read_text(dir / temp), "new settings");
     EXPECT_EQ(hvx_test::read_text(target), "old settings");
 
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(writer.kill());
     EXPECT_EQ(hvx_test::read_text(target), "old settings");
 
     // The next save goes through as usual and clears what the killed one left.

@@ -2,19 +2,17 @@
 // in a temporary folder, a writer process killed with SIGKILL, leftovers planted as a killed save
 // leaves them and names that only look like them.
 #include <hvx_core/file_write.hpp>
+#include <hvx_test/stopped_writer.hpp>
 #include <hvx_test/support.hpp>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <string>
 #include <vector>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -46,43 +44,18 @@ std::string read_fd(int fd) {
     return out;
 }
 
-int ready_pipe = -1;
-
-// Tells the parent the temporary file is complete, then waits for the kill.
-void announce_and_wait(const fs::path&) {
-    const char byte = 'r';
-    [[maybe_unused]] auto n = ::write(ready_pipe, &byte, 1);
-    for (;;) ::pause();
-}
-
 TEST(StaleTemporaries, ASecretSaveKilledMidwayIsWipedAndRemovedByTheNextSave) {
     hvx_test::TempDir dir;
     const fs::path target = dir / "secrets.enc.json";
     ASSERT_TRUE(hvx_core::write_private(target, "{\"entries\": {}}"));
     const std::string large(3 << 20, 'S');
 
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::close(fds[0]);
-        ready_pipe = fds[1];
-        hvx_core::file_write_testing::set_before_rename_hook(announce_and_wait);
-        (void)hvx_core::write_private(target, large);
-        ::_exit(3);  // never reached
-    }
-    ::close(fds[1]);
-    pollfd ready{fds[0], POLLIN, 0};
-    ASSERT_EQ(::poll(&ready, 1, 10000), 1) << "the writer never finished its temporary file";
-    ::close(fds[0]);
+    hvx_test::WriterStoppedBeforeRename writer([&] { (void)hvx_core::write_private(target, large); });
+    ASSERT_TRUE(writer.stopped()) << "the writer never finished its temporary file";
     std::vector<std::string> names = names_in(dir.path());
     ASSERT_EQ(names.size(), 2u);
     const fs::path leftover = dir / (names[0] == "secrets.enc.json" ? names[1] : names[0]);
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(writer.kill());
 
     // Kept open to see what becomes of the old copy's bytes once its name is gone.
     const int old_copy = ::open(leftover.c_str(), O_RDONLY | O_CLOEXEC);

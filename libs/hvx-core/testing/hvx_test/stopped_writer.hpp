@@ -1,0 +1,29 @@
+// A save that a kill interrupts: a child process runs a write and stops inside it, its temporary
+// file complete and not yet renamed over the target, until the test kills it.
+#pragma once
+
+#include <functional>
+
+#include <sys/types.h>
+
+namespace hvx_test {
+
+class WriterStoppedBeforeRename {
+public:
+    // Forks; the child runs `write` and stops before its rename. Returns once the child is there,
+    // or after 10 s without it (then `stopped()` is false).
+    explicit WriterStoppedBeforeRename(const std::function<void()>& write);
+    ~WriterStoppedBeforeRename();
+    WriterStoppedBeforeRename(const WriterStoppedBeforeRename&) = delete;
+    WriterStoppedBeforeRename& operator=(const WriterStoppedBeforeRename&) = delete;
+
+    bool stopped() const { return stopped_; }
+    // SIGKILL, then reaps the child: true when the signal is what ended it.
+    bool kill();
+
+private:
+    pid_t pid_ = -1;
+    bool stopped_ = false;
+};
+
+}  // namespace hvx_test
