@@ -33,6 +33,12 @@ public:
         return out;
     }
 
+    std::string all() const {
+        std::string out;
+        for (auto& line : lines()) out += line;
+        return out;
+    }
+
 private:
     struct Sink : hvx_core::log::Sink {
         std::mutex mutex;
