@@ -458,7 +458,6 @@ asio::awaitable<void> Session::disconnect() {
 
 bool Session::connected() const { return impl_->active; }
 const opc_core::NodeId& Session::session_id() const { return impl_->session_id; }
-double Session::revised_timeout_ms() const { return impl_->revised_timeout; }
 std::uint32_t Session::max_nodes_per_read() const { return impl_->max_nodes_per_read; }
 
 std::uint32_t Session::request_timeout_ms() const {
