@@ -195,17 +195,6 @@ void problems_section(Ui& ui, const SideInput& in, Intents& out) {
 
 }  // namespace
 
-std::string_view section_title(SideSection section) {
-    switch (section) {
-        case SideSection::Browse: return "Browse";
-        case SideSection::Project: return "Project";
-        case SideSection::Certificates: return "Certificates";
-        case SideSection::Recordings: return "Recordings";
-        case SideSection::Problems: return "Problems";
-        default: return "Explorer";
-    }
-}
-
 void side_content(Ui& ui, SideSection section, const SideInput& in, Intents& out) {
     const auto& c = ui.colours();
     const tessel_ui::Painter painter = ui.painter();

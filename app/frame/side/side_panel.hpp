@@ -43,9 +43,6 @@ struct SideInput {
     std::optional<std::filesystem::path> config_dir;  // the application's configuration folder
 };
 
-// The section titles, by section value.
-std::string_view section_title(SideSection section);
-
 // Draws the panel's background and right border, then the section's header and body.
 void side_content(tessel_ui::Ui& ui, SideSection section, const SideInput& in, Intents& out);
 

@@ -2,8 +2,6 @@
 
 #include <tessel_ui/icons.hpp>
 
-#include <fmt/format.h>
-
 namespace halvex {
 
 namespace icons = tessel_ui::icons;
@@ -20,12 +18,6 @@ std::string_view kind_text(ProtocolKind kind) {
         case ProtocolKind::Mqtt: return "mqtt";
     }
     return "";
-}
-
-hvx_core::Result<ProtocolKind> parse_kind(std::string_view text) {
-    for (std::uint8_t byte = 0; byte < protocol_kind_count; ++byte)
-        if (kind_text(ProtocolKind(byte)) == text) return ProtocolKind(byte);
-    return hvx_core::fail(::fmt::format("unknown variant `{}`, expected one of `modbus`, `opcua`, `mqtt`", text));
 }
 
 std::string_view protocol_name(ProtocolKind kind) {

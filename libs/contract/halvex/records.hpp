@@ -30,9 +30,6 @@ inline constexpr std::size_t protocol_kind_count = 3;
 std::optional<ProtocolKind> kind_from_byte(std::uint8_t byte);
 // "modbus", "opcua", "mqtt": the kind as files store it.
 std::string_view kind_text(ProtocolKind kind);
-// Reads the stored form; any other text is refused with
-// "unknown variant `x`, expected one of `modbus`, `opcua`, `mqtt`".
-hvx_core::Result<ProtocolKind> parse_kind(std::string_view text);
 // "Modbus", "OPC UA", "MQTT": the protocol's name as the user reads it.
 std::string_view protocol_name(ProtocolKind kind);
 // The protocol's glyph (U+E038 Modbus, U+E156 OPC UA, U+E404 MQTT) and its one-line blurb, shared by

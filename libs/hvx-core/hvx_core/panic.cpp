@@ -14,8 +14,6 @@ std::atomic<PanicReporter> installed_reporter{nullptr};
 
 PanicReporter set_panic_reporter(PanicReporter reporter) { return installed_reporter.exchange(reporter); }
 
-PanicReporter panic_reporter() { return installed_reporter.load(); }
-
 std::string location_text(const std::source_location& where) {
     return fmt::format("{}:{}:{}", where.file_name(), where.line(), where.column());
 }

@@ -19,7 +19,6 @@ using PanicReporter = void (*)(const PanicInfo&);
 
 // Installs the reporter and returns the previous one (nullptr when none).
 PanicReporter set_panic_reporter(PanicReporter reporter);
-PanicReporter panic_reporter();
 
 // "file:line:column" of a source location.
 std::string location_text(const std::source_location& where);

@@ -21,9 +21,6 @@ inline constexpr std::size_t connections_max_depth = 128;
 hvx_core::Result<std::vector<mb_engine::ConnectionProfile>> read_connections(std::string_view text);
 // One connection object (its "id" included), as the reader of the whole file reads each.
 hvx_core::Result<mb_engine::ConnectionProfile> read_connection(const hvx_core::json::Node& node);
-// One transport object and one device object, for readers of other files that carry them.
-hvx_core::Result<mb_engine::TransportProfile> read_transport(const hvx_core::json::Node& node);
-hvx_core::Result<mb_engine::DeviceProfile> read_device(const hvx_core::json::Node& node);
 
 // The file's text: two-space indentation, keys in record order, "[]" for an empty list, no final
 // line break. Reading it back gives the same list.

@@ -227,14 +227,4 @@ hvx_core::Result<mb_engine::ConnectionProfile> read_connection(const Node& node)
         node, [](Reader& r, const Node& n, mb_engine::ConnectionProfile& c) { return r.connection(n, c); });
 }
 
-hvx_core::Result<mb_engine::TransportProfile> read_transport(const Node& node) {
-    return read_one<mb_engine::TransportProfile>(
-        node, [](Reader& r, const Node& n, mb_engine::TransportProfile& t) { return r.transport(n, t); });
-}
-
-hvx_core::Result<mb_engine::DeviceProfile> read_device(const Node& node) {
-    return read_one<mb_engine::DeviceProfile>(
-        node, [](Reader& r, const Node& n, mb_engine::DeviceProfile& d) { return r.device(n, d); });
-}
-
 }  // namespace mb_ui

@@ -1,8 +1,6 @@
 #include <mb_ui/connection_form.hpp>
 #include <mb_ui/plugin.hpp>
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <charconv>
 
@@ -21,14 +19,6 @@ void take_line(ConnectionForm& form, const mb_core::LineSettings& line) {
 }
 
 }  // namespace
-
-std::string framing_preset(const mb_core::LineSettings& line) {
-    const char parity = line.parity == mb_core::Parity::None ? 'N' : line.parity == mb_core::Parity::Even ? 'E' : 'O';
-    const std::string text = fmt::format("{}{}{}", line.data_bits, parity, line.stop_bits);
-    for (const auto& [preset, _] : framing_presets)
-        if (text == preset) return text;
-    return "8E1";
-}
 
 SshSection ssh_section_from_profile(const std::optional<mb_engine::SshProfile>& ssh) {
     SshSection out;

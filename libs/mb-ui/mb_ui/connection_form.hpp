@@ -76,8 +76,6 @@ namespace dialogs {
 // given), and opens the connection dialog on it in place of any open Modbus dialog.
 void open_connection_dialog(ModbusPlugin& plugin, std::optional<std::string_view> id,
                             std::optional<std::string_view> site);
-// The line's framing when it is one of the presets, else "8E1".
-std::string framing_preset(const mb_core::LineSettings& line);
 SshSection ssh_section_from_profile(const std::optional<mb_engine::SshProfile>& ssh);
 // "#rrggbb" read with full opacity as 0xAABBGGRR; anything else gives the accent.
 std::uint32_t form_colour(std::string_view text);

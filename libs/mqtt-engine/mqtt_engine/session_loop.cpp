@@ -12,8 +12,9 @@
 #include <mqtt_core/sparkplug/topic.hpp>
 #include <mqtt_core/topic.hpp>
 
+#include <hvx_core/spawn.hpp>
+
 #include <asio/co_spawn.hpp>
-#include <asio/detached.hpp>
 
 #include <algorithm>
 #include <array>
@@ -51,7 +52,7 @@ asio::awaitable<void> read_once(std::shared_ptr<Connection> link, std::shared_pt
 void start_read(const std::shared_ptr<Connection>& link, const std::shared_ptr<PendingRead>& read, const asio::any_io_executor& ex) {
     if (read->outstanding || read->slot.ready) return;
     read->outstanding = true;
-    asio::co_spawn(ex, read_once(link, read), asio::detached);
+    asio::co_spawn(ex, read_once(link, read), hvx_core::logged("mqtt_engine::session", "read"));
 }
 
 // Closes the socket on every way out, so that the read under way ends and lets go of the stream.

@@ -224,7 +224,6 @@ private:
     void watch_recording(halvex::PluginCtx& ctx);
     void end_recording(halvex::PluginCtx& ctx, std::string title, std::string detail);
     void follow_simulator(halvex::PluginCtx& ctx);
-    void read_password(const std::string& id);
     void notice(halvex::PluginCtx& ctx, std::string title, std::string detail);
     void show_packets(halvex::PluginCtx& ctx, const std::string& id, tessel_ui::Ui& ui);
     void show_recording(halvex::PluginCtx& ctx, const std::string& folder, tessel_ui::Ui& ui);

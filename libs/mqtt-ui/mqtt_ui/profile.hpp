@@ -109,8 +109,6 @@ std::string_view safety_text(Safety safety);
 
 // Reads one profile from a parsed JSON value; the error is the reader's sentence with its position.
 hvx_core::Result<Profile> read_profile(const hvx_core::json::Node& node);
-// Reads the value of a "connections" list.
-hvx_core::Result<std::vector<Profile>> read_profiles(const hvx_core::json::Node& node);
 // Reads a whole {"version": n, "connections": [...]} document.
 hvx_core::Result<std::vector<Profile>> read_store_text(std::string_view text);
 

@@ -174,13 +174,6 @@ hvx_core::Result<Profile> read_profile(const Node& node) {
     return p;
 }
 
-hvx_core::Result<std::vector<Profile>> read_profiles(const Node& node) {
-    Reader r;
-    std::vector<Profile> list;
-    if (!r.profiles(node, list)) return hvx_core::fail(std::move(r.error));
-    return list;
-}
-
 hvx_core::Result<std::vector<Profile>> read_store_text(std::string_view text) {
     auto tree = hvx_core::json::parse_tree(text);
     if (!tree) return hvx_core::fail(std::move(tree.error()));

@@ -1,7 +1,11 @@
 #include <tessel_ui/memory.hpp>
 
+#include <hvx_core/panic.hpp>
+
 #include <imgui.h>
 #include <imgui_internal.h>
+
+#include <string>
 
 namespace tessel_ui {
 
@@ -13,5 +17,10 @@ Id Id::with(std::string_view salt) const {
 }
 
 Id Id::with(std::uint64_t index) const { return Id(ImHashData(&index, sizeof index, value_)); }
+
+void Memory::type_clash(Id id, const std::type_info& held, const std::type_info& wanted) {
+    hvx_core::panic("widget memory id " + std::to_string(id.value()) + " holds a " + held.name() +
+                    ", not the " + wanted.name() + " asked for: two widgets share one id");
+}
 
 }  // namespace tessel_ui

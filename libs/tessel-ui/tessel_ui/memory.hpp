@@ -6,6 +6,7 @@
 #include <any>
 #include <cstdint>
 #include <string_view>
+#include <typeinfo>
 #include <unordered_map>
 
 namespace tessel_ui {
@@ -28,24 +29,27 @@ private:
     std::uint32_t value_ = 0;
 };
 
+// Values are typed: reading or claiming an id as another type than the one it holds panics, since
+// two widgets sharing one id with different types is a fault of the code, not of the user.
 class Memory {
 public:
+    // The value under `id`; null when there is none.
     template <class T>
     T* get(Id id) {
         auto it = values_.find(id.value());
-        return it == values_.end() ? nullptr : std::any_cast<T>(&it->second);
+        return it == values_.end() ? nullptr : &held<T>(id, it->second);
     }
     template <class T>
     const T* get(Id id) const {
         auto it = values_.find(id.value());
-        return it == values_.end() ? nullptr : std::any_cast<T>(&it->second);
+        return it == values_.end() ? nullptr : &held<T>(id, it->second);
     }
-    // The stored value, after storing `initial` when there was none (or one of another type).
+    // The stored value, after storing `initial` when there was none.
     template <class T>
     T& get_or_insert(Id id, T initial) {
         std::any& slot = values_[id.value()];
-        if (!std::any_cast<T>(&slot)) slot = std::move(initial);
-        return *std::any_cast<T>(&slot);
+        if (!slot.has_value()) slot = std::move(initial);
+        return held<T>(id, slot);
     }
     template <class T>
     void put(Id id, T value) {
@@ -56,6 +60,18 @@ public:
     void clear() { values_.clear(); }
 
 private:
+    template <class T>
+    static T& held(Id id, std::any& slot) {
+        if (T* value = std::any_cast<T>(&slot)) return *value;
+        type_clash(id, slot.type(), typeid(T));
+    }
+    template <class T>
+    static const T& held(Id id, const std::any& slot) {
+        if (const T* value = std::any_cast<T>(&slot)) return *value;
+        type_clash(id, slot.type(), typeid(T));
+    }
+    [[noreturn]] static void type_clash(Id id, const std::type_info& held, const std::type_info& wanted);
+
     std::unordered_map<std::uint32_t, std::any> values_;
 };
 

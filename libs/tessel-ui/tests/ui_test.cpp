@@ -9,6 +9,8 @@
 
 #include <imgui.h>
 
+#include <utility>
+
 namespace {
 
 using tessel_ui::Rect;
@@ -181,7 +183,6 @@ TEST_F(UiTest, MemoryUnderFixedIdsSurvivesFrames) {
         const float* w = ui.ctx().memory().get<float>(width_id);
         ASSERT_TRUE(w);
         EXPECT_FLOAT_EQ(*w, 380.0f);
-        EXPECT_EQ(ui.ctx().memory().get<int>(width_id), nullptr) << "typed: another type is absent";
         bool& flag = ui.ctx().memory().get_or_insert(tessel_ui::Id::global("tessel-ui-focus-visible"), false);
         flag = true;
     });
@@ -195,6 +196,17 @@ TEST_F(UiTest, MemoryUnderFixedIdsSurvivesFrames) {
     EXPECT_NE(width_id.with("drag"), width_id);
     EXPECT_NE(width_id.with(std::uint64_t(1)), width_id.with(std::uint64_t(2)));
     EXPECT_EQ(tessel_ui::Id::global(""), tessel_ui::Id::global(std::string_view("x", 0)));
+}
+
+TEST(Memory, AnIdAskedForAsAnotherTypeIsAFault) {
+    tessel_ui::Memory memory;
+    const tessel_ui::Id id = tessel_ui::Id::global("tessel-ui-test-clash");
+    memory.put(id, 380.0f);
+    EXPECT_EQ(memory.get<int>(tessel_ui::Id::global("tessel-ui-test-absent")), nullptr);
+    EXPECT_DEATH((void)memory.get<int>(id), "widget memory id [0-9]+ holds a f, not the i asked for");
+    EXPECT_DEATH((void)std::as_const(memory).get<int>(id), "two widgets share one id");
+    EXPECT_DEATH((void)memory.get_or_insert(id, false), "two widgets share one id");
+    EXPECT_FLOAT_EQ(memory.get_or_insert(id, 1.0f), 380.0f) << "the same type is the stored value";
 }
 
 TEST_F(UiTest, AConsumedShortcutIsGoneForEveryoneElse) {

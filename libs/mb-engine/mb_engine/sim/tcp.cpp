@@ -6,9 +6,9 @@
 #include <mb_core/frame.hpp>
 
 #include <hvx_core/log.hpp>
+#include <hvx_core/spawn.hpp>
 
 #include <asio/co_spawn.hpp>
-#include <asio/detached.hpp>
 #include <asio/write.hpp>
 
 #include <fmt/format.h>
@@ -163,8 +163,8 @@ asio::awaitable<void> accept_loop(tcp::acceptor acceptor, std::shared_ptr<SimSha
         socket.set_option(tcp::no_delay(true), ignored);
         auto client = std::make_shared<Client>(std::move(socket));
         clients.list.push_back(client);
-        asio::co_spawn(ex, idle_watch(client, idle_limit), asio::detached);
-        asio::co_spawn(ex, serve_client(std::move(client), shared), asio::detached);
+        asio::co_spawn(ex, idle_watch(client, idle_limit), hvx_core::logged(log_target, "client idle watch"));
+        asio::co_spawn(ex, serve_client(std::move(client), shared), hvx_core::logged(log_target, "serve client"));
     }
 }
 

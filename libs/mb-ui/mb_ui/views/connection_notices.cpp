@@ -48,8 +48,4 @@ NoticeSpec not_loaded_notice(std::string_view name, std::optional<std::string_vi
     return {Tone::Error, fmt::format("{} could not be loaded.", name), std::string(error.value_or("not loaded")), {}};
 }
 
-std::optional<std::size_t> show_notice(tessel_ui::Ui& ui, const NoticeSpec& notice) {
-    return notice_strip(ui, notice.tone, notice.title, notice.detail, notice.buttons);
-}
-
 }  // namespace mb_ui::views

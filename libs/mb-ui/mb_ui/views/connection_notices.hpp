@@ -41,7 +41,4 @@ NoticeSpec unit_silent_notice(std::uint8_t unit, std::uint32_t timeouts, std::ui
 // "{name} could not be loaded." with the load error, or "not loaded".
 NoticeSpec not_loaded_notice(std::string_view name, std::optional<std::string_view> error);
 
-// Draws one notice strip; returns the index of the button clicked.
-std::optional<std::size_t> show_notice(tessel_ui::Ui& ui, const NoticeSpec& notice);
-
 }  // namespace mb_ui::views

@@ -83,8 +83,6 @@ void set_online(SimShared& shared, bool online) {
 
 }  // namespace
 
-std::span<const BenchDevice> bench_devices() { return devices; }
-
 sp::TypedValue convert_value(double x, sp::DataType datatype) {
     switch (datatype) {
         case dt::Float:

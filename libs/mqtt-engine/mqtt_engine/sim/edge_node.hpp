@@ -36,9 +36,6 @@ struct BenchDevice {
     std::span<const BenchMetric> metrics;
 };
 
-// "pump-sim" and "tank-sim".
-std::span<const BenchDevice> bench_devices();
-
 // A table value as its datatype carries it: Float at two decimals, Double at three, Boolean from 0.5
 // up, any other type a rounded, saturated integer (NaN: 0). Halves round away from zero.
 mqtt_core::sparkplug::TypedValue convert_value(double x, mqtt_core::sparkplug::DataType datatype);

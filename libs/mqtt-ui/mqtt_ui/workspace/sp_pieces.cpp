@@ -50,8 +50,6 @@ tessel_ui::Response rebirth_pill(Ui& ui, std::string_view node, bool& flag) {
     return pill(ui, "\uE146", fmt::format("Rebirth {}\u2026", node), flag);
 }
 
-tessel_ui::Response show_topic_pill(Ui& ui, bool& flag) { return pill(ui, std::nullopt, "Show topic", flag); }
-
 tessel_ui::Response show_cell(bool& flag, Ui& ui) { return pill(ui, std::nullopt, "Show", flag); }
 
 void caption_row(Ui& ui, const std::function<void(Ui&)>& items) {

@@ -28,8 +28,6 @@ tessel_ui::TextJob state_text(bool online, bool dead, const tessel_ui::theme::Co
 
 // "Rebirth {node}…" with the repeat glyph; a click sets `flag`.
 tessel_ui::Response rebirth_pill(tessel_ui::Ui& ui, std::string_view node, bool& flag);
-// "Show topic" in the retained-command banner; a click sets `flag`.
-tessel_ui::Response show_topic_pill(tessel_ui::Ui& ui, bool& flag);
 // "Show" in the dead-device banner; a click sets `flag`.
 tessel_ui::Response show_cell(bool& flag, tessel_ui::Ui& ui);
 

@@ -137,12 +137,6 @@ void name_failure(const Decoder& decoder, PathSegment name, DecodeError& error) 
     append_segment(error.path, name);
 }
 
-const Variant* find_field(std::span<const StructureField> fields, std::string_view name) {
-    for (const StructureField& field : fields)
-        if (field.name == name) return &field.value;
-    return nullptr;
-}
-
 namespace detail {
 DecodeError need_more(const Decoder& decoder, std::size_t wanted) {
     return field_path(decoder, DecodeErrorKind::NeedMore{wanted - decoder.remaining(), decoder.end});

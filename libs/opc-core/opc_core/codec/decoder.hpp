@@ -125,9 +125,6 @@ inline std::unexpected<DecodeError> fail(const Decoder& decoder, DecodeErrorKind
 // keeps the many small reads of a decode free of path bookkeeping.
 void name_failure(const Decoder& decoder, PathSegment name, DecodeError& error);
 
-// The value of the first field with exactly this name, or null.
-const Variant* find_field(std::span<const StructureField> fields, std::string_view name);
-
 // Pushes a path segment for its lifetime.
 class PathScope {
 public:

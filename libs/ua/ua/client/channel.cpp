@@ -5,9 +5,10 @@
 #include <ua/sec/none_channel.hpp>
 #include <ua/wire/url.hpp>
 
+#include <hvx_core/spawn.hpp>
+
 #include <asio/co_spawn.hpp>
 #include <asio/connect.hpp>
-#include <asio/detached.hpp>
 #include <asio/experimental/as_tuple.hpp>
 #include <asio/experimental/awaitable_operators.hpp>
 #include <asio/post.hpp>
@@ -113,7 +114,8 @@ struct Channel::Impl : std::enable_shared_from_this<Impl> {
     void start_writing() {
         if (!writing) {
             writing = true;
-            asio::co_spawn(socket.get_executor(), write_loop(shared_from_this()), asio::detached);
+            asio::co_spawn(socket.get_executor(), write_loop(shared_from_this()),
+                           hvx_core::logged("ua::client", "channel write loop"));
         }
     }
 
@@ -327,7 +329,8 @@ struct Channel::Impl : std::enable_shared_from_this<Impl> {
         // back; the floor keeps renewals at least 750 ms apart.
         const std::uint64_t lifetime = std::max<std::uint32_t>(token.revised_lifetime, min_revised_lifetime_ms);
         renew_timer.expires_after(std::chrono::milliseconds(lifetime * 3 / 4));
-        asio::co_spawn(socket.get_executor(), renew_when_due(weak_from_this()), asio::detached);
+        asio::co_spawn(socket.get_executor(), renew_when_due(weak_from_this()),
+                       hvx_core::logged("ua::client", "channel renewal"));
     }
 
     static asio::awaitable<void> renew_when_due(std::weak_ptr<Impl> weak) {
@@ -451,7 +454,7 @@ asio::awaitable<Outcome<std::shared_ptr<Channel>>> Channel::open(asio::any_io_ex
         impl->shutdown();
         co_return std::unexpected(shaken.error());
     }
-    asio::co_spawn(executor, Impl::read_loop(impl), asio::detached);
+    asio::co_spawn(executor, Impl::read_loop(impl), hvx_core::logged("ua::client", "channel read loop"));
     if (auto opened = co_await impl->open_token(SecurityTokenRequestType::Issue); !opened) {
         impl->fail_all(opened.error());
         co_return std::unexpected(opened.error());

@@ -1,8 +1,9 @@
 // The publish engine of a session's subscriptions, and the republish worker of each subscription.
 #include <ua/client/subscription_core.hpp>
 
+#include <hvx_core/spawn.hpp>
+
 #include <asio/co_spawn.hpp>
-#include <asio/detached.hpp>
 #include <asio/experimental/as_tuple.hpp>
 #include <asio/use_awaitable.hpp>
 
@@ -135,7 +136,7 @@ void Subscriptions::Impl::pump() {
     if (stopped || halted || recovering || subscriptions.empty() || !link->connected()) return;
     while (outstanding < publish_target()) {
         ++outstanding;
-        asio::co_spawn(executor, publish_one(shared_from_this()), asio::detached);
+        asio::co_spawn(executor, publish_one(shared_from_this()), hvx_core::logged("ua::client", "publish"));
     }
 }
 
@@ -196,7 +197,8 @@ void Subscriptions::Impl::on_publish(const PublishResponse& response) {
 
 void Subscriptions::Impl::add(const std::shared_ptr<Subscription::Impl>& subscription) {
     subscriptions[subscription->id] = subscription;
-    asio::co_spawn(executor, Subscription::Impl::republish_worker(subscription), asio::detached);
+    asio::co_spawn(executor, Subscription::Impl::republish_worker(subscription),
+                   hvx_core::logged("ua::client", "republish"));
     halted = false;
     pump();
 }

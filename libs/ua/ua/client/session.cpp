@@ -4,8 +4,9 @@
 #include <ua/sec/policy.hpp>
 #include <ua/wire/frame.hpp>
 
+#include <hvx_core/spawn.hpp>
+
 #include <asio/co_spawn.hpp>
-#include <asio/detached.hpp>
 #include <asio/experimental/as_tuple.hpp>
 #include <asio/steady_timer.hpp>
 #include <asio/use_awaitable.hpp>
@@ -434,7 +435,7 @@ Session::~Session() {
 void Session::start() {
     if (impl_->started) return;
     impl_->started = true;
-    asio::co_spawn(impl_->executor, Impl::run(impl_), asio::detached);
+    asio::co_spawn(impl_->executor, Impl::run(impl_), hvx_core::logged("ua::client", "session"));
 }
 
 asio::awaitable<std::optional<SessionNotice>> Session::next_notice() {
@@ -457,7 +458,6 @@ asio::awaitable<void> Session::disconnect() {
 
 bool Session::connected() const { return impl_->active; }
 const opc_core::NodeId& Session::session_id() const { return impl_->session_id; }
-double Session::revised_timeout_ms() const { return impl_->revised_timeout; }
 std::uint32_t Session::max_nodes_per_read() const { return impl_->max_nodes_per_read; }
 
 std::uint32_t Session::request_timeout_ms() const {

@@ -88,8 +88,6 @@ public:
 
     bool connected() const;
     const opc_core::NodeId& session_id() const;
-    // The server's revised session timeout, floored so that keep-alives never run back to back.
-    double revised_timeout_ms() const;
     // MaxNodesPerRead of the server's operation limits; 0 when unknown or unlimited.
     std::uint32_t max_nodes_per_read() const;
     std::shared_ptr<const EncodingContext> encoding_context() const;

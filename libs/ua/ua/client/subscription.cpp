@@ -3,7 +3,6 @@
 #include <ua/client/session.hpp>
 
 #include <asio/co_spawn.hpp>
-#include <asio/detached.hpp>
 
 #include <fmt/format.h>
 

@@ -5,8 +5,9 @@
 // data never stops without a word.
 #include <ua/client/subscription_core.hpp>
 
+#include <hvx_core/spawn.hpp>
+
 #include <asio/co_spawn.hpp>
-#include <asio/detached.hpp>
 
 #include <fmt/format.h>
 
@@ -27,7 +28,7 @@ void Subscriptions::Impl::on_reconnect(bool reactivated) {
     }
     if (recovering) return;  // the recovery under way sees that it must go round again
     recovering = true;
-    asio::co_spawn(executor, recover(shared_from_this()), asio::detached);
+    asio::co_spawn(executor, recover(shared_from_this()), hvx_core::logged("ua::client", "subscription recovery"));
 }
 
 bool Subscriptions::Impl::recovery_due() const {
@@ -72,7 +73,7 @@ asio::awaitable<void> Subscriptions::Impl::recover(std::shared_ptr<Impl> self) {
     if (self->recovery_due() && self->link->connected() && !self->stopped) {
         // The connection broke and came back while this ran: once more on the session there is now.
         self->recovering = true;
-        asio::co_spawn(self->executor, recover(self), asio::detached);
+        asio::co_spawn(self->executor, recover(self), hvx_core::logged("ua::client", "subscription recovery"));
         co_return;
     }
     self->pump();

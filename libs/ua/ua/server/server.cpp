@@ -4,8 +4,9 @@
 #include <ua/server/exposure.hpp>
 #include <ua/server/service_set.hpp>
 
+#include <hvx_core/spawn.hpp>
+
 #include <asio/co_spawn.hpp>
-#include <asio/detached.hpp>
 #include <asio/experimental/as_tuple.hpp>
 #include <asio/experimental/awaitable_operators.hpp>
 #include <asio/steady_timer.hpp>
@@ -32,7 +33,9 @@ asio::awaitable<void> Server::run(asio::ip::tcp::acceptor& acceptor) {
     refusal_ = check_exposure(config_, acceptor.local_endpoint(ec).address());
     if (!refusal_) co_return;
     port_.store(acceptor.local_endpoint(ec).port());
-    if (config_.services) asio::co_spawn(acceptor.get_executor(), tick_subscriptions(++runs_), asio::detached);
+    if (config_.services)
+        asio::co_spawn(acceptor.get_executor(), tick_subscriptions(++runs_),
+                       hvx_core::logged("ua::server", "tick subscriptions"));
     asio::steady_timer pause(acceptor.get_executor());
     while (!stopped_) {
         auto [accept_error, socket] = co_await acceptor.async_accept(use_tuple);
@@ -52,7 +55,8 @@ asio::awaitable<void> Server::run(asio::ip::tcp::acceptor& acceptor) {
         socket.set_option(asio::ip::tcp::no_delay(true), ec);
         auto link = std::make_shared<Link>(std::move(socket));
         links_.push_back(link);
-        asio::co_spawn(acceptor.get_executor(), serve(link, next_channel_id_++), asio::detached);
+        asio::co_spawn(acceptor.get_executor(), serve(link, next_channel_id_++),
+                       hvx_core::logged("ua::server", "serve channel"));
     }
     acceptor_ = nullptr;
 }
