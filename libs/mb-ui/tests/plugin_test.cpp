@@ -180,23 +180,15 @@ TEST(SshSecretSource, ALookupStillRunningWhenItsOwnersAreGoneKeepsTheStoreAlive)
     cell->set(store.get());
     // The worker nobody waits for at exit holds the only lookup.
     std::thread worker([lookup = mb_ui::ssh_secret_source(cell, 10s)] { (void)lookup("plant-a", false); });
-    {
-        std::unique_lock lock(probe->mutex);
-        ASSERT_TRUE(probe->changed.wait_for(lock, 10s, [&] { return probe->reading == 1; }));
-    }
+    ASSERT_TRUE(probe->wait_until_reading());
     // The plug-in and then the application let go while the read waits in the store.
     cell.reset();
     store.reset();
-    {
-        std::lock_guard lock(probe->mutex);
-        EXPECT_FALSE(probe->destroyed) << "the store went while a lookup was reading it";
-        probe->released = true;
-    }
-    probe->changed.notify_all();
+    EXPECT_FALSE(probe->is_destroyed()) << "the store went while a lookup was reading it";
+    probe->release();
     worker.join();
-    std::lock_guard lock(probe->mutex);
-    EXPECT_FALSE(probe->destroyed_while_reading);
-    EXPECT_TRUE(probe->destroyed) << "the last holder lets the store go";
+    EXPECT_FALSE(probe->was_destroyed_while_reading());
+    EXPECT_TRUE(probe->is_destroyed()) << "the last holder lets the store go";
 }
 
 }  // namespace

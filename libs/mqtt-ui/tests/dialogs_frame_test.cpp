@@ -129,19 +129,14 @@ TEST(DialogSecretJobs, AReadStillRunningWhenItsOwnersAreGoneKeepsTheStoreAlive) 
     std::shared_ptr<hvx_core::SecretStore> store = std::make_shared<hvx_test::BlockingSecrets>(probe);
     auto jobs = std::make_unique<dialogs::SecretJobs>();
     jobs->read(*store, "broker", "mqtt/broker/password");
-    {
-        std::unique_lock lock(probe->mutex);
-        ASSERT_TRUE(probe->changed.wait_for(lock, 10s, [&] { return probe->reading == 1; }));
-    }
+    ASSERT_TRUE(probe->wait_until_reading());
     // The plug-in goes, leaving the read running on its thread, and then the application lets go.
     jobs.reset();
     store.reset();
-    std::unique_lock lock(probe->mutex);
-    EXPECT_FALSE(probe->destroyed) << "the store went while a read was waiting in it";
-    probe->released = true;
-    probe->changed.notify_all();
-    ASSERT_TRUE(probe->changed.wait_for(lock, 10s, [&] { return probe->destroyed; })) << "the last holder lets the store go";
-    EXPECT_FALSE(probe->destroyed_while_reading);
+    EXPECT_FALSE(probe->is_destroyed()) << "the store went while a read was waiting in it";
+    probe->release();
+    ASSERT_TRUE(probe->wait_until_destroyed()) << "the last holder lets the store go";
+    EXPECT_FALSE(probe->was_destroyed_while_reading());
 }
 
 TEST(DialogsFrame, TheSiteListOverTheDialogTakesTheClick) {

@@ -5,6 +5,7 @@
 
 #include <hvx_core/secret_store.hpp>
 
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -18,6 +19,34 @@ struct StoreProbe {
     bool released = false;
     bool destroyed = false;
     bool destroyed_while_reading = false;
+
+    // Whether a read is waiting in the store within 10 s.
+    bool wait_until_reading() { return wait_until([this] { return reading == 1; }); }
+    // Whether the store is gone within 10 s.
+    bool wait_until_destroyed() { return wait_until([this] { return destroyed; }); }
+    bool is_destroyed() {
+        std::lock_guard lock(mutex);
+        return destroyed;
+    }
+    bool was_destroyed_while_reading() {
+        std::lock_guard lock(mutex);
+        return destroyed_while_reading;
+    }
+    // Lets the waiting reads go on.
+    void release() {
+        {
+            std::lock_guard lock(mutex);
+            released = true;
+        }
+        changed.notify_all();
+    }
+
+private:
+    template <class Pred>
+    bool wait_until(Pred pred) {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(10), pred);
+    }
 };
 
 class BlockingSecrets final : public hvx_core::SecretStore {
