@@ -286,4 +286,14 @@ TEST(Manifest, SavedInOneStepAndWholeThroughAKill) {
     EXPECT_FALSE(write_manifest(dir / "gone", first)) << "a folder that is not there is not made";
 }
 
+TEST(Manifest, ALinkPlantedUnderTheOldTemporaryNameIsNotWrittenThrough) {
+    hvx_test::TempDir dir;
+    hvx_test::write_text(dir / "victim.txt", "keep");
+    fs::create_symlink(dir / "victim.txt", dir / "recording.json.tmp");
+    ASSERT_TRUE(write_manifest(dir.path(), sample_manifest()));
+    EXPECT_EQ(hvx_test::read_text(dir / "victim.txt"), "keep");
+    EXPECT_FALSE(fs::is_symlink(dir / "recording.json"));
+    EXPECT_EQ(parse_manifest(hvx_test::read_text(dir / "recording.json")), sample_manifest());
+}
+
 }  // namespace
