@@ -8,8 +8,8 @@
 #include <mqtt_core/sparkplug/topic.hpp>
 
 #include <hvx_core/csv_field.hpp>
+#include <hvx_core/csv_records.hpp>
 #include <hvx_core/file_write.hpp>
-#include <hvx_core/utf8.hpp>
 
 #include <fmt/format.h>
 
@@ -367,45 +367,11 @@ std::uint64_t size_of(const fs::path& p) {
 }  // namespace
 
 CsvText parse_csv(std::string_view raw) {
-    const std::string text = hvx_core::utf8::lossy(raw);
+    hvx_core::CsvRecords read = hvx_core::read_csv_records(raw);
     CsvText out;
-    std::vector<std::string> row;
-    std::string field;
-    bool quoted = false;
-    bool fresh_line = true;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        fresh_line = false;
-        if (quoted) {
-            if (c != '"')
-                field += c;
-            else if (i + 1 < text.size() && text[i + 1] == '"')
-                field += '"', ++i;
-            else
-                quoted = false;
-            continue;
-        }
-        if (c == '"') {
-            quoted = true;
-        } else if (c == ',') {
-            row.push_back(std::move(field));
-            field.clear();
-        } else if (c == '\n') {
-            row.push_back(std::move(field));
-            field.clear();
-            out.rows.push_back(std::move(row));
-            row.clear();
-            fresh_line = true;
-        } else if (c != '\r') {
-            field += c;
-        }
-    }
-    if (quoted) {
-        out.ends_in_quotes = true;
-    } else if (!fresh_line) {
-        row.push_back(std::move(field));
-        out.rows.push_back(std::move(row));
-    }
+    out.ends_in_quotes = read.ends_in_quotes;
+    out.rows.reserve(read.records.size());
+    for (auto& record : read.records) out.rows.push_back(std::move(record.fields));
     return out;
 }
 

@@ -4,6 +4,8 @@
 // little-endian except the exported PDU tag's two big-endian fields.
 #pragma once
 
+#include <hvx_core/pcapng.hpp>
+
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -11,12 +13,12 @@
 
 namespace mqtt_engine::recording::pcapng {
 
-using Bytes = std::vector<std::uint8_t>;
-
-inline constexpr std::uint32_t section_header_type = 0x0A0D0D0A;
-inline constexpr std::uint32_t interface_type = 1;
-inline constexpr std::uint32_t enhanced_packet_type = 6;
-inline constexpr std::uint32_t byte_order_magic = 0x1A2B3C4D;
+using hvx_core::pcapng::Bytes;
+using hvx_core::pcapng::byte_order_magic;
+using hvx_core::pcapng::enhanced_packet_type;
+using hvx_core::pcapng::interface_type;
+using hvx_core::pcapng::section_header_type;
+using hvx_core::pcapng::write_option;
 inline constexpr std::uint16_t link_type_upper_pdu = 252;
 inline constexpr std::string_view app_name = "Halvex 0.2.0";
 // The most packet data Wireshark reads from one block of this link type: a longer block makes it
@@ -31,7 +33,5 @@ Bytes interface_block(std::string_view name);
 // One Enhanced Packet Block, its data cut at `max_captured_length`; an empty comment gives a block
 // without options.
 Bytes write_packet(std::uint64_t time_us, std::uint32_t interface, std::span<const std::uint8_t> packet, std::string_view comment);
-// Appends one option (a value over 65535 bytes is cut there) and pads to a multiple of 4.
-void write_option(Bytes& buffer, std::uint16_t code, std::span<const std::uint8_t> value);
 
 }  // namespace mqtt_engine::recording::pcapng

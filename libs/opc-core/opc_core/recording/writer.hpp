@@ -1,6 +1,6 @@
 // The pieces a recording appends as it runs: one pcapng Enhanced Packet Block per captured chunk
-// and one values.csv line per value change. The folder, the pcapng Section Header and Interface
-// Description Blocks and the CSV header line are the recorder's.
+// and one values.csv line per value change. The file's header blocks and its reader are in
+// pcapng.hpp; the CSV header line and the values reader in the OPC UA engine's recording module.
 //
 // Enhanced Packet Block (pcapng, IETF draft-ietf-opsawg-pcapng §4.3), little-endian:
 //

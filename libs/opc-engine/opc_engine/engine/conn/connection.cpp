@@ -258,7 +258,7 @@ private:
     std::unique_ptr<stack::SessionStream> make_stream() {
         auto reader = std::make_shared<TapReader>();
         ua::client::ChunkTap sink = [tap = tap_, reader](const ua::client::TapChunk& chunk) {
-            tap->push(reader->read(chunk));
+            for (auto& event : reader->read(chunk)) tap->push(std::move(event));
         };
         return std::make_unique<stack::SessionStream>(executor_, start_.profile, pki::client_identity(*start_.settings),
                                                       std::move(sink));

@@ -1,10 +1,16 @@
 #include <opc_engine/engine/conn/tap_event.hpp>
 
+#include <opc_core/codec/chunk.hpp>
+#include <opc_core/recording/redact.hpp>
+
 #include <ua/wire/frame.hpp>
 #include <ua/wire/services.hpp>
 
 namespace opc_engine::engine::conn {
 namespace {
+
+namespace reassemble = opc_core::codec::reassemble;
+namespace redact = opc_core::recording::redact;
 
 constexpr std::int64_t ticks_1601_to_1970 = 116'444'736'000'000'000;
 
@@ -36,7 +42,35 @@ void read_open_channel(TapEvent& event, const ua::wire::SecureChunk& secure, std
 
 }  // namespace
 
-TapEvent TapReader::read(const ua::client::TapChunk& chunk) {
+std::vector<TapEvent> TapReader::read(const ua::client::TapChunk& chunk) {
+    std::vector<TapEvent> out;
+    TapEvent event = event_of(chunk);
+    const bool sent_message = chunk.direction == 0 && reassemble::message_type_of(chunk.bytes) == reassemble::MessageType::Message;
+    const bool more = chunk.bytes.size() > 3 && chunk.bytes[3] == 'C';
+    if (held_.empty() ? sent_message && redact::starts_activate_session(chunk.bytes)
+                      : sent_message && chunk.request_id == held_.front().request_id) {
+        held_.push_back(std::move(event));
+        if (!more || held_.size() >= max_held) release_held(out);
+        return out;
+    }
+    const auto nonces = redact::open_channel_nonces(event.bytes);
+    event.redacted = redact::mask(event.bytes, nonces);
+    out.push_back(std::move(event));
+    return out;
+}
+
+void TapReader::release_held(std::vector<TapEvent>& out) {
+    std::vector<std::vector<std::uint8_t>*> copies;
+    for (auto& event : held_) copies.push_back(&event.bytes);
+    const std::vector<bool> changed = redact::mask_activate_session(copies);
+    for (std::size_t i = 0; i < held_.size(); ++i) {
+        held_[i].redacted = changed[i];
+        out.push_back(std::move(held_[i]));
+    }
+    held_.clear();
+}
+
+TapEvent TapReader::event_of(const ua::client::TapChunk& chunk) {
     TapEvent event;
     event.bytes.assign(chunk.bytes.begin(), chunk.bytes.end());
     event.secure_channel_id = chunk.secure_channel_id;

@@ -43,6 +43,7 @@ struct TapEvent {
     std::uint32_t sequence_number = 0;
     std::uint32_t request_id = 0;
     std::uint8_t direction = 0;  // 0 sent, 1 received
+    bool redacted = false;       // some bytes of the copy were replaced by "*"
     shared::Clock::time_point captured_at;
     WallTime captured_wall;
     std::optional<OpenChannelFacts> open_channel;
@@ -60,13 +61,25 @@ struct TapEvent {
 };
 
 // Turns the tap's chunks into events: reads the facts of single-chunk messages and follows the
-// PublishRequests of the channel by request id. Called on the channel's executor only.
+// PublishRequests of the channel by request id. The copies of the bytes it hands on keep no
+// secret: an ActivateSession request's clear-text password or token data and the nonces of
+// OpenSecureChannel messages are masked with "*" (facts are read from the real bytes first). The
+// chunks of an ActivateSession request are held until its last one (at most 64), so that a
+// password across a chunk boundary is found; meanwhile other chunks pass at once. Called on the
+// channel's executor only.
 class TapReader {
 public:
-    TapEvent read(const ua::client::TapChunk& chunk);
+    static constexpr std::size_t max_held = 64;
+
+    // The events this chunk releases, in chunk order: usually its own, none while it is held.
+    std::vector<TapEvent> read(const ua::client::TapChunk& chunk);
 
 private:
+    TapEvent event_of(const ua::client::TapChunk& chunk);
+    void release_held(std::vector<TapEvent>& out);
+
     std::map<std::uint32_t, shared::Clock::time_point> publishes_;  // request id -> sent at
+    std::vector<TapEvent> held_;  // the chunks of one ActivateSession request so far
 };
 
 }  // namespace opc_engine::engine::conn
