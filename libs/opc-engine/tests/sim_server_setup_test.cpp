@@ -255,3 +255,41 @@ TEST(SimServerSetup, ABenchListensOnLoopbackOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// Runs the bench's runtime until `done` holds; false when it has not within 10 s.
+template <class Done>
+bool run_until(sim_test::Bench& bench, Done done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        bench.io.run_one_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+TEST(SimServerSetup, TheRunsTasksMoveThePlantAndTheTankAlarm) {
+    auto options = sim_test::test_options();
+    options.run_tasks = true;
+    sim_test::Bench bench(options);
+    // The generator pushes the values of the wall clock's time.
+    sim_test::wall_ms += 60'000;
+    const auto pushed = datetime_ticks(sim_test::wall_ms);
+    EXPECT_TRUE(run_until(bench, [&] {
+        return bench.space().find(sim_test::plant("Intake.P101.Speed"))->value.server_timestamp == pushed;
+    }));
+    // The tank's level passes its limit: the alarm task raises the alarm.
+    auto& state = *bench.run->setup().alarm_state;
+    auto tank_active = [&] {
+        std::lock_guard guard(state.lock);
+        return state.alarms[0].active;
+    };
+    EXPECT_FALSE(tank_active());
+    sim_test::wall_ms = 1'700'000'145'000;
+    EXPECT_TRUE(run_until(bench, tank_active));
+    bench.run->stop();
+    bench.io.run_for(std::chrono::milliseconds(100));
+}
+
+}  // namespace
