@@ -1,4 +1,5 @@
 #include <opc_engine/sim/alarms.hpp>
+#include <opc_engine/sim/values.hpp>
 
 #include <ua/server/service_config.hpp>
 #include <ua/wire/subscription_status.hpp>
@@ -20,19 +21,12 @@ constexpr std::uint32_t exclusive_level_alarm_type = 9482, off_normal_alarm_type
 constexpr std::uint32_t condition_refresh = 3875, add_comment = 9029, acknowledge = 9111, confirm = 9113;
 constexpr std::int64_t station_age_ms = 372'000;
 
-std::uint64_t mix(std::uint64_t x) {
-    std::uint64_t z = x + 0x9e3779b97f4a7c15ull;
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-    return z ^ (z >> 31);
-}
-
 void put_be(opc_core::ByteString& out, std::uint64_t v) {
     for (int i = 7; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
 Variant text(std::string s) { return Variant(opc_core::NullableString(std::move(s))); }
-Variant localized(std::string s) { return Variant(LocalizedText{std::string(), std::move(s)}); }
+Variant localized_variant(std::string s) { return Variant(localized(std::move(s))); }
 
 struct TwoState {
     const char* name;
@@ -46,10 +40,10 @@ constexpr TwoState active_state{"ActiveState", "Active", "Inactive"};
 
 void put_two_state(ua::server::Event& e, const TwoState& s, bool id, std::int64_t time) {
     const std::string name = s.name;
-    e.fields[name] = localized(id ? s.true_text : s.false_text);
+    e.fields[name] = localized_variant(id ? s.true_text : s.false_text);
     e.fields[name + "/Id"] = Variant(id);
-    e.fields[name + "/TrueState"] = localized(s.true_text);
-    e.fields[name + "/FalseState"] = localized(s.false_text);
+    e.fields[name + "/TrueState"] = localized_variant(s.true_text);
+    e.fields[name + "/FalseState"] = localized_variant(s.false_text);
     e.fields[name + "/TransitionTime"] = Variant(opc_core::DateTime{time});
     e.fields[name + "/EffectiveTransitionTime"] = Variant(opc_core::DateTime{time});
 }
@@ -65,19 +59,12 @@ ua::server::Event plain_event(SimAlarms& state, std::uint32_t type, std::string 
     e.fields["SourceName"] = text("Server");
     e.fields["Time"] = Variant(opc_core::DateTime{time});
     e.fields["ReceiveTime"] = Variant(opc_core::DateTime{time});
-    e.fields["Message"] = localized(std::move(message));
+    e.fields["Message"] = localized_variant(std::move(message));
     e.fields["Severity"] = Variant(std::uint16_t{100});
     return e;
 }
 
 using ua::wire::CallMethodResult;
-
-CallMethodResult result(std::uint32_t status, std::vector<std::uint32_t> inputs = {}) {
-    CallMethodResult r;
-    r.status_code = status;
-    r.input_argument_results = std::move(inputs);
-    return r;
-}
 
 }  // namespace
 
@@ -91,8 +78,8 @@ opc_core::ByteString next_event_id(SimAlarms& state) {
     const std::uint64_t s = state.event_seed;
     opc_core::ByteString id;
     id.reserve(16);
-    put_be(id, mix(s ^ n));
-    put_be(id, mix((n * 0xa24baed4963ee407ull) ^ s));
+    put_be(id, splitmix64(s ^ n));
+    put_be(id, splitmix64((n * 0xa24baed4963ee407ull) ^ s));
     return id;
 }
 
@@ -146,12 +133,12 @@ ua::server::Event alarm_event(const SimAlarm& alarm, const SimAlarms& state) {
     e.fields["SourceName"] = text(tank ? "Tank T-301" : "Remote RTU-7");
     e.fields["Time"] = Variant(opc_core::DateTime{alarm.time});
     e.fields["ReceiveTime"] = Variant(opc_core::DateTime{alarm.time});
-    e.fields["Message"] = localized(alarm.message);
+    e.fields["Message"] = localized_variant(alarm.message);
     e.fields["Severity"] = Variant(std::uint16_t{static_cast<std::uint16_t>(tank ? 700 : 600)});
     e.fields["ConditionName"] = text(tank ? "LevelHigh" : "CommLoss");
     e.fields["Retain"] = Variant(alarm.retain);
     e.fields["ClientUserId"] = text(alarm.client_user_id);
-    e.fields["Comment"] = localized(alarm.comment);
+    e.fields["Comment"] = localized_variant(alarm.comment);
     put_two_state(e, enabled_state, true, alarm.time);
     put_two_state(e, acked_state, alarm.acked, alarm.time);
     put_two_state(e, confirmed_state, alarm.confirmed, alarm.time);
@@ -227,11 +214,11 @@ std::vector<CallMethodResult> AlarmNodeManager::call(const ua::server::RequestCo
 CallMethodResult AlarmNodeManager::refresh(const ua::server::RequestContext& context,
                                            const ua::wire::CallMethodRequest& item) {
     const auto inputs = item.inputs();
-    if (inputs.empty()) return result(ua::status::Bad_ArgumentsMissing);
+    if (inputs.empty()) return call_result(ua::status::Bad_ArgumentsMissing);
     const Variant* arg = inputs[0].scalar();
     const auto* subscription = arg ? std::get_if<std::uint32_t>(arg) : nullptr;
-    if (!subscription) return result(ua::status::Bad_InvalidArgument, {ua::status::Bad_TypeMismatch});
-    if (!engine_) return result(ua::status::Bad_InternalError);
+    if (!subscription) return call_result(ua::status::Bad_InvalidArgument, {ua::status::Bad_TypeMismatch});
+    if (!engine_) return call_result(ua::status::Bad_InternalError);
     const std::int64_t now = datetime_ticks(clock_.wall_ms());
     std::lock_guard guard(state_->lock);
     std::vector<ua::server::Event> events{plain_event(
@@ -245,31 +232,31 @@ CallMethodResult AlarmNodeManager::refresh(const ua::server::RequestContext& con
     }
     events.push_back(plain_event(*state_, refresh_end_event_type,
                                  fmt::format("ConditionRefresh finished: {} retained conditions", retained), now));
-    return result(engine_->condition_refresh(context.session_id, *subscription, events));
+    return call_result(engine_->condition_refresh(context.session_id, *subscription, events));
 }
 
 CallMethodResult AlarmNodeManager::change(const ua::server::RequestContext& context,
                                           const ua::wire::CallMethodRequest& item) {
     const auto method = std::get<std::uint32_t>(item.method_id.identifier);
     const auto inputs = item.inputs();
-    if (inputs.size() < 2) return result(ua::status::Bad_ArgumentsMissing);
+    if (inputs.size() < 2) return call_result(ua::status::Bad_ArgumentsMissing);
     const auto* id = inputs[0].scalar() ? std::get_if<opc_core::NullableByteString>(inputs[0].scalar()) : nullptr;
     const auto* comment = inputs[1].scalar() ? std::get_if<LocalizedText>(inputs[1].scalar()) : nullptr;
     if (!id || !comment)
-        return result(ua::status::Bad_InvalidArgument, {id ? ua::status::Good : ua::status::Bad_TypeMismatch,
+        return call_result(ua::status::Bad_InvalidArgument, {id ? ua::status::Good : ua::status::Bad_TypeMismatch,
                                                         comment ? ua::status::Good : ua::status::Bad_TypeMismatch});
     std::lock_guard guard(state_->lock);
     SimAlarm* alarm = nullptr;
     for (SimAlarm& a : state_->alarms)
         if (a.condition == item.object_id) alarm = &a;
-    if (!alarm) return result(ua::status::Bad_NodeIdUnknown);
-    if (id->value_or(opc_core::ByteString{}) != alarm->event_id) return result(ua::status::Bad_EventIdUnknown);
+    if (!alarm) return call_result(ua::status::Bad_NodeIdUnknown);
+    if (id->value_or(opc_core::ByteString{}) != alarm->event_id) return call_result(ua::status::Bad_EventIdUnknown);
     if (method == acknowledge) {
-        if (alarm->acked) return result(ua::status::Bad_ConditionBranchAlreadyAcked);
+        if (alarm->acked) return call_result(ua::status::Bad_ConditionBranchAlreadyAcked);
         alarm->acked = true;
     } else if (method == confirm) {
-        if (!alarm->acked) return result(ua::status::Bad_InvalidState);
-        if (alarm->confirmed) return result(ua::status::Bad_ConditionBranchAlreadyConfirmed);
+        if (!alarm->acked) return call_result(ua::status::Bad_InvalidState);
+        if (alarm->confirmed) return call_result(ua::status::Bad_ConditionBranchAlreadyConfirmed);
         alarm->confirmed = true;
     }
     alarm->comment = comment->text.value_or("");
@@ -278,7 +265,7 @@ CallMethodResult AlarmNodeManager::change(const ua::server::RequestContext& cont
     alarm->time = datetime_ticks(clock_.wall_ms());
     alarm->update_retain();
     if (engine_) engine_->notify_event(alarm->source, alarm_event(*alarm, *state_));
-    return result(ua::status::Good);
+    return call_result(ua::status::Good);
 }
 
 }  // namespace opc_engine::sim::alarms

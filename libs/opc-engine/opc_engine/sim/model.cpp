@@ -16,13 +16,6 @@ constexpr std::int64_t min_i64 = std::numeric_limits<std::int64_t>::min();
 constexpr std::int64_t unix_epoch_ticks = 116'444'736'000'000'000;
 constexpr double two_pi = 6.283185307179586;
 
-std::uint64_t splitmix(std::uint64_t x) {
-    std::uint64_t z = x + 0x9E3779B97F4A7C15ull;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-}
-
 std::uint64_t fnv1a(std::string_view text) {
     std::uint64_t hash = 0xCBF29CE484222325ull;
     for (unsigned char c : text) {
@@ -59,6 +52,24 @@ std::int64_t saturating_interval(double ms) {
 
 }  // namespace
 
+std::uint64_t splitmix64(std::uint64_t x) {
+    std::uint64_t z = x + 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+opc_core::BuiltinType builtin_type(SignalType type) {
+    switch (type) {
+    case SignalType::Double: return opc_core::BuiltinType::Double;
+    case SignalType::Float: return opc_core::BuiltinType::Float;
+    case SignalType::Boolean: return opc_core::BuiltinType::Boolean;
+    case SignalType::UInt16: return opc_core::BuiltinType::UInt16;
+    case SignalType::UInt32: return opc_core::BuiltinType::UInt32;
+    }
+    return opc_core::BuiltinType::Double;
+}
+
 std::int64_t datetime_ticks(std::int64_t unix_ms) {
     std::int64_t ticks = 0;
     if (__builtin_mul_overflow(unix_ms, std::int64_t{10'000}, &ticks)) return unix_ms < 0 ? min_i64 : max_i64;
@@ -80,7 +91,7 @@ std::int64_t SimClock::steady_now() const {
 
 double noise_term(const opc_core::NodeId& node, std::int64_t t) {
     const std::uint64_t seed = fnv1a(opc_core::nodeid::text::node_id_text(node)) * 0xA24BAED4963EE407ull;
-    const std::uint64_t z = splitmix(seed ^ static_cast<std::uint64_t>(t));
+    const std::uint64_t z = splitmix64(seed ^ static_cast<std::uint64_t>(t));
     return static_cast<double>(z >> 11) * 0x1.0p-53;
 }
 

@@ -96,6 +96,12 @@ struct Signal {
     opc_core::DataValue data_value(std::int64_t t, std::int64_t server_t, const PlantState& state) const;
 };
 
+// The built-in type of a signal's values; its number is also the id of its DataType node.
+opc_core::BuiltinType builtin_type(SignalType type);
+
+// The SplitMix64 output function: one-to-one on 64-bit numbers, well mixed.
+std::uint64_t splitmix64(std::uint64_t x);
+
 // `number` as a value of `type`: Float rounded, Boolean when not 0, the unsigned types clamped
 // and truncated (NaN gives 0).
 opc_core::Value typed_value(SignalType type, double number);

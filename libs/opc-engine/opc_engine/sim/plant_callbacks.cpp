@@ -2,6 +2,7 @@
 // and range; the pumps start and stop and the filters start a backwash. Both run under the
 // address space's exclusive lock, which the stack holds around every manager call.
 #include <opc_engine/sim/plant_nodes.hpp>
+#include <opc_engine/sim/values.hpp>
 
 #include <ua/client/numeric_range.hpp>
 #include <ua/server/service_config.hpp>
@@ -20,17 +21,6 @@ namespace {
 constexpr std::uint32_t Good_Clamped = 0x00300000;
 constexpr std::uint32_t Bad_OutOfRange = 0x803C0000;
 constexpr std::uint16_t min_backwash_s = 120, max_backwash_s = 900;
-
-opc_core::BuiltinType builtin_of(SignalType t) {
-    switch (t) {
-    case SignalType::Double: return opc_core::BuiltinType::Double;
-    case SignalType::Float: return opc_core::BuiltinType::Float;
-    case SignalType::Boolean: return opc_core::BuiltinType::Boolean;
-    case SignalType::UInt16: return opc_core::BuiltinType::UInt16;
-    case SignalType::UInt32: return opc_core::BuiltinType::UInt32;
-    }
-    return opc_core::BuiltinType::Double;
-}
 
 // A whole number of any integer type, or a float that rounds to one; none for other types.
 std::optional<double> as_number(const Variant& v) {
@@ -65,13 +55,6 @@ std::optional<bool> to_boolean(const opc_core::Value& value) {
     return *number != 0;
 }
 
-CallMethodResult status_only(std::uint32_t status, std::vector<std::uint32_t> inputs = {}) {
-    CallMethodResult r;
-    r.status_code = status;
-    r.input_argument_results = std::move(inputs);
-    return r;
-}
-
 }  // namespace
 
 PlantNodes::PlantNodes(std::shared_ptr<const FaultState> faults, std::shared_ptr<alarms::SimAlarms> alarm_state,
@@ -103,7 +86,7 @@ std::vector<std::uint32_t> PlantNodes::write(const ua::server::RequestContext&, 
             continue;
         }
         const Variant* scalar = item.value.value ? item.value.value->scalar() : nullptr;
-        if (!scalar || scalar->builtin_type() != builtin_of(s->value_type)) {
+        if (!scalar || scalar->builtin_type() != builtin_type(s->value_type)) {
             out.push_back(ua::status::Bad_TypeMismatch);
             continue;
         }
@@ -142,38 +125,38 @@ std::vector<CallMethodResult> PlantNodes::call(const ua::server::RequestContext&
 }
 
 CallMethodResult PlantNodes::call_one(const ua::wire::CallMethodRequest& item, std::vector<Update>& updates) {
-    if (!model_) return status_only(ua::status::Bad_MethodInvalid);
+    if (!model_) return call_result(ua::status::Bad_MethodInvalid);
     const auto found = model_->methods.find(item.method_id);
-    if (found == model_->methods.end()) return status_only(ua::status::Bad_MethodInvalid);
+    if (found == model_->methods.end()) return call_result(ua::status::Bad_MethodInvalid);
     const auto [kind, index] = found->second;
     PlantModel& m = *model_;
     const std::int64_t now = clock_.wall_ms();
     const auto inputs = item.inputs();
     if (kind != PlantMethod::StartBackwash) {
-        if (!inputs.empty()) return status_only(ua::status::Bad_TooManyArguments);
+        if (!inputs.empty()) return call_result(ua::status::Bad_TooManyArguments);
         std::unique_lock guard(m.lock);
         const std::uint8_t running = kind == PlantMethod::Start ? 1 : 0;
-        if (m.state.running[index] == running || !m.running_signal[index]) return status_only(ua::status::Good);
+        if (m.state.running[index] == running || !m.running_signal[index]) return call_result(ua::status::Good);
         m.state.running[index] = running;
         const PlantState snap = m.state;
         guard.unlock();
         const Signal& s = m.signals[*m.running_signal[index]];
         updates.emplace_back(s.node_id, s.data_value(now, now, snap));
-        return status_only(ua::status::Good);
+        return call_result(ua::status::Good);
     }
-    if (inputs.size() < 2) return status_only(ua::status::Bad_ArgumentsMissing);
-    if (inputs.size() > 2) return status_only(ua::status::Bad_TooManyArguments);
+    if (inputs.size() < 2) return call_result(ua::status::Bad_ArgumentsMissing);
+    if (inputs.size() > 2) return call_result(ua::status::Bad_TooManyArguments);
     std::vector<std::uint32_t> results{ua::status::Good, ua::status::Good};
     const auto duration = to_uint16(inputs[0]);
     if (!duration) results[0] = ua::status::Bad_TypeMismatch;
     else if (*duration < min_backwash_s || *duration > max_backwash_s) results[0] = Bad_OutOfRange;
     if (!to_boolean(inputs[1])) results[1] = ua::status::Bad_TypeMismatch;
     if (results[0] != ua::status::Good || results[1] != ua::status::Good)
-        return status_only(ua::status::Bad_InvalidArgument, results);
+        return call_result(ua::status::Bad_InvalidArgument, results);
     std::unique_lock guard(m.lock);
     // One backwash at a time: the plant has the water for one filter only.
     if (m.state.backwash[0] == 1 || m.state.backwash[1] == 1 || !m.backwash_signal[index])
-        return status_only(ua::status::Bad_InvalidArgument, results);
+        return call_result(ua::status::Bad_InvalidArgument, results);
     m.state.backwash[index] = 1;
     m.backwash_deadline[index] = m.clock.steady_now() + std::int64_t{*duration} * 1000;
     const std::uint32_t id = m.next_backwash_id++;
@@ -181,7 +164,7 @@ CallMethodResult PlantNodes::call_one(const ua::wire::CallMethodRequest& item, s
     guard.unlock();
     const Signal& s = m.signals[*m.backwash_signal[index]];
     updates.emplace_back(s.node_id, s.data_value(now, now, snap));
-    CallMethodResult r = status_only(ua::status::Good);
+    CallMethodResult r = call_result(ua::status::Good);
     r.output_arguments.push_back(Variant(id));
     return r;
 }

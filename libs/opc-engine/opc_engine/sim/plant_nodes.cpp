@@ -1,4 +1,5 @@
 #include <opc_engine/sim/plant_nodes.hpp>
+#include <opc_engine/sim/values.hpp>
 
 #include <ua/server/event_filter.hpp>
 
@@ -32,7 +33,6 @@ constexpr std::uint32_t base_object = 58, folder = 61, property = 68, base_data_
 constexpr std::uint32_t objects_folder = 85;
 }  // namespace type
 
-LocalizedText text(std::string s) { return {std::string(), std::move(s)}; }
 LocalizedText no_locale(std::string s) { return {std::nullopt, std::move(s)}; }
 
 Node basic(NodeId id, NodeClass node_class, opc_core::QualifiedName browse, std::string display) {
@@ -59,17 +59,6 @@ Value extension_array(const std::vector<Variant>& items) {
 // "P101" as people write it on the plant: "P-101".
 std::string hyphenated(const std::string& tag) { return tag.substr(0, 1) + "-" + tag.substr(1); }
 
-std::uint32_t data_type_of(SignalType t) {
-    switch (t) {
-    case SignalType::Double: return 11;
-    case SignalType::Float: return 10;
-    case SignalType::Boolean: return 1;
-    case SignalType::UInt16: return 5;
-    case SignalType::UInt32: return 7;
-    }
-    return 11;
-}
-
 // The unit code packed as OPC UA's EUInformation carries it: each character shifted in from the right.
 std::int32_t unit_id(const std::string& code) {
     std::uint32_t id = 0;
@@ -91,7 +80,7 @@ Node property(const NodeId& owner, std::uint16_t ns, const std::string& name, st
 }
 
 Variant argument(const char* name, std::uint32_t data_type, const char* description) {
-    ua::wire::Argument a{std::string(name), ns0(data_type), -1, {}, text(description)};
+    ua::wire::Argument a{std::string(name), ns0(data_type), -1, {}, localized(description)};
     return Variant(opc_core::Box<opc_core::ExtensionObject>(ua::wire::to_extension(a)));
 }
 
@@ -111,7 +100,7 @@ public:
 
     void folders() {
         Node root = folder("Plant");
-        root.description = text("Plant model: one object per equipment, string NodeIds by tag.");
+        root.description = localized("Plant model: one object per equipment, string NodeIds by tag.");
         root.event_notifier = 1;
         insert(std::move(root), ns0(type::objects_folder), ref::organizes);
         for (const char* area : {"Intake", "Filtration", "Dosing", "Storage"})
@@ -125,11 +114,11 @@ public:
         equipment("Storage", "T301", "Tank T-301", 1004, "");
         Node device_set = basic(NodeId{di_, 5001u}, NodeClass::Object, {di_, "DeviceSet"}, "DeviceSet");
         typed(device_set, type::base_object);
-        device_set.description = text("Devices integration (Part 100).");
+        device_set.description = localized("Devices integration (Part 100).");
         insert(std::move(device_set), ns0(type::objects_folder), ref::organizes);
         Node rtu = basic(plant("Devices.RTU7"), NodeClass::Object, {plant_, "RTU7"}, "Remote RTU-7");
         typed(rtu, 1002, di_);
-        rtu.description = text("Outlet station behind a radio gateway (DI device).");
+        rtu.description = localized("Outlet station behind a radio gateway (DI device).");
         insert(std::move(rtu), NodeId{di_, 5001u}, ref::has_component);
     }
 
@@ -147,7 +136,7 @@ public:
         Node n = basic(s.node_id, NodeClass::Variable, {plant_, s.name}, s.name);
         typed(n, s.unit ? type::analog_item
                         : !s.enum_entries.empty() ? type::multi_state_value_discrete : type::base_data_variable);
-        n.data_type = ns0(data_type_of(s.value_type));
+        n.data_type = ns0(static_cast<std::uint32_t>(builtin_type(s.value_type)));
         n.value_rank = -1;
         n.access_level = static_cast<std::uint8_t>(ua::server::access::CurrentRead |
                                                    (s.writable ? ua::server::access::CurrentWrite : 0) |
@@ -155,7 +144,7 @@ public:
         n.user_access_level = n.access_level;
         n.historizing = s.historizing;
         n.minimum_sampling_interval = s.sampling_interval_ms;
-        if (!s.description.empty()) n.description = text(s.description);
+        if (!s.description.empty()) n.description = localized(s.description);
         const PlantState initial = model_.snapshot();
         const std::int64_t t0 = s.push_interval_ms > 0 ? initial.start_ms / 50 * 50 : initial.start_ms - s.initial_age_ms;
         n.value = s.data_value(t0, t0, initial);
@@ -163,8 +152,8 @@ public:
         if (s.unit) {
             insert(property(s.node_id, plant_, "EURange", type::range, extension(ua::wire::Range{s.unit->low, s.unit->high})),
                    s.node_id, ref::has_property);
-            ua::wire::EUInformation eu{std::string(units_namespace_uri), unit_id(s.unit->code), text(s.unit->display),
-                                       text("")};
+            ua::wire::EUInformation eu{std::string(units_namespace_uri), unit_id(s.unit->code), localized(s.unit->display),
+                                       localized("")};
             insert(property(s.node_id, plant_, "EngineeringUnits", type::eu_information, extension(eu)), s.node_id,
                    ref::has_property);
         }
@@ -175,7 +164,7 @@ public:
             for (const auto& e : s.enum_entries) {
                 entries.push_back(
                     Variant(opc_core::Box<opc_core::ExtensionObject>(ua::wire::to_extension(
-                        ua::wire::EnumValueType{e.value, text(e.text), text("")}))));
+                        ua::wire::EnumValueType{e.value, localized(e.text), localized("")}))));
                 if (static_cast<double>(e.value) == initial_number) current.text = e.text;
             }
             insert(property(s.node_id, plant_, "EnumValues", type::enum_value, extension_array(entries)), s.node_id,
@@ -190,7 +179,7 @@ public:
         Node n = basic(id, NodeClass::Method, {plant_, name}, name);
         n.executable = n.user_executable = true;
         const bool backwash = kind == PlantMethod::StartBackwash;
-        if (backwash) n.description = text("Starts a backwash cycle; refused while the other filter is backwashing.");
+        if (backwash) n.description = localized("Starts a backwash cycle; refused while the other filter is backwashing.");
         if (!insert(std::move(n), plant(owner), ref::has_component)) return;
         model_.methods[id] = {kind, index};
         if (!backwash) return;
@@ -223,7 +212,7 @@ private:
         Node n = basic(plant(area + "." + tag), NodeClass::Object, {plant_, tag}, display);
         typed(n, type_id, plant_);
         n.event_notifier = 1;
-        if (!description.empty()) n.description = text(description);
+        if (!description.empty()) n.description = localized(description);
         insert(std::move(n), plant(area), ref::organizes);
     }
 
