@@ -5,6 +5,7 @@
 #include "loopback.hpp"
 
 #include <ua/pki/trust.hpp>
+#include <ua/server/service_set.hpp>
 #include <ua/sec/policy.hpp>
 #include <ua/wire/frame.hpp>
 
@@ -289,6 +290,41 @@ TEST_F(SecureLoopback, TheServerCapsTheTokenLifetime) {
     });
 }
 
+TEST_F(SecureLoopback, WithoutAnUnsecuredEndpointANoneChannelServesDiscoveryOnly) {
+    auto config = Loopback::make_config();
+    config.security = {{sec::PolicyId::Basic256Sha256, Mode::SignAndEncrypt}};
+    config.identity = server_;
+    config.services = std::make_shared<server::ServiceSet>(server::ServiceConfig{}, config.application_uri);
+    Loopback loop(config);
+    loop.run([&]() -> asio::awaitable<void> {
+        const client::ChannelOptions none;
+        auto channel = co_await client::Channel::open(loop.io.get_executor(), loop.url(), none);
+        EXPECT_TRUE(channel);
+        if (!channel) co_return;
+        // The client learns the one secured endpoint...
+        auto endpoints = co_await (*channel)->get_endpoints(loop.url());
+        EXPECT_TRUE(endpoints);
+        if (endpoints) {
+            EXPECT_EQ(endpoints->endpoints.size(), 1u);
+            EXPECT_EQ(endpoints->endpoints.at(0).security_mode, Mode::SignAndEncrypt);
+        }
+        // ...but opens no session without security.
+        wire::CreateSessionRequest create;
+        create.requested_session_timeout = 60'000;
+        auto session = co_await (*channel)->request(create);
+        EXPECT_FALSE(session);
+        if (!session) {
+            EXPECT_EQ(session.error().status, status::Bad_SecurityPolicyRejected);
+        }
+        co_await (*channel)->close();
+        // A None channel that asks for signing is still refused.
+        client::ChannelOptions sign_none;
+        sign_none.security_mode = Mode::Sign;
+        auto signed_none = co_await client::Channel::open(loop.io.get_executor(), loop.url(), sign_none);
+        EXPECT_FALSE(signed_none);
+    });
+}
+
 TEST_F(SecureLoopback, ServerTrustOfClientCertificates) {
     hvx_test::TempDir trusted;
     struct Case {
@@ -349,9 +385,11 @@ TEST_F(SecureLoopback, AModeOrPolicyTheServerDoesNotOfferIsRefused) {
         const auto sign_only = options(sec::policy(sec::PolicyId::Basic256Sha256), Mode::Sign);
         auto sign = co_await client::Channel::open(loop.io.get_executor(), loop.url(), sign_only);
         EXPECT_EQ(sign ? status::Good : sign.error().status, status::Bad_SecurityModeRejected);
-        const client::ChannelOptions none;
-        auto plain = co_await client::Channel::open(loop.io.get_executor(), loop.url(), none);
-        EXPECT_EQ(plain ? status::Good : plain.error().status, status::Bad_SecurityPolicyRejected);
+        // A policy the server does not offer at all; policy None is open for discovery only (see
+        // WithoutAnUnsecuredEndpointANoneChannelServesDiscoveryOnly).
+        const auto older = options(sec::policy(sec::PolicyId::Basic256), Mode::SignAndEncrypt);
+        auto basic256 = co_await client::Channel::open(loop.io.get_executor(), loop.url(), older);
+        EXPECT_EQ(basic256 ? status::Good : basic256.error().status, status::Bad_SecurityPolicyRejected);
     });
 }
 

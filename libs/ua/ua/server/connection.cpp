@@ -221,8 +221,10 @@ Outcome<Bytes> ConnectionHandler::unseal(const Bytes& chunk) {
 
 Outcome<void> ConnectionHandler::accept_open_header(const SecureChunk& chunk) {
     const sec::SecurityPolicy* policy = sec::find_policy(chunk.policy_uri.value_or(""));
-    const bool offered = policy && std::any_of(config_.security.begin(), config_.security.end(),
-                                               [&](const EndpointSecurity& e) { return e.policy == policy->id; });
+    // An unsecured channel is always open for discovery; discovery_only() limits what it serves.
+    const bool offered = policy && (!policy->secured() ||
+                                    std::any_of(config_.security.begin(), config_.security.end(),
+                                                [&](const EndpointSecurity& e) { return e.policy == policy->id; }));
     if (!offered)
         return failure(status::Bad_SecurityPolicyRejected,
                        fmt::format("the security policy {} is not offered", chunk.policy_uri.value_or("")));
@@ -267,9 +269,11 @@ void ConnectionHandler::on_open(const OpenSecureChannelRequest& request, std::ui
         return fail(out, error(status::Bad_SecurityChecksFailed,
                                renew ? "there is no token to renew" : "the secure channel is already open"));
     const sec::PolicyId policy = security_.policy().id;
-    const bool offered = std::any_of(config_.security.begin(), config_.security.end(), [&](const EndpointSecurity& e) {
-        return e.policy == policy && e.mode == request.security_mode;
-    });
+    const bool offered =
+        (discovery_only() && request.security_mode == MessageSecurityMode::None) ||
+        std::any_of(config_.security.begin(), config_.security.end(), [&](const EndpointSecurity& e) {
+            return e.policy == policy && e.mode == request.security_mode;
+        });
     if (!offered || (renew && request.security_mode != security_.mode()))
         return fail(out, error(status::Bad_SecurityModeRejected,
                                fmt::format("the security mode {} is not offered with {}",
@@ -293,6 +297,12 @@ void ConnectionHandler::on_open(const OpenSecureChannelRequest& request, std::ui
     response.security_token = token;
     response.server_nonce = server_nonce;
     respond(MessageType::Open, response, request_id, out);
+}
+
+bool ConnectionHandler::discovery_only() const {
+    if (security_.secured()) return false;
+    return std::none_of(config_.security.begin(), config_.security.end(),
+                        [](const EndpointSecurity& e) { return e.policy == sec::PolicyId::None; });
 }
 
 ApplicationDescription ConnectionHandler::description() const {
@@ -360,7 +370,7 @@ void ConnectionHandler::on_message(const Message& message, std::uint32_t request
         closed_ = true;
         return;
     }
-    if (config_.services) {
+    if (config_.services && !discovery_only()) {
         const ChannelContext channel{channel_id_, &security_, config_.identity, [this] { return endpoints(); },
                                      request_id};
         // A Publish request waits for its answer unless it is refused at once.
@@ -373,9 +383,9 @@ void ConnectionHandler::on_message(const Message& message, std::uint32_t request
             return respond(MessageType::Message, *response, request_id, out);
     }
     const RequestHeader* header = request_header_of(message);
+    const std::uint32_t refused = discovery_only() ? status::Bad_SecurityPolicyRejected : status::Bad_ServiceUnsupported;
     ServiceFault fault;
-    fault.response_header = header ? header_for(*header, status::Bad_ServiceUnsupported)
-                                   : header_for(RequestHeader{}, status::Bad_ServiceUnsupported);
+    fault.response_header = header ? header_for(*header, refused) : header_for(RequestHeader{}, refused);
     respond(MessageType::Message, fault, request_id, out);
 }
 

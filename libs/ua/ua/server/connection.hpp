@@ -66,6 +66,9 @@ private:
     // Checks, decrypts and verifies a received OPN, MSG or CLO chunk.
     Outcome<wire::Bytes> unseal(const wire::Bytes& chunk);
     Outcome<void> accept_open_header(const wire::SecureChunk& chunk);
+    // An unsecured channel to a server that offers no unsecured endpoint: it serves discovery
+    // (GetEndpoints, FindServers) only, so that clients can learn the secured endpoints.
+    bool discovery_only() const;
     void on_open(const wire::OpenSecureChannelRequest& request, std::uint32_t request_id, Output& out);
     void on_message(const wire::Message& message, std::uint32_t request_id, Output& out);
     void fail(Output& out, const Error& error);

@@ -97,6 +97,8 @@ constexpr Row rows[] = {
     {2150, VarT, "ServerDiagnosticsSummaryType", 63, Sub, O},
     {2365, VarT, "DataItemType", 63, Sub, O},
     {2368, VarT, "AnalogItemType", 2365, Sub, O},
+    {2372, VarT, "DiscreteItemType", 2365, Sub, O},
+    {11238, VarT, "MultiStateValueDiscreteType", 2372, Sub, O},
     // Data types.
     {24, DatT, "BaseDataType", 90, Org, O},
     {1, DatT, "Boolean", 24, Sub, O},
@@ -136,6 +138,7 @@ constexpr Row rows[] = {
     {862, DatT, "ServerStatusDataType", 22, Sub, O},
     {884, DatT, "Range", 22, Sub, O},
     {887, DatT, "EUInformation", 22, Sub, O},
+    {7594, DatT, "EnumValueType", 22, Sub, O},
     {8912, DatT, "TimeZoneDataType", 22, Sub, O},
     // The Server object and the variables clients read of it.
     {2253, Obj, "Server", 85, Org, 2004},

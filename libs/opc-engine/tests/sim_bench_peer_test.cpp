@@ -1,0 +1,131 @@
+// node-opcua's client (tests/peers, node-opcua 2.186.4) against the bench server: the plant
+// browsed and read, a clamped write read back, backwash arguments good and bad, the revised
+// intervals, and the simulated alarms seen on the Server object and the Plant folder, the tank
+// alarm raised by the server and acknowledged and confirmed by the client.
+#include "bench_fixture.hpp"
+#include "peer_process.hpp"
+
+#include <asio/steady_timer.hpp>
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+using namespace opc_engine::sim;
+using nlohmann::json;
+
+constexpr std::int64_t raised_at = 1'700'000'145'000;  // the tank is at 7.10 m
+
+// Once the client has made its refresh, it writes 1 to P102's setpoint; the tank level then
+// passes its limit: the alarm task's step at that time raises the alarm on the server's thread.
+struct RaiseTankAlarm {
+    asio::steady_timer timer;
+    sim_test::Bench& bench;
+    bool raised = false;
+    bool stopped = false;
+    explicit RaiseTankAlarm(sim_test::Bench& b) : timer(b.io), bench(b) { arm(); }
+    void stop() {
+        stopped = true;
+        timer.cancel();
+    }
+    void arm() {
+        timer.expires_after(std::chrono::milliseconds(20));
+        timer.async_wait([this](std::error_code ec) {
+            if (ec || stopped) return;
+            auto& engine = bench.run->server().services->subscriptions();
+            const auto* signal = bench.space().find(sim_test::plant("Intake.P102.SpeedSetpoint"));
+            const bool asked = signal && signal->value.value == opc_core::Value(opc_core::Variant(1.0));
+            if (asked && !raised) {
+                raised = true;
+                if (auto event = alarms::follow_tank_level(*bench.run->setup().alarm_state, raised_at))
+                    engine.notify_event(event->source_node, *event);
+            }
+            arm();
+        });
+    }
+};
+
+TEST(SimBenchPeer, NodeOpcuaReadsWritesCallsAndHandlesTheAlarms) {
+    const std::string dir = ua_test::peers_dir();
+    if (dir.empty()) GTEST_SKIP() << "node-opcua is not installed in tests/peers (run scripts/setup)";
+    setenv("NODE_PATH", (dir + "/node_modules").c_str(), 1);
+    sim_test::Bench bench;
+    RaiseTankAlarm raise(bench);
+    std::thread server([&] { bench.io.run(); });
+    const auto& login = bench.run->setup().login;
+    ua_test::PeerProcess peer({"node", std::string(HVX_SIM_PEER_SCRIPTS) + "/bench_plant_client.js", bench.run->url(),
+                               login.user_name, login.password.reveal()});
+    const std::string line = peer.wait_line("{", 90'000);
+    const auto exit_status = peer.wait(line.empty() ? 0 : ua_test::exit_grace_ms);
+    asio::post(bench.io, [&] {
+        raise.stop();
+        bench.run->stop();
+    });
+    server.join();
+    ASSERT_FALSE(line.empty()) << "node-opcua's client gave no answer";
+    const json out = json::parse(line);
+    ASSERT_FALSE(out.contains("error")) << out.dump();
+    EXPECT_EQ(exit_status, 0);
+
+    EXPECT_EQ(out["wrong_password"], "BadUserAccessDenied");
+    auto has = [](const json& list, const char* name) { return std::find(list.begin(), list.end(), name) != list.end(); };
+    EXPECT_TRUE(has(out["objects"], "2:Plant") && has(out["objects"], "3:DeviceSet")) << out["objects"].dump();
+    EXPECT_EQ(out["plant"], json({"2:Intake", "2:Filtration", "2:Dosing", "2:Storage"}));
+    EXPECT_EQ(out["p101"], json({"2:Speed", "2:SpeedSetpoint", "2:MotorCurrent", "2:Running", "2:FaultCode", "2:Start", "2:Stop"}));
+    EXPECT_TRUE(has(out["server_notifiers"], "2:Plant")) << out["server_notifiers"].dump();
+    EXPECT_EQ(out["plant_sources"], json({"2:P101", "2:P102", "2:F201", "2:F202", "2:T301", "2:RTU7"}));
+    EXPECT_EQ(out["tank_conditions"], json({"2:LevelHigh"}));
+    EXPECT_EQ(out["types"], json({{"speed", "ns=0;i=2368"}, {"fault", "ns=0;i=11238"}, {"running", "ns=0;i=63"},
+                                  {"rtu", "ns=3;i=1002"}, {"level_high", "ns=0;i=9482"}}));
+    EXPECT_EQ(out["level"], json({{"data_type", "ns=0;i=11"}, {"access", 5}, {"user_access", 5}, {"sampling", 100},
+                                  {"historizing", true}, {"description", "Treated water level, radar."},
+                                  {"display", "Level"}, {"browse", "2:Level"}}));
+    EXPECT_EQ(out["volume"], json({{"unit", "m³"}, {"unit_id", ('M' << 16) | ('T' << 8) | 'Q'},
+                                   {"namespace", "http://www.opcfoundation.org/UA/units/un/cefact"}, {"low", 0}, {"high", 2400}}));
+    EXPECT_EQ(out["fault_code"], json({{"text", "none"}, {"enums", {{0, "none"}, {12, "overcurrent"}, {31, "dry run"}}}}));
+    EXPECT_EQ(out["values"], json({{"p102_running", false}, {"f202_turbidity", 0}, {"f202_status", 0x808C0000u}}));
+    EXPECT_EQ(out["write"], json({{"status", 0x00300000}, {"read_back", 2.0}}));
+    EXPECT_EQ(out["write_float"], 0x80740000u);
+    EXPECT_EQ(out["backwash"]["short"], json({{"status", 0x80AB0000u}, {"inputs", {0x803C0000u, 0}}, {"outputs", json::array()}}));
+    EXPECT_EQ(out["backwash"]["good"], json({{"status", 0}, {"inputs", json::array()}, {"outputs", {4182}}}));
+    EXPECT_EQ(out["backwash"]["other"], json({{"status", 0x80AB0000u}, {"inputs", {0, 0}}, {"outputs", json::array()}}));
+    EXPECT_EQ(out["backwash"]["missing"]["status"], 0x80760000u);
+    EXPECT_EQ(out["stop"], json({{"status", 0}, {"running", false}}));
+    EXPECT_EQ(out["publishing_interval"], 250);
+    EXPECT_EQ(out["sampling"], 100);  // the variable's own minimum, above the server's 10 ms
+
+    // Every select clause resolves, the two-state texts and HighLimit included.
+    for (const auto& status : out["select_results"]) EXPECT_EQ(status, 0) << out["select_results"].dump();
+    EXPECT_EQ(out["refresh"], 0);
+    // The refresh frames the retained conditions: at start only the station alarm.
+    EXPECT_EQ(out["refreshed"], json({"ConditionRefresh started for subscription 2", "ns=2;s=Devices.RTU7.CommLoss",
+                                      "ConditionRefresh finished: 1 retained conditions"}));
+    const json& raised = out["raised"];
+    EXPECT_EQ(raised["message"], "Tank T-301 level high: 7.10 m (limit 7.00 m)");
+    EXPECT_EQ(raised["source"], "Tank T-301");
+    EXPECT_EQ(raised["type"], "ns=0;i=9482");
+    EXPECT_EQ(raised["high_limit"], 7.0);
+    EXPECT_EQ(raised["severity"], 700);
+    EXPECT_EQ(raised["acked_true_text"], "Acknowledged");
+    EXPECT_TRUE(raised["active"] == true && raised["acked"] == false && raised["confirmed"] == false && raised["retain"] == true);
+    const json& m = out["methods"];
+    EXPECT_EQ(m["confirm_first"], 0x80AF0000u);       // Bad_InvalidState
+    EXPECT_EQ(m["acknowledge"], 0);
+    EXPECT_EQ(m["acked"]["acked"], true);
+    EXPECT_EQ(m["acked"]["comment"], "seen");
+    EXPECT_EQ(m["acked"]["user"], login.user_name);
+    EXPECT_EQ(m["acknowledge_again"], 0x80CF0000u);   // Bad_ConditionBranchAlreadyAcked
+    EXPECT_EQ(m["confirm"], 0);
+    EXPECT_EQ(m["confirmed"]["confirmed"], true);
+    EXPECT_EQ(m["confirmed"]["retain"], true);        // still active
+    EXPECT_EQ(m["confirm_again"], 0x80D00000u);       // Bad_ConditionBranchAlreadyConfirmed
+    EXPECT_EQ(m["stale"], 0x809A0000u);               // Bad_EventIdUnknown
+    // A client watching the Plant folder receives both alarms along the notifier tree.
+    EXPECT_EQ(out["plant_conditions"], json({"ns=2;s=Devices.RTU7.CommLoss", "ns=2;s=Storage.T301.LevelHigh"}));
+}
+
+}  // namespace
