@@ -1,4 +1,5 @@
 #include <mqtt_ui/plugin.hpp>
+#include <mqtt_ui/make_plugin.hpp>
 
 #include <mqtt_ui/breadcrumbs.hpp>
 #include <mqtt_ui/connection_states.hpp>
@@ -278,6 +279,12 @@ void MqttPlugin::shutdown() {
     secrets_worker_.stop(std::chrono::milliseconds(0));
 }
 
-std::unique_ptr<halvex::Protocol> make_plugin(Paths paths) { return std::make_unique<MqttPlugin>(std::move(paths)); }
-
 }  // namespace mqtt_ui::proto
+
+namespace mqtt_ui {
+
+std::unique_ptr<halvex::Protocol> make_plugin(proto::Paths paths) {
+    return std::make_unique<proto::MqttPlugin>(std::move(paths));
+}
+
+}  // namespace mqtt_ui

@@ -12,6 +12,7 @@
 #include <mqtt_ui/explorer_rows.hpp>
 #include <mqtt_ui/explorer_tree.hpp>
 #include <mqtt_ui/gateway.hpp>
+#include <mqtt_ui/paths.hpp>
 #include <mqtt_ui/problems.hpp>
 #include <mqtt_ui/profile.hpp>
 #include <mqtt_ui/recording_library.hpp>
@@ -51,11 +52,6 @@ class DialogHost;
 }
 
 namespace mqtt_ui::proto {
-
-struct Paths {
-    std::optional<std::filesystem::path> connections_file;  // none: nothing is saved
-    std::filesystem::path recordings;
-};
 
 class MqttPlugin : public halvex::Protocol {
 public:
@@ -275,7 +271,5 @@ private:
     // The recording tabs' views by folder key, each made once its load has finished.
     std::map<std::string, recordings::view::RecordingView, std::less<>> recording_views_;
 };
-
-std::unique_ptr<halvex::Protocol> make_plugin(Paths paths);
 
 }  // namespace mqtt_ui::proto
