@@ -17,7 +17,7 @@
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui_testing/harness.hpp>
 
-#include "../../mqtt-engine/tests/wire_fixture.hpp"
+#include <mqtt_engine_testing/wire_fixture.hpp>
 
 #include <fmt/format.h>
 

@@ -12,7 +12,7 @@
 
 #include <tessel_ui_testing/harness.hpp>
 
-#include "../../mqtt-core/tests/pb_builder.hpp"
+#include <mqtt_core_testing/pb_builder.hpp>
 #include "sparkplug_log.hpp"
 
 #include <gtest/gtest.h>
