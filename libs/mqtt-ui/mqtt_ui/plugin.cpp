@@ -83,7 +83,7 @@ std::vector<halvex::ConnectionSummary> MqttPlugin::connections() {
         s.read_only = p.safety == Safety::ReadOnly;
         s.kind = halvex::ProtocolKind::Mqtt;
         if (s.initials.empty()) s.initials = hvx_core::initials::initials(p.name);
-        s.state = static_cast<halvex::LinkState>(connection_state(p.id));
+        s.state = connection_state(p.id);
         out.push_back(std::move(s));
     }
     return out;
@@ -97,8 +97,9 @@ bool MqttPlugin::is_connected(std::string_view id) {
 
 // The states are read for every connection at once and kept until the engine's state moves on, so a
 // frame that asks for each row's state takes the engine's lock once per change, not once per row.
-std::uint8_t MqttPlugin::connection_state(std::string_view id) {
-    if (!engine_) return 0;
+halvex::LinkState MqttPlugin::connection_state(std::string_view id) {
+    using halvex::LinkState;
+    if (!engine_) return LinkState::NotConnected;
     engine_->shared()->read([&](const mqtt_engine::shared::State& st) {
         if (link_version_ == st.version) return;
         link_version_ = st.version;
@@ -107,10 +108,10 @@ std::uint8_t MqttPlugin::connection_state(std::string_view id) {
             link_states_.try_emplace(c.conn_id, proto::connection_state(&c, false));
     });
     const auto found = link_states_.find(id);
-    if (found == link_states_.end()) return 0;
-    if (found->second == 2) {
+    if (found == link_states_.end()) return LinkState::NotConnected;
+    if (found->second == LinkState::Connected) {
         const auto p = std::find_if(store.profiles.begin(), store.profiles.end(), [&](const Profile& x) { return x.id == id; });
-        if (p != store.profiles.end() && p->sim) return 3;
+        if (p != store.profiles.end() && p->sim) return LinkState::Serving;
     }
     return found->second;
 }

@@ -77,10 +77,9 @@ public:
     bool engine_running() const { return engine_.has_value(); }
     const mqtt_engine::engine::EngineHandle* engine() const { return engine_ ? &*engine_ : nullptr; }
     std::optional<std::uint16_t> sim_port() const;
-    // The state code the shell shows for a connection (the values of halvex::LinkState): 0 not
-    // connected, 1 connecting or waiting to retry, 2 up, 3 up on the bench simulator's connection,
-    // 4 failed for good, 5 failed otherwise.
-    std::uint8_t connection_state(std::string_view id);
+    // The state the shell shows for a connection (Connecting also while waiting to retry, Serving
+    // when up on the bench simulator's connection, Failed when trying again cannot help).
+    halvex::LinkState connection_state(std::string_view id);
     // The plug-in's one open dialog and what the dialogs keep between frames.
     dialogs::DialogHost& dialog_host() { return *dialogs_; }
     // Opens the subscribe dialog of a saved connection that is not read-only.
@@ -158,7 +157,7 @@ public:
     void tab_closed(const halvex::TabKey& tab) override;
     void show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) override;
     void run_command(halvex::PluginCtx& ctx, std::string_view command) override;
-    std::uint8_t notation = 0;  // how payloads show: 0 decoded, 1 text, 2 hex
+    PayloadNotation notation = PayloadNotation::Decoded;  // how payloads show
     std::vector<GatewayFinding> gateway_problems;  // the gateway check's findings on MQTT tags
     // Every saved connection's attention items, in profile order, then sorted by severity.
     std::vector<Problem> problem_list();
@@ -254,7 +253,7 @@ private:
     std::optional<std::chrono::steady_clock::time_point> last_rec_scan_;
     // The session states by connection id as of the engine's `link_version_`, read under one lock.
     std::optional<std::uint64_t> link_version_;
-    std::map<std::string, std::uint8_t, std::less<>> link_states_;
+    std::map<std::string, halvex::LinkState, std::less<>> link_states_;
     std::map<std::string, hvx_core::Secret, std::less<>> secret_cache_;
     std::vector<std::string> connect_requested_;
     std::vector<std::pair<std::string, std::string>> notices_;

@@ -5,6 +5,8 @@
 // Nothing here waits: channels are polled and the engine's state is read only for a copy.
 #include <mqtt_ui/plugin.hpp>
 
+#include <mqtt_ui/connection_states.hpp>
+
 #include <mqtt_ui/dialogs/host.hpp>
 
 #include <hvx_core/move_files.hpp>
@@ -83,8 +85,7 @@ void MqttPlugin::follow_wake_filter() {
 // Clocks and "last seen" texts move on with the wall clock's seconds while anything is connected.
 void MqttPlugin::repaint_while_connected(std::uint64_t now_ms, tessel_ui::Context& toolkit) {
     for (const Profile& p : store.profiles) {
-        const int state = connection_state(p.id);
-        if (state != 2 && state != 3) continue;
+        if (!is_up(connection_state(p.id))) continue;
         toolkit.request_repaint_after(hvx_core::repaint_delay(1.0 - double(now_ms % 1000) / 1000.0, 0.0));
         return;
     }

@@ -36,14 +36,14 @@ views::TabViewState fresh_state(WorkspaceTab tab) {
 // subscriptions page selects the subscription of that number, the topics page the topic (search
 // cleared, "$SYS/" topics under their own chip), the Sparkplug page the edge node or device.
 void apply_focus(views::TabViewState& state, const TabFocus& focus) {
-    if (auto* subs = std::get_if<views::SubsViewState>(&state); subs && focus.kind == 5)
+    if (auto* subs = std::get_if<views::SubsViewState>(&state); subs && focus.kind == FocusKind::Subscription)
         subs->selected_id = std::uint32_t(focus.number);
-    if (auto* topics = std::get_if<views::TopicsViewState>(&state); topics && focus.kind == 2) {
+    if (auto* topics = std::get_if<views::TopicsViewState>(&state); topics && focus.kind == FocusKind::Topic) {
         topics->selected = focus.text;
         topics->search.clear();
         topics->kind = focus.text.starts_with("$SYS/") ? 4 : 0;
     }
-    if (auto* sparkplug = std::get_if<views::SparkplugViewState>(&state); sparkplug && focus.kind == 3)
+    if (auto* sparkplug = std::get_if<views::SparkplugViewState>(&state); sparkplug && focus.kind == FocusKind::EdgeNode)
         sparkplug->selected = focus.text;
 }
 
@@ -72,7 +72,7 @@ void MqttPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tes
     if (saved == store.profiles.end()) return;
     const Profile profile = *saved;
     shown_now.insert(id);
-    if (std::find(connect_requested_.begin(), connect_requested_.end(), id) == connect_requested_.end() && connection_state(id) == 0) {
+    if (std::find(connect_requested_.begin(), connect_requested_.end(), id) == connect_requested_.end() && connection_state(id) == halvex::LinkState::NotConnected) {
         connect_requested_.push_back(id);
         if (auto done = connect(id); !done) notice(ctx, "Could not connect", done.error());
     }

@@ -62,7 +62,7 @@ void certificate_notices(Ui& ui, const PageContext& page) {
                                                     "never sees this client. Renew {} with the plant CA.",
                                                     format_date_ms(cert.not_after_ms), common_name(cert.subject)),
                                         "Certificates");
-        if (open) page.actions.push_back(proto::action::ShowPage{static_cast<std::uint8_t>(halvex::SideSection::Certificates)});
+        if (open) page.actions.push_back(proto::action::ShowPage{halvex::SideSection::Certificates});
     }
 }
 
