@@ -53,13 +53,7 @@ bool takes_focus(WorkspaceTab tab, FocusKind kind) {
     return false;
 }
 
-std::optional<TabFocus> MqttPlugin::take_focus(std::string_view conn, WorkspaceTab tab) {
-    const auto found = tab_focus_.find(std::pair(std::string(conn), tab));
-    if (found == tab_focus_.end()) return std::nullopt;
-    TabFocus focus = std::move(found->second);
-    tab_focus_.erase(found);
-    return focus;
-}
+std::optional<TabFocus> MqttPlugin::take_focus(std::string_view conn, WorkspaceTab tab) { return tab_views_.take_focus(conn, tab); }
 
 void MqttPlugin::open_connection_dialog(const halvex::PluginCtx& ctx, std::optional<std::string_view> id,
                                         std::optional<std::string_view> site) {
@@ -115,20 +109,7 @@ void MqttPlugin::apply(halvex::PluginCtx& ctx, std::vector<MqttAction>& actions)
         std::visit(
             hvx_core::overloaded{
                 [&](action::Open& a) {
-                    // The packets view keeps its state here; the other views take their focus
-                    // with `take_focus` when they next draw. A kind the tab does not take is dropped.
-                    if (a.focus && !takes_focus(a.tab, a.focus->kind)) a.focus.reset();
-                    if (a.focus && a.tab != WorkspaceTab::Packets)
-                        tab_focus_.insert_or_assign(std::pair(a.conn, a.tab), std::move(*a.focus));
-                    if (a.focus && a.tab == WorkspaceTab::Packets) {
-                        views::packets::PacketsViewState& state = packets_tabs_[a.conn].state;
-                        state.selected = a.focus->number;
-                        state.topic_filter = a.focus->text.empty() ? std::nullopt : std::optional(a.focus->text);
-                        if (a.focus->kind == FocusKind::PacketUnfiltered) {
-                            state.kind_filter = 0;
-                            state.problems_only = false;
-                        }
-                    }
+                    if (a.focus) tab_views_.hand_focus(a.conn, a.tab, std::move(*a.focus));
                     if (connection_state(a.conn) == halvex::LinkState::NotConnected) (void)connect(a.conn);  // the tab shows the state
                     ctx.request(hvx_core::OpenTab{tab_key(a.tab, a.conn)});
                 },

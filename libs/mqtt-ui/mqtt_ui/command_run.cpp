@@ -75,9 +75,7 @@ void MqttPlugin::delete_connection(halvex::PluginCtx& ctx, const std::string& id
         delete_secrets_job(id, {password_secret_name(id), key_passphrase_secret_name(id)}, reply_tx_));
     secrets_->set(&ctx.secrets);
     start_secrets_worker();
-    packets_tabs_.erase(id);
-    std::erase_if(tab_views_, [&](const auto& entry) { return entry.first.first == id; });
-    std::erase_if(tab_focus_, [&](const auto& entry) { return entry.first.first == id; });
+    tab_views_.forget(id);
     ctx.request(halvex::request::CloseTabsOf{id});
 }
 

@@ -222,7 +222,7 @@ std::optional<halvex::TabTitle> MqttPlugin::tab_title(const halvex::TabKey& tab)
 
 void MqttPlugin::tab_closed(const halvex::TabKey& tab) {
     const auto parsed = parse_tab_key(tab);
-    if (parsed && parsed->first == WorkspaceTab::Packets) packets_tabs_.erase(parsed->second);
+    if (parsed && parsed->first == WorkspaceTab::Packets) tab_views_.packets_closed(parsed->second);
     if (tab.kind == "recording" && tab.item) {
         // Closed and opened again, a recording is read again: it may have grown meanwhile.
         recording_views_.erase(*tab.item);

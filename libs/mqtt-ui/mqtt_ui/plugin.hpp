@@ -18,6 +18,7 @@
 #include <mqtt_ui/recording_library.hpp>
 #include <mqtt_ui/secret_jobs.hpp>
 #include <mqtt_ui/store.hpp>
+#include <mqtt_ui/tab_views.hpp>
 #include <mqtt_ui/tag_address.hpp>
 #include <mqtt_ui/views/packets_view.hpp>
 #include <mqtt_ui/views/recording_view.hpp>
@@ -99,10 +100,7 @@ public:
     // The tags asked for with "tag from topic", newest last, until the application takes them.
     std::vector<AddressCandidate> tag_requests;
     // A packets tab's view state, once the tab was drawn or focused.
-    const views::packets::PacketsViewState* packets_state(std::string_view id) const {
-        const auto found = packets_tabs_.find(id);
-        return found == packets_tabs_.end() ? nullptr : &found->second.state;
-    }
+    const views::packets::PacketsViewState* packets_state(std::string_view id) const { return tab_views_.packets_state(id); }
     // The explorer rows of a connection with a session in the engine; none without one.
     std::optional<std::vector<ExplorerRow>> rows_of(std::string_view id, std::int64_t now_ms) const;
     // The focus the last opening of a connection's tab asked for (a topic, an edge node, a
@@ -123,7 +121,6 @@ public:
     void open_recording(const std::filesystem::path& folder);
 
     Store store;
-    std::vector<std::string> pending_notices;  // (title, detail) pairs waiting for the next tick
     // The connections the views draw in this frame (the tab page and the browse panel add theirs);
     // the next tick hands the set to the engine as its wake filter.
     std::set<std::string, std::less<>> shown_now;
@@ -131,7 +128,6 @@ public:
     std::vector<topicmap::TopicMap> topic_maps;               // sorted by name
     std::optional<std::filesystem::path> topics_export_dir;   // none: topics::export_folder()
     std::int64_t now_ms = 0;  // the frame's clock (Unix ms), from the last tick
-    std::map<std::string, views::MapViewState, std::less<>> map_views;  // by map tab
     std::vector<recordings::RecordingEntry> recordings;     // the last scan's list, newest first
     std::map<std::string, recordings::RecordingLoad, std::less<>> rec_loads;  // by recordings::folder_key
 
@@ -225,13 +221,7 @@ private:
     void show_map(halvex::PluginCtx& ctx, const std::string& key, tessel_ui::Ui& ui);
     void apply_view_actions(halvex::PluginCtx& ctx, std::vector<views::ViewAction>& actions);
     std::span<const mqtt_engine::CertSummary> client_certificates(const Profile& profile);
-    views::TabViewState& tab_view_state(const std::string& id, WorkspaceTab tab);
 
-    // A packets tab's copy of the connection's log and its view state, dropped with the tab.
-    struct PacketsTab {
-        views::PacketSession mirror;
-        views::packets::PacketsViewState state;
-    };
     Paths paths_;
     Options options_;
     std::optional<mqtt_engine::engine::EngineHandle> engine_;
@@ -261,10 +251,9 @@ private:
     std::optional<std::string> rec_done_for_;
     std::unique_ptr<dialogs::DialogHost> dialogs_;
     bool shut_down_ = false;
-    std::map<std::string, PacketsTab, std::less<>> packets_tabs_;
-    // The workspace pages' kept state by (connection, tab), until the connection is deleted.
-    std::map<std::pair<std::string, WorkspaceTab>, views::TabViewState> tab_views_;
-    std::map<std::pair<std::string, WorkspaceTab>, TabFocus> tab_focus_;  // not yet taken by its view
+    // The workspace tabs' kept states and handed focus, until the tab closes or the connection is
+    // deleted.
+    TabViews tab_views_;
     // The Browse section's topic tree by connection id, while the connection has a session.
     std::map<std::string, browse::TopicTree, std::less<>> browse_trees_;
     // The recording tabs' views by folder key, each made once its load has finished.

@@ -44,7 +44,7 @@ void MqttPlugin::apply_view_actions(halvex::PluginCtx& ctx, std::vector<views::V
 }
 
 void MqttPlugin::show_packets(halvex::PluginCtx& ctx, const std::string& id, tessel_ui::Ui& ui) {
-    PacketsTab& tab = packets_tabs_[id];
+    PacketsTab& tab = tab_views_.packets(id);
     const bool has_entry = engine_ && engine_->shared()->read([&](const mqtt_engine::shared::State& st) {
         const auto* entry = st.find(id);
         if (entry) views::sync(tab.mirror, *entry);
