@@ -225,9 +225,7 @@ void MqttPlugin::tab_closed(const halvex::TabKey& tab) {
     if (parsed && parsed->first == WorkspaceTab::Packets) tab_views_.packets_closed(parsed->second);
     if (tab.kind == "recording" && tab.item) {
         // Closed and opened again, a recording is read again: it may have grown meanwhile.
-        recording_views_.erase(*tab.item);
-        if (const auto load = rec_loads.find(*tab.item); load != rec_loads.end() && !std::holds_alternative<recordings::RecordingLoad::Loading>(load->second.state))
-            rec_loads.erase(load);
+        shelf_.closed(*tab.item);
     }
 }
 

@@ -16,6 +16,7 @@
 #include <mqtt_ui/problems.hpp>
 #include <mqtt_ui/profile.hpp>
 #include <mqtt_ui/recording_library.hpp>
+#include <mqtt_ui/recordings_shelf.hpp>
 #include <mqtt_ui/secret_jobs.hpp>
 #include <mqtt_ui/store.hpp>
 #include <mqtt_ui/tab_views.hpp>
@@ -117,8 +118,10 @@ public:
     void open_rebirth(halvex::PluginCtx& ctx, std::string_view id, std::string_view node);
     void open_map(halvex::PluginCtx& ctx, std::string_view name);
     // Opens a recording folder for the recording view: starts its loader unless it is already open.
-    // The load shows up in `rec_loads` under `recordings::folder_key(folder)`.
+    // The load shows up in the shelf's `loads()` under `recordings::folder_key(folder)`.
     void open_recording(const std::filesystem::path& folder);
+    // The recordings library: the last scan's list and the recordings opened in tabs.
+    const RecordingsShelf& recordings_shelf() const { return shelf_; }
 
     Store store;
     // The connections the views draw in this frame (the tab page and the browse panel add theirs);
@@ -128,8 +131,6 @@ public:
     std::vector<topicmap::TopicMap> topic_maps;               // sorted by name
     std::optional<std::filesystem::path> topics_export_dir;   // none: topics::export_folder()
     std::int64_t now_ms = 0;  // the frame's clock (Unix ms), from the last tick
-    std::vector<recordings::RecordingEntry> recordings;     // the last scan's list, newest first
-    std::map<std::string, recordings::RecordingLoad, std::less<>> rec_loads;  // by recordings::folder_key
 
     // The contract.
     halvex::ProtocolKind kind() const override { return halvex::ProtocolKind::Mqtt; }
@@ -204,10 +205,9 @@ private:
     void follow_wake_filter();
     void repaint_while_connected(std::uint64_t now_ms, tessel_ui::Context& toolkit);
     void start_secrets_worker();
-    void follow_recordings_scan(bool& changed);
-    void follow_recording_loads(bool& changed);
     void recordings_step(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit);
     bool spawn(std::string_view name, std::function<void()> body) const;
+    RecordingsShelf::Spawn spawner() const;
     std::chrono::steady_clock::time_point mono_now() const;
     void drain_replies(halvex::PluginCtx& ctx);
     void follow_record_toggle(halvex::PluginCtx& ctx);
@@ -239,8 +239,6 @@ private:
     std::optional<std::set<std::string, std::less<>>> shown_published_;  // the wake filter last handed over
     std::optional<std::filesystem::path> default_maps_dir_;  // none without a configuration folder
     std::optional<std::filesystem::path> maps_dir_;          // the project's, while one is open
-    std::optional<hvx_core::Receiver<std::vector<recordings::RecordingEntry>>> rec_scan_rx_;
-    std::optional<std::chrono::steady_clock::time_point> last_rec_scan_;
     // The session states by connection id as of the engine's `link_version_`, read under one lock.
     std::optional<std::uint64_t> link_version_;
     std::map<std::string, halvex::LinkState, std::less<>> link_states_;
@@ -256,8 +254,7 @@ private:
     TabViews tab_views_;
     // The Browse section's topic tree by connection id, while the connection has a session.
     std::map<std::string, browse::TopicTree, std::less<>> browse_trees_;
-    // The recording tabs' views by folder key, each made once its load has finished.
-    std::map<std::string, recordings::view::RecordingView, std::less<>> recording_views_;
+    RecordingsShelf shelf_;
 };
 
 }  // namespace mqtt_ui::proto
