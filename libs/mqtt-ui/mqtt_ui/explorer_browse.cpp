@@ -128,7 +128,7 @@ void draw_rows(Ui& ui, const RowInputs& in, const browse::TopicTree& t, const st
 void MqttPlugin::browse_panel(halvex::PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) {
     const auto p = std::find_if(store.profiles.begin(), store.profiles.end(), [&](const Profile& x) { return x.id == id; });
     if (p == store.profiles.end()) return;
-    shown_now.emplace(id);
+    mark_shown(id);
 
     std::optional<std::string> selected;
     if (hvx_core::TabKey::matches(ctx.active_tab, tab_key(WorkspaceTab::Topics, id))) selected = tab_views_.selected_topic(id);

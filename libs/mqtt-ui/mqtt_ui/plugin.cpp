@@ -95,25 +95,17 @@ bool MqttPlugin::is_connected(std::string_view id) {
     return engine_->shared()->read([&](const mqtt_engine::shared::State& st) { return is_live(st.find(id)); });
 }
 
-// The states are read for every connection at once and kept until the engine's state moves on, so a
-// frame that asks for each row's state takes the engine's lock once per change, not once per row.
+// Up on the simulator's connection is Serving: the session mirror knows sessions, the profile says
+// whose broker it is.
 halvex::LinkState MqttPlugin::connection_state(std::string_view id) {
     using halvex::LinkState;
     if (!engine_) return LinkState::NotConnected;
-    engine_->shared()->read([&](const mqtt_engine::shared::State& st) {
-        if (link_version_ == st.version) return;
-        link_version_ = st.version;
-        link_states_.clear();
-        for (const auto& c : st.conns)  // the first entry of an id counts
-            link_states_.try_emplace(c.conn_id, proto::connection_state(&c, false));
-    });
-    const auto found = link_states_.find(id);
-    if (found == link_states_.end()) return LinkState::NotConnected;
-    if (found->second == LinkState::Connected) {
+    const LinkState state = sessions_.link_state(*engine_->shared(), id);
+    if (state == LinkState::Connected) {
         const auto p = std::find_if(store.profiles.begin(), store.profiles.end(), [&](const Profile& x) { return x.id == id; });
         if (p != store.profiles.end() && p->sim) return LinkState::Serving;
     }
-    return found->second;
+    return state;
 }
 
 void MqttPlugin::notice(halvex::PluginCtx& ctx, std::string title, std::string detail) {

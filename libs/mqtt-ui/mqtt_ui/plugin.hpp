@@ -18,6 +18,7 @@
 #include <mqtt_ui/recording_library.hpp>
 #include <mqtt_ui/recordings_shelf.hpp>
 #include <mqtt_ui/secret_jobs.hpp>
+#include <mqtt_ui/session_mirror.hpp>
 #include <mqtt_ui/store.hpp>
 #include <mqtt_ui/tab_views.hpp>
 #include <mqtt_ui/tag_address.hpp>
@@ -126,7 +127,8 @@ public:
     Store store;
     // The connections the views draw in this frame (the tab page and the browse panel add theirs);
     // the next tick hands the set to the engine as its wake filter.
-    std::set<std::string, std::less<>> shown_now;
+    void mark_shown(std::string_view id) { sessions_.mark_shown(id); }
+    const SessionMirror::IdSet& shown_now() const { return sessions_.shown_now(); }
     std::vector<std::pair<std::string, std::string>> sites;  // the project's (id, name), in its order
     std::vector<topicmap::TopicMap> topic_maps;               // sorted by name
     std::optional<std::filesystem::path> topics_export_dir;   // none: topics::export_folder()
@@ -202,7 +204,6 @@ private:
     void run_parsed(halvex::PluginCtx& ctx, const commands::Command& command);
     void follow_sites(const halvex::PluginCtx& ctx);
     void follow_maps_folder(const std::filesystem::path* project_dir);
-    void follow_wake_filter();
     void repaint_while_connected(std::uint64_t now_ms, tessel_ui::Context& toolkit);
     void start_secrets_worker();
     void recordings_step(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit);
@@ -236,12 +237,9 @@ private:
     hvx_core::Receiver<WorkerReply> reply_rx_;
     // The window's handle, filled by the first tick; the engine's wake-ups go through it.
     std::shared_ptr<hvx_core::RepaintCell> repaint_ = std::make_shared<hvx_core::RepaintCell>();
-    std::optional<std::set<std::string, std::less<>>> shown_published_;  // the wake filter last handed over
     std::optional<std::filesystem::path> default_maps_dir_;  // none without a configuration folder
     std::optional<std::filesystem::path> maps_dir_;          // the project's, while one is open
-    // The session states by connection id as of the engine's `link_version_`, read under one lock.
-    std::optional<std::uint64_t> link_version_;
-    std::map<std::string, halvex::LinkState, std::less<>> link_states_;
+    SessionMirror sessions_;
     std::map<std::string, hvx_core::Secret, std::less<>> secret_cache_;
     std::vector<std::string> connect_requested_;
     std::vector<std::pair<std::string, std::string>> notices_;

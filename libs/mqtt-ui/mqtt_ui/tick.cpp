@@ -23,7 +23,7 @@ void MqttPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
     repaint_->set(toolkit.repaint_handle());  // the first frame's; later calls change nothing
     follow_sites(ctx);
     follow_maps_folder(ctx.project_dir);
-    follow_wake_filter();
+    sessions_.follow_wake_filter(engine_ ? engine_->shared().get() : nullptr, dialogs_->dialog.has_value());
     now_ms = std::int64_t(ctx.now_ms);
     repaint_while_connected(ctx.now_ms, toolkit);
     follow_simulator(ctx);
@@ -59,27 +59,6 @@ void MqttPlugin::follow_maps_folder(const std::filesystem::path* project_dir) {
     }
     maps_dir_ = std::move(wanted);
     topic_maps = topicmap::merge_unsaved(std::move(loaded), std::move(topic_maps));
-}
-
-// The engine wakes the window only for connections on screen; while a dialog is open (it may show
-// any connection) every change wakes it. The filter is handed over only when the set changes.
-void MqttPlugin::follow_wake_filter() {
-    auto shown = std::exchange(shown_now, {});
-    if (dialogs_->dialog) {
-        if (shown_published_ && engine_) {
-            engine_->shared()->set_watched(std::nullopt);
-            engine_->shared()->changed.notify();
-        }
-        shown_published_.reset();
-        return;
-    }
-    if (shown_published_ == shown) return;
-    if (engine_) {
-        const bool had_filter = shown_published_.has_value();
-        engine_->shared()->set_watched(shown);
-        if (had_filter) engine_->shared()->changed.notify();
-    }
-    shown_published_ = std::move(shown);
 }
 
 // Clocks and "last seen" texts move on with the wall clock's seconds while anything is connected.

@@ -408,8 +408,8 @@ TEST(BrowsePanelFrame, TheTreeOfASessionThatMosquittoFed) {
     const int empty = live.vertices([](tessel_ui::Ui&) {});
     EXPECT_EQ(live.vertices(live.panel("nope")), empty);
     EXPECT_EQ(live.vertices(live.panel("idle")), empty);
-    EXPECT_TRUE(live.plugin.shown_now.contains("idle"));
-    EXPECT_FALSE(live.plugin.shown_now.contains("nope"));
+    EXPECT_TRUE(live.plugin.shown_now().contains("idle"));
+    EXPECT_FALSE(live.plugin.shown_now().contains("nope"));
 
     const auto draw = live.panel("line");
     live.harness.frame(draw);
