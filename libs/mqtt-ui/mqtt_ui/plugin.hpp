@@ -129,7 +129,6 @@ public:
     // the next tick hands the set to the engine as its wake filter.
     void mark_shown(std::string_view id) { sessions_.mark_shown(id); }
     const SessionMirror::IdSet& shown_now() const { return sessions_.shown_now(); }
-    std::vector<std::pair<std::string, std::string>> sites;  // the project's (id, name), in its order
     std::vector<topicmap::TopicMap> topic_maps;               // sorted by name
     std::optional<std::filesystem::path> topics_export_dir;   // none: topics::export_folder()
     std::int64_t now_ms = 0;  // the frame's clock (Unix ms), from the last tick
@@ -202,7 +201,6 @@ private:
     };
 
     void run_parsed(halvex::PluginCtx& ctx, const commands::Command& command);
-    void follow_sites(const halvex::PluginCtx& ctx);
     void follow_maps_folder(const std::filesystem::path* project_dir);
     void repaint_while_connected(std::uint64_t now_ms, tessel_ui::Context& toolkit);
     void start_secrets_worker();

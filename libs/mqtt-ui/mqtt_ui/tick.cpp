@@ -1,5 +1,5 @@
 // The plug-in's per-frame update: it follows the window (its repaint handle), the frame's time, the
-// project's sites and maps folder, tells the engine which connections are on screen, keeps the
+// project's maps folder, tells the engine which connections are on screen, keeps the
 // window ticking while anything is connected, connects the simulator's connection once its broker
 // listens, starts the secrets worker, takes the workers' answers and runs the recordings step.
 // Nothing here waits: channels are polled and the engine's state is read only for a copy.
@@ -21,7 +21,6 @@ namespace mqtt_ui::proto {
 
 void MqttPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
     repaint_->set(toolkit.repaint_handle());  // the first frame's; later calls change nothing
-    follow_sites(ctx);
     follow_maps_folder(ctx.project_dir);
     sessions_.follow_wake_filter(engine_ ? engine_->shared().get() : nullptr, dialogs_->dialog.has_value());
     now_ms = std::int64_t(ctx.now_ms);
@@ -33,14 +32,6 @@ void MqttPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
     recordings_step(ctx, toolkit);
     for (auto& [title, detail] : notices_) notice(ctx, std::move(title), std::move(detail));
     notices_.clear();
-}
-
-void MqttPlugin::follow_sites(const halvex::PluginCtx& ctx) {
-    const bool same = std::equal(sites.begin(), sites.end(), ctx.sites.begin(), ctx.sites.end(),
-                                 [](const auto& mine, const auto& theirs) { return mine.first == theirs.id && mine.second == theirs.name; });
-    if (same) return;
-    sites.clear();
-    for (const auto& site : ctx.sites) sites.emplace_back(site.id, site.name);
 }
 
 // A project gets the topic maps of the default folder moved into its own "maps" folder (a map of the
