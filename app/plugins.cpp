@@ -8,7 +8,7 @@
 #include <mb_ui/files.hpp>
 #include <mb_ui/plugin.hpp>
 
-#include <mqtt_ui/plugin.hpp>
+#include <mqtt_ui/make_plugin.hpp>
 
 namespace halvex {
 namespace {
@@ -35,7 +35,7 @@ std::unique_ptr<Protocol> modbus_plugin() {
 // engine; a recordings folder is checked to be private to this user before the first recording.
 std::unique_ptr<Protocol> mqtt_plugin() {
     MqttPaths paths = mqtt_paths();
-    return mqtt_ui::proto::make_plugin({std::move(paths.connections_file), std::move(paths.recordings)});
+    return mqtt_ui::make_plugin({std::move(paths.connections_file), std::move(paths.recordings)});
 }
 
 // The plug-in of a protocol that is not part of this build yet: its demo stand-in fills the kind.

@@ -7,7 +7,7 @@
 // for mosquitto_sub (which prints each message, to a pipe read by this program), their ratio, and the
 // CPU time of the "mqtt-engine" thread and of the mosquitto_sub process during the run. Compare the
 // ratio; the absolute figures depend on the machine's load.
-#include "../libs/mqtt-engine/tests/wire_fixture.hpp"
+#include <mqtt_engine_testing/wire_fixture.hpp>
 
 #include <mqtt_engine/engine.hpp>
 #include <mqtt_engine/session_task.hpp>

@@ -43,7 +43,7 @@ void BM_TopicsPageFrame(benchmark::State& state) {
     profile.id = "bench";
     profile.name = "Bench";
     std::vector<mqtt_ui::proto::MqttAction> actions;
-    const mqtt_ui::views::PageContext page{shared, profile, {}, actions, &s, now_ms, 0};
+    const mqtt_ui::views::PageContext page{shared, profile, {}, actions, &s, now_ms, mqtt_ui::PayloadNotation::Decoded};
     mqtt_ui::views::TopicsViewState view;
     const mqtt_ui::views::topics::PageEnv env{{}, "/nonexistent"};
     tessel_ui::testing::Harness h;
@@ -62,7 +62,7 @@ void BM_TopicsPageSearchChange(benchmark::State& state) {
     mqtt_ui::Profile profile;
     profile.id = "bench";
     std::vector<mqtt_ui::proto::MqttAction> actions;
-    const mqtt_ui::views::PageContext page{shared, profile, {}, actions, &s, now_ms, 0};
+    const mqtt_ui::views::PageContext page{shared, profile, {}, actions, &s, now_ms, mqtt_ui::PayloadNotation::Decoded};
     mqtt_ui::views::TopicsViewState view;
     const mqtt_ui::views::topics::PageEnv env{{}, "/nonexistent"};
     tessel_ui::testing::Harness h;

@@ -28,7 +28,7 @@ public:
 
     void painted(tessel_ui::Context&) override {
         // The live scene waits for the simulator's connection (at most about ten seconds of frames).
-        if (live_ && theme_ == 0 && frame_ == 0 && plugin_->connection_state("mqsim") != 3 && ++waited_ < 600) return;
+        if (live_ && theme_ == 0 && frame_ == 0 && plugin_->connection_state("mqsim") != halvex::LinkState::Serving && ++waited_ < 600) return;
         if (++frame_ < frames_per_theme) return;
         frame_ = 0;
         pictures_[theme_] = tessel_ui::look::read_picture();

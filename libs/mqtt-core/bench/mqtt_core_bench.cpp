@@ -1,7 +1,7 @@
 // Codec throughput: a stream of MQTT 5 PUBLISH packets decoded one after the other the way a session
 // reads what it receives (annotate off) and the way the inspectors explain it (annotate on); the same
 // packets encoded; and Sparkplug B payloads read with and without their explanation rows.
-#include "../tests/pb_builder.hpp"
+#include <mqtt_core_testing/pb_builder.hpp>
 
 #include <mqtt_core/decode.hpp>
 #include <mqtt_core/encode.hpp>

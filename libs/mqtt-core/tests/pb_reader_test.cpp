@@ -1,6 +1,6 @@
 // The Sparkplug B payload reader: the model it builds, its error sentences and offsets, typed values and
 // the explanation rows. Fixture bytes are built field by field and cross-checked with protoc --decode_raw.
-#include "pb_builder.hpp"
+#include <mqtt_core_testing/pb_builder.hpp>
 #include "protoc.hpp"
 
 #include <mqtt_core/sparkplug/pb_reader.hpp>

@@ -1,6 +1,6 @@
 // Encode then decode, for every packet type in both versions: the decoder gives back the packet the
 // encoder was given, and the annotated encoder explains the bytes with exactly the decoder's rows.
-#include "pb_builder.hpp"
+#include <mqtt_core_testing/pb_builder.hpp>
 #include "print.hpp"
 
 #include <mqtt_core/decode.hpp>

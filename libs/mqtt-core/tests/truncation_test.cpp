@@ -1,7 +1,7 @@
 // Every prefix of valid input, and every single-byte change of it, read without throwing and without
 // touching a byte past the end: each prefix is copied into a buffer of exactly its size, so an overread
 // is caught by AddressSanitizer builds, and every reported offset must lie inside the input.
-#include "pb_builder.hpp"
+#include <mqtt_core_testing/pb_builder.hpp>
 
 #include <mqtt_core/errors.hpp>
 #include <mqtt_core/property_codec.hpp>

@@ -1,7 +1,7 @@
 // Real peer: Debian's mosquitto 2.0.11, started by each test on a loopback port of its own with a
 // generated configuration (plain, password file, TLS with a CA made at run time, mutual TLS). A
 // session attempt connects, sends its CONNECT, applies the CONNACK and disconnects.
-#include "wire_fixture.hpp"
+#include <mqtt_engine_testing/wire_fixture.hpp>
 
 #include <mqtt_engine/send_path.hpp>
 

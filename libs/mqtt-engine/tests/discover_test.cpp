@@ -2,8 +2,8 @@
 // browse against a scripted responder on loopback (never a multicast group): answers in one
 // datagram, answers that need follow-up queries, garbage among the answers, the secure service
 // type, and a search that finds nothing.
-#include "mdns_responder.hpp"
-#include "wire_fixture.hpp"
+#include <mqtt_engine_testing/mdns_responder.hpp>
+#include <mqtt_engine_testing/wire_fixture.hpp>
 
 #include <mqtt_engine/discover/discover.hpp>
 

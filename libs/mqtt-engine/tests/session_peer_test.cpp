@@ -4,7 +4,7 @@
 // started again on the same port, a saved filter that does not parse, and a Sparkplug host's STATE
 // death left retained on the broker. One session joins the bench broker after its edge node's births
 // and learns them by asking for a rebirth.
-#include "wire_fixture.hpp"
+#include <mqtt_engine_testing/wire_fixture.hpp>
 
 #include <mqtt_engine/engine.hpp>
 #include <mqtt_engine/session_task.hpp>

@@ -4,7 +4,7 @@
 // the runtime; time passes only when the test says so.
 #pragma once
 
-#include "wire_fixture.hpp"
+#include <mqtt_engine_testing/wire_fixture.hpp>
 
 #include <mqtt_engine/session_clock.hpp>
 #include <mqtt_engine/session_task.hpp>

@@ -1,7 +1,7 @@
 // The broker wire without a real broker: the framing rule, the CONNECT built for profile variants
 // (read back with the codec's decoder), the CONNACK as a scripted broker answers it, the send checks,
 // and the packet log's row and byte bounds.
-#include "wire_fixture.hpp"
+#include <mqtt_engine_testing/wire_fixture.hpp>
 
 #include <mqtt_engine/packet_log.hpp>
 #include <mqtt_engine/send_path.hpp>

@@ -33,33 +33,27 @@ std::optional<TabFocus> focus_for(WorkspaceTab tab, const std::optional<std::str
     switch (tab) {
     case WorkspaceTab::Subs: {
         const auto number = commands::subscription_number(*text);
-        return number ? std::optional(TabFocus{5, *number, {}}) : std::nullopt;
+        return number ? std::optional(TabFocus{FocusKind::Subscription, *number, {}}) : std::nullopt;
     }
-    case WorkspaceTab::Topics: return TabFocus{2, 0, *text};
-    case WorkspaceTab::Sparkplug: return TabFocus{3, 0, *text};
+    case WorkspaceTab::Topics: return TabFocus{FocusKind::Topic, 0, *text};
+    case WorkspaceTab::Sparkplug: return TabFocus{FocusKind::EdgeNode, 0, *text};
     default: return std::nullopt;
     }
 }
 
-bool takes_focus(WorkspaceTab tab, std::uint8_t kind) {
+bool takes_focus(WorkspaceTab tab, FocusKind kind) {
     switch (kind) {
-    case 0:
-    case 1: return tab == WorkspaceTab::Packets;
-    case 2: return tab == WorkspaceTab::Topics;
-    case 3: return tab == WorkspaceTab::Sparkplug;
-    case 5: return tab == WorkspaceTab::Subs;
-    case 6: return tab == WorkspaceTab::Map;
-    default: return false;
+    case FocusKind::Packet:
+    case FocusKind::PacketUnfiltered: return tab == WorkspaceTab::Packets;
+    case FocusKind::Topic: return tab == WorkspaceTab::Topics;
+    case FocusKind::EdgeNode: return tab == WorkspaceTab::Sparkplug;
+    case FocusKind::Subscription: return tab == WorkspaceTab::Subs;
+    case FocusKind::MapEntry: return tab == WorkspaceTab::Map;
     }
+    return false;
 }
 
-std::optional<TabFocus> MqttPlugin::take_focus(std::string_view conn, WorkspaceTab tab) {
-    const auto found = tab_focus_.find(std::pair(std::string(conn), tab));
-    if (found == tab_focus_.end()) return std::nullopt;
-    TabFocus focus = std::move(found->second);
-    tab_focus_.erase(found);
-    return focus;
-}
+std::optional<TabFocus> MqttPlugin::take_focus(std::string_view conn, WorkspaceTab tab) { return tab_views_.take_focus(conn, tab); }
 
 void MqttPlugin::open_connection_dialog(const halvex::PluginCtx& ctx, std::optional<std::string_view> id,
                                         std::optional<std::string_view> site) {
@@ -115,21 +109,8 @@ void MqttPlugin::apply(halvex::PluginCtx& ctx, std::vector<MqttAction>& actions)
         std::visit(
             hvx_core::overloaded{
                 [&](action::Open& a) {
-                    // The packets view keeps its state here; the other views take their focus
-                    // with `take_focus` when they next draw. A kind the tab does not take is dropped.
-                    if (a.focus && !takes_focus(a.tab, a.focus->kind)) a.focus.reset();
-                    if (a.focus && a.tab != WorkspaceTab::Packets)
-                        tab_focus_.insert_or_assign(std::pair(a.conn, a.tab), std::move(*a.focus));
-                    if (a.focus && a.tab == WorkspaceTab::Packets) {
-                        views::packets::PacketsViewState& state = packets_tabs_[a.conn].state;
-                        state.selected = a.focus->number;
-                        state.topic_filter = a.focus->text.empty() ? std::nullopt : std::optional(a.focus->text);
-                        if (a.focus->kind == 1) {
-                            state.kind_filter = 0;
-                            state.problems_only = false;
-                        }
-                    }
-                    if (connection_state(a.conn) == 0) (void)connect(a.conn);  // the tab shows the state
+                    if (a.focus) tab_views_.hand_focus(a.conn, a.tab, std::move(*a.focus));
+                    if (connection_state(a.conn) == halvex::LinkState::NotConnected) (void)connect(a.conn);  // the tab shows the state
                     ctx.request(hvx_core::OpenTab{tab_key(a.tab, a.conn)});
                 },
                 [&](action::OpenMap& a) { ctx.request(hvx_core::OpenTab{map_tab_key(a.name)}); },
@@ -174,7 +155,7 @@ void MqttPlugin::apply(halvex::PluginCtx& ctx, std::vector<MqttAction>& actions)
                 [&](action::OpenInDecoder& a) { ctx.request(halvex::request::OpenDecoder{std::move(a.decoder), std::move(a.bytes)}); },
                 [&](action::ShowPage& a) {
                     halvex::request::ShowSide side;
-                    side.section = static_cast<halvex::SideSection>(a.page);
+                    side.section = a.page;
                     ctx.requests.emplace_back(side);
                 },
                 [&](action::SetNotation& a) { notation = a.notation; },

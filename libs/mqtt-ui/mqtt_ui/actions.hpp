@@ -6,8 +6,11 @@
 
 #include <mqtt_ui/dialogs/publish_state.hpp>
 #include <mqtt_ui/ids.hpp>
+#include <mqtt_ui/notation.hpp>
 
 #include <mqtt_engine/engine_command.hpp>
+
+#include <halvex/records.hpp>
 
 #include <cstdint>
 #include <optional>
@@ -17,12 +20,20 @@
 
 namespace mqtt_ui::proto {
 
-// What an opened tab is to select first: (kind, number, text) as the tab's view takes it. A kind the
-// tab's view does not take is dropped. Kinds: 0 and 1 a packet of the packets view (1 also clears its
-// filters), 2 a topic of the topics view, 3 an edge node of the Sparkplug view, 4 nothing, 5 a
-// subscription number of the subscriptions view, 6 an entry of a topic map's view.
+// What an opened tab is to select first, and which of `number` and `text` says it.
+enum class FocusKind : std::uint8_t {
+    Packet,            // a packet of the packets view (`number`), within its topic filter (`text`)
+    PacketUnfiltered,  // the same, its kind and problem filters cleared
+    Topic,             // a topic of the topics view (`text`)
+    EdgeNode,          // an edge node or device of the Sparkplug view (`text`)
+    Subscription,      // a subscription of the subscriptions view by its number (`number`)
+    MapEntry,          // an entry of a topic map's view
+};
+
+// What an opened tab is to select first, as the tab's view takes it. A kind the tab's view does not
+// take is dropped; no focus at all is an empty optional.
 struct TabFocus {
-    std::uint8_t kind = 4;
+    FocusKind kind = FocusKind::Packet;
     std::uint64_t number = 0;
     std::string text;
     friend bool operator==(const TabFocus&, const TabFocus&) = default;
@@ -33,7 +44,7 @@ struct TabFocus {
 // for any other tab or without a text.
 std::optional<TabFocus> focus_for(WorkspaceTab tab, const std::optional<std::string>& text);
 // Whether a tab's view takes a focus of this kind.
-bool takes_focus(WorkspaceTab tab, std::uint8_t kind);
+bool takes_focus(WorkspaceTab tab, FocusKind kind);
 
 namespace action {
 struct Open {
@@ -65,10 +76,10 @@ struct OpenInDecoder {
     std::vector<std::uint8_t> bytes;
 };
 struct ShowPage {
-    std::uint8_t page = 0;
+    halvex::SideSection page = halvex::SideSection::Explorer;
 };
 struct SetNotation {
-    std::uint8_t notation = 0;
+    PayloadNotation notation = PayloadNotation::Decoded;
 };
 struct EditConnection {
     std::string conn;

@@ -70,11 +70,9 @@ std::vector<halvex::ProblemRow> MqttPlugin::project_documents() { return map_doc
 
 std::vector<halvex::Crumb> MqttPlugin::breadcrumbs(const halvex::TabKey& tab) {
     std::optional<std::string_view> selected;
-    if (const auto parsed = parse_tab_key(tab); parsed && parsed->first == WorkspaceTab::Topics) {
-        const auto found = tab_views_.find(std::pair{parsed->second, parsed->first});
-        const auto* topics = found == tab_views_.end() ? nullptr : std::get_if<views::TopicsViewState>(&found->second);
-        if (topics && topics->selected) selected = *topics->selected;
-    }
+    std::optional<std::string> kept;
+    if (const auto parsed = parse_tab_key(tab); parsed && parsed->first == WorkspaceTab::Topics) kept = tab_views_.selected_topic(parsed->second);
+    if (kept) selected = *kept;
     return proto::breadcrumbs(tab, store.profiles, selected);
 }
 

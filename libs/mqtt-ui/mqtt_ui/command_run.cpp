@@ -2,6 +2,7 @@
 #include <mqtt_ui/plugin.hpp>
 
 #include <mqtt_ui/commands.hpp>
+#include <mqtt_ui/connection_states.hpp>
 #include <mqtt_ui/dialogs/host.hpp>
 #include <mqtt_ui/ids.hpp>
 
@@ -51,9 +52,9 @@ void MqttPlugin::run_parsed(halvex::PluginCtx& ctx, const commands::Command& com
                    [&](const commands::Discover&) { open_discover(); },
                    [&](const commands::Disconnect& c) {
                        // Only a session that was up is told goodbye; otherwise there is nothing to report.
-                       const std::uint8_t state = connection_state(c.id);
+                       const halvex::LinkState state = connection_state(c.id);
                        if (engine_) engine_->send(EngineCommand{EngineCommand::Disconnect{c.id, false}});
-                       if (state == 2 || state == 3)
+                       if (is_up(state))
                            dialogs::dialog_notice(ctx, fmt::format("{} disconnected", name_or_id(store.profiles, c.id)),
                                               "DISCONNECT 0x00 Normal disconnection \u00b7 the will is not published", icons::unplug);
                    },
@@ -74,9 +75,7 @@ void MqttPlugin::delete_connection(halvex::PluginCtx& ctx, const std::string& id
         delete_secrets_job(id, {password_secret_name(id), key_passphrase_secret_name(id)}, reply_tx_));
     secrets_->set(&ctx.secrets);
     start_secrets_worker();
-    packets_tabs_.erase(id);
-    std::erase_if(tab_views_, [&](const auto& entry) { return entry.first.first == id; });
-    std::erase_if(tab_focus_, [&](const auto& entry) { return entry.first.first == id; });
+    tab_views_.forget(id);
     ctx.request(halvex::request::CloseTabsOf{id});
 }
 

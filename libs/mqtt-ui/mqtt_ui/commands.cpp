@@ -24,10 +24,10 @@ std::optional<std::uint32_t> subscription_number(std::string_view text) {
     return value;
 }
 
-std::optional<std::uint8_t> notation_value(std::string_view id) {
-    if (id == "decoded") return 0;
-    if (id == "text") return 1;
-    if (id == "hex") return 2;
+std::optional<PayloadNotation> notation_value(std::string_view id) {
+    if (id == "decoded") return PayloadNotation::Decoded;
+    if (id == "text") return PayloadNotation::Text;
+    if (id == "hex") return PayloadNotation::Hex;
     return std::nullopt;
 }
 

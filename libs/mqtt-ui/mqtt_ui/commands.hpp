@@ -4,6 +4,7 @@
 #pragma once
 
 #include <mqtt_ui/ids.hpp>
+#include <mqtt_ui/notation.hpp>
 
 #include <optional>
 #include <string>
@@ -58,6 +59,6 @@ std::optional<Command> parse(std::string_view text);
 std::optional<std::uint32_t> subscription_number(std::string_view text);
 
 // "Decoded", "Text", "Hex": the payload notations by id, and the value each sets.
-std::optional<std::uint8_t> notation_value(std::string_view id);
+std::optional<PayloadNotation> notation_value(std::string_view id);
 
 }  // namespace mqtt_ui::proto::commands

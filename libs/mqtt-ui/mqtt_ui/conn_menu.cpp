@@ -3,6 +3,8 @@
 
 #include <mqtt_ui/plugin.hpp>
 
+#include <mqtt_ui/connection_states.hpp>
+
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/popup.hpp>
 #include <tessel_ui/widgets/menu_item.hpp>
@@ -32,7 +34,7 @@ std::vector<MenuItem> menu_items(const Profile& p, const MenuFacts& facts) {
     out.push_back(tab_item(icons::arrow_left_right, "Packets", p.id, WorkspaceTab::Packets));
     out.push_back(tab_item(icons::list_filter, "Subscriptions", p.id, WorkspaceTab::Subs));
     if (p.sim) out.push_back(tab_item(icons::flask_conical, "Simulator", p.id, WorkspaceTab::Sim));
-    if (facts.state == 2 || facts.state == 3) out.push_back(MenuItem{icons::list_tree, "Browse topics", BrowseTopics{}, false});
+    if (is_up(facts.state)) out.push_back(MenuItem{icons::list_tree, "Browse topics", BrowseTopics{}, false});
     const bool read_only = p.safety == Safety::ReadOnly;
     std::vector<MenuItem> commands;
     if (!read_only) commands.push_back(MenuItem{icons::send, "Publish\u2026", Command{Publish{p.id}}, false});
@@ -41,8 +43,8 @@ std::vector<MenuItem> menu_items(const Profile& p, const MenuFacts& facts) {
     commands.push_back(MenuItem{facts.recording ? icons::square : icons::circle_dot, facts.recording ? "Stop recording" : "Record",
                                 Command{Record{p.id}}, false});
     commands.push_back(MenuItem{icons::pencil, "Edit connection\u2026", Command{Edit{p.id}}, false});
-    if (facts.state >= 1 && facts.state <= 3) commands.push_back(MenuItem{icons::unplug, "Disconnect", Command{Disconnect{p.id}}, false});
-    else if (facts.state == 4 || facts.state == 5) commands.push_back(MenuItem{icons::refresh_cw, "Retry", Command{Connect{p.id}}, false});
+    if (facts.state == halvex::LinkState::Connecting || is_up(facts.state)) commands.push_back(MenuItem{icons::unplug, "Disconnect", Command{Disconnect{p.id}}, false});
+    else if (facts.state == halvex::LinkState::Failed || facts.state == halvex::LinkState::FailedOther) commands.push_back(MenuItem{icons::refresh_cw, "Retry", Command{Connect{p.id}}, false});
     else commands.push_back(MenuItem{icons::plug, "Connect", Command{Connect{p.id}}, false});
     commands.front().separator_before = true;
     if (facts.has_store) commands.push_back(MenuItem{icons::trash_2, "Delete connection", Command{Delete{p.id}}, true});

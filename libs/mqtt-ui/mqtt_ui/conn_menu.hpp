@@ -6,6 +6,8 @@
 #include <mqtt_ui/commands.hpp>
 #include <mqtt_ui/profile.hpp>
 
+#include <halvex/records.hpp>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -27,7 +29,7 @@ struct MenuItem {
 // What the menu needs to know besides the profile.
 struct MenuFacts {
     std::optional<std::string> first_node;  // the first Sparkplug edge node the engine has seen
-    std::uint8_t state = 0;                 // the connection state (0 to 5)
+    halvex::LinkState state = halvex::LinkState::NotConnected;
     bool recording = false;                 // the application records this connection
     bool has_store = true;                  // the plug-in saves its connections
 };

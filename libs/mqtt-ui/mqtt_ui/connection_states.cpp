@@ -2,15 +2,16 @@
 
 namespace mqtt_ui::proto {
 
-std::uint8_t connection_state(const mqtt_engine::ConnState* entry, bool sim_profile) {
+halvex::LinkState connection_state(const mqtt_engine::ConnState* entry, bool sim_profile) {
     using S = mqtt_engine::SessionStatus;
-    if (!entry) return 0;
+    using halvex::LinkState;
+    if (!entry) return LinkState::NotConnected;
     const auto& v = entry->status.value;
-    if (std::holds_alternative<S::Up>(v)) return sim_profile ? 3 : 2;
-    if (std::holds_alternative<S::Connecting>(v) || std::holds_alternative<S::Reconnecting>(v)) return 1;
-    if (std::holds_alternative<S::Disconnected>(v)) return 0;
-    // Failed: only two codes exist, so any set flag gives 4.
-    return entry->last_failure && entry->last_failure->final ? 4 : 5;
+    if (std::holds_alternative<S::Up>(v)) return sim_profile ? LinkState::Serving : LinkState::Connected;
+    if (std::holds_alternative<S::Connecting>(v) || std::holds_alternative<S::Reconnecting>(v)) return LinkState::Connecting;
+    if (std::holds_alternative<S::Disconnected>(v)) return LinkState::NotConnected;
+    // Failed: only two kinds exist, so any set flag gives Failed.
+    return entry->last_failure && entry->last_failure->final ? LinkState::Failed : LinkState::FailedOther;
 }
 
 bool is_live(const mqtt_engine::ConnState* entry) {

@@ -6,6 +6,8 @@
 
 #include <mqtt_engine/conn_state.hpp>
 
+#include <halvex/records.hpp>
+
 #include <hvx_core/tab_key.hpp>
 
 #include <cstdint>
@@ -15,9 +17,15 @@
 
 namespace mqtt_ui::proto {
 
-// 0 no session or closed, 1 connecting or reconnecting, 2 up, 3 up on the bench simulator's
-// connection, 4 failed for good (its failure says trying again cannot help), 5 failed otherwise.
-std::uint8_t connection_state(const mqtt_engine::ConnState* entry, bool sim_profile);
+// NotConnected without a session or closed, Connecting also while reconnecting, Serving when up on
+// the bench simulator's connection, Failed when its failure says trying again cannot help,
+// FailedOther for any other failure.
+halvex::LinkState connection_state(const mqtt_engine::ConnState* entry, bool sim_profile);
+
+// Up, on a broker or on the bench simulator's.
+constexpr bool is_up(halvex::LinkState state) {
+    return state == halvex::LinkState::Connected || state == halvex::LinkState::Serving;
+}
 
 // A saved connection counts as live while its session is up or its entry still holds topics.
 bool is_live(const mqtt_engine::ConnState* entry);

@@ -56,7 +56,7 @@ std::optional<halvex::NotationChoice> MqttPlugin::notation_options() {
     halvex::NotationChoice choice;
     choice.title = "Payload view";
     choice.options = {{"decoded", "Decoded"}, {"text", "Text"}, {"hex", "Hex"}};
-    choice.current = notation == 0 ? "decoded" : notation == 1 ? "text" : "hex";
+    choice.current = notation == PayloadNotation::Decoded ? "decoded" : notation == PayloadNotation::Text ? "text" : "hex";
     return choice;
 }
 

@@ -14,6 +14,7 @@
 #include <hvx_core/unicode_text.hpp>
 
 #include <tessel_ui/chrome/tree.hpp>
+#include <tessel_ui/desktop.hpp>
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/popup.hpp>
 #include <tessel_ui/widgets/caption.hpp>
@@ -22,7 +23,6 @@
 #include <tessel_ui/widgets/text_blocks.hpp>
 #include <tessel_ui/widgets/text_input.hpp>
 
-#include <imgui.h>
 
 #include <algorithm>
 #include <cmath>
@@ -55,7 +55,7 @@ void topic_menu(Ui& menu, const RowInputs& in, std::string_view level, const std
     for (const browse::MenuEntry& e : browse::topic_menu(topic, in.read_only, retained)) {
         if (e.separator_before) tessel_ui::widgets::separator(menu);
         if (!tessel_ui::popup::chosen(tessel_ui::widgets::menu_item(menu, e.icon, e.label, std::nullopt, e.danger, true, 2))) continue;
-        if (e.action == browse::MenuAction::CopyTopic) ImGui::SetClipboardText(topic.c_str());
+        if (e.action == browse::MenuAction::CopyTopic) tessel_ui::copy_to_clipboard(topic);
         else if (auto queued = browse::menu_action(e.action, in.conn, topic)) in.actions.push_back(std::move(*queued));
     }
 }
@@ -128,14 +128,10 @@ void draw_rows(Ui& ui, const RowInputs& in, const browse::TopicTree& t, const st
 void MqttPlugin::browse_panel(halvex::PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) {
     const auto p = std::find_if(store.profiles.begin(), store.profiles.end(), [&](const Profile& x) { return x.id == id; });
     if (p == store.profiles.end()) return;
-    shown_now.emplace(id);
+    mark_shown(id);
 
     std::optional<std::string> selected;
-    if (hvx_core::TabKey::matches(ctx.active_tab, tab_key(WorkspaceTab::Topics, id))) {
-        const auto view = tab_views_.find(std::pair(std::string(id), WorkspaceTab::Topics));
-        if (view != tab_views_.end())
-            if (const auto* topics = std::get_if<views::TopicsViewState>(&view->second)) selected = topics->selected;
-    }
+    if (hvx_core::TabKey::matches(ctx.active_tab, tab_key(WorkspaceTab::Topics, id))) selected = tab_views_.selected_topic(id);
 
     std::vector<MqttAction> actions;
     if (engine_) {

@@ -112,7 +112,7 @@ std::optional<MqttAction> menu_action(MenuAction a, std::string_view conn, std::
     const std::string c(conn), t(topic);
     switch (a) {
     case MenuAction::OpenTopic: return action::Open{focus_for(WorkspaceTab::Topics, t), c, WorkspaceTab::Topics};
-    case MenuAction::Packets: return action::Open{TabFocus{1, 0, t}, c, WorkspaceTab::Packets};
+    case MenuAction::Packets: return action::Open{TabFocus{FocusKind::PacketUnfiltered, 0, t}, c, WorkspaceTab::Packets};
     case MenuAction::CopyTopic: return std::nullopt;
     case MenuAction::AddTag: return action::TagFromTopic{c, t};
     // An empty payload text: the dialog opens blank rather than with the topic's last payload.

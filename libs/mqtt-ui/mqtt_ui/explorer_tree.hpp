@@ -110,8 +110,6 @@ public:
     // Kept until the choices or the needle change; new levels under listed open rows are put in
     // among the kept rows, other changes under a listed row list them again.
     const std::vector<Row>& rows(const BrowseState& state, std::string_view conn, std::string_view needle);
-    // Whether the node's level or a level below it holds the needle the rows were last made for.
-    bool subtree_matches(std::uint32_t i) const { return needle_.empty() || nodes_[i].subtree_match; }
 
 private:
     void clear();

@@ -1,4 +1,5 @@
 #include <mqtt_ui/plugin.hpp>
+#include <mqtt_ui/make_plugin.hpp>
 
 #include <mqtt_ui/breadcrumbs.hpp>
 #include <mqtt_ui/connection_states.hpp>
@@ -82,7 +83,7 @@ std::vector<halvex::ConnectionSummary> MqttPlugin::connections() {
         s.read_only = p.safety == Safety::ReadOnly;
         s.kind = halvex::ProtocolKind::Mqtt;
         if (s.initials.empty()) s.initials = hvx_core::initials::initials(p.name);
-        s.state = static_cast<halvex::LinkState>(connection_state(p.id));
+        s.state = connection_state(p.id);
         out.push_back(std::move(s));
     }
     return out;
@@ -94,24 +95,17 @@ bool MqttPlugin::is_connected(std::string_view id) {
     return engine_->shared()->read([&](const mqtt_engine::shared::State& st) { return is_live(st.find(id)); });
 }
 
-// The states are read for every connection at once and kept until the engine's state moves on, so a
-// frame that asks for each row's state takes the engine's lock once per change, not once per row.
-std::uint8_t MqttPlugin::connection_state(std::string_view id) {
-    if (!engine_) return 0;
-    engine_->shared()->read([&](const mqtt_engine::shared::State& st) {
-        if (link_version_ == st.version) return;
-        link_version_ = st.version;
-        link_states_.clear();
-        for (const auto& c : st.conns)  // the first entry of an id counts
-            link_states_.try_emplace(c.conn_id, proto::connection_state(&c, false));
-    });
-    const auto found = link_states_.find(id);
-    if (found == link_states_.end()) return 0;
-    if (found->second == 2) {
+// Up on the simulator's connection is Serving: the session mirror knows sessions, the profile says
+// whose broker it is.
+halvex::LinkState MqttPlugin::connection_state(std::string_view id) {
+    using halvex::LinkState;
+    if (!engine_) return LinkState::NotConnected;
+    const LinkState state = sessions_.link_state(*engine_->shared(), id);
+    if (state == LinkState::Connected) {
         const auto p = std::find_if(store.profiles.begin(), store.profiles.end(), [&](const Profile& x) { return x.id == id; });
-        if (p != store.profiles.end() && p->sim) return 3;
+        if (p != store.profiles.end() && p->sim) return LinkState::Serving;
     }
-    return found->second;
+    return state;
 }
 
 void MqttPlugin::notice(halvex::PluginCtx& ctx, std::string title, std::string detail) {
@@ -220,12 +214,10 @@ std::optional<halvex::TabTitle> MqttPlugin::tab_title(const halvex::TabKey& tab)
 
 void MqttPlugin::tab_closed(const halvex::TabKey& tab) {
     const auto parsed = parse_tab_key(tab);
-    if (parsed && parsed->first == WorkspaceTab::Packets) packets_tabs_.erase(parsed->second);
+    if (parsed && parsed->first == WorkspaceTab::Packets) tab_views_.packets_closed(parsed->second);
     if (tab.kind == "recording" && tab.item) {
         // Closed and opened again, a recording is read again: it may have grown meanwhile.
-        recording_views_.erase(*tab.item);
-        if (const auto load = rec_loads.find(*tab.item); load != rec_loads.end() && !std::holds_alternative<recordings::RecordingLoad::Loading>(load->second.state))
-            rec_loads.erase(load);
+        shelf_.closed(*tab.item);
     }
 }
 
@@ -278,6 +270,12 @@ void MqttPlugin::shutdown() {
     secrets_worker_.stop(std::chrono::milliseconds(0));
 }
 
-std::unique_ptr<halvex::Protocol> make_plugin(Paths paths) { return std::make_unique<MqttPlugin>(std::move(paths)); }
-
 }  // namespace mqtt_ui::proto
+
+namespace mqtt_ui {
+
+std::unique_ptr<halvex::Protocol> make_plugin(proto::Paths paths) {
+    return std::make_unique<proto::MqttPlugin>(std::move(paths));
+}
+
+}  // namespace mqtt_ui

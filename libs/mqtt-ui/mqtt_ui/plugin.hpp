@@ -12,11 +12,15 @@
 #include <mqtt_ui/explorer_rows.hpp>
 #include <mqtt_ui/explorer_tree.hpp>
 #include <mqtt_ui/gateway.hpp>
+#include <mqtt_ui/paths.hpp>
 #include <mqtt_ui/problems.hpp>
 #include <mqtt_ui/profile.hpp>
 #include <mqtt_ui/recording_library.hpp>
+#include <mqtt_ui/recordings_shelf.hpp>
 #include <mqtt_ui/secret_jobs.hpp>
+#include <mqtt_ui/session_mirror.hpp>
 #include <mqtt_ui/store.hpp>
+#include <mqtt_ui/tab_views.hpp>
 #include <mqtt_ui/tag_address.hpp>
 #include <mqtt_ui/views/packets_view.hpp>
 #include <mqtt_ui/views/recording_view.hpp>
@@ -52,11 +56,6 @@ class DialogHost;
 
 namespace mqtt_ui::proto {
 
-struct Paths {
-    std::optional<std::filesystem::path> connections_file;  // none: nothing is saved
-    std::filesystem::path recordings;
-};
-
 class MqttPlugin : public halvex::Protocol {
 public:
     struct Options {
@@ -81,10 +80,9 @@ public:
     bool engine_running() const { return engine_.has_value(); }
     const mqtt_engine::engine::EngineHandle* engine() const { return engine_ ? &*engine_ : nullptr; }
     std::optional<std::uint16_t> sim_port() const;
-    // The state code the shell shows for a connection (the values of halvex::LinkState): 0 not
-    // connected, 1 connecting or waiting to retry, 2 up, 3 up on the bench simulator's connection,
-    // 4 failed for good, 5 failed otherwise.
-    std::uint8_t connection_state(std::string_view id);
+    // The state the shell shows for a connection (Connecting also while waiting to retry, Serving
+    // when up on the bench simulator's connection, Failed when trying again cannot help).
+    halvex::LinkState connection_state(std::string_view id);
     // The plug-in's one open dialog and what the dialogs keep between frames.
     dialogs::DialogHost& dialog_host() { return *dialogs_; }
     // Opens the subscribe dialog of a saved connection that is not read-only.
@@ -104,10 +102,7 @@ public:
     // The tags asked for with "tag from topic", newest last, until the application takes them.
     std::vector<AddressCandidate> tag_requests;
     // A packets tab's view state, once the tab was drawn or focused.
-    const views::packets::PacketsViewState* packets_state(std::string_view id) const {
-        const auto found = packets_tabs_.find(id);
-        return found == packets_tabs_.end() ? nullptr : &found->second.state;
-    }
+    const views::packets::PacketsViewState* packets_state(std::string_view id) const { return tab_views_.packets_state(id); }
     // The explorer rows of a connection with a session in the engine; none without one.
     std::optional<std::vector<ExplorerRow>> rows_of(std::string_view id, std::int64_t now_ms) const;
     // The focus the last opening of a connection's tab asked for (a topic, an edge node, a
@@ -124,21 +119,19 @@ public:
     void open_rebirth(halvex::PluginCtx& ctx, std::string_view id, std::string_view node);
     void open_map(halvex::PluginCtx& ctx, std::string_view name);
     // Opens a recording folder for the recording view: starts its loader unless it is already open.
-    // The load shows up in `rec_loads` under `recordings::folder_key(folder)`.
+    // The load shows up in the shelf's `loads()` under `recordings::folder_key(folder)`.
     void open_recording(const std::filesystem::path& folder);
+    // The recordings library: the last scan's list and the recordings opened in tabs.
+    const RecordingsShelf& recordings_shelf() const { return shelf_; }
 
     Store store;
-    std::vector<std::string> pending_notices;  // (title, detail) pairs waiting for the next tick
     // The connections the views draw in this frame (the tab page and the browse panel add theirs);
     // the next tick hands the set to the engine as its wake filter.
-    std::set<std::string, std::less<>> shown_now;
-    std::vector<std::pair<std::string, std::string>> sites;  // the project's (id, name), in its order
+    void mark_shown(std::string_view id) { sessions_.mark_shown(id); }
+    const SessionMirror::IdSet& shown_now() const { return sessions_.shown_now(); }
     std::vector<topicmap::TopicMap> topic_maps;               // sorted by name
     std::optional<std::filesystem::path> topics_export_dir;   // none: topics::export_folder()
     std::int64_t now_ms = 0;  // the frame's clock (Unix ms), from the last tick
-    std::map<std::string, views::MapViewState, std::less<>> map_views;  // by map tab
-    std::vector<recordings::RecordingEntry> recordings;     // the last scan's list, newest first
-    std::map<std::string, recordings::RecordingLoad, std::less<>> rec_loads;  // by recordings::folder_key
 
     // The contract.
     halvex::ProtocolKind kind() const override { return halvex::ProtocolKind::Mqtt; }
@@ -162,7 +155,7 @@ public:
     void tab_closed(const halvex::TabKey& tab) override;
     void show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) override;
     void run_command(halvex::PluginCtx& ctx, std::string_view command) override;
-    std::uint8_t notation = 0;  // how payloads show: 0 decoded, 1 text, 2 hex
+    PayloadNotation notation = PayloadNotation::Decoded;  // how payloads show
     std::vector<GatewayFinding> gateway_problems;  // the gateway check's findings on MQTT tags
     // Every saved connection's attention items, in profile order, then sorted by severity.
     std::vector<Problem> problem_list();
@@ -208,15 +201,12 @@ private:
     };
 
     void run_parsed(halvex::PluginCtx& ctx, const commands::Command& command);
-    void follow_sites(const halvex::PluginCtx& ctx);
     void follow_maps_folder(const std::filesystem::path* project_dir);
-    void follow_wake_filter();
     void repaint_while_connected(std::uint64_t now_ms, tessel_ui::Context& toolkit);
     void start_secrets_worker();
-    void follow_recordings_scan(bool& changed);
-    void follow_recording_loads(bool& changed);
     void recordings_step(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit);
     bool spawn(std::string_view name, std::function<void()> body) const;
+    RecordingsShelf::Spawn spawner() const;
     std::chrono::steady_clock::time_point mono_now() const;
     void drain_replies(halvex::PluginCtx& ctx);
     void follow_record_toggle(halvex::PluginCtx& ctx);
@@ -230,13 +220,7 @@ private:
     void show_map(halvex::PluginCtx& ctx, const std::string& key, tessel_ui::Ui& ui);
     void apply_view_actions(halvex::PluginCtx& ctx, std::vector<views::ViewAction>& actions);
     std::span<const mqtt_engine::CertSummary> client_certificates(const Profile& profile);
-    views::TabViewState& tab_view_state(const std::string& id, WorkspaceTab tab);
 
-    // A packets tab's copy of the connection's log and its view state, dropped with the tab.
-    struct PacketsTab {
-        views::PacketSession mirror;
-        views::packets::PacketsViewState state;
-    };
     Paths paths_;
     Options options_;
     std::optional<mqtt_engine::engine::EngineHandle> engine_;
@@ -251,14 +235,9 @@ private:
     hvx_core::Receiver<WorkerReply> reply_rx_;
     // The window's handle, filled by the first tick; the engine's wake-ups go through it.
     std::shared_ptr<hvx_core::RepaintCell> repaint_ = std::make_shared<hvx_core::RepaintCell>();
-    std::optional<std::set<std::string, std::less<>>> shown_published_;  // the wake filter last handed over
     std::optional<std::filesystem::path> default_maps_dir_;  // none without a configuration folder
     std::optional<std::filesystem::path> maps_dir_;          // the project's, while one is open
-    std::optional<hvx_core::Receiver<std::vector<recordings::RecordingEntry>>> rec_scan_rx_;
-    std::optional<std::chrono::steady_clock::time_point> last_rec_scan_;
-    // The session states by connection id as of the engine's `link_version_`, read under one lock.
-    std::optional<std::uint64_t> link_version_;
-    std::map<std::string, std::uint8_t, std::less<>> link_states_;
+    SessionMirror sessions_;
     std::map<std::string, hvx_core::Secret, std::less<>> secret_cache_;
     std::vector<std::string> connect_requested_;
     std::vector<std::pair<std::string, std::string>> notices_;
@@ -266,16 +245,12 @@ private:
     std::optional<std::string> rec_done_for_;
     std::unique_ptr<dialogs::DialogHost> dialogs_;
     bool shut_down_ = false;
-    std::map<std::string, PacketsTab, std::less<>> packets_tabs_;
-    // The workspace pages' kept state by (connection, tab), until the connection is deleted.
-    std::map<std::pair<std::string, WorkspaceTab>, views::TabViewState> tab_views_;
-    std::map<std::pair<std::string, WorkspaceTab>, TabFocus> tab_focus_;  // not yet taken by its view
+    // The workspace tabs' kept states and handed focus, until the tab closes or the connection is
+    // deleted.
+    TabViews tab_views_;
     // The Browse section's topic tree by connection id, while the connection has a session.
     std::map<std::string, browse::TopicTree, std::less<>> browse_trees_;
-    // The recording tabs' views by folder key, each made once its load has finished.
-    std::map<std::string, recordings::view::RecordingView, std::less<>> recording_views_;
+    RecordingsShelf shelf_;
 };
-
-std::unique_ptr<halvex::Protocol> make_plugin(Paths paths);
 
 }  // namespace mqtt_ui::proto

@@ -44,7 +44,7 @@ void MqttPlugin::apply_view_actions(halvex::PluginCtx& ctx, std::vector<views::V
 }
 
 void MqttPlugin::show_packets(halvex::PluginCtx& ctx, const std::string& id, tessel_ui::Ui& ui) {
-    PacketsTab& tab = packets_tabs_[id];
+    PacketsTab& tab = tab_views_.packets(id);
     const bool has_entry = engine_ && engine_->shared()->read([&](const mqtt_engine::shared::State& st) {
         const auto* entry = st.find(id);
         if (entry) views::sync(tab.mirror, *entry);
@@ -73,26 +73,18 @@ void MqttPlugin::show_recording(halvex::PluginCtx& ctx, const std::string& folde
     const std::filesystem::path path = named.is_absolute() ? named : paths_.recordings / named;
     const std::string key = recordings::folder_key(path);
     const std::string shown_name = recordings::recording_name(path, folder_text);
-    auto view = recording_views_.find(key);
-    if (view == recording_views_.end()) {
-        open_recording(path);
-        recordings::RecordingLoad& load = rec_loads.at(key);
-        recordings::poll_load(load);
-        if (const auto* failed = std::get_if<recordings::RecordingLoad::Failed>(&load.state)) {
+    open_recording(path);
+    recordings::view::RecordingView* view = shelf_.view_of(key);
+    if (!view) {
+        if (const auto* failed = std::get_if<recordings::RecordingLoad::Failed>(&shelf_.load_of(key).state))
             tessel_ui::widgets::empty_state(ui, tessel_ui::icons::x_circle, "This recording did not open", failed->error);
-            return;
-        }
-        auto* loaded = std::get_if<recordings::RecordingLoad::Loaded>(&load.state);
-        if (!loaded) {
+        else
             tessel_ui::widgets::empty_state(ui, tessel_ui::icons::loader_2, fmt::format("Reading {}", shown_name),
                                             "The packets, the values and the events, from disk.");
-            return;
-        }
-        // The view takes the reading over; the load stays as the mark that this folder is open.
-        view = recording_views_.emplace(key, recordings::view::make_view(std::move(loaded->recording.data))).first;
+        return;
     }
     std::vector<views::ViewAction> actions;
-    recordings::view::show(ui, view->second, path, actions, wall_ms());
+    recordings::view::show(ui, *view, path, actions, wall_ms());
     apply_view_actions(ctx, actions);
 }
 

@@ -27,9 +27,6 @@ using mqtt_engine::EngineCommand;
 using mqtt_engine::RecordingState;
 
 constexpr auto start_patience = std::chrono::seconds(3);
-constexpr auto scan_pace = std::chrono::seconds(10);
-// After a recording ends the next scan is due 0.8 s later, so the new folder shows up about then.
-constexpr auto scan_soon = std::chrono::milliseconds(9200);
 constexpr auto busy_repaint = std::chrono::milliseconds(500);
 
 }  // namespace
@@ -50,7 +47,7 @@ void MqttPlugin::follow_record_toggle(halvex::PluginCtx& ctx) {
     }
     if (engine_) engine_->send(EngineCommand{EngineCommand::StopRecording{rec_pending_->id}});
     rec_pending_.reset();
-    if (last_rec_scan_) *last_rec_scan_ -= scan_soon;
+    shelf_.scan_soon();
 }
 
 void MqttPlugin::start_recording(halvex::PluginCtx& ctx, const std::string& id) {
@@ -93,63 +90,24 @@ void MqttPlugin::end_recording(halvex::PluginCtx& ctx, std::string title, std::s
     notice(ctx, std::move(title), std::move(detail));
     rec_done_for_ = rec_pending_->id;
     rec_pending_.reset();
-    if (last_rec_scan_) *last_rec_scan_ -= scan_soon;
+    shelf_.scan_soon();
 }
 
-// At most one scan runs; its answer replaces the list only when something differs, so the side
-// panel's rows stay as they are between changes.
-void MqttPlugin::follow_recordings_scan(bool& changed) {
-    if (rec_scan_rx_) {
-        auto got = rec_scan_rx_->try_recv();
-        if (got.status == hvx_core::RecvStatus::Empty) return;
-        if (got && *got.value != recordings) {
-            recordings = std::move(*got.value);
-            changed = true;
-        }
-        rec_scan_rx_.reset();
-    }
-    const auto now = mono_now();
-    if (last_rec_scan_ && now - *last_rec_scan_ < scan_pace) return;
-    last_rec_scan_ = now;
-    auto [tx, rx] = hvx_core::channel<std::vector<recordings::RecordingEntry>>();
-    if (spawn(recordings::scan_thread, [dir = paths_.recordings, tx = std::move(tx)] { tx.send(recordings::scan(dir)); }))
-        rec_scan_rx_ = std::move(rx);
-}
-
-void MqttPlugin::follow_recording_loads(bool& changed) {
-    for (auto& [key, load] : rec_loads)
-        if (recordings::poll_load(load)) changed = true;
-}
-
-void MqttPlugin::open_recording(const std::filesystem::path& folder) {
-    const std::string key = recordings::folder_key(folder);
-    if (rec_loads.contains(key)) return;
-    auto [tx, rx] = hvx_core::channel<recordings::LoadAnswer>();
-    if (!spawn(recordings::load_thread,
-               [folder, tx = std::move(tx)] { tx.send(mqtt_engine::recording::recordings_library(folder)); })) {
-        rec_loads.emplace(key, recordings::RecordingLoad{recordings::RecordingLoad::Failed{"no thread to read it on"}});
-        return;
-    }
-    rec_loads.emplace(key, recordings::RecordingLoad{recordings::RecordingLoad::Loading{std::move(rx), folder}});
-}
+void MqttPlugin::open_recording(const std::filesystem::path& folder) { shelf_.open(folder, spawner()); }
 
 void MqttPlugin::recordings_step(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
     follow_record_toggle(ctx);
-    bool changed = false;
-    follow_recordings_scan(changed);
-    follow_recording_loads(changed);
-    if (changed) toolkit.request_repaint();
-    const bool loading = std::any_of(rec_loads.begin(), rec_loads.end(), [](const auto& entry) {
-        return std::holds_alternative<recordings::RecordingLoad::Loading>(entry.second.state);
-    });
-    if (rec_pending_ || rec_scan_rx_ || loading) toolkit.request_repaint_after(busy_repaint);
+    const bool listed = shelf_.follow_scan(mono_now(), paths_.recordings, spawner());
+    const bool loaded = shelf_.follow_loads();
+    if (listed || loaded) toolkit.request_repaint();
+    if (rec_pending_ || shelf_.busy()) toolkit.request_repaint_after(busy_repaint);
 }
 
 std::vector<halvex::ProtocolAction> MqttPlugin::recording_rows() {
     std::optional<mqtt_engine::RecordingSnapshot> in_progress;
     if (engine_ && rec_pending_) in_progress = engine_->shared()->recording_status(rec_pending_->id);
     std::vector<halvex::ProtocolAction> out;
-    for (auto& row : recordings::list_rows(recordings, in_progress)) {
+    for (auto& row : recordings::list_rows(shelf_.entries(), in_progress)) {
         halvex::ProtocolAction action;
         action.section = "Recordings";
         action.title = std::move(row.title);
@@ -170,6 +128,10 @@ bool MqttPlugin::spawn(std::string_view name, std::function<void()> body) const 
     } catch (const std::system_error&) {
         return false;
     }
+}
+
+RecordingsShelf::Spawn MqttPlugin::spawner() const {
+    return [this](std::string_view name, std::function<void()> body) { return spawn(name, std::move(body)); };
 }
 
 std::chrono::steady_clock::time_point MqttPlugin::mono_now() const {

@@ -4,7 +4,7 @@
 //
 // For the recording view: `LoadedRecording` below is what a finished load holds. The view asks the
 // plug-in to open a folder (`MqttPlugin::open_recording`), then finds the load under the folder's
-// text in `MqttPlugin::rec_loads`; once it is `RecordingLoad::Loaded` it draws from the engine's
+// text in `RecordingsShelf::loads`; once it is `RecordingLoad::Loaded` it draws from the engine's
 // reading of the folder (packets, value series, events, warnings) and shows the recording as the
 // read-only connection `profile`.
 #pragma once
@@ -77,7 +77,7 @@ struct RecordingLoad {
 // Looks at a loading entry's answer without waiting; true when the entry's state changed.
 bool poll_load(RecordingLoad& load);
 
-// The text form of a recording folder in tab keys and in `MqttPlugin::rec_loads`.
+// The text form of a recording folder in tab keys and in `RecordingsShelf::loads`.
 std::string folder_key(const std::filesystem::path& folder);
 // The key of a recording's tab: kind "recording", the folder as the item, protocol 2.
 hvx_core::TabKey recording_tab_key(const std::filesystem::path& folder);

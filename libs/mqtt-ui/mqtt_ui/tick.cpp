@@ -1,9 +1,11 @@
 // The plug-in's per-frame update: it follows the window (its repaint handle), the frame's time, the
-// project's sites and maps folder, tells the engine which connections are on screen, keeps the
+// project's maps folder, tells the engine which connections are on screen, keeps the
 // window ticking while anything is connected, connects the simulator's connection once its broker
 // listens, starts the secrets worker, takes the workers' answers and runs the recordings step.
 // Nothing here waits: channels are polled and the engine's state is read only for a copy.
 #include <mqtt_ui/plugin.hpp>
+
+#include <mqtt_ui/connection_states.hpp>
 
 #include <mqtt_ui/dialogs/host.hpp>
 
@@ -19,9 +21,8 @@ namespace mqtt_ui::proto {
 
 void MqttPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
     repaint_->set(toolkit.repaint_handle());  // the first frame's; later calls change nothing
-    follow_sites(ctx);
     follow_maps_folder(ctx.project_dir);
-    follow_wake_filter();
+    sessions_.follow_wake_filter(engine_ ? engine_->shared().get() : nullptr, dialogs_->dialog.has_value());
     now_ms = std::int64_t(ctx.now_ms);
     repaint_while_connected(ctx.now_ms, toolkit);
     follow_simulator(ctx);
@@ -31,14 +32,6 @@ void MqttPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
     recordings_step(ctx, toolkit);
     for (auto& [title, detail] : notices_) notice(ctx, std::move(title), std::move(detail));
     notices_.clear();
-}
-
-void MqttPlugin::follow_sites(const halvex::PluginCtx& ctx) {
-    const bool same = std::equal(sites.begin(), sites.end(), ctx.sites.begin(), ctx.sites.end(),
-                                 [](const auto& mine, const auto& theirs) { return mine.first == theirs.id && mine.second == theirs.name; });
-    if (same) return;
-    sites.clear();
-    for (const auto& site : ctx.sites) sites.emplace_back(site.id, site.name);
 }
 
 // A project gets the topic maps of the default folder moved into its own "maps" folder (a map of the
@@ -59,32 +52,10 @@ void MqttPlugin::follow_maps_folder(const std::filesystem::path* project_dir) {
     topic_maps = topicmap::merge_unsaved(std::move(loaded), std::move(topic_maps));
 }
 
-// The engine wakes the window only for connections on screen; while a dialog is open (it may show
-// any connection) every change wakes it. The filter is handed over only when the set changes.
-void MqttPlugin::follow_wake_filter() {
-    auto shown = std::exchange(shown_now, {});
-    if (dialogs_->dialog) {
-        if (shown_published_ && engine_) {
-            engine_->shared()->set_watched(std::nullopt);
-            engine_->shared()->changed.notify();
-        }
-        shown_published_.reset();
-        return;
-    }
-    if (shown_published_ == shown) return;
-    if (engine_) {
-        const bool had_filter = shown_published_.has_value();
-        engine_->shared()->set_watched(shown);
-        if (had_filter) engine_->shared()->changed.notify();
-    }
-    shown_published_ = std::move(shown);
-}
-
 // Clocks and "last seen" texts move on with the wall clock's seconds while anything is connected.
 void MqttPlugin::repaint_while_connected(std::uint64_t now_ms, tessel_ui::Context& toolkit) {
     for (const Profile& p : store.profiles) {
-        const int state = connection_state(p.id);
-        if (state != 2 && state != 3) continue;
+        if (!is_up(connection_state(p.id))) continue;
         toolkit.request_repaint_after(hvx_core::repaint_delay(1.0 - double(now_ms % 1000) / 1000.0, 0.0));
         return;
     }

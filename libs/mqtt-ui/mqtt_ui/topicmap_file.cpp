@@ -1,5 +1,6 @@
 #include <mqtt_ui/topicmap_file.hpp>
 
+#include <hvx_core/secret_store.hpp>
 #include <hvx_core/unicode_text.hpp>
 
 #include <fmt/format.h>
@@ -50,29 +51,12 @@ std::optional<std::string> leading_quoted(std::string_view text) {
     return unescape(text.substr(1, *end - 1));
 }
 
-void debug_quoted(std::string& out, std::string_view text) {
-    out += '"';
-    for (const char c : text) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default: out += c;
-        }
-    }
-    out += '"';
-}
-
 void debug_optional(std::string& out, const std::optional<std::string>& text) {
     if (!text) {
         out += "None";
         return;
     }
-    out += "Some(";
-    debug_quoted(out, *text);
-    out += ')';
+    out += "Some(" + hvx_core::debug_quoted(*text) + ')';
 }
 
 // The group of a sparkplug line's value: up to the first "," and without trailing "}", unless it
@@ -148,16 +132,13 @@ std::string write_map(const MapDoc& doc, std::string_view title, std::string_vie
 }
 
 std::string debug_text(const Entry& e) {
-    std::string out = "Entry { topic: ";
-    debug_quoted(out, e.topic);
+    std::string out = "Entry { topic: " + hvx_core::debug_quoted(e.topic);
     out += ", metric: ";
     debug_optional(out, e.metric);
     out += ", path: ";
     debug_optional(out, e.path);
-    out += ", tag: ";
-    debug_quoted(out, e.tag);
-    out += ", unit: ";
-    debug_quoted(out, e.unit);
+    out += ", tag: " + hvx_core::debug_quoted(e.tag);
+    out += ", unit: " + hvx_core::debug_quoted(e.unit);
     out += " }";
     return out;
 }

@@ -41,7 +41,7 @@ TEST(MqttActions, EachActionLeavesItsRequest) {
     const std::string id = r.plugin.store.profiles.front().id;
     r.apply({action::Open{.conn = id, .tab = mqtt_ui::WorkspaceTab::Topics}, action::Open{.conn = id, .tab = mqtt_ui::WorkspaceTab::Topics},
              action::OpenMap{"cold-room"}, action::Notice{"Copied", "3 rows", "x"}, action::OpenInDecoder{"mqtt5", {0xC0, 0x00}},
-             action::ShowPage{2}, action::SetNotation{1}});
+             action::ShowPage{halvex::SideSection::Project}, action::SetNotation{mqtt_ui::PayloadNotation::Text}});
     const auto tabs = r.requests<hvx_core::OpenTab>();
     ASSERT_EQ(tabs.size(), 3u);
     EXPECT_EQ(tabs[0].key, mqtt_ui::tab_key(mqtt_ui::WorkspaceTab::Topics, id));
@@ -55,19 +55,19 @@ TEST(MqttActions, EachActionLeavesItsRequest) {
     EXPECT_EQ(r.requests<halvex::request::OpenDecoder>()[0].bytes, (std::vector<std::uint8_t>{0xC0, 0x00}));
     ASSERT_EQ(r.requests<halvex::request::ShowSide>().size(), 1u);
     EXPECT_EQ(r.requests<halvex::request::ShowSide>()[0].section, halvex::SideSection::Project);
-    EXPECT_EQ(r.plugin.notation, 1);
+    EXPECT_EQ(r.plugin.notation, mqtt_ui::PayloadNotation::Text);
 }
 
 TEST(MqttActions, APacketsFocusSelectsThePacketAndClearsTheFilters) {
     Rig r;
     const std::string id = r.plugin.store.profiles.front().id;
-    r.apply({action::Open{.focus = mqtt_ui::proto::TabFocus{1, 42, "plant/a"}, .conn = id, .tab = mqtt_ui::WorkspaceTab::Packets}});
+    r.apply({action::Open{.focus = mqtt_ui::proto::TabFocus{mqtt_ui::proto::FocusKind::PacketUnfiltered, 42, "plant/a"}, .conn = id, .tab = mqtt_ui::WorkspaceTab::Packets}});
     const auto* state = r.plugin.packets_state(id);
     ASSERT_TRUE(state);
     EXPECT_EQ(state->selected, 42u);
     EXPECT_EQ(state->topic_filter, "plant/a");
     EXPECT_EQ(state->kind_filter, 0);
-    r.apply({action::Open{.focus = mqtt_ui::proto::TabFocus{2, 0, "plant/a"}, .conn = "other", .tab = mqtt_ui::WorkspaceTab::Packets}});
+    r.apply({action::Open{.focus = mqtt_ui::proto::TabFocus{mqtt_ui::proto::FocusKind::Topic, 0, "plant/a"}, .conn = "other", .tab = mqtt_ui::WorkspaceTab::Packets}});
     EXPECT_FALSE(r.plugin.packets_state("other")) << "a topics focus means nothing to the packets view";
 }
 
@@ -121,6 +121,7 @@ TEST(MqttActions, CommandsAndRowsHandTheirFocusToTheTabTheyOpen) {
     Rig r;
     const std::string id = r.plugin.store.profiles.front().id;
     using mqtt_ui::WorkspaceTab;
+    using mqtt_ui::proto::FocusKind;
     using mqtt_ui::proto::TabFocus;
     r.plugin.run_command(r.f.ctx, "subs:" + id + ":+7");
     r.plugin.run_command(r.f.ctx, "topic:" + id + ":plant/a:b");
@@ -130,15 +131,15 @@ TEST(MqttActions, CommandsAndRowsHandTheirFocusToTheTabTheyOpen) {
     ASSERT_EQ(tabs.size(), 4u);
     EXPECT_EQ(tabs[0].key, mqtt_ui::tab_key(WorkspaceTab::Subs, id));
     EXPECT_EQ(tabs[2].key, mqtt_ui::tab_key(WorkspaceTab::Sparkplug, id));
-    EXPECT_EQ(r.plugin.take_focus(id, WorkspaceTab::Subs), (TabFocus{5, 7, ""}));
-    EXPECT_EQ(r.plugin.take_focus(id, WorkspaceTab::Topics), (TabFocus{2, 0, "plant/a:b"}))
+    EXPECT_EQ(r.plugin.take_focus(id, WorkspaceTab::Subs), (TabFocus{FocusKind::Subscription, 7, ""}));
+    EXPECT_EQ(r.plugin.take_focus(id, WorkspaceTab::Topics), (TabFocus{FocusKind::Topic, 0, "plant/a:b"}))
         << "opening the tab again without a focus leaves the one not yet taken";
-    EXPECT_EQ(r.plugin.take_focus(id, WorkspaceTab::Sparkplug), (TabFocus{3, 0, "Edge1"}));
+    EXPECT_EQ(r.plugin.take_focus(id, WorkspaceTab::Sparkplug), (TabFocus{FocusKind::EdgeNode, 0, "Edge1"}));
     EXPECT_FALSE(r.plugin.take_focus(id, WorkspaceTab::Subs)) << "a focus is handed over once";
 
     r.plugin.run_command(r.f.ctx, "subs:" + id + ":4294967296");
     EXPECT_FALSE(r.plugin.take_focus(id, WorkspaceTab::Subs)) << "a number past 32 bits opens the tab without a focus";
-    r.apply({action::Open{.focus = TabFocus{2, 0, "plant/a"}, .conn = id, .tab = WorkspaceTab::Sparkplug}});
+    r.apply({action::Open{.focus = TabFocus{FocusKind::Topic, 0, "plant/a"}, .conn = id, .tab = WorkspaceTab::Sparkplug}});
     EXPECT_FALSE(r.plugin.take_focus(id, WorkspaceTab::Sparkplug)) << "a topic means nothing to the Sparkplug view";
 
     r.plugin.run_command(r.f.ctx, "topic:" + id + ":plant/b");

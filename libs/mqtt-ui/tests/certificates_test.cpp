@@ -3,7 +3,7 @@
 // presented chain.
 #include <mqtt_ui/certificates.hpp>
 
-#include "../../mqtt-engine/tests/wire_fixture.hpp"
+#include <mqtt_engine_testing/wire_fixture.hpp>
 
 #include <hvx_test/support.hpp>
 

@@ -76,15 +76,15 @@ TEST(Commands, TextsAndWhatTheyMean) {
 }
 
 TEST(Commands, NotationIds) {
-    EXPECT_EQ(notation_value("decoded"), 0);
-    EXPECT_EQ(notation_value("text"), 1);
-    EXPECT_EQ(notation_value("hex"), 2);
+    EXPECT_EQ(notation_value("decoded"), mqtt_ui::PayloadNotation::Decoded);
+    EXPECT_EQ(notation_value("text"), mqtt_ui::PayloadNotation::Text);
+    EXPECT_EQ(notation_value("hex"), mqtt_ui::PayloadNotation::Hex);
     EXPECT_EQ(notation_value("Hex"), std::nullopt);
     hvx_test::TempDir dir;
     MqttPlugin plugin{{std::nullopt, dir / "rec"}, MqttPlugin::Options{.start_engine = false}};
     plugin.set_notation("hex");
     plugin.set_notation("binary");
-    EXPECT_EQ(plugin.notation, 2);
+    EXPECT_EQ(plugin.notation, mqtt_ui::PayloadNotation::Hex);
 }
 
 mqtt_ui::Profile named(std::string id) {

@@ -24,15 +24,15 @@ TEST(ConnectionMenu, ItemsFollowTheConnection) {
         std::vector<std::string> items;
     };
     const std::vector<Case> cases{
-        {"idle, no Sparkplug", mqtt_ui::Safety::Bench, false, {std::nullopt, 0, false, true},
+        {"idle, no Sparkplug", mqtt_ui::Safety::Bench, false, {std::nullopt, halvex::LinkState::NotConnected, false, true},
          {"Session", "Topics", "Packets", "Subscriptions", "| Publish\u2026", "Record", "Edit connection\u2026", "Connect",
           "| Delete connection"}},
-        {"up with an edge node", mqtt_ui::Safety::Live, false, {"Edge1", 2, true, true},
+        {"up with an edge node", mqtt_ui::Safety::Live, false, {"Edge1", halvex::LinkState::Connected, true, true},
          {"Session", "Topics", "Sparkplug", "Packets", "Subscriptions", "Browse topics", "| Publish\u2026", "Rebirth Edge1\u2026",
           "Stop recording", "Edit connection\u2026", "Disconnect", "| Delete connection"}},
-        {"read-only, failed, no store", mqtt_ui::Safety::ReadOnly, false, {"Edge1", 4, false, false},
+        {"read-only, failed, no store", mqtt_ui::Safety::ReadOnly, false, {"Edge1", halvex::LinkState::Failed, false, false},
          {"Session", "Topics", "Sparkplug", "Packets", "Subscriptions", "| Record", "Edit connection\u2026", "Retry"}},
-        {"the simulator's, connecting", mqtt_ui::Safety::Bench, true, {std::nullopt, 1, false, true},
+        {"the simulator's, connecting", mqtt_ui::Safety::Bench, true, {std::nullopt, halvex::LinkState::Connecting, false, true},
          {"Session", "Topics", "Packets", "Subscriptions", "Simulator", "| Publish\u2026", "Record", "Edit connection\u2026",
           "Disconnect", "| Delete connection"}},
     };
@@ -46,13 +46,13 @@ TEST(ConnectionMenu, ItemsFollowTheConnection) {
 TEST(ConnectionMenu, RetryAndConnectSendTheSameCommand) {
     mqtt_ui::Profile p;
     p.id = "line";
-    auto last_command = [&](std::uint8_t state) {
+    auto last_command = [&](halvex::LinkState state) {
         const auto items = menu_items(p, {std::nullopt, state, false, false});
         return std::get<commands::Command>(items.back().choice);
     };
-    EXPECT_TRUE(std::holds_alternative<commands::Connect>(last_command(5)));
-    EXPECT_TRUE(std::holds_alternative<commands::Connect>(last_command(0)));
-    EXPECT_EQ(std::get<commands::Connect>(last_command(4)).id, "line");
+    EXPECT_TRUE(std::holds_alternative<commands::Connect>(last_command(halvex::LinkState::FailedOther)));
+    EXPECT_TRUE(std::holds_alternative<commands::Connect>(last_command(halvex::LinkState::NotConnected)));
+    EXPECT_EQ(std::get<commands::Connect>(last_command(halvex::LinkState::Failed)).id, "line");
 }
 
 }  // namespace

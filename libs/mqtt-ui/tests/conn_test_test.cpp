@@ -2,7 +2,7 @@
 // against a real mosquitto on loopback.
 #include <mqtt_ui/dialogs/conn_test.hpp>
 
-#include "../../mqtt-engine/tests/wire_fixture.hpp"
+#include <mqtt_engine_testing/wire_fixture.hpp>
 
 #include <mqtt_engine/engine.hpp>
 #include <mqtt_engine/session_task.hpp>

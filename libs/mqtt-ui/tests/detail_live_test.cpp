@@ -16,7 +16,7 @@
 
 #include <tessel_ui_testing/harness.hpp>
 
-#include "../../mqtt-engine/tests/wire_fixture.hpp"
+#include <mqtt_engine_testing/wire_fixture.hpp>
 #include "engine_wait.hpp"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The broker discovery dialog: how sightings are merged and ordered, which saved connection a broker
 // matches, the form a chosen broker gives, and whole searches against a scripted mDNS responder on
 // loopback drawn in frames of the headless harness.
-#include "../../mqtt-engine/tests/mdns_responder.hpp"
+#include <mqtt_engine_testing/mdns_responder.hpp>
 
 #include <mqtt_ui/dialogs/discover/search.hpp>
 #include <mqtt_ui/dialogs/discover/view.hpp>

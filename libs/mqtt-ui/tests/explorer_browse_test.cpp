@@ -17,7 +17,7 @@
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui_testing/harness.hpp>
 
-#include "../../mqtt-engine/tests/wire_fixture.hpp"
+#include <mqtt_engine_testing/wire_fixture.hpp>
 
 #include <fmt/format.h>
 
@@ -332,10 +332,10 @@ TEST(TopicMenu, WhatEachEntryQueues) {
     const auto& o = std::get<action::Open>(*open);
     EXPECT_EQ(o.conn, "c");
     EXPECT_EQ(o.tab, WorkspaceTab::Topics);
-    EXPECT_EQ(o.focus, (TabFocus{2, 0, "a/b"}));
+    EXPECT_EQ(o.focus, (TabFocus{FocusKind::Topic, 0, "a/b"}));
     const auto packets = std::get<action::Open>(*browse::menu_action(MenuAction::Packets, "c", "a/b"));
     EXPECT_EQ(packets.tab, WorkspaceTab::Packets);
-    EXPECT_EQ(packets.focus, (TabFocus{1, 0, "a/b"}));
+    EXPECT_EQ(packets.focus, (TabFocus{FocusKind::PacketUnfiltered, 0, "a/b"}));
     EXPECT_FALSE(browse::menu_action(MenuAction::CopyTopic, "c", "a/b"));
     const auto tag = std::get<action::TagFromTopic>(*browse::menu_action(MenuAction::AddTag, "c", "a/b"));
     EXPECT_EQ(tag.topic, "a/b");
@@ -408,8 +408,8 @@ TEST(BrowsePanelFrame, TheTreeOfASessionThatMosquittoFed) {
     const int empty = live.vertices([](tessel_ui::Ui&) {});
     EXPECT_EQ(live.vertices(live.panel("nope")), empty);
     EXPECT_EQ(live.vertices(live.panel("idle")), empty);
-    EXPECT_TRUE(live.plugin.shown_now.contains("idle"));
-    EXPECT_FALSE(live.plugin.shown_now.contains("nope"));
+    EXPECT_TRUE(live.plugin.shown_now().contains("idle"));
+    EXPECT_FALSE(live.plugin.shown_now().contains("nope"));
 
     const auto draw = live.panel("line");
     live.harness.frame(draw);
@@ -428,7 +428,7 @@ TEST(BrowsePanelFrame, TheTreeOfASessionThatMosquittoFed) {
         return o && o->key == tab_key(WorkspaceTab::Topics, "line");
     });
     EXPECT_NE(opened, live.f.requests.end());
-    EXPECT_EQ(live.plugin.take_focus("line", WorkspaceTab::Topics), (TabFocus{2, 0, "plant/line2/temp"}));
+    EXPECT_EQ(live.plugin.take_focus("line", WorkspaceTab::Topics), (TabFocus{FocusKind::Topic, 0, "plant/line2/temp"}));
 
     // The filter keeps the matching levels and their ancestors, open whatever was chosen.
     live.plugin.browse.filter = "  TEMP ";

@@ -236,12 +236,12 @@ struct WorkspaceFixture {
 
     void topics_page(tessel_ui::Ui& ui) {
         std::vector<mqtt_ui::proto::MqttAction> actions;
-        const mqtt_ui::views::PageContext page{shared, profile, {}, actions, &session, now, 0};
+        const mqtt_ui::views::PageContext page{shared, profile, {}, actions, &session, now, mqtt_ui::PayloadNotation::Decoded};
         mqtt_ui::views::topics::show(ui, page, topics, {maps, "/nonexistent"});
     }
     void sparkplug_page(tessel_ui::Ui& ui) {
         std::vector<mqtt_ui::proto::MqttAction> actions;
-        const mqtt_ui::views::PageContext page{shared, profile, {}, actions, &session, now, 0};
+        const mqtt_ui::views::PageContext page{shared, profile, {}, actions, &session, now, mqtt_ui::PayloadNotation::Decoded};
         mqtt_ui::views::sparkplug::show(ui, page, sparkplug);
     }
     void map_page(tessel_ui::Ui& ui, bool yaml) {
@@ -257,17 +257,17 @@ struct WorkspaceFixture {
 
     void session_page(tessel_ui::Ui& ui) {
         std::vector<mqtt_ui::proto::MqttAction> actions;
-        const mqtt_ui::views::PageContext page{shared, profile, {}, actions, &session, now, 0};
+        const mqtt_ui::views::PageContext page{shared, profile, {}, actions, &session, now, mqtt_ui::PayloadNotation::Decoded};
         mqtt_ui::views::show_session(ui, page);
     }
     void sim_page(tessel_ui::Ui& ui) {
         std::vector<mqtt_ui::proto::MqttAction> actions;
-        const mqtt_ui::views::PageContext page{shared, profile, {}, actions, &session, now, 0};
+        const mqtt_ui::views::PageContext page{shared, profile, {}, actions, &session, now, mqtt_ui::PayloadNotation::Decoded};
         mqtt_ui::views::sim::show(ui, page, &sim);
     }
     void subs_page(tessel_ui::Ui& ui) {
         std::vector<mqtt_ui::proto::MqttAction> actions;
-        const mqtt_ui::views::PageContext page{shared, profile, {}, actions, &session, now, 0};
+        const mqtt_ui::views::PageContext page{shared, profile, {}, actions, &session, now, mqtt_ui::PayloadNotation::Decoded};
         mqtt_ui::views::subs::show(ui, page, subs);
     }
 };

@@ -444,21 +444,21 @@ TEST(SeriesResampling, HoldsTheLastValueIntoAtMost600Samples) {
 
 TEST(ConnectionStates, CodesLivenessAndTabKeys) {
     mqtt_engine::ConnState e;
-    EXPECT_EQ(mqtt_ui::proto::connection_state(nullptr, false), 0);
+    EXPECT_EQ(mqtt_ui::proto::connection_state(nullptr, false), halvex::LinkState::NotConnected);
     e.status.value = mqtt_engine::SessionStatus::Up{};
-    EXPECT_EQ(mqtt_ui::proto::connection_state(&e, false), 2);
-    EXPECT_EQ(mqtt_ui::proto::connection_state(&e, true), 3);
+    EXPECT_EQ(mqtt_ui::proto::connection_state(&e, false), halvex::LinkState::Connected);
+    EXPECT_EQ(mqtt_ui::proto::connection_state(&e, true), halvex::LinkState::Serving);
     e.status.value = mqtt_engine::SessionStatus::Reconnecting{};
-    EXPECT_EQ(mqtt_ui::proto::connection_state(&e, false), 1);
+    EXPECT_EQ(mqtt_ui::proto::connection_state(&e, false), halvex::LinkState::Connecting);
     EXPECT_FALSE(mqtt_ui::proto::is_live(&e));
     e.topics["a"];
     EXPECT_TRUE(mqtt_ui::proto::is_live(&e)) << "a connection that went down keeps its topics";
     e.status.value = mqtt_engine::SessionStatus::Failed{};
-    EXPECT_EQ(mqtt_ui::proto::connection_state(&e, false), 5);
+    EXPECT_EQ(mqtt_ui::proto::connection_state(&e, false), halvex::LinkState::FailedOther);
     e.last_failure = mqtt_engine::Failure{"refused", 0, mqtt_engine::FailureKind::Lost, 0, true};
-    EXPECT_EQ(mqtt_ui::proto::connection_state(&e, false), 4);
+    EXPECT_EQ(mqtt_ui::proto::connection_state(&e, false), halvex::LinkState::Failed);
     e.status.value = mqtt_engine::SessionStatus::Disconnected{};
-    EXPECT_EQ(mqtt_ui::proto::connection_state(&e, false), 0);
+    EXPECT_EQ(mqtt_ui::proto::connection_state(&e, false), halvex::LinkState::NotConnected);
 
     using hvx_core::TabKey;
     TabKey map = TabKey::make("map");

@@ -1,7 +1,7 @@
 // Problems raised by a real broker: mosquitto on loopback replays a retained Sparkplug command and
 // caps the keep alive; the plug-in's problem list, the connection's notices and the status bar's
 // part follow the live session.
-#include "../../mqtt-engine/tests/wire_fixture.hpp"
+#include <mqtt_engine_testing/wire_fixture.hpp>
 #include "engine_wait.hpp"
 
 #include <mqtt_ui/plugin.hpp>

@@ -52,7 +52,7 @@ struct Bench {
         p.sparkplug.on = clients;
         if (clients) p.subs = {{1, "spBv1.0/#", 0, false, false, 0, ""}};
         if (!plugin.store.upsert(p) || !plugin.connect("line")) return false;
-        return mqtt_ui_test::until(plugin, [&] { return plugin.connection_state("line") == 2; });
+        return mqtt_ui_test::until(plugin, [&] { return plugin.connection_state("line") == halvex::LinkState::Connected; });
     }
     dialogs::PublishDialog& dialog() { return std::get<dialogs::PublishDialog>(*plugin.dialog_host().dialog); }
     // Two frames: the dialog's body takes the form's height measured in the frame before.

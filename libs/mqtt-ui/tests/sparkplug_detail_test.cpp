@@ -12,7 +12,7 @@
 
 #include <tessel_ui_testing/harness.hpp>
 
-#include "../../mqtt-core/tests/pb_builder.hpp"
+#include <mqtt_core_testing/pb_builder.hpp>
 #include "sparkplug_log.hpp"
 
 #include <gtest/gtest.h>
@@ -353,7 +353,7 @@ struct Page {
         pump.metrics = {metric("temp", 1, sp::datatype::Float, TV{TV::Float{4}}, TV{TV::Float{5}})};
         session.packets.push_back(mqtt_ui_test::sparkplug_record("spBv1.0/B/NDATA/edge", sp::MessageType::NData, 4, 77, now - 1'000));
     }
-    mqtt_ui::views::PageContext page() { return {shared, profile, {}, actions, &session, now, 0}; }
+    mqtt_ui::views::PageContext page() { return {shared, profile, {}, actions, &session, now, mqtt_ui::PayloadNotation::Decoded}; }
     void frames() {
         const auto draw = [&](tessel_ui::Ui& ui) { spv::show(ui, page(), state); };
         harness.frame(draw);

@@ -41,7 +41,7 @@ struct Pages {
         session.packets.push_back(mqtt_ui_test::sparkplug_record(std::move(topic), type, seq, 100 + session.packets.size(), now - 1'000));
     }
 
-    mqtt_ui::views::PageContext page() { return {shared, profile, {}, actions, &session, now, 0}; }
+    mqtt_ui::views::PageContext page() { return {shared, profile, {}, actions, &session, now, mqtt_ui::PayloadNotation::Decoded}; }
 };
 
 TEST(PagesFrame, SequenceRowClickOpensThePacketLogThere) {

@@ -75,7 +75,7 @@ TEST(MqttTick, TheWakeFilterFollowsTheConnectionsOnScreen) {
     frames.tick(plugin);
     EXPECT_TRUE(shared.watches("tele")) << "a dialog may show any connection";
     plugin.dialog_host().dialog.reset();
-    plugin.shown_now.insert("mqsim");
+    plugin.mark_shown("mqsim");
     frames.tick(plugin);
     EXPECT_TRUE(shared.watches("mqsim"));
     EXPECT_FALSE(shared.watches("tele")) << "the filter is handed over again once the dialog is gone";
@@ -118,13 +118,13 @@ TEST(MqttTick, AUserNameLoginTakesItsSavedPasswordAndAWrongOneIsRefused) {
             return c->last_failure->text;
         });
     };
-    while ((plugin.connection_state("line-a") != 2 || !failure_of("line-b")) && std::chrono::steady_clock::now() < deadline) {
+    while ((plugin.connection_state("line-a") != halvex::LinkState::Connected || !failure_of("line-b")) && std::chrono::steady_clock::now() < deadline) {
         frames.tick(plugin);  // takes the password reads' answers and finishes the connects
         shared->changed.wait_for(50ms);
     }
-    EXPECT_EQ(plugin.connection_state("line-a"), 2) << failure_of("line-a").value_or("no failure");
+    EXPECT_EQ(plugin.connection_state("line-a"), halvex::LinkState::Connected) << failure_of("line-a").value_or("no failure");
     EXPECT_EQ(failure_of("line-b"), "CONNACK 0x86 Bad User Name or Password · \"bad user name or password\"");
-    EXPECT_EQ(plugin.connection_state("line-b"), 4) << "a wrong password is not tried again";
+    EXPECT_EQ(plugin.connection_state("line-b"), halvex::LinkState::Failed) << "a wrong password is not tried again";
     EXPECT_TRUE(std::none_of(frames.f.requests.begin(), frames.f.requests.end(), [](const halvex::PluginRequest& r) {
         return std::holds_alternative<halvex::request::ShowToast>(r);
     })) << "both reads succeeded";

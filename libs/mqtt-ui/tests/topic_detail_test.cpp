@@ -267,7 +267,7 @@ struct DetailRig {
     std::vector<mqtt_ui::proto::MqttAction> actions;
     std::string selected;
     float width = 380;
-    std::uint8_t notation = topics::payload_decoded;
+    mqtt_ui::PayloadNotation notation = mqtt_ui::PayloadNotation::Decoded;
 
     DetailRig() { profile.id = "line-1"; }
     void draw(tessel_ui::Ui& ui) {
@@ -362,7 +362,7 @@ TEST(TopicDetailFrame, PacketsAndSubscriptionRowsOpenTheirTabs) {
     const auto* subs = std::get_if<mqtt_ui::proto::action::Open>(&rig.actions[1]);
     ASSERT_TRUE(subs);
     EXPECT_EQ(subs->tab, mqtt_ui::WorkspaceTab::Subs);
-    EXPECT_EQ(subs->focus, (mqtt_ui::proto::TabFocus{5, 7, {}}));
+    EXPECT_EQ(subs->focus, (mqtt_ui::proto::TabFocus{mqtt_ui::proto::FocusKind::Subscription, 7, {}}));
 }
 
 TEST(TopicDetailFrame, NothingReceivedYetDrawsNoFacts) {
@@ -391,7 +391,7 @@ TEST(TopicDetailFrame, ANewMessageOnTheSameTopicIsReadAfresh) {
     };
     const Bytes messages[] = {padded("one\ntwo\nthree\nfour\nfive"), padded("\xff\xfe not UTF-8"),
                               padded(R"({"a": 1, "b": 2, "c": 3})")};
-    for (const std::uint8_t view : {topics::payload_decoded, topics::payload_text_view}) {
+    for (const mqtt_ui::PayloadNotation view : {mqtt_ui::PayloadNotation::Decoded, mqtt_ui::PayloadNotation::Text}) {
         DetailRig kept;
         kept.selected = "plant/line-1/label";
         kept.notation = view;

@@ -157,19 +157,19 @@ public:
                                                   ctx.colours().panel.to_imgui());
         tessel_ui::Ui ui(ctx);
         if (scene.kind == 0) {
-            column(ui, 0, [&](tessel_ui::Ui& col) { sections(col, f_.entries[0], f_.live, nullptr, topics::payload_decoded); });
-            column(ui, 1, [&](tessel_ui::Ui& col) { sections(col, f_.entries[1], f_.bench, &f_.node, topics::payload_decoded); });
-            column(ui, 2, [&](tessel_ui::Ui& col) { sections(col, f_.entries[2], f_.read_only, nullptr, topics::payload_hex); });
+            column(ui, 0, [&](tessel_ui::Ui& col) { sections(col, f_.entries[0], f_.live, nullptr, mqtt_ui::PayloadNotation::Decoded); });
+            column(ui, 1, [&](tessel_ui::Ui& col) { sections(col, f_.entries[1], f_.bench, &f_.node, mqtt_ui::PayloadNotation::Decoded); });
+            column(ui, 2, [&](tessel_ui::Ui& col) { sections(col, f_.entries[2], f_.read_only, nullptr, mqtt_ui::PayloadNotation::Hex); });
         } else {
             column(ui, 0, [&](tessel_ui::Ui& col) {
-                sections(col, f_.entries[3], f_.bench, &f_.node, topics::payload_text_view);
-                sections(col, f_.entries[4], f_.bench, nullptr, topics::payload_hex);
+                sections(col, f_.entries[3], f_.bench, &f_.node, mqtt_ui::PayloadNotation::Text);
+                sections(col, f_.entries[4], f_.bench, nullptr, mqtt_ui::PayloadNotation::Hex);
             });
             column(ui, 1, [&](tessel_ui::Ui& col) {
-                sections(col, f_.entries[5], f_.live, nullptr, topics::payload_decoded);
-                sections(col, f_.entries[3], f_.bench, nullptr, topics::payload_decoded);
+                sections(col, f_.entries[5], f_.live, nullptr, mqtt_ui::PayloadNotation::Decoded);
+                sections(col, f_.entries[3], f_.bench, nullptr, mqtt_ui::PayloadNotation::Decoded);
             });
-            column(ui, 2, [&](tessel_ui::Ui& col) { sections(col, f_.entries[6], f_.bench, nullptr, topics::payload_decoded); });
+            column(ui, 2, [&](tessel_ui::Ui& col) { sections(col, f_.entries[6], f_.bench, nullptr, mqtt_ui::PayloadNotation::Decoded); });
         }
         ImGui::End();
         ImGui::PopStyleVar();
@@ -195,7 +195,7 @@ private:
     }
 
     void sections(tessel_ui::Ui& ui, const mqtt_engine::TopicEntry& e, const mqtt_ui::Profile& profile,
-                  const mqtt_engine::EdgeNodeState* node, std::uint8_t view) {
+                  const mqtt_engine::EdgeNodeState* node, mqtt_ui::PayloadNotation view) {
         const mqtt_engine::DeviceState* device = nullptr;
         if (node && e.topic.ends_with("cold-room-1")) device = &node->devices.at("cold-room-1");
         topics::payload_section(ui, {e.topic, *e.last, view, node, f_.maps, actions_});

@@ -2,7 +2,7 @@
 // mosquitto on loopback, the topics page shows it with its form, the form's payload, QoS and retain
 // go through the plug-in into the publish dialog, and the dialog's publish reaches the broker: the
 // session's own subscription receives it and a later mosquitto_sub reads it back as retained.
-#include "../../mqtt-engine/tests/wire_fixture.hpp"
+#include <mqtt_engine_testing/wire_fixture.hpp>
 #include "engine_wait.hpp"
 
 #include <mqtt_ui/dialogs/host.hpp>

@@ -86,6 +86,9 @@ TEST(TopicMapFile, ParseErrorsNameTheLine) {
         {"entries:\n    tag: t\n", "line 2: a field before the first entry"},
         {"entries:\n  - topic: a\n    colour: red\n", "line 3: unknown field colour"},
         {"entries:\n  - topic: a\n    path: $\n", "an entry needs a topic and a tag: Entry { topic: \"a\", metric: None, path: Some(\"$\"), tag: \"\", unit: \"\" }"},
+        // The entry's debug form escapes control characters as the other debug texts do.
+        {"entries:\n  - topic: \"a\x01\tb\"\n    path: $\n",
+         "an entry needs a topic and a tag: Entry { topic: \"a\\u{1}\\tb\", metric: None, path: Some(\"$\"), tag: \"\", unit: \"\" }"},
         {"entries:\n  - topic: a\n    tag: t\n    path: $\n    metric: m\n", "t: give a metric or a path"},
         {"entries:\n  - topic: a\n    tag: t\n", "t: give a metric or a path"},
     };

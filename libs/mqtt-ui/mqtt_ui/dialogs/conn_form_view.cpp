@@ -5,6 +5,7 @@
 #include <mqtt_core/decode.hpp>
 
 #include <tessel_ui/icons.hpp>
+#include <tessel_ui/id_scope.hpp>
 #include <tessel_ui/theme.hpp>
 #include <tessel_ui/widgets/select.hpp>
 #include <tessel_ui/widgets/switch.hpp>
@@ -33,13 +34,8 @@ constexpr float nav_width = 178;
 constexpr float nav_height = 420;
 constexpr float full = std::numeric_limits<float>::infinity();
 
-// Keeps a field's ImGui state with its label, whichever section shows it.
-struct IdScope {
-    explicit IdScope(std::string_view id) { ImGui::PushID(id.data(), id.data() + id.size()); }
-    ~IdScope() { ImGui::PopID(); }
-    IdScope(const IdScope&) = delete;
-    IdScope& operator=(const IdScope&) = delete;
-};
+// A field keeps its widget state under its label, whichever section shows it.
+using tessel_ui::IdScope;
 
 void field_label(Ui& ui, std::string_view text) {
     text_label(ui, TextJob::simple(text, theme::medium(12), ui.colours().text));

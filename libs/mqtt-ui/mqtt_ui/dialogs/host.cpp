@@ -6,17 +6,14 @@
 #include <tessel_ui/chrome/dialog_frame.hpp>
 #include <tessel_ui/icons.hpp>
 
+#include <hvx_core/overloaded.hpp>
+
 #include <fmt/format.h>
 
 #include <algorithm>
 
 namespace mqtt_ui::dialogs {
 namespace {
-
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
 
 // One frame of a dialog that follows its request in the engine's records: drawn under the engine's
 // read lock, so that what it shows comes from one view of the engine's state.
@@ -127,7 +124,7 @@ void DialogHost::show(tessel_ui::Context& ui, HostEnv& env) {
 
     std::vector<mqtt_engine::EngineCommand> queue;
     bool close = false;
-    std::visit(Overloaded{
+    std::visit(hvx_core::overloaded{
                    [&](SubscribeDialog& d) {
                        const Profile* saved = find_profile(env.store.profiles, d.conn);
                        if (!saved) {

@@ -8,7 +8,6 @@
 #include <tessel_ui/widgets/button.hpp>
 #include <tessel_ui/widgets/scroll_area.hpp>
 
-#include <imgui.h>
 
 #include <fmt/format.h>
 
@@ -16,6 +15,14 @@
 #include <chrono>
 
 namespace mqtt_ui::dialogs {
+namespace {
+
+// The window's height the publish form leaves to the dialog's header, footer and margins, and the
+// least height of its scrolling body.
+constexpr float body_margin = 220;
+constexpr float least_body_height = 240;
+
+}  // namespace
 
 PublishFrame publish_dialog(tessel_ui::Context& ctx, PublishDialog& d, const Profile& profile,
                             const mqtt_engine::ConnState* session, std::int64_t now_ms, std::uint64_t next_request) {
@@ -40,18 +47,20 @@ PublishFrame publish_dialog(tessel_ui::Context& ctx, PublishDialog& d, const Pro
     const bool dismissed = tessel_ui::chrome::show_dialog(
         ctx, frame,
         [&](Ui& body) {
-            // The form scrolls inside at most the window's height less 220 points (never less than
-            // 240); the area is as tall as the form measured in the last frame when that is less.
-            ImGuiStorage* memory = ImGui::GetStateStorage();
-            const ImGuiID key = ImGui::GetID((id + ":height").c_str());
-            const float limit = std::max(ImGui::GetMainViewport()->Size.y - 220.0f, 240.0f);
-            const float height = std::min(memory->GetFloat(key, limit), limit);
+            // The form scrolls inside at most the window's height less the dialog's frame (never
+            // less than its least height); the area is as tall as the form measured in the last
+            // frame when that is less.
+            tessel_ui::Memory& memory = ctx.memory();
+            const tessel_ui::Id key = tessel_ui::Id::global(id + ":height");
+            const float limit = std::max(ctx.screen_rect().height() - body_margin, least_body_height);
+            const float* measured = memory.get<float>(key);
+            const float height = std::min(measured ? *measured : limit, limit);
             const float width = body.available_width();
             body.child(tessel_ui::Rect::from_min_size(body.cursor(), {width, height}), body.make_id("mq-publish-body"), [&](Ui& area) {
                 tessel_ui::widgets::scroll_area(area, "mq-publish-scroll", [&](Ui& inner) {
                     const float top = inner.cursor().y;
                     publish_form(inner, d, publish_view(d, profile, preview, session));
-                    memory->SetFloat(key, inner.cursor().y - top);
+                    memory.put(key, inner.cursor().y - top);
                 });
             });
             body.advance({width, height});

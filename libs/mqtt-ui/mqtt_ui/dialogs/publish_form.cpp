@@ -7,13 +7,13 @@
 
 #include <tessel_ui/chrome/mix.hpp>
 #include <tessel_ui/icons.hpp>
+#include <tessel_ui/id_scope.hpp>
 #include <tessel_ui/theme.hpp>
 #include <tessel_ui/widgets/confirm_field.hpp>
 #include <tessel_ui/widgets/switch.hpp>
 #include <tessel_ui/widgets/text_area.hpp>
 #include <tessel_ui/widgets/text_input.hpp>
 
-#include <imgui.h>
 
 #include <fmt/format.h>
 
@@ -116,9 +116,8 @@ void qos_retain_row(Ui& ui, std::uint8_t max_qos, std::uint8_t& qos, bool& retai
             row.vertical([&](Ui& column) {
                 column.set_spacing({0, 6});
                 text_label(column, TextJob::simple("QoS", theme::medium(12), column.colours().text));
-                ImGui::PushID("mq-pub-qos");
+                const tessel_ui::IdScope scope("mq-pub-qos");
                 views::option_picker(column, qos, options);
-                ImGui::PopID();
             });
             row.vertical([&](Ui& column) {
                 column.set_spacing({0, 6});
@@ -143,9 +142,8 @@ void metric_editor(Ui& ui, MetricDraft& metric) {
         [&](Ui& row) {
             row.set_spacing({10, 0});
             labelled_group(row, "Metric", 240, [&](Ui& inner) {
-                ImGui::PushID("mq-pub-metric");
+                const tessel_ui::IdScope scope("mq-pub-metric");
                 widgets::text_input(inner, metric.name, "metric", true, 240, false, false);
-                ImGui::PopID();
             });
             row.vertical([&](Ui& column) {
                 column.set_spacing({0, 6});
@@ -166,9 +164,8 @@ void metric_editor(Ui& ui, MetricDraft& metric) {
                 });
             });
             labelled_group(row, "Value", 120, [&](Ui& inner) {
-                ImGui::PushID("mq-pub-value");
+                const tessel_ui::IdScope scope("mq-pub-value");
                 widgets::text_input(inner, metric.value, "value", true, 120, false, false);
-                ImGui::PopID();
             });
         },
         tessel_ui::CrossAlign::Start);
@@ -178,9 +175,8 @@ void properties_editor(Ui& ui, std::string& expiry, std::string& content_type, s
                        std::string& user_properties, bool payload_is_json) {
     auto field = [](Ui& row, std::string_view label, std::string& text, std::string_view hint) {
         labelled_group(row, label, 220, [&](Ui& inner) {
-            ImGui::PushID(label.data(), label.data() + label.size());
+            const tessel_ui::IdScope scope(label);
             widgets::text_input(inner, text, hint, true, 220, false, false);
-            ImGui::PopID();
         });
     };
     ui.horizontal(
@@ -230,9 +226,10 @@ void publish_form(Ui& ui, PublishDialog& d, const PublishView& view) {
             ui.set_enabled(false);
             ui.set_opacity(0.45f);
         }
-        ImGui::PushID("mq-pub-topic");
-        widgets::text_input(ui, d.topic, "plant/line/cmd", true, full, false, p.topic_problem.has_value());
-        ImGui::PopID();
+        {
+            const tessel_ui::IdScope scope("mq-pub-topic");
+            widgets::text_input(ui, d.topic, "plant/line/cmd", true, full, false, p.topic_problem.has_value());
+        }
         ui.set_enabled(was_enabled);
         ui.set_opacity(was_opacity);
     }
@@ -303,10 +300,9 @@ void publish_form(Ui& ui, PublishDialog& d, const PublishView& view) {
     result_notes(ui, d.lines);
 
     if (view.guard_shown && !p.has_problem()) {
-        ImGui::PushID("mq-pub-confirm");
+        const tessel_ui::IdScope scope("mq-pub-confirm");
         widgets::confirm_field(ui, hex_colour(view.profile.color), view.profile.initials, view.profile.name, "is a live plant",
                                last_level(d.topic), d.confirm);
-        ImGui::PopID();
     }
 }
 

@@ -7,11 +7,11 @@
 
 #include <tessel_ui/chrome/dialog_frame.hpp>
 #include <tessel_ui/icons.hpp>
+#include <tessel_ui/id_scope.hpp>
 #include <tessel_ui/theme.hpp>
 #include <tessel_ui/widgets/button.hpp>
 #include <tessel_ui/widgets/confirm_field.hpp>
 
-#include <imgui.h>
 
 #include <fmt/format.h>
 
@@ -56,9 +56,8 @@ void rebirth_body(Ui& body, RebirthDialog& d, const Profile& profile, const Rebi
     }
     result_notes(body, d.lines);
     if (profile.safety == Safety::Live && !d.sent) {
-        ImGui::PushID("mq-rebirth-confirm");
+        const tessel_ui::IdScope scope("mq-rebirth-confirm");
         widgets::confirm_field(body, hex_colour(profile.color), profile.initials, profile.name, "is a live plant", d.node, d.confirm);
-        ImGui::PopID();
     }
 }
 

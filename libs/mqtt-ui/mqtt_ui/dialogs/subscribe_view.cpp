@@ -4,11 +4,11 @@
 
 #include <tessel_ui/chrome/dialog_frame.hpp>
 #include <tessel_ui/icons.hpp>
+#include <tessel_ui/id_scope.hpp>
 #include <tessel_ui/widgets/button.hpp>
 #include <tessel_ui/widgets/switch.hpp>
 #include <tessel_ui/widgets/text_input.hpp>
 
-#include <imgui.h>
 
 #include <limits>
 
@@ -35,9 +35,10 @@ SubscribeFrame show_subscribe(tessel_ui::Context& ctx, SubscribeDialog& dialog, 
             subtitle.append(profile.name + " · ", 0, TextFormat::simple(FontId::proportional(12), c.text));
             subtitle.append(profile.url, 0, TextFormat::simple(FontId::monospace(12), c.text_secondary));
             text_label(body, subtitle);
-            ImGui::PushID("mq-sub-filter");
-            widgets::text_input(body, dialog.filter, "cold/+/compressor/#", true, full, false, check.error && !dialog.filter.empty());
-            ImGui::PopID();
+            {
+                const tessel_ui::IdScope scope("mq-sub-filter");
+                widgets::text_input(body, dialog.filter, "cold/+/compressor/#", true, full, false, check.error && !dialog.filter.empty());
+            }
             const MessageLine line = message_line(dialog, check);
             body.add_space(-6);
             text_label(body, TextJob::simple(line.text, FontId::proportional(11), line.error ? c.bad : c.text_muted,
@@ -48,9 +49,8 @@ SubscribeFrame show_subscribe(tessel_ui::Context& ctx, SubscribeDialog& dialog, 
                 widgets::switch_::show(body, dialog.retain_as_published, "Retain As Published",
                                        "Messages keep the RETAIN flag the publisher set");
             }
-            ImGui::PushID("mq-sub-note");
+            const tessel_ui::IdScope scope("mq-sub-note");
             widgets::text_input(body, dialog.note, "What it is for (shown in the inspector)", false, full, false, false);
-            ImGui::PopID();
         },
         [&](Ui& footer) {
             if (widgets::button(footer, {.icon = icons::plus, .label = "Subscribe", .kind = widgets::ButtonKind::Primary,

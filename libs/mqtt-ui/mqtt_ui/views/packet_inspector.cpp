@@ -7,13 +7,13 @@
 #include <hvx_core/thousands.hpp>
 
 #include <tessel_ui/chrome/tooltip.hpp>
+#include <tessel_ui/desktop.hpp>
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/theme.hpp>
 #include <tessel_ui/widgets/button.hpp>
 #include <tessel_ui/widgets/hexview.hpp>
 #include <tessel_ui/widgets/text_blocks.hpp>
 
-#include <imgui.h>
 
 #include <fmt/format.h>
 
@@ -62,7 +62,7 @@ void inspector_header(Ui& ui, bool version_5, bool& open_in_decoder) {
         const auto galley = row.fonts().layout(TextJob::simple("Open in Decoder ›", FontId::proportional(11), c.link));
         const tessel_ui::Response link = row.allocate(galley->size, tessel_ui::Sense::Click, "open-in-decoder");
         if (link.visible) row.painter().galley(link.rect.min, *galley, c.link);
-        if (link.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+        if (link.hovered) tessel_ui::show_hand_pointer();
         if (link.clicked_or_activated()) open_in_decoder = true;
     });
 }
@@ -135,7 +135,7 @@ void inspector(Ui& ui, const InspectorInput& in, std::optional<std::size_t>& sel
     ui.child(actions, [&](Ui& area) {
         area.right_to_left([&](Ui& row) {
             if (tessel_ui::widgets::button(row, badge(tessel_ui::icons::copy, "Copy hex")).clicked_or_activated())
-                ImGui::SetClipboardText(hexview::hex_text(p.bytes).c_str());
+                tessel_ui::copy_to_clipboard(hexview::hex_text(p.bytes));
         });
     });
 

@@ -6,7 +6,9 @@
 #include <hvx_core/thousands.hpp>
 
 #include <tessel_ui/chrome/mix.hpp>
+#include <tessel_ui/desktop.hpp>
 #include <tessel_ui/icons.hpp>
+#include <tessel_ui/layers.hpp>
 #include <tessel_ui/widgets/button.hpp>
 #include <tessel_ui/widgets/inspector.hpp>
 #include <tessel_ui/widgets/rich_grid.hpp>
@@ -14,7 +16,6 @@
 #include <tessel_ui/widgets/text_blocks.hpp>
 #include <tessel_ui/widgets/text_input.hpp>
 
-#include <imgui.h>
 
 #include <fmt/format.h>
 
@@ -99,7 +100,7 @@ void header(Ui& ui, RecordingView& view, const std::filesystem::path& folder, st
             inner.horizontal([&](Ui& row) {
                 if (widgets::button(row, chip).clicked_or_activated()) {
                     const std::string shown = folder.string();
-                    ImGui::SetClipboardText(shown.c_str());
+                    tessel_ui::copy_to_clipboard(shown);
                     actions.push_back(views::ToastAction{"Folder path copied", shown, std::string(tessel_ui::icons::copy)});
                 }
             });
@@ -122,19 +123,21 @@ void notes(Ui& ui, const RecordingView& view) {
         // The body is measured first, so that the band's fill can go under it.
         const Rect body_area({top.min.x + 12, top.min.y + 4}, {top.min.x + 12 + std::max(width - 20, 0.0f), top.min.y + 4 + 400});
         float used = 28;
-        ImDrawList* list = ImGui::GetWindowDrawList();
-        list->ChannelsSplit(2);
-        list->ChannelsSetCurrent(1);
-        ui.child(body_area, [&](Ui& inner) {
-            const auto r = note_line(inner, note.kind, colour, note.title, note.detail);
-            used = std::max(28.0f, r.rect.height());
-        });
-        list->ChannelsSetCurrent(0);
-        const Rect bandr({top.min.x, top.min.y}, {top.max.x, top.min.y + used + 8});
-        const tessel_ui::Painter p = ui.painter();
-        p.rect_filled(bandr, 0, tessel_ui::chrome::mix(colour, c.panel, 0.09f));
-        p.hline(bandr.min.x, bandr.max.x, p.round_to_pixel_centre(bandr.max.y - 0.5f), tessel_ui::Stroke{1, c.border});
-        list->ChannelsMerge();
+        Rect bandr;
+        tessel_ui::draw_under(
+            ui,
+            [&] {
+                ui.child(body_area, [&](Ui& inner) {
+                    const auto r = note_line(inner, note.kind, colour, note.title, note.detail);
+                    used = std::max(28.0f, r.rect.height());
+                });
+            },
+            [&] {
+                bandr = Rect({top.min.x, top.min.y}, {top.max.x, top.min.y + used + 8});
+                const tessel_ui::Painter p = ui.painter();
+                p.rect_filled(bandr, 0, tessel_ui::chrome::mix(colour, c.panel, 0.09f));
+                p.hline(bandr.min.x, bandr.max.x, p.round_to_pixel_centre(bandr.max.y - 0.5f), tessel_ui::Stroke{1, c.border});
+            });
         ui.advance({width, bandr.height()});
     }
 }

@@ -25,39 +25,11 @@ std::int64_t frame_now(const halvex::PluginCtx& ctx) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-views::TabViewState fresh_state(WorkspaceTab tab) {
-    if (tab == WorkspaceTab::Subs) return views::SubsViewState{};
-    if (tab == WorkspaceTab::Topics) return views::TopicsViewState{};
-    if (tab == WorkspaceTab::Sparkplug) return views::SparkplugViewState{};
-    return views::NoViewState{};
-}
-
-// A focus handed over by a command or another page, taken when its tab next draws: the
-// subscriptions page selects the subscription of that number, the topics page the topic (search
-// cleared, "$SYS/" topics under their own chip), the Sparkplug page the edge node or device.
-void apply_focus(views::TabViewState& state, const TabFocus& focus) {
-    if (auto* subs = std::get_if<views::SubsViewState>(&state); subs && focus.kind == 5)
-        subs->selected_id = std::uint32_t(focus.number);
-    if (auto* topics = std::get_if<views::TopicsViewState>(&state); topics && focus.kind == 2) {
-        topics->selected = focus.text;
-        topics->search.clear();
-        topics->kind = focus.text.starts_with("$SYS/") ? 4 : 0;
-    }
-    if (auto* sparkplug = std::get_if<views::SparkplugViewState>(&state); sparkplug && focus.kind == 3)
-        sparkplug->selected = focus.text;
-}
-
 }  // namespace
 
 // The client certificate a profile presents, read once per connection: a page is drawn every frame.
 std::span<const mqtt_engine::CertSummary> MqttPlugin::client_certificates(const Profile& profile) {
     return cert_cache_lookup(cert_cache, profile);
-}
-
-views::TabViewState& MqttPlugin::tab_view_state(const std::string& id, WorkspaceTab tab) {
-    auto found = tab_views_.find({id, tab});
-    if (found == tab_views_.end()) found = tab_views_.emplace(std::pair{id, tab}, fresh_state(tab)).first;
-    return found->second;
 }
 
 // A connection's tab connects it once when it has no session yet; after the user disconnects,
@@ -71,16 +43,15 @@ void MqttPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tes
     const auto saved = std::find_if(store.profiles.begin(), store.profiles.end(), [&](const Profile& p) { return p.id == id; });
     if (saved == store.profiles.end()) return;
     const Profile profile = *saved;
-    shown_now.insert(id);
-    if (std::find(connect_requested_.begin(), connect_requested_.end(), id) == connect_requested_.end() && connection_state(id) == 0) {
+    mark_shown(id);
+    if (std::find(connect_requested_.begin(), connect_requested_.end(), id) == connect_requested_.end() && connection_state(id) == halvex::LinkState::NotConnected) {
         connect_requested_.push_back(id);
         if (auto done = connect(id); !done) notice(ctx, "Could not connect", done.error());
     }
     if (which == WorkspaceTab::Packets) return show_packets(ctx, id, ui);
 
     const auto certificates = client_certificates(profile);
-    views::TabViewState& state = tab_view_state(id, which);
-    if (const auto focus = take_focus(id, which)) apply_focus(state, *focus);
+    views::TabViewState& state = tab_views_.state_to_draw(id, which);
     std::vector<MqttAction> actions;
     const auto draw = [&](const mqtt_engine::shared::State& shared) {
         const views::PageContext page{shared, profile, certificates, actions, shared.find(id), frame_now(ctx), notation};
@@ -102,9 +73,9 @@ void MqttPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tes
 
 void MqttPlugin::show_map(halvex::PluginCtx& ctx, const std::string& key, tessel_ui::Ui& ui) {
     std::vector<MqttAction> actions;
-    views::MapViewState& state = map_views[key];
+    views::MapViewState& state = tab_views_.map(key);
     const auto draw = [&](const mqtt_engine::shared::State& shared) {
-        views::map::MapPage page{topic_maps, store.profiles, shared, gateway_problems, frame_now(ctx), actions, shown_now};
+        views::map::MapPage page{topic_maps, store.profiles, shared, gateway_problems, frame_now(ctx), actions, sessions_.frame_shown()};
         views::map::show(ui, page, key, state);
     };
     if (engine_) engine_->shared()->read(draw);

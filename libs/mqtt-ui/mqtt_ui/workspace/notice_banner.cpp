@@ -3,11 +3,11 @@
 #include <mqtt_ui/views/labels.hpp>
 
 #include <tessel_ui/chrome/mix.hpp>
+#include <tessel_ui/id_scope.hpp>
 #include <tessel_ui/painter.hpp>
 #include <tessel_ui/widgets/button.hpp>
 #include <tessel_ui/widgets/field_frame.hpp>
 
-#include <imgui.h>
 
 #include <algorithm>
 
@@ -124,11 +124,10 @@ bool notice_banner(Ui& ui, BannerKind kind, std::string_view title, std::string_
     std::function<void(Ui&)> action;
     if (link)
         action = [&](Ui& row) {
-            ImGui::PushID(static_cast<int>(key));
+            const tessel_ui::IdScope scope(static_cast<int>(key));
             tessel_ui::widgets::ButtonSpec pill = badge({}, *link);
             pill.icon.reset();
             clicked = tessel_ui::widgets::button(row, pill).clicked_or_activated();
-            ImGui::PopID();
         };
     banner(ui, body, action);
     return clicked;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <mqtt_ui/actions.hpp>
+#include <mqtt_ui/notation.hpp>
 #include <mqtt_ui/profile.hpp>
 #include <mqtt_ui/workspace/payload_facts.hpp>
 
@@ -28,7 +29,7 @@ struct PageContext {
     std::vector<proto::MqttAction>& actions;
     const mqtt_engine::ConnState* session = nullptr;        // the connection's entry, if any
     std::int64_t now_ms = 0;                                // one "now" for the whole frame
-    std::uint8_t notation = 0;                              // 0 decoded, 1 text, 2 hex
+    PayloadNotation notation = PayloadNotation::Decoded;
 };
 
 // The subscriptions page's selection. Rows are named by their filter: MQTT 3.1.1 subscriptions, and

@@ -86,19 +86,19 @@ struct BodyShape {
     bool payload_text = false;  // the text box shows the payload as it stands
 };
 
-BodyShape body_shape(std::string_view topic, const mqtt_engine::LastMessage& last, std::uint8_t view,
+BodyShape body_shape(std::string_view topic, const mqtt_engine::LastMessage& last, PayloadNotation view,
                      std::span<const sp::Metric> birth, std::span<const topicmap::TopicMap> maps, const PayloadFacts& facts) {
     const std::span<const std::uint8_t> bytes = last.payload;
     if (bytes.empty())
         return {note(info_glyph, last.retain ? "Zero-length payload: a retained empty message clears what the broker kept."
                                              : "Zero-length payload.")};
     const bool sparkplug = facts.kind == PayloadKind::Sparkplug;
-    if (view == payload_hex) {
+    if (view == PayloadNotation::Hex) {
         PayloadBody body;
         body.kind = BodyKind::Hex;
         return {std::move(body)};
     }
-    if (view == payload_text_view) {
+    if (view == PayloadNotation::Text) {
         if (facts.utf8) return {text_box({}), true};
         return {note(binary_glyph, fmt::format("Not UTF-8: {} bytes of {}. Pick Decoded or Hex.", bytes.size(),
                                                sparkplug ? "protobuf" : "binary"))};
@@ -114,7 +114,7 @@ BodyShape body_shape(std::string_view topic, const mqtt_engine::LastMessage& las
 
 }  // namespace
 
-PayloadBody payload_body(std::string_view topic, const mqtt_engine::LastMessage& last, std::uint8_t view,
+PayloadBody payload_body(std::string_view topic, const mqtt_engine::LastMessage& last, PayloadNotation view,
                          std::span<const sp::Metric> birth, std::span<const topicmap::TopicMap> maps) {
     PayloadFacts facts = payload_facts(topic, last.payload);
     BodyShape shape = body_shape(topic, last, view, birth, maps, facts);
@@ -233,18 +233,18 @@ void payload_section(Ui& ui, const PayloadSection& in) {
                             c.text_muted);
     }
     static const std::array<OptionItem, 3> views{{
-        {.label = "Decoded", .value = payload_decoded},
-        {.label = "Text", .value = payload_text_view},
-        {.label = "Hex", .value = payload_hex},
+        {.label = "Decoded", .value = std::to_underlying(PayloadNotation::Decoded)},
+        {.label = "Text", .value = std::to_underlying(PayloadNotation::Text)},
+        {.label = "Hex", .value = std::to_underlying(PayloadNotation::Hex)},
     }};
-    std::uint8_t view = in.view;
+    std::uint8_t view = std::to_underlying(in.view);
     ui.horizontal([&](Ui& row) {
         row.add_space(12);
-        if (option_picker(row, view, views)) in.actions.push_back(proto::action::SetNotation{view});
+        if (option_picker(row, view, views)) in.actions.push_back(proto::action::SetNotation{PayloadNotation(view)});
     });
     ui.add_space(6);
     const std::vector<mqtt_core::sparkplug::Metric> birth = in.node ? birth_metrics(*in.node) : std::vector<mqtt_core::sparkplug::Metric>{};
-    body(ui, in, body_shape(in.topic, in.last, view, birth, in.maps, facts), facts);
+    body(ui, in, body_shape(in.topic, in.last, PayloadNotation(view), birth, in.maps, facts), facts);
 }
 
 }  // namespace mqtt_ui::views::topics

@@ -23,11 +23,6 @@
 
 namespace mqtt_ui::views::topics {
 
-// The plug-in's payload view, as `PageContext::notation` holds it.
-inline constexpr std::uint8_t payload_decoded = 0;
-inline constexpr std::uint8_t payload_text_view = 1;
-inline constexpr std::uint8_t payload_hex = 2;
-
 enum class BodyKind : std::uint8_t {
     Note,        // `note` with `glyph`, emphasised for a payload that does not decode
     TextBox,     // `text` in the framed text box
@@ -55,7 +50,7 @@ struct PayloadBody {
 
 // The body of the payload section for the last message on `topic` in `view`. `birth` holds the
 // edge node's birth metrics (see `birth_metrics`), empty when the node is unknown.
-PayloadBody payload_body(std::string_view topic, const mqtt_engine::LastMessage& last, std::uint8_t view,
+PayloadBody payload_body(std::string_view topic, const mqtt_engine::LastMessage& last, PayloadNotation view,
                          std::span<const mqtt_core::sparkplug::Metric> birth, std::span<const topicmap::TopicMap> maps);
 
 // The unit of `name` on `topic` from the first loaded map that gives one.
@@ -67,7 +62,7 @@ void payload_text_box(tessel_ui::Ui& ui, std::string_view text);
 struct PayloadSection {
     std::string_view topic;
     const mqtt_engine::LastMessage& last;
-    std::uint8_t view = payload_decoded;             // the plug-in's choice
+    PayloadNotation view = PayloadNotation::Decoded;  // the plug-in's choice
     const mqtt_engine::EdgeNodeState* node = nullptr;  // the topic's edge node, when the session knows it
     std::span<const topicmap::TopicMap> maps;
     std::vector<proto::MqttAction>& actions;         // a switch to another view goes out as SetNotation

@@ -12,13 +12,13 @@
 #include <mqtt_core/reason_codes.hpp>
 #include <mqtt_engine/topic_table.hpp>
 
+#include <tessel_ui/id_scope.hpp>
 #include <tessel_ui/widgets/metrics.hpp>
 #include <tessel_ui/widgets/scroll_area.hpp>
 #include <tessel_ui/widgets/timeline.hpp>
 
 #include <fmt/format.h>
 
-#include <imgui.h>
 
 #include <algorithm>
 #include <deque>
@@ -62,7 +62,7 @@ void certificate_notices(Ui& ui, const PageContext& page) {
                                                     "never sees this client. Renew {} with the plant CA.",
                                                     format_date_ms(cert.not_after_ms), common_name(cert.subject)),
                                         "Certificates");
-        if (open) page.actions.push_back(proto::action::ShowPage{static_cast<std::uint8_t>(halvex::SideSection::Certificates)});
+        if (open) page.actions.push_back(proto::action::ShowPage{halvex::SideSection::Certificates});
     }
 }
 
@@ -244,7 +244,7 @@ void show_session(Ui& ui, const PageContext& page) {
     }
     tessel_ui::widgets::metrics::show(ui, cells);
     const KeepAlive k = keep_alive_of(s, page.profile);
-    ImGui::PushID(page.profile.id.data(), page.profile.id.data() + page.profile.id.size());
+    const tessel_ui::IdScope scope(page.profile.id);
     tessel_ui::widgets::scroll_area(ui, "mq-session", [&](Ui& body) {
         body.set_spacing({0, 8});
         if (k.revised()) keep_alive_notice(body, k);
@@ -253,7 +253,6 @@ void show_session(Ui& ui, const PageContext& page) {
         session_timeline(body, s, k, page.now_ms);
         negotiation_table(body, page, *connack);
     });
-    ImGui::PopID();
 }
 
 }  // namespace mqtt_ui::views

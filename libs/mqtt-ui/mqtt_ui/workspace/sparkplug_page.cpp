@@ -61,7 +61,7 @@ void header(Ui& ui, const PageContext& page, const mqtt_engine::SparkplugTracker
     ui.advance({area.width(), 38});
     if (rebirth && first) page.actions.push_back(proto::action::Rebirth{page.profile.id, first->edge_node_id, first->group_id});
     if (packets)
-        page.actions.push_back(proto::action::Open{proto::TabFocus{1, 0, "spBv1.0/"}, page.profile.id, WorkspaceTab::Packets});
+        page.actions.push_back(proto::action::Open{proto::TabFocus{proto::FocusKind::PacketUnfiltered, 0, "spBv1.0/"}, page.profile.id, WorkspaceTab::Packets});
 }
 
 }  // namespace
@@ -133,7 +133,7 @@ void show(Ui& ui, const PageContext& page, SparkplugViewState& state, std::span<
         if (notice_banner(ui, BannerKind(b.kind), b.title, b.text, link, key++)) {
             if (b.action == Banner::Action::ShowDevice) state.selected = b.target;
             if (b.action == Banner::Action::ShowTopic)
-                page.actions.push_back(proto::action::Open{proto::TabFocus{2, 0, b.target}, page.profile.id, WorkspaceTab::Topics});
+                page.actions.push_back(proto::action::Open{proto::TabFocus{proto::FocusKind::Topic, 0, b.target}, page.profile.id, WorkspaceTab::Topics});
         }
     }
     const std::size_t selected = *settle_selection(list, state.selected);

@@ -171,7 +171,7 @@ void show(Ui& ui, const PageContext& page, SubsViewState& state) {
                                   });
     });
     if (out.open_topic)
-        page.actions.push_back(proto::action::Open{proto::TabFocus{2, 0, *out.open_topic}, page.profile.id, WorkspaceTab::Topics});
+        page.actions.push_back(proto::action::Open{proto::TabFocus{proto::FocusKind::Topic, 0, *out.open_topic}, page.profile.id, WorkspaceTab::Topics});
     if (out.unsubscribe) {
         page.actions.push_back(
             proto::action::Engine{mqtt_engine::EngineCommand{mqtt_engine::EngineCommand::Unsubscribe{page.profile.id, item.filter}}});

@@ -28,7 +28,7 @@ void packets_pill(Ui& ui, const PageContext& page, const mqtt_engine::TopicEntry
         strip.horizontal([&](Ui& row) { open = widgets::button(row, badge("\uE24A", "Packets on this topic")).clicked_or_activated(); });
     });
     ui.advance({ui.max_rect().width(), 34});
-    if (open) page.actions.push_back(proto::action::Open{proto::TabFocus{1, 0, topic.topic}, page.profile.id, WorkspaceTab::Packets});
+    if (open) page.actions.push_back(proto::action::Open{proto::TabFocus{proto::FocusKind::PacketUnfiltered, 0, topic.topic}, page.profile.id, WorkspaceTab::Packets});
 }
 
 void retained_command_banner(Ui& ui, const PageContext& page, const mqtt_engine::TopicEntry& topic) {
@@ -59,7 +59,7 @@ void fact_row(Ui& ui, const PageContext& page, const FactRow& row) {
     if (row.style != FactRow::Style::Link) return;
     const tessel_ui::Response click = ui.interact(r.rect, "subscription " + row.value, tessel_ui::Sense::Click);
     if (click.clicked_or_activated() && row.subscription)
-        page.actions.push_back(proto::action::Open{proto::TabFocus{5, *row.subscription, {}}, page.profile.id, WorkspaceTab::Subs});
+        page.actions.push_back(proto::action::Open{proto::TabFocus{proto::FocusKind::Subscription, *row.subscription, {}}, page.profile.id, WorkspaceTab::Subs});
 }
 
 }  // namespace

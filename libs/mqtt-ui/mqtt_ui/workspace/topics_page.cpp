@@ -161,7 +161,7 @@ void show(Ui& ui, const PageContext& page, TopicsViewState& state, const PageEnv
             widgets::seg::show<std::uint8_t>(row, chips, state.kind);
             if (widgets::button(row, badge(tessel_ui::icons::download, "Export CSV")).clicked_or_activated()) export_asked = true;
             if (widgets::button(row, badge("\uE24A", "Packets")).clicked_or_activated())
-                page.actions.push_back(proto::action::Open{proto::TabFocus{1, 0, {}}, page.profile.id, WorkspaceTab::Packets});
+                page.actions.push_back(proto::action::Open{proto::TabFocus{proto::FocusKind::PacketUnfiltered, 0, {}}, page.profile.id, WorkspaceTab::Packets});
         });
     });
     ui.advance({0, 44});
@@ -235,7 +235,7 @@ void show(Ui& ui, const PageContext& page, TopicsViewState& state, const PageEnv
     state.preview_facts.end_frame();
     if (grid.clicked && *grid.clicked < visible.size()) state.selected = visible[*grid.clicked]->topic;
     if (grid.double_clicked && *grid.double_clicked < visible.size())
-        page.actions.push_back(proto::action::Open{proto::TabFocus{1, 0, visible[*grid.double_clicked]->topic}, page.profile.id, WorkspaceTab::Packets});
+        page.actions.push_back(proto::action::Open{proto::TabFocus{proto::FocusKind::PacketUnfiltered, 0, visible[*grid.double_clicked]->topic}, page.profile.id, WorkspaceTab::Packets});
 }
 
 }  // namespace mqtt_ui::views::topics

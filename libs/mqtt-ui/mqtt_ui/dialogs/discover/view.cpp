@@ -6,11 +6,11 @@
 #include <tessel_ui/chrome/dialog_frame.hpp>
 #include <tessel_ui/chrome/tooltip.hpp>
 #include <tessel_ui/icons.hpp>
+#include <tessel_ui/id_scope.hpp>
 #include <tessel_ui/widgets/button.hpp>
 
 #include <fmt/format.h>
 
-#include <imgui.h>
 
 #include <chrono>
 
@@ -72,7 +72,7 @@ std::string found_summary(const Discovery& search) {
 void broker_card(Ui& ui, const ListedBroker& broker, const std::vector<Profile>& profiles, std::size_t salt,
                  DiscoveryChoice& choice) {
     const auto& c = ui.colours();
-    ImGui::PushID(int(salt));
+    const tessel_ui::IdScope scope{static_cast<int>(salt)};
     TextJob title;
     title.append(std::string(broker.broker.secure ? icons::lock : icons::unlock), 0,
                  TextFormat::simple(tessel_ui::FontId{12, tessel_ui::FontFamily::Icons}, c.text_secondary));
@@ -92,7 +92,6 @@ void broker_card(Ui& ui, const ListedBroker& broker, const std::vector<Profile>&
             choice = NewFromBroker{broker};
         }
     });
-    ImGui::PopID();
 }
 
 DiscoverFrame show_discover(tessel_ui::Context& ctx, const DiscoverDialog& dialog, const std::vector<Profile>& profiles) {

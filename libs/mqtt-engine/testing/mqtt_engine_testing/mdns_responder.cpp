@@ -1,5 +1,5 @@
 // The scripted mDNS responder of the broker search's tests.
-#include "mdns_responder.hpp"
+#include <mqtt_engine_testing/mdns_responder.hpp>
 
 #include <poll.h>
 

@@ -1,4 +1,4 @@
-#include "wire_fixture.hpp"
+#include <mqtt_engine_testing/wire_fixture.hpp>
 
 #include <mqtt_engine/send_path.hpp>
 

@@ -1,0 +1,40 @@
+#include <mqtt_ui/session_mirror.hpp>
+
+#include <mqtt_ui/connection_states.hpp>
+
+#include <utility>
+
+namespace mqtt_ui::proto {
+
+halvex::LinkState SessionMirror::link_state(const mqtt_engine::shared::EngineShared& shared, std::string_view id) {
+    shared.read([&](const mqtt_engine::shared::State& st) {
+        if (link_version_ == st.version) return;
+        link_version_ = st.version;
+        link_states_.clear();
+        for (const auto& c : st.conns)  // the first entry of an id counts
+            link_states_.try_emplace(c.conn_id, connection_state(&c, false));
+    });
+    const auto found = link_states_.find(id);
+    return found == link_states_.end() ? halvex::LinkState::NotConnected : found->second;
+}
+
+void SessionMirror::follow_wake_filter(mqtt_engine::shared::EngineShared* shared, bool dialog_open) {
+    auto shown = std::exchange(shown_, {});
+    if (dialog_open) {
+        if (published_ && shared) {
+            shared->set_watched(std::nullopt);
+            shared->changed.notify();
+        }
+        published_.reset();
+        return;
+    }
+    if (published_ == shown) return;
+    if (shared) {
+        const bool had_filter = published_.has_value();
+        shared->set_watched(shown);
+        if (had_filter) shared->changed.notify();
+    }
+    published_ = std::move(shown);
+}
+
+}  // namespace mqtt_ui::proto

@@ -1,0 +1,46 @@
+// What the MQTT plug-in mirrors of its engine's sessions, and what it tells the engine back: the
+// link state of every session, read for all of them at once and kept until the engine's state moves
+// on (a frame asks for each row's state, and takes the engine's lock once per change, not once per
+// row), and the connections drawn in the frame, handed to the engine as its wake filter when the
+// set changes. The plug-in owns one; the views mark what they draw.
+#pragma once
+
+#include <mqtt_engine/shared.hpp>
+
+#include <halvex/records.hpp>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace mqtt_ui::proto {
+
+class SessionMirror {
+public:
+    using IdSet = std::set<std::string, std::less<>>;
+
+    // The state of the session the engine keeps under `id`: NotConnected without one, Connected
+    // whoever's broker it is (the caller knows which connection is the simulator's).
+    halvex::LinkState link_state(const mqtt_engine::shared::EngineShared& shared, std::string_view id);
+
+    // The connections drawn in this frame; the views and panels add theirs.
+    void mark_shown(std::string_view id) { shown_.emplace(id); }
+    const IdSet& shown_now() const { return shown_; }
+    // The same set for a page that marks what it draws itself.
+    IdSet& frame_shown() { return shown_; }
+    // Hands the frame's set to the engine as its wake filter, only when it changed, and starts the
+    // next frame's set empty. While a dialog is open (it may show any connection) every change wakes
+    // the window.
+    void follow_wake_filter(mqtt_engine::shared::EngineShared* shared, bool dialog_open);
+
+private:
+    std::optional<std::uint64_t> link_version_;  // the engine's state version the states are of
+    std::map<std::string, halvex::LinkState, std::less<>> link_states_;
+    IdSet shown_;
+    std::optional<IdSet> published_;  // the wake filter last handed over
+};
+
+}  // namespace mqtt_ui::proto
