@@ -11,6 +11,8 @@
 
 #include <mb_core/frame.hpp>
 
+#include <hvx_core/byte_order.hpp>
+
 #include <asio/steady_timer.hpp>
 #include <asio/this_coro.hpp>
 #include <fmt/format.h>
@@ -320,10 +322,6 @@ asio::awaitable<Attempt> rtu_exchange(conn::Conn& c, Clock::duration timeout, co
     co_return ex;
 }
 
-std::uint16_t be16(std::span<const std::uint8_t> b, std::size_t at) {
-    return static_cast<std::uint16_t>((b[at] << 8) | b[at + 1]);
-}
-
 asio::awaitable<Attempt> mbap_exchange(conn::Conn& c, Clock::duration timeout, const Request& request, bool no_reply,
                                        std::uint8_t unit) {
     conn::Link& link = *c.link;
@@ -355,7 +353,7 @@ asio::awaitable<Attempt> mbap_exchange(conn::Conn& c, Clock::duration timeout, c
                     "MBAP length {} is impossible, the stream is out of step", frame)}}));
             }
             if (link.rx.size() < frame) break;
-            if (be16(link.rx, 0) != transaction) {
+            if (hvx_core::be16(link.rx, 0) != transaction) {
                 link.rx.erase(link.rx.begin(), link.rx.begin() + std::ptrdiff_t(frame));
                 link.stray_bytes += frame;
                 continue;
@@ -363,7 +361,7 @@ asio::awaitable<Attempt> mbap_exchange(conn::Conn& c, Clock::duration timeout, c
             ex.response.assign(link.rx.begin(), link.rx.begin() + std::ptrdiff_t(frame));
             link.rx.erase(link.rx.begin(), link.rx.begin() + std::ptrdiff_t(frame));
             ex.finished = Clock::now();
-            if (const std::uint16_t protocol = be16(ex.response, 2); protocol != 0) {
+            if (const std::uint16_t protocol = hvx_core::be16(ex.response, 2); protocol != 0) {
                 ex.outcome = FrameOutcome{FrameOutcome::Malformed{
                     mb_core::frame::FrameError{mb_core::frame::FrameError::MbapProtocol{protocol}}.message()}};
             } else if (ex.response[6] != unit) {

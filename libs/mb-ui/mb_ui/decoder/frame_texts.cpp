@@ -4,16 +4,14 @@
 
 #include <mb_core/pdu.hpp>
 
+#include <hvx_core/byte_order.hpp>
+
 #include <fmt/format.h>
 
 #include <algorithm>
 
 namespace mb_ui::views::traffic::fmt {
 namespace {
-
-std::uint16_t be16(std::span<const std::uint8_t> b, std::size_t at) {
-    return static_cast<std::uint16_t>(b[at] << 8 | b[at + 1]);
-}
 
 // The table a request's addresses belong to.
 mb_core::RegisterKind request_table(std::uint8_t code) {
@@ -56,7 +54,7 @@ void request_summary(std::span<const std::uint8_t> request, bool reply_expected,
     const std::string_view name = short_function_name(code);
     bool done = false;
     if (pdu.size() >= 5) {
-        const std::uint16_t addr = be16(pdu, 1), value = be16(pdu, 3);
+        const std::uint16_t addr = hvx_core::be16(pdu, 1), value = hvx_core::be16(pdu, 3);
         switch (code) {
             case 1: case 2: case 3: case 4: case 15: case 16:
                 out += name;
