@@ -5,6 +5,7 @@
 #include <mb_core/pdu.hpp>
 
 #include <hvx_core/byte_order.hpp>
+#include <hvx_core/hex_text.hpp>
 
 #include <fmt/format.h>
 
@@ -105,12 +106,7 @@ void result_text(const mb_engine::FrameOutcome& outcome, bool reply_expected, st
         outcome.value);
 }
 
-void hex_bytes(std::span<const std::uint8_t> bytes, std::string& out) {
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (i) out += ' ';
-        out += ::fmt::format("{:02X}", bytes[i]);
-    }
-}
+void hex_bytes(std::span<const std::uint8_t> bytes, std::string& out) { out += hvx_core::hex::spaced(bytes); }
 
 std::string time_of_day(std::int64_t local_micros) {
     constexpr std::int64_t day_ms = 86'400'000;
