@@ -184,7 +184,7 @@ TEST(Engine, ConnectionsStuckPastTheBudgetAreCancelledWithOneWarning) {
     std::sort(got.begin(), got.end());
     EXPECT_THAT(got, testing::ElementsAre("released conn-1", "released conn-2"));
     EXPECT_EQ(log.matching("some connections did not close within the shutdown budget; abandoning them").size(), 1u);
-    EXPECT_EQ(log.matching("did not stop within 2 s").size(), 0u);
+    EXPECT_EQ(log.matching("did not end in time").size(), 0u);
 }
 
 TEST(Engine, AnEngineThreadThatDoesNotReportIsDetached) {
@@ -204,7 +204,8 @@ TEST(Engine, AnEngineThreadThatDoesNotReportIsDetached) {
     handle.send(Connect{ConnId{1}, plain_profile()});
     ASSERT_TRUE(heard.recv_for(30s));
     handle.stop();
-    EXPECT_EQ(log.matching("the engine thread did not stop within 2 s; detaching it").size(), 1u);
+    EXPECT_EQ(log.matching("the engine did not end in time; stopping its runtime").size(), 1u);
+    EXPECT_EQ(log.matching("the engine thread is stuck; giving it up").size(), 1u);
 
     gate->count_down();
     // The detached thread ends on its own; its runtime lets go of the last report sender then.
