@@ -2,12 +2,12 @@
 
 namespace hvx_core::hex {
 
-std::string spaced(std::span<const std::uint8_t> bytes) {
+std::string spaced(std::span<const std::uint8_t> bytes, std::string_view between) {
     static constexpr char digits[] = "0123456789ABCDEF";
     std::string out;
-    out.reserve(bytes.size() * 3);
+    out.reserve(bytes.size() * (2 + between.size()));
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (i != 0) out += ' ';
+        if (i != 0) out += between;
         out += digits[bytes[i] >> 4];
         out += digits[bytes[i] & 0x0F];
     }

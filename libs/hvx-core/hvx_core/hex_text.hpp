@@ -10,8 +10,9 @@
 
 namespace hvx_core::hex {
 
-// Two upper-case hex digits per byte, one blank between bytes; empty for no bytes.
-std::string spaced(std::span<const std::uint8_t> bytes);
+// Two upper-case hex digits per byte with `between` between bytes: one blank unless told (":" for
+// certificate fingerprints, nothing for a packed form); empty for no bytes.
+std::string spaced(std::span<const std::uint8_t> bytes, std::string_view between = " ");
 
 // The bytes written in pasted hex: "0x"/"0X" prefixes count as separators, two digits in a row
 // make a byte, any other character drops a lone pending digit. "0a,ff,1" -> 0A FF. Never fails.

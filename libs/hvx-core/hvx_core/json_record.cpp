@@ -52,6 +52,16 @@ bool RecordReader::variant_name(const Node& v, Keys names) {
     return true;
 }
 
+std::string RecordReader::integer_range(std::uint64_t max) { return fmt::format("an integer 0..={}", max); }
+
+bool RecordReader::unsigned_value(const Node& n, std::uint64_t max, std::string_view expected, std::uint64_t& out) {
+    if (n.kind != Node::Kind::Integer) return invalid_type(n, expected);
+    const auto v = n.as_u64();
+    if (!v || *v > max) return invalid_value(n, expected);
+    out = *v;
+    return true;
+}
+
 bool RecordReader::string(const Node& n, std::string& out) {
     if (n.kind != Node::Kind::String) return invalid_type(n, "a string");
     out = n.text;

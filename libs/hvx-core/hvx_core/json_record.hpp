@@ -7,6 +7,7 @@
 #include <hvx_core/json_tree.hpp>
 
 #include <algorithm>
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -55,6 +56,20 @@ protected:
 
     bool string(const Node& n, std::string& out);
 
+    // An integer 0..=max: refused as "an integer 0..={max}" unless the file's users know the
+    // values by another name (`expected`).
+    template <class T>
+    bool unsigned_int(const Node& n, std::uint64_t max, T& out) {
+        return unsigned_int(n, max, integer_range(max), out);
+    }
+    template <class T>
+    bool unsigned_int(const Node& n, std::uint64_t max, std::string_view expected, T& out) {
+        std::uint64_t v = 0;
+        if (!unsigned_value(n, max, expected, v)) return false;
+        out = static_cast<T>(v);
+        return true;
+    }
+
     template <class T, class Item>
     bool list(const Node& n, std::string_view what, std::vector<T>& out, Item item) {
         if (n.kind != Node::Kind::Array) return invalid_type(n, what);
@@ -67,6 +82,10 @@ protected:
 
     bool duplicate(const Member& m);
     bool missing(const Node& n, std::string_view key);
+
+private:
+    static std::string integer_range(std::uint64_t max);
+    bool unsigned_value(const Node& n, std::uint64_t max, std::string_view expected, std::uint64_t& out);
 };
 
 }  // namespace hvx_core::json

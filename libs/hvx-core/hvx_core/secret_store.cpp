@@ -1,5 +1,7 @@
 #include <hvx_core/secret_store.hpp>
 
+#include <hvx_core/debug_quoted.hpp>
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -13,25 +15,6 @@ std::shared_ptr<SecretStore> share_store(SecretStore& store) {
 }
 
 bool SecretCell::set(SecretStore* store) { return set(store ? share_store(*store) : Value{}); }
-
-std::string debug_quoted(std::string_view text) {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '\0': out += "\\0"; break;
-            default:
-                if (c < 0x20 || c == 0x7F) out += fmt::format("\\u{{{:x}}}", c);
-                else out += char(c);
-        }
-    }
-    out += '"';
-    return out;
-}
 
 void MemorySecrets::fmt(std::string& out) const {
     std::vector<std::string> names;

@@ -3,6 +3,7 @@
 // UTF-8 texts held as Secret, so that they never reach a log line or an error text by accident.
 #pragma once
 
+#include <hvx_core/debug_quoted.hpp>  // the stores' debug texts quote names with it
 #include <hvx_core/result.hpp>
 #include <hvx_core/secret.hpp>
 #include <hvx_core/set_once.hpp>
@@ -87,8 +88,5 @@ private:
     mutable std::mutex mutex_;
     std::unordered_map<std::string, Secret> entries_;
 };
-
-// A text in the quoted debug form the stores' debug texts use: "a\"b", control characters escaped.
-std::string debug_quoted(std::string_view text);
 
 }  // namespace hvx_core

@@ -21,6 +21,14 @@ TEST(HexText, TwoUpperCaseDigitsPerByteWithOneBlankBetween) {
     for (const Case& c : cases) EXPECT_EQ(hvx_core::hex::spaced(c.bytes), c.text) << c.text;
 }
 
+TEST(HexText, AnotherSeparatorOrNoneBetweenBytes) {
+    const std::vector<std::uint8_t> digest{0xAB, 0x01, 0xF0};
+    EXPECT_EQ(hvx_core::hex::spaced(digest, ":"), "AB:01:F0");
+    EXPECT_EQ(hvx_core::hex::spaced(digest, ""), "AB01F0");
+    EXPECT_EQ(hvx_core::hex::spaced(std::vector<std::uint8_t>{0x7F}, ":"), "7F");
+    EXPECT_EQ(hvx_core::hex::spaced({}, ":"), "");
+}
+
 TEST(HexText, ReadsPastedHexAndNeverFails) {
     const struct {
         const char* text;

@@ -1,5 +1,7 @@
 #include <mb_core/explain.hpp>
 
+#include <hvx_core/byte_order.hpp>
+
 #include <algorithm>
 #include <fmt/format.h>
 
@@ -55,7 +57,7 @@ void read_reply(ExplainContext& ctx, std::size_t p, std::size_t end, std::uint8_
     if (fc == 3 || fc == 4) {
         for (std::size_t k = 0; data + 2 * k + 2 <= data_end; ++k) {
             const std::size_t at = data + 2 * k;
-            const auto word = static_cast<std::uint16_t>(ctx.frame[at] << 8 | ctx.frame[at + 1]);
+            const auto word = hvx_core::be16(ctx.frame, at);
             add(ctx, word_text(start + k, word), "Register", at, at + 2);
         }
     } else {
@@ -81,7 +83,7 @@ void write_multiple_request(ExplainContext& ctx, std::size_t p, std::size_t end,
     } else {
         for (std::size_t k = 0; data + 2 * k + 2 <= data_end; ++k) {
             const std::size_t at = data + 2 * k;
-            const auto word = static_cast<std::uint16_t>(ctx.frame[at] << 8 | ctx.frame[at + 1]);
+            const auto word = hvx_core::be16(ctx.frame, at);
             add(ctx, word_text(std::size_t{addr} + k, word), "Value", at, at + 2);
             shown_end = at + 2;
         }
@@ -122,7 +124,7 @@ std::optional<std::uint16_t> field_u16(ExplainContext& ctx, std::size_t offset, 
         note_length(ctx, offset, end);
         return std::nullopt;
     }
-    const auto value = static_cast<std::uint16_t>(ctx.frame[offset] << 8 | ctx.frame[offset + 1]);
+    const auto value = hvx_core::be16(ctx.frame, offset);
     add(ctx, fmt::format("{} (0x{:04X})", value, value), label, offset, offset + 2);
     return value;
 }

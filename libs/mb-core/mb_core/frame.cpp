@@ -1,5 +1,6 @@
 #include <mb_core/frame.hpp>
 
+#include <hvx_core/byte_order.hpp>
 #include <hvx_core/overloaded.hpp>
 
 #include <array>
@@ -110,12 +111,12 @@ std::size_t mbap_announced_size(std::span<const std::uint8_t> header) {
 
 std::expected<MbapFrame, FrameError> check_mbap(std::span<const std::uint8_t> frame) {
     if (frame.size() < mbap_header_size) return std::unexpected(FrameError{FrameError::TooShort{}});
-    const auto protocol = static_cast<std::uint16_t>(frame[2] << 8 | frame[3]);
+    const auto protocol = hvx_core::be16(frame, 2);
     if (protocol != 0) return std::unexpected(FrameError{FrameError::MbapProtocol{protocol}});
-    const auto length = static_cast<std::uint16_t>(frame[4] << 8 | frame[5]);
+    const auto length = hvx_core::be16(frame, 4);
     const std::size_t follow = frame.size() - mbap_size_prefix;
     if (length != follow) return std::unexpected(FrameError{FrameError::MbapLength{length, follow}});
-    return MbapFrame{static_cast<std::uint16_t>(frame[0] << 8 | frame[1]), frame[6], frame.subspan(mbap_header_size)};
+    return MbapFrame{hvx_core::be16(frame, 0), frame[6], frame.subspan(mbap_header_size)};
 }
 
 }  // namespace mb_core::frame

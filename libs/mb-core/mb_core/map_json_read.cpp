@@ -70,16 +70,6 @@ private:
         return true;
     }
 
-    template <class T>
-    bool unsigned_int(const Node& n, std::uint64_t max, T& out) {
-        const std::string expected = fmt::format("an integer 0..={}", max);
-        if (n.kind != Kind::Integer) return invalid_type(n, expected);
-        const auto v = n.as_u64();
-        if (!v || *v > max) return invalid_value(n, expected);
-        out = static_cast<T>(*v);
-        return true;
-    }
-
     bool signed_int(const Node& n, std::int64_t& out) {
         constexpr std::string_view expected = "a signed 64-bit integer";
         if (n.kind != Kind::Integer) return invalid_type(n, expected);

@@ -1,5 +1,6 @@
 #include <mb_core/pdu.hpp>
 
+#include <hvx_core/byte_order.hpp>
 #include <hvx_core/overloaded.hpp>
 
 #include <fmt/format.h>
@@ -19,10 +20,6 @@ constexpr std::size_t address_space = 65536;
 void put_u16(std::vector<std::uint8_t>& out, std::uint16_t v) {
     out.push_back(static_cast<std::uint8_t>(v >> 8));
     out.push_back(static_cast<std::uint8_t>(v & 0xFF));
-}
-
-std::uint16_t get_u16(std::span<const std::uint8_t> pdu, std::size_t at) {
-    return static_cast<std::uint16_t>(pdu[at] << 8 | pdu[at + 1]);
 }
 
 std::unexpected<PduError> error(auto alternative) { return std::unexpected(PduError{alternative}); }
@@ -135,8 +132,8 @@ std::expected<Request, PduError> parse_request(std::span<const std::uint8_t> pdu
     const bool read = fc >= 1 && fc <= 4;
     if (!(read || fc == 5 || fc == 6 || fc == 15 || fc == 16)) return error(PduError::Unsupported{fc});
     if (pdu.size() < 5) return error(PduError::Length{5, pdu.size()});
-    const std::uint16_t addr = get_u16(pdu, 1);
-    const std::uint16_t second = get_u16(pdu, 3);
+    const std::uint16_t addr = hvx_core::be16(pdu, 1);
+    const std::uint16_t second = hvx_core::be16(pdu, 3);
 
     if (read || fc == 5 || fc == 6) {
         if (pdu.size() != 5) return error(PduError::Length{5, pdu.size()});
@@ -203,8 +200,8 @@ std::expected<Response, PduError> parse_response(const Request& request, std::sp
     }
 
     if (pdu.size() != 5) return error(PduError::Length{5, pdu.size()});
-    const std::uint16_t addr = get_u16(pdu, 1);
-    const std::uint16_t second = get_u16(pdu, 3);
+    const std::uint16_t addr = hvx_core::be16(pdu, 1);
+    const std::uint16_t second = hvx_core::be16(pdu, 3);
     if (addr != request.addr()) return error(PduError::NoEcho{});
     switch (kind) {
         case Kind::WriteSingleCoil: {
@@ -233,7 +230,7 @@ std::vector<bool> unpack_bits(std::span<const std::uint8_t> bytes, std::size_t c
 std::vector<std::uint16_t> be_words(std::span<const std::uint8_t> bytes) {
     std::vector<std::uint16_t> words;
     words.reserve(bytes.size() / 2);
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) words.push_back(get_u16(bytes, i));
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) words.push_back(hvx_core::be16(bytes, i));
     return words;
 }
 

@@ -17,23 +17,21 @@ struct ThreadState {
 
 }  // namespace
 
-struct EngineHandle::Impl {
+struct EngineHandle::Impl final : hvx_core::EngineState {
     CommandSender tx;
     std::shared_ptr<shared::Shared> shared;
     hvx_core::RuntimeThread thread;
     Timing timing;
+
+    void stop() override {
+        if (!thread.joinable()) return;
+        tx.send(Command{Command::Shutdown{}});
+        tx.reset();
+        thread.end_within(timing.stop_wait);
+    }
 };
 
-EngineHandle::EngineHandle(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-EngineHandle::EngineHandle(EngineHandle&&) noexcept = default;
-EngineHandle& EngineHandle::operator=(EngineHandle&& other) noexcept {
-    if (this != &other) {
-        stop();
-        impl_ = std::move(other.impl_);
-    }
-    return *this;
-}
-EngineHandle::~EngineHandle() { stop(); }
+EngineHandle::Impl& EngineHandle::impl() const { return state_as<Impl>(); }
 
 hvx_core::Result<EngineHandle> EngineHandle::start(StartInputs inputs) {
     try {
@@ -56,17 +54,10 @@ hvx_core::Result<EngineHandle> EngineHandle::start(StartInputs inputs) {
     }
 }
 
-bool EngineHandle::send(Command command) const { return impl_ && impl_->tx.send(std::move(command)); }
+bool EngineHandle::send(Command command) const { return holds_engine() && impl().tx.send(std::move(command)); }
 
-const CommandSender& EngineHandle::tx() const { return impl_->tx; }
+const CommandSender& EngineHandle::tx() const { return impl().tx; }
 
-const std::shared_ptr<shared::Shared>& EngineHandle::shared() const { return impl_->shared; }
-
-void EngineHandle::stop() {
-    if (!impl_ || !impl_->thread.joinable()) return;
-    impl_->tx.send(Command{Command::Shutdown{}});
-    impl_->tx.reset();
-    impl_->thread.end_within(impl_->timing.stop_wait);
-}
+const std::shared_ptr<shared::Shared>& EngineHandle::shared() const { return impl().shared; }
 
 }  // namespace mb_engine::engine

@@ -8,6 +8,7 @@
 #include <mb_engine/shared.hpp>
 
 #include <hvx_core/channel.hpp>
+#include <hvx_core/engine_handle.hpp>
 #include <hvx_core/result.hpp>
 
 #include <filesystem>
@@ -34,31 +35,26 @@ struct StartInputs {
     std::shared_ptr<const conn::Work> work;  // none: the engine's own exchanges
 };
 
-class EngineHandle {
+// Moving a handle over another, and destroying it, stop() the engine it held (hvx_core::EngineHandleBase).
+class EngineHandle : public hvx_core::EngineHandleBase {
 public:
     // Creates the shared state, the command channel, the runtime and the "mb-engine" thread. The
     // error is the system's text of what could not be created (the plug-in logs it as
     // "engine did not start: {}").
     static hvx_core::Result<EngineHandle> start(StartInputs inputs);
 
-    EngineHandle(EngineHandle&&) noexcept;
-    EngineHandle& operator=(EngineHandle&&) noexcept;
-    ~EngineHandle();  // stop()
-
     // Queues a command without waiting; false when the engine has ended (the command is dropped).
     bool send(Command command) const;
     const CommandSender& tx() const;
     const std::shared_ptr<shared::Shared>& shared() const;
 
-    // Sends `Shutdown` and joins the thread. The wait is bounded: an engine that does not end in
-    // time has its runtime stopped, and a thread stuck even then is given up, so that a stuck
-    // engine never hangs the program's exit. Does nothing the second time.
-    void stop();
+    // stop() sends `Shutdown` and joins the thread. The wait is bounded: an engine that does not
+    // end in time has its runtime stopped, and a thread stuck even then is given up.
 
 private:
     struct Impl;
-    explicit EngineHandle(std::unique_ptr<Impl> impl);
-    std::unique_ptr<Impl> impl_;
+    using hvx_core::EngineHandleBase::EngineHandleBase;
+    Impl& impl() const;
 };
 
 }  // namespace mb_engine::engine

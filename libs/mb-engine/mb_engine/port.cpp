@@ -11,6 +11,8 @@
 
 #include <mb_core/frame.hpp>
 
+#include <hvx_core/byte_order.hpp>
+
 #include <asio/steady_timer.hpp>
 #include <asio/this_coro.hpp>
 #include <fmt/format.h>
@@ -185,43 +187,152 @@ std::optional<std::size_t> rtu_reply_length(std::span<const std::uint8_t> rx, co
     return std::nullopt;
 }
 
-asio::awaitable<Attempt> rtu_exchange(conn::Conn& c, Clock::duration timeout, const Request& request, bool no_reply,
-                                      std::uint8_t unit) {
-    conn::Link& link = *c.link;
-    const asio::any_io_executor executor = co_await asio::this_coro::executor;
-    asio::steady_timer timer(executor);
-    Deadline deadline_timer(executor, link);
+// The quiet period after a bad outcome: whatever the line still carries is swallowed. Ends the
+// exchange only when the task stops or the link is lost.
+asio::awaitable<std::optional<Attempt>> swallow_quiet_period(conn::Conn& c, conn::Link& link, Deadline& timer) {
+    if (!link.quiet_until) co_return std::nullopt;
+    const Instant until = *link.quiet_until;
+    link.quiet_until.reset();
+    for (;;) {
+        link.rx.clear();
+        const Piece got = co_await receive_before(link, timer, until, piece);
+        link.stray_bytes += link.rx.size();
+        link.rx.clear();
+        if (auto end = ended(c, got)) co_return end;
+        if (got.deadline) co_return std::nullopt;
+    }
+}
 
-    // 1. The quiet period after a bad outcome: whatever the line still carries is swallowed.
-    if (link.quiet_until) {
-        const Instant until = *link.quiet_until;
-        link.quiet_until.reset();
-        for (;;) {
-            link.rx.clear();
-            const Piece got = co_await receive_before(link, deadline_timer, until, piece);
-            link.stray_bytes += link.rx.size();
-            link.rx.clear();
-            if (auto end = ended(c, got)) co_return std::move(*end);
-            if (got.deadline) break;
-        }
-    }
-    // 2. The silent interval between frames, from the end of the last activity on the line.
-    if (const Instant free = link.last_activity + std::chrono::microseconds(link.params.inter_frame_us);
-        Clock::now() < free) {
-        timer.expires_at(free);
-        co_await timer.async_wait(hvx_core::async::nothrow);
-        if (c.aborted()) co_return std::unexpected(Lost{});
-    }
-    // 3. Bytes that arrived unasked are no reply to this request.
+// The silent interval between frames, from the end of the last activity on the line.
+asio::awaitable<std::optional<Attempt>> keep_inter_frame_silence(conn::Conn& c, conn::Link& link) {
+    const Instant free = link.last_activity + std::chrono::microseconds(link.params.inter_frame_us);
+    if (Clock::now() >= free) co_return std::nullopt;
+    asio::steady_timer timer(co_await asio::this_coro::executor);
+    timer.expires_at(free);
+    co_await timer.async_wait(hvx_core::async::nothrow);
+    if (c.aborted()) co_return Attempt{std::unexpected(Lost{})};
+    co_return std::nullopt;
+}
+
+// Bytes that arrived unasked are no reply to this request: counted as stray and dropped.
+std::optional<Attempt> drop_unasked_bytes(conn::Conn& c, conn::Link& link) {
     std::array<std::uint8_t, piece> scratch;
     for (;;) {
         std::error_code error;
         const std::size_t n = link.stream->read_ready(scratch, error);
-        if (error == asio::error::would_block || error == std::errc::resource_unavailable_try_again) break;
-        if (error) co_return std::unexpected(lost(c, LinkError{LinkError::Io{error}}));
-        if (n == 0) co_return std::unexpected(lost(c, LinkError{LinkError::Closed{}}));
+        if (error == asio::error::would_block || error == std::errc::resource_unavailable_try_again)
+            return std::nullopt;
+        if (error) return Attempt{std::unexpected(lost(c, LinkError{LinkError::Io{error}}))};
+        if (n == 0) return Attempt{std::unexpected(lost(c, LinkError{LinkError::Closed{}}))};
         link.stray_bytes += n;
     }
+}
+
+// One RTU exchange after its request went out: what its reading phases share.
+struct RtuReply {
+    conn::Conn& c;
+    conn::Link& link;
+    Deadline& timer;
+    const Request& request;
+    Clock::duration timeout;
+    std::uint8_t unit;
+    Exchange& ex;
+    Instant deadline{};
+
+    // The exchange ends with `outcome` and the first `response_bytes` of the buffer as its response.
+    void finish(FrameOutcome outcome, std::size_t response_bytes) {
+        const Instant now = Clock::now();
+        link.last_activity = now;
+        ex.finished = now;
+        ex.response.assign(link.rx.begin(), link.rx.begin() + std::ptrdiff_t(std::min(response_bytes, link.rx.size())));
+        ex.outcome = std::move(outcome);
+    }
+    // After anything but a reply or an exception reply, the line may still carry the rest of it.
+    void set_quiet() {
+        if (std::holds_alternative<FrameOutcome::Ok>(ex.outcome.value) ||
+            std::holds_alternative<FrameOutcome::Exception>(ex.outcome.value))
+            return;
+        link.quiet_until = Clock::now() + quiet_period(timeout);
+    }
+    Attempt ended_with(FrameOutcome outcome) {
+        finish(std::move(outcome), link.rx.size());
+        set_quiet();
+        return ex;
+    }
+    Attempt timed_out() { return ended_with(FrameOutcome{FrameOutcome::Timeout{}}); }
+};
+
+// A two-wire adapter hears its own request first: read it back and drop it. Ends the exchange
+// when the echo does not come in time or differs from the request.
+asio::awaitable<std::optional<Attempt>> hear_echo(RtuReply& r) {
+    conn::Link& link = r.link;
+    while (link.rx.size() < r.ex.request.size()) {
+        const Piece got = co_await receive_before(link, r.timer, r.deadline, r.ex.request.size() - link.rx.size());
+        if (auto end = ended(r.c, got)) co_return end;
+        if (got.deadline) co_return r.timed_out();
+    }
+    if (!std::equal(r.ex.request.begin(), r.ex.request.end(), link.rx.begin()))
+        co_return r.ended_with(
+            FrameOutcome{FrameOutcome::Malformed{"the echo differs from the request (is echo really on?)"}});
+    link.rx.erase(link.rx.begin(), link.rx.begin() + std::ptrdiff_t(r.ex.request.size()));
+    co_return std::nullopt;
+}
+
+// The whole reply in the buffer, checked: its CRC, then its PDU against the request.
+Attempt judge_rtu_reply(RtuReply& r, std::size_t length) {
+    r.finish(FrameOutcome{FrameOutcome::Ok{}}, length);
+    auto checked = mb_core::frame::check_rtu(r.ex.response);
+    if (!checked) {
+        if (const auto* crc = std::get_if<mb_core::frame::FrameError::Crc>(&checked.error().value))
+            r.ex.outcome = FrameOutcome{FrameOutcome::CrcMismatch{crc->computed, crc->received}};
+        else r.ex.outcome = FrameOutcome{FrameOutcome::Malformed{checked.error().message()}};
+    } else {
+        judge_pdu(r.ex, r.request, checked->pdu);
+    }
+    r.set_quiet();
+    return r.ex;
+}
+
+// The reply: skip to the unit, learn the length from the function code, read it whole. None when
+// the reply carries a function code the request does not explain.
+asio::awaitable<std::optional<Attempt>> read_reply(RtuReply& r) {
+    conn::Link& link = r.link;
+    for (;;) {
+        const auto at_unit = std::find(link.rx.begin(), link.rx.end(), r.unit);
+        link.stray_bytes += std::size_t(at_unit - link.rx.begin());
+        link.rx.erase(link.rx.begin(), at_unit);
+        const std::optional<std::size_t> length = rtu_reply_length(link.rx, r.request);
+        if (!length) co_return std::nullopt;
+        if (*length > 0 && link.rx.size() >= *length) co_return judge_rtu_reply(r, *length);
+        const std::size_t want = *length > 0 ? *length - link.rx.size() : piece;
+        const Piece got = co_await receive_before(link, r.timer, r.deadline, std::min(want, piece));
+        if (auto end = ended(r.c, got)) co_return end;
+        if (got.deadline) co_return r.timed_out();
+    }
+}
+
+// Another function code: read until the line falls silent, then report it.
+asio::awaitable<Attempt> read_unexpected_reply(RtuReply& r) {
+    conn::Link& link = r.link;
+    const std::uint8_t f = link.rx[1];
+    const Clock::duration silence =
+        std::max<Clock::duration>(std::chrono::microseconds(link.params.inter_frame_us), std::chrono::milliseconds(2));
+    while (link.rx.size() <= max_unexpected_bytes) {
+        const Piece got = co_await receive_before(link, r.timer, std::min(Clock::now() + silence, r.deadline), piece);
+        if (auto end = ended(r.c, got)) co_return std::move(*end);
+        if (got.deadline) break;
+    }
+    co_return r.ended_with(FrameOutcome{FrameOutcome::Malformed{fmt::format("unexpected function code 0x{:02X}", f)}});
+}
+
+asio::awaitable<Attempt> rtu_exchange(conn::Conn& c, Clock::duration timeout, const Request& request, bool no_reply,
+                                      std::uint8_t unit) {
+    conn::Link& link = *c.link;
+    Deadline deadline_timer(co_await asio::this_coro::executor, link);
+
+    if (auto end = co_await swallow_quiet_period(c, link, deadline_timer)) co_return std::move(*end);
+    if (auto end = co_await keep_inter_frame_silence(c, link)) co_return std::move(*end);
+    if (auto end = drop_unasked_bytes(c, link)) co_return std::move(*end);
 
     Exchange ex;
     ex.request = mb_core::frame::build_rtu_frame(unit, request);
@@ -238,90 +349,12 @@ asio::awaitable<Attempt> rtu_exchange(conn::Conn& c, Clock::duration timeout, co
         co_return ex;
     }
 
-    const Instant deadline = end_of_transmission + timeout;
+    RtuReply reply{c, link, deadline_timer, request, timeout, unit, ex, end_of_transmission + timeout};
     link.rx.clear();  // leftovers of earlier exchanges are no reply to this one
-    auto finish = [&](FrameOutcome outcome, std::size_t response_bytes) {
-        const Instant now = Clock::now();
-        link.last_activity = now;
-        ex.finished = now;
-        ex.response.assign(link.rx.begin(), link.rx.begin() + std::ptrdiff_t(std::min(response_bytes, link.rx.size())));
-        ex.outcome = std::move(outcome);
-    };
-    auto set_quiet = [&] {
-        if (std::holds_alternative<FrameOutcome::Ok>(ex.outcome.value) ||
-            std::holds_alternative<FrameOutcome::Exception>(ex.outcome.value))
-            return;
-        link.quiet_until = Clock::now() + quiet_period(timeout);
-    };
-    auto timed_out = [&] {
-        finish(FrameOutcome{FrameOutcome::Timeout{}}, link.rx.size());
-        set_quiet();
-    };
-
-    // 9. A two-wire adapter hears its own request first.
-    if (link.params.echo) {
-        while (link.rx.size() < ex.request.size()) {
-            const Piece got = co_await receive_before(link, deadline_timer, deadline, ex.request.size() - link.rx.size());
-            if (auto end = ended(c, got)) co_return std::move(*end);
-            if (got.deadline) {
-                timed_out();
-                co_return ex;
-            }
-        }
-        if (!std::equal(ex.request.begin(), ex.request.end(), link.rx.begin())) {
-            finish(FrameOutcome{FrameOutcome::Malformed{"the echo differs from the request (is echo really on?)"}},
-                   link.rx.size());
-            set_quiet();
-            co_return ex;
-        }
-        link.rx.erase(link.rx.begin(), link.rx.begin() + std::ptrdiff_t(ex.request.size()));
-    }
-
-    // 10. The reply: skip to the unit, learn the length from the function code, read it whole.
-    for (;;) {
-        const auto at_unit = std::find(link.rx.begin(), link.rx.end(), unit);
-        link.stray_bytes += std::size_t(at_unit - link.rx.begin());
-        link.rx.erase(link.rx.begin(), at_unit);
-        const std::optional<std::size_t> length = rtu_reply_length(link.rx, request);
-        if (!length) break;  // an unexpected function code
-        if (*length > 0 && link.rx.size() >= *length) {
-            finish(FrameOutcome{FrameOutcome::Ok{}}, *length);
-            auto checked = mb_core::frame::check_rtu(ex.response);
-            if (!checked) {
-                if (const auto* crc = std::get_if<mb_core::frame::FrameError::Crc>(&checked.error().value))
-                    ex.outcome = FrameOutcome{FrameOutcome::CrcMismatch{crc->computed, crc->received}};
-                else ex.outcome = FrameOutcome{FrameOutcome::Malformed{checked.error().message()}};
-            } else {
-                judge_pdu(ex, request, checked->pdu);
-            }
-            set_quiet();
-            co_return ex;
-        }
-        const std::size_t want = *length > 0 ? *length - link.rx.size() : piece;
-        const Piece got = co_await receive_before(link, deadline_timer, deadline, std::min(want, piece));
-        if (auto end = ended(c, got)) co_return std::move(*end);
-        if (got.deadline) {
-            timed_out();
-            co_return ex;
-        }
-    }
-
-    // 11. Another function code: read until the line falls silent, then report it.
-    const std::uint8_t f = link.rx[1];
-    const Clock::duration silence =
-        std::max<Clock::duration>(std::chrono::microseconds(link.params.inter_frame_us), std::chrono::milliseconds(2));
-    while (link.rx.size() <= max_unexpected_bytes) {
-        const Piece got = co_await receive_before(link, deadline_timer, std::min(Clock::now() + silence, deadline), piece);
-        if (auto end = ended(c, got)) co_return std::move(*end);
-        if (got.deadline) break;
-    }
-    finish(FrameOutcome{FrameOutcome::Malformed{fmt::format("unexpected function code 0x{:02X}", f)}}, link.rx.size());
-    set_quiet();
-    co_return ex;
-}
-
-std::uint16_t be16(std::span<const std::uint8_t> b, std::size_t at) {
-    return static_cast<std::uint16_t>((b[at] << 8) | b[at + 1]);
+    if (link.params.echo)
+        if (auto end = co_await hear_echo(reply)) co_return std::move(*end);
+    if (auto end = co_await read_reply(reply)) co_return std::move(*end);
+    co_return co_await read_unexpected_reply(reply);
 }
 
 asio::awaitable<Attempt> mbap_exchange(conn::Conn& c, Clock::duration timeout, const Request& request, bool no_reply,
@@ -355,7 +388,7 @@ asio::awaitable<Attempt> mbap_exchange(conn::Conn& c, Clock::duration timeout, c
                     "MBAP length {} is impossible, the stream is out of step", frame)}}));
             }
             if (link.rx.size() < frame) break;
-            if (be16(link.rx, 0) != transaction) {
+            if (hvx_core::be16(link.rx, 0) != transaction) {
                 link.rx.erase(link.rx.begin(), link.rx.begin() + std::ptrdiff_t(frame));
                 link.stray_bytes += frame;
                 continue;
@@ -363,7 +396,7 @@ asio::awaitable<Attempt> mbap_exchange(conn::Conn& c, Clock::duration timeout, c
             ex.response.assign(link.rx.begin(), link.rx.begin() + std::ptrdiff_t(frame));
             link.rx.erase(link.rx.begin(), link.rx.begin() + std::ptrdiff_t(frame));
             ex.finished = Clock::now();
-            if (const std::uint16_t protocol = be16(ex.response, 2); protocol != 0) {
+            if (const std::uint16_t protocol = hvx_core::be16(ex.response, 2); protocol != 0) {
                 ex.outcome = FrameOutcome{FrameOutcome::Malformed{
                     mb_core::frame::FrameError{mb_core::frame::FrameError::MbapProtocol{protocol}}.message()}};
             } else if (ex.response[6] != unit) {

@@ -161,16 +161,6 @@ private:
         return ok;
     }
 
-    template <class T>
-    bool unsigned_int(const Node& n, std::uint64_t max, T& out) {
-        const std::string expected = fmt::format("an integer 0..={}", max);
-        if (n.kind != Kind::Integer) return invalid_type(n, expected);
-        const auto v = n.as_u64();
-        if (!v || *v > max) return invalid_value(n, expected);
-        out = static_cast<T>(*v);
-        return true;
-    }
-
     bool optional_unsigned(const Node& n, std::uint64_t max, std::optional<std::uint32_t>& out) {
         if (n.kind == Kind::Null) return out.reset(), true;
         return unsigned_int(n, max, out.emplace());

@@ -1,6 +1,8 @@
 // Packet names and the debugging text form of the packet model.
 #include <mqtt_core/packet.hpp>
 
+#include <hvx_core/debug_quoted.hpp>
+
 #include <fmt/format.h>
 
 #include <array>
@@ -16,31 +18,11 @@ constexpr std::array<std::string_view, 15> variant_names{
     "Connect", "ConnAck", "Publish", "PubAck", "PubRec", "PubRel", "PubComp", "Subscribe",
     "SubAck", "Unsubscribe", "UnsubAck", "PingReq", "PingResp", "Disconnect", "Auth"};
 
-// A text in double quotes, with the escapes a log reader expects.
-std::string quoted(std::string_view s) {
-    std::string out = "\"";
-    for (char ch : s) {
-        const auto c = static_cast<unsigned char>(ch);
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case 0: out += "\\0"; break;
-            default:
-                if (c < 0x20 || c == 0x7F) out += fmt::format("\\u{{{:x}}}", c);
-                else out += ch;
-        }
-    }
-    return out + "\"";
-}
-
 std::string text(bool b) { return b ? "true" : "false"; }
 std::string text(std::uint8_t v) { return std::to_string(v); }
 std::string text(std::uint16_t v) { return std::to_string(v); }
 std::string text(std::uint32_t v) { return std::to_string(v); }
-std::string text(const std::string& s) { return quoted(s); }
+std::string text(const std::string& s) { return hvx_core::debug_quoted(s); }
 std::string text(QoS q) { return std::string(debug_text(q)); }
 std::string text(Version v) { return std::string(debug_text(v)); }
 std::string text(const Properties& p) { return debug_text(p); }
@@ -124,7 +106,6 @@ std::string_view packet_type_name(std::uint8_t type) {
     return type >= 1 && type <= 15 ? type_names[type - 1] : std::string_view{};
 }
 
-std::string debug_quoted(std::string_view s) { return quoted(s); }
 std::string debug_text(std::span<const std::uint8_t> bytes) { return text(Bytes(bytes.begin(), bytes.end())); }
 std::string debug_text(const SubOptions& o) { return text(o); }
 
@@ -143,7 +124,7 @@ std::string debug_text(const Property& p) {
     std::string value = std::visit(
         [](const auto& v) -> std::string {
             using V = typename std::remove_cvref_t<decltype(v)>::value_type;
-            if constexpr (std::is_same_v<V, StringPair>) return quoted(v.value.name) + ", " + quoted(v.value.value);
+            if constexpr (std::is_same_v<V, StringPair>) return hvx_core::debug_quoted(v.value.name) + ", " + hvx_core::debug_quoted(v.value.value);
             else return text(v.value);
         },
         p.value);

@@ -157,7 +157,5 @@ std::string_view debug_text(QoS q);
 std::string debug_text(const SubOptions& o);
 // A byte string as the list of its values: [1, 2, 255].
 std::string debug_text(std::span<const std::uint8_t> bytes);
-// A text in double quotes with backslash escapes for quotes, backslashes and control characters.
-std::string debug_quoted(std::string_view s);
 
 }  // namespace mqtt_core

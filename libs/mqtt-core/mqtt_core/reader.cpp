@@ -3,6 +3,7 @@
 #include <mqtt_core/reason_codes.hpp>
 #include <mqtt_core/text.hpp>
 
+#include <hvx_core/byte_order.hpp>
 #include <hvx_core/utf8.hpp>
 
 #include <fmt/format.h>
@@ -40,7 +41,7 @@ Decoded<std::uint8_t> PacketReader::read_u8(std::string_view name) {
 
 Decoded<std::uint16_t> PacketReader::read_u16(std::string_view name) {
     if (auto e = need(name, 2)) return *e;
-    auto v = static_cast<std::uint16_t>(input[position] << 8 | input[position + 1]);
+    const std::uint16_t v = hvx_core::be16(input, position);
     position += 2;
     return v;
 }

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -206,39 +208,46 @@ TEST(Decode, RemainingLengthRowNamesItsEncodingSize) {
     EXPECT_EQ(got->fields[2].end, 3u);
 }
 
-TEST(AnyVersion, ChoosesTheValidReading) {
-    auto puback = decode_packet_any_version(bytes("40 02 00 01"));
-    ASSERT_TRUE(puback);
-    EXPECT_EQ(puback->version, Version::V5);
+struct AnyVersionCase {
+    const char* name;
+    const char* hex;
+    Version version;
+    std::optional<std::vector<std::uint8_t>> suback_codes;  // checked when given
+    const char* last_row = nullptr;                         // the value of the last row, when given
+};
 
+const AnyVersionCase any_version_cases[] = {
+    {"puback", "40 02 00 01", Version::V5, std::nullopt},
     // Under MQTT 5 the code byte 01 is a Property Length running past the packet.
-    auto suback = decode_packet_any_version(bytes("90 03 00 01 01"));
-    ASSERT_TRUE(suback);
-    EXPECT_EQ(suback->version, Version::V311);
-    EXPECT_EQ(std::get<SubAck>(suback->packet).codes, std::vector<std::uint8_t>{1});
-
+    {"suback_code_1", "90 03 00 01 01", Version::V311, std::vector<std::uint8_t>{1}},
     // Under MQTT 5 the 00 would be an empty property list and leave no code at all; a SUBACK has one
     // code per filter, so the MQTT 3.1.1 reading (one code 0) is the valid one.
-    auto suback0 = decode_packet_any_version(bytes("90 03 00 01 00"));
-    ASSERT_TRUE(suback0);
-    EXPECT_EQ(suback0->version, Version::V311);
-    EXPECT_EQ(std::get<SubAck>(suback0->packet).codes, std::vector<std::uint8_t>{0});
-    EXPECT_EQ(suback0->fields.back().value, "0x00 Success, maximum QoS 0");
-
-    auto unsuback = decode_packet_any_version(bytes("B0 02 00 01"));
-    ASSERT_TRUE(unsuback);
-    EXPECT_EQ(unsuback->version, Version::V311);
-
+    {"suback_code_0", "90 03 00 01 00", Version::V311, std::vector<std::uint8_t>{0}, "0x00 Success, maximum QoS 0"},
+    {"unsuback", "B0 02 00 01", Version::V311, std::nullopt},
     // When the MQTT 3.1.1 reading fails too, the MQTT 5 one is all there is.
-    auto unsuback5 = decode_packet_any_version(bytes("B0 03 00 01 00"));
-    ASSERT_TRUE(unsuback5);
-    EXPECT_EQ(unsuback5->version, Version::V5);
+    {"unsuback_v5_only", "B0 03 00 01 00", Version::V5, std::nullopt},
+    {"suback_with_properties", "90 04 00 01 00 80", Version::V5, std::vector<std::uint8_t>{0x80}},
+};
 
-    auto with_codes = decode_packet_any_version(bytes("90 04 00 01 00 80"));
-    ASSERT_TRUE(with_codes);
-    EXPECT_EQ(with_codes->version, Version::V5);
-    EXPECT_EQ(std::get<SubAck>(with_codes->packet).codes, std::vector<std::uint8_t>{0x80});
+class AnyVersion : public testing::TestWithParam<AnyVersionCase> {};
 
+TEST_P(AnyVersion, ChoosesTheValidReading) {
+    const auto& c = GetParam();
+    auto got = decode_packet_any_version(bytes(c.hex));
+    ASSERT_TRUE(got) << got.error().fmt();
+    EXPECT_EQ(got->version, c.version);
+    if (c.suback_codes) {
+        EXPECT_EQ(std::get<SubAck>(got->packet).codes, *c.suback_codes);
+    }
+    if (c.last_row) {
+        EXPECT_EQ(got->fields.back().value, c.last_row);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Packets, AnyVersion, testing::ValuesIn(any_version_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AnyVersionFailure, NeitherReadingHolds) {
     auto bad = decode_packet_any_version(bytes("00 00"));
     ASSERT_FALSE(bad);
     EXPECT_EQ(bad.error().kind, K::Malformed);

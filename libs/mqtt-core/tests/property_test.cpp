@@ -13,19 +13,24 @@ using namespace mqtt_core;
 PlacementMask placements_of(std::uint8_t id) { return property_info_by_id(id)->placements; }
 
 TEST(PropertyTable, PlacementsFollowTheStandard) {
-    auto mask = [](std::initializer_list<int> bits) {
-        PlacementMask m = 0;
-        for (int b : bits) m |= PlacementMask{1} << b;
-        return m;
+    const struct {
+        std::uint8_t id;
+        std::initializer_list<int> placements;
+    } cases[] = {
+        {0x1F, {2, 4, 5, 6, 7, 9, 11, 14, 15}},                     // Reason String
+        {0x26, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 14, 15, 16}},    // User Property
+        {0x18, {16}},                                               // Will Delay Interval
+        {0x0B, {3, 8}},                                             // Subscription Identifier
+        {0x11, {1, 2, 14}},                                         // Session Expiry Interval
+        {0x01, {3, 16}},                                            // Payload Format Indicator
+        {0x15, {1, 2, 15}},                                         // Authentication Method
+        {0x1C, {2, 14}},                                            // Server Reference
     };
-    EXPECT_EQ(placements_of(0x1F), mask({2, 4, 5, 6, 7, 9, 11, 14, 15}));  // Reason String
-    EXPECT_EQ(placements_of(0x26), mask({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 14, 15, 16}));  // User Property
-    EXPECT_EQ(placements_of(0x18), mask({16}));                             // Will Delay Interval
-    EXPECT_EQ(placements_of(0x0B), mask({3, 8}));                           // Subscription Identifier
-    EXPECT_EQ(placements_of(0x11), mask({1, 2, 14}));                       // Session Expiry Interval
-    EXPECT_EQ(placements_of(0x01), mask({3, 16}));                          // Payload Format Indicator
-    EXPECT_EQ(placements_of(0x15), mask({1, 2, 15}));                       // Authentication Method
-    EXPECT_EQ(placements_of(0x1C), mask({2, 14}));                          // Server Reference
+    for (const auto& c : cases) {
+        PlacementMask mask = 0;
+        for (int b : c.placements) mask |= PlacementMask{1} << b;
+        EXPECT_EQ(placements_of(c.id), mask) << "identifier " << int(c.id);
+    }
 }
 
 TEST(PropertyTable, ExactlyTheStandardsIdentifiersExist) {
@@ -168,19 +173,28 @@ TEST(DecodeProperties, ValuesOfEveryType) {
 }
 
 TEST(DecodeProperties, BlockOverrunIsMalformedEvenWhenThePacketWasCutShort) {
-    auto input = hvx_test::bytes("02 23 00");
-    PacketReader r(input, false);
-    r.truncated = true;  // more of the packet may come, but not more of this block
-    auto got = decode_properties(r, "Properties", 3);
-    ASSERT_FALSE(got);
-    EXPECT_EQ(got.error().message, "Topic Alias runs past the Property Length");
-    EXPECT_EQ(got.error().kind, DecodeErrorKind::Malformed);
-
-    auto longer = hvx_test::bytes("05 23 00");
-    PacketReader cut(longer, false);
-    cut.truncated = true;
-    EXPECT_EQ(decode_properties(cut, "Properties", 3).error().kind, DecodeErrorKind::Incomplete)
-        << "a block that announces more than the input holds may still arrive";
+    const struct {
+        const char* hex;
+        DecodeErrorKind kind;
+        const char* message;  // checked when given
+        const char* why;
+    } cases[] = {
+        {"02 23 00", DecodeErrorKind::Malformed, "Topic Alias runs past the Property Length",
+         "more of the packet may come, but not more of this block"},
+        {"05 23 00", DecodeErrorKind::Incomplete, nullptr,
+         "a block that announces more than the input holds may still arrive"},
+    };
+    for (const auto& c : cases) {
+        auto input = hvx_test::bytes(c.hex);
+        PacketReader r(input, false);
+        r.truncated = true;
+        auto got = decode_properties(r, "Properties", 3);
+        ASSERT_FALSE(got) << c.hex;
+        EXPECT_EQ(got.error().kind, c.kind) << c.why;
+        if (c.message) {
+            EXPECT_EQ(got.error().message, c.message);
+        }
+    }
 }
 
 TEST(DecodeProperties, NoPlacementAllowsNothing) {

@@ -19,29 +19,20 @@ struct ThreadState {
 
 }  // namespace
 
-struct EngineHandle::Impl {
+struct EngineHandle::Impl final : hvx_core::EngineState {
     hvx_core::Sender<EngineCommand> tx;
     std::shared_ptr<shared::EngineShared> shared;
     hvx_core::RuntimeThread thread;
     Timing timing;
+
+    void stop() override {
+        if (!thread.joinable()) return;
+        tx.reset();
+        thread.end_within(timing.stop_wait);
+    }
 };
 
-EngineHandle::EngineHandle(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-EngineHandle::EngineHandle(EngineHandle&&) noexcept = default;
-
-EngineHandle& EngineHandle::operator=(EngineHandle&& other) noexcept {
-    if (this != &other) {
-        EngineHandle ended(std::move(*this));  // the engine held so far ends here
-        impl_ = std::move(other.impl_);
-    }
-    return *this;
-}
-
-EngineHandle::~EngineHandle() {
-    if (!impl_ || !impl_->thread.joinable()) return;
-    close();
-    impl_->thread.end_within(impl_->timing.stop_wait);
-}
+EngineHandle::Impl& EngineHandle::impl() const { return state_as<Impl>(); }
 
 hvx_core::Result<EngineHandle> EngineHandle::start(StartInputs inputs) {
     try {
@@ -70,17 +61,17 @@ hvx_core::Result<EngineHandle> EngineHandle::start(StartInputs inputs) {
     }
 }
 
-bool EngineHandle::send(EngineCommand command) const { return impl_ && impl_->tx.send(std::move(command)); }
+bool EngineHandle::send(EngineCommand command) const { return holds_engine() && impl().tx.send(std::move(command)); }
 
-const std::shared_ptr<shared::EngineShared>& EngineHandle::shared() const { return impl_->shared; }
+const std::shared_ptr<shared::EngineShared>& EngineHandle::shared() const { return impl().shared; }
 
 void EngineHandle::close() {
-    if (impl_) impl_->tx.reset();
+    if (holds_engine()) impl().tx.reset();
 }
 
 bool EngineHandle::join_for(std::chrono::milliseconds bound) {
-    if (!impl_ || !impl_->thread.joinable()) return true;
-    return impl_->thread.join_for(bound);
+    if (!holds_engine()) return true;
+    return impl().thread.join_for(bound);
 }
 
 }  // namespace mqtt_engine::engine

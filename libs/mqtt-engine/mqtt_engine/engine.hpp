@@ -11,6 +11,7 @@
 #include <mqtt_engine/shared.hpp>
 
 #include <hvx_core/channel.hpp>
+#include <hvx_core/engine_handle.hpp>
 #include <hvx_core/result.hpp>
 
 #include <asio/any_io_executor.hpp>
@@ -73,17 +74,14 @@ struct StartInputs {
     EngineLimits limits;
 };
 
-class EngineHandle {
+// stop(), which moving a handle over another and destroying it call (hvx_core::EngineHandleBase), is
+// close() followed by a bounded wait for the engine's shutdown; a thread still running after it is
+// given up, so that a stuck engine never hangs the program's exit.
+class EngineHandle : public hvx_core::EngineHandleBase {
 public:
     // Creates the shared state, the command channel, the runtime and the "mqtt-engine" thread. The
     // error reads "the MQTT engine did not start: {}" with the system's text.
     static hvx_core::Result<EngineHandle> start(StartInputs inputs);
-
-    EngineHandle(EngineHandle&&) noexcept;
-    EngineHandle& operator=(EngineHandle&&) noexcept;
-    // close(), then a bounded wait for the engine's shutdown; a thread still running after it is
-    // given up, so that a stuck engine never hangs the program's exit.
-    ~EngineHandle();
 
     // Queues a command without waiting; false (the command is dropped) once the engine has ended.
     bool send(EngineCommand command) const;
@@ -96,8 +94,8 @@ public:
 
 private:
     struct Impl;
-    explicit EngineHandle(std::unique_ptr<Impl> impl);
-    std::unique_ptr<Impl> impl_;
+    using hvx_core::EngineHandleBase::EngineHandleBase;
+    Impl& impl() const;
 };
 
 }  // namespace mqtt_engine::engine

@@ -1,5 +1,6 @@
 #include <mqtt_engine/session_command.hpp>
 
+#include <hvx_core/debug_quoted.hpp>
 #include <hvx_core/overloaded.hpp>
 
 #include <fmt/format.h>
@@ -7,7 +8,7 @@
 namespace mqtt_engine {
 namespace {
 
-using mqtt_core::debug_quoted;
+using hvx_core::debug_quoted;
 
 std::string text(bool b) { return b ? "true" : "false"; }
 

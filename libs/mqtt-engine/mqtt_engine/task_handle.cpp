@@ -1,6 +1,6 @@
 #include <mqtt_engine/task_handle.hpp>
 
-#include <hvx_core/log.hpp>
+#include <hvx_core/spawn.hpp>
 
 #include <asio/bind_cancellation_slot.hpp>
 #include <asio/co_spawn.hpp>
@@ -10,20 +10,6 @@ namespace {
 
 constexpr const char* log_target = "mqtt_engine::engine";
 
-void log_end(const std::string& what, std::exception_ptr error) {
-    if (!error) return;
-    try {
-        std::rethrow_exception(error);
-    } catch (const asio::system_error& e) {
-        if (e.code() == asio::error::operation_aborted) return;  // the end of an aborted task
-        HVX_ERROR(log_target, "engine task failed", {"task", what}, {"error", e.what()});
-    } catch (const std::exception& e) {
-        HVX_ERROR(log_target, "engine task failed", {"task", what}, {"error", e.what()});
-    } catch (...) {
-        HVX_ERROR(log_target, "engine task failed", {"task", what});
-    }
-}
-
 }  // namespace
 
 TaskHandle TaskHandle::spawn(const asio::any_io_executor& executor, asio::awaitable<void> body, std::string what) {
@@ -32,7 +18,7 @@ TaskHandle TaskHandle::spawn(const asio::any_io_executor& executor, asio::awaita
     asio::co_spawn(executor, std::move(body),
                    asio::bind_cancellation_slot(handle.state_->abort.signal.slot(),
                                                 [state = handle.state_, what = std::move(what)](std::exception_ptr e) {
-                                                    log_end(what, e);
+                                                    hvx_core::log_task_end(log_target, what, e);
                                                     state->done = true;
                                                     state->ended.notify();
                                                 }));

@@ -1,5 +1,7 @@
 #include <mqtt_engine/tls_config.hpp>
 
+#include <hvx_core/hex_text.hpp>
+
 #include <asio/ssl/context.hpp>
 
 #include <openssl/err.h>
@@ -115,9 +117,7 @@ std::string hex_digest(std::span<const std::uint8_t> der) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int len = 0;
     if (EVP_Digest(der.data(), der.size(), digest, &len, EVP_sha256(), nullptr) != 1) return {};
-    std::string out;
-    for (unsigned int i = 0; i < len; ++i) out += fmt::format("{}{:02X}", i ? ":" : "", digest[i]);
-    return out;
+    return hvx_core::hex::spaced(std::span<const std::uint8_t>(digest, len), ":");
 }
 
 std::string name_text(const X509_NAME* name) {

@@ -39,6 +39,16 @@ std::uint64_t topic_count(const ConnState& c, const std::string& topic) {
 
 bool reconnecting(const ConnState& c) { return std::holds_alternative<SessionStatus::Reconnecting>(c.status.value); }
 
+// Publishes on "x" as the user would, as request `id`; the Packet Identifier the broker saw.
+std::uint16_t publish_own(SessionRig& rig, std::uint64_t id, QoS qos) {
+    Outgoing out;
+    out.topic = "x";
+    out.qos = qos;
+    rig.command(SessionCommand{SessionCommand::Publish{id, out}});
+    rig.run_until([&] { return rig.peer.all<Publish>().size() == 1; }, "the PUBLISH");
+    return rig.peer.all<Publish>().front().pid;
+}
+
 struct ViolationCase {
     const char* name;
     std::optional<std::uint16_t> alias_maximum;
@@ -172,12 +182,7 @@ TEST(HeldAcks, ReleasedInArrivalOrderEachAnsweringItsRow) {
 TEST(OwnPublishes, PubrecWithAFailureCodeEndsTheExchange) {
     SessionRig rig;
     rig.bring_up();
-    Outgoing out;
-    out.topic = "x";
-    out.qos = QoS::ExactlyOnce;
-    rig.command(SessionCommand{SessionCommand::Publish{21, out}});
-    rig.run_until([&] { return rig.peer.all<Publish>().size() == 1; }, "the PUBLISH");
-    const std::uint16_t pid = rig.peer.all<Publish>().front().pid;
+    const std::uint16_t pid = publish_own(rig, 21, QoS::ExactlyOnce);
     rig.peer.send(PubRec{{pid, 0x80, {}}});
     rig.peer.send(PubRec{{999, 0, {}}});  // answers nothing this client sent
     rig.run_until([&] { return rig.peer.all<PubRel>().size() == 1; }, "a PUBREL for the unknown identifier only");
@@ -196,12 +201,7 @@ TEST(OwnPublishes, PubrecWithAFailureCodeEndsTheExchange) {
 TEST(OwnPublishes, QoS2KeepsThePubrecAndThePubcompCodesApart) {
     SessionRig rig;
     rig.bring_up();
-    Outgoing out;
-    out.topic = "x";
-    out.qos = QoS::ExactlyOnce;
-    rig.command(SessionCommand{SessionCommand::Publish{23, out}});
-    rig.run_until([&] { return rig.peer.all<Publish>().size() == 1; }, "the PUBLISH");
-    const std::uint16_t pid = rig.peer.all<Publish>().front().pid;
+    const std::uint16_t pid = publish_own(rig, 23, QoS::ExactlyOnce);
     rig.peer.send(PubRec{{pid, 0x10, {}}});
     rig.run_until([&] { return rig.peer.all<PubRel>().size() == 1; }, "the PUBREL");
     rig.peer.send(PubComp{{pid, 0x92, {}}});
@@ -216,13 +216,9 @@ TEST(OwnPublishes, QoS2KeepsThePubrecAndThePubcompCodesApart) {
 TEST(OwnPublishes, QoS1IsAcknowledgedWithItsRoundTrip) {
     SessionRig rig;
     rig.bring_up();
-    Outgoing out;
-    out.topic = "x";
-    out.qos = QoS::AtLeastOnce;
-    rig.command(SessionCommand{SessionCommand::Publish{22, out}});
-    rig.run_until([&] { return rig.peer.all<Publish>().size() == 1; }, "the PUBLISH");
+    const std::uint16_t pid = publish_own(rig, 22, QoS::AtLeastOnce);
     rig.clock->advance(std::chrono::milliseconds(35));
-    rig.peer.send(PubAck{{rig.peer.all<Publish>().front().pid, 0x10, {}}});
+    rig.peer.send(PubAck{{pid, 0x10, {}}});
     rig.run_until([&] { return rig.state().in_flight == 0; }, "the PUBACK");
     const auto* request = rig.state().find_request(22);
     ASSERT_TRUE(request);

@@ -142,14 +142,7 @@ private:
 
     template <class T>
     bool number(const Node& n, T& out) {
-        constexpr std::uint64_t max = std::numeric_limits<T>::max();
-        const std::string expected = fmt::format("u{}", sizeof(T) * 8);
-        if (n.kind != Kind::Integer) return invalid_type(n, expected);
-        const auto v = n.as_u64();
-        if (!v || *v > max)
-            return invalid_value(n, expected);
-        out = static_cast<T>(*v);
-        return true;
+        return unsigned_int(n, std::numeric_limits<T>::max(), fmt::format("u{}", sizeof(T) * 8), out);
     }
 
     template <class T>

@@ -22,6 +22,22 @@ struct TextCase {
 // Names the case in test listings instead of dumping its bytes.
 void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
 
+// Parses the case's text: the error it names, or the text written back, which parses to the same value.
+template <class Parse, class Print>
+void check_text_case(const TextCase& c, Parse parse, Print print) {
+    auto got = parse(c.text);
+    if (c.error) {
+        ASSERT_FALSE(got) << "parsed " << print(*got);
+        EXPECT_EQ(got.error().message(), c.error);
+        return;
+    }
+    ASSERT_TRUE(got) << got.error().message();
+    EXPECT_EQ(print(*got), c.printed);
+    auto again = parse(print(*got));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(*again, *got);
+}
+
 const TextCase node_id_cases[] = {
     {"numeric_zero", "i=0", "i=0", nullptr},
     {"namespace_zero_is_not_written", "ns=0;i=5", "i=5", nullptr},
@@ -68,18 +84,9 @@ const TextCase node_id_cases[] = {
 class NodeIdText : public testing::TestWithParam<TextCase> {};
 
 TEST_P(NodeIdText, ParsesAndPrintsBack) {
-    const auto& c = GetParam();
-    auto got = parse_node_id(c.text);
-    if (c.error) {
-        ASSERT_FALSE(got) << "parsed " << node_id_text(*got);
-        EXPECT_EQ(got.error().message(), c.error);
-    } else {
-        ASSERT_TRUE(got) << got.error().message();
-        EXPECT_EQ(node_id_text(*got), c.printed);
-        auto again = parse_node_id(node_id_text(*got));
-        ASSERT_TRUE(again);
-        EXPECT_EQ(*again, *got);
-    }
+    check_text_case(
+        GetParam(), [](std::string_view text) { return parse_node_id(text); },
+        [](const NodeId& id) { return node_id_text(id); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, NodeIdText, testing::ValuesIn(node_id_cases),
@@ -146,15 +153,9 @@ const TextCase expanded_cases[] = {
 class ExpandedNodeIdText : public testing::TestWithParam<TextCase> {};
 
 TEST_P(ExpandedNodeIdText, ParsesAndPrintsBack) {
-    const auto& c = GetParam();
-    auto got = parse_expanded_node_id(c.text);
-    if (c.error) {
-        ASSERT_FALSE(got) << "parsed " << expanded_node_id_text(*got);
-        EXPECT_EQ(got.error().message(), c.error);
-    } else {
-        ASSERT_TRUE(got) << got.error().message();
-        EXPECT_EQ(expanded_node_id_text(*got), c.printed);
-    }
+    check_text_case(
+        GetParam(), [](std::string_view text) { return parse_expanded_node_id(text); },
+        [](const ExpandedNodeId& id) { return expanded_node_id_text(id); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, ExpandedNodeIdText, testing::ValuesIn(expanded_cases),
@@ -200,17 +201,24 @@ TEST(NamespaceForms, Refusals) {
     ASSERT_FALSE(past_end);
     EXPECT_EQ(past_end.error().message(), "namespace index 3 is not in the namespace table");
 
-    auto remote = to_namespace_index_form(array, ExpandedNodeId{NodeId{0, std::uint32_t{1}}, std::nullopt, 1});
-    ASSERT_FALSE(remote);
-    EXPECT_EQ(remote.error().message(), "server index 1 is not the local server");
-
-    auto unknown = to_namespace_index_form(array, ExpandedNodeId{NodeId{0, std::uint32_t{1}}, std::string("urn:x"), 0});
-    ASSERT_FALSE(unknown);
-    EXPECT_EQ(unknown.error().message(), "namespace URI urn:x is not in the namespace table");
-
-    auto index_past_end = to_namespace_index_form(array, ExpandedNodeId{NodeId{3, std::uint32_t{1}}, std::nullopt, 0});
-    ASSERT_FALSE(index_past_end);
-    EXPECT_EQ(index_past_end.error(), (NodeIdTextError{NodeIdTextError::UnknownNamespaceIndex{3}}));
+    const struct {
+        ExpandedNodeId id;
+        NodeIdTextError error;
+        const char* message;
+    } refused[] = {
+        {{NodeId{0, std::uint32_t{1}}, std::nullopt, 1}, {NodeIdTextError::ServerNotLocal{1}},
+         "server index 1 is not the local server"},
+        {{NodeId{0, std::uint32_t{1}}, std::string("urn:x"), 0}, {NodeIdTextError::UnknownNamespaceUri{"urn:x"}},
+         "namespace URI urn:x is not in the namespace table"},
+        {{NodeId{3, std::uint32_t{1}}, std::nullopt, 0}, {NodeIdTextError::UnknownNamespaceIndex{3}},
+         "namespace index 3 is not in the namespace table"},
+    };
+    for (const auto& c : refused) {
+        auto got = to_namespace_index_form(array, c.id);
+        ASSERT_FALSE(got) << c.message;
+        EXPECT_EQ(got.error(), c.error);
+        EXPECT_EQ(got.error().message(), c.message);
+    }
 
     EXPECT_EQ(to_namespace_index_form(array, ExpandedNodeId{NodeId{2, std::uint32_t{1}}, std::nullopt, 0}),
               (NodeId{2, std::uint32_t{1}}));

@@ -5,11 +5,10 @@
 
 #include <opc_engine/engine/debug_text.hpp>
 
-#include "log_capture.hpp"
-
 #include <hvx_core/async_wait.hpp>
 #include <hvx_core/log.hpp>
 #include <hvx_core/thread.hpp>
+#include <hvx_test/log_capture.hpp>
 #include <hvx_test/support.hpp>
 
 #include <gmock/gmock.h>
@@ -25,7 +24,7 @@ namespace {
 using namespace std::chrono_literals;
 using namespace opc_engine;
 using namespace opc_engine::engine;
-using opc_engine_test::LogCapture;
+using hvx_test::LogCapture;
 using testing::HasSubstr;
 namespace async = hvx_core::async;
 
@@ -137,7 +136,7 @@ TEST(Engine, CommandsReachTheirConnectionInOrderOnTheEngineThread) {
 }
 
 TEST(Engine, AStopWithoutConnectionsWarnsOfNothing) {
-    LogCapture log;
+    LogCapture log("warn");
     hvx_test::TempDir dir;
     const auto pki = dir / "opc-tessel-pki-test";
     hvx_test::write_text(pki / "own" / "cert.der", "x");
@@ -148,7 +147,7 @@ TEST(Engine, AStopWithoutConnectionsWarnsOfNothing) {
     auto handle = start_engine(std::move(inputs));
     handle.stop();
     EXPECT_FALSE(std::filesystem::exists(pki)) << "a temporary PKI root goes with the engine";
-    EXPECT_TRUE(log.taken().empty());
+    EXPECT_TRUE(log.lines().empty());
 
     const RequestId late = handle.write(ConnId{1}, opc_core::NodeId{}, opc_core::Value{}, std::nullopt, false);
     EXPECT_EQ(late, RequestId{1}) << "ids are still handed out";
@@ -166,7 +165,7 @@ TEST(Engine, AKeptPkiRootStays) {
 }
 
 TEST(Engine, ConnectionsStuckPastTheBudgetAreCancelledWithOneWarning) {
-    LogCapture log;
+    LogCapture log("warn");
     auto [reports, heard] = hvx_core::channel<std::string>();
     StartInputs inputs;
     inputs.tasks.connection = [reports](ConnectionStart start) { return stuck_connection(reports, std::move(start)); };
@@ -184,12 +183,12 @@ TEST(Engine, ConnectionsStuckPastTheBudgetAreCancelledWithOneWarning) {
     std::vector<std::string> got = drain(heard);
     std::sort(got.begin(), got.end());
     EXPECT_THAT(got, testing::ElementsAre("released conn-1", "released conn-2"));
-    EXPECT_EQ(log.count("some connections did not close within the shutdown budget; abandoning them"), 1u);
-    EXPECT_EQ(log.count("did not stop within 2 s"), 0u);
+    EXPECT_EQ(log.matching("some connections did not close within the shutdown budget; abandoning them").size(), 1u);
+    EXPECT_EQ(log.matching("did not end in time").size(), 0u);
 }
 
 TEST(Engine, AnEngineThreadThatDoesNotReportIsDetached) {
-    LogCapture log;
+    LogCapture log("warn");
     auto [reports, heard] = hvx_core::channel<std::string>();
     auto gate = std::make_shared<std::latch>(1);
     StartInputs inputs;
@@ -205,7 +204,8 @@ TEST(Engine, AnEngineThreadThatDoesNotReportIsDetached) {
     handle.send(Connect{ConnId{1}, plain_profile()});
     ASSERT_TRUE(heard.recv_for(30s));
     handle.stop();
-    EXPECT_EQ(log.count("the engine thread did not stop within 2 s; detaching it"), 1u);
+    EXPECT_EQ(log.matching("the engine did not end in time; stopping its runtime").size(), 1u);
+    EXPECT_EQ(log.matching("the engine thread is stuck; giving it up").size(), 1u);
 
     gate->count_down();
     // The detached thread ends on its own; its runtime lets go of the last report sender then.

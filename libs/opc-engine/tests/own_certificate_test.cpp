@@ -5,12 +5,11 @@
 #include <opc_engine/pki/own_certificate.hpp>
 #include <opc_engine/pki/pki_dirs.hpp>
 
-#include "log_capture.hpp"
-
 #include <ua/pki/certificate.hpp>
 #include <ua/pki/own_identity.hpp>
 #include <ua/pki/trust.hpp>
 
+#include <hvx_test/log_capture.hpp>
 #include <hvx_test/support.hpp>
 
 #include <asio/co_spawn.hpp>
@@ -29,7 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace opc_engine;
-using opc_engine_test::LogCapture;
+using hvx_test::LogCapture;
 
 unsigned mode_of(const fs::path& path) {
     struct stat info {};
@@ -65,7 +64,7 @@ ua::pki::SelfSignedRequest request_with_uri(std::string uri) {
 }
 
 TEST(PkiFolders, FreshRootGetsOwnerOnlyTreeAndANewCertificate) {
-    LogCapture log;
+    LogCapture log("warn");
     hvx_test::TempDir dir;
     const fs::path root = dir / "config" / "pki";
     auto own = pki::ensure_own_certificate(root, "urn:plc-host:halvex", "plc-host");
@@ -77,7 +76,7 @@ TEST(PkiFolders, FreshRootGetsOwnerOnlyTreeAndANewCertificate) {
     EXPECT_EQ(mode_of(pki::own_key_path(root)), 0600u);
     EXPECT_EQ(names_in(root / "own"), (std::vector<std::string>{"cert.der", "private"}));
     EXPECT_EQ(names_in(root / "own" / "private"), (std::vector<std::string>{"key.pem"}));
-    EXPECT_TRUE(log.taken().empty());
+    EXPECT_TRUE(log.lines().empty());
 
     const auto cert = certificate_at(root);
     EXPECT_EQ(cert.der(), own->der);
@@ -187,7 +186,7 @@ TEST(OwnCertificate, UnusablePairsAreArchivedAndReplaced) {
          }},
     };
     for (const auto& c : cases) {
-        LogCapture log;
+        LogCapture log("warn");
         hvx_test::TempDir dir;
         const fs::path root = dir / "pki";
         ASSERT_TRUE(pki::PkiDirs::create(root));
@@ -197,7 +196,7 @@ TEST(OwnCertificate, UnusablePairsAreArchivedAndReplaced) {
         auto own = pki::ensure_own_certificate(root, "urn:new:halvex", "new-host");
         ASSERT_TRUE(own) << c.what << ": " << own.error();
         EXPECT_EQ(own->application_uri, "urn:new:halvex") << c.what;
-        EXPECT_EQ(log.count("the own certificate or key is unreadable or has no ApplicationUri; replacing it"), 1u)
+        EXPECT_EQ(log.matching("the own certificate or key is unreadable or has no ApplicationUri; replacing it").size(), 1u)
             << c.what;
         const std::regex archived_cert(R"(cert\.der\.\d{8}T\d{6}Z)");
         const auto own_names = names_in(root / "own");
@@ -215,7 +214,7 @@ TEST(OwnCertificate, UnusablePairsAreArchivedAndReplaced) {
 }
 
 TEST(OwnCertificate, ExpiredButUsableCertificateIsKept) {
-    LogCapture log;
+    LogCapture log("warn");
     hvx_test::TempDir dir;
     const fs::path root = dir / "pki";
     ASSERT_TRUE(pki::PkiDirs::create(root));
@@ -228,7 +227,7 @@ TEST(OwnCertificate, ExpiredButUsableCertificateIsKept) {
     ASSERT_TRUE(own);
     EXPECT_EQ(own->application_uri, "urn:old:halvex");
     EXPECT_EQ(hvx_test::read_text(pki::own_cert_path(root)), before);
-    EXPECT_TRUE(log.taken().empty());
+    EXPECT_TRUE(log.lines().empty());
 }
 
 TEST(OwnCertificate, ArchiveStampIsUtcSeconds) {
@@ -288,7 +287,7 @@ TEST(Renewal, FailureQueuesAnErrorAndKeepsTheCertificate) {
 }
 
 TEST(EngineStart, WithoutPkiRootTheErrorQueueStartsWithTheReason) {
-    LogCapture log;
+    LogCapture log("warn");
     hvx_test::TempDir dir;
     hvx_test::write_text(dir / "file", "x");
     engine::StartInputs inputs;
@@ -303,7 +302,7 @@ TEST(EngineStart, WithoutPkiRootTheErrorQueueStartsWithTheReason) {
                     testing::StartsWith("the own certificate is not available: cannot create the PKI folders under "));
         EXPECT_FALSE(s.own_certificate);
     });
-    EXPECT_EQ(log.count("no own certificate: connections with a security policy will fail"), 1u);
+    EXPECT_EQ(log.matching("no own certificate: connections with a security policy will fail").size(), 1u);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 #include <opc_engine/engine/repaint_notifier.hpp>
 #include <opc_engine/engine/shared.hpp>
 
-#include "log_capture.hpp"
+#include <hvx_test/log_capture.hpp>
 
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
@@ -70,10 +70,10 @@ TEST(Errors, TheNewest200InOrderAndEachLogged) {
     std::vector<std::string> logged;
     Shared shared;
     {
-        opc_engine_test::LogCapture log;
+        hvx_test::LogCapture log("warn");
         for (int i = 1; i <= 201; ++i)
             shared.put_error(i % 2 ? std::optional(ConnId{7}) : std::nullopt, "error " + std::to_string(i));
-        logged = log.taken();
+        logged = log.lines();
     }
     shared.read([](const State& s) {
         ASSERT_EQ(s.errors.size(), 200u);

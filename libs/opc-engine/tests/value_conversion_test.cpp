@@ -201,7 +201,7 @@ TEST(IndexRanges, BlankMeansNoneAndAnUnparsableRangeIsNamedTrimmed) {
     EXPECT_FALSE(*stack::index_range_of(std::string("\u00A0\u3000"))) << "Unicode white space";
     const auto range = stack::index_range_of(std::string(" 2:3 "));
     ASSERT_TRUE(range && *range);
-    EXPECT_EQ(ua::client::to_text(**range), "2:3");
+    EXPECT_EQ(ua::wire::to_text(**range), "2:3");
     const auto bad = stack::index_range_of(std::string("  abc "));
     ASSERT_FALSE(bad);
     EXPECT_EQ(bad.error().text, "`abc` is not a valid IndexRange");

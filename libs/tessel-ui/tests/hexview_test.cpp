@@ -54,11 +54,7 @@ HexFieldList frame_fields() {
     });
 }
 
-TEST(HexViewData, HexTextClassesAndFieldLookup) {
-    EXPECT_EQ(hex_text({}), "");
-    const std::uint8_t some[] = {0x00, 0xAB, 0x0F};
-    EXPECT_EQ(hex_text(some), "00 AB 0F");
-
+TEST(HexViewData, ClassesAndFieldLookup) {
     HexFieldList fields = frame_fields();
     fields.fields.push_back(field("Beyond", ByteRange{15, 40}, 0, 4));  // clamped to the data
     fields.fields.push_back(field("Empty", ByteRange{6, 3}, 3, 6));     // inverted: writes nothing

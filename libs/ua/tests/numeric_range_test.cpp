@@ -1,13 +1,13 @@
 // NumericRange texts as they parse (or not), and what a range selects of arrays, matrices and
 // strings.
-#include <ua/client/numeric_range.hpp>
+#include <ua/wire/numeric_range.hpp>
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using namespace ua;
-using namespace ua::client;
+using namespace ua::wire;
 using opc_core::BuiltinType;
 using opc_core::Value;
 using opc_core::Variant;

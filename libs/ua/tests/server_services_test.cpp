@@ -5,7 +5,7 @@
 #include "loopback.hpp"
 #include "test_plant.hpp"
 
-#include <ua/client/numeric_range.hpp>
+#include <ua/wire/numeric_range.hpp>
 #include <ua/client/session.hpp>
 #include <ua/pki/trust.hpp>
 #include <ua/server/exposure.hpp>

@@ -8,7 +8,7 @@
 #include "peer_process.hpp"
 
 #include <ua/server/service_set.hpp>
-#include <ua/client/numeric_range.hpp>
+#include <ua/wire/numeric_range.hpp>
 #include <ua/server/service_config.hpp>
 #include <ua/wire/subscription_status.hpp>
 

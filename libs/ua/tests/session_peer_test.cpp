@@ -3,7 +3,7 @@
 // translation, a method call and history reads, raw and processed, with continuation points.
 #include "session_peer.hpp"
 
-#include <ua/client/numeric_range.hpp>
+#include <ua/wire/numeric_range.hpp>
 
 #include <cmath>
 
@@ -144,7 +144,7 @@ TEST_F(SessionServices, WritesValuesAndIndexRangesWithTheServersStatusCodes) {
         if (!values) co_return;
         EXPECT_EQ(*(*values)[0].value->scalar(), Variant{std::int32_t{77}});
         // The server's slice equals ours of the whole array.
-        auto range = parse_numeric_range("2:4");
+        auto range = ua::wire::parse_numeric_range("2:4");
         UA_CO_ASSERT(range);
         auto ours = apply_numeric_range(*(*values)[1].value, *range);
         UA_CO_ASSERT(ours);

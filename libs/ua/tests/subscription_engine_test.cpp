@@ -4,7 +4,7 @@
 // notifiers, and ConditionRefresh.
 #include <ua/server/namespace_zero.hpp>
 #include <ua/server/subscription_engine.hpp>
-#include <ua/client/numeric_range.hpp>
+#include <ua/wire/numeric_range.hpp>
 #include <ua/server/service_config.hpp>
 #include <ua/wire/subscription_status.hpp>
 

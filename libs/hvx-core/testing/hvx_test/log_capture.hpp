@@ -1,4 +1,5 @@
-// Collects the log lines written while it lives (every level), for tests that check what is logged.
+// Collects the log lines written while it lives (every level unless a filter such as "warn" is
+// given), for tests that check what is logged.
 #pragma once
 
 #include <hvx_core/log.hpp>
@@ -6,15 +7,16 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace hvx_test {
 
 class LogCapture {
 public:
-    LogCapture() : sink_(std::make_shared<Sink>()) {
+    explicit LogCapture(std::string_view filter = "trace") : sink_(std::make_shared<Sink>()) {
         hvx_core::log::uninstall_for_tests();
-        hvx_core::log::install(*hvx_core::log::Filter::parse("trace"), sink_);
+        hvx_core::log::install(*hvx_core::log::Filter::parse(filter), sink_);
     }
     ~LogCapture() { hvx_core::log::uninstall_for_tests(); }
     LogCapture(const LogCapture&) = delete;

@@ -117,8 +117,6 @@ private:
 struct SimHandle {
     std::shared_ptr<SimShared> shared;
     std::shared_ptr<TaskList> tasks = std::make_shared<TaskList>();
-
-    void push_task(std::shared_ptr<hvx_core::async::Abort> task) const { tasks->push(std::move(task)); }
 };
 
 struct StartOptions {

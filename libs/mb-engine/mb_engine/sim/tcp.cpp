@@ -5,6 +5,7 @@
 
 #include <mb_core/frame.hpp>
 
+#include <hvx_core/byte_order.hpp>
 #include <hvx_core/log.hpp>
 #include <hvx_core/spawn.hpp>
 
@@ -231,8 +232,8 @@ asio::awaitable<void> serve_client(std::shared_ptr<Client> client, std::shared_p
             if (!more) co_return;
         }
         const std::span<const std::uint8_t> request(input.data(), have);
-        const auto transaction = static_cast<std::uint16_t>(request[0] << 8 | request[1]);
-        const auto protocol = static_cast<std::uint16_t>(request[2] << 8 | request[3]);
+        const auto transaction = hvx_core::be16(request, 0);
+        const auto protocol = hvx_core::be16(request, 2);
         size = mb_core::frame::mbap_announced_size(request);
         // Modbus Messaging on TCP/IP V1.0b §3.1.3: protocol 0, and unit id plus a PDU of at most
         // 253 bytes. A header out of step cannot be resynchronised; the connection is closed.

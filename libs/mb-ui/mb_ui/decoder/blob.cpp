@@ -5,6 +5,8 @@
 #include <mb_core/frame.hpp>
 #include <mb_core/pdu.hpp>
 
+#include <hvx_core/byte_order.hpp>
+
 #include <fmt/format.h>
 
 #include <cmath>
@@ -16,7 +18,7 @@ using mb_core::value::Value;
 
 std::vector<std::uint16_t> words_of(std::span<const std::uint8_t> bytes, std::size_t count) {
     std::vector<std::uint16_t> words;
-    for (std::size_t i = 0; i < count; ++i) words.push_back(static_cast<std::uint16_t>(bytes[2 * i] << 8 | bytes[2 * i + 1]));
+    for (std::size_t i = 0; i < count; ++i) words.push_back(hvx_core::be16(bytes, 2 * i));
     return words;
 }
 
@@ -63,7 +65,7 @@ RegisterBlob classify(std::span<const std::uint8_t> b) {
                                           words_of(b.subspan(3), b[2] / 2)}};
     } else if (n >= 9 && b[2] == 0 && b[3] == 0 && std::size_t(b[4] << 8 | b[5]) == n - 6 && (b[7] == 3 || b[7] == 4) &&
                n == std::size_t(b[8]) + 9) {
-        return {RegisterBlob::TcpResponse{static_cast<std::uint16_t>(b[0] << 8 | b[1]), b[6], b[7],
+        return {RegisterBlob::TcpResponse{hvx_core::be16(b, 0), b[6], b[7],
                                           words_of(b.subspan(9), b[8] / 2)}};
     }
     return {RegisterBlob::Positional{words_of(b, n / 2), n % 2 == 1}};

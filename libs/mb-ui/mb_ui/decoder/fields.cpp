@@ -6,6 +6,8 @@
 #include <mb_core/frame.hpp>
 #include <mb_core/value.hpp>
 
+#include <hvx_core/byte_order.hpp>
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -17,10 +19,6 @@ namespace {
 
 using mb_core::RegisterKind;
 using mb_core::frame::Field;
-
-std::uint16_t be16(std::span<const std::uint8_t> b, std::size_t at) {
-    return static_cast<std::uint16_t>(b[at] << 8 | b[at + 1]);
-}
 
 std::string unit_text(std::uint8_t unit) {
     return unit == 0 ? std::string("0 (broadcast)") : ::fmt::format("{} (0x{:02X})", unit, unit);
@@ -55,10 +53,10 @@ std::vector<Field> raw_fields(std::span<const std::uint8_t> frame, bool tcp, con
             mb_core::frame::note_length(ctx, 0, n);
             return std::move(ctx.fields);
         }
-        add(::fmt::format("{}", be16(frame, 0)), "Transaction", 0, 2);
-        const std::uint16_t protocol = be16(frame, 2);
+        add(::fmt::format("{}", hvx_core::be16(frame, 0)), "Transaction", 0, 2);
+        const std::uint16_t protocol = hvx_core::be16(frame, 2);
         add(protocol == 0 ? std::string("0 (Modbus)") : ::fmt::format("{} (not Modbus)", protocol), "Protocol", 2, 4);
-        const std::uint16_t length = be16(frame, 4);
+        const std::uint16_t length = hvx_core::be16(frame, 4);
         add(n == std::size_t(length) + 6 ? ::fmt::format("{}", length) : ::fmt::format("{} (but {}", length, n - 6),
             "Length", 4, 6);
         add(unit_text(frame[6]), "Unit id", 6, 7);
@@ -166,7 +164,7 @@ std::vector<FieldRow> breakdown(std::span<const std::uint8_t> frame, bool tcp, c
             std::size_t j = i;
             for (; j < raw.size() && raw[j].label == f.label; ++j)
                 if (raw[j].end <= n && raw[j].end >= raw[j].start + 2)
-                    words.push_back({be16(frame, raw[j].start), raw[j].start, raw[j].end});
+                    words.push_back({hvx_core::be16(frame, raw[j].start), raw[j].start, raw[j].end});
             register_rows(words, register_base(frame, tcp, request), table, map, notation, rows);
             i = j - 1;
             continue;
@@ -201,9 +199,9 @@ std::vector<FieldRow> breakdown(std::span<const std::uint8_t> frame, bool tcp, c
             }
         } else if (f.label == "Start address" || f.label == "Address") {
             row.label = plain == 5 ? "coil address" : plain == 6 ? "register address" : "start address";
-            if (two_bytes) row.value = address_text(be16(frame, f.start), table, notation);
+            if (two_bytes) row.value = address_text(hvx_core::be16(frame, f.start), table, notation);
         } else if (f.label == "Quantity") {
-            if (two_bytes) row.value = ::fmt::format("{} {}", be16(frame, f.start), bit_table(table) ? "bits" : "registers");
+            if (two_bytes) row.value = ::fmt::format("{} {}", hvx_core::be16(frame, f.start), bit_table(table) ? "bits" : "registers");
         } else if (f.label == "Byte count") {
             if (!bit_table(table) && f.end > f.start) {
                 const unsigned count = frame[f.start];

@@ -4,16 +4,15 @@
 
 #include <mb_core/pdu.hpp>
 
+#include <hvx_core/byte_order.hpp>
+#include <hvx_core/hex_text.hpp>
+
 #include <fmt/format.h>
 
 #include <algorithm>
 
 namespace mb_ui::views::traffic::fmt {
 namespace {
-
-std::uint16_t be16(std::span<const std::uint8_t> b, std::size_t at) {
-    return static_cast<std::uint16_t>(b[at] << 8 | b[at + 1]);
-}
 
 // The table a request's addresses belong to.
 mb_core::RegisterKind request_table(std::uint8_t code) {
@@ -56,7 +55,7 @@ void request_summary(std::span<const std::uint8_t> request, bool reply_expected,
     const std::string_view name = short_function_name(code);
     bool done = false;
     if (pdu.size() >= 5) {
-        const std::uint16_t addr = be16(pdu, 1), value = be16(pdu, 3);
+        const std::uint16_t addr = hvx_core::be16(pdu, 1), value = hvx_core::be16(pdu, 3);
         switch (code) {
             case 1: case 2: case 3: case 4: case 15: case 16:
                 out += name;
@@ -107,12 +106,7 @@ void result_text(const mb_engine::FrameOutcome& outcome, bool reply_expected, st
         outcome.value);
 }
 
-void hex_bytes(std::span<const std::uint8_t> bytes, std::string& out) {
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (i) out += ' ';
-        out += ::fmt::format("{:02X}", bytes[i]);
-    }
-}
+void hex_bytes(std::span<const std::uint8_t> bytes, std::string& out) { out += hvx_core::hex::spaced(bytes); }
 
 std::string time_of_day(std::int64_t local_micros) {
     constexpr std::int64_t day_ms = 86'400'000;

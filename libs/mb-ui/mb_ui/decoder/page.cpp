@@ -17,6 +17,8 @@
 #include <tessel_ui/widgets/text_blocks.hpp>
 #include <tessel_ui/widgets/text_input.hpp>
 
+#include <hvx_core/byte_order.hpp>
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -39,8 +41,6 @@ constexpr std::string_view preferred_map = "cold-room-controller.mbmap.json";
 std::string_view exception_name(std::uint8_t code) {
     return mb_core::pdu::exception_name(static_cast<mb_core::pdu::ExceptionCode>(code));
 }
-
-std::uint16_t be16(std::span<const std::uint8_t> b, std::size_t at) { return static_cast<std::uint16_t>(b[at] << 8 | b[at + 1]); }
 
 bool is_request(std::uint8_t fc, std::size_t n, std::size_t fixed, std::uint8_t byte_count) {
     if (fc >= 1 && fc <= 6) return n == fixed;
@@ -161,13 +161,13 @@ std::optional<RecognisedFrame> recognise(std::span<const std::uint8_t> b, bool t
                                                         mb_core::frame::function_name(fc))};
         return std::nullopt;
     }
-    if (n < 8 || b[2] != 0 || b[3] != 0 || be16(b, 4) != n - 6) return std::nullopt;
+    if (n < 8 || b[2] != 0 || b[3] != 0 || hvx_core::be16(b, 4) != n - 6) return std::nullopt;
     const std::uint8_t fc = b[7];
     if ((fc & 0x80) && n == 9)
-        return RecognisedFrame{true, ::fmt::format("Modbus TCP exception · tid {} · unit {} · FC{:02} → {:02} {}", be16(b, 0),
+        return RecognisedFrame{true, ::fmt::format("Modbus TCP exception · tid {} · unit {} · FC{:02} → {:02} {}", hvx_core::be16(b, 0),
                                                    b[6], fc & 0x7F, b[8], exception_name(b[8]))};
     if (is_request(fc, n, 12, n > 12 ? b[12] : 0))
-        return RecognisedFrame{false, ::fmt::format("Modbus TCP request · tid {} · unit {} · FC{:02} {}", be16(b, 0), b[6], fc,
+        return RecognisedFrame{false, ::fmt::format("Modbus TCP request · tid {} · unit {} · FC{:02} {}", hvx_core::be16(b, 0), b[6], fc,
                                                     mb_core::frame::function_name(fc))};
     return std::nullopt;
 }

@@ -5,6 +5,7 @@
 
 #include <mb_core/value.hpp>
 
+#include <hvx_core/hex_text.hpp>
 #include <hvx_core/shortest_decimal.hpp>
 #include <hvx_core/unicode_text.hpp>
 
@@ -78,12 +79,10 @@ std::string scale_text(const mb_core::Register& reg) {
 }
 
 std::string hex_bytes(std::span<const std::uint16_t> words) {
-    std::string out;
-    for (const auto w : words) {
-        if (!out.empty()) out += ' ';
-        out += fmt::format("{:02X} {:02X}", w >> 8, w & 0xFF);
-    }
-    return out;
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(words.size() * 2);
+    for (const auto w : words) bytes.insert(bytes.end(), {static_cast<std::uint8_t>(w >> 8), static_cast<std::uint8_t>(w & 0xFF)});
+    return hvx_core::hex::spaced(bytes);
 }
 
 std::vector<std::uint16_t> padded(const mb_core::Register& reg, std::span<const std::uint16_t> words) {

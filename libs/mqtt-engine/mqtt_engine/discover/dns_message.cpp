@@ -2,6 +2,7 @@
 #include <mqtt_engine/discover/dns_message.hpp>
 
 #include <hvx_core/ascii.hpp>
+#include <hvx_core/byte_order.hpp>
 
 #include <fmt/format.h>
 
@@ -36,7 +37,7 @@ public:
     void seek(std::size_t at) { at_ = at; }
     bool u16(std::uint16_t& v) {
         if (at_ > data_.size() || data_.size() - at_ < 2) return false;
-        v = std::uint16_t((data_[at_] << 8) | data_[at_ + 1]);
+        v = hvx_core::be16(data_, at_);
         at_ += 2;
         return true;
     }
@@ -130,7 +131,7 @@ bool read_data(Reader& whole, std::span<const std::uint8_t> rdata, std::size_t r
     case type_srv: {
         const std::size_t skip = record.type == type_srv ? 6 : 0;
         if (rdata.size() < skip + 1) return false;
-        if (record.type == type_srv) record.port = std::uint16_t((rdata[4] << 8) | rdata[5]);
+        if (record.type == type_srv) record.port = hvx_core::be16(rdata, 4);
         whole.seek(rdata_at + skip);
         auto target = whole.name();
         if (!target || whole.at() > rdata_at + rdata.size()) return false;

@@ -7,6 +7,7 @@
 #include <mqtt_core/packet_summary.hpp>
 #include <mqtt_core/sparkplug/topic.hpp>
 
+#include <hvx_core/byte_order.hpp>
 #include <hvx_core/csv_field.hpp>
 #include <hvx_core/csv_records.hpp>
 #include <hvx_core/file_write.hpp>
@@ -57,9 +58,6 @@ std::uint32_t le32(std::string_view d, std::size_t at) {
 std::uint16_t le16(std::string_view d, std::size_t at) {
     return static_cast<std::uint16_t>(static_cast<std::uint8_t>(d[at]) | (static_cast<std::uint8_t>(d[at + 1]) << 8));
 }
-std::uint16_t be16(std::string_view d, std::size_t at) {
-    return static_cast<std::uint16_t>((static_cast<std::uint8_t>(d[at]) << 8) | static_cast<std::uint8_t>(d[at + 1]));
-}
 std::size_t pad4(std::size_t n) { return (n + 3) & ~std::size_t{3}; }
 
 struct GapNote {
@@ -88,8 +86,8 @@ hvx_core::Result<Block> packet_block(std::string_view body, std::size_t interfac
     std::size_t at = 0;
     for (;;) {
         if (at + 4 > data.size()) return hvx_core::fail("an Exported PDU without its end of tags");
-        const std::uint16_t code = be16(data, at);
-        const std::size_t length = be16(data, at + 2);
+        const std::uint16_t code = hvx_core::be16(data, at);
+        const std::size_t length = hvx_core::be16(data, at + 2);
         at += 4;
         if (code == 0) break;
         at += pad4(length);

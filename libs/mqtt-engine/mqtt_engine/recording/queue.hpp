@@ -8,12 +8,11 @@
 #include <mqtt_engine/recording_status.hpp>
 #include <mqtt_engine/sparkplug_tracker.hpp>
 
+#include <hvx_core/bounded_queue.hpp>
+
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -34,22 +33,23 @@ using RecorderMessage = std::variant<RecorderStart, PacketRecord>;
 
 class RecordingQueue {
 public:
-    enum class Wait : std::uint8_t { Message, Timeout, Closed };
+    using Wait = hvx_core::BoundedQueue<RecorderMessage>::Wait;
 
-    // False when the queue is full or the writer has closed it.
-    bool offer(RecorderMessage message);
+    // False when the queue is full or closed.
+    bool offer(RecorderMessage message) { return queue_.offer(std::move(message)) == hvx_core::Offered::Queued; }
     // The next message within `timeout`; Closed once no sender is left and nothing is queued.
-    Wait receive_for(std::chrono::milliseconds timeout, std::optional<RecorderMessage>& out);
-    // The writer is done: later offers are refused.
-    void close();
-    void sender_gone();
+    Wait receive_for(std::chrono::milliseconds timeout, std::optional<RecorderMessage>& out) {
+        return queue_.receive_for(timeout, out);
+    }
+    // The writer is done: what is queued is dropped and later offers are refused.
+    void close() {
+        queue_.close();
+        queue_.clear();
+    }
+    void sender_gone() { queue_.close(); }
 
 private:
-    std::mutex mutex_;
-    std::condition_variable ready_;
-    std::deque<RecorderMessage> messages_;
-    bool senders_gone_ = false;
-    bool closed_ = false;
+    hvx_core::BoundedQueue<RecorderMessage> queue_{hvx_core::QueueLimits{queue_capacity}};
 };
 
 // The sending end the engine keeps in its recordings table; letting go of the last copy ends the

@@ -3,6 +3,7 @@
 #include <mqtt_core/sparkplug/value_text.hpp>
 
 #include <hvx_core/csv_field.hpp>
+#include <hvx_core/hex_text.hpp>
 #include <hvx_core/shortest_decimal.hpp>
 
 #include <fmt/format.h>
@@ -35,15 +36,7 @@ std::string clip_value_text(std::string_view text) {
 }
 
 std::string hex_text(std::span<const std::uint8_t> bytes) {
-    static constexpr char digits[] = "0123456789ABCDEF";
-    const std::size_t n = std::min(bytes.size(), hex_bytes);
-    std::string out = "0x";
-    out.reserve(2 + 2 * n);
-    for (std::size_t i = 0; i < n; ++i) {
-        out += digits[bytes[i] >> 4];
-        out += digits[bytes[i] & 0xF];
-    }
-    return out;
+    return "0x" + hvx_core::hex::spaced(bytes.first(std::min(bytes.size(), hex_bytes)), "");
 }
 
 std::string packet_comment(std::uint64_t seq, std::optional<std::string_view> alias_topic) {

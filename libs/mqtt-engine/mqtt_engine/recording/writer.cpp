@@ -109,7 +109,7 @@ public:
             std::optional<RecorderMessage> message;
             const auto wait = job_.queue->receive_for(timing_.wait, message);
             if (wait == RecordingQueue::Wait::Closed) return finish(std::nullopt);
-            if (wait == RecordingQueue::Wait::Message) {
+            if (wait == RecordingQueue::Wait::Value) {
                 auto handled = handle(*message);
                 if (!handled) return finish(handled.error());
                 if (*handled) return finish(std::nullopt);  // the size limit

@@ -4,6 +4,7 @@
 #include <mqtt_ui/views/labels.hpp>
 #include <mqtt_ui/views/text.hpp>
 
+#include <hvx_core/hex_text.hpp>
 #include <hvx_core/thousands.hpp>
 
 #include <tessel_ui/chrome/tooltip.hpp>
@@ -135,7 +136,7 @@ void inspector(Ui& ui, const InspectorInput& in, std::optional<std::size_t>& sel
     ui.child(actions, [&](Ui& area) {
         area.right_to_left([&](Ui& row) {
             if (tessel_ui::widgets::button(row, badge(tessel_ui::icons::copy, "Copy hex")).clicked_or_activated())
-                tessel_ui::copy_to_clipboard(hexview::hex_text(p.bytes));
+                tessel_ui::copy_to_clipboard(hvx_core::hex::spaced(p.bytes));
         });
     });
 

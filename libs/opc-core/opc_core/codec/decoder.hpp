@@ -160,13 +160,10 @@ inline Decoded<T> read_le(Decoder& decoder) {
 }  // namespace detail
 
 inline Decoded<std::uint8_t> read_byte(Decoder& d) { return detail::read_le<std::uint8_t>(d); }
-inline Decoded<std::int8_t> read_sbyte(Decoder& d) { return detail::read_le<std::int8_t>(d); }
-inline Decoded<std::int16_t> read_int16(Decoder& d) { return detail::read_le<std::int16_t>(d); }
 inline Decoded<std::uint16_t> read_uint16(Decoder& d) { return detail::read_le<std::uint16_t>(d); }
 inline Decoded<std::int32_t> read_int32(Decoder& d) { return detail::read_le<std::int32_t>(d); }
 inline Decoded<std::uint32_t> read_uint32(Decoder& d) { return detail::read_le<std::uint32_t>(d); }
 inline Decoded<std::int64_t> read_int64(Decoder& d) { return detail::read_le<std::int64_t>(d); }
-inline Decoded<std::uint64_t> read_uint64(Decoder& d) { return detail::read_le<std::uint64_t>(d); }
 inline Decoded<float> read_float(Decoder& d) { return detail::read_le<float>(d); }
 inline Decoded<double> read_double(Decoder& d) { return detail::read_le<double>(d); }
 inline Decoded<bool> read_boolean(Decoder& d) {

@@ -18,7 +18,7 @@ constexpr std::uint8_t chunk_header_version = 1;
 constexpr std::uint8_t has_optional_number = 2;
 constexpr std::uint8_t has_optional_wide_number = 4;
 
-constexpr std::int64_t unix_epoch_ms_since_1601 = codec::text::seconds_1601_to_1970 * 1000;
+constexpr std::int64_t unix_epoch_ms_since_1601 = codec::text::unix_epoch_ms;
 constexpr std::int64_t ticks_per_ms = codec::text::ticks_per_second / 1000;
 
 std::uint32_t saturate_u32(std::size_t n) {

@@ -2,7 +2,7 @@
 
 #include <opc_core/codec/text/number.hpp>
 
-#include <hvx_core/secret_store.hpp>  // debug_quoted, the one quoted debug form
+#include <hvx_core/debug_quoted.hpp>
 
 
 namespace opc_engine::engine::debug {

@@ -9,14 +9,11 @@
 
 #include <hvx_core/channel.hpp>
 #include <hvx_core/log.hpp>
-#include <hvx_core/thread.hpp>
+#include <hvx_core/runtime_thread.hpp>
 
-#include <asio/co_spawn.hpp>
 #include <fmt/format.h>
-#include <asio/io_context.hpp>
 
 #include <system_error>
-#include <thread>
 
 namespace opc_engine::engine {
 namespace {
@@ -25,55 +22,46 @@ constexpr const char* log_target = "opc_engine::engine";
 
 // What the start moves into the engine thread; the thread owns it until it ends.
 struct StartRecord {
-    std::unique_ptr<asio::io_context> runtime;
     hvx_core::Receiver<EngineMessage> commands;
     RunInputs inputs;
     std::filesystem::path pki_root;
     bool pki_temporary = false;
-    hvx_core::Sender<std::monostate> completion;
+    bool ended_cleanly = false;
 };
 
-void run_thread(StartRecord& record) {
-    asio::io_context& runtime = *record.runtime;
-    std::exception_ptr failure;
-    asio::co_spawn(runtime, run(record.commands, std::move(record.inputs)), [&](std::exception_ptr error) {
-        failure = error;
-        runtime.stop();  // tasks still left are cancelled and dropped with the runtime
-    });
-    runtime.run();
-    // A failure of the main loop is a bug: it ends the process through the crash handler, leaving
-    // the temporary PKI root in place for the report.
-    if (failure) std::rethrow_exception(failure);
-    if (record.pki_temporary) {
+asio::awaitable<void> run_engine(std::shared_ptr<StartRecord> record) {
+    co_await run(record->commands, std::move(record->inputs));
+    record->ended_cleanly = true;
+}
+
+// After the runtime: later sends fail, and a temporary PKI root goes. A failed main loop leaves the
+// root in place for the report of what ended it.
+void after_run(StartRecord& record) {
+    record.commands.close();
+    if (record.ended_cleanly && record.pki_temporary) {
         std::error_code ignored;
         std::filesystem::remove_all(record.pki_root, ignored);  // links are removed, not followed
     }
-    record.completion.send(std::monostate{});
-    record.runtime.reset();
-    record.completion.reset();
 }
 
 }  // namespace
 
-struct EngineHandle::Impl {
+struct EngineHandle::Impl final : hvx_core::EngineState {
     hvx_core::Sender<EngineMessage> commands;
     std::shared_ptr<shared::Shared> shared;
     std::shared_ptr<IdCounters> counters;
-    hvx_core::Receiver<std::monostate> completion;
-    std::thread thread;
+    hvx_core::RuntimeThread thread;
     Timing timing;
+
+    void stop() override {
+        if (!thread.joinable()) return;
+        if (commands.connected()) commands.send(EngineMessage{StopMessage{}});
+        thread.end_within(timing.stop_wait);
+        commands.reset();
+    }
 };
 
-EngineHandle::EngineHandle(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-EngineHandle::EngineHandle(EngineHandle&&) noexcept = default;
-EngineHandle& EngineHandle::operator=(EngineHandle&& other) noexcept {
-    if (this != &other) {
-        stop();
-        impl_ = std::move(other.impl_);
-    }
-    return *this;
-}
-EngineHandle::~EngineHandle() { stop(); }
+EngineHandle::Impl& EngineHandle::impl() const { return state_as<Impl>(); }
 
 hvx_core::Result<EngineHandle> EngineHandle::start(StartInputs inputs) {
     try {
@@ -82,7 +70,6 @@ hvx_core::Result<EngineHandle> EngineHandle::start(StartInputs inputs) {
             !inputs.pki_root.empty())
             prepare_own_certificate(inputs);
         auto record = std::make_shared<StartRecord>();
-        record->runtime = std::make_unique<asio::io_context>(1);
 
         auto settings = std::make_shared<EngineSettings>();
         fill_identity(*settings, inputs.pki_root);
@@ -104,30 +91,28 @@ hvx_core::Result<EngineHandle> EngineHandle::start(StartInputs inputs) {
         impl->counters = std::make_shared<IdCounters>();
         impl->timing = inputs.timing;
         auto [tx, rx] = hvx_core::channel<EngineMessage>();
-        auto [done_tx, done_rx] = hvx_core::channel<std::monostate>();
         impl->commands = std::move(tx);
-        impl->completion = std::move(done_rx);
 
         record->commands = std::move(rx);
         record->inputs = RunInputs{impl->shared,         std::move(inputs.repaint), std::move(settings),
                                    std::move(inputs.tasks), inputs.timing,          std::move(inputs.wall_ms)};
         record->pki_root = std::move(inputs.pki_root);
         record->pki_temporary = inputs.pki_temporary;
-        record->completion = std::move(done_tx);
-        impl->thread = hvx_core::spawn_named("opc-engine", [record] { run_thread(*record); });
+        impl->thread = hvx_core::RuntimeThread(
+            "opc-engine", log_target, [record] { return run_engine(record); }, [record] { after_run(*record); });
         return EngineHandle(std::move(impl));
     } catch (const std::exception& e) {
         return hvx_core::fail(e.what());
     }
 }
 
-ConnId EngineHandle::next_conn_id() const { return ConnId{impl_->counters->conn.fetch_add(1) + 1}; }
-RequestId EngineHandle::next_request_id() const { return RequestId{impl_->counters->request.fetch_add(1) + 1}; }
-SubId EngineHandle::next_sub_id() const { return SubId{impl_->counters->sub.fetch_add(1) + 1}; }
-ItemHandle EngineHandle::next_item_handle() const { return ItemHandle{impl_->counters->item.fetch_add(1) + 1}; }
+ConnId EngineHandle::next_conn_id() const { return ConnId{impl().counters->conn.fetch_add(1) + 1}; }
+RequestId EngineHandle::next_request_id() const { return RequestId{impl().counters->request.fetch_add(1) + 1}; }
+SubId EngineHandle::next_sub_id() const { return SubId{impl().counters->sub.fetch_add(1) + 1}; }
+ItemHandle EngineHandle::next_item_handle() const { return ItemHandle{impl().counters->item.fetch_add(1) + 1}; }
 
 void EngineHandle::send(Command command) const {
-    if (impl_) impl_->commands.send(EngineMessage{std::move(command)});
+    if (holds_engine()) impl().commands.send(EngineMessage{std::move(command)});
 }
 
 RequestId EngineHandle::browse(ConnId conn, opc_core::NodeId node) const {
@@ -175,20 +160,7 @@ void EngineHandle::modify_items(ConnId conn, SubId sub, std::vector<ItemChange> 
 
 void EngineHandle::stop_recording(ConnId conn) const { send(StopRecording{conn}); }
 
-const std::shared_ptr<shared::Shared>& EngineHandle::shared() const { return impl_->shared; }
-const std::shared_ptr<IdCounters>& EngineHandle::counters() const { return impl_->counters; }
-
-void EngineHandle::stop() {
-    if (!impl_ || !impl_->thread.joinable()) return;
-    if (impl_->commands.connected()) impl_->commands.send(EngineMessage{StopMessage{}});
-    const auto done = impl_->completion.recv_for(impl_->timing.stop_wait);
-    if (done.status == hvx_core::RecvStatus::Empty) {
-        HVX_WARN(log_target, "the engine thread did not stop within 2 s; detaching it");
-        impl_->thread.detach();
-    } else {
-        impl_->thread.join();
-    }
-    impl_->commands.reset();
-}
+const std::shared_ptr<shared::Shared>& EngineHandle::shared() const { return impl().shared; }
+const std::shared_ptr<IdCounters>& EngineHandle::counters() const { return impl().counters; }
 
 }  // namespace opc_engine::engine

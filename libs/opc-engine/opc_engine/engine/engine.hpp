@@ -7,6 +7,7 @@
 #include <opc_engine/engine/shared.hpp>
 #include <opc_engine/engine/tasks.hpp>
 
+#include <hvx_core/engine_handle.hpp>
 #include <hvx_core/result.hpp>
 
 #include <atomic>
@@ -50,15 +51,12 @@ struct IdCounters {
 // thread, before the engine starts) and fills the three own-certificate inputs from its outcome.
 void prepare_own_certificate(StartInputs& inputs);
 
-class EngineHandle {
+// Moving a handle over another, and destroying it, stop() the engine it held (hvx_core::EngineHandleBase).
+class EngineHandle : public hvx_core::EngineHandleBase {
 public:
     // Builds the settings, the shared state and the channels and starts the "opc-engine" thread.
     // The error is the system's text of what could not be created.
     static hvx_core::Result<EngineHandle> start(StartInputs inputs);
-
-    EngineHandle(EngineHandle&&) noexcept;
-    EngineHandle& operator=(EngineHandle&&) noexcept;
-    ~EngineHandle();  // stop()
 
     ConnId next_conn_id() const;
     RequestId next_request_id() const;
@@ -81,14 +79,13 @@ public:
     const std::shared_ptr<shared::Shared>& shared() const;
     const std::shared_ptr<IdCounters>& counters() const;
 
-    // Sends Stop and waits at most 2 s for the engine thread to report its end, then joins it; a
-    // thread that did not report in time is detached with a warning. Does nothing the second time.
-    void stop();
+    // stop() sends Stop and waits at most `Timing::stop_wait` (2 s) for the engine thread to end;
+    // then its runtime is stopped, and a thread stuck even then is given up with an error.
 
 private:
     struct Impl;
-    explicit EngineHandle(std::unique_ptr<Impl> impl);
-    std::unique_ptr<Impl> impl_;
+    using hvx_core::EngineHandleBase::EngineHandleBase;
+    Impl& impl() const;
 };
 
 }  // namespace opc_engine::engine

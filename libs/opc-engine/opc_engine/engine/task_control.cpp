@@ -1,6 +1,6 @@
 #include <opc_engine/engine/task_control.hpp>
 
-#include <hvx_core/log.hpp>
+#include <hvx_core/spawn.hpp>
 
 #include <asio/bind_cancellation_slot.hpp>
 #include <asio/co_spawn.hpp>
@@ -15,15 +15,7 @@ std::shared_ptr<TaskControl> spawn_task(const asio::any_io_executor& executor, a
                        control->abort.signal.slot(),
                        [control, what = std::move(what), ended = std::move(ended)](std::exception_ptr error) {
                            control->finished = true;
-                           if (error) {
-                               try {
-                                   std::rethrow_exception(error);
-                               } catch (const std::exception& e) {
-                                   HVX_ERROR("opc_engine::engine", "engine task failed", {"task", what}, {"error", e.what()});
-                               } catch (...) {
-                                   HVX_ERROR("opc_engine::engine", "engine task failed", {"task", what});
-                               }
-                           }
+                           hvx_core::log_task_end("opc_engine::engine", what, error);
                            if (ended) ended->notify();
                        }));
     return control;

@@ -6,6 +6,7 @@
 #include <ua/sec/crypto.hpp>
 
 #include <hvx_core/file_write.hpp>
+#include <hvx_core/hex_text.hpp>
 
 #include <fmt/format.h>
 
@@ -43,9 +44,7 @@ bool left_out(char32_t c) {
 }  // namespace
 
 std::string thumbprint_sha1(std::span<const std::uint8_t> der) {
-    std::string out;
-    for (auto b : ua::sec::sha1(der)) out += fmt::format("{:02X}", b);
-    return out;
+    return hvx_core::hex::spaced(ua::sec::sha1(der), "");
 }
 
 std::vector<CertificateFile> certificate_files(const fs::path& folder) {

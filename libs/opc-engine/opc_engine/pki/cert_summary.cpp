@@ -3,6 +3,8 @@
 #include <ua/pki/certificate.hpp>
 #include <ua/sec/crypto.hpp>
 
+#include <hvx_core/hex_text.hpp>
+
 #include <fmt/format.h>
 
 #include <array>
@@ -13,15 +15,7 @@ namespace opc_engine::pki {
 namespace {
 
 // "AB:CD:..." : two upper-case hex digits per byte, ":" between bytes.
-std::string thumbprint(const Bytes& digest) {
-    std::string out;
-    out.reserve(digest.size() * 3);
-    for (std::size_t i = 0; i < digest.size(); ++i) {
-        if (i > 0) out += ':';
-        out += fmt::format("{:02X}", digest[i]);
-    }
-    return out;
-}
+std::string thumbprint(const Bytes& digest) { return hvx_core::hex::spaced(digest, ":"); }
 
 // Self-signed means: named by itself, and its RSA PKCS#1 v1.5 signature verifies with its own key.
 bool verifies_itself(const ua::pki::Certificate& cert, const ParsedCert& parsed) {

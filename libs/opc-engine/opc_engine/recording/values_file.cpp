@@ -20,7 +20,7 @@ using opc_core::recording::writer::ValuesRow;
 constexpr std::array<std::string_view, 6> columns = {"time", "node", "value", "status", "source_timestamp",
                                                      "server_timestamp"};
 constexpr std::int64_t ticks_per_ms = text::ticks_per_second / 1000;
-constexpr std::int64_t unix_epoch_ms = text::seconds_1601_to_1970 * 1000;
+using text::unix_epoch_ms;
 
 std::unexpected<std::string> bad_field(std::size_t line, std::size_t column, std::string_view problem) {
     return std::unexpected(fmt::format("line {}: `{}`: {}", line, columns[column], problem));

@@ -1,5 +1,6 @@
 #include <opc_engine/sim/model.hpp>
 
+#include <opc_core/codec/text/datetime.hpp>
 #include <opc_core/nodeid/text.hpp>
 
 #include <algorithm>
@@ -13,7 +14,7 @@ namespace {
 
 constexpr std::int64_t max_i64 = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t min_i64 = std::numeric_limits<std::int64_t>::min();
-constexpr std::int64_t unix_epoch_ticks = 116'444'736'000'000'000;
+using opc_core::codec::text::unix_epoch_ticks;
 constexpr double two_pi = 6.283185307179586;
 
 std::uint64_t fnv1a(std::string_view text) {

@@ -4,7 +4,7 @@
 #include <opc_engine/sim/plant_nodes.hpp>
 #include <opc_engine/sim/values.hpp>
 
-#include <ua/client/numeric_range.hpp>
+#include <ua/wire/numeric_range.hpp>
 #include <ua/server/service_config.hpp>
 
 #include <cmath>

@@ -22,24 +22,24 @@ Adapted<Response> response_of(ua::Outcome<Message> answer) {
     return std::move(*response);
 }
 
-opc_core::NullableString range_field(const std::optional<ua::client::NumericRange>& range) {
+opc_core::NullableString range_field(const std::optional<ua::wire::NumericRange>& range) {
     if (!range) return std::nullopt;
-    return ua::client::to_text(*range);
+    return ua::wire::to_text(*range);
 }
 
 }  // namespace
 
 EngineError stack_failure(const ua::Error& error) { return {error.text, error.status}; }
 
-Adapted<std::optional<ua::client::NumericRange>> index_range_of(const std::optional<std::string>& text) {
-    if (!text) return std::optional<ua::client::NumericRange>{};
+Adapted<std::optional<ua::wire::NumericRange>> index_range_of(const std::optional<std::string>& text) {
+    if (!text) return std::optional<ua::wire::NumericRange>{};
     const auto trimmed = hvx_core::unicode::trim(*text);
-    if (trimmed.empty()) return std::optional<ua::client::NumericRange>{};
-    auto range = ua::client::parse_numeric_range(trimmed);
+    if (trimmed.empty()) return std::optional<ua::wire::NumericRange>{};
+    auto range = ua::wire::parse_numeric_range(trimmed);
     if (!range)
         return std::unexpected(
             EngineError{fmt::format("`{}` is not a valid IndexRange", trimmed), ua::status::Bad_IndexRangeInvalid});
-    return std::optional<ua::client::NumericRange>(std::move(*range));
+    return std::optional<ua::wire::NumericRange>(std::move(*range));
 }
 
 asio::awaitable<Adapted<std::vector<opc_core::DataValue>>> read_values(ua::client::Session& session,

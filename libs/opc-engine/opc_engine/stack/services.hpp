@@ -6,7 +6,7 @@
 #include <opc_engine/engine/requests.hpp>
 #include <opc_engine/stack/values.hpp>
 
-#include <ua/client/numeric_range.hpp>
+#include <ua/wire/numeric_range.hpp>
 #include <ua/client/session.hpp>
 #include <ua/wire/error.hpp>
 
@@ -28,7 +28,7 @@ EngineError stack_failure(const ua::Error& error);
 
 // No range for none or blank text; else the trimmed text parsed, or "`{text}` is not a valid
 // IndexRange" with Bad_IndexRangeInvalid.
-Adapted<std::optional<ua::client::NumericRange>> index_range_of(const std::optional<std::string>& text);
+Adapted<std::optional<ua::wire::NumericRange>> index_range_of(const std::optional<std::string>& text);
 
 struct ReadItem {
     opc_core::NodeId node;

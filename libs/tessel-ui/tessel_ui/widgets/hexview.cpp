@@ -4,6 +4,7 @@
 #include <tessel_ui/text.hpp>
 #include <tessel_ui/widgets/detail/imgui_item.hpp>
 
+#include <hvx_core/hex_text.hpp>
 #include <hvx_core/panic.hpp>
 
 #include <fmt/format.h>
@@ -24,11 +25,6 @@ constexpr float text_inset = 12;
 constexpr float selection_strength = 0.28f;
 constexpr float hover_strength = 0.14f;
 constexpr float group_strength = 0.08f;
-
-std::array<char, 2> hex_pair(std::uint8_t b) {
-    constexpr std::string_view digits = "0123456789ABCDEF";
-    return {digits[b >> 4], digits[b & 15]};
-}
 
 struct Shade {
     ByteRange range;
@@ -134,8 +130,7 @@ TextJob row_job(const Plan& plan, const theme::Colours& c, std::size_t first, st
         if (s > 0) byte.background = c.accent.multiply(s);
         if (lf) byte.underline = Stroke{1, class_colour(c, plan.lengths[*lf].colour_class).multiply(0.7f)};
         else if (cls == 7) byte.underline = Stroke{1, c.field_border};
-        const std::array<char, 2> pair = hex_pair(plan.bytes[i]);
-        job.append(std::string_view(pair.data(), 2), 0, byte);
+        job.append(hvx_core::hex::spaced(plan.bytes.subspan(i, 1)), 0, byte);
         if (i + 1 == end) break;
         TextFormat gap;
         gap.font = font;
@@ -283,17 +278,6 @@ std::vector<std::uint8_t> colour_classes(std::size_t len, const FieldSource& fie
         if (!f.range || f.group) continue;
         const ByteRange r = f.range->clamped(len);
         std::fill(out.begin() + std::ptrdiff_t(r.start), out.begin() + std::ptrdiff_t(r.end), f.colour_class);
-    }
-    return out;
-}
-
-std::string hex_text(std::span<const std::uint8_t> bytes) {
-    std::string out;
-    out.reserve(bytes.size() * 3);
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (i > 0) out += ' ';
-        const std::array<char, 2> pair = hex_pair(bytes[i]);
-        out.append(pair.data(), 2);
     }
     return out;
 }

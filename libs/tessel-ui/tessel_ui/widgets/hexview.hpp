@@ -122,9 +122,6 @@ Colour class_colour(const theme::Colours& colours, std::uint8_t colour_class);
 // class over its range cut to the data (later fields overwrite earlier ones).
 std::vector<std::uint8_t> colour_classes(std::size_t len, const FieldSource& fields);
 
-// Each byte as two upper-case hex digits, separated by single spaces.
-std::string hex_text(std::span<const std::uint8_t> bytes);
-
 // The field list's bytes column: "derived" for a field without a range, nothing for a group, else
 // the field's bytes (cut to the data) in hex; the table shows the first ten and then " …".
 std::string bytes_column_text(std::span<const std::uint8_t> bytes, const HexField& field, bool table);

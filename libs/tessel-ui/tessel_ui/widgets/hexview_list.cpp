@@ -8,6 +8,8 @@
 #include <tessel_ui/widgets/grid_types.hpp>
 #include <tessel_ui/widgets/rich_grid.hpp>
 
+#include <hvx_core/hex_text.hpp>
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -182,8 +184,8 @@ std::string bytes_column_text(std::span<const std::uint8_t> bytes, const HexFiel
     if (f.group) return {};
     const ByteRange r = f.range->clamped(bytes.size());
     const std::span<const std::uint8_t> all = bytes.subspan(r.start, r.end - r.start);
-    if (!table) return hex_text(all);
-    std::string out = hex_text(all.first(std::min(all.size(), table_bytes_shown)));
+    if (!table) return hvx_core::hex::spaced(all);
+    std::string out = hvx_core::hex::spaced(all.first(std::min(all.size(), table_bytes_shown)));
     if (f.range->end - std::min(f.range->start, f.range->end) > table_bytes_shown) out += " …";
     return out;
 }

@@ -1,5 +1,6 @@
 #include <ua/client/channel.hpp>
 
+#include <opc_core/codec/text/datetime.hpp>
 #include <ua/pki/trust.hpp>
 #include <ua/sec/channel_security.hpp>
 #include <ua/sec/none_channel.hpp>
@@ -37,9 +38,8 @@ constexpr auto use_tuple = asio::experimental::as_tuple(asio::use_awaitable);
 constexpr std::uint32_t min_revised_lifetime_ms = 1'000;
 
 std::int64_t utc_now_ticks() {
-    constexpr std::int64_t epoch_offset = 116'444'736'000'000'000;
     const auto since_1970 = std::chrono::system_clock::now().time_since_epoch();
-    return epoch_offset + std::chrono::duration_cast<std::chrono::nanoseconds>(since_1970).count() / 100;
+    return opc_core::codec::text::unix_epoch_ticks + std::chrono::duration_cast<std::chrono::nanoseconds>(since_1970).count() / 100;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <ua/sec/crypto.hpp>
 #include <ua/sec/policy.hpp>
 #include <ua/wire/frame.hpp>
+#include <ua/wire/identity_tokens.hpp>
 
 #include <hvx_core/spawn.hpp>
 
@@ -252,7 +253,7 @@ struct Session::Impl : std::enable_shared_from_this<Impl> {
             auto signature = sec::rsa_sign(options.channel.identity->key.handle(), security.asymmetric_signature,
                                            joined(server_leaf(), server_nonce));
             if (!signature) co_return std::unexpected(signature.error());
-            request.client_signature.algorithm = std::string(signature_algorithm_uri(security.asymmetric_signature));
+            request.client_signature.algorithm = std::string(wire::signature_algorithm_uri(security.asymmetric_signature));
             request.client_signature.signature = std::move(*signature);
         }
         for (const auto& locale : options.locale_ids) request.locale_ids.emplace_back(locale);

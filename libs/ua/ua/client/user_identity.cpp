@@ -70,7 +70,7 @@ Outcome<IdentityToken> user_name_token(const UserNameUser& user, const wire::Use
     OPENSSL_cleanse(secret.data(), secret.size());
     if (!encrypted) return std::unexpected(encrypted.error());
     token.password = std::move(*encrypted);
-    token.encryption_algorithm = std::string(encryption_algorithm_uri((*security)->asymmetric_encryption));
+    token.encryption_algorithm = std::string(wire::encryption_algorithm_uri((*security)->asymmetric_encryption));
     return IdentityToken{wire::to_extension(token), {}};
 }
 
@@ -90,32 +90,12 @@ Outcome<IdentityToken> certificate_token(const CertificateUser& user, const wire
     token.policy_id = token_policy.policy_id;
     token.certificate_data = user.identity->certificate.der();
     IdentityToken out{wire::to_extension(token), {}};
-    out.signature.algorithm = std::string(signature_algorithm_uri(signer->asymmetric_signature));
+    out.signature.algorithm = std::string(wire::signature_algorithm_uri(signer->asymmetric_signature));
     out.signature.signature = std::move(*signature);
     return out;
 }
 
 }  // namespace
-
-std::string_view signature_algorithm_uri(sec::AsymmetricSignature scheme) {
-    switch (scheme) {
-    case sec::AsymmetricSignature::None: return "";
-    case sec::AsymmetricSignature::RsaPkcs1v15Sha1: return "http://www.w3.org/2000/09/xmldsig#rsa-sha1";
-    case sec::AsymmetricSignature::RsaPkcs1v15Sha256: return "http://www.w3.org/2001/04/xmldsig-more#rsa-sha256";
-    case sec::AsymmetricSignature::RsaPssSha256: return "http://opcfoundation.org/UA/security/rsa-pss-sha2-256";
-    }
-    return "";
-}
-
-std::string_view encryption_algorithm_uri(sec::AsymmetricEncryption scheme) {
-    switch (scheme) {
-    case sec::AsymmetricEncryption::None: return "";
-    case sec::AsymmetricEncryption::RsaPkcs1v15: return "http://www.w3.org/2001/04/xmlenc#rsa-1_5";
-    case sec::AsymmetricEncryption::RsaOaepSha1: return "http://www.w3.org/2001/04/xmlenc#rsa-oaep";
-    case sec::AsymmetricEncryption::RsaOaepSha256: return "http://opcfoundation.org/UA/security/rsa-oaep-sha2-256";
-    }
-    return "";
-}
 
 Outcome<IdentityToken> make_identity_token(const UserIdentity& user, const TokenContext& context) {
     if (!context.endpoint) return failure(status::Bad_IdentityTokenInvalid, "there is no endpoint to take a token policy from");

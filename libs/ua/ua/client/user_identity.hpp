@@ -5,17 +5,12 @@
 #pragma once
 
 #include <ua/pki/certificate.hpp>
+#include <ua/wire/identity_tokens.hpp>
 #include <ua/wire/services.hpp>
 
 #include <memory>
 #include <string>
 #include <variant>
-
-namespace ua::status {
-inline constexpr std::uint32_t Bad_IdentityTokenInvalid = 0x80200000;
-inline constexpr std::uint32_t Bad_IdentityTokenRejected = 0x80210000;
-inline constexpr std::uint32_t Bad_SecurityModeInsufficient = 0x80E60000;
-}  // namespace ua::status
 
 namespace ua::client {
 
@@ -52,9 +47,5 @@ struct IdentityToken {
 // SignAndEncrypt channel, otherwise Bad_SecurityModeInsufficient. A missing policy fails with
 // Bad_IdentityTokenInvalid.
 Outcome<IdentityToken> make_identity_token(const UserIdentity& user, const TokenContext& context);
-
-// The algorithm URIs of a policy's asymmetric signature and encryption (empty for None).
-std::string_view signature_algorithm_uri(sec::AsymmetricSignature scheme);
-std::string_view encryption_algorithm_uri(sec::AsymmetricEncryption scheme);
 
 }  // namespace ua::client

@@ -2,6 +2,7 @@
 
 #include <hvx_core/base64.hpp>
 #include <hvx_core/file_write.hpp>
+#include <hvx_core/hex_text.hpp>
 
 #include <openssl/bio.h>
 #include <openssl/crypto.h>
@@ -236,11 +237,7 @@ Outcome<Certificate> Certificate::read_file(const std::filesystem::path& path) {
 
 Outcome<std::string> Certificate::pem() const { return pem_armour("CERTIFICATE", der_); }
 
-std::string Certificate::thumbprint_hex() const {
-    std::string out;
-    for (std::uint8_t b : thumbprint()) out += fmt::format("{:02X}", b);
-    return out;
-}
+std::string Certificate::thumbprint_hex() const { return hvx_core::hex::spaced(thumbprint(), ""); }
 
 std::string Certificate::serial_hex() const {
     std::unique_ptr<BIGNUM, decltype(&BN_free)> number(ASN1_INTEGER_to_BN(X509_get0_serialNumber(cert_.get()), nullptr),

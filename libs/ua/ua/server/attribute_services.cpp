@@ -1,4 +1,4 @@
-#include <ua/client/numeric_range.hpp>
+#include <ua/wire/numeric_range.hpp>
 #include <ua/server/service_ops.hpp>
 
 #include <algorithm>
@@ -116,9 +116,9 @@ DataValue read_one(const ServiceScope& scope, const wire::ReadValueId& item, wir
     }
     DataValue out = read_attribute(scope.space, *node, item.attribute_id);
     if (item.index_range && !item.index_range->empty() && out.value) {
-        auto range = client::parse_numeric_range(*item.index_range);
+        auto range = wire::parse_numeric_range(*item.index_range);
         if (!range) return bad(range.error().status);
-        auto part = client::apply_numeric_range(*out.value, *range);
+        auto part = wire::apply_numeric_range(*out.value, *range);
         if (!part) return bad(part.error().status);
         out.value = std::move(*part);
     }
@@ -166,7 +166,7 @@ std::uint32_t check_write(const AddressSpace& space, const wire::WriteValue& ite
     if (!(node->user_access_level & access::CurrentWrite)) return status::Bad_UserAccessDenied;
     if (!item.value.value) return status::Bad_TypeMismatch;
     if (item.index_range && !item.index_range->empty()) {
-        if (auto range = client::parse_numeric_range(*item.index_range); !range) return range.error().status;
+        if (auto range = wire::parse_numeric_range(*item.index_range); !range) return range.error().status;
     } else if (!type_fits(*node, *item.value.value)) {
         return status::Bad_TypeMismatch;
     }

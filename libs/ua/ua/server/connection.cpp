@@ -5,6 +5,8 @@
 #include <ua/server/service_set.hpp>
 #include <ua/wire/url.hpp>
 
+#include <opc_core/codec/text/datetime.hpp>
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -248,7 +250,8 @@ Outcome<void> ConnectionHandler::accept_open_header(const SecureChunk& chunk) {
     auto client = pki::Certificate::from_der(pki::leaf_of(chunk.sender_certificate.value_or(opc_core::ByteString{})));
     if (!client) return failure(status::Bad_SecurityChecksFailed, client.error().text);
     if (auto trusted = pki::check_client_certificate({config_.trust_clients, config_.trusted_clients_dir}, *client,
-                                                     clock_.utc_ticks() / 10'000'000 - 11'644'473'600);
+                                                     clock_.utc_ticks() / opc_core::codec::text::ticks_per_second -
+                                                         opc_core::codec::text::seconds_1601_to_1970);
         !trusted)
         return std::unexpected(trusted.error());
     const std::uint32_t bits = client->key_bits();

@@ -50,7 +50,6 @@ public:
     // Sends the answers to Publish requests that are ready; ends the connection when a deadline
     // has passed: silently before the Hello, otherwise with an ERR.
     Output on_time();
-    bool hello_received() const { return hello_.has_value(); }
     // Hello and OpenSecureChannel are done: the client has a secure channel.
     bool channel_open() const { return !closed_ && channel_.current().has_value(); }
     bool closed() const { return closed_; }

@@ -1,6 +1,6 @@
 #include <ua/server/event_filter.hpp>
 
-#include <ua/client/numeric_range.hpp>
+#include <ua/wire/numeric_range.hpp>
 #include <ua/server/service_config.hpp>
 #include <ua/wire/subscription_status.hpp>
 
@@ -65,7 +65,7 @@ bool is_event_type(const AddressSpace& space, const NodeId& type) {
 std::uint32_t check_select(const AddressSpace& space, const EventFieldCatalog& catalog,
                            const wire::SimpleAttributeOperand& clause) {
     if (!is_event_type(space, clause.type_definition_id)) return status::Bad_TypeDefinitionInvalid;
-    if (clause.index_range && !clause.index_range->empty() && !client::parse_numeric_range(*clause.index_range))
+    if (clause.index_range && !clause.index_range->empty() && !wire::parse_numeric_range(*clause.index_range))
         return status::Bad_IndexRangeInvalid;
     if (clause.attribute_id == attribute::NodeId) {
         // The node of a condition itself: the ConditionId.
@@ -174,9 +174,9 @@ Value select_one(const AddressSpace& space, const wire::SimpleAttributeOperand& 
     const auto it = event.fields.find(field_path(clause.browse_path));
     if (it == event.fields.end()) return {};
     if (clause.index_range && !clause.index_range->empty()) {
-        auto range = client::parse_numeric_range(*clause.index_range);
+        auto range = wire::parse_numeric_range(*clause.index_range);
         if (!range) return {};
-        auto part = client::apply_numeric_range(it->second, *range);
+        auto part = wire::apply_numeric_range(it->second, *range);
         return part ? std::move(*part) : Value{};
     }
     return it->second;

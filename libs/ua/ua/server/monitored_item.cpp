@@ -1,6 +1,6 @@
 #include <ua/server/monitored_item.hpp>
 
-#include <ua/client/numeric_range.hpp>
+#include <ua/wire/numeric_range.hpp>
 #include <ua/server/service_ops.hpp>
 #include <ua/server/service_config.hpp>
 #include <ua/wire/subscription_status.hpp>
@@ -29,8 +29,8 @@ void MonitoredItem::sample(const AddressSpace& space, std::int64_t now_ms, std::
     next_sample_ms_ = now_ms < next_sample_ms_ + interval ? next_sample_ms_ + interval : now_ms + interval;
     DataValue current = read_attribute(space, *node, target.attribute_id);
     if (target.index_range && !target.index_range->empty() && current.value) {
-        auto range = client::parse_numeric_range(*target.index_range);
-        auto part = range ? client::apply_numeric_range(*current.value, *range)
+        auto range = wire::parse_numeric_range(*target.index_range);
+        auto part = range ? wire::apply_numeric_range(*current.value, *range)
                           : Outcome<opc_core::Value>(std::unexpected(range.error()));
         if (part) {
             current.value = std::move(*part);

@@ -45,7 +45,6 @@ struct MonitoredItem {
     std::size_t pending() const { return values_.size() + events_.size(); }
     std::deque<opc_core::DataValue>& values() { return values_; }
     std::deque<std::vector<opc_core::Value>>& events() { return events_; }
-    const std::optional<opc_core::DataValue>& last_sample() const { return last_; }
 
 private:
     std::int64_t next_sample_ms_ = 0;

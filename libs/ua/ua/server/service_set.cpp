@@ -1,6 +1,6 @@
 #include <ua/server/service_ops.hpp>
 
-#include <ua/client/user_identity.hpp>
+#include <ua/wire/identity_tokens.hpp>
 #include <ua/sec/crypto.hpp>
 #include <ua/server/clock.hpp>
 #include <ua/server/user_tokens.hpp>
@@ -148,7 +148,7 @@ Message ServiceSet::create_session(const CreateSessionRequest& request, const Ch
                                        joined(bytes_of(request.client_certificate), bytes_of(request.client_nonce)));
         if (!signature) return fault(request.request_header, status::Bad_InternalError);
         response.server_signature.algorithm =
-            std::string(client::signature_algorithm_uri(channel.security->policy().asymmetric_signature));
+            std::string(wire::signature_algorithm_uri(channel.security->policy().asymmetric_signature));
         response.server_signature.signature = std::move(*signature);
     }
     response.max_request_message_size = 0;

@@ -47,7 +47,6 @@ public:
     bool count_lifetime();
     void reset_lifetime() { lifetime_counter_ = 0; }
     std::uint32_t lifetime_counter() const { return lifetime_counter_; }
-    std::uint32_t keep_alive_counter() const { return keep_alive_counter_; }
 
     // Late: a cycle wanted to send and had no request; the next request is answered at once.
     bool late() const { return late_.has_value(); }

@@ -1,6 +1,6 @@
 #include <ua/server/subscription_engine.hpp>
 
-#include <ua/client/numeric_range.hpp>
+#include <ua/wire/numeric_range.hpp>
 #include <ua/server/service_ops.hpp>
 #include <ua/server/service_config.hpp>
 #include <ua/wire/subscription_status.hpp>
@@ -186,7 +186,7 @@ MonitoredItemCreateResult SubscriptionEngine::create_item(Subscription& sub, con
     if (!node) return {status::Bad_NodeIdUnknown, 0, 0, 0, {}};
     if (r.monitoring_mode < MonitoringMode::Disabled || r.monitoring_mode > MonitoringMode::Reporting)
         return {status::Bad_MonitoringModeInvalid, 0, 0, 0, {}};
-    if (target.index_range && !target.index_range->empty() && !client::parse_numeric_range(*target.index_range))
+    if (target.index_range && !target.index_range->empty() && !wire::parse_numeric_range(*target.index_range))
         return {status::Bad_IndexRangeInvalid, 0, 0, 0, {}};
     if (target.data_encoding.name && !target.data_encoding.name->empty()) {
         if (target.attribute_id != attribute::Value) return {status::Bad_DataEncodingInvalid, 0, 0, 0, {}};

@@ -1,6 +1,6 @@
 #include <ua/server/user_tokens.hpp>
 
-#include <ua/client/user_identity.hpp>
+#include <ua/wire/identity_tokens.hpp>
 #include <ua/sec/crypto.hpp>
 
 #include <openssl/crypto.h>
@@ -39,7 +39,7 @@ Outcome<std::string> check_user_name(const TokenCheck& check, const UserNameIden
     const sec::SecurityPolicy& security = token_security(check, *policy);
     if (token.encryption_algorithm && !token.encryption_algorithm->empty()) {
         if (!security.secured() || !check.channel.identity ||
-            *token.encryption_algorithm != client::encryption_algorithm_uri(security.asymmetric_encryption))
+            *token.encryption_algorithm != wire::encryption_algorithm_uri(security.asymmetric_encryption))
             return failure(status::Bad_IdentityTokenInvalid, "the password is encrypted with an algorithm not offered");
         auto plain = sec::rsa_decrypt(check.channel.identity->key.handle(), security.asymmetric_encryption, sent);
         if (!plain) return failure(status::Bad_IdentityTokenInvalid, "the password cannot be decrypted");

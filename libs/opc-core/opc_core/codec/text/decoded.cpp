@@ -7,6 +7,7 @@
 #include <opc_core/nodeid/guid.hpp>
 #include <opc_core/nodeid/text.hpp>
 
+#include <hvx_core/hex_text.hpp>
 #include <hvx_core/overloaded.hpp>
 #include <hvx_core/utf8.hpp>
 
@@ -89,10 +90,7 @@ std::string quoted_text(std::optional<std::string_view> text, std::string_view n
 }
 
 std::string hex_preview(std::span<const std::uint8_t> bytes) {
-    std::string out;
-    const std::size_t shown = std::min(bytes.size(), max_preview_bytes);
-    out.reserve(shown * 2 + 16);
-    for (std::size_t i = 0; i < shown; ++i) fmt::format_to(std::back_inserter(out), "{:02X}", bytes[i]);
+    std::string out = hvx_core::hex::spaced(bytes.first(std::min(bytes.size(), max_preview_bytes)), "");
     if (bytes.size() > max_preview_bytes) fmt::format_to(std::back_inserter(out), "{} ({} bytes)", ellipsis, bytes.size());
     return out;
 }

@@ -1,5 +1,6 @@
 #include <opc_core/codec/text/value.hpp>
 
+#include <hvx_core/hex_text.hpp>
 #include <hvx_core/overloaded.hpp>
 
 #include <opc_core/codec/text/datetime.hpp>
@@ -70,12 +71,7 @@ std::string variant_plain_text(const Variant& variant) {
                 return out;
             },
             [](const NullableByteString& bytes) {
-                std::string out;
-                if (bytes) {
-                    out.reserve(bytes->size() * 2);
-                    for (std::uint8_t b : *bytes) fmt::format_to(std::back_inserter(out), "{:02X}", b);
-                }
-                return out;
+                return bytes ? hvx_core::hex::spaced(*bytes, "") : std::string();
             },
             [](const XmlElement& xml) { return text_or_empty(xml.text); },
             [](const NodeId& id) { return nodeid::text::node_id_text(id); },

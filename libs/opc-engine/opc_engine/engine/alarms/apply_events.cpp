@@ -79,42 +79,14 @@ Summary summary_of(const shared::AlarmState& alarms) {
     return out;
 }
 
-shared::ConditionState condition_of(const EventView& event, const NodeId& condition_id, SubId sub,
-                                    const BatchClock& clock, std::uint64_t version) {
-    shared::ConditionState c;
-    c.condition_id = condition_id;
-    c.event_id = event.bytes(EventField::EventId);
-    c.event_type = event.node(EventField::EventType);
-    c.source_node = event.node(EventField::SourceNode);
-    c.source_name = event.text(EventField::SourceName);
-    c.condition_name = event.text(EventField::ConditionName);
-    c.message = event.text(EventField::Message);
-    c.comment = event.text(EventField::Comment);
-    c.client_user_id = event.text(EventField::ClientUserId);
-    c.input_node = event.node(EventField::InputNode);
-    c.high_limit = event.high_limit();
-    c.time = event.time();
-    c.severity = event.severity();
-    c.enabled = event.flag(EventField::EnabledState);
-    c.active = event.flag(EventField::ActiveState);
-    c.acked = event.flag(EventField::AckedState);
-    c.confirmed = event.flag(EventField::ConfirmedState);
-    c.received_mono = clock.mono;
-    c.received_at = clock.wall;
-    c.stamp = version;
-    c.sub = sub;
-    return c;
-}
-
-shared::EventRecord record_of(const EventView& event, shared::EventKind kind, SubId sub, const BatchClock& clock) {
-    shared::EventRecord r;
-    r.kind = kind;
+// The fields a condition's state and an event log record both keep, read the same way for both.
+template <class Record>
+void fill_shared_fields(Record& r, const EventView& event, SubId sub, const BatchClock& clock) {
     r.sub = sub;
     r.time = event.time();
     r.event_id = event.bytes(EventField::EventId);
     r.event_type = event.node(EventField::EventType);
     r.source_node = event.node(EventField::SourceNode);
-    r.condition_id = event.node(EventField::ConditionId);
     r.source_name = event.text(EventField::SourceName);
     r.message = event.text(EventField::Message);
     r.comment = event.text(EventField::Comment);
@@ -123,9 +95,29 @@ shared::EventRecord record_of(const EventView& event, shared::EventKind kind, Su
     r.active = event.flag(EventField::ActiveState);
     r.acked = event.flag(EventField::AckedState);
     r.confirmed = event.flag(EventField::ConfirmedState);
-    r.retain = event.flag(EventField::Retain);
     r.received_mono = clock.mono;
     r.received_at = clock.wall;
+}
+
+shared::ConditionState condition_of(const EventView& event, const NodeId& condition_id, SubId sub,
+                                    const BatchClock& clock, std::uint64_t version) {
+    shared::ConditionState c;
+    fill_shared_fields(c, event, sub, clock);
+    c.condition_id = condition_id;
+    c.condition_name = event.text(EventField::ConditionName);
+    c.input_node = event.node(EventField::InputNode);
+    c.high_limit = event.high_limit();
+    c.enabled = event.flag(EventField::EnabledState);
+    c.stamp = version;
+    return c;
+}
+
+shared::EventRecord record_of(const EventView& event, shared::EventKind kind, SubId sub, const BatchClock& clock) {
+    shared::EventRecord r;
+    fill_shared_fields(r, event, sub, clock);
+    r.kind = kind;
+    r.condition_id = event.node(EventField::ConditionId);
+    r.retain = event.flag(EventField::Retain);
     return r;
 }
 

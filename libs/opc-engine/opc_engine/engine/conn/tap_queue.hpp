@@ -6,11 +6,11 @@
 
 #include <opc_engine/engine/conn/tap_event.hpp>
 
+#include <hvx_core/bounded_queue.hpp>
+
 #include <atomic>
 #include <cstddef>
-#include <deque>
 #include <functional>
-#include <mutex>
 #include <vector>
 
 namespace opc_engine::engine::conn {
@@ -23,33 +23,25 @@ struct TapQueueLimits {
 
 class TapQueue {
 public:
-    explicit TapQueue(TapQueueLimits limits = {}) : limits_(limits) {}
+    explicit TapQueue(TapQueueLimits limits = {}) : queue_({limits.events, limits.bytes, limits.side}) {}
 
     // The tap sink's half: queues the event, keeps it aside or counts it as dropped.
     void push(TapEvent event);
     // Up to `most` queued events, then everything kept aside, appended to `batch`.
-    void take(std::vector<TapEvent>& batch, std::size_t most);
+    void take(std::vector<TapEvent>& batch, std::size_t most) { queue_.take(batch, most); }
     // The dropped count since the last call.
     std::uint64_t take_dropped() { return dropped_.exchange(0); }
     // Refuses later events; what is queued stays to be taken.
-    void close();
-    bool drained() const;  // closed and empty
+    void close() { queue_.close(); }
+    bool drained() const { return queue_.drained(); }  // closed and empty
 
     // A source for hvx_core::async::wait_ready: ready when something is queued or it is closed.
-    bool arm(std::function<void()> waker);
-    void disarm();
+    bool arm(std::function<void()> waker) { return queue_.arm(std::move(waker)); }
+    void disarm() { queue_.disarm(); }
 
 private:
-    void wake_locked();
-
-    TapQueueLimits limits_;
-    mutable std::mutex mutex_;
-    std::deque<TapEvent> queue_;
-    std::deque<TapEvent> side_;
-    std::size_t queued_bytes_ = 0;
+    hvx_core::BoundedQueue<TapEvent> queue_;
     std::atomic<std::uint64_t> dropped_{0};
-    bool closed_ = false;
-    std::function<void()> waker_;
 };
 
 }  // namespace opc_engine::engine::conn

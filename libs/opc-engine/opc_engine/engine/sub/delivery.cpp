@@ -1,5 +1,6 @@
 #include <opc_engine/engine/sub/delivery.hpp>
 
+#include <opc_core/codec/text/datetime.hpp>
 #include <opc_engine/stack/values.hpp>
 
 #include <cmath>
@@ -9,7 +10,6 @@ namespace opc_engine::engine::publish {
 namespace {
 
 constexpr std::uint32_t overflow_bit = 0x80;
-constexpr std::int64_t ticks_to_unix_ms = 11'644'473'600'000;
 
 std::optional<std::int64_t> time_of(const opc_core::DataValue& value) {
     return value.server_timestamp ? value.server_timestamp : value.source_timestamp;
@@ -42,7 +42,7 @@ std::int64_t chart_time(const opc_core::DataValue& value, std::int64_t now_ms) {
     const auto ticks = time_of(value);
     if (!ticks || *ticks == 0) return now_ms;
     const std::int64_t whole = *ticks / 10'000 - ((*ticks % 10'000) < 0 ? 1 : 0);
-    return whole - ticks_to_unix_ms;
+    return whole - opc_core::codec::text::unix_epoch_ms;
 }
 
 void count_rate(shared::ItemState& item, std::int64_t second) {

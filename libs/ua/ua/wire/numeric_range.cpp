@@ -1,4 +1,4 @@
-#include <ua/client/numeric_range.hpp>
+#include <ua/wire/numeric_range.hpp>
 
 #include <fmt/format.h>
 
@@ -6,7 +6,7 @@
 #include <charconv>
 #include <optional>
 
-namespace ua::client {
+namespace ua::wire {
 
 using opc_core::Value;
 using opc_core::Variant;
@@ -153,4 +153,4 @@ Outcome<Value> apply_numeric_range(const Value& value, const NumericRange& range
     return Value{std::move(*selected)};
 }
 
-}  // namespace ua::client
+}  // namespace ua::wire

@@ -17,7 +17,7 @@ inline constexpr std::uint32_t Bad_IndexRangeInvalid = 0x80360000;
 inline constexpr std::uint32_t Bad_IndexRangeNoData = 0x80370000;
 }  // namespace ua::status
 
-namespace ua::client {
+namespace ua::wire {
 
 struct IndexBounds {
     std::uint32_t first = 0;
@@ -42,4 +42,4 @@ std::string to_text(const NumericRange& range);
 // dimensions do not fit the value fails with Bad_IndexRangeInvalid.
 Outcome<opc_core::Value> apply_numeric_range(const opc_core::Value& value, const NumericRange& range);
 
-}  // namespace ua::client
+}  // namespace ua::wire
