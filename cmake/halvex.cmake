@@ -72,6 +72,14 @@ function(hvx_library name)
   hvx_target_defaults(${name})
 endfunction()
 
+# Test code is compiled for the compiler's sake more than the processor's: -Og takes about a third less
+# compile time than -O2 on a test file, with the same warnings; the libraries under test stay at -O2.
+function(hvx_test_optimization target)
+  if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+    target_compile_options(${target} PRIVATE -Og)
+  endif()
+endfunction()
+
 # A GoogleTest executable registered with CTest: hvx_tests(name SOURCES ... DEPS ...)
 function(hvx_tests name)
   if(NOT HVX_TESTS)
@@ -83,6 +91,7 @@ function(hvx_tests name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_DEPS} hvx_test GTest::gtest GTest::gmock GTest::gtest_main)
   hvx_target_defaults(${name})
+  hvx_test_optimization(${name})
   set(properties TIMEOUT 120)
   if(T_SERIAL)
     list(APPEND properties RUN_SERIAL TRUE)
