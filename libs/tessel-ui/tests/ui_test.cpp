@@ -209,6 +209,21 @@ TEST(Memory, AnIdAskedForAsAnotherTypeIsAFault) {
     EXPECT_FLOAT_EQ(memory.get_or_insert(id, 1.0f), 380.0f) << "the same type is the stored value";
 }
 
+TEST(Memory, StoringAnotherTypeUnderAnIdIsAFault) {
+    tessel_ui::Memory memory;
+    const tessel_ui::Id id = tessel_ui::Id::global("tessel-ui-test-put-clash");
+    memory.put(id, 380.0f);
+    EXPECT_DEATH(memory.put(id, 7), "widget memory id [0-9]+ holds a f, not the i asked for");
+    EXPECT_DEATH(memory.put(id, true), "two widgets share one id");
+    memory.put(id, 120.0f);
+    ASSERT_NE(memory.get<float>(id), nullptr);
+    EXPECT_FLOAT_EQ(*memory.get<float>(id), 120.0f) << "a value of the same type replaces the stored one";
+    memory.remove(id);
+    memory.put(id, 7);
+    ASSERT_NE(memory.get<int>(id), nullptr) << "a removed id takes a value of any type";
+    EXPECT_EQ(*memory.get<int>(id), 7);
+}
+
 TEST_F(UiTest, AConsumedShortcutIsGoneForEveryoneElse) {
     Harness& h = *shared;
     using tessel_ui::Key;
