@@ -3,7 +3,7 @@
 // against the same servers, with its transactions and processor time.
 #pragma once
 
-#include "peers.hpp"
+#include <mb_engine_test/peers.hpp>
 
 #include <hvx_test/support.hpp>
 

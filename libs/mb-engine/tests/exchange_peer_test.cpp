@@ -4,7 +4,7 @@
 // writes one and reads it back, and a unit scan finds exactly the units the server serves; a unit scan
 // of a pymodbus server that refuses one unit and ignores others records every kind of reply.
 #include "fixture.hpp"
-#include "peers.hpp"
+#include <mb_engine_test/peers.hpp>
 
 #include <mb_core/map.hpp>
 

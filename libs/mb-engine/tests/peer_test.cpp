@@ -5,7 +5,7 @@
 // Connected, loses the link when the peer goes away, and reconnects with its back-off once the peer
 // is back. The reads that show the link alive are a small exchange of the test's own.
 #include "fixture.hpp"
-#include "peers.hpp"
+#include <mb_engine_test/peers.hpp>
 
 #include <mb_core/frame.hpp>
 

@@ -10,11 +10,11 @@
 
 #include <hvx_core/log.hpp>
 
+#include <tessel_ui/clipboard.hpp>
 #include <tessel_ui/icons.hpp>
 
 #include <fmt/format.h>
 
-#include <imgui.h>
 
 #include <algorithm>
 #include <array>
@@ -78,7 +78,7 @@ void copy_mbpoll(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& reque
         push_toast(requests, "No mbpoll command", "The device's map has no register to read", std::string(icons::info));
         return;
     }
-    if (plugin.repaint_context->get() && ImGui::GetCurrentContext()) ImGui::SetClipboardText(line->c_str());
+    if (plugin.repaint_context->get()) tessel_ui::copy_text(*line);
     push_toast(requests, "mbpoll command copied", *line, std::string(icons::terminal));
 }
 

@@ -3,7 +3,7 @@
 // of five of them polls it through the engine, and the register table's cells show what it serves.
 // A second server fills its registers with pymodbus's own payload encoder, in every word order and
 // most value types, and the table shows the values pymodbus put there.
-#include "peers.hpp"
+#include <mb_engine_test/peers.hpp>
 
 #include <mb_ui/device/cells.hpp>
 #include <mb_ui/device/page_state.hpp>

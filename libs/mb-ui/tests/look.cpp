@@ -83,8 +83,8 @@ void panel_scene(tessel_ui::Ui& ui, mb_ui::views::device::WriteEntryMemory& memo
 
 class LookApp final : public tessel_ui::App {
 public:
-    LookApp(tessel_ui::Context& ctx, std::string stem, const std::filesystem::path& dir)
-        : stem_(std::move(stem)), store_(mb_ui::ConnectionStore::load(dir, dir / "maps", dir / "recordings")),
+    LookApp(tessel_ui::Context& ctx, std::string stem, const std::filesystem::path& dir, bool& ok)
+        : stem_(std::move(stem)), ok_(ok), store_(mb_ui::ConnectionStore::load(dir, dir / "maps", dir / "recordings")),
           samples_(mb_ui::proto::sample_frames(store_)) {
         tessel_ui::theme::install(ctx, true);
         ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NoMouse;
@@ -123,13 +123,18 @@ public:
         frames_ = 0;
         const Scene& scene = scenes[scene_];
         const std::string out = stem_ + "-" + scene.sample + "-" + (scene.dark ? "dark" : "light") + ".png";
-        if (!tessel_ui::look::write_picture(out, tessel_ui::look::read_picture())) std::fprintf(stderr, "look: could not write %s\n", out.c_str());
-        else std::printf("look: %s\n", out.c_str());
+        if (tessel_ui::look::write_picture(out, tessel_ui::look::read_picture())) {
+            std::printf("look: %s\n", out.c_str());
+        } else {
+            std::fprintf(stderr, "look: could not write %s\n", out.c_str());
+            ok_ = false;
+        }
         if (++scene_ == std::size(scenes)) glfwSetWindowShouldClose(glfwGetCurrentContext(), GLFW_TRUE);
     }
 
 private:
     std::string stem_;
+    bool& ok_;
     mb_ui::ConnectionStore store_;
     std::vector<halvex::DecoderSample> samples_;
     dec::DecoderState state_;
@@ -141,22 +146,12 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: mb_ui_look <output-stem>\n");
-        return 2;
-    }
     char tmpl[] = "/tmp/mb-ui-look-XXXXXX";
     const std::filesystem::path dir = ::mkdtemp(tmpl);
-    tessel_ui::WindowOptions options;
-    options.title = "mb-ui look";
-    options.class_name = "mb-ui-look";
-    options.inner_width = 1280;
-    options.inner_height = 760;
-    auto status = tessel_ui::run_window(options, [&](tessel_ui::Context& ctx) { return std::make_unique<LookApp>(ctx, argv[1], dir); });
+    const int status = tessel_ui::look::run_look(argc, argv, "mb-ui look", 1280, 760,
+                                                 [&](tessel_ui::Context& ctx, std::string stem, bool& ok) {
+                                                     return std::make_unique<LookApp>(ctx, std::move(stem), dir, ok);
+                                                 });
     std::filesystem::remove_all(dir);
-    if (!status) {
-        std::fprintf(stderr, "look: %s\n", status.error().c_str());
-        return 1;
-    }
-    return 0;
+    return status;
 }

@@ -2,7 +2,7 @@
 // TCP; a saved connection knows units 1 and 3. A scan from the page, with exceptions counting (the
 // page's default), finds exactly the served units, keeps the silent unit 3 as a row of its own, and
 // "Add as device" adds unit 2 to the saved connection.
-#include "peers.hpp"
+#include <mb_engine_test/peers.hpp>
 
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/proto.hpp>

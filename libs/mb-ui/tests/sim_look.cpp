@@ -49,7 +49,8 @@ mb_engine::FrameRecord served(std::uint64_t seq, bool answered) {
 
 class LookApp final : public tessel_ui::App {
 public:
-    LookApp(tessel_ui::Context& ctx, std::string stem, const std::filesystem::path& dir) : stem_(std::move(stem)) {
+    LookApp(tessel_ui::Context& ctx, std::string stem, const std::filesystem::path& dir, bool& ok)
+        : stem_(std::move(stem)), ok_(ok) {
         tessel_ui::theme::install(ctx, true);
         ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NoMouse;
         mb_ui::PluginOptions o;
@@ -125,13 +126,18 @@ public:
         if (++frames_ < 4) return;
         frames_ = 0;
         const std::string out = stem_ + "-" + scenes[scene_].name + ".png";
-        if (!tessel_ui::look::write_picture(out, tessel_ui::look::read_picture())) std::fprintf(stderr, "look: could not write %s\n", out.c_str());
-        else std::printf("look: %s\n", out.c_str());
+        if (tessel_ui::look::write_picture(out, tessel_ui::look::read_picture())) {
+            std::printf("look: %s\n", out.c_str());
+        } else {
+            std::fprintf(stderr, "look: could not write %s\n", out.c_str());
+            ok_ = false;
+        }
         if (++scene_ == std::size(scenes)) glfwSetWindowShouldClose(glfwGetCurrentContext(), GLFW_TRUE);
     }
 
 private:
     std::string stem_;
+    bool& ok_;
     std::unique_ptr<mb_ui::ModbusPlugin> plugin_;
     mb_ui::SimulatorViewState sim_;
     mb_ui::AddressViewState address_;
@@ -142,22 +148,12 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: mb_ui_sim_look <output-stem>\n");
-        return 2;
-    }
     char tmpl[] = "/tmp/mb-ui-sim-look-XXXXXX";
     const std::filesystem::path dir = ::mkdtemp(tmpl);
-    tessel_ui::WindowOptions options;
-    options.title = "mb-ui simulator look";
-    options.class_name = "mb-ui-sim-look";
-    options.inner_width = 1280;
-    options.inner_height = 760;
-    auto status = tessel_ui::run_window(options, [&](tessel_ui::Context& ctx) { return std::make_unique<LookApp>(ctx, argv[1], dir); });
+    const int status = tessel_ui::look::run_look(argc, argv, "mb-ui simulator look", 1280, 760,
+                                                 [&](tessel_ui::Context& ctx, std::string stem, bool& ok) {
+                                                     return std::make_unique<LookApp>(ctx, std::move(stem), dir, ok);
+                                                 });
     std::filesystem::remove_all(dir);
-    if (!status) {
-        std::fprintf(stderr, "look: %s\n", status.error().c_str());
-        return 1;
-    }
-    return 0;
+    return status;
 }

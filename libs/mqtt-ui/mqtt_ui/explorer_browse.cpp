@@ -14,7 +14,7 @@
 #include <hvx_core/unicode_text.hpp>
 
 #include <tessel_ui/chrome/tree.hpp>
-#include <tessel_ui/desktop.hpp>
+#include <tessel_ui/clipboard.hpp>
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/popup.hpp>
 #include <tessel_ui/widgets/caption.hpp>
@@ -55,7 +55,7 @@ void topic_menu(Ui& menu, const RowInputs& in, std::string_view level, const std
     for (const browse::MenuEntry& e : browse::topic_menu(topic, in.read_only, retained)) {
         if (e.separator_before) tessel_ui::widgets::separator(menu);
         if (!tessel_ui::popup::chosen(tessel_ui::widgets::menu_item(menu, e.icon, e.label, std::nullopt, e.danger, true, 2))) continue;
-        if (e.action == browse::MenuAction::CopyTopic) tessel_ui::copy_to_clipboard(topic);
+        if (e.action == browse::MenuAction::CopyTopic) tessel_ui::copy_text(topic);
         else if (auto queued = browse::menu_action(e.action, in.conn, topic)) in.actions.push_back(std::move(*queued));
     }
 }

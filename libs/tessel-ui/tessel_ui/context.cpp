@@ -111,7 +111,6 @@ bool Context::prepare_frame(const ViewportInfo& viewport) {
 
 void Context::begin_frame(const ViewportInfo& viewport, int pass) {
     viewport_ = viewport;
-    if (pass == 0) ++frame_number_;
     discard_requested_ = false;
     fonts_->begin_frame();
     tooltip_slot_taken_ = false;

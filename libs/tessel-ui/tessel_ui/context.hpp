@@ -61,7 +61,6 @@ public:
 
     const ViewportInfo& viewport() const { return viewport_; }
     Rect screen_rect() const { return {{0, 0}, {viewport_.inner_width, viewport_.inner_height}}; }
-    std::uint64_t frame_number() const { return frame_number_; }
     // Seconds on the frame clock (ImGui's time, advanced by each frame's delta).
     double time() const;
     // The duration of the last frame's work, as the estimate of the next one.
@@ -122,7 +121,6 @@ private:
     Memory memory_;
     KeyEvents keys_;
     ViewportInfo viewport_;
-    std::uint64_t frame_number_ = 0;
     std::uint64_t fonts_generation_ = 0;  // the atlas build io.FontDefault points into
     std::chrono::nanoseconds predicted_frame_time_{0};
     bool discard_requested_ = false;

@@ -1,12 +1,9 @@
-// What a view asks of the desktop beside drawing: a text onto the clipboard, and the pointer's
-// shape over a link-like item this frame.
+// What a view asks of the desktop beside drawing: the pointer's shape over a link-like item this
+// frame (text onto the clipboard is `copy_text`, tessel_ui/clipboard.hpp).
 #pragma once
-
-#include <string_view>
 
 namespace tessel_ui {
 
-void copy_to_clipboard(std::string_view text);
 // The pointing hand while the pointer rests on a clickable text; set again every frame it does.
 void show_hand_pointer();
 

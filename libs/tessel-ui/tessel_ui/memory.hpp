@@ -29,7 +29,7 @@ private:
     std::uint32_t value_ = 0;
 };
 
-// Values are typed: reading or claiming an id as another type than the one it holds panics, since
+// Values are typed: reading, claiming or storing an id as another type than the one it holds panics, since
 // two widgets sharing one id with different types is a fault of the code, not of the user.
 class Memory {
 public:
@@ -51,9 +51,13 @@ public:
         if (!slot.has_value()) slot = std::move(initial);
         return held<T>(id, slot);
     }
+    // Stores `value` under `id`, replacing a value of the same type; an id holding another type
+    // panics here as it does on reading.
     template <class T>
     void put(Id id, T value) {
-        values_[id.value()] = std::move(value);
+        std::any& slot = values_[id.value()];
+        if (slot.has_value()) held<T>(id, slot) = std::move(value);
+        else slot = std::move(value);
     }
     bool contains(Id id) const { return values_.contains(id.value()); }
     void remove(Id id) { values_.erase(id.value()); }

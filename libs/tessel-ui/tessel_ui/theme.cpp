@@ -37,7 +37,10 @@ FontId semibold(float size) { return {size, INTER_SEMIBOLD}; }
 FontId mono_medium(float size) { return {size, MONO_MEDIUM}; }
 FontId icons(float size) { return {size, ICONS}; }
 
-Style style(const Colours& c) {
+namespace {
+
+// The toolkit's own style fields.
+Style toolkit_style(const Colours& c) {
     Style s;
     s.dark = c.dark;
     s.text = {FontId::proportional(11), FontId::proportional(13), FontId::proportional(13), semibold(15),
@@ -84,12 +87,11 @@ Style style(const Colours& c) {
     s.widgets.hovered = {c.hover, c.hover, {1, c.field_border}, {1, c.text}, 6, 0};
     s.widgets.active = {c.hover, c.hover, {1, c.accent}, {1, c.text}, 6, 0};
     s.widgets.open = s.widgets.hovered;
+    return s;
+}
 
-    // The same values where ImGui has a field for them, from ImGui's own dark or light visuals.
-    ImGuiStyle& im = s.imgui;
-    im = ImGuiStyle();
-    if (c.dark) ImGui::StyleColorsDark(&im);
-    else ImGui::StyleColorsLight(&im);
+// The same sizes where ImGui has a field for them.
+void imgui_sizes(const Style& s, ImGuiStyle& im) {
     im.ItemSpacing = s.item_spacing;
     im.ItemInnerSpacing = ImVec2(8, 4);
     im.FramePadding = s.button_padding;
@@ -112,7 +114,10 @@ Style style(const Colours& c) {
     im.GrabRounding = s.widgets.inactive.rounding;
     im.TabRounding = s.widgets.inactive.rounding;
     im.IndentSpacing = 16;
+}
 
+// The same colours where ImGui has a field for them.
+void imgui_colours(const Style& s, const Colours& c, ImGuiStyle& im) {
     ImVec4* col = im.Colors;
     col[ImGuiCol_Text] = vec(c.text);
     col[ImGuiCol_TextDisabled] = vec(s.weak_text);
@@ -168,6 +173,19 @@ Style style(const Colours& c) {
     col[ImGuiCol_NavWindowingHighlight] = with_alpha(c.accent, 0.7f);
     col[ImGuiCol_NavWindowingDimBg] = vec(c.overlay);
     col[ImGuiCol_ModalWindowDimBg] = vec(c.overlay);
+}
+
+}  // namespace
+
+Style style(const Colours& c) {
+    Style s = toolkit_style(c);
+    // ImGui's fields start from its own dark or light visuals.
+    ImGuiStyle& im = s.imgui;
+    im = ImGuiStyle();
+    if (c.dark) ImGui::StyleColorsDark(&im);
+    else ImGui::StyleColorsLight(&im);
+    imgui_sizes(s, im);
+    imgui_colours(s, c, im);
     return s;
 }
 

@@ -191,6 +191,16 @@ struct ScrollStyle {
 
 // The complete style of one theme: what ImGui holds (spacing, radii, its colours) plus what the
 // widgets read that ImGui has no field for.
+// A card of rows (a block of the block write page): the height of its header and rows, the inset
+// of their content, the gap between items of a row and the room a header keeps beside its title
+// for its label and buttons.
+struct CardStyle {
+    float row_height = 34;
+    float inset = 12;
+    float gap = 8;
+    float title_reserve = 190;
+};
+
 struct Style {
     ImGuiStyle imgui;
     TextStyles text;
@@ -231,6 +241,7 @@ struct Style {
     Stroke text_cursor;
     bool text_cursor_blinks = false;
     WidgetStates widgets;
+    CardStyle card;
     bool dark = false;
 };
 

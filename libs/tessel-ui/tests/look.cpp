@@ -40,11 +40,8 @@
 
 #include <imgui_internal.h>
 
-#define GLFW_INCLUDE_NONE
-#include <GL/gl.h>
-#include <GLFW/glfw3.h>
 #define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
+#include <tessel_ui_testing/look_pictures.hpp>
 
 #include <array>
 #include <cmath>
@@ -232,40 +229,8 @@ void paint_seg_and_toasts(Context& ctx, bool dark, float left, float top) {
 // --- The widgets sheet: the widgets of tessel_ui::widgets in each theme, then the command palette,
 // each theme drawn in a frame of its own and the two pictures put side by side.
 
-// The framebuffer, rows top to bottom.
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned char> rgba;
-};
-
-Picture read_picture() {
-    Picture p;
-    glfwGetFramebufferSize(glfwGetCurrentContext(), &p.width, &p.height);
-    std::vector<unsigned char> bottom_up(std::size_t(p.width) * std::size_t(p.height) * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, p.width, p.height, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.data());
-    p.rgba.resize(bottom_up.size());
-    const std::size_t row = std::size_t(p.width) * 4;
-    for (int y = 0; y < p.height; ++y)
-        std::copy_n(&bottom_up[std::size_t(p.height - 1 - y) * row], row, &p.rgba[std::size_t(y) * row]);
-    return p;
-}
-
-// Columns [x0, x0 + width) of two pictures, side by side.
-bool write_side_by_side(const std::string& path, const Picture& left, const Picture& right, int x0, int width) {
-    const int h = std::min(left.height, right.height);
-    width = std::min(width, std::min(left.width, right.width) - x0);
-    if (h <= 0 || width <= 0) return false;
-    std::vector<unsigned char> out(std::size_t(2 * width) * std::size_t(h) * 4);
-    for (int y = 0; y < h; ++y)
-        for (int half = 0; half < 2; ++half) {
-            const Picture& from = half == 0 ? left : right;
-            std::copy_n(&from.rgba[(std::size_t(y) * std::size_t(from.width) + std::size_t(x0)) * 4], std::size_t(width) * 4,
-                        &out[(std::size_t(y) * std::size_t(2 * width) + std::size_t(half * width)) * 4]);
-        }
-    return stbi_write_png(path.c_str(), 2 * width, h, 4, out.data(), 2 * width * 4) != 0;
-}
+using look::Picture;
+using look::read_picture;
 
 constexpr float sheet_width = 760;
 constexpr float sheet_height = 760;
@@ -816,8 +781,8 @@ public:
         if (done() || ++frame_ < frames_per_phase) return;
         frame_ = 0;
         pictures_[phase_++] = read_picture();
-        if (phase_ == 2 && !write_side_by_side(widgets_png_, pictures_[0], pictures_[1], 0, int(sheet_width))) fail(widgets_png_);
-        if (phase_ == 4 && !write_side_by_side(palette_png_, pictures_[2], pictures_[3], 380, 760)) fail(palette_png_);
+        if (phase_ == 2 && !look::side_by_side(widgets_png_, pictures_[0], pictures_[1], 0, int(sheet_width))) fail(widgets_png_);
+        if (phase_ == 4 && !look::side_by_side(palette_png_, pictures_[2], pictures_[3], 380, 760)) fail(palette_png_);
     }
 
 private:
@@ -888,15 +853,11 @@ public:
         }
         if (frames_ != 4) return;
         verdict_.painted = true;
-        int w = 0, h = 0;
-        glfwGetFramebufferSize(glfwGetCurrentContext(), &w, &h);
-        std::vector<unsigned char> pixels(std::size_t(w) * std::size_t(h) * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        const Picture picture = read_picture();
         auto at = [&](ImVec2 p) {
             const float s = ctx.viewport().pixels_per_point;
-            const int x = int(p.x * s), y = h - 1 - int(p.y * s);
-            const unsigned char* px = &pixels[(std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4];
+            const int x = int(p.x * s), y = int(p.y * s);
+            const unsigned char* px = &picture.rgba[(std::size_t(y) * std::size_t(picture.w) + std::size_t(x)) * 4];
             return Colour{px[0], px[1], px[2], 255};
         };
         for (const auto& [c, left] : {std::pair{&theme::DARK, 0.0f}, std::pair{&theme::LIGHT, half_width}})
@@ -919,12 +880,7 @@ public:
                 verdict_.failed = true;
             }
         }
-        // Flip rows: OpenGL reads bottom-up, PNG is top-down.
-        std::vector<unsigned char> flipped(pixels.size());
-        for (int y = 0; y < h; ++y)
-            std::copy_n(&pixels[std::size_t(h - 1 - y) * std::size_t(w) * 4], std::size_t(w) * 4,
-                        &flipped[std::size_t(y) * std::size_t(w) * 4]);
-        if (!stbi_write_png(out_.c_str(), w, h, 4, flipped.data(), w * 4)) {
+        if (!look::write_picture(out_, picture)) {
             std::fprintf(stderr, "look: %s could not be written\n", out_.c_str());
             verdict_.failed = true;
         }
@@ -941,22 +897,14 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: tessel_ui_look <output.png>\n");
-        return 2;
-    }
     Verdict verdict;
-    WindowOptions options;
-    options.title = "tessel-ui look";
-    options.class_name = "tessel-ui-look";
-    options.inner_width = 2 * half_width;
-    options.inner_height = theme_sheet_height + seg_toast_sheet_height + chrome_bars_height + grid_sheet_height + data_sheet_height +
-                           hex_sheet_height;
-    auto status = run_window(options, [&](Context& ctx) { return std::make_unique<LookApp>(ctx, argv[1], verdict); });
-    if (!status) {
-        std::fprintf(stderr, "look: %s\n", status.error().c_str());
-        return 1;
-    }
+    const int height = int(theme_sheet_height + seg_toast_sheet_height + chrome_bars_height + grid_sheet_height +
+                           data_sheet_height + hex_sheet_height);
+    const int status = look::run_look(argc, argv, "tessel-ui look", int(2 * half_width), height,
+                                      [&](Context& ctx, std::string out, bool&) {
+                                          return std::make_unique<LookApp>(ctx, std::move(out), verdict);
+                                      });
+    if (status != 0) return status;
     for (char32_t cp : verdict.missing) std::fprintf(stderr, "look: no glyph for U+%04X\n", unsigned(cp));
     if (!verdict.painted) std::fprintf(stderr, "look: the window closed before the picture was taken\n");
     if (!verdict.painted || verdict.failed || !verdict.missing.empty()) return 1;

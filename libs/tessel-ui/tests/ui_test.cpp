@@ -1,6 +1,8 @@
 // Layout, interaction, widget memory, key events and the discard pass, through harness frames.
 #include "widget_support.hpp"
 
+#include <tessel_ui/clipboard.hpp>
+#include <tessel_ui/id_scope.hpp>
 #include <tessel_ui/memory.hpp>
 #include <tessel_ui/ui.hpp>
 #include <tessel_ui_testing/harness.hpp>
@@ -9,6 +11,7 @@
 
 #include <imgui.h>
 
+#include <string>
 #include <utility>
 
 namespace {
@@ -207,6 +210,63 @@ TEST(Memory, AnIdAskedForAsAnotherTypeIsAFault) {
     EXPECT_DEATH((void)std::as_const(memory).get<int>(id), "two widgets share one id");
     EXPECT_DEATH((void)memory.get_or_insert(id, false), "two widgets share one id");
     EXPECT_FLOAT_EQ(memory.get_or_insert(id, 1.0f), 380.0f) << "the same type is the stored value";
+}
+
+TEST_F(UiTest, AnIdScopeKeepsTheIdsOfItsWidgetsApart) {
+    Harness& h = *shared;
+    h.frame([&](Ui& ui) {
+        const ImGuiID outside = ui.make_id("field");
+        ImGuiID row_0 = 0, row_1 = 0, row_0_again = 0, named = 0;
+        {
+            const tessel_ui::IdScope scope(0);
+            row_0 = ui.make_id("field");
+        }
+        {
+            const tessel_ui::IdScope scope(1);
+            row_1 = ui.make_id("field");
+        }
+        {
+            const tessel_ui::IdScope scope(0);
+            row_0_again = ui.make_id("field");
+        }
+        {
+            const tessel_ui::IdScope scope("cold-room.json");
+            named = ui.make_id("field");
+        }
+        EXPECT_NE(row_0, outside);
+        EXPECT_NE(row_0, row_1);
+        EXPECT_NE(named, row_0);
+        EXPECT_EQ(row_0, row_0_again) << "the same scope gives the same ids every time";
+        EXPECT_EQ(ui.make_id("field"), outside) << "the scope ends with its life";
+    });
+}
+
+TEST_F(UiTest, CopiedTextIsOnTheClipboardAsItStands) {
+    Harness& h = *shared;
+    // A view into a longer text copies its own characters only.
+    const std::string text = "mbpoll -t 4 'host name'\nsecond|not copied";
+    h.frame([&](Ui&) { tessel_ui::copy_text(std::string_view(text).substr(0, text.find('|'))); });
+    EXPECT_STREQ(ImGui::GetClipboardText(), "mbpoll -t 4 'host name'\nsecond");
+    ImGuiContext* current = ImGui::GetCurrentContext();
+    ImGui::SetCurrentContext(nullptr);
+    tessel_ui::copy_text("without a window");  // no context, no clipboard: nothing happens
+    ImGui::SetCurrentContext(current);
+    EXPECT_STREQ(ImGui::GetClipboardText(), "mbpoll -t 4 'host name'\nsecond");
+}
+
+TEST(Memory, StoringAnotherTypeUnderAnIdIsAFault) {
+    tessel_ui::Memory memory;
+    const tessel_ui::Id id = tessel_ui::Id::global("tessel-ui-test-put-clash");
+    memory.put(id, 380.0f);
+    EXPECT_DEATH(memory.put(id, 7), "widget memory id [0-9]+ holds a f, not the i asked for");
+    EXPECT_DEATH(memory.put(id, true), "two widgets share one id");
+    memory.put(id, 120.0f);
+    ASSERT_NE(memory.get<float>(id), nullptr);
+    EXPECT_FLOAT_EQ(*memory.get<float>(id), 120.0f) << "a value of the same type replaces the stored one";
+    memory.remove(id);
+    memory.put(id, 7);
+    ASSERT_NE(memory.get<int>(id), nullptr) << "a removed id takes a value of any type";
+    EXPECT_EQ(*memory.get<int>(id), 7);
 }
 
 TEST_F(UiTest, AConsumedShortcutIsGoneForEveryoneElse) {

@@ -9,6 +9,8 @@
 #include <mb_ui/views/fields.hpp>
 #include <mb_ui/writes/write_widgets.hpp>
 
+#include <tessel_ui/clipboard.hpp>
+#include <tessel_ui/id_scope.hpp>
 #include <tessel_ui/chrome/mix.hpp>
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/theme.hpp>
@@ -94,9 +96,10 @@ void card(Ui& ui, std::optional<Colour> fill, std::string_view id, Notice&& noti
     ImDrawListSplitter split;
     split.Split(splitter_list, 2);
     split.SetCurrentChannel(splitter_list, 1);
-    ImGui::PushID(id.data(), id.data() + id.size());
-    Ui inner = ui.vertical(draw);
-    ImGui::PopID();
+    const Ui inner = [&] {
+        const tessel_ui::IdScope scope(id);
+        return ui.vertical(draw);
+    }();
     split.SetCurrentChannel(splitter_list, 0);
     const Rect rect({top.x, top.y}, {top.x + width, std::max(inner.min_rect().max.y, top.y + 28)});
     if (fill) ui.painter().rect_filled(rect, 0, *fill);
@@ -273,7 +276,7 @@ void adapter_panel(Ui& ui, BusFrame& f) {
     });
     bottom_rule(ui, Rect(top, {top.x + width, block.min_rect().max.y}));
     if (copy) {
-        ImGui::SetClipboardText(command.c_str());
+        tessel_ui::copy_text(command);
         show_toast(f.plugin, "Command copied", "Paste it in a terminal", icons::copy);
     }
 }

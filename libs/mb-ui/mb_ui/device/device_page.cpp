@@ -11,6 +11,7 @@
 #include <mb_ui/utilities.hpp>
 #include <mb_ui/views/widgets.hpp>
 
+#include <tessel_ui/clipboard.hpp>
 #include <tessel_ui/chrome/tooltip.hpp>
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/popup.hpp>
@@ -22,7 +23,6 @@
 
 #include <fmt/format.h>
 
-#include <imgui.h>
 
 #include <algorithm>
 
@@ -259,7 +259,7 @@ void show_device(Ui& ui, ModbusPlugin& plugin, DeviceViewState& view, std::strin
     ui.set_spacing({0, 0});
     const HeaderActions act = draw_page_header(ui, ctx, dev, items, sub_tab, page.cache.command);
     if (act.copy && page.cache.command) {
-        ImGui::SetClipboardText(page.cache.command->c_str());
+        tessel_ui::copy_text(*page.cache.command);
         plugin.pending_toast = PendingToast{"Copied as mbpoll", *page.cache.command, std::string(icons::terminal)};
     }
     if (act.edit_map) page.open_map = unit.map_file;

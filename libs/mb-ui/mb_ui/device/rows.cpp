@@ -203,11 +203,6 @@ bool same_reading(const std::optional<std::vector<std::uint16_t>>& seen, const s
 
 }  // namespace
 
-RowStatus row_status(const StatusInputs& in, const WordMap& words) {
-    if (stale_reading(in)) return {RowStatus::Stale{}};
-    return value_status(in.reg, in.reading, words);
-}
-
 void RegisterRows::refresh(std::uint64_t stamp, mb_core::Notation notation, RegisterKind kind,
                            const mb_engine::model::UnitModel& unit, const mb_core::Map& map) {
     const RowKeys keys{stamp, notation, kind, &map};

@@ -122,8 +122,7 @@ std::vector<std::size_t> sorted_indices(std::span<const mb_core::Register> regis
 // The words last read at each address of the table, for the status-bit check.
 using WordMap = std::unordered_map<std::uint16_t, std::uint16_t>;
 
-// The status of one register's reading: stale, else a sentinel, status-bit, non-finite or not-BCD
-// note, else fine.
+// What decides whether one register's reading is stale.
 struct StatusInputs {
     const mb_core::Register& reg;
     const std::optional<mb_engine::model::Reading>& reading;
@@ -131,6 +130,5 @@ struct StatusInputs {
     std::uint32_t interval_ms = 0;
     bool unit_down = false;  // not answering, exception replies or disabled
 };
-RowStatus row_status(const StatusInputs& in, const WordMap& words);
 
 }  // namespace mb_ui::device

@@ -7,6 +7,7 @@
 
 #include <hvx_core/unicode_text.hpp>
 
+#include <tessel_ui/id_scope.hpp>
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/popup.hpp>
 #include <tessel_ui/widgets/button.hpp>
@@ -53,7 +54,7 @@ std::vector<std::string> connection_sites(const ModbusPlugin& plugin) {
 // A free text field with a chevron at its right end that opens the list of known sites.
 void site_field(Ui& ui, std::string& site, std::span<const std::string> choices) {
     const auto& c = ui.colours();
-    const IdScope scope("Site");
+    const tessel_ui::IdScope scope("Site");
     field_label(ui, "Site");
     const auto outer = ui.allocate({ui.available_width(), 32}, tessel_ui::Sense::Hover, "nc-site");
     ImGui::SetItemAllowOverlap();
@@ -71,7 +72,7 @@ void site_field(Ui& ui, std::string& site, std::span<const std::string> choices)
                               [&](Ui& menu) {
                                   tessel_ui::widgets::caption(menu, "Sites");
                                   for (std::size_t i = 0; i < choices.size(); ++i) {
-                                      const IdScope row(std::to_string(i));
+                                      const tessel_ui::IdScope row(std::to_string(i));
                                       const auto item = tessel_ui::widgets::menu_item(menu, icons::folder, choices[i], std::nullopt, false, true, 2);
                                       if (tessel_ui::popup::chosen(item)) site = choices[i];
                                   }
@@ -126,7 +127,7 @@ std::vector<std::string> site_choices(const std::vector<std::pair<std::string, s
 void general_page(Ui& ui, NewConnDialog& dialog, ModbusPlugin& plugin) {
     auto& f = dialog.form;
     const auto name_field = [&](Ui& col) {
-        const IdScope scope("Name");
+        const tessel_ui::IdScope scope("Name");
         field_label(col, "Name");
         const auto& c = col.colours();
         const auto message = first_message(dialog, FieldId::Name);
@@ -213,7 +214,7 @@ void ssh_page(Ui& ui, NewConnDialog& dialog, ModbusPlugin& plugin) {
         browse = tessel_ui::widgets::button(ui, spec).clicked_or_activated();
         if (!first_message(dialog, FieldId::SshKeyPath))
             hint_line(ui, icons::lock, keychain ? "Passphrases go to the system keychain." : "Passphrases are saved encrypted.");
-        const IdScope scope("Key passphrase");
+        const tessel_ui::IdScope scope("Key passphrase");
         field_label(ui, "Key passphrase");
         // A saved passphrase is never read back into the field: blank keeps it.
         if (tessel_ui::widgets::text_input(ui, ssh.passphrase, ssh.passphrase_saved ? "Saved - leave blank to keep" : "Only if the key is encrypted",

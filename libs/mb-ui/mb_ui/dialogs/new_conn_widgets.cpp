@@ -4,6 +4,8 @@
 
 #include <hvx_core/unicode_text.hpp>
 
+#include <tessel_ui/clipboard.hpp>
+#include <tessel_ui/id_scope.hpp>
 #include <tessel_ui/chrome/mix.hpp>
 #include <tessel_ui/chrome/tooltip.hpp>
 #include <tessel_ui/colour.hpp>
@@ -60,7 +62,7 @@ void field_label(Ui& ui, std::string_view text) {
 
 bool text_field(Ui& ui, std::string_view label, std::string& text, std::string_view placeholder, bool mono,
                 std::optional<std::string_view> message, bool masked) {
-    const IdScope scope(label);
+    const tessel_ui::IdScope scope(label);
     field_label(ui, label);
     const bool changed = tessel_ui::widgets::text_input(ui, text, placeholder, mono, full_width, masked, message.has_value()).changed;
     if (message) hint_line(ui, tessel_ui::icons::alert_circle, *message, ui.colours().bad);
@@ -146,7 +148,7 @@ std::optional<std::size_t> choice_box(Ui& ui, std::string_view id, std::string_v
     const auto it = std::find(options.begin(), options.end(), shown);
     std::size_t selected = it == options.end() ? options.size() : std::size_t(it - options.begin());
     // The select draws its label in the box: the id goes on the id stack instead.
-    const IdScope scope(id);
+    const tessel_ui::IdScope scope(id);
     if (tessel_ui::widgets::select(ui, "", options, selected, full_width) && selected < options.size()) return selected;
     return std::nullopt;
 }
@@ -212,8 +214,7 @@ void command_line(Ui& ui, ModbusPlugin& plugin, std::string_view command) {
         if (tessel_ui::widgets::button(row, spec).clicked_or_activated()) copy = true;
     });
     if (!copy) return;
-    // The clipboard takes a C string: the command is copied as it stands, with no line end added.
-    ImGui::SetClipboardText(std::string(command).c_str());
+    tessel_ui::copy_text(command);
     views::show_toast(plugin, "Copied", command, tessel_ui::icons::copy);
 }
 

@@ -10,8 +10,6 @@
 #include <tessel_ui/text.hpp>
 #include <tessel_ui/ui.hpp>
 
-#include <imgui.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -25,14 +23,6 @@
 namespace mb_ui::dialogs {
 
 inline constexpr float full_width = std::numeric_limits<float>::infinity();
-
-// Keeps a field's toolkit state with its name, whichever fields the page draws before it.
-struct IdScope {
-    explicit IdScope(std::string_view id) { ImGui::PushID(id.data(), id.data() + id.size()); }
-    ~IdScope() { ImGui::PopID(); }
-    IdScope(const IdScope&) = delete;
-    IdScope& operator=(const IdScope&) = delete;
-};
 
 // The first message standing under `field`, and the removal of all of them.
 std::optional<std::string_view> first_message(const NewConnDialog& dialog, FieldId field);

@@ -8,6 +8,7 @@
 
 #include <hvx_core/log.hpp>
 
+#include <tessel_ui/id_scope.hpp>
 #include <tessel_ui/chrome/tooltip.hpp>
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/theme.hpp>
@@ -215,7 +216,7 @@ void body(Ui& ui, TransferDialog& d, ModbusPlugin& plugin, bool& import_pressed)
     (void)tessel_ui::widgets::checkbox(ui, d.include_secrets, "Include SSH passwords and passphrases, sealed with a passphrase",
                                        FontId::proportional(14), 28, false, idle);
     {
-        const IdScope scope("mb-transfer-passphrase");
+        const tessel_ui::IdScope scope("mb-transfer-passphrase");
         dialogs::field_label(ui, "File passphrase");
         (void)tessel_ui::widgets::text_input(ui, d.passphrase, "Seals the secrets of an export, opens those of an import", false,
                                              dialogs::full_width, true, false);

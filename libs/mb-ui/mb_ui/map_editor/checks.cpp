@@ -176,8 +176,4 @@ std::vector<MapCheckLine> map_checks(const mb_core::Map& map, mb_core::Notation 
     return lines;
 }
 
-bool has_errors(const std::vector<MapCheckLine>& lines) {
-    return std::any_of(lines.begin(), lines.end(), [](const MapCheckLine& l) { return check_kind(l) == CheckKind::Error; });
-}
-
 }  // namespace mb_ui::views::map

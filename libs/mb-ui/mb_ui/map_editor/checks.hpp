@@ -35,7 +35,4 @@ CheckKind check_kind(const MapCheckLine& line);
 
 std::vector<MapCheckLine> map_checks(const mb_core::Map& map, mb_core::Notation notation);
 
-// True when a save should ask first: some line is an error.
-bool has_errors(const std::vector<MapCheckLine>& lines);
-
 }  // namespace mb_ui::views::map

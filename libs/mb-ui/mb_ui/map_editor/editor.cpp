@@ -7,6 +7,7 @@
 #include <mb_ui/views/grid_cell.hpp>
 #include <mb_ui/views/widgets.hpp>
 
+#include <tessel_ui/id_scope.hpp>
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/keys.hpp>
 #include <tessel_ui/popup.hpp>
@@ -140,7 +141,7 @@ void grid(Ui& ui, MapEditorState& doc, mb_core::Notation notation, const std::ve
         const auto& reg = regs[r];
         const float y = origin.y + float(r) * row_height;
         const Rect band({origin.x, y}, {row_right, y + row_height});
-        ImGui::PushID(int(r));
+        const tessel_ui::IdScope scope(static_cast<int>(r));
         // The row's own response comes after its cells': the toolkit gives the pointer to the first
         // item under it, and the cells must win where they react.
         const bool row_hovered = ImGui::IsWindowHovered() && ImGui::IsMouseHoveringRect(band.min, band.max);
@@ -184,7 +185,7 @@ void grid(Ui& ui, MapEditorState& doc, mb_core::Notation notation, const std::ve
                     ImGui::SetNextWindowSizeConstraints({std::max(120.0f, cell_rect.width()), 0}, {1e6f, 1e6f});
                     tessel_ui::popup::menu_below(ui, response, 0, menu_frame, [&](Ui& menu) {
                         for (std::size_t i = 0; i < options.size(); ++i) {
-                            ImGui::PushID(int(i));
+                            const tessel_ui::IdScope scope(static_cast<int>(i));
                             const bool current = options[i] == cell.text;
                             if (tessel_ui::popup::chosen(tessel_ui::widgets::menu_item(
                                     menu, current ? std::optional<std::string_view>(icons::check) : std::nullopt, options[i],
@@ -192,7 +193,6 @@ void grid(Ui& ui, MapEditorState& doc, mb_core::Notation notation, const std::ve
                                 out.commit_at = {r, column};
                                 out.commit_text = std::string(options[i]);
                             }
-                            ImGui::PopID();
                         }
                     });
                     continue;
@@ -204,7 +204,6 @@ void grid(Ui& ui, MapEditorState& doc, mb_core::Notation notation, const std::ve
         if (row_response.clicked || row_response.secondary_clicked) out.clicked = r;
         tessel_ui::popup::context_menu(ui, row_response, menu_frame, [&](Ui& menu) { row_menu(menu, r, out); });
         painter.hline(band.min.x, band.max.x, painter.round_to_pixel_centre(band.max.y - 0.5f), {1, c.divider});
-        ImGui::PopID();
     }
     if (first < end) {
         float x = origin.x;
@@ -267,9 +266,8 @@ void detail_pane(Ui& ui, const std::vector<std::string>& used_by, const mb_core:
     const auto& c = ui.colours();
     if (used_by.empty()) placeholder_note(ui, "No connection polls this map yet.");
     for (std::size_t i = 0; i < used_by.size(); ++i) {
-        ImGui::PushID(int(i));
+        const tessel_ui::IdScope scope(static_cast<int>(i));
         tessel_ui::widgets::value_row(ui, 0, std::to_string(i + 1), used_by[i], c.text, std::nullopt);
-        ImGui::PopID();
     }
     if (reg && !rows.empty()) {
         tessel_ui::widgets::section_header(ui, reg->name, reg->label.empty() ? reg->name : reg->label, false);
@@ -375,14 +373,15 @@ void editor(Ui& ui, ModbusPlugin& plugin, MapEditorState& doc) {
     float scroll_x = 0;
     const Rect body({rest.min.x, rest.min.y + header_height}, rest.max);
     ImGui::SetCursorScreenPos(body.min);
-    ImGui::PushID(fmt::format("map-table{}", doc.file).c_str());
-    if (ImGui::BeginChild("map-table", {body.width(), body.height()}, false, ImGuiWindowFlags_HorizontalScrollbar)) {
-        Ui inner(ui.ctx());
-        grid(inner, doc, notation, widths, total, reveal, out);
-        scroll_x = ImGui::GetScrollX();
+    {
+        const tessel_ui::IdScope scope(fmt::format("map-table{}", doc.file));
+        if (ImGui::BeginChild("map-table", {body.width(), body.height()}, false, ImGuiWindowFlags_HorizontalScrollbar)) {
+            Ui inner(ui.ctx());
+            grid(inner, doc, notation, widths, total, reveal, out);
+            scroll_x = ImGui::GetScrollX();
+        }
+        ImGui::EndChild();
     }
-    ImGui::EndChild();
-    ImGui::PopID();
     ui.ctx().record("map-table", tessel_ui::Response{.rect = body});
     header_cells(ui, Rect(rest.min, {rest.max.x, rest.min.y + header_height}), widths, scroll_x);
 

@@ -13,6 +13,7 @@
 
 #include <hvx_core/overloaded.hpp>
 
+#include <tessel_ui/id_scope.hpp>
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/keys.hpp>
 #include <tessel_ui/popup.hpp>
@@ -177,9 +178,10 @@ std::optional<Tool> header_row(Ui& ui, ModbusPlugin& plugin, MapEditorState& doc
         bar.horizontal([&](Ui& line) {
             line.set_spacing({4, 0});
             line.add_space(10);
-            ImGui::PushID(doc.file.c_str());
-            tessel_ui::widgets::seg::show<std::uint8_t>(line, views, doc.page);
-            ImGui::PopID();
+            {
+                const tessel_ui::IdScope scope(doc.file);
+                tessel_ui::widgets::seg::show<std::uint8_t>(line, views, doc.page);
+            }
             const float room = line.available_width() - buttons - 30;
             if (room >= 40) {
                 const std::string path = shown_path(plugin, doc);
@@ -287,7 +289,7 @@ void json_view(Ui& ui, MapEditorState& doc) {
     };
     // Long register lines stay whole: the area scrolls sideways as well as down.
     ImGui::SetCursorScreenPos(ui.cursor());
-    ImGui::PushID(doc.file.c_str());
+    const tessel_ui::IdScope scope(doc.file);
     if (ImGui::BeginChild("map-json", {ui.available_width(), ui.available_height()}, false,
                           ImGuiWindowFlags_HorizontalScrollbar)) {
         Ui area(ui.ctx());
@@ -301,7 +303,6 @@ void json_view(Ui& ui, MapEditorState& doc) {
         area.painter().galley({at.x + 12, at.y + 8}, *galley, c.text);
     }
     ImGui::EndChild();
-    ImGui::PopID();
 }
 
 void diff_counts(Ui& ui, std::size_t removed, std::size_t added) {
@@ -389,11 +390,10 @@ void diff_view(Ui& ui, ModbusPlugin& plugin, MapEditorState& doc) {
                            bar.ctx().record("map-diff-title", tessel_ui::Response{.rect = row});
                            diff_counts(bar, removed, lines.size() - removed);
                        });
-                       ImGui::PushID(doc.file.c_str());
+                       const tessel_ui::IdScope scope(doc.file);
                        tessel_ui::widgets::scroll_area(ui, "map-diff", [&](Ui& area) {
                            diff_rows(area, diff_row_height + area.spacing().y, lines);
                        });
-                       ImGui::PopID();
                    },
                },
                memory.diff.value);

@@ -1,5 +1,6 @@
 #include <mb_ui/simulator/faults_pane.hpp>
 
+#include <tessel_ui/id_scope.hpp>
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/widgets/one_line.hpp>
 #include <tessel_ui/widgets/switch.hpp>
@@ -7,7 +8,6 @@
 
 #include <fmt/format.h>
 
-#include <imgui.h>
 
 #include <algorithm>
 #include <cmath>
@@ -30,9 +30,10 @@ bool fault_field(tessel_ui::Ui& ui, const FaultsPane& pane, const Field& field) 
     const auto k = static_cast<std::size_t>(field.kind);
     auto& text = pane.texts[k];
     // Two fields share the caption "%": their ids are scoped by their kind.
-    ImGui::PushID(static_cast<int>(k));
-    const auto response = tessel_ui::widgets::labelled_input(ui, field.caption, text, 92, true);
-    ImGui::PopID();
+    const auto response = [&] {
+        const tessel_ui::IdScope scope(static_cast<int>(k));
+        return tessel_ui::widgets::labelled_input(ui, field.caption, text, 92, true);
+    }();
     const std::uint8_t bit = std::uint8_t(1u << k);
     const bool had = (pane.focus & bit) != 0;
     pane.focus = response.has_focus ? std::uint8_t(pane.focus | bit) : std::uint8_t(pane.focus & ~bit);

@@ -10,13 +10,13 @@
 
 #include <hvx_core/thousands.hpp>
 
+#include <tessel_ui/clipboard.hpp>
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/widgets/grid.hpp>
 #include <tessel_ui/widgets/inspector.hpp>
 
 #include <fmt/format.h>
 
-#include <imgui.h>
 
 namespace mb_ui::views::traffic {
 namespace {
@@ -284,7 +284,7 @@ void frame_list(Ui& ui, ModbusPlugin& plugin, std::string_view connection, std::
     });
     if (copy && acted) {
         const std::string text = copy_text(*acted);
-        if (ImGui::GetCurrentContext()) ImGui::SetClipboardText(text.c_str());
+        tessel_ui::copy_text(text);
         show_toast(plugin, "Frames copied", ::fmt::format("#{} \u00b7 unit {}", acted->seq, acted->unit), icons::copy);
     }
 }

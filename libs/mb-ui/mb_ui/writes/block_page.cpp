@@ -13,6 +13,7 @@
 
 #include <tessel_ui/chrome/mix.hpp>
 #include <tessel_ui/icons.hpp>
+#include <tessel_ui/id_scope.hpp>
 #include <tessel_ui/theme.hpp>
 #include <tessel_ui/widgets/button.hpp>
 #include <tessel_ui/widgets/checkbox.hpp>
@@ -46,125 +47,168 @@ void paint_at(Ui& ui, const tessel_ui::Rect& row, float x, bool right, std::stri
     ui.painter().galley({left, row.centre().y - galley->size.y / 2}, *galley, colour);
 }
 
+// The card's header: the block's number and title, and Remove (added blocks) or the clock switch
+// (the example block with a clock).
+void card_header(Ui& col, BlockWriteState& state, std::size_t j, BlockActions& actions, float width) {
+    const auto& c = col.colours();
+    const tessel_ui::theme::CardStyle& card = col.style().card;
+    const WriteBlock& block = state.blocks[j];
+    const auto header = col.allocate({width, card.row_height}, tessel_ui::Sense::Hover);
+    col.painter().rect_filled(header.rect, tessel_ui::Rounding{6, 6, 0, 0}, c.surface);
+    const tessel_ui::Rect inner({header.rect.min.x + card.inset, header.rect.min.y},
+                                {header.rect.max.x - card.inset, header.rect.max.y});
+    col.child(inner, [&](Ui& area) {
+        area.horizontal([&](Ui& row) {
+            row.set_spacing({card.gap, 0});
+            row.allocate({0, card.row_height}, tessel_ui::Sense::Hover);
+            line(row, fmt::format("Block {}", j + 1), theme::semibold(12), c.text);
+            tessel_ui::TextJob title = tessel_ui::TextJob::simple(block.title, FontId::proportional(12), c.text_muted);
+            title.wrap.max_width = std::max(0.0f, width - card.title_reserve);
+            title.wrap.max_rows = 1;
+            text_item(row, title, c.text_muted);
+        });
+        area.right_to_left([&](Ui& row) {
+            row.allocate({0, card.row_height}, tessel_ui::Sense::Hover);
+            if (j > 0) {
+                tessel_ui::widgets::ButtonSpec remove;
+                remove.label = "Remove";
+                remove.icon = icons::x;
+                remove.kind = tessel_ui::widgets::ButtonKind::Quiet;
+                remove.small = true;
+                if (tessel_ui::widgets::button(row, remove).clicked_or_activated()) actions.remove_example = true;
+            } else if (block.clock) {
+                bool ticked = state.use_computer_time;
+                if (tessel_ui::widgets::checkbox(row, ticked, "Use this computer's time", FontId::proportional(13), 24, false, true).changed)
+                    actions.toggle_time = true;
+            }
+        });
+    });
+}
+
+void column_heads(Ui& col, float width) {
+    const auto& c = col.colours();
+    const float inset = col.style().card.inset;
+    const auto heads = col.allocate({width, 22}, tessel_ui::Sense::Hover);
+    const FontId head_font = FontId::proportional(11);
+    paint_at(col, heads.rect, heads.rect.min.x + inset, false, "addr", head_font, c.text_muted);
+    paint_at(col, heads.rect, heads.rect.min.x + width * 0.18f + inset, false, "name", head_font, c.text_muted);
+    paint_at(col, heads.rect, heads.rect.min.x + width * 0.85f - inset, true, "value", head_font, c.text_muted);
+    paint_at(col, heads.rect, heads.rect.max.x - inset, true, "raw", head_font, c.text_muted);
+}
+
+// One row per value: address, the map's name for it, the editable value and its raw word.
+void value_rows(Ui& col, const BlockWriteState& state, WriteBlock& block, const BlockPage& page, float width) {
+    const auto& c = col.colours();
+    const tessel_ui::theme::CardStyle& card = col.style().card;
+    const bool follows_clock = block.clock && state.use_computer_time;
+    for (std::size_t i = 0; i < block.values.size(); ++i) {
+        const tessel_ui::IdScope scope(static_cast<int>(i));
+        const unsigned address = std::min<unsigned>(65535, unsigned{block.start} + static_cast<unsigned>(i));
+        const auto row = col.allocate({width, card.row_height}, tessel_ui::Sense::Hover);
+        col.painter().hline(row.rect.min.x, row.rect.max.x, row.rect.min.y + 0.5f, {1, c.divider});
+        const FontId mono = FontId::monospace(12.5f);
+        paint_at(col, row.rect, row.rect.min.x + card.inset, false, std::to_string(address), mono, c.text);
+        const auto* reg = holding_at(*page.map, address);
+        paint_at(col, row.rect, row.rect.min.x + width * 0.18f + card.inset, false, reg ? std::string_view(reg->name) : "?",
+                 mono, c.text);
+        const auto word = parse_word(block.values[i]);
+        paint_at(col, row.rect, row.rect.max.x - card.inset, true, word ? fmt::format("{:04X}", *word) : std::string("\u2014"),
+                 FontId::monospace(12), c.dark ? tessel_ui::Colour::rgb(0x56a8f5) : tessel_ui::Colour::rgb(0x00627a));
+        const float right = row.rect.min.x + width * 0.85f - card.inset;
+        col.child(tessel_ui::Rect({right - 64, row.rect.min.y + 1}, {right, row.rect.max.y - 1}), [&](Ui& field) {
+            field.set_enabled(!follows_clock);
+            tessel_ui::widgets::text_input(field, block.values[i], "", true, 64, false, !word);
+        });
+    }
+}
+
+void divider(Ui& col, float width) {
+    col.painter().hline(col.cursor().x, col.cursor().x + width, col.cursor().y + 0.5f, {1, col.colours().divider});
+}
+
+// The frame the block becomes, always RTU with its CRC, between two dividers.
+void frame_line(Ui& col, const WriteBlock& block, float width) {
+    const auto& c = col.colours();
+    const float inset = col.style().card.inset;
+    divider(col, width);
+    col.add_space(6);
+    const auto words = parse_words(block.values);
+    std::vector<std::uint16_t> values = words ? *words : std::vector<std::uint16_t>{};
+    auto request = mb_core::pdu::Request{mb_core::pdu::Request::WriteMultipleRegisters{block.start, values}};
+    const auto frame = mb_core::frame::build_rtu_frame(block.unit, request);
+    col.horizontal([&](Ui& row) {
+        row.add_space(inset);
+        auto job = highlight_job(frame, c, 11.5f);
+        job.wrap.max_width = std::max(0.0f, width - 2 * inset);
+        text_item(row, job, c.text_secondary);
+    });
+    col.add_space(6);
+    divider(col, width);
+}
+
+// The block's three checks on one line, each ticked or crossed.
+void check_line(Ui& col, const BlockCheck& check, float width) {
+    const auto& c = col.colours();
+    const float inset = col.style().card.inset;
+    col.add_space(6);
+    col.horizontal([&](Ui& row) {
+        row.add_space(inset);
+        tessel_ui::TextJob job;
+        job.wrap.max_width = std::max(0.0f, width - 2 * inset);
+        const std::pair<const std::string*, bool> lines[] = {
+            {&check.unit_text, check.unit_ok}, {&check.range_text, check.range_ok}, {&check.values_text, check.values_ok}};
+        bool first = true;
+        for (const auto& [text, ok] : lines) {
+            const auto colour = ok ? c.good : c.bad;
+            job.append(ok ? icons::check : icons::x_circle, first ? 0 : 14, TextFormat::simple(theme::icons(12), colour));
+            job.append(*text, 4, TextFormat::simple(FontId::proportional(11), colour));
+            first = false;
+        }
+        text_item(row, job, c.text);
+    });
+    col.add_space(6);
+}
+
+// The outcome of the pending write for block `j`, lit green when it succeeded.
+void outcome_line(Ui& col, const BlockWriteState& state, std::size_t j, const BlockPage& page, float width) {
+    if (!state.pending) return;
+    const auto& c = col.colours();
+    const tessel_ui::theme::CardStyle& card = col.style().card;
+    const WriteBlock& block = state.blocks[j];
+    const BlockOutcome outcome = block_outcome(*page.writes, *state.pending, j);
+    const ImVec2 top = col.cursor();
+    col.horizontal([&](Ui& row) {
+        row.set_spacing({card.gap, 0});
+        row.add_space(card.inset);
+        if (outcome.pending) spinner(row, 14, c.link);
+        else glyph_box(row, outcome.success ? icons::check_circle_2 : icons::x_circle, 14, outcome.success ? c.good : c.bad);
+        line(row, fmt::format("{{ unit: {}, address: {}, success: {}, code: {} }}", block.unit, block.start,
+                              outcome.success ? "true" : "false", outcome.code),
+             FontId::proportional(12), c.text);
+        line(row, outcome.text, FontId::proportional(12), c.text_muted);
+    });
+    if (outcome.success)
+        col.painter().rect_filled(tessel_ui::Rect(top, {top.x + width, col.cursor().y}), 0, c.good.multiply(0.07f));
+    col.add_space(6);
+}
+
 void card(Ui& ui, BlockWriteState& state, std::size_t j, const BlockPage& page, BlockActions& actions, float width) {
     const auto& c = ui.colours();
-    WriteBlock& block = state.blocks[j];
     const BlockCheck& check = (*page.checks)[j];
     const ImVec2 start = ui.cursor();
     tessel_ui::widgets::ShapeSlot slot(ui);
-    ImGui::PushID(static_cast<int>(j));
-    ui.vertical([&](Ui& col) {
-        col.set_spacing({0, 0});
-        // Header.
-        const auto header = col.allocate({width, 34}, tessel_ui::Sense::Hover);
-        col.painter().rect_filled(header.rect, tessel_ui::Rounding{6, 6, 0, 0}, c.surface);
-        col.child(tessel_ui::Rect({header.rect.min.x + 12, header.rect.min.y}, {header.rect.max.x - 12, header.rect.max.y}), [&](Ui& area) {
-            area.horizontal([&](Ui& row) {
-                row.set_spacing({8, 0});
-                row.allocate({0, 34}, tessel_ui::Sense::Hover);
-                line(row, fmt::format("Block {}", j + 1), theme::semibold(12), c.text);
-                tessel_ui::TextJob title = tessel_ui::TextJob::simple(block.title, FontId::proportional(12), c.text_muted);
-                title.wrap.max_width = std::max(0.0f, width - 190);
-                title.wrap.max_rows = 1;
-                text_item(row, title, c.text_muted);
-            });
-            area.right_to_left([&](Ui& row) {
-                row.allocate({0, 34}, tessel_ui::Sense::Hover);
-                if (j > 0) {
-                    tessel_ui::widgets::ButtonSpec remove;
-                    remove.label = "Remove";
-                    remove.icon = icons::x;
-                    remove.kind = tessel_ui::widgets::ButtonKind::Quiet;
-                    remove.small = true;
-                    if (tessel_ui::widgets::button(row, remove).clicked_or_activated()) actions.remove_example = true;
-                } else if (block.clock) {
-                    bool ticked = state.use_computer_time;
-                    if (tessel_ui::widgets::checkbox(row, ticked, "Use this computer's time", FontId::proportional(13), 24, false, true).changed)
-                        actions.toggle_time = true;
-                }
-            });
+    {
+        const tessel_ui::IdScope scope(static_cast<int>(j));
+        ui.vertical([&](Ui& col) {
+            col.set_spacing({0, 0});
+            card_header(col, state, j, actions, width);
+            column_heads(col, width);
+            value_rows(col, state, state.blocks[j], page, width);
+            frame_line(col, state.blocks[j], width);
+            check_line(col, check, width);
+            outcome_line(col, state, j, page, width);
         });
-        // Column heads.
-        const auto heads = col.allocate({width, 22}, tessel_ui::Sense::Hover);
-        const FontId head_font = FontId::proportional(11);
-        paint_at(col, heads.rect, heads.rect.min.x + 12, false, "addr", head_font, c.text_muted);
-        paint_at(col, heads.rect, heads.rect.min.x + width * 0.18f + 12, false, "name", head_font, c.text_muted);
-        paint_at(col, heads.rect, heads.rect.min.x + width * 0.85f - 12, true, "value", head_font, c.text_muted);
-        paint_at(col, heads.rect, heads.rect.max.x - 12, true, "raw", head_font, c.text_muted);
-        // One row per value.
-        const bool follows_clock = block.clock && state.use_computer_time;
-        for (std::size_t i = 0; i < block.values.size(); ++i) {
-            ImGui::PushID(static_cast<int>(i));
-            const unsigned address = std::min<unsigned>(65535, unsigned{block.start} + static_cast<unsigned>(i));
-            const auto row = col.allocate({width, 34}, tessel_ui::Sense::Hover);
-            col.painter().hline(row.rect.min.x, row.rect.max.x, row.rect.min.y + 0.5f, {1, c.divider});
-            const FontId mono = FontId::monospace(12.5f);
-            paint_at(col, row.rect, row.rect.min.x + 12, false, std::to_string(address), mono, c.text);
-            const auto* reg = holding_at(*page.map, address);
-            paint_at(col, row.rect, row.rect.min.x + width * 0.18f + 12, false, reg ? std::string_view(reg->name) : "?", mono, c.text);
-            const auto word = parse_word(block.values[i]);
-            paint_at(col, row.rect, row.rect.max.x - 12, true, word ? fmt::format("{:04X}", *word) : std::string("\u2014"),
-                     FontId::monospace(12), c.dark ? tessel_ui::Colour::rgb(0x56a8f5) : tessel_ui::Colour::rgb(0x00627a));
-            const float right = row.rect.min.x + width * 0.85f - 12;
-            col.child(tessel_ui::Rect({right - 64, row.rect.min.y + 1}, {right, row.rect.max.y - 1}), [&](Ui& field) {
-                field.set_enabled(!follows_clock);
-                tessel_ui::widgets::text_input(field, block.values[i], "", true, 64, false, !word);
-            });
-            ImGui::PopID();
-        }
-        // The frame the block becomes, always RTU with its CRC.
-        col.painter().hline(col.cursor().x, col.cursor().x + width, col.cursor().y + 0.5f, {1, c.divider});
-        col.add_space(6);
-        const auto words = parse_words(block.values);
-        std::vector<std::uint16_t> values = words ? *words : std::vector<std::uint16_t>{};
-        auto request = mb_core::pdu::Request{mb_core::pdu::Request::WriteMultipleRegisters{block.start, values}};
-        const auto frame = mb_core::frame::build_rtu_frame(block.unit, request);
-        col.horizontal([&](Ui& row) {
-            row.add_space(12);
-            auto job = highlight_job(frame, c, 11.5f);
-            job.wrap.max_width = std::max(0.0f, width - 24);
-            text_item(row, job, c.text_secondary);
-        });
-        col.add_space(6);
-        col.painter().hline(col.cursor().x, col.cursor().x + width, col.cursor().y + 0.5f, {1, c.divider});
-        // The checks.
-        col.add_space(6);
-        col.horizontal([&](Ui& row) {
-            row.add_space(12);
-            tessel_ui::TextJob job;
-            job.wrap.max_width = std::max(0.0f, width - 24);
-            const std::pair<const std::string*, bool> lines[] = {
-                {&check.unit_text, check.unit_ok}, {&check.range_text, check.range_ok}, {&check.values_text, check.values_ok}};
-            bool first = true;
-            for (const auto& [text, ok] : lines) {
-                const auto colour = ok ? c.good : c.bad;
-                job.append(ok ? icons::check : icons::x_circle, first ? 0 : 14, TextFormat::simple(theme::icons(12), colour));
-                job.append(*text, 4, TextFormat::simple(FontId::proportional(11), colour));
-                first = false;
-            }
-            text_item(row, job, c.text);
-        });
-        col.add_space(6);
-        // The outcome of the pending write.
-        if (state.pending) {
-            const BlockOutcome outcome = block_outcome(*page.writes, *state.pending, j);
-            const ImVec2 top = col.cursor();
-            col.horizontal([&](Ui& row) {
-                row.set_spacing({8, 0});
-                row.add_space(12);
-                if (outcome.pending) spinner(row, 14, c.link);
-                else glyph_box(row, outcome.success ? icons::check_circle_2 : icons::x_circle, 14, outcome.success ? c.good : c.bad);
-                line(row, fmt::format("{{ unit: {}, address: {}, success: {}, code: {} }}", block.unit, block.start,
-                                      outcome.success ? "true" : "false", outcome.code),
-                     FontId::proportional(12), c.text);
-                line(row, outcome.text, FontId::proportional(12), c.text_muted);
-            });
-            if (outcome.success)
-                col.painter().rect_filled(tessel_ui::Rect(top, {top.x + width, col.cursor().y}), 0, c.good.multiply(0.07f));
-            col.add_space(6);
-        }
-    });
-    ImGui::PopID();
+    }
     const tessel_ui::Rect frame({start.x, start.y}, {start.x + width, ui.cursor().y});
     const auto border = check.ok() ? c.border : tessel_ui::chrome::mix(c.bad, c.border, 0.55f);
     const tessel_ui::Painter painter = ui.painter();

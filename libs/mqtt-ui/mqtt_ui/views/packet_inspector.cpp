@@ -8,6 +8,7 @@
 #include <hvx_core/thousands.hpp>
 
 #include <tessel_ui/chrome/tooltip.hpp>
+#include <tessel_ui/clipboard.hpp>
 #include <tessel_ui/desktop.hpp>
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/theme.hpp>
@@ -136,7 +137,7 @@ void inspector(Ui& ui, const InspectorInput& in, std::optional<std::size_t>& sel
     ui.child(actions, [&](Ui& area) {
         area.right_to_left([&](Ui& row) {
             if (tessel_ui::widgets::button(row, badge(tessel_ui::icons::copy, "Copy hex")).clicked_or_activated())
-                tessel_ui::copy_to_clipboard(hvx_core::hex::spaced(p.bytes));
+                tessel_ui::copy_text(hvx_core::hex::spaced(p.bytes));
         });
     });
 

@@ -6,7 +6,7 @@
 #include <hvx_core/thousands.hpp>
 
 #include <tessel_ui/chrome/mix.hpp>
-#include <tessel_ui/desktop.hpp>
+#include <tessel_ui/clipboard.hpp>
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/layers.hpp>
 #include <tessel_ui/widgets/button.hpp>
@@ -100,7 +100,7 @@ void header(Ui& ui, RecordingView& view, const std::filesystem::path& folder, st
             inner.horizontal([&](Ui& row) {
                 if (widgets::button(row, chip).clicked_or_activated()) {
                     const std::string shown = folder.string();
-                    tessel_ui::copy_to_clipboard(shown);
+                    tessel_ui::copy_text(shown);
                     actions.push_back(views::ToastAction{"Folder path copied", shown, std::string(tessel_ui::icons::copy)});
                 }
             });

@@ -153,47 +153,49 @@ float tab_width(Fonts& fonts, const Tab& tab, float max_tab_width) {
     return measure(fonts, tab, max_tab_width, theme::DARK).width;
 }
 
-TabsOutput show(Ui& ui, const TabStrip& strip) {
-    TabsOutput out;
-    Context& ctx = ui.ctx();
-    const theme::Colours& c = ui.colours();
-    const Response bar = ui.allocate({ui.available_width(), strip_height}, Sense::Hover, "tessel-ui-tabs");
-    const Rect r = bar.rect;
-    const Painter painter = ui.painter();
-    painter.hline(r.min.x, r.max.x, r.max.y - 0.5f / ctx.viewport().pixels_per_point, Stroke{1, c.border});
+namespace {
 
-    Memory& memory = ctx.memory();
-    const Id overflow_key = Id(bar.id).with("tessel-ui-tabs-overflow");
-    const Id active_key = Id(bar.id).with("tessel-ui-tabs-active");
-    const bool stored_overflow = memory.get_or_insert(overflow_key, false);
-    const float button_width = stored_overflow || !strip.overflow_on_demand ? overflow_width : 0;
+// The active tab's place, and whether it changed since the last frame (the row then scrolls to it).
+struct ActiveTab {
+    std::optional<std::size_t> index;
+    bool scroll_to = false;
+};
 
-    const std::optional<std::size_t> active =
-        strip.active && *strip.active < strip.tabs.size() ? strip.active : std::nullopt;
-    const std::uint64_t current = active ? strip.tabs[*active].id : 0;
-    const std::uint64_t* stored_active = memory.get<std::uint64_t>(active_key);
-    const bool scroll_to_active = !stored_active || *stored_active != current;
-    if (scroll_to_active) memory.put(active_key, current);
+ActiveTab active_tab(Memory& memory, Id active_key, const TabStrip& strip) {
+    ActiveTab out;
+    out.index = strip.active && *strip.active < strip.tabs.size() ? strip.active : std::nullopt;
+    const std::uint64_t current = out.index ? strip.tabs[*out.index].id : 0;
+    const std::uint64_t* stored = memory.get<std::uint64_t>(active_key);
+    out.scroll_to = !stored || *stored != current;
+    if (out.scroll_to) memory.put(active_key, current);
+    return out;
+}
 
-    const float trailing_width = strip.trailing ? std::max(strip.trailing->width, 0.0f) : 0;
-    const Rect area({r.min.x, r.min.y}, {std::max(r.min.x, r.max.x - button_width - trailing_width), r.max.y - 1});
-
-    // Every tab is measured first: the content width decides the scroll position before the area
-    // opens, so a scroll to the active tab takes effect in this frame.
-    std::vector<Measured> measured;
-    measured.reserve(strip.tabs.size());
+// Every tab measured, the row's width and the active tab's extent along it.
+struct MeasuredRow {
+    std::vector<Measured> tabs;
     float content_width = 0;
     float active_left = 0, active_right = 0;
+};
+
+MeasuredRow measure_row(Fonts& fonts, const TabStrip& strip, std::optional<std::size_t> active,
+                        const theme::Colours& c) {
+    MeasuredRow row;
+    row.tabs.reserve(strip.tabs.size());
     for (std::size_t i = 0; i < strip.tabs.size(); ++i) {
-        measured.push_back(measure(ui.fonts(), strip.tabs[i], strip.max_tab_width, c));
+        row.tabs.push_back(measure(fonts, strip.tabs[i], strip.max_tab_width, c));
         if (active && i == *active) {
-            active_left = content_width;
-            active_right = content_width + measured.back().width;
+            row.active_left = row.content_width;
+            row.active_right = row.content_width + row.tabs.back().width;
         }
-        content_width += measured.back().width;
+        row.content_width += row.tabs.back().width;
     }
-    const float visible = area.width();
-    const ImGuiID area_id = ImHashStr("tessel-ui-tabs-scroll", 0, bar.id);
+    return row;
+}
+
+// The row's scroll offset this frame: last frame's, moved by the wheel over the row and to the
+// active tab when it changed.
+float scroll_of(ImGuiID area_id, const MeasuredRow& row, float visible, const ActiveTab& active) {
     ImGuiWindow* previous = previous_scroll_area(area_id);
     float scroll = previous ? previous->Scroll.x : 0;
     const ImGuiIO& io = ImGui::GetIO();
@@ -201,19 +203,86 @@ TabsOutput show(Ui& ui, const TabStrip& strip) {
     const float wheel = io.MouseWheel + io.MouseWheelH;
     if (previous && wheel != 0 && GImGui->HoveredWindow == previous)
         scroll -= wheel * std::floor(std::min(65.0f, visible * 0.67f));
-    if (active && scroll_to_active) {
-        if (active_left < scroll || active_right - active_left > visible) scroll = active_left;
-        else if (active_right > scroll + visible) scroll = active_right - visible;
+    if (active.index && active.scroll_to) {
+        if (row.active_left < scroll || row.active_right - row.active_left > visible) scroll = row.active_left;
+        else if (row.active_right > scroll + visible) scroll = row.active_right - visible;
     }
-    scroll = std::clamp(scroll, 0.0f, std::max(0.0f, content_width - visible));
+    return std::clamp(scroll, 0.0f, std::max(0.0f, row.content_width - visible));
+}
 
-    // The area is a child window: ImGui gives it the scroll offset and the clip. Drawing it moves
-    // the parent's cursor, which is put back so the strip keeps the place it allocated.
+// What drawing one tab needs beyond the tab itself.
+struct TabPlace {
+    ImGuiID bar = 0;
+    std::size_t index = 0;
+    bool active = false;
+    bool payload_present = false;
+};
+
+// A dragged tab carries its id as the payload; the drag's memory follows its place in the row.
+void offer_drag(Memory& memory, const Response& t, const Tab& tab, std::size_t index) {
+    if (!t.dragged || !ImGui::BeginDragDropSource(ImGuiDragDropFlags_SourceNoPreviewTooltip)) return;
+    ImGui::SetDragDropPayload(drag_payload_type, &tab.id, sizeof tab.id, ImGuiCond_Always);
+    // Refreshed every frame: the index follows the tab when the row changes under the drag.
+    const TabDrag* running = memory.get<TabDrag>(drag_memory);
+    if (t.drag_started || !running || running->index != index) memory.put(drag_memory, TabDrag{tab.title, index});
+    ImGui::EndDragDropSource();
+}
+
+// The close button after the texts, badge and dot.
+Response close_button(Ui& row, const Painter& p, const Response& t, const Tab& tab, const TabPlace& place) {
+    const theme::Colours& c = row.colours();
+    const float cy = t.rect.centre().y;
+    const Rect close_rect = Rect::from_min_size({t.rect.max.x - 6 - 20, cy - 10}, {20, 20});
+    const Response close = row.interact(close_rect, tab_widget_id(place.bar, "tab-x", tab), Sense::Click);
+    row.ctx().record("tab-x-" + std::to_string(place.index), close);
+    if (close.hovered) p.rect_filled(close_rect, 4, c.hover);
+    if (t.hovered || place.active || close.hovered)
+        p.glyph(close_rect.centre(), 12, icons::x, close.hovered ? c.text : c.text_muted);
+    tooltip(close, "Close (middle-click)", TooltipPlacement::below());
+    return close;
+}
+
+void show_tab(Ui& row, const Painter& p, const TabStrip& strip, const Measured& m, const TabPlace& place,
+              TabsOutput& out) {
+    Context& ctx = row.ctx();
+    const theme::Colours& c = row.colours();
+    const std::size_t i = place.index;
+    const Tab& tab = strip.tabs[i];
+    // The widget ids come from the tab's own id, so hover, press and drag stay with the tab when
+    // tabs before it close or move; tests find tabs by place.
+    const Response t = row.allocate({m.width, tab_height}, strip.reorder ? Sense::ClickAndDrag : Sense::Click,
+                                    tab_widget_id(place.bar, "tab", tab));
+    ctx.record("tab-" + std::to_string(i), t);
+    // The close button over the tab takes the pointer from it.
+    ImGui::SetItemAllowOverlap();
+    if (strip.reorder) offer_drag(ctx.memory(), t, tab, i);
+    if (t.hovered && !place.payload_present && !place.active) p.rect_filled(t.rect, 0, c.faint);
+    drop_target(p, t.rect, i, strip.tabs, out, c);
+    paint_tab(p, t.rect, {tab, m, place.active, t.hovered}, c);
+    const Response close = close_button(row, p, t, tab, place);
+    if (t.hovered && !close.hovered) {
+        const std::string text = strip.tooltip ? strip.tooltip(i) : tab.title + "\n" + tab.subtitle;
+        tooltip(t, text, TooltipPlacement::below());
+    }
+    if (close.clicked_or_activated()) out.closed = i;
+    else if (t.middle_clicked) out.closed = i;
+    else if (t.clicked_or_activated()) out.clicked = i;
+    out.responses.push_back(t);
+}
+
+// The tabs in a child window over `area`: ImGui gives it the scroll offset and the clip. Drawing
+// it moves the parent's cursor, which is put back so the strip keeps the place it allocated.
+void show_scroll_area(Ui& ui, const TabStrip& strip, const MeasuredRow& row, const ActiveTab& active, ImGuiID bar,
+                      const Rect& area, Rect strip_rect, TabsOutput& out) {
+    Context& ctx = ui.ctx();
+    const float visible = area.width();
+    const ImGuiID area_id = ImHashStr("tessel-ui-tabs-scroll", 0, bar);
+    const float scroll = scroll_of(area_id, row, visible, active);
     ImGuiWindow* parent = ImGui::GetCurrentWindow();
     const ImVec2 saved_cursor = parent->DC.CursorPos;
     const ImVec2 saved_max = parent->DC.CursorMaxPos;
     ImGui::SetCursorScreenPos(area.min);
-    ImGui::SetNextWindowContentSize({content_width, area.height()});
+    ImGui::SetNextWindowContentSize({row.content_width, area.height()});
     ImGui::SetNextWindowScroll({scroll, 0});
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
@@ -226,88 +295,73 @@ TabsOutput show(Ui& ui, const TabStrip& strip) {
     if (open && !strip.tabs.empty()) {
         Ui inner(ctx);
         inner.set_spacing({0, 0});
-        inner.horizontal([&](Ui& row) {
-            row.set_spacing({0, 0});
-            const Painter p = row.painter();
+        inner.horizontal([&](Ui& tabs) {
+            tabs.set_spacing({0, 0});
+            const Painter p = tabs.painter();
             const bool payload_present = ImGui::GetDragDropPayload() != nullptr;
-            for (std::size_t i = 0; i < strip.tabs.size(); ++i) {
-                const Tab& tab = strip.tabs[i];
-                const Measured& m = measured[i];
-                const bool is_active = active && *active == i;
-                // The widget ids come from the tab's own id, so hover, press and drag stay with
-                // the tab when tabs before it close or move; tests find tabs by place.
-                const Response t = row.allocate({m.width, tab_height}, strip.reorder ? Sense::ClickAndDrag : Sense::Click,
-                                                tab_widget_id(bar.id, "tab", tab));
-                ctx.record("tab-" + std::to_string(i), t);
-                // The close button over the tab takes the pointer from it.
-                ImGui::SetItemAllowOverlap();
-                if (strip.reorder && t.dragged &&
-                    ImGui::BeginDragDropSource(ImGuiDragDropFlags_SourceNoPreviewTooltip)) {
-                    ImGui::SetDragDropPayload(drag_payload_type, &tab.id, sizeof tab.id, ImGuiCond_Always);
-                    // Refreshed every frame: the index follows the tab when the row changes under
-                    // the drag.
-                    const TabDrag* running = memory.get<TabDrag>(drag_memory);
-                    if (t.drag_started || !running || running->index != i) memory.put(drag_memory, TabDrag{tab.title, i});
-                    ImGui::EndDragDropSource();
-                }
-                if (t.hovered && !payload_present && !is_active) p.rect_filled(t.rect, 0, c.faint);
-                drop_target(p, t.rect, i, strip.tabs, out, c);
-                paint_tab(p, t.rect, {tab, m, is_active, t.hovered}, c);
-
-                // The close button after the texts, badge and dot.
-                const float cy = t.rect.centre().y;
-                const float close_left = t.rect.max.x - 6 - 20;
-                const Rect close_rect = Rect::from_min_size({close_left, cy - 10}, {20, 20});
-                const std::string close_name = "tab-x-" + std::to_string(i);
-                const Response close = row.interact(close_rect, tab_widget_id(bar.id, "tab-x", tab), Sense::Click);
-                ctx.record(close_name, close);
-                if (close.hovered) p.rect_filled(close_rect, 4, c.hover);
-                if (t.hovered || is_active || close.hovered)
-                    p.glyph(close_rect.centre(), 12, icons::x, close.hovered ? c.text : c.text_muted);
-                tooltip(close, "Close (middle-click)", TooltipPlacement::below());
-                if (t.hovered && !close.hovered) {
-                    const std::string text =
-                        strip.tooltip ? strip.tooltip(i) : tab.title + "\n" + tab.subtitle;
-                    tooltip(t, text, TooltipPlacement::below());
-                }
-
-                if (close.clicked_or_activated()) out.closed = i;
-                else if (t.middle_clicked) out.closed = i;
-                else if (t.clicked_or_activated()) out.clicked = i;
-                out.responses.push_back(t);
-            }
+            for (std::size_t i = 0; i < strip.tabs.size(); ++i)
+                show_tab(tabs, p, strip, row.tabs[i], {bar, i, active.index && *active.index == i, payload_present},
+                         out);
         });
     }
     ImGui::EndChild();
     parent->DC.CursorPos = saved_cursor;
-    parent->DC.CursorMaxPos = ImMax(saved_max, ImVec2(r.max.x, r.max.y));
+    parent->DC.CursorMaxPos = ImMax(saved_max, ImVec2(strip_rect.max.x, strip_rect.max.y));
+}
+
+// The button at the strip's right end with the menu of all open tabs.
+void show_overflow_button(Ui& ui, const Painter& painter, const Rect& r, const TabStrip& strip,
+                          std::optional<std::size_t> active, TabsOutput& out) {
+    const theme::Colours& c = ui.colours();
+    const Rect b({r.max.x - overflow_width, r.min.y}, r.max);
+    const Response button = ui.interact(b, "tessel-ui-tabs-overflow", Sense::Click);
+    const ImGuiID menu = popup::menu_below_id(button);
+    painter.vline(b.min.x, b.min.y, b.max.y, Stroke{1, c.divider});
+    const bool lit = button.hovered || popup::is_open(menu);
+    if (lit) painter.rect_filled(Rect({b.min.x, b.min.y - 0.5f}, b.max), 0, c.hover);
+    painter.glyph(b.centre(), 14, icons::chevron_down, lit ? c.text : c.text_secondary);
+    tooltip(button, "All open tabs", TooltipPlacement::below());
+    std::optional<std::size_t> chosen;
+    popup::menu_below(
+        ui, button, 0, menu_frame(c), [&](Ui& body) { open_tabs_menu(body, strip.tabs, active, chosen); },
+        Anchor::End);
+    if (chosen) out.clicked = chosen;
+}
+
+}  // namespace
+
+TabsOutput show(Ui& ui, const TabStrip& strip) {
+    TabsOutput out;
+    Context& ctx = ui.ctx();
+    const theme::Colours& c = ui.colours();
+    const Response bar = ui.allocate({ui.available_width(), strip_height}, Sense::Hover, "tessel-ui-tabs");
+    const Rect r = bar.rect;
+    const Painter painter = ui.painter();
+    painter.hline(r.min.x, r.max.x, r.max.y - 0.5f / ctx.viewport().pixels_per_point, Stroke{1, c.border});
+
+    Memory& memory = ctx.memory();
+    const Id overflow_key = Id(bar.id).with("tessel-ui-tabs-overflow");
+    const bool stored_overflow = memory.get_or_insert(overflow_key, false);
+    const float button_width = stored_overflow || !strip.overflow_on_demand ? overflow_width : 0;
+    const ActiveTab active = active_tab(memory, Id(bar.id).with("tessel-ui-tabs-active"), strip);
+
+    const float trailing_width = strip.trailing ? std::max(strip.trailing->width, 0.0f) : 0;
+    const Rect area({r.min.x, r.min.y}, {std::max(r.min.x, r.max.x - button_width - trailing_width), r.max.y - 1});
+    // Every tab is measured first: the content width decides the scroll position before the area
+    // opens, so a scroll to the active tab takes effect in this frame.
+    const MeasuredRow row = measure_row(ui.fonts(), strip, active.index, c);
+    show_scroll_area(ui, strip, row, active, bar.id, area, r, out);
 
     if (strip.overflow_on_demand) {
-        const bool overflowing = content_width > visible + 1;
+        const bool overflowing = row.content_width > area.width() + 1;
         if (overflowing != stored_overflow) {
             memory.put(overflow_key, overflowing);
             ctx.request_discard("tab row overflow changed");
         }
     }
-
     if (strip.trailing && strip.trailing->body)
         ui.child(Rect({area.max.x, r.min.y}, {area.max.x + trailing_width, r.max.y}), strip.trailing->body);
-
-    if (button_width == overflow_width) {
-        const Rect b({r.max.x - overflow_width, r.min.y}, r.max);
-        const Response button = ui.interact(b, "tessel-ui-tabs-overflow", Sense::Click);
-        const ImGuiID menu = popup::menu_below_id(button);
-        painter.vline(b.min.x, b.min.y, b.max.y, Stroke{1, c.divider});
-        const bool lit = button.hovered || popup::is_open(menu);
-        if (lit) painter.rect_filled(Rect({b.min.x, b.min.y - 0.5f}, b.max), 0, c.hover);
-        painter.glyph(b.centre(), 14, icons::chevron_down, lit ? c.text : c.text_secondary);
-        tooltip(button, "All open tabs", TooltipPlacement::below());
-        std::optional<std::size_t> chosen;
-        popup::menu_below(
-            ui, button, 0, menu_frame(c), [&](Ui& body) { open_tabs_menu(body, strip.tabs, active, chosen); },
-            Anchor::End);
-        if (chosen) out.clicked = chosen;
-    }
+    if (button_width == overflow_width) show_overflow_button(ui, painter, r, strip, active.index, out);
     return out;
 }
 

@@ -176,64 +176,97 @@ Response show(Ui& ui, const Chart& chart, std::uint64_t revision) { return show_
 
 namespace {
 
-Response show_chart(Ui& ui, const Chart& chart, std::optional<std::uint64_t> revision) {
-    const float width = std::max(ui.available_width(), 120.0f);
-    const float height = chart.height + (chart.legend ? 20 : 0);
-    const Response r = ui.allocate({width, height}, Sense::Hover, chart.id);
-    if (!r.visible) return r;
+// The chart's memory under its id, its axis brought up to date with the series; none without a
+// revision or an id.
+ChartMemory* chart_memory(Ui& ui, const Chart& chart, std::optional<std::uint64_t> revision) {
+    if (!revision || chart.id == 0) return nullptr;
+    ChartMemory& memory = ui.ctx().memory().get_or_insert(Id(chart.id).with("chart-decimation"), ChartMemory{});
+    std::vector<SeriesKey> keys = keys_of(chart.series, *revision);
+    if (memory.keys != keys || memory.decimals != chart.decimals) {
+        memory.keys = std::move(keys);
+        memory.decimals = chart.decimals;
+        memory.axis = value_axis(chart.series, chart.decimals);
+        memory.width = -1;
+    }
+    return &memory;
+}
+
+// Where the chart draws: its whole area, the plot inside the axes, the value axis and the
+// length of the longest series.
+struct Frame {
+    Rect area;
+    Rect plot;
+    ValueAxis axis;
+    std::size_t longest = 0;
+
+    float y_of(double v) const {
+        return float(plot.min.y + (1 - (v - axis.bottom) / (axis.top - axis.bottom)) * plot.height());
+    }
+};
+
+Frame frame_of(const Chart& chart, Rect area, const ChartMemory* memory) {
+    Frame f;
+    f.area = area;
+    f.plot = Rect({area.min.x + 48, area.min.y + 6 + (chart.legend ? 20 : 0)}, {area.max.x - 6, area.max.y - 18});
+    f.axis = memory ? memory->axis : value_axis(chart.series, chart.decimals);
+    for (const Series& s : chart.series) f.longest = std::max(f.longest, s.values.size());
+    return f;
+}
+
+void paint_value_axis(Ui& ui, const Painter& p, const Frame& f) {
     const theme::Colours& c = ui.colours();
-    const Rect area = r.rect;
-    const Painter p = ui.painter().with_clip(area.expand(4));
-    const Rect plot({area.min.x + 48, area.min.y + 6 + (chart.legend ? 20 : 0)}, {area.max.x - 6, area.max.y - 18});
-    const float pw = plot.width();
-    const float ph = plot.height();
-
-    ChartMemory* memory = nullptr;
-    if (revision && chart.id != 0) {
-        memory = &ui.ctx().memory().get_or_insert(Id(chart.id).with("chart-decimation"), ChartMemory{});
-        std::vector<SeriesKey> keys = keys_of(chart.series, *revision);
-        if (memory->keys != keys || memory->decimals != chart.decimals) {
-            memory->keys = std::move(keys);
-            memory->decimals = chart.decimals;
-            memory->axis = value_axis(chart.series, chart.decimals);
-            memory->width = -1;
-        }
-    }
-    const ValueAxis axis = memory ? memory->axis : value_axis(chart.series, chart.decimals);
-    const double span = axis.top - axis.bottom;
-    auto y_of = [&](double v) { return float(plot.min.y + (1 - (v - axis.bottom) / span) * ph); };
-
     std::string label;
-    for (int i = 0; i <= axis.ticks; ++i) {
-        const double v = axis.bottom + i * axis.step;
-        const float y = y_of(v);
-        p.hline(plot.min.x, plot.max.x, y, {1, c.divider});
+    for (int i = 0; i <= f.axis.ticks; ++i) {
+        const double v = f.axis.bottom + i * f.axis.step;
+        const float y = f.y_of(v);
+        p.hline(f.plot.min.x, f.plot.max.x, y, {1, c.divider});
         label.clear();
-        format_tick(label, axis.decimals, v);
+        format_tick(label, f.axis.decimals, v);
         const GalleyRef g = text_galley(ui, label, axis_font);
-        p.galley_in({plot.min.x - 8 - g->size.x, p.round_to_pixel_centre(y) - g->size.y / 2}, *g, c.text_muted);
+        p.galley_in({f.plot.min.x - 8 - g->size.x, p.round_to_pixel_centre(y) - g->size.y / 2}, *g, c.text_muted);
     }
+}
 
-    std::size_t n = 0;
-    for (const Series& s : chart.series) n = std::max(n, s.values.size());
-
-    if (n >= 2) {
-        const std::size_t idx[3] = {0, (n - 1) / 2, n - 1};
-        for (int k = 0; k < 3; ++k) {
-            const float x = plot.min.x + float(idx[k]) * pw / float(n - 1);
-            const GalleyRef g = text_galley(ui, time_label(double(n - 1 - idx[k]) * chart.interval), axis_font);
-            const float left = k == 0 ? x : k == 1 ? x - g->size.x / 2 : x - g->size.x;
-            p.galley_in({left, area.max.y - 2 - g->size.y}, *g, c.text_muted);
-        }
+// The oldest, middle and newest sample's age under the plot.
+void paint_time_axis(Ui& ui, const Painter& p, const Chart& chart, const Frame& f) {
+    const std::size_t n = f.longest;
+    if (n < 2) return;
+    const std::size_t idx[3] = {0, (n - 1) / 2, n - 1};
+    for (int k = 0; k < 3; ++k) {
+        const float x = f.plot.min.x + float(idx[k]) * f.plot.width() / float(n - 1);
+        const GalleyRef g = text_galley(ui, time_label(double(n - 1 - idx[k]) * chart.interval), axis_font);
+        const float left = k == 0 ? x : k == 1 ? x - g->size.x / 2 : x - g->size.x;
+        p.galley_in({left, f.area.max.y - 2 - g->size.y}, *g, ui.colours().text_muted);
     }
+}
 
-    if (memory && (memory->longest != n || memory->width != pw)) {
-        memory->longest = n;
-        memory->width = pw;
-        memory->indexes.clear();
-        for (const Series& s : chart.series) memory->indexes.push_back(decimate(s.values, n, pw));
+void refresh_decimation(ChartMemory* memory, const Chart& chart, const Frame& f) {
+    const float pw = f.plot.width();
+    if (!memory || (memory->longest == f.longest && memory->width == pw)) return;
+    memory->longest = f.longest;
+    memory->width = pw;
+    memory->indexes.clear();
+    for (const Series& s : chart.series) memory->indexes.push_back(decimate(s.values, f.longest, pw));
+}
+
+// One quad per pair of points, without anti-aliased edges: the fringes of neighbouring quads
+// would overlap and show as seams.
+void paint_fill(const Painter& p, std::span<const ImVec2> points, float bottom, Colour fill) {
+    ImDrawList* list = p.draw_list();
+    const ImDrawListFlags saved = list->Flags;
+    list->Flags &= ~ImDrawListFlags_AntiAliasedFill;
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+        const ImVec2 quad[4] = {points[i], points[i + 1], {points[i + 1].x, bottom}, {points[i].x, bottom}};
+        p.convex_polygon(quad, fill, {});
     }
+    list->Flags = saved;
+}
 
+// Each series as a line through its kept samples, the newest at the right edge, the first one
+// filled below when asked, and its reference value dashed.
+void paint_series(const Painter& p, const Chart& chart, const Frame& f, const ChartMemory* memory) {
+    const std::size_t n = f.longest;
+    const float pw = f.plot.width();
     const float x_scale = pw / float(std::max<std::size_t>(n, 2) - 1);
     std::vector<ImVec2> points;
     std::vector<std::size_t> fresh;
@@ -246,99 +279,126 @@ Response show_chart(Ui& ui, const Chart& chart, std::optional<std::uint64_t> rev
         const std::vector<std::size_t>& indexes = memory ? memory->indexes[si] : fresh;
         points.reserve(indexes.size());
         for (std::size_t i : indexes)
-            points.push_back({plot.min.x + float(n - len + i) * x_scale, y_of(s.values[i])});
-        if (chart.fill && si == 0 && points.size() >= 2) {
-            const Colour fill = s.colour.multiply(0.1f);
-            // One quad per pair of points, without anti-aliased edges: the fringes of neighbouring
-            // quads would overlap and show as seams.
-            ImDrawList* list = p.draw_list();
-            const ImDrawListFlags saved = list->Flags;
-            list->Flags &= ~ImDrawListFlags_AntiAliasedFill;
-            for (std::size_t i = 0; i + 1 < points.size(); ++i) {
-                const ImVec2 quad[4] = {points[i], points[i + 1], {points[i + 1].x, plot.max.y}, {points[i].x, plot.max.y}};
-                p.convex_polygon(quad, fill, {});
-            }
-            list->Flags = saved;
-        }
+            points.push_back({f.plot.min.x + float(n - len + i) * x_scale, f.y_of(s.values[i])});
+        if (chart.fill && si == 0 && points.size() >= 2) paint_fill(p, points, f.plot.max.y, s.colour.multiply(0.1f));
         p.polyline(points, {1.75f, s.colour});
         if (s.reference) {
-            const float y = y_of(*s.reference);
-            if (y >= plot.min.y && y <= plot.max.y)
-                p.dashed_line({plot.min.x, y}, {plot.max.x, y}, {1, s.colour.multiply(0.7f)}, 4, 3);
+            const float y = f.y_of(*s.reference);
+            if (y >= f.plot.min.y && y <= f.plot.max.y)
+                p.dashed_line({f.plot.min.x, y}, {f.plot.max.x, y}, {1, s.colour.multiply(0.7f)}, 4, 3);
         }
     }
+}
 
-    std::uint16_t digits = axis.decimals;
-    if (chart.legend) {
-        const float centre = area.min.y + 8;
-        float x = area.min.x;
-        for (std::size_t si = 0; si < chart.series.size(); ++si) {
-            const Series& s = chart.series[si];
-            const std::string value = s.values.empty() ? std::string() : value_text(digits, s, s.values.size() - 1);
-            const GalleyRef name = text_galley(ui, s.name, name_font);
-            const GalleyRef val = text_galley(ui, value, legend_value_font);
-            if (x + 16 + name->size.x + 6 + val->size.x > area.max.x) {
-                const GalleyRef more = text_galley(ui, fmt::format("+{}", chart.series.size() - si), name_font);
-                if (x + more->size.x <= area.max.x)
-                    p.galley_in({x, centre - more->size.y / 2}, *more, c.text_muted);
-                break;
-            }
-            p.rect_filled(Rect({x, centre - 1}, {x + 10, centre + 1}), 2, s.colour);
-            p.galley_in({x + 16, centre - name->size.y / 2}, *name, c.text_secondary);
-            const float vx = x + 16 + name->size.x + 6;
-            p.galley_in({vx, centre - val->size.y / 2}, *val, c.text);
-            x = vx + val->size.x + 14;
+// The series' names and newest values in a row above the plot; those that do not fit are counted.
+void paint_legend(Ui& ui, const Painter& p, const Chart& chart, const Frame& f) {
+    const theme::Colours& c = ui.colours();
+    const float centre = f.area.min.y + 8;
+    float x = f.area.min.x;
+    for (std::size_t si = 0; si < chart.series.size(); ++si) {
+        const Series& s = chart.series[si];
+        const std::string value = s.values.empty() ? std::string() : value_text(f.axis.decimals, s, s.values.size() - 1);
+        const GalleyRef name = text_galley(ui, s.name, name_font);
+        const GalleyRef val = text_galley(ui, value, legend_value_font);
+        if (x + 16 + name->size.x + 6 + val->size.x > f.area.max.x) {
+            const GalleyRef more = text_galley(ui, fmt::format("+{}", chart.series.size() - si), name_font);
+            if (x + more->size.x <= f.area.max.x) p.galley_in({x, centre - more->size.y / 2}, *more, c.text_muted);
+            return;
         }
+        p.rect_filled(Rect({x, centre - 1}, {x + 10, centre + 1}), 2, s.colour);
+        p.galley_in({x + 16, centre - name->size.y / 2}, *name, c.text_secondary);
+        const float vx = x + 16 + name->size.x + 6;
+        p.galley_in({vx, centre - val->size.y / 2}, *val, c.text);
+        x = vx + val->size.x + 14;
     }
+}
 
+// The sample under the pointer, when the pointer is over the plot.
+std::optional<std::size_t> hovered_sample(const Response& r, const Frame& f) {
+    const std::size_t n = f.longest;
     const ImVec2 m = ImGui::GetIO().MousePos;
-    if (n >= 2 && r.hovered && m.x >= plot.min.x && m.x <= plot.max.x && m.y >= plot.min.y - 6 &&
-        m.y <= plot.max.y + 6) {
-        const long long raw = std::llround((m.x - plot.min.x) / pw * float(n - 1));
-        const std::size_t i = std::size_t(std::clamp<long long>(raw, 0, (long long)(n - 1)));
-        const float x = plot.min.x + float(i) * pw / float(n - 1);
-        p.vline(x, plot.min.y, plot.max.y, {1, c.field_border});
-        for (const Series& s : chart.series) {
-            const std::size_t len = s.values.size();
-            if (len == 0 || i < n - len || !std::isfinite(s.values[i - (n - len)])) continue;
-            const ImVec2 dot{x, y_of(s.values[i - (n - len)])};
-            p.circle_filled(dot, 3.5f, s.colour);
-            p.circle_stroke(dot, 3.5f, {2, c.panel});
-        }
+    if (n < 2 || !r.hovered || m.x < f.plot.min.x || m.x > f.plot.max.x || m.y < f.plot.min.y - 6 ||
+        m.y > f.plot.max.y + 6)
+        return std::nullopt;
+    const long long raw = std::llround((m.x - f.plot.min.x) / f.plot.width() * float(n - 1));
+    return std::size_t(std::clamp<long long>(raw, 0, (long long)(n - 1)));
+}
 
-        const double ago = double(n - 1 - i) * chart.interval;
-        const GalleyRef header =
-            text_galley(ui, ago > 0 ? fmt::format("{}s ago", std::llround(ago)) : std::string("now"), tip_font);
-        struct Row {
-            GalleyRef name, value;
-            Colour colour;
-        };
-        std::vector<Row> rows;
-        float content = std::max(124.0f, header->size.x);
-        for (const Series& s : chart.series) {
-            const std::size_t len = s.values.size();
-            const std::string v = len > 0 && i >= n - len ? value_text(digits, s, i - (n - len)) : std::string();
-            Row row{text_galley(ui, s.name, name_font), text_galley(ui, v, tip_font), s.colour};
-            content = std::max(content, row.name->size.x + 26 + row.value->size.x);
-            rows.push_back(std::move(row));
-        }
-        const float box_w = content + 16;
-        const float box_h = header->size.y + 15 + 16 * float(rows.size());
-        float left = x + 12;
-        if (left + box_w > area.max.x) left = x - 12 - box_w;
-        const Rect box = Rect::from_min_size({left, plot.min.y + 4}, {box_w, box_h});
-        const Painter tip = ui.foreground_painter();
-        tip.shadow(box, 6, c.shadow);
-        tip.rect(box, 6, c.popup, {1, c.border});
-        tip.galley_in({box.min.x + 8, box.min.y + 6}, *header, c.text_muted);
-        float top = box.min.y + 6 + header->size.y + 3;
-        for (const Row& row : rows) {
-            const float cy = top + 8;
-            tip.rect_filled(Rect({box.min.x + 8, cy - 1}, {box.min.x + 18, cy + 1}), 1, row.colour);
-            tip.galley_in({box.min.x + 24, cy - row.name->size.y / 2}, *row.name, c.text_secondary);
-            tip.galley_in({box.max.x - 8 - row.value->size.x, cy - row.value->size.y / 2}, *row.value, c.text);
-            top += 16;
-        }
+float sample_x(const Frame& f, std::size_t i) {
+    return f.plot.min.x + float(i) * f.plot.width() / float(f.longest - 1);
+}
+
+// A vertical line through sample `i` with a dot on each series that has it.
+void paint_crosshair(Ui& ui, const Painter& p, const Chart& chart, const Frame& f, std::size_t i) {
+    const theme::Colours& c = ui.colours();
+    const std::size_t n = f.longest;
+    const float x = sample_x(f, i);
+    p.vline(x, f.plot.min.y, f.plot.max.y, {1, c.field_border});
+    for (const Series& s : chart.series) {
+        const std::size_t len = s.values.size();
+        if (len == 0 || i < n - len || !std::isfinite(s.values[i - (n - len)])) continue;
+        const ImVec2 dot{x, f.y_of(s.values[i - (n - len)])};
+        p.circle_filled(dot, 3.5f, s.colour);
+        p.circle_stroke(dot, 3.5f, {2, c.panel});
+    }
+}
+
+// The box beside the crosshair: the sample's age, then each series' name and value.
+void paint_sample_tip(Ui& ui, const Chart& chart, const Frame& f, std::size_t i) {
+    const theme::Colours& c = ui.colours();
+    const std::size_t n = f.longest;
+    const float x = sample_x(f, i);
+    const double ago = double(n - 1 - i) * chart.interval;
+    const GalleyRef header =
+        text_galley(ui, ago > 0 ? fmt::format("{}s ago", std::llround(ago)) : std::string("now"), tip_font);
+    struct Row {
+        GalleyRef name, value;
+        Colour colour;
+    };
+    std::vector<Row> rows;
+    float content = std::max(124.0f, header->size.x);
+    for (const Series& s : chart.series) {
+        const std::size_t len = s.values.size();
+        const std::string v = len > 0 && i >= n - len ? value_text(f.axis.decimals, s, i - (n - len)) : std::string();
+        Row row{text_galley(ui, s.name, name_font), text_galley(ui, v, tip_font), s.colour};
+        content = std::max(content, row.name->size.x + 26 + row.value->size.x);
+        rows.push_back(std::move(row));
+    }
+    const float box_w = content + 16;
+    const float box_h = header->size.y + 15 + 16 * float(rows.size());
+    float left = x + 12;
+    if (left + box_w > f.area.max.x) left = x - 12 - box_w;
+    const Rect box = Rect::from_min_size({left, f.plot.min.y + 4}, {box_w, box_h});
+    const Painter tip = ui.foreground_painter();
+    tip.shadow(box, 6, c.shadow);
+    tip.rect(box, 6, c.popup, {1, c.border});
+    tip.galley_in({box.min.x + 8, box.min.y + 6}, *header, c.text_muted);
+    float top = box.min.y + 6 + header->size.y + 3;
+    for (const Row& row : rows) {
+        const float cy = top + 8;
+        tip.rect_filled(Rect({box.min.x + 8, cy - 1}, {box.min.x + 18, cy + 1}), 1, row.colour);
+        tip.galley_in({box.min.x + 24, cy - row.name->size.y / 2}, *row.name, c.text_secondary);
+        tip.galley_in({box.max.x - 8 - row.value->size.x, cy - row.value->size.y / 2}, *row.value, c.text);
+        top += 16;
+    }
+}
+
+Response show_chart(Ui& ui, const Chart& chart, std::optional<std::uint64_t> revision) {
+    const float width = std::max(ui.available_width(), 120.0f);
+    const float height = chart.height + (chart.legend ? 20 : 0);
+    const Response r = ui.allocate({width, height}, Sense::Hover, chart.id);
+    if (!r.visible) return r;
+    const Painter p = ui.painter().with_clip(r.rect.expand(4));
+    ChartMemory* memory = chart_memory(ui, chart, revision);
+    const Frame f = frame_of(chart, r.rect, memory);
+    paint_value_axis(ui, p, f);
+    paint_time_axis(ui, p, chart, f);
+    refresh_decimation(memory, chart, f);
+    paint_series(p, chart, f, memory);
+    if (chart.legend) paint_legend(ui, p, chart, f);
+    if (const std::optional<std::size_t> i = hovered_sample(r, f)) {
+        paint_crosshair(ui, p, chart, f, *i);
+        paint_sample_tip(ui, chart, f, *i);
     }
     return r;
 }

@@ -158,18 +158,12 @@ void paint_row(const Painter& painter, const Palette& p, const PaletteItem& it, 
     painter.galley({x, cy - g->size.y / 2}, *g, c.text);
 }
 
-}  // namespace
-
-std::optional<std::size_t> show(Context& ctx, Palette& p) {
-    if (!p.open) return std::nullopt;
+// Popups open when the palette opens would hide behind its backdrop: they close. A popup opened
+// over the palette later keeps Escape and clicks for itself: it closes first, the palette stays.
+// ImGui may have closed it already at the start of this frame, hence what the last frame saw.
+// True when the palette is on top and takes the keys.
+bool settle_popups(Context& ctx, const Palette& p, Layer& layer) {
     ImGuiContext& g = *GImGui;
-    const theme::Colours& c = ctx.colours();
-    rank(p);
-
-    // Popups open when the palette opens would hide behind its backdrop: they close. A popup opened
-    // over the palette later keeps Escape and clicks for itself: it closes first, the palette stays.
-    // ImGui may have closed it already at the start of this frame, hence what the last frame saw.
-    Layer& layer = ctx.memory().get_or_insert(Id::global("tessel-ui-palette"), Layer{});
     if (p.focus_pending) {
         if (!g.OpenPopupStack.empty()) ImGui::ClosePopupToLevel(0, false);
         layer = Layer{};
@@ -178,37 +172,55 @@ std::optional<std::size_t> show(Context& ctx, Palette& p) {
     if (!g.OpenPopupStack.empty() && ctx.consume_key(mods::none, Key::Escape))
         ImGui::ClosePopupToLevel(g.OpenPopupStack.Size - 1, true);
     if (ImGui::IsMouseClicked(0)) layer.press_on_top = on_top;
-    KeyResult keys = handle_keys(ctx, p, on_top);
-    std::optional<std::size_t> chosen = keys.chosen;
+    return on_top;
+}
 
+// The panel's place: centred near the top of the screen, the list as high as its rows up to a bound.
+struct Panel {
+    Rect outer;
+    float width = 0;
+    float list_height = 0;
+};
+
+Panel panel_of(const Context& ctx, const Palette& p) {
     const Rect screen = ctx.screen_rect();
     const float left = std::round(screen.min.x * 32) / 32;
     const float right = std::round(screen.max.x * 32) / 32;
-    const float panel_width = std::min(right - left - 32, panel_max_width) - 2;
-    const float list_height = std::min(list_content_height(p), list_max_height);
-    const ImVec2 outer_size(panel_width + 2, query_height + list_height + 2);
-    const Rect outer = Rect::from_min_size({left + (right - left - outer_size.x) / 2, screen.min.y + panel_top}, outer_size);
-    const ImGuiIO& io = ImGui::GetIO();
+    Panel panel;
+    panel.width = std::min(right - left - 32, panel_max_width) - 2;
+    panel.list_height = std::min(list_content_height(p), list_max_height);
+    const ImVec2 outer_size(panel.width + 2, query_height + panel.list_height + 2);
+    panel.outer = Rect::from_min_size({left + (right - left - outer_size.x) / 2, screen.min.y + panel_top}, outer_size);
+    return panel;
+}
 
-    // The modal layer is two windows kept in front of all others while the palette is shown: the
-    // backdrop takes the pointer from everything below it, the panel holds the keyboard. Unlike
-    // ImGui's modal popups they vanish in the first frame the palette is not drawn.
-    constexpr ImGuiWindowFlags layer_flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                                             ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
-                                             ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoNavInputs |
-                                             ImGuiWindowFlags_NoBringToFrontOnFocus;
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+// The modal layer is two windows kept in front of all others while the palette is shown: the
+// backdrop takes the pointer from everything below it, the panel holds the keyboard. Unlike
+// ImGui's modal popups they vanish in the first frame the palette is not drawn.
+constexpr ImGuiWindowFlags layer_flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                         ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
+                                         ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoNavInputs |
+                                         ImGuiWindowFlags_NoBringToFrontOnFocus;
+
+// The dimmed backdrop; true when a press that began on top of it was released outside the panel.
+bool show_backdrop(Context& ctx, const Rect& outer, const Layer& layer) {
+    const Rect screen = ctx.screen_rect();
     ImGui::SetNextWindowPos(screen.min);
     ImGui::SetNextWindowSize(screen.size());
     ImGui::Begin("##tessel-ui-palette-backdrop", nullptr, layer_flags | ImGuiWindowFlags_NoNav);
     ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
-    Painter(ImGui::GetWindowDrawList(), ctx, screen).rect_filled(screen, 0, c.overlay);
+    Painter(ImGui::GetWindowDrawList(), ctx, screen).rect_filled(screen, 0, ctx.colours().overlay);
     const bool backdrop = layer.press_on_top && ImGui::IsWindowHovered() && ImGui::IsMouseReleased(0) &&
-                          !outer.contains(io.MouseClickedPos[0]);
+                          !outer.contains(ImGui::GetIO().MouseClickedPos[0]);
     ImGui::End();
+    return backdrop;
+}
 
+// Begins the panel's window in front, with the keyboard while the palette is on top, and paints
+// its frame. The caller ends the window.
+void begin_panel(Context& ctx, const Rect& outer, bool on_top) {
+    ImGuiContext& g = *GImGui;
+    const theme::Colours& c = ctx.colours();
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(1, 1));
     ImGui::SetNextWindowPos(outer.min);
     ImGui::SetNextWindowSize(outer.size());
@@ -217,14 +229,117 @@ std::optional<std::size_t> show(Context& ctx, Palette& p) {
     ImGuiWindow* panel = ImGui::GetCurrentWindow();
     ImGui::BringWindowToDisplayFront(panel);
     if (on_top && (!g.NavWindow || g.NavWindow->RootWindow != panel)) ImGui::FocusWindow(panel);
-
-    const Painter frame_painter(ImGui::GetWindowDrawList(), ctx, screen);
     chrome::Frame frame;
     frame.fill = c.popup;
     frame.stroke = {1, c.border};
     frame.rounding = 10;
     frame.shadow = c.shadow;
-    frame.paint(frame_painter, outer);
+    frame.paint(Painter(ImGui::GetWindowDrawList(), ctx, ctx.screen_rect()), outer);
+}
+
+// The query row: search glyph, the query field and the Esc key cap.
+Response show_query_row(Ui& ui, Palette& p, float width, bool focus_now) {
+    const theme::Colours& c = ui.colours();
+    const Response row = ui.allocate({width, query_height}, Sense::Hover, "tessel-ui-palette-query-row");
+    const Painter painter = ui.painter();
+    const Rect& r = row.rect;
+    painter.hline(r.min.x, r.max.x, r.max.y - 0.5f, {1, c.border});
+    const Rect inset({r.min.x + 14, r.min.y}, {r.max.x - 14, r.max.y - 1});
+    const float cy = inset.centre().y;
+    painter.glyph({inset.min.x + 8, cy}, 16, icons::search, chrome::mix(c.text, c.popup, 0.5f));
+    const float field_left = inset.min.x + 16 + 10;
+    const float field_width = std::max(0.0f, inset.max.x - field_left - 40);
+    const detail::EditStyle style{FontId::proportional(14), c.text, c.text_muted, false, false, focus_now};
+    const Response field = detail::edit_text(ui, ui.make_id("tessel-ui-palette-query"),
+                                             Rect({field_left, inset.min.y}, {field_left + field_width, inset.max.y}),
+                                             p.query, p.hint, style);
+    ui.ctx().record("tessel-ui-palette-query", field);
+    if (field.changed) p.selected = 0;
+    const GalleyRef esc = ui.fonts().layout(TextJob::simple("Esc", theme::medium(10.5f), c.text_secondary));
+    const ImVec2 cap = key_cap_size(*esc);
+    paint_key_cap(painter, {inset.max.x - cap.x, std::round(cy - 9)}, *esc, c.text_secondary, false, c);
+    return row;
+}
+
+void show_empty(Ui& list, const Palette& p, float width) {
+    const theme::Colours& c = list.colours();
+    const Response block = list.allocate({width, empty_height}, Sense::Hover, "tessel-ui-palette-empty");
+    TextJob job =
+        TextJob::simple(replace_all(p.empty_text, "{}", p.query), FontId::proportional(12), c.text_muted, width);
+    job.halign = HAlign::Center;
+    const GalleyRef text = list.fonts().layout(job);
+    const ImVec2 m = block.rect.centre();
+    list.painter().galley({m.x - text->size.x / 2, m.y - text->size.y / 2}, *text, c.text_muted);
+}
+
+void show_section_header(Ui& list, std::string_view section, float width, bool first) {
+    list.add_space(first ? 4 : 8);
+    const Response header = list.allocate({width, header_height}, Sense::Hover);
+    if (!header.visible) return;
+    const theme::Colours& c = list.colours();
+    const GalleyRef name = list.fonts().layout(TextJob::simple(section, theme::medium(11), c.text_muted));
+    list.painter().galley({header.rect.min.x + 12, std::round(header.rect.centre().y - name->size.y / 2)}, *name,
+                          c.text_muted);
+}
+
+// The results under their section headers; the one clicked, if any. The pointer moving over a
+// row selects it, and a row selected by the keys is scrolled into view.
+std::optional<std::size_t> show_results(Ui& list, Palette& p, bool navigated) {
+    std::optional<std::size_t> clicked;
+    const float width = list.available_width();
+    const Painter painter = list.painter();
+    if (p.results.empty()) show_empty(list, p, width);
+    const bool moved = ImGui::GetIO().MouseDelta.x != 0 || ImGui::GetIO().MouseDelta.y != 0;
+    std::string_view previous;
+    for (std::size_t r = 0; r < p.results.size(); ++r) {
+        const std::size_t index = p.results[r].item;
+        if (index >= p.items.size()) continue;
+        const PaletteItem& it = p.items[index];
+        if (r == 0 || it.section != previous) show_section_header(list, it.section, width, r == 0);
+        previous = it.section;
+        const Response item = list.allocate({width, row_height}, Sense::Click, list.make_id(std::uint64_t(index)));
+        list.ctx().record(it.title, item);
+        if (item.hovered && moved) p.selected = r;
+        if (item.clicked) clicked = index;
+        const bool selected = r == p.selected;
+        if (selected && navigated)
+            ImGui::ScrollToRect(list.window(), ImRect(item.rect.min - ImVec2(0, 4), item.rect.max + ImVec2(0, 4)));
+        if (item.visible) paint_row(painter, p, it, item.rect, selected, list.colours());
+    }
+    return clicked;
+}
+
+// The result list in a child window under the query row.
+std::optional<std::size_t> show_list(Context& ctx, Palette& p, const Panel& panel, float top, bool focus_now,
+                                     bool navigated) {
+    ImGui::SetCursorScreenPos({panel.outer.min.x + 1, top});
+    if (focus_now) ImGui::SetNextWindowScroll({0, 0});
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(list_margin, list_margin));
+    ImGui::BeginChild("tessel-ui-palette-list", {panel.width, panel.list_height}, false,
+                      ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_NoNavInputs);
+    ImGui::PopStyleVar();
+    Ui list(ctx);
+    list.set_spacing({0, 0});
+    const std::optional<std::size_t> clicked = show_results(list, p, navigated);
+    ImGui::EndChild();
+    return clicked;
+}
+
+}  // namespace
+
+std::optional<std::size_t> show(Context& ctx, Palette& p) {
+    if (!p.open) return std::nullopt;
+    rank(p);
+    Layer& layer = ctx.memory().get_or_insert(Id::global("tessel-ui-palette"), Layer{});
+    const bool on_top = settle_popups(ctx, p, layer);
+    const KeyResult keys = handle_keys(ctx, p, on_top);
+    const Panel panel = panel_of(ctx, p);
+
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    const bool backdrop = show_backdrop(ctx, panel.outer, layer);
+    begin_panel(ctx, panel.outer, on_top);
 
     Ui ui(ctx);
     ui.set_spacing({0, 0});
@@ -232,83 +347,15 @@ std::optional<std::size_t> show(Context& ctx, Palette& p) {
     p.focus_pending = false;
     // A field being edited keeps its own copy of the text: opening again with a new query starts
     // the edit afresh from it.
-    if (focus_now && g.ActiveId != 0) ImGui::ClearActiveID();
-
-    // The query row.
-    const Response row = ui.allocate({panel_width, query_height}, Sense::Hover, "tessel-ui-palette-query-row");
-    {
-        const Painter painter = ui.painter();
-        const Rect& r = row.rect;
-        painter.hline(r.min.x, r.max.x, r.max.y - 0.5f, {1, c.border});
-        const Rect inset({r.min.x + 14, r.min.y}, {r.max.x - 14, r.max.y - 1});
-        const float cy = inset.centre().y;
-        painter.glyph({inset.min.x + 8, cy}, 16, icons::search, chrome::mix(c.text, c.popup, 0.5f));
-        const float field_left = inset.min.x + 16 + 10;
-        const float field_width = std::max(0.0f, inset.max.x - field_left - 40);
-        const detail::EditStyle style{FontId::proportional(14), c.text, c.text_muted, false, false, focus_now};
-        const Response field = detail::edit_text(ui, ui.make_id("tessel-ui-palette-query"),
-                                                 Rect({field_left, inset.min.y}, {field_left + field_width, inset.max.y}),
-                                                 p.query, p.hint, style);
-        ctx.record("tessel-ui-palette-query", field);
-        if (field.changed) p.selected = 0;
-        const GalleyRef esc = ui.fonts().layout(TextJob::simple("Esc", theme::medium(10.5f), c.text_secondary));
-        const ImVec2 cap = key_cap_size(*esc);
-        paint_key_cap(painter, {inset.max.x - cap.x, std::round(cy - 9)}, *esc, c.text_secondary, false, c);
-    }
-
-    // The result list.
-    ImGui::SetCursorScreenPos({outer.min.x + 1, row.rect.max.y});
-    if (focus_now) ImGui::SetNextWindowScroll({0, 0});
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(list_margin, list_margin));
-    ImGui::BeginChild("tessel-ui-palette-list", {panel_width, list_height}, false,
-                      ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_NoNavInputs);
-    ImGui::PopStyleVar();
-    {
-        Ui list(ctx);
-        list.set_spacing({0, 0});
-        const float width = list.available_width();
-        const Painter painter = list.painter();
-        if (p.results.empty()) {
-            const Response block = list.allocate({width, empty_height}, Sense::Hover, "tessel-ui-palette-empty");
-            TextJob job = TextJob::simple(replace_all(p.empty_text, "{}", p.query), FontId::proportional(12),
-                                          c.text_muted, width);
-            job.halign = HAlign::Center;
-            const GalleyRef text = list.fonts().layout(job);
-            const ImVec2 m = block.rect.centre();
-            painter.galley({m.x - text->size.x / 2, m.y - text->size.y / 2}, *text, c.text_muted);
-        }
-        const bool moved = ImGui::GetIO().MouseDelta.x != 0 || ImGui::GetIO().MouseDelta.y != 0;
-        std::string_view previous;
-        for (std::size_t r = 0; r < p.results.size(); ++r) {
-            const std::size_t index = p.results[r].item;
-            if (index >= p.items.size()) continue;
-            const PaletteItem& it = p.items[index];
-            if (r == 0 || it.section != previous) {
-                list.add_space(r == 0 ? 4 : 8);
-                const Response header = list.allocate({width, header_height}, Sense::Hover);
-                if (header.visible) {
-                    const GalleyRef name = list.fonts().layout(TextJob::simple(it.section, theme::medium(11), c.text_muted));
-                    painter.galley({header.rect.min.x + 12, std::round(header.rect.centre().y - name->size.y / 2)},
-                                   *name, c.text_muted);
-                }
-            }
-            previous = it.section;
-            const Response item = list.allocate({width, row_height}, Sense::Click, list.make_id(std::uint64_t(index)));
-            ctx.record(it.title, item);
-            if (item.hovered && moved) p.selected = r;
-            if (item.clicked) chosen = index;
-            const bool selected = r == p.selected;
-            if (selected && keys.navigated)
-                ImGui::ScrollToRect(list.window(), ImRect(item.rect.min - ImVec2(0, 4), item.rect.max + ImVec2(0, 4)));
-            if (item.visible) paint_row(painter, p, it, item.rect, selected, c);
-        }
-    }
-    ImGui::EndChild();
+    if (focus_now && GImGui->ActiveId != 0) ImGui::ClearActiveID();
+    const Response row = show_query_row(ui, p, panel.width, focus_now);
+    const std::optional<std::size_t> clicked = show_list(ctx, p, panel, row.rect.max.y, focus_now, keys.navigated);
+    const std::optional<std::size_t> chosen = clicked ? clicked : keys.chosen;
 
     // Closing: a click on the backdrop, Escape, or a choice.
     if (backdrop || keys.escape || chosen) p.open = false;
     ImGui::End();
-    layer.popup_over = !g.OpenPopupStack.empty();
+    layer.popup_over = !GImGui->OpenPopupStack.empty();
     return chosen;
 }
 

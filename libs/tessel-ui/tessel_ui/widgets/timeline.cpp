@@ -28,6 +28,12 @@ constexpr const char* minus = "\u2212";
 // Never more ticks than this in one frame, whatever the caller hands in.
 constexpr std::size_t max_ticks_per_frame = 50;
 
+// How many mark kinds and styles there are: tables of per-lane marks hold one entry for each.
+constexpr std::size_t mark_kinds = 5;
+constexpr std::size_t mark_styles = 10;
+static_assert(std::size_t(MarkKind::Diamond) + 1 == mark_kinds);
+static_assert(std::size_t(MarkStyle::HatchedMuted) + 1 == mark_styles);
+
 constexpr std::uint64_t second_ms = 1000;
 constexpr std::uint64_t minute_ms = 60 * second_ms;
 constexpr std::uint64_t hour_ms = 60 * minute_ms;
@@ -210,7 +216,7 @@ struct Painted {
 struct DrawKey {
     Rect clip;
     std::vector<Rect> lanes;
-    std::array<Palette, 10> palettes;
+    std::array<Palette, mark_styles> palettes;
     float inset = 0;
     float opacity = 0;
     ImTextureID texture = nullptr;
@@ -236,15 +242,53 @@ struct MarkLayout {
     KeptDrawing drawn;
 };
 
-template <class XOf>
-MarkLayout lay_out(const Timeline& tl, const LayoutKey& key, const XOf& x_of, float plot_left, float plot_right) {
+// Where the timeline draws: its area, the plot between the labels and the right margin, the lanes'
+// extent and the time window over the plot's width.
+struct Plot {
+    Rect area;
+    float left = 0;
+    float right = 0;
+    float width = 0;
+    float lanes_top = 0;
+    float lanes_bottom = 0;
+    Window window;
+    double span = 1;
+    const TimelineStyle* style = nullptr;
+
+    float x_of(Time t) const { return left + float((double(t) - double(window.start)) / span * width); }
+
+    Rect lane_rect(std::size_t i) const {
+        const TimelineStyle& st = *style;
+        const float pitch = lanes_top + float(i) * st.lane_height;
+        return Rect({st.full_width_lanes ? area.min.x : left, pitch + st.lane_inset_top},
+                    {st.full_width_lanes ? area.max.x : right, pitch + st.lane_height - st.lane_inset_bottom});
+    }
+};
+
+Plot plot_of(const Timeline& tl, const Rect& area) {
+    const TimelineStyle& st = tl.style;
+    Plot plot;
+    plot.area = area;
+    plot.style = &tl.style;
+    plot.left = area.min.x + st.label_width;
+    plot.right = area.max.x - st.right_margin;
+    plot.width = plot.right - plot.left;
+    plot.lanes_top = area.min.y + st.top_margin;
+    plot.lanes_bottom = plot.lanes_top + float(tl.lanes.size()) * st.lane_height;
+    plot.window = tl.window;
+    const Window& win = tl.window;
+    plot.span = double(std::max<Time>(win.end > win.start ? win.end - win.start : 0, 1));
+    return plot;
+}
+
+MarkLayout lay_out(const Timeline& tl, const LayoutKey& key, const Plot& plot) {
     MarkLayout out;
     out.key = key;
     const std::size_t lanes = key.lanes;
     const float ppp = key.pixels_per_point;
     const Window& win = tl.window;
-    std::vector<std::int32_t> last_column(lanes * 5 * 10, std::numeric_limits<std::int32_t>::min());
-    std::vector<std::int64_t> last_bar(lanes * 10, std::numeric_limits<std::int64_t>::min());
+    std::vector<std::int32_t> last_column(lanes * mark_kinds * mark_styles, std::numeric_limits<std::int32_t>::min());
+    std::vector<std::int64_t> last_bar(lanes * mark_styles, std::numeric_limits<std::int64_t>::min());
     std::optional<Group> open;
     const auto close = [&](const Group& g) {
         const Event& e = tl.events[g.first];
@@ -272,21 +316,22 @@ MarkLayout lay_out(const Timeline& tl, const LayoutKey& key, const XOf& x_of, fl
             if (e.at < win.start || e.at > win.end) continue;
             // Marks of one shape and style that fall on the pixel column of the one drawn before
             // them in their lane add nothing visible: dense data draws at most one per column.
-            const float x = x_of(e.at);
+            const float x = plot.x_of(e.at);
             const int column = int(std::floor(x * ppp));
-            std::int32_t& seen = last_column[(e.lane * 5 + std::size_t(e.mark.kind) % 5) * 10 + std::size_t(e.style) % 10];
+            std::int32_t& seen = last_column[(e.lane * mark_kinds + std::size_t(e.mark.kind) % mark_kinds) * mark_styles +
+                                             std::size_t(e.style) % mark_styles];
             if (seen == column && e.mark.kind != MarkKind::Bar) continue;
             seen = column;
             out.marks.push_back({i, x, x});
             continue;
         }
         if (e.at > win.end || e.mark.end < win.start || e.mark.end <= e.at) continue;
-        const float x1 = std::max(x_of(e.at), plot_left);
-        const float x2 = std::min(x_of(e.mark.end), plot_right);
+        const float x1 = std::max(plot.x_of(e.at), plot.left);
+        const float x2 = std::min(plot.x_of(e.mark.end), plot.right);
         if (x2 <= x1 - 0.8f) continue;
         // Likewise a bar covering the same pixel columns as the last one of its style in its lane.
         const std::int64_t cols = (std::int64_t(std::floor(x1 * ppp)) << 32) ^ std::int64_t(std::uint32_t(std::floor(x2 * ppp)));
-        std::int64_t& seen = last_bar[e.lane * 10 + std::size_t(e.style) % 10];
+        std::int64_t& seen = last_bar[e.lane * mark_styles + std::size_t(e.style) % mark_styles];
         if (seen == cols) continue;
         seen = cols;
         out.marks.push_back({i, x1, x2});
@@ -353,213 +398,252 @@ TimelineResponse show(Ui& ui, const Timeline& tl, ImGuiID id, std::uint64_t revi
 
 namespace {
 
+// The time grid: a line at each tick over the lanes and its label, every so many labels left
+// out when they would not fit between the lines.
+void paint_grid(Ui& ui, const Painter& p, const Timeline& tl, const Plot& plot) {
+    const TimelineStyle& st = tl.style;
+    const theme::Colours& c = ui.colours();
+    const Window& win = tl.window;
+    const bool lanes = !tl.lanes.empty();
+    std::vector<Tick> made;
+    std::span<const Tick> ticks;
+    if (tl.ticks) ticks = *tl.ticks;
+    else {
+        made = auto_ticks(win);
+        ticks = made;
+    }
+    std::size_t every = 1;
+    if (!tl.ticks && ticks.size() >= 2 && plot.width > 0) {
+        const float w = ui.fonts().layout(TextJob::simple("\u22122000 ms", tick_font, {}))->size.x;
+        every = std::max<std::size_t>(1, std::size_t(std::ceil((w + 10) / (plot.width / float(ticks.size() - 1)))));
+    }
+    std::size_t drawn = 0;
+    for (std::size_t i = 0; i < ticks.size() && drawn < max_ticks_per_frame; ++i) {
+        const float x = plot.x_of(ticks[i].at);
+        if (x < plot.left - 0.5f || x > plot.right + 0.5f) continue;
+        ++drawn;
+        if (lanes) p.vline(x, plot.lanes_top, plot.lanes_bottom, {1, c.divider});
+        const std::size_t number = tl.ticks || !win.live ? i : ticks.size() - 1 - i;
+        if (!tl.ticks && number % every != 0) continue;
+        const GalleyRef g = ui.fonts().layout(TextJob::simple(ticks[i].label, tick_font, {}));
+        const float left = win.live && ticks[i].at == win.end ? x - g->size.x : x - g->size.x / 2;
+        const float top = st.labels_below ? plot.lanes_bottom + st.label_gap : plot.area.max.y - st.label_gap - g->size.y;
+        p.galley_in({left, top}, *g, c.text_muted);
+    }
+    if (st.edge_line && lanes) p.vline(plot.left, plot.lanes_top, plot.lanes_bottom, {1, c.divider});
+}
+
+// The lanes' stripes, highlights and colour bars with their labels and sublabels.
+void paint_lanes(Ui& ui, const Painter& p, const Timeline& tl, const Plot& plot) {
+    const TimelineStyle& st = tl.style;
+    const theme::Colours& c = ui.colours();
+    const Rect& area = plot.area;
+    for (std::size_t i = 0; i < tl.lanes.size(); ++i) {
+        const Lane& lane = tl.lanes[i];
+        const Rect rect = plot.lane_rect(i);
+        p.rect_filled(rect, 0, c.text.multiply(i % 2 == 0 ? 0.03f : 0.05f));
+        if (lane.highlight) p.rect_filled(rect, 0, c.accent.multiply(0.07f));
+        if (lane.colour) p.rect_filled(Rect({area.min.x, rect.min.y}, {area.min.x + 2, rect.max.y}), 0, *lane.colour);
+        const float cy = rect.centre().y;
+        if (!lane.label.empty()) {
+            const GalleyRef g = ui.fonts().layout(TextJob::simple(lane.label, lane_font, {}));
+            p.galley_in({area.min.x + 8, cy - g->size.y / 2}, *g, c.text);
+        }
+        if (!lane.sublabel.empty()) {
+            const float sx = lane.sublabel_x.value_or(st.sublabel_x);
+            const GalleyRef g = one_line(ui.fonts(), lane.sublabel, sublabel_font, c.text_muted, st.label_width - sx - 8);
+            p.galley_in({area.min.x + sx, cy - g->size.y / 2}, *g, c.text_muted);
+        }
+    }
+}
+
+// What painting and hitting the marks of one frame needs: each lane's rectangle, each style's
+// colours and the bars' inset.
+struct MarkScene {
+    std::vector<Rect> lane_rects;
+    std::array<Palette, mark_styles> palettes;
+    float inset = 0;
+};
+
+MarkScene mark_scene(const theme::Colours& c, const Timeline& tl, const Plot& plot) {
+    MarkScene scene;
+    for (std::size_t s = 0; s < scene.palettes.size(); ++s) scene.palettes[s] = palette(c, MarkStyle(s));
+    scene.lane_rects.resize(tl.lanes.size());
+    for (std::size_t i = 0; i < tl.lanes.size(); ++i) scene.lane_rects[i] = plot.lane_rect(i);
+    scene.inset = tl.style.span_inset;
+    return scene;
+}
+
+// The events, the data's extent, the groups the pointer may hit and the selected groups, in one
+// pass, kept between frames in the widget's memory when the caller gives a revision (else laid
+// out into `fresh`). Groups close in the order they start (a span group only grows by the next
+// event), so the hit test sees them in event order without a list of all of them.
+MarkLayout& marks_of(Ui& ui, const Timeline& tl, const Plot& plot, ImGuiID id, std::optional<std::uint64_t> revision,
+                     MarkLayout& fresh) {
+    const float ppp = std::max(ui.ctx().viewport().pixels_per_point, 1.0f);
+    const LayoutKey key{tl.events.data(), tl.events.size(), revision.value_or(0), tl.lanes.size(), tl.window.start,
+                        tl.window.end, plot.left, plot.width, ppp, tl.selected};
+    if (!revision || id == 0) {
+        fresh = lay_out(tl, key, plot);
+        return fresh;
+    }
+    MarkLayout& layout = ui.ctx().memory().get_or_insert(Id(id).with("timeline-layout"), MarkLayout{});
+    if (!(layout.key && *layout.key == key)) layout = lay_out(tl, key, plot);
+    return layout;
+}
+
+void paint_marks(const Painter& p, ImDrawList* list, const Timeline& tl, const MarkLayout& layout,
+                 const MarkScene& scene) {
+    Stamps stamps(list, tl.lanes.size() * mark_kinds * scene.palettes.size());
+    for (const Painted& d : layout.marks) {
+        const Event& e = tl.events[d.event];
+        const Rect& rect = scene.lane_rects[e.lane];
+        const std::size_t palette_index = std::size_t(e.style) < scene.palettes.size() ? std::size_t(e.style) : 0;
+        const Palette& pal = scene.palettes[palette_index];
+        if (!e.mark.span) {
+            const std::size_t stamp =
+                (e.lane * mark_kinds + std::size_t(e.mark.kind) % mark_kinds) * scene.palettes.size() + palette_index;
+            stamps.draw(stamp, d.x1, e.mark.size,
+                        [&] { paint_instant(p.with_exact_placement(), e.mark.kind, e.mark.size, d.x1, rect, pal); });
+            continue;
+        }
+        paint_bar(p, Rect({d.x1, rect.min.y + scene.inset}, {std::max(d.x1 + 0.8f, d.x2), rect.max.y - scene.inset}),
+                  0, pal);
+    }
+}
+
+// Marks that stand still are drawn once: later frames append the same vertices again.
+void draw_marks(const Painter& p, ImDrawList* list, const Timeline& tl, MarkLayout& layout, bool kept_layout,
+                const MarkScene& scene) {
+    if (!kept_layout || !KeptDrawing::possible(list)) {
+        paint_marks(p, list, tl, layout, scene);
+        return;
+    }
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const ImVec2 white = ImGui::GetFontTexUvWhitePixel();
+    DrawKey drawing{p.clip_rect(), scene.lane_rects, scene.palettes, scene.inset, p.opacity(),
+                    list->_CmdHeader.TextureId, white.x, white.y, list->Flags,
+                    style.CircleTessellationMaxError, style.CurveTessellationTol};
+    const KeptDrawing::Start start = KeptDrawing::begin(list);
+    if (layout.drawn.kept() && layout.drawn_key == drawing) {
+        layout.drawn.replay(list, start);
+        return;
+    }
+    paint_marks(p, list, tl, layout, scene);
+    if (layout.drawn.keep(list, start)) layout.drawn_key = std::move(drawing);
+    else layout.drawn_key.reset();
+}
+
+// The group under the pointer at `m`: the nearest instant within 5 points, else a span's bar.
+std::optional<Group> group_at(const Timeline& tl, const Plot& plot, const MarkLayout& layout, const MarkScene& scene,
+                              ImVec2 m) {
+    std::optional<Group> hit;
+    float best = std::numeric_limits<float>::infinity();
+    for (const Group& g : layout.visible_groups) {
+        const Event& e = tl.events[g.first];
+        const Rect& rect = scene.lane_rects[e.lane];
+        if (!g.span) {
+            const float dx = std::fabs(m.x - plot.x_of(e.at));
+            if (dx <= 5 && std::fabs(m.y - rect.centre().y) <= tl.style.lane_height / 2 && dx < best) {
+                best = dx;
+                hit = g;
+            }
+            continue;
+        }
+        const float xs = plot.x_of(g.start);
+        const float xe = std::max(plot.x_of(g.end), xs + 3);
+        if (m.y >= rect.min.y + scene.inset && m.y <= rect.max.y - scene.inset && m.x >= xs - 1.5f &&
+            m.x <= xe + 1.5f && 0 < best) {
+            best = 0;
+            hit = g;
+        }
+    }
+    return hit;
+}
+
+// The selected event's marks outlined: a ring round an instant, a frame round a span.
+void outline_selected(const Painter& p, const theme::Colours& c, const Timeline& tl, const Plot& plot,
+                      const MarkLayout& layout, const MarkScene& scene) {
+    const Window& win = tl.window;
+    for (const Group& g : layout.selected_groups) {
+        const Event& e = tl.events[g.first];
+        const Rect& rect = scene.lane_rects[e.lane];
+        if (!g.span) {
+            if (e.at >= win.start && e.at <= win.end) p.circle_stroke({plot.x_of(e.at), rect.centre().y}, 7.5f, {1, c.text});
+            continue;
+        }
+        if (g.start > win.end || g.end < win.start || g.end <= g.start) continue;
+        const float x1 = std::max(plot.x_of(g.start), plot.left);
+        const float x2 = std::min(plot.x_of(g.end), plot.right);
+        p.rect_stroke(Rect({x1, rect.min.y + scene.inset}, {std::max(x1 + 0.8f, x2), rect.max.y - scene.inset}), 0,
+                      {1, c.text});
+    }
+}
+
+// The hovered event with its first tooltip, and the click on it.
+void report_hit(const Timeline& tl, const Group& hit, TimelineResponse& out) {
+    const Response& r = out.response;
+    out.hovered = tl.events[hit.first].id;
+    for (std::size_t i = hit.first; i <= hit.last; ++i)
+        if (tl.events[i].tooltip && !tl.events[i].tooltip->empty()) {
+            chrome::tooltip(r, *tl.events[i].tooltip, tl.tooltip);
+            break;
+        }
+    if (r.clicked_or_activated()) out.clicked = out.hovered;
+}
+
+// Over the lanes, Ctrl with the wheel zooms (a notch is a factor of 1.25); the horizontal wheel,
+// or Shift with the wheel, pans by 50 points a notch. The window after it, when it moved.
+std::optional<Window> wheel_window(const Timeline& tl, const Plot& plot, const MarkLayout& layout, ImVec2 m) {
+    if (m.x < plot.left || m.x > plot.right || m.y < plot.lanes_top || m.y > plot.lanes_bottom) return std::nullopt;
+    const ImGuiIO& io = ImGui::GetIO();
+    const double zoom = io.KeyCtrl && io.MouseWheel != 0 ? std::pow(1.25, double(io.MouseWheel)) : 1.0;
+    const float dx = io.MouseWheelH != 0          ? io.MouseWheelH * 50
+                     : io.KeyShift && !io.KeyCtrl ? io.MouseWheel * 50
+                                                  : 0.0f;
+    if (zoom == 1 && dx == 0) return std::nullopt;
+    const Window& win = tl.window;
+    const Time extent = layout.data_hi >= layout.data_lo ? layout.data_hi - layout.data_lo : 0;
+    const Window next = zoom_pan(win, (m.x - plot.left) / std::max(plot.width, 1.19e-7f), zoom,
+                                 double(dx) / std::max(plot.width, 1.0f), extent);
+    if (next.start == win.start && next.end == win.end && next.live == win.live) return std::nullopt;
+    return next;
+}
+
 TimelineResponse show_timeline(Ui& ui, const Timeline& tl, ImGuiID id, std::optional<std::uint64_t> revision) {
     const TimelineStyle& st = tl.style;
-    const std::size_t lanes = tl.lanes.size();
-    const float height = st.lane_height * float(lanes) + st.top_margin + st.axis_height;
+    const float height = st.lane_height * float(tl.lanes.size()) + st.top_margin + st.axis_height;
     TimelineResponse out;
     out.response = ui.allocate({ui.available_width(), height}, Sense::Click);
     const Response& r = out.response;
     if (!r.visible) return out;
     const theme::Colours& c = ui.colours();
-    const Rect area = r.rect;
-    const Painter p = ui.painter().with_clip(area.intersect(ui.clip_rect()));
-    const float plot_left = area.min.x + st.label_width;
-    const float plot_right = area.max.x - st.right_margin;
-    const float pw = plot_right - plot_left;
-    const float lanes_top = area.min.y + st.top_margin;
-    const float lanes_bottom = lanes_top + float(lanes) * st.lane_height;
-    const Window& win = tl.window;
-    const double span = double(std::max<Time>(win.end > win.start ? win.end - win.start : 0, 1));
-    auto x_of = [&](Time t) { return plot_left + float((double(t) - double(win.start)) / span * pw); };
-    auto lane_rect = [&](std::size_t i) {
-        const float pitch = lanes_top + float(i) * st.lane_height;
-        return Rect({st.full_width_lanes ? area.min.x : plot_left, pitch + st.lane_inset_top},
-                    {st.full_width_lanes ? area.max.x : plot_right, pitch + st.lane_height - st.lane_inset_bottom});
-    };
-
-    auto paint_grid = [&] {
-        std::vector<Tick> made;
-        std::span<const Tick> ticks;
-        if (tl.ticks) ticks = *tl.ticks;
-        else {
-            made = auto_ticks(win);
-            ticks = made;
-        }
-        std::size_t every = 1;
-        if (!tl.ticks && ticks.size() >= 2 && pw > 0) {
-            const float w = ui.fonts().layout(TextJob::simple("\u22122000 ms", tick_font, {}))->size.x;
-            every = std::max<std::size_t>(1, std::size_t(std::ceil((w + 10) / (pw / float(ticks.size() - 1)))));
-        }
-        std::size_t drawn = 0;
-        for (std::size_t i = 0; i < ticks.size() && drawn < max_ticks_per_frame; ++i) {
-            const float x = x_of(ticks[i].at);
-            if (x < plot_left - 0.5f || x > plot_right + 0.5f) continue;
-            ++drawn;
-            if (lanes > 0) p.vline(x, lanes_top, lanes_bottom, {1, c.divider});
-            const std::size_t number = tl.ticks || !win.live ? i : ticks.size() - 1 - i;
-            if (!tl.ticks && number % every != 0) continue;
-            const GalleyRef g = ui.fonts().layout(TextJob::simple(ticks[i].label, tick_font, {}));
-            const float left = win.live && ticks[i].at == win.end ? x - g->size.x : x - g->size.x / 2;
-            const float top = st.labels_below ? lanes_bottom + st.label_gap : area.max.y - st.label_gap - g->size.y;
-            p.galley_in({left, top}, *g, c.text_muted);
-        }
-        if (st.edge_line && lanes > 0) p.vline(plot_left, lanes_top, lanes_bottom, {1, c.divider});
-    };
-    auto paint_lanes = [&] {
-        for (std::size_t i = 0; i < lanes; ++i) {
-            const Lane& lane = tl.lanes[i];
-            const Rect rect = lane_rect(i);
-            p.rect_filled(rect, 0, c.text.multiply(i % 2 == 0 ? 0.03f : 0.05f));
-            if (lane.highlight) p.rect_filled(rect, 0, c.accent.multiply(0.07f));
-            if (lane.colour) p.rect_filled(Rect({area.min.x, rect.min.y}, {area.min.x + 2, rect.max.y}), 0, *lane.colour);
-            const float cy = rect.centre().y;
-            if (!lane.label.empty()) {
-                const GalleyRef g = ui.fonts().layout(TextJob::simple(lane.label, lane_font, {}));
-                p.galley_in({area.min.x + 8, cy - g->size.y / 2}, *g, c.text);
-            }
-            if (!lane.sublabel.empty()) {
-                const float sx = lane.sublabel_x.value_or(st.sublabel_x);
-                const GalleyRef g = one_line(ui.fonts(), lane.sublabel, sublabel_font, c.text_muted, st.label_width - sx - 8);
-                p.galley_in({area.min.x + sx, cy - g->size.y / 2}, *g, c.text_muted);
-            }
-        }
-    };
+    const Painter p = ui.painter().with_clip(r.rect.intersect(ui.clip_rect()));
+    const Plot plot = plot_of(tl, r.rect);
     if (st.axis_over_lanes) {
-        paint_lanes();
-        paint_grid();
+        paint_lanes(ui, p, tl, plot);
+        paint_grid(ui, p, tl, plot);
     } else {
-        paint_grid();
-        paint_lanes();
+        paint_grid(ui, p, tl, plot);
+        paint_lanes(ui, p, tl, plot);
     }
 
-    // The events, the data's extent, the groups the pointer may hit and the selected groups, in
-    // one pass (kept between frames when the caller gives a revision). Groups close in the order
-    // they start (a span group only grows by the next event), so the hit test sees them in event
-    // order without a list of all of them.
-    const ImGuiIO& io = ImGui::GetIO();
-    const ImVec2 m = io.MousePos;
-    const bool hit_testing = r.hovered && ImGui::IsMousePosValid(&m);
-    const float inset = st.span_inset;
-    const float ppp = std::max(ui.ctx().viewport().pixels_per_point, 1.0f);
-    std::array<Palette, 10> palettes;
-    for (std::size_t s = 0; s < palettes.size(); ++s) palettes[s] = palette(c, MarkStyle(s));
-    std::vector<Rect> lane_rects(lanes);
-    for (std::size_t i = 0; i < lanes; ++i) lane_rects[i] = lane_rect(i);
-    const LayoutKey key{tl.events.data(), tl.events.size(), revision.value_or(0), lanes, win.start, win.end,
-                        plot_left, pw, ppp, tl.selected};
+    const MarkScene scene = mark_scene(c, tl, plot);
     MarkLayout fresh;
-    MarkLayout* layout = &fresh;
-    if (revision && id != 0) {
-        layout = &ui.ctx().memory().get_or_insert(Id(id).with("timeline-layout"), MarkLayout{});
-        if (!(layout->key && *layout->key == key)) *layout = lay_out(tl, key, x_of, plot_left, plot_right);
-    } else {
-        fresh = lay_out(tl, key, x_of, plot_left, plot_right);
-    }
-
+    MarkLayout& layout = marks_of(ui, tl, plot, id, revision, fresh);
     // Every primitive below shares the plot's clip rectangle: set it once, not per primitive.
     ImDrawList* list = p.draw_list();
     list->PushClipRect(p.clip_rect().min, p.clip_rect().max, false);
-    auto paint_marks = [&] {
-        Stamps stamps(list, lanes * 5 * palettes.size());
-        for (const Painted& d : layout->marks) {
-            const Event& e = tl.events[d.event];
-            const Rect& rect = lane_rects[e.lane];
-            const std::size_t palette_index = std::size_t(e.style) < palettes.size() ? std::size_t(e.style) : 0;
-            const Palette& pal = palettes[palette_index];
-            if (!e.mark.span) {
-                const std::size_t stamp = (e.lane * 5 + std::size_t(e.mark.kind) % 5) * palettes.size() + palette_index;
-                stamps.draw(stamp, d.x1, e.mark.size,
-                            [&] { paint_instant(p.with_exact_placement(), e.mark.kind, e.mark.size, d.x1, rect, pal); });
-                continue;
-            }
-            paint_bar(p, Rect({d.x1, rect.min.y + inset}, {std::max(d.x1 + 0.8f, d.x2), rect.max.y - inset}), 0, pal);
-        }
-    };
-    // Marks that stand still are drawn once: later frames append the same vertices again.
-    if (layout != &fresh && KeptDrawing::possible(list)) {
-        const ImGuiStyle& style = ImGui::GetStyle();
-        const ImVec2 white = ImGui::GetFontTexUvWhitePixel();
-        DrawKey drawing{p.clip_rect(), lane_rects, palettes, inset, p.opacity(), list->_CmdHeader.TextureId,
-                        white.x, white.y, list->Flags,
-                        style.CircleTessellationMaxError, style.CurveTessellationTol};
-        const KeptDrawing::Start start = KeptDrawing::begin(list);
-        if (layout->drawn.kept() && layout->drawn_key == drawing) {
-            layout->drawn.replay(list, start);
-        } else {
-            paint_marks();
-            if (layout->drawn.keep(list, start)) layout->drawn_key = std::move(drawing);
-            else layout->drawn_key.reset();
-        }
-    } else {
-        paint_marks();
-    }
-
-    std::optional<Group> hit;
-    if (hit_testing) {
-        float best = std::numeric_limits<float>::infinity();
-        for (const Group& g : layout->visible_groups) {
-            const Event& e = tl.events[g.first];
-            const Rect& rect = lane_rects[e.lane];
-            if (!g.span) {
-                const float dx = std::fabs(m.x - x_of(e.at));
-                if (dx <= 5 && std::fabs(m.y - rect.centre().y) <= st.lane_height / 2 && dx < best) {
-                    best = dx;
-                    hit = g;
-                }
-                continue;
-            }
-            const float xs = x_of(g.start);
-            const float xe = std::max(x_of(g.end), xs + 3);
-            if (m.y >= rect.min.y + inset && m.y <= rect.max.y - inset && m.x >= xs - 1.5f && m.x <= xe + 1.5f &&
-                0 < best) {
-                best = 0;
-                hit = g;
-            }
-        }
-    }
-    const Time data_lo = layout->data_lo, data_hi = layout->data_hi;
-
-    for (const Group& g : layout->selected_groups) {
-        const Event& e = tl.events[g.first];
-        const Rect& rect = lane_rects[e.lane];
-        if (!g.span) {
-            if (e.at >= win.start && e.at <= win.end) p.circle_stroke({x_of(e.at), rect.centre().y}, 7.5f, {1, c.text});
-            continue;
-        }
-        if (g.start > win.end || g.end < win.start || g.end <= g.start) continue;
-        const float x1 = std::max(x_of(g.start), plot_left);
-        const float x2 = std::min(x_of(g.end), plot_right);
-        p.rect_stroke(Rect({x1, rect.min.y + inset}, {std::max(x1 + 0.8f, x2), rect.max.y - inset}), 0, {1, c.text});
-    }
+    draw_marks(p, list, tl, layout, &layout != &fresh, scene);
+    const ImVec2 m = ImGui::GetIO().MousePos;
+    const bool hit_testing = r.hovered && ImGui::IsMousePosValid(&m);
+    const std::optional<Group> hit = hit_testing ? group_at(tl, plot, layout, scene, m) : std::nullopt;
+    outline_selected(p, c, tl, plot, layout, scene);
     list->PopClipRect();
 
-    if (hit_testing) {
-        if (hit) {
-            out.hovered = tl.events[hit->first].id;
-            for (std::size_t i = hit->first; i <= hit->last; ++i)
-                if (tl.events[i].tooltip && !tl.events[i].tooltip->empty()) {
-                    chrome::tooltip(r, *tl.events[i].tooltip, tl.tooltip);
-                    break;
-                }
-            if (r.clicked_or_activated()) out.clicked = out.hovered;
-        }
-
-        if (tl.interactive && m.x >= plot_left && m.x <= plot_right && m.y >= lanes_top && m.y <= lanes_bottom) {
-            // Ctrl with the wheel zooms (a notch is a factor of 1.25); the horizontal wheel, or
-            // Shift with the wheel, pans by 50 points a notch.
-            const double zoom = io.KeyCtrl && io.MouseWheel != 0 ? std::pow(1.25, double(io.MouseWheel)) : 1.0;
-            const float dx = io.MouseWheelH != 0 ? io.MouseWheelH * 50
-                             : io.KeyShift && !io.KeyCtrl ? io.MouseWheel * 50
-                                                          : 0.0f;
-            if (zoom != 1 || dx != 0) {
-                const Time extent = data_hi >= data_lo ? data_hi - data_lo : 0;
-                const Window next = zoom_pan(win, (m.x - plot_left) / std::max(pw, 1.19e-7f), zoom,
-                                             double(dx) / std::max(pw, 1.0f), extent);
-                if (next.start != win.start || next.end != win.end || next.live != win.live) out.window = next;
-            }
-        }
-    }
+    if (!hit_testing) return out;
+    if (hit) report_hit(tl, *hit, out);
+    if (tl.interactive) out.window = wheel_window(tl, plot, layout, m);
     return out;
 }
 

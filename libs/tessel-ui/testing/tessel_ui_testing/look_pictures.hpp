@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -45,13 +46,16 @@ inline bool write_picture(const std::string& path, const Picture& p) {
     return stbi_write_png(path.c_str(), p.w, p.h, 4, p.rgba.data(), p.w * 4) != 0;
 }
 
-inline bool side_by_side(const std::string& path, const Picture& a, const Picture& b) {
-    const int h = std::min(a.h, b.h), w = std::min(a.w, b.w);
+// Columns [x0, x0 + width) of two pictures side by side (all of them by default).
+inline bool side_by_side(const std::string& path, const Picture& a, const Picture& b, int x0 = 0,
+                         int width = std::numeric_limits<int>::max()) {
+    const int h = std::min(a.h, b.h), w = std::min(width, std::min(a.w, b.w) - x0);
+    if (h <= 0 || w <= 0) return false;
     std::vector<unsigned char> out(std::size_t(2 * w) * std::size_t(h) * 4);
     for (int y = 0; y < h; ++y)
         for (int half = 0; half < 2; ++half) {
             const Picture& from = half ? b : a;
-            std::copy_n(&from.rgba[std::size_t(y) * std::size_t(from.w) * 4], std::size_t(w) * 4,
+            std::copy_n(&from.rgba[(std::size_t(y) * std::size_t(from.w) + std::size_t(x0)) * 4], std::size_t(w) * 4,
                         &out[(std::size_t(y) * std::size_t(2 * w) + std::size_t(half * w)) * 4]);
         }
     return stbi_write_png(path.c_str(), 2 * w, h, 4, out.data(), 2 * w * 4) != 0;

@@ -1,4 +1,4 @@
-#include "peers.hpp"
+#include <mb_engine_test/peers.hpp>
 
 #include <netinet/in.h>
 #include <signal.h>
