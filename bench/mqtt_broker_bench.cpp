@@ -6,7 +6,7 @@
 // - resident memory per idle connected client (bytes, from the broker process's RSS);
 // - 1,000 clients connecting (CONNECT to CONNACK for all of them).
 // Compare the two brokers as ratios; the absolute figures depend on the machine's load.
-#include "../libs/mqtt-engine/tests/broker_fixture.hpp"
+#include <mqtt_engine_testing/broker_fixture.hpp>
 
 #include <mqtt_engine/sim/broker_connection.hpp>
 

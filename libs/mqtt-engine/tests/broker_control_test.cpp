@@ -1,6 +1,6 @@
 // The simulator's control over its broker: where it may listen, the restart pause, the retained storm,
 // the fault set, the $SYS topics and the status snapshot.
-#include "broker_fixture.hpp"
+#include <mqtt_engine_testing/broker_fixture.hpp>
 
 #include <mqtt_engine/sim/broker_connection.hpp>
 

@@ -1,7 +1,7 @@
 // The bench broker against clients that misbehave on purpose: bytes that trickle in, huge
 // subscriptions, packets left unfinished, subscribers that never read, more clients than the
 // process has descriptors for. The connections' deadlines run on a clock the test moves.
-#include "broker_fixture.hpp"
+#include <mqtt_engine_testing/broker_fixture.hpp>
 
 #include <mqtt_engine/sim/broker_stream.hpp>
 

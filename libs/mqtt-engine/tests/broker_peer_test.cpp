@@ -1,6 +1,6 @@
 // Outside clients against the bench broker: Debian's mosquitto_pub and mosquitto_sub (2.0) and
 // paho-mqtt (1.6) under /usr/bin/python3, both protocol versions.
-#include "broker_fixture.hpp"
+#include <mqtt_engine_testing/broker_fixture.hpp>
 
 #include <hvx_test/support.hpp>
 

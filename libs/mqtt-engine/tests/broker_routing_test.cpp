@@ -1,7 +1,7 @@
 // The bench broker's routing over real loopback connections: overlapping subscriptions, No Local,
 // Retain As Published, shared groups, the retained store and what subscribers receive of a
 // publisher's properties.
-#include "broker_fixture.hpp"
+#include <mqtt_engine_testing/broker_fixture.hpp>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Sessions of the bench broker across connections: resumption with queued and in-flight QoS 1 and 2
 // messages, the client's Maximum Packet Size, takeover, assigned client ids, the CONNECT refusals,
 // wills, keep alive and the QoS 2 table.
-#include "broker_fixture.hpp"
+#include <mqtt_engine_testing/broker_fixture.hpp>
 
 #include <gtest/gtest.h>
 

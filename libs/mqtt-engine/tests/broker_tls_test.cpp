@@ -1,7 +1,7 @@
 // The bench broker's TLS listener with a key and certificate made for this run only (nothing of the
 // kind is kept in the source tree), used by mosquitto_pub and mosquitto_sub over TLS, while the extra
 // plain listener keeps serving clients that speak plain MQTT.
-#include "broker_fixture.hpp"
+#include <mqtt_engine_testing/broker_fixture.hpp>
 
 #include <hvx_test/support.hpp>
 

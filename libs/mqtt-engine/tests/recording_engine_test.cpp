@@ -1,7 +1,7 @@
 // A recording of a real session: the engine's session on the bench broker with its simulated clients,
 // recorded while the edge node is asked for a rebirth, then stopped; the folder read back and the
 // capture decoded by tshark.
-#include "broker_fixture.hpp"
+#include <mqtt_engine_testing/broker_fixture.hpp>
 
 #include <mqtt_engine/engine.hpp>
 #include <mqtt_engine/recording/manifest.hpp>

@@ -1,7 +1,7 @@
 // The simulated clients through the bench broker to an outside subscriber: the JSON publishers'
 // values and their reconnect after a broker restart, the edge node's births, data, rebirth, the kill
 // and drop faults and its bdSeq across the wrap at 256.
-#include "broker_fixture.hpp"
+#include <mqtt_engine_testing/broker_fixture.hpp>
 
 #include <mqtt_engine/sim/json_publisher.hpp>
 #include <mqtt_engine/sim/prng.hpp>

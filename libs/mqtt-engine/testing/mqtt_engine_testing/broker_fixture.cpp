@@ -1,4 +1,4 @@
-#include "broker_fixture.hpp"
+#include <mqtt_engine_testing/broker_fixture.hpp>
 
 #include <mqtt_core/decode.hpp>
 #include <mqtt_core/encode.hpp>
