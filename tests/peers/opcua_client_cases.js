@@ -5,6 +5,7 @@
 const {
     OPCUAClient, AttributeIds, DataType, MessageSecurityMode, SecurityPolicy, UserTokenType, RegisterNodesRequest,
 } = require("node-opcua");
+const { answer } = require("./answer");
 
 const serverNodes = [2259, 2258, 2257, 2267, 2255, 2254, 2261, 2262, 2263, 2264, 2265, 2272, 2294, 11705, 11707,
     11710, 11709, 11714, 12165, 2277, 2278, 2279, 2281, 2285, 2288];
@@ -77,10 +78,9 @@ async function main() {
         }
     };
     out.logins = [await login(password), await login("not-" + password)];
-    process.stdout.write(JSON.stringify(out) + "\n");
+    answer(out);
 }
 
 main().catch((err) => {
-    process.stdout.write(JSON.stringify({ error: String(err && err.stack || err) }) + "\n");
-    process.exitCode = 1;
+    answer({ error: String(err && err.stack || err) }, 1);
 });

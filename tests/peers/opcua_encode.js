@@ -12,6 +12,7 @@ const {
     ReadProcessedDetails, AggregateConfiguration, TransferSubscriptionsRequest, TransferSubscriptionsResponse,
     TransferResult, EnumValueType, DiagnosticInfo,
 } = require("node-opcua");
+const { end } = require("./answer");
 
 function emit(name, object) {
     const stream = new BinaryStream(object.binaryStoreSize());
@@ -110,3 +111,4 @@ emit("HistoryReadRequest", new HistoryReadRequest({
 emit("TransferSubscriptionsRequest", new TransferSubscriptionsRequest({ subscriptionIds: [3, 4], sendInitialValues: true }));
 emit("TransferSubscriptionsResponse", new TransferSubscriptionsResponse({ results: [new TransferResult({ statusCode: StatusCodes.Good, availableSequenceNumbers: [6] }), new TransferResult({ statusCode: StatusCodes.BadSubscriptionIdInvalid })] }));
 emit("EnumValueType", new EnumValueType({ value: -3, displayName: { locale: "en", text: "Low" }, description: { text: "below range" } }));
+end();

@@ -4,6 +4,7 @@
 // Prints one JSON line: {"endpoints":[{"url":..., "policy":..., "mode":...}]} or {"error": ...}.
 "use strict";
 const { OPCUAClient, MessageSecurityMode, SecurityPolicy } = require("node-opcua");
+const { answer } = require("./answer");
 
 async function main() {
     const url = process.argv[2];
@@ -21,13 +22,12 @@ async function main() {
         const endpoints = await client.getEndpoints({ localeIds });
         const servers = await client.findServers();
         await client.disconnect();
-        process.stdout.write(JSON.stringify({
+        answer({
             endpoints: endpoints.map((e) => ({ url: e.endpointUrl, policy: e.securityPolicyUri, mode: e.securityMode })),
             servers: servers.map((s) => s.applicationUri),
-        }) + "\n");
+        });
     } catch (err) {
-        process.stdout.write(JSON.stringify({ error: String(err && err.message || err) }) + "\n");
-        process.exitCode = 1;
+        answer({ error: String(err && err.message || err) }, 1);
     }
 }
 

@@ -30,7 +30,17 @@ void ScriptStream::release() {
     }
 }
 
+void ScriptStream::cancel() {
+    timer_.cancel();
+    deadline_passed_ = true;
+}
+
 asio::awaitable<mb_engine::transport::ReadResult> ScriptStream::read_some(std::span<std::uint8_t> into) {
+    if (deadline_passed_) {
+        for (const auto& bytes : held_) ready_.insert(ready_.end(), bytes.begin(), bytes.end());
+        held_.clear();
+        deadline_passed_ = false;
+    }
     for (;;) {
         if (log_->closed) co_return mb_engine::transport::ReadResult{0, asio::error::bad_descriptor};
         release();
@@ -65,7 +75,10 @@ asio::awaitable<std::error_code> ScriptStream::write_all(std::span<const std::ui
     const auto now = Clock::now();
     log_->writes.push_back({now, Bytes(bytes.begin(), bytes.end())});
     if (responder_)
-        for (auto& chunk : responder_(bytes)) pending_.push_back({now + chunk.after, std::move(chunk.bytes), chunk.close});
+        for (auto& chunk : responder_(bytes)) {
+            if (chunk.late) held_.push_back(std::move(chunk.bytes));
+            else pending_.push_back({now + chunk.after, std::move(chunk.bytes), chunk.close});
+        }
     co_return std::error_code{};
 }
 

@@ -32,11 +32,14 @@ using Bytes = std::vector<std::uint8_t>;
 inline constexpr std::chrono::milliseconds far_deadline = 60s;
 
 // Bytes that arrive `after` the request that caused them (or the stream's creation); `close`
-// ends the stream at that moment instead.
+// ends the stream at that moment instead. A `late` chunk keeps no time: it is held until an
+// exchange's deadline cancels a read, and arrives with the next read that waits, so it lands
+// after the time-out however slowly the machine runs.
 struct Chunk {
     std::chrono::microseconds after{0};
     Bytes bytes;
     bool close = false;
+    bool late = false;
 };
 
 // What the test sees of a scripted stream, kept after the stream is gone.
@@ -64,7 +67,7 @@ public:
     asio::awaitable<std::error_code> flush() override;
     void shutdown() override {}
     void close() override;
-    void cancel() override { timer_.cancel(); }
+    void cancel() override;
 
 private:
     struct Pending {
@@ -78,6 +81,8 @@ private:
     std::shared_ptr<ScriptLog> log_;
     Responder responder_;
     std::deque<Pending> pending_;  // in arrival order
+    std::vector<Bytes> held_;      // late chunks, until a deadline has passed
+    bool deadline_passed_ = false;
     std::deque<std::uint8_t> ready_;
     bool eof_ = false;
 };

@@ -189,12 +189,12 @@ TEST(RtuTiming, BroadcastReturnsAtOnceAndTheNextWaitsForItsTransmission) {
 }
 
 TEST(RtuTiming, QuietPeriodSwallowsTheRestOfALateReply) {
-    // The first exchange times out at 100 ms; its reply comes at 125 ms, in the middle of the 50 ms
-    // quiet period, so a loaded machine's scheduling slack cannot move it to either side.
+    // The first exchange times out at 100 ms; its reply comes after that, while the 50 ms quiet
+    // period is read. Sent any later, it would be taken for the reply to the second request.
     const Bytes late = rtu("01 03 06 00 0A 00 0B 00 0C");
     int n = 0;
     Rig rig(rtu_line(), [&](std::span<const std::uint8_t>) -> std::vector<Chunk> {
-        if (n++ == 0) return {{125ms, late}};
+        if (n++ == 0) return {Chunk{.bytes = late, .late = true}};
         return {{300us, rtu("01 03 06 00 01 00 02 00 03")}};
     });
     const auto first = rig.exchange(read3, 1, 100ms);

@@ -388,6 +388,60 @@ TEST_F(PublishEngine, ARecoveryCutShortByAnotherBreakIsTriedAgain) {
     EXPECT_EQ(link_->count_waiting<wire::PublishRequest>(), 2u);
 }
 
+// A session counts as connected a moment before its reconnect listeners run, so a Publish can
+// reach the new session before its subscriptions are back there; the server answers it with
+// Bad_NoSubscription, while the recovery is under way or after it. The subscription moved or
+// made again must still get its Publish requests.
+TEST_F(PublishEngine, ANoSubscriptionAnswerFromBeforeTheRecoveryLeavesTheRecoveredSubscriptionPublishing) {
+    struct Case {
+        const char* name;
+        std::uint32_t transfer_result;
+        SubscriptionChange::Kind kind;
+        bool answered_after_the_recovery;
+    };
+    const std::vector<Case> cases{
+        {"transferred, answered meanwhile", 0, SubscriptionChange::Kind::Transferred, false},
+        {"made again, answered meanwhile", Bad_SubscriptionIdInvalid, SubscriptionChange::Kind::Recreated, false},
+        {"transferred, answered after", 0, SubscriptionChange::Kind::Transferred, true},
+        {"made again, answered after", Bad_SubscriptionIdInvalid, SubscriptionChange::Kind::Recreated, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        io_.restart();
+        link_ = std::make_shared<ScriptedLink>(io_);
+        subs_ = Subscriptions::create(io_.get_executor(), link_);
+        recorder_ = std::make_shared<Recorder>();
+        auto sub = make(5);
+        ASSERT_TRUE(sub);
+        std::vector<std::shared_ptr<ScriptedLink::Call>> early;  // already on the new session
+        while (auto call = link_->take<wire::PublishRequest>()) early.push_back(call);
+        ASSERT_EQ(early.size(), 2u);
+        auto refuse_early = [&] {
+            for (const auto& call : early) link_->answer(call, failure(Bad_NoSubscription));
+        };
+
+        link_->reconnected(false);
+        auto transfer = link_->take<wire::TransferSubscriptionsRequest>();
+        ASSERT_TRUE(transfer);
+        if (!c.answered_after_the_recovery) refuse_early();
+        wire::TransferSubscriptionsResponse answered;
+        answered.results = {{c.transfer_result, {}}};
+        link_->answer(transfer, answered);
+        if (c.kind == SubscriptionChange::Kind::Recreated) {
+            ASSERT_TRUE(link_->answer_next<wire::CreateSubscriptionRequest>(created(16)));
+        }
+        if (c.answered_after_the_recovery) refuse_early();
+
+        ASSERT_EQ(recorder_->changes.size(), 1u);
+        EXPECT_EQ(recorder_->changes[0].kind, c.kind);
+        EXPECT_EQ(sub->state(), SubscriptionState::Active);
+        EXPECT_EQ(link_->count_waiting<wire::PublishRequest>(), 2u);
+        link_->answer_next<wire::PublishRequest>(publish(sub->id(), 1, {1}));
+        EXPECT_EQ(recorder_->notifications.size(), 1u);
+        subs_->stop();
+    }
+}
+
 TEST_F(PublishEngine, AReactivatedSessionKeepsItsSubscriptions) {
     auto sub = make(5);
     drop_connection();

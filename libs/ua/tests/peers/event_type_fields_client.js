@@ -8,6 +8,7 @@ const {
     OPCUAClient, AttributeIds, TimestampsToReturn, ClientMonitoredItem, DataType, extractConditionFields,
     constructEventFilter,
 } = require("node-opcua");
+const { answer } = require("../../../../tests/peers/answer");
 
 // A field's value as JSON: byte strings in hex, node ids and texts as strings; null fields left out.
 function plain(variant) {
@@ -54,10 +55,9 @@ async function main() {
     await subscription.terminate();
     await session.close();
     await client.disconnect();
-    process.stdout.write(JSON.stringify(out) + "\n");
+    answer(out);
 }
 
 main().catch((err) => {
-    process.stdout.write(JSON.stringify({ error: String((err && err.stack) || err) }) + "\n");
-    process.exitCode = 1;
+    answer({ error: String((err && err.stack) || err) }, 1);
 });

@@ -4,6 +4,7 @@
 "use strict";
 const path = require("path");
 const { OPCUAClient, MessageSecurityMode, SecurityPolicy, OPCUACertificateManager } = require("node-opcua");
+const { answer } = require("../../../../tests/peers/answer");
 
 async function main() {
     const [url, policy, mode, root] = process.argv.slice(2);
@@ -25,10 +26,9 @@ async function main() {
         const endpoints = await client.getEndpoints();
         const servers = await client.findServers();
         await client.disconnect();
-        process.stdout.write(JSON.stringify({ endpoints: endpoints.length, servers: servers.map((s) => s.applicationUri) }) + "\n");
+        answer({ endpoints: endpoints.length, servers: servers.map((s) => s.applicationUri) });
     } catch (err) {
-        process.stdout.write(JSON.stringify({ error: String(err && err.message || err) }) + "\n");
-        process.exitCode = 1;
+        answer({ error: String(err && err.message || err) }, 1);
     }
 }
 

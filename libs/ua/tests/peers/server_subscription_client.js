@@ -9,6 +9,7 @@ const {
     EventFilter, SimpleAttributeOperand, ContentFilter, ContentFilterElement, FilterOperator, ElementOperand,
     LiteralOperand, LocalizedText,
 } = require("node-opcua");
+const { answer } = require("../../../../tests/peers/answer");
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 // Waits until `done()` holds; fails after `ms`.
@@ -143,10 +144,9 @@ async function main() {
     await alarms.terminate();
     await session.close();
     await client.disconnect();
-    process.stdout.write(JSON.stringify(out) + "\n");
+    answer(out);
 }
 
 main().catch((err) => {
-    process.stdout.write(JSON.stringify({ error: String(err && err.stack || err) }) + "\n");
-    process.exitCode = 1;
+    answer({ error: String(err && err.stack || err) }, 1);
 });

@@ -160,6 +160,7 @@ asio::awaitable<void> Subscriptions::Impl::publish_one(std::shared_ptr<Impl> sel
     PublishRequest request;
     request.subscription_acknowledgements = std::exchange(self->acknowledgements, {});
     const auto sent = request.subscription_acknowledgements;
+    const std::uint64_t sent_in = self->epoch;
     auto answer = co_await self->link->request(std::move(request), self->publish_timeout_ms());
     --self->outstanding;
     if (self->stopped) co_return;
@@ -177,7 +178,8 @@ asio::awaitable<void> Subscriptions::Impl::publish_one(std::shared_ptr<Impl> sel
         self->server_limit = std::max<std::size_t>(self->outstanding, 1);  // hold this one back
         self->pump();
     } else if (why == status::Bad_NoSubscription) {
-        self->halted = true;
+        if (sent_in == self->epoch) self->halted = true;
+        else self->pump();
     } else if (why == status::Bad_Timeout) {
         self->pump();
     } else if (self->link->connected()) {
@@ -199,6 +201,7 @@ void Subscriptions::Impl::add(const std::shared_ptr<Subscription::Impl>& subscri
     subscriptions[subscription->id] = subscription;
     asio::co_spawn(executor, Subscription::Impl::republish_worker(subscription),
                    hvx_core::logged("ua::client", "republish"));
+    ++epoch;
     halted = false;
     pump();
 }

@@ -73,6 +73,11 @@ struct Subscriptions::Impl : std::enable_shared_from_this<Subscriptions::Impl> {
     std::size_t outstanding = 0;
     std::size_t server_limit = 0;  // Publish requests the server takes at once; 0 unknown
     bool halted = false;           // Bad_NoSubscription: no Publish until a subscription is made
+    // Moves on with every subscription made and every reconnect. A session counts as connected a
+    // moment before its reconnect listeners run, so a Publish can reach a new session before its
+    // subscriptions are back on it; its Bad_NoSubscription, sent in an earlier epoch, says nothing
+    // of the subscriptions there are now.
+    std::uint64_t epoch = 0;
     bool recovering = false;       // transfer or re-creation under way: no Publish yet
     bool stopped = false;
     bool retry_armed = false;

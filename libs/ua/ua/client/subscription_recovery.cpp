@@ -19,6 +19,7 @@ using namespace ua::wire;
 
 void Subscriptions::Impl::on_reconnect(bool reactivated) {
     if (stopped) return;
+    ++epoch;
     halted = false;
     if (!reactivated)
         for (auto& [id, subscription] : subscriptions) subscription->needs_recovery = true;
