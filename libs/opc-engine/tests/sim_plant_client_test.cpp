@@ -3,7 +3,7 @@
 // methods with good and bad arguments.
 #include "bench_fixture.hpp"
 
-#include <ua/client/numeric_range.hpp>
+#include <ua/wire/numeric_range.hpp>
 #include <ua/server/service_config.hpp>
 
 #include <gtest/gtest.h>
