@@ -1,6 +1,8 @@
 #include <opc_ui/texts.hpp>
 
 #include <hvx_core/thousands.hpp>
+#include <opc_core/codec/text/value.hpp>
+#include <opc_core/codec/variant_bytes.hpp>
 
 #include <fmt/format.h>
 
@@ -19,6 +21,19 @@ std::string format_grouped(double value, std::uint8_t decimals) {
     out += hvx_core::thousands::grouped_digits(whole);
     if (point != std::string::npos) out += text.substr(point);
     return out;
+}
+
+std::string value_type_text(const opc_core::Value& value) {
+    if (const auto* scalar = value.scalar()) return opc_core::codec::text::variant_type_name(*scalar);
+    if (const auto* array = value.array())
+        return std::string(opc_core::codec::text::builtin_type_name(array->element_type)) + "[]";
+    return "Null";
+}
+
+std::vector<std::uint8_t> value_bytes(const opc_core::DataValue& value) {
+    auto bytes = opc_core::codec::writer::encode_variant_bytes(value.value.value_or(opc_core::Value{}));
+    if (!bytes) return {};
+    return std::move(*bytes);
 }
 
 std::string endpoint_label(std::string_view host, std::uint16_t port) {

@@ -24,6 +24,36 @@ TEST(Texts, GroupedNumbers) {
     for (const Case& c : cases) EXPECT_EQ(opc_ui::format_grouped(c.value, c.decimals), c.text) << c.value;
 }
 
+TEST(Texts, ValueTypeNames) {
+    using opc_core::BuiltinType;
+    using opc_core::Value;
+    using opc_core::Variant;
+    using opc_core::VariantArray;
+    EXPECT_EQ(opc_ui::value_type_text(Value{}), "Null");
+    EXPECT_EQ(opc_ui::value_type_text(Value{Variant{opc_core::LocalizedText{"en", "x"}}}), "LocalizedText");
+    EXPECT_EQ(opc_ui::value_type_text(Value{VariantArray{BuiltinType::Int32, std::vector<Variant>{Variant{std::int32_t{1}}}, {}}}),
+              "Int32[]");
+    EXPECT_EQ(opc_ui::value_type_text(Value{VariantArray{BuiltinType::Double, std::nullopt, {}}}), "Double[]");
+    EXPECT_EQ(opc_ui::value_type_text(Value{Variant{opc_core::Structure{"PumpState", {}}}}), "PumpState");
+}
+
+opc_core::DataValue with_value(opc_core::Value value) {
+    opc_core::DataValue d;
+    d.value = std::move(value);
+    return d;
+}
+
+TEST(Texts, ValueBytes) {
+    using opc_core::Value;
+    using opc_core::Variant;
+    EXPECT_EQ(opc_ui::value_bytes(with_value(Value{Variant{true}})), (std::vector<std::uint8_t>{0x01, 0x01}));
+    EXPECT_EQ(opc_ui::value_bytes(with_value(Value{})), std::vector<std::uint8_t>{0x00});
+    EXPECT_EQ(opc_ui::value_bytes(with_value(Value{Variant{std::uint16_t{0x1234}}})),
+              (std::vector<std::uint8_t>{0x05, 0x34, 0x12}));
+    EXPECT_EQ(opc_ui::value_bytes(opc_core::DataValue{}), std::vector<std::uint8_t>{0x00}) << "an absent value is null";
+    EXPECT_TRUE(opc_ui::value_bytes(with_value(Value{Variant{opc_core::Structure{"PumpState", {}}}})).empty());
+}
+
 TEST(Texts, EndpointLabels) {
     struct Case {
         const char* host;
