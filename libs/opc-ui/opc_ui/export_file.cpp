@@ -89,4 +89,12 @@ hvx_core::Result<std::vector<Profile>> read_connections_file(const std::filesyst
     return read_export_text(*text);
 }
 
+void read_connections_job(const std::filesystem::path& path, hvx_core::Sender<ConnectionsRead> result,
+                          std::function<void()> wake) {
+    result.send(read_connections_file(path));
+    if (wake) wake();
+    result.reset();
+    wake = nullptr;
+}
+
 }  // namespace opc_ui::store

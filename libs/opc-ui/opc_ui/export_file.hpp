@@ -5,9 +5,11 @@
 #include <opc_ui/profile.hpp>
 #include <opc_ui/store.hpp>
 
+#include <hvx_core/channel.hpp>
 #include <hvx_core/result.hpp>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,5 +30,13 @@ hvx_core::Result<std::vector<Profile>> read_export_text(std::string_view text);
 
 // The same for a file; a file that cannot be read gives the operating system's words.
 hvx_core::Result<std::vector<Profile>> read_connections_file(const std::filesystem::path& path);
+
+using ConnectionsRead = hvx_core::Result<std::vector<Profile>>;
+
+// The body of the dialog's "opc-job" thread: reads the file, sends the one result (dropped when the
+// dialog is gone), then calls `wake` once, so that the frame it causes finds the result; both are
+// let go before it returns. Changes nothing else.
+void read_connections_job(const std::filesystem::path& path, hvx_core::Sender<ConnectionsRead> result,
+                          std::function<void()> wake);
 
 }  // namespace opc_ui::store

@@ -109,4 +109,31 @@ TEST(ExportFile, AFileOnDisk) {
     EXPECT_NE(missing.error().find("No such file or directory"), std::string::npos) << missing.error();
 }
 
+TEST(ExportFile, TheReadingJobSendsOneResultBeforeItsWakeUp) {
+    hvx_test::TempDir dir;
+    hvx_test::write_text(dir / "opc-ui-connections.json", fixture("export.json"));
+    auto [sender, receiver] = hvx_core::channel<store::ConnectionsRead>();
+    int wakes = 0;
+    bool result_first = false;
+    store::read_connections_job(dir / "opc-ui-connections.json", std::move(sender), [&, &r = receiver] {
+        ++wakes;
+        result_first = r.arm([] {});  // true: a value is already queued
+    });
+    EXPECT_EQ(wakes, 1);
+    EXPECT_TRUE(result_first);
+    auto got = receiver.try_recv();
+    ASSERT_EQ(got.status, hvx_core::RecvStatus::Value);
+    ASSERT_TRUE(got.value->has_value());
+    EXPECT_EQ((*got.value)->size(), 2u);
+    EXPECT_EQ(receiver.try_recv().status, hvx_core::RecvStatus::Disconnected);
+}
+
+TEST(ExportFile, TheReadingJobDropsItsResultWhenTheDialogIsGone) {
+    auto [sender, receiver] = hvx_core::channel<store::ConnectionsRead>();
+    receiver = {};
+    int wakes = 0;
+    store::read_connections_job("/nonexistent/opc-ui-connections.json", std::move(sender), [&] { ++wakes; });
+    EXPECT_EQ(wakes, 1);
+}
+
 }  // namespace
