@@ -76,6 +76,8 @@ TEST(ExportFile, EveryRefusalOfTheReaderInItsWords) {
         {"{\"format\": \"opc-ui-connections\"} x", "not a connections file: trailing characters at line 1 column 34"},
         {"{\"format\": \"opc-ui", "not a connections file: EOF while parsing a string at line 1 column 19"},
         {"\xFF{}", "stream did not contain valid UTF-8"},
+        {"{\"format\": \"opc-ui-connections\", \"x\": " + std::string(127, '[') + std::string(127, ']') + "}",
+         "not a connections file: recursion limit exceeded at line 1 column 165"},
         {"[{\"format\": \"opc-ui-connections\"}]", other},
         {"{}", other},
         {"{\"format\": 1}", other},

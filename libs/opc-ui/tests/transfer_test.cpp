@@ -150,13 +150,14 @@ TEST(TransferEntry, HostileFilesBringNoIdsPathsOrTrust) {
     EXPECT_EQ(ids, (std::vector<std::string>{"evil", "slash", "uasim-2"}));
     // The same through the transfer entries.
     auto id = transfer::import_entry(
-        s, R"({"id": "../x", "name": "Evil", "url": "opc.tcp://e", "last_trusted_thumbprint": "AA",
+        s, R"({"id": "../x", "name": "Evil", "url": "opc.tcp://e", "last_trusted_thumbprint": "AA", "password": "hunter2",
                "login": {"kind": "Certificate", "cert_path": "/etc/shadow", "key_path": "/root/key"}})",
         now);
     ASSERT_TRUE(id) << id.error();
     EXPECT_EQ(*id, "evil-2");
     EXPECT_EQ(s.profiles.back().login, opc_ui::Login(opc_ui::Certificate{}));
     EXPECT_FALSE(s.profiles.back().last_trusted_thumbprint);
+    EXPECT_EQ(store::workspace_text(s.sites, s.profiles).find("hunter2"), std::string::npos);
 }
 
 }  // namespace
