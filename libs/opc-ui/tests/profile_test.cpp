@@ -183,6 +183,12 @@ TEST(Profile, UpperLimitsAndCertificateKeyOrder) {
         << written;
 }
 
+TEST(Profile, AModeByteOutsideTheVariantsIsWrittenAsSignAndEncrypt) {
+    EXPECT_EQ(opc_ui::mode_text(opc_ui::SecurityMode::None), "None");
+    EXPECT_EQ(opc_ui::mode_text(opc_ui::SecurityMode::Sign), "Sign");
+    EXPECT_EQ(opc_ui::mode_text(static_cast<opc_ui::SecurityMode>(7)), "SignAndEncrypt");
+}
+
 TEST(Profile, LoginSummaries) {
     EXPECT_EQ(opc_ui::login_summary(opc_ui::Anonymous{}), "Anonymous");
     EXPECT_EQ(opc_ui::login_summary(opc_ui::UserName{"op 1"}), "User op 1");
