@@ -1,0 +1,42 @@
+// The connections export file "opc-ui-connections.json": saved OPC UA connections carried to another
+// computer, with the names of their sites and never a secret.
+#pragma once
+
+#include <opc_ui/profile.hpp>
+#include <opc_ui/store.hpp>
+
+#include <hvx_core/channel.hpp>
+#include <hvx_core/result.hpp>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace opc_ui::store {
+
+inline constexpr std::string_view export_format = "opc-ui-connections";
+inline constexpr std::string_view export_file_name = "opc-ui-connections.json";
+
+// The file for the profiles whose ids are in `chosen`, in store order, each with `password_missing`
+// false, and the store's sites that one of them names (exact comparison), in store order.
+std::string export_text(const Store& store, const std::vector<std::string>& chosen);
+
+// The profiles of an export file's text, those with an empty id dropped. Errors: "not a connections
+// file: ...", "not an Halvex OPC UA connections file", "the file is version 2, this Halvex reads up
+// to 1", "stream did not contain valid UTF-8".
+hvx_core::Result<std::vector<Profile>> read_export_text(std::string_view text);
+
+// The same for a file; a file that cannot be read gives the operating system's words.
+hvx_core::Result<std::vector<Profile>> read_connections_file(const std::filesystem::path& path);
+
+using ConnectionsRead = hvx_core::Result<std::vector<Profile>>;
+
+// The body of the dialog's "opc-job" thread: reads the file, sends the one result (dropped when the
+// dialog is gone), then calls `wake` once, so that the frame it causes finds the result; both are
+// let go before it returns. Changes nothing else.
+void read_connections_job(const std::filesystem::path& path, hvx_core::Sender<ConnectionsRead> result,
+                          std::function<void()> wake);
+
+}  // namespace opc_ui::store

@@ -1,0 +1,48 @@
+#include <opc_ui/texts.hpp>
+
+#include <hvx_core/thousands.hpp>
+#include <opc_core/codec/text/value.hpp>
+#include <opc_core/codec/variant_bytes.hpp>
+
+#include <fmt/format.h>
+
+#include <arpa/inet.h>
+#include <cmath>
+
+namespace opc_ui {
+
+std::string format_grouped(double value, std::uint8_t decimals) {
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return "inf";
+    const std::string text = fmt::format("{:.{}f}", std::fabs(value), decimals);
+    const auto point = text.find('.');
+    const std::string_view whole = std::string_view(text).substr(0, point);
+    std::string out = value < 0 && text.find_first_of("123456789") != std::string::npos ? "-" : "";
+    out += hvx_core::thousands::grouped_digits(whole);
+    if (point != std::string::npos) out += text.substr(point);
+    return out;
+}
+
+std::string value_type_text(const opc_core::Value& value) {
+    if (const auto* scalar = value.scalar()) return opc_core::codec::text::variant_type_name(*scalar);
+    if (const auto* array = value.array())
+        return std::string(opc_core::codec::text::builtin_type_name(array->element_type)) + "[]";
+    return "Null";
+}
+
+std::vector<std::uint8_t> value_bytes(const opc_core::DataValue& value) {
+    auto bytes = opc_core::codec::writer::encode_variant_bytes(value.value.value_or(opc_core::Value{}));
+    if (!bytes) return {};
+    return std::move(*bytes);
+}
+
+std::string endpoint_label(std::string_view host, std::uint16_t port) {
+    const std::string text(host);
+    unsigned char address[16];
+    // inet_pton takes four decimal parts without leading zeros, and IPv6's text forms.
+    const bool whole = ::inet_pton(AF_INET, text.c_str(), address) == 1 || ::inet_pton(AF_INET6, text.c_str(), address) == 1;
+    const std::string_view shown = whole ? host : host.substr(0, host.find('.'));
+    return fmt::format("{}:{}", shown, port);
+}
+
+}  // namespace opc_ui

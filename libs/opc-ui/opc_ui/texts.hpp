@@ -1,0 +1,29 @@
+// Small texts the OPC UA views share: grouped numbers, a value's type name and binary form, and a
+// connection's short "host:port" label.
+#pragma once
+
+#include <opc_core/value.hpp>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace opc_ui {
+
+// `value` with exactly `decimals` digits after the point, rounded from its exact value, and a ","
+// before every third digit of the whole part: 1234567.891 with 2 gives "1,234,567.89". A value that
+// shows only zeros has no sign; NaN gives "NaN", an infinity "inf".
+std::string format_grouped(double value, std::uint8_t decimals);
+
+// "Null", the scalar's type name ("array" for a nested array), or the element type's and "[]".
+std::string value_type_text(const opc_core::Value& value);
+
+// The value as the binary encoding of a Variant (null: the one byte 0); empty when the value
+// cannot be encoded (a structure, an array past the writer's limits). An absent value is null.
+std::vector<std::uint8_t> value_bytes(const opc_core::DataValue& value);
+
+// An IPv4 or IPv6 address whole, any other host up to its first ".", then ":" and the port.
+std::string endpoint_label(std::string_view host, std::uint16_t port);
+
+}  // namespace opc_ui
