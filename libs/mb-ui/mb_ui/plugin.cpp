@@ -2,6 +2,7 @@
 
 #include <mb_ui/commands.hpp>
 #include <mb_ui/explorer.hpp>
+#include <mb_ui/make_plugin.hpp>
 #include <mb_ui/palette_ops.hpp>
 #include <mb_ui/proto.hpp>
 #include <mb_ui/secret_jobs.hpp>
@@ -74,8 +75,8 @@ ModbusPlugin::ModbusPlugin(const Folders& folders, Options options)
 
 ModbusPlugin::~ModbusPlugin() = default;
 
-std::unique_ptr<halvex::Protocol> make_plugin(const ModbusPlugin::Folders& folders) {
-    return std::make_unique<ModbusPlugin>(folders);
+std::unique_ptr<halvex::Protocol> make_plugin(const halvex::HostFolders& folders) {
+    return std::make_unique<ModbusPlugin>(folders_in(folders));
 }
 
 const mb_engine::ConnectionProfile* ModbusPlugin::saved(std::string_view id) const {

@@ -9,6 +9,7 @@
 #include <mb_ui/decoder/page.hpp>
 #include <mb_ui/dialogs/new_conn.hpp>
 #include <mb_ui/dialogs/transfer.hpp>
+#include <mb_ui/folders.hpp>
 #include <mb_ui/hooks.hpp>
 #include <mb_ui/recordings.hpp>
 #include <mb_ui/status.hpp>
@@ -126,11 +127,7 @@ enum class TransferRequest : std::uint8_t { Import, Export };
 
 class ModbusPlugin final : public halvex::Protocol {
 public:
-    struct Folders {
-        std::filesystem::path data;
-        std::filesystem::path maps;
-        std::filesystem::path recordings;
-    };
+    using Folders = mb_ui::Folders;
     using Options = PluginOptions;
 
     explicit ModbusPlugin(const Folders& folders, Options options = {});
@@ -253,9 +250,6 @@ public:
     std::uint64_t write_seq = 0;                        // the last write id handed out (single and block writes)
     views::decoder::DecoderState decoder_state;  // the offline decoder page's map choice and cache
 };
-
-// The plug-in with the program's folders (the registry's factory).
-std::unique_ptr<halvex::Protocol> make_plugin(const ModbusPlugin::Folders& folders);
 
 // Inserts the bench simulator's start before a connect of a local TCP client of it, queues the
 // confirmation of a simulator that would listen beyond this computer, then sends the queue to the
