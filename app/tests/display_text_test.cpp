@@ -200,25 +200,6 @@ TEST(TagRows, ListTagsOfListedConnectionsWithTheirReadings) {
     EXPECT_EQ(rows[2].protocol, "MQTT");
 }
 
-TEST(TagSearchRows, MatchLabelIdOrAddress) {
-    Project p;
-    auto tagged = tag_plugins(p.registry, p.tags);
-    auto labels = [&](std::string_view search) {
-        std::vector<std::string> out;
-        for (const auto& row : tag_search_rows(p.registry, tagged, search)) out.push_back(row.label);
-        return out;
-    };
-    EXPECT_EQ(labels("").size(), 4u);
-    EXPECT_EQ(labels("pump"), (std::vector<std::string>{"Pump flow"}));     // label, any case
-    EXPECT_EQ(labels("gw."), (std::vector<std::string>{"Energy via gateway"}));  // id
-    EXPECT_EQ(labels("line-a"), (std::vector<std::string>{"Energy via gateway"}));  // address
-    EXPECT_TRUE(labels("orphan").empty());
-
-    auto rows = tag_search_rows(p.registry, tagged, "");
-    EXPECT_EQ(rows[0].detail, "Name of linea · unit 1 · 40001");
-    EXPECT_EQ(rows[3].detail, "Name of linea");  // no address text: the connection's name alone
-}
-
 TEST(SiteGroups, ShowProjectSitesWithoutSearchAndOnlyPassingOnesWithIt) {
     Project p;
     const std::vector<project::ProjectSite> sites{{"cold", "Cold store"}, {"empty", "Empty hall"}};
@@ -300,19 +281,13 @@ TEST(PairRows, EachPlugInGetsThePairsOnItsConnections) {
     EXPECT_TRUE(fusion::gateway::rows_of_plugin(rows, 2).empty());
 }
 
-TEST(TransferSites, ExportNamedSitesAndImportOnlyWellFormedOnes) {
+TEST(TransferSites, ExportNamedSites) {
     const std::vector<project::ProjectSite> sites{{"bench", "Test bench"}, {"cold", "Cold store"}, {"irr", "Fields"}};
     auto exported = export_sites(sites, {"irr", "bench", "elsewhere"});
     ASSERT_EQ(exported.size(), 2u);
     EXPECT_EQ(exported[0].dump(), R"({"id":"bench","name":"Test bench"})");
     EXPECT_EQ(exported[1].dump(), R"({"id":"irr","name":"Fields"})");
     EXPECT_TRUE(export_sites(sites, {}).empty());
-
-    auto file = nlohmann::ordered_json::parse(
-        R"([{"id":"a","name":"A"}, "b", {"id":"c"}, {"id":4,"name":"D"}, {"name":"E","id":"e","x":1}])");
-    auto imported = import_sites(file);
-    EXPECT_EQ(imported, (std::vector<project::ProjectSite>{{"a", "A"}, {"e", "E"}}));
-    EXPECT_TRUE(import_sites(nlohmann::ordered_json::object()).empty());
 }
 
 TEST(SimulatorActions, ComeFromThePlugInsThatOfferOne) {

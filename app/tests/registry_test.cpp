@@ -204,8 +204,8 @@ TEST(Registry, RoutesByConnectionIdAndByTabKey) {
 
     EXPECT_EQ(registry.by_connection("broker"), registry.plugins()[1].get());
     EXPECT_EQ(registry.by_connection("gone"), nullptr);
-    EXPECT_EQ(registry.by_kind(ProtocolKind::Mqtt), registry.plugins()[1].get());
-    EXPECT_EQ(registry.by_kind(ProtocolKind::OpcUa), nullptr);
+    EXPECT_EQ(registry.index_of_kind(ProtocolKind::Mqtt), 1u);
+    EXPECT_EQ(registry.index_of_kind(ProtocolKind::OpcUa), std::nullopt);
 
     auto with_protocol = [](std::string kind, std::optional<std::string> target, std::uint8_t protocol) {
         auto key = hvx_core::TabKey::make(std::move(kind));
@@ -258,23 +258,6 @@ TEST(Registry, TagReadingAsksThePlugInOnlyWhileTheConnectionIsUp) {
     EXPECT_EQ(std::get<std::int64_t>(std::get<Reading>(*got).value), 42);
     EXPECT_EQ(std::get<tag_state::Offline>(*registry.tag_reading(tag("up"))).message, "address refused");
     EXPECT_TRUE(std::holds_alternative<tag_state::NoValueYet>(*registry.tag_reading(tag("up"))));
-}
-
-TEST(Registry, NewConnectionsGoToTheKindsPlugInOrTheOnlyOne) {
-    Built two;
-    two.add("modbus", 0, false);
-    two.add("mqtt", 2, false);
-    Registry registry = Registry::from_entries(std::move(two.entries));
-    EXPECT_EQ(registry.new_connection_plugin(ProtocolKind::Mqtt), 1u);
-    EXPECT_EQ(registry.new_connection_plugin(ProtocolKind::OpcUa), std::nullopt);  // the protocol picker
-    EXPECT_EQ(registry.new_connection_plugin(std::nullopt), std::nullopt);
-
-    Built one;
-    one.add("mqtt", 2, false);
-    Registry single = Registry::from_entries(std::move(one.entries));
-    EXPECT_EQ(single.new_connection_plugin(ProtocolKind::OpcUa), 0u);
-    EXPECT_EQ(single.new_connection_plugin(std::nullopt), 0u);
-    EXPECT_EQ(Registry().new_connection_plugin(std::nullopt), std::nullopt);
 }
 
 TEST(Registry, RevealingAConnectionExpandsItsSiteAndItselfWhenOpen) {

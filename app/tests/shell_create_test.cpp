@@ -37,7 +37,6 @@ TEST(AppCreate, BuildsFromAFactoryListThatHoldsOnlyAMockPlugIn) {
     ASSERT_NE(mock, nullptr);
     EXPECT_EQ(registry.plugin(0), mock);
     EXPECT_FALSE(registry.index_of_kind(ProtocolKind::Modbus)) << "no demo fills the other kinds";
-    EXPECT_EQ(registry.new_connection_plugin(std::nullopt), 0u) << "the only plug-in starts new connections";
 
     tessel_ui::testing::Harness harness({.install_theme = false});
     auto app = frame::App::create(std::move(registry), {}, Settings{}, std::nullopt, harness.ctx(), {});
@@ -47,6 +46,12 @@ TEST(AppCreate, BuildsFromAFactoryListThatHoldsOnlyAMockPlugIn) {
     for (int i = 0; i < 2; ++i) harness.frame_raw([&](tessel_ui::Context& ctx) { app->update(ctx); });
     EXPECT_EQ(app->registry.connections().size(), 1u);
     EXPECT_TRUE(app->expanded.contains("s:hall")) << "the mock's site shows in the explorer";
+
+    // The only plug-in starts new connections: no protocol picker.
+    EXPECT_CALL(*mock, open_connection(testing::_, testing::Eq(std::nullopt)));
+    app->queue(frame::act::NewConnection{});
+    app->drain_actions();
+    EXPECT_FALSE(app->picker_open);
 }
 
 TEST(AppCreate, ACrashBeatsABrokenProjectOnceThenTheProjectsNoticeShows) {
