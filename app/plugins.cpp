@@ -1,11 +1,9 @@
 #include "plugins.hpp"
 
-#include "file_dialog/pick_path.hpp"
 #include "registry/builtin.hpp"
 
 #include <halvex/demo/demo_protocol.hpp>
 
-#include <mb_ui/files.hpp>
 #include <mb_ui/make_plugin.hpp>
 
 #include <mqtt_ui/host_paths.hpp>
@@ -13,20 +11,8 @@
 namespace halvex {
 namespace {
 
-// The Modbus views' Open and Save dialogs are the desktop portal's file chooser.
-hvx_core::Result<std::optional<std::filesystem::path>> modbus_file_dialog(const mb_ui::files::DialogRequest& request) {
-    file_dialog::PathRequest path_request;
-    path_request.save = request.save();
-    path_request.dialog.title = request.title;
-    path_request.dialog.file_name = request.file_name;
-    path_request.dialog.start_folder = request.start_folder;
-    if (request.filter) path_request.dialog.filter = {request.filter->name, request.filter->extensions};
-    return file_dialog::pick_path(path_request);
-}
-
 // The Modbus plug-in keeps its files under the application's folders and starts its engine.
 std::unique_ptr<Protocol> modbus_plugin() {
-    mb_ui::files::set_dialog_job(modbus_file_dialog);
     return mb_ui::make_plugin(host_folders());
 }
 

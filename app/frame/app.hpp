@@ -204,6 +204,7 @@ public:
     float content_width = 0;  // W of this frame
     std::shared_ptr<hvx_core::SecretStore> secrets;
     std::optional<hvx_core::RepaintHandle> repaint;  // the window's, once the first frame ran
+    FileChooser file_chooser;  // the desktop's, lent to the plug-ins; none in tests that set none
 
     // Settings persistence
     Settings settings;

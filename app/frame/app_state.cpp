@@ -67,6 +67,7 @@ PluginCtx App::shell_ctx() {
         .secrets = *secrets,
         .project_dir = project_dir ? &*project_dir : nullptr,
         .narrow = narrow,
+        .file_chooser = file_chooser ? &file_chooser : nullptr,
     };
 }
 

@@ -47,6 +47,11 @@ TEST(AppCreate, BuildsFromAFactoryListThatHoldsOnlyAMockPlugIn) {
     EXPECT_EQ(app->registry.connections().size(), 1u);
     EXPECT_TRUE(app->expanded.contains("s:hall")) << "the mock's site shows in the explorer";
 
+    // The file chooser reaches the plug-ins through their context once the shell has one.
+    EXPECT_EQ(app->shell_ctx().file_chooser, nullptr);
+    app->file_chooser = [](const FileRequest&) -> FileAnswer { return std::nullopt; };
+    EXPECT_EQ(app->shell_ctx().file_chooser, &app->file_chooser);
+
     // The only plug-in starts new connections: no protocol picker.
     EXPECT_CALL(*mock, open_connection(testing::_, testing::Eq(std::nullopt)));
     app->queue(frame::act::NewConnection{});

@@ -3,6 +3,7 @@
 // and the application applies them in push order after the call sites of the frame have returned.
 #pragma once
 
+#include <halvex/file_chooser.hpp>
 #include <halvex/project_records.hpp>
 #include <halvex/records.hpp>
 
@@ -80,6 +81,9 @@ struct PluginCtx {
     hvx_core::SecretStore& secrets;                // the process-wide store
     const std::filesystem::path* project_dir = nullptr;  // the project file's folder; none without a file
     bool narrow = false;                                 // the window's content is narrower than 960 points
+    // The desktop's file chooser; none where the shell has none (tests). A plug-in copies it into
+    // the worker that runs a dialog.
+    const FileChooser* file_chooser = nullptr;
 
     void request(PluginRequest r) const { requests.push_back(std::move(r)); }
 };

@@ -75,6 +75,10 @@ ModbusPlugin::ModbusPlugin(const Folders& folders, Options options)
 
 ModbusPlugin::~ModbusPlugin() = default;
 
+files::Host ModbusPlugin::file_host() const {
+    return files::Host{file_chooser, hvx_core::RepaintHandle(repaint_waker(repaint_context))};
+}
+
 std::unique_ptr<halvex::Protocol> make_plugin(const halvex::HostFolders& folders) {
     return std::make_unique<ModbusPlugin>(folders_in(folders));
 }

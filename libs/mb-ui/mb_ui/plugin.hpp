@@ -9,6 +9,7 @@
 #include <mb_ui/decoder/page.hpp>
 #include <mb_ui/dialogs/new_conn.hpp>
 #include <mb_ui/dialogs/transfer.hpp>
+#include <mb_ui/files.hpp>
 #include <mb_ui/folders.hpp>
 #include <mb_ui/hooks.hpp>
 #include <mb_ui/recordings.hpp>
@@ -229,6 +230,9 @@ public:
     ViewStates view_states;
     std::map<ViewStateKey, std::string> tab_memory;
     std::shared_ptr<RepaintCell> repaint_context = std::make_shared<RepaintCell>();
+    halvex::FileChooser file_chooser;  // the shell's, taken from the host context on the first frame
+    // What the Open and Save dialogs run: the shell's chooser and the window's repaint handle.
+    files::Host file_host() const;
     bool model_dirty = true;
     std::vector<ConnectionStatus> status_list;
     std::vector<Problem> problems;
