@@ -65,11 +65,15 @@ TEST(BuiltinFactories, OfferModbusOpcUaAndMqttInThatOrder) {
     auto modbus = factories.real[0]();
     ASSERT_NE(modbus, nullptr);
     EXPECT_EQ(modbus->kind(), ProtocolKind::Modbus);
+    EXPECT_EQ(modbus->blurb(), "RTU, TCP and RTU over TCP");
+    EXPECT_EQ(modbus->icon(), protocol_icon(ProtocolKind::Modbus));
     modbus->shutdown();
     EXPECT_EQ(factories.real[1](), nullptr);
     auto mqtt = factories.real[2]();
     ASSERT_NE(mqtt, nullptr);
     EXPECT_EQ(mqtt->kind(), ProtocolKind::Mqtt);
+    EXPECT_EQ(mqtt->blurb(), "3.1.1 and 5, TLS, Sparkplug B") << "the protocol picker's line comes from the contract's table";
+    EXPECT_EQ(mqtt->icon(), protocol_icon(ProtocolKind::Mqtt));
     EXPECT_TRUE(mqtt->connections().empty()) << "no sample connections on a first start";
     EXPECT_FALSE(std::filesystem::exists(config.path() / "mqtt" / "connections.json"));
     mqtt->shutdown();

@@ -2,6 +2,8 @@
 // handed over by value; a plug-in keeps no reference into the shell's copies between calls.
 #pragma once
 
+#include <halvex/protocol_kind.hpp>
+
 #include <hvx_core/result.hpp>
 #include <hvx_core/tab_key.hpp>
 
@@ -15,27 +17,6 @@
 namespace halvex {
 
 using hvx_core::TabKey;
-
-// One glyph of the icon font: one private-use code point as its three UTF-8 bytes, one of the
-// constants of tessel_ui/icons.hpp. Always a view of a constant text (a literal), so a record may
-// hold it beyond the call that made it.
-using Glyph = std::string_view;
-
-// A protocol, and a plug-in's place in the registry: plug-ins are kept in this order.
-enum class ProtocolKind : std::uint8_t { Modbus = 0, OpcUa = 1, Mqtt = 2 };
-
-inline constexpr std::size_t protocol_kind_count = 3;
-
-// The kind whose byte this is; nothing outside 0-2.
-std::optional<ProtocolKind> kind_from_byte(std::uint8_t byte);
-// "modbus", "opcua", "mqtt": the kind as files store it.
-std::string_view kind_text(ProtocolKind kind);
-// "Modbus", "OPC UA", "MQTT": the protocol's name as the user reads it.
-std::string_view protocol_name(ProtocolKind kind);
-// The protocol's glyph (U+E038 Modbus, U+E156 OPC UA, U+E404 MQTT) and its one-line blurb, shared by
-// the real plug-in and the demo of the kind.
-Glyph protocol_icon(ProtocolKind kind);
-std::string_view protocol_blurb(ProtocolKind kind);
 
 // The colour a record asks the shell for: a notice's mark, a status item, a toast's accent. Muted
 // to Bad are the status colours; the two lit indicators are a dot (Lit in the good colour, LitOther

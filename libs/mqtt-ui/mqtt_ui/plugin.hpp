@@ -143,7 +143,7 @@ public:
     // The contract.
     halvex::ProtocolKind kind() const override { return halvex::ProtocolKind::Mqtt; }
     halvex::Glyph icon() const override;
-    std::string_view blurb() const override { return "MQTT 3.1.1 and 5.0 brokers, Sparkplug B"; }
+    std::string_view blurb() const override { return halvex::protocol_blurb(halvex::ProtocolKind::Mqtt); }
     std::vector<halvex::ConnectionSummary> connections() override;
     void tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) override;
     std::vector<halvex::ConnectionNotice> connection_notices(std::string_view id) override;
