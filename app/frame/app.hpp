@@ -76,8 +76,9 @@ struct Notice {
 
 // One pair's result of the last gateway round, as the change check compares them.
 struct PairSummary {
+    enum class Status : std::uint8_t { Agree, Disagree, ValueMissing, NotNumbers };
     std::string pair;
-    std::uint8_t status = 0;  // 0 agree, 1 disagree, 2 a value missing, 3 not numbers
+    Status status = Status::Agree;
     std::optional<std::string> text;
     bool operator==(const PairSummary&) const = default;
 };
@@ -87,10 +88,13 @@ struct FusionState {
     std::optional<std::uint64_t> last_round;  // ms, wall clock
     fusion::gateway::SourceHistory tag_history;
     std::optional<std::vector<PairSummary>> pair_results;
-    std::uint8_t view = 0;  // 0 tags, 1 pairs, 2 file
+    act::TagsView view = act::TagsView::Tags;
     std::optional<std::string> selected;
     std::optional<std::string> pending_menu;
 };
+
+// The shell's file-dialog jobs.
+enum class JobKind : std::uint8_t { OpenProject, SaveProject, ExportTags, ExportConnections, ImportConnections };
 
 // The result of the file-dialog job: the chosen path (none when cancelled), or why there is none.
 using JobResult = file_dialog::Answer;
@@ -133,7 +137,7 @@ public:
     // Hands every key in `closed_tabs` to the plug-in that owns it, then empties the list.
     void tell_closed_tabs();
     void show_dialogs(tessel_ui::Context& ctx);
-    void finish_job(tessel_ui::Context& ctx, int kind, JobResult result);
+    void finish_job(tessel_ui::Context& ctx, JobKind kind, JobResult result);
 
     // Views.
     void tab_strip(tessel_ui::Ui& ui);
@@ -213,7 +217,7 @@ public:
 
     // Background job
     std::optional<hvx_core::Receiver<JobResult>> job_rx;
-    int pending_job = 0;
+    JobKind pending_job = JobKind::OpenProject;
 
     // Start-up
     std::optional<std::filesystem::path> ready_file;

@@ -135,9 +135,9 @@ struct Applier {
         app.notice = Notice{std::move(a.title), std::move(a.body), std::move(a.glyph), a.kind};
         return true;
     }
-    bool operator()(act::OpenProject&) { return start_job(app, job_kind::open_project); }
+    bool operator()(act::OpenProject&) { return start_job(app, JobKind::OpenProject); }
     bool operator()(act::SaveProject&) {
-        if (!app.project.file_path) return start_job(app, job_kind::save_project);
+        if (!app.project.file_path) return start_job(app, JobKind::SaveProject);
         save_project(app, *app.project.file_path);
         return true;
     }
@@ -149,7 +149,7 @@ struct Applier {
         app.project = std::move(fresh);
         return true;
     }
-    bool operator()(act::ExportTags&) { return start_job(app, job_kind::export_tags); }
+    bool operator()(act::ExportTags&) { return start_job(app, JobKind::ExportTags); }
     bool operator()(act::ToggleTheme&) {
         app.dark = !app.dark;
         app.settings.dark = app.dark;
@@ -296,8 +296,8 @@ struct Applier {
     }
     bool operator()(act::TransferConnections& a) {
         if (!app.transfer_dialog) app.transfer_dialog.emplace();
-        if (a.direction == 1) start_job(app, job_kind::import_connections);
-        if (a.direction == 2) start_job(app, job_kind::export_connections);
+        if (a.step == act::TransferConnections::Step::Import) start_job(app, JobKind::ImportConnections);
+        if (a.step == act::TransferConnections::Step::Export) start_job(app, JobKind::ExportConnections);
         return true;
     }
     // The project's other dialogs (tag and pair forms, delete prompts, tag writes) take these over;

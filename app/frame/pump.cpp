@@ -15,20 +15,21 @@ constexpr std::int64_t history_window_ms = 4000;
 
 float snap32(float v) { return std::round(v * 32.0f) / 32.0f; }
 
-std::uint8_t status_of(const hvx_core::Outcome& outcome, std::optional<std::string>& text) {
+PairSummary::Status status_of(const hvx_core::Outcome& outcome, std::optional<std::string>& text) {
+    using Status = PairSummary::Status;
     return std::visit(
-        [&](const auto& o) -> std::uint8_t {
+        [&](const auto& o) -> Status {
             using T = std::decay_t<decltype(o)>;
             if constexpr (std::is_same_v<T, hvx_core::outcome::Agree>) {
-                return 0;
+                return Status::Agree;
             } else if constexpr (std::is_same_v<T, hvx_core::outcome::Disagree>) {
                 text = o.decoded_as;
-                return 1;
+                return Status::Disagree;
             } else if constexpr (std::is_same_v<T, hvx_core::outcome::NotNumbers>) {
-                return 3;
+                return Status::NotNumbers;
             } else {
                 text = o.detail;
-                return 2;
+                return Status::ValueMissing;
             }
         },
         outcome);
@@ -118,7 +119,7 @@ void App::sample_gateway() {
     std::vector<PairSummary> summaries;
     summaries.reserve(rows.size());
     for (const GatewayPairRow& row : rows) {
-        PairSummary summary{row.id, 0, std::nullopt};
+        PairSummary summary{row.id, {}, std::nullopt};
         summary.status = status_of(row.comparison.outcome, summary.text);
         summaries.push_back(std::move(summary));
     }

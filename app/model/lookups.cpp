@@ -30,7 +30,7 @@ std::size_t problem_count(const Registry& registry) {
     std::size_t count = 0;
     for (const auto& plugin : registry.plugins())
         for (const auto& row : plugin->problem_rows())
-            if (row.level != 2) ++count;
+            if (row.level != ProblemLevel::Info) ++count;
     return count;
 }
 

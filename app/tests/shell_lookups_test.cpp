@@ -140,9 +140,9 @@ struct Shell {
         });
         ON_CALL(*modbus, problem_rows()).WillByDefault([] {
             std::vector<ProblemRow> rows(3);
-            rows[0].level = 0;
-            rows[1].level = 2;  // informational
-            rows[2].level = 1;
+            rows[0].level = ProblemLevel::Error;
+            rows[1].level = ProblemLevel::Info;
+            rows[2].level = ProblemLevel::Warning;
             return rows;
         });
         auto mqtt = std::make_unique<NiceMock<MockProtocol>>(ProtocolKind::Mqtt,
@@ -286,7 +286,7 @@ TEST(PaletteRow, BuildsTheRowWithTheConnectionsSwatch) {
     action.connection = "bench";
     action.shortcut = "Ctrl M";
     action.icon = icons::activity;
-    action.flag = 1;
+    action.mono = true;
     auto row = palette_row(shell.registry, action);
     EXPECT_EQ(row.group, "Actions");
     EXPECT_EQ(row.group.data(), intern("Actions").data());
@@ -300,7 +300,7 @@ TEST(PaletteRow, BuildsTheRowWithTheConnectionsSwatch) {
 
     action.connection = "gone";
     action.shortcut.reset();
-    action.flag = 0;
+    action.mono = false;
     row = palette_row(shell.registry, action);
     EXPECT_FALSE(row.swatch);
     EXPECT_FALSE(row.shortcut);

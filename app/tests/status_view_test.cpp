@@ -110,7 +110,7 @@ protected:
     static ProblemRow problem(std::uint8_t level) {
         ProblemRow p;
         p.title = "Timeout";
-        p.level = level;
+        p.level = ProblemLevel(level);
         return p;
     }
     frame::StatusBarModel model(std::optional<hvx_core::TabKey> key) {

@@ -29,7 +29,7 @@ std::vector<StartRow> start_rows(const Registry& registry) {
     std::vector<StartRow> rows;
     rows.push_back({"New connection", {act::NewConnection{}}, icons::plus, "Ctrl N"});
     rows.push_back({"Open a project", {act::OpenProject{}}, icons::folder_open, "Ctrl O"});
-    rows.push_back({"Watch tags live", {act::OpenTags{std::nullopt, 0}}, icons::tag, std::nullopt});
+    rows.push_back({"Watch tags live", {act::OpenTags{}}, icons::tag, std::nullopt});
     for (auto& [plugin, action] : registry.address_actions()) {
         std::optional<std::string_view> keys;
         if (action.shortcut) keys = intern(*action.shortcut);

@@ -175,8 +175,9 @@ void problems_section(Ui& ui, const SideInput& in, Intents& out) {
             const ConnectionSummary* summary = in.registry->summary(problem.connection_id);
             const bool listed = summary && in.registry->index_of_connection(problem.connection_id);
             ListRow row;
-            row.glyph = problem.level == 0 ? icons::x_circle : problem.level == 1 ? icons::alert_triangle : icons::info;
-            row.glyph_colour = problem.level == 0 ? c.bad : problem.level == 1 ? c.warn : c.text_muted;
+            const bool error = problem.level == ProblemLevel::Error, warning = problem.level == ProblemLevel::Warning;
+            row.glyph = error ? icons::x_circle : warning ? icons::alert_triangle : icons::info;
+            row.glyph_colour = error ? c.bad : warning ? c.warn : c.text_muted;
             row.title = problem.title;
             row.subtitle = listed ? std::string_view(summary->name) : std::string_view(problem.connection_id);
             if (listed) row.chip = Colour::argb(parse_hex_colour(summary->color));

@@ -110,7 +110,7 @@ struct ProtocolAction {
     std::optional<std::string> shortcut;    // shown at the entry's right end
     NavTarget command;
     Glyph icon;
-    std::uint8_t flag = 0;  // non-zero: the title is an identifier, set in the monospace style
+    bool mono = false;  // the title is an identifier, set in the monospace style
 };
 
 // One item of an explorer section's own menu or header.
@@ -123,6 +123,9 @@ struct SectionAction {
     bool operator==(const SectionAction&) const = default;
 };
 
+// How much an attention item asks for; Info is informational and not counted as a problem.
+enum class ProblemLevel : std::uint8_t { Error = 0, Warning = 1, Info = 2 };
+
 // One attention item. Project documents use the same shape: `subject` is the document's group label
 // ("Register map", "Watch list", "Topic map"), `title` its title, `detail` its file name, `note` a
 // count text, `target` the tab that opens it.
@@ -133,7 +136,7 @@ struct ProblemRow {
     std::string detail;
     std::string note;  // a further remark ("Valid to ...; the TLS handshake fails after that")
     NavTarget target;
-    std::uint8_t level = 0;  // 0 most severe; 2 is informational and not counted as a problem
+    ProblemLevel level = ProblemLevel::Error;
 };
 
 // Where a status-bar segment of the active protocol goes (the segment's second style byte).

@@ -29,7 +29,7 @@ std::vector<halvex::ProblemRow> map_documents(const MapsByFile& maps, const std:
             }
         }
         row.target = hvx_core::OpenTab{proto::view_key(proto::Map{file}, std::nullopt)};
-        row.level = 2;
+        row.level = halvex::ProblemLevel::Info;
         out.push_back(std::move(row));
     }
     return out;

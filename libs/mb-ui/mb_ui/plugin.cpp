@@ -151,7 +151,9 @@ std::vector<halvex::ProblemRow> ModbusPlugin::problem_rows() {
         const auto key = p.unit ? std::optional(proto::view_key(proto::Device{*p.unit}, p.connection_id))
                                 : default_item(p.connection_id);
         if (key) row.target = hvx_core::OpenTab{*key};
-        row.level = std::to_underlying(p.severity);
+        row.level = p.severity == Severity::Fault   ? halvex::ProblemLevel::Error
+                    : p.severity == Severity::Alarm ? halvex::ProblemLevel::Warning
+                                                    : halvex::ProblemLevel::Info;
         out.push_back(std::move(row));
     }
     return out;
@@ -201,7 +203,7 @@ std::vector<halvex::ProtocolAction> ModbusPlugin::recording_rows() {
         row.connection = r.connection;
         row.command = halvex::nav::Command{"recording:" + r.stem};
         row.icon = icons::file_text;
-        row.flag = 1;
+        row.mono = true;
         out.push_back(std::move(row));
     }
     return out;

@@ -64,7 +64,7 @@ TEST_F(Palette, DevicesRegistersPagesAndMapsOfTheSavedConnections) {
         return a.section == "Registers" && a.connection == sim->id;
     });
     ASSERT_NE(reg, list.end());
-    EXPECT_EQ(reg->flag, 1) << "register names in the monospace face";
+    EXPECT_TRUE(reg->mono) << "register names in the monospace face";
     EXPECT_TRUE(command_of(*reg).starts_with("reg:")) << command_of(*reg);
     EXPECT_NE(reg->detail.find(fmt::format("unit {} · {}", device.unit, sim->name)), std::string::npos) << reg->detail;
 

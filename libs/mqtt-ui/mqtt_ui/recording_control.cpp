@@ -156,7 +156,7 @@ std::vector<halvex::ProtocolAction> MqttPlugin::recording_rows() {
         action.detail = fmt::format("{} · {} · {}", row.started, row.duration, row.counts);
         action.command = hvx_core::OpenTab{std::move(row.open)};
         action.icon = tessel_ui::icons::file_text;
-        action.flag = 1;
+        action.mono = true;
         out.push_back(std::move(action));
     }
     return out;
