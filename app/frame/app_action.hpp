@@ -11,7 +11,7 @@
 
 #include <halvex/records.hpp>
 
-#include <hvx_core/tab_key.hpp>
+#include <halvex/tab_key.hpp>
 
 #include <cstddef>
 #include <cstdint>

@@ -28,7 +28,7 @@ struct Applier {
         std::visit(
             [&](auto& target) {
                 using T = std::decay_t<decltype(target)>;
-                if constexpr (std::is_same_v<T, hvx_core::OpenTab>) {
+                if constexpr (std::is_same_v<T, halvex::OpenTab>) {
                     act::OpenTab open{std::move(target.key)};
                     (*this)(open);
                 } else if constexpr (std::is_same_v<T, nav::Command>) {

@@ -6,7 +6,7 @@ namespace halvex::model {
 
 namespace icons = tessel_ui::icons;
 
-TabTitle tab_title(const Registry& registry, const hvx_core::TabKey& key, std::string_view project_file_name) {
+TabTitle tab_title(const Registry& registry, const halvex::TabKey& key, std::string_view project_file_name) {
     const bool owned_by_plugin = key.target || key.protocol;
     if (owned_by_plugin) {
         if (auto index = registry.index_for_tab(key)) {

@@ -89,14 +89,9 @@ std::optional<std::size_t> Registry::index_of_kind(ProtocolKind kind) const {
     return std::nullopt;
 }
 
-std::optional<std::size_t> Registry::index_of_kind_byte(std::uint8_t kind) const {
-    auto known = kind_from_byte(kind);
-    return known ? index_of_kind(*known) : std::nullopt;
-}
-
-std::optional<std::size_t> Registry::index_for_tab(const hvx_core::TabKey& key) const {
+std::optional<std::size_t> Registry::index_for_tab(const halvex::TabKey& key) const {
     if (key.target) return index_of_connection(*key.target);
-    if (key.protocol) return index_of_kind_byte(*key.protocol);
+    if (key.protocol) return index_of_kind(*key.protocol);
     return std::nullopt;
 }
 

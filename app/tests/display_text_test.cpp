@@ -26,7 +26,7 @@ using testing::NiceMock;
 using testing::Return;
 namespace icons = tessel_ui::icons;
 
-Reading reading_of(hvx_core::TagValue value) {
+Reading reading_of(halvex::TagValue value) {
     Reading r;
     r.value = std::move(value);
     return r;
@@ -74,7 +74,7 @@ TEST(ComparableReading, TurnsOfflineIntoAnIdleReadingTakenNow) {
     ASSERT_TRUE(idle);
     EXPECT_EQ(std::get<std::string>(idle->value), "");
     EXPECT_EQ(idle->detail, "Plant broker is not connected");
-    EXPECT_EQ(idle->quality, hvx_core::Quality::Idle);
+    EXPECT_EQ(idle->quality, halvex::Quality::Idle);
     EXPECT_FALSE(idle->stale);
     EXPECT_EQ(idle->read_at, 1234);
     EXPECT_TRUE(idle->decodings.empty());
@@ -246,25 +246,25 @@ TEST(PairRows, CompareEachPublishedTagWithItsSource) {
     EXPECT_EQ(rows[0].tolerance, 0.5);
     EXPECT_EQ(rows[0].source_tag.plugin, 0u);
     EXPECT_EQ(rows[0].published_tag.plugin, 1u);
-    EXPECT_TRUE(std::holds_alternative<hvx_core::outcome::Agree>(rows[0].comparison.outcome));
+    EXPECT_TRUE(std::holds_alternative<halvex::outcome::Agree>(rows[0].comparison.outcome));
     ASSERT_TRUE(rows[0].comparison.delta);
     EXPECT_DOUBLE_EQ(*rows[0].comparison.delta, 0.0);
 
     // An offline source is compared as an idle reading carrying the reason.
-    const auto* missing = std::get_if<hvx_core::outcome::SourceMissing>(&rows[1].comparison.outcome);
+    const auto* missing = std::get_if<halvex::outcome::SourceMissing>(&rows[1].comparison.outcome);
     ASSERT_NE(missing, nullptr);
     EXPECT_EQ(missing->detail, "Name of pump is not connected");
 
     // A recent source value agrees where the current one does not.
     pairs[0].tolerance = 0.1;
     auto disagree = fusion::gateway::pair_rows(pairs, p.tags, p.registry, history, 500);
-    EXPECT_TRUE(std::holds_alternative<hvx_core::outcome::Agree>(disagree[0].comparison.outcome));
+    EXPECT_TRUE(std::holds_alternative<halvex::outcome::Agree>(disagree[0].comparison.outcome));
     pairs[0].source = "noaddr";  // reads 40.0; published 41.0
     disagree = fusion::gateway::pair_rows(pairs, p.tags, p.registry, history, 500);
-    EXPECT_TRUE(std::holds_alternative<hvx_core::outcome::Disagree>(disagree[0].comparison.outcome));
-    history["noaddr"] = {hvx_core::SourceSample{{}, 400, 41.0}};
+    EXPECT_TRUE(std::holds_alternative<halvex::outcome::Disagree>(disagree[0].comparison.outcome));
+    history["noaddr"] = {halvex::SourceSample{{}, 400, 41.0}};
     auto recent = fusion::gateway::pair_rows(pairs, p.tags, p.registry, history, 500);
-    EXPECT_TRUE(std::holds_alternative<hvx_core::outcome::Agree>(recent[0].comparison.outcome));
+    EXPECT_TRUE(std::holds_alternative<halvex::outcome::Agree>(recent[0].comparison.outcome));
 }
 
 TEST(PairRows, EachPlugInGetsThePairsOnItsConnections) {

@@ -192,7 +192,7 @@ TEST(Registry, AnIdListedTwiceByOnePlugInKeepsTheFirstSummary) {
 
 struct TabRouteCase {
     const char* name;
-    hvx_core::TabKey key;
+    halvex::TabKey key;
     std::optional<std::size_t> owner;
 };
 
@@ -207,20 +207,20 @@ TEST(Registry, RoutesByConnectionIdAndByTabKey) {
     EXPECT_EQ(registry.index_of_kind(ProtocolKind::Mqtt), 1u);
     EXPECT_EQ(registry.index_of_kind(ProtocolKind::OpcUa), std::nullopt);
 
-    auto with_protocol = [](std::string kind, std::optional<std::string> target, std::uint8_t protocol) {
-        auto key = hvx_core::TabKey::make(std::move(kind));
+    auto with_protocol = [](std::string kind, std::optional<std::string> target, ProtocolKind protocol) {
+        auto key = halvex::TabKey::make(std::move(kind));
         key.target = std::move(target);
         key.protocol = protocol;
         return key;
     };
     const TabRouteCase cases[] = {
-        {"target", hvx_core::TabKey::with_target("device", "broker"), 1},
-        {"target_nobody_lists", hvx_core::TabKey::with_target("device", "gone"), std::nullopt},
-        {"protocol_byte", with_protocol("map", std::nullopt, 2), 1},
-        {"protocol_without_plugin", with_protocol("map", std::nullopt, 1), std::nullopt},
-        {"protocol_out_of_range", with_protocol("map", std::nullopt, 9), std::nullopt},
-        {"target_wins_over_protocol", with_protocol("device", "bench", 2), 0},
-        {"application_tab", hvx_core::TabKey::make("tags"), std::nullopt},
+        {"target", halvex::TabKey::with_target("device", "broker"), 1},
+        {"target_nobody_lists", halvex::TabKey::with_target("device", "gone"), std::nullopt},
+        {"protocol_byte", with_protocol("map", std::nullopt, ProtocolKind::Mqtt), 1},
+        {"protocol_without_plugin", with_protocol("map", std::nullopt, ProtocolKind::OpcUa), std::nullopt},
+        {"protocol_out_of_range", with_protocol("map", std::nullopt, ProtocolKind(9)), std::nullopt},
+        {"target_wins_over_protocol", with_protocol("device", "bench", ProtocolKind::Mqtt), 0},
+        {"application_tab", halvex::TabKey::make("tags"), std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(registry.index_for_tab(c.key), c.owner) << c.name;
 }
@@ -247,7 +247,7 @@ TEST(Registry, TagReadingAsksThePlugInOnlyWhileTheConnectionIsUp) {
     EXPECT_EQ(std::get<tag_state::Offline>(*offline).message, "Name of down is not connected");
     testing::Mock::VerifyAndClearExpectations(modbus);
 
-    hvx_core::TagReading reading;
+    halvex::Reading reading;
     reading.value = std::int64_t(42);
     EXPECT_CALL(*modbus, read_tag(testing::_))
         .WillOnce(Return(reading))

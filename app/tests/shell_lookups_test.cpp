@@ -17,7 +17,7 @@ namespace {
 using namespace halvex;
 using halvex_test::MockProtocol;
 using halvex_test::summary;
-using hvx_core::TabKey;
+using halvex::TabKey;
 using testing::_;
 using testing::NiceMock;
 using testing::Return;
@@ -158,7 +158,7 @@ struct Shell {
 
 TEST(TabTitle, ComesFromTheOwnerOrFallsBackToTheKind) {
     Shell shell;
-    auto with_protocol = [](std::string kind, std::uint8_t protocol) {
+    auto with_protocol = [](std::string kind, ProtocolKind protocol) {
         auto k = TabKey::make(std::move(kind));
         k.protocol = protocol;
         return k;
@@ -174,8 +174,8 @@ TEST(TabTitle, ComesFromTheOwnerOrFallsBackToTheKind) {
         {"owner_answers", key("device", "bench", "10"), icons::cpu, "unit 10", true},
         {"owner_forgot_the_tab", key("traffic", "bench"), icons::circle, "traffic", false},
         {"connection_gone", key("device", "gone", "10"), icons::circle, "device", false},
-        {"by_protocol_byte", with_protocol("map", 2), icons::circle, "map", false},
-        {"protocol_not_in_registry", with_protocol("map", 1), icons::circle, "map", false},
+        {"by_protocol_byte", with_protocol("map", ProtocolKind::Mqtt), icons::circle, "map", false},
+        {"protocol_not_in_registry", with_protocol("map", ProtocolKind::OpcUa), icons::circle, "map", false},
         {"tags", key("tags"), icons::tag, "plant-floor.hvx.yaml", false},
         {"decoder", key("decoder"), icons::binary, "Decoder", false},
         {"other_application_kind", key("welcome"), icons::circle, "welcome", false},

@@ -48,7 +48,7 @@ PaletteEntries palette_entries(const PaletteInputs& in) {
     add(entry("Actions", icons::plus, "New connection…", {}, "Ctrl N"), act::NewConnection{std::nullopt});
     add(entry("Actions", icons::tag, "Open the project's tags", file_name), act::OpenTags{});
     add(entry("Actions", icons::binary, "Decode a frame, chunk or packet"),
-        act::OpenTab{hvx_core::TabKey::make("decoder")});
+        act::OpenTab{halvex::TabKey::make("decoder")});
     add(entry("Actions", icons::tag, "Add tag…"), act::AddTag{std::nullopt});
     add(entry("Actions", icons::git_merge, "Add pair…"), act::AddPair{std::nullopt});
     add(entry("Actions", icons::folder_plus, "New site…"), act::SitePrompt{std::nullopt});

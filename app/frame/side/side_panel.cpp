@@ -67,7 +67,7 @@ void project_tree(Ui& ui, const SideInput& in, std::string_view tag_count, std::
             row.label = document.title;
             row.parts = document.note.empty() ? std::span<const tree::TreePart>() : std::span(note);
             row.depth = 1;
-            if (const auto* tab = std::get_if<hvx_core::OpenTab>(&document.target))
+            if (const auto* tab = std::get_if<halvex::OpenTab>(&document.target))
                 row.selected = in.active && TabKey::matches(in.active, tab->key);
             if (tree::show(ui, row).row.clicked_or_activated()) out.push_back(intent::Navigate{plugin, document.target});
         }

@@ -8,7 +8,7 @@
 #include <halvex/records.hpp>
 
 #include <hvx_core/secret_store.hpp>
-#include <hvx_core/tab_key.hpp>
+#include <halvex/tab_key.hpp>
 
 #include <cmath>
 #include <cstdint>
@@ -63,7 +63,7 @@ struct RevealConnection {
 
 // In this order. OpenTab activates an open tab whose key matches instead of opening a second one.
 using PluginRequest =
-    std::variant<hvx_core::OpenTab, request::CloseTabsOf, request::ShowToast, request::ShowSide,
+    std::variant<halvex::OpenTab, request::CloseTabsOf, request::ShowToast, request::ShowSide,
                  request::BrowseConnection, request::OpenDecoder, request::NewConnection, request::ToggleRecording,
                  request::RevealConnection>;
 
@@ -75,7 +75,7 @@ struct PluginCtx {
     std::span<const std::string> connection_ids;  // every id of the merged connection list, in order
     std::span<const project::ProjectTag> tags;    // the open project's tags
     std::vector<PluginRequest>& requests;         // append only
-    const hvx_core::TabKey* active_tab = nullptr;  // as it was when the queue was last applied
+    const halvex::TabKey* active_tab = nullptr;  // as it was when the queue was last applied
     std::uint64_t now_ms = 0;                      // wall clock at the frame's start; 0 before the epoch
     const std::string* recording = nullptr;        // the connection being recorded
     hvx_core::SecretStore& secrets;                // the process-wide store

@@ -29,8 +29,6 @@ struct ProtocolInfo {
 
 const ProtocolInfo& protocol_info(ProtocolKind kind);
 
-// The kind whose byte this is; nothing outside 0-2.
-std::optional<ProtocolKind> kind_from_byte(std::uint8_t byte);
 inline std::string_view protocol_code(ProtocolKind kind) { return protocol_info(kind).code; }
 inline std::string_view kind_text(ProtocolKind kind) { return protocol_info(kind).text; }
 inline std::string_view protocol_name(ProtocolKind kind) { return protocol_info(kind).name; }

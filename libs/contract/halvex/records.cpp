@@ -24,9 +24,4 @@ const ProtocolInfo& protocol_info(ProtocolKind kind) {
     return index < protocol_kind_count ? protocols[index] : none;
 }
 
-std::optional<ProtocolKind> kind_from_byte(std::uint8_t byte) {
-    if (byte >= protocol_kind_count) return std::nullopt;
-    return ProtocolKind(byte);
-}
-
 }  // namespace halvex

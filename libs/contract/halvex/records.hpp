@@ -5,7 +5,7 @@
 #include <halvex/protocol_kind.hpp>
 
 #include <hvx_core/result.hpp>
-#include <hvx_core/tab_key.hpp>
+#include <halvex/tab_key.hpp>
 
 #include <cstdint>
 #include <optional>
@@ -15,8 +15,6 @@
 #include <vector>
 
 namespace halvex {
-
-using hvx_core::TabKey;
 
 // The colour a record asks the shell for: a notice's mark, a status item, a toast's accent. Muted
 // to Bad are the status colours; the two lit indicators are a dot (Lit in the good colour, LitOther
@@ -99,7 +97,7 @@ struct Browse {
     std::string connection;
 };
 }  // namespace nav
-using NavTarget = std::variant<nav::Command, nav::Section, hvx_core::OpenTab, nav::Browse>;
+using NavTarget = std::variant<nav::Command, nav::Section, halvex::OpenTab, nav::Browse>;
 
 // One entry a plug-in offers to the command palette or to a home-page or explorer list.
 struct ProtocolAction {

@@ -28,7 +28,7 @@ std::vector<halvex::ProblemRow> map_documents(const MapsByFile& maps, const std:
                 break;
             }
         }
-        row.target = hvx_core::OpenTab{proto::view_key(proto::Map{file}, std::nullopt)};
+        row.target = halvex::OpenTab{proto::view_key(proto::Map{file}, std::nullopt)};
         row.level = halvex::ProblemLevel::Info;
         out.push_back(std::move(row));
     }

@@ -29,7 +29,7 @@ ProtocolAction entry(std::string group, std::string title, std::string detail, h
 
 halvex::NavTarget command(std::string text) { return halvex::nav::Command{std::move(text)}; }
 halvex::NavTarget open(const proto::ViewTarget& target, std::optional<std::string_view> connection) {
-    return hvx_core::OpenTab{proto::view_key(target, connection)};
+    return halvex::OpenTab{proto::view_key(target, connection)};
 }
 
 void fixed_actions(const ModbusPlugin& plugin, std::vector<ProtocolAction>& out) {

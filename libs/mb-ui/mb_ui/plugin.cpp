@@ -150,7 +150,7 @@ std::vector<halvex::ProblemRow> ModbusPlugin::problem_rows() {
         row.note = p.subject;
         const auto key = p.unit ? std::optional(proto::view_key(proto::Device{*p.unit}, p.connection_id))
                                 : default_item(p.connection_id);
-        if (key) row.target = hvx_core::OpenTab{*key};
+        if (key) row.target = halvex::OpenTab{*key};
         row.level = p.severity == Severity::Fault   ? halvex::ProblemLevel::Error
                     : p.severity == Severity::Alarm ? halvex::ProblemLevel::Warning
                                                     : halvex::ProblemLevel::Info;
@@ -229,12 +229,12 @@ void ModbusPlugin::decode_view(halvex::PluginCtx& ctx, std::span<const std::uint
     link_local_simulator(*this);
 }
 
-hvx_core::Result<hvx_core::TagReading> ModbusPlugin::read_tag(const halvex::project::ProjectTag& tag) {
+hvx_core::Result<halvex::Reading> ModbusPlugin::read_tag(const halvex::project::ProjectTag& tag) {
     const auto* address = std::get_if<halvex::project::ModbusAddress>(&tag.address);
     if (!address) return hvx_core::fail(std::string());
     const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
     const tags::Clocks clocks{std::max<std::int64_t>(0, now.count()), mb_engine::shared::engine_now_us()};
-    return read_state([&](const mb_engine::shared::EngineState& s) -> hvx_core::Result<hvx_core::TagReading> {
+    return read_state([&](const mb_engine::shared::EngineState& s) -> hvx_core::Result<halvex::Reading> {
         const auto* connection = s.connection(tag.connection);
         if (!connection) return hvx_core::fail(std::string());
         return tags::read(*connection, *address, notation, clocks);

@@ -180,14 +180,14 @@ public:
     std::optional<std::string> detect_frame(std::span<const std::uint8_t> bytes) override;
     void decode_view(halvex::PluginCtx& ctx, std::span<const std::uint8_t> bytes, std::string_view decoder_id,
                      tessel_ui::Ui& ui) override;
-    hvx_core::Result<hvx_core::TagReading> read_tag(const halvex::project::ProjectTag& tag) override;
+    hvx_core::Result<halvex::Reading> read_tag(const halvex::project::ProjectTag& tag) override;
     std::string address_text(const halvex::project::ProjectTag& tag) override;
     std::vector<halvex::project::ProjectTag> address_candidates(std::string_view id) override;
     hvx_core::Result<halvex::project::ProjectTag> parse_address(halvex::PluginCtx& ctx, std::string_view connection_id,
                                                                 std::string_view text) override;
     // Opens the register write dialog for the tag's register with the value filled in.
     hvx_core::Status write_tag(halvex::PluginCtx& ctx, const halvex::project::ProjectTag& tag,
-                               const hvx_core::TagValue& value) override;
+                               const halvex::TagValue& value) override;
     void shutdown() override;
 
     // --- the plug-in's own operations

@@ -59,7 +59,7 @@ TEST_F(Palette, DevicesRegistersPagesAndMapsOfTheSavedConnections) {
     });
     ASSERT_NE(unit, list.end());
     EXPECT_EQ(unit->title, fmt::format("unit {} · {}", device.unit, device.name));
-    EXPECT_EQ(std::get<hvx_core::OpenTab>(unit->command).key, mb_ui::proto::view_key(mb_ui::proto::Device{device.unit}, sim->id));
+    EXPECT_EQ(std::get<halvex::OpenTab>(unit->command).key, mb_ui::proto::view_key(mb_ui::proto::Device{device.unit}, sim->id));
     const auto reg = std::find_if(list.begin(), list.end(), [&](const auto& a) {
         return a.section == "Registers" && a.connection == sim->id;
     });

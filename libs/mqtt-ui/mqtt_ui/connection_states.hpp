@@ -6,7 +6,7 @@
 
 #include <mqtt_engine/conn_state.hpp>
 
-#include <hvx_core/tab_key.hpp>
+#include <halvex/tab_key.hpp>
 
 #include <cstdint>
 #include <optional>
@@ -23,6 +23,6 @@ std::uint8_t connection_state(const mqtt_engine::ConnState* entry, bool sim_prof
 bool is_live(const mqtt_engine::ConnState* entry);
 
 // (tab, target) of an MQTT tab key: the map tab by its second part, every other tab by its first.
-std::optional<std::pair<WorkspaceTab, std::string>> parse_tab_key(const hvx_core::TabKey& key);
+std::optional<std::pair<WorkspaceTab, std::string>> parse_tab_key(const halvex::TabKey& key);
 
 }  // namespace mqtt_ui::proto

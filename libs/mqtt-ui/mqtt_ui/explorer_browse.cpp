@@ -131,7 +131,7 @@ void MqttPlugin::browse_panel(halvex::PluginCtx& ctx, std::string_view id, tesse
     shown_now.emplace(id);
 
     std::optional<std::string> selected;
-    if (hvx_core::TabKey::matches(ctx.active_tab, tab_key(WorkspaceTab::Topics, id))) {
+    if (halvex::TabKey::matches(ctx.active_tab, tab_key(WorkspaceTab::Topics, id))) {
         const auto view = tab_views_.find(std::pair(std::string(id), WorkspaceTab::Topics));
         if (view != tab_views_.end())
             if (const auto* topics = std::get_if<views::TopicsViewState>(&view->second)) selected = topics->selected;

@@ -165,7 +165,7 @@ void MqttPlugin::follow_simulator(halvex::PluginCtx& ctx) {
     if (std::find(connect_requested_.begin(), connect_requested_.end(), id) == connect_requested_.end()) connect_requested_.push_back(id);
     if (auto done = connect(id); !done) notices_.emplace_back("Could not connect", done.error());
     ctx.request(halvex::request::RevealConnection{id});
-    ctx.request(hvx_core::OpenTab{tab_key(WorkspaceTab::Sim, id)});
+    ctx.request(halvex::OpenTab{tab_key(WorkspaceTab::Sim, id)});
 }
 
 void MqttPlugin::start_simulator() {

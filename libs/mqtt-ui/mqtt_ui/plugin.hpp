@@ -193,7 +193,7 @@ public:
     void decode_view(halvex::PluginCtx& ctx, std::span<const std::uint8_t> bytes, std::string_view decoder_id,
                      tessel_ui::Ui& ui) override;
     decoder::PageState decoder_page;  // the decoder page's breakdown and chosen field
-    hvx_core::Result<hvx_core::TagReading> read_tag(const halvex::project::ProjectTag&) override;
+    hvx_core::Result<halvex::Reading> read_tag(const halvex::project::ProjectTag&) override;
     std::string address_text(const halvex::project::ProjectTag& tag) override { return tag_address_text(tag); }
     void check_gateway_pairs(std::span<const halvex::GatewayPairRow> rows) override;
     hvx_core::Result<halvex::project::ProjectTag> parse_address(halvex::PluginCtx& ctx, std::string_view connection_id,
