@@ -4,9 +4,9 @@
 // `on_exit` once when the window closes.
 //
 // Views get the App by reference for the length of their call and keep nothing of it. They read any
-// field and write only their own presentation fields (`palette_query`, `palette_selected`,
-// `palette_focus`, `decoder_input`, `decoder_sample`, `decoder_seeded`, `explorer_query`,
-// `reveal_target`); everything else changes through `actions`, applied at the end of the frame.
+// field and write only the state of their own view (`PaletteState`'s query, selection and focus,
+// `DecoderState`, `explorer_query`, `reveal_target`); everything else changes through `queue`,
+// applied at the end of the frame.
 #pragma once
 
 #include "fusion/gateway.hpp"
@@ -106,6 +106,29 @@ struct StartupPlaces {
     std::optional<std::string> ready_variable;  // the value of HALVEX_READY_FILE, if set
 };
 
+// The command palette's state. The palette view writes `query`, `selected` and `focus`; `open`,
+// `rows` and `actions` change through the palette's actions.
+struct PaletteState {
+    bool open = false;
+    bool focus = false;
+    std::string query;
+    std::size_t selected = 0;
+    std::vector<PaletteRow> rows;
+    std::vector<AppAction> actions;
+    // The palette widget's configuration and working state (hint, idle and inline sections, empty
+    // text, rows per section are set at creation).
+    tessel_ui::widgets::palette::Palette widget;
+};
+
+// The decoder page's state, the page's own to write: the chosen decoder ("auto" detects), the
+// pasted text, the sample it came from, and whether the first sample was put in yet.
+struct DecoderState {
+    std::string id = "auto";
+    std::string input;
+    std::optional<std::string> sample;
+    bool seeded = false;
+};
+
 class App final : public tessel_ui::App {
 public:
     // Builds the application when the window exists: the registry from the plug-ins the program hands
@@ -172,15 +195,7 @@ public:
     std::optional<std::string> reveal_target;
 
     // Command palette
-    bool palette_open = false;
-    bool palette_focus = false;
-    std::string palette_query;
-    std::size_t palette_selected = 0;
-    std::vector<PaletteRow> palette_rows;
-    std::vector<AppAction> palette_actions;
-    // The palette widget's configuration and working state (hint, idle and inline sections, empty
-    // text, rows per section are set at creation).
-    tessel_ui::widgets::palette::Palette palette_widget;
+    PaletteState palette;
 
     // Actions and requests
     std::vector<AppAction> actions;
@@ -191,10 +206,7 @@ public:
     project::Project project;
     std::optional<std::pair<std::string, std::uint64_t>> recording;  // connection id, start (ms)
     std::set<std::string, std::less<>> expanded;
-    std::string decoder_id = "auto";
-    std::string decoder_input;
-    std::optional<std::string> decoder_sample;
-    bool decoder_seeded = false;
+    DecoderState decoder;
 
     // Owned copies behind the plug-in context, refreshed by the pump
     std::vector<project::ProjectSite> ctx_sites;

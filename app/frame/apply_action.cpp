@@ -77,13 +77,13 @@ struct Applier {
     }
     void open_palette(std::string query) {
         refresh_palette(app);
-        app.palette_open = true;
-        app.palette_focus = true;
-        app.palette_query = std::move(query);
-        app.palette_selected = 0;
+        app.palette.open = true;
+        app.palette.focus = true;
+        app.palette.query = std::move(query);
+        app.palette.selected = 0;
     }
     bool operator()(act::TogglePalette&) {
-        if (app.palette_open) app.palette_open = false;
+        if (app.palette.open) app.palette.open = false;
         else open_palette({});
         return true;
     }
@@ -239,9 +239,9 @@ struct Applier {
         return true;
     }
     bool operator()(act::DecodePaste& a) {
-        app.decoder_id = std::move(a.decoder);
-        app.decoder_input = std::move(a.text);
-        app.decoder_sample.reset();
+        app.decoder.id = std::move(a.decoder);
+        app.decoder.input = std::move(a.text);
+        app.decoder.sample.reset();
         app.open_tab(TabKey::make("decoder"), true);
         return true;
     }

@@ -87,7 +87,7 @@ TEST(AppCreate, ACrashBeatsABrokenProjectOnceThenTheProjectsNoticeShows) {
     EXPECT_FALSE(first->dark);
     EXPECT_FALSE(harness.ctx().dark()) << "the theme is installed as the settings say";
     EXPECT_EQ(first->expanded, (std::set<std::string, std::less<>>{"s:bench", "s:hall"}));
-    EXPECT_EQ(first->decoder_id, "auto");
+    EXPECT_EQ(first->decoder.id, "auto");
     EXPECT_EQ(first->ready_file, std::nullopt) << "an empty variable counts as unset";
 
     places.ready_variable = (dir / "ready").string();

@@ -177,7 +177,7 @@ TEST(ShellFrame, ShortcutsBecomeActionsUnlessThePaletteIsOpen) {
     shell.frame();
     EXPECT_TRUE(shell.app->strip.tabs.empty());
 
-    shell.app->palette_open = true;
+    shell.app->palette.open = true;
     const bool side = shell.app->side_visible;
     shell.harness().press_key(tessel_ui::Key::B, tessel_ui::mods::ctrl);
     shell.frame();
@@ -187,7 +187,7 @@ TEST(ShellFrame, ShortcutsBecomeActionsUnlessThePaletteIsOpen) {
     EXPECT_FALSE(shell.app->dark);  // still switches the theme
     shell.harness().press_key(tessel_ui::Key::K, tessel_ui::mods::ctrl);
     shell.frame();
-    EXPECT_FALSE(shell.app->palette_open);
+    EXPECT_FALSE(shell.app->palette.open);
 }
 
 }  // namespace
