@@ -90,8 +90,4 @@ void paint_mark(const tessel_ui::Painter& painter, const tessel_ui::Rect& rect) 
     painter.image_premultiplied(texture->id, rect, tessel_ui::Rect({0, 0}, {1, 1}), tessel_ui::Colour::rgb(0xffffff));
 }
 
-tessel_ui::TextJob small_muted_text(const tessel_ui::theme::Colours& colours, std::string_view text) {
-    return tessel_ui::TextJob::single(text, tessel_ui::TextFormat::simple(tessel_ui::FontId::proportional(12), colours.text_muted));
-}
-
 }  // namespace halvex

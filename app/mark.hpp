@@ -28,7 +28,4 @@ std::vector<std::uint8_t> premultiply_pixels(std::span<const std::uint8_t> rgba)
 // "halvex-mark" is loaded on the first call and kept in the context's widget memory.
 void paint_mark(const tessel_ui::Painter& painter, const tessel_ui::Rect& rect);
 
-// A short hint in the theme's muted colour at 12 points.
-tessel_ui::TextJob small_muted_text(const tessel_ui::theme::Colours& colours, std::string_view text);
-
 }  // namespace halvex

@@ -1,42 +1,24 @@
 #include "plugins.hpp"
 
-#include "file_dialog/pick_path.hpp"
 #include "registry/builtin.hpp"
 
 #include <halvex/demo/demo_protocol.hpp>
 
-#include <mb_ui/files.hpp>
-#include <mb_ui/plugin.hpp>
+#include <mb_ui/make_plugin.hpp>
 
 #include <mqtt_ui/make_plugin.hpp>
 
 namespace halvex {
 namespace {
 
-// The Modbus views' Open and Save dialogs are the desktop portal's file chooser.
-hvx_core::Result<std::optional<std::filesystem::path>> modbus_file_dialog(const mb_ui::files::DialogRequest& request) {
-    file_dialog::PathRequest path_request;
-    path_request.save = request.save();
-    path_request.dialog.title = request.title;
-    path_request.dialog.file_name = request.file_name;
-    path_request.dialog.start_folder = request.start_folder;
-    if (request.filter) path_request.dialog.filter = {request.filter->name, request.filter->extensions};
-    return file_dialog::pick_path(path_request);
-}
-
-// The Modbus plug-in keeps its files in the application's Modbus folders and starts its engine.
+// The Modbus plug-in keeps its files under the application's folders and starts its engine.
 std::unique_ptr<Protocol> modbus_plugin() {
-    mb_ui::files::set_dialog_job(modbus_file_dialog);
-    const ModbusFolders folders = modbus_folders();
-    return mb_ui::make_plugin({folders.config, folders.maps, folders.recordings});
+    return mb_ui::make_plugin(host_folders());
 }
 
-// The MQTT plug-in keeps its connections in the configuration folder's "mqtt" folder and starts its
-// engine; a recordings folder is checked to be private to this user before the first recording.
-std::unique_ptr<Protocol> mqtt_plugin() {
-    MqttPaths paths = mqtt_paths();
-    return mqtt_ui::make_plugin({std::move(paths.connections_file), std::move(paths.recordings)});
-}
+// The MQTT plug-in keeps its connections under the application's configuration folder and starts
+// its engine; a recordings folder is checked to be private to this user before the first recording.
+std::unique_ptr<Protocol> mqtt_plugin() { return mqtt_ui::make_plugin(host_folders()); }
 
 // The plug-in of a protocol that is not part of this build yet: its demo stand-in fills the kind.
 std::unique_ptr<Protocol> opcua_plugin() { return nullptr; }

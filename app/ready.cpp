@@ -1,12 +1,10 @@
 #include "ready.hpp"
 
 #include <hvx_core/file_write.hpp>
-#include <hvx_core/log.hpp>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <fmt/format.h>
 #include <unistd.h>
 
 namespace halvex {
@@ -26,14 +24,6 @@ hvx_core::Status write_ready_file(const std::filesystem::path& path) {
     if (n < 0) return hvx_core::fail(std::strerror(err));
     if (std::size_t(n) != text.size()) return hvx_core::fail("short write");
     return hvx_core::ok();
-}
-
-void ReadyFile::after_frame() {
-    if (done_) return;
-    done_ = true;
-    if (!path_) return;
-    if (auto written = write_ready_file(*path_); !written)
-        HVX_WARN("halvex::ready", fmt::format("the ready file was not written: {}", written.error()));
 }
 
 }  // namespace halvex

@@ -16,17 +16,4 @@ std::optional<std::filesystem::path> ready_file_from_env(const std::optional<std
 // Creates or truncates the file and writes the five bytes "ready".
 hvx_core::Status write_ready_file(const std::filesystem::path& path);
 
-// Writes the file the first time it is called after a frame; later calls do nothing. A failure is
-// logged as "the ready file was not written: {}".
-class ReadyFile {
-public:
-    explicit ReadyFile(std::optional<std::filesystem::path> path) : path_(std::move(path)) {}
-    void after_frame();
-    bool done() const { return done_; }
-
-private:
-    std::optional<std::filesystem::path> path_;
-    bool done_ = false;
-};
-
 }  // namespace halvex

@@ -22,7 +22,7 @@ std::vector<TagValueRow> project_tags(std::size_t n) {
         Reading reading;
         reading.value = double(i) * 1.25;
         reading.read_at = 1'700'000'000'000 - std::int64_t(i % 90) * 1000;
-        reading.quality = hvx_core::Quality(i % 3);
+        reading.quality = halvex::Quality(i % 3);
         reading.stale = i % 17 == 0;
         if (i % 11 == 0)
             r.reading = tag_state::Offline{"Boiler house is not connected"};

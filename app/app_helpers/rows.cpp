@@ -37,22 +37,4 @@ std::vector<SiteGroup> site_groups(std::span<const std::string> site_ids,
     return out;
 }
 
-std::vector<TagSearchRow> tag_search_rows(const Registry& registry, std::span<const TagPlugin> tags,
-                                          std::string_view search) {
-    std::vector<TagSearchRow> out;
-    for (const auto& [tag, index] : tags) {
-        Protocol* plugin = registry.plugin(index);
-        if (!plugin) continue;
-        std::string address = plugin->address_text(*tag);
-        const bool matches = search.empty() || model::contains_ascii_lowered(tag->label, search) ||
-                             model::contains_ascii_lowered(tag->id, search) ||
-                             model::contains_ascii_lowered(address, search);
-        const ConnectionSummary* connection = registry.summary(tag->connection);
-        if (!connection || !matches) continue;
-        std::string detail = address.empty() ? connection->name : connection->name + " · " + address;
-        out.push_back(TagSearchRow{tag->id, tag->label, std::move(detail)});
-    }
-    return out;
-}
-
 }  // namespace halvex

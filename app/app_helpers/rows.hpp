@@ -55,9 +55,4 @@ struct TagSearchRow {
     std::string detail;  // "{connection} · {address}", or the connection's name without an address
 };
 
-// The tags whose ASCII-lower-cased label, id or address text contains the (lower-case) search text;
-// an empty search passes every tag. Tags whose connection is not in the merged list give no row.
-std::vector<TagSearchRow> tag_search_rows(const Registry& registry, std::span<const TagPlugin> tags,
-                                          std::string_view search);
-
 }  // namespace halvex

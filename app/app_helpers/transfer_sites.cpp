@@ -15,17 +15,4 @@ std::vector<nlohmann::ordered_json> export_sites(std::span<const project::Projec
     return out;
 }
 
-std::vector<project::ProjectSite> import_sites(const nlohmann::ordered_json& sites) {
-    std::vector<project::ProjectSite> out;
-    if (!sites.is_array()) return out;
-    for (const auto& element : sites) {
-        if (!element.is_object()) continue;
-        auto id = element.find("id");
-        auto name = element.find("name");
-        if (id == element.end() || name == element.end() || !id->is_string() || !name->is_string()) continue;
-        out.push_back(project::ProjectSite{id->get<std::string>(), name->get<std::string>()});
-    }
-    return out;
-}
-
 }  // namespace halvex

@@ -17,8 +17,4 @@ namespace halvex {
 std::vector<nlohmann::ordered_json> export_sites(std::span<const project::ProjectSite> sites,
                                                  const std::set<std::string>& ids);
 
-// The elements of a "sites" array that are objects with a string "id" and a string "name"; anything
-// else is skipped without a word. A value that is not an array gives nothing.
-std::vector<project::ProjectSite> import_sites(const nlohmann::ordered_json& sites);
-
 }  // namespace halvex

@@ -312,4 +312,8 @@ Answer pick_path(const PathRequest& request, std::stop_token stop, const hvx_cor
     }
 }
 
+FileChooser desktop_chooser() {
+    return [](const FileRequest& request) { return pick_path(PathRequest{request, request.save()}); };
+}
+
 }  // namespace halvex::file_dialog

@@ -23,6 +23,9 @@ struct PathRequest {
 Answer pick_path(const PathRequest& request, std::stop_token stop = {},
                  const hvx_core::EnvLookup& env = hvx_core::process_env);
 
+// The chooser the shell lends its plug-ins: pick_path without a stop.
+FileChooser desktop_chooser();
+
 // The local path of a "file://" URI as the portal gives it (percent-encoded, RFC 8089); an error for
 // any other kind of address.
 hvx_core::Result<std::filesystem::path> path_from_file_uri(std::string_view uri);

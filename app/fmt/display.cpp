@@ -76,31 +76,6 @@ std::string duration_text(std::int64_t ms) {
     return one_decimal(double(ms) / 60000.0) + " min";
 }
 
-std::string utc_timestamp(std::int64_t ms_since_epoch) {
-    constexpr std::int64_t ms_per_day = 86'400'000;
-    std::int64_t days = ms_since_epoch / ms_per_day;
-    std::int64_t in_day = ms_since_epoch % ms_per_day;
-    if (in_day < 0) {
-        in_day += ms_per_day;
-        --days;
-    }
-    // Days since 1970-01-01 to a proleptic Gregorian date, counting in 400-year eras from
-    // 0000-03-01 so that the leap day ends each year (H. Hinnant, "chrono-Compatible Low-Level
-    // Date Algorithms").
-    const std::int64_t z = days + 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const std::int64_t day_of_era = z - era * 146097;
-    const std::int64_t year_of_era = (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
-    const std::int64_t day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
-    const std::int64_t mp = (5 * day_of_year + 2) / 153;
-    const std::int64_t day = day_of_year - (153 * mp + 2) / 5 + 1;
-    const std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
-    const std::int64_t year = year_of_era + era * 400 + (month <= 2 ? 1 : 0);
-
-    return ::fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}Z", year, month, day, in_day / 3'600'000,
-                         in_day / 60'000 % 60, in_day / 1000 % 60, in_day % 1000);
-}
-
 std::string hex_with_spaces(std::span<const std::uint8_t> bytes) { return hvx_core::hex::spaced(bytes); }
 
 std::string home_relative(const std::filesystem::path& path, const std::optional<std::filesystem::path>& home) {

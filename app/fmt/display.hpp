@@ -30,10 +30,6 @@ std::string duration_text(std::int64_t ms);
 // One decimal, rounded, without a trailing ".0": 1.5 -> "1.5", 2.04 -> "2".
 std::string one_decimal(double x);
 
-// ISO 8601 in UTC with milliseconds: 0 -> "1970-01-01T00:00:00.000Z", -1 ->
-// "1969-12-31T23:59:59.999Z" (proleptic Gregorian calendar, the year with at least four digits).
-std::string utc_timestamp(std::int64_t ms_since_epoch);
-
 // "00 0F A0": two upper-case hex digits per byte, single spaces between.
 std::string hex_with_spaces(std::span<const std::uint8_t> bytes);
 

@@ -4,9 +4,9 @@
 // `on_exit` once when the window closes.
 //
 // Views get the App by reference for the length of their call and keep nothing of it. They read any
-// field and write only their own presentation fields (`palette_query`, `palette_selected`,
-// `palette_focus`, `decoder_input`, `decoder_sample`, `decoder_seeded`, `explorer_query`,
-// `reveal_target`); everything else changes through `actions`, applied at the end of the frame.
+// field and write only the state of their own view (`PaletteState`'s query, selection and focus,
+// `DecoderState`, `explorer_query`, `reveal_target`); everything else changes through `queue`,
+// applied at the end of the frame.
 #pragma once
 
 #include "fusion/gateway.hpp"
@@ -76,8 +76,9 @@ struct Notice {
 
 // One pair's result of the last gateway round, as the change check compares them.
 struct PairSummary {
+    enum class Status : std::uint8_t { Agree, Disagree, ValueMissing, NotNumbers };
     std::string pair;
-    std::uint8_t status = 0;  // 0 agree, 1 disagree, 2 a value missing, 3 not numbers
+    Status status = Status::Agree;
     std::optional<std::string> text;
     bool operator==(const PairSummary&) const = default;
 };
@@ -87,10 +88,13 @@ struct FusionState {
     std::optional<std::uint64_t> last_round;  // ms, wall clock
     fusion::gateway::SourceHistory tag_history;
     std::optional<std::vector<PairSummary>> pair_results;
-    std::uint8_t view = 0;  // 0 tags, 1 pairs, 2 file
+    act::TagsView view = act::TagsView::Tags;
     std::optional<std::string> selected;
     std::optional<std::string> pending_menu;
 };
+
+// The shell's file-dialog jobs.
+enum class JobKind : std::uint8_t { OpenProject, SaveProject, ExportTags, ExportConnections, ImportConnections };
 
 // The result of the file-dialog job: the chosen path (none when cancelled), or why there is none.
 using JobResult = file_dialog::Answer;
@@ -100,6 +104,29 @@ struct StartupPlaces {
     std::optional<std::filesystem::path> data;  // the data folder; none when the folders are unknown
     std::optional<std::string> home;            // the home folder, written "~" in the crash notice
     std::optional<std::string> ready_variable;  // the value of HALVEX_READY_FILE, if set
+};
+
+// The command palette's state. The palette view writes `query`, `selected` and `focus`; `open`,
+// `rows` and `actions` change through the palette's actions.
+struct PaletteState {
+    bool open = false;
+    bool focus = false;
+    std::string query;
+    std::size_t selected = 0;
+    std::vector<PaletteRow> rows;
+    std::vector<AppAction> actions;
+    // The palette widget's configuration and working state (hint, idle and inline sections, empty
+    // text, rows per section are set at creation).
+    tessel_ui::widgets::palette::Palette widget;
+};
+
+// The decoder page's state, the page's own to write: the chosen decoder ("auto" detects), the
+// pasted text, the sample it came from, and whether the first sample was put in yet.
+struct DecoderState {
+    std::string id = "auto";
+    std::string input;
+    std::optional<std::string> sample;
+    bool seeded = false;
 };
 
 class App final : public tessel_ui::App {
@@ -133,7 +160,7 @@ public:
     // Hands every key in `closed_tabs` to the plug-in that owns it, then empties the list.
     void tell_closed_tabs();
     void show_dialogs(tessel_ui::Context& ctx);
-    void finish_job(tessel_ui::Context& ctx, int kind, JobResult result);
+    void finish_job(tessel_ui::Context& ctx, JobKind kind, JobResult result);
 
     // Views.
     void tab_strip(tessel_ui::Ui& ui);
@@ -168,15 +195,7 @@ public:
     std::optional<std::string> reveal_target;
 
     // Command palette
-    bool palette_open = false;
-    bool palette_focus = false;
-    std::string palette_query;
-    std::size_t palette_selected = 0;
-    std::vector<PaletteRow> palette_rows;
-    std::vector<AppAction> palette_actions;
-    // The palette widget's configuration and working state (hint, idle and inline sections, empty
-    // text, rows per section are set at creation).
-    tessel_ui::widgets::palette::Palette palette_widget;
+    PaletteState palette;
 
     // Actions and requests
     std::vector<AppAction> actions;
@@ -187,10 +206,7 @@ public:
     project::Project project;
     std::optional<std::pair<std::string, std::uint64_t>> recording;  // connection id, start (ms)
     std::set<std::string, std::less<>> expanded;
-    std::string decoder_id = "auto";
-    std::string decoder_input;
-    std::optional<std::string> decoder_sample;
-    bool decoder_seeded = false;
+    DecoderState decoder;
 
     // Owned copies behind the plug-in context, refreshed by the pump
     std::vector<project::ProjectSite> ctx_sites;
@@ -204,6 +220,7 @@ public:
     float content_width = 0;  // W of this frame
     std::shared_ptr<hvx_core::SecretStore> secrets;
     std::optional<hvx_core::RepaintHandle> repaint;  // the window's, once the first frame ran
+    FileChooser file_chooser;  // the desktop's, lent to the plug-ins; none in tests that set none
 
     // Settings persistence
     Settings settings;
@@ -212,7 +229,7 @@ public:
 
     // Background job
     std::optional<hvx_core::Receiver<JobResult>> job_rx;
-    int pending_job = 0;
+    JobKind pending_job = JobKind::OpenProject;
 
     // Start-up
     std::optional<std::filesystem::path> ready_file;

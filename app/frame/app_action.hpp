@@ -11,7 +11,7 @@
 
 #include <halvex/records.hpp>
 
-#include <hvx_core/tab_key.hpp>
+#include <halvex/tab_key.hpp>
 
 #include <cstddef>
 #include <cstdint>
@@ -93,9 +93,11 @@ struct SetNotation {
     std::size_t plugin = 0;
     std::string notation;
 };
+// The views of the project tags page.
+enum class TagsView : std::uint8_t { Tags, Pairs, File };
 struct OpenTags {
     std::optional<std::string> tag;
-    std::uint8_t view = 0;  // 0 tags, 1 pairs, 2 file
+    TagsView view = TagsView::Tags;
 };
 struct DecodePaste {
     std::string decoder;
@@ -121,7 +123,7 @@ struct AddPair {
     std::optional<std::string> source;
 };
 struct TransferConnections {
-    std::uint8_t direction = 0;  // 0 open the dialog, 1 import, 2 export
+    enum class Step : std::uint8_t { OpenDialog, Import, Export } step = Step::OpenDialog;
 };
 struct OpenTagSource {
     std::string tag;

@@ -3,6 +3,7 @@
 #include "frame/crash_notice.hpp"
 
 #include "app_dirs.hpp"
+#include "file_dialog/pick_path.hpp"
 #include "fmt/display.hpp"
 #include "ready.hpp"
 #include "registry/builtin.hpp"
@@ -34,6 +35,7 @@ std::unique_ptr<App> App::create(const PluginFactories& plugins, StartOptions op
     std::unique_ptr<App> app = create(std::move(registry), std::move(options), std::move(settings),
                                       std::move(settings_path), ctx, places);
     app->secrets = secrets::shared_store();
+    app->file_chooser = file_dialog::desktop_chooser();
     return app;
 }
 

@@ -41,11 +41,11 @@ App::App(Registry registry_in, project::Project project_in, Settings settings_in
     clocks.wall_ms = [] { return std::uint64_t(std::max<std::int64_t>(0, wall_clock_ms())); };
     now_ms = clocks.wall_ms();
     secrets = std::make_shared<hvx_core::MemorySecrets>();
-    palette_widget.hint = "Devices, registers, nodes, topics, tags, actions";
-    palette_widget.idle_sections = {"Actions", "Problems", "Connections"};
-    palette_widget.inline_sections = {"Actions"};
-    palette_widget.empty_text = "Nothing matches \u201c{}\u201d in this project.";
-    palette_widget.per_section = 6;
+    palette.widget.hint = "Devices, registers, nodes, topics, tags, actions";
+    palette.widget.idle_sections = {"Actions", "Problems", "Connections"};
+    palette.widget.inline_sections = {"Actions"};
+    palette.widget.empty_text = "Nothing matches \u201c{}\u201d in this project.";
+    palette.widget.per_section = 6;
     // Every site a saved connection is filed under starts expanded.
     for (const ConnectionSummary& c : registry.connections()) expanded.insert("s:" + c.site);
 }
@@ -67,6 +67,7 @@ PluginCtx App::shell_ctx() {
         .secrets = *secrets,
         .project_dir = project_dir ? &*project_dir : nullptr,
         .narrow = narrow,
+        .file_chooser = file_chooser ? &file_chooser : nullptr,
     };
 }
 

@@ -28,7 +28,7 @@ struct Applier {
         std::visit(
             [&](auto& target) {
                 using T = std::decay_t<decltype(target)>;
-                if constexpr (std::is_same_v<T, hvx_core::OpenTab>) {
+                if constexpr (std::is_same_v<T, halvex::OpenTab>) {
                     act::OpenTab open{std::move(target.key)};
                     (*this)(open);
                 } else if constexpr (std::is_same_v<T, nav::Command>) {
@@ -77,13 +77,13 @@ struct Applier {
     }
     void open_palette(std::string query) {
         refresh_palette(app);
-        app.palette_open = true;
-        app.palette_focus = true;
-        app.palette_query = std::move(query);
-        app.palette_selected = 0;
+        app.palette.open = true;
+        app.palette.focus = true;
+        app.palette.query = std::move(query);
+        app.palette.selected = 0;
     }
     bool operator()(act::TogglePalette&) {
-        if (app.palette_open) app.palette_open = false;
+        if (app.palette.open) app.palette.open = false;
         else open_palette({});
         return true;
     }
@@ -135,9 +135,9 @@ struct Applier {
         app.notice = Notice{std::move(a.title), std::move(a.body), std::move(a.glyph), a.kind};
         return true;
     }
-    bool operator()(act::OpenProject&) { return start_job(app, job_kind::open_project); }
+    bool operator()(act::OpenProject&) { return start_job(app, JobKind::OpenProject); }
     bool operator()(act::SaveProject&) {
-        if (!app.project.file_path) return start_job(app, job_kind::save_project);
+        if (!app.project.file_path) return start_job(app, JobKind::SaveProject);
         save_project(app, *app.project.file_path);
         return true;
     }
@@ -149,7 +149,7 @@ struct Applier {
         app.project = std::move(fresh);
         return true;
     }
-    bool operator()(act::ExportTags&) { return start_job(app, job_kind::export_tags); }
+    bool operator()(act::ExportTags&) { return start_job(app, JobKind::ExportTags); }
     bool operator()(act::ToggleTheme&) {
         app.dark = !app.dark;
         app.settings.dark = app.dark;
@@ -239,9 +239,9 @@ struct Applier {
         return true;
     }
     bool operator()(act::DecodePaste& a) {
-        app.decoder_id = std::move(a.decoder);
-        app.decoder_input = std::move(a.text);
-        app.decoder_sample.reset();
+        app.decoder.id = std::move(a.decoder);
+        app.decoder.input = std::move(a.text);
+        app.decoder.sample.reset();
         app.open_tab(TabKey::make("decoder"), true);
         return true;
     }
@@ -296,8 +296,8 @@ struct Applier {
     }
     bool operator()(act::TransferConnections& a) {
         if (!app.transfer_dialog) app.transfer_dialog.emplace();
-        if (a.direction == 1) start_job(app, job_kind::import_connections);
-        if (a.direction == 2) start_job(app, job_kind::export_connections);
+        if (a.step == act::TransferConnections::Step::Import) start_job(app, JobKind::ImportConnections);
+        if (a.step == act::TransferConnections::Step::Export) start_job(app, JobKind::ExportConnections);
         return true;
     }
     // The project's other dialogs (tag and pair forms, delete prompts, tag writes) take these over;

@@ -13,7 +13,7 @@ constexpr int max_rounds = 8;
 struct Convert {
     App& app;
 
-    void operator()(hvx_core::OpenTab& r) { app.queue(act::OpenTab{std::move(r.key)}); }
+    void operator()(halvex::OpenTab& r) { app.queue(act::OpenTab{std::move(r.key)}); }
     // Applied at once: the tabs go before any queued action sees them.
     void operator()(request::CloseTabsOf& r) { app.strip.close_tabs_of(r.connection); }
     void operator()(request::ShowToast& r) {

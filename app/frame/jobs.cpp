@@ -19,25 +19,25 @@ namespace {
 
 constexpr std::size_t recent_limit = 8;
 
-file_dialog::DialogRequest request_for(const App& app, int kind) {
+file_dialog::DialogRequest request_for(const App& app, JobKind kind) {
     file_dialog::DialogRequest request;
     const file_dialog::Filter projects{"Halvex projects", {"hvx.yaml", "yaml"}};
     switch (kind) {
-        case job_kind::open_project:
+        case JobKind::OpenProject:
             request.title = "Open a project";
             request.filter = projects;
             break;
-        case job_kind::save_project:
+        case JobKind::SaveProject:
             request.title = "Save the project";
             request.file_name = app.project.file_name();
             request.filter = projects;
             break;
-        case job_kind::export_tags:
+        case JobKind::ExportTags:
             request.title = "Export tags";
             request.file_name = "tags.csv";
             request.filter = {"CSV files", {"csv"}};
             break;
-        case job_kind::import_connections:
+        case JobKind::ImportConnections:
             request.title = "Import connections";
             request.filter = {"Connections files", {"hvx.json", "json"}};
             break;
@@ -63,7 +63,7 @@ void remember_recent(App& app, const std::filesystem::path& path) {
 
 }  // namespace
 
-bool start_job(App& app, int kind) {
+bool start_job(App& app, JobKind kind) {
     if (app.job_rx || !app.repaint) return false;
     app.pending_job = kind;
     app.job_rx = file_dialog::spawn(*app.repaint, request_for(app, kind));
@@ -97,7 +97,7 @@ void open_project(App& app, const std::filesystem::path& path) {
     app.notice = Notice{"Project opened", app.project.file_name(), std::string(tessel_ui::icons::check), Tone::Good};
 }
 
-void App::finish_job(tessel_ui::Context& /*ctx*/, int kind, JobResult result) {
+void App::finish_job(tessel_ui::Context& /*ctx*/, JobKind kind, JobResult result) {
     if (!result) {
         notice = Notice{"No file dialog", result.error(), std::string(tessel_ui::icons::alert_triangle), Tone::Warning};
         return;
@@ -105,10 +105,10 @@ void App::finish_job(tessel_ui::Context& /*ctx*/, int kind, JobResult result) {
     if (!*result) return;  // cancelled
     const std::filesystem::path& path = **result;
     switch (kind) {
-        case job_kind::open_project: open_project(*this, path); break;
-        case job_kind::save_project: save_project(*this, path); break;
-        case job_kind::export_connections: finish_export(*this, path); break;
-        case job_kind::import_connections: finish_import(*this, path); break;
+        case JobKind::OpenProject: open_project(*this, path); break;
+        case JobKind::SaveProject: save_project(*this, path); break;
+        case JobKind::ExportConnections: finish_export(*this, path); break;
+        case JobKind::ImportConnections: finish_import(*this, path); break;
         default:
             // The tags CSV is written by the project's export code.
             notice = Notice{"The tags could not be exported", "Exporting is not part of this build yet",

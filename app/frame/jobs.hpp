@@ -8,17 +8,9 @@
 
 namespace halvex::frame {
 
-namespace job_kind {
-inline constexpr int open_project = 0;
-inline constexpr int save_project = 1;
-inline constexpr int export_tags = 2;
-inline constexpr int export_connections = 3;
-inline constexpr int import_connections = 4;
-}  // namespace job_kind
-
 // Starts the file dialog for `kind` unless a job runs already (then nothing happens and the result
 // is false). Without a window to wake (before the first frame) nothing starts either.
-bool start_job(App& app, int kind);
+bool start_job(App& app, JobKind kind);
 
 // Writes the project to `path` and says so in the toast; on success the project takes the path and
 // is no longer dirty, and the path goes to the recent projects.

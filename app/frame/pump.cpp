@@ -15,20 +15,21 @@ constexpr std::int64_t history_window_ms = 4000;
 
 float snap32(float v) { return std::round(v * 32.0f) / 32.0f; }
 
-std::uint8_t status_of(const hvx_core::Outcome& outcome, std::optional<std::string>& text) {
+PairSummary::Status status_of(const halvex::Outcome& outcome, std::optional<std::string>& text) {
+    using Status = PairSummary::Status;
     return std::visit(
-        [&](const auto& o) -> std::uint8_t {
+        [&](const auto& o) -> Status {
             using T = std::decay_t<decltype(o)>;
-            if constexpr (std::is_same_v<T, hvx_core::outcome::Agree>) {
-                return 0;
-            } else if constexpr (std::is_same_v<T, hvx_core::outcome::Disagree>) {
+            if constexpr (std::is_same_v<T, halvex::outcome::Agree>) {
+                return Status::Agree;
+            } else if constexpr (std::is_same_v<T, halvex::outcome::Disagree>) {
                 text = o.decoded_as;
-                return 1;
-            } else if constexpr (std::is_same_v<T, hvx_core::outcome::NotNumbers>) {
-                return 3;
+                return Status::Disagree;
+            } else if constexpr (std::is_same_v<T, halvex::outcome::NotNumbers>) {
+                return Status::NotNumbers;
             } else {
                 text = o.detail;
-                return 2;
+                return Status::ValueMissing;
             }
         },
         outcome);
@@ -103,12 +104,12 @@ void App::sample_gateway() {
         if (tag == project.tags.end()) continue;
         const std::optional<TagReading> result = registry.tag_reading(*tag);
         const Reading* reading = result ? std::get_if<Reading>(&*result) : nullptr;
-        if (!reading || reading->quality == hvx_core::Quality::Idle) continue;
+        if (!reading || reading->quality == halvex::Quality::Idle) continue;
         auto& queue = fusion.tag_history[tag->id];
-        if (const std::optional<double> value = hvx_core::number_of(reading->value)) {
+        if (const std::optional<double> value = halvex::number_of(reading->value)) {
             // NaN never equals itself, so a NaN always counts as a new value.
             if (queue.empty() || !(queue.back().value == *value))
-                queue.push_back(hvx_core::SourceSample{reading->decodings, now, *value});
+                queue.push_back(halvex::SourceSample{reading->decodings, now, *value});
         }
         while (!queue.empty() && now - queue.front().at > history_window_ms) queue.erase(queue.begin());
     }
@@ -118,7 +119,7 @@ void App::sample_gateway() {
     std::vector<PairSummary> summaries;
     summaries.reserve(rows.size());
     for (const GatewayPairRow& row : rows) {
-        PairSummary summary{row.id, 0, std::nullopt};
+        PairSummary summary{row.id, {}, std::nullopt};
         summary.status = status_of(row.comparison.outcome, summary.text);
         summaries.push_back(std::move(summary));
     }

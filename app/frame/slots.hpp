@@ -8,9 +8,17 @@
 
 #include <tessel_ui/ui.hpp>
 
+#include <vector>
+
+namespace halvex {
+struct AppAction;
+class Registry;
+}  // namespace halvex
+
 namespace halvex::frame {
 
 class App;
+struct PaletteState;
 
 // The bar across the top of the window, 40 points high; `content_width` is the frame's W.
 void top_bar(App& app, tessel_ui::Ui& ui, float content_width);
@@ -22,9 +30,10 @@ void stripe(App& app, tessel_ui::Ui& ui);
 void side_content(App& app, tessel_ui::Ui& ui);
 // The project tags page, the page of the "tags" tab.
 void tags_page(App& app, tessel_ui::Ui& ui);
-// Fills `palette_rows` and `palette_actions` from the plug-ins and the project when the palette opens.
+// Fills `palette.rows` and `palette.actions` from the plug-ins and the project when the palette opens.
 void refresh_palette(App& app);
-// The command palette while `palette_open` is set, drawn by the dialog layer.
-void palette(App& app, tessel_ui::Ui& ui);
+// The command palette while `palette.open` is set, drawn by the dialog layer: it writes its own
+// state's query, selection and focus, and queues what the user chose (and its closing) on `out`.
+void palette(PaletteState& state, const Registry& registry, std::vector<AppAction>& out, tessel_ui::Ui& ui);
 
 }  // namespace halvex::frame

@@ -13,7 +13,7 @@ std::optional<ResolvedTag> resolve_tag(std::span<const project::ProjectTag> tags
     return ResolvedTag{*tag, registry.index_of_connection(tag->connection), registry.tag_reading(*tag)};
 }
 
-std::optional<hvx_core::TagReading> reading_at(const ResolvedTag& tag, std::int64_t now_ms) {
+std::optional<halvex::Reading> reading_at(const ResolvedTag& tag, std::int64_t now_ms) {
     if (!tag.reading) return std::nullopt;
     return comparable_reading(*tag.reading, now_ms);
 }
@@ -28,9 +28,9 @@ std::vector<GatewayPairRow> pair_rows(std::span<const project::ProjectPair> pair
         if (!source || !published) continue;
         const auto source_reading = reading_at(*source, now_ms);
         const auto published_reading = reading_at(*published, now_ms);
-        std::span<const hvx_core::SourceSample> earlier;
+        std::span<const halvex::SourceSample> earlier;
         if (auto found = history.find(pair.source); found != history.end()) earlier = found->second;
-        auto comparison = hvx_core::compare_values(pair.tolerance, source_reading ? &*source_reading : nullptr,
+        auto comparison = halvex::compare_values(pair.tolerance, source_reading ? &*source_reading : nullptr,
                                                    published_reading ? &*published_reading : nullptr, earlier);
         out.push_back(GatewayPairRow{pair.tolerance, pair.id, pair.label, pair.source, pair.published, pair.via,
                                      std::move(*source), std::move(*published), std::move(comparison)});

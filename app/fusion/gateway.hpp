@@ -6,7 +6,7 @@
 
 #include <halvex/gateway_pair.hpp>
 
-#include <hvx_core/compare_values.hpp>
+#include <halvex/compare_values.hpp>
 
 #include <cstdint>
 #include <optional>
@@ -19,7 +19,7 @@
 namespace halvex::fusion::gateway {
 
 // Earlier values of each pair's source, keyed by the source tag's id, oldest first.
-using SourceHistory = std::unordered_map<std::string, std::vector<hvx_core::SourceSample>, TextHash, std::equal_to<>>;
+using SourceHistory = std::unordered_map<std::string, std::vector<halvex::SourceSample>, TextHash, std::equal_to<>>;
 
 // The first tag with this id, with the plug-in that lists its connection and its reading; none when
 // the id names no tag.
@@ -27,7 +27,7 @@ std::optional<ResolvedTag> resolve_tag(std::span<const project::ProjectTag> tags
                                        std::string_view tag_id);
 
 // A resolved tag as the comparison takes it at `now_ms`; none without a reading.
-std::optional<hvx_core::TagReading> reading_at(const ResolvedTag& tag, std::int64_t now_ms);
+std::optional<halvex::Reading> reading_at(const ResolvedTag& tag, std::int64_t now_ms);
 
 // One row per pair, in project order; a pair whose source or published id names no tag is skipped.
 std::vector<GatewayPairRow> pair_rows(std::span<const project::ProjectPair> pairs,

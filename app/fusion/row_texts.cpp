@@ -12,7 +12,7 @@ namespace halvex::fusion::tags {
 namespace {
 
 namespace icons = tessel_ui::icons;
-using hvx_core::Quality;
+using halvex::Quality;
 
 const Reading* reading_of(const TagReading& r) { return std::get_if<Reading>(&r); }
 

@@ -32,7 +32,7 @@ std::optional<Reading> fusion::comparable_reading(const TagReading& reading, std
         Reading idle;
         idle.value = std::string();
         idle.detail = offline->message;
-        idle.quality = hvx_core::Quality::Idle;
+        idle.quality = halvex::Quality::Idle;
         idle.stale = false;
         idle.read_at = now_ms;
         return idle;

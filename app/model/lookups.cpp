@@ -6,7 +6,7 @@ namespace halvex::model {
 
 namespace icons = tessel_ui::icons;
 
-TabTitle tab_title(const Registry& registry, const hvx_core::TabKey& key, std::string_view project_file_name) {
+TabTitle tab_title(const Registry& registry, const halvex::TabKey& key, std::string_view project_file_name) {
     const bool owned_by_plugin = key.target || key.protocol;
     if (owned_by_plugin) {
         if (auto index = registry.index_for_tab(key)) {
@@ -30,7 +30,7 @@ std::size_t problem_count(const Registry& registry) {
     std::size_t count = 0;
     for (const auto& plugin : registry.plugins())
         for (const auto& row : plugin->problem_rows())
-            if (row.level != 2) ++count;
+            if (row.level != ProblemLevel::Info) ++count;
     return count;
 }
 

@@ -17,7 +17,7 @@ namespace halvex::model {
 // The tab's owner's title; U+E076 and the key's kind when the owner no longer knows the tab. Without
 // an owner: "tags" shows the project's file name (`Project::file_name`) with U+E17F, "decoder" shows
 // "Decoder" with U+E1F2, any other kind U+E076 and the kind. Asks the owner on every call.
-TabTitle tab_title(const Registry& registry, const hvx_core::TabKey& key, std::string_view project_file_name);
+TabTitle tab_title(const Registry& registry, const halvex::TabKey& key, std::string_view project_file_name);
 
 // A copy of the first merged summary of the active tab's connection; none without an active tab,
 // without a target, or for a target no plug-in lists.

@@ -35,7 +35,7 @@ PaletteRow palette_row(const Registry& registry, const ProtocolAction& action) {
     if (action.connection && registry.index_of_connection(*action.connection))
         if (const ConnectionSummary* summary = registry.summary(*action.connection))
             row.swatch = parse_hex_colour(summary->color);
-    row.title_flag = action.flag != 0;
+    row.title_flag = action.mono;
     return row;
 }
 

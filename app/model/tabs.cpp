@@ -4,7 +4,7 @@
 
 namespace halvex::model {
 
-void TabStrip::open_tab(hvx_core::TabKey key, bool activate) {
+void TabStrip::open_tab(halvex::TabKey key, bool activate) {
     auto match = std::find_if(tabs.begin(), tabs.end(), [&](const Tab& tab) { return tab.key == key; });
     std::size_t index = 0;
     if (match != tabs.end()) {

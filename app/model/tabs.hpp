@@ -3,7 +3,7 @@
 
 #include "project/project.hpp"
 
-#include <hvx_core/tab_key.hpp>
+#include <halvex/tab_key.hpp>
 
 #include <cstddef>
 #include <cstdint>
@@ -17,7 +17,7 @@ namespace halvex::model {
 // An open tab. Its id is unique for the life of the process, so views can keep per-tab toolkit
 // state apart even when a closed key is opened again.
 struct Tab {
-    hvx_core::TabKey key;
+    halvex::TabKey key;
     std::uint64_t id = 0;
 };
 
@@ -28,12 +28,12 @@ struct TabStrip {
     std::optional<std::size_t> active_tab;
     std::uint64_t next_tab_id = 0;
     // Keys of tabs closed since the plug-ins were last told.
-    std::vector<hvx_core::TabKey> closed_tabs;
+    std::vector<halvex::TabKey> closed_tabs;
 
     // Selects the first open tab whose key matches (hint ignored; the open tab takes the key's hint
     // when the key has one) or appends a new tab with the next id. The matched or new tab becomes
     // active when `activate` is set or no tab is active.
-    void open_tab(hvx_core::TabKey key, bool activate);
+    void open_tab(halvex::TabKey key, bool activate);
 
     // Removes the tab at `index` (an invalid index changes nothing) and appends its key to
     // `closed_tabs`. The active index follows: none when no tab is left; one lower when it was past

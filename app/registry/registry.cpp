@@ -89,19 +89,9 @@ std::optional<std::size_t> Registry::index_of_kind(ProtocolKind kind) const {
     return std::nullopt;
 }
 
-std::optional<std::size_t> Registry::index_of_kind_byte(std::uint8_t kind) const {
-    auto known = kind_from_byte(kind);
-    return known ? index_of_kind(*known) : std::nullopt;
-}
-
-Protocol* Registry::by_kind(ProtocolKind kind) const {
-    auto index = index_of_kind(kind);
-    return index ? plugin(*index) : nullptr;
-}
-
-std::optional<std::size_t> Registry::index_for_tab(const hvx_core::TabKey& key) const {
+std::optional<std::size_t> Registry::index_for_tab(const halvex::TabKey& key) const {
     if (key.target) return index_of_connection(*key.target);
-    if (key.protocol) return index_of_kind_byte(*key.protocol);
+    if (key.protocol) return index_of_kind(*key.protocol);
     return std::nullopt;
 }
 
@@ -109,13 +99,6 @@ const ConnectionSummary* Registry::summary(std::string_view id) const {
     for (const auto& summary : connections_)
         if (summary.id == id) return &summary;
     return nullptr;
-}
-
-std::optional<std::size_t> Registry::new_connection_plugin(std::optional<ProtocolKind> kind) const {
-    if (kind)
-        if (auto index = index_of_kind(*kind)) return index;
-    if (plugins_.size() == 1) return 0;
-    return std::nullopt;
 }
 
 std::vector<std::string> Registry::reveal_rows(std::string_view id) const {

@@ -8,7 +8,7 @@
 #include <halvex/records.hpp>
 #include <halvex/tag_reading.hpp>
 
-#include <hvx_core/tab_key.hpp>
+#include <halvex/tab_key.hpp>
 
 #include <cstddef>
 #include <cstdint>
@@ -86,17 +86,11 @@ public:
     Protocol* by_connection(std::string_view id) const;
     // The first plug-in whose kind is this one (there is at most one).
     std::optional<std::size_t> index_of_kind(ProtocolKind kind) const;
-    std::optional<std::size_t> index_of_kind_byte(std::uint8_t kind) const;
-    Protocol* by_kind(ProtocolKind kind) const;
     // The owner of a tab: the plug-in that lists its target; for a key without a target, the plug-in
     // of its protocol byte; none for the application's own tabs and for a target nobody lists.
-    std::optional<std::size_t> index_for_tab(const hvx_core::TabKey& key) const;
+    std::optional<std::size_t> index_for_tab(const halvex::TabKey& key) const;
     // The first merged summary with this id.
     const ConnectionSummary* summary(std::string_view id) const;
-
-    // Who starts a new connection of this protocol: the plug-in of that kind; without a kind, or when
-    // no plug-in has it, the only plug-in when there is exactly one. None: the user picks the protocol.
-    std::optional<std::size_t> new_connection_plugin(std::optional<ProtocolKind> kind) const;
 
     // The explorer rows to expand so that the connection shows: its site's row ("s:" and the site id),
     // and its own row ("c:" and the id) when it is up or its plug-in counts it as open. Nothing for an

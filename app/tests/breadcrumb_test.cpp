@@ -58,7 +58,7 @@ protected:
         entries.push_back({std::move(modbus), false});
         registry = Registry::from_entries(std::move(entries));
     }
-    std::vector<Crumb> of(std::optional<hvx_core::TabKey> key, std::string_view file = "plant-floor.hvx.yaml") {
+    std::vector<Crumb> of(std::optional<halvex::TabKey> key, std::string_view file = "plant-floor.hvx.yaml") {
         tabs = {};
         if (key) tabs.open_tab(*key, true);
         return frame::breadcrumb(registry, tabs, file);
@@ -71,26 +71,26 @@ protected:
 TEST_F(BreadcrumbOf, ThePluginsPathOrTheShellsOwnSegment) {
     EXPECT_TRUE(of(std::nullopt).empty());
 
-    const std::vector<Crumb> decoder = of(hvx_core::TabKey::make("decoder"));
+    const std::vector<Crumb> decoder = of(halvex::TabKey::make("decoder"));
     ASSERT_EQ(decoder.size(), 1u);
     EXPECT_EQ(decoder[0].label, "Decoder");
     EXPECT_EQ(decoder[0].icon, icons::binary);
     EXPECT_FALSE(decoder[0].mono);
 
-    const std::vector<Crumb> tags = of(hvx_core::TabKey::make("tags"));
+    const std::vector<Crumb> tags = of(halvex::TabKey::make("tags"));
     ASSERT_EQ(tags.size(), 1u);
     EXPECT_EQ(tags[0].label, "plant-floor.hvx.yaml");
     EXPECT_EQ(tags[0].icon, icons::tag);
     EXPECT_TRUE(tags[0].mono) << "a file name ending in .yaml";
-    EXPECT_TRUE(of(hvx_core::TabKey::make("tags"), "export.json")[0].mono);
-    EXPECT_FALSE(of(hvx_core::TabKey::make("tags"), "Untitled")[0].mono);
+    EXPECT_TRUE(of(halvex::TabKey::make("tags"), "export.json")[0].mono);
+    EXPECT_FALSE(of(halvex::TabKey::make("tags"), "Untitled")[0].mono);
 
     const std::vector<Crumb> path{{"10.0.0.5:502", icons::server, true, true}, {"Holding registers", icons::table}};
-    EXPECT_CALL(*mb, breadcrumbs(hvx_core::TabKey::with_target("device", "pump"))).WillOnce(Return(path));
-    EXPECT_EQ(of(hvx_core::TabKey::with_target("device", "pump")), path);
+    EXPECT_CALL(*mb, breadcrumbs(halvex::TabKey::with_target("device", "pump"))).WillOnce(Return(path));
+    EXPECT_EQ(of(halvex::TabKey::with_target("device", "pump")), path);
 
     // A connection nobody lists any more: the shell's own segment.
-    const std::vector<Crumb> gone = of(hvx_core::TabKey::with_target("device", "gone"));
+    const std::vector<Crumb> gone = of(halvex::TabKey::with_target("device", "gone"));
     ASSERT_EQ(gone.size(), 1u);
     EXPECT_EQ(gone[0].label, "device");
 }

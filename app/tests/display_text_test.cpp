@@ -26,7 +26,7 @@ using testing::NiceMock;
 using testing::Return;
 namespace icons = tessel_ui::icons;
 
-Reading reading_of(hvx_core::TagValue value) {
+Reading reading_of(halvex::TagValue value) {
     Reading r;
     r.value = std::move(value);
     return r;
@@ -74,7 +74,7 @@ TEST(ComparableReading, TurnsOfflineIntoAnIdleReadingTakenNow) {
     ASSERT_TRUE(idle);
     EXPECT_EQ(std::get<std::string>(idle->value), "");
     EXPECT_EQ(idle->detail, "Plant broker is not connected");
-    EXPECT_EQ(idle->quality, hvx_core::Quality::Idle);
+    EXPECT_EQ(idle->quality, halvex::Quality::Idle);
     EXPECT_FALSE(idle->stale);
     EXPECT_EQ(idle->read_at, 1234);
     EXPECT_TRUE(idle->decodings.empty());
@@ -200,25 +200,6 @@ TEST(TagRows, ListTagsOfListedConnectionsWithTheirReadings) {
     EXPECT_EQ(rows[2].protocol, "MQTT");
 }
 
-TEST(TagSearchRows, MatchLabelIdOrAddress) {
-    Project p;
-    auto tagged = tag_plugins(p.registry, p.tags);
-    auto labels = [&](std::string_view search) {
-        std::vector<std::string> out;
-        for (const auto& row : tag_search_rows(p.registry, tagged, search)) out.push_back(row.label);
-        return out;
-    };
-    EXPECT_EQ(labels("").size(), 4u);
-    EXPECT_EQ(labels("pump"), (std::vector<std::string>{"Pump flow"}));     // label, any case
-    EXPECT_EQ(labels("gw."), (std::vector<std::string>{"Energy via gateway"}));  // id
-    EXPECT_EQ(labels("line-a"), (std::vector<std::string>{"Energy via gateway"}));  // address
-    EXPECT_TRUE(labels("orphan").empty());
-
-    auto rows = tag_search_rows(p.registry, tagged, "");
-    EXPECT_EQ(rows[0].detail, "Name of linea · unit 1 · 40001");
-    EXPECT_EQ(rows[3].detail, "Name of linea");  // no address text: the connection's name alone
-}
-
 TEST(SiteGroups, ShowProjectSitesWithoutSearchAndOnlyPassingOnesWithIt) {
     Project p;
     const std::vector<project::ProjectSite> sites{{"cold", "Cold store"}, {"empty", "Empty hall"}};
@@ -265,25 +246,25 @@ TEST(PairRows, CompareEachPublishedTagWithItsSource) {
     EXPECT_EQ(rows[0].tolerance, 0.5);
     EXPECT_EQ(rows[0].source_tag.plugin, 0u);
     EXPECT_EQ(rows[0].published_tag.plugin, 1u);
-    EXPECT_TRUE(std::holds_alternative<hvx_core::outcome::Agree>(rows[0].comparison.outcome));
+    EXPECT_TRUE(std::holds_alternative<halvex::outcome::Agree>(rows[0].comparison.outcome));
     ASSERT_TRUE(rows[0].comparison.delta);
     EXPECT_DOUBLE_EQ(*rows[0].comparison.delta, 0.0);
 
     // An offline source is compared as an idle reading carrying the reason.
-    const auto* missing = std::get_if<hvx_core::outcome::SourceMissing>(&rows[1].comparison.outcome);
+    const auto* missing = std::get_if<halvex::outcome::SourceMissing>(&rows[1].comparison.outcome);
     ASSERT_NE(missing, nullptr);
     EXPECT_EQ(missing->detail, "Name of pump is not connected");
 
     // A recent source value agrees where the current one does not.
     pairs[0].tolerance = 0.1;
     auto disagree = fusion::gateway::pair_rows(pairs, p.tags, p.registry, history, 500);
-    EXPECT_TRUE(std::holds_alternative<hvx_core::outcome::Agree>(disagree[0].comparison.outcome));
+    EXPECT_TRUE(std::holds_alternative<halvex::outcome::Agree>(disagree[0].comparison.outcome));
     pairs[0].source = "noaddr";  // reads 40.0; published 41.0
     disagree = fusion::gateway::pair_rows(pairs, p.tags, p.registry, history, 500);
-    EXPECT_TRUE(std::holds_alternative<hvx_core::outcome::Disagree>(disagree[0].comparison.outcome));
-    history["noaddr"] = {hvx_core::SourceSample{{}, 400, 41.0}};
+    EXPECT_TRUE(std::holds_alternative<halvex::outcome::Disagree>(disagree[0].comparison.outcome));
+    history["noaddr"] = {halvex::SourceSample{{}, 400, 41.0}};
     auto recent = fusion::gateway::pair_rows(pairs, p.tags, p.registry, history, 500);
-    EXPECT_TRUE(std::holds_alternative<hvx_core::outcome::Agree>(recent[0].comparison.outcome));
+    EXPECT_TRUE(std::holds_alternative<halvex::outcome::Agree>(recent[0].comparison.outcome));
 }
 
 TEST(PairRows, EachPlugInGetsThePairsOnItsConnections) {
@@ -300,19 +281,13 @@ TEST(PairRows, EachPlugInGetsThePairsOnItsConnections) {
     EXPECT_TRUE(fusion::gateway::rows_of_plugin(rows, 2).empty());
 }
 
-TEST(TransferSites, ExportNamedSitesAndImportOnlyWellFormedOnes) {
+TEST(TransferSites, ExportNamedSites) {
     const std::vector<project::ProjectSite> sites{{"bench", "Test bench"}, {"cold", "Cold store"}, {"irr", "Fields"}};
     auto exported = export_sites(sites, {"irr", "bench", "elsewhere"});
     ASSERT_EQ(exported.size(), 2u);
     EXPECT_EQ(exported[0].dump(), R"({"id":"bench","name":"Test bench"})");
     EXPECT_EQ(exported[1].dump(), R"({"id":"irr","name":"Fields"})");
     EXPECT_TRUE(export_sites(sites, {}).empty());
-
-    auto file = nlohmann::ordered_json::parse(
-        R"([{"id":"a","name":"A"}, "b", {"id":"c"}, {"id":4,"name":"D"}, {"name":"E","id":"e","x":1}])");
-    auto imported = import_sites(file);
-    EXPECT_EQ(imported, (std::vector<project::ProjectSite>{{"a", "A"}, {"e", "E"}}));
-    EXPECT_TRUE(import_sites(nlohmann::ordered_json::object()).empty());
 }
 
 TEST(SimulatorActions, ComeFromThePlugInsThatOfferOne) {

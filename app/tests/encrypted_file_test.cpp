@@ -65,15 +65,16 @@ TEST(StoreFile, ANameThatIsNotUtf8StillGivesAReadableFile) {
 
 TEST(StoreFile, RefusesOtherShapesWithAPosition) {
     const std::pair<const char*, const char*> cases[] = {
-        {"", "EOF while parsing a value at line 1 column 0"},
+        {"", "EOF while parsing a value at line 1 column 1"},
         {"[]", "invalid type: sequence, expected a map at line 1 column 1"},
-        {"{\"a\": 1}", "invalid type: number, expected a string at line 1 column 7"},
-        {"{\n  \"a\": \"x\",\n}", "key must be a string at line 3 column 0"},
+        {"{\"a\": 1}", "invalid type: integer `1`, expected a string at line 1 column 7"},
+        {"{\n  \"a\": \"x\",\n}", "trailing comma at line 3 column 1"},
         {"{\"a\": \"x\"} x", "trailing characters at line 1 column 12"},
-        {"{\"a\": \"x\", \"a\": \"y\"}", "the name `a` is given twice at line 1 column 14"},
-        {"{\"a\": \"x\"", "EOF while parsing an object at line 1 column 9"},
-        {"{\"a\" \"x\"}", "expected `:` at line 1 column 5"},
-        {"{\"a\": \"x\n\"}", "control character (\\u0000-\\u001F) found while parsing a string at line 2 column 0"},
+        {"{\"a\": \"x\", \"a\": \"y\"}", "the name `a` is given twice at line 1 column 12"},
+        {"{\"a\": 1, \"a\": \"y\"}", "invalid type: integer `1`, expected a string at line 1 column 7"},
+        {"{\"a\": \"x\"", "EOF while parsing an object at line 1 column 10"},
+        {"{\"a\" \"x\"}", "expected `:` at line 1 column 6"},
+        {"{\"a\": \"x\n\"}", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 9"},
         {"{\"a\\q\": \"x\"}", "invalid escape at line 1 column 5"},
         {"{\"\\ud800\": \"x\"}", "lone leading surrogate in hex escape at line 1 column 9"},
     };
@@ -184,7 +185,7 @@ TEST(EncryptedFile, AnUnreadableStoreBlocksEverythingAndIsNeverOverwritten) {
     const fs::path file = dir / "secrets.enc.json";
     hvx_test::write_text(file, "");
     EncryptedFile store(dir.path(), test_key(1));
-    const std::string eof = "EOF while parsing a value at line 1 column 0";
+    const std::string eof = "EOF while parsing a value at line 1 column 1";
     EXPECT_EQ(value_of(store, "modbus/a/password"), "error: " + eof);
     auto written = store.write("modbus/a/password", Secret("x"));
     ASSERT_FALSE(written);

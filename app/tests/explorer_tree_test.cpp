@@ -282,7 +282,7 @@ TEST(ExplorerRows, TheTagsRowIsSelectedOnlyForThePlainTagsTab) {
     const TabKey plain = TabKey::make("tags");
     const TabKey with_target = TabKey::with_target("tags", "linea");
     TabKey with_protocol = TabKey::make("tags");
-    with_protocol.protocol = 0;
+    with_protocol.protocol = ProtocolKind::Modbus;
     EXPECT_TRUE(is_plain_tab(&plain, "tags"));
     EXPECT_FALSE(is_plain_tab(&with_target, "tags"));
     EXPECT_FALSE(is_plain_tab(&with_protocol, "tags"));

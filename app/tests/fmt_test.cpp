@@ -69,26 +69,6 @@ TEST(DurationText, MillisecondsSecondsMinutes) {
     EXPECT_EQ(display::one_decimal(0.25), "0.2") << "ties go to even, on the exact binary value";
 }
 
-TEST(UtcTimestamp, ProlepticGregorianWithMilliseconds) {
-    const struct {
-        std::int64_t ms;
-        const char* text;
-    } cases[] = {
-        {0, "1970-01-01T00:00:00.000Z"},
-        {-1, "1969-12-31T23:59:59.999Z"},
-        {86400000, "1970-01-02T00:00:00.000Z"},
-        {951782400000, "2000-02-29T00:00:00.000Z"},
-        {1709210096789, "2024-02-29T12:34:56.789Z"},
-        {-62135596800000, "0001-01-01T00:00:00.000Z"},
-        {253402300799999, "9999-12-31T23:59:59.999Z"},
-        {253402300800000, "10000-01-01T00:00:00.000Z"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(display::utc_timestamp(c.ms), c.text) << c.ms;
-    // The extremes stay in range of the arithmetic.
-    EXPECT_FALSE(display::utc_timestamp(INT64_MIN).empty());
-    EXPECT_FALSE(display::utc_timestamp(INT64_MAX).empty());
-}
-
 TEST(HexWithSpaces, TwoUpperCaseDigitsPerByte) {
     const std::vector<std::uint8_t> bytes{0x00, 0x0F, 0xA0};
     EXPECT_EQ(display::hex_with_spaces(bytes), "00 0F A0");

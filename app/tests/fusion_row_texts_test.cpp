@@ -13,10 +13,10 @@ namespace {
 using namespace halvex;
 using namespace halvex::fusion::tags;
 using halvex::fusion::tags::Tone;
-using hvx_core::Quality;
+using halvex::Quality;
 namespace icons = tessel_ui::icons;
 
-Reading reading(hvx_core::TagValue value, Quality quality = Quality::Good, bool stale = false, std::int64_t at = 0) {
+Reading reading(halvex::TagValue value, Quality quality = Quality::Good, bool stale = false, std::int64_t at = 0) {
     Reading r;
     r.value = std::move(value);
     r.quality = quality;

@@ -79,17 +79,4 @@ TEST(Mark, TextureLoadedOnceAndFillsTheRectangleExactly) {
     EXPECT_TRUE(found);
 }
 
-TEST(MutedCaption, TwelvePointsInTheMutedColour) {
-    const tessel_ui::TextJob job = halvex::small_muted_text(tessel_ui::theme::LIGHT, "Connect to a broker");
-    ASSERT_EQ(job.sections.size(), 1u);
-    EXPECT_EQ(job.text, "Connect to a broker");
-    const tessel_ui::TextFormat& f = job.sections[0].format;
-    EXPECT_EQ(f.font, tessel_ui::FontId::proportional(12));
-    EXPECT_EQ(f.colour, tessel_ui::theme::LIGHT.text_muted);
-    EXPECT_FALSE(f.italics);
-    EXPECT_FALSE(f.underline.visible());
-    EXPECT_EQ(f.background, tessel_ui::Colour{});
-    EXPECT_FALSE(f.line_height);
-}
-
 }  // namespace

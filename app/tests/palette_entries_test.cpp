@@ -34,7 +34,7 @@ ProblemRow problem(std::string connection, std::string title, std::string detail
     p.connection_id = std::move(connection);
     p.title = std::move(title);
     p.detail = std::move(detail);
-    p.level = level;
+    p.level = ProblemLevel(level);
     p.target = nav::Section{SideSection::Problems};
     return p;
 }
@@ -164,7 +164,7 @@ TEST_F(PaletteEntries, ElevenStepsInOrder) {
     EXPECT_EQ(e.rows[19].swatch, 0xff1e9aa6u);
     const auto& open = std::get<frame::act::OpenTags>(e.actions[19].value);
     EXPECT_EQ(open.tag, "t1");
-    EXPECT_EQ(open.view, 0);
+    EXPECT_EQ(open.view, frame::act::TagsView::Tags);
 }
 
 TEST_F(PaletteEntries, RecordingRowFollowsTheActiveConnectionAndTheThemeRowTheTheme) {

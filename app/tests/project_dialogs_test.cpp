@@ -158,27 +158,27 @@ TEST_F(ProjectDialogs, TheTransferDialogOpensFromTheStripeAndARunningJobBlocksTh
     // A file dialog that is still open.
     auto [tx, rx] = hvx_core::channel<frame::JobResult>();
     shell.app->job_rx = std::move(rx);
-    shell.app->pending_job = frame::job_kind::open_project;
+    shell.app->pending_job = frame::JobKind::OpenProject;
 
     const tessel_ui::Rect stripe_area({0, 40}, {40, 800 - 26});
     pointer.click(frame::stripe_transfer_rect(stripe_area).centre());
     frames(3);
     click("Export connections…");
     ASSERT_TRUE(shell.app->transfer_dialog) << "opened although the export cannot start";
-    EXPECT_EQ(shell.app->pending_job, frame::job_kind::open_project) << "the running job stays";
+    EXPECT_EQ(shell.app->pending_job, frame::JobKind::OpenProject) << "the running job stays";
     ASSERT_TRUE(h().item("Export to file…"));
     EXPECT_FALSE(clickable("Export to file…"));
     ASSERT_TRUE(h().item("Choose file…"));
     click("Export to file…");
-    EXPECT_EQ(shell.app->pending_job, frame::job_kind::open_project);
+    EXPECT_EQ(shell.app->pending_job, frame::JobKind::OpenProject);
 
     click("Close");
     EXPECT_FALSE(shell.app->transfer_dialog);
-    for (std::uint8_t direction : {0, 1}) {
-        shell.app->queue(frame::act::TransferConnections{direction});
+    for (const auto step : {frame::act::TransferConnections::Step::OpenDialog, frame::act::TransferConnections::Step::Import}) {
+        shell.app->queue(frame::act::TransferConnections{step});
         frames();
-        EXPECT_TRUE(shell.app->transfer_dialog) << int(direction);
-        EXPECT_EQ(shell.app->pending_job, frame::job_kind::open_project);
+        EXPECT_TRUE(shell.app->transfer_dialog) << int(step);
+        EXPECT_EQ(shell.app->pending_job, frame::JobKind::OpenProject);
         press(tessel_ui::Key::Escape);
         EXPECT_FALSE(shell.app->transfer_dialog);
     }
@@ -187,7 +187,7 @@ TEST_F(ProjectDialogs, TheTransferDialogOpensFromTheStripeAndARunningJobBlocksTh
 TEST_F(ProjectDialogs, TheExportsAnswerWritesTheFileAndTheDialogSaysSo) {
     const ::hvx_test::TempDir dir;
     const auto path = dir.path() / "connections.hvx.json";
-    shell.app->finish_job(h().ctx(), frame::job_kind::export_connections, frame::JobResult{path});
+    shell.app->finish_job(h().ctx(), frame::JobKind::ExportConnections, frame::JobResult{path});
     ASSERT_TRUE(shell.app->transfer_dialog) << "the answer opens the dialog";
     ASSERT_TRUE(shell.app->transfer_dialog->exported);
     EXPECT_EQ(shell.app->transfer_dialog->exported->count, 0u);
@@ -199,7 +199,7 @@ TEST_F(ProjectDialogs, TheExportsAnswerWritesTheFileAndTheDialogSaysSo) {
 
     // A path under a file, not a folder: the dialog shows why.
     ASSERT_TRUE(hvx_core::write_file_atomic(dir.path() / "file", "x"));
-    shell.app->finish_job(h().ctx(), frame::job_kind::export_connections,
+    shell.app->finish_job(h().ctx(), frame::JobKind::ExportConnections,
                           frame::JobResult{dir.path() / "file" / "c.json"});
     EXPECT_TRUE(shell.app->transfer_dialog->preview_error);
     frames();

@@ -303,8 +303,8 @@ TEST(QuoteScalar, PlainOnlyWhenItReadsBackAsTheSameText) {
         std::string out;
         yaml::quote_scalar(out, value);
         EXPECT_EQ(out, c.written) << c.value;
-        auto back = yaml::parse_value(out, 1);
-        ASSERT_TRUE(back) << c.value << ": " << back.error().display();
+        auto back = hvx_core::yaml::parse_inline_value(out, 1);
+        ASSERT_TRUE(back) << c.value;
         EXPECT_TRUE(back->is_scalar()) << c.value;
         EXPECT_EQ(back->text, value) << c.value;
     }

@@ -66,7 +66,7 @@ TEST(ProtocolDefaults, RefusalsCarryTheFixedTexts) {
     auto parsed = plugin.parse_address(f.ctx, "conn-1", "40001");  // 44
     ASSERT_FALSE(parsed);
     EXPECT_EQ(parsed.error(), "addresses of this protocol cannot be typed");
-    auto written = plugin.write_tag(f.ctx, some_tag(), hvx_core::TagValue{std::int64_t(1)});  // 46
+    auto written = plugin.write_tag(f.ctx, some_tag(), halvex::TagValue{std::int64_t(1)});  // 46
     ASSERT_FALSE(written);
     EXPECT_EQ(written.error(), "this protocol cannot write a tag");
     EXPECT_TRUE(f.requests.empty());
@@ -75,7 +75,7 @@ TEST(ProtocolDefaults, RefusalsCarryTheFixedTexts) {
 TEST(ProtocolDefaults, NoticesAndPanelsDoNothing) {
     StrictMock<MockProtocol> plugin;
     CtxFixture f;
-    plugin.tab_closed(hvx_core::TabKey::with_target("device", "bench"));  // 14
+    plugin.tab_closed(halvex::TabKey::with_target("device", "bench"));  // 14
     plugin.browse_panel(f.ctx, "bench", no_drawing());                     // 24
     plugin.certificates_section(f.ctx, no_drawing());                      // 27
     plugin.check_gateway_pairs({});                                        // 48

@@ -13,17 +13,6 @@ TEST(ReadyFile, EmptyVariableCountsAsUnset) {
     EXPECT_EQ(*halvex::ready_file_from_env(std::string("/tmp/r")), "/tmp/r");
 }
 
-TEST(ReadyFile, WritesReadyOnceTruncatingOldContent) {
-    hvx_test::TempDir dir;
-    hvx_test::write_text(dir / "ready", "something longer");
-    halvex::ReadyFile ready(dir / "ready");
-    ready.after_frame();
-    EXPECT_EQ(hvx_test::read_text(dir / "ready"), "ready");
-    hvx_test::write_text(dir / "ready", "changed");
-    ready.after_frame();
-    EXPECT_EQ(hvx_test::read_text(dir / "ready"), "changed") << "written only once";
-}
-
 TEST(ReadyFile, UnwritablePathFailsWithTheSystemsText) {
     hvx_test::TempDir dir;
     auto status = halvex::write_ready_file(dir / "missing" / "ready");

@@ -192,7 +192,7 @@ TEST(Registry, AnIdListedTwiceByOnePlugInKeepsTheFirstSummary) {
 
 struct TabRouteCase {
     const char* name;
-    hvx_core::TabKey key;
+    halvex::TabKey key;
     std::optional<std::size_t> owner;
 };
 
@@ -204,23 +204,23 @@ TEST(Registry, RoutesByConnectionIdAndByTabKey) {
 
     EXPECT_EQ(registry.by_connection("broker"), registry.plugins()[1].get());
     EXPECT_EQ(registry.by_connection("gone"), nullptr);
-    EXPECT_EQ(registry.by_kind(ProtocolKind::Mqtt), registry.plugins()[1].get());
-    EXPECT_EQ(registry.by_kind(ProtocolKind::OpcUa), nullptr);
+    EXPECT_EQ(registry.index_of_kind(ProtocolKind::Mqtt), 1u);
+    EXPECT_EQ(registry.index_of_kind(ProtocolKind::OpcUa), std::nullopt);
 
-    auto with_protocol = [](std::string kind, std::optional<std::string> target, std::uint8_t protocol) {
-        auto key = hvx_core::TabKey::make(std::move(kind));
+    auto with_protocol = [](std::string kind, std::optional<std::string> target, ProtocolKind protocol) {
+        auto key = halvex::TabKey::make(std::move(kind));
         key.target = std::move(target);
         key.protocol = protocol;
         return key;
     };
     const TabRouteCase cases[] = {
-        {"target", hvx_core::TabKey::with_target("device", "broker"), 1},
-        {"target_nobody_lists", hvx_core::TabKey::with_target("device", "gone"), std::nullopt},
-        {"protocol_byte", with_protocol("map", std::nullopt, 2), 1},
-        {"protocol_without_plugin", with_protocol("map", std::nullopt, 1), std::nullopt},
-        {"protocol_out_of_range", with_protocol("map", std::nullopt, 9), std::nullopt},
-        {"target_wins_over_protocol", with_protocol("device", "bench", 2), 0},
-        {"application_tab", hvx_core::TabKey::make("tags"), std::nullopt},
+        {"target", halvex::TabKey::with_target("device", "broker"), 1},
+        {"target_nobody_lists", halvex::TabKey::with_target("device", "gone"), std::nullopt},
+        {"protocol_byte", with_protocol("map", std::nullopt, ProtocolKind::Mqtt), 1},
+        {"protocol_without_plugin", with_protocol("map", std::nullopt, ProtocolKind::OpcUa), std::nullopt},
+        {"protocol_out_of_range", with_protocol("map", std::nullopt, ProtocolKind(9)), std::nullopt},
+        {"target_wins_over_protocol", with_protocol("device", "bench", ProtocolKind::Mqtt), 0},
+        {"application_tab", halvex::TabKey::make("tags"), std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(registry.index_for_tab(c.key), c.owner) << c.name;
 }
@@ -247,7 +247,7 @@ TEST(Registry, TagReadingAsksThePlugInOnlyWhileTheConnectionIsUp) {
     EXPECT_EQ(std::get<tag_state::Offline>(*offline).message, "Name of down is not connected");
     testing::Mock::VerifyAndClearExpectations(modbus);
 
-    hvx_core::TagReading reading;
+    halvex::Reading reading;
     reading.value = std::int64_t(42);
     EXPECT_CALL(*modbus, read_tag(testing::_))
         .WillOnce(Return(reading))
@@ -258,23 +258,6 @@ TEST(Registry, TagReadingAsksThePlugInOnlyWhileTheConnectionIsUp) {
     EXPECT_EQ(std::get<std::int64_t>(std::get<Reading>(*got).value), 42);
     EXPECT_EQ(std::get<tag_state::Offline>(*registry.tag_reading(tag("up"))).message, "address refused");
     EXPECT_TRUE(std::holds_alternative<tag_state::NoValueYet>(*registry.tag_reading(tag("up"))));
-}
-
-TEST(Registry, NewConnectionsGoToTheKindsPlugInOrTheOnlyOne) {
-    Built two;
-    two.add("modbus", 0, false);
-    two.add("mqtt", 2, false);
-    Registry registry = Registry::from_entries(std::move(two.entries));
-    EXPECT_EQ(registry.new_connection_plugin(ProtocolKind::Mqtt), 1u);
-    EXPECT_EQ(registry.new_connection_plugin(ProtocolKind::OpcUa), std::nullopt);  // the protocol picker
-    EXPECT_EQ(registry.new_connection_plugin(std::nullopt), std::nullopt);
-
-    Built one;
-    one.add("mqtt", 2, false);
-    Registry single = Registry::from_entries(std::move(one.entries));
-    EXPECT_EQ(single.new_connection_plugin(ProtocolKind::OpcUa), 0u);
-    EXPECT_EQ(single.new_connection_plugin(std::nullopt), 0u);
-    EXPECT_EQ(Registry().new_connection_plugin(std::nullopt), std::nullopt);
 }
 
 TEST(Registry, RevealingAConnectionExpandsItsSiteAndItselfWhenOpen) {

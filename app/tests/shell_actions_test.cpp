@@ -123,7 +123,7 @@ TEST(ShellActions, PluginRequestsBecomeActions) {
     App& app = *shell.app;
     app.requests.push_back(halvex::request::OpenDecoder{"auto", {0x01, 0x0a}});
     app.drain_actions();
-    EXPECT_EQ(app.decoder_input, "01 0A");
+    EXPECT_EQ(app.decoder.input, "01 0A");
     ASSERT_TRUE(app.strip.active());
     EXPECT_EQ(app.strip.active()->key.kind, "decoder");
     EXPECT_EQ(app.active_key->kind, "decoder");  // the context copy follows within the drain

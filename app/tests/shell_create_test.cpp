@@ -37,7 +37,6 @@ TEST(AppCreate, BuildsFromAFactoryListThatHoldsOnlyAMockPlugIn) {
     ASSERT_NE(mock, nullptr);
     EXPECT_EQ(registry.plugin(0), mock);
     EXPECT_FALSE(registry.index_of_kind(ProtocolKind::Modbus)) << "no demo fills the other kinds";
-    EXPECT_EQ(registry.new_connection_plugin(std::nullopt), 0u) << "the only plug-in starts new connections";
 
     tessel_ui::testing::Harness harness({.install_theme = false});
     auto app = frame::App::create(std::move(registry), {}, Settings{}, std::nullopt, harness.ctx(), {});
@@ -47,6 +46,17 @@ TEST(AppCreate, BuildsFromAFactoryListThatHoldsOnlyAMockPlugIn) {
     for (int i = 0; i < 2; ++i) harness.frame_raw([&](tessel_ui::Context& ctx) { app->update(ctx); });
     EXPECT_EQ(app->registry.connections().size(), 1u);
     EXPECT_TRUE(app->expanded.contains("s:hall")) << "the mock's site shows in the explorer";
+
+    // The file chooser reaches the plug-ins through their context once the shell has one.
+    EXPECT_EQ(app->shell_ctx().file_chooser, nullptr);
+    app->file_chooser = [](const FileRequest&) -> FileAnswer { return std::nullopt; };
+    EXPECT_EQ(app->shell_ctx().file_chooser, &app->file_chooser);
+
+    // The only plug-in starts new connections: no protocol picker.
+    EXPECT_CALL(*mock, open_connection(testing::_, testing::Eq(std::nullopt)));
+    app->queue(frame::act::NewConnection{});
+    app->drain_actions();
+    EXPECT_FALSE(app->picker_open);
 }
 
 TEST(AppCreate, ACrashBeatsABrokenProjectOnceThenTheProjectsNoticeShows) {
@@ -77,7 +87,7 @@ TEST(AppCreate, ACrashBeatsABrokenProjectOnceThenTheProjectsNoticeShows) {
     EXPECT_FALSE(first->dark);
     EXPECT_FALSE(harness.ctx().dark()) << "the theme is installed as the settings say";
     EXPECT_EQ(first->expanded, (std::set<std::string, std::less<>>{"s:bench", "s:hall"}));
-    EXPECT_EQ(first->decoder_id, "auto");
+    EXPECT_EQ(first->decoder.id, "auto");
     EXPECT_EQ(first->ready_file, std::nullopt) << "an empty variable counts as unset";
 
     places.ready_variable = (dir / "ready").string();

@@ -22,7 +22,7 @@ TEST(ShellFrame, PluginsRunInFrameOrderAndATickRequestTakesEffectAtTheFrameEnd) 
     ON_CALL(mb, tab_title(_)).WillByDefault(Return(TabTitle{"x", "Bench", false}));
     ON_CALL(mb, tick(_, _)).WillByDefault(Invoke([&](PluginCtx& ctx, tessel_ui::Context&) {
         calls.push_back("tick");
-        if (ctx.active_tab == nullptr) hvx_core::open_tab(ctx.requests, view_of("bench"));
+        if (ctx.active_tab == nullptr) halvex::open_tab(ctx.requests, view_of("bench"));
     }));
     ON_CALL(mb, show_tab(_, _, _)).WillByDefault(Invoke([&](PluginCtx&, const TabKey&, tessel_ui::Ui&) {
         calls.push_back("show_tab");
@@ -46,7 +46,7 @@ TEST(ShellFrame, ATabNobodyCanTitleClosesAndIsAnnouncedOnce) {
     ShellFixture shell{{{ProtocolKind::OpcUa, {}}}};
     auto& ua = *shell.mocks[0];
     TabKey server = TabKey::make("server");
-    server.protocol = 1;
+    server.protocol = ProtocolKind::OpcUa;
     bool titled = true;
     ON_CALL(ua, tab_title(_)).WillByDefault(Invoke([&](const TabKey&) -> std::optional<TabTitle> {
         if (titled) return TabTitle{"x", "Server", false};
@@ -101,9 +101,9 @@ TEST(ShellFrame, GatewayRoundsRunFourTimesASecondAndTellPluginsOnlyOfChanges) {
     int reads_of_second = 0;
     ON_CALL(mb, read_tag(_)).WillByDefault(Invoke([&](const project::ProjectTag& t) {
         if (t.label == "Second with the same id") ++reads_of_second;
-        hvx_core::TagReading r;
+        halvex::Reading r;
         r.value = t.id == "src" ? value : published;
-        return hvx_core::Result<hvx_core::TagReading>(r);
+        return hvx_core::Result<halvex::Reading>(r);
     }));
     int mb_checks = 0, mq_checks = 0;
     std::size_t mq_rows = 99;
@@ -177,7 +177,7 @@ TEST(ShellFrame, ShortcutsBecomeActionsUnlessThePaletteIsOpen) {
     shell.frame();
     EXPECT_TRUE(shell.app->strip.tabs.empty());
 
-    shell.app->palette_open = true;
+    shell.app->palette.open = true;
     const bool side = shell.app->side_visible;
     shell.harness().press_key(tessel_ui::Key::B, tessel_ui::mods::ctrl);
     shell.frame();
@@ -187,7 +187,7 @@ TEST(ShellFrame, ShortcutsBecomeActionsUnlessThePaletteIsOpen) {
     EXPECT_FALSE(shell.app->dark);  // still switches the theme
     shell.harness().press_key(tessel_ui::Key::K, tessel_ui::mods::ctrl);
     shell.frame();
-    EXPECT_FALSE(shell.app->palette_open);
+    EXPECT_FALSE(shell.app->palette.open);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ namespace {
 using namespace halvex;
 using halvex_test::MockProtocol;
 using halvex_test::summary;
-using hvx_core::TabKey;
+using halvex::TabKey;
 using testing::_;
 using testing::NiceMock;
 using testing::Return;
@@ -140,9 +140,9 @@ struct Shell {
         });
         ON_CALL(*modbus, problem_rows()).WillByDefault([] {
             std::vector<ProblemRow> rows(3);
-            rows[0].level = 0;
-            rows[1].level = 2;  // informational
-            rows[2].level = 1;
+            rows[0].level = ProblemLevel::Error;
+            rows[1].level = ProblemLevel::Info;
+            rows[2].level = ProblemLevel::Warning;
             return rows;
         });
         auto mqtt = std::make_unique<NiceMock<MockProtocol>>(ProtocolKind::Mqtt,
@@ -158,7 +158,7 @@ struct Shell {
 
 TEST(TabTitle, ComesFromTheOwnerOrFallsBackToTheKind) {
     Shell shell;
-    auto with_protocol = [](std::string kind, std::uint8_t protocol) {
+    auto with_protocol = [](std::string kind, ProtocolKind protocol) {
         auto k = TabKey::make(std::move(kind));
         k.protocol = protocol;
         return k;
@@ -174,8 +174,8 @@ TEST(TabTitle, ComesFromTheOwnerOrFallsBackToTheKind) {
         {"owner_answers", key("device", "bench", "10"), icons::cpu, "unit 10", true},
         {"owner_forgot_the_tab", key("traffic", "bench"), icons::circle, "traffic", false},
         {"connection_gone", key("device", "gone", "10"), icons::circle, "device", false},
-        {"by_protocol_byte", with_protocol("map", 2), icons::circle, "map", false},
-        {"protocol_not_in_registry", with_protocol("map", 1), icons::circle, "map", false},
+        {"by_protocol_byte", with_protocol("map", ProtocolKind::Mqtt), icons::circle, "map", false},
+        {"protocol_not_in_registry", with_protocol("map", ProtocolKind::OpcUa), icons::circle, "map", false},
         {"tags", key("tags"), icons::tag, "plant-floor.hvx.yaml", false},
         {"decoder", key("decoder"), icons::binary, "Decoder", false},
         {"other_application_kind", key("welcome"), icons::circle, "welcome", false},
@@ -286,7 +286,7 @@ TEST(PaletteRow, BuildsTheRowWithTheConnectionsSwatch) {
     action.connection = "bench";
     action.shortcut = "Ctrl M";
     action.icon = icons::activity;
-    action.flag = 1;
+    action.mono = true;
     auto row = palette_row(shell.registry, action);
     EXPECT_EQ(row.group, "Actions");
     EXPECT_EQ(row.group.data(), intern("Actions").data());
@@ -300,7 +300,7 @@ TEST(PaletteRow, BuildsTheRowWithTheConnectionsSwatch) {
 
     action.connection = "gone";
     action.shortcut.reset();
-    action.flag = 0;
+    action.mono = false;
     row = palette_row(shell.registry, action);
     EXPECT_FALSE(row.swatch);
     EXPECT_FALSE(row.shortcut);

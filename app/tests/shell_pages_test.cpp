@@ -93,12 +93,12 @@ TEST(DecoderPage, TheFirstDrawLoadsTheFirstSampleOnceAndEditingSwitchesToPasted)
     App& app = *shell.app;
     app.open_tab(TabKey::make("decoder"));
     shell.frame();
-    EXPECT_EQ(app.decoder_input, "10 0C");
-    EXPECT_EQ(app.decoder_sample, "MQTT: CONNECT");
+    EXPECT_EQ(app.decoder.input, "10 0C");
+    EXPECT_EQ(app.decoder.sample, "MQTT: CONNECT");
 
-    app.decoder_input.clear();
+    app.decoder.input.clear();
     shell.frame();
-    EXPECT_EQ(app.decoder_input, "");  // an emptied box stays empty
+    EXPECT_EQ(app.decoder.input, "");  // an emptied box stays empty
 }
 
 TEST(HomePage, StartRowsEndWithSearchWithoutSimulators) {
@@ -239,7 +239,7 @@ TEST(SideSections, TheSettingsTextPicksTheSectionAndAnyOtherTextTheExplorer) {
     EXPECT_EQ(app.side_section, halvex::SideSection::Project);
     EXPECT_FALSE(app.side_visible);
     EXPECT_FALSE(app.dark);  // the start options' theme wins over the settings
-    EXPECT_EQ(app.decoder_id, "auto");
+    EXPECT_EQ(app.decoder.id, "auto");
 }
 
 }  // namespace

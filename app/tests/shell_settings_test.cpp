@@ -216,7 +216,7 @@ TEST(FileDialogJob, AJobThreadThatDiesIsReportedOnTheNextFrame) {
     {
         auto [sender, receiver] = hvx_core::channel<frame::JobResult>();
         app.job_rx = std::move(receiver);
-        app.pending_job = 0;
+        app.pending_job = frame::JobKind::OpenProject;
     }  // the sender is gone without an answer
     shell.frame();
     EXPECT_FALSE(app.job_rx);  // so a new job may start

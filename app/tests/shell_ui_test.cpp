@@ -189,18 +189,18 @@ TEST(DecoderPageUi, EditingALoadedSampleSwitchesThePickerToPastedAndKeepsTheMode
         .WillByDefault(Return(std::vector<DecoderSample>{{"c", "CONNECT", {0x10, 0x0c}}}));
     ON_CALL(*shell.mocks[0], decoders()).WillByDefault(Return(std::vector<DecoderInfo>{{"mqtt", "MQTT"}}));
     halvex::frame::App& app = *shell.app;
-    app.decoder_id = "mqtt";
+    app.decoder.id = "mqtt";
     app.open_tab(TabKey::make("decoder"));
     Pointer pointer{shell};
     shell.frame();
-    ASSERT_EQ(app.decoder_sample, "MQTT: CONNECT");
+    ASSERT_EQ(app.decoder.sample, "MQTT: CONNECT");
     pointer.click(shell.harness().rect("decoder-input").centre());
     shell.harness().type_text("0");
     shell.frame();
     shell.frame();
-    EXPECT_EQ(app.decoder_sample, std::nullopt);
-    EXPECT_NE(app.decoder_input, "10 0C");
-    EXPECT_EQ(app.decoder_id, "mqtt");
+    EXPECT_EQ(app.decoder.sample, std::nullopt);
+    EXPECT_NE(app.decoder.input, "10 0C");
+    EXPECT_EQ(app.decoder.id, "mqtt");
 }
 
 }  // namespace

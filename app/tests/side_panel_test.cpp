@@ -24,7 +24,7 @@ ProblemRow problem(std::string title, std::uint8_t level, std::string connection
     ProblemRow row;
     row.connection_id = std::move(connection);
     row.title = std::move(title);
-    row.level = level;
+    row.level = ProblemLevel(level);
     row.target = nav::Section{SideSection::Problems};
     return row;
 }

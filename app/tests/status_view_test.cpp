@@ -110,10 +110,10 @@ protected:
     static ProblemRow problem(std::uint8_t level) {
         ProblemRow p;
         p.title = "Timeout";
-        p.level = level;
+        p.level = ProblemLevel(level);
         return p;
     }
-    frame::StatusBarModel model(std::optional<hvx_core::TabKey> key) {
+    frame::StatusBarModel model(std::optional<halvex::TabKey> key) {
         tabs = {};
         if (key) tabs.open_tab(*key, true);
         return frame::status_bar_model(registry, tabs, "plant-floor.hvx.yaml", true);
@@ -148,7 +148,7 @@ TEST_F(StatusModel, AConnectionTabShowsItsIdentityItemsBadgeAndNotation) {
                                                     item("Unit 1", StatusPlace::Left, Tone::None, "unit"),
                                                     item("12 req/s", StatusPlace::Right, Tone::Good),
                                                     item("0.4% errors", StatusPlace::Right, Tone::Warning, "stats")}));
-    const frame::StatusBarModel m = model(hvx_core::TabKey::with_target("device", "pump"));
+    const frame::StatusBarModel m = model(halvex::TabKey::with_target("device", "pump"));
     EXPECT_EQ(labels(m), (std::vector<std::string>{"Name of pump", "1 of 2 connected", "Unit 1", "1 problem",
                                                    "Live plant: writes ask for the name", "|", "12 req/s",
                                                    "0.4% errors", "PLC"}));
@@ -181,23 +181,23 @@ TEST_F(StatusModel, ReadOnlyWinsOverLivePlantAndALiveLabelCompletesTheBadge) {
     mb->listed[0].read_only = true;
     mb->listed[1].live_plant = true;
     registry.merge_connections();
-    EXPECT_EQ(labels(model(hvx_core::TabKey::with_target("device", "pump")))[3], "Read-only");
+    EXPECT_EQ(labels(model(halvex::TabKey::with_target("device", "pump")))[3], "Read-only");
     ON_CALL(*mb, status_bar(_, _))
         .WillByDefault(Return(std::vector<StatusSegment>{item("type the name", StatusPlace::LiveLabel)}));
-    EXPECT_EQ(labels(model(hvx_core::TabKey::with_target("device", "press")))[3], "Live plant: type the name");
+    EXPECT_EQ(labels(model(halvex::TabKey::with_target("device", "press")))[3], "Live plant: type the name");
 }
 
 TEST_F(StatusModel, AProtocolTabWithoutConnectionShowsTheWorkspaceAndThatProtocolsNotation) {
     EXPECT_CALL(*mb, status_bar(_, _)).Times(0);
-    hvx_core::TabKey key = hvx_core::TabKey::make("bus");
-    key.protocol = 0;
+    halvex::TabKey key = halvex::TabKey::make("bus");
+    key.protocol = ProtocolKind::Modbus;
     const frame::StatusBarModel m = model(key);
     EXPECT_EQ(m.segments[0].text, "Workspace");
     EXPECT_EQ(m.segments.back().text, "PLC");
     EXPECT_EQ(m.plugin, 0u);
 
     // A connection nobody lists: the workspace, no items and no notation.
-    const frame::StatusBarModel gone = model(hvx_core::TabKey::with_target("device", "gone"));
+    const frame::StatusBarModel gone = model(halvex::TabKey::with_target("device", "gone"));
     EXPECT_EQ(gone.segments[0].text, "Workspace");
     EXPECT_FALSE(gone.notation);
     EXPECT_FALSE(gone.plugin);

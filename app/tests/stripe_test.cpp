@@ -87,7 +87,7 @@ TEST(Stripe, TheTransferMenuStartsAnImportOrAnExport) {
     ASSERT_TRUE(h.item("Export connections…"));
     h.click(h.rect("Export connections…").centre(), body);
     ASSERT_EQ(out.size(), 1u);
-    EXPECT_EQ(std::get<intent::TransferConnections>(out[0].value).direction, 2);
+    EXPECT_EQ(std::get<intent::TransferConnections>(out[0].value).step, intent::TransferConnections::Step::Export);
 }
 
 }  // namespace

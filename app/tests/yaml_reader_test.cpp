@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <variant>
 
 namespace {
 
@@ -185,20 +187,32 @@ TEST(ReadDocument, KeepsNulInsideDoubleQuotes) {
 
 TEST(ReadDocument, ErrorsCarryTheirKindAndLine) {
     using halvex::project::yaml::ProjectError;
-    auto tab = halvex::project::yaml::read_document("a: 1\n\n\tb: 2");
-    ASSERT_FALSE(tab);
-    EXPECT_TRUE(std::holds_alternative<ProjectError::Syntax>(tab.error().detail));
-    EXPECT_EQ(tab.error().line(), 3u);
-    auto anchor = halvex::project::yaml::read_document("a: 1\nb: 2\nc: &x 3");
-    ASSERT_FALSE(anchor);
-    ASSERT_TRUE(std::holds_alternative<ProjectError::Unsupported>(anchor.error().detail));
-    EXPECT_EQ(std::get<ProjectError::Unsupported>(anchor.error().detail).what, "an anchor");
-    EXPECT_EQ(anchor.error().line(), 3u);
+    struct Case {
+        const char* text;
+        std::size_t line;
+        const char* unsupported;  // what is not supported; none for a syntax error
+    };
+    const Case cases[] = {
+        {"a: 1\n\n\tb: 2", 3, nullptr},
+        {"a: 1\nb: 2\nc: &x 3", 3, "an anchor"},
+        {"k: [a, *b]", 1, "an alias"},
+    };
+    for (const auto& c : cases) {
+        auto got = halvex::project::yaml::read_document(c.text);
+        ASSERT_FALSE(got) << c.text;
+        EXPECT_EQ(got.error().line(), c.line) << c.text;
+        if (!c.unsupported) {
+            EXPECT_TRUE(std::holds_alternative<ProjectError::Syntax>(got.error().detail)) << c.text;
+            continue;
+        }
+        ASSERT_TRUE(std::holds_alternative<ProjectError::Unsupported>(got.error().detail)) << c.text;
+        EXPECT_EQ(std::get<ProjectError::Unsupported>(got.error().detail).what, c.unsupported) << c.text;
+    }
 }
 
 TEST(ReadLines, CountsEveryLineAndStripsIndentationAndComments) {
-    auto lines = halvex::project::yaml::read_lines("# head\n\na:   x  # c\n    - b\t\n");
-    ASSERT_TRUE(lines) << lines.error().display();
+    auto lines = hvx_core::yaml::read_lines("# head\n\na:   x  # c\n    - b\t\n");
+    ASSERT_TRUE(lines);
     ASSERT_EQ(lines->size(), 2u);
     EXPECT_EQ((*lines)[0].text, "a:   x");
     EXPECT_EQ((*lines)[0].number, 3u);
@@ -209,10 +223,8 @@ TEST(ReadLines, CountsEveryLineAndStripsIndentationAndComments) {
 }
 
 TEST(IsItemLine, NeedsADashAloneOrFollowedByASpace) {
-    EXPECT_TRUE(halvex::project::yaml::is_item_line("-"));
-    EXPECT_TRUE(halvex::project::yaml::is_item_line("- a"));
-    EXPECT_FALSE(halvex::project::yaml::is_item_line("-a"));
-    EXPECT_FALSE(halvex::project::yaml::is_item_line("--"));
+    const std::pair<const char*, bool> cases[] = {{"-", true}, {"- a", true}, {"-a", false}, {"--", false}};
+    for (const auto& [text, item] : cases) EXPECT_EQ(hvx_core::yaml::is_sequence_item(text), item) << text;
 }
 
 }  // namespace

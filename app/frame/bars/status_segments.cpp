@@ -185,7 +185,7 @@ StatusBarModel status_bar_model(const Registry& registry, const model::TabStrip&
         if (tab->key.target)
             in.plugin = registry.index_of_connection(*tab->key.target);
         else if (tab->key.protocol)
-            in.plugin = registry.index_of_kind_byte(*tab->key.protocol);
+            in.plugin = registry.index_of_kind(*tab->key.protocol);
         if (Protocol* plugin = in.plugin ? registry.plugin(*in.plugin) : nullptr) {
             if (active) in.info = model::status_info(plugin->status_bar(&*active, tab->key));
             notation = plugin->notation_options();

@@ -11,9 +11,6 @@
 #include <tessel_ui/widgets/caption.hpp>
 #include <tessel_ui/widgets/checkbox.hpp>
 #include <tessel_ui/widgets/menu_item.hpp>
-#include <tessel_ui/widgets/seg.hpp>
-
-#include <imgui.h>
 
 #include <algorithm>
 #include <vector>
@@ -29,10 +26,9 @@ using tessel_ui::Ui;
 
 namespace {
 
-tessel_ui::Response label(Ui& row, std::string_view text, Colour colour, tessel_ui::Sense sense = tessel_ui::Sense::Hover,
-                          std::string_view id = {}) {
+tessel_ui::Response label(Ui& row, std::string_view text, Colour colour) {
     const auto galley = row.fonts().layout(TextJob::simple(text, FontId::proportional(12), colour));
-    const auto r = id.empty() ? row.allocate(galley->size, sense) : row.allocate(galley->size, sense, id);
+    const auto r = row.allocate(galley->size, tessel_ui::Sense::Hover);
     row.painter().galley_in(r.rect.min, *galley, colour);
     return r;
 }
@@ -50,21 +46,6 @@ bool discover_entries(Ui& menu, const Registry& registry, DiscoveryPick& pick) {
             pick = std::pair(i, std::move(action->command));
     }
     return any;
-}
-
-void discover_hint(Ui& ui, const Registry& registry, DiscoveryPick& pick) {
-    ui.horizontal([&](Ui& row) {
-        row.set_spacing({4, 0});
-        const auto& c = row.colours();
-        const auto box = row.allocate({12, 12}, tessel_ui::Sense::Hover);
-        row.painter().glyph(box.rect.centre(), 12, icons::radar, c.text_muted);
-        label(row, "Not sure?", c.text_muted);
-        const auto link = label(row, "Discover", c.link, tessel_ui::Sense::Click, "discover-hint");
-        if (link.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-        tessel_ui::popup::menu_below(row, link, tessel_ui::popup::menu_gap, tessel_ui::popup::frame(c),
-                                     [&](Ui& menu) { discover_entries(menu, registry, pick); });
-        label(row, "serial ports, OPC UA servers and MQTT brokers on this network.", c.text_muted);
-    });
 }
 
 std::string exported_text(std::size_t count) {
@@ -110,22 +91,6 @@ void import_select_all(Ui& ui, std::span<const ImportEntry> entries, std::set<st
             toggle_select_all(entries, selection);
         label(row, std::to_string(selection.size()) + " of " + std::to_string(entries.size()) + " selected",
               row.colours().text_secondary);
-    });
-}
-
-void demo_protocol_choice(Ui& ui, bool locked, std::uint8_t& kind) {
-    ui.horizontal([&](Ui& row) {
-        row.set_spacing({10, 0});
-        label(row, "Protocol", row.colours().text_secondary);
-        std::vector<widgets::seg::Segment<std::uint8_t>> segments;
-        for (std::uint8_t k = 0; k < protocol_kind_count; ++k) {
-            widgets::seg::Segment<std::uint8_t> segment;
-            segment.label = std::string(protocol_name(ProtocolKind(k)));
-            segment.value = k;
-            segment.enabled = !locked;
-            segments.push_back(std::move(segment));
-        }
-        widgets::seg::show<std::uint8_t>(row, segments, kind);
     });
 }
 

@@ -24,10 +24,6 @@ namespace halvex::frame {
 // The plug-in and the target of the discovery action the user picked.
 using DiscoveryPick = std::optional<std::pair<std::size_t, NavTarget>>;
 
-// "Not sure? Discover serial ports, OPC UA servers and MQTT brokers on this network." with
-// "Discover" opening a menu of every plug-in's discovery action; a choice replaces `pick`.
-void discover_hint(tessel_ui::Ui& ui, const Registry& registry, DiscoveryPick& pick);
-
 // The rows of a Discover menu: a "Discover" caption, then one row per plug-in with a discovery
 // action; a choice replaces `pick`. Returns whether any plug-in has such an action.
 bool discover_entries(tessel_ui::Ui& menu, const Registry& registry, DiscoveryPick& pick);
@@ -59,9 +55,5 @@ void toggle_select_all(std::span<const ImportEntry> entries, std::set<std::size_
 
 // The "Select all" check box and "{} of {} selected".
 void import_select_all(tessel_ui::Ui& ui, std::span<const ImportEntry> entries, std::set<std::size_t>& selection);
-
-// "Protocol" and a segmented choice of Modbus, OPC UA and MQTT (kinds 0, 1, 2), disabled while
-// `locked`.
-void demo_protocol_choice(tessel_ui::Ui& ui, bool locked, std::uint8_t& kind);
 
 }  // namespace halvex::frame

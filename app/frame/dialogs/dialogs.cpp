@@ -32,7 +32,7 @@ void App::show_dialogs(tessel_ui::Context& ctx) {
             plugin->show_dialogs(shell, ui);
         }
         protocol_picker(*this, ui);
-        if (palette_open) palette(*this, ui);
+        if (palette.open) frame::palette(palette, registry, actions, ui);
     }
     ImGui::End();
     ImGui::PopStyleVar();

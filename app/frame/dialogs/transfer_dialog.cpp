@@ -95,8 +95,8 @@ void show_transfer_dialog(App& app, tessel_ui::Context& ctx) {
             close_button.label = "Close";
             if (tessel_ui::widgets::button(footer, close_button).clicked_or_activated()) close_clicked = true;
         });
-    if (export_clicked && !busy) start_job(app, job_kind::export_connections);
-    if (choose_clicked && !busy) start_job(app, job_kind::import_connections);
+    if (export_clicked && !busy) start_job(app, JobKind::ExportConnections);
+    if (choose_clicked && !busy) start_job(app, JobKind::ImportConnections);
     if (import_clicked && dialog.preview) {
         PluginCtx ctx = app.shell_ctx();
         dialog.report = import_selected(app.registry, ctx, *dialog.preview);

@@ -21,7 +21,7 @@ void App::central_page(tessel_ui::Ui& ui) {
         return;
     }
     if (key.protocol) {
-        if (const auto index = registry.index_of_kind_byte(*key.protocol)) {
+        if (const auto index = registry.index_of_kind(*key.protocol)) {
             PluginCtx ctx = shell_ctx();
             registry.plugin(*index)->show_tab(ctx, key, ui);
         }

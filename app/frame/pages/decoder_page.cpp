@@ -81,17 +81,17 @@ void App::decoder_page(tessel_ui::Ui& ui) {
     const std::vector<DecoderMode> modes = decoder_modes(registry);
     const std::vector<LabelledSample> samples = all_decoder_samples(registry);
 
-    if (!decoder_seeded) {
-        decoder_seeded = true;
-        if (decoder_input.empty() && !samples.empty()) {
-            decoder_input = display::hex_with_spaces(samples.front().bytes);
-            decoder_sample = samples.front().label;
+    if (!decoder.seeded) {
+        decoder.seeded = true;
+        if (decoder.input.empty() && !samples.empty()) {
+            decoder.input = display::hex_with_spaces(samples.front().bytes);
+            decoder.sample = samples.front().label;
         }
     }
 
     std::size_t mode_index = 0;
     for (std::size_t i = 0; i < modes.size(); ++i)
-        if (modes[i].id == decoder_id) {
+        if (modes[i].id == decoder.id) {
             mode_index = i;
             break;
         }
@@ -99,9 +99,9 @@ void App::decoder_page(tessel_ui::Ui& ui) {
     for (const LabelledSample& s : samples) choices.push_back(s.label);
     choices.emplace_back(pasted);
     std::size_t chosen = choices.size() - 1;
-    if (decoder_sample && !decoder_sample->empty())
+    if (decoder.sample && !decoder.sample->empty())
         for (std::size_t i = 0; i < samples.size(); ++i)
-            if (samples[i].label == *decoder_sample) {
+            if (samples[i].label == *decoder.sample) {
                 chosen = i;
                 break;
             }
@@ -122,12 +122,12 @@ void App::decoder_page(tessel_ui::Ui& ui) {
             }
             std::size_t current = mode_index;
             tessel_ui::widgets::seg::show<std::size_t>(row, segments, current);
-            if (current != mode_index && current < modes.size()) decoder_id = modes[current].id;
+            if (current != mode_index && current < modes.size()) decoder.id = modes[current].id;
             std::size_t picked = chosen;
             if (tessel_ui::widgets::select(row, "sample", std::span<const std::string>(choices), picked, sample_width) &&
                 picked < samples.size()) {
-                decoder_input = display::hex_with_spaces(samples[picked].bytes);
-                decoder_sample = samples[picked].label;
+                decoder.input = display::hex_with_spaces(samples[picked].bytes);
+                decoder.sample = samples[picked].label;
             }
         });
     });
@@ -135,8 +135,8 @@ void App::decoder_page(tessel_ui::Ui& ui) {
                        tessel_ui::Stroke{1, c.border});
     ui.advance({page.width(), top_bar_height});
 
-    const std::vector<std::uint8_t> bytes = hvx_core::hex::parse_pasted(decoder_input);
-    const auto detected = detect_decoder(registry, modes, decoder_id, bytes);
+    const std::vector<std::uint8_t> bytes = hvx_core::hex::parse_pasted(decoder.input);
+    const auto detected = detect_decoder(registry, modes, decoder.id, bytes);
 
     ui.add_space(8);
     tessel_ui::Ui box = ui.horizontal([&](tessel_ui::Ui& row) {
@@ -144,10 +144,10 @@ void App::decoder_page(tessel_ui::Ui& ui) {
         row.vertical([&](tessel_ui::Ui& col) {
             col.set_spacing({0, 4});
             const tessel_ui::Response field =
-                tessel_ui::widgets::text_area(col, "decoder-input", decoder_input,
+                tessel_ui::widgets::text_area(col, "decoder-input", decoder.input,
                                               "Paste hex: a Modbus frame, an OPC UA chunk or an MQTT packet",
                                               page.width() - 24, paste_height, true);
-            if (field.changed) decoder_sample.reset();
+            if (field.changed) decoder.sample.reset();
             std::optional<std::string_view> label;
             if (detected)
                 for (const DecoderMode& m : modes)
@@ -155,8 +155,8 @@ void App::decoder_page(tessel_ui::Ui& ui) {
                         label = m.label;
                         break;
                     }
-            const std::vector<std::uint8_t> now = hvx_core::hex::parse_pasted(decoder_input);
-            tessel_ui::widgets::paragraph(col, decoder_status(now.size(), decoder_id == "auto", label),
+            const std::vector<std::uint8_t> now = hvx_core::hex::parse_pasted(decoder.input);
+            tessel_ui::widgets::paragraph(col, decoder_status(now.size(), decoder.id == "auto", label),
                                           tessel_ui::FontId::proportional(11), c.text_muted);
         });
     });

@@ -25,20 +25,11 @@ constexpr Glyph feature_guard = "\xee\x84\x8b";  // U+E10B
 constexpr Glyph feature_files = "\xee\x83\xa3";  // U+E0E3
 }  // namespace
 
-std::string_view protocol_tag(ProtocolKind kind) {
-    switch (kind) {
-        case ProtocolKind::Modbus: return "MB";
-        case ProtocolKind::OpcUa: return "UA";
-        case ProtocolKind::Mqtt: return "MQ";
-    }
-    return "";
-}
-
 std::vector<StartRow> start_rows(const Registry& registry) {
     std::vector<StartRow> rows;
     rows.push_back({"New connection", {act::NewConnection{}}, icons::plus, "Ctrl N"});
     rows.push_back({"Open a project", {act::OpenProject{}}, icons::folder_open, "Ctrl O"});
-    rows.push_back({"Watch tags live", {act::OpenTags{std::nullopt, 0}}, icons::tag, std::nullopt});
+    rows.push_back({"Watch tags live", {act::OpenTags{}}, icons::tag, std::nullopt});
     for (auto& [plugin, action] : registry.address_actions()) {
         std::optional<std::string_view> keys;
         if (action.shortcut) keys = intern(*action.shortcut);
@@ -66,7 +57,7 @@ std::vector<ConnectRow> connect_rows(const Registry& registry, const project::Pr
             if (c.kind != kind || taken == connections_per_kind) continue;
             ++taken;
             rows.push_back({c.id, parse_hex_colour(c.color), c.initials, c.name,
-                            fmt::format("{} \u00b7 {}", protocol_tag(kind), project::site_name(project.sites, c.site)), {}});
+                            fmt::format("{} \u00b7 {}", protocol_code(kind), project::site_name(project.sites, c.site)), {}});
         }
     }
     if (!rows.empty())

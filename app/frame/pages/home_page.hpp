@@ -39,7 +39,4 @@ std::vector<StartRow> start_rows(const Registry& registry);
 // the row "All {n} connections".
 std::vector<ConnectRow> connect_rows(const Registry& registry, const project::Project& project);
 
-// "MB", "UA", "MQ".
-std::string_view protocol_tag(ProtocolKind kind);
-
 }  // namespace halvex::frame

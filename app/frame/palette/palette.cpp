@@ -21,8 +21,8 @@ void refresh_palette(App& app) {
     in.recording = app.recording.has_value();
     in.dark = app.dark;
     PaletteEntries entries = palette_entries(in);
-    app.palette_rows = std::move(entries.rows);
-    app.palette_actions = std::move(entries.actions);
+    app.palette.rows = std::move(entries.rows);
+    app.palette.actions = std::move(entries.actions);
 }
 
 namespace {
@@ -41,17 +41,17 @@ widget::Palette configured() {
 }
 
 // The widget's items from the snapshot; a connection's entry shows the connection's letter tile.
-std::vector<widget::PaletteItem> items_of(const App& app) {
+std::vector<widget::PaletteItem> items_of(const PaletteState& state, const Registry& registry) {
     std::vector<widget::PaletteItem> items;
-    items.reserve(app.palette_rows.size());
-    for (std::size_t i = 0; i < app.palette_rows.size(); ++i) {
-        const PaletteRow& row = app.palette_rows[i];
+    items.reserve(state.rows.size());
+    for (std::size_t i = 0; i < state.rows.size(); ++i) {
+        const PaletteRow& row = state.rows[i];
         widget::PaletteItem item(std::string(row.group), std::string(row.glyph), row.title, row.subtitle,
                                  row.shortcut ? std::string(*row.shortcut) : std::string());
         if (row.swatch) item.dot = tessel_ui::Colour::argb(*row.swatch);
         item.mono = row.title_flag;
-        if (i < app.palette_actions.size())
-            if (const std::optional<ConnectionChip> chip = entry_chip(app.registry, app.palette_actions[i]))
+        if (i < state.actions.size())
+            if (const std::optional<ConnectionChip> chip = entry_chip(registry, state.actions[i]))
                 item.marker = widget::Marker{tessel_ui::Colour::argb(chip->colour), chip->initials};
         items.push_back(std::move(item));
     }
@@ -60,7 +60,7 @@ std::vector<widget::PaletteItem> items_of(const App& app) {
 
 }  // namespace
 
-void palette(App& app, tessel_ui::Ui& ui) {
+void palette(PaletteState& state, const Registry& registry, std::vector<AppAction>& out, tessel_ui::Ui& ui) {
     tessel_ui::Context& ctx = ui.ctx();
     tessel_ui::Memory& memory = ctx.memory();
     widget::Palette* record = memory.get<widget::Palette>(palette_memory);
@@ -68,16 +68,16 @@ void palette(App& app, tessel_ui::Ui& ui) {
         memory.put(palette_memory, configured());
         record = memory.get<widget::Palette>(palette_memory);
     }
-    if (app.palette_focus || !record->open) {
+    if (state.focus || !record->open) {
         // A fresh opening: the new snapshot, the query it opened with, the first row.
-        record->open_with(items_of(app), app.palette_query);
-        app.palette_focus = false;
+        record->open_with(items_of(state, registry), state.query);
+        state.focus = false;
     }
     const std::optional<std::size_t> chosen = widget::show(ctx, *record);
-    app.palette_query = record->query;
-    app.palette_selected = record->selected;
-    if (!record->open) app.queue(act::TogglePalette{});  // closed by Escape, the backdrop or a choice
-    if (chosen && *chosen < app.palette_actions.size()) app.queue(app.palette_actions[*chosen]);
+    state.query = record->query;
+    state.selected = record->selected;
+    if (!record->open) out.push_back(act::TogglePalette{});  // closed by Escape, the backdrop or a choice
+    if (chosen && *chosen < state.actions.size()) out.push_back(state.actions[*chosen]);
 }
 
 }  // namespace halvex::frame

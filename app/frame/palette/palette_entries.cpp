@@ -46,13 +46,13 @@ PaletteEntries palette_entries(const PaletteInputs& in) {
 
     // 1. The shell's commands.
     add(entry("Actions", icons::plus, "New connection…", {}, "Ctrl N"), act::NewConnection{std::nullopt});
-    add(entry("Actions", icons::tag, "Open the project's tags", file_name), act::OpenTags{std::nullopt, 0});
+    add(entry("Actions", icons::tag, "Open the project's tags", file_name), act::OpenTags{});
     add(entry("Actions", icons::binary, "Decode a frame, chunk or packet"),
-        act::OpenTab{hvx_core::TabKey::make("decoder")});
+        act::OpenTab{halvex::TabKey::make("decoder")});
     add(entry("Actions", icons::tag, "Add tag…"), act::AddTag{std::nullopt});
     add(entry("Actions", icons::git_merge, "Add pair…"), act::AddPair{std::nullopt});
     add(entry("Actions", icons::folder_plus, "New site…"), act::SitePrompt{std::nullopt});
-    add(entry("Actions", icons::arrow_left_right, "Import and export connections…"), act::TransferConnections{0});
+    add(entry("Actions", icons::arrow_left_right, "Import and export connections…"), act::TransferConnections{});
 
     // 2. Recording.
     if (in.active)
@@ -98,7 +98,9 @@ PaletteEntries palette_entries(const PaletteInputs& in) {
 
     // 8. Problems, most severe first.
     for (auto& [plugin, problem] : sorted_problems(registry)) {
-        const Glyph glyph = problem.level == 0 ? icons::x_circle : problem.level == 1 ? icons::alert_triangle : icons::info;
+        const Glyph glyph = problem.level == ProblemLevel::Error     ? icons::x_circle
+                            : problem.level == ProblemLevel::Warning ? icons::alert_triangle
+                                                                      : icons::info;
         const ConnectionSummary* summary =
             registry.index_of_connection(problem.connection_id) ? registry.summary(problem.connection_id) : nullptr;
         ProtocolAction action = entry("Problems", glyph, problem_title(problem),
@@ -121,8 +123,8 @@ PaletteEntries palette_entries(const PaletteInputs& in) {
         ProtocolAction action = entry("Tags", icons::tag, tp.tag->label,
                                       ::fmt::format("{} · {}", summary->name, plugin->address_text(*tp.tag)));
         action.connection = tp.tag->connection;
-        action.flag = 1;
-        add(action, act::OpenTags{tp.tag->id, 0});
+        action.mono = true;
+        add(action, act::OpenTags{tp.tag->id});
     }
 
     // 11. The plug-ins' other groups.

@@ -66,7 +66,7 @@ void tag_rows(tessel_ui::Ui& ui, const ExplorerInput& in, Intents& out) {
         row.query = in.query;
         row.parts = detail;
         row.depth = 1;
-        if (tree::show(ui, row).row.clicked_or_activated()) out.push_back(intent::OpenTags{hit.id, 0});
+        if (tree::show(ui, row).row.clicked_or_activated()) out.push_back(intent::OpenTags{hit.id});
     }
 }
 

@@ -10,15 +10,6 @@ using hvx_core::unicode::folded_contains;
 
 std::string search_query(std::string_view typed) { return hvx_core::unicode::fold(hvx_core::unicode::trim(typed)); }
 
-std::string_view protocol_code(ProtocolKind kind) {
-    switch (kind) {
-        case ProtocolKind::Modbus: return "MB";
-        case ProtocolKind::OpcUa: return "UA";
-        case ProtocolKind::Mqtt: break;
-    }
-    return "MQ";
-}
-
 bool connection_items_match(const Registry& registry, const ConnectionSummary& connection, std::string_view query) {
     if (query.empty()) return false;
     Protocol* plugin = registry.by_connection(connection.id);

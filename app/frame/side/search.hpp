@@ -21,9 +21,6 @@ namespace halvex::frame {
 // empty result means there is no search.
 std::string search_query(std::string_view typed);
 
-// "MB", "UA", "MQ": the short protocol tag of connection rows and menus.
-std::string_view protocol_code(ProtocolKind kind);
-
 // Whether one of the connection's own items matches the search text, by its plug-in's rules. An
 // empty search, or a connection no plug-in lists, gives false; a connection that is not up is asked
 // about only when its plug-in counts it as open.

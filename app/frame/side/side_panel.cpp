@@ -67,7 +67,7 @@ void project_tree(Ui& ui, const SideInput& in, std::string_view tag_count, std::
             row.label = document.title;
             row.parts = document.note.empty() ? std::span<const tree::TreePart>() : std::span(note);
             row.depth = 1;
-            if (const auto* tab = std::get_if<hvx_core::OpenTab>(&document.target))
+            if (const auto* tab = std::get_if<halvex::OpenTab>(&document.target))
                 row.selected = in.active && TabKey::matches(in.active, tab->key);
             if (tree::show(ui, row).row.clicked_or_activated()) out.push_back(intent::Navigate{plugin, document.target});
         }
@@ -175,8 +175,9 @@ void problems_section(Ui& ui, const SideInput& in, Intents& out) {
             const ConnectionSummary* summary = in.registry->summary(problem.connection_id);
             const bool listed = summary && in.registry->index_of_connection(problem.connection_id);
             ListRow row;
-            row.glyph = problem.level == 0 ? icons::x_circle : problem.level == 1 ? icons::alert_triangle : icons::info;
-            row.glyph_colour = problem.level == 0 ? c.bad : problem.level == 1 ? c.warn : c.text_muted;
+            const bool error = problem.level == ProblemLevel::Error, warning = problem.level == ProblemLevel::Warning;
+            row.glyph = error ? icons::x_circle : warning ? icons::alert_triangle : icons::info;
+            row.glyph_colour = error ? c.bad : warning ? c.warn : c.text_muted;
             row.title = problem.title;
             row.subtitle = listed ? std::string_view(summary->name) : std::string_view(problem.connection_id);
             if (listed) row.chip = Colour::argb(parse_hex_colour(summary->color));

@@ -86,9 +86,9 @@ void stripe(tessel_ui::Ui& ui, const Rect& area, bool side_visible, SideSection 
     tessel_ui::popup::menu_below(ui, transfer, tessel_ui::popup::menu_gap, tessel_ui::popup::frame(c), [&](tessel_ui::Ui& menu) {
         tessel_ui::widgets::caption(menu, "Connections");
         if (tessel_ui::popup::chosen(tessel_ui::widgets::menu_item(menu, icons::upload, "Import connections…", std::nullopt, false, true, 2)))
-            out.push_back(intent::TransferConnections{1});
+            out.push_back(intent::TransferConnections{intent::TransferConnections::Step::Import});
         if (tessel_ui::popup::chosen(tessel_ui::widgets::menu_item(menu, icons::download, "Export connections…", std::nullopt, false, true, 2)))
-            out.push_back(intent::TransferConnections{2});
+            out.push_back(intent::TransferConnections{intent::TransferConnections::Step::Export});
     });
     ImGui::PopID();
 }

@@ -5,7 +5,7 @@
 #include <halvex/project_records.hpp>
 #include <halvex/tag_reading.hpp>
 
-#include <hvx_core/compare_values.hpp>
+#include <halvex/compare_values.hpp>
 
 #include <cstddef>
 #include <optional>
@@ -29,7 +29,7 @@ struct GatewayPairRow {
     std::string via;
     ResolvedTag source_tag;
     ResolvedTag published_tag;
-    hvx_core::Comparison comparison;
+    halvex::Comparison comparison;
 };
 
 }  // namespace halvex

@@ -3,11 +3,12 @@
 // and the application applies them in push order after the call sites of the frame have returned.
 #pragma once
 
+#include <halvex/file_chooser.hpp>
 #include <halvex/project_records.hpp>
 #include <halvex/records.hpp>
 
 #include <hvx_core/secret_store.hpp>
-#include <hvx_core/tab_key.hpp>
+#include <halvex/tab_key.hpp>
 
 #include <cmath>
 #include <cstdint>
@@ -62,7 +63,7 @@ struct RevealConnection {
 
 // In this order. OpenTab activates an open tab whose key matches instead of opening a second one.
 using PluginRequest =
-    std::variant<hvx_core::OpenTab, request::CloseTabsOf, request::ShowToast, request::ShowSide,
+    std::variant<halvex::OpenTab, request::CloseTabsOf, request::ShowToast, request::ShowSide,
                  request::BrowseConnection, request::OpenDecoder, request::NewConnection, request::ToggleRecording,
                  request::RevealConnection>;
 
@@ -74,12 +75,15 @@ struct PluginCtx {
     std::span<const std::string> connection_ids;  // every id of the merged connection list, in order
     std::span<const project::ProjectTag> tags;    // the open project's tags
     std::vector<PluginRequest>& requests;         // append only
-    const hvx_core::TabKey* active_tab = nullptr;  // as it was when the queue was last applied
+    const halvex::TabKey* active_tab = nullptr;  // as it was when the queue was last applied
     std::uint64_t now_ms = 0;                      // wall clock at the frame's start; 0 before the epoch
     const std::string* recording = nullptr;        // the connection being recorded
     hvx_core::SecretStore& secrets;                // the process-wide store
     const std::filesystem::path* project_dir = nullptr;  // the project file's folder; none without a file
     bool narrow = false;                                 // the window's content is narrower than 960 points
+    // The desktop's file chooser; none where the shell has none (tests). A plug-in copies it into
+    // the worker that runs a dialog.
+    const FileChooser* file_chooser = nullptr;
 
     void request(PluginRequest r) const { requests.push_back(std::move(r)); }
 };

@@ -24,9 +24,9 @@
 #include <halvex/project_records.hpp>
 #include <halvex/records.hpp>
 
-#include <hvx_core/compare_values.hpp>
+#include <halvex/compare_values.hpp>
 #include <hvx_core/result.hpp>
-#include <hvx_core/tab_key.hpp>
+#include <halvex/tab_key.hpp>
 
 #include <cstdint>
 #include <optional>
@@ -153,7 +153,7 @@ public:
                              tessel_ui::Ui& ui) = 0;
     // 41. The tag's current reading, or why there is none (shown as the tag's offline text; an empty
     // text means the protocol has no value for it yet). Asked only while the tag's connection is up.
-    virtual hvx_core::Result<hvx_core::TagReading> read_tag(const project::ProjectTag& tag) = 0;
+    virtual hvx_core::Result<halvex::Reading> read_tag(const project::ProjectTag& tag) = 0;
     // 42. The tag's address as the user reads it, in the current notation; empty when it has none.
     virtual std::string address_text(const project::ProjectTag& tag) = 0;
     // 43. Ready-made tags for the connection's addressable items (the tag editor's list).
@@ -168,7 +168,7 @@ public:
     virtual std::optional<SourceView> describe_address(const project::ProjectTag& /*tag*/) { return std::nullopt; }
     // 46. Writes a value to the tag's address.
     virtual hvx_core::Status write_tag(PluginCtx& /*ctx*/, const project::ProjectTag& /*tag*/,
-                                       const hvx_core::TagValue& /*value*/) {
+                                       const halvex::TagValue& /*value*/) {
         return hvx_core::fail(std::string(cannot_write_tag));
     }
     // 47. Reads or writes any address ("Read or write a Modbus address…").

@@ -2,49 +2,26 @@
 
 #include <tessel_ui/icons.hpp>
 
+#include <utility>
+
 namespace halvex {
 
 namespace icons = tessel_ui::icons;
 
-std::optional<ProtocolKind> kind_from_byte(std::uint8_t byte) {
-    if (byte >= protocol_kind_count) return std::nullopt;
-    return ProtocolKind(byte);
-}
+namespace {
 
-std::string_view kind_text(ProtocolKind kind) {
-    switch (kind) {
-        case ProtocolKind::Modbus: return "modbus";
-        case ProtocolKind::OpcUa: return "opcua";
-        case ProtocolKind::Mqtt: return "mqtt";
-    }
-    return "";
-}
+constexpr ProtocolInfo protocols[protocol_kind_count] = {
+    {"MB", "modbus", "Modbus", icons::activity, "RTU, TCP and RTU over TCP"},
+    {"UA", "opcua", "OPC UA", icons::share_2, "opc.tcp, security policies, subscriptions, history, alarms"},
+    {"MQ", "mqtt", "MQTT", icons::radio_tower, "3.1.1 and 5, TLS, Sparkplug B"},
+};
 
-std::string_view protocol_name(ProtocolKind kind) {
-    switch (kind) {
-        case ProtocolKind::Modbus: return "Modbus";
-        case ProtocolKind::OpcUa: return "OPC UA";
-        case ProtocolKind::Mqtt: return "MQTT";
-    }
-    return "";
-}
+}  // namespace
 
-Glyph protocol_icon(ProtocolKind kind) {
-    switch (kind) {
-        case ProtocolKind::Modbus: return icons::activity;
-        case ProtocolKind::OpcUa: return icons::share_2;
-        case ProtocolKind::Mqtt: return icons::radio_tower;
-    }
-    return {};
-}
-
-std::string_view protocol_blurb(ProtocolKind kind) {
-    switch (kind) {
-        case ProtocolKind::Modbus: return "RTU, TCP and RTU over TCP";
-        case ProtocolKind::OpcUa: return "opc.tcp, security policies, subscriptions, history, alarms";
-        case ProtocolKind::Mqtt: return "3.1.1 and 5, TLS, Sparkplug B";
-    }
-    return {};
+const ProtocolInfo& protocol_info(ProtocolKind kind) {
+    static constexpr ProtocolInfo none{};
+    const std::size_t index = std::to_underlying(kind);
+    return index < protocol_kind_count ? protocols[index] : none;
 }
 
 }  // namespace halvex

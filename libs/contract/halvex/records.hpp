@@ -2,8 +2,10 @@
 // handed over by value; a plug-in keeps no reference into the shell's copies between calls.
 #pragma once
 
+#include <halvex/protocol_kind.hpp>
+
 #include <hvx_core/result.hpp>
-#include <hvx_core/tab_key.hpp>
+#include <halvex/tab_key.hpp>
 
 #include <cstdint>
 #include <optional>
@@ -13,29 +15,6 @@
 #include <vector>
 
 namespace halvex {
-
-using hvx_core::TabKey;
-
-// One glyph of the icon font: one private-use code point as its three UTF-8 bytes, one of the
-// constants of tessel_ui/icons.hpp. Always a view of a constant text (a literal), so a record may
-// hold it beyond the call that made it.
-using Glyph = std::string_view;
-
-// A protocol, and a plug-in's place in the registry: plug-ins are kept in this order.
-enum class ProtocolKind : std::uint8_t { Modbus = 0, OpcUa = 1, Mqtt = 2 };
-
-inline constexpr std::size_t protocol_kind_count = 3;
-
-// The kind whose byte this is; nothing outside 0-2.
-std::optional<ProtocolKind> kind_from_byte(std::uint8_t byte);
-// "modbus", "opcua", "mqtt": the kind as files store it.
-std::string_view kind_text(ProtocolKind kind);
-// "Modbus", "OPC UA", "MQTT": the protocol's name as the user reads it.
-std::string_view protocol_name(ProtocolKind kind);
-// The protocol's glyph (U+E038 Modbus, U+E156 OPC UA, U+E404 MQTT) and its one-line blurb, shared by
-// the real plug-in and the demo of the kind.
-Glyph protocol_icon(ProtocolKind kind);
-std::string_view protocol_blurb(ProtocolKind kind);
 
 // The colour a record asks the shell for: a notice's mark, a status item, a toast's accent. Muted
 // to Bad are the status colours; the two lit indicators are a dot (Lit in the good colour, LitOther
@@ -118,7 +97,7 @@ struct Browse {
     std::string connection;
 };
 }  // namespace nav
-using NavTarget = std::variant<nav::Command, nav::Section, hvx_core::OpenTab, nav::Browse>;
+using NavTarget = std::variant<nav::Command, nav::Section, halvex::OpenTab, nav::Browse>;
 
 // One entry a plug-in offers to the command palette or to a home-page or explorer list.
 struct ProtocolAction {
@@ -129,7 +108,7 @@ struct ProtocolAction {
     std::optional<std::string> shortcut;    // shown at the entry's right end
     NavTarget command;
     Glyph icon;
-    std::uint8_t flag = 0;  // non-zero: the title is an identifier, set in the monospace style
+    bool mono = false;  // the title is an identifier, set in the monospace style
 };
 
 // One item of an explorer section's own menu or header.
@@ -142,6 +121,9 @@ struct SectionAction {
     bool operator==(const SectionAction&) const = default;
 };
 
+// How much an attention item asks for; Info is informational and not counted as a problem.
+enum class ProblemLevel : std::uint8_t { Error = 0, Warning = 1, Info = 2 };
+
 // One attention item. Project documents use the same shape: `subject` is the document's group label
 // ("Register map", "Watch list", "Topic map"), `title` its title, `detail` its file name, `note` a
 // count text, `target` the tab that opens it.
@@ -152,7 +134,7 @@ struct ProblemRow {
     std::string detail;
     std::string note;  // a further remark ("Valid to ...; the TLS handshake fails after that")
     NavTarget target;
-    std::uint8_t level = 0;  // 0 most severe; 2 is informational and not counted as a problem
+    ProblemLevel level = ProblemLevel::Error;
 };
 
 // Where a status-bar segment of the active protocol goes (the segment's second style byte).

@@ -2,17 +2,12 @@
 // none, or nothing yet.
 #pragma once
 
-#include <hvx_core/compare_values.hpp>
+#include <halvex/compare_values.hpp>
 
 #include <string>
 #include <variant>
 
 namespace halvex {
-
-// A protocol's reading of a tag: value, quality, staleness, the time it was taken (`read_at`),
-// `detail` as the remark that replaces the value when the quality is idle, and the protocol's
-// extras (`updated`, `decodings`, `raw`, `value_text`), which the shell passes through untouched.
-using Reading = hvx_core::TagReading;
 
 namespace tag_state {
 // Why no value could be read: the connection is down, the protocol refused the address, ...

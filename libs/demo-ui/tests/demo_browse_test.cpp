@@ -79,7 +79,7 @@ TEST_F(DemoBrowse, ItemMenuOpensTheItemsTab) {
     EXPECT_FALSE(h.item("Record this connection"));
     h.click(h.rect("Open").centre(), menu);
     ASSERT_EQ(f.requests.size(), 1u);
-    EXPECT_EQ(std::get<hvx_core::OpenTab>(f.requests[0]).key, key);
+    EXPECT_EQ(std::get<halvex::OpenTab>(f.requests[0]).key, key);
 }
 
 TEST_F(DemoBrowse, TheDemoListsItsRowsUnderAConnectionAndMatchesThem) {
@@ -94,7 +94,7 @@ TEST_F(DemoBrowse, TheDemoListsItsRowsUnderAConnectionAndMatchesThem) {
     EXPECT_TRUE(h.item(label));
     h.click(h.rect(label).centre(), [&](Ui& ui) { demo.explorer_rows(f.ctx, first.id, ui); });
     ASSERT_FALSE(f.requests.empty());
-    EXPECT_EQ(std::get<hvx_core::OpenTab>(f.requests.back()).key, row_key(first, first.rows.back()));
+    EXPECT_EQ(std::get<halvex::OpenTab>(f.requests.back()).key, row_key(first, first.rows.back()));
 }
 
 TEST_F(DemoBrowse, AnItemMenuStaysWithItsItemWhenARowAppearsAbove) {
@@ -125,7 +125,7 @@ TEST_F(DemoBrowse, AnItemMenuStaysWithItsItemWhenARowAppearsAbove) {
     f.requests.clear();
     h.click(h.rect("Open").centre(), rows);
     ASSERT_EQ(f.requests.size(), 1u);
-    EXPECT_EQ(std::get<hvx_core::OpenTab>(f.requests[0]).key, row_key(first, first.rows.back()));
+    EXPECT_EQ(std::get<halvex::OpenTab>(f.requests[0]).key, row_key(first, first.rows.back()));
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ namespace {
 using namespace halvex;
 using demo::DemoProtocol;
 using halvex_test::CtxFixture;
-using hvx_core::TabKey;
+using halvex::TabKey;
 namespace icons = tessel_ui::icons;
 
 TabKey key(std::string kind, std::optional<std::string> target, std::optional<std::string> item = {}) {
@@ -68,7 +68,7 @@ TEST(DemoFixture, KeepsItsIdsDistinctAndNamesConnections) {
 
 TEST(DemoTabTitle, FindsRowsFixedViewsAndDocuments) {
     DemoProtocol opcua(ProtocolKind::OpcUa, 0);
-    auto with_protocol = [](std::string kind, std::string item, std::uint8_t protocol) {
+    auto with_protocol = [](std::string kind, std::string item, ProtocolKind protocol) {
         auto k = TabKey::make(std::move(kind));
         k.item = std::move(item);
         k.protocol = protocol;
@@ -93,9 +93,9 @@ TEST(DemoTabTitle, FindsRowsFixedViewsAndDocuments) {
         {"fixed_row", &opcua, key("trace", "wtp"), TabTitle{icons::activity, "Trace"}},
         {"unknown_kind", &opcua, key("nothing", "wtp"), std::nullopt},
         {"unknown_connection", &opcua, key("items", "nobody"), std::nullopt},
-        {"document", &opcua, with_protocol("watch", "extruder.uawatch.yaml", 1),
+        {"document", &opcua, with_protocol("watch", "extruder.uawatch.yaml", ProtocolKind::OpcUa),
          TabTitle{icons::file_json, "extruder.uawatch.yaml"}},
-        {"document_of_another_kind", &opcua, with_protocol("map", "cold-storage.mqmap.yaml", 2), std::nullopt},
+        {"document_of_another_kind", &opcua, with_protocol("map", "cold-storage.mqmap.yaml", ProtocolKind::Mqtt), std::nullopt},
         {"neither", &opcua, TabKey::make("items"), std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(c.demo->tab_title(c.key), c.title) << c.name;
@@ -184,10 +184,10 @@ TEST(DemoProtocol, OffersTheKindsDecodersSamplesAndDocuments) {
     EXPECT_EQ(documents[0].subject, "Watch list");
     EXPECT_EQ(documents[0].detail, "intake-overview.uawatch.yaml");
     EXPECT_EQ(documents[0].note, "12");
-    const auto& open = std::get<hvx_core::OpenTab>(documents[0].target).key;
+    const auto& open = std::get<halvex::OpenTab>(documents[0].target).key;
     EXPECT_EQ(open.kind, "watch");
     EXPECT_EQ(open.item, "intake-overview.uawatch.yaml");
-    EXPECT_EQ(open.protocol, 1);
+    EXPECT_EQ(open.protocol, ProtocolKind::OpcUa);
     EXPECT_EQ(documents[1].connection_id, "lab");
 }
 
@@ -197,7 +197,7 @@ TEST(DemoProtocol, RefusesWhatNeedsTheRealPlugIn) {
     project::ProjectTag tag;
     tag.connection = "wtp";
     EXPECT_EQ(opcua.read_tag(tag).error(), "Demo protocol: the real one comes with crates/opc-ui");
-    EXPECT_EQ(opcua.write_tag(f.ctx, tag, hvx_core::TagValue{true}).error(), "this protocol cannot write a tag");
+    EXPECT_EQ(opcua.write_tag(f.ctx, tag, halvex::TagValue{true}).error(), "this protocol cannot write a tag");
     EXPECT_EQ(opcua.move_connection(f.ctx, "wtp", "pkg").error(), "this protocol cannot move its connections");
     auto discover = opcua.discover_action();
     ASSERT_TRUE(discover);

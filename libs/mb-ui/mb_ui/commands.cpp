@@ -40,7 +40,7 @@ const mb_engine::ConnectionProfile* find(const std::vector<mb_engine::Connection
 
 void open_view(std::vector<halvex::PluginRequest>& requests, const proto::ViewTarget& target,
                std::optional<std::string_view> connection) {
-    hvx_core::open_tab(requests, proto::view_key(target, connection));
+    halvex::open_tab(requests, proto::view_key(target, connection));
 }
 
 void select_register(ModbusPlugin& plugin, std::string_view argument, std::vector<halvex::PluginRequest>& requests) {
@@ -60,7 +60,7 @@ void select_register(ModbusPlugin& plugin, std::string_view argument, std::vecto
     }
 }
 
-void read_now(ModbusPlugin& plugin, const hvx_core::TabKey* active) {
+void read_now(ModbusPlugin& plugin, const halvex::TabKey* active) {
     if (!active) return;
     const auto target = proto::parse_view_key(*active);
     const auto* device = target ? std::get_if<proto::Device>(&*target) : nullptr;
@@ -152,7 +152,7 @@ void open_in_decoder(const std::vector<mb_engine::ConnectionProfile>& saved, std
 
 std::optional<std::string> address_tool_connection(std::optional<std::string_view> named,
                                                    const std::vector<mb_engine::ConnectionProfile>& saved,
-                                                   const hvx_core::TabKey* active) {
+                                                   const halvex::TabKey* active) {
     if (named) return std::string(*named);
     if (active && active->target && proto::parse_view_key(*active))
         if (const auto* c = find(saved, *active->target); c && !c->transport.is_simulator()) return c->id;

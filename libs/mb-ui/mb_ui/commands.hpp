@@ -7,7 +7,7 @@
 
 #include <halvex/plugin_ctx.hpp>
 
-#include <hvx_core/tab_key.hpp>
+#include <halvex/tab_key.hpp>
 
 #include <cstdint>
 #include <optional>
@@ -37,7 +37,7 @@ void open_in_decoder(const std::vector<mb_engine::ConnectionProfile>& saved, std
 // connection unless it is a simulator, else the first saved connection that is not a simulator.
 std::optional<std::string> address_tool_connection(std::optional<std::string_view> named,
                                                    const std::vector<mb_engine::ConnectionProfile>& saved,
-                                                   const hvx_core::TabKey* active);
+                                                   const halvex::TabKey* active);
 
 // Creates "new-map-N.mbmap.json" with the first free N and opens its tab.
 void new_map(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests);

@@ -88,7 +88,7 @@ void ModbusPlugin::connection_menu(halvex::PluginCtx& ctx, std::string_view id, 
     }
     const ConnectionStatus status = *found;
     std::vector<ExplorerAction> queue;
-    auto open = [&](const proto::ViewTarget& target) { hvx_core::open_tab(ctx.requests, proto::view_key(target, status.id)); };
+    auto open = [&](const proto::ViewTarget& target) { halvex::open_tab(ctx.requests, proto::view_key(target, status.id)); };
     if (is_simulator(status.transport)) {
         if (entry(ui, icons::flask_conical, "Simulator")) open(proto::Simulator{});
     } else {

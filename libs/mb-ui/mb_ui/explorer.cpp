@@ -112,7 +112,7 @@ void link_row(Ui& ui, halvex::PluginCtx& ctx, const std::string& id, const proto
     row.label = label;
     row.depth = 2;
     row.parts = parts;
-    row.selected = hvx_core::TabKey::matches(ctx.active_tab, key);
+    row.selected = halvex::TabKey::matches(ctx.active_tab, key);
     if (tree::show(ui, row).row.clicked_or_activated()) queue.push(ExplorerAction::OpenTab{key});
 }
 
@@ -202,7 +202,7 @@ void rows(ModbusPlugin& plugin, halvex::PluginCtx& ctx, std::string_view id, std
         row.hint = unit_text;
         row.parts = parts;
         row.more = true;
-        row.selected = hvx_core::TabKey::matches(ctx.active_tab, key);
+        row.selected = halvex::TabKey::matches(ctx.active_tab, key);
         const auto response = tree::show(ui, row);
         if (response.row.clicked_or_activated()) queue.push(ExplorerAction::OpenTab{key});
         const auto frame = tessel_ui::popup::frame(ui.colours());

@@ -11,7 +11,7 @@
 
 #include <halvex/plugin_ctx.hpp>
 
-#include <hvx_core/tab_key.hpp>
+#include <halvex/tab_key.hpp>
 
 #include <cstdint>
 #include <map>
@@ -31,7 +31,7 @@ class ModbusPlugin;
 
 struct ExplorerAction {
     struct OpenTab {
-        hvx_core::TabKey key;
+        halvex::TabKey key;
     };
     struct OpenDevicePage {
         std::string id;

@@ -32,13 +32,13 @@ void open_device_page(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& 
     if (a.page >= page_names.size()) return;
     auto key = proto::view_key(proto::Device{a.unit}, a.id);
     key.hint = std::string(page_names[a.page]);
-    hvx_core::open_tab(requests, std::move(key));
+    halvex::open_tab(requests, std::move(key));
     if (auto* device = std::get_if<DeviceViewState>(&views::view_state(plugin, a.id, proto::Device{a.unit})))
         device->page = a.page;
 }
 
 void scan_ranges(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const A::ScanRanges& a) {
-    hvx_core::open_tab(requests, proto::view_key(proto::Scan{}, a.id));
+    halvex::open_tab(requests, proto::view_key(proto::Scan{}, a.id));
     std::size_t position = 0;
     if (const auto* saved = plugin.saved(a.id)) {
         auto it = std::find_if(saved->devices.begin(), saved->devices.end(), [&](const auto& d) { return d.unit == a.unit; });
@@ -161,7 +161,7 @@ void apply(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, c
     std::visit(
         [&](const auto& a) {
             using T = std::decay_t<decltype(a)>;
-            if constexpr (std::is_same_v<T, A::OpenTab>) hvx_core::open_tab(requests, a.key);
+            if constexpr (std::is_same_v<T, A::OpenTab>) halvex::open_tab(requests, a.key);
             else if constexpr (std::is_same_v<T, A::OpenDevicePage>) open_device_page(plugin, requests, a);
             else if constexpr (std::is_same_v<T, A::ScanRanges>) scan_ranges(plugin, requests, a);
             else if constexpr (std::is_same_v<T, A::CopyMbpoll>) copy_mbpoll(plugin, requests, a);

@@ -16,7 +16,6 @@ namespace {
 struct Shared {
     std::mutex mutex;
     std::optional<fs::path> last_folder;
-    DialogJob job;
 };
 
 Shared& shared() {
@@ -45,12 +44,12 @@ std::optional<fs::path> documents_folder(const hvx_core::EnvLookup& env, const f
     return std::nullopt;
 }
 
-DialogHandle spawn(const hvx_core::RepaintHandle& repaint, DialogRequest request, const hvx_core::EnvLookup& env) {
+DialogHandle spawn(const Host& host, DialogRequest request, const hvx_core::EnvLookup& env) {
     if (auto why = portal_unavailable(env)) return failed_dialog(std::move(*why));
     auto [tx, rx] = hvx_core::channel<DialogOutcome>();
     try {
-        hvx_core::spawn_named("mb-file-dialog", [tx = std::move(tx), repaint, request = std::move(request)]() mutable {
-            block_on_dialog(std::move(tx), std::move(repaint), std::move(request));
+        hvx_core::spawn_named("mb-file-dialog", [tx = std::move(tx), host, request = std::move(request)]() mutable {
+            block_on_dialog(std::move(tx), std::move(host), std::move(request));
         }).detach();
     } catch (const std::system_error& e) {
         return failed_dialog(e.what());
@@ -59,11 +58,6 @@ DialogHandle spawn(const hvx_core::RepaintHandle& repaint, DialogRequest request
 }
 
 }  // namespace
-
-void set_dialog_job(DialogJob job) {
-    std::lock_guard lock(shared().mutex);
-    shared().job = std::move(job);
-}
 
 std::optional<fs::path> last_folder() {
     std::lock_guard lock(shared().mutex);
@@ -95,19 +89,14 @@ DialogRequest dialog_request(std::string title, std::optional<std::string> file_
     r.title = std::move(title);
     if (fs::path folder = default_folder(env); !folder.empty()) r.start_folder = std::move(folder);
     r.file_name = std::move(file_name);
-    if (!filter.extensions.empty()) r.filter = filter;
+    r.filter = filter;
     return r;
 }
 
-void block_on_dialog(hvx_core::Sender<DialogOutcome> reply, hvx_core::RepaintHandle repaint, DialogRequest request) {
-    DialogJob job;
-    {
-        std::lock_guard lock(shared().mutex);
-        job = shared().job;
-    }
+void block_on_dialog(hvx_core::Sender<DialogOutcome> reply, Host host, DialogRequest request) {
     DialogOutcome outcome = Failed{"No file chooser in this build"};
-    if (job) {
-        auto answer = job(request);
+    if (host.chooser) {
+        auto answer = host.chooser(request);
         if (!answer) {
             outcome = Failed{std::move(answer.error())};
         } else if (*answer) {
@@ -121,17 +110,17 @@ void block_on_dialog(hvx_core::Sender<DialogOutcome> reply, hvx_core::RepaintHan
         }
     }
     (void)reply.send(std::move(outcome));
-    repaint.request();
+    host.repaint.request();
 }
 
-DialogHandle spawn_save_dialog(const hvx_core::RepaintHandle& repaint, std::string title, std::string file_name,
-                               const FileFilter& filter, const hvx_core::EnvLookup& env) {
-    return spawn(repaint, dialog_request(std::move(title), std::move(file_name), filter, env), env);
-}
-
-DialogHandle spawn_open_dialog(const hvx_core::RepaintHandle& repaint, std::string title, const FileFilter& filter,
+DialogHandle spawn_save_dialog(const Host& host, std::string title, std::string file_name, const FileFilter& filter,
                                const hvx_core::EnvLookup& env) {
-    return spawn(repaint, dialog_request(std::move(title), std::nullopt, filter, env), env);
+    return spawn(host, dialog_request(std::move(title), std::move(file_name), filter, env), env);
+}
+
+DialogHandle spawn_open_dialog(const Host& host, std::string title, const FileFilter& filter,
+                               const hvx_core::EnvLookup& env) {
+    return spawn(host, dialog_request(std::move(title), std::nullopt, filter, env), env);
 }
 
 DialogHandle failed_dialog(std::string text) {
@@ -147,11 +136,11 @@ DialogPoll poll_dialog(DialogHandle& handle) {
     return Failed{"The file dialog failed"};
 }
 
-PendingExport start_save_export(const hvx_core::RepaintHandle& repaint, std::string title, fs::path fallback,
+PendingExport start_save_export(const Host& host, std::string title, fs::path fallback,
                                 const FileFilter& filter, std::string contents, const hvx_core::EnvLookup& env) {
     const fs::path last = fallback.filename();
     const std::string name = last.empty() || last == "." || last == ".." ? std::string() : hvx_core::utf8::lossy(last.native());
-    DialogHandle handle = spawn_save_dialog(repaint, std::move(title), name, filter, env);
+    DialogHandle handle = spawn_save_dialog(host, std::move(title), name, filter, env);
     return PendingExport{std::move(handle), std::move(contents), std::move(fallback)};
 }
 

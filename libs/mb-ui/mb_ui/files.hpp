@@ -1,9 +1,11 @@
 // The file dialogs of the Modbus views. Each Open or Save dialog runs on its own detached
 // "mb-file-dialog" thread and answers once on a channel that the view polls every frame, so the
-// window never waits for the user. The chooser itself (the desktop portal) is a job the
-// application installs; dialogs open in the folder of the last file picked. On top: the export
+// window never waits for the user. The chooser itself is the shell's, lent through the host context
+// (`halvex::FileChooser`); dialogs open in the folder of the last file picked. On top: the export
 // pair for bytes already prepared, which go to a fixed path when no dialog can be shown.
 #pragma once
+
+#include <halvex/file_chooser.hpp>
 
 #include <hvx_core/channel.hpp>
 #include <hvx_core/repaint.hpp>
@@ -11,7 +13,6 @@
 #include <hvx_core/session_bus.hpp>
 
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -21,18 +22,8 @@ namespace mb_ui::files {
 
 namespace fs = std::filesystem;
 
-struct FileFilter {
-    std::string name;                     // "CSV"
-    std::vector<std::string> extensions;  // "csv"; empty: the filter is not offered
-};
-
-struct DialogRequest {
-    std::string title;
-    std::optional<fs::path> start_folder;
-    std::optional<std::string> file_name;  // set on every Save request, never on an Open one
-    std::optional<FileFilter> filter;
-    bool save() const { return file_name.has_value(); }
-};
+using FileFilter = halvex::FileFilter;
+using DialogRequest = halvex::FileRequest;
 
 struct Picked {
     fs::path path;
@@ -52,11 +43,12 @@ struct Pending {
 using DialogPoll = std::variant<Pending, Picked, Cancelled, Failed>;
 using DialogHandle = hvx_core::Receiver<DialogOutcome>;
 
-// The chooser: runs the request to its end on the calling thread; the chosen path, none when the
-// user cancelled, or why it could not run.
-using DialogJob = std::function<hvx_core::Result<std::optional<fs::path>>(const DialogRequest&)>;
-// Installs the chooser every later dialog uses (the application's desktop-portal runner).
-void set_dialog_job(DialogJob job);
+// What a dialog needs of the plug-in: the chooser it runs (none: every dialog fails with "No file
+// chooser in this build") and the handle that asks for a frame when it answers.
+struct Host {
+    halvex::FileChooser chooser;
+    hvx_core::RepaintHandle repaint;
+};
 
 // The folder of the file picked last in any Modbus dialog, process-wide; none at first.
 std::optional<fs::path> last_folder();
@@ -68,13 +60,13 @@ std::optional<std::string> portal_unavailable(const hvx_core::EnvLookup& env = h
 DialogRequest dialog_request(std::string title, std::optional<std::string> file_name, const FileFilter& filter,
                              const hvx_core::EnvLookup& env = hvx_core::process_env);
 
-// The thread body: runs the job, remembers the picked file's folder, sends the one outcome (a
-// failure of the job as Failed with its text), then asks for a frame.
-void block_on_dialog(hvx_core::Sender<DialogOutcome> reply, hvx_core::RepaintHandle repaint, DialogRequest request);
+// The thread body: runs the chooser, remembers the picked file's folder, sends the one outcome (a
+// failure of the chooser as Failed with its text), then asks for a frame.
+void block_on_dialog(hvx_core::Sender<DialogOutcome> reply, Host host, DialogRequest request);
 
-DialogHandle spawn_save_dialog(const hvx_core::RepaintHandle& repaint, std::string title, std::string file_name,
-                               const FileFilter& filter, const hvx_core::EnvLookup& env = hvx_core::process_env);
-DialogHandle spawn_open_dialog(const hvx_core::RepaintHandle& repaint, std::string title, const FileFilter& filter,
+DialogHandle spawn_save_dialog(const Host& host, std::string title, std::string file_name, const FileFilter& filter,
+                               const hvx_core::EnvLookup& env = hvx_core::process_env);
+DialogHandle spawn_open_dialog(const Host& host, std::string title, const FileFilter& filter,
                                const hvx_core::EnvLookup& env = hvx_core::process_env);
 // A handle whose first poll gives Failed with `text`.
 DialogHandle failed_dialog(std::string text);
@@ -94,7 +86,7 @@ struct Saved {
 using SaveOutcome = std::variant<Pending, Saved, Cancelled, Failed>;
 
 // Opens the Save dialog, suggesting the fallback's file name.
-PendingExport start_save_export(const hvx_core::RepaintHandle& repaint, std::string title, fs::path fallback,
+PendingExport start_save_export(const Host& host, std::string title, fs::path fallback,
                                 const FileFilter& filter, std::string contents,
                                 const hvx_core::EnvLookup& env = hvx_core::process_env);
 // Once per frame: writes the contents where the user chose (creating missing folders), or, when no

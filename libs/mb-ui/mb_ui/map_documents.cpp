@@ -28,8 +28,8 @@ std::vector<halvex::ProblemRow> map_documents(const MapsByFile& maps, const std:
                 break;
             }
         }
-        row.target = hvx_core::OpenTab{proto::view_key(proto::Map{file}, std::nullopt)};
-        row.level = 2;
+        row.target = halvex::OpenTab{proto::view_key(proto::Map{file}, std::nullopt)};
+        row.level = halvex::ProblemLevel::Info;
         out.push_back(std::move(row));
     }
     return out;

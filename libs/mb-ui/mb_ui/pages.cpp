@@ -75,11 +75,11 @@ void take_device_requests(DeviceViewState& device, const std::string& connection
     if (!device.device) return;
     auto& page = *device.device;
     if (auto file = std::exchange(page.open_map, std::nullopt))
-        hvx_core::open_tab(requests, proto::view_key(proto::Map{*file}, std::nullopt));
-    if (std::exchange(page.open_scan, false)) hvx_core::open_tab(requests, proto::view_key(proto::Scan{}, connection));
+        halvex::open_tab(requests, proto::view_key(proto::Map{*file}, std::nullopt));
+    if (std::exchange(page.open_scan, false)) halvex::open_tab(requests, proto::view_key(proto::Scan{}, connection));
     if (std::exchange(page.open_simulator, false))
-        hvx_core::open_tab(requests, proto::view_key(proto::Simulator{}, connection));
-    if (std::exchange(page.open_bus, false)) hvx_core::open_tab(requests, proto::view_key(proto::Bus{}, connection));
+        halvex::open_tab(requests, proto::view_key(proto::Simulator{}, connection));
+    if (std::exchange(page.open_bus, false)) halvex::open_tab(requests, proto::view_key(proto::Bus{}, connection));
 }
 
 // Whether the engine lists connection `id` (exact comparison of the ids).

@@ -29,7 +29,7 @@ ProtocolAction entry(std::string group, std::string title, std::string detail, h
 
 halvex::NavTarget command(std::string text) { return halvex::nav::Command{std::move(text)}; }
 halvex::NavTarget open(const proto::ViewTarget& target, std::optional<std::string_view> connection) {
-    return hvx_core::OpenTab{proto::view_key(target, connection)};
+    return halvex::OpenTab{proto::view_key(target, connection)};
 }
 
 void fixed_actions(const ModbusPlugin& plugin, std::vector<ProtocolAction>& out) {
@@ -70,7 +70,7 @@ void connection_entries(const ModbusPlugin& plugin, const mb_engine::ConnectionP
                            command(fmt::format("reg:{}:{}:{}", reg.address, device.unit, c.id)),
                            reg.writable ? icons::pencil : icons::hash);
             r.connection = c.id;
-            r.flag = 1;
+            r.mono = true;
             out.push_back(std::move(r));
         }
     }
@@ -99,7 +99,7 @@ std::vector<ProtocolAction> palette_actions(const ModbusPlugin& plugin) {
     for (const auto& [file, loaded] : plugin.store.maps) {
         const auto* map = std::get_if<std::shared_ptr<const mb_core::Map>>(&loaded);
         auto m = entry("Maps", file, map && *map ? (*map)->title : std::string(), open(proto::Map{file}, std::nullopt), icons::file_json);
-        m.flag = 1;
+        m.mono = true;
         out.push_back(std::move(m));
     }
     std::stable_sort(out.begin(), out.end(),

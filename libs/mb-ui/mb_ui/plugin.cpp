@@ -2,6 +2,7 @@
 
 #include <mb_ui/commands.hpp>
 #include <mb_ui/explorer.hpp>
+#include <mb_ui/make_plugin.hpp>
 #include <mb_ui/palette_ops.hpp>
 #include <mb_ui/proto.hpp>
 #include <mb_ui/secret_jobs.hpp>
@@ -74,8 +75,12 @@ ModbusPlugin::ModbusPlugin(const Folders& folders, Options options)
 
 ModbusPlugin::~ModbusPlugin() = default;
 
-std::unique_ptr<halvex::Protocol> make_plugin(const ModbusPlugin::Folders& folders) {
-    return std::make_unique<ModbusPlugin>(folders);
+files::Host ModbusPlugin::file_host() const {
+    return files::Host{file_chooser, hvx_core::RepaintHandle(repaint_waker(repaint_context))};
+}
+
+std::unique_ptr<halvex::Protocol> make_plugin(const halvex::HostFolders& folders) {
+    return std::make_unique<ModbusPlugin>(folders_in(folders));
 }
 
 const mb_engine::ConnectionProfile* ModbusPlugin::saved(std::string_view id) const {
@@ -145,8 +150,10 @@ std::vector<halvex::ProblemRow> ModbusPlugin::problem_rows() {
         row.note = p.subject;
         const auto key = p.unit ? std::optional(proto::view_key(proto::Device{*p.unit}, p.connection_id))
                                 : default_item(p.connection_id);
-        if (key) row.target = hvx_core::OpenTab{*key};
-        row.level = std::to_underlying(p.severity);
+        if (key) row.target = halvex::OpenTab{*key};
+        row.level = p.severity == Severity::Fault   ? halvex::ProblemLevel::Error
+                    : p.severity == Severity::Alarm ? halvex::ProblemLevel::Warning
+                                                    : halvex::ProblemLevel::Info;
         out.push_back(std::move(row));
     }
     return out;
@@ -196,7 +203,7 @@ std::vector<halvex::ProtocolAction> ModbusPlugin::recording_rows() {
         row.connection = r.connection;
         row.command = halvex::nav::Command{"recording:" + r.stem};
         row.icon = icons::file_text;
-        row.flag = 1;
+        row.mono = true;
         out.push_back(std::move(row));
     }
     return out;
@@ -222,12 +229,12 @@ void ModbusPlugin::decode_view(halvex::PluginCtx& ctx, std::span<const std::uint
     link_local_simulator(*this);
 }
 
-hvx_core::Result<hvx_core::TagReading> ModbusPlugin::read_tag(const halvex::project::ProjectTag& tag) {
+hvx_core::Result<halvex::Reading> ModbusPlugin::read_tag(const halvex::project::ProjectTag& tag) {
     const auto* address = std::get_if<halvex::project::ModbusAddress>(&tag.address);
     if (!address) return hvx_core::fail(std::string());
     const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
     const tags::Clocks clocks{std::max<std::int64_t>(0, now.count()), mb_engine::shared::engine_now_us()};
-    return read_state([&](const mb_engine::shared::EngineState& s) -> hvx_core::Result<hvx_core::TagReading> {
+    return read_state([&](const mb_engine::shared::EngineState& s) -> hvx_core::Result<halvex::Reading> {
         const auto* connection = s.connection(tag.connection);
         if (!connection) return hvx_core::fail(std::string());
         return tags::read(*connection, *address, notation, clocks);

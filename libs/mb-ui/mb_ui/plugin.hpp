@@ -9,6 +9,8 @@
 #include <mb_ui/decoder/page.hpp>
 #include <mb_ui/dialogs/new_conn.hpp>
 #include <mb_ui/dialogs/transfer.hpp>
+#include <mb_ui/files.hpp>
+#include <mb_ui/folders.hpp>
 #include <mb_ui/hooks.hpp>
 #include <mb_ui/recordings.hpp>
 #include <mb_ui/status.hpp>
@@ -126,11 +128,7 @@ enum class TransferRequest : std::uint8_t { Import, Export };
 
 class ModbusPlugin final : public halvex::Protocol {
 public:
-    struct Folders {
-        std::filesystem::path data;
-        std::filesystem::path maps;
-        std::filesystem::path recordings;
-    };
+    using Folders = mb_ui::Folders;
     using Options = PluginOptions;
 
     explicit ModbusPlugin(const Folders& folders, Options options = {});
@@ -182,14 +180,14 @@ public:
     std::optional<std::string> detect_frame(std::span<const std::uint8_t> bytes) override;
     void decode_view(halvex::PluginCtx& ctx, std::span<const std::uint8_t> bytes, std::string_view decoder_id,
                      tessel_ui::Ui& ui) override;
-    hvx_core::Result<hvx_core::TagReading> read_tag(const halvex::project::ProjectTag& tag) override;
+    hvx_core::Result<halvex::Reading> read_tag(const halvex::project::ProjectTag& tag) override;
     std::string address_text(const halvex::project::ProjectTag& tag) override;
     std::vector<halvex::project::ProjectTag> address_candidates(std::string_view id) override;
     hvx_core::Result<halvex::project::ProjectTag> parse_address(halvex::PluginCtx& ctx, std::string_view connection_id,
                                                                 std::string_view text) override;
     // Opens the register write dialog for the tag's register with the value filled in.
     hvx_core::Status write_tag(halvex::PluginCtx& ctx, const halvex::project::ProjectTag& tag,
-                               const hvx_core::TagValue& value) override;
+                               const halvex::TagValue& value) override;
     void shutdown() override;
 
     // --- the plug-in's own operations
@@ -232,6 +230,9 @@ public:
     ViewStates view_states;
     std::map<ViewStateKey, std::string> tab_memory;
     std::shared_ptr<RepaintCell> repaint_context = std::make_shared<RepaintCell>();
+    halvex::FileChooser file_chooser;  // the shell's, taken from the host context on the first frame
+    // What the Open and Save dialogs run: the shell's chooser and the window's repaint handle.
+    files::Host file_host() const;
     bool model_dirty = true;
     std::vector<ConnectionStatus> status_list;
     std::vector<Problem> problems;
@@ -253,9 +254,6 @@ public:
     std::uint64_t write_seq = 0;                        // the last write id handed out (single and block writes)
     views::decoder::DecoderState decoder_state;  // the offline decoder page's map choice and cache
 };
-
-// The plug-in with the program's folders (the registry's factory).
-std::unique_ptr<halvex::Protocol> make_plugin(const ModbusPlugin::Folders& folders);
 
 // Inserts the bench simulator's start before a connect of a local TCP client of it, queues the
 // confirmation of a simulator that would listen beyond this computer, then sends the queue to the

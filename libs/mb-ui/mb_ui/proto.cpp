@@ -29,19 +29,19 @@ bool bound_to_connection(const ViewTarget& target) {
     return !std::holds_alternative<Map>(target) && !std::holds_alternative<Recordings>(target);
 }
 
-hvx_core::TabKey view_key(const ViewTarget& target, std::optional<std::string_view> connection) {
-    hvx_core::TabKey key = hvx_core::TabKey::make(std::string(kind_text(target)));
+halvex::TabKey view_key(const ViewTarget& target, std::optional<std::string_view> connection) {
+    halvex::TabKey key = halvex::TabKey::make(std::string(kind_text(target)));
     if (bound_to_connection(target)) {
         key.target = std::string(connection.value_or(""));
         if (const auto* d = std::get_if<Device>(&target)) key.item = std::to_string(d->unit);
         return key;
     }
     if (const auto* m = std::get_if<Map>(&target)) key.item = m->file;
-    key.protocol = 0;
+    key.protocol = halvex::ProtocolKind::Modbus;
     return key;
 }
 
-std::optional<ViewTarget> parse_view_key(const hvx_core::TabKey& key) {
+std::optional<ViewTarget> parse_view_key(const halvex::TabKey& key) {
     std::size_t index = 0;
     while (index < kinds.size() && kinds[index] != key.kind) ++index;
     switch (index) {

@@ -2,7 +2,7 @@
 // only stores and compares keys; the plug-in reads them back with `parse_view_key`.
 #pragma once
 
-#include <hvx_core/tab_key.hpp>
+#include <halvex/tab_key.hpp>
 
 #include <cstdint>
 #include <optional>
@@ -49,9 +49,9 @@ bool bound_to_connection(const ViewTarget& target);
 // The tab key: the connection as target for connection-bound pages (empty when none is given), the
 // unit in decimal as item of a device page, the file name as item of a map page; map and
 // recordings pages carry the Modbus protocol byte 0. The key's hint is never set here.
-hvx_core::TabKey view_key(const ViewTarget& target, std::optional<std::string_view> connection);
+halvex::TabKey view_key(const ViewTarget& target, std::optional<std::string_view> connection);
 // The page of a key; none for a kind that is not one of the eight, a missing or superfluous part,
 // or a unit that is not 0-255 in decimal (an optional leading "+").
-std::optional<ViewTarget> parse_view_key(const hvx_core::TabKey& key);
+std::optional<ViewTarget> parse_view_key(const halvex::TabKey& key);
 
 }  // namespace mb_ui::proto

@@ -86,9 +86,9 @@ std::optional<std::string> alarm_note(const mb_core::Map& map, const UnitModel& 
     return std::nullopt;
 }
 
-hvx_core::TagValue tag_value(const value::Eng& eng) {
+halvex::TagValue tag_value(const value::Eng& eng) {
     return std::visit(
-        [](const auto& v) -> hvx_core::TagValue {
+        [](const auto& v) -> halvex::TagValue {
             using T = std::decay_t<decltype(v)>;
             if constexpr (std::is_same_v<T, value::Eng::Bool>) return v.value;
             else if constexpr (std::is_same_v<T, value::Eng::Number>) return v.value;
@@ -98,8 +98,8 @@ hvx_core::TagValue tag_value(const value::Eng& eng) {
         eng.value);
 }
 
-std::vector<hvx_core::Decoding> other_decodings(const mb_core::Register& reg, std::span<const std::uint16_t> words) {
-    std::vector<hvx_core::Decoding> out;
+std::vector<halvex::Decoding> other_decodings(const mb_core::Register& reg, std::span<const std::uint16_t> words) {
+    std::vector<halvex::Decoding> out;
     if (words.size() != 2 || !has_other_decodings(reg.type)) return out;
     for (const auto order : {mb_core::WordOrder::ABCD, mb_core::WordOrder::CDAB, mb_core::WordOrder::BADC, mb_core::WordOrder::DCBA}) {
         auto copy = reg;
@@ -219,7 +219,7 @@ std::string device_slug(std::string_view name) {
     return out;
 }
 
-hvx_core::Result<hvx_core::TagReading> read(const mb_engine::model::ConnectionModel& connection,
+hvx_core::Result<halvex::Reading> read(const mb_engine::model::ConnectionModel& connection,
                                             const halvex::project::ModbusAddress& address, mb_core::Notation notation,
                                             Clocks clocks) {
     const auto& name = connection.profile.name;
@@ -238,7 +238,7 @@ hvx_core::Result<hvx_core::TagReading> read(const mb_engine::model::ConnectionMo
     if (!stored || !*stored) return hvx_core::fail(fmt::format("{} has not been read yet", reg.name));
     const auto& words = (*stored)->words;
 
-    hvx_core::TagReading out;
+    halvex::Reading out;
     const auto formatted = value::format_value(reg, words);
     out.value = tag_value(formatted.eng);
     const std::uint64_t age_ms = clocks.engine_us > (*stored)->time_us ? (clocks.engine_us - (*stored)->time_us) / 1000 : 0;
@@ -253,13 +253,13 @@ hvx_core::Result<hvx_core::TagReading> read(const mb_engine::model::ConnectionMo
     out.stale = !connection.polling || disabled || age_ms > stale_after_intervals * std::max<std::uint32_t>(interval, 1);
 
     if (auto bad = bad_note(map, *unit, reg, words)) {
-        out.quality = hvx_core::Quality::Bad;
+        out.quality = halvex::Quality::Bad;
         out.detail = std::move(bad);
     } else if (std::holds_alternative<mb_engine::model::UnitStatus::NotAnswering>(unit->status.value)) {
-        out.quality = hvx_core::Quality::Bad;
+        out.quality = halvex::Quality::Bad;
         out.detail = fmt::format("Unit {} is not answering", address.unit);
     } else if (auto alarm = alarm_note(map, *unit)) {
-        out.quality = hvx_core::Quality::Uncertain;
+        out.quality = halvex::Quality::Uncertain;
         out.detail = std::move(alarm);
     }
     return out;

@@ -10,7 +10,7 @@
 #include <mb_core/map.hpp>
 #include <mb_core/notation.hpp>
 
-#include <hvx_core/compare_values.hpp>
+#include <halvex/compare_values.hpp>
 #include <hvx_core/result.hpp>
 
 #include <halvex/project_records.hpp>
@@ -50,7 +50,7 @@ struct Clocks {
 // The reading of `address` from the connection's engine model: a value graded good, uncertain or
 // bad, or the sentence for why there is none (the error). Marked stale when its age passes three
 // poll intervals, or the connection's polling is off, or the unit is disabled.
-hvx_core::Result<hvx_core::TagReading> read(const mb_engine::model::ConnectionModel& connection,
+hvx_core::Result<halvex::Reading> read(const mb_engine::model::ConnectionModel& connection,
                                             const halvex::project::ModbusAddress& address, mb_core::Notation notation,
                                             Clocks clocks);
 

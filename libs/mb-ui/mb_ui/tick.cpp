@@ -161,6 +161,7 @@ void ModbusPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
         for (const auto& site : ctx.sites) sites.emplace_back(site.id, site.name);
     }
     if (!store.secrets->get()) store.secrets->set(&ctx.secrets);
+    if (!file_chooser && ctx.file_chooser) file_chooser = *ctx.file_chooser;
     follow_maps_folder(ctx.project_dir);
     if (!same_list(store.taken_ids, ctx.connection_ids, std::equal_to<>{}))
         store.taken_ids.assign(ctx.connection_ids.begin(), ctx.connection_ids.end());

@@ -90,7 +90,7 @@ void open_address_view(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>&
     const bool existed = plugin.view_states.contains(key);
     const auto* saved = plugin.saved(connection);
     const std::uint8_t first_unit = saved && !saved->devices.empty() ? saved->devices.front().unit : 1;
-    hvx_core::open_tab(requests, proto::view_key(proto::Address{}, connection));
+    halvex::open_tab(requests, proto::view_key(proto::Address{}, connection));
     auto& state = std::get<AddressViewState>(views::view_state(plugin, connection, proto::Address{}));
     if (unit) state.unit = std::to_string(*unit);
     else if (!existed) state.unit = std::to_string(first_unit);

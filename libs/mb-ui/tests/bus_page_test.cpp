@@ -100,7 +100,7 @@ TEST(BusPage, WindowToggleAndOpenRequest) {
     EXPECT_FALSE(t.state.timeline_last_cycle);
     t.click("Open");
     ASSERT_EQ(t.requests.size(), 1u);
-    const auto* open = std::get_if<hvx_core::OpenTab>(&t.requests[0]);
+    const auto* open = std::get_if<halvex::OpenTab>(&t.requests[0]);
     ASSERT_TRUE(open);
     EXPECT_EQ(open->key, mb_ui::proto::view_key(mb_ui::proto::Device{2}, "line-1"));
     EXPECT_FALSE(t.state.open_unit);

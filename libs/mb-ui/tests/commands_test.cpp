@@ -79,8 +79,8 @@ TEST(ModbusCommands, VerbTable) {
 
     // "reg": address, unit (a byte) and the connection, which may itself hold ":".
     b.run("reg:40:7:line-a");
-    ASSERT_EQ(b.requests_of<hvx_core::OpenTab>().size(), 1u);
-    EXPECT_EQ(b.requests_of<hvx_core::OpenTab>()[0].key, proto::view_key(proto::Device{7}, "line-a"));
+    ASSERT_EQ(b.requests_of<halvex::OpenTab>().size(), 1u);
+    EXPECT_EQ(b.requests_of<halvex::OpenTab>()[0].key, proto::view_key(proto::Device{7}, "line-a"));
     const auto& device = std::get<mb_ui::DeviceViewState>(plugin.view_states.at({"line-a", proto::Device{7}}));
     EXPECT_EQ(device.register_address, 40u);
     for (const char* bad : {"reg:40:300:line-a", "reg:x:7:line-a", "reg:40", "reg:70000:7:line-a"}) {
@@ -111,7 +111,7 @@ TEST(ModbusCommands, VerbTable) {
     EXPECT_EQ(std::get<halvex::request::ShowToast>(requests[1]).title, "Polling resumed");
 
     b.run("bus:line-a");
-    EXPECT_EQ(b.requests_of<hvx_core::OpenTab>().at(0).key, proto::view_key(proto::Bus{}, "line-a"));
+    EXPECT_EQ(b.requests_of<halvex::OpenTab>().at(0).key, proto::view_key(proto::Bus{}, "line-a"));
     b.run("no-such-verb:1");
     EXPECT_TRUE(b.f.requests.empty());
 }
@@ -128,7 +128,7 @@ TEST(ModbusCommands, NewMapTakesTheFirstFreeNumber) {
     EXPECT_TRUE(std::filesystem::exists(b.folders.maps / "new-map-1.mbmap.json"));
     b.run("newmap");
     ASSERT_TRUE(std::filesystem::exists(b.folders.maps / "new-map-3.mbmap.json"));
-    EXPECT_EQ(b.requests_of<hvx_core::OpenTab>().at(0).key, proto::view_key(proto::Map{"new-map-3.mbmap.json"}, std::nullopt));
+    EXPECT_EQ(b.requests_of<halvex::OpenTab>().at(0).key, proto::view_key(proto::Map{"new-map-3.mbmap.json"}, std::nullopt));
     const auto text = hvx_test::read_text(b.folders.maps / "new-map-3.mbmap.json");
     const auto map = mb_core::Map::from_json(text);
     ASSERT_TRUE(map);
@@ -144,12 +144,12 @@ TEST(ModbusCommands, SimulatorSavesTheExampleOnceAndReusesIt) {
     b.run("simulator");
     ASSERT_EQ(plugin.store.connections.size(), 1u);
     EXPECT_TRUE(plugin.store.connections[0].transport.is_simulator());
-    EXPECT_EQ(b.requests_of<hvx_core::OpenTab>().at(0).key,
+    EXPECT_EQ(b.requests_of<halvex::OpenTab>().at(0).key,
               proto::view_key(proto::Simulator{}, plugin.store.connections[0].id));
     b.run("simulator");
     EXPECT_EQ(plugin.store.connections.size(), 1u);
     EXPECT_EQ(mb_ui::ConnectionStore::load(b.folders.data, b.folders.maps, b.folders.recordings).connections.size(), 1u);
-    EXPECT_EQ(b.requests_of<hvx_core::OpenTab>().size(), 1u);
+    EXPECT_EQ(b.requests_of<halvex::OpenTab>().size(), 1u);
 }
 
 TEST(ModbusCommands, AddressToolNeedsAConnectionThatIsNotTheSimulator) {
@@ -158,7 +158,7 @@ TEST(ModbusCommands, AddressToolNeedsAConnectionThatIsNotTheSimulator) {
     std::erase_if(plugin.store.connections, [](const auto& c) { return !c.transport.is_simulator(); });
     b.run("address");
     EXPECT_EQ(b.toast_titles(), std::vector<std::string>{"No Modbus connection"});
-    EXPECT_TRUE(b.requests_of<hvx_core::OpenTab>().empty());
+    EXPECT_TRUE(b.requests_of<halvex::OpenTab>().empty());
 
     b.add(tcp_connection("line-a"));
     b.add(tcp_connection("line-b"));
@@ -168,7 +168,7 @@ TEST(ModbusCommands, AddressToolNeedsAConnectionThatIsNotTheSimulator) {
     EXPECT_EQ(mb_ui::ops::address_tool_connection(std::nullopt, plugin.store.connections, &b_tab), "line-b");
     EXPECT_EQ(mb_ui::ops::address_tool_connection("unsaved", plugin.store.connections, &b_tab), "unsaved");
     b.run("address:line-b:9");
-    EXPECT_EQ(b.requests_of<hvx_core::OpenTab>().at(0).key, proto::view_key(proto::Address{}, "line-b"));
+    EXPECT_EQ(b.requests_of<halvex::OpenTab>().at(0).key, proto::view_key(proto::Address{}, "line-b"));
     EXPECT_EQ(std::get<mb_ui::AddressViewState>(plugin.view_states.at({"line-b", proto::Address{}})).unit, "9");
 }
 

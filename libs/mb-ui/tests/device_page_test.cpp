@@ -214,7 +214,7 @@ TEST(DevicePage, TheTabHostOpensTheMapTheEditMapButtonAsksFor) {
     f.requests.clear();
     t.harness.click(t.harness.rect("Edit map").centre(), draw);
     ASSERT_EQ(f.requests.size(), 1u);
-    EXPECT_EQ(std::get<hvx_core::OpenTab>(f.requests[0]).key,
+    EXPECT_EQ(std::get<halvex::OpenTab>(f.requests[0]).key,
               mb_ui::proto::view_key(mb_ui::proto::Map{"cold-room-controller.mbmap.json"}, std::nullopt));
     t.harness.frame(draw);
     EXPECT_EQ(f.requests.size(), 1u) << "the request is taken once";

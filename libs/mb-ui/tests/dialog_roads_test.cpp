@@ -79,13 +79,13 @@ TEST_F(Dialogs, TheWriteCommandAndATagWriteOpenTheWriteDialogInPlaceOfAnyOther) 
     plugin->run_command(f.ctx, "write:simulator-client:300:7");
     EXPECT_FALSE(plugin->write_dialog) << "only a saved connection and a unit number open it";
 
-    EXPECT_EQ(mb_ui::writes::tag_value_text(hvx_core::TagValue{true}), "1");
-    EXPECT_EQ(mb_ui::writes::tag_value_text(hvx_core::TagValue{std::int64_t{-3}}), "-3");
-    EXPECT_EQ(mb_ui::writes::tag_value_text(hvx_core::TagValue{2.5}), "2.5");
+    EXPECT_EQ(mb_ui::writes::tag_value_text(halvex::TagValue{true}), "1");
+    EXPECT_EQ(mb_ui::writes::tag_value_text(halvex::TagValue{std::int64_t{-3}}), "-3");
+    EXPECT_EQ(mb_ui::writes::tag_value_text(halvex::TagValue{2.5}), "2.5");
     halvex::project::ProjectTag tag;
     tag.connection = "elsewhere";
     tag.address = halvex::project::ModbusAddress{10, 7};
-    EXPECT_FALSE(plugin->write_tag(f.ctx, tag, hvx_core::TagValue{std::int64_t{12}})) << "an unknown connection is refused";
+    EXPECT_FALSE(plugin->write_tag(f.ctx, tag, halvex::TagValue{std::int64_t{12}})) << "an unknown connection is refused";
 }
 
 }  // namespace

@@ -84,10 +84,10 @@ struct Shown : ::testing::Test {
             mb_ui::ModbusPlugin::Folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"}, options);
         plugin->tick(f.ctx, h.ctx());
     }
-    std::vector<hvx_core::TabKey> opened() const {
-        std::vector<hvx_core::TabKey> out;
+    std::vector<halvex::TabKey> opened() const {
+        std::vector<halvex::TabKey> out;
         for (const auto& r : f.requests)
-            if (const auto* o = std::get_if<hvx_core::OpenTab>(&r)) out.push_back(o->key);
+            if (const auto* o = std::get_if<halvex::OpenTab>(&r)) out.push_back(o->key);
         return out;
     }
     std::vector<std::string> toasts() const {

@@ -45,18 +45,16 @@ struct Chooser {
     std::mutex mutex;
     std::vector<files::DialogRequest> asked;
     hvx_core::Result<std::optional<fs::path>> answer = std::optional<fs::path>();
-    Chooser() {
-        files::set_dialog_job([this](const files::DialogRequest& r) {
+    Chooser() { files::files_testing::forget_last_folder(); }
+    ~Chooser() { files::files_testing::forget_last_folder(); }
+    halvex::FileChooser job() {
+        return [this](const files::DialogRequest& r) {
             std::lock_guard lock(mutex);
             asked.push_back(r);
             return answer;
-        });
-        files::files_testing::forget_last_folder();
+        };
     }
-    ~Chooser() {
-        files::set_dialog_job(nullptr);
-        files::files_testing::forget_last_folder();
-    }
+    files::Host host(Frames& frames) { return files::Host{job(), frames.handle()}; }
 };
 
 const files::FileFilter csv{"CSV", {"csv"}};
@@ -82,7 +80,7 @@ TEST(FileDialogs, StartFolderIsDocumentsThenHome) {
     EXPECT_EQ(files::default_folder(env), home / "Docs");
     EXPECT_EQ(files::default_folder(env_of({})), fs::path());
     EXPECT_FALSE(files::dialog_request("t", std::nullopt, csv, env_of({})).start_folder);
-    EXPECT_FALSE(files::dialog_request("t", std::nullopt, {"All files", {}}, env).filter);
+    EXPECT_TRUE(files::dialog_request("t", std::nullopt, {"All files", {}}, env).filter.extensions.empty());
 }
 
 TEST(FileDialogs, ThePickedFilesFolderIsWhereTheNextDialogOpens) {
@@ -92,19 +90,19 @@ TEST(FileDialogs, ThePickedFilesFolderIsWhereTheNextDialogOpens) {
     const auto env = env_of({{"DISPLAY", ":0"}, {"HOME", dir.path().string()}});
 
     // Cancelled: nothing remembered, but the window is woken.
-    auto cancelled = files::spawn_save_dialog(frames.handle(), "Export", "a.csv", csv, env);
+    auto cancelled = files::spawn_save_dialog(chooser.host(frames), "Export", "a.csv", csv, env);
     ASSERT_TRUE(frames.wait_for(1));
     EXPECT_EQ(files::poll_dialog(cancelled), files::DialogPoll{files::Cancelled{}});
     EXPECT_FALSE(files::last_folder());
 
     chooser.answer = std::optional<fs::path>(dir / "exports" / "b.csv");
-    auto picked = files::spawn_open_dialog(frames.handle(), "Import", csv, env);
+    auto picked = files::spawn_open_dialog(chooser.host(frames), "Import", csv, env);
     ASSERT_TRUE(frames.wait_for(2));
     EXPECT_EQ(files::poll_dialog(picked), files::DialogPoll{files::Picked{dir / "exports" / "b.csv"}});
     EXPECT_EQ(files::last_folder(), dir / "exports");
 
     chooser.answer = std::optional<fs::path>("/top.csv");
-    auto third = files::spawn_save_dialog(frames.handle(), "Export", "c.csv", csv, env);
+    auto third = files::spawn_save_dialog(chooser.host(frames), "Export", "c.csv", csv, env);
     ASSERT_TRUE(frames.wait_for(3));
     EXPECT_EQ(files::poll_dialog(third), files::DialogPoll{files::Picked{"/top.csv"}});
     EXPECT_EQ(files::last_folder(), fs::path("/"));
@@ -120,11 +118,11 @@ TEST(FileDialogs, ThePickedFilesFolderIsWhereTheNextDialogOpens) {
 TEST(FileDialogs, FailuresReachThePoll) {
     Chooser chooser;
     Frames frames;
-    auto none = files::spawn_open_dialog(frames.handle(), "Import", csv, env_of({}));
+    auto none = files::spawn_open_dialog(chooser.host(frames), "Import", csv, env_of({}));
     EXPECT_EQ(files::poll_dialog(none), files::DialogPoll{files::Failed{"No desktop portal (no D-Bus session bus)"}});
 
     chooser.answer = hvx_core::fail("portal said no");
-    auto refused = files::spawn_open_dialog(frames.handle(), "Import", csv, env_of({{"DISPLAY", ":0"}}));
+    auto refused = files::spawn_open_dialog(chooser.host(frames), "Import", csv, env_of({{"DISPLAY", ":0"}}));
     ASSERT_TRUE(frames.wait_for(1));
     EXPECT_EQ(files::poll_dialog(refused), files::DialogPoll{files::Failed{"portal said no"}});
 
@@ -132,6 +130,13 @@ TEST(FileDialogs, FailuresReachThePoll) {
     EXPECT_EQ(files::poll_dialog(rx), files::DialogPoll{files::Pending{}});
     { auto gone = std::move(tx); }
     EXPECT_EQ(files::poll_dialog(rx), files::DialogPoll{files::Failed{"The file dialog failed"}});
+}
+
+TEST(FileDialogs, WithoutAChooserEveryDialogFails) {
+    Frames frames;
+    auto none = files::spawn_open_dialog(files::Host{{}, frames.handle()}, "Import", csv, env_of({{"DISPLAY", ":0"}}));
+    ASSERT_TRUE(frames.wait_for(1));
+    EXPECT_EQ(files::poll_dialog(none), files::DialogPoll{files::Failed{"No file chooser in this build"}});
 }
 
 TEST(FileExports, FallbackPathWithoutADialogNeverReplacesAnEarlierExport) {
@@ -152,16 +157,16 @@ TEST(FileExports, ChosenPathSuggestedNameAndFailures) {
     hvx_test::TempDir dir;
     const auto env = env_of({{"DISPLAY", ":0"}});
     chooser.answer = std::optional<fs::path>(dir / "new" / "folder" / "out.txt");
-    auto chosen = files::start_save_export(frames.handle(), "Export", dir / "fixed.txt", {"Text", {"txt"}}, "data", env);
+    auto chosen = files::start_save_export(chooser.host(frames), "Export", dir / "fixed.txt", {"Text", {"txt"}}, "data", env);
     ASSERT_TRUE(frames.wait_for(1));
     EXPECT_EQ(files::finish_save_export(chosen), files::SaveOutcome{files::Saved{dir / "new" / "folder" / "out.txt"}});
     EXPECT_EQ(hvx_test::read_text(dir / "new" / "folder" / "out.txt"), "data");
 
     chooser.answer = std::optional<fs::path>();
-    auto up = files::start_save_export(frames.handle(), "Export", dir / "a" / "..", {"Text", {"txt"}}, "x", env);
+    auto up = files::start_save_export(chooser.host(frames), "Export", dir / "a" / "..", {"Text", {"txt"}}, "x", env);
     ASSERT_TRUE(frames.wait_for(2));
     EXPECT_EQ(files::finish_save_export(up), files::SaveOutcome{files::Cancelled{}});
-    auto root = files::start_save_export(frames.handle(), "Export", "/", {"Text", {"txt"}}, "x", env);
+    auto root = files::start_save_export(chooser.host(frames), "Export", "/", {"Text", {"txt"}}, "x", env);
     ASSERT_TRUE(frames.wait_for(3));
     (void)files::finish_save_export(root);
     {
@@ -174,7 +179,7 @@ TEST(FileExports, ChosenPathSuggestedNameAndFailures) {
     // A folder that cannot be made (a file stands where it should be).
     hvx_test::write_text(dir / "plain", "");
     chooser.answer = std::optional<fs::path>(dir / "plain" / "out.txt");
-    auto blocked = files::start_save_export(frames.handle(), "Export", dir / "fixed.txt", {"Text", {"txt"}}, "x", env);
+    auto blocked = files::start_save_export(chooser.host(frames), "Export", dir / "fixed.txt", {"Text", {"txt"}}, "x", env);
     ASSERT_TRUE(frames.wait_for(4));
     const auto outcome = files::finish_save_export(blocked);
     ASSERT_TRUE(std::holds_alternative<files::Failed>(outcome));

@@ -59,12 +59,12 @@ TEST_F(Palette, DevicesRegistersPagesAndMapsOfTheSavedConnections) {
     });
     ASSERT_NE(unit, list.end());
     EXPECT_EQ(unit->title, fmt::format("unit {} · {}", device.unit, device.name));
-    EXPECT_EQ(std::get<hvx_core::OpenTab>(unit->command).key, mb_ui::proto::view_key(mb_ui::proto::Device{device.unit}, sim->id));
+    EXPECT_EQ(std::get<halvex::OpenTab>(unit->command).key, mb_ui::proto::view_key(mb_ui::proto::Device{device.unit}, sim->id));
     const auto reg = std::find_if(list.begin(), list.end(), [&](const auto& a) {
         return a.section == "Registers" && a.connection == sim->id;
     });
     ASSERT_NE(reg, list.end());
-    EXPECT_EQ(reg->flag, 1) << "register names in the monospace face";
+    EXPECT_TRUE(reg->mono) << "register names in the monospace face";
     EXPECT_TRUE(command_of(*reg).starts_with("reg:")) << command_of(*reg);
     EXPECT_NE(reg->detail.find(fmt::format("unit {} · {}", device.unit, sim->name)), std::string::npos) << reg->detail;
 

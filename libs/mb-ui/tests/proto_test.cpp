@@ -12,7 +12,7 @@
 namespace {
 
 namespace proto = mb_ui::proto;
-using hvx_core::TabKey;
+using halvex::TabKey;
 using Command = mb_engine::engine::Command;
 
 TabKey key(std::string kind, std::optional<std::string> target, std::optional<std::string> item = {}) {
@@ -35,8 +35,8 @@ TEST(ViewKeys, RoundTripEveryTarget) {
     EXPECT_EQ(device, key("device", "plant-a", "7"));
     const TabKey map = proto::view_key(proto::Map{"m.json"}, "ignored");
     EXPECT_FALSE(map.target);
-    EXPECT_EQ(map.protocol, 0);
-    EXPECT_EQ(proto::view_key(proto::Recordings{}, std::nullopt).protocol, 0);
+    EXPECT_EQ(map.protocol, halvex::ProtocolKind::Modbus);
+    EXPECT_EQ(proto::view_key(proto::Recordings{}, std::nullopt).protocol, halvex::ProtocolKind::Modbus);
     EXPECT_EQ(proto::view_key(proto::Bus{}, std::nullopt).target, "");
 }
 
@@ -222,7 +222,7 @@ TEST(ViewStates, TheAddressPageStartsAtTheFirstUnitAndKeepsWhatTheUserTyped) {
     mb_ui::ops::open_address_view(plugin, requests, "simulator-client", std::nullopt);
     EXPECT_EQ(unit_text("simulator-client"), "10");
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(std::get<hvx_core::OpenTab>(requests[0]).key, key("address", "simulator-client"));
+    EXPECT_EQ(std::get<halvex::OpenTab>(requests[0]).key, key("address", "simulator-client"));
     EXPECT_EQ(p.starts(), (std::vector<std::string>{"simulator-client"}));
 
     std::get<mb_ui::AddressViewState>(plugin.view_states.at({"simulator-client", proto::Address{}})).unit = "33";

@@ -252,7 +252,7 @@ TEST(ProjectDocuments, RegisterMapsWithCountTitleAndFirstUser) {
     EXPECT_EQ(docs[2].title, "");
     EXPECT_EQ(docs[2].connection_id, "");
     for (const auto& d : docs) EXPECT_EQ(d.subject, "Register map");
-    const auto* open = std::get_if<hvx_core::OpenTab>(&docs[1].target);
+    const auto* open = std::get_if<halvex::OpenTab>(&docs[1].target);
     ASSERT_TRUE(open);
     EXPECT_EQ(mb_ui::proto::parse_view_key(open->key), (mb_ui::proto::ViewTarget{mb_ui::proto::Map{"b.json"}}));
     EXPECT_TRUE(mb_ui::explorer::map_documents({}, saved).empty());

@@ -29,10 +29,10 @@ using mb_engine::scanner::UnitScan;
 using mb_engine::shared::EngineState;
 namespace proto = mb_ui::proto;
 
-std::vector<hvx_core::TabKey> opened(const std::vector<halvex::PluginRequest>& requests) {
-    std::vector<hvx_core::TabKey> out;
+std::vector<halvex::TabKey> opened(const std::vector<halvex::PluginRequest>& requests) {
+    std::vector<halvex::TabKey> out;
     for (const auto& r : requests)
-        if (const auto* open = std::get_if<hvx_core::OpenTab>(&r)) out.push_back(open->key);
+        if (const auto* open = std::get_if<halvex::OpenTab>(&r)) out.push_back(open->key);
     return out;
 }
 
@@ -173,7 +173,7 @@ TEST_F(OfflineScan, RowsFollowTheReportAndAddAsDeviceSavesTheUnit) {
     EXPECT_FALSE(saved->devices[1].interval_ms) << "it polls at the connection's interval";
     EXPECT_TRUE(saved->devices[1].enabled);
     EXPECT_EQ(mb_ui_test::toast_titles(f.requests), std::vector<std::string>{"unit 3 added"});
-    EXPECT_EQ(opened(f.requests), std::vector<hvx_core::TabKey>{proto::view_key(proto::Device{3}, "line")});
+    EXPECT_EQ(opened(f.requests), std::vector<halvex::TabKey>{proto::view_key(proto::Device{3}, "line")});
     const auto reread = mb_ui::ConnectionStore::load(plugin->store.data_dir, plugin->store.maps_dir, plugin->store.recordings_dir);
     const auto on_disk = std::find_if(reread.connections.begin(), reread.connections.end(), [](const auto& c) { return c.id == "line"; });
     ASSERT_NE(on_disk, reread.connections.end());
@@ -181,7 +181,7 @@ TEST_F(OfflineScan, RowsFollowTheReportAndAddAsDeviceSavesTheUnit) {
 
     f.requests.clear();
     harness.click(harness.rect("Open").centre(), draw);
-    EXPECT_EQ(opened(f.requests), std::vector<hvx_core::TabKey>{proto::view_key(proto::Device{2}, "line")});
+    EXPECT_EQ(opened(f.requests), std::vector<halvex::TabKey>{proto::view_key(proto::Device{2}, "line")});
     EXPECT_TRUE(mb_ui_test::toast_titles(f.requests).empty());
 }
 
@@ -283,7 +283,7 @@ TEST(ScanPageEndToEnd, AScanFromThePageFindsTheSimulatedUnitAndAddsIt) {
     EXPECT_EQ(saved->devices[0].name, "Unit 10");
     EXPECT_EQ(saved->devices[0].map_file, guess);
     EXPECT_EQ(mb_ui_test::toast_titles(f.requests), std::vector<std::string>{"unit 10 added"});
-    EXPECT_EQ(opened(f.requests), std::vector<hvx_core::TabKey>{proto::view_key(proto::Device{10}, "simulator-client")});
+    EXPECT_EQ(opened(f.requests), std::vector<halvex::TabKey>{proto::view_key(proto::Device{10}, "simulator-client")});
     ASSERT_TRUE(wakes.until([&] {
         frame();
         return plugin.read_state([](const EngineState& s) {

@@ -14,7 +14,7 @@
 namespace {
 
 using halvex::project::ModbusAddress;
-using hvx_core::Quality;
+using halvex::Quality;
 using mb_core::Register;
 using mb_core::RegisterKind;
 using mb_core::ValueType;
@@ -58,7 +58,7 @@ ConnectionModel model(std::vector<Register> registers, std::vector<std::vector<s
     return c;
 }
 
-hvx_core::Result<hvx_core::TagReading> read(const ConnectionModel& c, std::uint16_t address, std::uint8_t unit = 10) {
+hvx_core::Result<halvex::Reading> read(const ConnectionModel& c, std::uint16_t address, std::uint8_t unit = 10) {
     return mb_ui::tags::read(c, ModbusAddress{unit, address}, mb_core::Notation::Modicon, clocks);
 }
 

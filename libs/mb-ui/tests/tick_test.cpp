@@ -63,6 +63,24 @@ std::size_t json_files(const fs::path& folder) {
     return n;
 }
 
+TEST(ModbusTick, TheDialogsRunTheChooserTheShellLends) {
+    Fixture t;
+    t.tick();
+    EXPECT_FALSE(t.plugin->file_host().chooser) << "no chooser before the shell lends one";
+    std::vector<std::string> asked;
+    const halvex::FileChooser shell_chooser = [&asked](const halvex::FileRequest& r) -> halvex::FileAnswer {
+        asked.push_back(r.title);
+        return std::optional<fs::path>("/picked.csv");
+    };
+    t.f.ctx.file_chooser = &shell_chooser;
+    t.tick();
+    t.f.ctx.file_chooser = nullptr;  // the context is one call's; the plug-in keeps its own copy
+    const mb_ui::files::Host host = t.plugin->file_host();
+    ASSERT_TRUE(host.chooser);
+    EXPECT_EQ(*host.chooser({"Import connections", std::nullopt, std::nullopt, {}}), fs::path("/picked.csv"));
+    EXPECT_EQ(asked, std::vector<std::string>{"Import connections"});
+}
+
 TEST(ModbusTick, AProjectFolderGetsCopiesOfTheMapsAndTheDefaultFolderKeepsThem) {
     Fixture t;
     t.tick();

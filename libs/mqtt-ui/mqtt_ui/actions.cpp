@@ -111,9 +111,9 @@ void MqttPlugin::apply(halvex::PluginCtx& ctx, std::vector<MqttAction>& actions)
                 [&](action::Open& a) {
                     if (a.focus) tab_views_.hand_focus(a.conn, a.tab, std::move(*a.focus));
                     if (connection_state(a.conn) == halvex::LinkState::NotConnected) (void)connect(a.conn);  // the tab shows the state
-                    ctx.request(hvx_core::OpenTab{tab_key(a.tab, a.conn)});
+                    ctx.request(halvex::OpenTab{tab_key(a.tab, a.conn)});
                 },
-                [&](action::OpenMap& a) { ctx.request(hvx_core::OpenTab{map_tab_key(a.name)}); },
+                [&](action::OpenMap& a) { ctx.request(halvex::OpenTab{map_tab_key(a.name)}); },
                 [&](action::PrepareCommand& a) {
                     if (!writable_profile(store.profiles, a.conn)) return;
                     const std::string topic = a.topic.value_or(std::string());

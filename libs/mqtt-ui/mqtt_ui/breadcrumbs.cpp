@@ -48,7 +48,7 @@ PageTitle page_title(WorkspaceTab tab) {
     }
 }
 
-std::vector<halvex::Crumb> breadcrumbs(const hvx_core::TabKey& tab, std::span<const Profile> profiles,
+std::vector<halvex::Crumb> breadcrumbs(const halvex::TabKey& tab, std::span<const Profile> profiles,
                                        std::optional<std::string_view> selected_topic) {
     std::vector<halvex::Crumb> out;
     const auto parsed = parse_tab_key(tab);

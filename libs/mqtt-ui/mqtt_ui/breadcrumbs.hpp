@@ -6,7 +6,7 @@
 #include <mqtt_ui/profile.hpp>
 
 #include <halvex/records.hpp>
-#include <hvx_core/tab_key.hpp>
+#include <halvex/tab_key.hpp>
 
 #include <optional>
 #include <span>
@@ -25,7 +25,7 @@ PageTitle page_title(WorkspaceTab tab);
 
 // `selected_topic` is the topics view's selection of the tab's connection; only a topics tab reads
 // it. Nothing for a key that is not an MQTT tab or names no saved connection.
-std::vector<halvex::Crumb> breadcrumbs(const hvx_core::TabKey& tab, std::span<const Profile> profiles,
+std::vector<halvex::Crumb> breadcrumbs(const halvex::TabKey& tab, std::span<const Profile> profiles,
                                        std::optional<std::string_view> selected_topic);
 
 }  // namespace mqtt_ui::proto

@@ -19,7 +19,7 @@ bool is_live(const mqtt_engine::ConnState* entry) {
     return std::holds_alternative<mqtt_engine::SessionStatus::Up>(entry->status.value) || !entry->topics.empty();
 }
 
-std::optional<std::pair<WorkspaceTab, std::string>> parse_tab_key(const hvx_core::TabKey& key) {
+std::optional<std::pair<WorkspaceTab, std::string>> parse_tab_key(const halvex::TabKey& key) {
     const auto tab = tab_from_name(key.kind);
     if (!tab) return std::nullopt;
     if (*tab == WorkspaceTab::Map) {

@@ -20,7 +20,7 @@ halvex::ProtocolAction entry(std::string section, std::string title, std::string
     a.connection = p.id;
     a.command = halvex::nav::Command{std::move(command)};
     a.icon = icon;
-    a.flag = mono ? 1 : 0;
+    a.mono = mono;
     return a;
 }
 

@@ -131,7 +131,7 @@ void MqttPlugin::browse_panel(halvex::PluginCtx& ctx, std::string_view id, tesse
     mark_shown(id);
 
     std::optional<std::string> selected;
-    if (hvx_core::TabKey::matches(ctx.active_tab, tab_key(WorkspaceTab::Topics, id))) selected = tab_views_.selected_topic(id);
+    if (halvex::TabKey::matches(ctx.active_tab, tab_key(WorkspaceTab::Topics, id))) selected = tab_views_.selected_topic(id);
 
     std::vector<MqttAction> actions;
     if (engine_) {

@@ -22,7 +22,7 @@ const std::string& point_text(const MqttAddress& a) { return a.metric ? *a.metri
 std::vector<GatewayFinding> gateway_findings(std::span<const halvex::GatewayPairRow> rows, const std::vector<Profile>& profiles) {
     std::vector<GatewayFinding> out;
     for (const auto& row : rows) {
-        const auto* disagree = std::get_if<hvx_core::outcome::Disagree>(&row.comparison.outcome);
+        const auto* disagree = std::get_if<halvex::outcome::Disagree>(&row.comparison.outcome);
         if (!disagree) continue;
         const auto& source = row.source_tag.tag;
         const auto& published = row.published_tag.tag;

@@ -51,14 +51,14 @@ std::optional<WorkspaceTab> tab_from_name(std::string_view name) {
     return static_cast<WorkspaceTab>(it - tab_names.begin());
 }
 
-hvx_core::TabKey tab_key(WorkspaceTab tab, std::string_view connection_id) {
-    return hvx_core::TabKey::with_target(std::string(tab_name(tab)), std::string(connection_id));
+halvex::TabKey tab_key(WorkspaceTab tab, std::string_view connection_id) {
+    return halvex::TabKey::with_target(std::string(tab_name(tab)), std::string(connection_id));
 }
 
-hvx_core::TabKey map_tab_key(std::string_view map_name) {
-    hvx_core::TabKey key = hvx_core::TabKey::make("map");
+halvex::TabKey map_tab_key(std::string_view map_name) {
+    halvex::TabKey key = halvex::TabKey::make("map");
     key.item = std::string(map_name);
-    key.protocol = 2;
+    key.protocol = halvex::ProtocolKind::Mqtt;
     return key;
 }
 

@@ -5,7 +5,7 @@
 
 #include <mqtt_ui/profile.hpp>
 
-#include <hvx_core/tab_key.hpp>
+#include <halvex/tab_key.hpp>
 
 #include <cstdint>
 #include <filesystem>
@@ -30,9 +30,9 @@ enum class WorkspaceTab : std::uint8_t { Session, Topics, Sparkplug, Packets, Su
 std::string_view tab_name(WorkspaceTab tab);
 // The tab whose name equals `name` exactly, or none ("Sim" is none).
 std::optional<WorkspaceTab> tab_from_name(std::string_view name);
-hvx_core::TabKey tab_key(WorkspaceTab tab, std::string_view connection_id);
+halvex::TabKey tab_key(WorkspaceTab tab, std::string_view connection_id);
 // A topic map's tab: kind "map", the map's name as the item, protocol 2.
-hvx_core::TabKey map_tab_key(std::string_view map_name);
+halvex::TabKey map_tab_key(std::string_view map_name);
 
 // "<config>/mqtt": the plug-in's folder; the topic maps are in its "maps" folder.
 std::filesystem::path mqtt_dir(const std::filesystem::path& config_dir);

@@ -1,14 +1,13 @@
-// The MQTT plug-in as the application sees it: one factory, the plug-in behind the contract.
+// The MQTT plug-in as the program's start-up makes it: its files under the host's folders, its engine started.
 #pragma once
 
-#include <mqtt_ui/paths.hpp>
-
+#include <halvex/host_folders.hpp>
 #include <halvex/protocol.hpp>
 
 #include <memory>
 
 namespace mqtt_ui {
 
-std::unique_ptr<halvex::Protocol> make_plugin(proto::Paths paths);
+std::unique_ptr<halvex::Protocol> make_plugin(const halvex::HostFolders& folders);
 
 }  // namespace mqtt_ui

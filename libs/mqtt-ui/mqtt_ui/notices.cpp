@@ -89,8 +89,8 @@ std::vector<halvex::ProblemRow> map_documents(std::span<const topicmap::TopicMap
         row.title = map.name;
         row.detail = fmt::format("{}{}", map.id, topicmap::map_extension);
         row.note = std::to_string(map.doc.entries.size());
-        row.target = hvx_core::OpenTab{map_tab_key(map.id)};
-        row.level = std::uint8_t(Severity::Info);
+        row.target = halvex::OpenTab{map_tab_key(map.id)};
+        row.level = halvex::ProblemLevel::Info;
         out.push_back(std::move(row));
     }
     return out;

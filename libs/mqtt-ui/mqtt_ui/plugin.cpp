@@ -4,6 +4,7 @@
 #include <mqtt_ui/breadcrumbs.hpp>
 #include <mqtt_ui/connection_states.hpp>
 #include <mqtt_ui/dialogs/host.hpp>
+#include <mqtt_ui/host_paths.hpp>
 #include <mqtt_ui/ids.hpp>
 #include <mqtt_ui/samples.hpp>
 #include <mqtt_ui/session_config.hpp>
@@ -159,7 +160,7 @@ void MqttPlugin::follow_simulator(halvex::PluginCtx& ctx) {
     if (std::find(connect_requested_.begin(), connect_requested_.end(), id) == connect_requested_.end()) connect_requested_.push_back(id);
     if (auto done = connect(id); !done) notices_.emplace_back("Could not connect", done.error());
     ctx.request(halvex::request::RevealConnection{id});
-    ctx.request(hvx_core::OpenTab{tab_key(WorkspaceTab::Sim, id)});
+    ctx.request(halvex::OpenTab{tab_key(WorkspaceTab::Sim, id)});
 }
 
 void MqttPlugin::start_simulator() {
@@ -274,8 +275,8 @@ void MqttPlugin::shutdown() {
 
 namespace mqtt_ui {
 
-std::unique_ptr<halvex::Protocol> make_plugin(proto::Paths paths) {
-    return std::make_unique<proto::MqttPlugin>(std::move(paths));
+std::unique_ptr<halvex::Protocol> make_plugin(const halvex::HostFolders& folders) {
+    return std::make_unique<proto::MqttPlugin>(proto::paths_in(folders));
 }
 
 }  // namespace mqtt_ui

@@ -136,7 +136,7 @@ public:
     // The contract.
     halvex::ProtocolKind kind() const override { return halvex::ProtocolKind::Mqtt; }
     halvex::Glyph icon() const override;
-    std::string_view blurb() const override { return "MQTT 3.1.1 and 5.0 brokers, Sparkplug B"; }
+    std::string_view blurb() const override { return halvex::protocol_blurb(halvex::ProtocolKind::Mqtt); }
     std::vector<halvex::ConnectionSummary> connections() override;
     void tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) override;
     std::vector<halvex::ConnectionNotice> connection_notices(std::string_view id) override;
@@ -186,7 +186,7 @@ public:
     void decode_view(halvex::PluginCtx& ctx, std::span<const std::uint8_t> bytes, std::string_view decoder_id,
                      tessel_ui::Ui& ui) override;
     decoder::PageState decoder_page;  // the decoder page's breakdown and chosen field
-    hvx_core::Result<hvx_core::TagReading> read_tag(const halvex::project::ProjectTag&) override;
+    hvx_core::Result<halvex::Reading> read_tag(const halvex::project::ProjectTag&) override;
     std::string address_text(const halvex::project::ProjectTag& tag) override { return tag_address_text(tag); }
     void check_gateway_pairs(std::span<const halvex::GatewayPairRow> rows) override;
     hvx_core::Result<halvex::project::ProjectTag> parse_address(halvex::PluginCtx& ctx, std::string_view connection_id,

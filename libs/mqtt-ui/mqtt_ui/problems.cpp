@@ -234,7 +234,9 @@ halvex::ProblemRow problem_row(const Problem& problem, std::string_view connecti
     row.note = problem.detail;
     if (const auto* command = std::get_if<std::string>(&problem.target)) row.target = halvex::nav::Command{*command};
     else row.target = halvex::nav::Section{halvex::SideSection::Certificates};
-    row.level = std::uint8_t(problem.severity);
+    row.level = problem.severity == Severity::Error     ? halvex::ProblemLevel::Error
+                : problem.severity == Severity::Warning ? halvex::ProblemLevel::Warning
+                                                        : halvex::ProblemLevel::Info;
     return row;
 }
 

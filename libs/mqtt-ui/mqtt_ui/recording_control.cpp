@@ -112,9 +112,9 @@ std::vector<halvex::ProtocolAction> MqttPlugin::recording_rows() {
         action.section = "Recordings";
         action.title = std::move(row.title);
         action.detail = fmt::format("{} · {} · {}", row.started, row.duration, row.counts);
-        action.command = hvx_core::OpenTab{std::move(row.open)};
+        action.command = halvex::OpenTab{std::move(row.open)};
         action.icon = tessel_ui::icons::file_text;
-        action.flag = 1;
+        action.mono = true;
         out.push_back(std::move(action));
     }
     return out;

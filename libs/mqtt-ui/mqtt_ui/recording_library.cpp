@@ -75,10 +75,10 @@ bool poll_load(RecordingLoad& load) {
 
 std::string folder_key(const fs::path& folder) { return folder.string(); }
 
-hvx_core::TabKey recording_tab_key(const fs::path& folder) {
-    hvx_core::TabKey key = hvx_core::TabKey::make("recording");
+halvex::TabKey recording_tab_key(const fs::path& folder) {
+    halvex::TabKey key = halvex::TabKey::make("recording");
     key.item = folder_key(folder);
-    key.protocol = 2;
+    key.protocol = halvex::ProtocolKind::Mqtt;
     return key;
 }
 

@@ -17,7 +17,7 @@
 
 #include <hvx_core/channel.hpp>
 #include <hvx_core/result.hpp>
-#include <hvx_core/tab_key.hpp>
+#include <halvex/tab_key.hpp>
 
 #include <cstdint>
 #include <filesystem>
@@ -80,7 +80,7 @@ bool poll_load(RecordingLoad& load);
 // The text form of a recording folder in tab keys and in `RecordingsShelf::loads`.
 std::string folder_key(const std::filesystem::path& folder);
 // The key of a recording's tab: kind "recording", the folder as the item, protocol 2.
-hvx_core::TabKey recording_tab_key(const std::filesystem::path& folder);
+halvex::TabKey recording_tab_key(const std::filesystem::path& folder);
 
 // One row of the recordings list.
 struct ListRow {
@@ -90,7 +90,7 @@ struct ListRow {
     std::string started;   // local "%Y-%m-%d %H:%M"
     std::string duration;  // "12 s", "3 min", "1 h 05 min", or "not saved" without an end
     std::string counts;    // "1,200 packets · 40 values", then " · 3 lost" when packets were lost
-    hvx_core::TabKey open;
+    halvex::TabKey open;
     friend bool operator==(const ListRow&, const ListRow&) = default;
 };
 

@@ -18,18 +18,18 @@ namespace mqtt_ui::proto {
 namespace {
 
 namespace sp = mqtt_core::sparkplug;
-using hvx_core::Quality;
-using hvx_core::TagReading;
-using hvx_core::TagValue;
+using halvex::Quality;
+using halvex::Reading;
+using halvex::TagValue;
 
-Quality quality_of(const TagReading& r, bool has_value) {
+Quality quality_of(const Reading& r, bool has_value) {
     if (!has_value) return Quality::Idle;
     return r.stale ? Quality::Uncertain : Quality::Good;
 }
 
-TagReading json_read(const mqtt_engine::ConnState& session, const halvex::project::MqttAddress& a, std::int64_t now_ms) {
+Reading json_read(const mqtt_engine::ConnState& session, const halvex::project::MqttAddress& a, std::int64_t now_ms) {
     const auto reading = topicmap::diagnose_entry(session.topics, a.topic, a.path.value_or("$"), now_ms, tag_stale_after_ms);
-    TagReading out;
+    Reading out;
     out.read_at = now_ms;
     out.updated = reading.received_ms.value_or(now_ms);
     out.raw = reading.json_text;
@@ -72,8 +72,8 @@ std::string raw_text(const sp::MetricValue& raw, std::optional<sp::DataType> dat
                       raw);
 }
 
-TagReading problem(std::string text, std::int64_t now_ms) {
-    TagReading out;
+Reading problem(std::string text, std::int64_t now_ms) {
+    Reading out;
     out.read_at = now_ms;
     out.updated = now_ms;
     out.detail = std::move(text);
@@ -82,7 +82,7 @@ TagReading problem(std::string text, std::int64_t now_ms) {
     return out;
 }
 
-TagReading metric_read(const mqtt_engine::ConnState& session, const halvex::project::MqttAddress& a, std::int64_t now_ms) {
+Reading metric_read(const mqtt_engine::ConnState& session, const halvex::project::MqttAddress& a, std::int64_t now_ms) {
     const auto topic = sp::SparkplugTopic::parse(a.topic);
     const auto* m = topic ? topic->as_message() : nullptr;
     if (!m) return problem(fmt::format("{} is not a Sparkplug topic", a.topic), now_ms);
@@ -104,7 +104,7 @@ TagReading metric_read(const mqtt_engine::ConnState& session, const halvex::proj
     if (!metric) return problem(fmt::format("{} is not in the {} of {}", *a.metric, m->device_id ? "DBIRTH" : "NBIRTH", source), now_ms);
     if (!metric->current.value && !metric->current.raw) return problem(fmt::format("{} has no value yet", *a.metric), now_ms);
 
-    TagReading out;
+    Reading out;
     out.read_at = now_ms;
     const bool node_alive = node->second.born;
     const bool alive = m->device_id ? node_alive && device->born : node_alive;
@@ -137,19 +137,19 @@ TagReading metric_read(const mqtt_engine::ConnState& session, const halvex::proj
 
 }  // namespace
 
-hvx_core::TagReading read_mqtt_tag(const mqtt_engine::ConnState& session, const halvex::project::MqttAddress& address,
+halvex::Reading read_mqtt_tag(const mqtt_engine::ConnState& session, const halvex::project::MqttAddress& address,
                                    std::int64_t now_ms) {
     return address.metric ? metric_read(session, address, now_ms) : json_read(session, address, now_ms);
 }
 
 // No reading (an error without text) for a tag that is not on MQTT, a connection that is not saved
 // or one the engine holds no session for.
-hvx_core::Result<hvx_core::TagReading> MqttPlugin::read_tag(const halvex::project::ProjectTag& tag) {
+hvx_core::Result<halvex::Reading> MqttPlugin::read_tag(const halvex::project::ProjectTag& tag) {
     const auto* address = std::get_if<halvex::project::MqttAddress>(&tag.address);
     if (!address || !engine_) return hvx_core::fail(std::string());
     if (std::none_of(store.profiles.begin(), store.profiles.end(), [&](const Profile& p) { return p.id == tag.connection; }))
         return hvx_core::fail(std::string());
-    return engine_->shared()->read([&](const mqtt_engine::shared::State& st) -> hvx_core::Result<hvx_core::TagReading> {
+    return engine_->shared()->read([&](const mqtt_engine::shared::State& st) -> hvx_core::Result<halvex::Reading> {
         const mqtt_engine::ConnState* session = st.find(tag.connection);
         if (!session) return hvx_core::fail(std::string());
         return read_mqtt_tag(*session, *address, now_ms);

@@ -6,7 +6,7 @@
 
 #include <halvex/project_records.hpp>
 
-#include <hvx_core/compare_values.hpp>
+#include <halvex/compare_values.hpp>
 
 #include <cstdint>
 
@@ -16,7 +16,7 @@ namespace mqtt_ui::proto {
 inline constexpr std::int64_t tag_stale_after_ms = 15'000;
 
 // The reading of an MQTT address at `now_ms`: a value, or a problem that says why there is none.
-hvx_core::TagReading read_mqtt_tag(const mqtt_engine::ConnState& session, const halvex::project::MqttAddress& address,
+halvex::Reading read_mqtt_tag(const mqtt_engine::ConnState& session, const halvex::project::MqttAddress& address,
                                    std::int64_t now_ms);
 
 }  // namespace mqtt_ui::proto

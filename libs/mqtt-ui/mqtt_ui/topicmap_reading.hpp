@@ -4,7 +4,7 @@
 
 #include <mqtt_engine/topic_table.hpp>
 
-#include <hvx_core/compare_values.hpp>
+#include <halvex/compare_values.hpp>
 
 #include <cstdint>
 #include <optional>
@@ -13,7 +13,7 @@
 
 namespace mqtt_ui::topicmap {
 
-using ReadValue = hvx_core::TagValue;
+using ReadValue = halvex::TagValue;
 
 struct EntryReading {
     std::optional<std::int64_t> received_ms;  // arrival of the message read; none when nothing was selected

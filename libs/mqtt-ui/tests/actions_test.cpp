@@ -42,7 +42,7 @@ TEST(MqttActions, EachActionLeavesItsRequest) {
     r.apply({action::Open{.conn = id, .tab = mqtt_ui::WorkspaceTab::Topics}, action::Open{.conn = id, .tab = mqtt_ui::WorkspaceTab::Topics},
              action::OpenMap{"cold-room"}, action::Notice{"Copied", "3 rows", "x"}, action::OpenInDecoder{"mqtt5", {0xC0, 0x00}},
              action::ShowPage{halvex::SideSection::Project}, action::SetNotation{mqtt_ui::PayloadNotation::Text}});
-    const auto tabs = r.requests<hvx_core::OpenTab>();
+    const auto tabs = r.requests<halvex::OpenTab>();
     ASSERT_EQ(tabs.size(), 3u);
     EXPECT_EQ(tabs[0].key, mqtt_ui::tab_key(mqtt_ui::WorkspaceTab::Topics, id));
     EXPECT_EQ(tabs[1].key, tabs[0].key) << "two opens, two requests";
@@ -127,7 +127,7 @@ TEST(MqttActions, CommandsAndRowsHandTheirFocusToTheTabTheyOpen) {
     r.plugin.run_command(r.f.ctx, "topic:" + id + ":plant/a:b");
     r.plugin.run_command(r.f.ctx, "sparkplug:" + id + ":Edge1");
     r.plugin.run_command(r.f.ctx, "open:" + id + ":topics");
-    const auto tabs = r.requests<hvx_core::OpenTab>();
+    const auto tabs = r.requests<halvex::OpenTab>();
     ASSERT_EQ(tabs.size(), 4u);
     EXPECT_EQ(tabs[0].key, mqtt_ui::tab_key(WorkspaceTab::Subs, id));
     EXPECT_EQ(tabs[2].key, mqtt_ui::tab_key(WorkspaceTab::Sparkplug, id));

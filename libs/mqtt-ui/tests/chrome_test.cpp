@@ -117,11 +117,11 @@ TEST(MqttDocuments, EachTopicMapIsADocumentThatOpensItsTab) {
     EXPECT_EQ(docs[0].detail, "line-3.mqmap.yaml");
     EXPECT_EQ(docs[0].note, "12");
     EXPECT_EQ(docs[0].connection_id, "line");
-    const auto& key = std::get<hvx_core::OpenTab>(docs[0].target).key;
+    const auto& key = std::get<halvex::OpenTab>(docs[0].target).key;
     EXPECT_EQ(key.kind, "map");
     EXPECT_FALSE(key.target);
     EXPECT_EQ(key.item, "line-3");
-    EXPECT_EQ(key.protocol, 2);
+    EXPECT_EQ(key.protocol, halvex::ProtocolKind::Mqtt);
     EXPECT_TRUE(mqtt_ui::proto::map_documents({}).empty());
 }
 
@@ -160,7 +160,7 @@ TEST(MqttBreadcrumbs, BrokerTabKindAndTopicLevel) {
     EXPECT_EQ(labels(mqtt_ui::proto::breadcrumbs(mqtt_ui::map_tab_key("m"), profiles, std::nullopt)), (V{"m.mqmap.yaml"}));
     EXPECT_EQ(mqtt_ui::proto::breadcrumbs(mqtt_ui::map_tab_key("m"), profiles, std::nullopt)[0].icon, icons::file_json);
 
-    EXPECT_TRUE(mqtt_ui::proto::breadcrumbs(hvx_core::TabKey::with_target("device", "line"), profiles, std::nullopt).empty())
+    EXPECT_TRUE(mqtt_ui::proto::breadcrumbs(halvex::TabKey::with_target("device", "line"), profiles, std::nullopt).empty())
         << "not an MQTT tab";
     EXPECT_TRUE(mqtt_ui::proto::breadcrumbs(mqtt_ui::tab_key(WorkspaceTab::Topics, "gone"), profiles, std::nullopt).empty())
         << "no saved connection";

@@ -103,7 +103,7 @@ TEST(DialogsFrame, EditingKeepsTheIdAndPlaceAndEscapeClosesWithoutEffect) {
     b.click("Save and connect");
     EXPECT_FALSE(b.plugin.dialog_host().dialog);
     EXPECT_TRUE(std::any_of(b.f.requests.begin(), b.f.requests.end(), [](const halvex::PluginRequest& r) {
-        return std::holds_alternative<hvx_core::OpenTab>(r);
+        return std::holds_alternative<halvex::OpenTab>(r);
     }));
     EXPECT_TRUE(b.has_toast(before[1].name + " saved"));
 }

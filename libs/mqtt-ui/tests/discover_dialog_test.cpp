@@ -234,7 +234,7 @@ TEST(DiscoverDialog, ASavedBrokerOpensItsSessionTab) {
     b.harness.click(b.harness.rect("Open").centre(), b.draw);
     EXPECT_FALSE(b.plugin.dialog_host().dialog);
     const auto opened = std::find_if(b.f.requests.begin(), b.f.requests.end(), [](const halvex::PluginRequest& r) {
-        const auto* t = std::get_if<hvx_core::OpenTab>(&r);
+        const auto* t = std::get_if<halvex::OpenTab>(&r);
         return t && t->key == mqtt_ui::tab_key(mqtt_ui::WorkspaceTab::Session, "line");
     });
     EXPECT_NE(opened, b.f.requests.end());

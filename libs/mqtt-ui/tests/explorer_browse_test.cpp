@@ -424,7 +424,7 @@ TEST(BrowsePanelFrame, TheTreeOfASessionThatMosquittoFed) {
     EXPECT_FALSE(live.harness.item("browse:line:plant/line1/temp"));
     live.harness.click(live.harness.rect("browse:line:plant/line2/temp").centre(), draw);
     const auto opened = std::find_if(live.f.requests.begin(), live.f.requests.end(), [](const halvex::PluginRequest& r) {
-        const auto* o = std::get_if<hvx_core::OpenTab>(&r);
+        const auto* o = std::get_if<halvex::OpenTab>(&r);
         return o && o->key == tab_key(WorkspaceTab::Topics, "line");
     });
     EXPECT_NE(opened, live.f.requests.end());

@@ -20,7 +20,7 @@ halvex::project::ProjectTag tag(std::string label, std::string conn, halvex::pro
 }
 
 halvex::GatewayPairRow pair(std::string label, halvex::project::ProjectTag source, halvex::project::ProjectTag published,
-                            hvx_core::Outcome outcome) {
+                            halvex::Outcome outcome) {
     halvex::GatewayPairRow r;
     r.label = std::move(label);
     r.source_tag.tag = std::move(source);
@@ -37,10 +37,10 @@ TEST(Gateway, MismatchesBecomeFindingsOnTheirMqttSides) {
     const auto pub = tag("Flow SCADA", "b", MqttAddress{"spBv1.0/P/DDATA/e/d", "Flow", {}});
     const auto modbus = tag("Holding 40001", "mb", halvex::project::ModbusAddress{1, 0});
     const std::vector<halvex::GatewayPairRow> rows{
-        pair("Flow", src, pub, hvx_core::outcome::Disagree{}),
-        pair("Order", modbus, pub, hvx_core::outcome::Disagree{"word-swapped float"}),
-        pair("Fine", src, pub, hvx_core::outcome::Agree{}),
-        pair("Elsewhere", src, tag("x", "gone", MqttAddress{"t", {}, {}}), hvx_core::outcome::Disagree{}),
+        pair("Flow", src, pub, halvex::outcome::Disagree{}),
+        pair("Order", modbus, pub, halvex::outcome::Disagree{"word-swapped float"}),
+        pair("Fine", src, pub, halvex::outcome::Agree{}),
+        pair("Elsewhere", src, tag("x", "gone", MqttAddress{"t", {}, {}}), halvex::outcome::Disagree{}),
     };
     const auto found = gateway_findings(rows, profiles);
     ASSERT_EQ(found.size(), 4u);

@@ -460,7 +460,7 @@ TEST(ConnectionStates, CodesLivenessAndTabKeys) {
     e.status.value = mqtt_engine::SessionStatus::Disconnected{};
     EXPECT_EQ(mqtt_ui::proto::connection_state(&e, false), halvex::LinkState::NotConnected);
 
-    using hvx_core::TabKey;
+    using halvex::TabKey;
     TabKey map = TabKey::make("map");
     map.item = "plant";
     EXPECT_EQ(mqtt_ui::proto::parse_tab_key(map), (std::pair{mqtt_ui::WorkspaceTab::Map, std::string("plant")}));

@@ -49,7 +49,7 @@ void expect_simulator_connection(const MqttPlugin& plugin, const std::vector<hal
     EXPECT_EQ(stored->url, url);
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(std::get<halvex::request::RevealConnection>(requests[0]).connection, id);
-    EXPECT_EQ(std::get<hvx_core::OpenTab>(requests[1]).key, mqtt_ui::tab_key(mqtt_ui::WorkspaceTab::Sim, id));
+    EXPECT_EQ(std::get<halvex::OpenTab>(requests[1]).key, mqtt_ui::tab_key(mqtt_ui::WorkspaceTab::Sim, id));
 }
 
 TEST(MqttPluginEndToEnd, TheSimulatorProfileReachesTheBenchBrokerAndSimulatedTopicsArrive) {

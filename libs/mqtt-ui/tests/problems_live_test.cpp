@@ -73,7 +73,7 @@ TEST(MqttProblemsLive, MosquittoReplaysARetainedCommandAndCapsTheKeepAlive) {
     EXPECT_EQ(rows[0].note, "Replayed to the gateway on every reconnect: Node Control/Rebirth true for press");
     EXPECT_EQ(std::get<halvex::nav::Command>(rows[0].target).command, "topic:line:spBv1.0/Plant/NCMD/press");
     EXPECT_EQ(rows[1].note, "Requested 60 s");
-    EXPECT_EQ(rows[1].level, 2);
+    EXPECT_EQ(rows[1].level, halvex::ProblemLevel::Info);
 
     const auto notices = plugin.connection_notices("line");
     ASSERT_EQ(notices.size(), 3u);

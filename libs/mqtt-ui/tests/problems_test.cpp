@@ -290,10 +290,10 @@ TEST(MqttProblems, TheShellRowCarriesTheSubjectAsItsDetailAndTheSentenceAsItsNot
     EXPECT_EQ(row.detail, "mqtt://10.0.0.5:1883");
     EXPECT_EQ(row.note, "refused");
     EXPECT_EQ(std::get<halvex::nav::Command>(row.target).command, "session:c");
-    EXPECT_EQ(row.level, 0);
+    EXPECT_EQ(row.level, halvex::ProblemLevel::Error);
     const auto cert_row = mqtt_ui::proto::problem_row(item("Client certificate expired", "CN=ops", "", CertificatesPage{}, Severity::Info), "L");
     EXPECT_EQ(std::get<halvex::nav::Section>(cert_row.target).section, halvex::SideSection::Certificates);
-    EXPECT_EQ(cert_row.level, 2) << "not counted as a problem by the shell";
+    EXPECT_EQ(cert_row.level, halvex::ProblemLevel::Info) << "not counted as a problem by the shell";
 }
 
 }  // namespace

@@ -229,11 +229,11 @@ TEST(MqttRecordings, TheLibraryRowsOpenTheirRecordingTabs) {
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].title, "20261227-101500");
     EXPECT_TRUE(rows[0].detail.ends_with(" · 2 packets · 2 values")) << rows[0].detail;
-    const auto& open = std::get<hvx_core::OpenTab>(rows[0].command).key;
+    const auto& open = std::get<halvex::OpenTab>(rows[0].command).key;
     EXPECT_EQ(open.kind, "recording");
     EXPECT_FALSE(open.target);
     EXPECT_EQ(open.item, folder.string());
-    EXPECT_EQ(open.protocol, 2);
+    EXPECT_EQ(open.protocol, halvex::ProtocolKind::Mqtt);
 }
 
 mqtt_ui::recordings::RecordingEntry entry(std::string folder, mqtt_engine::ManifestState state, std::int64_t started,

@@ -148,7 +148,7 @@ TEST_F(Sparkplug, MapChecksOfMetricEntries) {
 }
 
 TEST_F(Sparkplug, TagReadsOfMetricsWithLivenessAndTheInjectedClock) {
-    using hvx_core::Quality;
+    using halvex::Quality;
     node_birth("line-a", 1, clock);
     device_birth("line-a", "pump-1", 1, clock);
     const auto read = [&](std::string topic, std::string metric, std::int64_t now) {
@@ -156,7 +156,7 @@ TEST_F(Sparkplug, TagReadsOfMetricsWithLivenessAndTheInjectedClock) {
     };
     const std::int64_t now = std::int64_t(clock) + 90'000;
     const auto fresh = read("spBv1.0/plant/NDATA/line-a", "temp", now);
-    EXPECT_EQ(fresh.value, hvx_core::TagValue(21.5));
+    EXPECT_EQ(fresh.value, halvex::TagValue(21.5));
     EXPECT_EQ(fresh.value_text, "21.5");
     EXPECT_EQ(fresh.quality, Quality::Good);
     EXPECT_EQ(fresh.updated, std::int64_t(clock));
@@ -166,7 +166,7 @@ TEST_F(Sparkplug, TagReadsOfMetricsWithLivenessAndTheInjectedClock) {
 
     device_death("line-a", "pump-1", 2, clock);
     const auto dead = read("spBv1.0/plant/DDATA/line-a/pump-1", "pressure", now);
-    EXPECT_EQ(dead.value, hvx_core::TagValue(2.5)) << "the last value stays";
+    EXPECT_EQ(dead.value, halvex::TagValue(2.5)) << "the last value stays";
     EXPECT_EQ(dead.detail, "DDEATH 1 min ago: pump-1 is dead, its last value is stale");
     EXPECT_EQ(dead.quality, Quality::Uncertain);
     feed(SparkplugTopic::node("plant", MessageType::NDeath, "line-a"), payload({Metric::make("bdSeq", dt::Int64, {TV::Int{1}})}, std::nullopt),

@@ -194,12 +194,12 @@ TEST_F(Reading, JsonTagsAreStaleAfterFifteenSeconds) {
     mqtt_engine::ConnState session;
     session.topics = topics;
     const auto old = mqtt_ui::proto::read_mqtt_tag(session, {"plant/a", std::nullopt, "$.v"}, now);
-    EXPECT_EQ(old.value, hvx_core::TagValue(1.5));
+    EXPECT_EQ(old.value, halvex::TagValue(1.5));
     EXPECT_EQ(old.detail, "No message for 20 s");
-    EXPECT_EQ(old.quality, hvx_core::Quality::Uncertain);
+    EXPECT_EQ(old.quality, halvex::Quality::Uncertain);
     EXPECT_EQ(old.updated, now - 20'000);
     const auto null = mqtt_ui::proto::read_mqtt_tag(session, {"plant/a", std::nullopt, "$.n"}, now - 10'000);
-    EXPECT_EQ(null.quality, hvx_core::Quality::Idle);
+    EXPECT_EQ(null.quality, halvex::Quality::Idle);
     EXPECT_EQ(null.raw, "null");
     EXPECT_EQ(null.detail, std::nullopt);
     EXPECT_FALSE(null.stale);

@@ -59,7 +59,7 @@ public:
     MOCK_METHOD(std::optional<std::string>, detect_frame, (std::span<const std::uint8_t>), (override));
     MOCK_METHOD(void, decode_view, (PluginCtx&, std::span<const std::uint8_t>, std::string_view, tessel_ui::Ui&),
                 (override));
-    MOCK_METHOD(hvx_core::Result<hvx_core::TagReading>, read_tag, (const project::ProjectTag&), (override));
+    MOCK_METHOD(hvx_core::Result<halvex::Reading>, read_tag, (const project::ProjectTag&), (override));
     MOCK_METHOD(std::string, address_text, (const project::ProjectTag&), (override));
 
     std::vector<ConnectionSummary> listed;

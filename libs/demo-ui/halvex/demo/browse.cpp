@@ -58,7 +58,7 @@ void browse_rows(Ui& ui, std::span<const BrowseItem> items, std::string_view typ
 void item_menu(Ui& menu, std::string_view label, PluginCtx& ctx, const TabKey& key) {
     widgets::caption(menu, label);
     if (tessel_ui::popup::chosen(widgets::menu_item(menu, icons::external_link, "Open", std::nullopt, false, true, 2)))
-        ctx.request(hvx_core::OpenTab{key});
+        ctx.request(halvex::OpenTab{key});
 }
 
 TabKey row_key(const fixture::DemoConnection& connection, const fixture::ExplorerRow& row) {
@@ -84,7 +84,7 @@ void explorer_item_rows(Ui& ui, const fixture::DemoConnection& connection, Plugi
         row.selected = TabKey::matches(ctx.active_tab, key);
         row.more = true;
         const auto response = tree::show(ui, row);
-        if (response.row.clicked_or_activated()) ctx.request(hvx_core::OpenTab{key});
+        if (response.row.clicked_or_activated()) ctx.request(halvex::OpenTab{key});
         const auto menu_frame = tessel_ui::popup::frame(ui.colours());
         auto body = [&](Ui& menu) { item_menu(menu, item.label, ctx, key); };
         tessel_ui::popup::context_menu(ui, response.row, menu_frame, body);

@@ -179,7 +179,7 @@ std::vector<ProblemRow> DemoProtocol::project_documents() {
         row.title = std::move(document.title);
         row.detail = std::move(document.file);
         if (document.count) row.note = std::to_string(*document.count);
-        row.target = hvx_core::OpenTab{std::move(document.open)};
+        row.target = halvex::OpenTab{std::move(document.open)};
         out.push_back(std::move(row));
     }
     return out;
@@ -224,7 +224,7 @@ std::optional<std::string> DemoProtocol::detect_frame(std::span<const std::uint8
 
 void DemoProtocol::decode_view(PluginCtx&, std::span<const std::uint8_t>, std::string_view, tessel_ui::Ui&) {}
 
-hvx_core::Result<hvx_core::TagReading> DemoProtocol::read_tag(const project::ProjectTag&) {
+hvx_core::Result<halvex::Reading> DemoProtocol::read_tag(const project::ProjectTag&) {
     return hvx_core::fail(not_in_build_text(kind_));
 }
 

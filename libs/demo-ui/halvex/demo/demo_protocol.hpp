@@ -64,7 +64,7 @@ public:
     std::optional<std::string> detect_frame(std::span<const std::uint8_t> bytes) override;
     void decode_view(PluginCtx& ctx, std::span<const std::uint8_t> bytes, std::string_view decoder_id,
                      tessel_ui::Ui& ui) override;
-    hvx_core::Result<hvx_core::TagReading> read_tag(const project::ProjectTag& tag) override;
+    hvx_core::Result<halvex::Reading> read_tag(const project::ProjectTag& tag) override;
     std::string address_text(const project::ProjectTag& tag) override;
 
     const std::vector<fixture::DemoConnection>& demo_connections() const { return connections_; }

@@ -129,9 +129,9 @@ std::vector<ProjectDocument> watch_list(std::uint8_t kind) {
         document.file = std::string(r.file);
         document.title = std::string(r.title);
         if (!r.connection.empty()) document.connection = std::string(r.connection);
-        document.open = hvx_core::TabKey::make("watch");
+        document.open = halvex::TabKey::make("watch");
         document.open.item = std::string(r.file);
-        document.open.protocol = 1;
+        document.open.protocol = ProtocolKind::OpcUa;
         document.kind_label = "Watch list";
         out.push_back(std::move(document));
     }

@@ -7,7 +7,7 @@
 
 #include <halvex/records.hpp>
 
-#include <hvx_core/tab_key.hpp>
+#include <halvex/tab_key.hpp>
 
 #include <cstdint>
 #include <optional>
@@ -59,7 +59,7 @@ struct ProjectDocument {
     std::string file;
     std::string title;
     std::optional<std::string> connection;
-    hvx_core::TabKey open;        // kind "watch", the file as item, the protocol as its byte
+    halvex::TabKey open;        // kind "watch", the file as item, the protocol as its byte
     std::string_view kind_label;  // "Watch list"
 };
 

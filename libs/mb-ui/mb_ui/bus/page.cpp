@@ -109,7 +109,7 @@ void show(Ui& ui, ModbusPlugin& plugin, BusViewState& state, std::string_view co
     });
     if (edit) dialogs::open_connection_dialog(plugin, connection, std::nullopt);
     if (const auto unit = std::exchange(state.open_unit, std::nullopt))
-        hvx_core::open_tab(requests, proto::view_key(proto::Device{*unit}, connection));
+        halvex::open_tab(requests, proto::view_key(proto::Device{*unit}, connection));
 }
 
 }  // namespace mb_ui::views::bus

@@ -45,13 +45,13 @@ std::int64_t local_now_secs() {
     return std::int64_t(now) + local.tm_gmtoff;
 }
 
-void start_export(DevicePageState& page, const hvx_core::RepaintHandle& repaint, const std::filesystem::path& folder,
+void start_export(DevicePageState& page, const files::Host& host, const std::filesystem::path& folder,
                   std::string_view connection, std::uint8_t unit, const mb_core::Map& map, mb_core::RegisterKind kind) {
     if (page.export_job) return;
     std::string content = readings_csv(page.rows.rows, map, kind);
     const auto path = folder / export_file_name(connection, unit, local_now_secs());
     page.exported_rows = page.rows.rows.size();
-    page.export_job = files::start_save_export(repaint, "Export readings", path, files::FileFilter{"CSV", {"csv"}},
+    page.export_job = files::start_save_export(host, "Export readings", path, files::FileFilter{"CSV", {"csv"}},
                                                std::move(content));
 }
 

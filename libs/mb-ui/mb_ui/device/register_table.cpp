@@ -107,8 +107,7 @@ void show_registers(Ui& ui, const PageCtx& ctx, const DeviceRef& dev, DeviceTab&
 
     const bool export_clicked = draw_status_line(ui, ctx, dev, page.rows, table);
     if (export_clicked && !page.export_job) {
-        const auto repaint = ctx.plugin.repaint_context->get();
-        start_export(page, repaint ? *repaint : hvx_core::RepaintHandle{}, ctx.plugin.store.recordings_dir,
+        start_export(page, ctx.plugin.file_host(), ctx.plugin.store.recordings_dir,
                      dev.profile.id, dev.unit.unit, dev.map, table);
     }
     if (auto toast = poll_export(page)) ctx.plugin.pending_toast = std::move(*toast);

@@ -237,8 +237,7 @@ void ssh_page(Ui& ui, NewConnDialog& dialog, ModbusPlugin& plugin) {
     ui.set_enabled(enabled);
     if (browse) {
         // Only the path of the chosen file is taken; the engine reads the key when it connects.
-        dialog.key_file_dialog = files::spawn_open_dialog(hvx_core::RepaintHandle(repaint_waker(plugin.repaint_context)),
-                                                          "SSH private key", files::FileFilter{"All files", {}});
+        dialog.key_file_dialog = files::spawn_open_dialog(plugin.file_host(), "SSH private key", files::FileFilter{"All files", {}});
     }
     if (edited.empty()) return;
     for (FieldId id : edited) drop_messages(dialog, id);

@@ -36,7 +36,6 @@ using tessel_ui::widgets::ButtonSpec;
 const files::FileFilter json_filter{"JSON", {"json"}};
 constexpr std::string_view window_id = "mb-conn-transfer";
 
-hvx_core::RepaintHandle repaint_of(ModbusPlugin& plugin) { return hvx_core::RepaintHandle(repaint_waker(plugin.repaint_context)); }
 
 std::optional<std::string_view> passphrase_of(const TransferDialog& d) {
     if (d.passphrase.empty()) return std::nullopt;
@@ -51,14 +50,14 @@ void start_export(TransferDialog& d, ModbusPlugin& plugin) {
         return;
     }
     d.saving = true;
-    d.file_dialog = files::spawn_save_dialog(repaint_of(plugin), "Export connections", "connections.json", json_filter);
+    d.file_dialog = files::spawn_save_dialog(plugin.file_host(), "Export connections", "connections.json", json_filter);
 }
 
 void start_import(TransferDialog& d, ModbusPlugin& plugin) {
     d.error.reset();
     d.outcome.reset();
     d.saving = false;
-    d.file_dialog = files::spawn_open_dialog(repaint_of(plugin), "Import connections", json_filter);
+    d.file_dialog = files::spawn_open_dialog(plugin.file_host(), "Import connections", json_filter);
 }
 
 void write_export(TransferDialog& d, ModbusPlugin& plugin, const std::filesystem::path& path) {

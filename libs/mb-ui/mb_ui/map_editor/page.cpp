@@ -61,18 +61,14 @@ const std::vector<MapCheckLine>& checks_of(MapPageMemory& memory, const MapEdito
     return memory.checks.value;
 }
 
-hvx_core::RepaintHandle repaint_of(const ModbusPlugin& plugin) {
-    const auto handle = plugin.repaint_context->get();
-    return handle ? *handle : hvx_core::RepaintHandle{};
-}
 
 void start_dialog(ModbusPlugin& plugin, MapEditorState& doc, MapDialogKind kind) {
     auto& memory = memory_of(doc);
     memory.dialog_kind = kind;
     memory.dialog = kind == MapDialogKind::Export
-                        ? files::spawn_save_dialog(repaint_of(plugin), "Export map as CSV", files::csv_name_of_map(doc.file),
+                        ? files::spawn_save_dialog(plugin.file_host(), "Export map as CSV", files::csv_name_of_map(doc.file),
                                                    csv_filter)
-                        : files::spawn_open_dialog(repaint_of(plugin), "Import CSV into the map", csv_filter);
+                        : files::spawn_open_dialog(plugin.file_host(), "Import CSV into the map", csv_filter);
 }
 
 void poll_dialog(ModbusPlugin& plugin, MapEditorState& doc) {

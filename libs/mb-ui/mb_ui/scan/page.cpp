@@ -120,10 +120,10 @@ void show_scan(Ui& ui, ModbusPlugin& plugin, ScanViewState& state, std::string_v
 void take_requests(ModbusPlugin& plugin, ScanViewState& state, std::string_view connection,
                    std::vector<halvex::PluginRequest>& requests) {
     if (const auto unit = std::exchange(state.open_request, std::nullopt))
-        hvx_core::open_tab(requests, proto::view_key(proto::Device{*unit}, connection));
+        halvex::open_tab(requests, proto::view_key(proto::Device{*unit}, connection));
     if (const auto add = std::exchange(state.add_request, std::nullopt)) {
         add_device(plugin, connection, add->first, add->second);
-        hvx_core::open_tab(requests, proto::view_key(proto::Device{add->first}, connection));
+        halvex::open_tab(requests, proto::view_key(proto::Device{add->first}, connection));
     }
 }
 

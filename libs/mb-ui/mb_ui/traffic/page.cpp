@@ -146,9 +146,8 @@ void start_export(ModbusPlugin& plugin, TrafficState& state, const mb_engine::mo
     const auto now_local = std::int64_t(mb_engine::shared::engine_now_us()) + *state.local_offset_us;
     const auto path = plugin.store.recordings_dir / export_file_name(c.profile.id, now_local, format);
     const auto filter = format == ExportFormat::Csv ? files::FileFilter{"CSV", {"csv"}} : files::FileFilter{"Text", {"txt"}};
-    const auto repaint = plugin.repaint_context->get();
     state.export_count = text.frames;
-    state.export_job = files::start_save_export(repaint ? *repaint : hvx_core::RepaintHandle{}, "Export the frame log", path, filter,
+    state.export_job = files::start_save_export(plugin.file_host(), "Export the frame log", path, filter,
                                                 std::move(text.text));
 }
 

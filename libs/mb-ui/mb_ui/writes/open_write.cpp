@@ -30,7 +30,7 @@ void open_write_dialog(ModbusPlugin& plugin, std::string connection, std::uint8_
     plugin.write_dialog = std::move(dialog);
 }
 
-std::string tag_value_text(const hvx_core::TagValue& value) {
+std::string tag_value_text(const halvex::TagValue& value) {
     if (const auto* b = std::get_if<bool>(&value)) return *b ? "1" : "0";
     if (const auto* i = std::get_if<std::int64_t>(&value)) return std::to_string(*i);
     if (const auto* d = std::get_if<double>(&value)) return hvx_core::shortest_decimal::plain(*d);
@@ -69,7 +69,7 @@ bool open_write_command(ModbusPlugin& plugin, std::string_view argument) {
 namespace mb_ui {
 
 hvx_core::Status ModbusPlugin::write_tag(halvex::PluginCtx&, const halvex::project::ProjectTag& tag,
-                                         const hvx_core::TagValue& value) {
+                                         const halvex::TagValue& value) {
     const auto* address = std::get_if<halvex::project::ModbusAddress>(&tag.address);
     if (!address || !saved(tag.connection)) return hvx_core::fail(std::string("the tag's connection is not saved"));
     // The tag names a unit and an address; the map says which register sits there, a writable one first.

@@ -2,7 +2,7 @@
 // text and a project tag write. Opening replaces any open dialog of the plug-in.
 #pragma once
 
-#include <hvx_core/compare_values.hpp>
+#include <halvex/compare_values.hpp>
 
 #include <cstdint>
 #include <optional>
@@ -20,7 +20,7 @@ void open_write_dialog(ModbusPlugin& plugin, std::string connection, std::uint8_
                        std::string value_text);
 
 // The text a tag value is typed as: ON/OFF for a boolean, decimal numbers, text as it is.
-std::string tag_value_text(const hvx_core::TagValue& value);
+std::string tag_value_text(const halvex::TagValue& value);
 
 // "write:CONNECTION:UNIT:INDEX[:VALUE]" as a command argument after "write:"; false when it does not
 // name a register of a saved connection.

@@ -89,7 +89,7 @@ bool save_connection(NewConnForm& form, bool and_connect, HostEnv& env, DialogHo
     if (and_connect) {
         env.note_connect_requested(id);
         if (auto connected = env.connect ? env.connect(id) : hvx_core::ok(); connected)
-            env.ctx.request(hvx_core::OpenTab{tab_key(WorkspaceTab::Session, id)});
+            env.ctx.request(halvex::OpenTab{tab_key(WorkspaceTab::Session, id)});
         else
             dialog_notice(env.ctx, "Not connected", connected.error(), icons::x_circle);
     }

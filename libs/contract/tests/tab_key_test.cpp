@@ -1,4 +1,4 @@
-#include <hvx_core/tab_key.hpp>
+#include <halvex/tab_key.hpp>
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 namespace {
 
-using hvx_core::TabKey;
+using halvex::TabKey;
 
 TEST(TabKey, BuildersLeaveTheRestEmpty) {
     TabKey plain = TabKey::make("decoder");
@@ -32,7 +32,7 @@ TEST(TabKey, MatchesOnIdentityOnly) {
     EXPECT_TRUE(TabKey::matches(std::optional<TabKey>{device}, device));
 
     TabKey with_protocol = TabKey::make("map");
-    with_protocol.protocol = 0;
+    with_protocol.protocol = halvex::ProtocolKind::Modbus;
     EXPECT_FALSE(TabKey::matches(&with_protocol, TabKey::make("map")));
 
     EXPECT_FALSE(TabKey::matches(TabKey::make("device"), TabKey::with_target("device", "")))
@@ -56,9 +56,9 @@ TEST(TabKey, IndexesPerTabStateIgnoringTheHint) {
 }
 
 TEST(TabKey, OpenTabAppendsToTheQueue) {
-    std::vector<hvx_core::OpenTab> queue;
-    hvx_core::open_tab(queue, TabKey::make("decoder"));
-    hvx_core::open_tab(queue, TabKey::with_target("device", "plc-1"));
+    std::vector<halvex::OpenTab> queue;
+    halvex::open_tab(queue, TabKey::make("decoder"));
+    halvex::open_tab(queue, TabKey::with_target("device", "plc-1"));
     ASSERT_EQ(queue.size(), 2u);
     EXPECT_EQ(queue[0].key.kind, "decoder");
     EXPECT_EQ(queue[1].key.target, "plc-1");

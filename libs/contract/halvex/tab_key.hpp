@@ -1,13 +1,15 @@
 // The identity of an open view of the workbench, and the request that asks the shell to open one.
 #pragma once
 
+#include <halvex/protocol_kind.hpp>
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
 
-namespace hvx_core {
+namespace halvex {
 
 // One view of the workbench. Two keys name the same tab when `matches` says so: `hint` travels with
 // the key (an open tab takes the hint of a newer key) but is not part of its identity.
@@ -16,8 +18,7 @@ struct TabKey {
     std::optional<std::string> target;     // the connection the view belongs to
     std::optional<std::string> item;       // the object inside that view (a unit number, a node, a list's name)
     std::optional<std::string> hint;       // never compared
-    std::optional<std::uint8_t> protocol;  // the owning plug-in's kind (0 Modbus, 1 OPC UA, 2 MQTT) for a
-                                           // view without a target
+    std::optional<ProtocolKind> protocol;  // the owning plug-in's kind, for a view without a target
 
     // A key with only `kind` set.
     static TabKey make(std::string kind);
@@ -49,9 +50,9 @@ void open_tab(Queue& requests, TabKey key) {
     requests.push_back(OpenTab{std::move(key)});
 }
 
-}  // namespace hvx_core
+}  // namespace halvex
 
 template <>
-struct std::hash<hvx_core::TabKey> {
-    std::size_t operator()(const hvx_core::TabKey& key) const noexcept;
+struct std::hash<halvex::TabKey> {
+    std::size_t operator()(const halvex::TabKey& key) const noexcept;
 };

@@ -1,4 +1,4 @@
-#include <hvx_core/compare_values.hpp>
+#include <halvex/compare_values.hpp>
 
 #include <gtest/gtest.h>
 
@@ -7,13 +7,13 @@
 
 namespace {
 
-using namespace hvx_core;
+using namespace halvex;
 
 // The value goes straight into the reading: no TagValue temporary, whose destruction g++ 12 at -O3
 // takes for a free of memory it never allocated.
 template <class T>
-TagReading reading(T value) {
-    TagReading r;
+Reading reading(T value) {
+    Reading r;
     r.value = std::move(value);
     r.read_at = 1000;
     return r;

@@ -1,9 +1,10 @@
-#include <hvx_core/tab_key.hpp>
+#include <halvex/tab_key.hpp>
 
 #include <functional>
+#include <utility>
 #include <string_view>
 
-namespace hvx_core {
+namespace halvex {
 
 TabKey TabKey::make(std::string kind) {
     TabKey key;
@@ -20,7 +21,7 @@ TabKey TabKey::with_target(std::string kind, std::string target) {
 
 bool TabKey::matches(const TabKey* open, const TabKey& key) { return open != nullptr && *open == key; }
 
-}  // namespace hvx_core
+}  // namespace halvex
 
 namespace {
 
@@ -34,10 +35,10 @@ void mix_text(std::size_t& seed, const std::optional<std::string>& text) {
 
 }  // namespace
 
-std::size_t std::hash<hvx_core::TabKey>::operator()(const hvx_core::TabKey& key) const noexcept {
+std::size_t std::hash<halvex::TabKey>::operator()(const halvex::TabKey& key) const noexcept {
     std::size_t seed = std::hash<std::string_view>{}(key.kind);
     mix_text(seed, key.target);
     mix_text(seed, key.item);
-    mix(seed, key.protocol ? 0x100u + *key.protocol : 0u);
+    mix(seed, key.protocol ? 0x100u + std::to_underlying(*key.protocol) : 0u);
     return seed;
 }

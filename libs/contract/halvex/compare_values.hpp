@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-namespace hvx_core {
+namespace halvex {
 
 // A tag's value: a boolean, a signed integer, a float, a text or a byte string.
 using TagValue = std::variant<bool, std::int64_t, double, std::string, std::vector<std::uint8_t>>;
@@ -22,8 +22,11 @@ struct Decoding {
     double value = 0;
 };
 
-// What a protocol read for a tag. Times are in the clock and unit of the protocol's reader.
-struct TagReading {
+// A protocol's reading of a tag: value, quality, staleness, the time it was taken (`read_at`),
+// `detail` as the remark that replaces the value when the quality is idle, and the protocol's
+// extras (`updated`, `decodings`, `raw`, `value_text`), which the shell passes through untouched.
+// Times are in the clock and unit of the protocol's reader.
+struct Reading {
     std::optional<std::int64_t> updated;     // when the value last changed at its origin
     std::vector<Decoding> decodings;
     std::optional<std::string> raw;          // the raw data as text
@@ -81,7 +84,7 @@ constexpr double default_tolerance = 0.05;
 
 // Compares the published reading with the source reading and the source's recent history (oldest
 // first): a published value that equals the current or a recent source value agrees.
-Comparison compare_values(std::optional<double> tolerance, const TagReading* source, const TagReading* published,
+Comparison compare_values(std::optional<double> tolerance, const Reading* source, const Reading* published,
                           std::span<const SourceSample> history);
 
-}  // namespace hvx_core
+}  // namespace halvex

@@ -1,9 +1,9 @@
-#include <hvx_core/compare_values.hpp>
+#include <halvex/compare_values.hpp>
 
 #include <algorithm>
 #include <cmath>
 
-namespace hvx_core {
+namespace halvex {
 namespace {
 
 // A NaN difference is never within a bound: the comparison below is false for NaN.
@@ -18,7 +18,7 @@ std::optional<double> number_of(const TagValue& value) {
     return std::nullopt;
 }
 
-Comparison compare_values(std::optional<double> tolerance, const TagReading* source, const TagReading* published,
+Comparison compare_values(std::optional<double> tolerance, const Reading* source, const Reading* published,
                           std::span<const SourceSample> history) {
     Comparison result;
     if (published && published->updated) result.age = published->read_at - *published->updated;
@@ -79,4 +79,4 @@ Comparison compare_values(std::optional<double> tolerance, const TagReading* sou
     return result;
 }
 
-}  // namespace hvx_core
+}  // namespace halvex
