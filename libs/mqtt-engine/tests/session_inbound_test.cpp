@@ -206,7 +206,8 @@ TEST(OwnPublishes, QoS2KeepsThePubrecAndThePubcompCodesApart) {
     rig.run_until([&] { return rig.peer.all<PubRel>().size() == 1; }, "the PUBREL");
     rig.peer.send(PubComp{{pid, 0x92, {}}});
     rig.run_until([&] { return rig.state().in_flight == 0; }, "the PUBCOMP");
-    const auto* request = rig.state().find_request(23);
+    const auto c = rig.state();  // the request points into this copy
+    const auto* request = c.find_request(23);
     ASSERT_TRUE(request);
     EXPECT_EQ(request->ack_code, 0x10);
     EXPECT_EQ(request->complete_code, 0x92);
@@ -220,7 +221,8 @@ TEST(OwnPublishes, QoS1IsAcknowledgedWithItsRoundTrip) {
     rig.clock->advance(std::chrono::milliseconds(35));
     rig.peer.send(PubAck{{pid, 0x10, {}}});
     rig.run_until([&] { return rig.state().in_flight == 0; }, "the PUBACK");
-    const auto* request = rig.state().find_request(22);
+    const auto c = rig.state();  // the request points into this copy
+    const auto* request = c.find_request(22);
     ASSERT_TRUE(request);
     EXPECT_EQ(request->status, (std::variant<RequestStage, std::string>(RequestStage::Acknowledged)));
     EXPECT_EQ(request->ack_code, 0x10);
