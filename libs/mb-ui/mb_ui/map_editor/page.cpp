@@ -22,6 +22,8 @@
 #include <tessel_ui/widgets/button.hpp>
 #include <tessel_ui/widgets/seg.hpp>
 #include <tessel_ui/widgets/scroll_area.hpp>
+#include <tessel_ui/tooltip_text.hpp>
+#include <tessel_ui/widgets/wide_scroll_area.hpp>
 
 #include <fmt/format.h>
 
@@ -189,12 +191,12 @@ std::optional<Tool> header_row(Ui& ui, ModbusPlugin& plugin, MapEditorState& doc
                 const auto galley = line.fonts().layout(job);
                 auto r = line.allocate({galley->size.x, galley->size.y}, tessel_ui::Sense::Hover, "map-path");
                 line.painter().galley(r.rect.min, *galley, line.colours().text_muted);
-                if (r.hovered) ImGui::SetTooltip("%s", path.c_str());
+                if (r.hovered) tessel_ui::tooltip_text(path);
             }
             if (doc.unsaved) {
                 auto r = line.allocate({10, 10}, tessel_ui::Sense::Hover, "map-unsaved");
                 line.painter().circle_filled(r.rect.centre(), 3.5f, line.colours().warn);
-                if (r.hovered) ImGui::SetTooltip("Unsaved edits");
+                if (r.hovered) tessel_ui::tooltip_text("Unsaved edits");
             }
         });
     });
