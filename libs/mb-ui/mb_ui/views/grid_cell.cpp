@@ -1,5 +1,7 @@
 #include <mb_ui/views/grid_cell.hpp>
 
+#include <tessel_ui/key_press.hpp>
+#include <tessel_ui/last_item.hpp>
 #include <tessel_ui/text.hpp>
 #include <tessel_ui/theme.hpp>
 #include <tessel_ui/widgets/detail/edit_text.hpp>
@@ -66,7 +68,7 @@ std::optional<CellCommit> grid_cell_editor(tessel_ui::Ui& ui, const tessel_ui::R
         return std::nullopt;
     }
     if (!lost_focus) return std::nullopt;
-    const bool escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+    const bool escape = tessel_ui::went_down(ui.ctx().keys(), tessel_ui::Key::Escape);
     CellCommit commit{std::move(edit->text), edit->row, edit->column};
     edit.reset();
     if (escape) return std::nullopt;
