@@ -8,6 +8,8 @@
 #include <mb_ui/views/widgets.hpp>
 
 #include <tessel_ui/id_scope.hpp>
+#include <tessel_ui/id_scope.hpp>
+#include <tessel_ui/keyboard_focus.hpp>
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/keys.hpp>
 #include <tessel_ui/popup.hpp>
@@ -308,7 +310,7 @@ void empty_registers(Ui& ui, ModbusPlugin& plugin, MapEditorState& doc) {
 }
 
 void shortcuts(Ui& ui, ModbusPlugin& plugin, MapEditorState& doc) {
-    if (!doc.selected || doc.pending_edit || ImGui::GetIO().WantTextInput || ImGui::IsAnyItemActive()) return;
+    if (!doc.selected || doc.pending_edit || !tessel_ui::keyboard_free()) return;
     auto& keys = ui.ctx().keys();
     if (keys.consume(tessel_ui::mods::ctrl, tessel_ui::Key::D))
         register_action(plugin.pending_toast, doc, RowAction::Duplicate, doc.selected);
