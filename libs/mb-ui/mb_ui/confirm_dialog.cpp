@@ -8,12 +8,12 @@
 #include <mb_ui/writes/write_widgets.hpp>
 
 #include <tessel_ui/icons.hpp>
+#include <tessel_ui/keyboard_focus.hpp>
 #include <tessel_ui/theme.hpp>
+#include <tessel_ui/toolkit_context.hpp>
 #include <tessel_ui/widgets/button.hpp>
 #include <tessel_ui/widgets/modal.hpp>
 #include <tessel_ui/widgets/text_blocks.hpp>
-
-#include <imgui.h>
 
 namespace mb_ui {
 namespace {
@@ -45,7 +45,7 @@ bool show_confirmation(tessel_ui::Context& ctx, ModbusPlugin& plugin, const Pend
         const auto cancel_item = w::button(row, cancel);
         cancelled = cancel_item.clicked_or_activated();
         // A key that activates the focused button cancels unless the user moved on to "Delete".
-        if (!ImGui::IsAnyItemActive() && !ImGui::GetIO().WantTextInput && !ImGui::IsAnyItemFocused())
+        if (tessel_ui::keyboard_free() && !tessel_ui::any_item_focused())
             row.request_focus(cancel_item);
     };
     const bool close = tessel_ui::widgets::show_modal(ctx, spec, parts);
@@ -63,21 +63,21 @@ void ModbusPlugin::show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) {
         transfer_dialog = dialogs::transfer::TransferDialog{};
         transfer_dialog->request = *request == TransferRequest::Export ? 1 : 2;
     }
-    if (transfer_dialog && ImGui::GetCurrentContext() && !dialogs::transfer::show(ui.ctx(), *transfer_dialog, *this)) transfer_dialog.reset();
-    if (connection_dialog && ImGui::GetCurrentContext()) {
+    if (transfer_dialog && tessel_ui::has_toolkit_context() && !dialogs::transfer::show(ui.ctx(), *transfer_dialog, *this)) transfer_dialog.reset();
+    if (connection_dialog && tessel_ui::has_toolkit_context()) {
         auto dialog = std::move(*connection_dialog);
         connection_dialog.reset();
         // A dialog opened while this one was drawn replaces it.
         if (dialogs::show_new_conn(ui.ctx(), dialog, *this) && !connection_dialog && !pending_confirmation && !write_dialog)
             connection_dialog = std::move(dialog);
     }
-    if (pending_confirmation && ImGui::GetCurrentContext()) {
+    if (pending_confirmation && tessel_ui::has_toolkit_context()) {
         auto ask = std::move(*pending_confirmation);
         pending_confirmation.reset();
         // A dialog opened while this one was drawn replaces it.
         if (show_confirmation(ui.ctx(), *this, ask) && !pending_confirmation && !write_dialog) pending_confirmation = std::move(ask);
     }
-    if (write_dialog && ImGui::GetCurrentContext()) {
+    if (write_dialog && tessel_ui::has_toolkit_context()) {
         auto dialog = std::move(*write_dialog);
         write_dialog.reset();
         const bool open = read_state([&](const mb_engine::shared::EngineState& live) {

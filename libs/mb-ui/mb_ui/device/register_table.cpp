@@ -9,11 +9,10 @@
 #include <mb_ui/views/widgets.hpp>
 
 #include <tessel_ui/icons.hpp>
+#include <tessel_ui/keyboard_focus.hpp>
 #include <tessel_ui/keys.hpp>
 #include <tessel_ui/widgets/grid.hpp>
 #include <tessel_ui/widgets/inspector.hpp>
-
-#include <imgui.h>
 
 #include <algorithm>
 
@@ -31,11 +30,6 @@ bool word_table(RegisterKind kind) { return kind == RegisterKind::Input || kind 
 
 bool dialog_open(const ModbusPlugin& plugin) {
     return plugin.pending_confirmation || plugin.connection_dialog || plugin.transfer_request || plugin.transfer_dialog;
-}
-
-bool keyboard_free() {
-    if (!ImGui::GetCurrentContext()) return true;
-    return !ImGui::IsAnyItemActive() && !ImGui::GetIO().WantTextInput;
 }
 
 tessel_ui::Id salted(std::string_view name, const DeviceRef& dev) {
@@ -85,7 +79,7 @@ void show_registers(Ui& ui, const PageCtx& ctx, const DeviceRef& dev, DeviceTab&
     std::size_t selected = view.selected.value_or(0);
 
     bool read = clicks.read;
-    if (keyboard_free() && !dialog_open(ctx.plugin)) {
+    if (tessel_ui::keyboard_free() && !dialog_open(ctx.plugin)) {
         auto& keys = ui.ctx().keys();
         const bool up = keys.consume(tessel_ui::mods::none, tessel_ui::Key::Up);
         const bool down = keys.consume(tessel_ui::mods::none, tessel_ui::Key::Down);

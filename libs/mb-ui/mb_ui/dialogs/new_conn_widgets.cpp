@@ -4,12 +4,14 @@
 
 #include <hvx_core/unicode_text.hpp>
 
-#include <tessel_ui/clipboard.hpp>
-#include <tessel_ui/id_scope.hpp>
 #include <tessel_ui/chrome/mix.hpp>
 #include <tessel_ui/chrome/tooltip.hpp>
+#include <tessel_ui/clipboard.hpp>
 #include <tessel_ui/colour.hpp>
+#include <tessel_ui/desktop.hpp>
 #include <tessel_ui/icons.hpp>
+#include <tessel_ui/id_scope.hpp>
+#include <tessel_ui/last_item.hpp>
 #include <tessel_ui/theme.hpp>
 #include <tessel_ui/widgets/button.hpp>
 #include <tessel_ui/widgets/icon.hpp>
@@ -167,7 +169,7 @@ void notice(Ui& ui, bool warning, std::string_view glyph, std::string_view title
     const float height = 9 + head->size.y + 5 + text->size.y + (command ? 5 + 26 : 0) + (foot ? 5 + foot->size.y : 0) + 9;
     const auto r = ui.allocate({width, height}, Sense::Hover);
     // The command line inside takes the pointer from the frame.
-    ImGui::SetItemAllowOverlap();
+    tessel_ui::let_later_items_overlap();
     if (!r.visible) return;
     const auto painter = ui.painter();
     const Colour fill = tessel_ui::chrome::mix(warning ? accent : Colour::rgb(0x3574F0), c.panel, warning ? 0.09f : 0.06f);
@@ -197,7 +199,7 @@ void command_line(Ui& ui, ModbusPlugin& plugin, std::string_view command) {
     ui.horizontal([&](Ui& row) {
         row.set_spacing({6, 0});
         const auto box = row.allocate({box_width, 26}, Sense::Click, "nc-command");
-        if (box.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+        if (box.hovered) tessel_ui::show_hand_pointer();
         tessel_ui::chrome::tooltip(box, "Click to copy", tessel_ui::chrome::TooltipPlacement::above());
         copy = box.clicked_or_activated();
         if (box.visible) {
@@ -275,7 +277,7 @@ void colour_swatches(Ui& ui, std::uint32_t& colour) {
         for (std::size_t i = 0; i < std::size(swatch_colours); ++i) {
             const std::uint32_t s = swatch_colours[i];
             const auto r = row.allocate({26, 26}, Sense::Click, "nc-swatch" + std::to_string(i));
-            if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+            if (r.hovered) tessel_ui::show_hand_pointer();
             if (r.clicked_or_activated()) colour = s;
             if (!r.visible) continue;
             const auto painter = row.painter();

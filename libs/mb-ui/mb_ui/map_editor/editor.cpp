@@ -7,15 +7,19 @@
 #include <mb_ui/views/grid_cell.hpp>
 #include <mb_ui/views/widgets.hpp>
 
-#include <tessel_ui/id_scope.hpp>
 #include <tessel_ui/icons.hpp>
+#include <tessel_ui/id_scope.hpp>
+#include <tessel_ui/keyboard_focus.hpp>
 #include <tessel_ui/keys.hpp>
+#include <tessel_ui/pointer.hpp>
 #include <tessel_ui/popup.hpp>
+#include <tessel_ui/popup_width.hpp>
 #include <tessel_ui/widgets/button.hpp>
 #include <tessel_ui/widgets/inspector.hpp>
 #include <tessel_ui/widgets/menu_item.hpp>
 #include <tessel_ui/widgets/rows.hpp>
 #include <tessel_ui/widgets/text_blocks.hpp>
+#include <tessel_ui/widgets/wide_scroll_area.hpp>
 
 #include <fmt/format.h>
 
@@ -119,19 +123,20 @@ void grid(Ui& ui, MapEditorState& doc, mb_core::Notation notation, const std::ve
           std::optional<std::size_t> reveal, GridOutcome& out) {
     const auto& c = ui.colours();
     const auto& regs = doc.map->registers;
-    const ImVec2 origin = ImGui::GetCursorScreenPos();
-    const float visible_width = ImGui::GetWindowWidth();
-    ImGui::Dummy({std::max(total, 1.0f), std::max(float(regs.size()) * row_height, 1.0f)});
+    const ImVec2 origin = tessel_ui::widgets::reserve_content({std::max(total, 1.0f), std::max(float(regs.size()) * row_height, 1.0f)});
+    const float visible_width = tessel_ui::widgets::scroll_view().size.x;
     if (reveal && *reveal < regs.size()) {
-        const float top = float(*reveal) * row_height, scroll = ImGui::GetScrollY(), view = ImGui::GetWindowHeight();
-        if (top < scroll) ImGui::SetScrollY(top);
-        else if (top + row_height > scroll + view) ImGui::SetScrollY(top + row_height - view);
+        const auto shown = tessel_ui::widgets::scroll_view();
+        const float top = float(*reveal) * row_height, scroll = shown.offset.y, view = shown.size.y;
+        if (top < scroll) tessel_ui::widgets::scroll_to_y(top);
+        else if (top + row_height > scroll + view) tessel_ui::widgets::scroll_to_y(top + row_height - view);
     }
-    const float view_top = ImGui::GetScrollY(), view_bottom = view_top + ImGui::GetWindowHeight();
+    const auto shown = tessel_ui::widgets::scroll_view();
+    const float view_top = shown.offset.y, view_bottom = view_top + shown.size.y;
     const std::size_t first = std::size_t(std::max(0.0f, std::floor(view_top / row_height)));
     const std::size_t end = std::min(regs.size(), std::size_t(std::ceil(view_bottom / row_height)));
     const auto painter = ui.painter();
-    const float row_right = origin.x + std::max(total, visible_width + ImGui::GetScrollX());
+    const float row_right = origin.x + std::max(total, visible_width + shown.offset.x);
     const tessel_ui::chrome::Frame menu_frame = tessel_ui::popup::frame(c);
     std::optional<CellEdit> edit;
     if (doc.pending_edit)
@@ -144,7 +149,7 @@ void grid(Ui& ui, MapEditorState& doc, mb_core::Notation notation, const std::ve
         const tessel_ui::IdScope scope(static_cast<int>(r));
         // The row's own response comes after its cells': the toolkit gives the pointer to the first
         // item under it, and the cells must win where they react.
-        const bool row_hovered = ImGui::IsWindowHovered() && ImGui::IsMouseHoveringRect(band.min, band.max);
+        const bool row_hovered = shown.hovered && tessel_ui::pointer_over(band);
         if (doc.selected == r) painter.rect_filled(band, 0, c.selection);
         else if (row_hovered) painter.rect_filled(band, 0, c.hover);
         float x = origin.x;
@@ -182,7 +187,7 @@ void grid(Ui& ui, MapEditorState& doc, mb_core::Notation notation, const std::ve
                     painter.glyph({cell_rect.max.x - 16, cell_rect.centre().y}, FontId{12, tessel_ui::FontFamily::Icons},
                                   icons::chevron_down, c.text_secondary);
                     const auto options = column_options(column);
-                    ImGui::SetNextWindowSizeConstraints({std::max(120.0f, cell_rect.width()), 0}, {1e6f, 1e6f});
+                    tessel_ui::next_popup_min_width(std::max(120.0f, cell_rect.width()));
                     tessel_ui::popup::menu_below(ui, response, 0, menu_frame, [&](Ui& menu) {
                         for (std::size_t i = 0; i < options.size(); ++i) {
                             const tessel_ui::IdScope scope(static_cast<int>(i));
@@ -308,7 +313,7 @@ void empty_registers(Ui& ui, ModbusPlugin& plugin, MapEditorState& doc) {
 }
 
 void shortcuts(Ui& ui, ModbusPlugin& plugin, MapEditorState& doc) {
-    if (!doc.selected || doc.pending_edit || ImGui::GetIO().WantTextInput || ImGui::IsAnyItemActive()) return;
+    if (!doc.selected || doc.pending_edit || !tessel_ui::keyboard_free()) return;
     auto& keys = ui.ctx().keys();
     if (keys.consume(tessel_ui::mods::ctrl, tessel_ui::Key::D))
         register_action(plugin.pending_toast, doc, RowAction::Duplicate, doc.selected);
@@ -372,15 +377,12 @@ void editor(Ui& ui, ModbusPlugin& plugin, MapEditorState& doc) {
     GridOutcome out;
     float scroll_x = 0;
     const Rect body({rest.min.x, rest.min.y + header_height}, rest.max);
-    ImGui::SetCursorScreenPos(body.min);
     {
         const tessel_ui::IdScope scope(fmt::format("map-table{}", doc.file));
-        if (ImGui::BeginChild("map-table", {body.width(), body.height()}, false, ImGuiWindowFlags_HorizontalScrollbar)) {
-            Ui inner(ui.ctx());
+        tessel_ui::widgets::wide_scroll_area(ui, "map-table", body, [&](Ui& inner) {
             grid(inner, doc, notation, widths, total, reveal, out);
-            scroll_x = ImGui::GetScrollX();
-        }
-        ImGui::EndChild();
+            scroll_x = tessel_ui::widgets::scroll_view().offset.x;
+        });
     }
     ui.ctx().record("map-table", tessel_ui::Response{.rect = body});
     header_cells(ui, Rect(rest.min, {rest.max.x, rest.min.y + header_height}), widths, scroll_x);

@@ -13,15 +13,17 @@
 
 #include <hvx_core/overloaded.hpp>
 
-#include <tessel_ui/id_scope.hpp>
 #include <tessel_ui/icons.hpp>
+#include <tessel_ui/id_scope.hpp>
 #include <tessel_ui/keys.hpp>
 #include <tessel_ui/popup.hpp>
+#include <tessel_ui/tooltip_text.hpp>
+#include <tessel_ui/widgets/button.hpp>
 #include <tessel_ui/widgets/icon_button.hpp>
 #include <tessel_ui/widgets/menu_item.hpp>
-#include <tessel_ui/widgets/button.hpp>
-#include <tessel_ui/widgets/seg.hpp>
 #include <tessel_ui/widgets/scroll_area.hpp>
+#include <tessel_ui/widgets/seg.hpp>
+#include <tessel_ui/widgets/wide_scroll_area.hpp>
 
 #include <fmt/format.h>
 
@@ -189,12 +191,12 @@ std::optional<Tool> header_row(Ui& ui, ModbusPlugin& plugin, MapEditorState& doc
                 const auto galley = line.fonts().layout(job);
                 auto r = line.allocate({galley->size.x, galley->size.y}, tessel_ui::Sense::Hover, "map-path");
                 line.painter().galley(r.rect.min, *galley, line.colours().text_muted);
-                if (r.hovered) ImGui::SetTooltip("%s", path.c_str());
+                if (r.hovered) tessel_ui::tooltip_text(path);
             }
             if (doc.unsaved) {
                 auto r = line.allocate({10, 10}, tessel_ui::Sense::Hover, "map-unsaved");
                 line.painter().circle_filled(r.rect.centre(), 3.5f, line.colours().warn);
-                if (r.hovered) ImGui::SetTooltip("Unsaved edits");
+                if (r.hovered) tessel_ui::tooltip_text("Unsaved edits");
             }
         });
     });
@@ -284,21 +286,17 @@ void json_view(Ui& ui, MapEditorState& doc) {
         }
     };
     // Long register lines stay whole: the area scrolls sideways as well as down.
-    ImGui::SetCursorScreenPos(ui.cursor());
     const tessel_ui::IdScope scope(doc.file);
-    if (ImGui::BeginChild("map-json", {ui.available_width(), ui.available_height()}, false,
-                          ImGuiWindowFlags_HorizontalScrollbar)) {
-        Ui area(ui.ctx());
+    const tessel_ui::Rect place = tessel_ui::Rect::from_min_size(ui.cursor(), {ui.available_width(), ui.available_height()});
+    tessel_ui::widgets::wide_scroll_area(ui, "map-json", place, [&](Ui& area) {
         tessel_ui::TextJob job;
         for (const auto& span : memory.json.value.spans)
             job.append(std::string_view(memory.json.value.text).substr(span.begin, span.end - span.begin), 0,
                        tessel_ui::TextFormat::simple(FontId::monospace(12.5f), colour(span.token)));
         const auto galley = area.fonts().layout(job);
-        const ImVec2 at = ImGui::GetCursorScreenPos();
-        ImGui::Dummy({galley->size.x + 24, galley->size.y + 16});
+        const ImVec2 at = tessel_ui::widgets::reserve_content({galley->size.x + 24, galley->size.y + 16});
         area.painter().galley({at.x + 12, at.y + 8}, *galley, c.text);
-    }
-    ImGui::EndChild();
+    });
 }
 
 void diff_counts(Ui& ui, std::size_t removed, std::size_t added) {

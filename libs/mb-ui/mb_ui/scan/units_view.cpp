@@ -8,6 +8,7 @@
 #include <mb_ui/views/widgets.hpp>
 
 #include <tessel_ui/chrome/mix.hpp>
+#include <tessel_ui/fade_scope.hpp>
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/widgets/button.hpp>
 #include <tessel_ui/widgets/select.hpp>
@@ -15,8 +16,6 @@
 #include <tessel_ui/widgets/text_input.hpp>
 
 #include <fmt/format.h>
-
-#include <imgui.h>
 
 #include <algorithm>
 #include <cmath>
@@ -120,9 +119,10 @@ bool toolbar(Ui& ui, ScanViewState& state, bool running, std::string_view estima
                     // ImGui) included.
                     cell.set_enabled(false);
                     cell.set_opacity(0.5f);
-                    ImGui::PushStyleVar(ImGuiStyleVar_Alpha, 0.5f);
-                    w::labelled_input(cell, captions[i], state.form[i], slot.width, false);
-                    ImGui::PopStyleVar();
+                    {
+                        const tessel_ui::FadeScope fade(0.5f);
+                        w::labelled_input(cell, captions[i], state.form[i], slot.width, false);
+                    }
                     break;
                 }
                 case 3: w::select(cell, "probe", probe_options, state.probe_choice, slot.width); break;

@@ -19,10 +19,9 @@
 #include <tessel_ui/widgets/rows.hpp>
 #include <tessel_ui/widgets/scroll_area.hpp>
 #include <tessel_ui/widgets/seg.hpp>
+#include <tessel_ui/tooltip_text.hpp>
 
 #include <fmt/format.h>
-
-#include <imgui.h>
 
 #include <cmath>
 
@@ -171,7 +170,7 @@ void header(tessel_ui::Ui& ui, const mb_engine::model::SimStatus& sim, const Nam
             const bool text = a >= tc + 64;
             const auto mark = tessel_ui::widgets::status_item(row, sim.running ? tessel_ui::theme::Tone::Good : tessel_ui::theme::Tone::Muted,
                                                               text ? std::optional<std::string_view>(sim.running ? "Running" : "Stopped") : std::nullopt);
-            if (!text && mark.hovered) ImGui::SetTooltip("%s", sim.running ? "Running" : "Stopped");
+            if (!text && mark.hovered) tessel_ui::tooltip_text(sim.running ? "Running" : "Stopped");
             const float left = inner.max.x - row.cursor().x - (strip + 8 + bw + 8);
             if (left >= 120) {
                 const auto runs = connection_runs(row.fonts(), p, sim, names, left - 8);

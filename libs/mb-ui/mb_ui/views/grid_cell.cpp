@@ -1,5 +1,7 @@
 #include <mb_ui/views/grid_cell.hpp>
 
+#include <tessel_ui/key_press.hpp>
+#include <tessel_ui/last_item.hpp>
 #include <tessel_ui/text.hpp>
 #include <tessel_ui/theme.hpp>
 #include <tessel_ui/widgets/detail/edit_text.hpp>
@@ -59,14 +61,14 @@ std::optional<CellCommit> grid_cell_editor(tessel_ui::Ui& ui, const tessel_ui::R
     style.take_focus = edit->take_focus;
     const ImGuiID id = ui.make_id(static_cast<std::uint64_t>(edit->row * 1000003 + edit->column));
     tessel_ui::widgets::detail::edit_text(ui, id, inset, edit->text, "", style);
-    const bool lost_focus = ImGui::IsItemDeactivated();
+    const bool lost_focus = tessel_ui::last_item_deactivated();
     painter.rect_stroke(rect, 0, {2, edit->rejected ? c.bad : c.accent});
     if (edit->take_focus) {
         edit->take_focus = false;
         return std::nullopt;
     }
     if (!lost_focus) return std::nullopt;
-    const bool escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+    const bool escape = tessel_ui::went_down(ui.ctx().keys(), tessel_ui::Key::Escape);
     CellCommit commit{std::move(edit->text), edit->row, edit->column};
     edit.reset();
     if (escape) return std::nullopt;

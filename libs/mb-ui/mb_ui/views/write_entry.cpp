@@ -10,14 +10,13 @@
 #include <hvx_core/unicode_text.hpp>
 
 #include <tessel_ui/icons.hpp>
+#include <tessel_ui/key_press.hpp>
 #include <tessel_ui/painter.hpp>
 #include <tessel_ui/widgets/button.hpp>
 #include <tessel_ui/widgets/text_blocks.hpp>
 #include <tessel_ui/widgets/text_input.hpp>
 
 #include <fmt/format.h>
-
-#include <imgui.h>
 
 #include <algorithm>
 #include <cmath>
@@ -42,9 +41,8 @@ void paint_job(Ui& ui, TextJob job, float inset) {
     if (r.visible) ui.painter().galley({r.rect.min.x + inset, r.rect.min.y + 3}, *g, ui.colours().text);
 }
 
-bool enter_pressed() {
-    return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
-           ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
+bool enter_pressed(const tessel_ui::KeyEvents& keys) {
+    return tessel_ui::went_down(keys, tessel_ui::Key::Enter) || tessel_ui::went_down(keys, tessel_ui::Key::KeypadEnter);
 }
 
 }  // namespace
@@ -125,7 +123,7 @@ void write_entry(Ui& ui, const mb_core::Register& reg, std::span<const std::uint
         const bool invalid = !parsed && !hvx_core::unicode::trim(text).empty();
         const auto field = tessel_ui::widgets::text_input(row, text, "new value", true, width, false, invalid);
         if (field.changed) memory.edited.insert(in.register_index);
-        const bool enter = enter_pressed();
+        const bool enter = enter_pressed(row.ctx().keys());
         if (memory.field_focused && !field.has_focus && enter && parsed && in.write_requested) *in.write_requested = true;
         memory.field_focused = field.has_focus;
         if (!reg.unit.empty()) {

@@ -1,0 +1,9 @@
+#include <tessel_ui/popup_width.hpp>
+
+#include <imgui.h>
+
+namespace tessel_ui {
+
+void next_popup_min_width(float width) { ImGui::SetNextWindowSizeConstraints({width, 0}, {1e6f, 1e6f}); }
+
+}  // namespace tessel_ui
