@@ -8,6 +8,7 @@
 // of the engine's topic store, which the tree does not add to.
 #include <mqtt_ui/explorer_tree.hpp>
 #include <mqtt_ui/plugin.hpp>
+#include <mqtt_ui_testing/plugin_probe.hpp>
 
 #include <mqtt_engine/topic_table.hpp>
 
@@ -25,6 +26,8 @@
 #include <memory>
 
 namespace {
+
+using mqtt_ui::testing::PluginProbe;
 
 constexpr std::size_t million = 1'000'000;
 constexpr std::int64_t now_ms = 1'700'000'000'000;
@@ -55,7 +58,7 @@ struct Fixture {
         mqtt_ui::Profile p;
         p.id = "bench";
         p.name = "Bench";
-        plugin->store.profiles.push_back(p);
+        PluginProbe::store(*plugin).profiles.push_back(p);
         const std::size_t before = heap_in_use();
         mqtt_engine::ConnState s;
         s.conn_id = "bench";

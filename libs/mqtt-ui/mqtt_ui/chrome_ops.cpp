@@ -25,12 +25,12 @@ std::vector<Problem> MqttPlugin::problem_list() {
     // The certificate files are read (once per connection) before the lock is taken, so that the
     // engine never waits on a disk.
     std::vector<std::span<const mqtt_engine::CertSummary>> certificates;
-    certificates.reserve(store.profiles.size());
-    for (const Profile& p : store.profiles) certificates.push_back(cert_cache_lookup(cert_cache, p));
+    certificates.reserve(store_.profiles.size());
+    for (const Profile& p : store_.profiles) certificates.push_back(cert_cache_lookup(cert_cache, p));
     std::vector<Problem> out;
     const auto collect = [&](const mqtt_engine::shared::State& st) {
-        for (std::size_t i = 0; i < store.profiles.size(); ++i) {
-            const Profile& p = store.profiles[i];
+        for (std::size_t i = 0; i < store_.profiles.size(); ++i) {
+            const Profile& p = store_.profiles[i];
             const ProblemInputs in{certificates[i], st.find(p.id), st.sim_status ? &*st.sim_status : nullptr, now_ms};
             auto items = problems(p, in);
             out.insert(out.end(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
@@ -45,14 +45,14 @@ std::vector<Problem> MqttPlugin::problem_list() {
 std::vector<halvex::ProblemRow> MqttPlugin::problem_rows() {
     std::vector<halvex::ProblemRow> rows;
     for (const Problem& problem : problem_list()) {
-        const Profile* p = find_profile(store.profiles, problem.connection);
+        const Profile* p = find_profile(store_.profiles, problem.connection);
         rows.push_back(problem_row(problem, p ? std::string_view(p->name) : std::string_view(problem.connection)));
     }
     return rows;
 }
 
 std::vector<halvex::ConnectionNotice> MqttPlugin::connection_notices(std::string_view id) {
-    const Profile* p = find_profile(store.profiles, id);
+    const Profile* p = find_profile(store_.profiles, id);
     if (!p) return {};
     const auto certificates = cert_cache_lookup(cert_cache, *p);
     const auto notices = [&](const mqtt_engine::shared::State& st) {
@@ -73,11 +73,11 @@ std::vector<halvex::Crumb> MqttPlugin::breadcrumbs(const halvex::TabKey& tab) {
     std::optional<std::string> kept;
     if (const auto parsed = parse_tab_key(tab); parsed && parsed->first == WorkspaceTab::Topics) kept = tab_views_.selected_topic(parsed->second);
     if (kept) selected = *kept;
-    return proto::breadcrumbs(tab, store.profiles, selected);
+    return proto::breadcrumbs(tab, store_.profiles, selected);
 }
 
 std::vector<halvex::StatusSegment> MqttPlugin::status_bar(const halvex::ConnectionSummary* active, const halvex::TabKey&) {
-    const Profile* p = active ? find_profile(store.profiles, active->id) : nullptr;
+    const Profile* p = active ? find_profile(store_.profiles, active->id) : nullptr;
     if (!p) return {};
     const bool client_certificate = std::holds_alternative<Certificate>(p->identity) && !cert_cache_lookup(cert_cache, *p).empty();
     const auto segments = [&](const mqtt_engine::shared::State& st) {

@@ -126,8 +126,8 @@ void draw_rows(Ui& ui, const RowInputs& in, const browse::TopicTree& t, const st
 }  // namespace
 
 void MqttPlugin::browse_panel(halvex::PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) {
-    const auto p = std::find_if(store.profiles.begin(), store.profiles.end(), [&](const Profile& x) { return x.id == id; });
-    if (p == store.profiles.end()) return;
+    const auto p = std::find_if(store_.profiles.begin(), store_.profiles.end(), [&](const Profile& x) { return x.id == id; });
+    if (p == store_.profiles.end()) return;
     mark_shown(id);
 
     std::optional<std::string> selected;

@@ -57,7 +57,7 @@ std::string tag_address_text(const halvex::project::ProjectTag& tag) {
 }
 
 void MqttPlugin::check_gateway_pairs(std::span<const halvex::GatewayPairRow> rows) {
-    auto found = gateway_findings(rows, store.profiles);
+    auto found = gateway_findings(rows, store_.profiles);
     if (found != gateway_problems) gateway_problems = std::move(found);
 }
 

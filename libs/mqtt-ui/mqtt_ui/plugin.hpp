@@ -54,6 +54,10 @@ namespace mqtt_ui::dialogs {
 class DialogHost;
 }
 
+namespace mqtt_ui::testing {
+struct PluginProbe;
+}
+
 namespace mqtt_ui::proto {
 
 class MqttPlugin : public halvex::Protocol {
@@ -124,7 +128,6 @@ public:
     // The recordings library: the last scan's list and the recordings opened in tabs.
     const RecordingsShelf& recordings_shelf() const { return shelf_; }
 
-    Store store;
     // The connections the views draw in this frame (the tab page and the browse panel add theirs);
     // the next tick hands the set to the engine as its wake filter.
     void mark_shown(std::string_view id) { sessions_.mark_shown(id); }
@@ -194,6 +197,8 @@ public:
     void shutdown() override;
 
 private:
+    friend struct testing::PluginProbe;
+
     struct PendingRecording {
         std::string id;
         std::chrono::steady_clock::time_point asked;
@@ -223,6 +228,7 @@ private:
 
     Paths paths_;
     Options options_;
+    Store store_;  // the saved connections
     std::optional<mqtt_engine::engine::EngineHandle> engine_;
     std::shared_ptr<std::atomic<std::uint32_t>> sim_port_ = std::make_shared<std::atomic<std::uint32_t>>(0);
     bool sim_requested_ = false;

@@ -147,7 +147,7 @@ hvx_core::TagReading read_mqtt_tag(const mqtt_engine::ConnState& session, const 
 hvx_core::Result<hvx_core::TagReading> MqttPlugin::read_tag(const halvex::project::ProjectTag& tag) {
     const auto* address = std::get_if<halvex::project::MqttAddress>(&tag.address);
     if (!address || !engine_) return hvx_core::fail(std::string());
-    if (std::none_of(store.profiles.begin(), store.profiles.end(), [&](const Profile& p) { return p.id == tag.connection; }))
+    if (std::none_of(store_.profiles.begin(), store_.profiles.end(), [&](const Profile& p) { return p.id == tag.connection; }))
         return hvx_core::fail(std::string());
     return engine_->shared()->read([&](const mqtt_engine::shared::State& st) -> hvx_core::Result<hvx_core::TagReading> {
         const mqtt_engine::ConnState* session = st.find(tag.connection);

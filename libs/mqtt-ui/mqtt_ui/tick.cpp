@@ -54,7 +54,7 @@ void MqttPlugin::follow_maps_folder(const std::filesystem::path* project_dir) {
 
 // Clocks and "last seen" texts move on with the wall clock's seconds while anything is connected.
 void MqttPlugin::repaint_while_connected(std::uint64_t now_ms, tessel_ui::Context& toolkit) {
-    for (const Profile& p : store.profiles) {
+    for (const Profile& p : store_.profiles) {
         if (!is_up(connection_state(p.id))) continue;
         toolkit.request_repaint_after(hvx_core::repaint_delay(1.0 - double(now_ms % 1000) / 1000.0, 0.0));
         return;

@@ -7,6 +7,7 @@
 #include <mqtt_ui/explorer_leaf.hpp>
 #include <mqtt_ui/explorer_tree.hpp>
 #include <mqtt_ui/plugin.hpp>
+#include <mqtt_ui_testing/plugin_probe.hpp>
 
 #include <mqtt_core/packet.hpp>
 
@@ -27,6 +28,8 @@
 #include <random>
 
 namespace {
+
+using mqtt_ui::testing::PluginProbe;
 
 using namespace mqtt_ui::proto;
 using browse::TopicTree;
@@ -393,8 +396,8 @@ TEST(BrowsePanelFrame, TheTreeOfASessionThatMosquittoFed) {
                   0);
     }
     LivePanel live;
-    ASSERT_TRUE(live.plugin.store.upsert(profile_for("line", broker.port(), mqtt_ui::Safety::Bench)));
-    ASSERT_TRUE(live.plugin.store.upsert(profile_for("idle", broker.port(), mqtt_ui::Safety::Bench)));
+    ASSERT_TRUE(PluginProbe::store(live.plugin).upsert(profile_for("line", broker.port(), mqtt_ui::Safety::Bench)));
+    ASSERT_TRUE(PluginProbe::store(live.plugin).upsert(profile_for("idle", broker.port(), mqtt_ui::Safety::Bench)));
     ASSERT_TRUE(live.plugin.connect("line"));
     auto topics = [&] {
         return live.plugin.engine()->shared()->read([](const mqtt_engine::shared::State& s) {

@@ -6,6 +6,7 @@
 //                                         -decoder-narrow-light.png
 #include <mqtt_ui/decoder_samples.hpp>
 #include <mqtt_ui/plugin.hpp>
+#include <mqtt_ui_testing/plugin_probe.hpp>
 
 #include <mqtt_engine/topic_table.hpp>
 
@@ -29,6 +30,8 @@
 #include <vector>
 
 namespace {
+
+using mqtt_ui::testing::PluginProbe;
 
 constexpr std::int64_t now_ms = 1'766'830'500'000;
 constexpr std::int64_t day_ms = 86'400'000;
@@ -107,7 +110,7 @@ public:
             p.url = "mqtts://broker.plant.example:8883";
             p.color = id[5] == 'a' ? "#1E9AA6" : "#D6453D";
             p.identity = mqtt_ui::Certificate{"/etc/halvex/client.pem", "/etc/halvex/client.key"};
-            (void)plugin_.store.upsert(p);
+            (void)PluginProbe::store(plugin_).upsert(p);
             mqtt_engine::CertSummary cert;
             cert.subject = id[5] == 'a' ? "O=Plant, CN=ops-client-a" : "O=Plant, CN=ops-client-b";
             cert.not_after_ms = id[5] == 'a' ? now_ms + 12 * day_ms : now_ms + 400 * day_ms;

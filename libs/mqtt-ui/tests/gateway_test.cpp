@@ -1,12 +1,15 @@
 // The gateway check's findings on MQTT tags, and MQTT tag address texts.
 #include <mqtt_ui/gateway.hpp>
 #include <mqtt_ui/plugin.hpp>
+#include <mqtt_ui_testing/plugin_probe.hpp>
 
 #include <hvx_test/support.hpp>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+using mqtt_ui::testing::PluginProbe;
 
 using namespace mqtt_ui::proto;
 using halvex::project::MqttAddress;
@@ -52,7 +55,7 @@ TEST(Gateway, MismatchesBecomeFindingsOnTheirMqttSides) {
 
     hvx_test::TempDir dir;
     MqttPlugin plugin{{std::nullopt, dir / "rec"}, MqttPlugin::Options{.start_engine = false}};
-    plugin.store.profiles = profiles;
+    PluginProbe::store(plugin).profiles = profiles;
     plugin.check_gateway_pairs(rows);
     const auto* before = plugin.gateway_problems.data();
     plugin.check_gateway_pairs(rows);

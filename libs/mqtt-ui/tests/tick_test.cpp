@@ -5,6 +5,7 @@
 #include <mqtt_ui/ids.hpp>
 #include <mqtt_ui/plugin.hpp>
 #include <mqtt_ui/dialogs/host.hpp>
+#include <mqtt_ui_testing/plugin_probe.hpp>
 
 #include <mqtt_engine/sim/sim_config.hpp>
 
@@ -25,6 +26,8 @@
 #include <chrono>
 
 namespace {
+
+using mqtt_ui::testing::PluginProbe;
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -104,7 +107,7 @@ TEST(MqttTick, AUserNameLoginTakesItsSavedPasswordAndAWrongOneIsRefused) {
         p.url = fmt::format("mqtt://127.0.0.1:{}", *plugin.sim_port());
         p.identity = mqtt_ui::Username{"ops"};
         p.sparkplug.on = false;
-        ASSERT_TRUE(plugin.store.upsert(p));
+        ASSERT_TRUE(PluginProbe::store(plugin).upsert(p));
         ASSERT_TRUE(frames.f.secrets.write(fmt::format("mqtt/{}/password", id), hvx_core::Secret(password)));
     }
     frames.tick(plugin);  // the secrets worker starts with the application's store

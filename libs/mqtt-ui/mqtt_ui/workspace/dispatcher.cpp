@@ -40,8 +40,8 @@ void MqttPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tes
     if (!parsed) return;
     if (parsed->first == WorkspaceTab::Map) return show_map(ctx, parsed->second, ui);
     const auto [which, id] = *parsed;
-    const auto saved = std::find_if(store.profiles.begin(), store.profiles.end(), [&](const Profile& p) { return p.id == id; });
-    if (saved == store.profiles.end()) return;
+    const auto saved = std::find_if(store_.profiles.begin(), store_.profiles.end(), [&](const Profile& p) { return p.id == id; });
+    if (saved == store_.profiles.end()) return;
     const Profile profile = *saved;
     mark_shown(id);
     if (std::find(connect_requested_.begin(), connect_requested_.end(), id) == connect_requested_.end() && connection_state(id) == halvex::LinkState::NotConnected) {
@@ -75,7 +75,7 @@ void MqttPlugin::show_map(halvex::PluginCtx& ctx, const std::string& key, tessel
     std::vector<MqttAction> actions;
     views::MapViewState& state = tab_views_.map(key);
     const auto draw = [&](const mqtt_engine::shared::State& shared) {
-        views::map::MapPage page{topic_maps, store.profiles, shared, gateway_problems, frame_now(ctx), actions, sessions_.frame_shown()};
+        views::map::MapPage page{topic_maps, store_.profiles, shared, gateway_problems, frame_now(ctx), actions, sessions_.frame_shown()};
         views::map::show(ui, page, key, state);
     };
     if (engine_) engine_->shared()->read(draw);

@@ -1,0 +1,15 @@
+// What tests, look programs and benches reach inside the MQTT plug-in that a user would reach only
+// through many frames of the window: the saved connections to seed, and the states the views own.
+// The application never includes this; it talks to the plug-in through the contract alone.
+#pragma once
+
+#include <mqtt_ui/plugin.hpp>
+
+namespace mqtt_ui::testing {
+
+struct PluginProbe {
+    // The saved connections; a test may fill them by hand or save through `upsert`.
+    static Store& store(proto::MqttPlugin& plugin) { return plugin.store_; }
+};
+
+}  // namespace mqtt_ui::testing
