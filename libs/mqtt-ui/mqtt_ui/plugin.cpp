@@ -36,7 +36,7 @@ MqttPlugin::MqttPlugin(Paths paths, Options options)
     // The topic maps sit beside the connections file ("<config>/mqtt/maps").
     if (paths_.connections_file) {
         default_maps_dir_ = paths_.connections_file->parent_path() / "maps";
-        topic_maps = topicmap::load_maps(*default_maps_dir_);
+        topic_maps_ = topicmap::load_maps(*default_maps_dir_);
     }
     if (store_.load_error) notices_.emplace_back("Saved MQTT connections could not be read", *store_.load_error);
     if (store_.id_notice) notices_.emplace_back("Some MQTT connections were not loaded", *store_.id_notice);
@@ -197,10 +197,10 @@ std::optional<halvex::TabTitle> MqttPlugin::tab_title(const halvex::TabKey& tab)
     if (tab.kind == "recording" && tab.item)
         return halvex::TabTitle{icon(), recordings::recording_name(*tab.item, *tab.item)};
     if (const auto parsed = parse_tab_key(tab); parsed && parsed->first == WorkspaceTab::Map) {
-        const auto map = std::find_if(topic_maps.begin(), topic_maps.end(), [&](const topicmap::TopicMap& m) {
+        const auto map = std::find_if(topic_maps_.begin(), topic_maps_.end(), [&](const topicmap::TopicMap& m) {
             return m.id == parsed->second || m.name == parsed->second;
         });
-        if (map == topic_maps.end()) return std::nullopt;
+        if (map == topic_maps_.end()) return std::nullopt;
         return halvex::TabTitle{halvex::Glyph("\uE36B"), fmt::format("{}{}", map->id, topicmap::map_extension), map->dirty};
     }
     // The shell shows the connection's name under the title: the title names the page.

@@ -132,7 +132,6 @@ public:
     // the next tick hands the set to the engine as its wake filter.
     void mark_shown(std::string_view id) { sessions_.mark_shown(id); }
     const SessionMirror::IdSet& shown_now() const { return sessions_.shown_now(); }
-    std::vector<topicmap::TopicMap> topic_maps;               // sorted by name
     std::optional<std::filesystem::path> topics_export_dir;   // none: topics::export_folder()
     std::int64_t now_ms = 0;  // the frame's clock (Unix ms), from the last tick
 
@@ -229,6 +228,7 @@ private:
     Paths paths_;
     Options options_;
     Store store_;  // the saved connections
+    std::vector<topicmap::TopicMap> topic_maps_;  // sorted by name
     std::optional<mqtt_engine::engine::EngineHandle> engine_;
     std::shared_ptr<std::atomic<std::uint32_t>> sim_port_ = std::make_shared<std::atomic<std::uint32_t>>(0);
     bool sim_requested_ = false;

@@ -49,7 +49,7 @@ void MqttPlugin::follow_maps_folder(const std::filesystem::path* project_dir) {
         loaded = topicmap::load_maps(*default_maps_dir_);
     }
     maps_dir_ = std::move(wanted);
-    topic_maps = topicmap::merge_unsaved(std::move(loaded), std::move(topic_maps));
+    topic_maps_ = topicmap::merge_unsaved(std::move(loaded), std::move(topic_maps_));
 }
 
 // Clocks and "last seen" texts move on with the wall clock's seconds while anything is connected.

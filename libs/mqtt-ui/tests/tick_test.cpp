@@ -151,18 +151,18 @@ TEST(MqttTick, TopicMapsFollowTheProjectFolder) {
     MqttPlugin plugin(paths_in(dir), MqttPlugin::Options{.start_engine = false});
     auto names = [&] {
         std::vector<std::string> out;
-        for (const auto& m : plugin.topic_maps) out.push_back(m.name);
+        for (const auto& m : PluginProbe::topic_maps(plugin)) out.push_back(m.name);
         return out;
     };
     EXPECT_EQ(names(), (std::vector<std::string>{"boiler", "line a"}));
-    plugin.topic_maps.push_back({.id = "draft", .name = "draft", .dirty = true});  // edited, never saved
-    plugin.topic_maps.push_back({.id = "scratch", .name = "scratch"});
+    PluginProbe::topic_maps(plugin).push_back({.id = "draft", .name = "draft", .dirty = true});  // edited, never saved
+    PluginProbe::topic_maps(plugin).push_back({.id = "scratch", .name = "scratch"});
 
     Frames frames;
     frames.f.ctx.project_dir = &project;
     frames.tick(plugin);
     EXPECT_EQ(names(), (std::vector<std::string>{"boiler", "draft", "line a"}));
-    EXPECT_EQ(plugin.topic_maps[0].path, project / "maps" / "boiler.mqmap.yaml");
+    EXPECT_EQ(PluginProbe::topic_maps(plugin)[0].path, project / "maps" / "boiler.mqmap.yaml");
     EXPECT_EQ(hvx_test::read_text(project / "maps" / "line-a.mqmap.yaml"), "a");
     EXPECT_FALSE(fs::exists(defaults / "line-a.mqmap.yaml")) << "moved, not copied";
     EXPECT_EQ(hvx_test::read_text(defaults / "boiler.mqmap.yaml"), "default boiler") << "a name the project has stays";
@@ -170,7 +170,7 @@ TEST(MqttTick, TopicMapsFollowTheProjectFolder) {
     frames.f.ctx.project_dir = nullptr;
     frames.tick(plugin);
     EXPECT_EQ(names(), (std::vector<std::string>{"boiler", "draft"}));
-    EXPECT_EQ(plugin.topic_maps[0].path, defaults / "boiler.mqmap.yaml");
+    EXPECT_EQ(PluginProbe::topic_maps(plugin)[0].path, defaults / "boiler.mqmap.yaml");
 }
 
 }  // namespace

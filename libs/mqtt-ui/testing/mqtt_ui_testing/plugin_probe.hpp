@@ -10,6 +10,8 @@ namespace mqtt_ui::testing {
 struct PluginProbe {
     // The saved connections; a test may fill them by hand or save through `upsert`.
     static Store& store(proto::MqttPlugin& plugin) { return plugin.store_; }
+    // The topic maps of the maps folder and those edited and not saved, sorted by name.
+    static std::vector<topicmap::TopicMap>& topic_maps(proto::MqttPlugin& plugin) { return plugin.topic_maps_; }
 };
 
 }  // namespace mqtt_ui::testing
