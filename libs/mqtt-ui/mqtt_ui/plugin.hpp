@@ -70,6 +70,8 @@ public:
         std::function<bool(std::string_view name, std::function<void()> body)> spawn = {};
         // The monotonic clock of the recording watch and the scan's pace; unset: the steady clock.
         std::function<std::chrono::steady_clock::time_point()> clock = {};
+        // Where the topics page's "Export CSV" writes; unset: topics::export_folder().
+        std::optional<std::filesystem::path> topics_export_dir = {};
     };
 
     explicit MqttPlugin(Paths paths, Options options);
@@ -132,7 +134,6 @@ public:
     // the next tick hands the set to the engine as its wake filter.
     void mark_shown(std::string_view id) { sessions_.mark_shown(id); }
     const SessionMirror::IdSet& shown_now() const { return sessions_.shown_now(); }
-    std::optional<std::filesystem::path> topics_export_dir;   // none: topics::export_folder()
     std::int64_t now_ms = 0;  // the frame's clock (Unix ms), from the last tick
 
     // The contract.
