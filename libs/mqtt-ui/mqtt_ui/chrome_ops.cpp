@@ -31,7 +31,7 @@ std::vector<Problem> MqttPlugin::problem_list() {
     const auto collect = [&](const mqtt_engine::shared::State& st) {
         for (std::size_t i = 0; i < store_.profiles.size(); ++i) {
             const Profile& p = store_.profiles[i];
-            const ProblemInputs in{certificates[i], st.find(p.id), st.sim_status ? &*st.sim_status : nullptr, now_ms};
+            const ProblemInputs in{certificates[i], st.find(p.id), st.sim_status ? &*st.sim_status : nullptr, now_ms_};
             auto items = problems(p, in);
             out.insert(out.end(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
         }
@@ -58,7 +58,7 @@ std::vector<halvex::ConnectionNotice> MqttPlugin::connection_notices(std::string
     const auto notices = [&](const mqtt_engine::shared::State& st) {
         const mqtt_engine::ConnState* session = st.find(id);
         const bool up = session && std::holds_alternative<mqtt_engine::SessionStatus::Up>(session->status.value);
-        const auto items = up ? problems(*p, {certificates, session, st.sim_status ? &*st.sim_status : nullptr, now_ms})
+        const auto items = up ? problems(*p, {certificates, session, st.sim_status ? &*st.sim_status : nullptr, now_ms_})
                               : std::vector<Problem>{};
         return proto::connection_notices(*p, session, items);
     };
@@ -81,7 +81,7 @@ std::vector<halvex::StatusSegment> MqttPlugin::status_bar(const halvex::Connecti
     if (!p) return {};
     const bool client_certificate = std::holds_alternative<Certificate>(p->identity) && !cert_cache_lookup(cert_cache, *p).empty();
     const auto segments = [&](const mqtt_engine::shared::State& st) {
-        return status_segments(p, st.find(p->id), client_certificate, now_ms);
+        return status_segments(p, st.find(p->id), client_certificate, now_ms_);
     };
     if (engine_) return engine_->shared()->read(segments);
     return segments(mqtt_engine::shared::State{});

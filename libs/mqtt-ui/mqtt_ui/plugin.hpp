@@ -134,7 +134,6 @@ public:
     // the next tick hands the set to the engine as its wake filter.
     void mark_shown(std::string_view id) { sessions_.mark_shown(id); }
     const SessionMirror::IdSet& shown_now() const { return sessions_.shown_now(); }
-    std::int64_t now_ms = 0;  // the frame's clock (Unix ms), from the last tick
 
     // The contract.
     halvex::ProtocolKind kind() const override { return halvex::ProtocolKind::Mqtt; }
@@ -230,6 +229,9 @@ private:
     Options options_;
     Store store_;  // the saved connections
     std::vector<topicmap::TopicMap> topic_maps_;  // sorted by name
+    // The frame's wall clock (Unix ms), from the last tick's context: the contract's calls without a
+    // context (problems, notices, status bar, tag reads) measure ages against it.
+    std::int64_t now_ms_ = 0;
     std::optional<mqtt_engine::engine::EngineHandle> engine_;
     std::shared_ptr<std::atomic<std::uint32_t>> sim_port_ = std::make_shared<std::atomic<std::uint32_t>>(0);
     bool sim_requested_ = false;

@@ -152,7 +152,7 @@ hvx_core::Result<hvx_core::TagReading> MqttPlugin::read_tag(const halvex::projec
     return engine_->shared()->read([&](const mqtt_engine::shared::State& st) -> hvx_core::Result<hvx_core::TagReading> {
         const mqtt_engine::ConnState* session = st.find(tag.connection);
         if (!session) return hvx_core::fail(std::string());
-        return read_mqtt_tag(*session, *address, now_ms);
+        return read_mqtt_tag(*session, *address, now_ms_);
     });
 }
 

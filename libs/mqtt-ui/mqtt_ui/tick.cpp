@@ -23,7 +23,7 @@ void MqttPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
     repaint_->set(toolkit.repaint_handle());  // the first frame's; later calls change nothing
     follow_maps_folder(ctx.project_dir);
     sessions_.follow_wake_filter(engine_ ? engine_->shared().get() : nullptr, dialogs_->dialog.has_value());
-    now_ms = std::int64_t(ctx.now_ms);
+    now_ms_ = std::int64_t(ctx.now_ms);
     repaint_while_connected(ctx.now_ms, toolkit);
     follow_simulator(ctx);
     secrets_->set(&ctx.secrets);
