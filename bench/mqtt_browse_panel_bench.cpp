@@ -27,7 +27,7 @@
 
 namespace {
 
-using mqtt_ui::testing::PluginProbe;
+using mqtt_ui_test::PluginProbe;
 
 constexpr std::size_t million = 1'000'000;
 constexpr std::int64_t now_ms = 1'700'000'000'000;

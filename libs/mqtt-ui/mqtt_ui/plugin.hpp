@@ -54,7 +54,7 @@ namespace mqtt_ui::dialogs {
 class DialogHost;
 }
 
-namespace mqtt_ui::testing {
+namespace mqtt_ui_test {
 struct PluginProbe;
 }
 
@@ -196,7 +196,7 @@ public:
     void shutdown() override;
 
 private:
-    friend struct testing::PluginProbe;
+    friend struct mqtt_ui_test::PluginProbe;
 
     struct PendingRecording {
         std::string id;

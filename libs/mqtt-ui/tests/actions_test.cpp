@@ -14,7 +14,7 @@
 
 namespace {
 
-using mqtt_ui::testing::PluginProbe;
+using mqtt_ui_test::PluginProbe;
 
 using mqtt_ui::proto::MqttAction;
 using mqtt_ui::proto::MqttPlugin;

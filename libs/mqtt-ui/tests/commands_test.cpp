@@ -17,7 +17,7 @@
 
 namespace {
 
-using mqtt_ui::testing::PluginProbe;
+using mqtt_ui_test::PluginProbe;
 
 using namespace std::chrono_literals;
 using namespace mqtt_ui::proto;

@@ -30,7 +30,7 @@
 
 namespace {
 
-using mqtt_ui::testing::PluginProbe;
+using mqtt_ui_test::PluginProbe;
 
 namespace sp = mqtt_core::sparkplug;
 

@@ -29,7 +29,7 @@
 
 namespace {
 
-using mqtt_ui::testing::PluginProbe;
+using mqtt_ui_test::PluginProbe;
 
 using namespace mqtt_ui::proto;
 using browse::TopicTree;

@@ -31,7 +31,7 @@
 
 namespace {
 
-using mqtt_ui::testing::PluginProbe;
+using mqtt_ui_test::PluginProbe;
 
 constexpr std::int64_t now_ms = 1'766'830'500'000;
 constexpr std::int64_t day_ms = 86'400'000;

@@ -24,7 +24,7 @@
 
 namespace {
 
-using mqtt_ui::testing::PluginProbe;
+using mqtt_ui_test::PluginProbe;
 
 using namespace std::chrono_literals;
 using mqtt_ui::proto::MqttPlugin;

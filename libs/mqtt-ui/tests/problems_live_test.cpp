@@ -21,7 +21,7 @@
 
 namespace {
 
-using mqtt_ui::testing::PluginProbe;
+using mqtt_ui_test::PluginProbe;
 
 namespace sp = mqtt_core::sparkplug;
 using mqtt_ui::proto::MqttPlugin;

@@ -27,7 +27,7 @@
 
 namespace {
 
-using mqtt_ui::testing::PluginProbe;
+using mqtt_ui_test::PluginProbe;
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;

@@ -27,7 +27,7 @@
 
 namespace {
 
-using mqtt_ui::testing::PluginProbe;
+using mqtt_ui_test::PluginProbe;
 
 using mqtt_ui::proto::MqttPlugin;
 namespace dialogs = mqtt_ui::dialogs;

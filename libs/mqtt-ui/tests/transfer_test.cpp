@@ -17,7 +17,7 @@
 
 namespace {
 
-using mqtt_ui::testing::PluginProbe;
+using mqtt_ui_test::PluginProbe;
 
 using mqtt_ui::Profile;
 using mqtt_ui::proto::MqttPlugin;

@@ -24,7 +24,7 @@
 
 namespace {
 
-using mqtt_ui::testing::PluginProbe;
+using mqtt_ui_test::PluginProbe;
 
 using mqtt_ui::NegotiationRow;
 

@@ -5,13 +5,13 @@
 
 #include <mqtt_ui/plugin.hpp>
 
-namespace mqtt_ui::testing {
+namespace mqtt_ui_test {
 
 struct PluginProbe {
     // The saved connections; a test may fill them by hand or save through `upsert`.
-    static Store& store(proto::MqttPlugin& plugin) { return plugin.store_; }
+    static mqtt_ui::Store& store(mqtt_ui::proto::MqttPlugin& plugin) { return plugin.store_; }
     // The topic maps of the maps folder and those edited and not saved, sorted by name.
-    static std::vector<topicmap::TopicMap>& topic_maps(proto::MqttPlugin& plugin) { return plugin.topic_maps_; }
+    static std::vector<mqtt_ui::topicmap::TopicMap>& topic_maps(mqtt_ui::proto::MqttPlugin& plugin) { return plugin.topic_maps_; }
 };
 
-}  // namespace mqtt_ui::testing
+}  // namespace mqtt_ui_test
