@@ -179,7 +179,7 @@ void MqttPlugin::apply(halvex::PluginCtx& ctx, std::vector<MqttAction>& actions)
                             if (made.topic == a.topic) return std::move(made);
                         return plain_candidate(a.conn, a.topic);
                     });
-                    if (candidate) tag_requests.push_back(std::move(*candidate));
+                    if (candidate) ctx.request(halvex::request::AddTag{project_tag(*candidate)});
                 },
             },
             queued);

@@ -105,8 +105,6 @@ public:
     void start_simulator(halvex::PluginCtx& ctx);
     // The palette entry of that command.
     std::optional<halvex::ProtocolAction> simulator_action() override;
-    // The tags asked for with "tag from topic", newest last, until the application takes them.
-    std::vector<AddressCandidate> tag_requests;
     // A packets tab's view state, once the tab was drawn or focused.
     const views::packets::PacketsViewState* packets_state(std::string_view id) const { return tab_views_.packets_state(id); }
     // The explorer rows of a connection with a session in the engine; none without one.
