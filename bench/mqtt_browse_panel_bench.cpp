@@ -102,7 +102,7 @@ void BM_BrowsePanelFirstFrame(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto panel = std::make_unique<Panel>();
-        f.plugin->browse.filter.clear();
+        PluginProbe::browse(*f.plugin).filter.clear();
         // A session of a new generation: its tree is read from the store again.
         f.plugin->engine()->shared()->write([](mqtt_engine::shared::State& st) { ++st.find("bench")->generation; });
         state.ResumeTiming();
@@ -114,7 +114,7 @@ BENCHMARK(BM_BrowsePanelFirstFrame)->Iterations(3)->Unit(benchmark::kMillisecond
 void BM_BrowsePanelFrameWhileTopicsArrive(benchmark::State& state) {
     Fixture& f = fixture();
     Panel panel;
-    f.plugin->browse.filter.clear();
+    PluginProbe::browse(*f.plugin).filter.clear();
     for (int warm = 0; warm < 3; ++warm) panel.frame();
     const auto per_frame = std::size_t(state.range(0));
     for (auto _ : state) {
@@ -130,11 +130,11 @@ BENCHMARK(BM_BrowsePanelFrameWhileTopicsArrive)->Arg(0)->Arg(100)->Arg(1000)->It
 void BM_BrowsePanelFilterChange(benchmark::State& state) {
     Fixture& f = fixture();
     Panel panel;
-    f.plugin->browse.filter.clear();
+    PluginProbe::browse(*f.plugin).filter.clear();
     panel.frame();
     bool flip = false;
     for (auto _ : state) {
-        f.plugin->browse.filter = (flip = !flip) ? "tag-42" : "cell-7";
+        PluginProbe::browse(*f.plugin).filter = (flip = !flip) ? "tag-42" : "cell-7";
         panel.frame();
     }
 }

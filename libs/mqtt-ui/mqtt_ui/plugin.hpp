@@ -146,7 +146,6 @@ public:
     bool connection_matches(std::string_view id, std::string_view query) override;
     // The Browse section: the topic tree of the connection's session (explorer_browse.cpp).
     void browse_panel(halvex::PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) override;
-    browse::BrowseState browse;  // the filter and the open choices, for every connection alike
     bool is_connected(std::string_view id) override;
     void connection_menu(halvex::PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) override;
     std::optional<halvex::TabKey> default_item(std::string_view id) override;
@@ -255,6 +254,8 @@ private:
     // The workspace tabs' kept states and handed focus, until the tab closes or the connection is
     // deleted.
     TabViews tab_views_;
+    // The Browse section's filter and open choices, for every connection alike.
+    browse::BrowseState browse_;
     // The Browse section's topic tree by connection id, while the connection has a session.
     std::map<std::string, browse::TopicTree, std::less<>> browse_trees_;
     RecordingsShelf shelf_;

@@ -435,7 +435,7 @@ TEST(BrowsePanelFrame, TheTreeOfASessionThatMosquittoFed) {
     // A click on a folder closes it; a click on a topic opens it in the topics tab.
     live.harness.click(live.harness.rect("browse:line:plant/line1").centre(), draw);
     live.harness.frame(draw);
-    EXPECT_TRUE(live.plugin.browse.collapsed().contains("line:plant/line1"));
+    EXPECT_TRUE(PluginProbe::browse(live.plugin).collapsed().contains("line:plant/line1"));
     EXPECT_FALSE(live.harness.item("browse:line:plant/line1/temp"));
     live.harness.click(live.harness.rect("browse:line:plant/line2/temp").centre(), draw);
     const auto opened = std::find_if(live.f.requests.begin(), live.f.requests.end(), [](const halvex::PluginRequest& r) {
@@ -446,11 +446,11 @@ TEST(BrowsePanelFrame, TheTreeOfASessionThatMosquittoFed) {
     EXPECT_EQ(live.plugin.take_focus("line", WorkspaceTab::Topics), (TabFocus{FocusKind::Topic, 0, "plant/line2/temp"}));
 
     // The filter keeps the matching levels and their ancestors, open whatever was chosen.
-    live.plugin.browse.filter = "  TEMP ";
+    PluginProbe::browse(live.plugin).filter = "  TEMP ";
     live.harness.frame(draw);
     EXPECT_TRUE(live.harness.item("browse:line:plant/line1/temp"));
     EXPECT_FALSE(live.harness.item("browse:line:plant/line1/state"));
-    live.plugin.browse.filter = "nothing";
+    PluginProbe::browse(live.plugin).filter = "nothing";
     live.harness.frame(draw);
     EXPECT_FALSE(live.harness.item("browse:line:plant"));
 }

@@ -117,7 +117,7 @@ public:
             plugin_.cert_cache[id] = {cert};
         }
         plugin_.engine()->shared()->write([](mqtt_engine::shared::State& st) { st.conns.push_back(browse_session()); });
-        plugin_.browse.toggle("line-a:spBv1.0/Plant/DDATA/edge1", false);  // depth 3 starts closed
+        PluginProbe::browse(plugin_).toggle("line-a:spBv1.0/Plant/DDATA/edge1", false);  // depth 3 starts closed
         publish_ = sample("publish_v5_qos1_retain_user_prop");
         broken_ = sample("connack_v5_props");
         broken_.resize(broken_.size() - 9);

@@ -10,6 +10,8 @@ namespace mqtt_ui_test {
 struct PluginProbe {
     // The saved connections; a test may fill them by hand or save through `upsert`.
     static mqtt_ui::Store& store(mqtt_ui::proto::MqttPlugin& plugin) { return plugin.store_; }
+    // The Browse section's filter and open choices, which the user changes in the section.
+    static mqtt_ui::proto::browse::BrowseState& browse(mqtt_ui::proto::MqttPlugin& plugin) { return plugin.browse_; }
     // The topic maps of the maps folder and those edited and not saved, sorted by name.
     static std::vector<mqtt_ui::topicmap::TopicMap>& topic_maps(mqtt_ui::proto::MqttPlugin& plugin) { return plugin.topic_maps_; }
 };
