@@ -158,7 +158,7 @@ void MqttPlugin::apply(halvex::PluginCtx& ctx, std::vector<MqttAction>& actions)
                     side.section = a.page;
                     ctx.requests.emplace_back(side);
                 },
-                [&](action::SetNotation& a) { notation = a.notation; },
+                [&](action::SetNotation& a) { notation_ = a.notation; },
                 [&](action::EditConnection& a) { open_connection_dialog(ctx, a.conn, std::nullopt); },
                 [&](action::Subscribe& a) { open_subscribe(a.conn); },
                 [&](action::ForgetSubscription& a) {

@@ -80,7 +80,7 @@ void MqttPlugin::delete_connection(halvex::PluginCtx& ctx, const std::string& id
 }
 
 void MqttPlugin::set_notation(std::string_view id) {
-    if (auto value = commands::notation_value(id)) notation = *value;
+    if (auto value = commands::notation_value(id)) notation_ = *value;
 }
 
 }  // namespace mqtt_ui::proto

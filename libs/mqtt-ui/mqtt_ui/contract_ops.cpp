@@ -56,7 +56,7 @@ std::optional<halvex::NotationChoice> MqttPlugin::notation_options() {
     halvex::NotationChoice choice;
     choice.title = "Payload view";
     choice.options = {{"decoded", "Decoded"}, {"text", "Text"}, {"hex", "Hex"}};
-    choice.current = notation == PayloadNotation::Decoded ? "decoded" : notation == PayloadNotation::Text ? "text" : "hex";
+    choice.current = notation_ == PayloadNotation::Decoded ? "decoded" : notation_ == PayloadNotation::Text ? "text" : "hex";
     return choice;
 }
 

@@ -58,7 +58,7 @@ TEST(MqttActions, EachActionLeavesItsRequest) {
     EXPECT_EQ(r.requests<halvex::request::OpenDecoder>()[0].bytes, (std::vector<std::uint8_t>{0xC0, 0x00}));
     ASSERT_EQ(r.requests<halvex::request::ShowSide>().size(), 1u);
     EXPECT_EQ(r.requests<halvex::request::ShowSide>()[0].section, halvex::SideSection::Project);
-    EXPECT_EQ(r.plugin.notation, mqtt_ui::PayloadNotation::Text);
+    EXPECT_EQ(r.plugin.notation_options()->current, "text");
 }
 
 TEST(MqttActions, APacketsFocusSelectsThePacketAndClearsTheFilters) {

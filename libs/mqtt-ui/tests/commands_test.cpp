@@ -87,7 +87,7 @@ TEST(Commands, NotationIds) {
     MqttPlugin plugin{{std::nullopt, dir / "rec"}, MqttPlugin::Options{.start_engine = false}};
     plugin.set_notation("hex");
     plugin.set_notation("binary");
-    EXPECT_EQ(plugin.notation, mqtt_ui::PayloadNotation::Hex);
+    EXPECT_EQ(plugin.notation_options()->current, "hex");
 }
 
 mqtt_ui::Profile named(std::string id) {

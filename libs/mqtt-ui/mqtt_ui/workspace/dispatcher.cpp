@@ -54,7 +54,7 @@ void MqttPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tes
     views::TabViewState& state = tab_views_.state_to_draw(id, which);
     std::vector<MqttAction> actions;
     const auto draw = [&](const mqtt_engine::shared::State& shared) {
-        const views::PageContext page{shared, profile, certificates, actions, shared.find(id), frame_now(ctx), notation};
+        const views::PageContext page{shared, profile, certificates, actions, shared.find(id), frame_now(ctx), notation_};
         switch (which) {
         case WorkspaceTab::Session: views::show_session(ui, page); break;
         case WorkspaceTab::Subs: views::subs::show(ui, page, std::get<views::SubsViewState>(state)); break;
