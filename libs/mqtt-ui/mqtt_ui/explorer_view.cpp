@@ -47,7 +47,7 @@ std::optional<std::vector<ExplorerRow>> MqttPlugin::rows_of(std::string_view id,
         if (!conn) return std::nullopt;
         const std::size_t faults = s.sim_status ? s.sim_status->faults.size() : 0;
         auto rows = connection_rows(*p, *conn, now_ms, faults);
-        add_gateway_markers(rows, gateway_problems, id);
+        add_gateway_markers(rows, gateway_problems_, id);
         return rows;
     });
 }

@@ -58,7 +58,7 @@ std::string tag_address_text(const halvex::project::ProjectTag& tag) {
 
 void MqttPlugin::check_gateway_pairs(std::span<const halvex::GatewayPairRow> rows) {
     auto found = gateway_findings(rows, store_.profiles);
-    if (found != gateway_problems) gateway_problems = std::move(found);
+    if (found != gateway_problems_) gateway_problems_ = std::move(found);
 }
 
 }  // namespace mqtt_ui::proto

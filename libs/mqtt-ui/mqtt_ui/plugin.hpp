@@ -154,7 +154,6 @@ public:
     void tab_closed(const halvex::TabKey& tab) override;
     void show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) override;
     void run_command(halvex::PluginCtx& ctx, std::string_view command) override;
-    std::vector<GatewayFinding> gateway_problems;  // the gateway check's findings on MQTT tags
     // Every saved connection's attention items, in profile order, then sorted by severity.
     std::vector<Problem> problem_list();
     std::vector<halvex::ProblemRow> problem_rows() override;
@@ -229,6 +228,7 @@ private:
     // context (problems, notices, status bar, tag reads) measure ages against it.
     std::int64_t now_ms_ = 0;
     PayloadNotation notation_ = PayloadNotation::Decoded;  // how payloads show
+    std::vector<GatewayFinding> gateway_problems_;  // the gateway check's findings on MQTT tags
     std::optional<mqtt_engine::engine::EngineHandle> engine_;
     std::shared_ptr<std::atomic<std::uint32_t>> sim_port_ = std::make_shared<std::atomic<std::uint32_t>>(0);
     bool sim_requested_ = false;

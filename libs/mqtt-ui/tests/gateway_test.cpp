@@ -57,10 +57,10 @@ TEST(Gateway, MismatchesBecomeFindingsOnTheirMqttSides) {
     MqttPlugin plugin{{std::nullopt, dir / "rec"}, MqttPlugin::Options{.start_engine = false}};
     PluginProbe::store(plugin).profiles = profiles;
     plugin.check_gateway_pairs(rows);
-    const auto* before = plugin.gateway_problems.data();
+    const auto* before = PluginProbe::gateway_problems(plugin).data();
     plugin.check_gateway_pairs(rows);
-    EXPECT_EQ(plugin.gateway_problems.data(), before) << "the same findings leave the list untouched";
-    EXPECT_EQ(plugin.gateway_problems.size(), 4u);
+    EXPECT_EQ(PluginProbe::gateway_problems(plugin).data(), before) << "the same findings leave the list untouched";
+    EXPECT_EQ(PluginProbe::gateway_problems(plugin).size(), 4u);
 }
 
 TEST(Gateway, TagAddressTexts) {

@@ -59,7 +59,7 @@ void MqttPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tes
         case WorkspaceTab::Session: views::show_session(ui, page); break;
         case WorkspaceTab::Subs: views::subs::show(ui, page, std::get<views::SubsViewState>(state)); break;
         case WorkspaceTab::Sim: views::sim::show(ui, page, shared.sim_status ? &*shared.sim_status : nullptr); break;
-        case WorkspaceTab::Sparkplug: views::sparkplug::show(ui, page, std::get<views::SparkplugViewState>(state), gateway_problems); break;
+        case WorkspaceTab::Sparkplug: views::sparkplug::show(ui, page, std::get<views::SparkplugViewState>(state), gateway_problems_); break;
         case WorkspaceTab::Topics:
             views::topics::show(ui, page, std::get<views::TopicsViewState>(state), {topic_maps_, options_.topics_export_dir.value_or(views::topics::export_folder())});
             break;
@@ -75,7 +75,7 @@ void MqttPlugin::show_map(halvex::PluginCtx& ctx, const std::string& key, tessel
     std::vector<MqttAction> actions;
     views::MapViewState& state = tab_views_.map(key);
     const auto draw = [&](const mqtt_engine::shared::State& shared) {
-        views::map::MapPage page{topic_maps_, store_.profiles, shared, gateway_problems, frame_now(ctx), actions, sessions_.frame_shown()};
+        views::map::MapPage page{topic_maps_, store_.profiles, shared, gateway_problems_, frame_now(ctx), actions, sessions_.frame_shown()};
         views::map::show(ui, page, key, state);
     };
     if (engine_) engine_->shared()->read(draw);

@@ -12,6 +12,10 @@ struct PluginProbe {
     static mqtt_ui::Store& store(mqtt_ui::proto::MqttPlugin& plugin) { return plugin.store_; }
     // The Browse section's filter and open choices, which the user changes in the section.
     static mqtt_ui::proto::browse::BrowseState& browse(mqtt_ui::proto::MqttPlugin& plugin) { return plugin.browse_; }
+    // The gateway check's findings on MQTT tags, as the last check_gateway_pairs left them.
+    static const std::vector<mqtt_ui::proto::GatewayFinding>& gateway_problems(const mqtt_ui::proto::MqttPlugin& plugin) {
+        return plugin.gateway_problems_;
+    }
     // The topic maps of the maps folder and those edited and not saved, sorted by name.
     static std::vector<mqtt_ui::topicmap::TopicMap>& topic_maps(mqtt_ui::proto::MqttPlugin& plugin) { return plugin.topic_maps_; }
 };
