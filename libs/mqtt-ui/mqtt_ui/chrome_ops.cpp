@@ -26,7 +26,7 @@ std::vector<Problem> MqttPlugin::problem_list() {
     // engine never waits on a disk.
     std::vector<std::span<const mqtt_engine::CertSummary>> certificates;
     certificates.reserve(store_.profiles.size());
-    for (const Profile& p : store_.profiles) certificates.push_back(cert_cache_lookup(cert_cache, p));
+    for (const Profile& p : store_.profiles) certificates.push_back(cert_cache_lookup(cert_cache_, p));
     std::vector<Problem> out;
     const auto collect = [&](const mqtt_engine::shared::State& st) {
         for (std::size_t i = 0; i < store_.profiles.size(); ++i) {
@@ -54,7 +54,7 @@ std::vector<halvex::ProblemRow> MqttPlugin::problem_rows() {
 std::vector<halvex::ConnectionNotice> MqttPlugin::connection_notices(std::string_view id) {
     const Profile* p = find_profile(store_.profiles, id);
     if (!p) return {};
-    const auto certificates = cert_cache_lookup(cert_cache, *p);
+    const auto certificates = cert_cache_lookup(cert_cache_, *p);
     const auto notices = [&](const mqtt_engine::shared::State& st) {
         const mqtt_engine::ConnState* session = st.find(id);
         const bool up = session && std::holds_alternative<mqtt_engine::SessionStatus::Up>(session->status.value);
@@ -79,7 +79,7 @@ std::vector<halvex::Crumb> MqttPlugin::breadcrumbs(const halvex::TabKey& tab) {
 std::vector<halvex::StatusSegment> MqttPlugin::status_bar(const halvex::ConnectionSummary* active, const halvex::TabKey&) {
     const Profile* p = active ? find_profile(store_.profiles, active->id) : nullptr;
     if (!p) return {};
-    const bool client_certificate = std::holds_alternative<Certificate>(p->identity) && !cert_cache_lookup(cert_cache, *p).empty();
+    const bool client_certificate = std::holds_alternative<Certificate>(p->identity) && !cert_cache_lookup(cert_cache_, *p).empty();
     const auto segments = [&](const mqtt_engine::shared::State& st) {
         return status_segments(p, st.find(p->id), client_certificate, now_ms_);
     };

@@ -168,7 +168,6 @@ public:
     std::vector<halvex::ProtocolAction> recording_rows() override;
     // The brokers' TLS certificates and the client certificates, each row opening its connection.
     void certificates_section(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) override;
-    CertCache cert_cache;  // client certificates by connection id, read once
     std::vector<halvex::ExportEntry> export_connections() override;
     hvx_core::Result<halvex::ImportPreview> check_import(std::string_view entry_json) override;
     hvx_core::Result<std::string> import_connection(halvex::PluginCtx& ctx, std::string_view entry_json,
@@ -229,6 +228,7 @@ private:
     std::int64_t now_ms_ = 0;
     PayloadNotation notation_ = PayloadNotation::Decoded;  // how payloads show
     std::vector<GatewayFinding> gateway_problems_;  // the gateway check's findings on MQTT tags
+    CertCache cert_cache_;  // client certificates by connection id, read once
     std::optional<mqtt_engine::engine::EngineHandle> engine_;
     std::shared_ptr<std::atomic<std::uint32_t>> sim_port_ = std::make_shared<std::atomic<std::uint32_t>>(0);
     bool sim_requested_ = false;

@@ -114,7 +114,7 @@ public:
             mqtt_engine::CertSummary cert;
             cert.subject = id[5] == 'a' ? "O=Plant, CN=ops-client-a" : "O=Plant, CN=ops-client-b";
             cert.not_after_ms = id[5] == 'a' ? now_ms + 12 * day_ms : now_ms + 400 * day_ms;
-            plugin_.cert_cache[id] = {cert};
+            PluginProbe::cert_cache(plugin_)[id] = {cert};
         }
         plugin_.engine()->shared()->write([](mqtt_engine::shared::State& st) { st.conns.push_back(browse_session()); });
         PluginProbe::browse(plugin_).toggle("line-a:spBv1.0/Plant/DDATA/edge1", false);  // depth 3 starts closed

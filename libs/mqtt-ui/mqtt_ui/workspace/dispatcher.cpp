@@ -29,7 +29,7 @@ std::int64_t frame_now(const halvex::PluginCtx& ctx) {
 
 // The client certificate a profile presents, read once per connection: a page is drawn every frame.
 std::span<const mqtt_engine::CertSummary> MqttPlugin::client_certificates(const Profile& profile) {
-    return cert_cache_lookup(cert_cache, profile);
+    return cert_cache_lookup(cert_cache_, profile);
 }
 
 // A connection's tab connects it once when it has no session yet; after the user disconnects,

@@ -16,6 +16,9 @@ struct PluginProbe {
     static const std::vector<mqtt_ui::proto::GatewayFinding>& gateway_problems(const mqtt_ui::proto::MqttPlugin& plugin) {
         return plugin.gateway_problems_;
     }
+    // The client certificates by connection id, read from their files once; a look program fills it
+    // with certificates that exist nowhere on disk.
+    static mqtt_ui::CertCache& cert_cache(mqtt_ui::proto::MqttPlugin& plugin) { return plugin.cert_cache_; }
     // The topic maps of the maps folder and those edited and not saved, sorted by name.
     static std::vector<mqtt_ui::topicmap::TopicMap>& topic_maps(mqtt_ui::proto::MqttPlugin& plugin) { return plugin.topic_maps_; }
 };
