@@ -181,7 +181,6 @@ public:
     std::optional<std::string> detect_frame(std::span<const std::uint8_t> bytes) override;
     void decode_view(halvex::PluginCtx& ctx, std::span<const std::uint8_t> bytes, std::string_view decoder_id,
                      tessel_ui::Ui& ui) override;
-    decoder::PageState decoder_page;  // the decoder page's breakdown and chosen field
     hvx_core::Result<hvx_core::TagReading> read_tag(const halvex::project::ProjectTag&) override;
     std::string address_text(const halvex::project::ProjectTag& tag) override { return tag_address_text(tag); }
     void check_gateway_pairs(std::span<const halvex::GatewayPairRow> rows) override;
@@ -229,6 +228,7 @@ private:
     PayloadNotation notation_ = PayloadNotation::Decoded;  // how payloads show
     std::vector<GatewayFinding> gateway_problems_;  // the gateway check's findings on MQTT tags
     CertCache cert_cache_;  // client certificates by connection id, read once
+    decoder::PageState decoder_page_;  // the decoder page's breakdown and chosen field
     std::optional<mqtt_engine::engine::EngineHandle> engine_;
     std::shared_ptr<std::atomic<std::uint32_t>> sim_port_ = std::make_shared<std::atomic<std::uint32_t>>(0);
     bool sim_requested_ = false;

@@ -135,7 +135,7 @@ public:
                                                   ctx.colours().panel.to_imgui());
         tessel_ui::Ui ui(ctx);
         if (scene.kind == 0 || scene.kind == 4) {
-            plugin_.decoder_page.selected = 6;
+            PluginProbe::decoder_page(plugin_).selected = 6;
             plugin_.decode_view(f_.ctx, publish_, "mqtt5", ui);
         } else if (scene.kind == 1) {
             plugin_.decode_view(f_.ctx, broken_, "mqtt5", ui);

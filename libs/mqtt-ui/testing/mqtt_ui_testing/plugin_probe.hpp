@@ -19,6 +19,8 @@ struct PluginProbe {
     // The client certificates by connection id, read from their files once; a look program fills it
     // with certificates that exist nowhere on disk.
     static mqtt_ui::CertCache& cert_cache(mqtt_ui::proto::MqttPlugin& plugin) { return plugin.cert_cache_; }
+    // The decoder page's breakdown and the field chosen in it.
+    static mqtt_ui::proto::decoder::PageState& decoder_page(mqtt_ui::proto::MqttPlugin& plugin) { return plugin.decoder_page_; }
     // The topic maps of the maps folder and those edited and not saved, sorted by name.
     static std::vector<mqtt_ui::topicmap::TopicMap>& topic_maps(mqtt_ui::proto::MqttPlugin& plugin) { return plugin.topic_maps_; }
 };
