@@ -8,6 +8,7 @@
 // of the engine's topic store, which the tree does not add to.
 #include <mqtt_ui/explorer_tree.hpp>
 #include <mqtt_ui/plugin.hpp>
+#include <mqtt_ui_testing/plugin_probe.hpp>
 
 #include <mqtt_engine/topic_table.hpp>
 
@@ -25,6 +26,8 @@
 #include <memory>
 
 namespace {
+
+using mqtt_ui_test::PluginProbe;
 
 constexpr std::size_t million = 1'000'000;
 constexpr std::int64_t now_ms = 1'700'000'000'000;
@@ -55,7 +58,7 @@ struct Fixture {
         mqtt_ui::Profile p;
         p.id = "bench";
         p.name = "Bench";
-        plugin->store.profiles.push_back(p);
+        PluginProbe::store(*plugin).profiles.push_back(p);
         const std::size_t before = heap_in_use();
         mqtt_engine::ConnState s;
         s.conn_id = "bench";
@@ -99,7 +102,7 @@ void BM_BrowsePanelFirstFrame(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto panel = std::make_unique<Panel>();
-        f.plugin->browse.filter.clear();
+        PluginProbe::browse(*f.plugin).filter.clear();
         // A session of a new generation: its tree is read from the store again.
         f.plugin->engine()->shared()->write([](mqtt_engine::shared::State& st) { ++st.find("bench")->generation; });
         state.ResumeTiming();
@@ -111,7 +114,7 @@ BENCHMARK(BM_BrowsePanelFirstFrame)->Iterations(3)->Unit(benchmark::kMillisecond
 void BM_BrowsePanelFrameWhileTopicsArrive(benchmark::State& state) {
     Fixture& f = fixture();
     Panel panel;
-    f.plugin->browse.filter.clear();
+    PluginProbe::browse(*f.plugin).filter.clear();
     for (int warm = 0; warm < 3; ++warm) panel.frame();
     const auto per_frame = std::size_t(state.range(0));
     for (auto _ : state) {
@@ -127,11 +130,11 @@ BENCHMARK(BM_BrowsePanelFrameWhileTopicsArrive)->Arg(0)->Arg(100)->Arg(1000)->It
 void BM_BrowsePanelFilterChange(benchmark::State& state) {
     Fixture& f = fixture();
     Panel panel;
-    f.plugin->browse.filter.clear();
+    PluginProbe::browse(*f.plugin).filter.clear();
     panel.frame();
     bool flip = false;
     for (auto _ : state) {
-        f.plugin->browse.filter = (flip = !flip) ? "tag-42" : "cell-7";
+        PluginProbe::browse(*f.plugin).filter = (flip = !flip) ? "tag-42" : "cell-7";
         panel.frame();
     }
 }

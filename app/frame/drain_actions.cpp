@@ -32,6 +32,7 @@ struct Convert {
     }
     void operator()(request::ToggleRecording& r) { app.queue(act::ToggleRecording{std::move(r.connection)}); }
     void operator()(request::RevealConnection& r) { app.queue(act::RevealConnection{std::move(r.connection)}); }
+    void operator()(request::AddTag& r) { app.queue(act::AddTag{std::move(r.prefill)}); }
 };
 
 }  // namespace

@@ -59,13 +59,17 @@ struct ToggleRecording {
 struct RevealConnection {
     std::string connection;
 };
+// Opens the application's form for a new project tag, filled in from this one.
+struct AddTag {
+    project::ProjectTag prefill;
+};
 }  // namespace request
 
 // In this order. OpenTab activates an open tab whose key matches instead of opening a second one.
 using PluginRequest =
     std::variant<halvex::OpenTab, request::CloseTabsOf, request::ShowToast, request::ShowSide,
                  request::BrowseConnection, request::OpenDecoder, request::NewConnection, request::ToggleRecording,
-                 request::RevealConnection>;
+                 request::RevealConnection, request::AddTag>;
 
 // Built by the shell right before one plug-in call from its own state and dropped right after: it
 // borrows everything but the request queue, so a plug-in must not keep it (or anything it points to)

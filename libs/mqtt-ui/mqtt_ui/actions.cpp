@@ -57,7 +57,7 @@ std::optional<TabFocus> MqttPlugin::take_focus(std::string_view conn, WorkspaceT
 
 void MqttPlugin::open_connection_dialog(const halvex::PluginCtx& ctx, std::optional<std::string_view> id,
                                         std::optional<std::string_view> site) {
-    dialogs_->open_connection(store.profiles, id, site, ctx, secret_cache_);
+    dialogs_->open_connection(store_.profiles, id, site, ctx, secret_cache_);
 }
 
 void MqttPlugin::start_simulator(halvex::PluginCtx& ctx) {
@@ -67,8 +67,8 @@ void MqttPlugin::start_simulator(halvex::PluginCtx& ctx) {
               std::string(icons::flask_conical));
         return;
     }
-    const auto sim = std::find_if(store.profiles.begin(), store.profiles.end(), [](const Profile& p) { return p.sim; });
-    if (sim == store.profiles.end()) {
+    const auto sim = std::find_if(store_.profiles.begin(), store_.profiles.end(), [](const Profile& p) { return p.sim; });
+    if (sim == store_.profiles.end()) {
         // The tick makes the simulator's connection once it sees the broker's port again.
         sim_requested_ = true;
         sim_connected_ = false;
@@ -115,7 +115,7 @@ void MqttPlugin::apply(halvex::PluginCtx& ctx, std::vector<MqttAction>& actions)
                 },
                 [&](action::OpenMap& a) { ctx.request(halvex::OpenTab{map_tab_key(a.name)}); },
                 [&](action::PrepareCommand& a) {
-                    if (!writable_profile(store.profiles, a.conn)) return;
+                    if (!writable_profile(store_.profiles, a.conn)) return;
                     const std::string topic = a.topic.value_or(std::string());
                     std::optional<std::vector<std::uint8_t>> stored;
                     if (engine_ && !a.payload)
@@ -129,7 +129,7 @@ void MqttPlugin::apply(halvex::PluginCtx& ctx, std::vector<MqttAction>& actions)
                     dialogs_->dialog = dialogs::open_publish(a, stored ? &*stored : nullptr);
                 },
                 [&](action::Rebirth& a) {
-                    if (!writable_profile(store.profiles, a.conn) || !engine_) return;
+                    if (!writable_profile(store_.profiles, a.conn) || !engine_) return;
                     const auto group = engine_->shared()->read([&](const mqtt_engine::shared::State& st) -> std::optional<std::string> {
                         const auto* c = st.find(a.conn);
                         if (!c) return std::nullopt;
@@ -158,15 +158,15 @@ void MqttPlugin::apply(halvex::PluginCtx& ctx, std::vector<MqttAction>& actions)
                     side.section = a.page;
                     ctx.requests.emplace_back(side);
                 },
-                [&](action::SetNotation& a) { notation = a.notation; },
+                [&](action::SetNotation& a) { notation_ = a.notation; },
                 [&](action::EditConnection& a) { open_connection_dialog(ctx, a.conn, std::nullopt); },
                 [&](action::Subscribe& a) { open_subscribe(a.conn); },
                 [&](action::ForgetSubscription& a) {
-                    const Profile* saved = dialogs::find_profile(store.profiles, a.conn);
+                    const Profile* saved = dialogs::find_profile(store_.profiles, a.conn);
                     if (!saved) return;
                     Profile copy = *saved;
                     std::erase_if(copy.subs, [&](const Sub& s) { return s.filter == a.filter; });
-                    if (auto written = store.upsert(std::move(copy)); !written)
+                    if (auto written = store_.upsert(std::move(copy)); !written)
                         toast(ctx, "Not saved", written.error(), std::string(icons::x_circle));
                 },
                 [&](action::StartSimulator&) { start_simulator(ctx); },
@@ -179,7 +179,7 @@ void MqttPlugin::apply(halvex::PluginCtx& ctx, std::vector<MqttAction>& actions)
                             if (made.topic == a.topic) return std::move(made);
                         return plain_candidate(a.conn, a.topic);
                     });
-                    if (candidate) tag_requests.push_back(std::move(*candidate));
+                    if (candidate) ctx.request(halvex::request::AddTag{project_tag(*candidate)});
                 },
             },
             queued);

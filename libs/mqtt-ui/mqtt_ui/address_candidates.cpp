@@ -69,4 +69,12 @@ AddressCandidate plain_candidate(std::string_view connection, std::string_view t
     return {std::string(connection), proto::tag_name(dialogs::last_level(topic)), {}, "payload", std::string(topic), std::nullopt, std::nullopt};
 }
 
+halvex::project::ProjectTag project_tag(const AddressCandidate& candidate) {
+    return {.id = candidate.tag,
+            .label = candidate.tag,
+            .connection = candidate.connection,
+            .eu = candidate.unit,
+            .address = halvex::project::MqttAddress{candidate.topic, candidate.metric, candidate.path}};
+}
+
 }  // namespace mqtt_ui

@@ -5,6 +5,8 @@
 
 #include <mqtt_engine/conn_state.hpp>
 
+#include <halvex/project_records.hpp>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +29,10 @@ std::vector<AddressCandidate> address_candidates(std::string_view connection, co
 
 // A candidate for a topic the candidates do not list: its last level as the tag, the whole payload.
 AddressCandidate plain_candidate(std::string_view connection, std::string_view topic);
+
+// The project tag a candidate proposes, as the application's new-tag form takes it: the tag name as
+// its id and label, the topic, metric and path as its address.
+halvex::project::ProjectTag project_tag(const AddressCandidate& candidate);
 
 namespace proto {
 // ASCII letters lowered and digits kept; every run of other characters one "_", never leading or

@@ -35,8 +35,8 @@ void MqttPlugin::certificates_section(halvex::PluginCtx& ctx, tessel_ui::Ui& ui)
     const auto now = std::int64_t(ctx.now_ms);
     std::vector<CertRow> brokers;
     if (engine_)
-        brokers = engine_->shared()->read([&](const mqtt_engine::shared::State& s) { return broker_cert_rows(store.profiles, s, now); });
-    const std::vector<CertRow> clients = client_cert_rows(store.profiles, cert_cache, now);
+        brokers = engine_->shared()->read([&](const mqtt_engine::shared::State& s) { return broker_cert_rows(store_.profiles, s, now); });
+    const std::vector<CertRow> clients = client_cert_rows(store_.profiles, cert_cache_, now);
 
     std::vector<MqttAction> actions;
     tessel_ui::widgets::section_header(ui, "MQTT brokers", "TLS server certificates", false);

@@ -36,7 +36,7 @@ void MqttPlugin::run_parsed(halvex::PluginCtx& ctx, const commands::Command& com
                        apply(ctx, open);
                    },
                    [&](const commands::Edit& c) {
-                       if (std::any_of(store.profiles.begin(), store.profiles.end(), [&](const Profile& p) { return p.id == c.id; }))
+                       if (std::any_of(store_.profiles.begin(), store_.profiles.end(), [&](const Profile& p) { return p.id == c.id; }))
                            open_connection(ctx, c.id);
                    },
                    [&](const commands::Delete& c) { delete_connection(ctx, c.id); },
@@ -55,7 +55,7 @@ void MqttPlugin::run_parsed(halvex::PluginCtx& ctx, const commands::Command& com
                        const halvex::LinkState state = connection_state(c.id);
                        if (engine_) engine_->send(EngineCommand{EngineCommand::Disconnect{c.id, false}});
                        if (is_up(state))
-                           dialogs::dialog_notice(ctx, fmt::format("{} disconnected", name_or_id(store.profiles, c.id)),
+                           dialogs::dialog_notice(ctx, fmt::format("{} disconnected", name_or_id(store_.profiles, c.id)),
                                               "DISCONNECT 0x00 Normal disconnection \u00b7 the will is not published", icons::unplug);
                    },
                },
@@ -64,9 +64,9 @@ void MqttPlugin::run_parsed(halvex::PluginCtx& ctx, const commands::Command& com
 
 void MqttPlugin::delete_connection(halvex::PluginCtx& ctx, const std::string& id) {
     if (engine_) engine_->send(EngineCommand{EngineCommand::CloseSession{id}});
-    const std::string name = name_or_id(store.profiles, id);
-    std::erase_if(store.profiles, [&](const Profile& p) { return p.id == id; });
-    if (auto saved = store.save(); saved) dialogs::dialog_notice(ctx, fmt::format("{} deleted", name), "", icons::trash_2);
+    const std::string name = name_or_id(store_.profiles, id);
+    std::erase_if(store_.profiles, [&](const Profile& p) { return p.id == id; });
+    if (auto saved = store_.save(); saved) dialogs::dialog_notice(ctx, fmt::format("{} deleted", name), "", icons::trash_2);
     else dialogs::dialog_notice(ctx, "Not deleted", saved.error(), icons::x_circle);
     secret_cache_.erase(id);
     // Kept until a worker runs: a password left behind in the keyring is a secret nobody can see
@@ -80,7 +80,7 @@ void MqttPlugin::delete_connection(halvex::PluginCtx& ctx, const std::string& id
 }
 
 void MqttPlugin::set_notation(std::string_view id) {
-    if (auto value = commands::notation_value(id)) notation = *value;
+    if (auto value = commands::notation_value(id)) notation_ = *value;
 }
 
 }  // namespace mqtt_ui::proto

@@ -53,8 +53,8 @@ std::vector<MenuItem> menu_items(const Profile& p, const MenuFacts& facts) {
 }
 
 void MqttPlugin::connection_menu(halvex::PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) {
-    const auto p = std::find_if(store.profiles.begin(), store.profiles.end(), [&](const Profile& x) { return x.id == id; });
-    if (p == store.profiles.end()) return;
+    const auto p = std::find_if(store_.profiles.begin(), store_.profiles.end(), [&](const Profile& x) { return x.id == id; });
+    if (p == store_.profiles.end()) return;
     const Profile profile = *p;
     MenuFacts facts;
     if (engine_)

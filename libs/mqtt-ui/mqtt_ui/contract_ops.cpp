@@ -56,7 +56,7 @@ std::optional<halvex::NotationChoice> MqttPlugin::notation_options() {
     halvex::NotationChoice choice;
     choice.title = "Payload view";
     choice.options = {{"decoded", "Decoded"}, {"text", "Text"}, {"hex", "Hex"}};
-    choice.current = notation == PayloadNotation::Decoded ? "decoded" : notation == PayloadNotation::Text ? "text" : "hex";
+    choice.current = notation_ == PayloadNotation::Decoded ? "decoded" : notation_ == PayloadNotation::Text ? "text" : "hex";
     return choice;
 }
 
@@ -64,7 +64,7 @@ std::vector<halvex::ProtocolAction> MqttPlugin::actions() {
     std::vector<halvex::ProtocolAction> out;
     if (engine_) {
         engine_->shared()->read([&](const mqtt_engine::shared::State& st) {
-            for (const Profile& p : store.profiles)
+            for (const Profile& p : store_.profiles)
                 if (const mqtt_engine::ConnState* s = st.find(p.id)) session_entries(out, p, *s);
         });
     }
@@ -73,11 +73,11 @@ std::vector<halvex::ProtocolAction> MqttPlugin::actions() {
 }
 
 hvx_core::Status MqttPlugin::move_connection(halvex::PluginCtx&, std::string_view id, std::string_view site_id) {
-    const auto p = std::find_if(store.profiles.begin(), store.profiles.end(), [&](const Profile& x) { return x.id == id; });
-    if (p == store.profiles.end()) return hvx_core::fail("no saved connection has this id");
+    const auto p = std::find_if(store_.profiles.begin(), store_.profiles.end(), [&](const Profile& x) { return x.id == id; });
+    if (p == store_.profiles.end()) return hvx_core::fail("no saved connection has this id");
     Profile copy = *p;
     copy.site = std::string(site_id);
-    return store.upsert(std::move(copy));
+    return store_.upsert(std::move(copy));
 }
 
 }  // namespace mqtt_ui::proto

@@ -126,8 +126,8 @@ void draw_rows(Ui& ui, const RowInputs& in, const browse::TopicTree& t, const st
 }  // namespace
 
 void MqttPlugin::browse_panel(halvex::PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) {
-    const auto p = std::find_if(store.profiles.begin(), store.profiles.end(), [&](const Profile& x) { return x.id == id; });
-    if (p == store.profiles.end()) return;
+    const auto p = std::find_if(store_.profiles.begin(), store_.profiles.end(), [&](const Profile& x) { return x.id == id; });
+    if (p == store_.profiles.end()) return;
     mark_shown(id);
 
     std::optional<std::string> selected;
@@ -141,17 +141,17 @@ void MqttPlugin::browse_panel(halvex::PluginCtx& ctx, std::string_view id, tesse
                 if (const auto kept = browse_trees_.find(id); kept != browse_trees_.end()) browse_trees_.erase(kept);
                 return;
             }
-            tessel_ui::widgets::search_box(ui, browse.filter, "Topic level");
+            tessel_ui::widgets::search_box(ui, browse_.filter, "Topic level");
             tessel_ui::widgets::muted_note(ui, browse_caption);
-            const std::string needle = browse::needle_of(browse.filter);
+            const std::string needle = browse::needle_of(browse_.filter);
             browse::TopicTree& t = browse_trees_.try_emplace(std::string(id)).first->second;
             t.follow(*conn);
-            const auto& rows = t.rows(browse, id, needle);
-            const RowInputs in{id, *conn, selected, p->safety == Safety::ReadOnly, browse, actions};
+            const auto& rows = t.rows(browse_, id, needle);
+            const RowInputs in{id, *conn, selected, p->safety == Safety::ReadOnly, browse_, actions};
             tessel_ui::widgets::scroll_area(ui, "mq-browse", [&](Ui& body) {
                 body.add_space(2);
                 draw_rows(body, in, t, rows);
-                if (rows.empty()) tree::no_matches(body, hvx_core::unicode::trim(browse.filter));
+                if (rows.empty()) tree::no_matches(body, hvx_core::unicode::trim(browse_.filter));
                 body.add_space(12);
             });
         });

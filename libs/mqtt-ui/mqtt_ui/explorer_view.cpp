@@ -40,14 +40,14 @@ bool entry(tessel_ui::Ui& menu, std::string_view icon, std::string_view label) {
 }  // namespace
 
 std::optional<std::vector<ExplorerRow>> MqttPlugin::rows_of(std::string_view id, std::int64_t now_ms) const {
-    const auto p = std::find_if(store.profiles.begin(), store.profiles.end(), [&](const Profile& x) { return x.id == id; });
-    if (p == store.profiles.end() || !engine_) return std::nullopt;
+    const auto p = std::find_if(store_.profiles.begin(), store_.profiles.end(), [&](const Profile& x) { return x.id == id; });
+    if (p == store_.profiles.end() || !engine_) return std::nullopt;
     return engine_->shared()->read([&](const mqtt_engine::shared::State& s) -> std::optional<std::vector<ExplorerRow>> {
         const mqtt_engine::ConnState* conn = s.find(id);
         if (!conn) return std::nullopt;
         const std::size_t faults = s.sim_status ? s.sim_status->faults.size() : 0;
         auto rows = connection_rows(*p, *conn, now_ms, faults);
-        add_gateway_markers(rows, gateway_problems, id);
+        add_gateway_markers(rows, gateway_problems_, id);
         return rows;
     });
 }
@@ -59,8 +59,8 @@ void MqttPlugin::explorer_rows(halvex::PluginCtx& ctx, std::string_view id, tess
 void MqttPlugin::explorer_rows_filtered(halvex::PluginCtx& ctx, std::string_view id, std::string_view query, tessel_ui::Ui& ui) {
     const auto rows = rows_of(id, std::int64_t(ctx.now_ms));
     if (!rows) return;
-    const auto p = std::find_if(store.profiles.begin(), store.profiles.end(), [&](const Profile& x) { return x.id == id; });
-    const bool read_only = p != store.profiles.end() && p->safety == Safety::ReadOnly;
+    const auto p = std::find_if(store_.profiles.begin(), store_.profiles.end(), [&](const Profile& x) { return x.id == id; });
+    const bool read_only = p != store_.profiles.end() && p->safety == Safety::ReadOnly;
     const std::string lowered = hvx_core::unicode::lower(query);
     std::vector<commands::Command> chosen;
     for (std::size_t i : filtered_rows(*rows, query)) {

@@ -57,8 +57,8 @@ std::string tag_address_text(const halvex::project::ProjectTag& tag) {
 }
 
 void MqttPlugin::check_gateway_pairs(std::span<const halvex::GatewayPairRow> rows) {
-    auto found = gateway_findings(rows, store.profiles);
-    if (found != gateway_problems) gateway_problems = std::move(found);
+    auto found = gateway_findings(rows, store_.profiles);
+    if (found != gateway_problems_) gateway_problems_ = std::move(found);
 }
 
 }  // namespace mqtt_ui::proto

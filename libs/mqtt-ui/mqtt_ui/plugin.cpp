@@ -33,14 +33,14 @@ using mqtt_engine::EngineCommand;
 MqttPlugin::MqttPlugin(Paths paths, Options options)
     : paths_(std::move(paths)), options_(std::move(options)), dialogs_(std::make_unique<dialogs::DialogHost>()) {
     std::tie(reply_tx_, reply_rx_) = hvx_core::channel<WorkerReply>();
-    store = load_connections_file(paths_.connections_file);
+    store_ = load_connections_file(paths_.connections_file);
     // The topic maps sit beside the connections file ("<config>/mqtt/maps").
     if (paths_.connections_file) {
         default_maps_dir_ = paths_.connections_file->parent_path() / "maps";
-        topic_maps = topicmap::load_maps(*default_maps_dir_);
+        topic_maps_ = topicmap::load_maps(*default_maps_dir_);
     }
-    if (store.load_error) notices_.emplace_back("Saved MQTT connections could not be read", *store.load_error);
-    if (store.id_notice) notices_.emplace_back("Some MQTT connections were not loaded", *store.id_notice);
+    if (store_.load_error) notices_.emplace_back("Saved MQTT connections could not be read", *store_.load_error);
+    if (store_.id_notice) notices_.emplace_back("Some MQTT connections were not loaded", *store_.id_notice);
     if (!options_.start_engine) return;
 
     engine::StartInputs inputs;
@@ -73,7 +73,7 @@ std::optional<std::uint16_t> MqttPlugin::sim_port() const {
 
 std::vector<halvex::ConnectionSummary> MqttPlugin::connections() {
     std::vector<halvex::ConnectionSummary> out;
-    for (const Profile& p : store.profiles) {
+    for (const Profile& p : store_.profiles) {
         halvex::ConnectionSummary s;
         s.id = p.id;
         s.name = p.name;
@@ -91,7 +91,7 @@ std::vector<halvex::ConnectionSummary> MqttPlugin::connections() {
 }
 
 bool MqttPlugin::is_connected(std::string_view id) {
-    if (!engine_ || std::none_of(store.profiles.begin(), store.profiles.end(), [&](const Profile& p) { return p.id == id; }))
+    if (!engine_ || std::none_of(store_.profiles.begin(), store_.profiles.end(), [&](const Profile& p) { return p.id == id; }))
         return false;
     return engine_->shared()->read([&](const mqtt_engine::shared::State& st) { return is_live(st.find(id)); });
 }
@@ -103,8 +103,8 @@ halvex::LinkState MqttPlugin::connection_state(std::string_view id) {
     if (!engine_) return LinkState::NotConnected;
     const LinkState state = sessions_.link_state(*engine_->shared(), id);
     if (state == LinkState::Connected) {
-        const auto p = std::find_if(store.profiles.begin(), store.profiles.end(), [&](const Profile& x) { return x.id == id; });
-        if (p != store.profiles.end() && p->sim) return LinkState::Serving;
+        const auto p = std::find_if(store_.profiles.begin(), store_.profiles.end(), [&](const Profile& x) { return x.id == id; });
+        if (p != store_.profiles.end() && p->sim) return LinkState::Serving;
     }
     return state;
 }
@@ -126,8 +126,8 @@ void MqttPlugin::drain_replies(halvex::PluginCtx& ctx) {
         if (!reply.password) notice(ctx, "The saved password could not be read", reply.password.error());
         else password = std::move(*reply.password);
         if (password && !secret_cache_.contains(reply.id)) secret_cache_.emplace(reply.id, *password);
-        const auto p = std::find_if(store.profiles.begin(), store.profiles.end(), [&](const Profile& x) { return x.id == reply.id; });
-        if (p == store.profiles.end() || !engine_) continue;
+        const auto p = std::find_if(store_.profiles.begin(), store_.profiles.end(), [&](const Profile& x) { return x.id == reply.id; });
+        if (p == store_.profiles.end() || !engine_) continue;
         auto settings = validate_profile(*p, std::move(password));
         if (settings) engine_->send(EngineCommand{EngineCommand::StartSession{std::move(*settings)}});
     }
@@ -140,9 +140,9 @@ void MqttPlugin::follow_simulator(halvex::PluginCtx& ctx) {
     const auto port = sim_port();
     if (!sim_requested_ || sim_connected_ || !port) return;
     sim_connected_ = true;
-    auto sim = std::find_if(store.profiles.begin(), store.profiles.end(), [](const Profile& p) { return p.sim; });
+    auto sim = std::find_if(store_.profiles.begin(), store_.profiles.end(), [](const Profile& p) { return p.sim; });
     Profile made;
-    if (sim != store.profiles.end()) {
+    if (sim != store_.profiles.end()) {
         made = *sim;
     } else {
         auto samples = sample_profiles();
@@ -150,13 +150,13 @@ void MqttPlugin::follow_simulator(halvex::PluginCtx& ctx) {
         if (sample == samples.end()) return;
         made = std::move(*sample);
         // A connection of the user's that happens to carry the sample's id is not written over.
-        if (std::any_of(store.profiles.begin(), store.profiles.end(), [&](const Profile& p) { return p.id == made.id; }))
-            made.id = unique_profile_id(made.id, store.profiles);
+        if (std::any_of(store_.profiles.begin(), store_.profiles.end(), [&](const Profile& p) { return p.id == made.id; }))
+            made.id = unique_profile_id(made.id, store_.profiles);
     }
     made.url = fmt::format("mqtt://localhost:{}", *port);
     made.sim_addr = SocketAddress{"127.0.0.1", *port};
     const std::string id = made.id;
-    if (auto saved = store.upsert(std::move(made)); !saved) notices_.emplace_back("Not saved", saved.error());
+    if (auto saved = store_.upsert(std::move(made)); !saved) notices_.emplace_back("Not saved", saved.error());
     if (std::find(connect_requested_.begin(), connect_requested_.end(), id) == connect_requested_.end()) connect_requested_.push_back(id);
     if (auto done = connect(id); !done) notices_.emplace_back("Could not connect", done.error());
     ctx.request(halvex::request::RevealConnection{id});
@@ -174,8 +174,8 @@ void MqttPlugin::start_simulator() {
 // The one road to a session: every caller (menu, tab, command, simulator) comes through here, so the
 // password guard holds for all of them.
 hvx_core::Status MqttPlugin::connect(std::string_view id) {
-    const auto p = std::find_if(store.profiles.begin(), store.profiles.end(), [&](const Profile& x) { return x.id == id; });
-    if (p == store.profiles.end()) return hvx_core::fail(fmt::format("no connection {}", id));
+    const auto p = std::find_if(store_.profiles.begin(), store_.profiles.end(), [&](const Profile& x) { return x.id == id; });
+    if (p == store_.profiles.end()) return hvx_core::fail(fmt::format("no connection {}", id));
     if (auto refused = password_guard(*p)) return hvx_core::fail(*refused);
     std::optional<hvx_core::Secret> password;
     if (auto cached = secret_cache_.find(id); cached != secret_cache_.end()) password = cached->second;
@@ -189,7 +189,7 @@ hvx_core::Status MqttPlugin::connect(std::string_view id) {
 }
 
 std::optional<halvex::TabKey> MqttPlugin::default_item(std::string_view id) {
-    if (std::none_of(store.profiles.begin(), store.profiles.end(), [&](const Profile& p) { return p.id == id; }))
+    if (std::none_of(store_.profiles.begin(), store_.profiles.end(), [&](const Profile& p) { return p.id == id; }))
         return std::nullopt;
     return tab_key(WorkspaceTab::Session, id);
 }
@@ -198,17 +198,17 @@ std::optional<halvex::TabTitle> MqttPlugin::tab_title(const halvex::TabKey& tab)
     if (tab.kind == "recording" && tab.item)
         return halvex::TabTitle{icon(), recordings::recording_name(*tab.item, *tab.item)};
     if (const auto parsed = parse_tab_key(tab); parsed && parsed->first == WorkspaceTab::Map) {
-        const auto map = std::find_if(topic_maps.begin(), topic_maps.end(), [&](const topicmap::TopicMap& m) {
+        const auto map = std::find_if(topic_maps_.begin(), topic_maps_.end(), [&](const topicmap::TopicMap& m) {
             return m.id == parsed->second || m.name == parsed->second;
         });
-        if (map == topic_maps.end()) return std::nullopt;
+        if (map == topic_maps_.end()) return std::nullopt;
         return halvex::TabTitle{halvex::Glyph("\uE36B"), fmt::format("{}{}", map->id, topicmap::map_extension), map->dirty};
     }
     // The shell shows the connection's name under the title: the title names the page.
     const auto parsed = parse_tab_key(tab);
     if (!parsed) return std::nullopt;
-    const auto p = std::find_if(store.profiles.begin(), store.profiles.end(), [&](const Profile& x) { return x.id == parsed->second; });
-    if (p == store.profiles.end() || (parsed->first == WorkspaceTab::Sim && !p->sim)) return std::nullopt;
+    const auto p = std::find_if(store_.profiles.begin(), store_.profiles.end(), [&](const Profile& x) { return x.id == parsed->second; });
+    if (p == store_.profiles.end() || (parsed->first == WorkspaceTab::Sim && !p->sim)) return std::nullopt;
     const PageTitle page = page_title(parsed->first);
     return halvex::TabTitle{page.icon, std::string(page.text)};
 }
@@ -227,11 +227,11 @@ void MqttPlugin::run_command(halvex::PluginCtx& ctx, std::string_view command) {
 }
 
 void MqttPlugin::open_connection(halvex::PluginCtx& ctx, std::optional<std::string_view> id) {
-    dialogs_->open_connection(store.profiles, id, std::nullopt, ctx, secret_cache_);
+    dialogs_->open_connection(store_.profiles, id, std::nullopt, ctx, secret_cache_);
 }
 
 void MqttPlugin::open_in_site(halvex::PluginCtx& ctx, std::string_view site_id) {
-    dialogs_->open_connection(store.profiles, std::nullopt, site_id, ctx, secret_cache_);
+    dialogs_->open_connection(store_.profiles, std::nullopt, site_id, ctx, secret_cache_);
 }
 
 // The bench broker is probed only while the engine reports it running.
@@ -245,11 +245,11 @@ void MqttPlugin::open_discover() {
     dialogs_->dialog = dialogs::discover::open_discover(simulator);
 }
 
-void MqttPlugin::open_subscribe(std::string_view id) { dialogs_->open_subscribe(store.profiles, id); }
+void MqttPlugin::open_subscribe(std::string_view id) { dialogs_->open_subscribe(store_.profiles, id); }
 
 void MqttPlugin::show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) {
     dialogs::HostEnv env{.ctx = ctx,
-                         .store = store,
+                         .store = store_,
                          .engine = engine(),
                          .secret_cache = secret_cache_,
                          .secrets = &ctx.secrets,

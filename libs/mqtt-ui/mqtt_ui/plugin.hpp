@@ -54,6 +54,10 @@ namespace mqtt_ui::dialogs {
 class DialogHost;
 }
 
+namespace mqtt_ui_test {
+struct PluginProbe;
+}
+
 namespace mqtt_ui::proto {
 
 class MqttPlugin : public halvex::Protocol {
@@ -66,6 +70,8 @@ public:
         std::function<bool(std::string_view name, std::function<void()> body)> spawn = {};
         // The monotonic clock of the recording watch and the scan's pace; unset: the steady clock.
         std::function<std::chrono::steady_clock::time_point()> clock = {};
+        // Where the topics page's "Export CSV" writes; unset: topics::export_folder().
+        std::optional<std::filesystem::path> topics_export_dir = {};
     };
 
     explicit MqttPlugin(Paths paths, Options options);
@@ -99,8 +105,6 @@ public:
     void start_simulator(halvex::PluginCtx& ctx);
     // The palette entry of that command.
     std::optional<halvex::ProtocolAction> simulator_action() override;
-    // The tags asked for with "tag from topic", newest last, until the application takes them.
-    std::vector<AddressCandidate> tag_requests;
     // A packets tab's view state, once the tab was drawn or focused.
     const views::packets::PacketsViewState* packets_state(std::string_view id) const { return tab_views_.packets_state(id); }
     // The explorer rows of a connection with a session in the engine; none without one.
@@ -124,14 +128,10 @@ public:
     // The recordings library: the last scan's list and the recordings opened in tabs.
     const RecordingsShelf& recordings_shelf() const { return shelf_; }
 
-    Store store;
     // The connections the views draw in this frame (the tab page and the browse panel add theirs);
     // the next tick hands the set to the engine as its wake filter.
     void mark_shown(std::string_view id) { sessions_.mark_shown(id); }
     const SessionMirror::IdSet& shown_now() const { return sessions_.shown_now(); }
-    std::vector<topicmap::TopicMap> topic_maps;               // sorted by name
-    std::optional<std::filesystem::path> topics_export_dir;   // none: topics::export_folder()
-    std::int64_t now_ms = 0;  // the frame's clock (Unix ms), from the last tick
 
     // The contract.
     halvex::ProtocolKind kind() const override { return halvex::ProtocolKind::Mqtt; }
@@ -146,7 +146,6 @@ public:
     bool connection_matches(std::string_view id, std::string_view query) override;
     // The Browse section: the topic tree of the connection's session (explorer_browse.cpp).
     void browse_panel(halvex::PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) override;
-    browse::BrowseState browse;  // the filter and the open choices, for every connection alike
     bool is_connected(std::string_view id) override;
     void connection_menu(halvex::PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) override;
     std::optional<halvex::TabKey> default_item(std::string_view id) override;
@@ -155,8 +154,6 @@ public:
     void tab_closed(const halvex::TabKey& tab) override;
     void show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) override;
     void run_command(halvex::PluginCtx& ctx, std::string_view command) override;
-    PayloadNotation notation = PayloadNotation::Decoded;  // how payloads show
-    std::vector<GatewayFinding> gateway_problems;  // the gateway check's findings on MQTT tags
     // Every saved connection's attention items, in profile order, then sorted by severity.
     std::vector<Problem> problem_list();
     std::vector<halvex::ProblemRow> problem_rows() override;
@@ -171,7 +168,6 @@ public:
     std::vector<halvex::ProtocolAction> recording_rows() override;
     // The brokers' TLS certificates and the client certificates, each row opening its connection.
     void certificates_section(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) override;
-    CertCache cert_cache;  // client certificates by connection id, read once
     std::vector<halvex::ExportEntry> export_connections() override;
     hvx_core::Result<halvex::ImportPreview> check_import(std::string_view entry_json) override;
     hvx_core::Result<std::string> import_connection(halvex::PluginCtx& ctx, std::string_view entry_json,
@@ -185,7 +181,6 @@ public:
     std::optional<std::string> detect_frame(std::span<const std::uint8_t> bytes) override;
     void decode_view(halvex::PluginCtx& ctx, std::span<const std::uint8_t> bytes, std::string_view decoder_id,
                      tessel_ui::Ui& ui) override;
-    decoder::PageState decoder_page;  // the decoder page's breakdown and chosen field
     hvx_core::Result<halvex::Reading> read_tag(const halvex::project::ProjectTag&) override;
     std::string address_text(const halvex::project::ProjectTag& tag) override { return tag_address_text(tag); }
     void check_gateway_pairs(std::span<const halvex::GatewayPairRow> rows) override;
@@ -194,6 +189,8 @@ public:
     void shutdown() override;
 
 private:
+    friend struct mqtt_ui_test::PluginProbe;
+
     struct PendingRecording {
         std::string id;
         std::chrono::steady_clock::time_point asked;
@@ -223,6 +220,15 @@ private:
 
     Paths paths_;
     Options options_;
+    Store store_;  // the saved connections
+    std::vector<topicmap::TopicMap> topic_maps_;  // sorted by name
+    // The frame's wall clock (Unix ms), from the last tick's context: the contract's calls without a
+    // context (problems, notices, status bar, tag reads) measure ages against it.
+    std::int64_t now_ms_ = 0;
+    PayloadNotation notation_ = PayloadNotation::Decoded;  // how payloads show
+    std::vector<GatewayFinding> gateway_problems_;  // the gateway check's findings on MQTT tags
+    CertCache cert_cache_;  // client certificates by connection id, read once
+    decoder::PageState decoder_page_;  // the decoder page's breakdown and chosen field
     std::optional<mqtt_engine::engine::EngineHandle> engine_;
     std::shared_ptr<std::atomic<std::uint32_t>> sim_port_ = std::make_shared<std::atomic<std::uint32_t>>(0);
     bool sim_requested_ = false;
@@ -248,6 +254,8 @@ private:
     // The workspace tabs' kept states and handed focus, until the tab closes or the connection is
     // deleted.
     TabViews tab_views_;
+    // The Browse section's filter and open choices, for every connection alike.
+    browse::BrowseState browse_;
     // The Browse section's topic tree by connection id, while the connection has a session.
     std::map<std::string, browse::TopicTree, std::less<>> browse_trees_;
     RecordingsShelf shelf_;

@@ -50,11 +50,11 @@ void MqttPlugin::show_packets(halvex::PluginCtx& ctx, const std::string& id, tes
         if (entry) views::sync(tab.mirror, *entry);
         return entry != nullptr;
     });
-    const auto p = std::find_if(store.profiles.begin(), store.profiles.end(), [&](const Profile& x) { return x.id == id; });
+    const auto p = std::find_if(store_.profiles.begin(), store_.profiles.end(), [&](const Profile& x) { return x.id == id; });
     std::vector<views::ViewAction> actions;
     views::packets::PacketsPage page;
     page.salt = id;
-    page.name = p != store.profiles.end() ? std::string_view(p->name) : std::string_view(id);
+    page.name = p != store_.profiles.end() ? std::string_view(p->name) : std::string_view(id);
     page.session = has_entry ? &tab.mirror : nullptr;
     page.actions = &actions;
     page.now_ms = wall_ms();

@@ -33,7 +33,7 @@ constexpr auto busy_repaint = std::chrono::milliseconds(500);
 
 void MqttPlugin::follow_record_toggle(halvex::PluginCtx& ctx) {
     std::optional<std::string> wanted;
-    if (ctx.recording && std::any_of(store.profiles.begin(), store.profiles.end(),
+    if (ctx.recording && std::any_of(store_.profiles.begin(), store_.profiles.end(),
                                      [&](const Profile& p) { return p.id == *ctx.recording; }))
         wanted = *ctx.recording;
     if (rec_done_for_ && wanted != rec_done_for_) rec_done_for_.reset();

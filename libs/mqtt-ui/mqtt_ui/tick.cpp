@@ -23,7 +23,7 @@ void MqttPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
     repaint_->set(toolkit.repaint_handle());  // the first frame's; later calls change nothing
     follow_maps_folder(ctx.project_dir);
     sessions_.follow_wake_filter(engine_ ? engine_->shared().get() : nullptr, dialogs_->dialog.has_value());
-    now_ms = std::int64_t(ctx.now_ms);
+    now_ms_ = std::int64_t(ctx.now_ms);
     repaint_while_connected(ctx.now_ms, toolkit);
     follow_simulator(ctx);
     secrets_->set(&ctx.secrets);
@@ -49,12 +49,12 @@ void MqttPlugin::follow_maps_folder(const std::filesystem::path* project_dir) {
         loaded = topicmap::load_maps(*default_maps_dir_);
     }
     maps_dir_ = std::move(wanted);
-    topic_maps = topicmap::merge_unsaved(std::move(loaded), std::move(topic_maps));
+    topic_maps_ = topicmap::merge_unsaved(std::move(loaded), std::move(topic_maps_));
 }
 
 // Clocks and "last seen" texts move on with the wall clock's seconds while anything is connected.
 void MqttPlugin::repaint_while_connected(std::uint64_t now_ms, tessel_ui::Context& toolkit) {
-    for (const Profile& p : store.profiles) {
+    for (const Profile& p : store_.profiles) {
         if (!is_up(connection_state(p.id))) continue;
         toolkit.request_repaint_after(hvx_core::repaint_delay(1.0 - double(now_ms % 1000) / 1000.0, 0.0));
         return;

@@ -10,7 +10,7 @@ namespace mqtt_ui::proto {
 
 std::vector<halvex::ExportEntry> MqttPlugin::export_connections() {
     std::vector<halvex::ExportEntry> out;
-    for (const Profile& p : store.profiles)
+    for (const Profile& p : store_.profiles)
         if (!p.sim) out.push_back(halvex::ExportEntry{p.id, p.name, transfer_object(p)});
     return out;
 }
@@ -27,12 +27,12 @@ hvx_core::Result<std::string> MqttPlugin::import_connection(halvex::PluginCtx& c
     if (!read) return std::unexpected(std::move(read.error()));
     std::vector<std::string> taken(ctx.connection_ids.begin(), ctx.connection_ids.end());
     taken.insert(taken.end(), options.taken_ids.begin(), options.taken_ids.end());
-    for (const Profile& held : store.held_back) taken.push_back(held.id);
+    for (const Profile& held : store_.held_back) taken.push_back(held.id);
     Profile profile = std::move(*read);
-    profile.id = unique_profile_id(profile.name, store.profiles, taken);
+    profile.id = unique_profile_id(profile.name, store_.profiles, taken);
     const std::string id = profile.id;
-    store.profiles.push_back(std::move(profile));
-    if (auto saved = store.save(); !saved) return std::unexpected(std::move(saved.error()));
+    store_.profiles.push_back(std::move(profile));
+    if (auto saved = store_.save(); !saved) return std::unexpected(std::move(saved.error()));
     return id;
 }
 

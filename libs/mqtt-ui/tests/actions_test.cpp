@@ -2,6 +2,7 @@
 // saved subscriptions it forgets, and the dialogs it opens or refuses.
 #include <mqtt_ui/dialogs/host.hpp>
 #include <mqtt_ui/plugin.hpp>
+#include <mqtt_ui_testing/plugin_probe.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
 
@@ -12,6 +13,8 @@
 #include "seed_samples.hpp"
 
 namespace {
+
+using mqtt_ui_test::PluginProbe;
 
 using mqtt_ui::proto::MqttAction;
 using mqtt_ui::proto::MqttPlugin;
@@ -38,7 +41,7 @@ struct Rig {
 
 TEST(MqttActions, EachActionLeavesItsRequest) {
     Rig r;
-    const std::string id = r.plugin.store.profiles.front().id;
+    const std::string id = PluginProbe::store(r.plugin).profiles.front().id;
     r.apply({action::Open{.conn = id, .tab = mqtt_ui::WorkspaceTab::Topics}, action::Open{.conn = id, .tab = mqtt_ui::WorkspaceTab::Topics},
              action::OpenMap{"cold-room"}, action::Notice{"Copied", "3 rows", "x"}, action::OpenInDecoder{"mqtt5", {0xC0, 0x00}},
              action::ShowPage{halvex::SideSection::Project}, action::SetNotation{mqtt_ui::PayloadNotation::Text}});
@@ -55,12 +58,12 @@ TEST(MqttActions, EachActionLeavesItsRequest) {
     EXPECT_EQ(r.requests<halvex::request::OpenDecoder>()[0].bytes, (std::vector<std::uint8_t>{0xC0, 0x00}));
     ASSERT_EQ(r.requests<halvex::request::ShowSide>().size(), 1u);
     EXPECT_EQ(r.requests<halvex::request::ShowSide>()[0].section, halvex::SideSection::Project);
-    EXPECT_EQ(r.plugin.notation, mqtt_ui::PayloadNotation::Text);
+    EXPECT_EQ(r.plugin.notation_options()->current, "text");
 }
 
 TEST(MqttActions, APacketsFocusSelectsThePacketAndClearsTheFilters) {
     Rig r;
-    const std::string id = r.plugin.store.profiles.front().id;
+    const std::string id = PluginProbe::store(r.plugin).profiles.front().id;
     r.apply({action::Open{.focus = mqtt_ui::proto::TabFocus{mqtt_ui::proto::FocusKind::PacketUnfiltered, 42, "plant/a"}, .conn = id, .tab = mqtt_ui::WorkspaceTab::Packets}});
     const auto* state = r.plugin.packets_state(id);
     ASSERT_TRUE(state);
@@ -73,11 +76,11 @@ TEST(MqttActions, APacketsFocusSelectsThePacketAndClearsTheFilters) {
 
 TEST(MqttActions, ForgettingASubscriptionRewritesTheStore) {
     Rig r;
-    mqtt_ui::Profile p = r.plugin.store.profiles.front();
+    mqtt_ui::Profile p = PluginProbe::store(r.plugin).profiles.front();
     p.subs = {{1, "a/#", 0, false, false, 0, ""}, {2, "b/#", 1, false, false, 0, ""}, {3, "a/#", 2, false, false, 0, ""}};
-    ASSERT_TRUE(r.plugin.store.upsert(p));
+    ASSERT_TRUE(PluginProbe::store(r.plugin).upsert(p));
     r.apply({action::ForgetSubscription{p.id, "a/#"}});
-    const auto* kept = mqtt_ui::dialogs::find_profile(r.plugin.store.profiles, p.id);
+    const auto* kept = mqtt_ui::dialogs::find_profile(PluginProbe::store(r.plugin).profiles, p.id);
     ASSERT_TRUE(kept);
     ASSERT_EQ(kept->subs.size(), 1u);
     EXPECT_EQ(kept->subs[0].filter, "b/#");
@@ -88,7 +91,7 @@ TEST(MqttActions, ForgettingASubscriptionRewritesTheStore) {
 
 TEST(MqttActions, DialogsOpenOnlyForConnectionsThatMayAct) {
     Rig r;
-    const std::string id = r.plugin.store.profiles.front().id;
+    const std::string id = PluginProbe::store(r.plugin).profiles.front().id;
     r.apply({action::PrepareCommand{.conn = "no-such"}});
     EXPECT_FALSE(r.plugin.dialog_host().dialog);
     r.apply({action::PrepareCommand{.conn = id, .topic = "plant/a", .qos = 2}});
@@ -119,7 +122,7 @@ TEST(MqttActions, TheSimulatorEntryAndItsStartNotice) {
 
 TEST(MqttActions, CommandsAndRowsHandTheirFocusToTheTabTheyOpen) {
     Rig r;
-    const std::string id = r.plugin.store.profiles.front().id;
+    const std::string id = PluginProbe::store(r.plugin).profiles.front().id;
     using mqtt_ui::WorkspaceTab;
     using mqtt_ui::proto::FocusKind;
     using mqtt_ui::proto::TabFocus;

@@ -3,6 +3,7 @@
 // write still removes it.
 #include <mqtt_ui/commands.hpp>
 #include <mqtt_ui/plugin.hpp>
+#include <mqtt_ui_testing/plugin_probe.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
 
@@ -15,6 +16,8 @@
 #include <thread>
 
 namespace {
+
+using mqtt_ui_test::PluginProbe;
 
 using namespace std::chrono_literals;
 using namespace mqtt_ui::proto;
@@ -84,7 +87,7 @@ TEST(Commands, NotationIds) {
     MqttPlugin plugin{{std::nullopt, dir / "rec"}, MqttPlugin::Options{.start_engine = false}};
     plugin.set_notation("hex");
     plugin.set_notation("binary");
-    EXPECT_EQ(plugin.notation, mqtt_ui::PayloadNotation::Hex);
+    EXPECT_EQ(plugin.notation_options()->current, "hex");
 }
 
 mqtt_ui::Profile named(std::string id) {
@@ -118,15 +121,15 @@ TEST(Commands, DeleteBeforeAnyWorkerStillRemovesTheSecrets) {
     hvx_test::TempDir dir;
     // Without a connections file no worker starts for password reads.
     MqttPlugin plugin{{std::nullopt, dir / "rec"}, MqttPlugin::Options{.start_engine = false}};
-    plugin.store.profiles = {named("a"), named("b")};
+    PluginProbe::store(plugin).profiles = {named("a"), named("b")};
     halvex_test::CtxFixture f;
     ASSERT_TRUE(f.secrets.write("mqtt/a/password", hvx_core::Secret("pw")));
     ASSERT_TRUE(f.secrets.write("mqtt/a/client-key-passphrase", hvx_core::Secret("kp")));
     ASSERT_TRUE(f.secrets.write("mqtt/b/password", hvx_core::Secret("other")));
 
     plugin.run_command(f.ctx, "delete:a");
-    ASSERT_EQ(plugin.store.profiles.size(), 1u);
-    EXPECT_EQ(plugin.store.profiles[0].id, "b");
+    ASSERT_EQ(PluginProbe::store(plugin).profiles.size(), 1u);
+    EXPECT_EQ(PluginProbe::store(plugin).profiles[0].id, "b");
     EXPECT_TRUE(has_toast(f, "Line a deleted"));
     EXPECT_TRUE(std::any_of(f.requests.begin(), f.requests.end(), [](const halvex::PluginRequest& r) {
         const auto* c = std::get_if<halvex::request::CloseTabsOf>(&r);
@@ -143,12 +146,12 @@ TEST(Commands, DeleteWhoseStoreWriteFailsStillRemovesIt) {
     hvx_test::TempDir dir;
     hvx_test::write_text(dir / "blocker", "a file where the folder should be");
     MqttPlugin plugin{{dir / "blocker" / "connections.json", dir / "rec"}, MqttPlugin::Options{.start_engine = false}};
-    plugin.store.profiles = {named("a")};
+    PluginProbe::store(plugin).profiles = {named("a")};
     halvex_test::CtxFixture f;
     ASSERT_TRUE(f.secrets.write("mqtt/a/password", hvx_core::Secret("pw")));
     plugin.run_command(f.ctx, "delete:a");
     EXPECT_TRUE(has_toast(f, "Not deleted"));
-    EXPECT_TRUE(plugin.store.profiles.empty());
+    EXPECT_TRUE(PluginProbe::store(plugin).profiles.empty());
     EXPECT_TRUE(erased_soon(f.secrets, "mqtt/a/password"));
     plugin.shutdown();
 }
@@ -156,7 +159,7 @@ TEST(Commands, DeleteWhoseStoreWriteFailsStillRemovesIt) {
 TEST(Commands, DisconnectOfAConnectionThatIsNotUpSaysNothing) {
     hvx_test::TempDir dir;
     MqttPlugin plugin{{std::nullopt, dir / "rec"}, MqttPlugin::Options{.start_engine = false}};
-    plugin.store.profiles = {named("a")};
+    PluginProbe::store(plugin).profiles = {named("a")};
     halvex_test::CtxFixture f;
     plugin.run_command(f.ctx, "disconnect:a");
     EXPECT_TRUE(f.requests.empty());

@@ -6,6 +6,7 @@
 #include <mqtt_ui/dialogs/host.hpp>
 #include <mqtt_ui/ids.hpp>
 #include <mqtt_ui/plugin.hpp>
+#include <mqtt_ui_testing/plugin_probe.hpp>
 
 #include <mqtt_core/sparkplug/pb_writer.hpp>
 
@@ -29,6 +30,8 @@
 
 namespace {
 
+using mqtt_ui_test::PluginProbe;
+
 namespace sp = mqtt_core::sparkplug;
 
 constexpr std::string_view command_topic = "spBv1.0/G/NCMD/N";
@@ -47,7 +50,7 @@ bool connect_plant(mqtt_ui::proto::MqttPlugin& plugin, const std::string& port) 
     p.safety = mqtt_ui::Safety::Live;
     p.url = "mqtt://127.0.0.1:" + port;
     p.subs = {{1, "spBv1.0/#", 1, false, false, 0, ""}};
-    return plugin.store.upsert(p) && plugin.connect("plant");
+    return PluginProbe::store(plugin).upsert(p) && plugin.connect("plant");
 }
 
 TEST(DetailPanesLive, RetainedCommandAndStateFromMosquitto) {

@@ -1,6 +1,7 @@
 // The MQTT dialogs drawn by the plug-in in frames of the headless harness, clicked as a user would.
 #include <mqtt_ui/dialogs/host.hpp>
 #include <mqtt_ui/plugin.hpp>
+#include <mqtt_ui_testing/plugin_probe.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
 
@@ -14,6 +15,8 @@
 #include "seed_samples.hpp"
 
 namespace {
+
+using mqtt_ui_test::PluginProbe;
 
 using namespace std::chrono_literals;
 using mqtt_ui::proto::MqttPlugin;
@@ -60,9 +63,9 @@ TEST(DialogsFrame, ANewConnectionIsSavedWithItsPasswordInTheSecretStoreOnly) {
 
     b.click("Save");
     EXPECT_FALSE(b.plugin.dialog_host().dialog) << "a successful save closes the dialog";
-    const auto saved = std::find_if(b.plugin.store.profiles.begin(), b.plugin.store.profiles.end(),
+    const auto saved = std::find_if(PluginProbe::store(b.plugin).profiles.begin(), PluginProbe::store(b.plugin).profiles.end(),
                                     [](const mqtt_ui::Profile& p) { return p.id == "line-c"; });
-    ASSERT_NE(saved, b.plugin.store.profiles.end());
+    ASSERT_NE(saved, PluginProbe::store(b.plugin).profiles.end());
     EXPECT_EQ(saved->identity, mqtt_ui::Identity(mqtt_ui::Username{"ops"}));
     EXPECT_TRUE(b.has_toast("Line C saved"));
 
@@ -77,7 +80,7 @@ TEST(DialogsFrame, ANewConnectionIsSavedWithItsPasswordInTheSecretStoreOnly) {
 
 TEST(DialogsFrame, EditingKeepsTheIdAndPlaceAndEscapeClosesWithoutEffect) {
     Bench b;
-    const std::vector<mqtt_ui::Profile> before = b.plugin.store.profiles;
+    const std::vector<mqtt_ui::Profile> before = PluginProbe::store(b.plugin).profiles;
     ASSERT_GE(before.size(), 2u);
     b.plugin.run_command(b.f.ctx, "edit:" + before[0].id);
     ASSERT_TRUE(b.plugin.dialog_host().dialog);
@@ -88,14 +91,14 @@ TEST(DialogsFrame, EditingKeepsTheIdAndPlaceAndEscapeClosesWithoutEffect) {
     b.harness.frame(b.draw);
     b.harness.frame(b.draw);
     EXPECT_FALSE(b.plugin.dialog_host().dialog);
-    EXPECT_EQ(b.plugin.store.profiles, before) << "closing drops the edits";
+    EXPECT_EQ(PluginProbe::store(b.plugin).profiles, before) << "closing drops the edits";
 
     b.plugin.run_command(b.f.ctx, "edit:" + before[0].id);
     b.form().name = "Renamed";
     b.click("Save");
-    ASSERT_EQ(b.plugin.store.profiles.size(), before.size());
-    EXPECT_EQ(b.plugin.store.profiles[0].id, before[0].id);
-    EXPECT_EQ(b.plugin.store.profiles[0].name, "Renamed");
+    ASSERT_EQ(PluginProbe::store(b.plugin).profiles.size(), before.size());
+    EXPECT_EQ(PluginProbe::store(b.plugin).profiles[0].id, before[0].id);
+    EXPECT_EQ(PluginProbe::store(b.plugin).profiles[0].name, "Renamed");
 
     // "Save and connect" also opens the connection's session tab.
     b.f.requests.clear();
@@ -113,9 +116,9 @@ TEST(DialogsFrame, EditingReadsTheSavedPasswordForTheTest) {
     ASSERT_TRUE(b.f.secrets.write("mqtt/broker/password", hvx_core::Secret("saved-pw")));
     dialogs::DialogHost host;
     dialogs::SecretCache cache;
-    host.open_connection(b.plugin.store.profiles, "broker", std::nullopt, b.f.ctx, cache);
+    host.open_connection(PluginProbe::store(b.plugin).profiles, "broker", std::nullopt, b.f.ctx, cache);
     ASSERT_TRUE(host.secret_jobs.join_for(5s));
-    dialogs::HostEnv env{.ctx = b.f.ctx, .store = b.plugin.store, .engine = nullptr, .secret_cache = cache,
+    dialogs::HostEnv env{.ctx = b.f.ctx, .store = PluginProbe::store(b.plugin), .engine = nullptr, .secret_cache = cache,
                          .secrets = &b.f.secrets, .connect = {}, .note_connect_requested = [](std::string) {}};
     b.harness.frame([&](tessel_ui::Ui& ui) { host.show(ui.ctx(), env); });
     ASSERT_TRUE(cache.contains("broker"));
@@ -177,18 +180,18 @@ TEST(DialogsFrame, PickingAnotherProtocolHandsTheNewConnectionOver) {
 
 TEST(DialogsFrame, SubscribeSavesTheSubscriptionAndADeletedConnectionTakesItsDialog) {
     Bench b;
-    const mqtt_ui::Profile target = b.plugin.store.profiles.at(1);
+    const mqtt_ui::Profile target = PluginProbe::store(b.plugin).profiles.at(1);
     b.plugin.open_subscribe(target.id);
     ASSERT_TRUE(b.plugin.dialog_host().dialog);
     auto& dialog = std::get<dialogs::SubscribeDialog>(*b.plugin.dialog_host().dialog);
     dialog.filter = " plant/extra/# ";
     b.click("Subscribe");
     EXPECT_FALSE(b.plugin.dialog_host().dialog);
-    EXPECT_EQ(b.plugin.store.profiles.at(1).subs.back().filter, "plant/extra/#");
+    EXPECT_EQ(PluginProbe::store(b.plugin).profiles.at(1).subs.back().filter, "plant/extra/#");
     EXPECT_NE(hvx_test::read_text(b.dir / "mqtt" / "connections.json").find("plant/extra/#"), std::string::npos);
 
     b.plugin.open_subscribe(target.id);
-    b.plugin.store.profiles.erase(b.plugin.store.profiles.begin() + 1);
+    PluginProbe::store(b.plugin).profiles.erase(PluginProbe::store(b.plugin).profiles.begin() + 1);
     b.harness.frame(b.draw);
     EXPECT_FALSE(b.plugin.dialog_host().dialog);
     EXPECT_FALSE(b.has_toast("Not saved"));

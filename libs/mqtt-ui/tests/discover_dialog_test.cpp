@@ -8,6 +8,7 @@
 #include <mqtt_ui/dialogs/host.hpp>
 #include <mqtt_ui/ids.hpp>
 #include <mqtt_ui/plugin.hpp>
+#include <mqtt_ui_testing/plugin_probe.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
 
@@ -20,6 +21,8 @@
 #include <thread>
 
 namespace {
+
+using mqtt_ui_test::PluginProbe;
 
 using namespace std::chrono_literals;
 using namespace mqtt_ui::dialogs::discover;
@@ -227,7 +230,7 @@ TEST(DiscoverDialog, ASavedBrokerOpensItsSessionTab) {
     saved.id = "line";
     saved.name = "Line";
     saved.url = "mqtts://line.local";
-    ASSERT_TRUE(b.plugin.store.upsert(saved));
+    ASSERT_TRUE(PluginProbe::store(b.plugin).upsert(saved));
     b.plugin.dialog_host().dialog = DiscoverDialog{scripted_search(responder), std::nullopt, towards(responder)};
     b.frames_until_done();
     ASSERT_TRUE(b.harness.item("Open"));

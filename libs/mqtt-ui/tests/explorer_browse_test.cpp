@@ -7,6 +7,7 @@
 #include <mqtt_ui/explorer_leaf.hpp>
 #include <mqtt_ui/explorer_tree.hpp>
 #include <mqtt_ui/plugin.hpp>
+#include <mqtt_ui_testing/plugin_probe.hpp>
 
 #include <mqtt_core/packet.hpp>
 
@@ -27,6 +28,8 @@
 #include <random>
 
 namespace {
+
+using mqtt_ui_test::PluginProbe;
 
 using namespace mqtt_ui::proto;
 using browse::TopicTree;
@@ -380,29 +383,41 @@ mqtt_ui::Profile profile_for(std::string id, std::uint16_t port, mqtt_ui::Safety
     return p;
 }
 
-TEST(BrowsePanelFrame, TheTreeOfASessionThatMosquittoFed) {
-    if (!wire_test::have_mosquitto() || std::system("command -v mosquitto_pub > /dev/null") != 0)
-        GTEST_SKIP() << "mosquitto missing";
-    wire_test::Mosquitto broker("allow_anonymous true\n");
-    ASSERT_TRUE(broker.running());
+bool have_mosquitto_pub() {
+    return wire_test::have_mosquitto() && std::system("command -v mosquitto_pub > /dev/null") == 0;
+}
+
+// Three retained messages under plant/ on the broker, and the panel's plug-in connected to it as
+// "line" once they have arrived ("idle" is saved beside it, without a session).
+::testing::AssertionResult feed(const wire_test::Mosquitto& broker, LivePanel& live) {
+    if (!broker.running()) return ::testing::AssertionFailure() << "mosquitto did not start";
     for (const auto& [topic, payload] : std::vector<std::pair<std::string, std::string>>{
              {"plant/line1/temp", R"({"ts": 1, "temp": 21.5})"}, {"plant/line1/state", "running since the morning shift"},
              {"plant/line2/temp", "19"}}) {
-        ASSERT_EQ(wire_test::run_program({"mosquitto_pub", "-h", "127.0.0.1", "-p", std::to_string(broker.port()), "-r", "-q",
-                                          "1", "-t", topic, "-m", payload}),
-                  0);
+        if (wire_test::run_program({"mosquitto_pub", "-h", "127.0.0.1", "-p", std::to_string(broker.port()), "-r", "-q", "1",
+                                    "-t", topic, "-m", payload}) != 0)
+            return ::testing::AssertionFailure() << "mosquitto_pub failed on " << topic;
     }
-    LivePanel live;
-    ASSERT_TRUE(live.plugin.store.upsert(profile_for("line", broker.port(), mqtt_ui::Safety::Bench)));
-    ASSERT_TRUE(live.plugin.store.upsert(profile_for("idle", broker.port(), mqtt_ui::Safety::Bench)));
-    ASSERT_TRUE(live.plugin.connect("line"));
+    if (!PluginProbe::store(live.plugin).upsert(profile_for("line", broker.port(), mqtt_ui::Safety::Bench)) ||
+        !PluginProbe::store(live.plugin).upsert(profile_for("idle", broker.port(), mqtt_ui::Safety::Bench)))
+        return ::testing::AssertionFailure() << "the profiles were not saved";
+    if (!live.plugin.connect("line")) return ::testing::AssertionFailure() << "no session";
     auto topics = [&] {
         return live.plugin.engine()->shared()->read([](const mqtt_engine::shared::State& s) {
             const auto* c = s.find("line");
             return c ? c->topics.size() : 0;
         });
     };
-    ASSERT_TRUE(mqtt_ui_test::until(live.plugin, [&] { return topics() == 3; })) << "the retained messages arrive";
+    if (!mqtt_ui_test::until(live.plugin, [&] { return topics() == 3; }))
+        return ::testing::AssertionFailure() << "the retained messages did not arrive";
+    return ::testing::AssertionSuccess();
+}
+
+TEST(BrowsePanelFrame, TheTreeOfASessionThatMosquittoFed) {
+    if (!have_mosquitto_pub()) GTEST_SKIP() << "mosquitto missing";
+    wire_test::Mosquitto broker("allow_anonymous true\n");
+    LivePanel live;
+    ASSERT_TRUE(feed(broker, live));
 
     // Nothing at all for a connection that is not saved, or saved without a session.
     const int empty = live.vertices([](tessel_ui::Ui&) {});
@@ -420,7 +435,7 @@ TEST(BrowsePanelFrame, TheTreeOfASessionThatMosquittoFed) {
     // A click on a folder closes it; a click on a topic opens it in the topics tab.
     live.harness.click(live.harness.rect("browse:line:plant/line1").centre(), draw);
     live.harness.frame(draw);
-    EXPECT_TRUE(live.plugin.browse.collapsed().contains("line:plant/line1"));
+    EXPECT_TRUE(PluginProbe::browse(live.plugin).collapsed().contains("line:plant/line1"));
     EXPECT_FALSE(live.harness.item("browse:line:plant/line1/temp"));
     live.harness.click(live.harness.rect("browse:line:plant/line2/temp").centre(), draw);
     const auto opened = std::find_if(live.f.requests.begin(), live.f.requests.end(), [](const halvex::PluginRequest& r) {
@@ -431,13 +446,43 @@ TEST(BrowsePanelFrame, TheTreeOfASessionThatMosquittoFed) {
     EXPECT_EQ(live.plugin.take_focus("line", WorkspaceTab::Topics), (TabFocus{FocusKind::Topic, 0, "plant/line2/temp"}));
 
     // The filter keeps the matching levels and their ancestors, open whatever was chosen.
-    live.plugin.browse.filter = "  TEMP ";
+    PluginProbe::browse(live.plugin).filter = "  TEMP ";
     live.harness.frame(draw);
     EXPECT_TRUE(live.harness.item("browse:line:plant/line1/temp"));
     EXPECT_FALSE(live.harness.item("browse:line:plant/line1/state"));
-    live.plugin.browse.filter = "nothing";
+    PluginProbe::browse(live.plugin).filter = "nothing";
     live.harness.frame(draw);
     EXPECT_FALSE(live.harness.item("browse:line:plant"));
+}
+
+// "Add tag…" on a topic asks the shell for its new-tag form, filled from the value the topic
+// carries: a JSON member's path, or the whole payload of a plain topic.
+TEST(BrowsePanelFrame, AddTagAsksTheShellForAFormFilledFromTheTopic) {
+    if (!have_mosquitto_pub()) GTEST_SKIP() << "mosquitto missing";
+    wire_test::Mosquitto broker("allow_anonymous true\n");
+    LivePanel live;
+    ASSERT_TRUE(feed(broker, live));
+    using halvex::project::MqttAddress;
+    struct Case {
+        std::string topic;
+        std::string tag;
+        MqttAddress address;
+    };
+    for (const Case& c : std::vector<Case>{{"plant/line1/temp", "temp.temp", {"plant/line1/temp", std::nullopt, "$.temp"}},
+                                           {"plant/line1/state", "state", {"plant/line1/state", std::nullopt, std::nullopt}}}) {
+        live.f.requests.clear();
+        std::vector<MqttAction> actions{action::TagFromTopic{"line", c.topic}};
+        live.plugin.apply(live.f.ctx, actions);
+        ASSERT_EQ(live.f.requests.size(), 1u) << c.topic;
+        const auto* asked = std::get_if<halvex::request::AddTag>(&live.f.requests[0]);
+        ASSERT_TRUE(asked) << c.topic;
+        EXPECT_EQ(asked->prefill, (halvex::project::ProjectTag{c.tag, c.tag, "line", "", c.address})) << c.topic;
+    }
+    // A connection without a session offers nothing.
+    live.f.requests.clear();
+    std::vector<MqttAction> idle{action::TagFromTopic{"idle", "plant/line1/temp"}};
+    live.plugin.apply(live.f.ctx, idle);
+    EXPECT_TRUE(live.f.requests.empty());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 //                                         -decoder-narrow-light.png
 #include <mqtt_ui/decoder_samples.hpp>
 #include <mqtt_ui/plugin.hpp>
+#include <mqtt_ui_testing/plugin_probe.hpp>
 
 #include <mqtt_engine/topic_table.hpp>
 
@@ -29,6 +30,8 @@
 #include <vector>
 
 namespace {
+
+using mqtt_ui_test::PluginProbe;
 
 constexpr std::int64_t now_ms = 1'766'830'500'000;
 constexpr std::int64_t day_ms = 86'400'000;
@@ -107,14 +110,14 @@ public:
             p.url = "mqtts://broker.plant.example:8883";
             p.color = id[5] == 'a' ? "#1E9AA6" : "#D6453D";
             p.identity = mqtt_ui::Certificate{"/etc/halvex/client.pem", "/etc/halvex/client.key"};
-            (void)plugin_.store.upsert(p);
+            (void)PluginProbe::store(plugin_).upsert(p);
             mqtt_engine::CertSummary cert;
             cert.subject = id[5] == 'a' ? "O=Plant, CN=ops-client-a" : "O=Plant, CN=ops-client-b";
             cert.not_after_ms = id[5] == 'a' ? now_ms + 12 * day_ms : now_ms + 400 * day_ms;
-            plugin_.cert_cache[id] = {cert};
+            PluginProbe::cert_cache(plugin_)[id] = {cert};
         }
         plugin_.engine()->shared()->write([](mqtt_engine::shared::State& st) { st.conns.push_back(browse_session()); });
-        plugin_.browse.toggle("line-a:spBv1.0/Plant/DDATA/edge1", false);  // depth 3 starts closed
+        PluginProbe::browse(plugin_).toggle("line-a:spBv1.0/Plant/DDATA/edge1", false);  // depth 3 starts closed
         publish_ = sample("publish_v5_qos1_retain_user_prop");
         broken_ = sample("connack_v5_props");
         broken_.resize(broken_.size() - 9);
@@ -132,7 +135,7 @@ public:
                                                   ctx.colours().panel.to_imgui());
         tessel_ui::Ui ui(ctx);
         if (scene.kind == 0 || scene.kind == 4) {
-            plugin_.decoder_page.selected = 6;
+            PluginProbe::decoder_page(plugin_).selected = 6;
             plugin_.decode_view(f_.ctx, publish_, "mqtt5", ui);
         } else if (scene.kind == 1) {
             plugin_.decode_view(f_.ctx, broken_, "mqtt5", ui);

@@ -1,12 +1,15 @@
 // The gateway check's findings on MQTT tags, and MQTT tag address texts.
 #include <mqtt_ui/gateway.hpp>
 #include <mqtt_ui/plugin.hpp>
+#include <mqtt_ui_testing/plugin_probe.hpp>
 
 #include <hvx_test/support.hpp>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+using mqtt_ui_test::PluginProbe;
 
 using namespace mqtt_ui::proto;
 using halvex::project::MqttAddress;
@@ -52,12 +55,12 @@ TEST(Gateway, MismatchesBecomeFindingsOnTheirMqttSides) {
 
     hvx_test::TempDir dir;
     MqttPlugin plugin{{std::nullopt, dir / "rec"}, MqttPlugin::Options{.start_engine = false}};
-    plugin.store.profiles = profiles;
+    PluginProbe::store(plugin).profiles = profiles;
     plugin.check_gateway_pairs(rows);
-    const auto* before = plugin.gateway_problems.data();
+    const auto* before = PluginProbe::gateway_problems(plugin).data();
     plugin.check_gateway_pairs(rows);
-    EXPECT_EQ(plugin.gateway_problems.data(), before) << "the same findings leave the list untouched";
-    EXPECT_EQ(plugin.gateway_problems.size(), 4u);
+    EXPECT_EQ(PluginProbe::gateway_problems(plugin).data(), before) << "the same findings leave the list untouched";
+    EXPECT_EQ(PluginProbe::gateway_problems(plugin).size(), 4u);
 }
 
 TEST(Gateway, TagAddressTexts) {

@@ -1,6 +1,7 @@
 #include <mqtt_ui/ids.hpp>
 #include <mqtt_ui/plugin.hpp>
 #include <mqtt_ui/samples.hpp>
+#include <mqtt_ui_testing/plugin_probe.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
 
@@ -23,6 +24,8 @@
 
 namespace {
 
+using mqtt_ui_test::PluginProbe;
+
 using namespace std::chrono_literals;
 using mqtt_ui::proto::MqttPlugin;
 namespace icons = tessel_ui::icons;
@@ -35,15 +38,15 @@ using mqtt_ui_test::until;
 
 // The simulator's connection `id` points at the bench broker's port, in memory and on disk, and the
 // frame revealed it in the explorer, then opened its simulator tab.
-void expect_simulator_connection(const MqttPlugin& plugin, const std::vector<halvex::PluginRequest>& requests,
+void expect_simulator_connection(MqttPlugin& plugin, const std::vector<halvex::PluginRequest>& requests,
                                  const std::string& id) {
     const std::string url = fmt::format("mqtt://localhost:{}", *plugin.sim_port());
-    const auto& saved = plugin.store.profiles;
+    const auto& saved = PluginProbe::store(plugin).profiles;
     const auto sim = std::find_if(saved.begin(), saved.end(), [&](const mqtt_ui::Profile& p) { return p.id == id; });
     ASSERT_NE(sim, saved.end()) << id;
     EXPECT_TRUE(sim->sim);
     EXPECT_EQ(sim->url, url);
-    const auto on_disk = mqtt_ui::load_connections_file(plugin.store.store_path).profiles;
+    const auto on_disk = mqtt_ui::load_connections_file(PluginProbe::store(plugin).store_path).profiles;
     const auto stored = std::find_if(on_disk.begin(), on_disk.end(), [&](const mqtt_ui::Profile& p) { return p.id == id; });
     ASSERT_NE(stored, on_disk.end()) << "saved";
     EXPECT_EQ(stored->url, url);
@@ -70,7 +73,7 @@ TEST(MqttPluginEndToEnd, TheSimulatorProfileReachesTheBenchBrokerAndSimulatedTop
     ASSERT_TRUE(until(plugin, [&] { return plugin.sim_port().has_value(); })) << "the bench broker listens";
     plugin.tick(f.ctx, harness.ctx());
     expect_simulator_connection(plugin, f.requests, "mqsim");
-    EXPECT_EQ(plugin.store.profiles.size(), 1u) << "the simulator's connection alone";
+    EXPECT_EQ(PluginProbe::store(plugin).profiles.size(), 1u) << "the simulator's connection alone";
     f.requests.clear();
     auto topics_seen = [&] {
         return plugin.engine()->shared()->read([](const mqtt_engine::shared::State& s) {
@@ -150,8 +153,8 @@ TEST(MqttPluginEndToEnd, TheStoredSimulatorConnectionFollowsTheBrokersPort) {
         f.requests.clear();
         plugin.tick(f.ctx, harness.ctx());
         expect_simulator_connection(plugin, f.requests, c.id);
-        EXPECT_EQ(plugin.store.profiles.size(), c.saved);
-        EXPECT_EQ(plugin.store.profiles.front(), c.stored.front()) << "the first stored connection is unchanged";
+        EXPECT_EQ(PluginProbe::store(plugin).profiles.size(), c.saved);
+        EXPECT_EQ(PluginProbe::store(plugin).profiles.front(), c.stored.front()) << "the first stored connection is unchanged";
         plugin.shutdown();
     }
 }

@@ -5,6 +5,7 @@
 #include "engine_wait.hpp"
 
 #include <mqtt_ui/plugin.hpp>
+#include <mqtt_ui_testing/plugin_probe.hpp>
 
 #include <mqtt_core/sparkplug/pb_writer.hpp>
 
@@ -19,6 +20,8 @@
 #include <fstream>
 
 namespace {
+
+using mqtt_ui_test::PluginProbe;
 
 namespace sp = mqtt_core::sparkplug;
 using mqtt_ui::proto::MqttPlugin;
@@ -56,7 +59,7 @@ TEST(MqttProblemsLive, MosquittoReplaysARetainedCommandAndCapsTheKeepAlive) {
     p.url = "mqtt://127.0.0.1:" + std::to_string(broker.port());
     p.keep_alive_s = 60;
     p.subs = {{1, "spBv1.0/#", 0, false, false, 0, ""}};
-    ASSERT_TRUE(plugin.store.upsert(p));
+    ASSERT_TRUE(PluginProbe::store(plugin).upsert(p));
     ASSERT_TRUE(plugin.connect("line"));
 
     const auto has = [&](std::string_view title) {

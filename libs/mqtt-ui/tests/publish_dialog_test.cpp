@@ -5,6 +5,7 @@
 
 #include <mqtt_ui/dialogs/host.hpp>
 #include <mqtt_ui/plugin.hpp>
+#include <mqtt_ui_testing/plugin_probe.hpp>
 
 #include <mqtt_engine/sim/sim_config.hpp>
 
@@ -21,6 +22,8 @@
 #include <cstdlib>
 
 namespace {
+
+using mqtt_ui_test::PluginProbe;
 
 using namespace std::chrono_literals;
 using mqtt_engine::EngineCommand;
@@ -51,7 +54,7 @@ struct Bench {
         p.url = fmt::format("mqtt://127.0.0.1:{}", *plugin.sim_port());
         p.sparkplug.on = clients;
         if (clients) p.subs = {{1, "spBv1.0/#", 0, false, false, 0, ""}};
-        if (!plugin.store.upsert(p) || !plugin.connect("line")) return false;
+        if (!PluginProbe::store(plugin).upsert(p) || !plugin.connect("line")) return false;
         return mqtt_ui_test::until(plugin, [&] { return plugin.connection_state("line") == halvex::LinkState::Connected; });
     }
     dialogs::PublishDialog& dialog() { return std::get<dialogs::PublishDialog>(*plugin.dialog_host().dialog); }
@@ -128,10 +131,10 @@ TEST(PublishDialogFrame, ALivePlantPublishesOnlyAfterTheConfirmation) {
     EXPECT_TRUE(b.enabled("Publish"));
 
     // A read-only connection opens no dialog at all.
-    mqtt_ui::Profile ro = b.plugin.store.profiles.back();
+    mqtt_ui::Profile ro = PluginProbe::store(b.plugin).profiles.back();
     ro.id = "ro";
     ro.safety = mqtt_ui::Safety::ReadOnly;
-    ASSERT_TRUE(b.plugin.store.upsert(ro));
+    ASSERT_TRUE(PluginProbe::store(b.plugin).upsert(ro));
     b.plugin.dialog_host().dialog.reset();
     actions = {action::PrepareCommand{.conn = "ro"}, action::Rebirth{"ro", "n", std::nullopt}, action::Subscribe{.conn = "ro"}};
     b.plugin.apply(b.f.ctx, actions);

@@ -5,6 +5,7 @@
 #include <mqtt_ui/ids.hpp>
 #include <mqtt_ui/plugin.hpp>
 #include <mqtt_ui/dialogs/host.hpp>
+#include <mqtt_ui_testing/plugin_probe.hpp>
 
 #include <mqtt_engine/sim/sim_config.hpp>
 
@@ -25,6 +26,8 @@
 #include <chrono>
 
 namespace {
+
+using mqtt_ui_test::PluginProbe;
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -104,7 +107,7 @@ TEST(MqttTick, AUserNameLoginTakesItsSavedPasswordAndAWrongOneIsRefused) {
         p.url = fmt::format("mqtt://127.0.0.1:{}", *plugin.sim_port());
         p.identity = mqtt_ui::Username{"ops"};
         p.sparkplug.on = false;
-        ASSERT_TRUE(plugin.store.upsert(p));
+        ASSERT_TRUE(PluginProbe::store(plugin).upsert(p));
         ASSERT_TRUE(frames.f.secrets.write(fmt::format("mqtt/{}/password", id), hvx_core::Secret(password)));
     }
     frames.tick(plugin);  // the secrets worker starts with the application's store
@@ -148,18 +151,18 @@ TEST(MqttTick, TopicMapsFollowTheProjectFolder) {
     MqttPlugin plugin(paths_in(dir), MqttPlugin::Options{.start_engine = false});
     auto names = [&] {
         std::vector<std::string> out;
-        for (const auto& m : plugin.topic_maps) out.push_back(m.name);
+        for (const auto& m : PluginProbe::topic_maps(plugin)) out.push_back(m.name);
         return out;
     };
     EXPECT_EQ(names(), (std::vector<std::string>{"boiler", "line a"}));
-    plugin.topic_maps.push_back({.id = "draft", .name = "draft", .dirty = true});  // edited, never saved
-    plugin.topic_maps.push_back({.id = "scratch", .name = "scratch"});
+    PluginProbe::topic_maps(plugin).push_back({.id = "draft", .name = "draft", .dirty = true});  // edited, never saved
+    PluginProbe::topic_maps(plugin).push_back({.id = "scratch", .name = "scratch"});
 
     Frames frames;
     frames.f.ctx.project_dir = &project;
     frames.tick(plugin);
     EXPECT_EQ(names(), (std::vector<std::string>{"boiler", "draft", "line a"}));
-    EXPECT_EQ(plugin.topic_maps[0].path, project / "maps" / "boiler.mqmap.yaml");
+    EXPECT_EQ(PluginProbe::topic_maps(plugin)[0].path, project / "maps" / "boiler.mqmap.yaml");
     EXPECT_EQ(hvx_test::read_text(project / "maps" / "line-a.mqmap.yaml"), "a");
     EXPECT_FALSE(fs::exists(defaults / "line-a.mqmap.yaml")) << "moved, not copied";
     EXPECT_EQ(hvx_test::read_text(defaults / "boiler.mqmap.yaml"), "default boiler") << "a name the project has stays";
@@ -167,7 +170,7 @@ TEST(MqttTick, TopicMapsFollowTheProjectFolder) {
     frames.f.ctx.project_dir = nullptr;
     frames.tick(plugin);
     EXPECT_EQ(names(), (std::vector<std::string>{"boiler", "draft"}));
-    EXPECT_EQ(plugin.topic_maps[0].path, defaults / "boiler.mqmap.yaml");
+    EXPECT_EQ(PluginProbe::topic_maps(plugin)[0].path, defaults / "boiler.mqmap.yaml");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <mqtt_ui/ids.hpp>
 #include <mqtt_ui/plugin.hpp>
 #include <mqtt_ui/workspace/publish_section.hpp>
+#include <mqtt_ui_testing/plugin_probe.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
 
@@ -25,6 +26,8 @@
 #include <memory>
 
 namespace {
+
+using mqtt_ui_test::PluginProbe;
 
 using mqtt_ui::proto::MqttPlugin;
 namespace dialogs = mqtt_ui::dialogs;
@@ -47,7 +50,7 @@ TEST(TopicPublishForm, AFormsMessageReachesMosquittoThroughThePublishDialog) {
     p.safety = mqtt_ui::Safety::Bench;
     p.url = fmt::format("mqtt://127.0.0.1:{}", broker.port());
     p.subs = {{1, "plant/#", 1, false, false, 0, ""}};
-    ASSERT_TRUE(plugin.store.upsert(p));
+    ASSERT_TRUE(PluginProbe::store(plugin).upsert(p));
     ASSERT_TRUE(plugin.connect("line"));
     const auto& shared = plugin.engine()->shared();
     const auto subscribed = [&] {

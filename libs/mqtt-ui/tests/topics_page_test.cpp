@@ -29,8 +29,8 @@ std::vector<R> requests_of(const std::vector<halvex::PluginRequest>& all) {
 
 TEST(TopicsPageEndToEnd, TheSimulatorsTopicsExportAndItsSparkplugNode) {
     hvx_test::TempDir dir;
-    mqtt_ui::proto::MqttPlugin plugin({dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"});
-    plugin.topics_export_dir = dir.path();
+    mqtt_ui::proto::MqttPlugin plugin({dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"},
+                                      {.topics_export_dir = dir.path()});
     tessel_ui::testing::Harness harness;
     halvex_test::CtxFixture f;
     plugin.tick(f.ctx, harness.ctx());

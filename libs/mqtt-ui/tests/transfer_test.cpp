@@ -5,6 +5,7 @@
 #include <mqtt_ui/samples.hpp>
 #include <mqtt_ui/store.hpp>
 #include <mqtt_ui/transfer.hpp>
+#include <mqtt_ui_testing/plugin_probe.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
 
@@ -15,6 +16,8 @@
 #include <nlohmann/json.hpp>
 
 namespace {
+
+using mqtt_ui_test::PluginProbe;
 
 using mqtt_ui::Profile;
 using mqtt_ui::proto::MqttPlugin;
@@ -52,11 +55,11 @@ TEST(Transfer, ObjectIsCompactSortedAndHasNoId) {
 
 TEST(Transfer, ExportThenImportAddsASecondConnection) {
     Bench b;
-    b.plugin.store.profiles.clear();
+    PluginProbe::store(b.plugin).profiles.clear();
     Profile sim = line_profile();
     sim.id = "sim";
     sim.sim = true;
-    b.plugin.store.profiles = {line_profile(), sim};
+    PluginProbe::store(b.plugin).profiles = {line_profile(), sim};
     const auto entries = b.plugin.export_connections();
     ASSERT_EQ(entries.size(), 1u) << "the simulator's connection stays here";
     EXPECT_EQ(entries[0].id, "line-a");

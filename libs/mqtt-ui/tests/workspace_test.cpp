@@ -7,6 +7,7 @@
 #include <mqtt_ui/workspace/subs_detail.hpp>
 #include <mqtt_ui/workspace/subs_page.hpp>
 #include <mqtt_ui/workspace/value_texts.hpp>
+#include <mqtt_ui_testing/plugin_probe.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
 
@@ -22,6 +23,8 @@
 #include <string>
 
 namespace {
+
+using mqtt_ui_test::PluginProbe;
 
 using mqtt_ui::NegotiationRow;
 
@@ -299,7 +302,7 @@ TEST(SessionPageEndToEnd, TheSimulatorsSessionShowsItsFiguresAndNegotiation) {
     harness.frame([&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, key, ui); });
     harness.frame([&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, key, ui); });
     EXPECT_TRUE(f.requests.empty()) << "an open session is not connected again";
-    const auto profile = *std::find_if(plugin.store.profiles.begin(), plugin.store.profiles.end(), [](const auto& p) { return p.id == "mqsim"; });
+    const auto profile = *std::find_if(PluginProbe::store(plugin).profiles.begin(), PluginProbe::store(plugin).profiles.end(), [](const auto& p) { return p.id == "mqsim"; });
     plugin.engine()->shared()->read([&](const mqtt_engine::shared::State& st) {
         const auto& c = *st.find("mqsim");
         const auto ack = *mqtt_ui::views::session_connack(c);

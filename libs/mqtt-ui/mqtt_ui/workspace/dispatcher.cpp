@@ -29,7 +29,7 @@ std::int64_t frame_now(const halvex::PluginCtx& ctx) {
 
 // The client certificate a profile presents, read once per connection: a page is drawn every frame.
 std::span<const mqtt_engine::CertSummary> MqttPlugin::client_certificates(const Profile& profile) {
-    return cert_cache_lookup(cert_cache, profile);
+    return cert_cache_lookup(cert_cache_, profile);
 }
 
 // A connection's tab connects it once when it has no session yet; after the user disconnects,
@@ -40,8 +40,8 @@ void MqttPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tes
     if (!parsed) return;
     if (parsed->first == WorkspaceTab::Map) return show_map(ctx, parsed->second, ui);
     const auto [which, id] = *parsed;
-    const auto saved = std::find_if(store.profiles.begin(), store.profiles.end(), [&](const Profile& p) { return p.id == id; });
-    if (saved == store.profiles.end()) return;
+    const auto saved = std::find_if(store_.profiles.begin(), store_.profiles.end(), [&](const Profile& p) { return p.id == id; });
+    if (saved == store_.profiles.end()) return;
     const Profile profile = *saved;
     mark_shown(id);
     if (std::find(connect_requested_.begin(), connect_requested_.end(), id) == connect_requested_.end() && connection_state(id) == halvex::LinkState::NotConnected) {
@@ -54,14 +54,14 @@ void MqttPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tes
     views::TabViewState& state = tab_views_.state_to_draw(id, which);
     std::vector<MqttAction> actions;
     const auto draw = [&](const mqtt_engine::shared::State& shared) {
-        const views::PageContext page{shared, profile, certificates, actions, shared.find(id), frame_now(ctx), notation};
+        const views::PageContext page{shared, profile, certificates, actions, shared.find(id), frame_now(ctx), notation_};
         switch (which) {
         case WorkspaceTab::Session: views::show_session(ui, page); break;
         case WorkspaceTab::Subs: views::subs::show(ui, page, std::get<views::SubsViewState>(state)); break;
         case WorkspaceTab::Sim: views::sim::show(ui, page, shared.sim_status ? &*shared.sim_status : nullptr); break;
-        case WorkspaceTab::Sparkplug: views::sparkplug::show(ui, page, std::get<views::SparkplugViewState>(state), gateway_problems); break;
+        case WorkspaceTab::Sparkplug: views::sparkplug::show(ui, page, std::get<views::SparkplugViewState>(state), gateway_problems_); break;
         case WorkspaceTab::Topics:
-            views::topics::show(ui, page, std::get<views::TopicsViewState>(state), {topic_maps, topics_export_dir.value_or(views::topics::export_folder())});
+            views::topics::show(ui, page, std::get<views::TopicsViewState>(state), {topic_maps_, options_.topics_export_dir.value_or(views::topics::export_folder())});
             break;
         default: break;  // pages of other issues
         }
@@ -75,7 +75,7 @@ void MqttPlugin::show_map(halvex::PluginCtx& ctx, const std::string& key, tessel
     std::vector<MqttAction> actions;
     views::MapViewState& state = tab_views_.map(key);
     const auto draw = [&](const mqtt_engine::shared::State& shared) {
-        views::map::MapPage page{topic_maps, store.profiles, shared, gateway_problems, frame_now(ctx), actions, sessions_.frame_shown()};
+        views::map::MapPage page{topic_maps_, store_.profiles, shared, gateway_problems_, frame_now(ctx), actions, sessions_.frame_shown()};
         views::map::show(ui, page, key, state);
     };
     if (engine_) engine_->shared()->read(draw);

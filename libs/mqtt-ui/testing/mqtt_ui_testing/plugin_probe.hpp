@@ -1,0 +1,28 @@
+// What tests, look programs and benches reach inside the MQTT plug-in that a user would reach only
+// through many frames of the window: the saved connections to seed, and the states the views own.
+// The application never includes this; it talks to the plug-in through the contract alone.
+#pragma once
+
+#include <mqtt_ui/plugin.hpp>
+
+namespace mqtt_ui_test {
+
+struct PluginProbe {
+    // The saved connections; a test may fill them by hand or save through `upsert`.
+    static mqtt_ui::Store& store(mqtt_ui::proto::MqttPlugin& plugin) { return plugin.store_; }
+    // The Browse section's filter and open choices, which the user changes in the section.
+    static mqtt_ui::proto::browse::BrowseState& browse(mqtt_ui::proto::MqttPlugin& plugin) { return plugin.browse_; }
+    // The gateway check's findings on MQTT tags, as the last check_gateway_pairs left them.
+    static const std::vector<mqtt_ui::proto::GatewayFinding>& gateway_problems(const mqtt_ui::proto::MqttPlugin& plugin) {
+        return plugin.gateway_problems_;
+    }
+    // The client certificates by connection id, read from their files once; a look program fills it
+    // with certificates that exist nowhere on disk.
+    static mqtt_ui::CertCache& cert_cache(mqtt_ui::proto::MqttPlugin& plugin) { return plugin.cert_cache_; }
+    // The decoder page's breakdown and the field chosen in it.
+    static mqtt_ui::proto::decoder::PageState& decoder_page(mqtt_ui::proto::MqttPlugin& plugin) { return plugin.decoder_page_; }
+    // The topic maps of the maps folder and those edited and not saved, sorted by name.
+    static std::vector<mqtt_ui::topicmap::TopicMap>& topic_maps(mqtt_ui::proto::MqttPlugin& plugin) { return plugin.topic_maps_; }
+};
+
+}  // namespace mqtt_ui_test
