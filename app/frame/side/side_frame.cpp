@@ -5,6 +5,7 @@
 
 #include <tessel_ui/chrome/focus_visible.hpp>
 #include <tessel_ui/chrome/tooltip.hpp>
+#include <tessel_ui/screen_window.hpp>
 #include <tessel_ui/widgets/animation.hpp>
 
 #include <imgui.h>
@@ -101,7 +102,7 @@ void side_panel(App& app, tessel_ui::Context& ctx, const Areas& areas) {
         panel(
             ctx, "hvx-side-float", rect, tessel_ui::transparent,
             [&](tessel_ui::Ui& ui) {
-                const tessel_ui::Painter unclipped(ImGui::GetWindowDrawList(), ctx, ctx.screen_rect());
+                const tessel_ui::Painter unclipped = tessel_ui::unclipped_painter(ui);
                 unclipped.shadow(rect, 0, colours.shadow);
                 unclipped.rect_filled(rect, 0, colours.surface);
                 side_content(app, ui);
