@@ -11,6 +11,7 @@
 #include <tessel_ui/chrome/tooltip.hpp>
 #include <tessel_ui/gradient.hpp>
 #include <tessel_ui/icons.hpp>
+#include <tessel_ui/pointer.hpp>
 #include <tessel_ui/popup.hpp>
 #include <tessel_ui/theme.hpp>
 #include <tessel_ui/widgets/icon_button.hpp>
@@ -18,8 +19,6 @@
 #include <tessel_ui/widgets/menu_item.hpp>
 #include <tessel_ui/widgets/one_line.hpp>
 #include <tessel_ui/widgets/text_blocks.hpp>
-
-#include <imgui.h>
 
 #include <fmt/format.h>
 
@@ -44,7 +43,7 @@ bool search_field(tessel_ui::Ui& bar, const Rect& field) {
     const auto& c = bar.colours();
     tessel_ui::Fonts& fonts = bar.fonts();
     const tessel_ui::Response r = bar.interact(field, "top-search", tessel_ui::Sense::Click);
-    if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_TextInput);
+    if (r.hovered) tessel_ui::show_text_pointer();
     const tessel_ui::Painter painter = bar.painter();
     painter.rect(field, 6, c.field, tessel_ui::Stroke{1, r.hovered ? c.field_border : c.border});
     const float cy = field.centre().y;
