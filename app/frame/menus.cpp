@@ -5,14 +5,13 @@
 
 #include <tessel_ui/chrome/tooltip.hpp>
 #include <tessel_ui/icons.hpp>
+#include <tessel_ui/id_scope.hpp>
 #include <tessel_ui/popup.hpp>
 #include <tessel_ui/widgets/caption.hpp>
 #include <tessel_ui/widgets/menu_item.hpp>
 #include <tessel_ui/widgets/rows.hpp>
 #include <tessel_ui/widgets/select.hpp>
 #include <tessel_ui/widgets/text_blocks.hpp>
-
-#include <imgui.h>
 
 #include <algorithm>
 
@@ -92,11 +91,10 @@ void switch_connection_menu(tessel_ui::Ui& ui, std::span<const ConnectionSummary
     const std::vector<SwitchRow> rows = switch_rows(connections, sites);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const SwitchRow& row = rows[i];
-        ImGui::PushID(int(i));  // names may repeat
+        const tessel_ui::IdScope scope{int(i)};  // names may repeat
         if (tessel_ui::popup::chosen(widgets::choice_row(ui, tessel_ui::Colour::argb(row.colour), row.initials, row.name, row.detail,
                                        row.connected)))
             out.push_back(intent::OpenConnection{row.id});
-        ImGui::PopID();
     }
     widgets::separator(ui);
     if (tessel_ui::popup::chosen(widgets::menu_item(ui, icons::plus, "New connection…", "Ctrl N", false, true, no_check)))

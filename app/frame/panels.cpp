@@ -1,7 +1,6 @@
 #include "frame/panels.hpp"
 
-#include <imgui.h>
-#include <imgui_internal.h>
+#include <tessel_ui/screen_window.hpp>
 
 #include <algorithm>
 
@@ -30,28 +29,7 @@ Areas layout_areas(const tessel_ui::Rect& screen, bool side_visible, float side_
 
 void panel(tessel_ui::Context& ctx, const char* id, const tessel_ui::Rect& rect, tessel_ui::Colour fill,
            const std::function<void(tessel_ui::Ui&)>& body, bool above) {
-    ImGui::SetNextWindowPos(rect.min);
-    ImGui::SetNextWindowSize(rect.size());
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1, 1));
-    ImGui::PushStyleColor(ImGuiCol_WindowBg, fill.to_imgui());
-    ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                             ImGuiWindowFlags_NoScrollWithMouse;
-    // A window over the others never takes the keyboard focus by appearing: the resize edge would
-    // otherwise hold it from the first frame on and take the arrow keys.
-    flags |= above ? ImGuiWindowFlags_NoFocusOnAppearing : ImGuiWindowFlags_NoBringToFrontOnFocus;
-    ImGui::Begin(id, nullptr, flags);
-    // Over the fixed panels from the frame it appears on; menus opened later still go over it.
-    if (above && ImGui::IsWindowAppearing()) ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
-    {
-        tessel_ui::Ui ui(ctx);
-        body(ui);
-    }
-    ImGui::End();
-    ImGui::PopStyleColor();
-    ImGui::PopStyleVar(4);
+    tessel_ui::panel_window(ctx, id, rect, fill, above, body);
 }
 
 }  // namespace halvex::frame

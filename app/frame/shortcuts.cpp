@@ -3,8 +3,8 @@
 #include "frame/app.hpp"
 
 #include <tessel_ui/chrome/focus_visible.hpp>
-
-#include <imgui.h>
+#include <tessel_ui/focus.hpp>
+#include <tessel_ui/pointer.hpp>
 
 namespace halvex::frame {
 
@@ -18,9 +18,7 @@ void update_focus_visible(tessel_ui::Context& ctx) {
         if (e.key == Key::Down || e.key == Key::Left || e.key == Key::Right || e.key == Key::Up || e.key == Key::Tab)
             navigation = true;
     }
-    bool pointer = false;
-    const ImGuiIO& io = ImGui::GetIO();
-    for (bool clicked : io.MouseClicked) pointer = pointer || clicked;
+    const bool pointer = tessel_ui::any_button_pressed_now();
     if (navigation || pointer)
         ctx.memory().put(tessel_ui::Id::global(tessel_ui::chrome::focus_visible_key), navigation && !pointer);
 }
@@ -30,7 +28,7 @@ void take_shortcuts(App& app, tessel_ui::Context& ctx) {
     // not count, or one click would turn the shortcuts off for good. The open palette's own search
     // field does not count either: the palette swallows the shortcuts below itself, but the theme
     // still switches while it is open.
-    const bool focus_taken = app.picker_open || (ImGui::GetIO().WantTextInput && !app.palette.open);
+    const bool focus_taken = app.picker_open || (tessel_ui::text_field_holds_keyboard() && !app.palette.open);
 
     if (ctx.consume_key(mods::ctrl, Key::K) && !(!app.palette.open && focus_taken)) app.queue(act::TogglePalette{});
     if (focus_taken) return;

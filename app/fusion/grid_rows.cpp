@@ -5,15 +5,15 @@
 
 #include <tessel_ui/chrome/frame.hpp>
 #include <tessel_ui/chrome/tooltip.hpp>
+#include <tessel_ui/clipboard.hpp>
 #include <tessel_ui/icons.hpp>
+#include <tessel_ui/pointer.hpp>
 #include <tessel_ui/popup.hpp>
 #include <tessel_ui/theme.hpp>
 #include <tessel_ui/widgets/caption.hpp>
 #include <tessel_ui/widgets/menu_item.hpp>
 #include <tessel_ui/widgets/rich_grid.hpp>
 #include <tessel_ui/widgets/text_blocks.hpp>
-
-#include <imgui.h>
 
 #include <cmath>
 
@@ -52,7 +52,7 @@ void value_cell(const rich_grid::CellContext& cell, tessel_ui::Fonts& fonts, con
         format.underline = tessel_ui::Stroke{1, col};
     }
     rich_grid::cell_job(cell, fonts, tessel_ui::TextJob::single(v.text, format));
-    if (v.tooltip && ImGui::IsWindowHovered() && ImGui::IsMouseHoveringRect(cell.rect.min, cell.rect.max)) {
+    if (v.tooltip && tessel_ui::pointer_over(cell.rect)) {
         tessel_ui::Response r;
         r.ctx = &cell.painter.ctx();
         r.id = cell.id.value();
@@ -98,7 +98,7 @@ void actions_cell(tessel_ui::Ui& body, const rich_grid::CellContext& cell, const
                   const std::optional<std::string>& pending, std::string_view caption, std::span<const MenuItem> items,
                   const std::string& id, const std::string& address, std::vector<AppAction>& actions) {
     // The row's band lies under the button: let the button take the pointer.
-    ImGui::SetItemAllowOverlap();
+    tessel_ui::let_later_items_take_pointer();
     const tessel_ui::Response button = rich_grid::button_cell(body, cell, "", icons::more_horizontal);
     tessel_ui::chrome::tooltip(button, "More actions", tessel_ui::chrome::TooltipPlacement::above());
     const ImGuiID menu_id = tessel_ui::popup::menu_below_id(button);
@@ -110,7 +110,7 @@ void actions_cell(tessel_ui::Ui& body, const rich_grid::CellContext& cell, const
             if (item.separator_before) tessel_ui::widgets::separator(menu);
             if (tessel_ui::popup::chosen(
                     tessel_ui::widgets::menu_item(menu, item.glyph, item.label, std::nullopt, item.danger, true, 2))) {
-                if (item.does == Does::CopyAddress) ImGui::SetClipboardText(address.c_str());
+                if (item.does == Does::CopyAddress) tessel_ui::copy_text(address);
                 actions.push_back(action_of(item.does, id, address));
             }
         }

@@ -1,6 +1,6 @@
 #include "fusion/inspector_host.hpp"
 
-#include <imgui.h>
+#include <tessel_ui/id_scope.hpp>
 
 #include <algorithm>
 
@@ -17,13 +17,14 @@ void inspector_host(tessel_ui::Ui& panel, bool narrow, tessel_ui::Id inspector_i
     tessel_ui::Rect used;
     bool any = false;
     // Ids inside the pane follow the inspector's, not the pane's changing rectangle.
-    ImGui::PushID(int(inspector_id.value()));
-    panel.child(pane, inspector_id.value(), [&](tessel_ui::Ui& inner) {
-        body(inner);
-        used = inner.min_rect();
-        any = used.max.x > used.min.x || used.max.y > used.min.y;
-    });
-    ImGui::PopID();
+    {
+        const tessel_ui::IdScope scope{int(inspector_id.value())};
+        panel.child(pane, inspector_id.value(), [&](tessel_ui::Ui& inner) {
+            body(inner);
+            used = inner.min_rect();
+            any = used.max.x > used.min.x || used.max.y > used.min.y;
+        });
+    }
     if (!any) return;
     const tessel_ui::Rect kept = used.intersect(pane);
     panel.advance({std::max(kept.max.x - panel.cursor().x, 0.0f), std::max(kept.max.y - panel.cursor().y, 0.0f)});

@@ -9,7 +9,9 @@
 #include <tessel_ui/chrome/mix.hpp>
 #include <tessel_ui/chrome/statusbar.hpp>
 #include <tessel_ui/chrome/tooltip.hpp>
+#include <tessel_ui/gradient.hpp>
 #include <tessel_ui/icons.hpp>
+#include <tessel_ui/pointer.hpp>
 #include <tessel_ui/popup.hpp>
 #include <tessel_ui/theme.hpp>
 #include <tessel_ui/widgets/icon_button.hpp>
@@ -17,8 +19,6 @@
 #include <tessel_ui/widgets/menu_item.hpp>
 #include <tessel_ui/widgets/one_line.hpp>
 #include <tessel_ui/widgets/text_blocks.hpp>
-
-#include <imgui.h>
 
 #include <fmt/format.h>
 
@@ -43,7 +43,7 @@ bool search_field(tessel_ui::Ui& bar, const Rect& field) {
     const auto& c = bar.colours();
     tessel_ui::Fonts& fonts = bar.fonts();
     const tessel_ui::Response r = bar.interact(field, "top-search", tessel_ui::Sense::Click);
-    if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_TextInput);
+    if (r.hovered) tessel_ui::show_text_pointer();
     const tessel_ui::Painter painter = bar.painter();
     painter.rect(field, 6, c.field, tessel_ui::Stroke{1, r.hovered ? c.field_border : c.border});
     const float cy = field.centre().y;
@@ -148,9 +148,7 @@ void show_top_bar(tessel_ui::Ui& bar, const TopBarInputs& in, const BarMenus& me
         // 26 % of the connection's colour at the left end, fading into the bar.
         const Colour tint = tessel_ui::chrome::mix(Colour::argb(parse_hex_colour(in.active->color)), c.surface, 0.26f);
         const float xg = std::min(x0 + 360, x1);
-        ImGui::GetWindowDrawList()->AddRectFilledMultiColor({x0, y0}, {xg, y1}, painter.imgui_colour(tint),
-                                                            painter.imgui_colour(c.surface),
-                                                            painter.imgui_colour(c.surface), painter.imgui_colour(tint));
+        tessel_ui::fill_horizontal_gradient(painter, Rect({x0, y0}, {xg, y1}), tint, c.surface);
     }
     const float p = bar.ctx().viewport().pixels_per_point;
     painter.hline(x0, x1, (std::round((y1 - 0.5f) * p - 0.5f) + 0.5f) / p, tessel_ui::Stroke{1, c.sunken});

@@ -8,7 +8,7 @@
 
 #include "app_helpers/colour.hpp"
 
-#include <imgui.h>
+#include <tessel_ui/screen_window.hpp>
 
 namespace halvex::frame {
 
@@ -17,25 +17,14 @@ void App::show_dialogs(tessel_ui::Context& ctx) {
     show_site_prompt(*this, ctx);
     show_transfer_dialog(*this, ctx);
 
-    const tessel_ui::Rect screen = ctx.screen_rect();
-    ImGui::SetNextWindowPos(screen.min);
-    ImGui::SetNextWindowSize(screen.size());
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-    ImGui::Begin("hvx-dialogs", nullptr,
-                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoBackground |
-                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
-                     ImGuiWindowFlags_NoBringToFrontOnFocus);
-    {
-        tessel_ui::Ui ui(ctx);
+    tessel_ui::overlay_window(ctx, "hvx-dialogs", ctx.screen_rect(), [&](tessel_ui::Ui& ui) {
         for (const auto& plugin : registry.plugins()) {
             PluginCtx shell = shell_ctx();
             plugin->show_dialogs(shell, ui);
         }
         protocol_picker(*this, ui);
         if (palette.open) frame::palette(palette, registry, actions, ui);
-    }
-    ImGui::End();
-    ImGui::PopStyleVar();
+    });
 
     if (notice) {
         tessel_ui::widgets::toast::Toast toast;

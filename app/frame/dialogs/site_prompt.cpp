@@ -3,14 +3,13 @@
 #include "frame/app.hpp"
 #include "frame/dialogs/app_dialog.hpp"
 
+#include <tessel_ui/focus.hpp>
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/keys.hpp>
 #include <tessel_ui/text.hpp>
 #include <tessel_ui/widgets/button.hpp>
 #include <tessel_ui/widgets/text_blocks.hpp>
 #include <tessel_ui/widgets/text_input.hpp>
-
-#include <imgui.h>
 
 #include <algorithm>
 #include <limits>
@@ -40,10 +39,10 @@ bool name_row(tessel_ui::Ui& ui, std::string& name) {
             row, name, "Cold storage plant", false, std::numeric_limits<float>::infinity(), false, false);
         // Enter ends the edit of a one-line field; that ending is the submit.
         const tessel_ui::KeyEvents& keys = row.ctx().keys();
-        entered = ImGui::IsItemDeactivated() &&
+        entered = tessel_ui::last_item_edit_ended() &&
                   (keys.pressed(tessel_ui::Key::Enter) || keys.pressed(tessel_ui::Key::KeypadEnter));
         // An empty field keeps the keyboard, so the prompt opens ready for typing.
-        if (name.empty() && !field.has_focus && !entered) ImGui::SetKeyboardFocusHere(-1);
+        if (name.empty() && !field.has_focus && !entered) tessel_ui::focus_last_item();
     });
     return entered;
 }

@@ -6,6 +6,7 @@
 #include "frame/side/side_panel.hpp"
 
 #include <tessel_ui/icons.hpp>
+#include <tessel_ui/id_scope.hpp>
 #include <tessel_ui/painter.hpp>
 #include <tessel_ui/popup.hpp>
 #include <tessel_ui/text.hpp>
@@ -13,8 +14,6 @@
 #include <tessel_ui/widgets/letter_tile.hpp>
 #include <tessel_ui/widgets/rows.hpp>
 #include <tessel_ui/widgets/text_blocks.hpp>
-
-#include <imgui.h>
 
 #include <algorithm>
 
@@ -38,11 +37,10 @@ void switch_list(Ui& menu, const std::vector<std::pair<std::size_t, std::string>
         const std::string& id = browsable[i].second;
         const ConnectionSummary* c = registry.index_of_connection(id) ? registry.summary(id) : nullptr;
         if (!c) continue;
-        ImGui::PushID(int(i));  // names may repeat
+        const tessel_ui::IdScope scope{int(i)};  // names may repeat
         if (tessel_ui::popup::chosen(widgets::choice_row(menu, Colour::argb(parse_hex_colour(c->color)), c->initials, c->name,
                                        protocol_code(c->kind), true)))
             reveal_target = c->id;
-        ImGui::PopID();
     }
 }
 

@@ -1,11 +1,10 @@
 #include "frame/side/list_row.hpp"
 
+#include <tessel_ui/desktop.hpp>
 #include <tessel_ui/painter.hpp>
 #include <tessel_ui/text.hpp>
 #include <tessel_ui/theme.hpp>
 #include <tessel_ui/widgets/one_line.hpp>
-
-#include <imgui.h>
 
 #include <algorithm>
 #include <string>
@@ -62,7 +61,7 @@ tessel_ui::Response list_row(tessel_ui::Ui& ui, const ListRow& row) {
     if (row.fill) painter.rect_filled(r, 0, *row.fill);
     if (response.hovered) {
         painter.rect_filled(r, 0, c.faint);
-        ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+        tessel_ui::show_hand_pointer();
     }
 
     painter.glyph({x0 + 20, y0 + title_centre}, FontId{14, tessel_ui::FontFamily::Icons}, row.glyph, row.glyph_colour);

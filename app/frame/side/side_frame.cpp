@@ -5,9 +5,9 @@
 
 #include <tessel_ui/chrome/focus_visible.hpp>
 #include <tessel_ui/chrome/tooltip.hpp>
+#include <tessel_ui/pointer.hpp>
+#include <tessel_ui/screen_window.hpp>
 #include <tessel_ui/widgets/animation.hpp>
-
-#include <imgui.h>
 
 #include <algorithm>
 #include <cmath>
@@ -35,14 +35,13 @@ EdgeResult resize_edge(tessel_ui::Ui& ui, float edge_x, const tessel_ui::Rect& s
     EdgeResult result;
     const tessel_ui::Rect strip{{edge_x - hit_half, span.min.y}, {edge_x + hit_half, span.max.y}};
     tessel_ui::Response edge = ui.interact(strip, "hvx-side-edge", tessel_ui::Sense::ClickAndDrag);
-    const float pointer_x = ImGui::GetIO().MousePos.x;
-    const bool pointer_known = ImGui::IsMousePosValid();
+    const std::optional<ImVec2> pointer = tessel_ui::pointer_position();
 
     // The drag starts once the pointer has moved a little: its record keeps where the press was.
-    if (edge.drag_started) ctx.memory().put(drag_key, DragRecord{ImGui::GetIO().MouseClickedPos[0].x, width});
-    if (edge.dragged && pointer_known) {
+    if (edge.drag_started) ctx.memory().put(drag_key, DragRecord{tessel_ui::primary_press_position().x, width});
+    if (edge.dragged && pointer) {
         if (const DragRecord* drag = ctx.memory().get<DragRecord>(drag_key)) {
-            const float next = side_clamp(drag->press_width + (pointer_x - drag->press_x), content_width);
+            const float next = side_clamp(drag->press_width + (pointer->x - drag->press_x), content_width);
             const float* transient = ctx.memory().get<float>(width_key);
             if (!transient || *transient != next) {
                 ctx.memory().put(width_key, next);
@@ -65,7 +64,7 @@ EdgeResult resize_edge(tessel_ui::Ui& ui, float edge_x, const tessel_ui::Rect& s
         if (delta != 0) result = {true, side_clamp(settings_width + delta, content_width)};
     }
     const bool active = edge.hovered || edge.dragged || edge.pressed;
-    if (active) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
+    if (active) tessel_ui::show_resize_pointer();
     // The focus shows while the keyboard is in use, like every focus ring: a click or a drag leaves
     // the focus on the edge, but no lit edge once the pointer has gone.
     const bool focus_shown = edge.has_focus && tessel_ui::chrome::focus_visible(ctx).value_or(false);
@@ -101,7 +100,7 @@ void side_panel(App& app, tessel_ui::Context& ctx, const Areas& areas) {
         panel(
             ctx, "hvx-side-float", rect, tessel_ui::transparent,
             [&](tessel_ui::Ui& ui) {
-                const tessel_ui::Painter unclipped(ImGui::GetWindowDrawList(), ctx, ctx.screen_rect());
+                const tessel_ui::Painter unclipped = tessel_ui::unclipped_painter(ui);
                 unclipped.shadow(rect, 0, colours.shadow);
                 unclipped.rect_filled(rect, 0, colours.surface);
                 side_content(app, ui);

@@ -9,6 +9,7 @@
 #include <tessel_ui/chrome/tooltip.hpp>
 #include <tessel_ui/chrome/tree.hpp>
 #include <tessel_ui/icons.hpp>
+#include <tessel_ui/id_scope.hpp>
 #include <tessel_ui/painter.hpp>
 #include <tessel_ui/text.hpp>
 #include <tessel_ui/widgets/button.hpp>
@@ -17,7 +18,6 @@
 #include <tessel_ui/widgets/text_blocks.hpp>
 
 #include <fmt/format.h>
-#include <imgui.h>
 
 #include <algorithm>
 
@@ -149,9 +149,8 @@ void recordings_section(Ui& ui, const SideInput& in, Intents& out) {
             line.title = row.title;
             line.subtitle = row.detail;
             line.mono_title = true;
-            ImGui::PushID(int(i));  // titles may repeat
+            const tessel_ui::IdScope scope{int(i)};  // titles may repeat
             if (list_row(body, line).clicked_or_activated()) own.push_back(intent::Navigate{plugin, row.command});
-            ImGui::PopID();
         }
         if (!in.recording && rows.empty())
             widgets::muted_note(body, "No recordings yet. Record a connection from the toolbar.");
@@ -182,9 +181,10 @@ void problems_section(Ui& ui, const SideInput& in, Intents& out) {
             row.subtitle = listed ? std::string_view(summary->name) : std::string_view(problem.connection_id);
             if (listed) row.chip = Colour::argb(parse_hex_colour(summary->color));
             row.extra = problem.detail;
-            ImGui::PushID(int(i));  // titles may repeat
-            const auto r = list_row(body, row);
-            ImGui::PopID();
+            const auto r = [&] {
+                const tessel_ui::IdScope scope{int(i)};  // titles may repeat
+                return list_row(body, row);
+            }();
             if (!problem.note.empty())
                 tessel_ui::chrome::tooltip(r, problem.note, tessel_ui::chrome::TooltipPlacement::right());
             if (r.clicked_or_activated()) own.push_back(intent::Navigate{plugin, problem.target});

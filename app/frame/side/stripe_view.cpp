@@ -4,12 +4,11 @@
 
 #include <tessel_ui/chrome/tree.hpp>
 #include <tessel_ui/icons.hpp>
+#include <tessel_ui/id_scope.hpp>
 #include <tessel_ui/painter.hpp>
 #include <tessel_ui/popup.hpp>
 #include <tessel_ui/widgets/caption.hpp>
 #include <tessel_ui/widgets/menu_item.hpp>
-
-#include <imgui.h>
 
 #include <cmath>
 #include <string>
@@ -72,15 +71,14 @@ void stripe(tessel_ui::Ui& ui, const Rect& area, bool side_visible, SideSection 
     const auto entries = stripe_entries(side_visible, side_section, problems);
     std::optional<SideSection> picked;
     for (std::size_t i = 0; i < stripe_sections; ++i) {
-        ImGui::PushID(("stripe" + std::to_string(i)).c_str());
+        const tessel_ui::IdScope scope("stripe" + std::to_string(i));
         if (tessel_ui::chrome::rail_button(ui, stripe_button_rect(area, i), rail_item(entries[i]), true)
                 .clicked_or_activated())
             picked = SideSection(i);
-        ImGui::PopID();
     }
     if (picked) out.push_back(intent::ShowSide{true, *picked});
 
-    ImGui::PushID("stripe-io0");
+    const tessel_ui::IdScope scope("stripe-io0");
     const auto transfer =
         tessel_ui::chrome::rail_button(ui, stripe_transfer_rect(area), rail_item(entries[stripe_sections]), false);
     tessel_ui::popup::menu_below(ui, transfer, tessel_ui::popup::menu_gap, tessel_ui::popup::frame(c), [&](tessel_ui::Ui& menu) {
@@ -90,7 +88,6 @@ void stripe(tessel_ui::Ui& ui, const Rect& area, bool side_visible, SideSection 
         if (tessel_ui::popup::chosen(tessel_ui::widgets::menu_item(menu, icons::download, "Export connections…", std::nullopt, false, true, 2)))
             out.push_back(intent::TransferConnections{intent::TransferConnections::Step::Export});
     });
-    ImGui::PopID();
 }
 
 }  // namespace halvex::frame

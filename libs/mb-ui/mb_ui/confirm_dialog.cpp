@@ -7,8 +7,8 @@
 #include <mb_ui/writes/write_dialog.hpp>
 #include <mb_ui/writes/write_widgets.hpp>
 
+#include <tessel_ui/focus.hpp>
 #include <tessel_ui/icons.hpp>
-#include <tessel_ui/keyboard_focus.hpp>
 #include <tessel_ui/theme.hpp>
 #include <tessel_ui/toolkit_context.hpp>
 #include <tessel_ui/widgets/button.hpp>

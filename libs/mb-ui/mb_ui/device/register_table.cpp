@@ -8,8 +8,8 @@
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/views/widgets.hpp>
 
+#include <tessel_ui/focus.hpp>
 #include <tessel_ui/icons.hpp>
-#include <tessel_ui/keyboard_focus.hpp>
 #include <tessel_ui/keys.hpp>
 #include <tessel_ui/widgets/grid.hpp>
 #include <tessel_ui/widgets/inspector.hpp>

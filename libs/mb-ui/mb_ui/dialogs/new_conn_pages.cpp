@@ -9,7 +9,7 @@
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/id_scope.hpp>
-#include <tessel_ui/last_item.hpp>
+#include <tessel_ui/pointer.hpp>
 #include <tessel_ui/popup.hpp>
 #include <tessel_ui/widgets/button.hpp>
 #include <tessel_ui/widgets/caption.hpp>
@@ -58,7 +58,7 @@ void site_field(Ui& ui, std::string& site, std::span<const std::string> choices)
     const tessel_ui::IdScope scope("Site");
     field_label(ui, "Site");
     const auto outer = ui.allocate({ui.available_width(), 32}, tessel_ui::Sense::Hover, "nc-site");
-    tessel_ui::let_later_items_overlap();
+    tessel_ui::let_later_items_take_pointer();
     tessel_ui::widgets::ShapeSlot slot(ui);
     const tessel_ui::widgets::detail::EditStyle style{tessel_ui::FontId::proportional(13), c.text, c.text_muted};
     const tessel_ui::Rect area({outer.rect.min.x + 10, outer.rect.min.y + 1}, {outer.rect.max.x - 30, outer.rect.max.y - 1});

@@ -11,7 +11,7 @@
 #include <tessel_ui/desktop.hpp>
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/id_scope.hpp>
-#include <tessel_ui/last_item.hpp>
+#include <tessel_ui/pointer.hpp>
 #include <tessel_ui/theme.hpp>
 #include <tessel_ui/widgets/button.hpp>
 #include <tessel_ui/widgets/icon.hpp>
@@ -169,7 +169,7 @@ void notice(Ui& ui, bool warning, std::string_view glyph, std::string_view title
     const float height = 9 + head->size.y + 5 + text->size.y + (command ? 5 + 26 : 0) + (foot ? 5 + foot->size.y : 0) + 9;
     const auto r = ui.allocate({width, height}, Sense::Hover);
     // The command line inside takes the pointer from the frame.
-    tessel_ui::let_later_items_overlap();
+    tessel_ui::let_later_items_take_pointer();
     if (!r.visible) return;
     const auto painter = ui.painter();
     const Colour fill = tessel_ui::chrome::mix(warning ? accent : Colour::rgb(0x3574F0), c.panel, warning ? 0.09f : 0.06f);

@@ -7,9 +7,9 @@
 #include <mb_ui/views/grid_cell.hpp>
 #include <mb_ui/views/widgets.hpp>
 
+#include <tessel_ui/focus.hpp>
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/id_scope.hpp>
-#include <tessel_ui/keyboard_focus.hpp>
 #include <tessel_ui/keys.hpp>
 #include <tessel_ui/pointer.hpp>
 #include <tessel_ui/popup.hpp>

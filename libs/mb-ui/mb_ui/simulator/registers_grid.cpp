@@ -122,14 +122,14 @@ GridReport registers_grid(tessel_ui::Ui& ui, const GridInputs& in, std::span<con
     const auto area = ui.allocate({total, float(rows) * grid_row_height}, Sense::Hover);
     const auto painter = ui.painter();
     const Rect clip = ui.clip_rect();
-    const ImVec2 pointer = tessel_ui::pointer_position();
+    const std::optional<ImVec2> pointer = tessel_ui::pointer_position();
     const auto range = tessel_ui::widgets::grid_visible_rows(clip.min.y - area.rect.min.y, clip.max.y - area.rect.min.y, rows);
     for (std::size_t row = range.first; row < range.end; ++row) {
         const float top = area.rect.min.y + float(row) * grid_row_height;
         const Rect row_rect({area.rect.min.x, top}, {area.rect.min.x + total, top + grid_row_height});
         // The row's own click is taken after its cells': the first item under the pointer gets it.
         if (in.selected == row) painter.rect_filled(row_rect, 0, p.selection_soft);
-        else if (clip.contains(pointer) && row_rect.contains(pointer))
+        else if (pointer && clip.contains(*pointer) && row_rect.contains(*pointer))
             painter.rect_filled(row_rect, 0, p.faint);
         float x = row_rect.min.x;
         for (std::size_t column = 0; column < widths.size(); ++column) {

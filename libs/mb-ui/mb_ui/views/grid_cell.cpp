@@ -1,7 +1,7 @@
 #include <mb_ui/views/grid_cell.hpp>
 
+#include <tessel_ui/focus.hpp>
 #include <tessel_ui/key_press.hpp>
-#include <tessel_ui/last_item.hpp>
 #include <tessel_ui/text.hpp>
 #include <tessel_ui/theme.hpp>
 #include <tessel_ui/widgets/detail/edit_text.hpp>
@@ -61,7 +61,7 @@ std::optional<CellCommit> grid_cell_editor(tessel_ui::Ui& ui, const tessel_ui::R
     style.take_focus = edit->take_focus;
     const ImGuiID id = ui.make_id(static_cast<std::uint64_t>(edit->row * 1000003 + edit->column));
     tessel_ui::widgets::detail::edit_text(ui, id, inset, edit->text, "", style);
-    const bool lost_focus = tessel_ui::last_item_deactivated();
+    const bool lost_focus = tessel_ui::last_item_edit_ended();
     painter.rect_stroke(rect, 0, {2, edit->rejected ? c.bad : c.accent});
     if (edit->take_focus) {
         edit->take_focus = false;
