@@ -20,18 +20,12 @@ std::string failure(const fs::path& path, const std::error_code& ec) {
 
 enum class Moved { Yes, NameTaken, OtherDevice };
 
-// rename() would replace a file that appeared in `to` since we looked; RENAME_NOREPLACE refuses.
-Result<Moved> rename_no_replace(const fs::path& source, const fs::path& target) {
-    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return Moved::Yes;
-    int err = errno;
+// rename() would replace a file that appeared in `to` since we looked: `rename_no_replace` refuses.
+Result<Moved> move_by_rename(const fs::path& source, const fs::path& target) {
+    const int err = rename_no_replace(source, target);
+    if (err == 0) return Moved::Yes;
     if (err == EEXIST) return Moved::NameTaken;
     if (err == EXDEV) return Moved::OtherDevice;
-    if (err == EINVAL || err == ENOSYS) {
-        // A file system without RENAME_NOREPLACE: the name was free a moment ago, so a plain rename.
-        if (::rename(source.c_str(), target.c_str()) == 0) return Moved::Yes;
-        err = errno;
-        if (err == EXDEV) return Moved::OtherDevice;
-    }
     return fail(failure(source, std::error_code(err, std::generic_category())));
 }
 
@@ -49,6 +43,14 @@ Result<Moved> copy_then_remove(const fs::path& source, const fs::path& target) {
 }
 
 }  // namespace
+
+int rename_no_replace(const fs::path& from, const fs::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    const int err = errno;
+    if (err != EINVAL && err != ENOSYS) return err;
+    // A file system without RENAME_NOREPLACE: the name was free a moment ago, so a plain rename.
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
 
 Result<std::size_t> move_files(const fs::path& from, const fs::path& to, std::string_view extension) {
     std::error_code ec;
@@ -74,7 +76,7 @@ Result<std::size_t> move_files(const fs::path& from, const fs::path& to, std::st
         // Any entry of that name counts as taken, a dangling link included.
         if (fs::symlink_status(target, stat_ec).type() != fs::file_type::not_found) continue;
 
-        auto result = rename_no_replace(source, target);
+        auto result = move_by_rename(source, target);
         if (result && *result == Moved::OtherDevice) result = copy_then_remove(source, target);
         if (!result) return fail(std::move(result.error()));
         if (*result == Moved::Yes) ++moved;

@@ -9,6 +9,12 @@
 
 namespace hvx_core {
 
+// Renames `from` to `to` unless a file of that name exists, so that a file another writer put there is
+// never replaced; on a file system without RENAME_NOREPLACE, a plain rename (the name was free when
+// the caller looked). 0, or the errno of the failure: EEXIST when the name is taken, EXDEV across file
+// systems.
+int rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // Moves the regular files of `from` whose names end with `extension` (with its dot, compared byte
 // for byte) into `to`, creating `to` when there is something to move. A name that already exists in
 // `to` stays where it is. Gives the number of files moved; a folder that cannot be listed moves

@@ -6,6 +6,7 @@
 #include <hvx_core/file_write.hpp>
 #include <hvx_core/json_tree.hpp>
 #include <hvx_core/log.hpp>
+#include <hvx_core/move_files.hpp>
 #include <hvx_core/unicode_text.hpp>
 
 #include <fmt/format.h>
@@ -16,7 +17,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <system_error>
 
 namespace opc_ui::store {
@@ -36,16 +36,10 @@ public:
     }
 };
 
-// Never over an existing name: an older file kept aside stays as it was. 0 or the errno.
-int move_without_replacing(const fs::path& from, const fs::path& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) return errno;
-    return 0;
-}
-
 // Moves an unreadable file aside; the notice for the user either way.
 std::string set_aside(Store& s, const fs::path& path, std::string_view failure, Clock::time_point now) {
     const fs::path aside = broken_name(path, now);
-    if (const int error = move_without_replacing(path, aside)) {
+    if (const int error = hvx_core::rename_no_replace(path, aside)) {
         s.unread_in_place = path;
         return fmt::format("The saved connections could not be read ({}), and the file could not be moved aside "
                            "({}). The workspace is empty and will not overwrite it until you save.",
@@ -174,7 +168,7 @@ hvx_core::Status save_workspace(Store& store, Clock::time_point now) {
     if (store.unread_in_place) {
         const fs::path aside = broken_name(path, now);
         // Gone meanwhile (the user removed it): nothing is left to keep.
-        const int error = move_without_replacing(path, aside);
+        const int error = hvx_core::rename_no_replace(path, aside);
         if (error && error != ENOENT)
             return hvx_core::fail(fmt::format("{} could not be read and could not be moved aside ({}): it is not "
                                               "overwritten until it is moved, repaired or removed",
