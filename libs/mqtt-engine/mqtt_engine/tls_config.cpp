@@ -9,8 +9,6 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 
-#include <arpa/inet.h>
-
 #include <fmt/format.h>
 
 #include <cstdlib>
@@ -294,12 +292,6 @@ std::vector<CertSummary> read_pem_certificates(std::span<const std::uint8_t> pem
     while (walk.next(section, error))
         if (section && is_certificate_section(section->name)) out.push_back(summarize_certificate(section->data));
     return out;
-}
-
-bool is_ip_literal(std::string_view name) {
-    const std::string text(name);
-    unsigned char buffer[sizeof(in6_addr)];
-    return inet_pton(AF_INET, text.c_str(), buffer) == 1 || inet_pton(AF_INET6, text.c_str(), buffer) == 1;
 }
 
 bool is_dns_name(std::string_view name) {

@@ -77,8 +77,7 @@ std::vector<CertSummary> read_pem_certificates(std::span<const std::uint8_t> pem
 
 CertSummary summarize_certificate(std::span<const std::uint8_t> der);
 
-// A server name TLS can carry: an IPv4 or IPv6 literal, or a DNS name.
-bool is_ip_literal(std::string_view name);
+// A server name TLS can carry as SNI: a DNS name (an address literal, hvx_core::is_ip_literal, is not).
 bool is_dns_name(std::string_view name);
 
 }  // namespace mqtt_engine

@@ -3,6 +3,7 @@
 #include <mqtt_engine/session.hpp>
 
 #include <hvx_core/async_wait.hpp>
+#include <hvx_core/ip_literal.hpp>
 #include <hvx_core/utf8.hpp>
 
 #include <mqtt_core/topic.hpp>
@@ -287,7 +288,7 @@ asio::awaitable<std::expected<Connection, Failure>> connect_transport(session::S
     auto config = tls_client_config(*cfg.tls);
     if (!config) co_return std::unexpected(std::move(config.error()));
     const std::string server_name = cfg.sni.value_or(cfg.host);
-    const bool ip = is_ip_literal(server_name);
+    const bool ip = hvx_core::is_ip_literal(server_name);
     if (!ip && !is_dns_name(server_name)) co_return std::unexpected(failures::invalid_server_name(server_name));
 
     auto stream = std::make_unique<Transport::TlsStream>(std::move(socket), *config->context);

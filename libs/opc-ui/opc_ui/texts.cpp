@@ -1,12 +1,12 @@
 #include <opc_ui/texts.hpp>
 
+#include <hvx_core/ip_literal.hpp>
 #include <hvx_core/thousands.hpp>
 #include <opc_core/codec/text/value.hpp>
 #include <opc_core/codec/variant_bytes.hpp>
 
 #include <fmt/format.h>
 
-#include <arpa/inet.h>
 #include <cmath>
 
 namespace opc_ui {
@@ -37,11 +37,7 @@ std::vector<std::uint8_t> value_bytes(const opc_core::DataValue& value) {
 }
 
 std::string endpoint_label(std::string_view host, std::uint16_t port) {
-    const std::string text(host);
-    unsigned char address[16];
-    // inet_pton takes four decimal parts without leading zeros, and IPv6's text forms.
-    const bool whole = ::inet_pton(AF_INET, text.c_str(), address) == 1 || ::inet_pton(AF_INET6, text.c_str(), address) == 1;
-    const std::string_view shown = whole ? host : host.substr(0, host.find('.'));
+    const std::string_view shown = hvx_core::is_ip_literal(host) ? host : host.substr(0, host.find('.'));
     return fmt::format("{}:{}", shown, port);
 }
 

@@ -1,11 +1,11 @@
 #include <ua/pki/own_identity.hpp>
 
 #include <hvx_core/file_write.hpp>
+#include <hvx_core/ip_literal.hpp>
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-#include <arpa/inet.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,11 +47,6 @@ std::string description_of(const Error& error) {
 
 bool is_ascii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-bool is_ip_address(const std::string& text) {
-    unsigned char buffer[16];
-    return ::inet_pton(AF_INET, text.c_str(), buffer) == 1 || ::inet_pton(AF_INET6, text.c_str(), buffer) == 1;
 }
 
 }  // namespace
@@ -167,7 +162,7 @@ std::vector<AltName> application_alt_names(std::string_view application_uri, std
     std::vector<AltName> names;
     if (is_ascii(application_uri)) names.push_back({AltName::Kind::Uri, std::string(application_uri)});
     const std::string name(host);
-    if (!name.empty() && is_ascii(name)) names.push_back({is_ip_address(name) ? AltName::Kind::Ip : AltName::Kind::Dns, name});
+    if (!name.empty() && is_ascii(name)) names.push_back({hvx_core::is_ip_literal(name) ? AltName::Kind::Ip : AltName::Kind::Dns, name});
     return names;
 }
 
