@@ -152,14 +152,15 @@ TEST(RebirthDialogFrame, TheBenchEdgeNodeAnswersTheNcmd) {
     Bench b;
     ASSERT_TRUE(b.start(mqtt_ui::Safety::Bench, true));
     const auto& shared = b.plugin.engine()->shared();
-    // The session joins after the node's first births: it knows the node from its data, which is
-    // what a rebirth is for.
+    // The session joins after the node's first births and knows the node from its data; it asks for
+    // a rebirth of its own at once. The dialog opens once those births are in: until then the dialog's
+    // lines change under the test's click as they arrive, and the button moves away from it.
     const auto known = [&] {
         return shared->read([](const mqtt_engine::shared::State& st) {
             const auto* c = st.find("line");
             if (!c) return false;
             const auto node = c->sparkplug.nodes.find({"Bench", "bench-edge"});
-            return node != c->sparkplug.nodes.end();
+            return node != c->sparkplug.nodes.end() && node->second.born;
         });
     };
     ASSERT_TRUE(mqtt_ui_test::until(b.plugin, known)) << shared->read([](const mqtt_engine::shared::State& st) {
