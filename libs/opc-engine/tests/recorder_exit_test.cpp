@@ -46,6 +46,12 @@ RecordingEntry entry_of(RecorderJob j) {
     return e;
 }
 
+// A clock at which no time passes: the wait goes on until every recorder has ended.
+WaitClock stopped_clock() {
+    const auto at = Clock::now();
+    return {[at] { return at; }, [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); }};
+}
+
 bool wait_until(const std::function<bool()>& done) {
     for (int i = 0; i < 2000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return done();
@@ -69,7 +75,7 @@ TEST(RecorderExit, RecordersThatFinishAreJoinedAndSaved) {
         (void)j.queue->offer(msg::Chunk{chunk(chunk_samples::hel(), 0, 1'700'000'000)});
         ASSERT_TRUE(registry.add(ConnId{n}, entry_of(std::move(j))));
     }
-    EXPECT_EQ(wait_for_recordings(registry), 0u);
+    EXPECT_EQ(wait_for_recordings(registry, stopped_clock()), 0u);
     for (const auto& status : statuses) EXPECT_EQ(status->phase, RecordingPhase::Saved);
     EXPECT_TRUE(logs.matching(left_alone).empty());
     EXPECT_FALSE(registry.feed(ConnId{1}));

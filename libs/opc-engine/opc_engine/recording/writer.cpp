@@ -220,8 +220,10 @@ private:
         if (error) status_.warn("a recording write failed", *error);
         job_.queue->close();
         job_.queue->clear();
-        if (auto ok = flush_both(); !ok && !error) error = ok.error();
+        auto ended = flush_both();
+        if (!ended && !error) error = ended.error();
         auto saved = error ? save_manifest(RecordingState::Failed, &*error) : save_manifest(RecordingState::Complete, nullptr);
+        if (!ended || !saved) status_.warn("a recording write failed", ended ? saved.error() : ended.error());
         if (!saved && !error) error = saved.error();
         if (error) {
             status_.set_error(*error);
