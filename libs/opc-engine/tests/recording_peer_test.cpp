@@ -26,7 +26,7 @@ using namespace opc_engine;
 using namespace opc_engine::engine;
 namespace redact = opc_core::recording::redact;
 
-const std::string peer_password = "gr33n-Lantern";
+const std::string peer_password = "gr33n-Lantern";  // the one peer_road.hpp starts the server with
 
 bool holds(std::span<const std::uint8_t> bytes, std::string_view text) {
     return !text.empty() && std::search(bytes.begin(), bytes.end(), text.begin(), text.end()) != bytes.end();
@@ -44,42 +44,44 @@ struct Watched {
     opc_core::Identifier id;
 };
 
-class RecordingRoad : public EngineRoad {
+// The recording steps on either road: node-opcua's server or our bench.
+template <class Road>
+class RecordingRoad : public Road {
 protected:
     // Connects, records from the first chunk on, subscribes to the node until a value arrives,
     // and stops the recording; the recording's folder.
 
     fs::path record_session(ConnId conn, ConnectionProfile profile, const Watched& watched, const std::string& name) {
-        engine_->send(Connect{conn, std::move(profile)});
-        engine_->send(StartRecording{conn, recordings_.path(), name, "recorded-server", {}});
-        if (!wait_for([&](const State& s) {
+        this->engine_->send(Connect{conn, std::move(profile)});
+        this->engine_->send(StartRecording{conn, recordings_.path(), name, "recorded-server", {}});
+        if (!this->wait_for([&](const State& s) {
                 const auto* r = s.connection(conn);
                 return r && (r->state == ConnState::AwaitingTrust || r->state == ConnState::Connected ||
                              r->state == ConnState::Failed);
             }) ||
-            record(conn).state == ConnState::Failed) {
+            this->record(conn).state == ConnState::Failed) {
             ADD_FAILURE() << "not connected: " << failure(conn);
             return {};
         }
-        if (record(conn).state == ConnState::AwaitingTrust) engine_->send(TrustCertificate{conn, false});
-        if (!wait_state(conn, ConnState::Connected)) {
+        if (this->record(conn).state == ConnState::AwaitingTrust) this->engine_->send(TrustCertificate{conn, false});
+        if (!this->wait_state(conn, ConnState::Connected)) {
             ADD_FAILURE() << "not connected: " << failure(conn);
             return {};
         }
         opc_core::NodeId node{0, watched.id};
         if (!watched.uri.empty()) {
-            EXPECT_TRUE(wait_for([&](const State& s) { return !s.connection(conn)->namespace_uris.empty(); }));
-            const auto uris = record(conn).namespace_uris;
+            EXPECT_TRUE(this->wait_for([&](const State& s) { return !s.connection(conn)->namespace_uris.empty(); }));
+            const auto uris = this->record(conn).namespace_uris;
             node.namespace_index = static_cast<std::uint16_t>(std::ranges::find(uris, watched.uri) - uris.begin());
         }
-        engine_->create_subscription(conn, {ItemRequest{engine_->next_item_handle(), node, "watched", 100, 1}}, 100);
-        EXPECT_TRUE(wait_for([&](const State& s) {
+        this->engine_->create_subscription(conn, {ItemRequest{this->engine_->next_item_handle(), node, "watched", 100, 1}}, 100);
+        EXPECT_TRUE(this->wait_for([&](const State& s) {
             const auto* r = s.connection(conn);
             return r && !r->subs.subscriptions.empty() && !r->subs.subscriptions[0].items.empty() &&
                    r->subs.subscriptions[0].items[0].update_count > 0;
         })) << failure(conn);
-        engine_->stop_recording(conn);
-        const auto status = engine_->shared()->recordings.status(conn);
+        this->engine_->stop_recording(conn);
+        const auto status = this->engine_->shared()->recordings.status(conn);
         EXPECT_TRUE(status);
         if (!status) return {};
         for (int i = 0; i < 2000 && !status->finished; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -88,7 +90,7 @@ protected:
     }
 
     std::string failure(ConnId conn) const {
-        const auto r = record(conn);
+        const auto r = this->record(conn);
         return r.error ? r.error->text : std::string();
     }
 
@@ -141,30 +143,22 @@ protected:
     hvx_test::TempDir recordings_;
 };
 
-class RecordingPeer : public RecordingRoad {
+class RecordingPeer : public RecordingRoad<PeerRoad> {
 protected:
     void SetUp() override {
-        peers_ = ua_test::peers_dir();
-        if (peers_.empty()) GTEST_SKIP() << "node-opcua is not installed in tests/peers (run scripts/setup)";
-        port_ = hvx_test::free_tcp_port();
-        start();
-        server_ = std::make_unique<ua_test::PeerProcess>(std::vector<std::string>{
-            "node", "--security-revert=CVE-2023-46809", peers_ + "/opcua_session_server.js", std::to_string(port_),
-            work_.path().string(), peer_password});
-        ASSERT_EQ(server_->wait_line("ready", 90'000), "ready " + std::to_string(port_));
+        PeerRoad::SetUp();
+        if (IsSkipped()) return;
+        server_ = start_server();
     }
     ConnectionProfile profile(SecurityPolicy policy, SecurityMode mode, UserIdentity identity) const {
         ConnectionProfile p;
-        p.endpoint_url = "opc.tcp://127.0.0.1:" + std::to_string(port_) + "/peer";
+        p.endpoint_url = url();
         p.policy = policy;
         p.mode = mode;
         p.identity = std::move(identity);
         return p;
     }
 
-    std::string peers_;
-    hvx_test::TempDir work_;
-    std::uint16_t port_ = 0;
     std::unique_ptr<ua_test::PeerProcess> server_;
 };
 
@@ -222,7 +216,7 @@ TEST_F(RecordingPeer, ACertificateSessionIsRecordedUnmasked) {
 }
 
 // Our client recording our own bench server.
-class RecordingBench : public RecordingRoad {
+class RecordingBench : public RecordingRoad<EngineRoad> {
 protected:
     void SetUp() override {
         auto options = sim_test::test_options();
