@@ -97,7 +97,7 @@ TapEvent TapReader::event_of(const ua::client::TapChunk& chunk) {
     event.sequence_number = chunk.sequence_number;
     event.request_id = chunk.request_id;
     event.direction = chunk.direction;
-    event.captured_at = shared::Clock::now();
+    event.captured_at = now_();
     event.captured_wall = WallTime::now();
 
     auto secure = ua::wire::parse_secure_chunk(chunk.bytes);
@@ -124,6 +124,7 @@ TapEvent TapReader::event_of(const ua::client::TapChunk& chunk) {
     const auto id = ua::wire::peek_binary_id(body);
     if (id == ua::wire::PublishRequest::binary_id && event.direction == 0) {
         publishes_[chunk.request_id] = event.captured_at;
+        std::erase_if(publishes_, [&](const auto& p) { return event.captured_at - p.second >= publish_forgotten_after; });
         event.publish_role = PublishRole::RequestSent;
         event.publishes_awaiting = static_cast<std::uint32_t>(publishes_.size());
         return event;

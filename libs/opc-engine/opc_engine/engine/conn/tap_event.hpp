@@ -8,7 +8,9 @@
 
 #include <ua/client/tap.hpp>
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -72,6 +74,12 @@ struct TapEvent {
 class TapReader {
 public:
     static constexpr std::size_t max_held = 64;
+    // A PublishRequest unanswered this long is forgotten when the next one is sent, so that a
+    // server that drops answers cannot grow the list without bound.
+    static constexpr std::chrono::seconds publish_forgotten_after{300};
+
+    // `now` is the capture clock; tests move their own.
+    explicit TapReader(std::function<shared::Clock::time_point()> now = shared::Clock::now) : now_(std::move(now)) {}
 
     // The events this chunk releases, in chunk order: usually its own, none while it is held.
     std::vector<TapEvent> read(const ua::client::TapChunk& chunk);
@@ -87,6 +95,7 @@ private:
         bool part = false;  // of the ActivateSession request, rather than sent behind it
     };
 
+    std::function<shared::Clock::time_point()> now_;
     std::map<std::uint32_t, shared::Clock::time_point> publishes_;  // request id -> sent at
     std::vector<Held> held_;  // from the first chunk of an ActivateSession request on
 };
