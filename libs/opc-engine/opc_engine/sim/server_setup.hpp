@@ -22,6 +22,7 @@
 namespace opc_engine::sim {
 
 enum class SimEndpoints : std::uint8_t { All = 0, NoneOnly = 1, EncryptedOnly = 2 };
+using EndpointSet = SimEndpoints;
 
 // "none" and "encrypted" exactly; anything else (an unset variable included) offers all three.
 SimEndpoints endpoints_from_text(const char* text);
