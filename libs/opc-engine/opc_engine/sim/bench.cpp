@@ -125,7 +125,7 @@ hvx_core::Result<std::unique_ptr<BenchRun>> BenchRun::start(asio::io_context& io
         asio::co_spawn(io, run_alarm_task(run->tasks_, run->built_.services, setup->alarm_state, options.clock),
                        hvx_core::logged(log_target, "simulator alarm task"));
     }
-    HVX_INFO(log_target, "simulator started", {"url", setup->endpoint_address}, {"nodes", run->built_.plant->model()->node_count},
+    HVX_INFO(log_target, "simulator started", {"url", setup->endpoint_address}, {"nodes", run->built_.plant->model()->tally.nodes},
              {"user", setup->login.user_name});
     return run;
 }
