@@ -109,6 +109,7 @@ hvx_core::Result<std::unique_ptr<BenchRun>> BenchRun::start(asio::io_context& io
     setup->monitored_items_per_call = options.monitored_items_per_call;
     setup->trust_clients = options.trust_clients;
     setup->endpoints = options.endpoints;
+    setup->access = options.access;
     setup->login = generate_login();
     setup->clock = options.clock;
     run->setup_ = setup;

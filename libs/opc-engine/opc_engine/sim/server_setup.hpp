@@ -4,6 +4,7 @@
 // managers of the water plant and its alarms. Four fault tunings change it.
 #pragma once
 
+#include <opc_engine/sim/access.hpp>
 #include <opc_engine/sim/alarms.hpp>
 #include <opc_engine/sim/fault_state.hpp>
 #include <opc_engine/sim/plant_nodes.hpp>
@@ -44,6 +45,7 @@ struct SimSetup {
     std::uint32_t monitored_items_per_call = 1000;
     bool trust_clients = true;
     SimEndpoints endpoints = SimEndpoints::All;
+    BenchAccess access;
     BenchLogin login;
     SimClock clock;
 };
