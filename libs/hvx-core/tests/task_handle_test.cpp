@@ -21,11 +21,17 @@ asio::awaitable<void> waiter(std::shared_ptr<hvx_core::ChangeNotice> notice, int
     if (wake == async::Wake::Ready) ++steps;
 }
 
-TEST(TaskHandle, AJoinEndsWhenTheTaskEnds) {
+// A runtime with one waiting task on it.
+struct Waiting {
     asio::io_context io;
-    auto notice = std::make_shared<hvx_core::ChangeNotice>();
+    std::shared_ptr<hvx_core::ChangeNotice> notice = std::make_shared<hvx_core::ChangeNotice>();
     int steps = 0;
-    const auto task = async::TaskHandle::spawn(io.get_executor(), waiter(notice, steps), "test", "waiter");
+    async::TaskHandle task = async::TaskHandle::spawn(io.get_executor(), waiter(notice, steps), "test", "waiter");
+};
+
+TEST(TaskHandle, AJoinEndsWhenTheTaskEnds) {
+    Waiting w;
+    auto& [io, notice, steps, task] = w;
     std::optional<bool> joined;
     asio::co_spawn(io, [&]() -> asio::awaitable<void> { joined = co_await task.join_for(1h); }, asio::detached);
     io.poll();
@@ -39,10 +45,8 @@ TEST(TaskHandle, AJoinEndsWhenTheTaskEnds) {
 }
 
 TEST(TaskHandle, AJoinGivesUpAtItsLimitAndTheTaskGoesOn) {
-    asio::io_context io;
-    auto notice = std::make_shared<hvx_core::ChangeNotice>();
-    int steps = 0;
-    const auto task = async::TaskHandle::spawn(io.get_executor(), waiter(notice, steps), "test", "waiter");
+    Waiting w;
+    auto& [io, notice, steps, task] = w;
     std::optional<bool> joined;
     asio::co_spawn(io, [&]() -> asio::awaitable<void> { joined = co_await task.join_for(0ms); }, asio::detached);
     for (int i = 0; i < 3; ++i) io.poll();  // the limit has passed already
@@ -56,10 +60,8 @@ TEST(TaskHandle, AJoinGivesUpAtItsLimitAndTheTaskGoesOn) {
 }
 
 TEST(TaskHandle, AnAbortFromACopyEndsTheTaskAndEveryJoinSeesIt) {
-    asio::io_context io;
-    auto notice = std::make_shared<hvx_core::ChangeNotice>();
-    int steps = 0;
-    const auto task = async::TaskHandle::spawn(io.get_executor(), waiter(notice, steps), "test", "waiter");
+    Waiting w;
+    auto& [io, notice, steps, task] = w;
     const async::TaskHandle abort_only = task;
     std::optional<bool> first, second;
     asio::co_spawn(io, [&]() -> asio::awaitable<void> { first = co_await task.join_for(1h); }, asio::detached);
