@@ -2,7 +2,8 @@
 // ActivateSession request with a user name and a clear-text password, and its server's Publish
 // responses (one with data changes, one keep-alive). Client and server talk through a relay in
 // this process that cuts the byte streams into chunks by their declared sizes.
-// Usage: node capture_chunks.js  (prints "name hex" lines, then ends)
+// Usage, from the repository: NODE_PATH=tests/peers/node_modules node libs/opc-engine/tests/peers/capture_chunks.js
+// (prints one "name hex" line per chunk among node-opcua's own log lines, then ends).
 "use strict";
 const net = require("net");
 const os = require("os");
