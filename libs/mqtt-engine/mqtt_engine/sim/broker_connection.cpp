@@ -101,16 +101,13 @@ void Connection::accept(mqtt_core::Connect& connect) {
         keep_alive_ = cfg.server_keep_alive && version_ == Version::V5 ? *cfg.server_keep_alive : connect.keep_alive;
 
         BrokerSession& s = state.sessions[client_id_];
-        s.client_id = client_id_;
         s.version = version_;
         s.keep_alive = keep_alive_;
         s.client_receive_maximum =
             std::max<std::uint16_t>(connect.props.first<mqtt_core::ReceiveMaximum>().value_or(65535), 1);
         s.client_topic_alias_maximum = connect.props.first<mqtt_core::TopicAliasMaximum>().value_or(0);
         s.client_maximum_packet_size = connect.props.first<mqtt_core::MaximumPacketSize>();
-        s.alias_by_topic.clear();
-        s.topic_by_alias.clear();
-        s.aliases_assigned = 0;
+        s.forget_aliases();
         s.will.reset();
         s.will_delay = 0;
         if (connect.will) {
@@ -224,9 +221,9 @@ Connection::Step Connection::on_publish(mqtt_core::Publish& publish) {
             if (*alias > cfg.topic_alias_maximum || *alias == 0) {
                 invalid = true;
             } else if (!publish.topic.empty()) {
-                s->topic_by_alias[*alias] = publish.topic;
-            } else if (auto it = s->topic_by_alias.find(*alias); it != s->topic_by_alias.end()) {
-                publish.topic = it->second;
+                s->flows.get().topic_by_alias[*alias] = publish.topic;
+            } else if (const SessionFlows* f = s->flows.find(); f && f->topic_by_alias.contains(*alias)) {
+                publish.topic = f->topic_by_alias.at(*alias);
             } else {
                 invalid = true;
             }
@@ -257,7 +254,7 @@ Connection::Step Connection::on_publish(mqtt_core::Publish& publish) {
         } else if (qos == 2) {
             // A refused message never enters the table: the client sends no PUBREL after a failing
             // PUBREC, and a later message reusing the identifier would be taken for a duplicate.
-            if (refusal == 0 && !s->inbound_qos2.insert(publish.pid).second) route = false;
+            if (refusal == 0 && !s->receive_qos2(publish.pid)) route = false;
             s->send(mqtt_core::PubRec{{publish.pid, code, {}}});
         }
     }
