@@ -83,9 +83,9 @@ private:
     ConnectionIo* first_ = nullptr;
 };
 
+// The connection attached to a session (`BrokerSession::connection_number` is its number).
 struct ConnectionLink {
     std::weak_ptr<ConnectionIo> io;
-    std::uint64_t connection_number = 0;
 
     void send(std::span<const std::uint8_t> bytes) const {
         if (auto c = io.lock()) c->send(bytes);
@@ -112,6 +112,12 @@ struct InFlight {
     enum State : std::uint8_t { AwaitPuback = 0, AwaitPubrec = 1, AwaitPubcomp = 2 };
     mqtt_core::Publish publish;  // as sent, without a topic alias
     State state = AwaitPuback;
+};
+
+// A connected client's will and its Will Delay Interval in seconds.
+struct SessionWill {
+    BrokerMessage message;
+    std::uint32_t delay = 0;
 };
 
 struct PendingWill {
@@ -152,21 +158,21 @@ struct BrokerSession {
     std::map<std::string, BrokerSubscription, std::less<>> subscriptions;
     OnDemand<SessionFlows> flows;
     // On the heap: most clients have no will, and every idle session pays for what is inline.
-    std::unique_ptr<BrokerMessage> will;
-    std::uint32_t will_delay = 0;
+    std::unique_ptr<SessionWill> will;
     std::unique_ptr<PendingWill> pending_will;
     std::optional<Clock::time_point> expires_at;
     std::optional<ConnectionLink> link;
     std::uint64_t connection_number = 0;
+    // The largest packet the client takes (its CONNECT's Maximum Packet Size); none: no limit.
+    std::optional<std::uint32_t> client_maximum_packet_size;
+    std::uint32_t session_expiry = 0;
+    // Ordered so that an idle session, which every connected client has, packs without holes.
     std::uint16_t keep_alive = 0;
     std::uint16_t client_receive_maximum = 65535;
     std::uint16_t client_topic_alias_maximum = 0;
-    // The largest packet the client takes (its CONNECT's Maximum Packet Size); none: no limit.
-    std::optional<std::uint32_t> client_maximum_packet_size;
     std::uint16_t last_packet_id = 0;
     Version version = Version::V5;
     bool persistent = false;
-    std::uint32_t session_expiry = 0;
 
     // Encodes the packet for the session's version into the outbox of the attached connection;
     // nothing without one.

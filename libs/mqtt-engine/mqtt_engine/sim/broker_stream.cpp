@@ -53,12 +53,12 @@ class Wire final : public ConnectionIo {
 public:
     Wire(std::shared_ptr<BrokerCore> core, ClientSocket socket, std::shared_ptr<asio::ssl::context> context)
         requires tls
-        : connection_(std::move(core), *this), context_(std::move(context)), stream_(std::move(socket), *context_) {
+        : connection_(std::move(core)), context_(std::move(context)), stream_(std::move(socket), *context_) {
         connection_.core().live.add(*this);
     }
     Wire(std::shared_ptr<BrokerCore> core, ClientSocket socket)
         requires(!tls)
-        : connection_(std::move(core), *this), stream_(std::move(socket)) {
+        : connection_(std::move(core)), stream_(std::move(socket)) {
         connection_.core().live.add(*this);
     }
     ~Wire() override {
@@ -253,7 +253,7 @@ private:
 
     bool on_packet(std::span<const std::uint8_t> packet) {
         if (!connection_.accepted()) {
-            if (connection_.open(packet)) return true;
+            if (connection_.open(packet, *this)) return true;
             end();
             return false;
         }
