@@ -1,7 +1,6 @@
 #include <hvx_core/utf8.hpp>
 
 #include <cstdint>
-#include <cstring>
 
 namespace hvx_core::utf8 {
 namespace {
@@ -51,14 +50,6 @@ bool valid(std::string_view text) { return !first_invalid(text); }
 
 std::optional<std::size_t> first_invalid(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
-        // Eight ASCII bytes at a time: most text checked here is plain ASCII.
-        while (i + 8 <= text.size()) {
-            std::uint64_t word;
-            std::memcpy(&word, text.data() + i, 8);
-            if (word & 0x8080808080808080u) break;
-            i += 8;
-        }
-        if (i >= text.size()) break;
         std::size_t len = sequence_length(text, i);
         if (len == 0) return i;
         i += len;

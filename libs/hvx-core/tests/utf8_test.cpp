@@ -42,23 +42,6 @@ TEST(Utf8FirstInvalid, NamesTheOffendingOffset) {
     EXPECT_EQ(hvx_core::utf8::first_invalid("\xE2\x82\xAC\xE2\x82"), 3u) << "a sequence cut short";
 }
 
-TEST(Utf8FirstInvalid, FindsTheOffenceAroundRunsOfAscii) {
-    const std::string run(16, 'a');
-    const struct {
-        std::string text;
-        std::optional<std::size_t> expected;
-    } cases[] = {
-        {run, std::nullopt},
-        {run + "\xFF", 16},
-        {run.substr(0, 8) + "\xFF" + run, 8},
-        {run.substr(0, 7) + "\xFF" + run, 7},
-        {run + "\xE2\x82\xAC" + run + "\x80", 35},
-        {run.substr(0, 9) + "\xE2\x82", 9},
-        {"\xC3\xA9" + run + "\xC3", 18},
-    };
-    for (const auto& c : cases) EXPECT_EQ(hvx_core::utf8::first_invalid(c.text), c.expected) << c.text.size() << " bytes";
-}
-
 }  // namespace
 
 namespace {

@@ -4,8 +4,6 @@
 #include <mqtt_core/sparkplug/topic.hpp>
 #include <mqtt_core/text.hpp>
 
-#include <hvx_core/utf8.hpp>
-
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -51,7 +49,7 @@ std::string describe_payload(std::span<const std::uint8_t> payload, std::optiona
     bool pending_blank = false;
     for (std::size_t i = 0; i < payload.size();) {
         if (chars > max_chars) {
-            if (hvx_core::utf8::first_invalid(text::as_chars(payload.subspan(i)))) return as_hex();
+            if (!text::valid_utf8(payload.subspan(i))) return as_hex();
             break;
         }
         const std::uint8_t b = payload[i];
