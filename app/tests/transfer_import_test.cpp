@@ -40,18 +40,18 @@ TEST(TransferRead, FileLevelAndEntryLevelTexts) {
         {"protocol":"op-cua","connection":{}}, {"protocol":"modbus"}, {"protocol":"mqtt","connection":3},
         {"protocol":"modbus","connection":{"name":"B"}}]})");
     ASSERT_TRUE(own) << own.error();
-    ASSERT_EQ(own->size(), 4u);
-    EXPECT_EQ((*own)[0].error, "Entry 1 names no protocol Halvex knows");
-    EXPECT_EQ((*own)[1].error, "Entry 2 holds no connection");
-    EXPECT_EQ((*own)[2].error, "Entry 3 is not a connection");
-    EXPECT_EQ((*own)[3].kind, halvex::ProtocolKind::Modbus);
-    EXPECT_EQ((*own)[3].text, R"({"name":"B"})");
+    ASSERT_EQ(own->entries.size(), 4u);
+    EXPECT_EQ(own->entries[0].error, "Entry 1 names no protocol Halvex knows");
+    EXPECT_EQ(own->entries[1].error, "Entry 2 holds no connection");
+    EXPECT_EQ(own->entries[2].error, "Entry 3 is not a connection");
+    EXPECT_EQ(own->entries[3].kind, halvex::ProtocolKind::Modbus);
+    EXPECT_EQ(own->entries[3].text, R"({"name":"B"})");
 
     auto pellam = read_transfer_file(R"({"type":"Pellam Connections","connections":[{"name":"B"}, 7]})");
     ASSERT_TRUE(pellam);
-    ASSERT_EQ(pellam->size(), 2u);
-    EXPECT_EQ((*pellam)[0].kind, halvex::ProtocolKind::Modbus);
-    EXPECT_EQ((*pellam)[1].error, "Entry 2 is not a connection");
+    ASSERT_EQ(pellam->entries.size(), 2u);
+    EXPECT_EQ(pellam->entries[0].kind, halvex::ProtocolKind::Modbus);
+    EXPECT_EQ(pellam->entries[1].error, "Entry 2 is not a connection");
 }
 
 struct TwoMachines {

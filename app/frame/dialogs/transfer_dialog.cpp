@@ -141,12 +141,12 @@ void finish_import(App& app, const std::filesystem::path& path) {
         dialog.preview_error = fmt::format("{}: {}", path.string(), text.error());
         return;
     }
-    hvx_core::Result<std::vector<TransferEntry>> entries = read_transfer_file(*text);
-    if (!entries) {
-        dialog.preview_error = entries.error();
+    hvx_core::Result<TransferFile> file = read_transfer_file(*text);
+    if (!file) {
+        dialog.preview_error = file.error();
         return;
     }
-    dialog.preview = import_preview(app.registry, *entries);
+    dialog.preview = import_preview(app.registry, *file);
     dialog.preview_error.reset();
     dialog.report.clear();
 }
