@@ -15,6 +15,7 @@
 #include "frame/settings_writer.hpp"
 #include "frame/dialogs/site_prompt.hpp"
 #include "frame/dialogs/transfer_dialog.hpp"
+#include "frame/dialogs/unsaved_prompt.hpp"
 #include "model/palette_row.hpp"
 #include "model/tabs.hpp"
 #include "project/project.hpp"
@@ -27,6 +28,7 @@
 #include <hvx_core/repaint.hpp>
 #include <hvx_core/result.hpp>
 #include <hvx_core/secret_store.hpp>
+#include <hvx_core/session_bus.hpp>
 
 #include <tessel_ui/runner.hpp>
 #include <tessel_ui/widgets/palette.hpp>
@@ -240,9 +242,15 @@ public:
     FusionState fusion;
     std::optional<SiteDialog> site_dialog;          // the site prompt, while open
     std::optional<TransferDialog> transfer_dialog;  // the connections transfer dialog, while open
+    std::optional<UnsavedPrompt> unsaved_prompt;    // the question about unsaved changes, while open
+    std::optional<Replacement> after_save;          // what follows the save the user asked that question for
     std::optional<Notice> notice;  // shown as the toast from the next frame on
 
     Clocks clocks;
+    // The user's home folder, written "~" in the paths the toasts show; none when unknown.
+    std::optional<std::filesystem::path> home;
+    // Where the file dialogs look for the desktop's session bus and display.
+    hvx_core::EnvLookup dialog_env = hvx_core::process_env;
 
 private:
     struct ToastSlot;
