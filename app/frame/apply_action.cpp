@@ -190,7 +190,7 @@ struct Applier {
             names += protocol_name(plugin->kind());
         }
         if (names.empty()) names = "no protocol in this build";
-        app.notice = Notice{"Halvex", "Version 0.2.0 · " + names, std::string(tessel_ui::icons::info), Tone::Muted};
+        app.notice = Notice{"Halvex", "Version 0.2.0 · " + names, std::string(tessel_ui::icons::info), Tone::None};
         return true;
     }
     bool operator()(act::SelectTab& a) {
