@@ -187,11 +187,13 @@ TEST_F(ProjectDialogs, TheTransferDialogOpensFromTheStripeAndARunningJobBlocksTh
 TEST_F(ProjectDialogs, TheExportsAnswerWritesTheFileAndTheDialogSaysSo) {
     const ::hvx_test::TempDir dir;
     const auto path = dir.path() / "connections.hvx.json";
+    shell.app->home = dir.path();
     shell.app->finish_job(h().ctx(), frame::JobKind::ExportConnections, frame::JobResult{path});
     ASSERT_TRUE(shell.app->transfer_dialog) << "the answer opens the dialog";
     ASSERT_TRUE(shell.app->transfer_dialog->exported);
     EXPECT_EQ(shell.app->transfer_dialog->exported->count, 0u);
     EXPECT_EQ(shell.app->transfer_dialog->exported->path, path);
+    EXPECT_EQ(shell.app->transfer_dialog->exported->shown, "~/connections.hvx.json");
     const auto written = nlohmann::json::parse(*hvx_core::read_file(path));
     EXPECT_EQ(written["type"], "Halvex Connections");
     EXPECT_EQ(written["version"], 1);

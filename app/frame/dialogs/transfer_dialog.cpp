@@ -6,6 +6,8 @@
 #include "frame/dialogs/transfer_file.hpp"
 #include "frame/dialogs/transfer_read.hpp"
 
+#include "fmt/display.hpp"
+
 #include <hvx_core/file_write.hpp>
 
 #include <tessel_ui/icons.hpp>
@@ -125,7 +127,7 @@ void finish_export(App& app, const std::filesystem::path& path) {
         dialog.preview_error = written.error();
         return;
     }
-    dialog.exported = ExportOutcome{file->count, path};
+    dialog.exported = ExportOutcome{file->count, path, display::home_relative(path, app.home)};
     dialog.preview_error.reset();
 }
 
