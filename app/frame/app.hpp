@@ -13,6 +13,7 @@
 #include "frame/app_action.hpp"
 #include "file_dialog/dialog_request.hpp"
 #include "frame/settings_writer.hpp"
+#include "frame/side/side_state.hpp"
 #include "frame/dialogs/site_prompt.hpp"
 #include "frame/dialogs/transfer_dialog.hpp"
 #include "frame/dialogs/unsaved_prompt.hpp"
@@ -56,10 +57,6 @@ struct StartOptions {
     std::optional<bool> dark;          // the theme, overriding the settings
 };
 
-// The side sections, as the settings store them: 0 "explorer", 1 "browse", 2 "project", 3 "certs",
-// 4 "recordings", 5 "problems".
-SideSection side_section_from_text(std::string_view text);
-std::string_view side_section_text(SideSection section);
 
 // The clocks the shell reads, replaceable for tests.
 struct Clocks {
@@ -186,8 +183,7 @@ public:
     model::TabStrip strip;
 
     // Side panel and theme
-    bool side_visible = true;
-    SideSection side_section = SideSection::Explorer;
+    SidePanelState side;
     bool dark = true;
     bool picker_open = false;
     // The site the picker's new connection goes into ("New connection here…"); none for a plain one.

@@ -48,7 +48,7 @@ struct Applier {
                 }
             },
             a.target);
-        if (app.narrow && app.side_visible) app.side_visible = false;
+        if (app.narrow && app.side.visible()) app.side.set_layout(app.side.section(), false);
         return true;
     }
     bool operator()(act::RunCommand& a) {
@@ -58,29 +58,17 @@ struct Applier {
         plugin->run_command(ctx, a.command);
         return true;
     }
-    void store_side() {
-        app.settings.side = std::string(side_section_text(app.side_section));
-        app.settings.side_visible = app.side_visible;
-    }
     bool operator()(act::ShowSide& a) {
-        if (a.toggle && app.side_visible && app.side_section == a.section) {
-            app.side_visible = false;
-        } else {
-            app.side_section = a.section;
-            app.side_visible = true;
-        }
-        store_side();
+        app.side.show(a.section, a.toggle, app.settings);
         return true;
     }
     bool operator()(act::HideSide&) {
-        app.side_visible = false;
-        store_side();
+        app.side.hide(app.settings);
         return true;
     }
     bool operator()(act::BrowseConnection& a) {
         app.reveal_target = std::move(a.connection);
-        app.side_section = SideSection::Browse;
-        app.side_visible = true;
+        app.side.show(SideSection::Browse, false, app.settings);
         return true;
     }
     void open_palette(std::string query) {

@@ -52,8 +52,8 @@ void take_shortcuts(App& app, tessel_ui::Context& ctx) {
     if (app.palette.open) return;
     if (new_connection) app.queue(act::NewConnection{});
     if (side) {
-        if (app.side_visible) app.queue(act::HideSide{});
-        else app.queue(act::ShowSide{false, app.side_section});
+        if (app.side.visible()) app.queue(act::HideSide{});
+        else app.queue(act::ShowSide{false, app.side.section()});
     }
     if (open) app.queue(act::OpenProject{});
     if (save) app.queue(act::SaveProject{});

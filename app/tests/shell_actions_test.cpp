@@ -98,17 +98,34 @@ TEST(ShellActions, ShowSideTogglesAndKeepsTheSettingsInStep) {
     App& app = *shell.app;
     app.queue(act::ShowSide{true, halvex::SideSection::Problems});
     app.drain_actions();
-    EXPECT_TRUE(app.side_visible);
+    EXPECT_TRUE(app.side.visible());
     EXPECT_EQ(app.settings.side, "problems");
     app.queue(act::ShowSide{true, halvex::SideSection::Problems});
     app.drain_actions();
-    EXPECT_FALSE(app.side_visible);
+    EXPECT_FALSE(app.side.visible());
     EXPECT_FALSE(app.settings.side_visible);
     EXPECT_EQ(app.settings_writer.dirty_since(), shell.mono);
     app.queue(act::ToggleTheme{});
     app.drain_actions();
     EXPECT_EQ(app.settings.dark, app.dark);
     EXPECT_FALSE(app.dark);
+
+    // Browsing shows the browse section as the user's own choice; a narrow window's palette hides
+    // the panel for the moment without the settings remembering it.
+    app.queue(act::BrowseConnection{"a"});
+    app.drain_actions();
+    EXPECT_TRUE(app.side.shows(halvex::SideSection::Browse));
+    EXPECT_EQ(app.settings.side, "browse");
+    EXPECT_TRUE(app.settings.side_visible);
+    app.narrow = true;
+    app.queue(act::Navigate{std::nullopt, halvex::nav::Section{halvex::SideSection::Problems}});
+    app.drain_actions();
+    EXPECT_TRUE(app.side.shows(halvex::SideSection::Problems));
+    EXPECT_EQ(app.settings.side, "problems");
+    app.queue(act::Navigate{std::nullopt, halvex::OpenTab{halvex::TabKey::make("tags")}});
+    app.drain_actions();
+    EXPECT_FALSE(app.side.visible());
+    EXPECT_TRUE(app.settings.side_visible) << "the next start shows the panel again";
 }
 
 TEST(ShellActions, NavigateQueuesItsTargetForTheNextRoundOfTheSameDrain) {
@@ -116,7 +133,7 @@ TEST(ShellActions, NavigateQueuesItsTargetForTheNextRoundOfTheSameDrain) {
     App& app = *shell.app;
     app.queue(act::Navigate{std::nullopt, halvex::nav::Section{halvex::SideSection::Certificates}});
     app.drain_actions();
-    EXPECT_EQ(app.side_section, halvex::SideSection::Certificates);
+    EXPECT_EQ(app.side.section(), halvex::SideSection::Certificates);
     EXPECT_TRUE(app.actions.empty());
 }
 

@@ -127,7 +127,7 @@ TEST(HomePageUi, AStartRowQueuesItsActionAndAConnectRowOpensTheConnection) {
     ON_CALL(*shell.mocks[0], tab_title(_)).WillByDefault(Return(std::optional<TabTitle>(TabTitle{"x", "B", false})));
     Pointer pointer{shell};
     // The explorer lists the connection under the same name: only the home page's rows are meant.
-    shell.app->side_visible = false;
+    shell.app->side.set_layout(shell.app->side.section(), false);
     shell.frame();
     pointer.click(shell.harness().rect("Decode a frame, chunk or packet").centre());
     ASSERT_TRUE(shell.app->strip.active());
