@@ -98,6 +98,24 @@ enum class JobKind : std::uint8_t { OpenProject, SaveProject, ExportTags, Export
 // The result of the file-dialog job: the chosen path (none when cancelled), or why there is none.
 using JobResult = file_dialog::Answer;
 
+// The shell's one file dialog at a time: what it was opened for and the receiver of its answer.
+class FileDialogSlot {
+public:
+    bool busy() const { return rx_.has_value(); }
+    std::optional<JobKind> purpose() const { return rx_ ? std::optional(purpose_) : std::nullopt; }
+    void start(JobKind purpose, hvx_core::Receiver<JobResult> rx) {
+        purpose_ = purpose;
+        rx_ = std::move(rx);
+    }
+    // Never waits. The answer once it is there, the slot then free; a dialog whose thread ended
+    // without answering gives "The file dialog failed".
+    std::optional<std::pair<JobKind, JobResult>> poll();
+
+private:
+    std::optional<hvx_core::Receiver<JobResult>> rx_;
+    JobKind purpose_ = JobKind::OpenProject;
+};
+
 // What application creation reads of the process's surroundings.
 struct StartupPlaces {
     std::optional<std::filesystem::path> data;  // the data folder; none when the folders are unknown
@@ -226,8 +244,7 @@ public:
     SettingsWriter settings_writer;
 
     // Background job
-    std::optional<hvx_core::Receiver<JobResult>> job_rx;
-    JobKind pending_job = JobKind::OpenProject;
+    FileDialogSlot file_dialog;
 
     // Start-up
     std::optional<std::filesystem::path> ready_file;

@@ -102,10 +102,18 @@ file_dialog::DialogRequest request_for(const App& app, JobKind kind) {
 }
 
 bool start_job(App& app, JobKind kind) {
-    if (app.job_rx || !app.repaint) return false;
-    app.pending_job = kind;
-    app.job_rx = file_dialog::spawn(*app.repaint, request_for(app, kind), app.dialog_env);
+    if (app.file_dialog.busy() || !app.repaint) return false;
+    app.file_dialog.start(kind, file_dialog::spawn(*app.repaint, request_for(app, kind), app.dialog_env));
     return true;
+}
+
+std::optional<std::pair<JobKind, JobResult>> FileDialogSlot::poll() {
+    if (!rx_) return std::nullopt;
+    hvx_core::Received<JobResult> got = rx_->try_recv();
+    if (got.status == hvx_core::RecvStatus::Empty) return std::nullopt;
+    rx_.reset();
+    if (got.status == hvx_core::RecvStatus::Value) return std::pair{purpose_, std::move(*got.value)};
+    return std::pair{purpose_, JobResult(hvx_core::fail("The file dialog failed"))};
 }
 
 bool save_project(App& app, const std::filesystem::path& path) {

@@ -77,16 +77,7 @@ void App::update(tessel_ui::Context& ctx) {
 
     show_dialogs(ctx);
 
-    if (job_rx) {
-        hvx_core::Received<JobResult> got = job_rx->try_recv();
-        if (got.status == hvx_core::RecvStatus::Value) {
-            job_rx.reset();
-            finish_job(ctx, pending_job, std::move(*got.value));
-        } else if (got.status == hvx_core::RecvStatus::Disconnected) {
-            job_rx.reset();
-            finish_job(ctx, pending_job, hvx_core::fail("The file dialog failed"));
-        }
-    }
+    if (auto answered = file_dialog.poll()) finish_job(ctx, answered->first, std::move(answered->second));
 
     drain_actions();
     if (ctx.dark() != dark) ctx.set_dark(dark);

@@ -96,7 +96,7 @@ TEST_F(ProjectFiles, CtrlSSavesABoundProjectWithoutADialog) {
     shell.harness().press_key(tessel_ui::Key::S, tessel_ui::mods::ctrl);
     shell.frame();
 
-    EXPECT_FALSE(app.job_rx) << "no dialog";
+    EXPECT_FALSE(app.file_dialog.busy()) << "no dialog";
     EXPECT_EQ(title(), "Project saved");
     EXPECT_EQ(detail(), "~/plans/plant-floor.hvx.yaml");
     EXPECT_EQ(app.notice->glyph, tessel_ui::icons::save);
@@ -180,7 +180,7 @@ TEST_F(ProjectFiles, WithoutADesktopEveryDialogEndsInNoFileDialog) {
     frames();
     EXPECT_EQ(title(), "No file dialog");
     EXPECT_EQ(detail(), "No desktop portal (no D-Bus session bus)");
-    EXPECT_FALSE(app.job_rx) << "free for the next dialog";
+    EXPECT_FALSE(app.file_dialog.busy()) << "free for the next dialog";
 
     app.queue(frame::act::ExportTags{});
     frames();
@@ -194,12 +194,12 @@ TEST_F(ProjectFiles, ADisplayWithoutAReachablePortalSaysWhyAndIsNoCancel) {
     };
     app.queue(frame::act::OpenProject{});
     frames(1);
-    ASSERT_TRUE(app.job_rx) << "a display starts the dialog's thread";
-    for (int i = 0; i < 1000 && app.job_rx; ++i) {
+    ASSERT_TRUE(app.file_dialog.busy()) << "a display starts the dialog's thread";
+    for (int i = 0; i < 1000 && app.file_dialog.busy(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         shell.frame();
     }
-    ASSERT_FALSE(app.job_rx);
+    ASSERT_FALSE(app.file_dialog.busy());
     EXPECT_EQ(title(), "No file dialog");
     EXPECT_EQ(detail(), "No desktop portal (no D-Bus session bus)");
 }
@@ -217,7 +217,7 @@ TEST_F(ProjectFiles, ReplacingUnsavedChangesAsksFirst) {
 
     app.queue(frame::act::OpenProject{});
     frames();
-    EXPECT_FALSE(app.job_rx) << "no file dialog before the answer";
+    EXPECT_FALSE(app.file_dialog.busy()) << "no file dialog before the answer";
     pointer.click("Discard");
     shell.frame();  // the dialog's answer arrives
     EXPECT_EQ(title(), "No file dialog") << "the open dialog was asked for";

@@ -38,11 +38,11 @@ protected:
 
     // Frames until the file dialog's answer was taken (the portal answers on its own thread).
     void until_answered() {
-        for (int i = 0; i < 2000 && app().job_rx; ++i) {
+        for (int i = 0; i < 2000 && app().file_dialog.busy(); ++i) {
             std::this_thread::sleep_for(5ms);
             shell_.frame();
         }
-        ASSERT_FALSE(app().job_rx) << "the dialog never answered";
+        ASSERT_FALSE(app().file_dialog.busy()) << "the dialog never answered";
     }
     void press(tessel_ui::Key key) {
         shell_.harness().press_key(key, tessel_ui::mods::ctrl);
@@ -61,7 +61,7 @@ TEST_F(ProjectPortal, CtrlSAsksWhereThenCtrlOReadsItBack) {
     portal_->set_behaviour({.response = 0, .uris = {"file://" + (dir_ / "site%20plans" / "floor.hvx.yaml").string()}});
     app().project.dirty = true;
     press(tessel_ui::Key::S);
-    ASSERT_TRUE(app().job_rx) << "a project without a file asks where";
+    ASSERT_TRUE(app().file_dialog.busy()) << "a project without a file asks where";
     until_answered();
 
     auto calls = portal_->calls();

@@ -47,7 +47,7 @@ void show_transfer_dialog(App& app, tessel_ui::Context& ctx) {
     if (!app.transfer_dialog) return;
     TransferDialog dialog = std::move(*app.transfer_dialog);
     app.transfer_dialog.reset();
-    const bool busy = app.job_rx.has_value();
+    const bool busy = app.file_dialog.busy();
     bool export_clicked = false;
     bool close_clicked = false;
     bool choose_clicked = false;
