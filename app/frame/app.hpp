@@ -14,6 +14,7 @@
 #include "file_dialog/dialog_request.hpp"
 #include "frame/settings_writer.hpp"
 #include "frame/side/side_state.hpp"
+#include "frame/dialogs/protocol_picker.hpp"
 #include "frame/dialogs/site_prompt.hpp"
 #include "frame/dialogs/transfer_dialog.hpp"
 #include "frame/dialogs/unsaved_prompt.hpp"
@@ -203,10 +204,7 @@ public:
     // Side panel and theme
     SidePanelState side;
     bool dark = true;
-    bool picker_open = false;
-    // The site the picker's new connection goes into ("New connection here…"); none for a plain one.
-    std::optional<std::string> picker_site;
-    std::optional<std::string> new_conn_name;
+    ProtocolPickerState picker;
     std::string explorer_query;
     std::optional<std::string> reveal_target;
 

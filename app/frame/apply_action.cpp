@@ -93,16 +93,13 @@ struct Applier {
             if (count == 1) {
                 app.queue(act::NewConnection{0});
             } else if (count > 1) {
-                app.new_conn_name.reset();
-                app.picker_site.reset();
-                app.picker_open = true;
+                app.picker.open();
             }
             return true;
         }
         Protocol* plugin = app.registry.plugin(*a.plugin);
         if (!plugin) return false;
-        app.picker_open = false;
-        const std::optional<std::string> site = std::exchange(app.picker_site, std::nullopt);
+        const std::optional<std::string> site = app.picker.close();
         PluginCtx ctx = app.shell_ctx();
         if (site) plugin->open_in_site(ctx, *site);
         else plugin->open_connection(ctx, std::nullopt);
@@ -266,8 +263,7 @@ struct Applier {
             PluginCtx ctx = app.shell_ctx();
             app.registry.plugins().front()->open_in_site(ctx, a.site);
         } else if (!app.registry.plugins().empty()) {
-            app.picker_site = std::move(a.site);  // the picker's choice opens in it
-            app.picker_open = true;
+            app.picker.open(std::move(a.site));  // the picker's choice opens in it
         }
         return true;
     }

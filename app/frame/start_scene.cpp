@@ -46,7 +46,7 @@ void apply_start_scene(App& app, std::string_view name) {
         app.queue(act::AddTag{std::move(prefill)});
     } else if (name == "welcome") {
         app.queue(act::CloseAllTabs{});
-    } else if (name == "newconn") app.picker_open = true;
+    } else if (name == "newconn") app.picker.open();
     else if (name == "palette") app.queue(act::TogglePalette{});
     else if (name == "mqtt-conn") {
         if (const auto mqtt = app.registry.index_of_kind(ProtocolKind::Mqtt)) app.queue(act::NewConnection{*mqtt});

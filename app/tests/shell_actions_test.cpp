@@ -161,10 +161,10 @@ TEST(ShellActions, ANewConnectionOfAProtocolGoesToItsPlugInElseTheUserPicks) {
     EXPECT_CALL(*shell.mocks[1], open_connection(testing::_, testing::Eq(std::nullopt))).Times(1);
     shell.app->requests.push_back(halvex::request::NewConnection{ProtocolKind::Mqtt});
     shell.app->drain_actions();
-    EXPECT_FALSE(shell.app->picker_open);
+    EXPECT_FALSE(shell.app->picker.is_open());
     shell.app->requests.push_back(halvex::request::NewConnection{ProtocolKind::Modbus});  // nobody speaks it
     shell.app->drain_actions();
-    EXPECT_TRUE(shell.app->picker_open);
+    EXPECT_TRUE(shell.app->picker.is_open());
 }
 
 // Each action's feedback: one toast with its title, detail, glyph and tone.

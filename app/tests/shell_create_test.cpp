@@ -56,7 +56,7 @@ TEST(AppCreate, BuildsFromAFactoryListThatHoldsOnlyAMockPlugIn) {
     EXPECT_CALL(*mock, open_connection(testing::_, testing::Eq(std::nullopt)));
     app->queue(frame::act::NewConnection{});
     app->drain_actions();
-    EXPECT_FALSE(app->picker_open);
+    EXPECT_FALSE(app->picker.is_open());
 }
 
 TEST(AppCreate, ACrashBeatsABrokenProjectOnceThenTheProjectsNoticeShows) {
