@@ -3,7 +3,9 @@
 // same run by the same raw MQTT clients:
 // - fan-out: 1 publisher, 10 subscribers, 64-byte QoS 0 messages (deliveries per second);
 // - fan-in: 100 publishers, 1 subscriber on a wildcard (deliveries per second);
-// - resident memory per idle connected client (bytes, from the broker process's RSS);
+// - resident memory per idle connected client (bytes, from the broker process's RSS; for the bench
+//   broker, which runs in this process, also the allocator's bytes in use), at 1,000 and 4,000
+//   clients (the bench broker serves at most 4,096);
 // - 1,000 clients connecting (CONNECT to CONNACK for all of them).
 // Compare the two brokers as ratios; the absolute figures depend on the machine's load.
 #include <mqtt_engine_testing/broker_fixture.hpp>
@@ -28,6 +30,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <malloc.h>
 #include <memory>
 #include <thread>
 
@@ -233,25 +236,31 @@ void FanIn(benchmark::State& state) { Routing(state, 100, 1, "fan/#"); }
 
 void IdleClientMemory(benchmark::State& state) {
     const int which = static_cast<int>(state.range(0));
-    constexpr int clients = 1000;
+    const auto clients = static_cast<std::size_t>(state.range(1));
     // The broker is up and has served one client before the first reading, so that its start-up
     // is not counted as the clients' memory.
     const std::uint16_t port = port_of(which);
     const pid_t pid = pid_of(which);
     ::close(mqtt_client(port, "idle-warm-up"));
     std::this_thread::sleep_for(100ms);
-    double per_client = 0;
+    double per_client = 0, heap_per_client = 0;
+    const auto n = static_cast<double>(clients);
     for (auto _ : state) {
-        const std::size_t before = resident_bytes(pid);
         std::vector<int> fds;
-        for (int i = 0; i < clients; ++i) fds.push_back(mqtt_client(port, "idle-" + std::to_string(i)));
+        fds.reserve(clients);
+        const std::size_t before = resident_bytes(pid);
+        const std::size_t heap_before = ::mallinfo2().uordblks;
+        for (std::size_t i = 0; i < clients; ++i) fds.push_back(mqtt_client(port, "idle-" + std::to_string(i)));
         std::this_thread::sleep_for(200ms);
         const std::size_t after = resident_bytes(pid);
-        per_client = (static_cast<double>(after) - static_cast<double>(before)) / clients;
+        const std::size_t heap_after = ::mallinfo2().uordblks;
+        per_client = (static_cast<double>(after) - static_cast<double>(before)) / n;
+        heap_per_client = (static_cast<double>(heap_after) - static_cast<double>(heap_before)) / n;
         for (int fd : fds) ::close(fd);
         std::this_thread::sleep_for(300ms);
     }
     state.counters["bytes_per_client"] = per_client;
+    if (which == 0) state.counters["heap_bytes_per_client"] = heap_per_client;
     state.SetLabel(which == 0 ? "bench broker" : "mosquitto");
 }
 
@@ -279,8 +288,9 @@ void ConnectThousand(benchmark::State& state) {
 }
 
 // Argument 0: the bench broker; 1: mosquitto. Memory first: after the routing runs the bench
-// broker's heap has freed room that new clients reuse, and its figure would come out too low.
-BENCHMARK(IdleClientMemory)->Arg(0)->Arg(1)->Iterations(1)->UseRealTime();
+// broker's heap has freed room that new clients reuse, and its figure would come out too low. The
+// second argument of the memory run is the number of idle clients.
+BENCHMARK(IdleClientMemory)->Args({0, 1000})->Args({1, 1000})->Args({0, 4000})->Args({1, 4000})->Iterations(1)->UseRealTime();
 BENCHMARK(FanOut)->Arg(0)->Arg(1)->UseRealTime()->MinTime(2.0);
 BENCHMARK(FanIn)->Arg(0)->Arg(1)->UseRealTime()->MinTime(2.0);
 BENCHMARK(ConnectThousand)->Arg(0)->Arg(1)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <ctime>
 
 namespace halvex::display {
 namespace {
@@ -74,6 +75,21 @@ std::string duration_text(std::int64_t ms) {
     if (ms <= 999) return ::fmt::format("{} ms", ms);
     if (ms < 60000) return one_decimal(double(ms) / 1000.0) + " s";
     return one_decimal(double(ms) / 60000.0) + " min";
+}
+
+std::string utc_timestamp(std::int64_t ms) {
+    // Floor division, so that a time before the epoch keeps a millisecond part from 0 to 999.
+    std::int64_t seconds = ms / 1000;
+    std::int64_t millis = ms % 1000;
+    if (millis < 0) {
+        millis += 1000;
+        seconds -= 1;
+    }
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm utc{};
+    if (!::gmtime_r(&t, &utc)) return {};
+    return ::fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}Z", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday,
+                         utc.tm_hour, utc.tm_min, utc.tm_sec, millis);
 }
 
 std::string hex_with_spaces(std::span<const std::uint8_t> bytes) { return hvx_core::hex::spaced(bytes); }

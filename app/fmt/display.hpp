@@ -27,6 +27,10 @@ inline std::string grouped_integer(std::uint64_t n) { return group_thousands(n);
 // "250 ms" up to 999 ms (also for negative counts), then "1.5 s", from a minute "1.5 min".
 std::string duration_text(std::int64_t ms);
 
+// The UTC time of `ms` milliseconds since the Unix epoch with milliseconds and a "Z":
+// "2024-05-01T08:30:00.250Z". Times before the epoch count back from it.
+std::string utc_timestamp(std::int64_t ms);
+
 // One decimal, rounded, without a trailing ".0": 1.5 -> "1.5", 2.04 -> "2".
 std::string one_decimal(double x);
 

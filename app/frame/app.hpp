@@ -13,8 +13,11 @@
 #include "frame/app_action.hpp"
 #include "file_dialog/dialog_request.hpp"
 #include "frame/settings_writer.hpp"
+#include "frame/side/side_state.hpp"
+#include "frame/dialogs/protocol_picker.hpp"
 #include "frame/dialogs/site_prompt.hpp"
 #include "frame/dialogs/transfer_dialog.hpp"
+#include "frame/dialogs/unsaved_prompt.hpp"
 #include "model/palette_row.hpp"
 #include "model/tabs.hpp"
 #include "project/project.hpp"
@@ -27,6 +30,7 @@
 #include <hvx_core/repaint.hpp>
 #include <hvx_core/result.hpp>
 #include <hvx_core/secret_store.hpp>
+#include <hvx_core/session_bus.hpp>
 
 #include <tessel_ui/runner.hpp>
 #include <tessel_ui/widgets/palette.hpp>
@@ -54,10 +58,6 @@ struct StartOptions {
     std::optional<bool> dark;          // the theme, overriding the settings
 };
 
-// The side sections, as the settings store them: 0 "explorer", 1 "browse", 2 "project", 3 "certs",
-// 4 "recordings", 5 "problems".
-SideSection side_section_from_text(std::string_view text);
-std::string_view side_section_text(SideSection section);
 
 // The clocks the shell reads, replaceable for tests.
 struct Clocks {
@@ -98,6 +98,24 @@ enum class JobKind : std::uint8_t { OpenProject, SaveProject, ExportTags, Export
 
 // The result of the file-dialog job: the chosen path (none when cancelled), or why there is none.
 using JobResult = file_dialog::Answer;
+
+// The shell's one file dialog at a time: what it was opened for and the receiver of its answer.
+class FileDialogSlot {
+public:
+    bool busy() const { return rx_.has_value(); }
+    std::optional<JobKind> purpose() const { return rx_ ? std::optional(purpose_) : std::nullopt; }
+    void start(JobKind purpose, hvx_core::Receiver<JobResult> rx) {
+        purpose_ = purpose;
+        rx_ = std::move(rx);
+    }
+    // Never waits. The answer once it is there, the slot then free; a dialog whose thread ended
+    // without answering gives "The file dialog failed".
+    std::optional<std::pair<JobKind, JobResult>> poll();
+
+private:
+    std::optional<hvx_core::Receiver<JobResult>> rx_;
+    JobKind purpose_ = JobKind::OpenProject;
+};
 
 // What application creation reads of the process's surroundings.
 struct StartupPlaces {
@@ -184,13 +202,9 @@ public:
     model::TabStrip strip;
 
     // Side panel and theme
-    bool side_visible = true;
-    SideSection side_section = SideSection::Explorer;
+    SidePanelState side;
     bool dark = true;
-    bool picker_open = false;
-    // The site the picker's new connection goes into ("New connection here…"); none for a plain one.
-    std::optional<std::string> picker_site;
-    std::optional<std::string> new_conn_name;
+    ProtocolPickerState picker;
     std::string explorer_query;
     std::optional<std::string> reveal_target;
 
@@ -228,8 +242,7 @@ public:
     SettingsWriter settings_writer;
 
     // Background job
-    std::optional<hvx_core::Receiver<JobResult>> job_rx;
-    JobKind pending_job = JobKind::OpenProject;
+    FileDialogSlot file_dialog;
 
     // Start-up
     std::optional<std::filesystem::path> ready_file;
@@ -240,9 +253,15 @@ public:
     FusionState fusion;
     std::optional<SiteDialog> site_dialog;          // the site prompt, while open
     std::optional<TransferDialog> transfer_dialog;  // the connections transfer dialog, while open
+    std::optional<UnsavedPrompt> unsaved_prompt;    // the question about unsaved changes, while open
+    std::optional<Replacement> after_save;          // what follows the save the user asked that question for
     std::optional<Notice> notice;  // shown as the toast from the next frame on
 
     Clocks clocks;
+    // The user's home folder, written "~" in the paths the toasts show; none when unknown.
+    std::optional<std::filesystem::path> home;
+    // Where the file dialogs look for the desktop's session bus and display.
+    hvx_core::EnvLookup dialog_env = hvx_core::process_env;
 
 private:
     struct ToastSlot;

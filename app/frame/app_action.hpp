@@ -59,9 +59,14 @@ struct Toast {
     std::string glyph;
     Tone kind = Tone::Muted;
 };
-struct OpenProject {};
+// Replacing a project with unsaved changes asks first, unless the user already let them go.
+struct OpenProject {
+    bool discard_changes = false;
+};
 struct SaveProject {};
-struct NewProject {};
+struct NewProject {
+    bool discard_changes = false;
+};
 struct ExportTags {};
 struct ToggleTheme {};
 struct ShowAbout {};

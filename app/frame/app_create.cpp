@@ -77,6 +77,7 @@ std::unique_ptr<App> App::create(Registry registry, StartOptions options, Settin
     auto app = std::make_unique<App>(std::move(registry), std::move(project), std::move(settings),
                                      std::move(settings_path), std::move(options));
     app->notice = std::move(notice);
+    app->home = home;
     app->ready_file = ready_file_from_env(places.ready_variable);
     return app;
 }

@@ -11,31 +11,14 @@
 
 namespace halvex::frame {
 
-namespace {
-constexpr std::array<std::string_view, 6> section_texts{"explorer", "browse", "project", "certs", "recordings",
-                                                        "problems"};
-}
-
-SideSection side_section_from_text(std::string_view text) {
-    for (std::size_t i = 0; i < section_texts.size(); ++i)
-        if (section_texts[i] == text) return SideSection(i);
-    return SideSection::Explorer;
-}
-
-std::string_view side_section_text(SideSection section) {
-    const auto index = std::to_underlying(section);
-    return index < section_texts.size() ? section_texts[index] : section_texts[0];
-}
-
 App::App(Registry registry_in, project::Project project_in, Settings settings_in,
          std::optional<std::filesystem::path> settings_path_in, StartOptions options)
-    : registry(std::move(registry_in)),
+    : side(settings_in),
+      registry(std::move(registry_in)),
       project(std::move(project_in)),
       settings(std::move(settings_in)),
       settings_path(std::move(settings_path_in)),
       toast_(std::make_unique<ToastSlot>()) {
-    side_visible = settings.side_visible;
-    side_section = side_section_from_text(settings.side);
     dark = options.dark.value_or(settings.dark);
     start_scene = std::move(options.scene);
     clocks.wall_ms = [] { return std::uint64_t(std::max<std::int64_t>(0, wall_clock_ms())); };

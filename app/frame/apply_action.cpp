@@ -4,6 +4,8 @@
 #include "frame/jobs.hpp"
 #include "frame/slots.hpp"
 
+#include "fmt/display.hpp"
+
 #include <tessel_ui/icons.hpp>
 
 #include <fmt/format.h>
@@ -17,6 +19,12 @@ namespace {
 
 struct Applier {
     App& app;
+
+    // The name the merged list gives the connection, or its id.
+    std::string connection_name(const std::string& id) const {
+        const ConnectionSummary* summary = app.registry.summary(id);
+        return summary ? summary->name : id;
+    }
 
     // Returns false when the action ended early (nothing changed).
     bool operator()(act::OpenTab& a) {
@@ -40,7 +48,7 @@ struct Applier {
                 }
             },
             a.target);
-        if (app.narrow && app.side_visible) app.side_visible = false;
+        if (app.narrow && app.side.visible()) app.side.set_layout(app.side.section(), false);
         return true;
     }
     bool operator()(act::RunCommand& a) {
@@ -50,29 +58,17 @@ struct Applier {
         plugin->run_command(ctx, a.command);
         return true;
     }
-    void store_side() {
-        app.settings.side = std::string(side_section_text(app.side_section));
-        app.settings.side_visible = app.side_visible;
-    }
     bool operator()(act::ShowSide& a) {
-        if (a.toggle && app.side_visible && app.side_section == a.section) {
-            app.side_visible = false;
-        } else {
-            app.side_section = a.section;
-            app.side_visible = true;
-        }
-        store_side();
+        app.side.show(a.section, a.toggle, app.settings);
         return true;
     }
     bool operator()(act::HideSide&) {
-        app.side_visible = false;
-        store_side();
+        app.side.hide(app.settings);
         return true;
     }
     bool operator()(act::BrowseConnection& a) {
         app.reveal_target = std::move(a.connection);
-        app.side_section = SideSection::Browse;
-        app.side_visible = true;
+        app.side.show(SideSection::Browse, false, app.settings);
         return true;
     }
     void open_palette(std::string query) {
@@ -97,16 +93,13 @@ struct Applier {
             if (count == 1) {
                 app.queue(act::NewConnection{0});
             } else if (count > 1) {
-                app.new_conn_name.reset();
-                app.picker_site.reset();
-                app.picker_open = true;
+                app.picker.open();
             }
             return true;
         }
         Protocol* plugin = app.registry.plugin(*a.plugin);
         if (!plugin) return false;
-        app.picker_open = false;
-        const std::optional<std::string> site = std::exchange(app.picker_site, std::nullopt);
+        const std::optional<std::string> site = app.picker.close();
         PluginCtx ctx = app.shell_ctx();
         if (site) plugin->open_in_site(ctx, *site);
         else plugin->open_connection(ctx, std::nullopt);
@@ -114,8 +107,11 @@ struct Applier {
     }
     bool operator()(act::ToggleRecording& a) {
         if (app.recording) {
-            app.recording.reset();
-            app.notice = Notice{"Recording stopped", {}, std::string(tessel_ui::icons::circle_dot), Tone::Muted};
+            const auto [connection, started] = *std::exchange(app.recording, std::nullopt);
+            const std::int64_t elapsed = std::int64_t(app.now_ms) - std::int64_t(started);
+            app.notice = Notice{"Recording stopped",
+                                fmt::format("{} \u00b7 {}", connection_name(connection), display::duration_text(elapsed)),
+                                std::string(tessel_ui::icons::circle_dot), Tone::None};
             return true;
         }
         std::optional<std::string> id = std::move(a.connection);
@@ -123,30 +119,47 @@ struct Applier {
         const ConnectionSummary* connection = id ? app.registry.summary(*id) : nullptr;
         if (!connection) {
             app.notice = Notice{"Nothing to record", "Open a connection first",
-                                std::string(tessel_ui::icons::circle_dot), Tone::Muted};
+                                std::string(tessel_ui::icons::circle_dot), Tone::None};
             return true;
         }
         app.recording = std::pair{connection->id, app.now_ms};
         app.notice = Notice{"Recording " + connection->name, "Every value and every frame, packet or service call",
-                            std::string(tessel_ui::icons::circle_dot), Tone::Muted};
+                            std::string(tessel_ui::icons::circle_dot), Tone::None};
         return true;
     }
     bool operator()(act::Toast& a) {
         app.notice = Notice{std::move(a.title), std::move(a.body), std::move(a.glyph), a.kind};
         return true;
     }
-    bool operator()(act::OpenProject&) { return start_job(app, JobKind::OpenProject); }
-    bool operator()(act::SaveProject&) {
-        if (!app.project.file_path) return start_job(app, JobKind::SaveProject);
-        save_project(app, *app.project.file_path);
+    // Unsaved changes are not dropped without a question: the prompt comes first.
+    bool ask_before_replacing(bool discard_changes, Replacement then) {
+        if (!app.project.dirty || discard_changes) return false;
+        app.unsaved_prompt = UnsavedPrompt{then};
         return true;
     }
-    bool operator()(act::NewProject&) {
+    bool operator()(act::OpenProject& a) {
+        if (app.file_dialog.busy() || ask_before_replacing(a.discard_changes, Replacement::OpenedFile)) return false;
+        return start_job(app, JobKind::OpenProject);
+    }
+    bool operator()(act::SaveProject&) {
+        if (app.project.file_path) {
+            finish_save(app, save_project(app, *app.project.file_path));
+            return true;
+        }
+        if (start_job(app, JobKind::SaveProject)) return true;
+        finish_save(app, false);
+        return false;
+    }
+    bool operator()(act::NewProject& a) {
+        if (ask_before_replacing(a.discard_changes, Replacement::NewProject)) return false;
         project::Project fresh;
         fresh.name = "Untitled";
         fresh.default_file_name = "untitled";
         fresh.default_file_name += project::file_extension;
         app.project = std::move(fresh);
+        app.fusion.selected.reset();
+        app.fusion.view = act::TagsView::Tags;
+        app.settings.last_project.reset();
         return true;
     }
     bool operator()(act::ExportTags&) { return start_job(app, JobKind::ExportTags); }
@@ -162,7 +175,7 @@ struct Applier {
             names += protocol_name(plugin->kind());
         }
         if (names.empty()) names = "no protocol in this build";
-        app.notice = Notice{"Halvex", "Version 0.2.0 · " + names, std::string(tessel_ui::icons::info), Tone::Muted};
+        app.notice = Notice{"Halvex", "Version 0.2.0 · " + names, std::string(tessel_ui::icons::info), Tone::None};
         return true;
     }
     bool operator()(act::SelectTab& a) {
@@ -250,8 +263,7 @@ struct Applier {
             PluginCtx ctx = app.shell_ctx();
             app.registry.plugins().front()->open_in_site(ctx, a.site);
         } else if (!app.registry.plugins().empty()) {
-            app.picker_site = std::move(a.site);  // the picker's choice opens in it
-            app.picker_open = true;
+            app.picker.open(std::move(a.site));  // the picker's choice opens in it
         }
         return true;
     }
@@ -259,23 +271,38 @@ struct Applier {
         const auto& connections = app.registry.connections();
         const auto filed = std::size_t(std::count_if(connections.begin(), connections.end(),
                                                      [&](const ConnectionSummary& c) { return c.site == a.site; }));
-        if (filed > 0) {
-            app.notice = Notice{fmt::format("{} connection{} still in it: move or delete {} first", filed,
-                                            filed == 1 ? "" : "s", filed == 1 ? "it" : "them"),
-                                {}, std::string(tessel_ui::icons::alert_triangle), Tone::Warning};
+        const std::string name(project::site_name(app.project.sites, a.site));
+        auto refuse = [&](std::string detail) {
+            app.notice = Notice{fmt::format("{} was not deleted", name), std::move(detail),
+                                std::string(tessel_ui::icons::x_circle), Tone::Bad};
             return false;
-        }
+        };
+        if (filed > 0)
+            return refuse(fmt::format("{} connection{} still in it: move or delete {} first", filed,
+                                      filed == 1 ? " is" : "s are", filed == 1 ? "it" : "them"));
         auto& sites = app.project.sites;
-        if (const auto index = project::site_index(sites, a.site)) sites.erase(sites.begin() + std::ptrdiff_t(*index));
+        const auto index = project::site_index(sites, a.site);
+        if (!index) return refuse("the project has no such site");
+        sites.erase(sites.begin() + std::ptrdiff_t(*index));
         app.project.dirty = true;
-        app.notice = Notice{"Site deleted", {}, std::string(tessel_ui::icons::trash_2), Tone::Muted};
+        app.notice = Notice{"Site deleted", name, std::string(tessel_ui::icons::trash_2), Tone::None};
         return true;
     }
     bool operator()(act::MoveConnection& a) {
         Protocol* plugin = app.registry.by_connection(a.connection);
         if (!plugin) return false;
         PluginCtx ctx = app.shell_ctx();
-        if (plugin->move_connection(ctx, a.connection, a.site)) app.registry.merge_connections();
+        const std::string name = connection_name(a.connection);
+        if (const hvx_core::Status moved = plugin->move_connection(ctx, a.connection, a.site); !moved) {
+            app.notice = Notice{fmt::format("{} was not moved", name), moved.error(),
+                                std::string(tessel_ui::icons::x_circle), Tone::Bad};
+            return true;
+        }
+        app.registry.merge_connections();
+        reveal(a.connection);
+        app.notice = Notice{fmt::format("{} moved", name),
+                            fmt::format("to {}", project::site_name(app.project.sites, a.site)),
+                            std::string(tessel_ui::icons::folder_input), Tone::Good};
         return true;
     }
     bool operator()(act::OpenTagSource& a) {

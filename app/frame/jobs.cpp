@@ -1,11 +1,15 @@
-// The file-dialog job and the project's open and save.
+// The file-dialog job and the project's open, save and tags export.
 #include "frame/jobs.hpp"
 
+#include "app_helpers/rows.hpp"
 #include "file_dialog/file_dialog.hpp"
+#include "fmt/display.hpp"
+#include "fusion/tags_csv.hpp"
 #include "project/project_file.hpp"
 
 #include <hvx_core/file_write.hpp>
 #include <hvx_core/log.hpp>
+#include <hvx_core/utf8.hpp>
 
 #include <tessel_ui/icons.hpp>
 
@@ -18,41 +22,37 @@ namespace halvex::frame {
 namespace {
 
 constexpr std::size_t recent_limit = 8;
+constexpr std::string_view tags_extension = ".tags.csv";
 
-file_dialog::DialogRequest request_for(const App& app, JobKind kind) {
-    file_dialog::DialogRequest request;
-    const file_dialog::Filter projects{"Halvex projects", {"hvx.yaml", "yaml"}};
-    switch (kind) {
-        case JobKind::OpenProject:
-            request.title = "Open a project";
-            request.filter = projects;
-            break;
-        case JobKind::SaveProject:
-            request.title = "Save the project";
-            request.file_name = app.project.file_name();
-            request.filter = projects;
-            break;
-        case JobKind::ExportTags:
-            request.title = "Export tags";
-            request.file_name = "tags.csv";
-            request.filter = {"CSV files", {"csv"}};
-            break;
-        case JobKind::ImportConnections:
-            request.title = "Import connections";
-            request.filter = {"Connections files", {"hvx.json", "json"}};
-            break;
-        default:
-            request.title = "Export connections";
-            request.file_name = "connections.hvx.json";
-            request.filter = {"Connections files", {"hvx.json", "json"}};
-            break;
-    }
-    if (app.project_dir) request.start_folder = *app.project_dir;
-    return request;
+const file_dialog::Filter& project_filter() {
+    static const file_dialog::Filter filter{"Halvex project", {"yaml", "yml"}};
+    return filter;
 }
 
-void remember_recent(App& app, const std::filesystem::path& path) {
-    const std::string text = path.string();
+const file_dialog::Filter& connections_filter() {
+    static const file_dialog::Filter filter{"Connections (JSON)", {"json"}};
+    return filter;
+}
+
+// The folder of the project's file; none without a file or for a bare file name.
+std::optional<std::filesystem::path> project_folder(const project::Project& project) {
+    if (!project.file_path) return std::nullopt;
+    std::filesystem::path folder = project.file_path->parent_path();
+    if (folder.empty()) return std::nullopt;
+    return folder;
+}
+
+// The project's file name with every ".hvx.yaml" turned into ".tags.csv".
+std::string tags_file_name(std::string name) {
+    const std::string_view from = project::file_extension;
+    for (std::size_t at = name.find(from); at != std::string::npos; at = name.find(from, at + tags_extension.size()))
+        name.replace(at, from.size(), tags_extension);
+    return name;
+}
+
+void remember_project(App& app) {
+    if (!app.project.file_path) return;
+    const std::string text = remembered_text(*app.project.file_path);
     auto& recent = app.settings.recent_projects;
     recent.erase(std::remove(recent.begin(), recent.end(), text), recent.end());
     recent.insert(recent.begin(), text);
@@ -61,59 +61,126 @@ void remember_recent(App& app, const std::filesystem::path& path) {
     app.settings_changed();
 }
 
+Notice warning(std::string title, std::string detail) {
+    return Notice{std::move(title), std::move(detail), std::string(tessel_ui::icons::alert_triangle), Tone::None};
+}
+
 }  // namespace
 
+std::string remembered_text(const std::filesystem::path& path) { return hvx_core::utf8::lossy(path.native()); }
+
+file_dialog::DialogRequest request_for(const App& app, JobKind kind) {
+    file_dialog::DialogRequest request;
+    request.start_folder = project_folder(app.project);
+    switch (kind) {
+        case JobKind::OpenProject:
+            request.title = "Open a project";
+            request.filter = project_filter();
+            break;
+        case JobKind::SaveProject:
+            request.title = "Save the project";
+            request.file_name = app.project.file_name();
+            request.start_folder.reset();
+            request.filter = project_filter();
+            break;
+        case JobKind::ExportTags:
+            request.title = "Export the tags";
+            request.file_name = tags_file_name(app.project.file_name());
+            request.filter = {"CSV", {"csv"}};
+            break;
+        case JobKind::ExportConnections:
+            request.title = "Export connections";
+            request.file_name = "connections.hvx.json";
+            request.filter = connections_filter();
+            break;
+        case JobKind::ImportConnections:
+            request.title = "Import connections";
+            request.filter = connections_filter();
+            break;
+    }
+    return request;
+}
+
 bool start_job(App& app, JobKind kind) {
-    if (app.job_rx || !app.repaint) return false;
-    app.pending_job = kind;
-    app.job_rx = file_dialog::spawn(*app.repaint, request_for(app, kind));
+    if (app.file_dialog.busy() || !app.repaint) return false;
+    app.file_dialog.start(kind, file_dialog::spawn(*app.repaint, request_for(app, kind), app.dialog_env));
     return true;
 }
 
-void save_project(App& app, const std::filesystem::path& path) {
-    const hvx_core::Status written = hvx_core::write_file_atomic(path, project::yaml::write(app.project));
+std::optional<std::pair<JobKind, JobResult>> FileDialogSlot::poll() {
+    if (!rx_) return std::nullopt;
+    hvx_core::Received<JobResult> got = rx_->try_recv();
+    if (got.status == hvx_core::RecvStatus::Empty) return std::nullopt;
+    rx_.reset();
+    if (got.status == hvx_core::RecvStatus::Value) return std::pair{purpose_, std::move(*got.value)};
+    return std::pair{purpose_, JobResult(hvx_core::fail("The file dialog failed"))};
+}
+
+bool save_project(App& app, const std::filesystem::path& path) {
+    const hvx_core::Status written = hvx_core::write_atomic(path, project::yaml::write(app.project));
     if (!written) {
         HVX_WARN("halvex::project", fmt::format("the project was not saved: {}", written.error()),
                  {"path", path.string()});
-        app.notice = Notice{"The project could not be saved", written.error(),
-                            std::string(tessel_ui::icons::alert_triangle), Tone::Bad};
-        return;
+        app.notice = warning("The project could not be saved", written.error());
+        return false;
     }
     app.project.file_path = path;
     app.project.dirty = false;
-    remember_recent(app, path);
-    app.notice = Notice{"Project saved", app.project.file_name(), std::string(tessel_ui::icons::check), Tone::Good};
+    remember_project(app);
+    app.notice = Notice{"Project saved", app.project.location_text(app.home), std::string(tessel_ui::icons::save),
+                        Tone::None};
+    return true;
+}
+
+void finish_save(App& app, bool saved) {
+    const std::optional<Replacement> then = std::exchange(app.after_save, std::nullopt);
+    if (saved && then) queue_replacement(app, *then);
 }
 
 void open_project(App& app, const std::filesystem::path& path) {
     hvx_core::Result<project::Project> loaded = project::Project::load(path);
     if (!loaded) {
-        app.notice = Notice{"The project could not be opened", loaded.error(),
-                            std::string(tessel_ui::icons::alert_triangle), Tone::Bad};
+        app.notice = warning("The project could not be opened", loaded.error());
         return;
     }
     app.project = std::move(*loaded);
-    remember_recent(app, path);
-    app.notice = Notice{"Project opened", app.project.file_name(), std::string(tessel_ui::icons::check), Tone::Good};
+    app.project.file_path = path;
+    app.project.dirty = false;
+    app.fusion.selected.reset();
+    app.fusion.view = act::TagsView::Tags;
+    remember_project(app);
+    app.notice = Notice{"Project opened", app.project.file_name(), std::string(tessel_ui::icons::folder_open),
+                        Tone::None};
+}
+
+void export_tags(App& app, const std::filesystem::path& path) {
+    const auto rows = fusion::tags::tag_rows(app.registry, tag_plugins(app.registry, app.project.tags));
+    const hvx_core::Status written = hvx_core::write_atomic(path, fusion::tags::tags_csv(rows));
+    if (!written) {
+        app.notice = warning("The tags could not be exported", written.error());
+        return;
+    }
+    app.notice = Notice{"Tags exported", display::home_relative(path, app.home),
+                        std::string(tessel_ui::icons::download), Tone::None};
 }
 
 void App::finish_job(tessel_ui::Context& /*ctx*/, JobKind kind, JobResult result) {
     if (!result) {
-        notice = Notice{"No file dialog", result.error(), std::string(tessel_ui::icons::alert_triangle), Tone::Warning};
+        if (kind == JobKind::SaveProject) finish_save(*this, false);
+        notice = warning("No file dialog", result.error());
         return;
     }
-    if (!*result) return;  // cancelled
+    if (!*result) {  // cancelled
+        if (kind == JobKind::SaveProject) finish_save(*this, false);
+        return;
+    }
     const std::filesystem::path& path = **result;
     switch (kind) {
         case JobKind::OpenProject: open_project(*this, path); break;
-        case JobKind::SaveProject: save_project(*this, path); break;
+        case JobKind::SaveProject: finish_save(*this, save_project(*this, path)); break;
+        case JobKind::ExportTags: export_tags(*this, path); break;
         case JobKind::ExportConnections: finish_export(*this, path); break;
         case JobKind::ImportConnections: finish_import(*this, path); break;
-        default:
-            // The tags CSV is written by the project's export code.
-            notice = Notice{"The tags could not be exported", "Exporting is not part of this build yet",
-                            std::string(tessel_ui::icons::alert_triangle), Tone::Warning};
-            break;
     }
 }
 

@@ -1,5 +1,5 @@
-// The one background file-dialog job of the shell (open a project, save it under a new name, export
-// the tags), and saving the project to a known path.
+// The one file dialog of the shell at a time (open a project, save it under a new name, export the
+// tags, export or import connections), and what the answers do with the project.
 #pragma once
 
 #include "frame/app.hpp"
@@ -8,16 +8,31 @@
 
 namespace halvex::frame {
 
-// Starts the file dialog for `kind` unless a job runs already (then nothing happens and the result
-// is false). Without a window to wake (before the first frame) nothing starts either.
+// The dialog the shell shows for `kind`: its title, suggested name, start folder and filter.
+file_dialog::DialogRequest request_for(const App& app, JobKind kind);
+
+// Starts the file dialog for `kind` unless one runs already (then nothing happens and the result is
+// false). Without a window to wake (before the first frame) nothing starts either.
 bool start_job(App& app, JobKind kind);
 
-// Writes the project to `path` and says so in the toast; on success the project takes the path and
-// is no longer dirty, and the path goes to the recent projects.
-void save_project(App& app, const std::filesystem::path& path);
+// Writes the project to `path` as it stands (no extension added) and says so in the toast; on
+// success the project takes the path and is no longer dirty, and the path goes first in the recent
+// projects. False when the file could not be written.
+bool save_project(App& app, const std::filesystem::path& path);
+
+// Goes on with what waited for a save (the question about unsaved changes) when it worked, and
+// forgets it either way.
+void finish_save(App& app, bool saved);
 
 // Opens the project at `path` in place of the current one ("Project opened" or "The project could
-// not be opened").
+// not be opened"); the tags page starts over.
 void open_project(App& app, const std::filesystem::path& path);
+
+// Writes the tags page's values as CSV to `path` ("Tags exported" or "The tags could not be
+// exported").
+void export_tags(App& app, const std::filesystem::path& path);
+
+// The path as the settings remember it: its text, with bytes that are not UTF-8 replaced.
+std::string remembered_text(const std::filesystem::path& path);
 
 }  // namespace halvex::frame

@@ -26,7 +26,7 @@ void top_bar(App& app, tessel_ui::Ui& ui, float content_width);
 void status_bar(App& app, tessel_ui::Ui& ui);
 // The column of section buttons at the left edge, 40 points wide.
 void stripe(App& app, tessel_ui::Ui& ui);
-// The section the side panel shows (`App::side_section`).
+// The section the side panel shows (`App::side`).
 void side_content(App& app, tessel_ui::Ui& ui);
 // The project tags page, the page of the "tags" tab.
 void tags_page(App& app, tessel_ui::Ui& ui);

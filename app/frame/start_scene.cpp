@@ -17,14 +17,13 @@ TabKey key(std::string kind, std::string target, std::optional<std::string> item
 void apply_start_scene(App& app, std::string_view name) {
     // The Modbus tab is the bench simulator's TCP client, one of the connections a first start saves.
     app.expanded = {"s:bench", "s:cold", "c:simulator-client", "c:broker"};
-    app.side_section = SideSection::Explorer;
-    app.side_visible = true;
+    app.side.set_layout(SideSection::Explorer, true);
     app.open_tab(key("device", "simulator-client", "10"), false);
     app.open_tab(key("items", "wtp", "1"), false);
     app.open_tab(key("topics", "broker"), false);
     app.open_tab(TabKey::make("tags"), true);
 
-    auto section = [&](SideSection s) { app.side_section = s; };
+    auto section = [&](SideSection s) { app.side.set_layout(s, true); };
     if (name == "tags") app.fusion.view = act::TagsView::Tags;
     else if (name == "file") app.fusion.view = act::TagsView::File;
     else if (name == "addpair") {
@@ -47,7 +46,7 @@ void apply_start_scene(App& app, std::string_view name) {
         app.queue(act::AddTag{std::move(prefill)});
     } else if (name == "welcome") {
         app.queue(act::CloseAllTabs{});
-    } else if (name == "newconn") app.picker_open = true;
+    } else if (name == "newconn") app.picker.open();
     else if (name == "palette") app.queue(act::TogglePalette{});
     else if (name == "mqtt-conn") {
         if (const auto mqtt = app.registry.index_of_kind(ProtocolKind::Mqtt)) app.queue(act::NewConnection{*mqtt});

@@ -58,17 +58,17 @@ void App::update(tessel_ui::Context& ctx) {
     const float w = content_width;
     const bool floating = narrow;
     const float width = side_width(side_transient_width(ctx), settings.side_width, w);
-    const Areas areas = layout_areas(ctx.screen_rect(), side_visible, width, floating);
+    const Areas areas = layout_areas(ctx.screen_rect(), side.visible(), width, floating);
     const tessel_ui::theme::Colours& colours = ctx.colours();
 
     panel(ctx, "hvx-top-bar", areas.top_bar, colours.surface, [&](tessel_ui::Ui& ui) { top_bar(*this, ui, w); });
     panel(ctx, "hvx-status-bar", areas.status_bar, colours.surface, [&](tessel_ui::Ui& ui) { status_bar(*this, ui); });
     panel(ctx, "hvx-stripe", areas.stripe, colours.surface, [&](tessel_ui::Ui& ui) { stripe(*this, ui); });
     // A floating panel lies over the central area, so it comes after it; the edge comes last.
-    if (side_visible && !floating) side_panel(*this, ctx, areas);
+    if (side.visible() && !floating) side_panel(*this, ctx, areas);
     panel(ctx, "hvx-central", areas.central, colours.panel, [&](tessel_ui::Ui& ui) { tab_strip(ui); });
-    if (side_visible && floating) side_panel(*this, ctx, areas);
-    if (side_visible) {
+    if (side.visible() && floating) side_panel(*this, ctx, areas);
+    if (side.visible()) {
         if (const std::optional<float> committed = side_edge(*this, ctx, areas, w)) {
             settings.side_width = *committed;
             settings_changed();
@@ -77,16 +77,7 @@ void App::update(tessel_ui::Context& ctx) {
 
     show_dialogs(ctx);
 
-    if (job_rx) {
-        hvx_core::Received<JobResult> got = job_rx->try_recv();
-        if (got.status == hvx_core::RecvStatus::Value) {
-            job_rx.reset();
-            finish_job(ctx, pending_job, std::move(*got.value));
-        } else if (got.status == hvx_core::RecvStatus::Disconnected) {
-            job_rx.reset();
-            finish_job(ctx, pending_job, hvx_core::fail("The file dialog failed"));
-        }
-    }
+    if (auto answered = file_dialog.poll()) finish_job(ctx, answered->first, std::move(answered->second));
 
     drain_actions();
     if (ctx.dark() != dark) ctx.set_dark(dark);

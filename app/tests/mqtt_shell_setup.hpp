@@ -57,8 +57,7 @@ inline std::unique_ptr<halvex::frame::App> mqtt_shell(const std::filesystem::pat
         mqtt_ui::proto::Paths{dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"},
         mqtt_ui::proto::MqttPlugin::Options{.start_engine = false}));
     app->open_tab(mqtt_ui::tab_key(mqtt_ui::WorkspaceTab::Topics, "line"));
-    app->side_section = SideSection::Problems;
-    app->side_visible = true;
+    app->side.set_layout(SideSection::Problems, true);
     return app;
 }
 
@@ -72,8 +71,7 @@ inline std::unique_ptr<halvex::frame::App> mqtt_live_shell(const std::filesystem
     auto app = shell_over(std::move(made));
     app->expanded = {"s:bench", "c:mqsim"};
     app->open_tab(mqtt_ui::tab_key(mqtt_ui::WorkspaceTab::Topics, "mqsim"));
-    app->side_section = halvex::SideSection::Explorer;
-    app->side_visible = true;
+    app->side.set_layout(halvex::SideSection::Explorer, true);
     return app;
 }
 

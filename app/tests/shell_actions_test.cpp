@@ -3,6 +3,8 @@
 #include "frame/app.hpp"
 #include "shell_fixture.hpp"
 
+#include <tessel_ui/icons.hpp>
+
 #include <gtest/gtest.h>
 
 namespace halvex_test {
@@ -96,17 +98,34 @@ TEST(ShellActions, ShowSideTogglesAndKeepsTheSettingsInStep) {
     App& app = *shell.app;
     app.queue(act::ShowSide{true, halvex::SideSection::Problems});
     app.drain_actions();
-    EXPECT_TRUE(app.side_visible);
+    EXPECT_TRUE(app.side.visible());
     EXPECT_EQ(app.settings.side, "problems");
     app.queue(act::ShowSide{true, halvex::SideSection::Problems});
     app.drain_actions();
-    EXPECT_FALSE(app.side_visible);
+    EXPECT_FALSE(app.side.visible());
     EXPECT_FALSE(app.settings.side_visible);
     EXPECT_EQ(app.settings_writer.dirty_since(), shell.mono);
     app.queue(act::ToggleTheme{});
     app.drain_actions();
     EXPECT_EQ(app.settings.dark, app.dark);
     EXPECT_FALSE(app.dark);
+
+    // Browsing shows the browse section as the user's own choice; a narrow window's palette hides
+    // the panel for the moment without the settings remembering it.
+    app.queue(act::BrowseConnection{"a"});
+    app.drain_actions();
+    EXPECT_TRUE(app.side.shows(halvex::SideSection::Browse));
+    EXPECT_EQ(app.settings.side, "browse");
+    EXPECT_TRUE(app.settings.side_visible);
+    app.narrow = true;
+    app.queue(act::Navigate{std::nullopt, halvex::nav::Section{halvex::SideSection::Problems}});
+    app.drain_actions();
+    EXPECT_TRUE(app.side.shows(halvex::SideSection::Problems));
+    EXPECT_EQ(app.settings.side, "problems");
+    app.queue(act::Navigate{std::nullopt, halvex::OpenTab{halvex::TabKey::make("tags")}});
+    app.drain_actions();
+    EXPECT_FALSE(app.side.visible());
+    EXPECT_TRUE(app.settings.side_visible) << "the next start shows the panel again";
 }
 
 TEST(ShellActions, NavigateQueuesItsTargetForTheNextRoundOfTheSameDrain) {
@@ -114,7 +133,7 @@ TEST(ShellActions, NavigateQueuesItsTargetForTheNextRoundOfTheSameDrain) {
     App& app = *shell.app;
     app.queue(act::Navigate{std::nullopt, halvex::nav::Section{halvex::SideSection::Certificates}});
     app.drain_actions();
-    EXPECT_EQ(app.side_section, halvex::SideSection::Certificates);
+    EXPECT_EQ(app.side.section(), halvex::SideSection::Certificates);
     EXPECT_TRUE(app.actions.empty());
 }
 
@@ -142,10 +161,64 @@ TEST(ShellActions, ANewConnectionOfAProtocolGoesToItsPlugInElseTheUserPicks) {
     EXPECT_CALL(*shell.mocks[1], open_connection(testing::_, testing::Eq(std::nullopt))).Times(1);
     shell.app->requests.push_back(halvex::request::NewConnection{ProtocolKind::Mqtt});
     shell.app->drain_actions();
-    EXPECT_FALSE(shell.app->picker_open);
+    EXPECT_FALSE(shell.app->picker.is_open());
     shell.app->requests.push_back(halvex::request::NewConnection{ProtocolKind::Modbus});  // nobody speaks it
     shell.app->drain_actions();
-    EXPECT_TRUE(shell.app->picker_open);
+    EXPECT_TRUE(shell.app->picker.is_open());
+}
+
+// Each action's feedback: one toast with its title, detail, glyph and tone.
+TEST(ShellActions, ToastsOfTheDispatcher) {
+    ShellFixture shell{{{ProtocolKind::Modbus,
+                         {summary("a", ProtocolKind::Modbus, LinkState::Connected, "two"),
+                          summary("b", ProtocolKind::Modbus, LinkState::Connected, "two"),
+                          summary("c", ProtocolKind::Modbus, LinkState::Connected, "one")}}}};
+    App& app = *shell.app;
+    app.project.sites = {{"one", "Hall one"}, {"two", "Hall two"}, {"spare", "Spare"}};
+    ON_CALL(*shell.mocks[0], move_connection(testing::_, testing::_, testing::_))
+        .WillByDefault([](halvex::PluginCtx&, std::string_view id, std::string_view) -> hvx_core::Status {
+            if (id == "b") return hvx_core::fail("the connection is read-only");
+            return {};
+        });
+    using halvex::Tone;
+    namespace icons = tessel_ui::icons;
+    struct Case {
+        halvex::AppAction action;
+        std::string_view title;
+        std::string_view detail;
+        std::string_view glyph;
+        Tone tone;
+    };
+    const Case cases[] = {
+        {act::DeleteSite{"one"}, "Hall one was not deleted", "1 connection is still in it: move or delete it first",
+         icons::x_circle, Tone::Bad},
+        {act::DeleteSite{"two"}, "Hall two was not deleted", "2 connections are still in it: move or delete them first",
+         icons::x_circle, Tone::Bad},
+        {act::DeleteSite{"gone"}, "gone was not deleted", "the project has no such site", icons::x_circle, Tone::Bad},
+        {act::DeleteSite{"spare"}, "Site deleted", "Spare", icons::trash_2, Tone::None},
+        {act::MoveConnection{"b", "one"}, "Name of b was not moved", "the connection is read-only", icons::x_circle,
+         Tone::Bad},
+        {act::MoveConnection{"a", "one"}, "Name of a moved", "to Hall one", icons::folder_input, Tone::Good},
+        {act::ToggleRecording{std::string("nobody")}, "Nothing to record", "Open a connection first", icons::circle_dot,
+         Tone::None},
+        {act::ToggleRecording{std::string("c")}, "Recording Name of c",
+         "Every value and every frame, packet or service call", icons::circle_dot, Tone::None},
+        {act::ToggleRecording{}, "Recording stopped", "Name of c \u00b7 1.5 s", icons::circle_dot, Tone::None},
+        {act::ShowAbout{}, "Halvex", "Version 0.2.0 \u00b7 Modbus", icons::info, Tone::None},
+    };
+    for (const Case& c : cases) {
+        app.notice.reset();
+        app.queue(c.action);
+        app.drain_actions();
+        ASSERT_TRUE(app.notice) << c.title;
+        EXPECT_EQ(app.notice->title, c.title);
+        EXPECT_EQ(app.notice->body, c.detail) << c.title;
+        EXPECT_EQ(app.notice->glyph, c.glyph) << c.title;
+        EXPECT_EQ(app.notice->kind, c.tone) << c.title;
+        app.now_ms += 1500;  // the recording runs 1.5 s
+    }
+    EXPECT_EQ(app.project.sites, (std::vector<halvex::project::ProjectSite>{{"one", "Hall one"}, {"two", "Hall two"}}));
+    EXPECT_TRUE(app.expanded.contains("s:one")) << "the moved connection is shown";
 }
 
 TEST(ShellActions, AboutNamesTheProtocolsOfTheBuild) {

@@ -56,7 +56,7 @@ TEST(AppCreate, BuildsFromAFactoryListThatHoldsOnlyAMockPlugIn) {
     EXPECT_CALL(*mock, open_connection(testing::_, testing::Eq(std::nullopt)));
     app->queue(frame::act::NewConnection{});
     app->drain_actions();
-    EXPECT_FALSE(app->picker_open);
+    EXPECT_FALSE(app->picker.is_open());
 }
 
 TEST(AppCreate, ACrashBeatsABrokenProjectOnceThenTheProjectsNoticeShows) {
@@ -82,8 +82,8 @@ TEST(AppCreate, ACrashBeatsABrokenProjectOnceThenTheProjectsNoticeShows) {
     EXPECT_EQ(hvx_test::read_text(crash / "seen"), "250");
     EXPECT_EQ(first->project.name, project::Project::sample().name) << "the sample stands in";
     EXPECT_EQ(first->settings.last_project, settings.last_project) << "the broken path stays";
-    EXPECT_EQ(first->side_section, SideSection::Recordings);
-    EXPECT_FALSE(first->side_visible);
+    EXPECT_EQ(first->side.section(), SideSection::Recordings);
+    EXPECT_FALSE(first->side.visible());
     EXPECT_FALSE(first->dark);
     EXPECT_FALSE(harness.ctx().dark()) << "the theme is installed as the settings say";
     EXPECT_EQ(first->expanded, (std::set<std::string, std::less<>>{"s:bench", "s:hall"}));

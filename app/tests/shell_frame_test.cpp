@@ -178,10 +178,10 @@ TEST(ShellFrame, ShortcutsBecomeActionsUnlessThePaletteIsOpen) {
     EXPECT_TRUE(shell.app->strip.tabs.empty());
 
     shell.app->palette.open = true;
-    const bool side = shell.app->side_visible;
+    const bool side = shell.app->side.visible();
     shell.harness().press_key(tessel_ui::Key::B, tessel_ui::mods::ctrl);
     shell.frame();
-    EXPECT_EQ(shell.app->side_visible, side);  // swallowed
+    EXPECT_EQ(shell.app->side.visible(), side);  // swallowed
     shell.harness().press_key(tessel_ui::Key::L, tessel_ui::mods::ctrl | tessel_ui::mods::shift);
     shell.frame();
     EXPECT_FALSE(shell.app->dark);  // still switches the theme
@@ -207,7 +207,7 @@ TEST(StartScene, EveryScenePreparesTheBenchViewsThenAppliesItsName) {
     EXPECT_EQ(tabs[0].key.item, "10");
     EXPECT_EQ(shell.app->strip.active()->key.kind, "tags");
     EXPECT_EQ(shell.app->active_key->kind, "tags");
-    EXPECT_EQ(shell.app->side_section, halvex::SideSection::Problems);
+    EXPECT_EQ(shell.app->side.section(), halvex::SideSection::Problems);
     EXPECT_EQ(shell.app->expanded, (std::set<std::string, std::less<>>{"s:bench", "s:cold", "c:simulator-client", "c:broker"}));
 
     ShellFixture welcome;

@@ -215,11 +215,10 @@ TEST(FileDialogJob, AJobThreadThatDiesIsReportedOnTheNextFrame) {
     frame::App& app = *shell.app;
     {
         auto [sender, receiver] = hvx_core::channel<frame::JobResult>();
-        app.job_rx = std::move(receiver);
-        app.pending_job = frame::JobKind::OpenProject;
+        app.file_dialog.start(frame::JobKind::OpenProject, std::move(receiver));
     }  // the sender is gone without an answer
     shell.frame();
-    EXPECT_FALSE(app.job_rx);  // so a new job may start
+    EXPECT_FALSE(app.file_dialog.busy());  // so a new job may start
     ASSERT_TRUE(app.notice);
     EXPECT_EQ(app.notice->title, "No file dialog");
     EXPECT_EQ(app.notice->body, "The file dialog failed");

@@ -20,21 +20,21 @@ tessel_ui::Rect stripe_area() { return tessel_ui::Rect({0, 40}, {40, 800 - 26});
 TEST(ShellSide, TheStripeSwitchesAndHidesTheSidePanel) {
     ShellFixture f({{ProtocolKind::Modbus, {summary("linea")}}});
     f.frame();
-    ASSERT_TRUE(f.app->side_visible);
-    ASSERT_EQ(f.app->side_section, SideSection::Explorer);
+    ASSERT_TRUE(f.app->side.visible());
+    ASSERT_EQ(f.app->side.section(), SideSection::Explorer);
     // The harness's click draws its own body; the whole shell is driven frame by frame instead.
     halvex_test::Pointer pointer{f};
     auto press = [&](SideSection section) {
         pointer.click(frame::stripe_button_rect(stripe_area(), std::to_underlying(section)).centre());
     };
     press(SideSection::Problems);
-    EXPECT_EQ(f.app->side_section, SideSection::Problems);
+    EXPECT_EQ(f.app->side.section(), SideSection::Problems);
     EXPECT_EQ(f.app->settings.side, "problems");
     press(SideSection::Problems);
-    EXPECT_FALSE(f.app->side_visible) << "a second click on the shown section hides the panel";
+    EXPECT_FALSE(f.app->side.visible()) << "a second click on the shown section hides the panel";
     press(SideSection::Project);
-    EXPECT_TRUE(f.app->side_visible);
-    EXPECT_EQ(f.app->side_section, SideSection::Project);
+    EXPECT_TRUE(f.app->side.visible());
+    EXPECT_EQ(f.app->side.section(), SideSection::Project);
 }
 
 TEST(ShellSide, TheExplorerSearchOpensTheSitesAndFindsTheConnection) {

@@ -8,11 +8,14 @@
 
 #include <hvx_test/support.hpp>
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 namespace {
 
 using halvex::frame::read_transfer_file;
+using halvex_test::MockProtocol;
 
 TEST(TransferRead, FileLevelAndEntryLevelTexts) {
     struct Case {
@@ -40,18 +43,82 @@ TEST(TransferRead, FileLevelAndEntryLevelTexts) {
         {"protocol":"op-cua","connection":{}}, {"protocol":"modbus"}, {"protocol":"mqtt","connection":3},
         {"protocol":"modbus","connection":{"name":"B"}}]})");
     ASSERT_TRUE(own) << own.error();
-    ASSERT_EQ(own->size(), 4u);
-    EXPECT_EQ((*own)[0].error, "Entry 1 names no protocol Halvex knows");
-    EXPECT_EQ((*own)[1].error, "Entry 2 holds no connection");
-    EXPECT_EQ((*own)[2].error, "Entry 3 is not a connection");
-    EXPECT_EQ((*own)[3].kind, halvex::ProtocolKind::Modbus);
-    EXPECT_EQ((*own)[3].text, R"({"name":"B"})");
+    ASSERT_EQ(own->entries.size(), 4u);
+    EXPECT_EQ(own->entries[0].error, "Entry 1 names no protocol Halvex knows");
+    EXPECT_EQ(own->entries[1].error, "Entry 2 holds no connection");
+    EXPECT_EQ(own->entries[2].error, "Entry 3 is not a connection");
+    EXPECT_EQ(own->entries[3].kind, halvex::ProtocolKind::Modbus);
+    EXPECT_EQ(own->entries[3].text, R"({"name":"B"})");
 
     auto pellam = read_transfer_file(R"({"type":"Pellam Connections","connections":[{"name":"B"}, 7]})");
     ASSERT_TRUE(pellam);
-    ASSERT_EQ(pellam->size(), 2u);
-    EXPECT_EQ((*pellam)[0].kind, halvex::ProtocolKind::Modbus);
-    EXPECT_EQ((*pellam)[1].error, "Entry 2 is not a connection");
+    ASSERT_EQ(pellam->entries.size(), 2u);
+    EXPECT_EQ(pellam->entries[0].kind, halvex::ProtocolKind::Modbus);
+    EXPECT_EQ(pellam->entries[1].error, "Entry 2 is not a connection");
+}
+
+// A plug-in that exports one connection of its own protocol and previews any object by its name.
+class OneConnection : public testing::NiceMock<MockProtocol> {
+public:
+    OneConnection(halvex::ProtocolKind kind, std::string json) : NiceMock<MockProtocol>(kind), json_(std::move(json)) {}
+    std::vector<halvex::ExportEntry> export_connections() override { return {{"x", "X", json_}}; }
+    hvx_core::Result<halvex::ImportPreview> check_import(std::string_view text) override {
+        return halvex::ImportPreview{nlohmann::json::parse(text).value("name", ""), "summary", std::nullopt};
+    }
+
+private:
+    std::string json_;
+};
+
+halvex::Registry registry_of(std::vector<std::pair<halvex::ProtocolKind, std::string>> exports) {
+    std::vector<halvex::PluginEntry> entries;
+    for (auto& [kind, json] : exports) entries.push_back({std::make_unique<OneConnection>(kind, std::move(json)), false});
+    return halvex::Registry::from_entries(std::move(entries));
+}
+
+TEST(TransferRead, TheThreeProtocolsAndTheSitesComeBackAsWritten) {
+    const halvex::Registry source = registry_of({
+        {halvex::ProtocolKind::Modbus, R"({"name":"Press","host":"10.0.0.7","port":502})"},
+        {halvex::ProtocolKind::OpcUa, R"({"name":"Line server","url":"opc.tcp://plc:4840","nested":{"b":[1,2.5,"x"],"a":null}})"},
+        {halvex::ProtocolKind::Mqtt, R"({"name":"Broker","host":"broker.local"})"},
+    });
+    auto file = halvex::frame::write_transfer_file(source, {{"hall", "Hall"}, {"bench", "Test bench"}});
+    ASSERT_TRUE(file) << file.error();
+    EXPECT_EQ(file->count, 3u);
+
+    auto read = read_transfer_file(file->text);
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_EQ(read->sites, (std::vector<halvex::project::ProjectSite>{{"hall", "Hall"}, {"bench", "Test bench"}}));
+    ASSERT_EQ(read->entries.size(), 3u);
+    EXPECT_EQ(read->entries[0].kind, halvex::ProtocolKind::Modbus);
+    EXPECT_EQ(read->entries[1].kind, halvex::ProtocolKind::OpcUa);
+    EXPECT_EQ(read->entries[2].kind, halvex::ProtocolKind::Mqtt);
+    // An OPC UA entry is kept whole, keys in order, so that it can be written back unchanged.
+    EXPECT_EQ(read->entries[1].text, R"({"name":"Line server","nested":{"a":null,"b":[1,2.5,"x"]},"url":"opc.tcp://plc:4840"})");
+
+    // A build without OPC UA previews the others and says why that one cannot come in.
+    const halvex::Registry two = registry_of({{halvex::ProtocolKind::Modbus, "{}"}, {halvex::ProtocolKind::Mqtt, "{}"}});
+    const auto preview = halvex::frame::import_preview(two, *read);
+    ASSERT_EQ(preview.entries.size(), 3u);
+    EXPECT_EQ(preview.entries[0].name, "Press");
+    EXPECT_EQ(preview.entries[1].problem, "OPC UA is not in this build");
+    EXPECT_EQ(preview.entries[2].name, "Broker");
+    EXPECT_EQ(preview.selection, (std::set<std::size_t>{0, 2}));
+    EXPECT_EQ(preview.sites, read->sites);
+
+    // Sites that are not objects of two texts are passed over; sibling files bring none.
+    auto odd = read_transfer_file(R"({"type":"Halvex Connections","version":1,"sites":[{"id":"a","name":"A"},
+        {"id":"b"}, {"id":1,"name":"C"}, "d"],"connections":[]})");
+    ASSERT_TRUE(odd) << odd.error();
+    EXPECT_EQ(odd->sites, (std::vector<halvex::project::ProjectSite>{{"a", "A"}}));
+    auto tamsel = read_transfer_file(R"({"format":"opc-ui-connections","sites":[{"id":"a","name":"A"}],"profiles":[{"name":"S"}]})");
+    ASSERT_TRUE(tamsel) << tamsel.error();
+    EXPECT_TRUE(tamsel->sites.empty());
+    ASSERT_EQ(tamsel->entries.size(), 1u);
+    EXPECT_EQ(tamsel->entries[0].kind, halvex::ProtocolKind::OpcUa);
+    auto trailing = read_transfer_file(R"({"type":"Halvex Connections","version":1} x)");
+    ASSERT_FALSE(trailing);
+    EXPECT_TRUE(trailing.error().starts_with("Not a connections file: ")) << trailing.error();
 }
 
 struct TwoMachines {

@@ -1,5 +1,7 @@
 #include "frame/bars/breadcrumb.hpp"
 
+#include "frame/bars/bar_metrics.hpp"
+
 #include "model/lookups.hpp"
 
 #include <tessel_ui/widgets/one_line.hpp>
@@ -11,7 +13,7 @@ namespace halvex::frame {
 namespace {
 
 constexpr float item_gap = 2;
-constexpr float slot_height = 28;
+using bar_metrics::slot_height;
 
 tessel_ui::FontId crumb_font(const Crumb& crumb) {
     return crumb.mono ? tessel_ui::FontId::monospace(12.5f) : tessel_ui::FontId::proportional(13);
@@ -68,7 +70,7 @@ void breadcrumb_row(tessel_ui::Ui& row, std::span<const Crumb> crumbs, float rig
             row.allocate({widths[i], slot_height}, tessel_ui::Sense::Hover, "crumb-" + std::to_string(i));
         const float cy = slot.rect.centre().y;
         const tessel_ui::Colour colour = i + 1 == crumbs.size() ? c.text : c.text_secondary;
-        painter.glyph({slot.rect.min.x + 13, cy}, 14, crumbs[i].icon, colour);
+        painter.glyph({slot.rect.min.x + 13, cy}, bar_metrics::glyph_size, crumbs[i].icon, colour);
         const tessel_ui::GalleyRef text =
             tessel_ui::widgets::one_line(fonts, crumbs[i].label, crumb_font(crumbs[i]), colour, std::max(widths[i] - 32, 0.0f));
         painter.galley_in({slot.rect.min.x + 26, cy - text->size.y / 2}, *text, colour);

@@ -1,6 +1,7 @@
 #include "frame/bars/top_bar_view.hpp"
 
 #include "app_helpers/colour.hpp"
+#include "frame/bars/bar_metrics.hpp"
 #include "frame/bars/breadcrumb.hpp"
 #include "frame/menus.hpp"
 #include "mark.hpp"
@@ -28,6 +29,10 @@
 namespace halvex::frame {
 namespace {
 
+using bar_metrics::glyph_size;
+using bar_metrics::half_slot;
+using bar_metrics::slot_height;
+
 namespace icons = tessel_ui::icons;
 using tessel_ui::Colour;
 using tessel_ui::FontId;
@@ -47,7 +52,7 @@ bool search_field(tessel_ui::Ui& bar, const Rect& field) {
     const tessel_ui::Painter painter = bar.painter();
     painter.rect(field, 6, c.field, tessel_ui::Stroke{1, r.hovered ? c.field_border : c.border});
     const float cy = field.centre().y;
-    painter.glyph({field.min.x + 18, cy}, 14, icons::search, c.text_muted);
+    painter.glyph({field.min.x + 18, cy}, glyph_size, icons::search, c.text_muted);
     const tessel_ui::GalleyRef keys = fonts.layout(TextJob::simple("Ctrl K", medium(10.5f), c.text_secondary));
     const ImVec2 cap = tessel_ui::widgets::key_cap_size(*keys);
     const ImVec2 cap_at{field.max.x - 7 - cap.x, std::round(cy - 9)};
@@ -71,13 +76,13 @@ tessel_ui::Response workspace_chip(tessel_ui::Ui& bar, float left, float cy, con
     const std::string label = chip_label(in.active);
     const tessel_ui::GalleyRef text = fonts.layout(TextJob::simple(label, medium(13), c.text));
     const float s = in.active ? 24 : 20;
-    const Rect chip({left, cy - 14}, {left + text->size.x + s + 34, cy + 14});
+    const Rect chip({left, cy - half_slot}, {left + text->size.x + s + 34, cy + half_slot});
     const tessel_ui::Response r = bar.interact(chip, "workspace-chip", tessel_ui::Sense::Click);
     const tessel_ui::Painter painter = bar.painter();
     if (r.hovered || tessel_ui::popup::is_open(tessel_ui::popup::menu_below_id(r))) painter.rect_filled(chip, 6, c.hover);
     const float x = chip.min.x + 8;
     if (!in.active) {
-        painter.glyph({x + 7, cy}, 14, icons::layout_grid, c.text_secondary);
+        painter.glyph({x + 7, cy}, glyph_size, icons::layout_grid, c.text_secondary);
     } else {
         const Rect swatch({x, cy - 9}, {x + 18, cy + 9});
         painter.rect_filled(swatch, 4, Colour::argb(parse_hex_colour(in.active->color)));
@@ -96,11 +101,11 @@ bool record_button(tessel_ui::Ui& bar, float right, float cy, const TopBarInputs
     const tessel_ui::Painter painter = bar.painter();
     if (!in.recording) {
         const tessel_ui::GalleyRef text = fonts.layout(TextJob::simple("Record", FontId::proportional(13), c.text));
-        const Rect rect({right - text->size.x - 36, cy - 14}, {right, cy + 14});
+        const Rect rect({right - text->size.x - 36, cy - half_slot}, {right, cy + half_slot});
         const tessel_ui::Response r = bar.interact(rect, "record", tessel_ui::Sense::Click);
         const Colour ink = r.hovered ? c.text : c.text_secondary;
         if (r.hovered) painter.rect_filled(rect, 6, c.hover);
-        painter.glyph({rect.min.x + 15, cy}, 14, icons::circle_dot, ink);
+        painter.glyph({rect.min.x + 15, cy}, glyph_size, icons::circle_dot, ink);
         painter.galley_in({rect.min.x + 28, cy - text->size.y / 2}, *text, ink);
         tessel_ui::chrome::tooltip(r, "Record every value and every frame, packet or service call of this connection",
                                    tessel_ui::chrome::TooltipPlacement::below());
@@ -108,11 +113,11 @@ bool record_button(tessel_ui::Ui& bar, float right, float cy, const TopBarInputs
     }
     const std::string label = record_text(elapsed_seconds(*in.recording, in.now_ms));
     const tessel_ui::GalleyRef text = fonts.layout(TextJob::simple(label, FontId::monospace(12), c.bad));
-    const Rect rect({right - text->size.x - 48, cy - 14}, {right, cy + 14});
+    const Rect rect({right - text->size.x - 48, cy - half_slot}, {right, cy + half_slot});
     const tessel_ui::Response r = bar.interact(rect, "record", tessel_ui::Sense::Click);
     painter.rect_filled(rect, 6, c.bad.multiply(r.hovered ? 0.20f : 0.13f));
     painter.circle_filled({rect.min.x + 11, cy}, 3, c.bad);
-    painter.glyph({rect.min.x + 27, cy}, 14, icons::square, c.bad);
+    painter.glyph({rect.min.x + 27, cy}, glyph_size, icons::square, c.bad);
     painter.galley_in({rect.min.x + 40, cy - text->size.y / 2}, *text, c.bad);
     // The clock moves on the second without continuous repaints.
     tessel_ui::chrome::repaint_at_next_second(bar.ctx());
@@ -147,7 +152,7 @@ void show_top_bar(tessel_ui::Ui& bar, const TopBarInputs& in, const BarMenus& me
     if (in.active) {
         // 26 % of the connection's colour at the left end, fading into the bar.
         const Colour tint = tessel_ui::chrome::mix(Colour::argb(parse_hex_colour(in.active->color)), c.surface, 0.26f);
-        const float xg = std::min(x0 + 360, x1);
+        const float xg = std::min(x0 + bar_metrics::tint_length, x1);
         tessel_ui::fill_horizontal_gradient(painter, Rect({x0, y0}, {xg, y1}), tint, c.surface);
     }
     const float p = bar.ctx().viewport().pixels_per_point;
@@ -156,7 +161,7 @@ void show_top_bar(tessel_ui::Ui& bar, const TopBarInputs& in, const BarMenus& me
     // The search field, centred between a 10-point left and a 6-point right margin.
     const float field_w = search_width(in.width);
     const float field_cx = (x0 + 10 + x1 - 6) / 2;
-    const Rect field({field_cx - field_w / 2, cy - 14}, {field_cx + field_w / 2, cy + 14});
+    const Rect field({field_cx - field_w / 2, cy - half_slot}, {field_cx + field_w / 2, cy + half_slot});
     const bool search_clicked = search_field(bar, field);
 
     // The left row: mark, chip, breadcrumb, clipped 12 points before the search field so that a
@@ -170,18 +175,18 @@ void show_top_bar(tessel_ui::Ui& bar, const TopBarInputs& in, const BarMenus& me
         paint_mark(left.painter(), mark);
         chip = workspace_chip(left, mark.max.x + 4 + 6, row_cy, in);
         if (in.width >= 960 && !in.breadcrumb.empty()) {
-            // A row as high as its 28-point slots, centred like the chip.
-            left.child(Rect({chip.rect.max.x + 4, row_cy - 14}, {left_end, row_cy + 14}), [&](tessel_ui::Ui& child) {
+            // A row as high as its slots, centred like the chip.
+            left.child(Rect({chip.rect.max.x + 4, row_cy - half_slot}, {left_end, row_cy + half_slot}), [&](tessel_ui::Ui& child) {
                 child.horizontal([&](tessel_ui::Ui& row) { breadcrumb_row(row, in.breadcrumb, left_end); });
             });
         }
     });
 
     // The right row, from the right edge leftwards: settings, then record.
-    const Rect settings_rect({x1 - 6 - 28, row_cy - 14}, {x1 - 6, row_cy + 14});
+    const Rect settings_rect({x1 - 6 - slot_height, row_cy - half_slot}, {x1 - 6, row_cy + half_slot});
     tessel_ui::Response settings;
     bar.child(settings_rect, [&](tessel_ui::Ui& slot) {
-        settings = tessel_ui::widgets::icon_button(slot, icons::settings, "Settings", 28);
+        settings = tessel_ui::widgets::icon_button(slot, icons::settings, "Settings", slot_height);
     });
     const bool record_clicked = record_button(bar, settings_rect.min.x - 4, row_cy, in);
 

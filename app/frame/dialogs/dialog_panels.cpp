@@ -62,7 +62,7 @@ void export_row(Ui& ui, bool& clicked, bool busy, const std::optional<ExportOutc
         clicked = widgets::button(row, spec).clicked_or_activated() && !busy;
         if (outcome) {
             const auto line = label(row, exported_text(outcome->count), row.colours().good);
-            tessel_ui::chrome::tooltip(line, outcome->path.string(), tessel_ui::chrome::TooltipPlacement::below());
+            tessel_ui::chrome::tooltip(line, outcome->shown, tessel_ui::chrome::TooltipPlacement::below());
         }
     });
 }

@@ -32,6 +32,7 @@ bool discover_entries(tessel_ui::Ui& menu, const Registry& registry, DiscoveryPi
 struct ExportOutcome {
     std::size_t count = 0;
     std::filesystem::path path;
+    std::string shown;  // the path as the dialog shows it, the home folder written "~"
 };
 
 // "Exported 1 connection." / "Exported 3 connections.".

@@ -16,6 +16,7 @@ void App::show_dialogs(tessel_ui::Context& ctx) {
     // The application's own dialogs, each a modal of its own, below the plug-ins' dialogs.
     show_site_prompt(*this, ctx);
     show_transfer_dialog(*this, ctx);
+    show_unsaved_prompt(*this, ctx);
 
     tessel_ui::overlay_window(ctx, "hvx-dialogs", ctx.screen_rect(), [&](tessel_ui::Ui& ui) {
         for (const auto& plugin : registry.plugins()) {

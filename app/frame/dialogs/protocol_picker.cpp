@@ -18,7 +18,7 @@ constexpr float picker_width = 360;
 void protocol_picker(App& app, tessel_ui::Ui& ui) {
     tessel_ui::Memory& memory = ui.ctx().memory();
     const ImGuiID id = tessel_ui::Id::global("hvx-newconn").value();
-    if (!app.picker_open) {
+    if (!app.picker.is_open()) {
         memory.remove(opened_key);
         return;
     }
@@ -51,8 +51,7 @@ void protocol_picker(App& app, tessel_ui::Ui& ui) {
         });
     if (!shown) {
         // Closed by Escape or a click outside.
-        app.picker_open = false;
-        app.picker_site.reset();
+        app.picker.close();
         memory.remove(opened_key);
     }
 }

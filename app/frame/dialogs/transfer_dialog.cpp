@@ -6,6 +6,8 @@
 #include "frame/dialogs/transfer_file.hpp"
 #include "frame/dialogs/transfer_read.hpp"
 
+#include "fmt/display.hpp"
+
 #include <hvx_core/file_write.hpp>
 
 #include <tessel_ui/icons.hpp>
@@ -45,7 +47,7 @@ void show_transfer_dialog(App& app, tessel_ui::Context& ctx) {
     if (!app.transfer_dialog) return;
     TransferDialog dialog = std::move(*app.transfer_dialog);
     app.transfer_dialog.reset();
-    const bool busy = app.job_rx.has_value();
+    const bool busy = app.file_dialog.busy();
     bool export_clicked = false;
     bool close_clicked = false;
     bool choose_clicked = false;
@@ -125,7 +127,7 @@ void finish_export(App& app, const std::filesystem::path& path) {
         dialog.preview_error = written.error();
         return;
     }
-    dialog.exported = ExportOutcome{file->count, path};
+    dialog.exported = ExportOutcome{file->count, path, display::home_relative(path, app.home)};
     dialog.preview_error.reset();
 }
 
@@ -141,12 +143,12 @@ void finish_import(App& app, const std::filesystem::path& path) {
         dialog.preview_error = fmt::format("{}: {}", path.string(), text.error());
         return;
     }
-    hvx_core::Result<std::vector<TransferEntry>> entries = read_transfer_file(*text);
-    if (!entries) {
-        dialog.preview_error = entries.error();
+    hvx_core::Result<TransferFile> file = read_transfer_file(*text);
+    if (!file) {
+        dialog.preview_error = file.error();
         return;
     }
-    dialog.preview = import_preview(app.registry, *entries);
+    dialog.preview = import_preview(app.registry, *file);
     dialog.preview_error.reset();
     dialog.report.clear();
 }

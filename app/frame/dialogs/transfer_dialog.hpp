@@ -4,6 +4,7 @@
 #pragma once
 
 #include "frame/dialogs/dialog_panels.hpp"
+#include "project/project.hpp"
 
 #include <tessel_ui/context.hpp>
 
@@ -33,6 +34,7 @@ struct ImportList {
     std::vector<ImportEntry> entries;
     std::set<std::size_t> selection;
     std::vector<std::optional<ImportSource>> sources;  // per entry; none for an entry with a problem
+    std::vector<project::ProjectSite> sites;           // the sites the file brings
 };
 
 struct TransferDialog {

@@ -53,6 +53,20 @@ std::vector<TransferEntry> entries_of(const Json* list, std::optional<ProtocolKi
     return out;
 }
 
+// Every element that is an object with a text `id` and a text `name`; others are skipped.
+std::vector<project::ProjectSite> sites_of(const Json* list) {
+    std::vector<project::ProjectSite> out;
+    if (!list) return out;
+    for (const Json& element : *list) {
+        if (!element.is_object()) continue;
+        auto id = element.find("id");
+        auto name = element.find("name");
+        if (id == element.end() || name == element.end() || !id->is_string() || !name->is_string()) continue;
+        out.push_back({id->get<std::string>(), name->get<std::string>()});
+    }
+    return out;
+}
+
 bool text_is(const Json& root, const char* key, std::string_view value) {
     auto it = root.find(key);
     return it != root.end() && it->is_string() && it->get_ref<const std::string&>() == value;
@@ -60,27 +74,30 @@ bool text_is(const Json& root, const char* key, std::string_view value) {
 
 }  // namespace
 
-hvx_core::Result<std::vector<TransferEntry>> read_transfer_file(std::string_view text) {
+hvx_core::Result<TransferFile> read_transfer_file(std::string_view text) {
     // The strict reader gives the message with its line and column; the tree then serves the data.
     if (auto tree = hvx_core::json::parse_tree(text); !tree) return hvx_core::fail("Not a connections file: " + tree.error());
     const Json root = Json::parse(text, nullptr, false);
     if (root.is_discarded() || !root.is_object()) return hvx_core::fail("Not a connections file of Halvex, Pellam or Tamsel");
-    if (text_is(root, "format", "opc-ui-connections")) return entries_of(array_at(root, "profiles"), ProtocolKind::OpcUa);
-    if (text_is(root, "type", "Pellam Connections")) return entries_of(array_at(root, "connections"), ProtocolKind::Modbus);
+    if (text_is(root, "format", "opc-ui-connections"))
+        return TransferFile{{}, entries_of(array_at(root, "profiles"), ProtocolKind::OpcUa)};
+    if (text_is(root, "type", "Pellam Connections"))
+        return TransferFile{{}, entries_of(array_at(root, "connections"), ProtocolKind::Modbus)};
     if (text_is(root, "type", "Halvex Connections")) {
         auto version = root.find("version");
         if (version != root.end() && version->is_number_unsigned()) {
             const auto number = version->get<std::uint64_t>();
             if (number > 1) return hvx_core::fail(fmt::format("This file is version {}, from a newer Halvex: update to import it", number));
-            return entries_of(array_at(root, "connections"), std::nullopt);
+            return TransferFile{sites_of(array_at(root, "sites")), entries_of(array_at(root, "connections"), std::nullopt)};
         }
     }
     return hvx_core::fail("Not a connections file of Halvex, Pellam or Tamsel");
 }
 
-ImportList import_preview(const Registry& registry, const std::vector<TransferEntry>& entries) {
+ImportList import_preview(const Registry& registry, const TransferFile& file) {
     ImportList list;
-    for (const TransferEntry& entry : entries) {
+    list.sites = file.sites;
+    for (const TransferEntry& entry : file.entries) {
         ImportEntry row;
         std::optional<ImportSource> source;
         if (entry.error) {

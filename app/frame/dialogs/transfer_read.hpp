@@ -25,12 +25,19 @@ struct TransferEntry {
     std::optional<std::string> error;
 };
 
-// The entries of a whole file, in file order; or why the file is none of the three kinds.
-hvx_core::Result<std::vector<TransferEntry>> read_transfer_file(std::string_view text);
+// A whole file: the sites it brings (only our own files have them) and its entries, in file order.
+struct TransferFile {
+    std::vector<project::ProjectSite> sites;
+    std::vector<TransferEntry> entries;
+};
+
+// The file read, or why it is none of the three kinds.
+hvx_core::Result<TransferFile> read_transfer_file(std::string_view text);
 
 // Asks each entry's plug-in for its preview. Rows that failed carry their problem; a row whose
 // name a saved connection of its protocol has already is "already saved" and starts unselected.
-ImportList import_preview(const Registry& registry, const std::vector<TransferEntry>& entries);
+// The file's sites go with the preview.
+ImportList import_preview(const Registry& registry, const TransferFile& file);
 
 // Imports the selected rows in order, each under an id that neither a listed connection nor an
 // earlier row of this run has; gives the report lines ("Boiler not saved: ...", "Boiler: Map x is

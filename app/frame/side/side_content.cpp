@@ -1,4 +1,4 @@
-// The side panel's slot in the window's frame: the section `side_section` chooses, drawn from the
+// The side panel's slot in the window's frame: the section `App::side` chooses, drawn from the
 // application's state; the sections' actions join the application's queue.
 #include "frame/side/side_panel.hpp"
 
@@ -22,7 +22,7 @@ void side_content(App& app, tessel_ui::Ui& ui) {
     in.now_ms = app.now_ms;
     if (auto home = home_folder()) in.home = std::filesystem::path(*home);
     in.config_dir = config_dir();
-    side_content(ui, app.side_section, in, app.actions);
+    side_content(ui, app.side.section(), in, app.actions);
 }
 
 }  // namespace halvex::frame

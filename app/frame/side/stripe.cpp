@@ -9,7 +9,7 @@
 namespace halvex::frame {
 
 void stripe(App& app, tessel_ui::Ui& ui) {
-    stripe(ui, ui.max_rect(), app.side_visible, app.side_section, model::problem_count(app.registry), app.actions);
+    stripe(ui, ui.max_rect(), app.side.visible(), app.side.section(), model::problem_count(app.registry), app.actions);
 }
 
 }  // namespace halvex::frame

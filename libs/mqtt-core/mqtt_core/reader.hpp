@@ -46,7 +46,10 @@ inline constexpr std::size_t max_variable_byte_integer_bytes = 4;
 // A cursor over the bytes of one packet, owned by one decode call.
 struct PacketReader {
     PacketReader(std::span<const std::uint8_t> input, bool annotate)
-        : input(input), limit(input.size()), annotate(annotate) {}
+        : input(input), limit(input.size()), annotate(annotate) {
+        // Room for the rows of a common packet, so that the list is not moved while it grows.
+        if (annotate) fields.reserve(16);
+    }
 
     std::vector<WireField> fields;         // empty unless annotating
     std::span<const std::uint8_t> input;   // everything given to the decoder

@@ -17,6 +17,10 @@ struct Scalar {
 };
 Scalar decode_at(std::span<const std::uint8_t> bytes, std::size_t i);
 
+// Whether the bytes are well-formed UTF-8, in the sense of `decode_at`. Runs of ASCII, what most
+// payloads are, are passed eight bytes at a time.
+bool valid_utf8(std::span<const std::uint8_t> bytes);
+
 // The bytes as UTF-8 text with each maximal ill-formed subsequence replaced by one U+FFFD
 // (Unicode §3.9, "U+FFFD Substitution of Maximal Subparts").
 std::string lossy_utf8(std::span<const std::uint8_t> bytes);

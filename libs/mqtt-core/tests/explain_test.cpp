@@ -74,6 +74,10 @@ TEST(DescribePayload, Forms) {
 
     EXPECT_EQ(describe_payload(text(std::string(200, 'x')), std::nullopt, 120), std::string(119, 'x') + "…");
     EXPECT_EQ(describe_payload(text(std::string(120, 'x')), std::nullopt, 120), std::string(120, 'x'));
+    EXPECT_EQ(describe_payload(text(std::string(200, 'x') + "\xC3"), std::nullopt, 120),
+              "78 78 78 78 78 78 78 78 78 78 78 78 78 78 78 78 …")
+        << "invalid UTF-8 past the cut is still binary";
+    EXPECT_EQ(describe_payload(text(std::string(130, 'x') + "  é  "), std::nullopt, 120), std::string(119, 'x') + "…");
     EXPECT_EQ(describe_payload(text("  a \t\n b\xE2\x80\x83" "c  "), std::nullopt, 120), "a b c")
         << "Unicode white space (U+2003) collapses too";
     EXPECT_EQ(describe_payload(text("ééé"), std::nullopt, 2), "é…") << "the limit counts characters, not bytes";

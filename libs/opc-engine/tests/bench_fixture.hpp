@@ -47,6 +47,7 @@ struct Bench {
     std::shared_ptr<opc_engine::sim::FaultState> faults = std::make_shared<opc_engine::sim::FaultState>();
     std::unique_ptr<opc_engine::sim::BenchRun> run;
     hvx_test::TempDir client_pki;  // the client's, trusting the bench's certificate
+    ua::client::ChunkTap tap;      // given to the channels of later sessions
 
     explicit Bench(opc_engine::sim::BenchOptions options = test_options(), std::int64_t start_ms = 1'700'000'000'000) {
         wall_ms = start_ms;
@@ -106,6 +107,7 @@ struct Bench {
             if (e.security_mode == mode) options.endpoint = e;
         options.channel.identity = client_identity();
         options.channel.pki_dir = client_pki.path();
+        options.channel.tap = tap;
         options.user = std::move(user);
         options.application_uri = "urn:halvex:test:bench-client";
         options.retry_limit = 0;

@@ -91,7 +91,7 @@ TEST(DebugText, SecretsNeverPrint) {
 TEST(DebugText, ASimulatorControlShowsOnlyTheDefinedFaultBits) {
     auto control = std::make_shared<SimControl>();
     control->url = "opc.tcp://127.0.0.1:4841/halvex";
-    control->faults.bits = 0xFF85;
+    control->faults.faults = 0xFF85;
     EXPECT_EQ(debug_text(Command{AttachSimulator{control}}),
               "AttachSimulator { control: SimControl { url: \"opc.tcp://127.0.0.1:4841/halvex\", faults: FaultSet(5) } }");
 }

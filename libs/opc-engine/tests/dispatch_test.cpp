@@ -157,53 +157,58 @@ TEST_F(Dispatching, FaultSwitchesReachTheSimulatorAndItsStatusIsMirrored) {
     send(SetSimFault{Fault::FrozenTimestamps, true});
     EXPECT_THAT(error_texts(), ElementsAre("no simulator is attached, so frozen-timestamps was not changed"));
 
-    hvx_core::WatchSender<SimStatusValue> status(SimStatusValue{});
-    auto [requests_tx, requests_rx] = hvx_core::channel<std::uint64_t>();
+    auto [commands_tx, commands_rx] = hvx_core::channel<sim::SupervisorCommand>();
     auto control = std::make_shared<SimControl>();
     control->url = "opc.tcp://127.0.0.1:4841/halvex";
-    control->faults.bits = 0x81;  // a bit beyond the seven defined ones
-    control->request_tx = requests_tx;
-    control->status = status.subscribe();
+    control->faults.faults = 0x81;  // a bit beyond the seven defined ones
+    control->commands = commands_tx;
+    auto status = control->server_status.subscribe();
     send(AttachSimulator{control});
     auto slot = [&] { return ctx.shared->read([](const shared::State& s) { return s.simulator; }); };
     ASSERT_TRUE(slot()) << "filled at once";
     EXPECT_EQ(slot()->url, "opc.tcp://127.0.0.1:4841/halvex");
     EXPECT_EQ(slot()->faults, 0x01);
-    EXPECT_FALSE(slot()->start_pending);
+    EXPECT_FALSE(slot()->switch_pending);
 
     wall_ms = 1'700'000'000'049;  // ...:00.049
     send(SetSimFault{Fault::FrozenTimestamps, true});
-    EXPECT_EQ(control->freeze_ms.load(), 1'700'000'000'000);
-    EXPECT_EQ(control->requests.load(), 1u);
-    EXPECT_EQ(requests_rx.try_recv().value, 1u);
+    EXPECT_EQ(control->faults.frozen_at_ms.load(), 1'700'000'000'000u);
+    EXPECT_EQ(control->switch_count.load(), 1u);
+    EXPECT_EQ(commands_rx.try_recv().value, sim::SupervisorCommand{sim::FaultSwitch{1}});
+    EXPECT_EQ(status.borrow().revision, 1u) << "the engine moves the revision on with the switch";
     EXPECT_EQ(slot()->faults, 0x03);
-    EXPECT_TRUE(slot()->start_pending) << "the simulator has not handled request 1 yet";
+    EXPECT_TRUE(slot()->switch_pending) << "the supervisor has not dealt with switch 1 yet";
 
     wall_ms = 1'700'000'005'000;
     send(SetSimFault{Fault::FrozenTimestamps, true});
-    EXPECT_EQ(control->requests.load(), 1u) << "no change, no request";
-    EXPECT_FALSE(requests_rx.try_recv());
-    EXPECT_EQ(control->freeze_ms.load(), 1'700'000'000'000) << "the first freeze time stays";
+    EXPECT_EQ(control->switch_count.load(), 1u) << "no change, no switch";
+    EXPECT_FALSE(commands_rx.try_recv());
+    EXPECT_EQ(control->faults.frozen_at_ms.load(), 1'700'000'000'000u) << "the first freeze time stays";
 
-    status.modify([](SimStatusValue& v) {
-        v.reached = 1;
+    control->server_status.modify([](sim::ServerStatus& v) {
+        v.applied = 1;
         v.restarts = 2;
-        v.error = "port taken";
+        v.last_error = "port taken";
     });
     runtime.poll();
-    EXPECT_FALSE(slot()->start_pending);
+    EXPECT_FALSE(slot()->switch_pending);
     EXPECT_EQ(slot()->restarts, 2u);
     EXPECT_EQ(slot()->error, "port taken");
 
     send(SetSimFault{Fault::FrozenTimestamps, false});
-    EXPECT_EQ(control->requests.load(), 2u);
+    EXPECT_EQ(control->switch_count.load(), 2u);
     EXPECT_EQ(slot()->faults, 0x01);
+    EXPECT_TRUE(slot()->switch_pending);
 
+    control->server_status.modify([](sim::ServerStatus& v) { v.stopped = true; });
+    runtime.poll();
+    EXPECT_TRUE(slot()->stopped);
+    EXPECT_FALSE(slot()->switch_pending) << "a stopped supervisor deals with nothing more";
     const auto version = ctx.shared->read([](const shared::State& s) { return s.version; });
-    status.close();
+    control->server_status.modify([](sim::ServerStatus& v) { ++v.revision; });
     runtime.poll();
     EXPECT_EQ(ctx.shared->read([](const shared::State& s) { return s.version; }), version)
-        << "the simulator's end leaves the slot as it was";
+        << "the mirror ended with the stop and left the slot as it was";
     send(Disconnect{ConnId{1}});  // the next dispatch collects the ended mirror
     EXPECT_TRUE(ctx.engine_tasks.empty());
 }

@@ -191,3 +191,50 @@ TEST(SimAlarms, ConditionMethodsCheckTheirConditionAndState) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SimAlarms, TheNodeManagerChecksWhatTheStackLeavesToIt) {
+    sim_test::Plant p(t0);
+    const ua::server::RequestContext who{NodeId{1, std::string("session-1")}, "bench-user"};
+    const NodeId station{2, std::string("Devices.RTU7.CommLoss")};
+    auto station_id = [&] {
+        std::lock_guard guard(p.alarms->lock);
+        return Value(Variant(opc_core::NullableByteString(p.alarms->alarms[1].event_id)));
+    };
+    const Value text = Variant(LocalizedText{std::string(), std::string("radio checked")});
+    auto item = [](NodeId object, NodeId method, std::vector<Value> inputs) {
+        ua::wire::CallMethodRequest r;
+        r.object_id = std::move(object);
+        r.method_id = std::move(method);
+        r.input_arguments = std::move(inputs);
+        return r;
+    };
+    const NodeId server = ua::server::ns0(ua::server::id::Server);
+    struct Case {
+        const char* note;
+        ua::wire::CallMethodRequest request;
+        std::uint32_t status;
+    };
+    const std::vector<Case> cases{
+        {"a refresh with two arguments", item(server, ua::server::ns0(3875), {Variant(std::uint32_t{1}), Variant(std::uint32_t{2})}),
+         ua::status::Bad_InvalidArgument},
+        {"a refresh on a condition object", item(station, ua::server::ns0(3875), {Variant(std::uint32_t{1})}),
+         ua::status::Bad_NodeIdInvalid},
+        {"an acknowledgement with three arguments", item(station, ua::server::ns0(9111), {station_id(), text, text}),
+         ua::status::Bad_TooManyArguments},
+        {"a method it does not own", item(station, ua::server::ns0(9027), {}), ua::status::Bad_NotImplemented},
+        {"a method id that is no number", item(station, NodeId{0, std::string("Acknowledge")}, {station_id(), text}),
+         ua::status::Bad_NotImplemented},
+        {"a comment", item(station, ua::server::ns0(9029), {station_id(), text}), ua::status::Good},
+    };
+    for (const auto& c : cases) {
+        const std::vector<ua::wire::CallMethodRequest> items{c.request};
+        EXPECT_EQ(p.alarm_methods->call(who, p.space(), items).at(0).status_code, c.status) << c.note;
+    }
+    std::lock_guard guard(p.alarms->lock);
+    EXPECT_EQ(p.alarms->alarms[1].comment, "radio checked");
+    EXPECT_EQ(p.alarms->alarms[1].client_user_id, "bench-user") << "a comment names its author too";
+}
+
+}  // namespace

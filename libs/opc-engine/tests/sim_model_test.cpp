@@ -169,14 +169,13 @@ TEST(SimModel, ATickPushesTheSignalsWhoseSlotItIsAtTheFiftyMillisecondTime) {
 
 TEST(SimModel, FaultsMarkTheTurbidityAndFreezeSourceTimestamps) {
     sim_test::Plant p(t0);
-    using opc_engine::engine::Fault;
     p.tick(t0 + 5000, true);
     EXPECT_EQ(p.stored("Filtration.F201.Turbidity").status, 0u);
     EXPECT_EQ(p.stored("Filtration.F202.Turbidity").status, 0x808C0000u);  // failed at all times
 
-    p.faults->set(Fault::SensorFailure, true);
-    p.faults->set(Fault::FrozenTimestamps, true);
-    p.faults->freeze_ms = t0 + 6000;
+    p.faults->set(Fault::SensorFailure, true, t0);
+    p.faults->set(Fault::FrozenTimestamps, true, t0);
+    p.faults->frozen_at_ms = t0 + 6000;
     p.tick(t0 + 9000, true);
     EXPECT_EQ(p.stored("Filtration.F201.Turbidity").status, 0x808C0000u);
     EXPECT_EQ(p.stored("Filtration.F201.DifferentialPressure").status, 0u);
@@ -185,11 +184,11 @@ TEST(SimModel, FaultsMarkTheTurbidityAndFreezeSourceTimestamps) {
     EXPECT_EQ(p.stored("Intake.P101.Speed").server_timestamp, datetime_ticks(t0 + 9000));
     EXPECT_EQ(p.stored("Storage.T301.Level").source_timestamp, datetime_ticks(t0 + 6000));
     // A time before the freeze stays.
-    p.faults->freeze_ms = t0 + 60'000;
+    p.faults->frozen_at_ms = t0 + 60'000;
     p.tick(t0 + 10'000, true);
     EXPECT_EQ(p.stored("Storage.T301.Level").source_timestamp, datetime_ticks(t0 + 10'000));
 
-    p.faults->set(Fault::SensorFailure, false);
+    p.faults->set(Fault::SensorFailure, false, t0);
     p.tick(t0 + 11'000, true);
     EXPECT_EQ(p.stored("Filtration.F201.Turbidity").status, 0u);
 }

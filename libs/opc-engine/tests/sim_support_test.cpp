@@ -1,5 +1,5 @@
-// The bench simulator's support: the start of its fault state, the sampling of watched signals,
-// and the texts of its start failures.
+// The bench simulator's support: the sampling of watched signals and the texts of its start
+// failures.
 #include <opc_engine/sim/sampling.hpp>
 #include <opc_engine/sim/sim_error.hpp>
 
@@ -8,24 +8,6 @@
 namespace {
 
 using namespace opc_engine::sim;
-using opc_engine::engine::Fault;
-
-std::int64_t clock_at_12345() { return 1'700'000'012'345; }
-std::int64_t clock_before_1970() { return -20; }
-
-TEST(SimSupport, AFaultStateStartsFromTheGivenBits) {
-    const auto both = new_fault_state(0b11, clock_at_12345);
-    EXPECT_EQ(both->freeze_ms, 1'700'000'012'300) << "rounded down to 50 ms";
-    EXPECT_EQ(both->faults.load(), 0b11);
-
-    const auto past_bit_six = new_fault_state(0x80 | 0x40, clock_at_12345);
-    EXPECT_EQ(past_bit_six->faults.load(), 0x40) << "bit 7 stays clear";
-    EXPECT_EQ(past_bit_six->freeze_ms, 0) << "no freeze without frozen timestamps";
-
-    EXPECT_EQ(new_fault_state(0b10, clock_before_1970)->freeze_ms, 0);
-    EXPECT_TRUE(new_fault_state(1u << unsigned(Fault::RejectClientCertificates), clock_at_12345)
-                    ->on(Fault::RejectClientCertificates));
-}
 
 TEST(SimSupport, OnlyWatchedSignalsAreSampled) {
     const auto table = build_signals(2);

@@ -30,9 +30,15 @@ std::string describe_payload(std::span<const std::uint8_t> payload, std::optiona
             return fmt::format("Sparkplug B · {} metric{}{}", n, n == 1 ? "" : "s", seq);
         }
     }
-    // One pass decides validity and collapses white space; characters are counted as scalars, and
-    // `cut_at` remembers where the first max_chars - 1 of them end.
+    // One pass collapses white space until the text is longer than `max_chars`; characters are
+    // counted as scalars, and `cut_at` remembers where the first max_chars - 1 of them end. Past that
+    // point the text shown is settled, and the rest is only checked for validity.
+    const auto as_hex = [&] {
+        const auto head = payload.first(std::min<std::size_t>(payload.size(), 16));
+        return payload.size() > 16 ? hex_spaced(head) + " …" : hex_spaced(head);
+    };
     std::string out;
+    out.reserve(std::min(payload.size(), max_chars * 4 + 4));
     std::size_t chars = 0, cut_at = 0;
     const std::size_t keep = max_chars == 0 ? 0 : max_chars - 1;
     const auto add = [&](const char* data, std::size_t n) {
@@ -42,12 +48,15 @@ std::string describe_payload(std::span<const std::uint8_t> payload, std::optiona
     };
     bool pending_blank = false;
     for (std::size_t i = 0; i < payload.size();) {
-        const text::Scalar s = text::decode_at(payload, i);
-        if (s.length == 0) {
-            const auto head = payload.first(std::min<std::size_t>(payload.size(), 16));
-            return payload.size() > 16 ? hex_spaced(head) + " …" : hex_spaced(head);
+        if (chars > max_chars) {
+            if (!text::valid_utf8(payload.subspan(i))) return as_hex();
+            break;
         }
-        if (text::is_white_space(s.value)) {
+        const std::uint8_t b = payload[i];
+        const bool ascii = b < 0x80;
+        const text::Scalar s = ascii ? text::Scalar{b, 1} : text::decode_at(payload, i);
+        if (s.length == 0) return as_hex();
+        if (ascii ? b == ' ' || (b >= 0x09 && b <= 0x0D) : text::is_white_space(s.value)) {
             pending_blank = !out.empty();
         } else {
             if (pending_blank) add(" ", 1);

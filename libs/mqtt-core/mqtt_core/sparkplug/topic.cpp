@@ -36,6 +36,8 @@ std::optional<MessageType> parse_message_type(std::string_view text) {
 }
 
 std::optional<SparkplugTopic> SparkplugTopic::parse(std::string_view topic) {
+    // Most topics a decoder sees are not Sparkplug ones: they are told apart before any split.
+    if (topic.substr(0, topic.find('/')) != namespace_text) return std::nullopt;
     const auto s = split(topic, 5);
     if (s.size() < 2 || s[0] != namespace_text) return std::nullopt;
     if (s[1] == "STATE") {

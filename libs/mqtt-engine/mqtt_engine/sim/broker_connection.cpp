@@ -20,14 +20,14 @@ constexpr std::uint32_t assigned_id_offset = 0x6C1F0A93;
 
 }  // namespace
 
-void Connection::send_direct(const mqtt_core::Packet& packet, Version version) {
+void Connection::send_direct(const mqtt_core::Packet& packet, Version version, ConnectionIo& io) {
     auto bytes = mqtt_core::encode_packet(packet, version);
     if (!bytes) return;
     std::lock_guard lock(core_->mutex);
-    io_.send(*bytes);
+    io.send(*bytes);
 }
 
-bool Connection::check_connect(const mqtt_core::Connect& connect) {
+bool Connection::check_connect(const mqtt_core::Connect& connect, ConnectionIo& io) {
     const auto& cfg = core_->config;
     if (cfg.credentials) {
         const bool ok = connect.username && connect.password &&
@@ -36,19 +36,19 @@ bool Connection::check_connect(const mqtt_core::Connect& connect) {
                                                      connect.password->size()),
                                     cfg.credentials->second);
         if (!ok) {
-            refuse(connect, 0x86, 0x04, "bad user name or password");
+            refuse(connect, 0x86, 0x04, "bad user name or password", io);
             return false;
         }
     }
     if (connect.version == Version::V311 && connect.client_id.empty() && !connect.clean_start) {
-        refuse(connect, 0x85, 0x02, "an empty client id needs clean session");
+        refuse(connect, 0x85, 0x02, "an empty client id needs clean session", io);
         return false;
     }
     return true;
 }
 
 void Connection::refuse(const mqtt_core::Connect& connect, std::uint8_t v5_code, std::uint8_t v311_code,
-                        std::string reason) {
+                        std::string reason, ConnectionIo& io) {
     mqtt_core::ConnAck ack;
     if (connect.version == Version::V5) {
         ack.code = v5_code;
@@ -56,14 +56,14 @@ void Connection::refuse(const mqtt_core::Connect& connect, std::uint8_t v5_code,
     } else {
         ack.code = v311_code;
     }
-    send_direct(ack, connect.version);
+    send_direct(ack, connect.version, io);
 }
 
 void Connection::send_to_session(const mqtt_core::Packet& packet) {
     with_session([&](BrokerSession& s) { s.send(packet); });
 }
 
-void Connection::accept(mqtt_core::Connect& connect) {
+void Connection::accept(mqtt_core::Connect& connect, ConnectionIo& io) {
     const auto& cfg = core_->config;
     connection_number_ = core_->next_connection.fetch_add(1);
     version_ = connect.version;
@@ -101,30 +101,27 @@ void Connection::accept(mqtt_core::Connect& connect) {
         keep_alive_ = cfg.server_keep_alive && version_ == Version::V5 ? *cfg.server_keep_alive : connect.keep_alive;
 
         BrokerSession& s = state.sessions[client_id_];
-        s.client_id = client_id_;
         s.version = version_;
         s.keep_alive = keep_alive_;
         s.client_receive_maximum =
             std::max<std::uint16_t>(connect.props.first<mqtt_core::ReceiveMaximum>().value_or(65535), 1);
         s.client_topic_alias_maximum = connect.props.first<mqtt_core::TopicAliasMaximum>().value_or(0);
         s.client_maximum_packet_size = connect.props.first<mqtt_core::MaximumPacketSize>();
-        s.alias_by_topic.clear();
-        s.topic_by_alias.clear();
-        s.aliases_assigned = 0;
+        s.forget_aliases();
         s.will.reset();
-        s.will_delay = 0;
         if (connect.will) {
             auto& w = *connect.will;
-            s.will = std::make_unique<BrokerMessage>(BrokerMessage{w.topic, w.payload, forwardable(w.props), client_id_,
-                                                                   std::nullopt, w.retain, static_cast<std::uint8_t>(w.qos)});
-            if (version_ == Version::V5) s.will_delay = w.props.first<mqtt_core::WillDelayInterval>().value_or(0);
+            s.will = std::make_unique<SessionWill>(SessionWill{
+                BrokerMessage{w.topic, w.payload, forwardable(w.props), client_id_, std::nullopt, w.retain,
+                              static_cast<std::uint8_t>(w.qos)},
+                version_ == Version::V5 ? w.props.first<mqtt_core::WillDelayInterval>().value_or(0) : 0});
         }
         s.pending_will.reset();
         s.expires_at.reset();
         s.connection_number = connection_number_;
         s.session_expiry = granted;
         s.persistent = persistent;
-        s.link = ConnectionLink{io_.weak_from_this(), connection_number_};
+        s.link = ConnectionLink{io.weak_from_this()};
 
         mqtt_core::ConnAck ack;
         ack.session_present = present;
@@ -150,17 +147,17 @@ void Connection::accept(mqtt_core::Connect& connect) {
     accepted_ = true;
 }
 
-bool Connection::open(std::span<const std::uint8_t> bytes) {
+bool Connection::open(std::span<const std::uint8_t> bytes, ConnectionIo& io) {
     auto decoded = mqtt_core::decode_packet(bytes, {std::nullopt, Version::V5, false});
     if (!decoded) {
         const auto& text = decoded.error().message;
         if (text.find("Unsupported Protocol Version") != std::string::npos || text.find("MQTT 3.1") != std::string::npos)
-            send_direct(mqtt_core::ConnAck{false, 0x01, {}}, Version::V311);
+            send_direct(mqtt_core::ConnAck{false, 0x01, {}}, Version::V311, io);
         return false;
     }
     auto* connect = std::get_if<mqtt_core::Connect>(&decoded->packet);
-    if (!connect || !check_connect(*connect)) return false;
-    accept(*connect);
+    if (!connect || !check_connect(*connect, io)) return false;
+    accept(*connect, io);
     return true;
 }
 
@@ -224,9 +221,9 @@ Connection::Step Connection::on_publish(mqtt_core::Publish& publish) {
             if (*alias > cfg.topic_alias_maximum || *alias == 0) {
                 invalid = true;
             } else if (!publish.topic.empty()) {
-                s->topic_by_alias[*alias] = publish.topic;
-            } else if (auto it = s->topic_by_alias.find(*alias); it != s->topic_by_alias.end()) {
-                publish.topic = it->second;
+                s->flows.get().topic_by_alias[*alias] = publish.topic;
+            } else if (const SessionFlows* f = s->flows.find(); f && f->topic_by_alias.contains(*alias)) {
+                publish.topic = f->topic_by_alias.at(*alias);
             } else {
                 invalid = true;
             }
@@ -257,7 +254,7 @@ Connection::Step Connection::on_publish(mqtt_core::Publish& publish) {
         } else if (qos == 2) {
             // A refused message never enters the table: the client sends no PUBREL after a failing
             // PUBREC, and a later message reusing the identifier would be taken for a duplicate.
-            if (refusal == 0 && !s->inbound_qos2.insert(publish.pid).second) route = false;
+            if (refusal == 0 && !s->receive_qos2(publish.pid)) route = false;
             s->send(mqtt_core::PubRec{{publish.pid, code, {}}});
         }
     }
@@ -329,7 +326,7 @@ void Connection::on_unsubscribe(const mqtt_core::Unsubscribe& unsubscribe) {
 
 void Connection::on_disconnect(const mqtt_core::Disconnect& disconnect) {
     with_session([&](BrokerSession& s) {
-        if (!s.link || s.link->connection_number != connection_number_) return;
+        if (!s.link || s.connection_number != connection_number_) return;
         if (auto expiry = disconnect.props.first<mqtt_core::SessionExpiryInterval>()) {
             s.session_expiry = *expiry;
             s.persistent = *expiry != 0;
@@ -341,7 +338,7 @@ void Connection::on_disconnect(const mqtt_core::Disconnect& disconnect) {
 void Connection::resume_queue() {
     if (!accepted_) return;
     with_session([&](BrokerSession& s) {
-        if (s.link && s.link->connection_number == connection_number_) s.pump(core_->config.outbound_aliases);
+        if (s.link && s.connection_number == connection_number_) s.pump(core_->config.outbound_aliases);
     });
 }
 
@@ -356,17 +353,19 @@ void Connection::finish(const asio::any_io_executor& executor) {
         auto it = state.sessions.find(client_id_);
         if (it == state.sessions.end()) return;
         BrokerSession& s = it->second;
-        if (!s.link || s.link->connection_number != connection_number_) return;
+        if (!s.link || s.connection_number != connection_number_) return;
         stopped = state.stopped;
         s.link.reset();
+        std::uint32_t will_delay = 0;
         if (will_armed_ && s.will) {
-            will = std::move(*s.will);
+            will = std::move(s.will->message);
+            will_delay = s.will->delay;
             s.will.reset();
         }
         if (s.persistent) {
             const auto now = Clock::now();
-            if (will && s.will_delay > 0) {
-                s.pending_will = std::make_unique<PendingWill>(PendingWill{std::move(*will), now + std::chrono::seconds(s.will_delay)});
+            if (will && will_delay > 0) {
+                s.pending_will = std::make_unique<PendingWill>(PendingWill{std::move(*will), now + std::chrono::seconds(will_delay)});
                 will.reset();
                 timers.push_back(s.pending_will->due);
             }

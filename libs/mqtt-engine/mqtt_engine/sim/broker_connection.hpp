@@ -29,11 +29,12 @@ class Connection {
 public:
     enum class Step : std::uint8_t { Continue, End, EndWithoutWill };
 
-    // `io` owns this connection and outlives it.
-    Connection(std::shared_ptr<BrokerCore> core, ConnectionIo& io) : core_(std::move(core)), io_(io) {}
+    explicit Connection(std::shared_ptr<BrokerCore> core) : core_(std::move(core)) {}
 
-    // The first packet: true when it was a CONNECT the broker accepted.
-    bool open(std::span<const std::uint8_t> bytes);
+    // The first packet: true when it was a CONNECT the broker accepted. `io`, the stream that owns
+    // this connection, answers it; the session keeps a weak link to it. (Not kept here: every idle
+    // client would pay for the reference.)
+    bool open(std::span<const std::uint8_t> bytes, ConnectionIo& io);
     Step on_frame(std::span<const std::uint8_t> bytes);
     // The connection ends without its will (kicked by a takeover or a restart).
     void disarm_will() { will_armed_ = false; }
@@ -47,11 +48,12 @@ public:
     BrokerCore& core() const { return *core_; }
 
 private:
-    void send_direct(const mqtt_core::Packet& packet, Version version);
+    void send_direct(const mqtt_core::Packet& packet, Version version, ConnectionIo& io);
     void send_to_session(const mqtt_core::Packet& packet);
-    void refuse(const mqtt_core::Connect& connect, std::uint8_t v5_code, std::uint8_t v311_code, std::string reason);
-    bool check_connect(const mqtt_core::Connect& connect);
-    void accept(mqtt_core::Connect& connect);
+    void refuse(const mqtt_core::Connect& connect, std::uint8_t v5_code, std::uint8_t v311_code, std::string reason,
+                ConnectionIo& io);
+    bool check_connect(const mqtt_core::Connect& connect, ConnectionIo& io);
+    void accept(mqtt_core::Connect& connect, ConnectionIo& io);
     Step dispatch(mqtt_core::Packet& packet);
     Step on_publish(mqtt_core::Publish& publish);
     Step on_subscribe(const mqtt_core::Subscribe& subscribe);
@@ -64,7 +66,6 @@ private:
     }
 
     std::shared_ptr<BrokerCore> core_;
-    ConnectionIo& io_;
     std::uint64_t connection_number_ = 0;
     std::string client_id_;
     Version version_ = Version::V5;

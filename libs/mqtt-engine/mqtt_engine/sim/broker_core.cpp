@@ -97,7 +97,7 @@ void BrokerCore::handle(BrokerMessage message) {
                 shared[shared_key(*parsed->share_group, parsed->filter)].push_back({&session, &sub});
                 continue;
             }
-            if (sub.no_local && message.from == session.client_id) continue;
+            if (sub.no_local && message.from == id) continue;
             counted = true;
             qos = std::max(qos, std::min(sub.qos, message.qos));
             retain_as_published = retain_as_published || sub.retain_as_published;
@@ -157,8 +157,8 @@ BrokerStats BrokerCore::stats() {
         }
         auto role = state.roles.find(id);
         out.clients.push_back({id, role == state.roles.end() ? std::string() : role->second,
-                               s.version == Version::V5 ? "5.0" : "3.1.1", s.subscriptions.size(), s.in_flight.size(),
-                               s.queue.size(), s.keep_alive, s.client_receive_maximum});
+                               s.version == Version::V5 ? "5.0" : "3.1.1", s.subscriptions.size(), s.in_flight_count(),
+                               s.queued_count(), s.keep_alive, s.client_receive_maximum});
     }
     std::ranges::sort(out.clients, {}, &ClientRow::client_id);
     std::ranges::sort(out.waiting, [](const WaitingRow& a, const WaitingRow& b) {

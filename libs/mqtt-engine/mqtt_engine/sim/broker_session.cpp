@@ -28,6 +28,13 @@ bool refresh_expiry(BrokerMessage& copy) {
     return true;
 }
 
+std::optional<std::uint16_t> known_alias(const SessionFlows* flows, const std::string& topic) {
+    if (!flows) return std::nullopt;
+    const auto it = flows->alias_by_topic.find(topic);
+    if (it == flows->alias_by_topic.end()) return std::nullopt;
+    return it->second;
+}
+
 }  // namespace
 
 void LiveConnections::add(ConnectionIo& c) {
@@ -82,11 +89,33 @@ void BrokerSession::send(const mqtt_core::Packet& packet) const {
     if (bytes) link->send(*bytes);
 }
 
+std::size_t BrokerSession::in_flight_count() const {
+    const SessionFlows* f = flows.find();
+    return f ? f->in_flight.size() : 0;
+}
+
+std::size_t BrokerSession::queued_count() const {
+    const SessionFlows* f = flows.find();
+    return f ? f->queue.size() : 0;
+}
+
+void BrokerSession::forget_aliases() {
+    if (SessionFlows* f = flows.find()) {
+        f->alias_by_topic.clear();
+        f->topic_by_alias.clear();
+        f->aliases_assigned = 0;
+    }
+    flows.release_if_empty();
+}
+
+bool BrokerSession::receive_qos2(std::uint16_t pid) { return flows.get().inbound_qos2.insert(pid).second; }
+
 std::uint16_t BrokerSession::next_packet_id() {
+    const SessionFlows* f = flows.find();
     std::uint16_t id = last_packet_id;
     do {
         id = id == 65535 ? 1 : static_cast<std::uint16_t>(id + 1);
-    } while (in_flight.contains(id));
+    } while (f && f->in_flight.contains(id));
     last_packet_id = id;
     return id;
 }
@@ -95,10 +124,11 @@ bool BrokerSession::deliver(BrokerMessage copy, bool outbound_aliases) {
     if (!refresh_expiry(copy)) return true;
     if (copy.qos == 0) return !link || send_publish(copy, std::nullopt, outbound_aliases) != SendOutcome::Full;
     // Behind a queue the copy waits its turn, so that the client sees the messages in order.
-    if (queue.empty() && window_open() && send_publish(copy, next_packet_id(), outbound_aliases) != SendOutcome::Full)
+    if (queued_count() == 0 && window_open() &&
+        send_publish(copy, next_packet_id(), outbound_aliases) != SendOutcome::Full)
         return true;
-    if (queue.size() >= session_queue_limit) return false;
-    queue.push_back(std::move(copy));
+    if (queued_count() >= session_queue_limit) return false;
+    flows.get().queue.push_back(std::move(copy));
     return true;
 }
 
@@ -119,12 +149,14 @@ SendOutcome BrokerSession::send_publish(const BrokerMessage& copy, std::optional
     mqtt_core::Publish on_wire = publish;
     bool new_alias = false;
     if (outbound_aliases && version == Version::V5 && client_topic_alias_maximum > 0) {
-        if (auto it = alias_by_topic.find(copy.topic); it != alias_by_topic.end()) {
-            on_wire.props.push_back(mqtt_core::TopicAlias{it->second});
+        const SessionFlows* f = flows.find();
+        const std::uint16_t assigned = f ? f->aliases_assigned : 0;
+        if (auto known = known_alias(f, copy.topic)) {
+            on_wire.props.push_back(mqtt_core::TopicAlias{*known});
             on_wire.topic.clear();
-        } else if (aliases_assigned < client_topic_alias_maximum) {
+        } else if (assigned < client_topic_alias_maximum) {
             new_alias = true;
-            on_wire.props.push_back(mqtt_core::TopicAlias{static_cast<std::uint16_t>(aliases_assigned + 1)});
+            on_wire.props.push_back(mqtt_core::TopicAlias{static_cast<std::uint16_t>(assigned + 1)});
         }
     }
     // A client never sees a packet above its Maximum Packet Size: the message is dropped as if it had
@@ -133,44 +165,52 @@ SendOutcome BrokerSession::send_publish(const BrokerMessage& copy, std::optional
     auto bytes = encode_publish(on_wire);
     if (!bytes) return SendOutcome::Skipped;
     if (link && !link->can_take(bytes->size())) return SendOutcome::Full;
-    if (new_alias) alias_by_topic.emplace(copy.topic, ++aliases_assigned);
-    if (pid) in_flight[*pid] = InFlight{std::move(publish), copy.qos == 1 ? InFlight::AwaitPuback : InFlight::AwaitPubrec};
+    if (new_alias) {
+        SessionFlows& f = flows.get();
+        f.alias_by_topic.emplace(copy.topic, ++f.aliases_assigned);
+    }
+    if (pid)
+        flows.get().in_flight[*pid] = InFlight{std::move(publish), copy.qos == 1 ? InFlight::AwaitPuback : InFlight::AwaitPubrec};
     if (link) link->send(*bytes);
     return SendOutcome::Sent;
 }
 
+// Also gives the flows back once nothing is under way any more.
 void BrokerSession::pump(bool outbound_aliases) {
-    while (window_open() && !queue.empty()) {
-        BrokerMessage& next = queue.front();
+    while (window_open() && queued_count() > 0) {
+        BrokerMessage& next = flows.find()->queue.front();
         if (refresh_expiry(next) && send_publish(next, next_packet_id(), outbound_aliases) == SendOutcome::Full) return;
-        queue.pop_front();
+        flows.find()->queue.pop_front();
     }
+    flows.release_if_empty();
 }
 
 void BrokerSession::on_puback(std::uint16_t pid, bool outbound_aliases) {
-    in_flight.erase(pid);
+    if (SessionFlows* f = flows.find()) f->in_flight.erase(pid);
     pump(outbound_aliases);
 }
 
 void BrokerSession::on_pubcomp(std::uint16_t pid, bool outbound_aliases) { on_puback(pid, outbound_aliases); }
 
 void BrokerSession::on_pubrec(std::uint16_t pid, std::uint8_t reason, bool outbound_aliases) {
-    if (reason >= 0x80) {
-        in_flight.erase(pid);
-        pump(outbound_aliases);
-        return;
-    }
-    if (auto it = in_flight.find(pid); it != in_flight.end()) it->second.state = InFlight::AwaitPubcomp;
+    if (reason >= 0x80) return on_puback(pid, outbound_aliases);
+    if (SessionFlows* f = flows.find())
+        if (auto it = f->in_flight.find(pid); it != f->in_flight.end()) it->second.state = InFlight::AwaitPubcomp;
     send(mqtt_core::PubRel{{pid, 0x00, {}}});
 }
 
 void BrokerSession::on_pubrel(std::uint16_t pid) {
-    const bool known = inbound_qos2.erase(pid) > 0;
+    SessionFlows* f = flows.find();
+    const bool known = f && f->inbound_qos2.erase(pid) > 0;
+    flows.release_if_empty();
     const std::uint8_t code = known || version == Version::V311 ? 0x00 : 0x92;
     send(mqtt_core::PubComp{{pid, code, {}}});
 }
 
 void BrokerSession::resend_in_flight(bool outbound_aliases) {
+    SessionFlows* f = flows.find();
+    if (!f) return;
+    auto& in_flight = f->in_flight;
     for (auto it = in_flight.begin(); it != in_flight.end();) {
         const auto& [pid, entry] = *it;
         if (entry.state == InFlight::AwaitPubcomp) {

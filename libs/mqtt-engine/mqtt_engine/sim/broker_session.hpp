@@ -3,6 +3,8 @@
 // attached now. Every operation runs with the broker state's mutex held.
 #pragma once
 
+#include <mqtt_engine/sim/on_demand.hpp>
+
 #include <mqtt_core/packet.hpp>
 
 #include <chrono>
@@ -81,9 +83,9 @@ private:
     ConnectionIo* first_ = nullptr;
 };
 
+// The connection attached to a session (`BrokerSession::connection_number` is its number).
 struct ConnectionLink {
     std::weak_ptr<ConnectionIo> io;
-    std::uint64_t connection_number = 0;
 
     void send(std::span<const std::uint8_t> bytes) const {
         if (auto c = io.lock()) c->send(bytes);
@@ -112,6 +114,12 @@ struct InFlight {
     State state = AwaitPuback;
 };
 
+// A connected client's will and its Will Delay Interval in seconds.
+struct SessionWill {
+    BrokerMessage message;
+    std::uint32_t delay = 0;
+};
+
 struct PendingWill {
     BrokerMessage message;
     Clock::time_point due;
@@ -126,33 +134,45 @@ enum class SendOutcome : std::uint8_t {
     Full,     // the connection holds all it may unsent: nothing was sent or recorded
 };
 
-struct BrokerSession {
-    std::string client_id;
-    // By filter as the client sent it, a shared one with its "$share/group/" prefix: a SUBSCRIBE or
-    // UNSUBSCRIBE of many filters costs a lookup per filter, not a pass over all of them.
-    std::map<std::string, BrokerSubscription, std::less<>> subscriptions;
-    std::list<BrokerMessage> queue;  // a list: an idle session allocates nothing for it
-    // On the heap: most clients have no will, and every idle session pays for what is inline.
-    std::unique_ptr<BrokerMessage> will;
-    std::uint32_t will_delay = 0;
-    std::unique_ptr<PendingWill> pending_will;
-    std::optional<Clock::time_point> expires_at;
+// What a session holds only while messages are under way or topic aliases are in use: copies
+// waiting for the window, those in flight, QoS 2 identifiers received, and the aliases of both
+// directions. A quiet session has none of it.
+struct SessionFlows {
+    std::list<BrokerMessage> queue;
+    std::map<std::uint16_t, InFlight> in_flight;
     std::set<std::uint16_t> inbound_qos2;
     std::unordered_map<std::string, std::uint16_t> alias_by_topic;
     std::unordered_map<std::uint16_t, std::string> topic_by_alias;
-    std::map<std::uint16_t, InFlight> in_flight;
+    std::uint16_t aliases_assigned = 0;
+
+    bool empty() const {
+        return queue.empty() && in_flight.empty() && inbound_qos2.empty() && alias_by_topic.empty() &&
+               topic_by_alias.empty() && aliases_assigned == 0;
+    }
+};
+
+// Kept under its client identifier in `BrokerState::sessions`.
+struct BrokerSession {
+    // By filter as the client sent it, a shared one with its "$share/group/" prefix: a SUBSCRIBE or
+    // UNSUBSCRIBE of many filters costs a lookup per filter, not a pass over all of them.
+    std::map<std::string, BrokerSubscription, std::less<>> subscriptions;
+    OnDemand<SessionFlows> flows;
+    // On the heap: most clients have no will, and every idle session pays for what is inline.
+    std::unique_ptr<SessionWill> will;
+    std::unique_ptr<PendingWill> pending_will;
+    std::optional<Clock::time_point> expires_at;
     std::optional<ConnectionLink> link;
     std::uint64_t connection_number = 0;
+    // The largest packet the client takes (its CONNECT's Maximum Packet Size); none: no limit.
+    std::optional<std::uint32_t> client_maximum_packet_size;
+    std::uint32_t session_expiry = 0;
+    // Ordered so that an idle session, which every connected client has, packs without holes.
     std::uint16_t keep_alive = 0;
     std::uint16_t client_receive_maximum = 65535;
     std::uint16_t client_topic_alias_maximum = 0;
-    // The largest packet the client takes (its CONNECT's Maximum Packet Size); none: no limit.
-    std::optional<std::uint32_t> client_maximum_packet_size;
-    std::uint16_t aliases_assigned = 0;
     std::uint16_t last_packet_id = 0;
     Version version = Version::V5;
     bool persistent = false;
-    std::uint32_t session_expiry = 0;
 
     // Encodes the packet for the session's version into the outbox of the attached connection;
     // nothing without one.
@@ -173,10 +193,16 @@ struct BrokerSession {
     void on_pubrel(std::uint16_t pid);
     // On a resumed session: everything in flight again (PUBREL for those past PUBREC), then the queue.
     void resend_in_flight(bool outbound_aliases);
+    // A new connection: the aliases of the last one are forgotten.
+    void forget_aliases();
+    // A QoS 2 identifier received: false when it was there already (a duplicate).
+    bool receive_qos2(std::uint16_t pid);
+    std::size_t in_flight_count() const;
+    std::size_t queued_count() const;
 
 private:
     std::uint16_t next_packet_id();
-    bool window_open() const { return link && in_flight.size() < client_receive_maximum; }
+    bool window_open() const { return link && in_flight_count() < client_receive_maximum; }
 };
 
 }  // namespace mqtt_engine::sim::broker

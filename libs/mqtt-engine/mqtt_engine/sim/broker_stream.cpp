@@ -1,6 +1,7 @@
 #include <mqtt_engine/sim/broker_stream.hpp>
 
 #include <mqtt_engine/sim/broker_connection.hpp>
+#include <mqtt_engine/sim/on_demand.hpp>
 
 #include <asio/post.hpp>
 #include <asio/ssl.hpp>
@@ -16,37 +17,56 @@ namespace mqtt_engine::sim::broker {
 namespace {
 
 using namespace std::chrono_literals;
-using TlsSocket = asio::ssl::stream<asio::ip::tcp::socket>;
+using TlsSocket = asio::ssl::stream<ClientSocket>;
 
 constexpr auto first_packet_wait = 10s;  // also the limit of the TLS handshake
 constexpr auto tls_close_wait = 500ms;   // for the peer's answer to our closing alert
+// What one receive reads into, on the stack: an idle plain connection waits for readiness with no
+// buffer of its own (at the price of an epoll_ctl for every wait).
 constexpr std::size_t read_chunk = 16384;
-// What the pending read of an idle plain connection reads into: enough for a small PUBLISH, so that
-// one receive takes it. (A readiness wait would cost no buffer but an epoll_ctl for every wait.)
-constexpr std::size_t read_head = 128;
 constexpr unsigned publish_type = 3;  // the packet type in a fixed header's high nibble
+
+// A packet that has begun to arrive and is not complete, with what it is charged in the broker's
+// incomplete bytes.
+struct Incoming {
+    std::vector<std::uint8_t> bytes;
+    std::size_t charged = 0;
+    bool empty() const { return bytes.capacity() == 0 && charged == 0; }
+};
+
+// What is sent and not yet written: packets queued behind the write under way and that write, with
+// the PUBLISH packets among them and what they are charged in the broker's outgoing bytes. Only with
+// the broker's mutex.
+struct Outbox {
+    std::vector<std::uint8_t> pending;
+    std::vector<std::uint8_t> writing;
+    std::size_t charged = 0;
+    std::uint32_t pending_messages = 0;
+    std::uint32_t writing_messages = 0;
+    bool empty() const { return pending.capacity() == 0 && writing.capacity() == 0 && charged == 0; }
+};
 
 template <class Stream>
 class Wire final : public ConnectionIo {
     static constexpr bool tls = std::is_same_v<Stream, TlsSocket>;
 
 public:
-    Wire(std::shared_ptr<BrokerCore> core, asio::ip::tcp::socket socket, std::shared_ptr<asio::ssl::context> context)
+    Wire(std::shared_ptr<BrokerCore> core, ClientSocket socket, std::shared_ptr<asio::ssl::context> context)
         requires tls
-        : connection_(std::move(core), *this), context_(std::move(context)), stream_(std::move(socket), *context_) {
+        : connection_(std::move(core)), context_(std::move(context)), stream_(std::move(socket), *context_) {
         connection_.core().live.add(*this);
     }
-    Wire(std::shared_ptr<BrokerCore> core, asio::ip::tcp::socket socket)
+    Wire(std::shared_ptr<BrokerCore> core, ClientSocket socket)
         requires(!tls)
-        : connection_(std::move(core), *this), stream_(std::move(socket)) {
+        : connection_(std::move(core)), stream_(std::move(socket)) {
         connection_.core().live.add(*this);
     }
     ~Wire() override {
         BrokerCore& core = connection_.core();
         core.live.remove(*this);
-        core.incomplete_bytes -= rx_held_;
+        if (const Incoming* in = incoming_.find()) core.incomplete_bytes -= in->charged;
         std::lock_guard lock(core.mutex);
-        core.state.outgoing_bytes -= unsent_;
+        if (const Outbox* out = outbox_.find()) core.state.outgoing_bytes -= out->charged;
         --core.state.connections;
     }
     Wire(const Wire&) = delete;
@@ -70,8 +90,9 @@ public:
 
     void send(std::span<const std::uint8_t> bytes) override {
         if (closed_) return;
-        pending_.insert(pending_.end(), bytes.begin(), bytes.end());
-        if (!bytes.empty() && (bytes[0] >> 4) == publish_type) ++pending_messages_;
+        Outbox& out = outbox_.get();
+        out.pending.insert(out.pending.end(), bytes.begin(), bytes.end());
+        if (!bytes.empty() && (bytes[0] >> 4) == publish_type) ++out.pending_messages;
         count_unsent();
         if (flush_posted_ || write_in_flight_) return;
         // The write starts once the handler running now is done, so that everything routed to this
@@ -82,8 +103,10 @@ public:
 
     bool can_take(std::size_t bytes) const override {
         const SimConfig& config = connection_.core().config;
-        const std::size_t unsent = pending_.size() + writing_.size();
-        return pending_messages_ + writing_messages_ < config.max_queued_messages &&
+        const Outbox* out = outbox_.find();
+        if (!out) return config.max_queued_messages > 0;
+        const std::size_t unsent = out->pending.size() + out->writing.size();
+        return out->pending_messages + out->writing_messages < config.max_queued_messages &&
                (unsent == 0 || unsent + bytes <= config.max_queued_bytes);
     }
 
@@ -125,31 +148,23 @@ private:
                 self->read_next();
             });
         } else {
-            stream_.async_read_some(asio::buffer(head_), [self = me()](std::error_code ec, std::size_t n) { self->on_read(ec, n); });
+            stream_.async_wait(asio::socket_base::wait_read, [self = me()](std::error_code ec) { self->on_readable(ec); });
         }
     }
 
-    // A short read is all there was. A full one may have more behind it: that is read into a chunk
-    // on the stack, so that only a packet left incomplete costs heap.
-    void on_read(std::error_code ec, std::size_t n) {
+    // Reads what arrived into a chunk on the stack until the socket has no more, so that only a
+    // packet left incomplete costs heap. A short read is all there was.
+    void on_readable(std::error_code ec) {
         if (ending_) return;
         if (ec) return end();
-        if (n < head_.size()) {
-            if (take(std::span(head_.data(), n))) read_next();
-            return;
-        }
         std::array<std::uint8_t, read_chunk> chunk;
-        std::copy_n(head_.begin(), n, chunk.begin());
-        std::size_t have = n;
         for (;;) {
             std::error_code read_ec;
-            have += stream_.read_some(asio::buffer(chunk.data() + have, chunk.size() - have), read_ec);
-            const bool drained = read_ec == asio::error::would_block || read_ec == asio::error::try_again ||
-                                 (!read_ec && have < chunk.size());
-            if (!take(std::span(chunk.data(), have))) return;
-            if (read_ec && !drained) return end();
-            if (drained) break;
-            have = 0;
+            const std::size_t n = stream_.read_some(asio::buffer(chunk), read_ec);
+            if (read_ec == asio::error::would_block || read_ec == asio::error::try_again) break;
+            if (n > 0 && !take(std::span(chunk.data(), n))) return;
+            if (read_ec) return end();
+            if (n < chunk.size()) break;
         }
         read_next();
     }
@@ -157,10 +172,11 @@ private:
     // Handles every whole packet of the received bytes and keeps the rest; false once the
     // connection ended.
     bool take(std::span<const std::uint8_t> arrived) {
+        Incoming* held = incoming_.find();
         std::span<const std::uint8_t> bytes = arrived;
-        if (!rx_.empty()) {
-            rx_.insert(rx_.end(), arrived.begin(), arrived.end());
-            bytes = rx_;
+        if (held) {
+            held->bytes.insert(held->bytes.end(), arrived.begin(), arrived.end());
+            bytes = held->bytes;
         }
         std::size_t used = 0;
         bool whole = false;
@@ -175,12 +191,10 @@ private:
             used += frame.length;
             whole = true;
         }
-        if (rx_.empty()) {
-            rx_.assign(bytes.begin() + static_cast<std::ptrdiff_t>(used), bytes.end());
-        } else {
-            rx_.erase(rx_.begin(), rx_.begin() + static_cast<std::ptrdiff_t>(used));
-            if (rx_.empty()) std::vector<std::uint8_t>().swap(rx_);  // an idle client keeps no buffer
-        }
+        if (held)
+            held->bytes.erase(held->bytes.begin(), held->bytes.begin() + static_cast<std::ptrdiff_t>(used));
+        else if (used < bytes.size())
+            incoming_.get().bytes.assign(bytes.begin() + static_cast<std::ptrdiff_t>(used), bytes.end());
         if (!hold_incomplete()) {
             end();
             return false;
@@ -198,29 +212,36 @@ private:
     // Charges what the incomplete packet's buffer holds to the broker's total; false when that would
     // pass the bound. Holding the bytes back instead would let clients that never finish their
     // packets stall every other client's large packet for good.
+    // An idle client keeps no buffer: the part goes once the packet is complete.
     bool hold_incomplete() {
+        Incoming* in = incoming_.find();
+        if (!in) return true;
+        if (in->bytes.empty()) std::vector<std::uint8_t>().swap(in->bytes);
         BrokerCore& core = connection_.core();
-        const std::size_t held = rx_.capacity();
-        if (held <= rx_held_) {
-            core.incomplete_bytes -= rx_held_ - held;
-            rx_held_ = held;
+        const std::size_t held = in->bytes.capacity();
+        if (held <= in->charged) {
+            core.incomplete_bytes -= in->charged - held;
+            in->charged = held;
+            incoming_.release_if_empty();
             return true;
         }
-        const std::size_t more = held - rx_held_;
+        const std::size_t more = held - in->charged;
         if (core.incomplete_bytes.fetch_add(more) + more > core.config.max_incomplete_bytes) {
             core.incomplete_bytes -= more;
             return false;
         }
-        rx_held_ = held;
+        in->charged = held;
         return true;
     }
 
     // Keeps the broker's total of unsent bytes in step (with the broker's mutex).
     void count_unsent() {
-        const std::size_t unsent = pending_.size() + writing_.size();
+        Outbox* out = outbox_.find();
+        if (!out) return;
+        const std::size_t unsent = out->pending.size() + out->writing.size();
         auto& total = connection_.core().state.outgoing_bytes;
-        total = total - unsent_ + unsent;
-        unsent_ = unsent;
+        total = total - out->charged + unsent;
+        out->charged = unsent;
     }
 
     // The write chain starts: what is queued must have drained within the limit, however much more
@@ -232,7 +253,7 @@ private:
 
     bool on_packet(std::span<const std::uint8_t> packet) {
         if (!connection_.accepted()) {
-            if (connection_.open(packet)) return true;
+            if (connection_.open(packet, *this)) return true;
             end();
             return false;
         }
@@ -244,44 +265,50 @@ private:
     }
 
     void flush() {
+        Outbox* out = nullptr;
         {
             std::lock_guard lock(mutex());
             flush_posted_ = false;
-            if (write_in_flight_ || closed_ || pending_.empty()) return;
-            writing_.swap(pending_);
-            writing_messages_ = std::exchange(pending_messages_, 0);
+            out = outbox_.find();
+            if (write_in_flight_ || closed_ || !out || out->pending.empty()) return;
+            out->writing.swap(out->pending);
+            out->writing_messages = std::exchange(out->pending_messages, 0);
             write_in_flight_ = true;
         }
         watch_write();
-        write_next();
+        write_next(*out);
     }
 
-    void write_next() {
-        asio::async_write(stream_, asio::buffer(writing_), [self = me()](std::error_code ec, std::size_t) { self->on_written(ec); });
+    // The outbox is not given back while a write is under way.
+    void write_next(const Outbox& out) {
+        asio::async_write(stream_, asio::buffer(out.writing), [self = me()](std::error_code ec, std::size_t) { self->on_written(ec); });
     }
 
     void on_written(std::error_code ec) {
-        bool more = false;
+        Outbox* more = nullptr;
         {
             std::lock_guard lock(mutex());
-            writing_.clear();
-            writing_messages_ = 0;
-            if (!ec && !closed_ && !pending_.empty()) {
-                writing_.swap(pending_);
-                writing_messages_ = std::exchange(pending_messages_, 0);
-                more = true;
+            Outbox& out = *outbox_.find();
+            out.writing.clear();
+            out.writing_messages = 0;
+            if (!ec && !closed_ && !out.pending.empty()) {
+                out.writing.swap(out.pending);
+                out.writing_messages = std::exchange(out.pending_messages, 0);
+                more = &out;
             } else {
+                // An idle client keeps no buffer.
                 write_in_flight_ = false;
-                std::vector<std::uint8_t>().swap(pending_);
-                pending_messages_ = 0;
+                std::vector<std::uint8_t>().swap(out.pending);
+                std::vector<std::uint8_t>().swap(out.writing);
+                out.pending_messages = 0;
             }
             count_unsent();
+            outbox_.release_if_empty();
         }
         if (!more) drain_deadline = Clock::time_point::max();
         // Room again: QoS 1 and 2 copies waiting for it go out.
         if (!ec && !ending_) connection_.resume_queue();
-        if (more) return write_next();
-        std::vector<std::uint8_t>().swap(writing_);  // an idle client keeps no buffer
+        if (more) return write_next(*more);
         if (ec) {
             end();
             close_now();
@@ -296,13 +323,14 @@ private:
         if (ending_) return;
         ending_ = true;
         deadline = Clock::time_point::max();
-        std::vector<std::uint8_t>().swap(rx_);
+        if (Incoming* in = incoming_.find()) in->bytes.clear();
         hold_incomplete();
         connection_.finish(stream_.get_executor());
         bool drained = false;
         {
             std::lock_guard lock(mutex());
-            drained = !write_in_flight_ && pending_.empty();
+            const Outbox* out = outbox_.find();
+            drained = !write_in_flight_ && (!out || out->pending.empty());
         }
         if (drained) close_stream();
     }
@@ -347,15 +375,9 @@ private:
     Connection connection_;
     [[no_unique_address]] std::conditional_t<tls, std::shared_ptr<asio::ssl::context>, std::monostate> context_;
     Stream stream_;
-    std::vector<std::uint8_t> rx_;       // an incomplete packet
-    std::vector<std::uint8_t> pending_;  // queued, not yet being written; with the broker's mutex
-    std::vector<std::uint8_t> writing_;  // the write under way
-    std::size_t rx_held_ = 0;            // what `rx_` is charged in the broker's incomplete bytes
-    std::size_t unsent_ = 0;             // what `pending_` and `writing_` are charged; with the broker's mutex
-    std::uint32_t pending_messages_ = 0;  // PUBLISH packets in `pending_`; with the broker's mutex
-    std::uint32_t writing_messages_ = 0;  // and in `writing_`
+    OnDemand<Incoming> incoming_;
+    OnDemand<Outbox> outbox_;  // with the broker's mutex
     [[no_unique_address]] std::conditional_t<tls, std::unique_ptr<std::array<std::uint8_t, 4096>>, std::monostate> tls_in_;
-    [[no_unique_address]] std::conditional_t<tls, std::monostate, std::array<std::uint8_t, read_head>> head_;
     bool flush_posted_ = false;     // with the broker's mutex
     bool write_in_flight_ = false;  // with the broker's mutex
     bool closed_ = false;           // with the broker's mutex
@@ -366,11 +388,11 @@ private:
 
 }  // namespace
 
-void serve_plain(std::shared_ptr<BrokerCore> core, asio::ip::tcp::socket socket) {
-    std::make_shared<Wire<asio::ip::tcp::socket>>(std::move(core), std::move(socket))->start();
+void serve_plain(std::shared_ptr<BrokerCore> core, ClientSocket socket) {
+    std::make_shared<Wire<ClientSocket>>(std::move(core), std::move(socket))->start();
 }
 
-void serve_tls(std::shared_ptr<BrokerCore> core, asio::ip::tcp::socket socket, std::shared_ptr<asio::ssl::context> context) {
+void serve_tls(std::shared_ptr<BrokerCore> core, ClientSocket socket, std::shared_ptr<asio::ssl::context> context) {
     std::make_shared<Wire<TlsSocket>>(std::move(core), std::move(socket), std::move(context))->start();
 }
 

@@ -10,6 +10,7 @@
 
 #include <mqtt_engine/sim/broker_core.hpp>
 
+#include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
 
 #include <memory>
@@ -20,7 +21,12 @@ class context;
 
 namespace mqtt_engine::sim::broker {
 
-void serve_plain(std::shared_ptr<BrokerCore> core, asio::ip::tcp::socket socket);
-void serve_tls(std::shared_ptr<BrokerCore> core, asio::ip::tcp::socket socket, std::shared_ptr<asio::ssl::context> context);
+// A client's socket, bound to the runtime's I/O context rather than to a type-erased executor: the
+// socket and every operation pending on it carry a copy of the executor, and an idle client has
+// one waiting all the time.
+using ClientSocket = asio::basic_stream_socket<asio::ip::tcp, asio::io_context::executor_type>;
+
+void serve_plain(std::shared_ptr<BrokerCore> core, ClientSocket socket);
+void serve_tls(std::shared_ptr<BrokerCore> core, ClientSocket socket, std::shared_ptr<asio::ssl::context> context);
 
 }  // namespace mqtt_engine::sim::broker

@@ -17,10 +17,10 @@ BrokerMessage own_message(std::string topic, std::string_view payload, bool reta
     return m;
 }
 
-asio::awaitable<void> accept_loop(asio::ip::tcp::acceptor listener, std::shared_ptr<BrokerCore> core,
-                                  std::shared_ptr<asio::ssl::context> tls) {
+asio::awaitable<void> accept_loop(asio::io_context& runtime, asio::ip::tcp::acceptor listener,
+                                  std::shared_ptr<BrokerCore> core, std::shared_ptr<asio::ssl::context> tls) {
     for (;;) {
-        auto [ec, socket] = co_await listener.async_accept(hvx_core::async::nothrow);
+        auto [ec, socket] = co_await listener.async_accept(runtime, hvx_core::async::nothrow);
         const bool stop = co_await hvx_core::async::cancelled();
         if (stop) co_return;
         if (ec) {

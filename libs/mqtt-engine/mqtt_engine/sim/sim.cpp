@@ -7,6 +7,9 @@
 
 #include <hvx_core/async_wait.hpp>
 
+#include <asio/io_context.hpp>
+#include <asio/require.hpp>
+
 #include <fmt/format.h>
 
 namespace mqtt_engine::sim {
@@ -50,6 +53,15 @@ std::string storm_payload(int i) {
     return fmt::format("{{\"v\":{}.{}}}", tenths / 10, tenths % 10);
 }
 
+// The I/O context behind a runtime's executor, with or without tracked work; none for any other.
+asio::io_context* io_context_of(const asio::any_io_executor& executor) {
+    using Plain = asio::io_context::executor_type;
+    using Tracked = std::decay_t<decltype(asio::require(std::declval<Plain>(), asio::execution::outstanding_work.tracked))>;
+    if (const auto* e = executor.target<Plain>()) return &e->context();
+    if (const auto* e = executor.target<Tracked>()) return &e->context();
+    return nullptr;
+}
+
 void restart_broker(BrokerCore& core) {
     std::lock_guard lock(core.mutex);
     auto& state = core.state;
@@ -73,6 +85,8 @@ hvx_core::Result<std::unique_ptr<engine::BenchSim>> start(const std::shared_ptr<
                                                          asio::any_io_executor executor) {
     if (!config) return hvx_core::fail("no simulator settings");
     if (auto ok = check_listen_address(*config); !ok) return hvx_core::fail(ok.error());
+    asio::io_context* runtime = io_context_of(executor);
+    if (!runtime) return hvx_core::fail("the bench broker runs only on an I/O context");
     auto main = bind_listener(executor, config->listen);
     if (!main) return hvx_core::fail(main.error());
     std::optional<asio::ip::tcp::acceptor> plain;
@@ -84,11 +98,11 @@ hvx_core::Result<std::unique_ptr<engine::BenchSim>> start(const std::shared_ptr<
     const auto listen_address = main->local_endpoint();
     const auto clients_address = plain ? plain->local_endpoint() : listen_address;
     auto core = std::make_shared<BrokerCore>(*config, listen_address, clients_address);
-    core->add_task(engine::TaskHandle::spawn(executor, broker::accept_loop(std::move(*main), core, config->tls),
+    core->add_task(engine::TaskHandle::spawn(executor, broker::accept_loop(*runtime, std::move(*main), core, config->tls),
                                              "bench broker listener"));
     core->add_task(engine::TaskHandle::spawn(executor, broker::deadline_sweep(core), "bench broker deadlines"));
     if (plain)
-        core->add_task(engine::TaskHandle::spawn(executor, broker::accept_loop(std::move(*plain), core, nullptr),
+        core->add_task(engine::TaskHandle::spawn(executor, broker::accept_loop(*runtime, std::move(*plain), core, nullptr),
                                                  "bench broker plain listener"));
     if (config->sys_interval_ms != 0) {
         core->handle(broker::own_message("$SYS/broker/version", broker_version, true));

@@ -9,6 +9,7 @@
 
 #include <asio/any_io_executor.hpp>
 #include <asio/awaitable.hpp>
+#include <asio/io_context.hpp>
 
 #include <cstdint>
 #include <memory>
@@ -85,8 +86,9 @@ namespace mqtt_engine::sim::broker {
 
 // Accepts connections forever and starts a connection task for each; closes new ones at once during
 // a restart pause or when the broker already serves its most clients (`BrokerCore::connection_cap`).
-asio::awaitable<void> accept_loop(asio::ip::tcp::acceptor listener, std::shared_ptr<BrokerCore> core,
-                                  std::shared_ptr<asio::ssl::context> tls);
+// The clients' sockets are bound to `runtime`, the context the listener runs on.
+asio::awaitable<void> accept_loop(asio::io_context& runtime, asio::ip::tcp::acceptor listener,
+                                  std::shared_ptr<BrokerCore> core, std::shared_ptr<asio::ssl::context> tls);
 
 // How late the broker may notice a silent client (or a stalled handshake) at most.
 inline constexpr std::chrono::milliseconds deadline_sweep_period{100};

@@ -39,20 +39,6 @@ std::optional<ConnId> Command::conn() const {
         static_cast<const CommandData&>(*this));
 }
 
-std::string_view fault_name(Fault fault) {
-    static constexpr std::array<std::string_view, 7> names{"SensorFailure",       "FrozenTimestamps",  "ReviseSampling",
-                                                           "LosePublishResponse", "ShortTokenLifetime", "ExpiredCertificate",
-                                                           "RejectClientCertificates"};
-    return names[static_cast<std::size_t>(fault)];
-}
-
-std::string_view fault_identifier(Fault fault) {
-    static constexpr std::array<std::string_view, 7> names{"sensor-failure", "frozen-timestamps",   "revise-sampling",
-                                                           "lose-publish",   "short-token",         "expired-certificate",
-                                                           "reject-clients"};
-    return names[static_cast<std::size_t>(fault)];
-}
-
 std::string_view event_field_name(EventField field) {
     static constexpr std::array<std::string_view, 19> names{
         "EventId",      "EventType",     "SourceNode",  "SourceName",  "Time",          "ReceiveTime",    "Message",

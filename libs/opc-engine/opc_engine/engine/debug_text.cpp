@@ -232,8 +232,7 @@ Node node(const ItemChange& i) {
 
 Node node(const SimControl& c) {
     return debug::record("SimControl", {{"url", node(c.url)},
-                                        {"faults", debug::wrapper("FaultSet", node(static_cast<std::uint16_t>(
-                                                                                   c.faults.load() & fault_bits_mask)))}});
+                                        {"faults", debug::wrapper("FaultSet", node(c.faults.load().shown()))}});
 }
 
 Node node(const std::shared_ptr<SimControl>& c) { return c ? node(*c) : debug::leaf("None"); }

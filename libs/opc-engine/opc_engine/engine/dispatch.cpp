@@ -68,21 +68,7 @@ void switch_fault(EngineContext& ctx, const SetSimFault& c) {
                               fmt::format("no simulator is attached, so {} was not changed", fault_identifier(c.fault)));
         return;
     }
-    SimControl& sim = *ctx.simulator;
-    const auto bit = static_cast<std::uint16_t>(1u << static_cast<unsigned>(c.fault));
-    if (c.fault == Fault::FrozenTimestamps && c.enabled && !(sim.faults.load() & bit)) {
-        const std::int64_t now = ctx.wall_ms();
-        sim.freeze_ms.store(now - now % 50);
-    }
-    std::uint16_t old = sim.faults.bits.load();
-    std::uint16_t next = 0;
-    do {
-        next = static_cast<std::uint16_t>(c.enabled ? old | bit : old & ~bit);
-    } while (!sim.faults.bits.compare_exchange_weak(old, next));
-    if (next == old) return;
-    const std::uint64_t request = sim.requests.fetch_add(1) + 1;
-    sim.status.modify([](SimStatusValue& v) { ++v.changes; });
-    sim.request_tx.send(request);
+    ctx.simulator->switch_fault(c.fault, c.enabled, ctx.wall_ms());
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The engine task that copies the bench simulator's state into the shared state: once at the
-// start, then after every change of the simulator's status watch.
+// start, then after every change of the simulator's status.
 #pragma once
 
 #include <opc_engine/engine/requests.hpp>
@@ -11,8 +11,8 @@
 
 namespace opc_engine::engine {
 
-// Ends when the simulator's side of the status watch is gone (the slot keeps the last value), or
-// when cancelled.
+// Ends once it has copied a status whose supervisor stopped (the slot keeps that last value), or
+// when cancelled. It never writes the status.
 asio::awaitable<void> mirror_simulator_status(std::shared_ptr<SimControl> control, std::shared_ptr<shared::Shared> shared);
 
 }  // namespace opc_engine::engine

@@ -1,16 +1,13 @@
 // The small types the engine's commands carry besides NodeIds and values: the bench simulator's
-// control and faults, the event filter, the history cursor and the monitored-item requests.
+// control and faults (the simulator's own), the event filter, the history cursor and the monitored-item requests.
 #pragma once
 
 #include <opc_engine/ids.hpp>
+#include <opc_engine/sim/control.hpp>
 
 #include <opc_core/node_id.hpp>
 #include <opc_core/value.hpp>
 
-#include <hvx_core/channel.hpp>
-#include <hvx_core/watch.hpp>
-
-#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,48 +17,13 @@
 
 namespace opc_engine::engine {
 
-// One fault of the bench simulator; the value is its bit in the fault set.
-enum class Fault : std::uint8_t {
-    SensorFailure = 0,
-    FrozenTimestamps = 1,
-    ReviseSampling = 2,
-    LosePublishResponse = 3,
-    ShortTokenLifetime = 4,
-    ExpiredCertificate = 5,
-    RejectClientCertificates = 6,
-};
-inline constexpr std::uint16_t fault_bits_mask = 0x7F;
-
-// The name a debug text shows ("ExpiredCertificate") and the identifier messages use
-// ("expired-certificate").
-std::string_view fault_name(Fault fault);
-std::string_view fault_identifier(Fault fault);
-
-// The faults switched on, bit i for the fault with value i; shared with the simulator, which reads
-// the same live word.
-struct FaultSet {
-    std::atomic<std::uint16_t> bits{0};
-    std::uint16_t load() const { return bits.load(); }
-};
-
-// What the simulator reports of itself through its status watch.
-struct SimStatusValue {
-    std::optional<std::string> error;  // set when a start or restart failed
-    std::uint64_t changes = 0;         // raised on every update, by the engine too when it switches a fault
-    std::uint64_t reached = 0;         // the highest request the simulator has handled
-    std::uint32_t restarts = 0;
-    bool started = false;              // the server has started for its first client
-};
-
-// The bench simulator's control, shared (std::shared_ptr) between the simulator and the engine.
-struct SimControl {
-    std::string url;
-    FaultSet faults;
-    std::atomic<std::int64_t> freeze_ms{0};  // when source timestamps freeze, ms since the Unix epoch
-    std::atomic<std::uint64_t> requests{0};  // one per effective fault switch
-    hvx_core::Sender<std::uint64_t> request_tx;  // the new request number after a switch
-    hvx_core::WatchReceiver<SimStatusValue> status;
-};
+// The bench simulator's faults and control are the simulator's own records.
+using sim::Fault;
+using sim::fault_bits_mask;
+using sim::fault_identifier;
+using sim::fault_name;
+using sim::ServerStatus;
+using sim::SimControl;
 
 enum class EventField : std::uint8_t {
     EventId,

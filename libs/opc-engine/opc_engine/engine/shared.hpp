@@ -185,7 +185,8 @@ struct SimStatus {
     std::optional<std::string> error;
     std::uint32_t restarts = 0;
     std::uint16_t faults = 0;
-    bool start_pending = false;
+    bool switch_pending = false;  // the supervisor has not dealt with the latest fault switch
+    bool stopped = false;         // the supervisor ended on a stop request
 };
 
 inline constexpr std::size_t result_bound = 1'000;

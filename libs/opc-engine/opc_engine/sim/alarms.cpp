@@ -60,7 +60,7 @@ ua::server::Event plain_event(SimAlarms& state, std::uint32_t type, std::string 
     e.fields["Time"] = Variant(opc_core::DateTime{time});
     e.fields["ReceiveTime"] = Variant(opc_core::DateTime{time});
     e.fields["Message"] = localized_variant(std::move(message));
-    e.fields["Severity"] = Variant(std::uint16_t{100});
+    e.fields["Severity"] = Variant(std::uint16_t{1});
     return e;
 }
 
@@ -180,8 +180,8 @@ std::optional<ua::server::Event> follow_tank_level(SimAlarms& state, std::int64_
     return std::nullopt;
 }
 
-AlarmNodeManager::AlarmNodeManager(std::shared_ptr<SimAlarms> state, SimClock clock)
-    : state_(std::move(state)), clock_(clock) {}
+AlarmNodeManager::AlarmNodeManager(std::shared_ptr<SimAlarms> state, SimClock clock, BenchAccess access)
+    : state_(std::move(state)), clock_(clock), access_(access) {}
 
 void AlarmNodeManager::attach(ua::server::SubscriptionEngine* engine) {
     engine_ = engine;
@@ -202,12 +202,18 @@ bool AlarmNodeManager::owns_node(const NodeId& node) const {
 }
 
 std::vector<CallMethodResult> AlarmNodeManager::call(const ua::server::RequestContext& context,
-                                                     ua::server::AddressSpace&,
+                                                     ua::server::AddressSpace& space,
                                                      std::span<const ua::wire::CallMethodRequest> items) {
     std::vector<CallMethodResult> out;
-    for (const auto& item : items)
+    for (const auto& item : items) {
+        if (!owns_node(item.method_id)) {
+            // Not one of the condition methods: answered as a manager that serves no methods.
+            out.push_back(NodeManager::call(context, space, std::span(&item, 1)).at(0));
+            continue;
+        }
         out.push_back(std::get<std::uint32_t>(item.method_id.identifier) == condition_refresh ? refresh(context, item)
                                                                                               : change(context, item));
+    }
     return out;
 }
 
@@ -217,54 +223,68 @@ CallMethodResult AlarmNodeManager::refresh(const ua::server::RequestContext& con
     if (inputs.empty()) return call_result(ua::status::Bad_ArgumentsMissing);
     const Variant* arg = inputs[0].scalar();
     const auto* subscription = arg ? std::get_if<std::uint32_t>(arg) : nullptr;
-    if (!subscription) return call_result(ua::status::Bad_InvalidArgument, {ua::status::Bad_TypeMismatch});
+    if (inputs.size() > 1 || !subscription) return call_result(ua::status::Bad_InvalidArgument);
+    if (item.object_id != ns0(ua::server::id::ConditionType) && item.object_id != ns0(ua::server::id::Server))
+        return call_result(ua::status::Bad_NodeIdInvalid);
     if (!engine_) return call_result(ua::status::Bad_InternalError);
     const std::int64_t now = datetime_ticks(clock_.wall_ms());
-    std::lock_guard guard(state_->lock);
+    std::vector<ua::server::Event> conditions;
+    {
+        std::lock_guard guard(state_->lock);
+        for (const SimAlarm& alarm : state_->alarms)
+            if (alarm.retain) conditions.push_back(alarm_event(alarm, *state_));
+    }
     std::vector<ua::server::Event> events{plain_event(
         *state_, refresh_start_event_type, fmt::format("ConditionRefresh started for subscription {}", *subscription),
         now)};
-    std::size_t retained = 0;
-    for (const SimAlarm& alarm : state_->alarms) {
-        if (!alarm.retain) continue;
-        events.push_back(alarm_event(alarm, *state_));
-        ++retained;
-    }
+    events.insert(events.end(), conditions.begin(), conditions.end());
     events.push_back(plain_event(*state_, refresh_end_event_type,
-                                 fmt::format("ConditionRefresh finished: {} retained conditions", retained), now));
+                                 fmt::format("ConditionRefresh finished: {} retained conditions", conditions.size()), now));
     return call_result(engine_->condition_refresh(context.session_id, *subscription, events));
 }
 
 CallMethodResult AlarmNodeManager::change(const ua::server::RequestContext& context,
                                           const ua::wire::CallMethodRequest& item) {
+    // Changing a condition is a change of the bench: a read-only bench's anonymous sessions may not.
+    if (!access_.may_change(context)) return call_result(ua::status::Bad_UserAccessDenied);
     const auto method = std::get<std::uint32_t>(item.method_id.identifier);
     const auto inputs = item.inputs();
     if (inputs.size() < 2) return call_result(ua::status::Bad_ArgumentsMissing);
+    if (inputs.size() > 2) return call_result(ua::status::Bad_TooManyArguments);
     const auto* id = inputs[0].scalar() ? std::get_if<opc_core::NullableByteString>(inputs[0].scalar()) : nullptr;
     const auto* comment = inputs[1].scalar() ? std::get_if<LocalizedText>(inputs[1].scalar()) : nullptr;
     if (!id || !comment)
         return call_result(ua::status::Bad_InvalidArgument, {id ? ua::status::Good : ua::status::Bad_TypeMismatch,
                                                         comment ? ua::status::Good : ua::status::Bad_TypeMismatch});
-    std::lock_guard guard(state_->lock);
-    SimAlarm* alarm = nullptr;
-    for (SimAlarm& a : state_->alarms)
-        if (a.condition == item.object_id) alarm = &a;
-    if (!alarm) return call_result(ua::status::Bad_NodeIdUnknown);
-    if (id->value_or(opc_core::ByteString{}) != alarm->event_id) return call_result(ua::status::Bad_EventIdUnknown);
-    if (method == acknowledge) {
-        if (alarm->acked) return call_result(ua::status::Bad_ConditionBranchAlreadyAcked);
-        alarm->acked = true;
-    } else if (method == confirm) {
-        if (!alarm->acked) return call_result(ua::status::Bad_InvalidState);
-        if (alarm->confirmed) return call_result(ua::status::Bad_ConditionBranchAlreadyConfirmed);
-        alarm->confirmed = true;
+    // Drawn before the checks, as every change draws one; a refused call drops it.
+    opc_core::ByteString new_id = next_event_id(*state_);
+    NodeId emitter;
+    ua::server::Event event;
+    {
+        std::lock_guard guard(state_->lock);
+        SimAlarm* alarm = nullptr;
+        for (SimAlarm& a : state_->alarms)
+            if (a.condition == item.object_id) alarm = &a;
+        if (!alarm) return call_result(ua::status::Bad_NodeIdUnknown);
+        if (id->value_or(opc_core::ByteString{}) != alarm->event_id) return call_result(ua::status::Bad_EventIdUnknown);
+        if (method == acknowledge) {
+            if (alarm->acked) return call_result(ua::status::Bad_ConditionBranchAlreadyAcked);
+            alarm->acked = true;
+        } else if (method == confirm) {
+            if (!alarm->acked) return call_result(ua::status::Bad_InvalidState);
+            if (alarm->confirmed) return call_result(ua::status::Bad_ConditionBranchAlreadyConfirmed);
+            alarm->confirmed = true;
+        }
+        alarm->comment = comment->text.value_or("");
+        alarm->client_user_id = context.user;
+        alarm->event_id = std::move(new_id);
+        alarm->time = datetime_ticks(clock_.wall_ms());
+        alarm->update_retain();
+        event = alarm_event(*alarm, *state_);
+        emitter = alarm->source;
     }
-    alarm->comment = comment->text.value_or("");
-    if (method != add_comment) alarm->client_user_id = context.user;
-    alarm->event_id = next_event_id(*state_);
-    alarm->time = datetime_ticks(clock_.wall_ms());
-    alarm->update_retain();
-    if (engine_) engine_->notify_event(alarm->source, alarm_event(*alarm, *state_));
+    // Notified outside the lock: delivery runs the subscriptions' filters.
+    if (engine_) engine_->notify_event(emitter, event);
     return call_result(ua::status::Good);
 }
 

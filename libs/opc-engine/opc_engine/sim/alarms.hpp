@@ -4,6 +4,7 @@
 // AddComment, Acknowledge, Confirm) on them.
 #pragma once
 
+#include <opc_engine/sim/access.hpp>
 #include <opc_engine/sim/model.hpp>
 
 #include <ua/server/event_filter.hpp>
@@ -72,7 +73,7 @@ std::vector<std::string> two_state_field_paths();
 
 class AlarmNodeManager : public ua::server::NodeManager {
 public:
-    AlarmNodeManager(std::shared_ptr<SimAlarms> state, SimClock clock = {});
+    AlarmNodeManager(std::shared_ptr<SimAlarms> state, SimClock clock = {}, BenchAccess access = {});
 
     // Events of the methods go through this registry; set once the server's services exist.
     void attach(ua::server::SubscriptionEngine* engine);
@@ -92,6 +93,7 @@ private:
 
     std::shared_ptr<SimAlarms> state_;
     SimClock clock_;
+    BenchAccess access_;
     ua::server::SubscriptionEngine* engine_ = nullptr;
 };
 

@@ -109,6 +109,7 @@ hvx_core::Result<std::unique_ptr<BenchRun>> BenchRun::start(asio::io_context& io
     setup->monitored_items_per_call = options.monitored_items_per_call;
     setup->trust_clients = options.trust_clients;
     setup->endpoints = options.endpoints;
+    setup->access = options.access;
     setup->login = generate_login();
     setup->clock = options.clock;
     run->setup_ = setup;
@@ -125,7 +126,7 @@ hvx_core::Result<std::unique_ptr<BenchRun>> BenchRun::start(asio::io_context& io
         asio::co_spawn(io, run_alarm_task(run->tasks_, run->built_.services, setup->alarm_state, options.clock),
                        hvx_core::logged(log_target, "simulator alarm task"));
     }
-    HVX_INFO(log_target, "simulator started", {"url", setup->endpoint_address}, {"nodes", run->built_.plant->model()->node_count},
+    HVX_INFO(log_target, "simulator started", {"url", setup->endpoint_address}, {"nodes", run->built_.plant->model()->tally.nodes},
              {"user", setup->login.user_name});
     return run;
 }

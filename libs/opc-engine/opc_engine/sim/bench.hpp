@@ -19,6 +19,7 @@ struct BenchOptions {
     std::string host = "127.0.0.1";  // loopback only: the bench trusts unknown client certificates
     std::uint16_t port = 4841;       // 0: any free port
     SimEndpoints endpoints = SimEndpoints::All;
+    BenchAccess access;
     Tuning tuning;
     std::uint8_t tank_mode = 2;
     std::uint32_t monitored_items_per_call = 1000;

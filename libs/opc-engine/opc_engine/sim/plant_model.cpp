@@ -92,10 +92,10 @@ void PlantModel::tick(ua::server::AddressSpace& space, std::int64_t now_ms, bool
 void apply_fault_effects(const PlantModel& model, std::vector<Update>& updates) {
     const FaultState* faults = model.fault_state.get();
     if (!faults) return;
-    const bool sensor_failure = faults->on(engine::Fault::SensorFailure);
-    const bool frozen = faults->on(engine::Fault::FrozenTimestamps);
+    const bool sensor_failure = faults->on(Fault::SensorFailure);
+    const bool frozen = faults->on(Fault::FrozenTimestamps);
     if (!sensor_failure && !frozen) return;
-    const std::int64_t freeze_ms = faults->freeze_ms.load();
+    const auto freeze_ms = static_cast<std::int64_t>(faults->frozen_at_ms.load());
     for (auto& [node, value] : updates) {
         const Signal* s = model.signal(node);
         if (!s) continue;

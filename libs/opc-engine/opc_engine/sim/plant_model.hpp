@@ -9,6 +9,7 @@
 
 #include <opc_engine/sim/fault_state.hpp>
 #include <opc_engine/sim/model.hpp>
+#include <opc_engine/sim/node_tally.hpp>
 
 #include <ua/server/address_space.hpp>
 
@@ -54,7 +55,7 @@ public:
     mutable std::shared_mutex history_lock;
     std::map<std::size_t, std::deque<opc_core::DataValue>> history;
 
-    std::size_t node_count = 0;
+    NodeTally tally;
 
     const Signal* signal(const opc_core::NodeId& node) const;
     PlantState snapshot() const;

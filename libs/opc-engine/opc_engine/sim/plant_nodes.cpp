@@ -3,8 +3,6 @@
 
 #include <ua/server/event_filter.hpp>
 
-#include <opc_core/nodeid/text.hpp>
-
 #include <hvx_core/log.hpp>
 
 namespace opc_engine::sim::nodes {
@@ -231,13 +229,10 @@ private:
 bool insert_node(PlantModel& model, ua::server::AddressSpace& space, Node node, const NodeId& parent,
                  std::uint32_t reference_type) {
     const NodeId id = node.id;
-    if (!space.insert(std::move(node))) {
-        HVX_ERROR(log_target, "simulator: node was not inserted", {"node", opc_core::nodeid::text::node_id_text(id)});
-        return false;
-    }
-    ++model.node_count;
-    if (parent != NodeId{}) space.add_reference(parent, ns0(reference_type), id);
-    return true;
+    const bool inserted = space.insert(std::move(node));
+    note_insert(model.tally, inserted, id);
+    if (inserted && parent != NodeId{}) space.add_reference(parent, ns0(reference_type), id);
+    return inserted;
 }
 
 std::unique_ptr<PlantModel> build_address_space(ua::server::AddressSpace& space,
@@ -269,7 +264,7 @@ std::unique_ptr<PlantModel> build_address_space(ua::server::AddressSpace& space,
         std::lock_guard guard(alarm_state.lock);
         for (const auto& alarm : alarm_state.alarms) build.condition(alarm, alarm_state.namespace_index);
     }
-    HVX_DEBUG(log_target, "simulator address space built", {"nodes", model->node_count},
+    HVX_DEBUG(log_target, "simulator address space built", {"nodes", model->tally.nodes},
               {"signals", model->signals.size()});
     return model;
 }

@@ -17,7 +17,7 @@ inline constexpr const char* plant_namespace_uri = "urn:halvex:sim:water-plant";
 inline constexpr const char* di_namespace_uri = "http://opcfoundation.org/UA/DI/";
 
 // Inserts `node` below `parent` with a reference of `reference_type` (none when the parent is
-// null), counting it; a node the address space refuses is logged and skipped.
+// null), noting it in the model's tally; a node the address space refuses is logged and skipped.
 bool insert_node(PlantModel& model, ua::server::AddressSpace& space, ua::server::Node node,
                  const opc_core::NodeId& parent, std::uint32_t reference_type);
 

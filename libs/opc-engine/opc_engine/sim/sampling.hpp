@@ -1,25 +1,17 @@
-// The start of the simulator's fault state and the sampling step that gives the current values of
-// the items clients watch.
+// The sampling step that gives the current values of the signals clients watch.
 #pragma once
 
-#include <opc_engine/engine/requests.hpp>
-#include <opc_engine/sim/fault_state.hpp>
 #include <opc_engine/sim/model.hpp>
 
 #include <opc_core/node_id.hpp>
 #include <opc_core/value.hpp>
 
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <utility>
 #include <vector>
 
 namespace opc_engine::sim {
-
-// The fault state for the faults of `faults` (bits 0 to 6; the others are dropped). With frozen
-// timestamps on, the freeze falls at the wall clock's millisecond rounded down to 50.
-std::shared_ptr<FaultState> new_fault_state(std::uint16_t faults, std::int64_t (*wall_ms)() = &wall_now_ms);
 
 // A signal with the number of monitored items that sample it.
 struct WatchedSignal {

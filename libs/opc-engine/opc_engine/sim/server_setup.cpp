@@ -126,7 +126,7 @@ hvx_core::Result<BuiltServer> build_server(std::shared_ptr<const SimSetup> setup
 
     BuiltServer built;
     built.plant = std::make_shared<nodes::PlantNodes>(std::move(faults), setup->alarm_state, setup->clock);
-    built.alarms = std::make_shared<alarms::AlarmNodeManager>(setup->alarm_state, setup->clock);
+    built.alarms = std::make_shared<alarms::AlarmNodeManager>(setup->alarm_state, setup->clock, setup->access);
     built.services = std::make_shared<ua::server::ServiceSet>(
         std::move(services), application_uri,
         std::vector<std::shared_ptr<ua::server::NodeManager>>{built.plant, built.alarms});

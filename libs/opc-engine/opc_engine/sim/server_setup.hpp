@@ -4,6 +4,7 @@
 // managers of the water plant and its alarms. Four fault tunings change it.
 #pragma once
 
+#include <opc_engine/sim/access.hpp>
 #include <opc_engine/sim/alarms.hpp>
 #include <opc_engine/sim/fault_state.hpp>
 #include <opc_engine/sim/plant_nodes.hpp>
@@ -22,6 +23,7 @@
 namespace opc_engine::sim {
 
 enum class SimEndpoints : std::uint8_t { All = 0, NoneOnly = 1, EncryptedOnly = 2 };
+using EndpointSet = SimEndpoints;
 
 // "none" and "encrypted" exactly; anything else (an unset variable included) offers all three.
 SimEndpoints endpoints_from_text(const char* text);
@@ -43,6 +45,7 @@ struct SimSetup {
     std::uint32_t monitored_items_per_call = 1000;
     bool trust_clients = true;
     SimEndpoints endpoints = SimEndpoints::All;
+    BenchAccess access;
     BenchLogin login;
     SimClock clock;
 };

@@ -1,0 +1,65 @@
+#include "frame/dialogs/unsaved_prompt.hpp"
+
+#include "frame/app.hpp"
+#include "frame/dialogs/app_dialog.hpp"
+
+#include <tessel_ui/icons.hpp>
+#include <tessel_ui/text.hpp>
+#include <tessel_ui/widgets/button.hpp>
+#include <tessel_ui/widgets/text_blocks.hpp>
+
+#include <fmt/format.h>
+
+namespace halvex::frame {
+
+namespace {
+
+constexpr std::string_view dialog_id = "hvx-unsaved";
+constexpr float dialog_width = 440;
+
+bool button(tessel_ui::Ui& ui, std::string_view label, tessel_ui::widgets::ButtonKind kind) {
+    tessel_ui::widgets::ButtonSpec spec;
+    spec.label = label;
+    spec.kind = kind;
+    return tessel_ui::widgets::button(ui, spec).clicked_or_activated();
+}
+
+}  // namespace
+
+void queue_replacement(App& app, Replacement then) {
+    if (then == Replacement::OpenedFile) app.queue(act::OpenProject{.discard_changes = true});
+    else app.queue(act::NewProject{.discard_changes = true});
+}
+
+void show_unsaved_prompt(App& app, tessel_ui::Context& ctx) {
+    if (!app.unsaved_prompt) return;
+    const UnsavedPrompt prompt = *app.unsaved_prompt;
+    enum class Answer { None, Save, Discard, Cancel } answer = Answer::None;
+    const std::string question =
+        ::fmt::format("{} has changes that were not saved. Save them before {}?", app.project.file_name(),
+                      prompt.then == Replacement::OpenedFile ? "opening another project" : "starting a new project");
+    const bool dismissed = show_dialog(
+        ctx, {dialog_id, "Unsaved changes", tessel_ui::icons::alert_triangle, dialog_width},
+        [&](tessel_ui::Ui& body) {
+            tessel_ui::widgets::paragraph(body, question, tessel_ui::FontId::proportional(12),
+                                          body.colours().text_secondary);
+        },
+        [&](tessel_ui::Ui& footer) {
+            using tessel_ui::widgets::ButtonKind;
+            if (button(footer, "Save", ButtonKind::Primary)) answer = Answer::Save;
+            if (button(footer, "Discard", ButtonKind::Danger)) answer = Answer::Discard;
+            if (button(footer, "Cancel", ButtonKind::Default)) answer = Answer::Cancel;
+        });
+    if (answer == Answer::None && !dismissed) return;
+    app.unsaved_prompt.reset();
+    forget_dialog(ctx, dialog_id);
+    if (answer == Answer::Save) {
+        // The save may need a file dialog first; the replacement follows only a save that worked.
+        app.after_save = prompt.then;
+        app.queue(act::SaveProject{});
+    } else if (answer == Answer::Discard) {
+        queue_replacement(app, prompt.then);
+    }
+}
+
+}  // namespace halvex::frame

@@ -1,0 +1,28 @@
+// The question asked before the open project is replaced while it holds changes that were not
+// saved: Save (then go on), Discard (go on without saving) or Cancel (keep the project as it is).
+// Its state lives in `App::unsaved_prompt` while it is open; the dialog layer draws it every frame.
+#pragma once
+
+#include <tessel_ui/context.hpp>
+
+#include <cstdint>
+
+namespace halvex::frame {
+
+class App;
+
+// What replaces the project once the user let it go.
+enum class Replacement : std::uint8_t { OpenedFile, NewProject };
+
+struct UnsavedPrompt {
+    Replacement then = Replacement::OpenedFile;
+};
+
+// The action that goes on with the replacement without asking again.
+void queue_replacement(App& app, Replacement then);
+
+// The prompt's turn in the dialog layer: draws it while `app.unsaved_prompt` holds it and queues
+// what the answer asks for.
+void show_unsaved_prompt(App& app, tessel_ui::Context& ctx);
+
+}  // namespace halvex::frame

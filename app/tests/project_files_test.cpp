@@ -1,0 +1,295 @@
+// Opening, saving and starting projects through the shell's actions and file dialogs, with real files
+// in a temporary folder: the dialogs each action asks for, the toasts, the recent projects, the
+// question about unsaved changes, and the tags CSV export.
+#include "frame/app.hpp"
+#include "frame/jobs.hpp"
+#include "project/project_file.hpp"
+#include "shell_fixture.hpp"
+
+#include <hvx_core/file_write.hpp>
+
+#include <tessel_ui/icons.hpp>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace halvex_test {
+namespace {
+
+using namespace halvex;
+using frame::JobKind;
+using frame::JobResult;
+
+// No session bus and no display: every file dialog ends at once with why there is none.
+std::optional<std::string> no_desktop(const char*) { return std::nullopt; }
+
+struct ProjectFiles : ::testing::Test {
+    ShellFixture shell{{{ProtocolKind::Modbus, {summary("linea", ProtocolKind::Modbus, LinkState::Connected)}}}};
+    Pointer pointer{shell};
+    frame::App& app = *shell.app;
+    ::hvx_test::TempDir dir;
+
+    ProjectFiles() {
+        app.dialog_env = no_desktop;
+        app.home = dir.path();
+        app.project = project::Project::sample();
+        shell.frame();
+    }
+    void frames(int n = 2) {
+        for (int i = 0; i < n; ++i) shell.frame();
+    }
+    void click(std::string_view id) {
+        ASSERT_TRUE(shell.harness().item(id)) << id;
+        pointer.click(id);
+        frames();
+    }
+    std::string title() const { return app.notice ? app.notice->title : std::string("(no toast)"); }
+    std::string detail() const { return app.notice ? app.notice->body : std::string(); }
+    void answer(JobKind kind, const std::filesystem::path& path) {
+        app.finish_job(shell.harness().ctx(), kind, JobResult{path});
+    }
+};
+
+TEST_F(ProjectFiles, EachDialogAsksWhatItsPurposeNeeds) {
+    app.project.file_path = dir / "plant-floor.hvx.yaml";
+    struct Case {
+        JobKind kind;
+        std::string_view title;
+        std::optional<std::string> name;
+        bool in_project_folder;
+        std::string_view filter;
+        std::vector<std::string> extensions;
+    };
+    const Case cases[] = {
+        {JobKind::OpenProject, "Open a project", std::nullopt, true, "Halvex project", {"yaml", "yml"}},
+        {JobKind::SaveProject, "Save the project", "plant-floor.hvx.yaml", false, "Halvex project", {"yaml", "yml"}},
+        {JobKind::ExportTags, "Export the tags", "plant-floor.tags.csv", true, "CSV", {"csv"}},
+        {JobKind::ExportConnections, "Export connections", "connections.hvx.json", true, "Connections (JSON)",
+         {"json"}},
+        {JobKind::ImportConnections, "Import connections", std::nullopt, true, "Connections (JSON)", {"json"}},
+    };
+    for (const Case& c : cases) {
+        const auto request = frame::request_for(app, c.kind);
+        EXPECT_EQ(request.title, c.title);
+        EXPECT_EQ(request.file_name, c.name) << c.title;
+        EXPECT_EQ(request.start_folder, c.in_project_folder ? std::optional(dir.path()) : std::nullopt) << c.title;
+        EXPECT_EQ(request.filter.name, c.filter);
+        EXPECT_EQ(request.filter.extensions, c.extensions) << c.title;
+    }
+
+    // Another ending is suggested unchanged; a bare file name has no folder to start in.
+    app.project.file_path = "plant.yaml";
+    const auto bare = frame::request_for(app, JobKind::ExportTags);
+    EXPECT_EQ(bare.file_name, "plant.yaml");
+    EXPECT_FALSE(bare.start_folder);
+    app.project.file_path.reset();
+    EXPECT_FALSE(frame::request_for(app, JobKind::OpenProject).start_folder);
+}
+
+TEST_F(ProjectFiles, CtrlSSavesABoundProjectWithoutADialog) {
+    const auto path = dir / "plans" / "plant-floor.hvx.yaml";
+    app.project.file_path = path;
+    app.project.dirty = true;
+    app.settings.recent_projects = {(dir / "other.hvx.yaml").string(), path.string()};
+    shell.harness().press_key(tessel_ui::Key::S, tessel_ui::mods::ctrl);
+    shell.frame();
+
+    EXPECT_FALSE(app.file_dialog.busy()) << "no dialog";
+    EXPECT_EQ(title(), "Project saved");
+    EXPECT_EQ(detail(), "~/plans/plant-floor.hvx.yaml");
+    EXPECT_EQ(app.notice->glyph, tessel_ui::icons::save);
+    EXPECT_EQ(*hvx_core::read_file(path), project::yaml::write(app.project)) << "the missing folder was made";
+    EXPECT_FALSE(app.project.dirty);
+    EXPECT_EQ(app.settings.recent_projects, (std::vector<std::string>{path.string(), (dir / "other.hvx.yaml").string()}));
+    EXPECT_EQ(app.settings.last_project, path.string());
+}
+
+TEST_F(ProjectFiles, ASavedProjectReopensByteForByte) {
+    const auto path = dir / "floor.yaml";  // no ".hvx.yaml": the name is used as given
+    answer(JobKind::SaveProject, path);
+    ASSERT_EQ(title(), "Project saved");
+    const std::string first = *hvx_core::read_file(path);
+    EXPECT_EQ(first, project::sample_text());
+    EXPECT_FALSE(std::filesystem::exists(dir / "floor.yaml.hvx.yaml"));
+
+    app.project = project::Project{};
+    app.fusion.selected = "cr1.temp";
+    app.fusion.view = frame::act::TagsView::Pairs;
+    answer(JobKind::OpenProject, path);
+    EXPECT_EQ(title(), "Project opened");
+    EXPECT_EQ(detail(), "floor.yaml");
+    EXPECT_EQ(app.notice->glyph, tessel_ui::icons::folder_open);
+    EXPECT_EQ(app.project.name, "Plant floor");
+    EXPECT_EQ(app.project.file_path, path);
+    EXPECT_FALSE(app.fusion.selected) << "the tags page starts over";
+    EXPECT_EQ(app.fusion.view, frame::act::TagsView::Tags);
+
+    answer(JobKind::SaveProject, dir / "again.yaml");
+    EXPECT_EQ(*hvx_core::read_file(dir / "again.yaml"), first);
+}
+
+TEST_F(ProjectFiles, RecentProjectsKeepEightNewestFirst) {
+    std::vector<std::string> recent;
+    for (int i = 0; i < 8; ++i) {
+        const auto path = dir / ("p" + std::to_string(i) + ".hvx.yaml");
+        ASSERT_TRUE(hvx_core::write_atomic(path, project::sample_text()));
+        recent.push_back(path.string());
+    }
+    app.settings.recent_projects = recent;
+    answer(JobKind::OpenProject, recent[2]);
+    ASSERT_EQ(app.settings.recent_projects.size(), 8u);
+    EXPECT_EQ(app.settings.recent_projects[0], recent[2]);
+    EXPECT_EQ(app.settings.recent_projects[1], recent[0]);
+    EXPECT_EQ(app.settings.recent_projects[3], recent[3]);
+
+    const auto ninth = dir / "ninth.hvx.yaml";
+    ASSERT_TRUE(hvx_core::write_atomic(ninth, project::sample_text()));
+    answer(JobKind::OpenProject, ninth);
+    ASSERT_EQ(app.settings.recent_projects.size(), 8u);
+    EXPECT_EQ(app.settings.recent_projects[0], ninth.string());
+    EXPECT_EQ(app.settings.recent_projects.back(), recent[6]) << "the oldest went";
+}
+
+TEST_F(ProjectFiles, FailuresChangeNothing) {
+    const auto broken = dir / "broken.hvx.yaml";
+    ASSERT_TRUE(hvx_core::write_atomic(broken, "# Halvex project\nversion: 1\nname: [\n"));
+    app.project.dirty = true;
+    const project::Project before = app.project;
+    app.open_tab(view_of("linea"));
+    answer(JobKind::OpenProject, broken);
+    EXPECT_EQ(title(), "The project could not be opened");
+    EXPECT_FALSE(detail().empty());
+    EXPECT_EQ(app.notice->glyph, tessel_ui::icons::alert_triangle);
+    EXPECT_EQ(app.project, before);
+    EXPECT_EQ(app.strip.tabs.size(), 1u);
+    EXPECT_TRUE(app.settings.recent_projects.empty());
+
+    ASSERT_TRUE(hvx_core::write_atomic(dir / "file", "x"));
+    answer(JobKind::SaveProject, dir / "file" / "p.hvx.yaml");
+    EXPECT_EQ(title(), "The project could not be saved");
+    EXPECT_FALSE(detail().empty());
+    EXPECT_TRUE(app.project.dirty);
+    EXPECT_FALSE(app.project.file_path) << "still unbound";
+}
+
+TEST_F(ProjectFiles, WithoutADesktopEveryDialogEndsInNoFileDialog) {
+    app.project.dirty = false;
+    app.queue(frame::act::OpenProject{});
+    frames();
+    EXPECT_EQ(title(), "No file dialog");
+    EXPECT_EQ(detail(), "No desktop portal (no D-Bus session bus)");
+    EXPECT_FALSE(app.file_dialog.busy()) << "free for the next dialog";
+
+    app.queue(frame::act::ExportTags{});
+    frames();
+    EXPECT_EQ(title(), "No file dialog");
+}
+
+TEST_F(ProjectFiles, ADisplayWithoutAReachablePortalSaysWhyAndIsNoCancel) {
+    app.dialog_env = [](const char* name) -> std::optional<std::string> {
+        if (std::string_view(name) == "DISPLAY") return ":99";
+        return std::nullopt;
+    };
+    app.queue(frame::act::OpenProject{});
+    frames(1);
+    ASSERT_TRUE(app.file_dialog.busy()) << "a display starts the dialog's thread";
+    for (int i = 0; i < 1000 && app.file_dialog.busy(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        shell.frame();
+    }
+    ASSERT_FALSE(app.file_dialog.busy());
+    EXPECT_EQ(title(), "No file dialog");
+    EXPECT_EQ(detail(), "No desktop portal (no D-Bus session bus)");
+}
+
+TEST_F(ProjectFiles, ReplacingUnsavedChangesAsksFirst) {
+    app.project.dirty = true;
+    const project::Project before = app.project;
+    app.queue(frame::act::NewProject{});
+    frames();
+    ASSERT_TRUE(shell.harness().item("Discard")) << "the question is up";
+    EXPECT_EQ(app.project, before) << "nothing replaced yet";
+    click("Cancel");
+    EXPECT_FALSE(shell.harness().item("Discard"));
+    EXPECT_EQ(app.project, before);
+
+    app.queue(frame::act::OpenProject{});
+    frames();
+    EXPECT_FALSE(app.file_dialog.busy()) << "no file dialog before the answer";
+    pointer.click("Discard");
+    shell.frame();  // the dialog's answer arrives
+    EXPECT_EQ(title(), "No file dialog") << "the open dialog was asked for";
+    frames();
+    EXPECT_EQ(app.project, before) << "nothing chosen, nothing replaced";
+
+    app.settings.last_project = "somewhere";
+    app.queue(frame::act::NewProject{});
+    frames();
+    click("Discard");
+    EXPECT_EQ(app.project.name, "Untitled");
+    EXPECT_EQ(app.project.file_name(), "untitled.hvx.yaml");
+    EXPECT_FALSE(app.project.dirty);
+    EXPECT_FALSE(app.settings.last_project);
+}
+
+TEST_F(ProjectFiles, SaveInTheQuestionSavesAndThenGoesOn) {
+    const auto path = dir / "plant.hvx.yaml";
+    app.project.file_path = path;
+    app.project.dirty = true;
+    app.queue(frame::act::NewProject{});
+    frames();
+    click("Save");
+    EXPECT_EQ(*hvx_core::read_file(path), project::sample_text());
+    EXPECT_EQ(app.project.name, "Untitled") << "the new project follows the save";
+
+    // Without a file the save needs a dialog; when none can be shown, the project stays.
+    app.project = project::Project::sample();
+    app.project.dirty = true;
+    app.queue(frame::act::NewProject{});
+    frames();
+    pointer.click("Save");
+    shell.frame();
+    EXPECT_EQ(title(), "No file dialog");
+    frames();
+    EXPECT_EQ(app.project.name, "Plant floor");
+    EXPECT_FALSE(app.after_save) << "a later save goes on with nothing";
+}
+
+TEST_F(ProjectFiles, TheTagsExportWritesTheTagsPage) {
+    ON_CALL(*shell.mocks[0], read_tag(::testing::_)).WillByDefault([](const project::ProjectTag& tag) {
+        Reading r;
+        r.value = tag.id == "big" ? TagValue{std::int64_t{9007199254740993}} : TagValue{std::string("=cmd")};
+        r.read_at = 1'714'552'200'250;
+        return hvx_core::Result<Reading>(r);
+    });
+    ON_CALL(*shell.mocks[0], address_text(::testing::_)).WillByDefault([](const project::ProjectTag& tag) {
+        return "unit 1 · " + tag.id;
+    });
+    app.project.tags.clear();
+    for (const char* id : {"big", "text"}) {
+        project::ProjectTag tag;
+        tag.id = id;
+        tag.label = std::string("+") + id;
+        tag.connection = "linea";
+        app.project.tags.push_back(tag);
+    }
+    const auto path = dir / "out" / "plant-floor.tags.csv";
+    answer(JobKind::ExportTags, path);
+    EXPECT_EQ(title(), "Tags exported");
+    EXPECT_EQ(detail(), "~/out/plant-floor.tags.csv");
+    EXPECT_EQ(app.notice->glyph, tessel_ui::icons::download);
+    EXPECT_EQ(*hvx_core::read_file(path),
+              "tag,connection,protocol,address,value,eu,quality,updated\r\n"
+              "'+big,Name of linea,Modbus,unit 1 · big,9007199254740993,,good,2024-05-01T08:30:00.250Z\r\n"
+              "'+text,Name of linea,Modbus,unit 1 · text,'=cmd,,good,2024-05-01T08:30:00.250Z\r\n");
+
+    ASSERT_TRUE(hvx_core::write_atomic(dir / "file", "x"));
+    answer(JobKind::ExportTags, dir / "file" / "t.csv");
+    EXPECT_EQ(title(), "The tags could not be exported");
+    EXPECT_FALSE(detail().empty());
+}
+
+}  // namespace
+}  // namespace halvex_test

@@ -1,0 +1,50 @@
+// The bench simulator's start: the configuration moved into it, and the read-only context of one
+// start that the server start and the supervisor share.
+#pragma once
+
+#include <opc_engine/sim/access.hpp>
+#include <opc_engine/sim/alarms.hpp>
+#include <opc_engine/sim/control.hpp>
+#include <opc_engine/sim/fault_state.hpp>
+#include <opc_engine/sim/server_setup.hpp>
+
+#include <asio/ip/address.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace opc_engine::sim {
+
+struct SimConfig {
+    std::string host = "127.0.0.1";                 // the front listener's host or IP literal ([::1] allowed)
+    std::optional<std::filesystem::path> pki_dir;   // none: a fresh owner-only temporary folder
+    std::optional<std::string> advertised_host;     // named in the endpoints instead of the URL host
+    std::optional<std::filesystem::path> user_cert; // a client certificate accepted as a user identity
+    std::uint32_t server_limit = 1000;
+    std::uint16_t port = 4841;                      // 0: any free port
+    FaultSet faults;                                // switched on at start
+    bool trust_clients = true;                      // unless RejectClientCertificates is on
+    bool password_policy_none = false;              // user passwords accepted under security policy None
+    bool on_demand = true;                          // the server starts with the first client
+    std::uint8_t tank_alarm = 2;                    // the tank alarm's mode: 0 inactive, 1 active, 2 by level
+    EndpointSet endpoints = EndpointSet::All;
+    BenchAccess access;
+};
+
+// One start's context, shared read-only.
+struct SimShared {
+    SimConfig config;
+    std::string url_host;
+    std::string url;
+    std::filesystem::path pki_dir;  // the one in use
+    std::shared_ptr<ServerLink> server_link;
+    std::shared_ptr<alarms::SimAlarms> alarms;
+    FaultSet faults;
+    std::uint16_t port = 0;
+    asio::ip::address address;
+};
+
+}  // namespace opc_engine::sim

@@ -1,0 +1,34 @@
+#include <opc_engine/sim/sim_handle.hpp>
+
+#include <system_error>
+
+namespace opc_engine::sim {
+
+SimHandle& SimHandle::operator=(SimHandle&& other) noexcept {
+    if (this == &other) return *this;
+    release();
+    url = std::move(other.url);
+    pki_dir = std::move(other.pki_dir);
+    temporary_pki = std::exchange(other.temporary_pki, false);
+    tasks = std::move(other.tasks);
+    other.tasks.clear();
+    control = std::move(other.control);
+    alarms = std::move(other.alarms);
+    nodes = other.nodes;
+    front = std::move(other.front);
+    supervisor = std::move(other.supervisor);
+    port = other.port;
+    return *this;
+}
+
+void SimHandle::release() noexcept {
+    for (const auto& task : tasks) task.abort();
+    tasks.clear();
+    if (temporary_pki && !pki_dir.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(pki_dir, ignored);
+    }
+    temporary_pki = false;
+}
+
+}  // namespace opc_engine::sim
