@@ -1,6 +1,7 @@
 // trace.pcapng: the header blocks and packet blocks byte for byte, a file written and read back,
 // the reader's faults in both byte orders, and tshark decoding the chunks as OPC UA.
 #include "chunk_samples.hpp"
+#include "tshark_opcua.hpp"
 
 #include <opc_core/recording/pcapng.hpp>
 #include <opc_core/recording/writer.hpp>
@@ -240,30 +241,15 @@ TEST(CaptureFile, ReaderFaults) {
     EXPECT_EQ(pcapng::read_capture(big_endian(good)).chunks, chunks) << "the chunk header stays little-endian";
 }
 
-// Link type 147 is Wireshark's "User 0", which it hands to no dissector by itself. Its DLT_USER
-// table cannot name the OPC UA dissector (Wireshark 4.0 registers that one only on TCP port 4840),
-// so the test maps the link type with a few lines of Lua: skip the 24-byte chunk header, hand the
-// chunk to the dissector of port 4840.
-constexpr std::string_view user0_as_opcua = R"(
-local proto = Proto("halvex_chunk_header", "Halvex chunk header")
-local opcua = DissectorTable.get("tcp.port"):get_dissector(4840)
-function proto.dissector(tvb, pinfo, tree)
-  tree:add(proto, tvb(0, 24))
-  opcua:call(tvb(24):tvb(), pinfo, tree)
-end
-DissectorTable.get("wtap_encap"):add(wtap.USER0, proto)
-)";
-
 TEST(CaptureFile, TsharkDecodesTheChunksAsOpcUa) {
-    if (hvx_test::command_output("command -v tshark").empty()) GTEST_SKIP() << "tshark is not installed";
+    if (!tshark_opcua::installed()) GTEST_SKIP() << "tshark is not installed";
     hvx_test::TempDir dir;
     save(dir / "trace.pcapng", file_of(fixture_chunks()));
-    hvx_test::write_text(dir / "user0.lua", user0_as_opcua);
-    const std::string out = hvx_test::command_output(
-        "tshark -n -r '" + (dir / "trace.pcapng").string() + "' -X lua_script:'" + (dir / "user0.lua").string() + "'" +
-        " -T fields -E separator='|' -e frame.time_epoch -e opcua.transport.type -e opcua.transport.size"
+    const std::string out = tshark_opcua::run(
+        dir / "trace.pcapng", dir.path(),
+        "-T fields -E separator='|' -e frame.time_epoch -e opcua.transport.type -e opcua.transport.size"
         " -e opcua.transport.endpoint -e opcua.security.spu -e opcua.security.seq -e opcua.security.rqid"
-        " -e opcua.servicenodeid.numeric -e opcua.transport.error 2>/dev/null");
+        " -e opcua.servicenodeid.numeric -e opcua.transport.error");
     const auto sizes = [] {
         std::vector<std::size_t> s;
         for (const auto& [name, bytes] : chunk_samples::every_type()) s.push_back(bytes.size());

@@ -1,6 +1,5 @@
 // Certificate store files in real folders, and the two certificate-folder commands of the engine.
 #include <opc_engine/engine/cert_commands.hpp>
-#include <opc_engine/engine/recording_commands.hpp>
 #include <opc_engine/pki/cert_store.hpp>
 
 #include "cert_fixtures.hpp"
@@ -148,34 +147,6 @@ TEST(CertCommands, ForgetRejectedDeletesEveryCopyByContent) {
     EXPECT_TRUE(fs::exists(rejected / "a.txt"));
     engine::forget_rejected(settings, shared, thumbprint);
     EXPECT_EQ(errors_of(shared), (std::vector<std::string>{"no rejected certificate with thumbprint " + thumbprint}));
-}
-
-}  // namespace
-
-namespace {
-
-TEST(RecordingCommands, RefusalsThatNeedNoRecorder) {
-    engine::shared::Shared shared;
-    const ConnId live{1}, closed{2}, unknown{3};
-    shared.write([&](engine::shared::State& s, std::uint64_t) {
-        engine::shared::ConnRecord a;
-        a.conn = live;
-        a.state = engine::shared::ConnState::Reconnecting;
-        engine::shared::ConnRecord b;
-        b.conn = closed;
-        b.state = engine::shared::ConnState::Closed;
-        s.connections = {a, b};
-    });
-    engine::start_recording(shared, engine::StartRecording{unknown, "/tmp", "r", "s", {}});
-    engine::start_recording(shared, engine::StartRecording{closed, "/tmp", "r", "s", {}});
-    engine::start_recording(shared, engine::StartRecording{live, "/tmp", "r", "s", {}});
-    engine::stop_recording(shared, engine::StopRecording{live});
-    const auto errors = errors_of(shared);
-    ASSERT_EQ(errors.size(), 4u);
-    EXPECT_EQ(errors[0], "unknown connection: " + text(unknown));
-    EXPECT_EQ(errors[1], "the connection is closed: " + text(closed));
-    EXPECT_THAT(errors[2], testing::StartsWith("the recorder thread did not start: "));
-    EXPECT_EQ(errors[3], text(live) + " is not being recorded");
 }
 
 }  // namespace

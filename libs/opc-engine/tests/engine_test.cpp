@@ -4,6 +4,7 @@
 #include <opc_engine/engine/engine.hpp>
 
 #include <opc_engine/engine/debug_text.hpp>
+#include <opc_engine/recording/manifest.hpp>
 
 #include <hvx_core/async_wait.hpp>
 #include <hvx_core/log.hpp>
@@ -211,6 +212,33 @@ TEST(Engine, AnEngineThreadThatDoesNotReportIsDetached) {
     // The detached thread ends on its own; its runtime lets go of the last report sender then.
     const auto end = heard.recv_for(30s);
     EXPECT_EQ(end.status, hvx_core::RecvStatus::Disconnected);
+}
+
+}  // namespace
+
+namespace {
+
+// Releasing the engine closes a recording that is still running and lets it save.
+TEST(Engine, ARunningRecordingIsSavedWhenTheEngineStops) {
+    auto [reports, heard] = hvx_core::channel<std::string>();
+    hvx_test::TempDir dir;
+    auto handle = start_engine(with_connections(reports));
+    const ConnId conn = handle.next_conn_id();
+    handle.send(Connect{conn, plain_profile()});
+    handle.send(StartRecording{conn, dir.path(), "at exit", "", {}});
+    std::shared_ptr<recording::RecordingStatus> status;
+    for (int i = 0; i < 2000 && !status; ++i) {
+        status = handle.shared()->recordings.status(conn);
+        if (!status) std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_TRUE(status);
+    handle.stop();
+    EXPECT_TRUE(status->finished);
+    EXPECT_EQ(status->phase, recording::RecordingPhase::Saved);
+    const auto manifest = recording::parse_manifest(hvx_test::read_text(dir / "at exit" / "recording.json"));
+    ASSERT_TRUE(manifest) << manifest.error();
+    EXPECT_EQ(manifest->state, RecordingState::Complete);
+    EXPECT_TRUE(manifest->ended_ms);
 }
 
 }  // namespace

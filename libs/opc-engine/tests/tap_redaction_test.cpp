@@ -1,6 +1,6 @@
 // The tap's copies of chunks: an ActivateSession password masked in one chunk and across held
-// chunks, other traffic passing while they are held, OpenSecureChannel nonces masked while the
-// channel facts are still read from the real bytes.
+// chunks, received traffic passing while they are held and sent traffic kept in order,
+// OpenSecureChannel nonces masked while the channel facts are still read from the real bytes.
 #include "chunk_samples.hpp"
 
 #include <opc_engine/engine/conn/tap_event.hpp>
@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -83,9 +85,7 @@ TEST(TapRedaction, ChunksOfOneRequestAreHeldUntilItsLastOne) {
     TapReader reader;
     EXPECT_TRUE(reader.read(tap_chunk(first, 0, 9)).empty());
     const auto answer = reader.read(tap_chunk(chunk_samples::msg(3, 3), 1, 3));
-    ASSERT_EQ(answer.size(), 1u) << "other chunks pass while the request is held";
-    const auto other_request = reader.read(tap_chunk(chunk_samples::msg(6, 6), 0, 6));
-    ASSERT_EQ(other_request.size(), 1u);
+    ASSERT_EQ(answer.size(), 1u) << "received chunks pass while the request is held";
     const auto released = reader.read(tap_chunk(last, 0, 9));
     ASSERT_EQ(released.size(), 2u);
     EXPECT_EQ(released[0].sequence_number, 0u);
@@ -96,6 +96,34 @@ TEST(TapRedaction, ChunksOfOneRequestAreHeldUntilItsLastOne) {
               Bytes(password.size() - 3, '*'));
     EXPECT_EQ(released[0].bytes.size(), first.size());
     EXPECT_EQ(released[1].bytes.size(), last.size());
+}
+
+// A capture keeps the sent chunks in the order they went out: a chunk of another request sent
+// while an ActivateSession request is held leaves behind it, unmasked, and a received one at once.
+TEST(TapRedaction, SentChunksKeepTheirOrderWhileARequestIsHeld) {
+    const Bytes body = activate_session_body(true);
+    const std::size_t half = body.size() / 2;
+    const Bytes first = chunk_samples::symmetric("MSG", 'C', 4, 9, Bytes(body.begin(), body.begin() + std::ptrdiff_t(half)));
+    const Bytes other = chunk_samples::msg(5, 6);
+    const Bytes last = chunk_samples::symmetric("MSG", 'F', 6, 9, Bytes(body.begin() + std::ptrdiff_t(half), body.end()));
+    TapReader reader;
+    std::vector<TapEvent> sent;
+    std::size_t received = 0;
+    for (const auto& [bytes, direction, request] :
+         std::vector<std::tuple<Bytes, std::uint8_t, std::uint32_t>>{{first, 0, 9}, {chunk_samples::msg(3, 3), 1, 3}, {other, 0, 6}, {last, 0, 9}})
+        for (auto& event : reader.read(tap_chunk(bytes, direction, request))) {
+            if (event.direction == 1) ++received;
+            else sent.push_back(std::move(event));
+        }
+    EXPECT_EQ(received, 1u);
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0].request_id, 9u);
+    EXPECT_EQ(sent[1].request_id, 6u);
+    EXPECT_EQ(sent[2].request_id, 9u);
+    EXPECT_EQ(sent[1].bytes, other);
+    EXPECT_FALSE(sent[1].redacted);
+    EXPECT_TRUE(sent[0].redacted || sent[2].redacted);
+    for (const auto& event : sent) EXPECT_FALSE(holds(event.bytes, password));
 }
 
 TEST(TapRedaction, AHeldRequestIsReleasedAtTheChunkLimit) {

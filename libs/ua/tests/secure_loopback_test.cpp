@@ -65,27 +65,39 @@ protected:
     hvx_test::TempDir pki_;
 };
 
+// Both ends tap the plaintext: the chunk parses, its size field tells the plaintext's length (not
+// the sealed chunk's), and its body decodes as a message.
+void check_plaintext(const client::TapChunk& chunk, const std::string& type) {
+    if (type == "HEL" || type == "ACK") return;
+    auto parsed = wire::parse_secure_chunk(chunk.bytes);
+    ASSERT_TRUE(parsed) << type;
+    EXPECT_EQ(parsed->header.size, chunk.bytes.size()) << type;
+    if (type == "CLO") return;
+    EXPECT_TRUE(wire::decode_message(chunk.bytes.subspan(chunk.body_start))) << type;
+}
+
 TEST_F(SecureLoopback, EveryPolicyAndModeCarriesRequestsAndRenewsWithThePlaintextTapped) {
-    Loopback loop(secured_config(server_));
+    std::vector<std::string> server_tapped;
+    auto config = secured_config(server_);
+    config.tap = [&](const wire::TapChunk& chunk) {
+        const std::string type(chunk.bytes.begin(), chunk.bytes.begin() + 3);
+        server_tapped.push_back(type + (chunk.direction ? "<" : ">"));
+        check_plaintext(chunk, type);
+    };
+    Loopback loop(std::move(config));
     for (const auto& policy : sec::policies()) {
         if (!policy.secured()) continue;
         for (auto mode : {Mode::Sign, Mode::SignAndEncrypt}) {
             SCOPED_TRACE(std::string(policy.name) + (mode == Mode::Sign ? " Sign" : " SignAndEncrypt"));
             std::vector<std::string> tapped;
+            server_tapped.clear();
             bool finished = false;
             auto body = [&]() -> asio::awaitable<void> {
                 auto opts = options(policy, mode);
                 opts.tap = [&](const client::TapChunk& chunk) {
-                    // Plaintext: the chunk parses and its body decodes as a message.
                     const std::string type(chunk.bytes.begin(), chunk.bytes.begin() + 3);
                     tapped.push_back(type + (chunk.direction ? "<" : ">"));
-                    if (type == "HEL" || type == "ACK") return;
-                    auto parsed = wire::parse_secure_chunk(chunk.bytes);
-                    ASSERT_TRUE(parsed) << type;
-                    // The size field tells the plaintext's length, not the sealed chunk's.
-                    EXPECT_EQ(parsed->header.size, chunk.bytes.size()) << type;
-                    if (type == "CLO") return;
-                    EXPECT_TRUE(wire::decode_message(chunk.bytes.subspan(chunk.body_start))) << type;
+                    check_plaintext(chunk, type);
                 };
                 auto channel = co_await client::Channel::open(loop.io.get_executor(), loop.url(), opts);
                 EXPECT_TRUE(channel) << channel.error().text;
@@ -112,8 +124,14 @@ TEST_F(SecureLoopback, EveryPolicyAndModeCarriesRequestsAndRenewsWithThePlaintex
             while (!finished && loop.io.run_one_for(std::chrono::seconds(10)) > 0) {
             }
             EXPECT_TRUE(finished);
+            // The server reads the client's CLO after the client is done.
+            while (server_tapped.size() < tapped.size() && loop.io.run_one_for(std::chrono::seconds(10)) > 0) {
+            }
             EXPECT_EQ(tapped, (std::vector<std::string>{"HEL>", "ACK<", "OPN>", "OPN<", "MSG>", "MSG<", "OPN>", "OPN<",
                                                         "MSG>", "MSG<", "CLO>"}));
+            EXPECT_EQ(server_tapped, (std::vector<std::string>{"HEL<", "ACK>", "OPN<", "OPN>", "MSG<", "MSG>", "OPN<",
+                                                               "OPN>", "MSG<", "MSG>", "CLO<"}))
+                << "the server's end sees the same chunks the other way round";
         }
     }
     loop.server.stop();

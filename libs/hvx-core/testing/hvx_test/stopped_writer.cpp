@@ -13,9 +13,14 @@ namespace hvx_test {
 namespace {
 
 int announce_fd = -1;  // the child's end of the pipe; set in the child only
+unsigned renames_left = 0;  // saves the child lets through before it stops
 
 // Tells the parent the temporary file is complete, then waits for the kill.
 void announce_and_wait(const std::filesystem::path&) {
+    if (renames_left > 0) {
+        --renames_left;
+        return;
+    }
     const char byte = 'r';
     [[maybe_unused]] auto n = ::write(announce_fd, &byte, 1);
     for (;;) ::pause();
@@ -23,13 +28,14 @@ void announce_and_wait(const std::filesystem::path&) {
 
 }  // namespace
 
-WriterStoppedBeforeRename::WriterStoppedBeforeRename(const std::function<void()>& write) {
+WriterStoppedBeforeRename::WriterStoppedBeforeRename(const std::function<void()>& write, unsigned renames_to_pass) {
     int fds[2];
     if (::pipe(fds) != 0) return;
     pid_ = ::fork();
     if (pid_ == 0) {
         ::close(fds[0]);
         announce_fd = fds[1];
+        renames_left = renames_to_pass;
         hvx_core::file_write_testing::set_before_rename_hook(announce_and_wait);
         write();
         ::_exit(3);  // never reached: the hook waits for the kill

@@ -10,9 +10,11 @@ namespace hvx_test {
 
 class WriterStoppedBeforeRename {
 public:
-    // Forks; the child runs `write` and stops before its rename. Returns once the child is there,
-    // or after 10 s without it (then `stopped()` is false).
-    explicit WriterStoppedBeforeRename(const std::function<void()>& write);
+    // Forks; the child runs `write` and stops before its rename, after letting `renames_to_pass`
+    // saves through whole (a writer that saves again and again, such as a recorder, is stopped
+    // at a later save). Returns once the child is there, or after 10 s without it (then
+    // `stopped()` is false).
+    explicit WriterStoppedBeforeRename(const std::function<void()>& write, unsigned renames_to_pass = 0);
     ~WriterStoppedBeforeRename();
     WriterStoppedBeforeRename(const WriterStoppedBeforeRename&) = delete;
     WriterStoppedBeforeRename& operator=(const WriterStoppedBeforeRename&) = delete;

@@ -139,7 +139,7 @@ void dispatch(EngineContext& ctx, Command command) {
                    [&](AttachSimulator& c) { attach_simulator(ctx, c); },
                    [&](PersistTestTrust& c) { persist_test_trust(*ctx.settings, *ctx.shared, c.thumbprint_sha1); },
                    [&](ForgetRejected& c) { forget_rejected(*ctx.settings, *ctx.shared, c.thumbprint_sha1); },
-                   [&](StartRecording& c) { start_recording(*ctx.shared, c); },
+                   [&](StartRecording& c) { start_recording(*ctx.shared, ctx.settings->limits, c, ctx.wall_ms()); },
                    [&](StopRecording& c) { stop_recording(*ctx.shared, c); },
                    [&](auto&) { forward(ctx, std::move(command)); },
                },

@@ -58,6 +58,8 @@ struct EngineHandle::Impl final : hvx_core::EngineState {
         if (commands.connected()) commands.send(EngineMessage{StopMessage{}});
         thread.end_within(timing.stop_wait);
         commands.reset();
+        // The recordings last: the engine no longer feeds them, and each writes its end.
+        recording::wait_for_recordings(shared->recordings);
     }
 };
 

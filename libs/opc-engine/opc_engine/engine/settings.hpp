@@ -2,6 +2,7 @@
 #pragma once
 
 #include <opc_engine/pki/cert_summary.hpp>
+#include <opc_engine/recording/limits.hpp>
 
 #include <chrono>
 #include <cstddef>
@@ -19,6 +20,7 @@ struct Limits {
     std::size_t trace_entries = 5'000;
     std::size_t trace_bytes = 64 * 1024 * 1024;
     std::size_t publish_window_entries = 10'000;
+    std::uint64_t recording_max_bytes = recording::default_max_recording_bytes;  // 0: no limit
 };
 
 struct EngineSettings {

@@ -13,6 +13,7 @@
 #include <opc_engine/ids.hpp>
 #include <opc_engine/pki/cert_summary.hpp>
 #include <opc_engine/profile.hpp>
+#include <opc_engine/recording/sink.hpp>
 #include <opc_engine/stack/failure.hpp>
 #include <opc_engine/wall_time.hpp>
 
@@ -259,6 +260,10 @@ public:
     // The connections whose traffic the window shows; its own lock, never held with the state's.
     void set_watched(std::set<ConnId> watched);
     bool watched(ConnId conn) const;
+
+    // The running recordings, under their own lock; the engine handle waits for them when it
+    // goes, and a recording's status is read here.
+    recording::Registry recordings;
 
 private:
     mutable std::shared_mutex lock_;

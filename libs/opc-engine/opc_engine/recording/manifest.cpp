@@ -105,6 +105,8 @@ public:
             if (k == "messages") return unsigned_number(v, m.messages, "u64");
             if (k == "dropped_values") return unsigned_number(v, m.dropped_values, "u64");
             if (k == "dropped_chunks") return unsigned_number(v, m.dropped_chunks, "u64");
+            if (k == "stop_reason")
+                return v.kind == Kind::Null ? (m.stop_reason.reset(), true) : string(v, m.stop_reason.emplace());
             return true;
         });
     }
@@ -208,6 +210,7 @@ std::string manifest_json(const Manifest& m) {
     w.number("messages", m.messages);
     w.number("dropped_values", m.dropped_values);
     w.number("dropped_chunks", m.dropped_chunks);
+    if (m.stop_reason) w.optional_text("stop_reason", m.stop_reason);
     w.close('}');
     return w.take();
 }

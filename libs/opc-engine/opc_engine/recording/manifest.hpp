@@ -53,6 +53,9 @@ struct Manifest {
     std::uint64_t messages = 0;  // chunks that end a message
     std::uint64_t dropped_values = 0;
     std::uint64_t dropped_chunks = 0;
+    // Why a recording that ended well stopped on its own (its size limit); the key is written
+    // only then, so other manifests keep the plain layout.
+    std::optional<std::string> stop_reason;
     friend bool operator==(const Manifest&, const Manifest&) = default;
 };
 

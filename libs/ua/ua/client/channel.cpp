@@ -84,22 +84,7 @@ struct Channel::Impl : std::enable_shared_from_this<Impl> {
     bool closing = false;
     std::optional<Error> broken;
 
-    void tap(ByteSpan bytes, std::uint8_t direction) {
-        if (!options.tap) return;
-        TapChunk chunk;
-        chunk.bytes = bytes;
-        chunk.direction = direction;
-        chunk.body_start = std::min(bytes.size(), header_size);
-        chunk.body_end = bytes.size();
-        if (auto secure = parse_secure_chunk(bytes)) {
-            chunk.token_id = secure->token_id;
-            chunk.secure_channel_id = secure->channel_id;
-            chunk.sequence_number = secure->sequence_number;
-            chunk.request_id = secure->request_id;
-            chunk.body_start = secure->body_start;
-        }
-        options.tap(chunk);
-    }
+    void tap(ByteSpan bytes, std::uint8_t direction) { tap_chunk(options.tap, bytes, direction); }
 
     // Taps the plaintext chunk, then signs and encrypts it as its type asks.
     Outcome<void> send(Bytes chunk, MessageType type, std::uint32_t token_id) {

@@ -5,6 +5,7 @@
 #include <ua/sec/policy.hpp>
 #include <ua/wire/frame.hpp>
 #include <ua/wire/services.hpp>
+#include <ua/wire/tap.hpp>
 
 #include <chrono>
 #include <cstdint>
@@ -51,6 +52,8 @@ struct ServerConfig {
     std::filesystem::path trusted_clients_dir;
     // Sessions and the services on them; without it only discovery is served.
     std::shared_ptr<ServiceSet> services;
+    // Sees every chunk of every connection in plaintext (direction 0: sent by the server).
+    wire::ChunkTap tap;
 };
 
 }  // namespace ua::server

@@ -124,7 +124,7 @@ void ConnectionHandler::fail(Output& out, const Error& error) {
         const auto colon = error.text.find(": ");
         reason = colon == std::string::npos ? error.text : error.text.substr(colon + 2);
     }
-    out.send.push_back(encode_error({error.status, std::move(reason)}));
+    send_plain(encode_error({error.status, std::move(reason)}), out);
     closed_ = true;
 }
 
@@ -134,6 +134,7 @@ void ConnectionHandler::on_chunk(const Bytes& chunk, Output& out) {
     if (!hello_) {
         if (header->type != MessageType::Hello)
             return fail(out, error(status::Bad_TcpMessageTypeInvalid, "the first message must be a Hello"));
+        tap_chunk(config_.tap, chunk, 1);
         auto hello = decode_hello(chunk);
         if (!hello) return fail(out, hello.error());
         auto revised = revise_limits(config_.limits, *hello);
@@ -142,7 +143,7 @@ void ConnectionHandler::on_chunk(const Bytes& chunk, Output& out) {
         hello_ms_ = clock_.steady_ms();
         reader_.set_max_chunk_size(revised->receive_buffer_size);
         send_limits_ = {revised->send_buffer_size, hello_->limits.max_message_size, hello_->limits.max_chunk_count};
-        out.send.push_back(encode_acknowledge({0, *revised}));
+        send_plain(encode_acknowledge({0, *revised}), out);
         return;
     }
     if (header->type == MessageType::Hello || header->type == MessageType::Acknowledge ||
@@ -151,6 +152,7 @@ void ConnectionHandler::on_chunk(const Bytes& chunk, Output& out) {
                                fmt::format("a {} message is not expected here", message_type_text(header->type))));
     auto plain = unseal(chunk);
     if (!plain) return fail(out, plain.error());
+    tap_chunk(config_.tap, *plain, 1);
     auto secure = parse_secure_chunk(*plain);
     if (!secure) return fail(out, secure.error());
     const bool open = secure->header.type == MessageType::Open;
@@ -412,10 +414,17 @@ void ConnectionHandler::respond(MessageType type, const Message& message, std::u
         if (!chunks) return fail(out, chunks.error());
     }
     for (auto& chunk : *chunks) {
+        tap_chunk(config_.tap, chunk, 0);
         auto sealed = open ? security_.seal_open(chunk) : security_.seal(token_id, chunk);
         if (!sealed) return fail(out, sealed.error());
         out.send.push_back(std::move(*sealed));
     }
+}
+
+// An unsealed message (ACK, ERR) goes out as it is tapped.
+void ConnectionHandler::send_plain(wire::Bytes bytes, Output& out) const {
+    tap_chunk(config_.tap, bytes, 0);
+    out.send.push_back(std::move(bytes));
 }
 
 }  // namespace ua::server

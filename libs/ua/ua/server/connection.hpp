@@ -71,6 +71,7 @@ private:
     void on_open(const wire::OpenSecureChannelRequest& request, std::uint32_t request_id, Output& out);
     void on_message(const wire::Message& message, std::uint32_t request_id, Output& out);
     void fail(Output& out, const Error& error);
+    void send_plain(wire::Bytes bytes, Output& out) const;
     void respond(wire::MessageType type, const wire::Message& message, std::uint32_t request_id, Output& out);
     wire::ResponseHeader header_for(const wire::RequestHeader& request, std::uint32_t result = 0) const;
     std::vector<wire::EndpointDescription> endpoints() const;

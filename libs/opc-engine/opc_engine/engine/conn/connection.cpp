@@ -289,6 +289,7 @@ private:
             }
             if (trusted_ && !changed) changed = certificate_change(event, *trusted_);
         }
+        record_traffic(*start_.shared, start_.conn, batch_, start_.profile.policy, start_.profile.mode);
         absorb_traffic(*start_.shared, start_.conn, batch_, start_.settings->limits, tap_->take_dropped());
         if (changed) {
             mark_failed(*start_.shared, start_.conn,
@@ -391,6 +392,7 @@ private:
         stream_.reset();
         tap_->close();
         tap_->take(batch_, std::numeric_limits<std::size_t>::max());
+        record_traffic(*start_.shared, start_.conn, batch_, start_.profile.policy, start_.profile.mode);
         absorb_traffic(*start_.shared, start_.conn, batch_, start_.settings->limits, tap_->take_dropped());
         // No request waits forever for a connection that has ended.
         for (const auto& task : tasks_)

@@ -50,26 +50,42 @@ std::vector<TapEvent> TapReader::read(const ua::client::TapChunk& chunk) {
     TapEvent event = event_of(chunk);
     const bool sent_message = chunk.direction == 0 && reassemble::message_type_of(chunk.bytes) == reassemble::MessageType::Message;
     const bool more = chunk.bytes.size() > 3 && chunk.bytes[3] == 'C';
-    if (held_.empty() ? sent_message && redact::starts_activate_session(chunk.bytes)
-                      : sent_message && chunk.request_id == held_.front().request_id) {
-        held_.push_back(std::move(event));
-        if (!more || held_.size() >= max_held) release_held(out);
+    if (held_.empty()) {
+        if (!sent_message || !redact::starts_activate_session(chunk.bytes)) {
+            pass(std::move(event), out);
+            return out;
+        }
+        held_.push_back({std::move(event), true});
+        if (!more) release_held(out);
         return out;
     }
-    const auto nonces = redact::open_channel_nonces(event.bytes);
-    event.redacted = redact::mask(event.bytes, nonces);
-    out.push_back(std::move(event));
+    if (chunk.direction != 0) {
+        pass(std::move(event), out);
+        return out;
+    }
+    const bool part = sent_message && chunk.request_id == held_.front().event.request_id;
+    if (!part) event.redacted = redact::mask(event.bytes, redact::open_channel_nonces(event.bytes));
+    held_.push_back({std::move(event), part});
+    if ((part && !more) || held_.size() >= max_held) release_held(out);
     return out;
+}
+
+void TapReader::pass(TapEvent event, std::vector<TapEvent>& out) {
+    event.redacted = redact::mask(event.bytes, redact::open_channel_nonces(event.bytes));
+    out.push_back(std::move(event));
 }
 
 void TapReader::release_held(std::vector<TapEvent>& out) {
     std::vector<std::vector<std::uint8_t>*> copies;
-    for (auto& event : held_) copies.push_back(&event.bytes);
+    std::vector<TapEvent*> parts;
+    for (auto& held : held_)
+        if (held.part) {
+            copies.push_back(&held.event.bytes);
+            parts.push_back(&held.event);
+        }
     const std::vector<bool> changed = redact::mask_activate_session(copies);
-    for (std::size_t i = 0; i < held_.size(); ++i) {
-        held_[i].redacted = changed[i];
-        out.push_back(std::move(held_[i]));
-    }
+    for (std::size_t i = 0; i < parts.size(); ++i) parts[i]->redacted = changed[i];
+    for (auto& held : held_) out.push_back(std::move(held.event));
     held_.clear();
 }
 
@@ -81,7 +97,7 @@ TapEvent TapReader::event_of(const ua::client::TapChunk& chunk) {
     event.sequence_number = chunk.sequence_number;
     event.request_id = chunk.request_id;
     event.direction = chunk.direction;
-    event.captured_at = shared::Clock::now();
+    event.captured_at = now_();
     event.captured_wall = WallTime::now();
 
     auto secure = ua::wire::parse_secure_chunk(chunk.bytes);
@@ -108,6 +124,7 @@ TapEvent TapReader::event_of(const ua::client::TapChunk& chunk) {
     const auto id = ua::wire::peek_binary_id(body);
     if (id == ua::wire::PublishRequest::binary_id && event.direction == 0) {
         publishes_[chunk.request_id] = event.captured_at;
+        std::erase_if(publishes_, [&](const auto& p) { return event.captured_at - p.second >= publish_forgotten_after; });
         event.publish_role = PublishRole::RequestSent;
         event.publishes_awaiting = static_cast<std::uint32_t>(publishes_.size());
         return event;

@@ -8,7 +8,9 @@
 
 #include <ua/client/tap.hpp>
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -64,12 +66,20 @@ struct TapEvent {
 // PublishRequests of the channel by request id. The copies of the bytes it hands on keep no
 // secret: an ActivateSession request's clear-text password or token data and the nonces of
 // OpenSecureChannel messages are masked with "*" (facts are read from the real bytes first). The
-// chunks of an ActivateSession request are held until its last one (at most 64), so that a
-// password across a chunk boundary is found; meanwhile other chunks pass at once. Called on the
-// channel's executor only.
+// chunks of an ActivateSession request are held until its last one, so that a password across a
+// chunk boundary is found. Meanwhile received chunks pass at once, and other sent chunks wait
+// behind the held request, so that the records of each direction leave in chunk order (a capture
+// file keeps that order); at 64 held chunks everything held is released. Called on the channel's
+// executor only.
 class TapReader {
 public:
     static constexpr std::size_t max_held = 64;
+    // A PublishRequest unanswered this long is forgotten when the next one is sent, so that a
+    // server that drops answers cannot grow the list without bound.
+    static constexpr std::chrono::seconds publish_forgotten_after{300};
+
+    // `now` is the capture clock; tests move their own.
+    explicit TapReader(std::function<shared::Clock::time_point()> now = shared::Clock::now) : now_(std::move(now)) {}
 
     // The events this chunk releases, in chunk order: usually its own, none while it is held.
     std::vector<TapEvent> read(const ua::client::TapChunk& chunk);
@@ -78,8 +88,16 @@ private:
     TapEvent event_of(const ua::client::TapChunk& chunk);
     void release_held(std::vector<TapEvent>& out);
 
+    void pass(TapEvent event, std::vector<TapEvent>& out);
+
+    struct Held {
+        TapEvent event;
+        bool part = false;  // of the ActivateSession request, rather than sent behind it
+    };
+
+    std::function<shared::Clock::time_point()> now_;
     std::map<std::uint32_t, shared::Clock::time_point> publishes_;  // request id -> sent at
-    std::vector<TapEvent> held_;  // the chunks of one ActivateSession request so far
+    std::vector<Held> held_;  // from the first chunk of an ActivateSession request on
 };
 
 }  // namespace opc_engine::engine::conn

@@ -87,6 +87,28 @@ void count_publish(shared::Traffic& t, const TapEvent& e, std::chrono::seconds w
     while (!t.publish_responses.empty() && t.publish_responses.front().at < oldest) t.publish_responses.pop_front();
 }
 
+// MSG and CLO chunks carry a token id; the others (OPN, HEL, ACK, ERR) have none.
+bool carries_token(std::span<const std::uint8_t> chunk) {
+    if (chunk.size() < 16) return false;
+    const std::string_view type(reinterpret_cast<const char*>(chunk.data()), 3);
+    return type == "MSG" || type == "CLO";
+}
+
+recording::ChunkRecord chunk_record(const TapEvent& e, std::optional<std::uint64_t> wire) {
+    recording::ChunkRecord r;
+    r.wire_size = wire;
+    r.bytes = e.bytes;
+    if (carries_token(e.bytes)) r.token_id = e.token_id;
+    r.monotonic = e.captured_at;
+    r.wall = e.captured_wall;
+    r.secure_channel_id = e.secure_channel_id;
+    r.sequence_number = e.sequence_number;
+    r.request_id = e.request_id;
+    r.direction = e.direction;
+    r.redacted = e.redacted;
+    return r;
+}
+
 void drop_oldest(shared::Traffic& t) {
     t.bytes_held = floor_sub(t.bytes_held, t.trace.front().bytes.size());
     t.trace.pop_front();
@@ -102,6 +124,15 @@ std::optional<std::uint64_t> wire_size(SecurityPolicy policy, SecurityMode mode,
     if (mode == SecurityMode::Sign) return length + signature;
     if (length < 16) return std::nullopt;
     return (length | 15u) + 1 + signature;  // padded to the block after the padding-size byte
+}
+
+void record_traffic(shared::Shared& shared, ConnId conn, const std::vector<TapEvent>& batch, SecurityPolicy policy,
+                    SecurityMode mode) {
+    if (batch.empty()) return;
+    const auto feed = shared.recordings.feed(conn);
+    if (!feed) return;
+    for (const auto& e : batch)
+        recording::offer_chunk(*feed->queue, *feed->status, chunk_record(e, wire_size(policy, mode, e.bytes)));
 }
 
 void absorb_traffic(shared::Shared& shared, ConnId conn, std::vector<TapEvent>& batch, const Limits& limits,

@@ -87,6 +87,8 @@ asio::awaitable<void> load_namespaces(std::shared_ptr<shared::Shared> shared,
         log_namespace_failure(error);
         co_return;
     }
+    if (const auto recording = shared->recordings.feed(conn))
+        (void)recording->queue->offer(recording::msg::Namespaces{uris});
     shared->write([&](shared::State& s, std::uint64_t version) {
         if (auto* r = s.connection(conn)) {
             r->namespace_uris = std::move(uris);

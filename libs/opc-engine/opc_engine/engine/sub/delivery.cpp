@@ -81,6 +81,8 @@ DeliveryClock DeliveryClock::now() {
 
 void deliver(shared::Shared& shared, ConnId conn, SubId sub, const PublishedMessage& message,
              std::chrono::seconds stats_window, DeliveryClock clock) {
+    const auto recording = shared.recordings.feed(conn);
+    std::vector<recording::RecordedValue> recorded;
     shared.write_quietly([&](shared::State& s, std::uint64_t version) {
         auto* record = s.connection(conn);
         auto* subscription = record ? record->subs.subscription(sub) : nullptr;
@@ -102,6 +104,7 @@ void deliver(shared::Shared& shared, ConnId conn, SubId sub, const PublishedMess
                 item->last_overflow = clock.mono;
             }
             count_rate(*item, second);
+            if (recording) recorded.push_back({item->node, value});
             item->value = value;
             ++item->update_count;
             item->stamp = version;
@@ -117,6 +120,7 @@ void deliver(shared::Shared& shared, ConnId conn, SubId sub, const PublishedMess
         subscription->stamp = version;
         record->stamp = version;
     });
+    if (recording) recording::offer_values(*recording->queue, *recording->status, std::move(recorded), clock.now_ms);
     // The window keeps no list of the subscriptions it shows, so every message wakes it; the
     // repaint notifier folds the notices into one repaint per frame.
     shared.notify_change();
