@@ -80,15 +80,21 @@ function(hvx_test_optimization target)
   endif()
 endfunction()
 
-# A GoogleTest executable registered with CTest: hvx_tests(name SOURCES ... DEPS ...)
+# A GoogleTest executable registered with CTest: hvx_tests(name SOURCES ... DEPS ... [SERIAL] [UNITY])
 function(hvx_tests name)
   if(NOT HVX_TESTS)
     return()
   endif()
   # SERIAL: the tests run alone, never beside others (serial-line timing on pseudo-terminals is at the
   # mercy of a loaded machine's scheduler).
-  cmake_parse_arguments(T "SERIAL" "" "SOURCES;DEPS" ${ARGN})
+  # UNITY: the sources are compiled a few at a time as one file, for test files that spend most of
+  # their time on the same heavy headers (a whole plug-in or the shell). HVX_UNITY_TESTS=OFF turns it
+  # off, e.g. while editing one such test file.
+  cmake_parse_arguments(T "SERIAL;UNITY" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  if(T_UNITY AND HVX_UNITY_TESTS)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${HVX_UNITY_BATCH})
+  endif()
   target_link_libraries(${name} PRIVATE ${T_DEPS} hvx_test GTest::gtest GTest::gmock GTest::gtest_main)
   hvx_target_defaults(${name})
   hvx_test_optimization(${name})

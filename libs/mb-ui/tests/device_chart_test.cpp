@@ -36,7 +36,7 @@ mb_core::Register reg(std::string name, ValueType type, std::string unit, Regist
 }
 
 // A unit of `map` whose registers each hold `points` values and the reading `word`.
-UnitModel unit_of(const mb_core::Map& map, std::size_t points, std::uint16_t word = 1) {
+UnitModel chart_unit(const mb_core::Map& map, std::size_t points, std::uint16_t word = 1) {
     UnitModel u;
     u.histories.resize(map.registers.size());
     u.readings.resize(map.registers.size());
@@ -61,7 +61,7 @@ TEST(ChartableRegisters, OnlyNumericWordRegistersWithHistoryOutsideGroupsAndVali
     map.registers[1].sentinel = {65535};
     map.registers[4].group = "clock";
     map.registers[6].sentinel = {-1};
-    auto u = unit_of(map, 1);
+    auto u = chart_unit(map, 1);
     u.readings[0].reset();
     u.readings[1] = Reading{{0xFFFF}, 1};
     u.readings[5] = u.readings[6] = Reading{{0x7FC0, 0x0000}, 1};  // NaN
@@ -69,7 +69,7 @@ TEST(ChartableRegisters, OnlyNumericWordRegistersWithHistoryOutsideGroupsAndVali
     EXPECT_EQ(chart::chartable_registers(map, u), (std::vector<std::size_t>{0, 5, 7}));
     u.readings[1] = Reading{{0x0001}, 2};
     EXPECT_EQ(chart::chartable_registers(map, u), (std::vector<std::size_t>{0, 1, 5, 7})) << "back with the next reading";
-    EXPECT_TRUE(chart::chartable_registers(map, unit_of(map, 0)).empty()) << "no history yet, nothing to chart";
+    EXPECT_TRUE(chart::chartable_registers(map, chart_unit(map, 0)).empty()) << "no history yet, nothing to chart";
 }
 
 TEST(ChartSelection, TheDefaultTakesUpToThreeOfTheFirstUnitOnceAndTogglesAppend) {
@@ -81,11 +81,11 @@ TEST(ChartSelection, TheDefaultTakesUpToThreeOfTheFirstUnitOnceAndTogglesAppend)
 
     // A tab whose first frame comes before any value: empty, and later values select nothing.
     chart::ChartState state;
-    const auto empty = unit_of(map, 0);
+    const auto empty = chart_unit(map, 0);
     chart::refresh_series(state, 1, empty, chart::chartable_registers(map, empty), map);
     ASSERT_TRUE(state.selection);
     EXPECT_TRUE(state.selection->empty());
-    const auto full = unit_of(map, 5);
+    const auto full = chart_unit(map, 5);
     chart::refresh_series(state, 2, full, chart::chartable_registers(map, full), map);
     EXPECT_TRUE(state.selection->empty());
     EXPECT_EQ(chart::names_text(map, *state.selection), "No series");
@@ -102,7 +102,7 @@ TEST(ChartSelection, TheDefaultTakesUpToThreeOfTheFirstUnitOnceAndTogglesAppend)
 TEST(ChartSeries, BuffersAreCopiedOnlyWhenTheRevisionOrTheSelectionMoves) {
     mb_core::Map map;
     map.registers = {reg("a", ValueType::I16, "V"), reg("b", ValueType::I16, "V")};
-    auto u = unit_of(map, 4);
+    auto u = chart_unit(map, 4);
     chart::ChartState state;
     const auto chartable = chart::chartable_registers(map, u);
     EXPECT_TRUE(chart::refresh_series(state, 7, u, chartable, map));
@@ -168,7 +168,7 @@ TEST(ChartTexts, SpanReferenceLineAndStatsCells) {
     map.registers = {reg("temp_room", ValueType::I16, "°C"), reg("setpoint", ValueType::I16, "°C"), reg("x", ValueType::I16, "")};
     map.registers[0].scale = mb_core::Scale::mul(0.1);
     map.registers[1].scale = mb_core::Scale::mul(0.1);
-    auto u = unit_of(map, 3);
+    auto u = chart_unit(map, 3);
     u.readings[1] = Reading{{40}, 1};
     EXPECT_EQ(chart::reference_level(map, u, std::vector<std::size_t>{0}), 4.0f);
     EXPECT_FALSE(chart::reference_level(map, u, std::vector<std::size_t>{0, 2})) << "a second series switches it off";

@@ -17,10 +17,10 @@ namespace {
 
 using mb_engine::engine::Command;
 
-struct Offline {
+struct OfflineWidgets {
     hvx_test::TempDir dir;
     std::unique_ptr<mb_ui::ModbusPlugin> plugin;
-    Offline() {
+    OfflineWidgets() {
         mb_ui::PluginOptions o;
         o.start_engine = false;
         o.spawn_scan = [](std::function<void()>) { return true; };
@@ -30,7 +30,7 @@ struct Offline {
 };
 
 TEST(DeviceInterval, APickIsSavedForTheUnitAndAppliedToTheRunningConnection) {
-    Offline t;
+    OfflineWidgets t;
     const auto running = t.client();
     const std::uint8_t unit = running.devices.at(0).unit;
     EXPECT_EQ(mb_ui::device::saved_interval(*t.plugin, running.id, unit, 500), running.interval_ms)
@@ -55,7 +55,7 @@ TEST(DeviceInterval, APickIsSavedForTheUnitAndAppliedToTheRunningConnection) {
 }
 
 TEST(DeviceInterval, AFailedSaveShowsTheToastAndAppliesNothing) {
-    Offline t;
+    OfflineWidgets t;
     const auto file = t.plugin->store.connections_file();
     std::filesystem::remove(file);
     std::filesystem::create_directories(file / "in-the-way");  // the store cannot replace a folder

@@ -29,7 +29,7 @@ using mb_engine::model::WriteResult;
 using mb_engine::shared::EngineState;
 namespace writes = mb_ui::writes;
 
-constexpr std::size_t defrost_interval = 7;  // in the cold-room map: holding register 7, limits 1..24 h
+constexpr std::size_t defrost_register = 7;  // in the cold-room map: holding register 7, limits 1..24 h
 constexpr std::uint8_t unit = 10;
 
 struct BenchPlant : ::testing::Test {
@@ -64,8 +64,8 @@ struct BenchPlant : ::testing::Test {
     std::optional<double> simulated() {
         return plugin->read_state([](const EngineState& s) -> std::optional<double> {
             for (const auto& sim : s.simulators)
-                if (sim.connection_id == "simulator" && sim.running && defrost_interval < sim.values.size())
-                    return sim.values[defrost_interval];
+                if (sim.connection_id == "simulator" && sim.running && defrost_register < sim.values.size())
+                    return sim.values[defrost_register];
             return std::nullopt;
         });
     }
@@ -73,7 +73,7 @@ struct BenchPlant : ::testing::Test {
         return plugin->read_state([](const EngineState& s) -> std::optional<std::vector<std::uint16_t>> {
             const auto* c = s.connection("simulator-client");
             if (!c || c->units.empty() || !std::holds_alternative<ConnState::Connected>(c->state.value)) return std::nullopt;
-            const auto& r = c->units[0].readings[defrost_interval];
+            const auto& r = c->units[0].readings[defrost_register];
             return r ? std::optional(r->words) : std::nullopt;
         });
     }
@@ -94,7 +94,7 @@ struct BenchPlant : ::testing::Test {
 TEST_F(BenchPlant, AWriteWithReadBackChangesTheSimulatorAndShowsTheVerdict) {
     ASSERT_TRUE(wakes.until([&] { return simulated().has_value(); }));
     ASSERT_NE(*simulated(), 12.0);
-    writes::open_write_dialog(*plugin, "simulator-client", unit, defrost_interval, "12");
+    writes::open_write_dialog(*plugin, "simulator-client", unit, defrost_register, "12");
     dialog_frame();
     ASSERT_TRUE(harness.item("Write defrost_interval")) << "the write button is drawn";
     EXPECT_EQ(harness.item("Write defrost_interval")->sense, tessel_ui::Sense::Click);
@@ -125,7 +125,7 @@ TEST_F(BenchPlant, AWriteWithReadBackChangesTheSimulatorAndShowsTheVerdict) {
 TEST_F(BenchPlant, AWriteOutsideTheLimitsIsRefusedAndTheSimulatorKeepsItsValue) {
     ASSERT_TRUE(wakes.until([&] { return simulated().has_value(); }));
     const double before = *simulated();
-    writes::open_write_dialog(*plugin, "simulator-client", unit, defrost_interval, "30");
+    writes::open_write_dialog(*plugin, "simulator-client", unit, defrost_register, "30");
     dialog_frame();
     ASSERT_TRUE(harness.item("Write defrost_interval"));
     EXPECT_EQ(harness.item("Write defrost_interval")->sense, tessel_ui::Sense::Hover) << "the dialog refuses before sending";
@@ -135,7 +135,7 @@ TEST_F(BenchPlant, AWriteOutsideTheLimitsIsRefusedAndTheSimulatorKeepsItsValue) 
     EXPECT_FALSE(plugin->write_dialog->pending_write);
 
     // Whatever a screen sends, the engine checks the same limits.
-    plugin->commands.push_back(Command{Command::Write{unit, defrost_interval, 900, "simulator-client", {30}}});
+    plugin->commands.push_back(Command{Command::Write{unit, defrost_register, 900, "simulator-client", {30}}});
     mb_ui::link_local_simulator(*plugin);
     ASSERT_TRUE(wakes.until([&] { return result_of(900).has_value(); }));
     const auto refused = *result_of(900);

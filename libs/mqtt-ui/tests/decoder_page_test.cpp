@@ -19,7 +19,7 @@ namespace inspector = tessel_ui::widgets::inspector;
 using tessel_ui::Rect;
 using tessel_ui::Ui;
 
-std::vector<std::uint8_t> sample(std::string_view id) {
+std::vector<std::uint8_t> page_sample(std::string_view id) {
     for (const auto& s : mqtt_ui::proto::decoder_samples_list())
         if (s.id == id) return s.bytes;
     ADD_FAILURE() << "no sample " << id;
@@ -52,7 +52,7 @@ TEST(DecoderLayout, UnderTheCardTheListTakesWhatItsRowsNeedUpTo45Percent) {
 class DecoderPage : public ::testing::Test {
 protected:
     void SetUp() override {
-        bytes = sample("publish_v5_qos1_retain_user_prop");
+        bytes = page_sample("publish_v5_qos1_retain_user_prop");
         h.move_mouse({-100, -100});
     }
     // The page over the whole 1280-point harness, or in a column `width` wide.

@@ -162,7 +162,7 @@ Discovery scripted_search(const mdns_test::LoopbackResponder& responder) {
     return out;
 }
 
-struct Bench {
+struct DiscoverBench {
     hvx_test::TempDir dir;
     mqtt_ui::proto::MqttPlugin plugin{{dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"},
                                       mqtt_ui::proto::MqttPlugin::Options{.start_engine = false}};
@@ -197,7 +197,7 @@ TEST(DiscoverDialog, AFoundBrokerBecomesANewConnection) {
                                                  .a("bench.local", "10.9.9.9")
                                                  .bytes(q.id)};
     });
-    Bench b;
+    DiscoverBench b;
     b.plugin.dialog_host().dialog = DiscoverDialog{scripted_search(responder), std::nullopt, towards(responder)};
     b.harness.frame(b.draw);
     ASSERT_TRUE(b.harness.item("Search again"));
@@ -225,7 +225,7 @@ TEST(DiscoverDialog, ASavedBrokerOpensItsSessionTab) {
                                                  .a("line.local", "10.9.9.8")
                                                  .bytes(q.id)};
     });
-    Bench b;
+    DiscoverBench b;
     mqtt_ui::Profile saved;
     saved.id = "line";
     saved.name = "Line";
@@ -245,7 +245,7 @@ TEST(DiscoverDialog, ASavedBrokerOpensItsSessionTab) {
 
 TEST(DiscoverDialog, NothingAnsweredAndSearchAgain) {
     mdns_test::LoopbackResponder silent([](const dns::Message&) { return std::vector<mdns_test::Bytes>{}; });
-    Bench b;
+    DiscoverBench b;
     b.plugin.dialog_host().dialog = DiscoverDialog{scripted_search(silent), std::nullopt, towards(silent)};
     b.harness.frame(b.draw);
     EXPECT_EQ(b.harness.item("Search again")->sense, tessel_ui::Sense::Hover) << "not clickable while searching";

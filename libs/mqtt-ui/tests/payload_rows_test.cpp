@@ -19,7 +19,7 @@ namespace sp = mqtt_core::sparkplug;
 using mqtt_ui::views::ValueClass;
 using mqtt_ui::views::ValueText;
 
-std::vector<std::uint8_t> bytes(std::string_view text) { return {text.begin(), text.end()}; }
+std::vector<std::uint8_t> text_bytes(std::string_view text) { return {text.begin(), text.end()}; }
 
 TEST(PayloadRows, KindFollowsTopicThenBytes) {
     const std::vector<std::uint8_t> invalid{0xff, 0x00, 0xc3};
@@ -29,10 +29,10 @@ TEST(PayloadRows, KindFollowsTopicThenBytes) {
         std::string_view kind;
     };
     const Case cases[] = {
-        {"spBv1.0/g/DDATA/n/d", bytes("{}"), "Sparkplug B"},
-        {"spBv1.0/STATE/host", bytes("{\"online\":true}"), "JSON"},
-        {"plant/line", bytes("  [1]"), "JSON"},
-        {"plant/line", bytes("42"), "text"},
+        {"spBv1.0/g/DDATA/n/d", text_bytes("{}"), "Sparkplug B"},
+        {"spBv1.0/STATE/host", text_bytes("{\"online\":true}"), "JSON"},
+        {"plant/line", text_bytes("  [1]"), "JSON"},
+        {"plant/line", text_bytes("42"), "text"},
         {"plant/line", invalid, "binary"},
     };
     for (const auto& c : cases)
@@ -40,7 +40,7 @@ TEST(PayloadRows, KindFollowsTopicThenBytes) {
 }
 
 TEST(PayloadRows, JsonTreeKeepsDocumentOrderAndDuplicates) {
-    const auto doc = mqtt_ui::views::parse_json(bytes(R"({"z":1,"a":{"b":[true,null]},"z":"two"})"));
+    const auto doc = mqtt_ui::views::parse_json(text_bytes(R"({"z":1,"a":{"b":[true,null]},"z":"two"})"));
     ASSERT_TRUE(doc);
     const std::vector<topics::JsonRow> expected{
         {0, "z", {"1", ValueClass::Number}},
@@ -57,13 +57,13 @@ TEST(PayloadRows, JsonNestingAtTheLimitWalksAndPastItFallsBackToText) {
     auto nested = [](std::size_t depth) {
         return std::string(depth, '[') + std::string(depth, ']');
     };
-    const auto deepest = mqtt_ui::views::parse_json(bytes(nested(mqtt_ui::views::json_max_depth)));
+    const auto deepest = mqtt_ui::views::parse_json(text_bytes(nested(mqtt_ui::views::json_max_depth)));
     ASSERT_TRUE(deepest);
     const auto rows = topics::json_rows(*deepest);
     ASSERT_EQ(rows.size(), mqtt_ui::views::json_max_depth - 1);
     EXPECT_EQ(rows.back().depth, mqtt_ui::views::json_max_depth - 2);
     EXPECT_EQ(rows.back().value.text, "[0]");
-    EXPECT_FALSE(mqtt_ui::views::parse_json(bytes(nested(mqtt_ui::views::json_max_depth + 1))));
+    EXPECT_FALSE(mqtt_ui::views::parse_json(text_bytes(nested(mqtt_ui::views::json_max_depth + 1))));
 }
 
 TEST(PayloadRows, SparkplugMetricsTakeBirthNamesByAlias) {
@@ -131,7 +131,7 @@ TEST(PayloadRows, BinaryHasNoTextAndDumpsAsHexLines) {
     for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<std::uint8_t>(0x40 + i);
     payload[1] = 0xff;
     EXPECT_FALSE(topics::payload_text(payload));
-    EXPECT_EQ(topics::payload_text(bytes("h\u00e9")), "h\u00e9");
+    EXPECT_EQ(topics::payload_text(text_bytes("h\u00e9")), "h\u00e9");
     const std::vector<topics::HexRow> expected{
         {"00000000", "40 FF 42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E 4F", "@.BCDEFGHIJKLMNO"},
         {"00000010", "50 51", "PQ"},

@@ -65,7 +65,7 @@ fs::path write_recording(const fs::path& dir, const std::string& name, std::size
 }
 
 // A plug-in without engine whose workers run at once on the calling thread, on a clock of the test's.
-struct Rig {
+struct RecordingsRig {
     hvx_test::TempDir dir;
     fs::path recordings = dir / "recordings";
     std::chrono::steady_clock::time_point now{};
@@ -94,7 +94,7 @@ struct Rig {
 };
 
 TEST(MqttRecordings, TheScanRunsEveryTenSecondsAndItsAnswerComesWithARepaint) {
-    Rig r;
+    RecordingsRig r;
     fs::create_directories(r.recordings);
     const fs::path first = write_recording(r.recordings, "20261227-101500", 3);
     EXPECT_EQ(r.tick(), 500ms) << "a scan runs: the window looks again in half a second";
@@ -124,7 +124,7 @@ TEST(MqttRecordings, TheScanRunsEveryTenSecondsAndItsAnswerComesWithARepaint) {
 }
 
 TEST(MqttRecordings, AStoppedRecordingIsListedWithinASecond) {
-    Rig r;
+    RecordingsRig r;
     r.tick();
     r.tick();
     const std::string recorded = "mqsim";
@@ -144,7 +144,7 @@ TEST(MqttRecordings, AStoppedRecordingIsListedWithinASecond) {
 }
 
 TEST(MqttRecordings, ARecordingWithNoStatusAfterThreeSecondsDidNotStart) {
-    Rig r;
+    RecordingsRig r;
     const std::string recorded = "mqsim";
     r.f.ctx.recording = &recorded;
     r.tick();  // asked for; without an engine no status ever comes
@@ -167,7 +167,7 @@ TEST(MqttRecordings, ARecordingWithNoStatusAfterThreeSecondsDidNotStart) {
 // A recordings folder that is refused (here a link planted in its place) ends the start at once:
 // the application's toggle goes off before the notice, and the toggle is not taken up again.
 TEST(MqttRecordings, ARefusedFolderSwitchesTheToggleOffAtOnce) {
-    Rig r;
+    RecordingsRig r;
     fs::create_directory(r.dir / "elsewhere");
     fs::create_directory_symlink(r.dir / "elsewhere", r.recordings);
     const std::string recorded = "mqsim";
@@ -184,7 +184,7 @@ TEST(MqttRecordings, ARefusedFolderSwitchesTheToggleOffAtOnce) {
 }
 
 TEST(MqttRecordings, LoadsFinishFailOrLoseTheirReader) {
-    Rig r;
+    RecordingsRig r;
     fs::create_directories(r.recordings);
     const fs::path folder = write_recording(r.recordings, "20261227-101500", 4);
     r.plugin.open_recording(folder);
@@ -220,7 +220,7 @@ TEST(MqttRecordings, LoadsFinishFailOrLoseTheirReader) {
 }
 
 TEST(MqttRecordings, TheLibraryRowsOpenTheirRecordingTabs) {
-    Rig r;
+    RecordingsRig r;
     fs::create_directories(r.recordings);
     const fs::path folder = write_recording(r.recordings, "20261227-101500", 2);
     r.tick();

@@ -26,7 +26,7 @@ using mqtt_ui::views::ValueText;
 using pb_test::Pb;
 using TV = sp::TypedValue;
 
-constexpr std::int64_t now = 1'766'844'060'000;
+constexpr std::int64_t detail_now = 1'766'844'060'000;
 
 mqtt_engine::EdgeNodeState node(std::string group, std::string id, bool born) {
     mqtt_engine::EdgeNodeState n;
@@ -71,12 +71,12 @@ TEST(SparkplugFacts, NodeRowsTellBirthCounterAndNext) {
     n.bd_seq = 4;
     n.last_seq = 17;
     n.next_seq = 18;
-    n.birth = std::uint64_t(now - 600'000);
-    const auto birth = mqtt_ui_test::sparkplug_record("spBv1.0/plant/NBIRTH/line-a", sp::MessageType::NBirth, 0, 900, now - 600'000);
+    n.birth = std::uint64_t(detail_now - 600'000);
+    const auto birth = mqtt_ui_test::sparkplug_record("spBv1.0/plant/NBIRTH/line-a", sp::MessageType::NBirth, 0, 900, detail_now - 600'000);
     const auto rows = spv::fact_rows({n}, &birth, nullptr, "spBv1.0/plant/NDATA/line-a");
     const std::vector<spv::FactRow> want{
         {"State", "\u25CF Online", "", true},
-        {"Birth", mqtt_ui::format_date_time_ms(now - 600'000), " \u00b7 seq 0", std::nullopt},
+        {"Birth", mqtt_ui::format_date_time_ms(detail_now - 600'000), " \u00b7 seq 0", std::nullopt},
         {"bdSeq", "4", " \u00b7 NBIRTH and the registered NDEATH will carry the same value", std::nullopt},
         {"seq", "17", " \u00b7 next 18 \u00b7 one counter for the node and its devices", std::nullopt},
     };
@@ -103,12 +103,12 @@ TEST(SparkplugFacts, DeviceLagOnlyWhenItsDataTellsIt) {
         bool online;
     };
     const Case cases[] = {
-        {"alive with both timestamps", true, true, std::pair{std::uint64_t(now), std::uint64_t(now - 40)}, "40 ms", true},
-        {"zero lag", true, true, std::pair{std::uint64_t(now), std::uint64_t(now)}, "0 ms", true},
-        {"metric read after the payload was sent", true, true, std::pair{std::uint64_t(now - 40), std::uint64_t(now)}, std::nullopt, true},
+        {"alive with both timestamps", true, true, std::pair{std::uint64_t(detail_now), std::uint64_t(detail_now - 40)}, "40 ms", true},
+        {"zero lag", true, true, std::pair{std::uint64_t(detail_now), std::uint64_t(detail_now)}, "0 ms", true},
+        {"metric read after the payload was sent", true, true, std::pair{std::uint64_t(detail_now - 40), std::uint64_t(detail_now)}, std::nullopt, true},
         {"no data yet", true, true, std::nullopt, std::nullopt, true},
-        {"dead device", true, false, std::pair{std::uint64_t(now), std::uint64_t(now - 40)}, std::nullopt, false},
-        {"alive device of a dead node", false, true, std::pair{std::uint64_t(now), std::uint64_t(now - 40)}, "40 ms", false},
+        {"dead device", true, false, std::pair{std::uint64_t(detail_now), std::uint64_t(detail_now - 40)}, std::nullopt, false},
+        {"alive device of a dead node", false, true, std::pair{std::uint64_t(detail_now), std::uint64_t(detail_now - 40)}, "40 ms", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -142,20 +142,20 @@ TEST(SparkplugFacts, DeadNoticeNamesDeathAndTheAgeOfTheValues) {
     auto n = node("plant", "line-a", true);
     mqtt_engine::DeviceState d;
     d.born = true;
-    EXPECT_FALSE(spv::dead_notice({n, &d}, now)) << "alive";
-    EXPECT_FALSE(spv::dead_notice({n}, now)) << "a node has no dead notice";
+    EXPECT_FALSE(spv::dead_notice({n, &d}, detail_now)) << "alive";
+    EXPECT_FALSE(spv::dead_notice({n}, detail_now)) << "a node has no dead notice";
     d.born = false;
     const auto text = [](std::int64_t death, std::string_view age) {
         return " at " + mqtt_ui::format_time_ms(death) + ". The values below are what the edge node last published " + std::string(age) +
                " ago; a reader must treat them as stale, not as the value now.";
     };
-    EXPECT_EQ(spv::dead_notice({n, &d}, now), text(now, "0 s")) << "nothing known: now, and no age";
-    d.death = std::uint64_t(now - 130'000);
-    EXPECT_EQ(spv::dead_notice({n, &d}, now), text(now - 130'000, "2 min")) << "the death is the last thing known";
-    d.birth = std::uint64_t(now - 600'000);
-    EXPECT_EQ(spv::dead_notice({n, &d}, now), text(now - 130'000, "10 min"));
-    d.last_message = std::uint64_t(now - 180'000);
-    EXPECT_EQ(spv::dead_notice({n, &d}, now), text(now - 130'000, "3 min")) << "the last message wins over the birth";
+    EXPECT_EQ(spv::dead_notice({n, &d}, detail_now), text(detail_now, "0 s")) << "nothing known: now, and no age";
+    d.death = std::uint64_t(detail_now - 130'000);
+    EXPECT_EQ(spv::dead_notice({n, &d}, detail_now), text(detail_now - 130'000, "2 min")) << "the death is the last thing known";
+    d.birth = std::uint64_t(detail_now - 600'000);
+    EXPECT_EQ(spv::dead_notice({n, &d}, detail_now), text(detail_now - 130'000, "10 min"));
+    d.last_message = std::uint64_t(detail_now - 180'000);
+    EXPECT_EQ(spv::dead_notice({n, &d}, detail_now), text(detail_now - 130'000, "3 min")) << "the last message wins over the birth";
 }
 
 TEST(SparkplugMetricsTable, BirthBesideLatestAndStaleness) {
@@ -190,12 +190,12 @@ TEST(SparkplugMetricsTable, BirthBesideLatestAndStaleness) {
 std::vector<mqtt_engine::MetricState> born_with(std::vector<sp::Metric> metrics) {
     sp::Payload p;
     p.seq = 0;
-    p.timestamp = std::uint64_t(now);
+    p.timestamp = std::uint64_t(detail_now);
     p.metrics.push_back(sp::Metric::make("bdSeq", sp::datatype::Int64, {TV::Int{0}}));
     for (auto& m : metrics) p.metrics.push_back(std::move(m));
     mqtt_engine::SparkplugTracker tracker;
     const auto topic = sp::SparkplugTopic::parse("spBv1.0/plant/NBIRTH/line-a");
-    tracker.observe(*topic, sp::pb::encode_payload(p), std::uint64_t(now));
+    tracker.observe(*topic, sp::pb::encode_payload(p), std::uint64_t(detail_now));
     return tracker.nodes.at({"plant", "line-a"}).metrics;
 }
 
@@ -349,11 +349,11 @@ struct Page {
         b.metrics = born_with({raw_metric("motor", sp::datatype::Template, sp::TemplateValue{t.bytes})});
         auto& pump = b.devices["pump"];
         pump.device_id = "pump";
-        pump.death = std::uint64_t(now - 5'000);
+        pump.death = std::uint64_t(detail_now - 5'000);
         pump.metrics = {metric("temp", 1, sp::datatype::Float, TV{TV::Float{4}}, TV{TV::Float{5}})};
-        session.packets.push_back(mqtt_ui_test::sparkplug_record("spBv1.0/B/NDATA/edge", sp::MessageType::NData, 4, 77, now - 1'000));
+        session.packets.push_back(mqtt_ui_test::sparkplug_record("spBv1.0/B/NDATA/edge", sp::MessageType::NData, 4, 77, detail_now - 1'000));
     }
-    mqtt_ui::views::PageContext page() { return {shared, profile, {}, actions, &session, now, mqtt_ui::PayloadNotation::Decoded}; }
+    mqtt_ui::views::PageContext page() { return {shared, profile, {}, actions, &session, detail_now, mqtt_ui::PayloadNotation::Decoded}; }
     void frames() {
         const auto draw = [&](tessel_ui::Ui& ui) { spv::show(ui, page(), state); };
         harness.frame(draw);

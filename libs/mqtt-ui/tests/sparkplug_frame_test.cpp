@@ -14,7 +14,7 @@ namespace {
 
 namespace sp = mqtt_core::sparkplug;
 
-constexpr std::int64_t now = 1'766'844'060'000;
+constexpr std::int64_t frame_now = 1'766'844'060'000;
 
 struct Pages {
     mqtt_ui::Profile profile;
@@ -33,15 +33,15 @@ struct Pages {
         node.edge_node_id = "edge";
         node.born = true;
         node.last_seq = 0;
-        node.seq_gaps.push_back({"NDATA edge", std::uint64_t(now - 5'000), 3, 5, 2});
+        node.seq_gaps.push_back({"NDATA edge", std::uint64_t(frame_now - 5'000), 3, 5, 2});
         for (std::uint64_t seq : {254u, 255u, 0u}) log("spBv1.0/plant/NDATA/edge", sp::MessageType::NData, seq);
     }
 
     void log(std::string topic, sp::MessageType type, std::uint64_t seq) {
-        session.packets.push_back(mqtt_ui_test::sparkplug_record(std::move(topic), type, seq, 100 + session.packets.size(), now - 1'000));
+        session.packets.push_back(mqtt_ui_test::sparkplug_record(std::move(topic), type, seq, 100 + session.packets.size(), frame_now - 1'000));
     }
 
-    mqtt_ui::views::PageContext page() { return {shared, profile, {}, actions, &session, now, mqtt_ui::PayloadNotation::Decoded}; }
+    mqtt_ui::views::PageContext page() { return {shared, profile, {}, actions, &session, frame_now, mqtt_ui::PayloadNotation::Decoded}; }
 };
 
 TEST(PagesFrame, SequenceRowClickOpensThePacketLogThere) {
@@ -70,7 +70,7 @@ TEST(PagesFrame, TopicsGridFollowsTheChipAndSearch) {
         e.topic = topic;
         e.last = mqtt_engine::LastMessage{};
         e.last->payload.assign(payload.begin(), payload.end());
-        e.last->time_ms = std::uint64_t(now - 31'000);
+        e.last->time_ms = std::uint64_t(frame_now - 31'000);
         e.count = 1;
     };
     put("bench/sensors/temp-1", R"({"v":1})");
