@@ -3,6 +3,7 @@
 #include <tessel_ui/chrome/mix.hpp>
 #include <tessel_ui/painter.hpp>
 #include <tessel_ui/text.hpp>
+#include <tessel_ui/widgets/kept_drawing.hpp>
 #include <tessel_ui/widgets/one_line.hpp>
 
 #include <fmt/format.h>
@@ -223,18 +224,41 @@ struct HitBox {
     bool span = false;
 };
 
+// What else decides the vertices of the thinned marks: where the lanes are, the colours, and how
+// ImGui tessellates (the font atlas's white pixel, anti-aliasing, curve tolerances).
+struct DrawKey {
+    Rect clip;
+    std::vector<Rect> lanes;
+    std::array<Palette, mark_styles> palettes;
+    float inset = 0;
+    float opacity = 0;
+    ImTextureID texture = nullptr;
+    float white_u = 0;
+    float white_v = 0;
+    ImDrawListFlags flags = 0;
+    float circle_error = 0;
+    float curve_tolerance = 0;
+    friend bool operator==(const DrawKey&, const DrawKey&) = default;
+};
+
+// A kept copy of the marks' vertices is appended faster than the marks are copied from their
+// stamps only while it is small; a dense timeline's copy (tens of megabytes) saves nothing and
+// is not kept.
+constexpr int max_kept_vertices = 65536;
+
 // The marks left after thinning in event order, the groups inside the window (the only ones the
-// pointer can hit), the selected groups and the data's extent. No vertices are kept: repeated
-// marks are copied from their shape's first drawing each frame, which costs no more than
-// appending a kept copy and keeps a dense timeline's memory to its marks.
+// pointer can hit), the selected groups and the data's extent; with a revision also the marks'
+// vertices as last drawn while they are few, appended again while their drawing key holds.
 struct MarkLayout {
     std::optional<LayoutKey> key;
     std::vector<Painted> marks;
     std::vector<Group> visible_groups;
-    std::vector<HitBox> hit_boxes;  // one per visible group
+    std::vector<HitBox> hit_boxes;  // one per visible group, made when the pointer first comes
     std::vector<Group> selected_groups;
     Time data_lo = std::numeric_limits<Time>::max();
     Time data_hi = 0;
+    std::optional<DrawKey> drawn_key;
+    KeptDrawing drawn;
 };
 
 // Where the timeline draws: its area, the plot between the labels and the right margin, the lanes'
@@ -290,11 +314,7 @@ MarkLayout lay_out(const Timeline& tl, const LayoutKey& key, const Plot& plot) {
         const Event& e = tl.events[g.first];
         if (tl.selected && e.id == *tl.selected) out.selected_groups.push_back(g);
         const bool inside = g.span ? !(g.start > win.end || g.end < win.start) : e.at >= win.start && e.at <= win.end;
-        if (!inside) return;
-        out.visible_groups.push_back(g);
-        const float x1 = plot.x_of(g.span ? g.start : e.at);
-        const float x2 = g.span ? std::max(plot.x_of(g.end), x1 + 3) : x1;
-        out.hit_boxes.push_back({x1, x2, std::uint32_t(e.lane), g.span});
+        if (inside) out.visible_groups.push_back(g);
     };
     for (std::size_t i = 0; i < tl.events.size(); ++i) {
         const Event& e = tl.events[i];
@@ -517,8 +537,51 @@ void paint_marks(const Painter& p, ImDrawList* list, const Timeline& tl, const M
     }
 }
 
+// Marks that stand still are drawn once: later frames append the same vertices again, unless
+// there are too many of them to keep.
+void draw_marks(const Painter& p, ImDrawList* list, const Timeline& tl, MarkLayout& layout, bool kept_layout,
+                const MarkScene& scene) {
+    if (!kept_layout || !KeptDrawing::possible(list)) {
+        paint_marks(p, list, tl, layout, scene);
+        return;
+    }
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const ImVec2 white = ImGui::GetFontTexUvWhitePixel();
+    DrawKey drawing{p.clip_rect(), scene.lane_rects, scene.palettes, scene.inset, p.opacity(),
+                    list->_CmdHeader.TextureId, white.x, white.y, list->Flags,
+                    style.CircleTessellationMaxError, style.CurveTessellationTol};
+    const KeptDrawing::Start start = KeptDrawing::begin(list);
+    if (layout.drawn.kept() && layout.drawn_key == drawing) {
+        layout.drawn.replay(list, start);
+        return;
+    }
+    paint_marks(p, list, tl, layout, scene);
+    if (list->VtxBuffer.Size - start.vtx <= max_kept_vertices && layout.drawn.keep(list, start)) {
+        layout.drawn_key = std::move(drawing);
+        return;
+    }
+    layout.drawn.clear();
+    layout.drawn_key.reset();
+}
+
 // The group under the pointer at `m`: the nearest instant within 5 points, else a span's bar.
-std::optional<Group> group_at(const Timeline& tl, const MarkLayout& layout, const MarkScene& scene, ImVec2 m) {
+// The visible groups' places, worked out once per layout: a pointer that stays over a dense
+// timeline then reads this list alone each frame, not the events.
+void make_hit_boxes(const Timeline& tl, const Plot& plot, MarkLayout& layout) {
+    if (layout.hit_boxes.size() == layout.visible_groups.size()) return;
+    layout.hit_boxes.clear();
+    layout.hit_boxes.reserve(layout.visible_groups.size());
+    for (const Group& g : layout.visible_groups) {
+        const Event& e = tl.events[g.first];
+        const float x1 = plot.x_of(g.span ? g.start : e.at);
+        const float x2 = g.span ? std::max(plot.x_of(g.end), x1 + 3) : x1;
+        layout.hit_boxes.push_back({x1, x2, std::uint32_t(e.lane), g.span});
+    }
+}
+
+std::optional<Group> group_at(const Timeline& tl, const Plot& plot, MarkLayout& layout, const MarkScene& scene,
+                              ImVec2 m) {
+    make_hit_boxes(tl, plot, layout);
     std::optional<std::size_t> hit;
     float best = std::numeric_limits<float>::infinity();
     for (std::size_t k = 0; k < layout.hit_boxes.size(); ++k) {
@@ -615,10 +678,10 @@ TimelineResponse show_timeline(Ui& ui, const Timeline& tl, ImGuiID id, std::opti
     // Every primitive below shares the plot's clip rectangle: set it once, not per primitive.
     ImDrawList* list = p.draw_list();
     list->PushClipRect(p.clip_rect().min, p.clip_rect().max, false);
-    paint_marks(p, list, tl, layout, scene);
+    draw_marks(p, list, tl, layout, &layout != &fresh, scene);
     const ImVec2 m = ImGui::GetIO().MousePos;
     const bool hit_testing = r.hovered && ImGui::IsMousePosValid(&m);
-    const std::optional<Group> hit = hit_testing ? group_at(tl, layout, scene, m) : std::nullopt;
+    const std::optional<Group> hit = hit_testing ? group_at(tl, plot, layout, scene, m) : std::nullopt;
     outline_selected(p, c, tl, plot, layout, scene);
     list->PopClipRect();
 
