@@ -1,10 +1,11 @@
 // The engine as the application runs it (its own thread, one task per connection, the poll
 // schedule, the shared state and its repaint requests) polling many Modbus TCP servers on a fixed
 // interval, beside libmodbus's own client polling the same servers on the same interval (one
-// thread per connection). The servers are libmodbus's, one per connection on threads of this
-// process, with 100 holding registers read in one request. Prints each client's transactions per
+// thread per connection). The servers are libmodbus's, one per connection on threads of a process
+// of their own, with 100 holding registers read in one request. Prints each client's transactions per
 // second, its processor time as a share of one core (the engine's thread, or libmodbus's whole
-// process), and the ratio of the processor time per transaction.
+// process), and the ratio of the processor time per transaction; then the processor time the
+// servers spend per request answering each client.
 //
 //   mb_engine_fleet_bench [seconds [connections [interval_ms]]]
 #include "mb_poll_peer.hpp"
@@ -25,27 +26,70 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The processor time of this process's thread named `name`, from /proc (ticks of 10 ms).
-std::optional<double> thread_cpu_seconds(const std::string& name) {
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+// The processor time of the threads of process `pid` (nanoseconds from /proc), all of them or
+// only those named `name`.
+std::optional<double> threads_cpu_seconds(pid_t pid, std::optional<std::string> name = std::nullopt) {
+    std::optional<double> sum;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(fmt::format("/proc/{}/task", pid), error)) {
         std::ifstream comm(entry.path() / "comm");
         std::string text;
-        if (!std::getline(comm, text) || text != name) continue;
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        std::getline(stat, line);
-        // The fields after the command's closing parenthesis; utime and stime are the 12th and 13th.
-        std::istringstream rest(line.substr(line.rfind(')') + 2));
-        std::string field;
-        double utime = 0, stime = 0;
-        for (int i = 1; i <= 13 && rest >> field; ++i) {
-            if (i == 12) utime = std::stod(field);
-            if (i == 13) stime = std::stod(field);
-        }
-        return (utime + stime) / double(::sysconf(_SC_CLK_TCK));
+        if (!std::getline(comm, text) || (name && text != *name)) continue;
+        std::ifstream stat(entry.path() / "schedstat");
+        double ns = 0;
+        if (!(stat >> ns)) continue;
+        sum = sum.value_or(0) + ns / 1e9;
     }
-    return std::nullopt;
+    return sum;
 }
+std::optional<double> engine_cpu_seconds() { return threads_cpu_seconds(::getpid(), "mb-engine"); }
+
+// The libmodbus servers in a process of their own, so that the processor time they spend
+// answering is theirs alone and not mixed with the engine's. Made before any thread starts.
+class ServerProcess {
+public:
+    explicit ServerProcess(std::size_t count) {
+        int ports[2], control[2];
+        if (::pipe(ports) != 0) return;
+        if (::pipe(control) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ports[0]);
+            ::close(control[1]);
+            mb_bench::Servers servers(count);
+            std::vector<std::uint16_t> list;
+            if (servers.listening()) list = servers.ports();
+            [[maybe_unused]] const auto wrote = ::write(ports[1], list.data(), list.size() * sizeof list[0]);
+            ::close(ports[1]);
+            char byte;
+            while (::read(control[0], &byte, 1) > 0) {
+            }
+            servers.stop();
+            ::_exit(0);
+        }
+        ::close(ports[1]);
+        ::close(control[0]);
+        control_ = control[1];
+        std::uint16_t port;
+        while (::read(ports[0], &port, sizeof port) == sizeof port) ports_.push_back(port);
+        ::close(ports[0]);
+    }
+    ~ServerProcess() {
+        if (control_ >= 0) ::close(control_);
+        if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+    }
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+
+    bool listening(std::size_t count) const { return ports_.size() == count; }
+    const std::vector<std::uint16_t>& ports() const { return ports_; }
+    std::optional<double> cpu_seconds() const { return threads_cpu_seconds(pid_); }
+
+private:
+    pid_t pid_ = -1;
+    int control_ = -1;
+    std::vector<std::uint16_t> ports_;
+};
 
 std::uint64_t total_reads(const mb_engine::shared::Shared& shared) {
     return shared.read([](const mb_engine::shared::EngineState& s) {
@@ -60,10 +104,12 @@ struct Measured {
     double tps = 0;
     double cpu_share = 0;  // of one core
     double cpu_us = 0;     // per transaction
+    double server_us = 0;  // the servers' processor time per transaction
 };
 
-std::optional<Measured> engine_run(const std::vector<std::uint16_t>& ports, double seconds, std::uint32_t interval_ms,
+std::optional<Measured> engine_run(const ServerProcess& servers, double seconds, std::uint32_t interval_ms,
                                    const std::filesystem::path& maps) {
+    const std::vector<std::uint16_t>& ports = servers.ports();
     using namespace mb_engine;
     engine::StartInputs inputs;
     inputs.maps_folder = maps;
@@ -97,20 +143,22 @@ std::optional<Measured> engine_run(const std::vector<std::uint16_t>& ports, doub
         if (all) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    const auto cpu0 = thread_cpu_seconds("mb-engine");
+    const auto cpu0 = engine_cpu_seconds();
+    const auto servers0 = servers.cpu_seconds();
     const std::uint64_t reads0 = total_reads(*engine.shared());
     const auto t0 = Clock::now();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    const auto cpu1 = thread_cpu_seconds("mb-engine");
+    const auto cpu1 = engine_cpu_seconds();
+    const auto servers1 = servers.cpu_seconds();
     const std::uint64_t reads1 = total_reads(*engine.shared());
     const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
     engine.stop();
-    if (!cpu0 || !cpu1 || reads1 <= reads0) {
+    if (!cpu0 || !cpu1 || !servers0 || !servers1 || reads1 <= reads0) {
         fmt::print(stderr, "engine: no reads measured ({} -> {})\n", reads0, reads1);
         return std::nullopt;
     }
     const double n = double(reads1 - reads0);
-    return Measured{n / wall, (*cpu1 - *cpu0) / wall, (*cpu1 - *cpu0) * 1e6 / n};
+    return Measured{n / wall, (*cpu1 - *cpu0) / wall, (*cpu1 - *cpu0) * 1e6 / n, (*servers1 - *servers0) * 1e6 / n};
 }
 
 }  // namespace
@@ -145,13 +193,16 @@ int main(int argc, char** argv) {
     }
     std::ofstream(maps / "bench.mbmap.json") << map.to_json().value();
 
-    mb_bench::Servers servers(connections);
+    ServerProcess servers(connections);
     int status = 1;
-    if (servers.listening()) {
-        const auto engine = engine_run(servers.ports(), seconds, interval_ms, maps);
+    if (servers.listening(connections)) {
+        const auto engine = engine_run(servers, seconds, interval_ms, maps);
+        const auto lib_servers0 = servers.cpu_seconds();
         const mb_bench::Run lib =
             mb_bench::libmodbus_run(mb_bench::libmodbus_program(argv[0]), servers.ports(), seconds, interval_ms);
-        if (engine && lib.transactions > 0 && lib.seconds > 0) {
+        const auto lib_servers1 = servers.cpu_seconds();
+        if (engine && lib.transactions > 0 && lib.seconds > 0 && lib_servers0 && lib_servers1) {
+            const double lib_server_us = (*lib_servers1 - *lib_servers0) * 1e6 / double(lib.transactions);
             const double lib_tps = double(lib.transactions) / lib.seconds;
             const double lib_share = lib.cpu_seconds / lib.seconds;
             const double lib_us = lib.cpu_seconds * 1e6 / double(lib.transactions);
@@ -164,6 +215,8 @@ int main(int argc, char** argv) {
                        lib_tps, lib_share * 100, lib_us);
             fmt::print("  ratio engine/libmodbus rate {:.2f} (CPU {:.2f}, CPU per transaction {:.2f})\n",
                        engine->tps / lib_tps, engine->cpu_share / lib_share, engine->cpu_us / lib_us);
+            fmt::print("  servers' CPU per request: engine's {:.1f} us, libmodbus clients' {:.1f} us, ratio {:.2f}\n",
+                       engine->server_us, lib_server_us, engine->server_us / lib_server_us);
             status = 0;
         } else {
             fmt::print(stderr, "a client did not run\n");
@@ -171,7 +224,6 @@ int main(int argc, char** argv) {
     } else {
         fmt::print(stderr, "a libmodbus server did not listen\n");
     }
-    servers.stop();
     std::filesystem::remove_all(maps);
     return status;
 }

@@ -12,6 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <numeric>
+
 namespace {
 
 std::shared_ptr<const mb_core::Map> big_map(std::size_t registers) {
@@ -71,9 +73,9 @@ void BM_DevicePageFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_DevicePageFrame)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
-// A frame after new readings: the page copies the unit's readings, brings its rows up to date and
-// draws. `words` says whether one block of 125 registers also changed its words (a poll's answer),
-// or only the count of answered blocks moved.
+// A frame after new readings: the page copies the unit's readings the engine names as written,
+// brings their rows up to date and draws. `words` says whether the block of 125 registers also
+// changed its words (a poll's answer), or only the count of answered blocks moved.
 void frame_after_readings(benchmark::State& state, bool words) {
     tessel_ui::testing::Harness h;
     Page page(std::size_t(state.range(0)));
@@ -81,16 +83,22 @@ void frame_after_readings(benchmark::State& state, bool words) {
     const auto frame = [&](tessel_ui::Ui& ui) { page.draw(ui); };
     h.frame(frame);
     auto& unit = page.plugin->idle_state.connections.back().units.back();
+    std::vector<std::uint32_t> block(std::min<std::size_t>(125, unit.readings.size()));
+    std::iota(block.begin(), block.end(), 0u);
     std::uint16_t value = 0;
+    const auto compared = page.view.device->rows.compared;
     for (auto _ : state) {
-        ++unit.reads;  // as one more answered block
+        // As one more answered block, written as the engine writes it.
+        ++unit.reads;
         if (words) {
             ++value;
-            const std::size_t block = std::min<std::size_t>(125, unit.readings.size());
-            for (std::size_t i = 0; i < block; ++i) unit.readings[i]->words[0] = value;
+            for (const std::uint32_t i : block) unit.readings[i]->words[0] = value;
         }
+        unit.changes.note(block);
         h.frame(frame);
     }
+    state.counters["rows_compared"] =
+        benchmark::Counter(double(page.view.device->rows.compared - compared), benchmark::Counter::kAvgIterations);
 }
 void BM_DevicePageFrameAfterNewReadings(benchmark::State& state) { frame_after_readings(state, false); }
 BENCHMARK(BM_DevicePageFrameAfterNewReadings)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
@@ -125,6 +133,24 @@ void BM_DeviceRowsAfterNewBlock(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DeviceRowsAfterNewBlock)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// The same with the block's registers named, as the page hands them on from the engine.
+void BM_DeviceRowsAfterNamedBlock(benchmark::State& state) {
+    RowsBench b(std::size_t(state.range(0)));
+    auto& unit = b.unit;
+    std::uint16_t value = 0;
+    std::vector<std::uint32_t> block(std::min<std::size_t>(125, unit.readings.size()));
+    std::iota(block.begin(), block.end(), 0u);
+    mb_ui::device::WrittenReadings written;
+    for (auto _ : state) {
+        ++value;
+        for (const std::uint32_t i : block) unit.readings[i]->words[0] = value;
+        written.clear();
+        written.add(block, unit.readings.size());
+        b.rows.refresh(++b.stamp, mb_core::Notation::ZeroBased, mb_core::RegisterKind::Holding, unit, *b.map, &written);
+    }
+}
+BENCHMARK(BM_DeviceRowsAfterNamedBlock)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // The full rebuild of every row: once per change of map, table or notation, not per poll.
 void BM_DeviceRowsRebuild(benchmark::State& state) {

@@ -95,6 +95,7 @@ struct DevicePoll {
     stats::LatencyOrder latency_order;         // the ring in order, for the percentile
     std::vector<std::uint16_t> words_scratch;  // reused for the words of a block's spread readings
     std::vector<KeptReading> kept_scratch;     // reused for a block's spread readings
+    std::vector<std::uint32_t> written_scratch;  // reused for the registers a block's answer wrote
     model::ChartValues chart_values;           // per register, decoded only when its words change
     model::MapPtr map;                         // absent when its load failed
     std::vector<PollBlock> blocks;

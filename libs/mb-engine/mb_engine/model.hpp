@@ -5,6 +5,7 @@
 
 #include <mb_engine/frame_record.hpp>
 #include <mb_engine/profile.hpp>
+#include <mb_engine/reading_changes.hpp>
 #include <mb_engine/scan_types.hpp>
 #include <mb_engine/sim/settings.hpp>
 #include <mb_engine/stats.hpp>
@@ -118,6 +119,7 @@ struct UnitModel {
     std::string map_file;
     std::vector<std::optional<Reading>> readings;  // one per register of the map, in map order
     std::vector<ChartHistory> histories;           // one per register of the map
+    ReadingChanges changes;                        // which readings each write of them touched
     std::optional<std::string> map_error;
     std::optional<std::string> last_error;
     UnitStatus status;

@@ -154,8 +154,11 @@ void take_answer(Conn& c, std::size_t di, std::size_t bi, const port::Exchange& 
         std::optional<model::Reading>* readings = u.readings.data();
         model::ChartHistory* histories = u.histories.data();
         const std::size_t reading_count = u.readings.size(), history_count = u.histories.size();
+        std::vector<std::uint32_t>& written = d.written_scratch;
+        written.clear();
         auto take = [&](std::uint32_t reg, std::span<const std::uint16_t> own, const std::optional<float>& chart) {
             if (reg < reading_count) {
+                written.push_back(reg);
                 auto& reading = readings[reg];
                 if (!reading) reading.emplace();
                 // In place: a reading keeps its storage from one reply to the next.
@@ -175,6 +178,8 @@ void take_answer(Conn& c, std::size_t di, std::size_t bi, const port::Exchange& 
                 take(k.reg, std::span(gathered).subspan(k.first, k.count), k.chart);
             }
         }
+        // Views bring these registers up to date alone.
+        u.changes.note(written);
         ++u.reads;
         u.latency_last = latency;
         u.latency_avg = figures.mean;

@@ -67,8 +67,11 @@ asio::awaitable<WriteResult> execute_write(Conn& c, std::uint8_t unit, const Req
             c.shared->publish([&](shared::EngineState& s) {
                 auto* m = s.connection(c.id);
                 if (!m || *device >= m->units.size()) return;
-                auto& readings = m->units[*device].readings;
-                if (*register_index < readings.size()) readings[*register_index] = model::Reading{*words, now_us};
+                model::UnitModel& u = m->units[*device];
+                if (*register_index >= u.readings.size()) return;
+                u.readings[*register_index] = model::Reading{*words, now_us};
+                const std::uint32_t written = std::uint32_t(*register_index);
+                u.changes.note(std::span(&written, 1));
             });
         }
     }

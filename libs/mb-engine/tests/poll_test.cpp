@@ -157,6 +157,31 @@ TEST(PollCycle, ReadingsHistoriesAndLatency) {
     EXPECT_GT(rig.model().stats.occupancy_pct, 0.0f);
 }
 
+TEST(PollCycle, EachAnsweredBlockNamesTheReadingsItWrote) {
+    // Registers 0..2 and 100..101 in map order 0, 1, 2, 3, 4: two blocks; in the second cycle the
+    // second block is answered with an exception and writes nothing.
+    FakeDevice device;
+    device.units[1] = {};
+    for (int i = 0; i < 3; ++i) device.holding[i] = std::uint16_t(i);
+    for (int i = 100; i < 102; ++i) device.holding[i] = std::uint16_t(i);
+    Rig rig({}, device.responder());
+    rig.add_devices({1}, two_runs(3, 0, 2, 100));
+    ASSERT_EQ(rig.conn.devices[0].blocks.size(), 2u);
+    const auto start = rig.unit_model(0).changes.now();
+    rig.run([&]() -> asio::awaitable<void> { co_await cycle(rig); });
+    std::vector<std::uint32_t> written;
+    ASSERT_TRUE(rig.unit_model(0).changes.written_since(start, written));
+    EXPECT_EQ(written, (std::vector<std::uint32_t>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(rig.unit_model(0).changes.now().count, start.count + 2) << "one change per block";
+
+    const auto after_first = rig.unit_model(0).changes.now();
+    device.hole = [](std::uint16_t addr) { return addr >= 100; };
+    rig.run([&]() -> asio::awaitable<void> { co_await cycle(rig); });
+    written.clear();
+    ASSERT_TRUE(rig.unit_model(0).changes.written_since(after_first, written));
+    EXPECT_EQ(written, (std::vector<std::uint32_t>{0, 1, 2})) << "an exception reply writes no reading";
+}
+
 TEST(PollCycle, ReadingsAreAsWideAsTheirRegisterAcrossBlocks) {
     // A uint16 at 0 and an ascii register of 250 characters (125 words) at 1: blocks 0..124 and
     // 125..125; the text's first 124 words come from the first block, its last from the second.

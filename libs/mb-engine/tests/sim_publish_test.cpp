@@ -103,6 +103,16 @@ TEST_F(SimPublish, ReadingsFollowTheMapAndHistoriesStayBounded) {
     });
 }
 
+TEST_F(SimPublish, APassSendsViewsToCompareEveryReading) {
+    const auto seen = state_.read([&](const EngineState& s) { return unit(s).changes.now(); });
+    pass();
+    state_.read([&](const EngineState& s) {
+        std::vector<std::uint32_t> written;
+        EXPECT_FALSE(unit(s).changes.written_since(seen, written)) << "a pass rewrites the whole unit";
+        return 0;
+    });
+}
+
 TEST_F(SimPublish, AUnitTheConnectionDoesNotListGetsNoReadings) {
     add_connection(9, 3);
     serve(2);

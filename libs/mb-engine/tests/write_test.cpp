@@ -145,6 +145,7 @@ TEST(Write, AcceptedWritesChooseTheirFunctionCode) {
 TEST(Write, ReadBackShowsWhatTheDeviceKept) {
     WriteRig rig;
     rig.device.clamp = 250;
+    const auto seen = rig.unit_model(0).changes.now();
     rig.write(1, "r2", {300}, 5);
     rig.run_jobs();
     const auto entry = rig.model().writes.at(0);
@@ -156,6 +157,9 @@ TEST(Write, ReadBackShowsWhatTheDeviceKept) {
     const auto reading = rig.unit_model(0).readings.at(index_of(*rig.map, "r2"));
     ASSERT_TRUE(reading);
     EXPECT_EQ(reading->words, (std::vector<std::uint16_t>{250}));
+    std::vector<std::uint32_t> written;
+    ASSERT_TRUE(rig.unit_model(0).changes.written_since(seen, written));
+    EXPECT_EQ(written, (std::vector<std::uint32_t>{std::uint32_t(index_of(*rig.map, "r2"))})) << "views redo that reading";
     std::vector<std::uint8_t> purposes;
     for (const auto& f : rig.model().frames) purposes.push_back(f.purpose);
     EXPECT_EQ(purposes, (std::vector<std::uint8_t>{mb_engine::purpose::write, mb_engine::purpose::read_back}));

@@ -178,6 +178,45 @@ TEST_F(Page, DiffViewComparesWithTheSavedFile) {
     EXPECT_TRUE(harness.item("map-diff-title"));
 }
 
+TEST_F(Page, UsedByLinesAreMadeOncePerChangeOfTheirConnections) {
+    mb_engine::ConnectionProfile c;
+    c.id = "bench-line";
+    c.name = "Bench line";
+    c.devices.push_back(mb_engine::DeviceProfile{"bench", std::string(file), 1000, true, 3});
+    plugin->store.connections.push_back(c);
+    const auto& used_by = mb_ui::views::map::memory_of(doc).used_by;
+    // Whether some line of the panel beside the table reads `line` (spaces left out).
+    const auto shown = [&](std::string_view line) {
+        const float left = harness.rect("map-table").max.x;
+        // Bands shorter than the line pitch, so that one holds the first corners of one line's glyphs.
+        for (float y = 0; y < 720; y += 12)
+            if (harness.text_in(tessel_ui::Rect({left, y}, {10000, y + 14})).find(line) != std::string::npos) return true;
+        return false;
+    };
+    for (int i = 0; i < 5; ++i) frame();
+    EXPECT_EQ(used_by.builds(), 1u) << "not every frame";
+    EXPECT_TRUE(shown("Benchline\u00B7unit3"));
+
+    auto& saved = plugin->store.connections.back();
+    saved.site = "Hall 2";  // nothing a line says
+    saved.devices.push_back(mb_engine::DeviceProfile{"other", "other.json", 1000, true, 4});
+    frame();
+    EXPECT_EQ(used_by.builds(), 1u);
+    saved.name = "Line 2";
+    frame();
+    frame();
+    EXPECT_EQ(used_by.builds(), 2u);
+    EXPECT_TRUE(shown("Line2\u00B7unit3"));
+    saved.devices[0].unit = 5;
+    frame();
+    EXPECT_TRUE(shown("Line2\u00B7unit5"));
+    plugin->store.connections.pop_back();
+    frame();
+    EXPECT_EQ(used_by.builds(), 4u);
+    EXPECT_FALSE(shown("Line2")) << "the connection went";
+    EXPECT_TRUE(shown("0devices"));
+}
+
 TEST_F(Page, TheTabShowsThePageAndAMissingFileSaysSo) {
     halvex_test::CtxFixture f;
     const auto tab = mb_ui::proto::view_key(mb_ui::proto::Map{std::string(file)}, std::nullopt);

@@ -339,3 +339,29 @@ TEST_F(TimelineFrames, AMarkDrawsTheSameAfterOthersOfItsKind) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TimelineFrames, DenseBarsOfOneHeightDrawOncePerPixelColumn) {
+    // Forty bars of one height and style in one lane, all within one pixel column, then one of
+    // another height there: the others add nothing, the taller one still shows.
+    const auto bar = [&](tl::Time at, float size) {
+        return tl::Event{.mark = tl::Mark::instant(tl::MarkKind::Bar, size), .at = at, .tooltip = std::nullopt,
+                         .id = at, .lane = 1, .style = tl::MarkStyle::Bad};
+    };
+    const auto bad_vertices = [&] { return widget_test::vertices(h, theme::DARK.bad).size(); };
+    h.move_mouse({-100, -100});
+    events = {bar(500 * ms, 8)};
+    frame();
+    const std::size_t one = bad_vertices();
+    ASSERT_GT(one, 0u);
+    events.clear();
+    for (tl::Time k = 0; k < 40; ++k) events.push_back(bar(500 * ms + k * 10, 8));  // 400 µs: under a pixel
+    frame();
+    EXPECT_EQ(bad_vertices(), one);
+    events.push_back(bar(500 * ms + 500, 14));
+    frame();
+    EXPECT_EQ(bad_vertices(), 2 * one) << "a bar of another height is another shape";
+}
+
+}  // namespace

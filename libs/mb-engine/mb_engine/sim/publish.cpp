@@ -92,6 +92,7 @@ void publish_pass(shared::Shared& state, const std::string& id, const SimHandle&
                     reading->time_us = now;
                     if (j < charted && charts[j]) histories[j].push(*charts[j]);
                 }
+                u->changes.note_all();
                 u->status = model::UnitStatus{model::UnitStatus::Answering{}};
             }
         }

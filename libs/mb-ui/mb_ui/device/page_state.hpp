@@ -44,8 +44,8 @@ struct MapFacts {
 };
 
 // The part of the engine's state the page draws, copied under the read lock. The small parts are
-// copied every frame; the readings only when the unit's readings stamp moved, the write log only
-// when its own stamp moved.
+// copied every frame; the readings only when the unit's readings stamp moved (and then only those
+// the engine names as written, when it can), the write log only when its own stamp moved.
 struct DeviceSnapshot {
     bool connection = false;  // the engine has the connection
     bool unit = false;        // and the unit on it
@@ -58,6 +58,11 @@ struct DeviceSnapshot {
     std::deque<mb_engine::model::WriteEntry> writes;
     std::optional<std::uint64_t> stamp;  // none: nothing copied yet
     std::optional<std::uint64_t> writes_stamp;
+    // Where the copy stands in the unit's record of written readings, and what it took in since the
+    // row model last looked.
+    mb_engine::model::ReadingChanges::Seen changes_seen;
+    WrittenReadings written;
+    std::vector<std::uint32_t> named;  // reused for the registers the record names
 };
 
 // Copies connection `id`'s unit `unit` out of `state` into `snapshot`.

@@ -53,7 +53,9 @@ std::size_t moved_selection(std::size_t selected, std::size_t rows, bool up, boo
 }
 
 void refresh_rows(const PageCtx& ctx, const DeviceRef& dev, DeviceTab& tab, RegisterKind table) {
-    tab.page.rows.refresh(dev.stamp, ctx.plugin.notation, table, dev.unit, dev.map);
+    auto& snapshot = tab.page.snapshot;
+    tab.page.rows.refresh(dev.stamp, ctx.plugin.notation, table, dev.unit, dev.map, &snapshot.written);
+    snapshot.written.clear();
 }
 
 void show_registers(Ui& ui, const PageCtx& ctx, const DeviceRef& dev, DeviceTab& tab, RegisterKind table) {

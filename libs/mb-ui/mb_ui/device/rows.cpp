@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 #include <cmath>
 #include <numeric>
 
@@ -201,52 +202,81 @@ bool same_reading(const std::optional<std::vector<std::uint16_t>>& seen, const s
     return !seen || *seen == reading->words;
 }
 
+// True when a reading of `words` words from `address` reaches one of `addresses` (sorted): a
+// status bit of another register may have moved with it.
+bool reaches(std::span<const std::uint16_t> addresses, std::uint16_t address, std::size_t words) {
+    for (std::size_t k = 0; k < words; ++k)
+        if (std::binary_search(addresses.begin(), addresses.end(), std::uint16_t(address + k))) return true;
+    return false;
+}
+
+std::size_t word_count(const std::optional<std::vector<std::uint16_t>>& words) { return words ? words->size() : 0; }
+std::size_t word_count(const std::optional<mb_engine::model::Reading>& reading) { return reading ? reading->words.size() : 0; }
+
+constexpr std::size_t npos = std::size_t(-1);
+
 }  // namespace
 
-void RegisterRows::refresh(std::uint64_t stamp, mb_core::Notation notation, RegisterKind kind,
-                           const mb_engine::model::UnitModel& unit, const mb_core::Map& map) {
-    const RowKeys keys{stamp, notation, kind, &map};
-    if (built_ && keys == keys_) return;
-    const auto& registers = map.registers;
-    // The plan and the order depend on the map and the table only; new readings reuse them.
-    if (!built_ || keys.map != keys_.map || keys.kind != keys_.kind) {
-        blocks = mb_core::plan_read_blocks(map, kind);
-        plan_text = device::plan_text(blocks);
-        order_ = sorted_indices(registers, kind);
-        any_status_bit_ = std::any_of(order_.begin(), order_.end(),
-                                      [&](std::size_t i) { return registers[i].invalid_when.has_value(); });
-    }
-    // A new map, table or notation lays every row out again; new readings only redo the rows whose
-    // words changed.
-    const bool layout = !built_ || keys.map != keys_.map || keys.kind != keys_.kind || keys.notation != keys_.notation;
-    if (layout) ranges_text = device::ranges_text(blocks, notation);
-    keys_ = keys;
-    built_ = true;
-    ++builds;
+// What one refresh works from.
+struct RegisterRows::Pass {
+    const mb_engine::model::UnitModel& unit;
+    const std::vector<mb_core::Register>& registers;
+    RegisterKind kind;
+    mb_core::Notation notation;
+    bool unit_down = false;       // not answering, exception replies, disabled
+    std::uint64_t lag_us = 0;     // a reading this much older than the newest is stale
+    bool words_changed = false;   // some row's words changed
+    bool bits_reached = false;    // and reached an address a status bit is in
 
-    const auto reading_of = [&](std::size_t i) -> const std::optional<mb_engine::model::Reading>& {
+    const std::optional<mb_engine::model::Reading>& reading(std::size_t i) const {
         static const std::optional<mb_engine::model::Reading> none;
         return i < unit.readings.size() ? unit.readings[i] : none;
-    };
-    newest = 0;
-    for (const auto& r : unit.readings)
-        if (r) newest = std::max(newest, r->time_us);
+    }
+};
 
-    const auto& order = order_;
+void RegisterRows::set_status(Pass& pass, std::size_t k) {
+    const std::size_t i = order_[k];
+    const auto& reading = pass.reading(i);
+    RegisterRow& row = rows[k];
+    if (stale_reading({pass.registers[i], reading, newest, pass.unit.interval_ms, pass.unit_down})) {
+        if (!row.status.stale()) row.status = {RowStatus::Stale{}};
+        return;
+    }
+    if (row.status != notes_[k]) row.status = notes_[k];
+    oldest_fresh_ = std::min(oldest_fresh_, reading->time_us);
+}
+
+void RegisterRows::check_status_bits(Pass& pass, std::span<const std::size_t> rows_to_check) {
+    for (const std::size_t k : rows_to_check) {
+        notes_[k] = value_status(pass.registers[order_[k]], pass.reading(order_[k]), words_);
+        set_status(pass, k);
+    }
+}
+
+// One pass over every row (a long table does not fit the cache twice): a new layout first, then
+// the rows whose reading appeared, went or holds other words get new value texts and notes; every
+// row's staleness, which moves with the newest reading and the unit's status, is compared and set
+// where it changed.
+void RegisterRows::compare_all(Pass& pass, bool layout) {
+    const auto& registers = pass.registers;
+    const RegisterKind kind = pass.kind;
+    newest = 0;
+    for (const auto& r : pass.unit.readings)
+        if (r) newest = std::max(newest, r->time_us);
     if (layout) {
-        rows.resize(order.size());
+        rows.resize(order_.size());
         // Resized, not refilled: the kept words of each row keep their storage.
-        seen_.resize(order.size());
-        notes_.resize(order.size());
+        seen_.resize(order_.size());
+        notes_.resize(order_.size());
         widest_address.clear();
     }
     const auto lay_out = [&](std::size_t k) {
-        const std::size_t i = order[k];
+        const std::size_t i = order_[k];
         const auto& reg = registers[i];
         RegisterRow& row = rows[k];
         for (std::string* text : {&row.type, &row.scale, &row.order}) text->clear();
         row.index = i;
-        row.address = mb_core::format_address(reg.address, kind, notation);
+        row.address = mb_core::format_address(reg.address, kind, pass.notation);
         if (!bit_table(kind)) {
             row.type = type_name(reg.type);
             if (reg.scale.factor() != 1.0 && !unscaled_type(reg.type.tag)) {
@@ -257,53 +287,115 @@ void RegisterRows::refresh(std::uint64_t stamp, mb_core::Notation notation, Regi
         }
         if (row.address.size() > widest_address.size()) widest_address = row.address;
     };
-
-    // One pass (a long table does not fit the cache twice): a new layout first, then the rows whose
-    // reading appeared, went or holds other words get new value texts and notes; every row's
-    // staleness, which moves with the newest reading and the unit's status, is compared and set
-    // where it changed.
-    const std::size_t status = unit.status.value.index();
-    const bool unit_down = status >= 2;  // not answering, exception replies, disabled
     static const WordMap no_words;
-    bool changed = false;
-    const auto set_status = [&](std::size_t k) {
-        const std::size_t i = order[k];
-        RegisterRow& row = rows[k];
-        if (stale_reading({registers[i], reading_of(i), newest, unit.interval_ms, unit_down})) {
-            if (!row.status.stale()) row.status = {RowStatus::Stale{}};
-        } else if (row.status != notes_[k]) {
-            row.status = notes_[k];
-        }
-    };
-    for (std::size_t k = 0; k < order.size(); ++k) {
-        const std::size_t i = order[k];
-        const auto& reading = reading_of(i);
+    oldest_fresh_ = std::numeric_limits<std::uint64_t>::max();
+    for (std::size_t k = 0; k < order_.size(); ++k) {
+        const std::size_t i = order_[k];
+        const auto& reading = pass.reading(i);
         if (layout) lay_out(k);
+        ++compared;
         if (layout || !same_reading(seen_[k], reading)) {
             fill_reading(rows[k], registers[i], kind, reading);
             if (!reading) seen_[k].reset();
             else if (seen_[k]) seen_[k]->assign(reading->words.begin(), reading->words.end());
             else seen_[k] = reading->words;
             notes_[k] = value_status(registers[i], reading, no_words);
-            changed = true;
+            pass.words_changed = true;
         }
-        set_status(k);
+        set_status(pass, k);
     }
+    pass.bits_reached = pass.words_changed;
+}
 
-    // A status bit is another register's word: after any change every register with one is checked
-    // again against the table's words.
-    if (!any_status_bit_ || !changed) return;
-    WordMap words;
+// The rows of the registers written alone; the others' staleness only once the newest reading has
+// passed the oldest fresh one by the lag, since before that none of them can have turned stale.
+void RegisterRows::compare_written(Pass& pass, std::span<const std::uint32_t> written) {
+    for (const std::uint32_t i : written)
+        if (const auto& r = pass.reading(i)) newest = std::max(newest, r->time_us);
+    static const WordMap no_words;
+    std::vector<std::size_t> bits_to_check;
+    for (const std::uint32_t i : written) {
+        if (i >= row_of_.size() || row_of_[i] == npos) continue;  // another table's register
+        const std::size_t k = row_of_[i];
+        const auto& reading = pass.reading(i);
+        ++compared;
+        if (!same_reading(seen_[k], reading)) {
+            const std::uint16_t address = pass.registers[i].address;
+            if (reaches(status_addresses_, address, std::max(word_count(seen_[k]), word_count(reading))))
+                pass.bits_reached = true;
+            fill_reading(rows[k], pass.registers[i], pass.kind, reading);
+            if (!reading) seen_[k].reset();
+            else if (seen_[k]) seen_[k]->assign(reading->words.begin(), reading->words.end());
+            else seen_[k] = reading->words;
+            notes_[k] = value_status(pass.registers[i], reading, no_words);
+            if (pass.registers[i].invalid_when) bits_to_check.push_back(k);
+            pass.words_changed = true;
+        }
+        set_status(pass, k);
+    }
+    if (newest > pass.lag_us && newest - pass.lag_us > oldest_fresh_) {
+        oldest_fresh_ = std::numeric_limits<std::uint64_t>::max();
+        for (std::size_t k = 0; k < order_.size(); ++k) set_status(pass, k);
+    }
+    // The status bits of rows whose own words changed, read from the kept words when no written
+    // reading reached a status bit's address.
+    if (!pass.bits_reached) check_status_bits(pass, bits_to_check);
+}
+
+void RegisterRows::refresh(std::uint64_t stamp, mb_core::Notation notation, RegisterKind kind,
+                           const mb_engine::model::UnitModel& unit, const mb_core::Map& map,
+                           const WrittenReadings* written) {
+    const RowKeys keys{stamp, notation, kind, &map};
+    if (built_ && keys == keys_) return;
+    const auto& registers = map.registers;
+    // The plan and the order depend on the map and the table only; new readings reuse them.
+    if (!built_ || keys.map != keys_.map || keys.kind != keys_.kind) {
+        blocks = mb_core::plan_read_blocks(map, kind);
+        plan_text = device::plan_text(blocks);
+        order_ = sorted_indices(registers, kind);
+        row_of_.assign(registers.size(), npos);
+        status_rows_.clear();
+        status_addresses_.clear();
+        for (std::size_t k = 0; k < order_.size(); ++k) {
+            row_of_[order_[k]] = k;
+            if (const auto& bit = registers[order_[k]].invalid_when) {
+                status_rows_.push_back(k);
+                status_addresses_.push_back(bit->address);
+            }
+        }
+        std::sort(status_addresses_.begin(), status_addresses_.end());
+        status_addresses_.erase(std::unique(status_addresses_.begin(), status_addresses_.end()), status_addresses_.end());
+    }
+    // A new map, table or notation lays every row out again; new readings only redo the rows whose
+    // words changed.
+    const bool layout = !built_ || keys.map != keys_.map || keys.kind != keys_.kind || keys.notation != keys_.notation;
+    if (layout) ranges_text = device::ranges_text(blocks, notation);
+    const std::size_t status = unit.status.value.index();
+    // Staleness moves for every row with the unit's status and interval; a list of written
+    // readings tells nothing then.
+    const bool only_written = !layout && written && !written->all() && status == status_ &&
+                              unit.interval_ms == interval_ms_ && unit.readings.size() == reading_count_;
+    keys_ = keys;
+    built_ = true;
+    ++builds;
+    status_ = status;
+    interval_ms_ = unit.interval_ms;
+    reading_count_ = unit.readings.size();
+
+    Pass pass{unit, registers, kind, notation, status >= 2, 3000ULL * std::max<std::uint32_t>(unit.interval_ms, 100)};
+    if (only_written) compare_written(pass, written->registers());
+    else compare_all(pass, layout);
+
+    // A status bit is another register's word: when a changed reading reached a status bit's
+    // address, every register with one is checked again against the table's words.
+    if (status_rows_.empty() || !pass.bits_reached) return;
+    words_.clear();
     for (std::size_t i = 0; i < registers.size(); ++i) {
-        if (registers[i].kind != kind || !reading_of(i)) continue;
-        const auto& w = reading_of(i)->words;
-        for (std::size_t k = 0; k < w.size(); ++k) words[std::uint16_t(registers[i].address + k)] = w[k];
+        if (registers[i].kind != kind || !pass.reading(i)) continue;
+        const auto& w = pass.reading(i)->words;
+        for (std::size_t k = 0; k < w.size(); ++k) words_[std::uint16_t(registers[i].address + k)] = w[k];
     }
-    for (std::size_t k = 0; k < order.size(); ++k) {
-        if (!registers[order[k]].invalid_when) continue;
-        notes_[k] = value_status(registers[order[k]], reading_of(order[k]), words);
-        set_status(k);
-    }
+    check_status_bits(pass, status_rows_);
 }
 
 std::uint64_t readings_stamp(const mb_engine::model::ConnectionModel& connection,

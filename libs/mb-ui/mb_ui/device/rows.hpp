@@ -60,6 +60,9 @@ struct RegisterRow {
     ShownAs shown_as = ShownAs::Nothing;
 };
 
+// The words last read at each address of the table, for the status-bit check.
+using WordMap = std::unordered_map<std::uint16_t, std::uint16_t>;
+
 // What a refresh compares with the last build.
 struct RowKeys {
     std::uint64_t stamp = 0;
@@ -67,6 +70,34 @@ struct RowKeys {
     mb_core::RegisterKind kind = mb_core::RegisterKind::Holding;
     const mb_core::Map* map = nullptr;
     friend bool operator==(const RowKeys&, const RowKeys&) = default;
+};
+
+// The readings a copy of the unit took in since the row model last looked: the registers named
+// (indices into the map's registers, repeats allowed), or all of them.
+class WrittenReadings {
+public:
+    bool all() const { return all_; }
+    std::span<const std::uint32_t> registers() const { return registers_; }
+
+    void add_all() {
+        all_ = true;
+        registers_.clear();
+    }
+    // Past `limit` names (say, the map's register count) comparing all costs no more: all.
+    void add(std::span<const std::uint32_t> registers, std::size_t limit) {
+        if (all_) return;
+        if (registers_.size() + registers.size() > limit) return add_all();
+        registers_.insert(registers_.end(), registers.begin(), registers.end());
+    }
+    // The row model took them in.
+    void clear() {
+        all_ = false;
+        registers_.clear();
+    }
+
+private:
+    bool all_ = true;  // nothing looked at yet
+    std::vector<std::uint32_t> registers_;
 };
 
 class RegisterRows {
@@ -78,23 +109,45 @@ public:
     std::string widest_address;  // the address text with the most characters
     std::uint64_t newest = 0;    // the newest reading of the unit (µs), 0 without one
     std::uint64_t builds = 0;    // how many times the rows were built
+    std::uint64_t compared = 0;  // how many rows' readings were compared, over all builds
 
     // Brings the rows up to date when any key differs from the last build, else returns at once. A
     // new map, table or notation rebuilds every row; new readings redo the texts of the rows whose
-    // words changed and compare the others' staleness.
+    // words changed and compare the others' staleness. With `written` (the readings written since
+    // the last build) only those rows are compared, unless it says all or the unit's status or
+    // interval moved; the others are looked at again only once the newest reading may have made
+    // one of them stale.
     void refresh(std::uint64_t stamp, mb_core::Notation notation, mb_core::RegisterKind kind,
-                 const mb_engine::model::UnitModel& unit, const mb_core::Map& map);
+                 const mb_engine::model::UnitModel& unit, const mb_core::Map& map,
+                 const WrittenReadings* written = nullptr);
     bool built() const { return built_; }
 
 private:
+    struct Pass;
+    void compare_all(Pass& pass, bool layout);
+    void compare_written(Pass& pass, std::span<const std::uint32_t> written);
+    void check_status_bits(Pass& pass, std::span<const std::size_t> rows);
+    void set_status(Pass& pass, std::size_t row);
+
     RowKeys keys_;
     bool built_ = false;
     std::vector<std::size_t> order_;  // the table's register indices in address order, per map and table
+    std::vector<std::size_t> row_of_;  // per register of the map: its row, or npos in another table
     // Per row: the words its value texts were made from (none: no reading) and its status whatever
     // the reading's age.
     std::vector<std::optional<std::vector<std::uint16_t>>> seen_;
     std::vector<RowStatus> notes_;
-    bool any_status_bit_ = false;
+    // What staleness was last worked out from: the unit's status and interval, and a time no row
+    // shown fresh is older than.
+    std::size_t status_ = 0;
+    std::uint32_t interval_ms_ = 0;
+    std::size_t reading_count_ = 0;
+    std::uint64_t oldest_fresh_ = 0;
+    // The rows whose register has a status bit, the addresses those bits are in, and the table's
+    // words at those addresses as last gathered.
+    std::vector<std::size_t> status_rows_;
+    std::vector<std::uint16_t> status_addresses_;  // sorted
+    WordMap words_;
 };
 
 // A stamp that moves whenever the unit's readings, its status or the connection's write results
@@ -118,9 +171,6 @@ std::string plan_text(std::span<const mb_core::ReadBlock> blocks);
 
 // Indices of the map's registers of `kind`, ascending by address; equal addresses keep map order.
 std::vector<std::size_t> sorted_indices(std::span<const mb_core::Register> registers, mb_core::RegisterKind kind);
-
-// The words last read at each address of the table, for the status-bit check.
-using WordMap = std::unordered_map<std::uint16_t, std::uint16_t>;
 
 // What decides whether one register's reading is stale.
 struct StatusInputs {

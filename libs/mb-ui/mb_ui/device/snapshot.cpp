@@ -6,6 +6,31 @@
 
 namespace mb_ui::device {
 
+namespace {
+
+// The readings the engine names as written since the last copy, or all of them when it cannot
+// tell. A stamp that moved while the record stood still is another kind of change (a failed
+// block, a write's outcome), or readings written by a hand that keeps no record: all of them.
+void copy_readings(DeviceSnapshot& snapshot, const mb_engine::model::UnitModel& unit) {
+    auto& readings = snapshot.model.readings;
+    const auto seen = snapshot.changes_seen;
+    snapshot.changes_seen = unit.changes.now();
+    auto& scratch = snapshot.named;
+    scratch.clear();
+    if (readings.size() == unit.readings.size() && snapshot.changes_seen.count != seen.count &&
+        unit.changes.written_since(seen, scratch)) {
+        for (const std::uint32_t i : scratch)
+            if (i < readings.size()) readings[i] = unit.readings[i];
+        snapshot.written.add(scratch, readings.size());
+        return;
+    }
+    // Element by element: the copies keep their storage from one change to the next.
+    readings = unit.readings;
+    snapshot.written.add_all();
+}
+
+}  // namespace
+
 void take_snapshot(DeviceSnapshot& snapshot, const mb_engine::shared::EngineState& state, std::string_view id,
                    std::uint8_t unit) {
     snapshot.version = state.version;
@@ -41,8 +66,7 @@ void take_snapshot(DeviceSnapshot& snapshot, const mb_engine::shared::EngineStat
     const std::uint64_t stamp = readings_stamp(*conn, *u);
     if (snapshot.stamp == stamp) return;
     snapshot.stamp = stamp;
-    // Element by element: the copies keep their storage from one change to the next.
-    m.readings = u->readings;
+    copy_readings(snapshot, *u);
 }
 
 }  // namespace mb_ui::device

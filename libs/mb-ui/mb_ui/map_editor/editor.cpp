@@ -344,7 +344,7 @@ void apply_commit(std::optional<PendingToast>& toast, MapEditorState& doc, std::
 void editor(Ui& ui, ModbusPlugin& plugin, MapEditorState& doc) {
     auto& memory = memory_of(doc);
     const auto notation = plugin.notation;
-    const auto used_by = used_by_lines(plugin.store.connections, doc.file);
+    const std::vector<std::string>& used_by = memory.used_by.of(plugin.store.connections, doc.file);
     const mb_core::Register* selected =
         doc.map && doc.selected && *doc.selected < doc.map->registers.size() ? &doc.map->registers[*doc.selected] : nullptr;
     const auto rows = selected ? field_rows(*selected, notation) : std::vector<FieldRow>{};

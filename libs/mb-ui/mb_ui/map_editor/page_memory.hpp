@@ -7,6 +7,7 @@
 #include <mb_ui/map_editor/checks.hpp>
 #include <mb_ui/map_editor/comparison.hpp>
 #include <mb_ui/map_editor/json_spans.hpp>
+#include <mb_ui/map_editor/used_by.hpp>
 
 #include <mb_core/notation.hpp>
 
@@ -56,6 +57,7 @@ struct MapPageMemory {
     std::optional<std::optional<std::string>> head_text;
     Cached<std::uint64_t, JsonText> json;
     Cached<WidthKey, std::string> widest_address;
+    UsedByLines used_by;
     // Save was asked for while the map fails its checks or the file changed on disk: the reasons,
     // shown with "Save anyway" until the user answers or the map changes.
     std::optional<std::vector<std::string>> confirm_save;

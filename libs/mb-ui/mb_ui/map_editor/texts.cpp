@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 #include <utility>
 
 namespace mb_ui::views::map {
@@ -146,21 +145,6 @@ std::vector<FieldRow> field_rows(const mb_core::Register& reg, mb_core::Notation
     }
     if (reg.note) rows.push_back({"note", *reg.note});
     return rows;
-}
-
-std::vector<std::string> used_by_lines(std::span<const mb_engine::ConnectionProfile> connections,
-                                       std::string_view file_name) {
-    std::vector<std::string> lines;
-    std::set<std::pair<std::string, std::uint8_t>> seen;
-    for (const auto& c : connections) {
-        if (const auto* sim = std::get_if<mb_engine::SimulatorTransport>(&c.transport.value);
-            sim && sim->map_file == file_name && seen.emplace(c.id, sim->unit).second)
-            lines.push_back(fmt::format("{} \u00B7 serves unit {}", c.name, sim->unit));
-        for (const auto& d : c.devices)
-            if (d.map_file == file_name && seen.emplace(c.id, d.unit).second)
-                lines.push_back(fmt::format("{} \u00B7 unit {}", c.name, d.unit));
-    }
-    return lines;
 }
 
 std::string device_count_text(std::size_t lines) { return fmt::format("{} device{}", lines, lines == 1 ? "" : "s"); }

@@ -44,7 +44,7 @@ struct FieldRow {
 std::vector<FieldRow> field_rows(const mb_core::Register& reg, mb_core::Notation notation);
 
 // "{connection} · serves unit {}" for a simulator serving the map and "{connection} · unit {}" per
-// device using it, one line per connection and unit.
+// device using it, one line per connection and unit (used_by.cpp, beside the tab's kept lines).
 std::vector<std::string> used_by_lines(std::span<const mb_engine::ConnectionProfile> connections,
                                        std::string_view file_name);
 // "0 devices", "1 device", "2 devices".

@@ -204,11 +204,24 @@ struct LayoutKey {
     friend bool operator==(const LayoutKey&, const LayoutKey&) = default;
 };
 
-// A mark to paint: an instant at `x1`, or a bar from `x1` to `x2`.
+// A mark to paint: an instant at `x1`, or a bar from `x1` to `x2`, with what its event says of
+// its shape, so that painting tens of thousands of marks reads this list alone, not the events.
 struct Painted {
-    std::size_t event = 0;
     float x1 = 0;
     float x2 = 0;
+    float size = 0;
+    std::uint32_t lane = 0;
+    MarkKind kind = MarkKind::Tick;
+    MarkStyle style = MarkStyle::Accent;
+    bool span = false;
+};
+
+// Where a group in the window can be hit: an instant at `x1`, a span's bar from `x1` to `x2`.
+struct HitBox {
+    float x1 = 0;
+    float x2 = 0;
+    std::uint32_t lane = 0;
+    bool span = false;
 };
 
 // What else decides the vertices of the thinned marks: where the lanes are, the colours, and how
@@ -228,13 +241,19 @@ struct DrawKey {
     friend bool operator==(const DrawKey&, const DrawKey&) = default;
 };
 
+// A kept copy of the marks' vertices is appended faster than the marks are copied from their
+// stamps only while it is small; a dense timeline's copy (tens of megabytes) saves nothing and
+// is not kept.
+constexpr int max_kept_vertices = 65536;
+
 // The marks left after thinning in event order, the groups inside the window (the only ones the
 // pointer can hit), the selected groups and the data's extent; with a revision also the marks'
-// vertices as last drawn, appended again while their drawing key holds.
+// vertices as last drawn while they are few, appended again while their drawing key holds.
 struct MarkLayout {
     std::optional<LayoutKey> key;
     std::vector<Painted> marks;
     std::vector<Group> visible_groups;
+    std::vector<HitBox> hit_boxes;  // one per visible group, made when the pointer first comes
     std::vector<Group> selected_groups;
     Time data_lo = std::numeric_limits<Time>::max();
     Time data_hi = 0;
@@ -288,6 +307,7 @@ MarkLayout lay_out(const Timeline& tl, const LayoutKey& key, const Plot& plot) {
     const float ppp = key.pixels_per_point;
     const Window& win = tl.window;
     std::vector<std::int32_t> last_column(lanes * mark_kinds * mark_styles, std::numeric_limits<std::int32_t>::min());
+    std::vector<float> last_size(lanes * mark_kinds * mark_styles, 0);
     std::vector<std::int64_t> last_bar(lanes * mark_styles, std::numeric_limits<std::int64_t>::min());
     std::optional<Group> open;
     const auto close = [&](const Group& g) {
@@ -316,13 +336,19 @@ MarkLayout lay_out(const Timeline& tl, const LayoutKey& key, const Plot& plot) {
             if (e.at < win.start || e.at > win.end) continue;
             // Marks of one shape and style that fall on the pixel column of the one drawn before
             // them in their lane add nothing visible: dense data draws at most one per column.
+            // Bar instants are one shape only at one height: a bar of another height on the
+            // column still shows.
             const float x = plot.x_of(e.at);
             const int column = int(std::floor(x * ppp));
-            std::int32_t& seen = last_column[(e.lane * mark_kinds + std::size_t(e.mark.kind) % mark_kinds) * mark_styles +
-                                             std::size_t(e.style) % mark_styles];
-            if (seen == column && e.mark.kind != MarkKind::Bar) continue;
+            const std::size_t key = (e.lane * mark_kinds + std::size_t(e.mark.kind) % mark_kinds) * mark_styles +
+                                    std::size_t(e.style) % mark_styles;
+            std::int32_t& seen = last_column[key];
+            float& seen_size = last_size[key];
+            const bool same_shape = e.mark.kind != MarkKind::Bar || seen_size == e.mark.size;
+            if (seen == column && same_shape) continue;
             seen = column;
-            out.marks.push_back({i, x, x});
+            seen_size = e.mark.size;
+            out.marks.push_back({x, x, e.mark.size, std::uint32_t(e.lane), e.mark.kind, e.style, false});
             continue;
         }
         if (e.at > win.end || e.mark.end < win.start || e.mark.end <= e.at) continue;
@@ -334,7 +360,7 @@ MarkLayout lay_out(const Timeline& tl, const LayoutKey& key, const Plot& plot) {
         std::int64_t& seen = last_bar[e.lane * mark_styles + std::size_t(e.style) % mark_styles];
         if (seen == cols) continue;
         seen = cols;
-        out.marks.push_back({i, x1, x2});
+        out.marks.push_back({x1, x2, 0, std::uint32_t(e.lane), e.mark.kind, e.style, true});
     }
     if (open) close(*open);
     return out;
@@ -496,15 +522,14 @@ void paint_marks(const Painter& p, ImDrawList* list, const Timeline& tl, const M
                  const MarkScene& scene) {
     Stamps stamps(list, tl.lanes.size() * mark_kinds * scene.palettes.size());
     for (const Painted& d : layout.marks) {
-        const Event& e = tl.events[d.event];
-        const Rect& rect = scene.lane_rects[e.lane];
-        const std::size_t palette_index = std::size_t(e.style) < scene.palettes.size() ? std::size_t(e.style) : 0;
+        const Rect& rect = scene.lane_rects[d.lane];
+        const std::size_t palette_index = std::size_t(d.style) < scene.palettes.size() ? std::size_t(d.style) : 0;
         const Palette& pal = scene.palettes[palette_index];
-        if (!e.mark.span) {
+        if (!d.span) {
             const std::size_t stamp =
-                (e.lane * mark_kinds + std::size_t(e.mark.kind) % mark_kinds) * scene.palettes.size() + palette_index;
-            stamps.draw(stamp, d.x1, e.mark.size,
-                        [&] { paint_instant(p.with_exact_placement(), e.mark.kind, e.mark.size, d.x1, rect, pal); });
+                (d.lane * mark_kinds + std::size_t(d.kind) % mark_kinds) * scene.palettes.size() + palette_index;
+            stamps.draw(stamp, d.x1, d.size,
+                        [&] { paint_instant(p.with_exact_placement(), d.kind, d.size, d.x1, rect, pal); });
             continue;
         }
         paint_bar(p, Rect({d.x1, rect.min.y + scene.inset}, {std::max(d.x1 + 0.8f, d.x2), rect.max.y - scene.inset}),
@@ -512,7 +537,8 @@ void paint_marks(const Painter& p, ImDrawList* list, const Timeline& tl, const M
     }
 }
 
-// Marks that stand still are drawn once: later frames append the same vertices again.
+// Marks that stand still are drawn once: later frames append the same vertices again, unless
+// there are too many of them to keep.
 void draw_marks(const Painter& p, ImDrawList* list, const Timeline& tl, MarkLayout& layout, bool kept_layout,
                 const MarkScene& scene) {
     if (!kept_layout || !KeptDrawing::possible(list)) {
@@ -530,35 +556,53 @@ void draw_marks(const Painter& p, ImDrawList* list, const Timeline& tl, MarkLayo
         return;
     }
     paint_marks(p, list, tl, layout, scene);
-    if (layout.drawn.keep(list, start)) layout.drawn_key = std::move(drawing);
-    else layout.drawn_key.reset();
+    if (list->VtxBuffer.Size - start.vtx <= max_kept_vertices && layout.drawn.keep(list, start)) {
+        layout.drawn_key = std::move(drawing);
+        return;
+    }
+    layout.drawn.clear();
+    layout.drawn_key.reset();
 }
 
 // The group under the pointer at `m`: the nearest instant within 5 points, else a span's bar.
-std::optional<Group> group_at(const Timeline& tl, const Plot& plot, const MarkLayout& layout, const MarkScene& scene,
-                              ImVec2 m) {
-    std::optional<Group> hit;
-    float best = std::numeric_limits<float>::infinity();
+// The visible groups' places, worked out once per layout: a pointer that stays over a dense
+// timeline then reads this list alone each frame, not the events.
+void make_hit_boxes(const Timeline& tl, const Plot& plot, MarkLayout& layout) {
+    if (layout.hit_boxes.size() == layout.visible_groups.size()) return;
+    layout.hit_boxes.clear();
+    layout.hit_boxes.reserve(layout.visible_groups.size());
     for (const Group& g : layout.visible_groups) {
         const Event& e = tl.events[g.first];
-        const Rect& rect = scene.lane_rects[e.lane];
-        if (!g.span) {
-            const float dx = std::fabs(m.x - plot.x_of(e.at));
+        const float x1 = plot.x_of(g.span ? g.start : e.at);
+        const float x2 = g.span ? std::max(plot.x_of(g.end), x1 + 3) : x1;
+        layout.hit_boxes.push_back({x1, x2, std::uint32_t(e.lane), g.span});
+    }
+}
+
+std::optional<Group> group_at(const Timeline& tl, const Plot& plot, MarkLayout& layout, const MarkScene& scene,
+                              ImVec2 m) {
+    make_hit_boxes(tl, plot, layout);
+    std::optional<std::size_t> hit;
+    float best = std::numeric_limits<float>::infinity();
+    for (std::size_t k = 0; k < layout.hit_boxes.size(); ++k) {
+        const HitBox& b = layout.hit_boxes[k];
+        const Rect& rect = scene.lane_rects[b.lane];
+        if (!b.span) {
+            const float dx = std::fabs(m.x - b.x1);
             if (dx <= 5 && std::fabs(m.y - rect.centre().y) <= tl.style.lane_height / 2 && dx < best) {
                 best = dx;
-                hit = g;
+                hit = k;
             }
             continue;
         }
-        const float xs = plot.x_of(g.start);
-        const float xe = std::max(plot.x_of(g.end), xs + 3);
-        if (m.y >= rect.min.y + scene.inset && m.y <= rect.max.y - scene.inset && m.x >= xs - 1.5f &&
-            m.x <= xe + 1.5f && 0 < best) {
+        if (m.y >= rect.min.y + scene.inset && m.y <= rect.max.y - scene.inset && m.x >= b.x1 - 1.5f &&
+            m.x <= b.x2 + 1.5f && 0 < best) {
             best = 0;
-            hit = g;
+            hit = k;
         }
     }
-    return hit;
+    if (!hit) return std::nullopt;
+    return layout.visible_groups[*hit];
 }
 
 // The selected event's marks outlined: a ring round an instant, a frame round a span.
