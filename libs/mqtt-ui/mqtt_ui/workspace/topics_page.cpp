@@ -117,13 +117,16 @@ const TopicsViewState::Listing& listing(const PageContext& page, const mqtt_engi
         l.rate_second = page.now_ms / 1000;
     }
     // The chip counts do not depend on the search.
-    if (!same) l.counts = kind_counts(s.topics);
+    if (!same) {
+        state.index.follow(s);
+        l.counts = state.index.kind_counts();
+    }
     if (same && l.search == state.search && l.kind == state.kind) return l;
     l.version = page.shared.version;
     l.generation = s.generation;
     l.search = state.search;
     l.kind = state.kind;
-    l.visible = visible_topics(s.topics, KindFilter(state.kind <= 4 ? state.kind : 0), Search(state.search));
+    l.visible = state.index.visible(KindFilter(state.kind <= 4 ? state.kind : 0), Search(state.search));
     l.valid = true;
     return l;
 }
