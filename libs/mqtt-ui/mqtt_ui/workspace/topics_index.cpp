@@ -16,13 +16,23 @@ bool by_name(const auto& a, const auto& b) { return a.entry->topic < b.entry->to
 
 TopicIndex::Item TopicIndex::item_of(const mqtt_engine::TopicEntry& entry) {
     const auto sp = mqtt_core::sparkplug::SparkplugTopic::parse(entry.topic);
-    return {&entry, is_sys(entry.topic), sp && sp->as_message()};
+    return {&entry, is_sys(entry.topic), sp && sp->as_message(), {}};
+}
+
+bool TopicIndex::is_json(const Item& item) {
+    const auto& last = item.entry->last;
+    if (!last) return false;
+    JsonLook& look = item.look;
+    if (!look.valid || look.seq != last->seq || look.time_ms != last->time_ms || look.data != last->payload.data() ||
+        look.size != last->payload.size())
+        look = {last->seq, last->time_ms, last->payload.data(), last->payload.size(), mqtt_core::looks_like_json(last->payload), true};
+    return look.json;
 }
 
 // As `passes_kind` of the model, with the name's part worked out once.
 bool TopicIndex::passes_kind(const Item& item, KindFilter kind) {
     const mqtt_engine::TopicEntry& e = *item.entry;
-    const auto json = [&] { return !item.sys && !item.sparkplug && e.last && mqtt_core::looks_like_json(e.last->payload); };
+    const auto json = [&] { return !item.sys && !item.sparkplug && is_json(item); };
     switch (kind) {
     case KindFilter::All: return !item.sys;
     case KindFilter::Sparkplug: return !item.sys && item.sparkplug;

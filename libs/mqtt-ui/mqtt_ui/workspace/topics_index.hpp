@@ -37,12 +37,24 @@ public:
     std::uint64_t merges() const { return merges_; }
 
 private:
+    // Whether a topic's last payload looks like JSON, worked out once per message: the message is
+    // told by its packet-log row, arrival time, buffer and size, as the payload facts tell it.
+    struct JsonLook {
+        std::uint64_t seq = 0;
+        std::uint64_t time_ms = 0;
+        const std::uint8_t* data = nullptr;
+        std::size_t size = 0;
+        bool json = false;
+        bool valid = false;
+    };
     struct Item {
         const mqtt_engine::TopicEntry* entry = nullptr;
         bool sys = false;
         bool sparkplug = false;  // a Sparkplug B message topic
+        mutable JsonLook look;
     };
     static Item item_of(const mqtt_engine::TopicEntry& entry);
+    static bool is_json(const Item& item);
     static bool passes_kind(const Item& item, KindFilter kind);
     void rebuild(const mqtt_engine::ConnState& conn);
     void write_block();

@@ -111,8 +111,9 @@ std::string_view last_level(std::string_view topic) {
 const TopicsViewState::Listing& listing(const PageContext& page, const mqtt_engine::ConnState& s, TopicsViewState& state) {
     TopicsViewState::Listing& l = state.listing;
     const bool same = l.valid && l.version == page.shared.version && l.generation == s.generation;
-    // The rate goes down as time passes without messages: it is counted again every second.
-    if (!same || l.rate_second != page.now_ms / 1000) {
+    // The rate goes down as time passes without messages: it is counted again every second, and
+    // not for every message, which would walk every topic each time the engine's state moves on.
+    if (l.generation != s.generation || l.rate_second != page.now_ms / 1000) {
         l.rate = mqtt_engine::topic_rate(s, page.now_ms);
         l.rate_second = page.now_ms / 1000;
     }
