@@ -48,42 +48,41 @@ void arrive(mqtt_engine::ConnState& s, const std::string& topic) {
         s.new_topics.note(topic);
 }
 
-void BM_TopicsPageFrame(benchmark::State& state) {
-    const mqtt_engine::ConnState s = session_with(std::size_t(state.range(0)));
-    mqtt_engine::shared::State shared;
-    mqtt_ui::Profile profile;
-    profile.id = "bench";
-    profile.name = "Bench";
-    std::vector<mqtt_ui::proto::MqttAction> actions;
-    const mqtt_ui::views::PageContext page{shared, profile, {}, actions, &s, now_ms, mqtt_ui::PayloadNotation::Decoded};
-    mqtt_ui::views::TopicsViewState view;
-    const mqtt_ui::views::topics::PageEnv env{{}, "/nonexistent"};
-    tessel_ui::testing::Harness h;
-    for (int warm = 0; warm < 3; ++warm) h.frame([&](tessel_ui::Ui& ui) { mqtt_ui::views::topics::show(ui, page, view, env); });
-    for (auto _ : state) {
+// The topics page of a session, drawn in headless frames.
+struct Page {
+    explicit Page(const mqtt_engine::ConnState& s) : page{shared, profile, {}, actions, &s, now_ms, mqtt_ui::PayloadNotation::Decoded} {
+        profile.id = "bench";
+        profile.name = "Bench";
+        for (int warm = 0; warm < 3; ++warm) frame();
+    }
+    void frame() {
         h.frame([&](tessel_ui::Ui& ui) { mqtt_ui::views::topics::show(ui, page, view, env); });
         actions.clear();
     }
+    mqtt_engine::shared::State shared;
+    mqtt_ui::Profile profile;
+    std::vector<mqtt_ui::proto::MqttAction> actions;
+    const mqtt_ui::views::PageContext page;
+    mqtt_ui::views::TopicsViewState view;
+    const mqtt_ui::views::topics::PageEnv env{{}, "/nonexistent"};
+    tessel_ui::testing::Harness h;
+};
+
+void BM_TopicsPageFrame(benchmark::State& state) {
+    const mqtt_engine::ConnState s = session_with(std::size_t(state.range(0)));
+    Page page(s);
+    for (auto _ : state) page.frame();
 }
 BENCHMARK(BM_TopicsPageFrame)->Arg(100'000)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // A frame right after the search changed: the list and the chip counts are made again.
 void BM_TopicsPageSearchChange(benchmark::State& state) {
     const mqtt_engine::ConnState s = session_with(100'000);
-    mqtt_engine::shared::State shared;
-    mqtt_ui::Profile profile;
-    profile.id = "bench";
-    std::vector<mqtt_ui::proto::MqttAction> actions;
-    const mqtt_ui::views::PageContext page{shared, profile, {}, actions, &s, now_ms, mqtt_ui::PayloadNotation::Decoded};
-    mqtt_ui::views::TopicsViewState view;
-    const mqtt_ui::views::topics::PageEnv env{{}, "/nonexistent"};
-    tessel_ui::testing::Harness h;
-    for (int warm = 0; warm < 3; ++warm) h.frame([&](tessel_ui::Ui& ui) { mqtt_ui::views::topics::show(ui, page, view, env); });
+    Page page(s);
     bool flip = false;
     for (auto _ : state) {
-        view.search = (flip = !flip) ? "sensor-42" : "Sensor-42";
-        h.frame([&](tessel_ui::Ui& ui) { mqtt_ui::views::topics::show(ui, page, view, env); });
-        actions.clear();
+        page.view.search = (flip = !flip) ? "sensor-42" : "Sensor-42";
+        page.frame();
     }
 }
 BENCHMARK(BM_TopicsPageSearchChange)->Unit(benchmark::kMillisecond);
@@ -116,24 +115,16 @@ BENCHMARK_CAPTURE(BM_TopicsIndexFilter, wildcard, "site/+/+/temp")->Unit(benchma
 void BM_TopicsPageFrameWhileTopicsArrive(benchmark::State& state) {
     mqtt_engine::ConnState s = session_with(100'000);
     s.generation = 1;
-    mqtt_engine::shared::State shared;
-    mqtt_ui::Profile profile;
-    profile.id = "bench";
-    std::vector<mqtt_ui::proto::MqttAction> actions;
-    const mqtt_ui::views::PageContext page{shared, profile, {}, actions, &s, now_ms, mqtt_ui::PayloadNotation::Decoded};
-    mqtt_ui::views::TopicsViewState view;
-    view.search = "sensor-42";
-    const mqtt_ui::views::topics::PageEnv env{{}, "/nonexistent"};
-    tessel_ui::testing::Harness h;
-    for (int warm = 0; warm < 3; ++warm) h.frame([&](tessel_ui::Ui& ui) { mqtt_ui::views::topics::show(ui, page, view, env); });
+    Page page(s);
+    page.view.search = "sensor-42";
+    page.frame();
     std::size_t next = 0;
     for (auto _ : state) {
         state.PauseTiming();
         for (int i = 0; i < 10; ++i, ++next) arrive(s, fmt::format("site/new-{}/sensor-{}/temp", next % 40, next));
-        ++shared.version;
+        ++page.shared.version;
         state.ResumeTiming();
-        h.frame([&](tessel_ui::Ui& ui) { mqtt_ui::views::topics::show(ui, page, view, env); });
-        actions.clear();
+        page.frame();
     }
 }
 BENCHMARK(BM_TopicsPageFrameWhileTopicsArrive)->Iterations(200)->Unit(benchmark::kMillisecond);
