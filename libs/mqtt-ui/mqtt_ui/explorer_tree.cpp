@@ -75,14 +75,10 @@ void TopicTree::clear() {
 }
 
 void TopicTree::follow(const mqtt_engine::ConnState& conn) {
-    const mqtt_engine::NewTopics& fresh = conn.new_topics;
-    const bool same_session = generation_ == conn.generation && fresh.added >= consumed_;
-    if (!same_session || fresh.added - consumed_ > fresh.recent.size()) {
-        start_fill(conn);
+    if (const auto names = follow_.take(conn)) {
+        for (const std::string& name : *names) insert(name);
     } else {
-        const std::size_t behind = static_cast<std::size_t>(fresh.added - consumed_);
-        for (std::size_t i = fresh.recent.size() - behind; i < fresh.recent.size(); ++i) insert(fresh.recent[i]);
-        consumed_ = fresh.added;
+        start_fill(conn);
     }
     if (filling()) continue_fill(conn);
     // A store filled without announcing its topics (or a topic announced twice) shows in the count.
@@ -98,8 +94,7 @@ void TopicTree::start_fill(const mqtt_engine::ConnState& conn) {
     clear();
     chosen_nodes_.clear();
     ++rebuilds_;
-    generation_ = conn.generation;
-    consumed_ = conn.new_topics.added;
+    follow_.restart(conn);
     fill_next_ = std::string();
 }
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <mqtt_ui/explorer_levels.hpp>
+#include <mqtt_ui/topic_follow.hpp>
 
 #include <mqtt_engine/conn_state.hpp>
 
@@ -144,8 +145,7 @@ private:
 
     std::deque<Node> nodes_;  // node 0 is the root; a parent always comes before its children
     std::size_t topics_ = 0;
-    std::optional<std::uint64_t> generation_;
-    std::uint64_t consumed_ = 0;  // the session's new-topic count taken in
+    TopicFollow follow_;
     std::uint64_t rebuilds_ = 0;
     std::size_t fill_batch_;
     std::optional<std::string> fill_next_;  // the store's next topic to read while filling

@@ -44,20 +44,16 @@ bool TopicIndex::passes_kind(const Item& item, KindFilter kind) {
 }
 
 void TopicIndex::follow(const mqtt_engine::ConnState& conn) {
-    const mqtt_engine::NewTopics& fresh = conn.new_topics;
-    const bool same_session = generation_ == conn.generation && fresh.added >= consumed_;
-    if (!same_session || fresh.added - consumed_ > fresh.recent.size()) {
-        rebuild(conn);
-    } else {
-        const auto behind = static_cast<std::size_t>(fresh.added - consumed_);
-        for (std::size_t i = fresh.recent.size() - behind; i < fresh.recent.size(); ++i) {
-            const auto found = conn.topics.find(fresh.recent[i]);
+    if (const auto names = follow_.take(conn)) {
+        for (const std::string& name : *names) {
+            const auto found = conn.topics.find(name);
             if (found == conn.topics.end()) continue;
             tail_.push_back(item_of(found->second));
             tail_sorted_ = false;
         }
-        consumed_ = fresh.added;
         if (tail_.size() > std::max<std::size_t>(1'024, items_.size() / 8)) merge_tail();
+    } else {
+        rebuild(conn);
     }
     if (size() != conn.topics.size()) rebuild(conn);
 }
@@ -69,8 +65,7 @@ void TopicIndex::rebuild(const mqtt_engine::ConnState& conn) {
     tail_sorted_ = true;
     items_.reserve(conn.topics.size());
     for (const auto& [name, entry] : conn.topics) items_.push_back(item_of(entry));
-    generation_ = conn.generation;
-    consumed_ = conn.new_topics.added;
+    follow_.restart(conn);
     write_block();
 }
 

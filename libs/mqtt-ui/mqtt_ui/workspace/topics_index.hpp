@@ -7,6 +7,7 @@
 #pragma once
 
 #include <mqtt_ui/text_block.hpp>
+#include <mqtt_ui/topic_follow.hpp>
 #include <mqtt_ui/workspace/topics_model.hpp>
 
 #include <mqtt_engine/conn_state.hpp>
@@ -63,8 +64,7 @@ private:
     proto::TextBlock block_;
     std::vector<Item> tail_;             // newer topics, in name order once `tail_sorted_`
     bool tail_sorted_ = true;
-    std::optional<std::uint64_t> generation_;
-    std::uint64_t consumed_ = 0;         // the session's new-topic count taken in
+    proto::TopicFollow follow_;
     std::uint64_t rebuilds_ = 0;
     std::uint64_t merges_ = 0;
 };
