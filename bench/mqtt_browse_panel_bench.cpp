@@ -3,7 +3,8 @@
 // keep arriving. Each frame first enters new topics into the session's store as the engine does
 // (not timed) and then draws the panel; the new topics land under open levels, so the list of rows
 // is made again in every frame, the worst case of a growing broker. Also timed: the first frame,
-// which reads the whole store once, and a frame right after the filter changed. The counters give
+// which reads the first batch of the store (the rest follows a batch a frame), and a frame right
+// after the filter changed. The counters give
 // the tree's own memory per topic (heap bytes the tree holds, measured with mallinfo2) beside that
 // of the engine's topic store, which the tree does not add to.
 #include <mqtt_ui/explorer_tree.hpp>
@@ -115,7 +116,8 @@ void BM_BrowsePanelFrameWhileTopicsArrive(benchmark::State& state) {
     Fixture& f = fixture();
     Panel panel;
     PluginProbe::browse(*f.plugin).filter.clear();
-    for (int warm = 0; warm < 3; ++warm) panel.frame();
+    // The store is read a batch a frame: the frames timed come after it was read whole.
+    for (std::size_t warm = 0; warm < 3 + million / mqtt_ui::proto::browse::TopicTree::default_fill_batch; ++warm) panel.frame();
     const auto per_frame = std::size_t(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
@@ -131,7 +133,7 @@ void BM_BrowsePanelFilterChange(benchmark::State& state) {
     Fixture& f = fixture();
     Panel panel;
     PluginProbe::browse(*f.plugin).filter.clear();
-    panel.frame();
+    for (std::size_t warm = 0; warm < 3 + million / mqtt_ui::proto::browse::TopicTree::default_fill_batch; ++warm) panel.frame();
     bool flip = false;
     for (auto _ : state) {
         PluginProbe::browse(*f.plugin).filter = (flip = !flip) ? "tag-42" : "cell-7";
@@ -148,7 +150,8 @@ void BM_BrowseTreeMemory(benchmark::State& state) {
         f.plugin->engine()->shared()->read([&](const mqtt_engine::shared::State& st) {
             const std::size_t before = heap_in_use();
             auto tree = std::make_unique<mqtt_ui::proto::browse::TopicTree>();
-            tree->follow(*st.find("bench"));
+            do tree->follow(*st.find("bench"));
+            while (tree->filling());
             per_topic = (heap_in_use() - before) / tree->topic_count();
             benchmark::DoNotOptimize(tree->node_count());
         });

@@ -2,6 +2,9 @@
 // still (no search), and one filtering pass of the whole table by a substring search and by an
 // MQTT filter. Only the rows in view are drawn; the list and the chip counts are made again only
 // when the engine's state, the search or the chip changes, which the filter figures stand for.
+// Also timed: a frame after the engine's state moved on with 10 new topics (live traffic), and the
+// page's name index filtering the same table.
+#include <mqtt_ui/workspace/topics_index.hpp>
 #include <mqtt_ui/workspace/topics_model.hpp>
 #include <mqtt_ui/workspace/topics_page.hpp>
 
@@ -36,42 +39,50 @@ mqtt_engine::ConnState session_with(std::size_t topics) {
     return s;
 }
 
-void BM_TopicsPageFrame(benchmark::State& state) {
-    const mqtt_engine::ConnState s = session_with(std::size_t(state.range(0)));
-    mqtt_engine::shared::State shared;
-    mqtt_ui::Profile profile;
-    profile.id = "bench";
-    profile.name = "Bench";
-    std::vector<mqtt_ui::proto::MqttAction> actions;
-    const mqtt_ui::views::PageContext page{shared, profile, {}, actions, &s, now_ms, mqtt_ui::PayloadNotation::Decoded};
-    mqtt_ui::views::TopicsViewState view;
-    const mqtt_ui::views::topics::PageEnv env{{}, "/nonexistent"};
-    tessel_ui::testing::Harness h;
-    for (int warm = 0; warm < 3; ++warm) h.frame([&](tessel_ui::Ui& ui) { mqtt_ui::views::topics::show(ui, page, view, env); });
-    for (auto _ : state) {
+// A topic entered and announced as the engine does.
+void arrive(mqtt_engine::ConnState& s, const std::string& topic) {
+    mqtt_core::Publish p;
+    p.topic = topic;
+    p.payload = {'7'};
+    if (mqtt_engine::record_arrival(s.topics, s.untracked_messages, SIZE_MAX, 1, mqtt_engine::Arrival{topic, &p, {}, now_ms, 0, false}))
+        s.new_topics.note(topic);
+}
+
+// The topics page of a session, drawn in headless frames.
+struct Page {
+    explicit Page(const mqtt_engine::ConnState& s) : page{shared, profile, {}, actions, &s, now_ms, mqtt_ui::PayloadNotation::Decoded} {
+        profile.id = "bench";
+        profile.name = "Bench";
+        for (int warm = 0; warm < 3; ++warm) frame();
+    }
+    void frame() {
         h.frame([&](tessel_ui::Ui& ui) { mqtt_ui::views::topics::show(ui, page, view, env); });
         actions.clear();
     }
+    mqtt_engine::shared::State shared;
+    mqtt_ui::Profile profile;
+    std::vector<mqtt_ui::proto::MqttAction> actions;
+    const mqtt_ui::views::PageContext page;
+    mqtt_ui::views::TopicsViewState view;
+    const mqtt_ui::views::topics::PageEnv env{{}, "/nonexistent"};
+    tessel_ui::testing::Harness h;
+};
+
+void BM_TopicsPageFrame(benchmark::State& state) {
+    const mqtt_engine::ConnState s = session_with(std::size_t(state.range(0)));
+    Page page(s);
+    for (auto _ : state) page.frame();
 }
 BENCHMARK(BM_TopicsPageFrame)->Arg(100'000)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // A frame right after the search changed: the list and the chip counts are made again.
 void BM_TopicsPageSearchChange(benchmark::State& state) {
     const mqtt_engine::ConnState s = session_with(100'000);
-    mqtt_engine::shared::State shared;
-    mqtt_ui::Profile profile;
-    profile.id = "bench";
-    std::vector<mqtt_ui::proto::MqttAction> actions;
-    const mqtt_ui::views::PageContext page{shared, profile, {}, actions, &s, now_ms, mqtt_ui::PayloadNotation::Decoded};
-    mqtt_ui::views::TopicsViewState view;
-    const mqtt_ui::views::topics::PageEnv env{{}, "/nonexistent"};
-    tessel_ui::testing::Harness h;
-    for (int warm = 0; warm < 3; ++warm) h.frame([&](tessel_ui::Ui& ui) { mqtt_ui::views::topics::show(ui, page, view, env); });
+    Page page(s);
     bool flip = false;
     for (auto _ : state) {
-        view.search = (flip = !flip) ? "sensor-42" : "Sensor-42";
-        h.frame([&](tessel_ui::Ui& ui) { mqtt_ui::views::topics::show(ui, page, view, env); });
-        actions.clear();
+        page.view.search = (flip = !flip) ? "sensor-42" : "Sensor-42";
+        page.frame();
     }
 }
 BENCHMARK(BM_TopicsPageSearchChange)->Unit(benchmark::kMillisecond);
@@ -86,5 +97,36 @@ void BM_TopicsFilter(benchmark::State& state, const char* search) {
 }
 BENCHMARK_CAPTURE(BM_TopicsFilter, substring, "Sensor-42")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TopicsFilter, wildcard, "site/+/+/temp")->Unit(benchmark::kMillisecond);
+
+void BM_TopicsIndexFilter(benchmark::State& state, const char* search) {
+    const mqtt_engine::ConnState s = session_with(100'000);
+    mqtt_ui::views::topics::TopicIndex index;
+    index.follow(s);
+    for (auto _ : state) {
+        const auto visible = index.visible(mqtt_ui::views::topics::KindFilter::All, mqtt_ui::views::topics::Search(search));
+        benchmark::DoNotOptimize(visible.data());
+    }
+}
+BENCHMARK_CAPTURE(BM_TopicsIndexFilter, substring, "Sensor-42")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TopicsIndexFilter, wildcard, "site/+/+/temp")->Unit(benchmark::kMillisecond);
+
+// Live traffic: before each frame 10 new topics arrive and the engine's state moves on, with a
+// search typed in.
+void BM_TopicsPageFrameWhileTopicsArrive(benchmark::State& state) {
+    mqtt_engine::ConnState s = session_with(100'000);
+    s.generation = 1;
+    Page page(s);
+    page.view.search = "sensor-42";
+    page.frame();
+    std::size_t next = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < 10; ++i, ++next) arrive(s, fmt::format("site/new-{}/sensor-{}/temp", next % 40, next));
+        ++page.shared.version;
+        state.ResumeTiming();
+        page.frame();
+    }
+}
+BENCHMARK(BM_TopicsPageFrameWhileTopicsArrive)->Iterations(200)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -34,18 +34,17 @@ void update_retained(TopicEntry& e, const mqtt_core::Publish& p, bool retained_c
 }  // namespace
 
 void ArrivalCounts::add(std::int64_t time_ms) {
+    if (ring.empty()) ring.resize(slots);
     const std::int64_t s = second_of(time_ms);
-    const std::size_t i = slot_of(s);
-    if (second[i] != s) {
-        second[i] = s;
-        count[i] = 0;
-    }
-    if (count[i] != UINT32_MAX) ++count[i];
+    Slot& slot = ring[slot_of(s)];
+    if (slot.second != s) slot = Slot{s, 0};
+    if (slot.count != UINT32_MAX) ++slot.count;
 }
 
 std::uint64_t ArrivalCounts::at(std::int64_t s) const {
-    const std::size_t i = slot_of(s);
-    return second[i] == s ? count[i] : 0;
+    if (ring.empty()) return 0;
+    const Slot& slot = ring[slot_of(s)];
+    return slot.second == s ? slot.count : 0;
 }
 
 void NewTopics::note(std::string_view topic) {
@@ -71,9 +70,14 @@ bool record_arrival(TopicTable& topics, std::uint64_t& untracked, std::size_t ma
     TopicEntry& e = found->second;
     const mqtt_core::Publish& p = *a.publish;
     ++e.count;
-    if (e.arrivals.size() >= TopicEntry::max_arrivals) e.arrivals.pop_front();
+    if (e.arrivals.size() >= TopicEntry::max_arrivals) {
+        // Until now the list held every arrival of the topic: the counts start from it.
+        if (e.per_second.empty())
+            for (const std::int64_t t : e.arrivals) e.per_second.add(t);
+        e.arrivals.pop_front();
+    }
     e.arrivals.push_back(a.time_ms);
-    e.per_second.add(a.time_ms);
+    if (!e.per_second.empty()) e.per_second.add(a.time_ms);
     update_retained(e, p, a.retained_command);
     if (auto number = payload_number(p.payload)) {
         if (e.samples.size() >= e.max_samples) e.samples.pop_front();

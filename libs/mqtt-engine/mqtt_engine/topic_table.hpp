@@ -7,11 +7,16 @@
 // that the list covers is counted exactly from the list; when more arrivals fell into the window than
 // the list holds, the older part comes from the buckets, with the boundary second shared out in
 // proportion to the part of it inside the window.
+//
+// A broker may bring in a million topics, most of which see a message now and then: an entry keeps
+// its lists in sliding lists that grow with use (sliding_list.hpp), and the per-second counts, which only a topic with a full list reads, are kept from the moment its list
+// fills, taken over from the list itself, which until then holds every arrival.
 #pragma once
+
+#include <mqtt_engine/sliding_list.hpp>
 
 #include <mqtt_core/packet.hpp>
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -26,18 +31,23 @@ namespace mqtt_engine {
 
 struct ConnState;
 
-// Arrivals per wall-clock second, for the last minute and a little more.
+// Arrivals per wall-clock second, for the last minute and a little more. The ring is allocated by
+// the first `add`.
 struct ArrivalCounts {
     static constexpr std::size_t slots = 64;  // the longest window counted (60 s) plus the seconds at its ends
     static constexpr std::int64_t empty_slot = -1;
 
-    std::array<std::int64_t, slots> second;  // the second a slot counts, or `empty_slot`
-    std::array<std::uint32_t, slots> count{};
+    struct Slot {
+        std::int64_t second = empty_slot;  // the second the slot counts, or `empty_slot`
+        std::uint32_t count = 0;
+        friend bool operator==(const Slot&, const Slot&) = default;
+    };
+    std::vector<Slot> ring;  // empty, or `slots` long
 
-    ArrivalCounts() { second.fill(empty_slot); }
     void add(std::int64_t time_ms);
     // The arrivals counted for second `s` (0 when that second has left the ring).
     std::uint64_t at(std::int64_t s) const;
+    bool empty() const { return ring.empty(); }
     friend bool operator==(const ArrivalCounts&, const ArrivalCounts&) = default;
 };
 
@@ -58,14 +68,14 @@ struct TopicEntry {
     static constexpr std::int64_t longest_window_ms = 60'000;
 
     std::string topic;
-    std::deque<std::int64_t> arrivals;                  // wall-clock ms, oldest first, at most `max_arrivals`
-    std::deque<std::pair<std::int64_t, double>> samples;  // (arrival, number), oldest first
+    SlidingList<std::int64_t> arrivals;                  // wall-clock ms, oldest first, at most `max_arrivals`
+    SlidingList<std::pair<std::int64_t, double>> samples;  // (arrival, number), oldest first
     std::size_t max_samples = 180;
     std::optional<LastMessage> last;
     std::uint64_t count = 0;
     bool retained = false;          // the broker holds a retained message for the topic, as far as seen
     bool retained_command = false;  // and that message is a Sparkplug command
-    ArrivalCounts per_second;
+    ArrivalCounts per_second;  // kept once `arrivals` is full
     friend bool operator==(const TopicEntry&, const TopicEntry&) = default;
 };
 

@@ -81,7 +81,9 @@ std::vector<halvex::StatusSegment> MqttPlugin::status_bar(const halvex::Connecti
     if (!p) return {};
     const bool client_certificate = std::holds_alternative<Certificate>(p->identity) && !cert_cache_lookup(cert_cache_, *p).empty();
     const auto segments = [&](const mqtt_engine::shared::State& st) {
-        return status_segments(p, st.find(p->id), client_certificate, now_ms_);
+        const mqtt_engine::ConnState* session = st.find(p->id);
+        return status_segments(p, session, client_certificate, now_ms_,
+                               session ? std::optional(sessions_.inbound_rate(*session, now_ms_)) : std::nullopt);
     };
     if (engine_) return engine_->shared()->read(segments);
     return segments(mqtt_engine::shared::State{});

@@ -15,6 +15,7 @@
 
 #include <tessel_ui/chrome/tree.hpp>
 #include <tessel_ui/clipboard.hpp>
+#include <tessel_ui/context.hpp>
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/popup.hpp>
 #include <tessel_ui/widgets/caption.hpp>
@@ -43,6 +44,7 @@ struct RowInputs {
     bool read_only = false;
     browse::BrowseState& state;
     std::vector<MqttAction>& actions;
+    views::topics::PayloadFactsByTopic& previews;  // the drawn rows' payloads, read once per message
 };
 
 bool is_sparkplug_message(std::string_view topic) {
@@ -65,6 +67,7 @@ void draw_row(Ui& ui, const RowInputs& in, const browse::TopicTree& t, const bro
     const auto& n = t.node(r.node);
     const std::string path = t.path(r.node);
     const bool leaf = !t.has_children(r.node);
+    const bool sparkplug = leaf && is_sparkplug_message(path);
     const auto found = n.topic ? in.session.topics.find(path) : in.session.topics.end();
     const mqtt_engine::TopicEntry* entry = found != in.session.topics.end() ? &found->second : nullptr;
 
@@ -75,7 +78,9 @@ void draw_row(Ui& ui, const RowInputs& in, const browse::TopicTree& t, const bro
         count = std::to_string(n.count);
         parts.push_back({0, {}, count, {}});
     } else {
-        badges = browse::leaf_badges(path, entry, in.session.sparkplug);
+        const views::topics::PayloadFacts* facts =
+            !sparkplug && entry && entry->last ? &in.previews.facts(path, *entry->last) : nullptr;
+        badges = browse::leaf_badges(path, entry, in.session.sparkplug, facts);
         if (badges.pin != browse::Pin::None) parts.push_back({5, badges.pin == browse::Pin::Error ? c.bad : c.text_muted, icons::pin, {}});
         if (!badges.preview.text.empty()) {
             switch (badges.preview.kind) {
@@ -90,7 +95,7 @@ void draw_row(Ui& ui, const RowInputs& in, const browse::TopicTree& t, const bro
     const std::string id = "browse:" + key;
     tree::TreeRow row;
     if (!leaf) row.icon = r.open ? icons::folder_open : icons::folder;
-    else row.icon = is_sparkplug_message(path) ? icons::radio : icons::rss;
+    else row.icon = sparkplug ? icons::radio : icons::rss;
     row.label = t.level(r.node);
     row.parts = parts;
     row.depth = r.depth;
@@ -139,6 +144,7 @@ void MqttPlugin::browse_panel(halvex::PluginCtx& ctx, std::string_view id, tesse
             const mqtt_engine::ConnState* conn = s.find(id);
             if (!conn) {
                 if (const auto kept = browse_trees_.find(id); kept != browse_trees_.end()) browse_trees_.erase(kept);
+                if (const auto kept = browse_previews_.find(id); kept != browse_previews_.end()) browse_previews_.erase(kept);
                 return;
             }
             tessel_ui::widgets::search_box(ui, browse_.filter, "Topic level");
@@ -146,14 +152,18 @@ void MqttPlugin::browse_panel(halvex::PluginCtx& ctx, std::string_view id, tesse
             const std::string needle = browse::needle_of(browse_.filter);
             browse::TopicTree& t = browse_trees_.try_emplace(std::string(id)).first->second;
             t.follow(*conn);
+            // The rest of the store is read in the next frames.
+            if (t.filling()) ui.ctx().request_repaint();
             const auto& rows = t.rows(browse_, id, needle);
-            const RowInputs in{id, *conn, selected, p->safety == Safety::ReadOnly, browse_, actions};
+            views::topics::PayloadFactsByTopic& previews = browse_previews_.try_emplace(std::string(id)).first->second;
+            const RowInputs in{id, *conn, selected, p->safety == Safety::ReadOnly, browse_, actions, previews};
             tessel_ui::widgets::scroll_area(ui, "mq-browse", [&](Ui& body) {
                 body.add_space(2);
                 draw_rows(body, in, t, rows);
                 if (rows.empty()) tree::no_matches(body, hvx_core::unicode::trim(browse_.filter));
                 body.add_space(12);
             });
+            previews.end_frame();
         });
     }
     apply(ctx, actions);

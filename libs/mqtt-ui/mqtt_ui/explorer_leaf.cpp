@@ -48,10 +48,13 @@ Preview sparkplug_preview(const sp::SparkplugTopic::Message& m, const mqtt_engin
     return device_preview(m, sparkplug);
 }
 
-std::string payload_preview(const mqtt_engine::TopicEntry* entry) {
+std::string payload_preview(const mqtt_engine::TopicEntry* entry, const views::topics::PayloadFacts* facts) {
     if (!entry || !entry->last) return {};
     const auto& payload = entry->last->payload;
-    if (const auto json = views::parse_json(payload)) {
+    std::optional<views::JsonValue> parsed;
+    if (!facts) parsed = views::parse_json(payload);
+    const std::optional<views::JsonValue>& json = facts ? facts->json : parsed;
+    if (json) {
         const auto* object = std::get_if<views::JsonValue::Object>(&json->value);
         if (!object) return {};
         for (const auto& member : object->members) {
@@ -63,7 +66,7 @@ std::string payload_preview(const mqtt_engine::TopicEntry* entry) {
         return {};
     }
     const std::string_view text(reinterpret_cast<const char*>(payload.data()), payload.size());
-    if (!hvx_core::utf8::valid(text)) return {};
+    if (facts ? !facts->utf8 : !hvx_core::utf8::valid(text)) return {};
     return std::string(hvx_core::utf8::take_scalars(text, text_preview_chars));
 }
 
@@ -77,20 +80,22 @@ std::string shortened(std::string text) {
 
 }  // namespace
 
-Preview value_preview(std::string_view topic, const mqtt_engine::TopicEntry* entry, const mqtt_engine::SparkplugTracker& sparkplug) {
+Preview value_preview(std::string_view topic, const mqtt_engine::TopicEntry* entry, const mqtt_engine::SparkplugTracker& sparkplug,
+                      const views::topics::PayloadFacts* facts) {
     Preview out;
     const auto parsed = sp::SparkplugTopic::parse(topic);
     if (const auto* m = parsed ? parsed->as_message() : nullptr) out = sparkplug_preview(*m, sparkplug);
-    else out.text = payload_preview(entry);
+    else out.text = payload_preview(entry, facts);
     if (out.kind == PreviewKind::Plain && entry && entry->retained_command) out.kind = PreviewKind::RetainedCommand;
     out.text = shortened(std::move(out.text));
     return out;
 }
 
-LeafBadges leaf_badges(std::string_view topic, const mqtt_engine::TopicEntry* entry, const mqtt_engine::SparkplugTracker& sparkplug) {
+LeafBadges leaf_badges(std::string_view topic, const mqtt_engine::TopicEntry* entry, const mqtt_engine::SparkplugTracker& sparkplug,
+                       const views::topics::PayloadFacts* facts) {
     LeafBadges out;
     if (entry && entry->retained) out.pin = entry->retained_command ? Pin::Error : Pin::Muted;
-    out.preview = value_preview(topic, entry, sparkplug);
+    out.preview = value_preview(topic, entry, sparkplug, facts);
     out.messages = hvx_core::thousands::grouped(entry ? entry->count : 0);
     return out;
 }

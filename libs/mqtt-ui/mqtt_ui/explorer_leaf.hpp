@@ -5,6 +5,7 @@
 #pragma once
 
 #include <mqtt_ui/actions.hpp>
+#include <mqtt_ui/workspace/payload_facts.hpp>
 
 #include <mqtt_engine/sparkplug_tracker.hpp>
 #include <mqtt_engine/topic_table.hpp>
@@ -36,8 +37,9 @@ struct Preview {
 // session's Sparkplug model (Float and Double with one decimal); a dead device's preview is marked.
 // Any other topic shows, for a JSON object payload, its first member that is neither an array nor an
 // object and not named "ts" as "key value"; for another UTF-8 payload its first 14 characters.
+// `facts` are the last payload's, worked out once per message; without them the payload is read here.
 Preview value_preview(std::string_view topic, const mqtt_engine::TopicEntry* entry,
-                      const mqtt_engine::SparkplugTracker& sparkplug);
+                      const mqtt_engine::SparkplugTracker& sparkplug, const views::topics::PayloadFacts* facts = nullptr);
 
 enum class Pin : std::uint8_t { None, Muted, Error };
 
@@ -49,7 +51,7 @@ struct LeafBadges {
     friend bool operator==(const LeafBadges&, const LeafBadges&) = default;
 };
 LeafBadges leaf_badges(std::string_view topic, const mqtt_engine::TopicEntry* entry,
-                       const mqtt_engine::SparkplugTracker& sparkplug);
+                       const mqtt_engine::SparkplugTracker& sparkplug, const views::topics::PayloadFacts* facts = nullptr);
 
 enum class MenuAction : std::uint8_t { OpenTopic, Packets, CopyTopic, AddTag, Publish, ClearRetained };
 

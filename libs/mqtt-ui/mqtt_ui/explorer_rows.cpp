@@ -52,7 +52,7 @@ bool contains_query(const std::string& label, const std::string& lowered_query) 
 }  // namespace
 
 std::vector<ExplorerRow> connection_rows(const Profile& profile, const mqtt_engine::ConnState& conn, std::int64_t now_ms,
-                                         std::size_t sim_faults) {
+                                         std::size_t sim_faults, std::optional<double> inbound_rate) {
     std::vector<ExplorerRow> rows;
     if (profile.sim) {
         RowBadge badge = sim_faults == 0 ? RowBadge{BadgeKind::Quiet, "serving"}
@@ -61,7 +61,7 @@ std::vector<ExplorerRow> connection_rows(const Profile& profile, const mqtt_engi
     }
     rows.push_back(section("Session", icons::plug, WorkspaceTab::Session, {{BadgeKind::Count, session_badge(conn)}}));
     rows.push_back(section("Topics", icons::rss, WorkspaceTab::Topics,
-                           {{BadgeKind::Count, fmt::format("{} \u00b7 {:.1f}/s", conn.topics.size(), mqtt_engine::topic_rate(conn, now_ms))}}));
+                           {{BadgeKind::Count, fmt::format("{} \u00b7 {:.1f}/s", conn.topics.size(), inbound_rate ? *inbound_rate : mqtt_engine::topic_rate(conn, now_ms))}}));
 
     std::size_t entities = 0, dead = 0;
     for (const auto& [key, node] : conn.sparkplug.nodes) {

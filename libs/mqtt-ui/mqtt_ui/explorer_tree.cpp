@@ -60,7 +60,7 @@ bool LevelOrder::operator()(std::string_view a, std::string_view b) const {
     return a < b;  // char_traits<char> compares as unsigned bytes
 }
 
-TopicTree::TopicTree() { clear(); }
+TopicTree::TopicTree(std::size_t fill_batch) : fill_batch_(std::max<std::size_t>(fill_batch, 1)) { clear(); }
 
 void TopicTree::clear() {
     nodes_.clear();
@@ -68,29 +68,44 @@ void TopicTree::clear() {
     topics_ = 0;
     rows_valid_ = false;
     pending_.clear();
+    levels_.clear();
+    matched_.clear();
+    last_topic_.clear();
+    last_walk_.clear();
 }
 
 void TopicTree::follow(const mqtt_engine::ConnState& conn) {
-    const mqtt_engine::NewTopics& fresh = conn.new_topics;
-    const bool same_session = generation_ == conn.generation && fresh.added >= consumed_;
-    if (!same_session || fresh.added - consumed_ > fresh.recent.size()) {
-        rebuild(conn);
+    if (const auto names = follow_.take(conn)) {
+        for (const std::string& name : *names) insert(name);
     } else {
-        const std::size_t behind = static_cast<std::size_t>(fresh.added - consumed_);
-        for (std::size_t i = fresh.recent.size() - behind; i < fresh.recent.size(); ++i) insert(fresh.recent[i]);
-        consumed_ = fresh.added;
+        start_fill(conn);
     }
+    if (filling()) continue_fill(conn);
     // A store filled without announcing its topics (or a topic announced twice) shows in the count.
-    if (topics_ != conn.topics.size()) rebuild(conn);
+    if (!filling() && topics_ != conn.topics.size()) {
+        start_fill(conn);
+        continue_fill(conn);
+    }
 }
 
-void TopicTree::rebuild(const mqtt_engine::ConnState& conn) {
+// The topics announced from here on are taken in as they come; the walk over the store takes in
+// the rest, and a topic it meets again changes nothing.
+void TopicTree::start_fill(const mqtt_engine::ConnState& conn) {
     clear();
     chosen_nodes_.clear();
     ++rebuilds_;
-    for (const auto& [topic, entry] : conn.topics) insert(topic);
-    generation_ = conn.generation;
-    consumed_ = conn.new_topics.added;
+    follow_.restart(conn);
+    fill_next_ = std::string();
+}
+
+void TopicTree::continue_fill(const mqtt_engine::ConnState& conn) {
+    // A batch changes much of the tree: its rows are listed again once, not patched topic by topic.
+    rows_valid_ = false;
+    pending_.clear();
+    auto at = conn.topics.lower_bound(*fill_next_);
+    for (std::size_t n = 0; n < fill_batch_ && at != conn.topics.end(); ++n, ++at) insert(at->first);
+    if (at == conn.topics.end()) fill_next_.reset();
+    else fill_next_ = at->first;
 }
 
 TopicTree::RowChange TopicTree::row_change(const Node& parent, bool parent_was_leaf) const {
@@ -106,7 +121,20 @@ void TopicTree::insert(std::string_view topic) {
     std::uint32_t at = root;
     std::size_t start = 0;
     bool changes_rows = false;
-    std::vector<std::uint32_t> walk;
+    // The levels this topic shares with the one inserted before are found without a lookup.
+    std::vector<std::uint32_t>& walk = last_walk_;
+    std::size_t shared = 0;
+    const std::size_t common = static_cast<std::size_t>(
+        std::mismatch(topic.begin(), topic.end(), last_topic_.begin(), last_topic_.end()).first - topic.begin());
+    for (; shared < walk.size(); ++shared) {
+        // A level is shared when the topic before holds the same bytes up to the same "/".
+        const std::size_t slash = topic.find('/', start);
+        if (slash == std::string_view::npos || common < slash || slash >= last_topic_.size() || last_topic_[slash] != '/') break;
+        at = walk[shared];
+        start = slash + 1;
+    }
+    walk.resize(shared);
+    last_topic_.assign(topic);
     for (;;) {
         const std::size_t slash = topic.find('/', start);
         const std::string_view part = topic.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
@@ -123,7 +151,8 @@ void TopicTree::insert(std::string_view topic) {
             Node& made = nodes_.emplace_back();  // a deque keeps `parent` where it is
             made.level = &child->first;
             made.parent = at;
-            made.own_match = !needle_.empty() && level_matches(part, needle_);
+            if (!needle_.empty() && level_matches(part, needle_)) made.own_mark = mark_;
+            levels_.add(child->first, static_cast<std::uint32_t>(nodes_.size() - 1));
             // The path starts with "$SYS" or "bench/storm" exactly when these levels do.
             made.default_closed = parent.default_closed || (at == root && part.starts_with("$SYS")) ||
                                   (at != root && parent.parent == root && *parent.level == "bench" && part.starts_with("storm"));
@@ -148,9 +177,10 @@ void TopicTree::insert(std::string_view topic) {
     for (auto i = walk.rbegin(); i != walk.rend(); ++i) {
         Node& n = nodes_[*i];
         ++n.count;
-        carry = carry || n.own_match;
-        if (carry && !n.subtree_match) {
-            n.subtree_match = true;
+        carry = carry || own_match(n);
+        if (carry && !subtree_match(n)) {
+            n.subtree_mark = mark_;
+            matched_.push_back(*i);
             if (!needle_.empty() && rows_valid_) changes_rows = true;
         }
     }
@@ -171,14 +201,23 @@ std::string TopicTree::path(std::uint32_t i) const {
     return out;
 }
 
+// A new pass: the marks of the last one stop counting, and only the nodes whose level holds the
+// needle, with their ancestors, are marked.
 void TopicTree::match_all() {
-    // Children come after their parents, so one pass from the back carries every match upwards.
-    for (Node& n : nodes_) {
-        n.own_match = n.level && !needle_.empty() && level_matches(*n.level, needle_);
-        n.subtree_match = n.own_match;
+    ++mark_;
+    matched_.clear();
+    if (needle_.empty()) return;
+    levels_.for_each_match(needle_, [&](std::uint32_t i) {
+        nodes_[i].own_mark = mark_;
+        mark_matched(i);
+    });
+}
+
+void TopicTree::mark_matched(std::uint32_t i) {
+    for (std::uint32_t at = i; at != root && nodes_[at].subtree_mark != mark_; at = nodes_[at].parent) {
+        nodes_[at].subtree_mark = mark_;
+        matched_.push_back(at);
     }
-    for (std::size_t i = nodes_.size(); i-- > 1;)
-        if (nodes_[i].subtree_match) nodes_[nodes_[i].parent].subtree_match = true;
 }
 
 std::optional<std::uint32_t> TopicTree::find(std::string_view path) const {
@@ -230,7 +269,10 @@ const std::vector<TopicTree::Row>& TopicTree::rows(const BrowseState& state, std
         pending_.clear();
         rows_.clear();
         ++epoch_;
-        for (const auto& [level_text, index] : children_of(root)) list_rows(index, 0, rows_);
+        if (needle_.empty())
+            for (const auto& [level_text, index] : children_of(root)) list_rows(index, 0, rows_);
+        else
+            list_matched_rows();
         rows_valid_ = true;
     }
     if (!pending_.empty()) insert_pending();
@@ -251,7 +293,7 @@ void TopicTree::list_rows(std::uint32_t first, std::uint32_t first_depth, std::v
     std::vector<Open> stack;
     auto list = [&](std::uint32_t index, std::uint32_t depth) {
         Node& n = nodes_[index];
-        if (!needle_.empty() && !n.subtree_match) return;
+        if (!needle_.empty() && !subtree_match(n)) return;
         bool open = false;
         if (has_children(index)) {
             if (!needle_.empty()) open = true;
@@ -272,6 +314,43 @@ void TopicTree::list_rows(std::uint32_t first, std::uint32_t first_depth, std::v
         }
         const std::uint32_t index = (top.next++)->second;
         list(index, first_depth + static_cast<std::uint32_t>(stack.size()));
+    }
+}
+
+// With a needle every listed row is a matched node, shown open: the matched nodes are put in order
+// under their parents, then listed depth first, without visiting the levels that do not match.
+void TopicTree::list_matched_rows() {
+    struct Child {
+        std::uint32_t parent;
+        std::uint32_t node;
+    };
+    std::vector<Child> children;
+    children.reserve(matched_.size());
+    for (const std::uint32_t i : matched_) children.push_back({nodes_[i].parent, i});
+    std::sort(children.begin(), children.end(), [&](const Child& a, const Child& b) {
+        if (a.parent != b.parent) return a.parent < b.parent;
+        return LevelOrder{}(*nodes_[a.node].level, *nodes_[b.node].level);
+    });
+    auto under = [&](std::uint32_t parent) {
+        const auto first = std::partition_point(children.begin(), children.end(), [&](const Child& c) { return c.parent < parent; });
+        const auto last = std::partition_point(first, children.end(), [&](const Child& c) { return c.parent <= parent; });
+        return std::pair(first, last);
+    };
+    using Range = std::pair<std::vector<Child>::const_iterator, std::vector<Child>::const_iterator>;
+    std::vector<Range> stack{under(root)};
+    while (!stack.empty()) {
+        Range& top = stack.back();
+        if (top.first == top.second) {
+            stack.pop_back();
+            continue;
+        }
+        const std::uint32_t index = (top.first++)->node;
+        Node& n = nodes_[index];
+        const bool open = has_children(index);
+        rows_.push_back({index, static_cast<std::uint32_t>(stack.size() - 1), open});
+        n.listed = epoch_;
+        n.listed_open = open;
+        if (open) stack.push_back(under(index));
     }
 }
 

@@ -2,8 +2,14 @@
 // levels, with the open state the user chose and the rows a filter keeps. A broker can bring in a
 // million topics, so the tree is not made again every frame: it follows the session's list of new
 // topics, and the list of rows it draws is made again only when the tree's shape under an open
-// row, the user's open choices or the filter changed.
+// row, the user's open choices or the filter changed. Reading a whole store (the first frame, a
+// reconnect) is spread over frames, a batch of topics each, so that no frame waits for a million;
+// a filter tests each distinct level text once (explorer_levels.hpp) and lists the matching rows
+// from the matches, not by walking the tree.
 #pragma once
+
+#include <mqtt_ui/explorer_levels.hpp>
+#include <mqtt_ui/topic_follow.hpp>
 
 #include <mqtt_engine/conn_state.hpp>
 
@@ -66,10 +72,12 @@ public:
         std::uint64_t count = 0;             // topics ending at or below it
         std::uint32_t parent = 0;
         std::uint32_t listed = 0;            // the row list its row was last listed in
+        // The match pass in which its level held the tree's needle, and in which it or a node below
+        // it did: stale passes' marks mean no match.
+        std::uint32_t own_mark = 0;
+        std::uint32_t subtree_mark = 0;
         bool topic = false;                  // a topic ends exactly here
         bool listed_open = false;
-        bool own_match = false;              // its level holds the tree's needle
-        bool subtree_match = false;          // it or a node below it does
         bool default_closed = false;         // under "$SYS" or the bench broker's storm topics
         bool chosen = false;                 // the user opened or closed it: `chosen_open`
         bool chosen_open = false;
@@ -82,14 +90,18 @@ public:
         friend bool operator==(const Row&, const Row&) = default;
     };
     static constexpr std::uint32_t root = 0;
+    // Topics read from the store per `follow` while the whole store is read.
+    static constexpr std::size_t default_fill_batch = 50'000;
 
-    TopicTree();
+    explicit TopicTree(std::size_t fill_batch = default_fill_batch);
 
-    // Brings the tree up to date with the session's topic store: only the topics that entered it
-    // since the last call, or the whole store again after a reconnect, when the store holds topics
-    // the session did not announce, or when the tree fell further behind than the session's list
-    // of new topics reaches.
+    // Brings the tree up to date with the session's topic store: the topics that entered it since
+    // the last call, and the whole store again after a reconnect, when the store holds topics the
+    // session did not announce, or when the tree fell further behind than the session's list of
+    // new topics reaches. The whole store is read in name order, `fill_batch` topics per call, the
+    // topics announced meanwhile taken in as they come; `filling` says whether more is to read.
     void follow(const mqtt_engine::ConnState& conn);
+    bool filling() const { return fill_next_.has_value(); }
     // Adds one topic; a topic the tree holds already changes nothing.
     void insert(std::string_view topic);
 
@@ -113,8 +125,13 @@ public:
 
 private:
     void clear();
-    void rebuild(const mqtt_engine::ConnState& conn);
+    void start_fill(const mqtt_engine::ConnState& conn);
+    void continue_fill(const mqtt_engine::ConnState& conn);
     void match_all();
+    bool own_match(const Node& n) const { return !needle_.empty() && n.own_mark == mark_; }
+    bool subtree_match(const Node& n) const { return !needle_.empty() && n.subtree_mark == mark_; }
+    void mark_matched(std::uint32_t i);
+    void list_matched_rows();
     void follow_choices(const BrowseState& state, std::string_view conn);
     std::optional<std::uint32_t> find(std::string_view path) const;
     // What a new child of `parent` does to the kept rows: nothing, rows to insert, or a new listing.
@@ -128,11 +145,19 @@ private:
 
     std::deque<Node> nodes_;  // node 0 is the root; a parent always comes before its children
     std::size_t topics_ = 0;
-    std::optional<std::uint64_t> generation_;
-    std::uint64_t consumed_ = 0;  // the session's new-topic count taken in
+    TopicFollow follow_;
     std::uint64_t rebuilds_ = 0;
+    std::size_t fill_batch_;
+    std::optional<std::string> fill_next_;  // the store's next topic to read while filling
+    // The topic inserted last and its nodes, level by level: a store read in name order shares
+    // most levels with the topic before.
+    std::string last_topic_;
+    std::vector<std::uint32_t> last_walk_;
 
-    std::string needle_;           // the needle the match flags are for
+    std::string needle_;           // the needle the match marks are for
+    LevelIndex levels_;
+    std::uint32_t mark_ = 0;       // the current match pass
+    std::vector<std::uint32_t> matched_;  // the nodes whose subtree matches the needle
     std::vector<Row> rows_;
     bool rows_valid_ = false;
     std::vector<std::uint32_t> pending_;  // new nodes whose rows go in among `rows_`

@@ -46,7 +46,7 @@ std::optional<std::vector<ExplorerRow>> MqttPlugin::rows_of(std::string_view id,
         const mqtt_engine::ConnState* conn = s.find(id);
         if (!conn) return std::nullopt;
         const std::size_t faults = s.sim_status ? s.sim_status->faults.size() : 0;
-        auto rows = connection_rows(*p, *conn, now_ms, faults);
+        auto rows = connection_rows(*p, *conn, now_ms, faults, sessions_.inbound_rate(*conn, now_ms));
         add_gateway_markers(rows, gateway_problems_, id);
         return rows;
     });

@@ -258,6 +258,7 @@ private:
     browse::BrowseState browse_;
     // The Browse section's topic tree by connection id, while the connection has a session.
     std::map<std::string, browse::TopicTree, std::less<>> browse_trees_;
+    std::map<std::string, views::topics::PayloadFactsByTopic, std::less<>> browse_previews_;
     RecordingsShelf shelf_;
 };
 

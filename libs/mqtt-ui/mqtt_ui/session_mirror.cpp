@@ -18,6 +18,15 @@ halvex::LinkState SessionMirror::link_state(const mqtt_engine::shared::EngineSha
     return found == link_states_.end() ? halvex::LinkState::NotConnected : found->second;
 }
 
+double SessionMirror::inbound_rate(const mqtt_engine::ConnState& conn, std::int64_t now_ms) const {
+    const std::int64_t second = now_ms / 1000;
+    auto [at, fresh] = rates_.try_emplace(conn.conn_id);
+    Rate& kept = at->second;
+    if (fresh || kept.generation != conn.generation || kept.second != second)
+        kept = {conn.generation, second, mqtt_engine::topic_rate(conn, now_ms)};
+    return kept.value;
+}
+
 void SessionMirror::follow_wake_filter(mqtt_engine::shared::EngineShared* shared, bool dialog_open) {
     auto shown = std::exchange(shown_, {});
     if (dialog_open) {

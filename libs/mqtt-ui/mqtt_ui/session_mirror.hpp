@@ -36,7 +36,18 @@ public:
     // the window.
     void follow_wake_filter(mqtt_engine::shared::EngineShared* shared, bool dialog_open);
 
+    // A session's inbound rate (`mqtt_engine::topic_rate`), counted at most once per wall-clock
+    // second for each session: the status bar and the explorer's row show it in every frame, and
+    // counting it walks every topic of the session. A message shows in the figure within a second.
+    double inbound_rate(const mqtt_engine::ConnState& conn, std::int64_t now_ms) const;
+
 private:
+    struct Rate {
+        std::uint64_t generation = 0;
+        std::int64_t second = 0;
+        double value = 0;
+    };
+    mutable std::map<std::string, Rate, std::less<>> rates_;  // by connection id
     std::optional<std::uint64_t> link_version_;  // the engine's state version the states are of
     std::map<std::string, halvex::LinkState, std::less<>> link_states_;
     IdSet shown_;

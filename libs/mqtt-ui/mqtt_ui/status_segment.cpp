@@ -35,13 +35,13 @@ std::string tls_text(const Profile& p, const mqtt_engine::ConnState* session, bo
 }  // namespace
 
 std::vector<StatusSegment> status_segments(const Profile* profile, const mqtt_engine::ConnState* session,
-                                           bool client_certificate, std::int64_t now_ms) {
+                                           bool client_certificate, std::int64_t now_ms, std::optional<double> inbound_rate) {
     std::vector<StatusSegment> out;
     if (!profile) return out;
     const std::string version = profile->version == 4 ? "MQTT 3.1.1" : "MQTT 5";
     out.push_back(item(fmt::format("{} · {}", version, tls_text(*profile, session, client_certificate)), StatusPlace::Text));
     if (session && std::holds_alternative<mqtt_engine::SessionStatus::Up>(session->status.value)) {
-        out.push_back(item(fmt::format("{:.1f} msg/s", mqtt_engine::topic_rate(*session, now_ms)), StatusPlace::Left, icons::arrow_down));
+        out.push_back(item(fmt::format("{:.1f} msg/s", inbound_rate ? *inbound_rate : mqtt_engine::topic_rate(*session, now_ms)), StatusPlace::Left, icons::arrow_down));
         const std::uint16_t keep_alive = session->negotiated ? session->negotiated->keep_alive_s : profile->keep_alive_s;
         const std::string round_trip =
             session->round_trips.empty() ? std::string() : fmt::format(" · {} ms", session->round_trips.back().second);

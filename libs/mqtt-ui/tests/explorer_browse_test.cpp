@@ -1,6 +1,7 @@
 // The explorer's topic tree: the rows a topic list gives (levels, counts, the open rule, "$" levels
 // last, the filter keeping ancestors), following a session's new topics without reading the store
-// again, the value previews and badges, the topic menu and its actions, and a frame of the Browse
+// again, a whole store read a batch a frame, a filter narrowed while the user types on, the value
+// previews and badges, the topic menu and its actions, and a frame of the Browse
 // section against a session that mosquitto fed on loopback.
 #include "engine_wait.hpp"
 
@@ -198,6 +199,65 @@ TEST(TopicTree, ANewMatchUnderAFilterShowsAtOnce) {
     arrive(s, "plant/area/temp");
     t.follow(s);
     EXPECT_EQ(row_texts(t, state, "temp"), (std::vector<std::string>{"plant 0 open 2", "plant/area 1 open 1", "plant/area/temp 2 leaf 1"}));
+}
+
+TEST(TopicTree, AWholeStoreIsReadABatchAFrameWithTheTopicsAnnouncedMeanwhile) {
+    mqtt_engine::ConnState s;
+    s.generation = 1;
+    for (int i = 0; i < 20; ++i) arrive(s, fmt::format("plant/line-{}/t", i % 4 * 10 + i / 4));
+    TopicTree t(6);
+    const browse::BrowseState state;
+    t.follow(s);
+    EXPECT_TRUE(t.filling());
+    EXPECT_EQ(t.topic_count(), 6u) << "one batch in the first frame";
+    EXPECT_FALSE(t.rows(state, "c", "").empty()) << "what is read so far is drawn";
+
+    // Topics arriving while the store is read: before the walk's position and after it.
+    arrive(s, "a/early");
+    arrive(s, "zz/late");
+    int frames = 1;
+    while (t.filling()) {
+        t.follow(s);
+        ++frames;
+        ASSERT_LT(frames, 10);
+    }
+    EXPECT_EQ(frames, 4) << "22 topics, 6 a frame";
+    EXPECT_EQ(t.rebuilds(), 1u);
+    EXPECT_EQ(t.topic_count(), s.topics.size());
+
+    TopicTree whole;
+    for (const auto& [topic, entry] : s.topics) whole.insert(topic);
+    EXPECT_EQ(row_texts(t, state), row_texts(whole, state));
+    EXPECT_EQ(row_texts(t, state, "line-1"), row_texts(whole, state, "line-1"));
+}
+
+TEST(TopicTree, TypingOnNarrowsToTheRowsOfTheWholeNeedle) {
+    std::mt19937 random(20261228);
+    const std::vector<std::string> levels{"temp", "Temp-1", "tem", "a", "$SYS", "te", "room-temp", "x"};
+    std::vector<std::string> topics;
+    TopicTree typed;
+    browse::BrowseState state;
+    state.toggle("c:a", true);  // a choice the filter overrides
+    const std::string needle = "temp-1";
+    for (std::size_t typed_chars = 1; typed_chars <= needle.size(); ++typed_chars) {
+        // New topics between the keystrokes, some of them matches.
+        for (int i = 0; i < 8; ++i) {
+            std::string topic;
+            const int depth = 1 + int(random() % 4);
+            for (int d = 0; d < depth; ++d) topic += (d ? "/" : "") + levels[random() % levels.size()];
+            topics.push_back(topic);
+            typed.insert(topic);
+        }
+        const std::string_view part = std::string_view(needle).substr(0, typed_chars);
+        TopicTree fresh;
+        for (const auto& topic : topics) fresh.insert(topic);
+        ASSERT_EQ(row_texts(typed, state, part), row_texts(fresh, state, part)) << "after \"" << part << "\"";
+    }
+    EXPECT_EQ(row_texts(typed, state), [&] {
+        TopicTree fresh;
+        for (const auto& topic : topics) fresh.insert(topic);
+        return row_texts(fresh, state);
+    }()) << "the filter cleared";
 }
 
 mqtt_engine::TopicEntry entry_with(std::string_view payload, bool retained = false, bool command = false) {

@@ -7,6 +7,7 @@
 #include <mqtt_ui/notation.hpp>
 #include <mqtt_ui/profile.hpp>
 #include <mqtt_ui/workspace/payload_facts.hpp>
+#include <mqtt_ui/workspace/topics_index.hpp>
 
 #include <mqtt_engine/shared.hpp>
 
@@ -62,6 +63,8 @@ struct TopicsViewState {
     topics::PayloadFactsCache payload_facts;
     // The same for the payload previews of the list's rows drawn in the last frame.
     topics::PayloadFactsByTopic preview_facts;
+    // The session's topic names, followed as topics arrive, which the list is made from.
+    topics::TopicIndex index;
     // The last frame's list and chip counts, kept while the engine's state, the search and the
     // chip stay the same: a still table of 100,000 topics is not sorted and counted every frame.
     // The pointers are only used while `version` matches, that is while nothing was written.

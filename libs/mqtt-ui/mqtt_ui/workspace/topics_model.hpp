@@ -34,6 +34,8 @@ public:
     explicit Search(std::string_view typed);
     bool wildcard() const { return wildcard_; }
     const std::string& text() const { return text_; }
+    // A substring search's text lower-cased (empty for a filter).
+    const std::string& lowered() const { return lowered_; }
     bool passes(std::string_view topic) const;
 
 private:

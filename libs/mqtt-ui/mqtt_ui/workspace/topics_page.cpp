@@ -111,19 +111,23 @@ std::string_view last_level(std::string_view topic) {
 const TopicsViewState::Listing& listing(const PageContext& page, const mqtt_engine::ConnState& s, TopicsViewState& state) {
     TopicsViewState::Listing& l = state.listing;
     const bool same = l.valid && l.version == page.shared.version && l.generation == s.generation;
-    // The rate goes down as time passes without messages: it is counted again every second.
-    if (!same || l.rate_second != page.now_ms / 1000) {
+    // The rate goes down as time passes without messages: it is counted again every second, and
+    // not for every message, which would walk every topic each time the engine's state moves on.
+    if (l.generation != s.generation || l.rate_second != page.now_ms / 1000) {
         l.rate = mqtt_engine::topic_rate(s, page.now_ms);
         l.rate_second = page.now_ms / 1000;
     }
     // The chip counts do not depend on the search.
-    if (!same) l.counts = kind_counts(s.topics);
+    if (!same) {
+        state.index.follow(s);
+        l.counts = state.index.kind_counts();
+    }
     if (same && l.search == state.search && l.kind == state.kind) return l;
     l.version = page.shared.version;
     l.generation = s.generation;
     l.search = state.search;
     l.kind = state.kind;
-    l.visible = visible_topics(s.topics, KindFilter(state.kind <= 4 ? state.kind : 0), Search(state.search));
+    l.visible = state.index.visible(KindFilter(state.kind <= 4 ? state.kind : 0), Search(state.search));
     l.valid = true;
     return l;
 }
