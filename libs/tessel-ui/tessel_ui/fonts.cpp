@@ -358,6 +358,12 @@ void Fonts::begin_frame() {
     }
 }
 
+std::size_t Fonts::cached_layouts() const {
+    std::size_t n = 0;
+    for (const auto& [hash, bucket] : cache_) n += bucket.size();
+    return n;
+}
+
 std::vector<float> Fonts::sizes(FontFamily family) const {
     std::vector<float> out;
     for (const auto& [k, font] : built_)
