@@ -2,6 +2,8 @@
 // laid out nor painted. A frame's layouts are read from the font cache after two equal frames (it
 // then holds exactly the texts one frame asked for), its painting from the draw data.
 #include <tessel_ui/widgets/hexview.hpp>
+#include <tessel_ui/widgets/rows.hpp>
+#include <tessel_ui/widgets/visible_rows.hpp>
 #include <tessel_ui/widgets/scroll_area.hpp>
 #include <tessel_ui_testing/harness.hpp>
 
@@ -110,5 +112,43 @@ INSTANTIATE_TEST_SUITE_P(HexView, BelowTheFold,
                          ::testing::Values(Case{"normal", false, false}, Case{"normal_fields", false, true},
                                            Case{"compact", true, false}, Case{"compact_fields", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A list of 100,000 value rows: far below the fold nothing of it is laid out or painted, and
+// at the top only the rows in the window are.
+class RowsBelowTheFold : public ::testing::Test {
+protected:
+    RowsBelowTheFold() {
+        for (int i = 0; i < 100'000; ++i) {
+            keys.push_back("key-" + std::to_string(i));
+            rows.push(24);
+        }
+    }
+    void show(Ui& ui) const {
+        ui.set_spacing({0, 0});
+        widgets::visible_rows(ui, rows, [&](Ui& cell, std::size_t i) {
+            widgets::value_row(cell, 0, keys[i], "1.5", cell.colours().text, std::nullopt);
+        });
+    }
+    std::vector<std::string> keys;
+    widgets::RowHeights rows;
+    Harness h;
+};
+
+TEST_F(RowsBelowTheFold, AListFarBelowTheFoldDrawsNothing) {
+    const auto spacer = [](Ui& ui) { ui.add_space(20'000); };
+    const FrameCost without = cost_of(h, spacer);
+    const FrameCost with = cost_of(h, [&](Ui& ui) {
+        spacer(ui);
+        show(ui);
+    });
+    EXPECT_EQ(with.layouts, without.layouts);
+    EXPECT_EQ(with.vertices, without.vertices);
+}
+
+TEST_F(RowsBelowTheFold, AtTheTopOnlyTheRowsInTheWindowAreLaidOut) {
+    const FrameCost cost = cost_of(h, [&](Ui& ui) { show(ui); });
+    EXPECT_GE(cost.layouts, 800u / 24);
+    EXPECT_LE(cost.layouts, 800u / 24 + 2);
+}
 
 }  // namespace
