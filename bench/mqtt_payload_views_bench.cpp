@@ -111,7 +111,8 @@ void publish_form(benchmark::State& state, const std::string& payload) {
     tessel_ui::testing::Harness h;
     const auto frame = [&] {
         h.frame([&](tessel_ui::Ui& ui) {
-            mqtt_ui::views::topics::publish_section(ui, {page.profile, topic, nullptr, page.view.publish_forms, page.actions});
+            mqtt_ui::views::topics::publish_section(
+                ui, {page.profile, topic, nullptr, page.view.publish_forms, page.actions, &page.view.publish_hints});
         });
     };
     for (int warm = 0; warm < 3; ++warm) frame();
