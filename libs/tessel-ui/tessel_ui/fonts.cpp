@@ -11,6 +11,7 @@
 #include <imgui_freetype.h>
 
 #include <algorithm>
+#include <cstring>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -320,6 +321,12 @@ void Fonts::need_glyph(FontId id, char32_t code_point) {
 void Fonts::need_glyphs(FontId id, std::string_view text) {
     // Basic Latin is always in the atlas: most texts need no decoding.
     std::size_t i = 0;
+    // Eight bytes at a time: a pasted payload of some megabytes is looked through in every frame.
+    constexpr std::uint64_t high_bits = 0x8080808080808080ull;
+    for (std::uint64_t word = 0; i + sizeof word <= text.size(); i += sizeof word) {
+        std::memcpy(&word, text.data() + i, sizeof word);
+        if (word & high_bits) break;
+    }
     while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
     while (i < text.size()) {
         const hvx_core::utf8::Scalar step = hvx_core::utf8::scalar_at(text, i);
@@ -356,6 +363,12 @@ void Fonts::begin_frame() {
         for (auto& e : bucket) e.second.used = false;
         it = bucket.empty() ? cache_.erase(it) : std::next(it);
     }
+}
+
+std::size_t Fonts::cached_layouts() const {
+    std::size_t n = 0;
+    for (const auto& [hash, bucket] : cache_) n += bucket.size();
+    return n;
 }
 
 std::vector<float> Fonts::sizes(FontFamily family) const {

@@ -108,6 +108,9 @@ public:
 
     // The sizes the atlas holds for a family (for tests and diagnostics).
     std::vector<float> sizes(FontFamily family) const;
+    // How many layouts the cache holds: those the last two frames asked for (for tests and
+    // diagnostics: after two equal frames, the texts one frame lays out).
+    std::size_t cached_layouts() const;
 
 private:
     ScaledFont resolve(FontId id);

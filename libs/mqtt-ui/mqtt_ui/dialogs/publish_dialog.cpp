@@ -31,7 +31,7 @@ PublishFrame publish_dialog(tessel_ui::Context& ctx, PublishDialog& d, const Pro
     using tessel_ui::Ui;
 
     PublishFrame out;
-    const PublishPreview preview = preview_publish(d, profile, session, static_cast<std::uint64_t>(std::max<std::int64_t>(now_ms, 0)));
+    const PublishPreview& preview = d.kept_preview.get(d, profile, session, static_cast<std::uint64_t>(std::max<std::int64_t>(now_ms, 0)));
     if (d.sent && session) track_publish(d, *session, now_ms);
     const bool enabled = can_publish(d, preview, profile, session);
     const bool live = profile.safety == Safety::Live;

@@ -18,6 +18,7 @@
 #include <fmt/format.h>
 
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <limits>
 
@@ -278,6 +279,24 @@ PublishPreview preview_publish(const PublishDialog& d, const Profile& profile, c
             p.over_limit = *session->negotiated->maximum_packet_size;
     }
     return p;
+}
+
+KeptPreview::Key KeptPreview::key_of(const PublishDialog& d, const Profile& profile, const mqtt_engine::ConnState* session) {
+    Key key{d.topic, d.expiry, d.content_type, d.response_topic, d.user_properties, d.retain, d.clear, d.qos, profile.version, std::nullopt};
+    if (session && session->negotiated) key.maximum_packet_size = session->negotiated->maximum_packet_size;
+    return key;
+}
+
+const PublishPreview& KeptPreview::get(const PublishDialog& d, const Profile& profile, const mqtt_engine::ConnState* session,
+                                       std::uint64_t now_ms) {
+    Key key = key_of(d, profile, session);
+    const bool same_payload = d.clear || (d.payload.size() == preview_.payload.size() &&
+                                          (d.payload.empty() || std::memcmp(d.payload.data(), preview_.payload.data(), d.payload.size()) == 0));
+    if (d.metric || !same_payload || key_ != key) {
+        preview_ = preview_publish(d, profile, session, now_ms);
+        key_ = std::move(key);
+    }
+    return preview_;
 }
 
 bool can_publish(const PublishDialog& d, const PublishPreview& p, const Profile& profile, const mqtt_engine::ConnState* session) {

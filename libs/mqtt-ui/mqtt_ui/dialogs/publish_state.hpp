@@ -41,6 +41,44 @@ struct MetricDraft {
     friend bool operator==(const MetricDraft&, const MetricDraft&) = default;
 };
 
+// Everything the dialog works out of its state in one frame.
+struct PublishPreview {
+    std::vector<std::uint8_t> payload;
+    std::optional<std::string> payload_problem{};
+    bool payload_is_json = false;
+    mqtt_core::Properties props;
+    std::optional<std::string> topic_problem{};
+    std::vector<std::uint8_t> packet;  // empty when it does not encode
+    std::vector<mqtt_core::WireField> fields;
+    std::optional<std::uint32_t> over_limit{};  // the broker's Maximum Packet Size the packet exceeds
+    bool v5 = true;
+    bool has_problem() const { return topic_problem || payload_problem || over_limit; }
+};
+
+struct PublishDialog;
+
+// The last preview, kept while everything it is made of stays the same: a payload of some
+// megabytes is not copied, parsed and encoded again in every frame. A Sparkplug metric carries
+// the time it is made at, so a metric's preview is made in every frame (it is small).
+class KeptPreview {
+public:
+    const PublishPreview& get(const PublishDialog& dialog, const Profile& profile, const mqtt_engine::ConnState* session,
+                              std::uint64_t now_ms);
+
+private:
+    struct Key {
+        std::string topic, expiry, content_type, response_topic, user_properties;
+        bool retain = false, clear = false;
+        std::uint8_t qos = 0, version = 0;
+        std::optional<std::uint32_t> maximum_packet_size;
+        friend bool operator==(const Key&, const Key&) = default;
+    };
+    static Key key_of(const PublishDialog& dialog, const Profile& profile, const mqtt_engine::ConnState* session);
+
+    std::optional<Key> key_;
+    PublishPreview preview_;  // its payload is the text it was made from
+};
+
 struct PublishDialog {
     bool sent = false;
     std::uint64_t request = 0;   // once sent
@@ -60,6 +98,7 @@ struct PublishDialog {
     bool finished = false;       // set once, never cleared
     bool properties_open = false;
     std::uint8_t qos = 1;
+    KeptPreview kept_preview{};  // what the form shows, made again when the state above changes
 };
 
 // What opens the dialog (the prepare-command action): only the connection is required.
@@ -97,19 +136,6 @@ std::vector<mqtt_core::StringPair> parse_user_properties(std::string_view text);
 // Why the topic cannot be published to; none when it can.
 std::optional<std::string> topic_problem(std::string_view topic);
 
-// Everything the dialog works out of its state in one frame.
-struct PublishPreview {
-    std::vector<std::uint8_t> payload;
-    std::optional<std::string> payload_problem{};
-    bool payload_is_json = false;
-    mqtt_core::Properties props;
-    std::optional<std::string> topic_problem{};
-    std::vector<std::uint8_t> packet;  // empty when it does not encode
-    std::vector<mqtt_core::WireField> fields;
-    std::optional<std::uint32_t> over_limit{};  // the broker's Maximum Packet Size the packet exceeds
-    bool v5 = true;
-    bool has_problem() const { return topic_problem || payload_problem || over_limit; }
-};
 PublishPreview preview_publish(const PublishDialog& dialog, const Profile& profile, const mqtt_engine::ConnState* session,
                                std::uint64_t now_ms);
 

@@ -6,6 +6,7 @@
 #include <mqtt_ui/actions.hpp>
 #include <mqtt_ui/notation.hpp>
 #include <mqtt_ui/profile.hpp>
+#include <mqtt_ui/workspace/form_hint.hpp>
 #include <mqtt_ui/workspace/payload_facts.hpp>
 #include <mqtt_ui/workspace/topics_index.hpp>
 
@@ -59,6 +60,7 @@ struct TopicsViewState {
     // never overwritten by later messages.
     std::map<std::string, std::string, std::less<>> chart_metrics;
     std::map<std::string, PublishForm, std::less<>> publish_forms;
+    topics::FormHints publish_hints;  // the hints under those forms' payloads
     // The selected topic's last payload as the payload section reads it, worked out once per message.
     topics::PayloadFactsCache payload_facts;
     // The same for the payload previews of the list's rows drawn in the last frame.

@@ -3,6 +3,7 @@
 // again in every frame while nothing new arrives.
 #pragma once
 
+#include <mqtt_ui/views/json_tree.hpp>
 #include <mqtt_ui/workspace/payload_rows.hpp>
 #include <mqtt_ui/workspace/value_texts.hpp>
 
@@ -21,10 +22,13 @@
 
 namespace mqtt_ui::views::topics {
 
+using views::JsonTree;
+
 struct PayloadFacts {
     PayloadKind kind = PayloadKind::Binary;
     bool utf8 = false;
     std::optional<JsonValue> json;  // the document, for a payload on a topic that is not Sparkplug
+    std::optional<JsonTree> tree;   // its rows as the tree draws them, made when first shown
     // The text box's layout of the payload, kept while the box's width, colour and fonts stay.
     struct TextLayout {
         float wrap = 0;

@@ -206,7 +206,8 @@ void body(Ui& ui, const PayloadSection& in, const BodyShape& shape, PayloadFacts
         break;
     }
     case BodyKind::JsonTree:
-        json_tree(ui, *facts.json, 0);
+        if (!facts.tree) facts.tree.emplace(*facts.json);
+        facts.tree->show(ui, 0);
         ui.add_space(4);
         break;
     case BodyKind::Metrics:

@@ -5,8 +5,6 @@
 #include <mqtt_ui/workspace/payload_rows.hpp>
 #include <mqtt_ui/workspace/value_texts.hpp>
 
-#include <mqtt_core/wire_field.hpp>
-
 #include <tessel_ui/text.hpp>
 #include <tessel_ui/theme.hpp>
 #include <tessel_ui/widgets/switch.hpp>
@@ -33,10 +31,6 @@ constexpr std::string_view send_glyph = "\uE152";
 constexpr std::string_view repeat_glyph = "\uE146";
 constexpr std::string_view info_glyph = "\uE0F9";
 
-std::span<const std::uint8_t> bytes_of(std::string_view text) {
-    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
 widgets::ButtonSpec send_button(std::string_view label, Safety safety) {
     return {.icon = send_glyph, .label = label, .icon_size = 14, .kind = send_button_kind(safety), .small = true};
 }
@@ -58,14 +52,16 @@ void form(Ui& ui, const PublishSection& in) {
         found = in.forms.emplace(in.topic.topic, new_publish_form(in.topic.last ? &*in.topic.last : nullptr)).first;
     PublishForm& f = found->second;
     ui.add_space(4);
+    bool edited = false;
     ui.horizontal([&](Ui& row) {
         row.add_space(12);
         // Three rows of 12.5 pt monospace with the field's padding. The id names the topic: a field
         // still being edited when the selection moves must not carry its text into another form.
-        widgets::text_area(row, payload_field_id(in.topic.topic), f.payload, "", row.available_width() - 12, 66, true);
+        edited = widgets::text_area(row, payload_field_id(in.topic.topic), f.payload, "", row.available_width() - 12, 66, true).changed;
     });
     ui.add_space(4);
-    const FormHint hint = publish_form_hint(f.payload);
+    FormHints this_frame;
+    const FormHint& hint = (in.hints ? *in.hints : this_frame).hint(in.topic.topic, f.payload, edited);
     ui.horizontal([&](Ui& row) {
         row.add_space(12);
         if (hint.invalid_json) icon_text(row, alert_glyph, hint.text, c.warn);
@@ -144,13 +140,6 @@ PublishForm new_publish_form(const mqtt_engine::LastMessage* last) {
     form.payload = payload_text(last->payload).value_or(std::string());
     form.qos = last->qos >= 1 ? 1 : 0;
     return form;
-}
-
-FormHint publish_form_hint(std::string_view payload) {
-    const auto bytes = bytes_of(payload);
-    if (!mqtt_core::looks_like_json(bytes)) return {fmt::format("{} bytes \u00b7 UTF-8 text", payload.size()), false};
-    if (parse_json(bytes)) return {fmt::format("{} bytes \u00b7 JSON, Content Type application/json", payload.size()), false};
-    return {"Not valid JSON; it would go out as plain text", true};
 }
 
 proto::action::PrepareCommand form_opening(std::string_view conn, std::string_view topic, const PublishForm& form) {

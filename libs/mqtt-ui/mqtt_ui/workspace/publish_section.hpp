@@ -9,6 +9,7 @@
 
 #include <mqtt_ui/actions.hpp>
 #include <mqtt_ui/profile.hpp>
+#include <mqtt_ui/workspace/form_hint.hpp>
 #include <mqtt_ui/workspace/page_context.hpp>
 
 #include <mqtt_engine/conn_state.hpp>
@@ -35,14 +36,6 @@ PublishKind publish_kind(Safety safety, std::string_view topic);
 // message (else 0), retain off.
 PublishForm new_publish_form(const mqtt_engine::LastMessage* last);
 
-// "{} bytes · JSON, Content Type application/json", "{} bytes · UTF-8 text", or, for text that
-// starts like JSON but does not parse, the warning that it would go out as plain text.
-struct FormHint {
-    std::string text;
-    bool invalid_json = false;
-};
-FormHint publish_form_hint(std::string_view payload);
-
 // What "Publish…" queues: the dialog for this topic with the form's message.
 proto::action::PrepareCommand form_opening(std::string_view conn, std::string_view topic, const PublishForm& form);
 
@@ -64,6 +57,7 @@ struct PublishSection {
     const mqtt_engine::EdgeNodeState* node = nullptr;  // the topic's edge node, when the session knows it
     std::map<std::string, PublishForm, std::less<>>& forms;
     std::vector<proto::MqttAction>& actions;
+    FormHints* hints = nullptr;  // kept across frames; none works the hint out in this frame
 };
 
 void publish_section(tessel_ui::Ui& ui, const PublishSection& in);

@@ -85,7 +85,7 @@ void topic_detail(Ui& ui, const PageContext& page, TopicsViewState& state, const
 
     payload_section(ui, {topic.topic, *topic.last, page.notation, found.node, maps, page.actions, &state.payload_facts});
     chart_section(ui, {topic, found.device, maps, page.now_ms, state.chart_metrics});
-    publish_section(ui, {page.profile, topic, found.node, state.publish_forms, page.actions});
+    publish_section(ui, {page.profile, topic, found.node, state.publish_forms, page.actions, &state.publish_hints});
 }
 
 }  // namespace mqtt_ui::views::topics

@@ -31,6 +31,20 @@ struct Shade {
     float strength = 0;
 };
 
+// The class of each byte of `range`: 0, then for every field in order that has a range and is no
+// group, its class over its range (later fields overwrite earlier ones).
+std::vector<std::uint8_t> classes_over(ByteRange range, const FieldSource& fields) {
+    std::vector<std::uint8_t> out(range.end - range.start, 0);
+    for (std::size_t i = 0; i < fields.len(); ++i) {
+        const HexField f = fields.get(i);
+        if (!f.range || f.group) continue;
+        const std::size_t start = std::clamp(f.range->start, range.start, range.end);
+        const std::size_t end = std::clamp(f.range->end, start, range.end);
+        std::fill(out.begin() + std::ptrdiff_t(start - range.start), out.begin() + std::ptrdiff_t(end - range.start), f.colour_class);
+    }
+    return out;
+}
+
 struct LengthField {
     ByteRange range;
     std::uint8_t colour_class = 0;
@@ -41,13 +55,25 @@ struct LengthField {
 struct Plan {
     std::size_t len = 0;
     std::span<const std::uint8_t> bytes;
-    std::span<const std::uint8_t> classes;
-    std::vector<std::uint8_t> own_classes;   // derived from the fields when the caller gave none
+    std::span<const std::uint8_t> classes;   // from byte `classes_from` on
+    std::size_t classes_from = 0;
+    const FieldSource* derive_from = nullptr; // the fields, when the caller gave no classes
+    std::vector<std::uint8_t> own_classes;
     std::optional<ByteRange> selection;
     std::vector<Shade> shades;
     std::vector<LengthField> lengths;
 
-    std::uint8_t class_of(std::size_t i) const { return i < classes.size() ? classes[i] : 0; }
+    std::uint8_t class_of(std::size_t i) const {
+        return i >= classes_from && i - classes_from < classes.size() ? classes[i - classes_from] : 0;
+    }
+    // Derives the classes of the bytes about to be drawn from the fields: the whole payload's would
+    // cost a pass over every byte in every frame.
+    void shown_bytes(ByteRange shown) {
+        if (!derive_from) return;
+        own_classes = classes_over(shown, *derive_from);
+        classes = own_classes;
+        classes_from = shown.start;
+    }
     float strength(std::size_t i) const {
         for (const Shade& s : shades)
             if (s.range.contains(i)) return s.strength;
@@ -85,12 +111,8 @@ Plan plan_of(const HexView& v, const LinkState& link) {
     Plan plan;
     plan.len = v.bytes.size();
     plan.bytes = v.bytes;
-    if (v.classes) {
-        plan.classes = *v.classes;
-    } else if (v.fields) {
-        plan.own_classes = colour_classes(plan.len, *v.fields);
-        plan.classes = plan.own_classes;
-    }
+    if (v.classes) plan.classes = *v.classes;
+    else plan.derive_from = v.fields;
     if (v.selection) plan.selection = *v.selection;
     else if (v.selected_field && v.fields) plan.selection = field_range(*v.fields, *v.selected_field, plan.len);
     if (plan.selection) plan.shades.push_back({*plan.selection, selection_strength});
@@ -143,6 +165,20 @@ TextJob row_job(const Plan& plan, const theme::Colours& c, std::size_t first, st
     return job;
 }
 
+// The rows of `pitch` points, `count` in all, that lie between `top` and `bottom` measured from
+// the first row's top; none when the span is empty.
+struct RowSpan {
+    std::size_t first = 0;
+    std::size_t end = 0;
+};
+
+RowSpan rows_in(float top, float bottom, float pitch, std::size_t count) {
+    if (!(bottom > top) || !(pitch > 0)) return {};
+    const auto row = [&](double r) { return std::size_t(std::clamp(r, 0.0, double(count))); };
+    const std::size_t first = row(std::floor(double(top) / pitch));
+    return {first, std::max(first, row(std::ceil(double(bottom) / pitch)))};
+}
+
 // The byte column under a pointer `d` points right of the text start, for glyphs `cw` wide.
 std::optional<std::size_t> hit_column(float d, float cw, std::size_t count) {
     if (!(cw > 0) || d < -cw / 2) return std::nullopt;
@@ -156,7 +192,7 @@ LinkState read_link(Context& ctx, Id view) {
     return s ? *s : LinkState{};
 }
 
-void normal_form(Ui& ui, const HexView& v, const Plan& plan, HexViewOutput& out) {
+void normal_form(Ui& ui, const HexView& v, Plan& plan, HexViewOutput& out) {
     const theme::Colours& c = ui.colours();
     const float cw = ui.fonts().layout(TextJob::simple("0", FontId::monospace(12), c.text))->size.x;
     const std::size_t len = v.bytes.size();
@@ -183,11 +219,13 @@ void normal_form(Ui& ui, const HexView& v, const Plan& plan, HexViewOutput& out)
         ImGuiWindow* w = ImGui::GetCurrentWindow();
         Ui body(ui.ctx());
         const Painter painter = body.painter();
-        const Rect visible(w->InnerRect.Min, w->InnerRect.Max);
+        // The area's own rectangle as the windows around it clip it: an area taller than the
+        // window it sits in (no height limit) shows only the rows inside that window.
+        const Rect visible = body.clip_rect();
         const ImVec2 origin = w->DC.CursorStartPos;
-        const float scroll_y = w->Scroll.y;
-        const std::size_t first = std::min(rows, std::size_t(std::max(0.0f, std::floor(scroll_y / pitch))));
-        const std::size_t end = std::min(rows, std::size_t(std::max(0.0f, std::ceil((scroll_y + visible.height()) / pitch))));
+        const RowSpan shown = rows_in(visible.min.y - origin.y, visible.max.y - origin.y, pitch, rows);
+        const std::size_t first = shown.first, end = shown.end;
+        plan.shown_bytes({std::min(first * normal_row_bytes, len), std::min(end * normal_row_bytes, len)});
         const ImVec2 m = ImGui::GetIO().MousePos;
         const bool pointer = ImGui::IsMousePosValid(&m);
         for (std::size_t r = first; r < end; ++r) {
@@ -208,7 +246,7 @@ void normal_form(Ui& ui, const HexView& v, const Plan& plan, HexViewOutput& out)
     ImGui::EndChild();
 }
 
-void compact_form(Ui& ui, const HexView& v, const Plan& plan, HexViewOutput& out) {
+void compact_form(Ui& ui, const HexView& v, Plan& plan, HexViewOutput& out) {
     const theme::Colours& c = ui.colours();
     const ImVec2 glyph = ui.fonts().layout(TextJob::simple("0", FontId::monospace(12.5f), c.text))->size;
     const float cw = glyph.x, lh = glyph.y;
@@ -234,9 +272,10 @@ void compact_form(Ui& ui, const HexView& v, const Plan& plan, HexViewOutput& out
     if (!r.visible) return;
     const Painter painter = ui.painter();
     const Rect clip = ui.clip_rect();
-    for (std::size_t i = 0; i < rows; ++i) {
+    const RowSpan shown = rows_in(clip.min.y - (area.min.y + 1), clip.max.y - (area.min.y + 1), lh, rows);
+    plan.shown_bytes({std::min(shown.first * per_row, len), std::min(shown.end * per_row, len)});
+    for (std::size_t i = shown.first; i < shown.end; ++i) {
         const float top = area.min.y + 1 + float(i) * lh;
-        if (top > clip.max.y || top + lh < clip.min.y) continue;
         const std::size_t first = std::min(i * per_row, len);
         const std::size_t end = std::min(first + per_row, len);
         const GalleyRef g = ui.fonts().layout(row_job(plan, c, first, end, 12.5f));
@@ -271,16 +310,7 @@ Colour class_colour(const theme::Colours& c, std::uint8_t colour_class) {
     }
 }
 
-std::vector<std::uint8_t> colour_classes(std::size_t len, const FieldSource& fields) {
-    std::vector<std::uint8_t> out(len, 0);
-    for (std::size_t i = 0; i < fields.len(); ++i) {
-        const HexField f = fields.get(i);
-        if (!f.range || f.group) continue;
-        const ByteRange r = f.range->clamped(len);
-        std::fill(out.begin() + std::ptrdiff_t(r.start), out.begin() + std::ptrdiff_t(r.end), f.colour_class);
-    }
-    return out;
-}
+std::vector<std::uint8_t> colour_classes(std::size_t len, const FieldSource& fields) { return classes_over({0, len}, fields); }
 
 std::optional<std::size_t> field_at(const FieldSource& fields, std::size_t offset) {
     std::optional<std::size_t> best;
@@ -299,7 +329,7 @@ std::optional<std::size_t> field_at(const FieldSource& fields, std::size_t offse
 HexViewOutput show(Ui& ui, const HexView& v) {
     Context& ctx = ui.ctx();
     const LinkState link = v.link ? read_link(ctx, v.id) : LinkState{};
-    const Plan plan = plan_of(v, link);
+    Plan plan = plan_of(v, link);
     HexViewOutput out;
     if (v.compact) compact_form(ui, v, plan, out);
     else normal_form(ui, v, plan, out);

@@ -4,9 +4,12 @@
 #include <tessel_ui/widgets/letter_tile.hpp>
 #include <tessel_ui/widgets/menu_item.hpp>
 
+#include <hvx_core/utf8.hpp>
+
 #include <imgui.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace tessel_ui::widgets {
 namespace {
@@ -23,24 +26,68 @@ std::string_view tone_glyph(theme::Tone tone) {
     return icons::clock;
 }
 
+constexpr FontId row_font = FontId::monospace(12.5f);
+constexpr float key_gap = 6;  // between the key's colon and the value
+
+float row_indent(std::uint32_t depth) { return float(depth) * 16 + 26; }
+
+float wrap_width(float width, std::uint32_t depth, float reserved) {
+    return std::max(width - row_indent(depth) - 10 - reserved, 40.0f);
+}
+
+TextJob row_job(const theme::Colours& c, std::string_view key, std::string_view value, Colour value_colour, float wrap) {
+    TextJob job;
+    job.append(key, 0, TextFormat::simple(row_font, c.code_key));
+    job.append(":", 0, TextFormat::simple(row_font, c.code_punctuation));
+    job.append(value, key_gap, TextFormat::simple(row_font, value_colour));
+    job.wrap.max_width = wrap;
+    return job;
+}
+
+float row_height(float text_height) { return std::max(text_height + 4, 24.0f); }
+
 }  // namespace
+
+float value_row_line_width(Fonts& fonts, std::string_view key, std::string_view value) {
+    const ScaledFont font = fonts.scaled(row_font);
+    float x = 0;
+    bool broken = false;
+    // Summed glyph by glyph as the layout sums them, so that a text that fits here fits there.
+    const auto add = [&](std::string_view text, float leading) {
+        for (std::size_t i = 0; i < text.size();) {
+            const hvx_core::utf8::Scalar step = hvx_core::utf8::scalar_at(text, i);
+            i += step.length;
+            const char32_t c = step.valid ? step.value : 0xFFFD;
+            if (c == '\r') continue;
+            if (c == '\n') broken = true;
+            x += leading + font.advance(c);
+            leading = 0;
+        }
+        if (leading != 0) x += leading;
+    };
+    add(key, 0);
+    add(":", 0);
+    add(value, key_gap);
+    return broken ? std::numeric_limits<float>::infinity() : x;
+}
+
+float value_row_height(Ui& ui, std::uint32_t depth, std::string_view key, std::string_view value, float line_width) {
+    const float wrap = wrap_width(ui.available_width(), depth, 0);
+    const theme::Colours& c = ui.colours();
+    if (line_width <= wrap) return row_height(ui.fonts().layout(row_job(c, "0", "0", c.text, wrap))->size.y);
+    return row_height(ui.fonts().layout(row_job(c, key, value, c.text, wrap))->size.y);
+}
 
 Response value_row(Ui& ui, std::uint32_t depth, std::string_view key, std::string_view value, Colour value_colour,
                    std::optional<std::string_view> note) {
     const theme::Colours& c = ui.colours();
-    const float indent = float(depth) * 16 + 26;
-    const FontId mono = FontId::monospace(12.5f);
+    const float indent = row_indent(depth);
     GalleyRef note_galley;
     if (note) note_galley = ui.fonts().layout(TextJob::simple(*note, FontId::proportional(10.5f), c.text_muted));
     const float reserved = note_galley ? note_galley->size.x + 8 : 0;
     const float width = ui.available_width();
-    TextJob job;
-    job.append(key, 0, TextFormat::simple(mono, c.code_key));
-    job.append(":", 0, TextFormat::simple(mono, c.code_punctuation));
-    job.append(value, 6, TextFormat::simple(mono, value_colour));
-    job.wrap.max_width = std::max(width - indent - 10 - reserved, 40.0f);
-    const GalleyRef galley = ui.fonts().layout(job);
-    const Response r = ui.allocate({width, std::max(galley->size.y + 4, 24.0f)}, Sense::Hover);
+    const GalleyRef galley = ui.fonts().layout(row_job(c, key, value, value_colour, wrap_width(width, depth, reserved)));
+    const Response r = ui.allocate({width, row_height(galley->size.y)}, Sense::Hover);
     if (!r.visible) return r;
     const Painter painter = ui.painter();
     if (r.hovered) painter.rect_filled(r.rect, 0, c.faint);

@@ -18,6 +18,13 @@ namespace tessel_ui::widgets {
 Response value_row(Ui& ui, std::uint32_t depth, std::string_view key, std::string_view value, Colour value_colour,
                    std::optional<std::string_view> note);
 
+// What a value row without a note needs to be given its height without being laid out: its text's
+// width on one line (infinity when the text holds a line break), measured once per text and font
+// set; and the row's height at the ui's available width from that width, laying the text out only
+// when it does not fit on one line.
+float value_row_line_width(Fonts& fonts, std::string_view key, std::string_view value);
+float value_row_height(Ui& ui, std::uint32_t depth, std::string_view key, std::string_view value, float line_width);
+
 // The tone's glyph in its colour and an optional label, 16 points high.
 Response status_item(Ui& ui, theme::Tone tone, std::optional<std::string_view> label);
 

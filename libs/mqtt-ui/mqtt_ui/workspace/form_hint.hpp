@@ -1,0 +1,31 @@
+// The hint under a publish form's payload field (its size and whether it goes out as JSON), and
+// the forms' hints kept by topic.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace mqtt_ui::views::topics {
+
+// "{} bytes · JSON, Content Type application/json", "{} bytes · UTF-8 text", or, for text that
+// starts like JSON but does not parse, the warning that it would go out as plain text.
+struct FormHint {
+    std::string text;
+    bool invalid_json = false;
+};
+FormHint publish_form_hint(std::string_view payload);
+
+// The forms' hints by topic, each worked out when its form is first drawn and then only when the
+// payload field reports a change: a payload of some megabytes is not parsed in every frame. The
+// payload field is the only writer of a form's payload once the form is made.
+class FormHints {
+public:
+    const FormHint& hint(std::string_view topic, std::string_view payload, bool changed);
+
+private:
+    std::map<std::string, FormHint, std::less<>> hints_;
+};
+
+}  // namespace mqtt_ui::views::topics
