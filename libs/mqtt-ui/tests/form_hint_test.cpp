@@ -3,6 +3,7 @@
 #include <mqtt_ui/workspace/form_hint.hpp>
 #include <mqtt_ui/workspace/publish_section.hpp>
 
+#include <mqtt_ui_testing/text_bytes.hpp>
 #include <tessel_ui_testing/harness.hpp>
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ using tessel_ui::Ui;
 using tessel_ui::testing::Harness;
 namespace topics = mqtt_ui::views::topics;
 
-std::vector<std::uint8_t> bytes(std::string_view text) { return {text.begin(), text.end()}; }
+using mqtt_ui_test::text_bytes;
 
 TEST(FormHints, KeptUntilThePayloadFieldReportsAChange) {
     topics::FormHints hints;
@@ -36,7 +37,7 @@ TEST(FormHints, TheFormsHintFollowsWhatIsTyped) {
     mqtt_engine::TopicEntry entry;
     entry.topic = "plant/set";
     entry.last = mqtt_engine::LastMessage{};
-    entry.last->payload = bytes(R"({"a": 1})");
+    entry.last->payload = text_bytes(R"({"a": 1})");
     std::map<std::string, mqtt_ui::views::PublishForm, std::less<>> forms;
     std::vector<mqtt_ui::proto::MqttAction> actions;
     topics::FormHints hints;

@@ -2,6 +2,7 @@
 // rows in the window; its kept heights follow the width.
 #include <mqtt_ui/views/json_tree.hpp>
 
+#include <mqtt_ui_testing/text_bytes.hpp>
 #include <tessel_ui_testing/harness.hpp>
 
 #include <fmt/format.h>
@@ -16,13 +17,13 @@ using mqtt_ui::views::JsonTree;
 using tessel_ui::Ui;
 using tessel_ui::testing::Harness;
 
-std::vector<std::uint8_t> bytes(std::string_view text) { return {text.begin(), text.end()}; }
+using mqtt_ui_test::text_bytes;
 
 mqtt_ui::views::JsonValue document(std::size_t items) {
     std::string json = "[";
     for (std::size_t i = 0; i < items; ++i) json += fmt::format("{}{}", i ? "," : "", i);
     json += "]";
-    return *mqtt_ui::views::parse_json(bytes(json));
+    return *mqtt_ui::views::parse_json(text_bytes(json));
 }
 
 std::size_t layouts_of(Harness& h, const std::function<void(Ui&)>& body) {
@@ -63,7 +64,7 @@ TEST(JsonTreeFrames, AtTheTopOnlyTheRowsInTheWindowAreDrawn) {
 TEST(JsonTreeFrames, KeptHeightsFollowTheWidth) {
     Harness h;
     const std::string long_text(120, 'x');
-    JsonTree tree(*mqtt_ui::views::parse_json(bytes(fmt::format(R"({{"a":1,"note":"{}","b":2}})", long_text))));
+    JsonTree tree(*mqtt_ui::views::parse_json(text_bytes(fmt::format(R"({{"a":1,"note":"{}","b":2}})", long_text))));
     const auto at = [&](float width) {
         h.frame([&](Ui& ui) {
             ui.child(tessel_ui::Rect({0, 0}, {width, 800}), [&](Ui& pane) {

@@ -7,6 +7,8 @@
 
 #include <tessel_ui/theme.hpp>
 
+#include <mqtt_ui_testing/text_bytes.hpp>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -26,7 +28,7 @@ Pieces pieces(const tessel_ui::TextJob& job) {
     return out;
 }
 
-std::vector<std::uint8_t> bytes(std::string_view text) { return {text.begin(), text.end()}; }
+using mqtt_ui_test::text_bytes;
 
 Pieces preview(std::string_view topic, const std::vector<std::uint8_t>& payload, const mqtt_engine::SparkplugTracker* nodes = nullptr) {
     return pieces(mqtt_ui::views::payload_preview(nodes, topic, payload, c));
@@ -88,15 +90,15 @@ TEST(PayloadPreview, DeathsEmptyAndBadPayloads) {
 TEST(PayloadPreview, JsonTextAndBytes) {
     const auto number = mqtt_ui::views::value_colour(c, mqtt_ui::views::ValueClass::Number);
     const auto text = mqtt_ui::views::value_colour(c, mqtt_ui::views::ValueClass::Text);
-    EXPECT_EQ(preview("spBv1.0/STATE/scada", bytes(R"({"online":true,"timestamp":17})"))[0], (std::pair{std::string("online"), c.text_muted}))
+    EXPECT_EQ(preview("spBv1.0/STATE/scada", text_bytes(R"({"online":true,"timestamp":17})"))[0], (std::pair{std::string("online"), c.text_muted}))
         << "a STATE topic is JSON, not Sparkplug";
-    const Pieces members = preview("a", bytes(R"({"a":1,"b":"abcdefghijklmnopqrstuvwxyz0123","c":2,"d":3,"e":4})"));
+    const Pieces members = preview("a", text_bytes(R"({"a":1,"b":"abcdefghijklmnopqrstuvwxyz0123","c":2,"d":3,"e":4})"));
     ASSERT_EQ(members.size(), 15u) << "four members, the fifth dropped";
     EXPECT_EQ(members[2], (std::pair{std::string("1"), number}));
     EXPECT_EQ(members[6].first, "abcdefghijklmnopqrstuvwx") << "raw and cut to 24 characters";
-    EXPECT_TRUE(preview("a", bytes("{}")).empty());
-    EXPECT_EQ(preview("a", bytes("[1,2]\nok")), (Pieces{{"[1,2] ok", text}}));
-    EXPECT_EQ(preview("a", bytes(std::string(70, 'x'))), (Pieces{{std::string(60, 'x'), text}}));
+    EXPECT_TRUE(preview("a", text_bytes("{}")).empty());
+    EXPECT_EQ(preview("a", text_bytes("[1,2]\nok")), (Pieces{{"[1,2] ok", text}}));
+    EXPECT_EQ(preview("a", text_bytes(std::string(70, 'x'))), (Pieces{{std::string(60, 'x'), text}}));
     EXPECT_EQ(preview("a", std::vector<std::uint8_t>(20, 0xc0)),
               (Pieces{{"c0 c0 c0 c0 c0 c0 c0 c0 c0 c0 c0 c0", c.text_muted}}));
 }

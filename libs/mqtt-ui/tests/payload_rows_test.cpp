@@ -7,6 +7,8 @@
 
 #include <mqtt_core/sparkplug/pb_writer.hpp>
 
+#include <mqtt_ui_testing/text_bytes.hpp>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,7 +21,7 @@ namespace sp = mqtt_core::sparkplug;
 using mqtt_ui::views::ValueClass;
 using mqtt_ui::views::ValueText;
 
-std::vector<std::uint8_t> text_bytes(std::string_view text) { return {text.begin(), text.end()}; }
+using mqtt_ui_test::text_bytes;
 
 TEST(PayloadRows, KindFollowsTopicThenBytes) {
     const std::vector<std::uint8_t> invalid{0xff, 0x00, 0xc3};

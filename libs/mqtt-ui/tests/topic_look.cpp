@@ -21,6 +21,7 @@
 #include <imgui.h>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <mqtt_ui_testing/text_bytes.hpp>
 #include <tessel_ui_testing/look_pictures.hpp>
 
 #include <cmath>
@@ -54,7 +55,7 @@ mqtt_engine::TopicEntry entry(std::string topic, std::vector<std::uint8_t> paylo
     return e;
 }
 
-std::vector<std::uint8_t> bytes(std::string_view text) { return {text.begin(), text.end()}; }
+using mqtt_ui_test::text_bytes;
 
 struct Fixture {
     mqtt_ui::Profile bench, read_only, live;
@@ -117,7 +118,7 @@ struct Fixture {
         stray.is_null = true;
         ddata.metrics.push_back(stray);
 
-        auto json = entry("plant/line-1/temp", bytes(R"({"ts": 1766844058000, "temp": 21.5, "unit": "C", "probe": {"id": "p-7", "ok": true, "cal": [0.1, null]}})"), 2, false);
+        auto json = entry("plant/line-1/temp", text_bytes(R"({"ts": 1766844058000, "temp": 21.5, "unit": "C", "probe": {"id": "p-7", "ok": true, "cal": [0.1, null]}})"), 2, false);
         for (int i = 0; i < 100; ++i) json.samples.emplace_back(now - 100'000 + i * 1'000, 21 + std::round(std::sin(i / 12.0) * 10) / 10);
         entries.push_back(std::move(json));
         entries.push_back(entry("spBv1.0/plant/DDATA/line-a/cold-room-1", sp::pb::encode_payload(ddata), 0, false));
@@ -127,7 +128,7 @@ struct Fixture {
         entries.push_back(entry("spBv1.0/plant/NDATA/line-a", sp::pb::encode_payload(ddata), 0, false));
         entries.push_back(entry("plant/line-1/cleared", {}, 0, true));
         entries.push_back(entry("spBv1.0/plant/NDATA/line-b", {0x08, 0xff}, 0, false));
-        entries.push_back(entry("spBv1.0/STATE/scada-1", bytes(R"({"online": true, "timestamp": 1766844000000})"), 1, true));
+        entries.push_back(entry("spBv1.0/STATE/scada-1", text_bytes(R"({"online": true, "timestamp": 1766844000000})"), 1, true));
 
         mqtt_ui::topicmap::TopicMap m;
         m.doc.entries = {{"spBv1.0/plant/DDATA/line-a/cold-room-1", "Temperature", std::nullopt, "t", "\u00b0C"},

@@ -11,6 +11,7 @@
 
 #include <tessel_ui/theme.hpp>
 #include <tessel_ui/widgets/seg.hpp>
+#include <mqtt_ui_testing/text_bytes.hpp>
 #include <tessel_ui_testing/harness.hpp>
 
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ namespace sp = mqtt_core::sparkplug;
 namespace action = mqtt_ui::proto::action;
 using topics::BodyKind;
 
-std::vector<std::uint8_t> bytes(std::string_view text) { return {text.begin(), text.end()}; }
+using mqtt_ui_test::text_bytes;
 
 // The width of a chip of the segmented control with this label.
 float chip_width(tessel_ui::Ui& ui, std::string_view label) {
@@ -92,7 +93,7 @@ TEST(PayloadBody, ViewsAndNotes) {
         {"empty_retained_in_hex", "plant/a", {}, true, mqtt_ui::PayloadNotation::Hex, BodyKind::Note,
          "Zero-length payload: a retained empty message clears what the broker kept."},
         {"empty_decoded", "spBv1.0/g/DDATA/n/d", {}, false, mqtt_ui::PayloadNotation::Decoded, BodyKind::Note, "Zero-length payload."},
-        {"number_text_decoded", "plant/a", bytes("42"), false, mqtt_ui::PayloadNotation::Decoded, BodyKind::TextBox, "42"},
+        {"number_text_decoded", "plant/a", text_bytes("42"), false, mqtt_ui::PayloadNotation::Decoded, BodyKind::TextBox, "42"},
         {"binary_text", "plant/a", invalid, false, mqtt_ui::PayloadNotation::Text, BodyKind::Note,
          "Not UTF-8: 3 bytes of binary. Pick Decoded or Hex."},
         {"binary_decoded", "plant/a", invalid, false, mqtt_ui::PayloadNotation::Decoded, BodyKind::TextBox, ""},
@@ -105,7 +106,7 @@ TEST(PayloadBody, ViewsAndNotes) {
          "No metrics: NDEATH carries only timestamp and seq."},
         {"ddata_without_metrics", "spBv1.0/g/DDATA/n/d", ndeath, false, mqtt_ui::PayloadNotation::Decoded, BodyKind::NoMetrics,
          "No metrics: DDATA carries nothing else."},
-        {"state_json_is_a_tree", "spBv1.0/STATE/host", bytes(R"({"online":true})"), false, mqtt_ui::PayloadNotation::Decoded,
+        {"state_json_is_a_tree", "spBv1.0/STATE/host", text_bytes(R"({"online":true})"), false, mqtt_ui::PayloadNotation::Decoded,
          BodyKind::JsonTree, ""},
     };
     for (const auto& c : cases) {
@@ -162,7 +163,7 @@ TEST(PayloadBody, OwnerLookupMatchesTheTopicsGroupNodeAndDevice) {
 TEST(PayloadSection, TheSwitchQueuesThePluginsChoice) {
     tessel_ui::testing::Harness harness;
     std::vector<mqtt_ui::proto::MqttAction> actions;
-    const auto last = message(bytes(R"({"t": 21.5})"));
+    const auto last = message(text_bytes(R"({"t": 21.5})"));
     mqtt_ui::PayloadNotation view = mqtt_ui::PayloadNotation::Decoded;
     const auto draw = [&](tessel_ui::Ui& ui) { topics::payload_section(ui, {"plant/a", last, view, nullptr, {}, actions}); };
     harness.frame(draw);
@@ -197,7 +198,7 @@ TEST(ChartSection, SeriesNameUnitAndColour) {
     };
     for (const Label& c : {Label{R"({"ts": 1766844000000, "temp": 4.5})", "$.temp"}, Label{R"({"on": true})", "value"},
                            Label{"42", "value"}, Label{R"([1, 2])", "value"}})
-        EXPECT_EQ(topics::plain_series_label(bytes(c.payload)), c.label) << c.payload;
+        EXPECT_EQ(topics::plain_series_label(text_bytes(c.payload)), c.label) << c.payload;
 
     mqtt_ui::topicmap::TopicMap first, second;
     first.doc.entries = {{"plant/a", std::nullopt, "$.temp", "t", ""}};  // no unit: the next map's counts
@@ -257,7 +258,7 @@ TEST(PublishSection, KindsFormsHintsAndCommandTopics) {
     EXPECT_EQ(topics::publish_kind(mqtt_ui::Safety::Bench, "spBv1.0/g/DDATA/n/d"), K::Command);
     EXPECT_EQ(topics::publish_kind(mqtt_ui::Safety::Bench, "spBv1.0/STATE/scada"), K::State);
 
-    const auto qos2 = message(bytes("21.5"), false, 2);
+    const auto qos2 = message(text_bytes("21.5"), false, 2);
     EXPECT_EQ(topics::new_publish_form(&qos2), (mqtt_ui::views::PublishForm{"21.5", 1, false}));
     const auto binary = message({0xff, 0xfe}, true, 0);
     EXPECT_EQ(topics::new_publish_form(&binary), (mqtt_ui::views::PublishForm{"", 0, false}));
@@ -290,7 +291,7 @@ struct SectionFixture {
         profile.name = "Line";
         profile.safety = safety;
         entry.topic = std::move(topic);
-        entry.last = message(bytes("21.5"), false, 2);
+        entry.last = message(text_bytes("21.5"), false, 2);
     }
     template <class A>
     std::vector<A> queued() const {
@@ -308,7 +309,7 @@ TEST(PublishSection, PublishQueuesTheDialogWithTheFormsMessage) {
     s.harness.click(s.harness.rect("Retain").centre(), s.draw);
     EXPECT_TRUE(s.forms.at("plant/a/setpoint").retain);
     s.forms.at("plant/a/setpoint").payload = R"({"sp": 22})";
-    s.entry.last = message(bytes("99"), false, 0);  // a later message leaves the form alone
+    s.entry.last = message(text_bytes("99"), false, 0);  // a later message leaves the form alone
     s.harness.click(s.harness.rect("Publish\u2026").centre(), s.draw);
     const auto opened = s.queued<action::PrepareCommand>();
     ASSERT_EQ(opened.size(), 1u);
