@@ -3,10 +3,11 @@
 // project. The window runner creates one `App` (`App::create`), calls `update` once per frame and
 // `on_exit` once when the window closes.
 //
-// Views get the App by reference for the length of their call and keep nothing of it. They read any
-// field and write only the state of their own view (`PaletteState`'s query, selection and focus,
-// `DecoderState`, `explorer_query`, `reveal_target`); everything else changes through `queue`,
-// applied at the end of the frame.
+// Views get the App by reference for the length of their call and keep nothing of it. They read its
+// public state and write only the state of their own view (`PaletteState`'s query, selection and
+// focus, `DecoderState`, `explorer_query`, `reveal_target`); everything else changes through the
+// action queue they are handed (or `queue`), applied at the end of the frame. The queue itself and
+// the plug-ins' requests are private; tests reach them through `halvex_test::AppProbe`.
 #pragma once
 
 #include "fusion/gateway.hpp"
@@ -48,6 +49,10 @@
 
 namespace tessel_ui {
 class Ui;
+}
+
+namespace halvex_test {
+struct AppProbe;
 }
 
 namespace halvex::frame {
@@ -192,7 +197,7 @@ public:
     void open_tab(TabKey key, bool activate = true);
     // A settings change now.
     void settings_changed();
-    void queue(AppAction action) { actions.push_back(std::move(action)); }
+    void queue(AppAction action) { actions_.push_back(std::move(action)); }
     // The id of the active tab, if any.
     std::optional<std::uint64_t> active_tab_id() const;
     // `active_key` and `recording_id` as the strip and the recording are now.
@@ -210,10 +215,6 @@ public:
 
     // Command palette
     PaletteState palette;
-
-    // Actions and requests
-    std::vector<AppAction> actions;
-    std::vector<PluginRequest> requests;
 
     // Registry and project
     Registry registry;
@@ -264,6 +265,14 @@ public:
     hvx_core::EnvLookup dialog_env = hvx_core::process_env;
 
 private:
+    friend struct halvex_test::AppProbe;
+
+    // The actions queued this frame and the plug-ins' requests, both applied by `drain_actions`.
+    // Views append to the queue they are handed or call `queue`; plug-ins append requests through
+    // their context.
+    std::vector<AppAction> actions_;
+    std::vector<PluginRequest> requests_;
+
     struct ToastSlot;
     std::unique_ptr<ToastSlot> toast_;
     bool exited_ = false;

@@ -43,7 +43,7 @@ PluginCtx App::shell_ctx() {
         .sites = ctx_sites,
         .connection_ids = ctx_connection_ids,
         .tags = ctx_tags,
-        .requests = requests,
+        .requests = requests_,
         .active_tab = active_key ? &*active_key : nullptr,
         .now_ms = now_ms,
         .recording = recording_id ? &*recording_id : nullptr,

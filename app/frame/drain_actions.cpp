@@ -38,12 +38,12 @@ struct Convert {
 }  // namespace
 
 void App::drain_actions() {
-    for (int round = 0; round < max_rounds && (!requests.empty() || !actions.empty()); ++round) {
-        std::vector<PluginRequest> asked = std::move(requests);
-        requests.clear();
+    for (int round = 0; round < max_rounds && (!requests_.empty() || !actions_.empty()); ++round) {
+        std::vector<PluginRequest> asked = std::move(requests_);
+        requests_.clear();
         for (PluginRequest& r : asked) std::visit(Convert{*this}, r);
-        std::vector<AppAction> batch = std::move(actions);
-        actions.clear();
+        std::vector<AppAction> batch = std::move(actions_);
+        actions_.clear();
         for (AppAction& action : batch) apply_action(std::move(action));
         refresh_ctx_selection();
     }

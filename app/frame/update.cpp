@@ -61,13 +61,13 @@ void App::update(tessel_ui::Context& ctx) {
     const Areas areas = layout_areas(ctx.screen_rect(), side.visible(), width, floating);
     const tessel_ui::theme::Colours& colours = ctx.colours();
 
-    panel(ctx, "hvx-top-bar", areas.top_bar, colours.surface, [&](tessel_ui::Ui& ui) { top_bar(*this, ui, w); });
-    panel(ctx, "hvx-status-bar", areas.status_bar, colours.surface, [&](tessel_ui::Ui& ui) { status_bar(*this, ui); });
-    panel(ctx, "hvx-stripe", areas.stripe, colours.surface, [&](tessel_ui::Ui& ui) { stripe(*this, ui); });
+    panel(ctx, "hvx-top-bar", areas.top_bar, colours.surface, [&](tessel_ui::Ui& ui) { top_bar(*this, actions_, ui, w); });
+    panel(ctx, "hvx-status-bar", areas.status_bar, colours.surface, [&](tessel_ui::Ui& ui) { status_bar(*this, actions_, ui); });
+    panel(ctx, "hvx-stripe", areas.stripe, colours.surface, [&](tessel_ui::Ui& ui) { stripe(*this, actions_, ui); });
     // A floating panel lies over the central area, so it comes after it; the edge comes last.
-    if (side.visible() && !floating) side_panel(*this, ctx, areas);
+    if (side.visible() && !floating) side_panel(*this, actions_, ctx, areas);
     panel(ctx, "hvx-central", areas.central, colours.panel, [&](tessel_ui::Ui& ui) { tab_strip(ui); });
-    if (side.visible() && floating) side_panel(*this, ctx, areas);
+    if (side.visible() && floating) side_panel(*this, actions_, ctx, areas);
     if (side.visible()) {
         if (const std::optional<float> committed = side_edge(*this, ctx, areas, w)) {
             settings.side_width = *committed;

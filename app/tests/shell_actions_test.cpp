@@ -1,5 +1,6 @@
 // The application's actions as the drain applies them: tab actions by id, the side panel and theme
 // settings, requests of plug-ins, and the rounds of actions that queue further actions.
+#include "app_probe.hpp"
 #include "frame/app.hpp"
 #include "shell_fixture.hpp"
 
@@ -48,7 +49,7 @@ TEST_F(TabActions, SelectMoveAndCloseInOneDrainHitTheTabsTheUserMeant) {
 
 TEST_F(TabActions, APluginClosingTabsBeforeTheQueueDoesNotShiftTheClose) {
     const auto d = id_of("d");
-    app.requests.push_back(halvex::request::CloseTabsOf{"a"});
+    app.shell_ctx().request(halvex::request::CloseTabsOf{"a"});
     app.queue(act::CloseTab{d});
     app.drain_actions();
     EXPECT_EQ(targets(app), (std::vector<std::string>{"b", "c"}));
@@ -134,20 +135,20 @@ TEST(ShellActions, NavigateQueuesItsTargetForTheNextRoundOfTheSameDrain) {
     app.queue(act::Navigate{std::nullopt, halvex::nav::Section{halvex::SideSection::Certificates}});
     app.drain_actions();
     EXPECT_EQ(app.side.section(), halvex::SideSection::Certificates);
-    EXPECT_TRUE(app.actions.empty());
+    EXPECT_TRUE(AppProbe::queued(app).empty());
 }
 
 TEST(ShellActions, PluginRequestsBecomeActions) {
     ShellFixture shell{{{ProtocolKind::Mqtt, {summary("broker", ProtocolKind::Mqtt)}}}};
     App& app = *shell.app;
-    app.requests.push_back(halvex::request::OpenDecoder{"auto", {0x01, 0x0a}});
+    app.shell_ctx().request(halvex::request::OpenDecoder{"auto", {0x01, 0x0a}});
     app.drain_actions();
     EXPECT_EQ(app.decoder.input, "01 0A");
     ASSERT_TRUE(app.strip.active());
     EXPECT_EQ(app.strip.active()->key.kind, "decoder");
     EXPECT_EQ(app.active_key->kind, "decoder");  // the context copy follows within the drain
 
-    app.requests.push_back(halvex::request::ToggleRecording{std::string("broker")});
+    app.shell_ctx().request(halvex::request::ToggleRecording{std::string("broker")});
     app.drain_actions();
     ASSERT_TRUE(app.recording);
     EXPECT_EQ(app.recording->first, "broker");
@@ -159,10 +160,10 @@ TEST(ShellActions, PluginRequestsBecomeActions) {
 TEST(ShellActions, ANewConnectionOfAProtocolGoesToItsPlugInElseTheUserPicks) {
     ShellFixture shell{{{ProtocolKind::OpcUa, {}}, {ProtocolKind::Mqtt, {}}}};
     EXPECT_CALL(*shell.mocks[1], open_connection(testing::_, testing::Eq(std::nullopt))).Times(1);
-    shell.app->requests.push_back(halvex::request::NewConnection{ProtocolKind::Mqtt});
+    shell.app->shell_ctx().request(halvex::request::NewConnection{ProtocolKind::Mqtt});
     shell.app->drain_actions();
     EXPECT_FALSE(shell.app->picker.is_open());
-    shell.app->requests.push_back(halvex::request::NewConnection{ProtocolKind::Modbus});  // nobody speaks it
+    shell.app->shell_ctx().request(halvex::request::NewConnection{ProtocolKind::Modbus});  // nobody speaks it
     shell.app->drain_actions();
     EXPECT_TRUE(shell.app->picker.is_open());
 }

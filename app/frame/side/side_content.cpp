@@ -8,7 +8,7 @@
 
 namespace halvex::frame {
 
-void side_content(App& app, tessel_ui::Ui& ui) {
+void side_content(App& app, std::vector<AppAction>& out, tessel_ui::Ui& ui) {
     PluginCtx ctx = app.shell_ctx();
     SideInput in;
     in.registry = &app.registry;
@@ -22,7 +22,7 @@ void side_content(App& app, tessel_ui::Ui& ui) {
     in.now_ms = app.now_ms;
     if (auto home = home_folder()) in.home = std::filesystem::path(*home);
     in.config_dir = config_dir();
-    side_content(ui, app.side.section(), in, app.actions);
+    side_content(ui, app.side.section(), in, out);
 }
 
 }  // namespace halvex::frame
