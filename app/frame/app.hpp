@@ -202,9 +202,8 @@ public:
     std::optional<std::uint64_t> active_tab_id() const;
     // `active_key` and `recording_id` as the strip and the recording are now.
     void refresh_ctx_selection();
-
-    // Tabs
-    model::TabStrip strip;
+    // The open tabs. They change through the tab actions and `open_tab`.
+    const model::TabStrip& strip() const { return strip_; }
 
     // Side panel and theme
     SidePanelState side;
@@ -272,6 +271,7 @@ private:
     // their context.
     std::vector<AppAction> actions_;
     std::vector<PluginRequest> requests_;
+    model::TabStrip strip_;
 
     struct ToastSlot;
     std::unique_ptr<ToastSlot> toast_;

@@ -54,17 +54,17 @@ PluginCtx App::shell_ctx() {
     };
 }
 
-void App::open_tab(TabKey key, bool activate) { strip.open_tab(std::move(key), activate); }
+void App::open_tab(TabKey key, bool activate) { strip_.open_tab(std::move(key), activate); }
 
 void App::settings_changed() { settings_writer.changed(clocks.monotonic()); }
 
 std::optional<std::uint64_t> App::active_tab_id() const {
-    if (const model::Tab* tab = strip.active()) return tab->id;
+    if (const model::Tab* tab = strip_.active()) return tab->id;
     return std::nullopt;
 }
 
 void App::refresh_ctx_selection() {
-    active_key = strip.active() ? std::optional<TabKey>(strip.active()->key) : std::nullopt;
+    active_key = strip_.active() ? std::optional<TabKey>(strip_.active()->key) : std::nullopt;
     recording_id = recording ? std::optional<std::string>(recording->first) : std::nullopt;
 }
 

@@ -19,6 +19,7 @@ namespace {
 
 struct Applier {
     App& app;
+    model::TabStrip& strip;  // the app's, private to it
 
     // The name the merged list gives the connection, or its id.
     std::string connection_name(const std::string& id) const {
@@ -115,7 +116,7 @@ struct Applier {
             return true;
         }
         std::optional<std::string> id = std::move(a.connection);
-        if (!id && app.strip.active()) id = app.strip.active()->key.target;
+        if (!id && strip.active()) id = strip.active()->key.target;
         const ConnectionSummary* connection = id ? app.registry.summary(*id) : nullptr;
         if (!connection) {
             app.notice = Notice{"Nothing to record", "Open a connection first",
@@ -179,44 +180,44 @@ struct Applier {
         return true;
     }
     bool operator()(act::SelectTab& a) {
-        const auto index = app.strip.index_of(a.tab);
+        const auto index = strip.index_of(a.tab);
         if (!index) return false;
-        app.strip.active_tab = *index;
+        strip.active_tab = *index;
         return true;
     }
     bool operator()(act::CloseTab& a) {
-        const auto index = app.strip.index_of(a.tab);
+        const auto index = strip.index_of(a.tab);
         if (!index) return false;
-        app.strip.close_tab(*index);
+        strip.close_tab(*index);
         return true;
     }
     bool operator()(act::CloseOtherTabs& a) {
-        const auto index = app.strip.index_of(a.tab);
+        const auto index = strip.index_of(a.tab);
         if (!index) return false;
-        auto& tabs = app.strip.tabs;
+        auto& tabs = strip.tabs;
         model::Tab kept = std::move(tabs[*index]);
         for (std::size_t i = 0; i < tabs.size(); ++i)
-            if (i != *index) app.strip.closed_tabs.push_back(std::move(tabs[i].key));
+            if (i != *index) strip.closed_tabs.push_back(std::move(tabs[i].key));
         tabs.clear();
         tabs.push_back(std::move(kept));
-        app.strip.active_tab = 0;
+        strip.active_tab = 0;
         return true;
     }
     bool operator()(act::CloseAllTabs&) {
-        for (model::Tab& tab : app.strip.tabs) app.strip.closed_tabs.push_back(std::move(tab.key));
-        app.strip.tabs.clear();
-        app.strip.active_tab.reset();
+        for (model::Tab& tab : strip.tabs) strip.closed_tabs.push_back(std::move(tab.key));
+        strip.tabs.clear();
+        strip.active_tab.reset();
         return true;
     }
     bool operator()(act::MoveTab& a) {
-        const auto from = app.strip.index_of(a.tab);
-        const auto to = app.strip.index_of(a.onto);
+        const auto from = strip.index_of(a.tab);
+        const auto to = strip.index_of(a.onto);
         if (!from || !to) return false;
-        auto& tabs = app.strip.tabs;
+        auto& tabs = strip.tabs;
         model::Tab moved = std::move(tabs[*from]);
         tabs.erase(tabs.begin() + std::ptrdiff_t(*from));
         tabs.insert(tabs.begin() + std::ptrdiff_t(*to), std::move(moved));
-        app.strip.active_tab = *to;
+        strip.active_tab = *to;
         return true;
     }
     bool operator()(act::ToggleExpanded& a) {
@@ -341,7 +342,7 @@ struct Applier {
 }  // namespace
 
 void App::apply_action(AppAction action) {
-    if (std::visit(Applier{*this}, action.value)) settings_changed();
+    if (std::visit(Applier{*this, strip_}, action.value)) settings_changed();
 }
 
 }  // namespace halvex::frame

@@ -77,9 +77,9 @@ void App::pump_plugins(tessel_ui::Context& ctx) {
         for (const ConnectionSummary& c : connections) ctx_connection_ids.push_back(c.id);
     }
 
-    for (std::size_t i = 0; i < strip.tabs.size();) {
-        if (tab_alive(registry, strip.tabs[i].key)) ++i;
-        else strip.close_tab(i);
+    for (std::size_t i = 0; i < strip_.tabs.size();) {
+        if (tab_alive(registry, strip_.tabs[i].key)) ++i;
+        else strip_.close_tab(i);
     }
     tell_closed_tabs();
 

@@ -36,7 +36,7 @@ void apply_start_scene(App& app, std::string_view name) {
     else if (name == "recordings") section(SideSection::Recordings);
     else if (name == "problems") section(SideSection::Problems);
     else if (name == "device") {
-        if (!app.strip.tabs.empty()) app.strip.active_tab = 0;
+        if (!app.strip().tabs.empty()) app.open_tab(app.strip().tabs.front().key, true);
     } else if (name == "addtag") {
         std::optional<project::ProjectTag> prefill;
         if (app.registry.index_of_connection("linea")) {

@@ -15,7 +15,7 @@ using namespace halvex::frame;
 
 std::vector<std::string> targets(const App& app) {
     std::vector<std::string> out;
-    for (const auto& tab : app.strip.tabs) out.push_back(tab.key.target.value_or(tab.key.kind));
+    for (const auto& tab : app.strip().tabs) out.push_back(tab.key.target.value_or(tab.key.kind));
     return out;
 }
 
@@ -25,10 +25,9 @@ struct TabActions : ::testing::Test {
 
     void SetUp() override {
         for (const char* id : {"a", "b", "c", "d"}) app.open_tab(view_of(id));
-        app.strip.closed_tabs.clear();
     }
     std::uint64_t id_of(const char* target) {
-        for (const auto& tab : app.strip.tabs)
+        for (const auto& tab : app.strip().tabs)
             if (tab.key.target == target) return tab.id;
         ADD_FAILURE() << "no tab " << target;
         return 0;
@@ -43,8 +42,8 @@ TEST_F(TabActions, SelectMoveAndCloseInOneDrainHitTheTabsTheUserMeant) {
     app.queue(act::CloseTab{b});
     app.drain_actions();
     EXPECT_EQ(targets(app), (std::vector<std::string>{"c", "d", "a"}));
-    ASSERT_TRUE(app.strip.active());
-    EXPECT_EQ(app.strip.active()->key.target, "a");  // the moved tab is active at its new place
+    ASSERT_TRUE(app.strip().active());
+    EXPECT_EQ(app.strip().active()->key.target, "a");  // the moved tab is active at its new place
 }
 
 TEST_F(TabActions, APluginClosingTabsBeforeTheQueueDoesNotShiftTheClose) {
@@ -56,17 +55,17 @@ TEST_F(TabActions, APluginClosingTabsBeforeTheQueueDoesNotShiftTheClose) {
 }
 
 TEST_F(TabActions, ClosingKeepsTheActiveIndexValid) {
-    app.strip.active_tab = 1;  // b
+    app.open_tab(view_of("b"));
     app.queue(act::CloseTab{id_of("b")});
     app.drain_actions();
-    EXPECT_EQ(app.strip.active()->key.target, "c");  // its right neighbour
+    EXPECT_EQ(app.strip().active()->key.target, "c");  // its right neighbour
     app.queue(act::CloseTab{id_of("a")});
     app.drain_actions();
-    EXPECT_EQ(app.strip.active()->key.target, "c");  // a tab left of the active one
-    app.strip.active_tab = 1;                        // d, the last
+    EXPECT_EQ(app.strip().active()->key.target, "c");  // a tab left of the active one
+    app.open_tab(view_of("d"));                      // the last
     app.queue(act::CloseTab{id_of("d")});
     app.drain_actions();
-    EXPECT_EQ(app.strip.active()->key.target, "c");  // the new last tab
+    EXPECT_EQ(app.strip().active()->key.target, "c");  // the new last tab
 }
 
 TEST_F(TabActions, CloseOthersAndCloseAllReportEveryClosedKeyToItsPlugin) {
@@ -78,11 +77,11 @@ TEST_F(TabActions, CloseOthersAndCloseAllReportEveryClosedKeyToItsPlugin) {
     app.queue(act::CloseOtherTabs{id_of("c")});
     app.drain_actions();
     EXPECT_EQ(targets(app), (std::vector<std::string>{"c"}));
-    EXPECT_EQ(app.strip.active_tab, 0u);
+    EXPECT_EQ(app.strip().active_tab, 0u);
     app.queue(act::CloseAllTabs{});
     app.drain_actions();
-    EXPECT_TRUE(app.strip.tabs.empty());
-    EXPECT_FALSE(app.strip.active_tab);
+    EXPECT_TRUE(app.strip().tabs.empty());
+    EXPECT_FALSE(app.strip().active_tab);
     EXPECT_EQ(told, (std::vector<std::string>{"a", "b", "d", "c"}));
 }
 
@@ -90,7 +89,7 @@ TEST_F(TabActions, AnIdNoTabHasChangesNothingAndWritesNoSettings) {
     app.queue(act::CloseTab{999});
     app.queue(act::SelectTab{999});
     app.drain_actions();
-    EXPECT_EQ(app.strip.tabs.size(), 4u);
+    EXPECT_EQ(app.strip().tabs.size(), 4u);
     EXPECT_FALSE(app.settings_writer.dirty_since());
 }
 
@@ -144,8 +143,8 @@ TEST(ShellActions, PluginRequestsBecomeActions) {
     app.shell_ctx().request(halvex::request::OpenDecoder{"auto", {0x01, 0x0a}});
     app.drain_actions();
     EXPECT_EQ(app.decoder.input, "01 0A");
-    ASSERT_TRUE(app.strip.active());
-    EXPECT_EQ(app.strip.active()->key.kind, "decoder");
+    ASSERT_TRUE(app.strip().active());
+    EXPECT_EQ(app.strip().active()->key.kind, "decoder");
     EXPECT_EQ(app.active_key->kind, "decoder");  // the context copy follows within the drain
 
     app.shell_ctx().request(halvex::request::ToggleRecording{std::string("broker")});

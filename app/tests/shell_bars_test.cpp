@@ -30,7 +30,7 @@ TEST(ShellBars, TheSearchFieldOpensThePaletteAndAChosenEntryIsCarriedOut) {
     pointer.click("Open the project's tags");
     pointer.settle();
     EXPECT_FALSE(shell.app->palette.open) << "closed by the choice";
-    const model::Tab* active = shell.app->strip.active();
+    const model::Tab* active = shell.app->strip().active();
     ASSERT_TRUE(active);
     EXPECT_EQ(active->key.kind, "tags");
     EXPECT_TRUE(shell.harness().item("crumb-0")) << "the tags tab's own breadcrumb segment";
@@ -88,7 +88,7 @@ TEST(ShellBars, TheConnectionSegmentsOpenTheConnectionMenus) {
     ASSERT_TRUE(h.item("Switch connection"));
     pointer.click("Name of press");
     pointer.settle();
-    const model::Tab* active = shell.app->strip.active();
+    const model::Tab* active = shell.app->strip().active();
     ASSERT_TRUE(active) << "the chosen connection opened";
     EXPECT_EQ(active->key.target, "press");
     EXPECT_FALSE(h.item("Switch connection") || h.item("Move to site")) << "closed by the choice";

@@ -152,7 +152,7 @@ TEST(TabStrip, DescriptionsCarryTheConnectionOrWorkspaceAndTheUnsavedDot) {
     EXPECT_EQ(d[1].dot, 2);
     EXPECT_EQ(d[2].subtitle, "Workspace");
     EXPECT_EQ(d[2].dot, 0);  // the tags tab follows the project
-    EXPECT_EQ(d[2].id, app.strip.tabs[2].id);
+    EXPECT_EQ(d[2].id, app.strip().tabs[2].id);
 }
 
 TEST(TabStrip, AGestureBecomesActionsByIdInSelectMoveCloseOrder) {

@@ -69,8 +69,8 @@ TEST(ShellSide, TheExplorerSearchOpensTheSitesAndFindsTheConnection) {
         pointer.down();
         pointer.up();
     }
-    ASSERT_EQ(f.app->strip.tabs.size(), 1u);
-    EXPECT_EQ(f.app->strip.tabs[0].key, halvex_test::view_of("linea"));
+    ASSERT_EQ(f.app->strip().tabs.size(), 1u);
+    EXPECT_EQ(f.app->strip().tabs[0].key, halvex_test::view_of("linea"));
 }
 
 }  // namespace

@@ -22,9 +22,9 @@ constexpr std::uint8_t dot_none = 2;
 
 std::vector<tabs::Tab> tab_descriptions(const App& app) {
     std::vector<tabs::Tab> out;
-    out.reserve(app.strip.tabs.size());
+    out.reserve(app.strip().tabs.size());
     const std::string file_name = app.project.file_name();
-    for (const model::Tab& tab : app.strip.tabs) {
+    for (const model::Tab& tab : app.strip().tabs) {
         const TabTitle title = model::tab_title(app.registry, tab.key, file_name);
         tabs::Tab d;
         d.icon = std::string(title.icon);
@@ -71,11 +71,11 @@ void queue_strip_actions(std::vector<AppAction>& out, std::span<const tabs::Tab>
 }
 
 void App::tab_strip(tessel_ui::Ui& ui) {
-    if (!strip.tabs.empty()) {
+    if (!strip_.tabs.empty()) {
         const std::vector<tabs::Tab> drawn = tab_descriptions(*this);
         tabs::TabStrip row;
         row.tabs = drawn;
-        row.active = strip.active_tab;
+        row.active = strip_.active_tab;
         row.max_tab_width = 300;
         const tabs::TabsOutput out = tabs::show(ui, row);
 

@@ -17,7 +17,7 @@ void refresh_palette(App& app) {
     PaletteInputs in;
     in.registry = &app.registry;
     in.project = &app.project;
-    in.active = model::active_connection(app.registry, app.strip);
+    in.active = model::active_connection(app.registry, app.strip());
     in.recording = app.recording.has_value();
     in.dark = app.dark;
     PaletteEntries entries = palette_entries(in);

@@ -14,7 +14,7 @@ void side_content(App& app, std::vector<AppAction>& out, tessel_ui::Ui& ui) {
     in.registry = &app.registry;
     in.ctx = &ctx;
     in.project = &app.project;
-    in.active = app.strip.active() ? &app.strip.active()->key : nullptr;
+    in.active = app.strip().active() ? &app.strip().active()->key : nullptr;
     in.explorer_query = &app.explorer_query;
     in.reveal_target = &app.reveal_target;
     in.expanded = [&app](std::string_view node) { return app.expanded.contains(node); };
