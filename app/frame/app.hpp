@@ -204,10 +204,17 @@ public:
     void refresh_ctx_selection();
     // The open tabs. They change through the tab actions and `open_tab`.
     const model::TabStrip& strip() const { return strip_; }
+    // The theme; it changes through the theme action.
+    bool dark() const { return dark_; }
+    // The recording under way (connection id, start in ms); it changes through the recording action.
+    const std::optional<std::pair<std::string, std::uint64_t>>& recording() const { return recording_; }
+    // The wall clock as the pump read it this frame (ms since the Unix epoch).
+    std::uint64_t now_ms() const { return now_ms_; }
+    // Whether this frame's window is narrow (the side panel floats).
+    bool narrow() const { return narrow_; }
 
     // Side panel and theme
     SidePanelState side;
-    bool dark = true;
     ProtocolPickerState picker;
     std::string explorer_query;
     std::optional<std::string> reveal_target;
@@ -218,20 +225,10 @@ public:
     // Registry and project
     Registry registry;
     project::Project project;
-    std::optional<std::pair<std::string, std::uint64_t>> recording;  // connection id, start (ms)
     std::set<std::string, std::less<>> expanded;
     DecoderState decoder;
 
-    // Owned copies behind the plug-in context, refreshed by the pump
-    std::vector<project::ProjectSite> ctx_sites;
-    std::vector<std::string> ctx_connection_ids;
-    std::vector<project::ProjectTag> ctx_tags;
-    std::optional<TabKey> active_key;
-    std::uint64_t now_ms = 0;
-    std::optional<std::string> recording_id;
-    std::optional<std::filesystem::path> project_dir;
-    bool narrow = false;
-    float content_width = 0;  // W of this frame
+    // Lent to the plug-ins through their context
     std::shared_ptr<hvx_core::SecretStore> secrets;
     std::optional<hvx_core::RepaintHandle> repaint;  // the window's, once the first frame ran
     FileChooser file_chooser;  // the desktop's, lent to the plug-ins; none in tests that set none
@@ -272,6 +269,22 @@ private:
     std::vector<AppAction> actions_;
     std::vector<PluginRequest> requests_;
     model::TabStrip strip_;
+    bool dark_ = true;
+    std::optional<std::pair<std::string, std::uint64_t>> recording_;
+
+    // Owned copies behind the plug-in context, refreshed by the pump and the drain.
+    std::vector<project::ProjectSite> ctx_sites_;
+    std::vector<std::string> ctx_connection_ids_;
+    std::vector<project::ProjectTag> ctx_tags_;
+    std::optional<TabKey> active_key_;
+    std::uint64_t now_ms_ = 0;
+    std::optional<std::string> recording_id_;
+    std::optional<std::filesystem::path> project_dir_;
+    bool narrow_ = false;
+    float content_width_ = 0;  // W of this frame
+
+    // What each action does (apply_action.cpp).
+    struct Applier;
 
     struct ToastSlot;
     std::unique_ptr<ToastSlot> toast_;

@@ -19,10 +19,10 @@ App::App(Registry registry_in, project::Project project_in, Settings settings_in
       settings(std::move(settings_in)),
       settings_path(std::move(settings_path_in)),
       toast_(std::make_unique<ToastSlot>()) {
-    dark = options.dark.value_or(settings.dark);
+    dark_ = options.dark.value_or(settings.dark);
     start_scene = std::move(options.scene);
     clocks.wall_ms = [] { return std::uint64_t(std::max<std::int64_t>(0, wall_clock_ms())); };
-    now_ms = clocks.wall_ms();
+    now_ms_ = clocks.wall_ms();
     secrets = std::make_shared<hvx_core::MemorySecrets>();
     palette.widget.hint = "Devices, registers, nodes, topics, tags, actions";
     palette.widget.idle_sections = {"Actions", "Problems", "Connections"};
@@ -40,16 +40,16 @@ App::~App() {
 
 PluginCtx App::shell_ctx() {
     return PluginCtx{
-        .sites = ctx_sites,
-        .connection_ids = ctx_connection_ids,
-        .tags = ctx_tags,
+        .sites = ctx_sites_,
+        .connection_ids = ctx_connection_ids_,
+        .tags = ctx_tags_,
         .requests = requests_,
-        .active_tab = active_key ? &*active_key : nullptr,
-        .now_ms = now_ms,
-        .recording = recording_id ? &*recording_id : nullptr,
+        .active_tab = active_key_ ? &*active_key_ : nullptr,
+        .now_ms = now_ms_,
+        .recording = recording_id_ ? &*recording_id_ : nullptr,
         .secrets = *secrets,
-        .project_dir = project_dir ? &*project_dir : nullptr,
-        .narrow = narrow,
+        .project_dir = project_dir_ ? &*project_dir_ : nullptr,
+        .narrow = narrow_,
         .file_chooser = file_chooser ? &file_chooser : nullptr,
     };
 }
@@ -64,8 +64,8 @@ std::optional<std::uint64_t> App::active_tab_id() const {
 }
 
 void App::refresh_ctx_selection() {
-    active_key = strip_.active() ? std::optional<TabKey>(strip_.active()->key) : std::nullopt;
-    recording_id = recording ? std::optional<std::string>(recording->first) : std::nullopt;
+    active_key_ = strip_.active() ? std::optional<TabKey>(strip_.active()->key) : std::nullopt;
+    recording_id_ = recording_ ? std::optional<std::string>(recording_->first) : std::nullopt;
 }
 
 }  // namespace halvex::frame

@@ -15,11 +15,8 @@
 
 namespace halvex::frame {
 
-namespace {
-
-struct Applier {
+struct App::Applier {
     App& app;
-    model::TabStrip& strip;  // the app's, private to it
 
     // The name the merged list gives the connection, or its id.
     std::string connection_name(const std::string& id) const {
@@ -49,7 +46,7 @@ struct Applier {
                 }
             },
             a.target);
-        if (app.narrow && app.side.visible()) app.side.set_layout(app.side.section(), false);
+        if (app.narrow_ && app.side.visible()) app.side.set_layout(app.side.section(), false);
         return true;
     }
     bool operator()(act::RunCommand& a) {
@@ -107,23 +104,23 @@ struct Applier {
         return true;
     }
     bool operator()(act::ToggleRecording& a) {
-        if (app.recording) {
-            const auto [connection, started] = *std::exchange(app.recording, std::nullopt);
-            const std::int64_t elapsed = std::int64_t(app.now_ms) - std::int64_t(started);
+        if (app.recording_) {
+            const auto [connection, started] = *std::exchange(app.recording_, std::nullopt);
+            const std::int64_t elapsed = std::int64_t(app.now_ms_) - std::int64_t(started);
             app.notice = Notice{"Recording stopped",
                                 fmt::format("{} \u00b7 {}", connection_name(connection), display::duration_text(elapsed)),
                                 std::string(tessel_ui::icons::circle_dot), Tone::None};
             return true;
         }
         std::optional<std::string> id = std::move(a.connection);
-        if (!id && strip.active()) id = strip.active()->key.target;
+        if (!id && app.strip_.active()) id = app.strip_.active()->key.target;
         const ConnectionSummary* connection = id ? app.registry.summary(*id) : nullptr;
         if (!connection) {
             app.notice = Notice{"Nothing to record", "Open a connection first",
                                 std::string(tessel_ui::icons::circle_dot), Tone::None};
             return true;
         }
-        app.recording = std::pair{connection->id, app.now_ms};
+        app.recording_ = std::pair{connection->id, app.now_ms_};
         app.notice = Notice{"Recording " + connection->name, "Every value and every frame, packet or service call",
                             std::string(tessel_ui::icons::circle_dot), Tone::None};
         return true;
@@ -165,8 +162,8 @@ struct Applier {
     }
     bool operator()(act::ExportTags&) { return start_job(app, JobKind::ExportTags); }
     bool operator()(act::ToggleTheme&) {
-        app.dark = !app.dark;
-        app.settings.dark = app.dark;
+        app.dark_ = !app.dark_;
+        app.settings.dark = app.dark_;
         return true;
     }
     bool operator()(act::ShowAbout&) {
@@ -180,44 +177,44 @@ struct Applier {
         return true;
     }
     bool operator()(act::SelectTab& a) {
-        const auto index = strip.index_of(a.tab);
+        const auto index = app.strip_.index_of(a.tab);
         if (!index) return false;
-        strip.active_tab = *index;
+        app.strip_.active_tab = *index;
         return true;
     }
     bool operator()(act::CloseTab& a) {
-        const auto index = strip.index_of(a.tab);
+        const auto index = app.strip_.index_of(a.tab);
         if (!index) return false;
-        strip.close_tab(*index);
+        app.strip_.close_tab(*index);
         return true;
     }
     bool operator()(act::CloseOtherTabs& a) {
-        const auto index = strip.index_of(a.tab);
+        const auto index = app.strip_.index_of(a.tab);
         if (!index) return false;
-        auto& tabs = strip.tabs;
+        auto& tabs = app.strip_.tabs;
         model::Tab kept = std::move(tabs[*index]);
         for (std::size_t i = 0; i < tabs.size(); ++i)
-            if (i != *index) strip.closed_tabs.push_back(std::move(tabs[i].key));
+            if (i != *index) app.strip_.closed_tabs.push_back(std::move(tabs[i].key));
         tabs.clear();
         tabs.push_back(std::move(kept));
-        strip.active_tab = 0;
+        app.strip_.active_tab = 0;
         return true;
     }
     bool operator()(act::CloseAllTabs&) {
-        for (model::Tab& tab : strip.tabs) strip.closed_tabs.push_back(std::move(tab.key));
-        strip.tabs.clear();
-        strip.active_tab.reset();
+        for (model::Tab& tab : app.strip_.tabs) app.strip_.closed_tabs.push_back(std::move(tab.key));
+        app.strip_.tabs.clear();
+        app.strip_.active_tab.reset();
         return true;
     }
     bool operator()(act::MoveTab& a) {
-        const auto from = strip.index_of(a.tab);
-        const auto to = strip.index_of(a.onto);
+        const auto from = app.strip_.index_of(a.tab);
+        const auto to = app.strip_.index_of(a.onto);
         if (!from || !to) return false;
-        auto& tabs = strip.tabs;
+        auto& tabs = app.strip_.tabs;
         model::Tab moved = std::move(tabs[*from]);
         tabs.erase(tabs.begin() + std::ptrdiff_t(*from));
         tabs.insert(tabs.begin() + std::ptrdiff_t(*to), std::move(moved));
-        strip.active_tab = *to;
+        app.strip_.active_tab = *to;
         return true;
     }
     bool operator()(act::ToggleExpanded& a) {
@@ -339,10 +336,8 @@ struct Applier {
     bool operator()(act::ConfirmDeletePair&) { return false; }
 };
 
-}  // namespace
-
 void App::apply_action(AppAction action) {
-    if (std::visit(Applier{*this, strip_}, action.value)) settings_changed();
+    if (std::visit(Applier{*this}, action.value)) settings_changed();
 }
 
 }  // namespace halvex::frame

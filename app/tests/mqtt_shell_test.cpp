@@ -77,10 +77,10 @@ TEST(MqttShell, ARecordingRefusedAtItsStartSwitchesTheToggleOff) {
     bool was_on = false;
     for (int i = 0; i < 3; ++i) {
         shell.frame();
-        was_on = was_on || shell.app->recording;
+        was_on = was_on || shell.app->recording();
     }
     EXPECT_TRUE(was_on) << "the toggle went on";
-    EXPECT_FALSE(shell.app->recording) << "and off again: the top bar counts nothing";
+    EXPECT_FALSE(shell.app->recording()) << "and off again: the top bar counts nothing";
 }
 
 }  // namespace

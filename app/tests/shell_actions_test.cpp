@@ -107,8 +107,8 @@ TEST(ShellActions, ShowSideTogglesAndKeepsTheSettingsInStep) {
     EXPECT_EQ(app.settings_writer.dirty_since(), shell.mono);
     app.queue(act::ToggleTheme{});
     app.drain_actions();
-    EXPECT_EQ(app.settings.dark, app.dark);
-    EXPECT_FALSE(app.dark);
+    EXPECT_EQ(app.settings.dark, app.dark());
+    EXPECT_FALSE(app.dark());
 
     // Browsing shows the browse section as the user's own choice; a narrow window's palette hides
     // the panel for the moment without the settings remembering it.
@@ -117,7 +117,7 @@ TEST(ShellActions, ShowSideTogglesAndKeepsTheSettingsInStep) {
     EXPECT_TRUE(app.side.shows(halvex::SideSection::Browse));
     EXPECT_EQ(app.settings.side, "browse");
     EXPECT_TRUE(app.settings.side_visible);
-    app.narrow = true;
+    AppProbe::narrow(app) = true;
     app.queue(act::Navigate{std::nullopt, halvex::nav::Section{halvex::SideSection::Problems}});
     app.drain_actions();
     EXPECT_TRUE(app.side.shows(halvex::SideSection::Problems));
@@ -145,13 +145,15 @@ TEST(ShellActions, PluginRequestsBecomeActions) {
     EXPECT_EQ(app.decoder.input, "01 0A");
     ASSERT_TRUE(app.strip().active());
     EXPECT_EQ(app.strip().active()->key.kind, "decoder");
-    EXPECT_EQ(app.active_key->kind, "decoder");  // the context copy follows within the drain
+    ASSERT_TRUE(app.shell_ctx().active_tab);
+    EXPECT_EQ(app.shell_ctx().active_tab->kind, "decoder");  // the context copy follows within the drain
 
     app.shell_ctx().request(halvex::request::ToggleRecording{std::string("broker")});
     app.drain_actions();
-    ASSERT_TRUE(app.recording);
-    EXPECT_EQ(app.recording->first, "broker");
-    EXPECT_EQ(app.recording_id, "broker");
+    ASSERT_TRUE(app.recording());
+    EXPECT_EQ(app.recording()->first, "broker");
+    ASSERT_TRUE(app.shell_ctx().recording);
+    EXPECT_EQ(*app.shell_ctx().recording, "broker");
     ASSERT_TRUE(app.notice);
     EXPECT_EQ(app.notice->title, "Recording Name of broker");
 }
@@ -215,7 +217,7 @@ TEST(ShellActions, ToastsOfTheDispatcher) {
         EXPECT_EQ(app.notice->body, c.detail) << c.title;
         EXPECT_EQ(app.notice->glyph, c.glyph) << c.title;
         EXPECT_EQ(app.notice->kind, c.tone) << c.title;
-        app.now_ms += 1500;  // the recording runs 1.5 s
+        AppProbe::now_ms(app) += 1500;  // the recording runs 1.5 s
     }
     EXPECT_EQ(app.project.sites, (std::vector<halvex::project::ProjectSite>{{"one", "Hall one"}, {"two", "Hall two"}}));
     EXPECT_TRUE(app.expanded.contains("s:one")) << "the moved connection is shown";

@@ -48,12 +48,12 @@ TEST(ShellBars, TheProblemCountShowsTheProblemsSectionAndTheSettingsMenuSwitches
     EXPECT_TRUE(shell.app->side.visible());
     EXPECT_EQ(shell.app->side.section(), SideSection::Problems);
 
-    ASSERT_TRUE(shell.app->dark);
+    ASSERT_TRUE(shell.app->dark());
     pointer.click(std::string(tessel_ui::icons::settings) + "Settings");
     pointer.settle();
     ASSERT_TRUE(shell.harness().item("Switch to light theme"));
     pointer.click("Switch to light theme");
-    EXPECT_FALSE(shell.app->dark);
+    EXPECT_FALSE(shell.app->dark());
     EXPECT_FALSE(shell.app->settings.dark);
 }
 
@@ -64,8 +64,8 @@ TEST(ShellBars, TheRecordButtonRecordsTheActiveTabsConnection) {
     Pointer pointer{shell};
     shell.frame();
     pointer.click("record");
-    ASSERT_TRUE(shell.app->recording);
-    EXPECT_EQ(shell.app->recording->first, "pump");
+    ASSERT_TRUE(shell.app->recording());
+    EXPECT_EQ(shell.app->recording()->first, "pump");
     shell.advance(std::chrono::milliseconds(65'000));
     shell.frame();
     shell.frame();

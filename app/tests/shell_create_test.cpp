@@ -84,7 +84,7 @@ TEST(AppCreate, ACrashBeatsABrokenProjectOnceThenTheProjectsNoticeShows) {
     EXPECT_EQ(first->settings.last_project, settings.last_project) << "the broken path stays";
     EXPECT_EQ(first->side.section(), SideSection::Recordings);
     EXPECT_FALSE(first->side.visible());
-    EXPECT_FALSE(first->dark);
+    EXPECT_FALSE(first->dark());
     EXPECT_FALSE(harness.ctx().dark()) << "the theme is installed as the settings say";
     EXPECT_EQ(first->expanded, (std::set<std::string, std::less<>>{"s:bench", "s:hall"}));
     EXPECT_EQ(first->decoder.id, "auto");
@@ -101,7 +101,7 @@ TEST(AppCreate, ACrashBeatsABrokenProjectOnceThenTheProjectsNoticeShows) {
     EXPECT_NE(warned[0].find("WARN"), std::string::npos) << warned[0];
     EXPECT_NE(warned[0].find(*settings.last_project), std::string::npos) << warned[0];
     EXPECT_NE(warned[0].find("No such file or directory"), std::string::npos) << warned[0];
-    EXPECT_TRUE(second->dark) << "the start options' theme overrides the settings";
+    EXPECT_TRUE(second->dark()) << "the start options' theme overrides the settings";
     EXPECT_EQ(second->ready_file, dir / "ready");
 
     // Without the application folders there is no crash announcement.

@@ -84,7 +84,9 @@ TEST(ShellFrame, ATabWhoseConnectionWasDeletedClosesWithoutReachingAPlugin) {
     shell.frame();
     ASSERT_EQ(shell.app->strip().tabs.size(), 1u);
     EXPECT_EQ(shell.app->strip().active_tab, 0u);
-    EXPECT_EQ(shell.app->ctx_connection_ids, (std::vector<std::string>{"bench"}));
+    const PluginCtx ctx = shell.app->shell_ctx();
+    EXPECT_EQ(std::vector<std::string>(ctx.connection_ids.begin(), ctx.connection_ids.end()),
+              (std::vector<std::string>{"bench"}));
 }
 
 TEST(ShellFrame, GatewayRoundsRunFourTimesASecondAndTellPluginsOnlyOfChanges) {
@@ -184,7 +186,7 @@ TEST(ShellFrame, ShortcutsBecomeActionsUnlessThePaletteIsOpen) {
     EXPECT_EQ(shell.app->side.visible(), side);  // swallowed
     shell.harness().press_key(tessel_ui::Key::L, tessel_ui::mods::ctrl | tessel_ui::mods::shift);
     shell.frame();
-    EXPECT_FALSE(shell.app->dark);  // still switches the theme
+    EXPECT_FALSE(shell.app->dark());  // still switches the theme
     shell.harness().press_key(tessel_ui::Key::K, tessel_ui::mods::ctrl);
     shell.frame();
     EXPECT_FALSE(shell.app->palette.open);
@@ -206,7 +208,8 @@ TEST(StartScene, EveryScenePreparesTheBenchViewsThenAppliesItsName) {
     EXPECT_EQ(tabs[0].key.target, "simulator-client");
     EXPECT_EQ(tabs[0].key.item, "10");
     EXPECT_EQ(shell.app->strip().active()->key.kind, "tags");
-    EXPECT_EQ(shell.app->active_key->kind, "tags");
+    ASSERT_TRUE(shell.app->shell_ctx().active_tab);
+    EXPECT_EQ(shell.app->shell_ctx().active_tab->kind, "tags");
     EXPECT_EQ(shell.app->side.section(), halvex::SideSection::Problems);
     EXPECT_EQ(shell.app->expanded, (std::set<std::string, std::less<>>{"s:bench", "s:cold", "c:simulator-client", "c:broker"}));
 

@@ -239,7 +239,7 @@ TEST(SideSections, TheSettingsTextPicksTheSectionAndAnyOtherTextTheExplorer) {
                            halvex::frame::StartOptions{std::nullopt, false});
     EXPECT_EQ(app.side.section(), halvex::SideSection::Project);
     EXPECT_FALSE(app.side.visible());
-    EXPECT_FALSE(app.dark);  // the start options' theme wins over the settings
+    EXPECT_FALSE(app.dark());  // the start options' theme wins over the settings
     EXPECT_EQ(app.decoder.id, "auto");
 }
 

@@ -178,7 +178,7 @@ TEST(SideEdge, ANarrowWindowFloatsThePanelOverTheCentralArea) {
     EXPECT_EQ(wide.harness().rect("tessel-ui-welcome").min.x, 40 + 300);
     ShellFixture narrow({}, tessel_ui::testing::HarnessOptions{.display = {900, 700}});
     narrow.frame();
-    EXPECT_TRUE(narrow.app->narrow);
+    EXPECT_TRUE(narrow.app->narrow());
     EXPECT_EQ(narrow.harness().rect("tessel-ui-welcome").min.x, 40);  // laid out as if the panel were hidden
     EXPECT_EQ(narrow.harness().rect("hvx-side-edge").centre().x, 40 + 300);
 }

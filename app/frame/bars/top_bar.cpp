@@ -13,9 +13,9 @@ void top_bar(App& app, std::vector<AppAction>& out, tessel_ui::Ui& ui, float con
     TopBarInputs in;
     in.active = model::active_connection(app.registry, app.strip());
     in.breadcrumb = crumbs;
-    if (app.recording) in.recording = app.recording->second;
-    in.now_ms = app.now_ms;
-    in.dark = app.dark;
+    if (app.recording()) in.recording = app.recording()->second;
+    in.now_ms = app.now_ms();
+    in.dark = app.dark();
     in.width = content_width;
     show_top_bar(ui, in, bar_menus(app, out), out);
 }

@@ -18,8 +18,8 @@ void side_content(App& app, std::vector<AppAction>& out, tessel_ui::Ui& ui) {
     in.explorer_query = &app.explorer_query;
     in.reveal_target = &app.reveal_target;
     in.expanded = [&app](std::string_view node) { return app.expanded.contains(node); };
-    in.recording = app.recording;
-    in.now_ms = app.now_ms;
+    in.recording = app.recording();
+    in.now_ms = app.now_ms();
     if (auto home = home_folder()) in.home = std::filesystem::path(*home);
     in.config_dir = config_dir();
     side_content(ui, app.side.section(), in, out);
