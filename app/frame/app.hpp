@@ -5,7 +5,7 @@
 //
 // Views get the App by reference for the length of their call and keep nothing of it. They read its
 // public state and write only the state of their own view (`PaletteState`'s query, selection and
-// focus, `DecoderState`, `explorer_query`, `reveal_target`); everything else changes through the
+// focus, `DecoderState`, `ExplorerState`'s query and reveal target); everything else changes through the
 // action queue they are handed (or `queue`), applied at the end of the frame. The queue itself and
 // the plug-ins' requests are private; tests reach them through `halvex_test::AppProbe`.
 #pragma once
@@ -143,6 +143,15 @@ struct PaletteState {
     tessel_ui::widgets::palette::Palette widget;
 };
 
+// The side panel's explorer and browse section: the explorer's search text (the explorer writes it),
+// the connection the browse section shows (its switch menu writes it; browse actions too) and the
+// open rows of the tree (changed through the expand and reveal actions).
+struct ExplorerState {
+    std::string query;
+    std::optional<std::string> reveal_target;
+    std::set<std::string, std::less<>> expanded;
+};
+
 // The decoder page's state, the page's own to write: the chosen decoder ("auto" detects), the
 // pasted text, the sample it came from, and whether the first sample was put in yet.
 struct DecoderState {
@@ -216,8 +225,7 @@ public:
     // Side panel and theme
     SidePanelState side;
     ProtocolPickerState picker;
-    std::string explorer_query;
-    std::optional<std::string> reveal_target;
+    ExplorerState explorer;
 
     // Command palette
     PaletteState palette;
@@ -225,7 +233,6 @@ public:
     // Registry and project
     Registry registry;
     project::Project project;
-    std::set<std::string, std::less<>> expanded;
     DecoderState decoder;
 
     // Lent to the plug-ins through their context

@@ -30,7 +30,7 @@ App::App(Registry registry_in, project::Project project_in, Settings settings_in
     palette.widget.empty_text = "Nothing matches \u201c{}\u201d in this project.";
     palette.widget.per_section = 6;
     // Every site a saved connection is filed under starts expanded.
-    for (const ConnectionSummary& c : registry.connections()) expanded.insert("s:" + c.site);
+    for (const ConnectionSummary& c : registry.connections()) explorer.expanded.insert("s:" + c.site);
 }
 
 App::~App() {

@@ -65,7 +65,7 @@ struct App::Applier {
         return true;
     }
     bool operator()(act::BrowseConnection& a) {
-        app.reveal_target = std::move(a.connection);
+        app.explorer.reveal_target = std::move(a.connection);
         app.side.show(SideSection::Browse, false, app.settings);
         return true;
     }
@@ -218,12 +218,12 @@ struct App::Applier {
         return true;
     }
     bool operator()(act::ToggleExpanded& a) {
-        if (auto it = app.expanded.find(a.node); it != app.expanded.end()) app.expanded.erase(it);
-        else app.expanded.insert(std::move(a.node));
+        if (auto it = app.explorer.expanded.find(a.node); it != app.explorer.expanded.end()) app.explorer.expanded.erase(it);
+        else app.explorer.expanded.insert(std::move(a.node));
         return true;
     }
     void reveal(std::string_view connection) {
-        for (std::string& row : app.registry.reveal_rows(connection)) app.expanded.insert(std::move(row));
+        for (std::string& row : app.registry.reveal_rows(connection)) app.explorer.expanded.insert(std::move(row));
     }
     bool operator()(act::RevealConnection& a) {
         reveal(a.connection);

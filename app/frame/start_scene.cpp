@@ -16,7 +16,7 @@ TabKey key(std::string kind, std::string target, std::optional<std::string> item
 
 void apply_start_scene(App& app, std::string_view name) {
     // The Modbus tab is the bench simulator's TCP client, one of the connections a first start saves.
-    app.expanded = {"s:bench", "s:cold", "c:simulator-client", "c:broker"};
+    app.explorer.expanded = {"s:bench", "s:cold", "c:simulator-client", "c:broker"};
     app.side.set_layout(SideSection::Explorer, true);
     app.open_tab(key("device", "simulator-client", "10"), false);
     app.open_tab(key("items", "wtp", "1"), false);

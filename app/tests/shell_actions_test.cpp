@@ -220,7 +220,7 @@ TEST(ShellActions, ToastsOfTheDispatcher) {
         AppProbe::now_ms(app) += 1500;  // the recording runs 1.5 s
     }
     EXPECT_EQ(app.project.sites, (std::vector<halvex::project::ProjectSite>{{"one", "Hall one"}, {"two", "Hall two"}}));
-    EXPECT_TRUE(app.expanded.contains("s:one")) << "the moved connection is shown";
+    EXPECT_TRUE(app.explorer.expanded.contains("s:one")) << "the moved connection is shown";
 }
 
 TEST(ShellActions, AboutNamesTheProtocolsOfTheBuild) {

@@ -163,11 +163,11 @@ TEST(ShellFrame, TheReadyFileIsWrittenOnceAndAnUnwritablePathOnlyWarns) {
 
 TEST(ShellFrame, WithoutAStartSceneTheFirstFrameOnlyMarksTheSceneDone) {
     ShellFixture shell{{{ProtocolKind::Modbus, {summary("bench")}}}};
-    const auto expanded = shell.app->expanded;
+    const auto expanded = shell.app->explorer.expanded;
     shell.frame();
     EXPECT_TRUE(shell.app->scene_done);
     EXPECT_TRUE(shell.app->strip().tabs.empty());
-    EXPECT_EQ(shell.app->expanded, expanded);
+    EXPECT_EQ(shell.app->explorer.expanded, expanded);
 }
 
 TEST(ShellFrame, ShortcutsBecomeActionsUnlessThePaletteIsOpen) {
@@ -211,7 +211,7 @@ TEST(StartScene, EveryScenePreparesTheBenchViewsThenAppliesItsName) {
     ASSERT_TRUE(shell.app->shell_ctx().active_tab);
     EXPECT_EQ(shell.app->shell_ctx().active_tab->kind, "tags");
     EXPECT_EQ(shell.app->side.section(), halvex::SideSection::Problems);
-    EXPECT_EQ(shell.app->expanded, (std::set<std::string, std::less<>>{"s:bench", "s:cold", "c:simulator-client", "c:broker"}));
+    EXPECT_EQ(shell.app->explorer.expanded, (std::set<std::string, std::less<>>{"s:bench", "s:cold", "c:simulator-client", "c:broker"}));
 
     ShellFixture welcome;
     welcome.app->start_scene = "welcome";

@@ -139,7 +139,7 @@ TEST(HomePageUi, AStartRowQueuesItsActionAndAConnectRowOpensTheConnection) {
     pointer.click(shell.harness().rect("Name of bench").centre());
     ASSERT_TRUE(shell.app->strip().active());
     EXPECT_EQ(shell.app->strip().active()->key.target, "bench");
-    EXPECT_TRUE(shell.app->expanded.contains("s:bench"));
+    EXPECT_TRUE(shell.app->explorer.expanded.contains("s:bench"));
 }
 
 }  // namespace

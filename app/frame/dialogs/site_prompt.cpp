@@ -105,7 +105,7 @@ void show_site_prompt(App& app, tessel_ui::Context& ctx) {
             cancel_button.label = "Cancel";
             if (tessel_ui::widgets::button(footer, cancel_button).clicked_or_activated()) cancel_clicked = true;
         });
-    const bool done = submit && submit_site(app.project, app.expanded, dialog);
+    const bool done = submit && submit_site(app.project, app.explorer.expanded, dialog);
     if (done || dismissed || cancel_clicked) {
         forget_dialog(ctx, dialog_id);
         return;
