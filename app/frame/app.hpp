@@ -161,6 +161,15 @@ struct DecoderState {
     bool seeded = false;
 };
 
+// The application's own dialogs while they are open, drawn by the dialog layer every frame. The
+// actions open them; each dialog writes its own record and closes it.
+struct AppDialogs {
+    std::optional<SiteDialog> site;          // the site prompt
+    std::optional<TransferDialog> transfer;  // the connections transfer dialog
+    std::optional<UnsavedPrompt> unsaved;    // the question about unsaved changes
+    std::optional<Replacement> after_save;   // what follows the save the user asked that question for
+};
+
 class App final : public tessel_ui::App {
 public:
     // Builds the application when the window exists: the registry from the plug-ins the program hands
@@ -255,10 +264,7 @@ public:
 
     // Dialogs and pages
     FusionState fusion;
-    std::optional<SiteDialog> site_dialog;          // the site prompt, while open
-    std::optional<TransferDialog> transfer_dialog;  // the connections transfer dialog, while open
-    std::optional<UnsavedPrompt> unsaved_prompt;    // the question about unsaved changes, while open
-    std::optional<Replacement> after_save;          // what follows the save the user asked that question for
+    AppDialogs dialogs;
     std::optional<Notice> notice;  // shown as the toast from the next frame on
 
     Clocks clocks;

@@ -132,7 +132,7 @@ struct App::Applier {
     // Unsaved changes are not dropped without a question: the prompt comes first.
     bool ask_before_replacing(bool discard_changes, Replacement then) {
         if (!app.project.dirty || discard_changes) return false;
-        app.unsaved_prompt = UnsavedPrompt{then};
+        app.dialogs.unsaved = UnsavedPrompt{then};
         return true;
     }
     bool operator()(act::OpenProject& a) {
@@ -316,11 +316,11 @@ struct App::Applier {
         return (*this)(open);
     }
     bool operator()(act::SitePrompt& a) {
-        app.site_dialog = open_site_prompt(app.project.sites, std::move(a.site));
+        app.dialogs.site = open_site_prompt(app.project.sites, std::move(a.site));
         return true;
     }
     bool operator()(act::TransferConnections& a) {
-        if (!app.transfer_dialog) app.transfer_dialog.emplace();
+        if (!app.dialogs.transfer) app.dialogs.transfer.emplace();
         if (a.step == act::TransferConnections::Step::Import) start_job(app, JobKind::ImportConnections);
         if (a.step == act::TransferConnections::Step::Export) start_job(app, JobKind::ExportConnections);
         return true;
