@@ -218,7 +218,7 @@ public:
     void queue(AppAction action) { actions_.push_back(std::move(action)); }
     // The id of the active tab, if any.
     std::optional<std::uint64_t> active_tab_id() const;
-    // `active_key` and `recording_id` as the strip and the recording are now.
+    // The context's active tab and recording id as the strip and the recording are now.
     void refresh_ctx_selection();
     // The open tabs. They change through the tab actions and `open_tab`.
     const model::TabStrip& strip() const { return strip_; }
@@ -231,7 +231,7 @@ public:
     // Whether this frame's window is narrow (the side panel floats).
     bool narrow() const { return narrow_; }
 
-    // Side panel and theme
+    // Side panel, protocol picker and explorer
     SidePanelState side;
     ProtocolPickerState picker;
     ExplorerState explorer;
