@@ -3,10 +3,11 @@
 // project. The window runner creates one `App` (`App::create`), calls `update` once per frame and
 // `on_exit` once when the window closes.
 //
-// Views get the App by reference for the length of their call and keep nothing of it. They read any
-// field and write only the state of their own view (`PaletteState`'s query, selection and focus,
-// `DecoderState`, `explorer_query`, `reveal_target`); everything else changes through `queue`,
-// applied at the end of the frame.
+// Views get the App by reference for the length of their call and keep nothing of it. They read its
+// public state and write only the state of their own view (`PaletteState`'s query, selection and
+// focus, `DecoderState`, `ExplorerState`'s query and reveal target); everything else changes through the
+// action queue they are handed (or `queue`), applied at the end of the frame. The queue itself and
+// the plug-ins' requests are private; tests reach them through `halvex_test::AppProbe`.
 #pragma once
 
 #include "fusion/gateway.hpp"
@@ -48,6 +49,10 @@
 
 namespace tessel_ui {
 class Ui;
+}
+
+namespace halvex_test {
+struct AppProbe;
 }
 
 namespace halvex::frame {
@@ -138,6 +143,15 @@ struct PaletteState {
     tessel_ui::widgets::palette::Palette widget;
 };
 
+// The side panel's explorer and browse section: the explorer's search text (the explorer writes it),
+// the connection the browse section shows (its switch menu writes it; browse actions too) and the
+// open rows of the tree (changed through the expand and reveal actions).
+struct ExplorerState {
+    std::string query;
+    std::optional<std::string> reveal_target;
+    std::set<std::string, std::less<>> expanded;
+};
+
 // The decoder page's state, the page's own to write: the chosen decoder ("auto" detects), the
 // pasted text, the sample it came from, and whether the first sample was put in yet.
 struct DecoderState {
@@ -145,6 +159,15 @@ struct DecoderState {
     std::string input;
     std::optional<std::string> sample;
     bool seeded = false;
+};
+
+// The application's own dialogs while they are open, drawn by the dialog layer every frame. The
+// actions open them; each dialog writes its own record and closes it.
+struct AppDialogs {
+    std::optional<SiteDialog> site;          // the site prompt
+    std::optional<TransferDialog> transfer;  // the connections transfer dialog
+    std::optional<UnsavedPrompt> unsaved;    // the question about unsaved changes
+    std::optional<Replacement> after_save;   // what follows the save the user asked that question for
 };
 
 class App final : public tessel_ui::App {
@@ -192,46 +215,36 @@ public:
     void open_tab(TabKey key, bool activate = true);
     // A settings change now.
     void settings_changed();
-    void queue(AppAction action) { actions.push_back(std::move(action)); }
+    void queue(AppAction action) { actions_.push_back(std::move(action)); }
     // The id of the active tab, if any.
     std::optional<std::uint64_t> active_tab_id() const;
-    // `active_key` and `recording_id` as the strip and the recording are now.
+    // The context's active tab and recording id as the strip and the recording are now.
     void refresh_ctx_selection();
+    // The open tabs. They change through the tab actions and `open_tab`.
+    const model::TabStrip& strip() const { return strip_; }
+    // The theme; it changes through the theme action.
+    bool dark() const { return dark_; }
+    // The recording under way (connection id, start in ms); it changes through the recording action.
+    const std::optional<std::pair<std::string, std::uint64_t>>& recording() const { return recording_; }
+    // The wall clock as the pump read it this frame (ms since the Unix epoch).
+    std::uint64_t now_ms() const { return now_ms_; }
+    // Whether this frame's window is narrow (the side panel floats).
+    bool narrow() const { return narrow_; }
 
-    // Tabs
-    model::TabStrip strip;
-
-    // Side panel and theme
+    // Side panel, protocol picker and explorer
     SidePanelState side;
-    bool dark = true;
     ProtocolPickerState picker;
-    std::string explorer_query;
-    std::optional<std::string> reveal_target;
+    ExplorerState explorer;
 
     // Command palette
     PaletteState palette;
 
-    // Actions and requests
-    std::vector<AppAction> actions;
-    std::vector<PluginRequest> requests;
-
     // Registry and project
     Registry registry;
     project::Project project;
-    std::optional<std::pair<std::string, std::uint64_t>> recording;  // connection id, start (ms)
-    std::set<std::string, std::less<>> expanded;
     DecoderState decoder;
 
-    // Owned copies behind the plug-in context, refreshed by the pump
-    std::vector<project::ProjectSite> ctx_sites;
-    std::vector<std::string> ctx_connection_ids;
-    std::vector<project::ProjectTag> ctx_tags;
-    std::optional<TabKey> active_key;
-    std::uint64_t now_ms = 0;
-    std::optional<std::string> recording_id;
-    std::optional<std::filesystem::path> project_dir;
-    bool narrow = false;
-    float content_width = 0;  // W of this frame
+    // Lent to the plug-ins through their context
     std::shared_ptr<hvx_core::SecretStore> secrets;
     std::optional<hvx_core::RepaintHandle> repaint;  // the window's, once the first frame ran
     FileChooser file_chooser;  // the desktop's, lent to the plug-ins; none in tests that set none
@@ -251,10 +264,7 @@ public:
 
     // Dialogs and pages
     FusionState fusion;
-    std::optional<SiteDialog> site_dialog;          // the site prompt, while open
-    std::optional<TransferDialog> transfer_dialog;  // the connections transfer dialog, while open
-    std::optional<UnsavedPrompt> unsaved_prompt;    // the question about unsaved changes, while open
-    std::optional<Replacement> after_save;          // what follows the save the user asked that question for
+    AppDialogs dialogs;
     std::optional<Notice> notice;  // shown as the toast from the next frame on
 
     Clocks clocks;
@@ -264,6 +274,31 @@ public:
     hvx_core::EnvLookup dialog_env = hvx_core::process_env;
 
 private:
+    friend struct halvex_test::AppProbe;
+
+    // The actions queued this frame and the plug-ins' requests, both applied by `drain_actions`.
+    // Views append to the queue they are handed or call `queue`; plug-ins append requests through
+    // their context.
+    std::vector<AppAction> actions_;
+    std::vector<PluginRequest> requests_;
+    model::TabStrip strip_;
+    bool dark_ = true;
+    std::optional<std::pair<std::string, std::uint64_t>> recording_;
+
+    // Owned copies behind the plug-in context, refreshed by the pump and the drain.
+    std::vector<project::ProjectSite> ctx_sites_;
+    std::vector<std::string> ctx_connection_ids_;
+    std::vector<project::ProjectTag> ctx_tags_;
+    std::optional<TabKey> active_key_;
+    std::uint64_t now_ms_ = 0;
+    std::optional<std::string> recording_id_;
+    std::optional<std::filesystem::path> project_dir_;
+    bool narrow_ = false;
+    float content_width_ = 0;  // W of this frame
+
+    // What each action does (apply_action.cpp).
+    struct Applier;
+
     struct ToastSlot;
     std::unique_ptr<ToastSlot> toast_;
     bool exited_ = false;

@@ -1,6 +1,6 @@
 // The application's actions: what a view, a shortcut, a palette row or a plug-in request asks the
-// shell to do. Views append them to `App::actions`; `App::drain_actions` applies the queue once per
-// frame, in queue order, after everything was drawn.
+// shell to do. Views append them to the queue they are handed (or call `App::queue`);
+// `App::drain_actions` applies the queue once per frame, in queue order, after everything was drawn.
 //
 // Tab actions name tabs by their stable id, never by their place in the strip: a select, a move and
 // a close queued in one frame, or a plug-in closing a connection's tabs in between, shift the places

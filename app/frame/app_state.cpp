@@ -19,10 +19,10 @@ App::App(Registry registry_in, project::Project project_in, Settings settings_in
       settings(std::move(settings_in)),
       settings_path(std::move(settings_path_in)),
       toast_(std::make_unique<ToastSlot>()) {
-    dark = options.dark.value_or(settings.dark);
+    dark_ = options.dark.value_or(settings.dark);
     start_scene = std::move(options.scene);
     clocks.wall_ms = [] { return std::uint64_t(std::max<std::int64_t>(0, wall_clock_ms())); };
-    now_ms = clocks.wall_ms();
+    now_ms_ = clocks.wall_ms();
     secrets = std::make_shared<hvx_core::MemorySecrets>();
     palette.widget.hint = "Devices, registers, nodes, topics, tags, actions";
     palette.widget.idle_sections = {"Actions", "Problems", "Connections"};
@@ -30,7 +30,7 @@ App::App(Registry registry_in, project::Project project_in, Settings settings_in
     palette.widget.empty_text = "Nothing matches \u201c{}\u201d in this project.";
     palette.widget.per_section = 6;
     // Every site a saved connection is filed under starts expanded.
-    for (const ConnectionSummary& c : registry.connections()) expanded.insert("s:" + c.site);
+    for (const ConnectionSummary& c : registry.connections()) explorer.expanded.insert("s:" + c.site);
 }
 
 App::~App() {
@@ -40,32 +40,32 @@ App::~App() {
 
 PluginCtx App::shell_ctx() {
     return PluginCtx{
-        .sites = ctx_sites,
-        .connection_ids = ctx_connection_ids,
-        .tags = ctx_tags,
-        .requests = requests,
-        .active_tab = active_key ? &*active_key : nullptr,
-        .now_ms = now_ms,
-        .recording = recording_id ? &*recording_id : nullptr,
+        .sites = ctx_sites_,
+        .connection_ids = ctx_connection_ids_,
+        .tags = ctx_tags_,
+        .requests = requests_,
+        .active_tab = active_key_ ? &*active_key_ : nullptr,
+        .now_ms = now_ms_,
+        .recording = recording_id_ ? &*recording_id_ : nullptr,
         .secrets = *secrets,
-        .project_dir = project_dir ? &*project_dir : nullptr,
-        .narrow = narrow,
+        .project_dir = project_dir_ ? &*project_dir_ : nullptr,
+        .narrow = narrow_,
         .file_chooser = file_chooser ? &file_chooser : nullptr,
     };
 }
 
-void App::open_tab(TabKey key, bool activate) { strip.open_tab(std::move(key), activate); }
+void App::open_tab(TabKey key, bool activate) { strip_.open_tab(std::move(key), activate); }
 
 void App::settings_changed() { settings_writer.changed(clocks.monotonic()); }
 
 std::optional<std::uint64_t> App::active_tab_id() const {
-    if (const model::Tab* tab = strip.active()) return tab->id;
+    if (const model::Tab* tab = strip_.active()) return tab->id;
     return std::nullopt;
 }
 
 void App::refresh_ctx_selection() {
-    active_key = strip.active() ? std::optional<TabKey>(strip.active()->key) : std::nullopt;
-    recording_id = recording ? std::optional<std::string>(recording->first) : std::nullopt;
+    active_key_ = strip_.active() ? std::optional<TabKey>(strip_.active()->key) : std::nullopt;
+    recording_id_ = recording_ ? std::optional<std::string>(recording_->first) : std::nullopt;
 }
 
 }  // namespace halvex::frame

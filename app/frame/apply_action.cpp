@@ -15,9 +15,7 @@
 
 namespace halvex::frame {
 
-namespace {
-
-struct Applier {
+struct App::Applier {
     App& app;
 
     // The name the merged list gives the connection, or its id.
@@ -48,7 +46,7 @@ struct Applier {
                 }
             },
             a.target);
-        if (app.narrow && app.side.visible()) app.side.set_layout(app.side.section(), false);
+        if (app.narrow_ && app.side.visible()) app.side.set_layout(app.side.section(), false);
         return true;
     }
     bool operator()(act::RunCommand& a) {
@@ -67,7 +65,7 @@ struct Applier {
         return true;
     }
     bool operator()(act::BrowseConnection& a) {
-        app.reveal_target = std::move(a.connection);
+        app.explorer.reveal_target = std::move(a.connection);
         app.side.show(SideSection::Browse, false, app.settings);
         return true;
     }
@@ -106,23 +104,23 @@ struct Applier {
         return true;
     }
     bool operator()(act::ToggleRecording& a) {
-        if (app.recording) {
-            const auto [connection, started] = *std::exchange(app.recording, std::nullopt);
-            const std::int64_t elapsed = std::int64_t(app.now_ms) - std::int64_t(started);
+        if (app.recording_) {
+            const auto [connection, started] = *std::exchange(app.recording_, std::nullopt);
+            const std::int64_t elapsed = std::int64_t(app.now_ms_) - std::int64_t(started);
             app.notice = Notice{"Recording stopped",
                                 fmt::format("{} \u00b7 {}", connection_name(connection), display::duration_text(elapsed)),
                                 std::string(tessel_ui::icons::circle_dot), Tone::None};
             return true;
         }
         std::optional<std::string> id = std::move(a.connection);
-        if (!id && app.strip.active()) id = app.strip.active()->key.target;
+        if (!id && app.strip_.active()) id = app.strip_.active()->key.target;
         const ConnectionSummary* connection = id ? app.registry.summary(*id) : nullptr;
         if (!connection) {
             app.notice = Notice{"Nothing to record", "Open a connection first",
                                 std::string(tessel_ui::icons::circle_dot), Tone::None};
             return true;
         }
-        app.recording = std::pair{connection->id, app.now_ms};
+        app.recording_ = std::pair{connection->id, app.now_ms_};
         app.notice = Notice{"Recording " + connection->name, "Every value and every frame, packet or service call",
                             std::string(tessel_ui::icons::circle_dot), Tone::None};
         return true;
@@ -134,7 +132,7 @@ struct Applier {
     // Unsaved changes are not dropped without a question: the prompt comes first.
     bool ask_before_replacing(bool discard_changes, Replacement then) {
         if (!app.project.dirty || discard_changes) return false;
-        app.unsaved_prompt = UnsavedPrompt{then};
+        app.dialogs.unsaved = UnsavedPrompt{then};
         return true;
     }
     bool operator()(act::OpenProject& a) {
@@ -164,8 +162,8 @@ struct Applier {
     }
     bool operator()(act::ExportTags&) { return start_job(app, JobKind::ExportTags); }
     bool operator()(act::ToggleTheme&) {
-        app.dark = !app.dark;
-        app.settings.dark = app.dark;
+        app.dark_ = !app.dark_;
+        app.settings.dark = app.dark_;
         return true;
     }
     bool operator()(act::ShowAbout&) {
@@ -179,53 +177,53 @@ struct Applier {
         return true;
     }
     bool operator()(act::SelectTab& a) {
-        const auto index = app.strip.index_of(a.tab);
+        const auto index = app.strip_.index_of(a.tab);
         if (!index) return false;
-        app.strip.active_tab = *index;
+        app.strip_.active_tab = *index;
         return true;
     }
     bool operator()(act::CloseTab& a) {
-        const auto index = app.strip.index_of(a.tab);
+        const auto index = app.strip_.index_of(a.tab);
         if (!index) return false;
-        app.strip.close_tab(*index);
+        app.strip_.close_tab(*index);
         return true;
     }
     bool operator()(act::CloseOtherTabs& a) {
-        const auto index = app.strip.index_of(a.tab);
+        const auto index = app.strip_.index_of(a.tab);
         if (!index) return false;
-        auto& tabs = app.strip.tabs;
+        auto& tabs = app.strip_.tabs;
         model::Tab kept = std::move(tabs[*index]);
         for (std::size_t i = 0; i < tabs.size(); ++i)
-            if (i != *index) app.strip.closed_tabs.push_back(std::move(tabs[i].key));
+            if (i != *index) app.strip_.closed_tabs.push_back(std::move(tabs[i].key));
         tabs.clear();
         tabs.push_back(std::move(kept));
-        app.strip.active_tab = 0;
+        app.strip_.active_tab = 0;
         return true;
     }
     bool operator()(act::CloseAllTabs&) {
-        for (model::Tab& tab : app.strip.tabs) app.strip.closed_tabs.push_back(std::move(tab.key));
-        app.strip.tabs.clear();
-        app.strip.active_tab.reset();
+        for (model::Tab& tab : app.strip_.tabs) app.strip_.closed_tabs.push_back(std::move(tab.key));
+        app.strip_.tabs.clear();
+        app.strip_.active_tab.reset();
         return true;
     }
     bool operator()(act::MoveTab& a) {
-        const auto from = app.strip.index_of(a.tab);
-        const auto to = app.strip.index_of(a.onto);
+        const auto from = app.strip_.index_of(a.tab);
+        const auto to = app.strip_.index_of(a.onto);
         if (!from || !to) return false;
-        auto& tabs = app.strip.tabs;
+        auto& tabs = app.strip_.tabs;
         model::Tab moved = std::move(tabs[*from]);
         tabs.erase(tabs.begin() + std::ptrdiff_t(*from));
         tabs.insert(tabs.begin() + std::ptrdiff_t(*to), std::move(moved));
-        app.strip.active_tab = *to;
+        app.strip_.active_tab = *to;
         return true;
     }
     bool operator()(act::ToggleExpanded& a) {
-        if (auto it = app.expanded.find(a.node); it != app.expanded.end()) app.expanded.erase(it);
-        else app.expanded.insert(std::move(a.node));
+        if (auto it = app.explorer.expanded.find(a.node); it != app.explorer.expanded.end()) app.explorer.expanded.erase(it);
+        else app.explorer.expanded.insert(std::move(a.node));
         return true;
     }
     void reveal(std::string_view connection) {
-        for (std::string& row : app.registry.reveal_rows(connection)) app.expanded.insert(std::move(row));
+        for (std::string& row : app.registry.reveal_rows(connection)) app.explorer.expanded.insert(std::move(row));
     }
     bool operator()(act::RevealConnection& a) {
         reveal(a.connection);
@@ -318,11 +316,11 @@ struct Applier {
         return (*this)(open);
     }
     bool operator()(act::SitePrompt& a) {
-        app.site_dialog = open_site_prompt(app.project.sites, std::move(a.site));
+        app.dialogs.site = open_site_prompt(app.project.sites, std::move(a.site));
         return true;
     }
     bool operator()(act::TransferConnections& a) {
-        if (!app.transfer_dialog) app.transfer_dialog.emplace();
+        if (!app.dialogs.transfer) app.dialogs.transfer.emplace();
         if (a.step == act::TransferConnections::Step::Import) start_job(app, JobKind::ImportConnections);
         if (a.step == act::TransferConnections::Step::Export) start_job(app, JobKind::ExportConnections);
         return true;
@@ -337,8 +335,6 @@ struct Applier {
     bool operator()(act::EditPair&) { return false; }
     bool operator()(act::ConfirmDeletePair&) { return false; }
 };
-
-}  // namespace
 
 void App::apply_action(AppAction action) {
     if (std::visit(Applier{*this}, action.value)) settings_changed();

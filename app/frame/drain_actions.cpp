@@ -12,10 +12,11 @@ constexpr int max_rounds = 8;
 
 struct Convert {
     App& app;
+    model::TabStrip& strip;
 
     void operator()(halvex::OpenTab& r) { app.queue(act::OpenTab{std::move(r.key)}); }
     // Applied at once: the tabs go before any queued action sees them.
-    void operator()(request::CloseTabsOf& r) { app.strip.close_tabs_of(r.connection); }
+    void operator()(request::CloseTabsOf& r) { strip.close_tabs_of(r.connection); }
     void operator()(request::ShowToast& r) {
         app.queue(act::Toast{std::move(r.title), std::move(r.body), std::move(r.icon), r.kind});
     }
@@ -38,12 +39,12 @@ struct Convert {
 }  // namespace
 
 void App::drain_actions() {
-    for (int round = 0; round < max_rounds && (!requests.empty() || !actions.empty()); ++round) {
-        std::vector<PluginRequest> asked = std::move(requests);
-        requests.clear();
-        for (PluginRequest& r : asked) std::visit(Convert{*this}, r);
-        std::vector<AppAction> batch = std::move(actions);
-        actions.clear();
+    for (int round = 0; round < max_rounds && (!requests_.empty() || !actions_.empty()); ++round) {
+        std::vector<PluginRequest> asked = std::move(requests_);
+        requests_.clear();
+        for (PluginRequest& r : asked) std::visit(Convert{*this, strip_}, r);
+        std::vector<AppAction> batch = std::move(actions_);
+        actions_.clear();
         for (AppAction& action : batch) apply_action(std::move(action));
         refresh_ctx_selection();
     }
@@ -51,8 +52,8 @@ void App::drain_actions() {
 }
 
 void App::tell_closed_tabs() {
-    std::vector<TabKey> closed = std::move(strip.closed_tabs);
-    strip.closed_tabs.clear();
+    std::vector<TabKey> closed = std::move(strip_.closed_tabs);
+    strip_.closed_tabs.clear();
     for (const TabKey& key : closed) {
         if (const auto index = registry.index_for_tab(key)) registry.plugin(*index)->tab_closed(key);
     }

@@ -52,15 +52,15 @@ float content_width_of(const tessel_ui::Context& ctx) {
 }  // namespace
 
 void App::pump_plugins(tessel_ui::Context& ctx) {
-    now_ms = clocks.wall_ms();
-    content_width = content_width_of(ctx);
-    narrow = is_narrow(content_width);
+    now_ms_ = clocks.wall_ms();
+    content_width_ = content_width_of(ctx);
+    narrow_ = is_narrow(content_width_);
     refresh_ctx_selection();
-    if (ctx_sites != project.sites) ctx_sites = project.sites;
-    if (ctx_tags != project.tags) ctx_tags = project.tags;
+    if (ctx_sites_ != project.sites) ctx_sites_ = project.sites;
+    if (ctx_tags_ != project.tags) ctx_tags_ = project.tags;
     std::optional<std::filesystem::path> dir;
     if (project.file_path && project.file_path->has_parent_path()) dir = project.file_path->parent_path();
-    if (dir != project_dir) project_dir = std::move(dir);
+    if (dir != project_dir_) project_dir_ = std::move(dir);
 
     for (const auto& plugin : registry.plugins()) {
         PluginCtx shell = shell_ctx();
@@ -69,17 +69,17 @@ void App::pump_plugins(tessel_ui::Context& ctx) {
 
     registry.merge_connections();
     const auto& connections = registry.connections();
-    const bool ids_same = ctx_connection_ids.size() == connections.size() &&
-                          std::equal(connections.begin(), connections.end(), ctx_connection_ids.begin(),
+    const bool ids_same = ctx_connection_ids_.size() == connections.size() &&
+                          std::equal(connections.begin(), connections.end(), ctx_connection_ids_.begin(),
                                      [](const ConnectionSummary& c, const std::string& id) { return c.id == id; });
     if (!ids_same) {
-        ctx_connection_ids.clear();
-        for (const ConnectionSummary& c : connections) ctx_connection_ids.push_back(c.id);
+        ctx_connection_ids_.clear();
+        for (const ConnectionSummary& c : connections) ctx_connection_ids_.push_back(c.id);
     }
 
-    for (std::size_t i = 0; i < strip.tabs.size();) {
-        if (tab_alive(registry, strip.tabs[i].key)) ++i;
-        else strip.close_tab(i);
+    for (std::size_t i = 0; i < strip_.tabs.size();) {
+        if (tab_alive(registry, strip_.tabs[i].key)) ++i;
+        else strip_.close_tab(i);
     }
     tell_closed_tabs();
 
@@ -93,10 +93,10 @@ void App::pump_plugins(tessel_ui::Context& ctx) {
 }
 
 void App::sample_gateway() {
-    if (fusion.last_round && now_ms >= *fusion.last_round && now_ms - *fusion.last_round < sampling_period_ms)
+    if (fusion.last_round && now_ms_ >= *fusion.last_round && now_ms_ - *fusion.last_round < sampling_period_ms)
         return;
-    fusion.last_round = now_ms;
-    const auto now = std::int64_t(now_ms);
+    fusion.last_round = now_ms_;
+    const auto now = std::int64_t(now_ms_);
 
     for (const project::ProjectPair& pair : project.pairs) {
         auto tag = std::find_if(project.tags.begin(), project.tags.end(),

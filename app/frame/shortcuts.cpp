@@ -40,7 +40,7 @@ void take_shortcuts(App& app, tessel_ui::Context& ctx) {
     const bool close = ctx.consume_key(mods::ctrl, Key::W);
 
     bool page_saves = false;
-    if (const model::Tab* tab = app.strip.active()) {
+    if (const model::Tab* tab = app.strip().active()) {
         if (const auto owner = app.registry.index_for_tab(tab->key)) {
             const std::optional<TabTitle> title = app.registry.plugin(*owner)->tab_title(tab->key);
             page_saves = title && title->unsaved;

@@ -20,14 +20,17 @@ namespace halvex::frame {
 class App;
 struct PaletteState;
 
+// Each area reads the application and appends what the user asked for to `out`, the frame's action
+// queue, which the application applies after the frame.
+
 // The bar across the top of the window, 40 points high; `content_width` is the frame's W.
-void top_bar(App& app, tessel_ui::Ui& ui, float content_width);
+void top_bar(App& app, std::vector<AppAction>& out, tessel_ui::Ui& ui, float content_width);
 // The bar across the bottom of the window, 26 points high.
-void status_bar(App& app, tessel_ui::Ui& ui);
+void status_bar(App& app, std::vector<AppAction>& out, tessel_ui::Ui& ui);
 // The column of section buttons at the left edge, 40 points wide.
-void stripe(App& app, tessel_ui::Ui& ui);
+void stripe(const App& app, std::vector<AppAction>& out, tessel_ui::Ui& ui);
 // The section the side panel shows (`App::side`).
-void side_content(App& app, tessel_ui::Ui& ui);
+void side_content(App& app, std::vector<AppAction>& out, tessel_ui::Ui& ui);
 // The project tags page, the page of the "tags" tab.
 void tags_page(App& app, tessel_ui::Ui& ui);
 // Fills `palette.rows` and `palette.actions` from the plug-ins and the project when the palette opens.

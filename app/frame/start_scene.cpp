@@ -16,7 +16,7 @@ TabKey key(std::string kind, std::string target, std::optional<std::string> item
 
 void apply_start_scene(App& app, std::string_view name) {
     // The Modbus tab is the bench simulator's TCP client, one of the connections a first start saves.
-    app.expanded = {"s:bench", "s:cold", "c:simulator-client", "c:broker"};
+    app.explorer.expanded = {"s:bench", "s:cold", "c:simulator-client", "c:broker"};
     app.side.set_layout(SideSection::Explorer, true);
     app.open_tab(key("device", "simulator-client", "10"), false);
     app.open_tab(key("items", "wtp", "1"), false);
@@ -36,7 +36,7 @@ void apply_start_scene(App& app, std::string_view name) {
     else if (name == "recordings") section(SideSection::Recordings);
     else if (name == "problems") section(SideSection::Problems);
     else if (name == "device") {
-        if (!app.strip.tabs.empty()) app.strip.active_tab = 0;
+        if (!app.strip().tabs.empty()) app.open_tab(app.strip().tabs.front().key, true);
     } else if (name == "addtag") {
         std::optional<project::ProjectTag> prefill;
         if (app.registry.index_of_connection("linea")) {

@@ -48,26 +48,26 @@ void keep_window_size(App& app, const tessel_ui::ViewportInfo& viewport) {
 
 void App::update(tessel_ui::Context& ctx) {
     if (!repaint) repaint = ctx.repaint_handle();
-    if (ctx.dark() != dark) ctx.set_dark(dark);
+    if (ctx.dark() != dark_) ctx.set_dark(dark_);
 
     pump_plugins(ctx);
     update_focus_visible(ctx);
     take_shortcuts(*this, ctx);
 
     // The pump has measured the window for this frame; a narrow window floats the side panel.
-    const float w = content_width;
-    const bool floating = narrow;
+    const float w = content_width_;
+    const bool floating = narrow_;
     const float width = side_width(side_transient_width(ctx), settings.side_width, w);
     const Areas areas = layout_areas(ctx.screen_rect(), side.visible(), width, floating);
     const tessel_ui::theme::Colours& colours = ctx.colours();
 
-    panel(ctx, "hvx-top-bar", areas.top_bar, colours.surface, [&](tessel_ui::Ui& ui) { top_bar(*this, ui, w); });
-    panel(ctx, "hvx-status-bar", areas.status_bar, colours.surface, [&](tessel_ui::Ui& ui) { status_bar(*this, ui); });
-    panel(ctx, "hvx-stripe", areas.stripe, colours.surface, [&](tessel_ui::Ui& ui) { stripe(*this, ui); });
+    panel(ctx, "hvx-top-bar", areas.top_bar, colours.surface, [&](tessel_ui::Ui& ui) { top_bar(*this, actions_, ui, w); });
+    panel(ctx, "hvx-status-bar", areas.status_bar, colours.surface, [&](tessel_ui::Ui& ui) { status_bar(*this, actions_, ui); });
+    panel(ctx, "hvx-stripe", areas.stripe, colours.surface, [&](tessel_ui::Ui& ui) { stripe(*this, actions_, ui); });
     // A floating panel lies over the central area, so it comes after it; the edge comes last.
-    if (side.visible() && !floating) side_panel(*this, ctx, areas);
+    if (side.visible() && !floating) side_panel(*this, actions_, ctx, areas);
     panel(ctx, "hvx-central", areas.central, colours.panel, [&](tessel_ui::Ui& ui) { tab_strip(ui); });
-    if (side.visible() && floating) side_panel(*this, ctx, areas);
+    if (side.visible() && floating) side_panel(*this, actions_, ctx, areas);
     if (side.visible()) {
         if (const std::optional<float> committed = side_edge(*this, ctx, areas, w)) {
             settings.side_width = *committed;
@@ -80,7 +80,7 @@ void App::update(tessel_ui::Context& ctx) {
     if (auto answered = file_dialog.poll()) finish_job(ctx, answered->first, std::move(answered->second));
 
     drain_actions();
-    if (ctx.dark() != dark) ctx.set_dark(dark);
+    if (ctx.dark() != dark_) ctx.set_dark(dark_);
 
     keep_window_size(*this, ctx.viewport());
     if (const auto after = settings_writer.poll(settings, settings_path, clocks.monotonic()))

@@ -56,8 +56,8 @@ TEST(ModbusShell, DoubleClickingTheSimulatorConnectionOpensItsTab) {
     shell.click(row);
     shell.click(row);
     shell.frame();
-    ASSERT_TRUE(shell.app->strip.active());
-    EXPECT_EQ(shell.app->strip.active()->key, mb_ui::proto::view_key(mb_ui::proto::Simulator{}, "simulator"));
+    ASSERT_TRUE(shell.app->strip().active());
+    EXPECT_EQ(shell.app->strip().active()->key, mb_ui::proto::view_key(mb_ui::proto::Simulator{}, "simulator"));
 }
 
 }  // namespace

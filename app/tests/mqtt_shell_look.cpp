@@ -3,6 +3,7 @@
 // Topics tab and the status bar's MQTT part; "live" shows the bench simulator's connection once it
 // is up, with its notices in the explorer and the message rate and keep-alive in the status bar.
 // Run under Xvfb: `halvex_mqtt_shell_look <stem>` writes "<stem>-problems.png" and "<stem>-live.png".
+#include "app_probe.hpp"
 #include "mqtt_shell_setup.hpp"
 
 #include <tessel_ui_testing/look_pictures.hpp>
@@ -21,7 +22,7 @@ public:
     }
 
     void update(tessel_ui::Context& ctx) override {
-        app_->dark = theme_ == 0;
+        halvex_test::AppProbe::dark(*app_) = theme_ == 0;
         app_->update(ctx);
         ctx.request_repaint();
     }

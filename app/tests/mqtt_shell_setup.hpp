@@ -69,7 +69,7 @@ inline std::unique_ptr<halvex::frame::App> mqtt_live_shell(const std::filesystem
     plugin = made.get();
     plugin->start_simulator();
     auto app = shell_over(std::move(made));
-    app->expanded = {"s:bench", "c:mqsim"};
+    app->explorer.expanded = {"s:bench", "c:mqsim"};
     app->open_tab(mqtt_ui::tab_key(mqtt_ui::WorkspaceTab::Topics, "mqsim"));
     app->side.set_layout(halvex::SideSection::Explorer, true);
     return app;

@@ -163,7 +163,7 @@ TEST_F(ProjectFiles, FailuresChangeNothing) {
     EXPECT_FALSE(detail().empty());
     EXPECT_EQ(app.notice->glyph, tessel_ui::icons::alert_triangle);
     EXPECT_EQ(app.project, before);
-    EXPECT_EQ(app.strip.tabs.size(), 1u);
+    EXPECT_EQ(app.strip().tabs.size(), 1u);
     EXPECT_TRUE(app.settings.recent_projects.empty());
 
     ASSERT_TRUE(hvx_core::write_atomic(dir / "file", "x"));
@@ -254,7 +254,7 @@ TEST_F(ProjectFiles, SaveInTheQuestionSavesAndThenGoesOn) {
     EXPECT_EQ(title(), "No file dialog");
     frames();
     EXPECT_EQ(app.project.name, "Plant floor");
-    EXPECT_FALSE(app.after_save) << "a later save goes on with nothing";
+    EXPECT_FALSE(app.dialogs.after_save) << "a later save goes on with nothing";
 }
 
 TEST_F(ProjectFiles, TheTagsExportWritesTheTagsPage) {

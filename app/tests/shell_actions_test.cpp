@@ -1,5 +1,6 @@
 // The application's actions as the drain applies them: tab actions by id, the side panel and theme
 // settings, requests of plug-ins, and the rounds of actions that queue further actions.
+#include "app_probe.hpp"
 #include "frame/app.hpp"
 #include "shell_fixture.hpp"
 
@@ -14,7 +15,7 @@ using namespace halvex::frame;
 
 std::vector<std::string> targets(const App& app) {
     std::vector<std::string> out;
-    for (const auto& tab : app.strip.tabs) out.push_back(tab.key.target.value_or(tab.key.kind));
+    for (const auto& tab : app.strip().tabs) out.push_back(tab.key.target.value_or(tab.key.kind));
     return out;
 }
 
@@ -24,10 +25,9 @@ struct TabActions : ::testing::Test {
 
     void SetUp() override {
         for (const char* id : {"a", "b", "c", "d"}) app.open_tab(view_of(id));
-        app.strip.closed_tabs.clear();
     }
     std::uint64_t id_of(const char* target) {
-        for (const auto& tab : app.strip.tabs)
+        for (const auto& tab : app.strip().tabs)
             if (tab.key.target == target) return tab.id;
         ADD_FAILURE() << "no tab " << target;
         return 0;
@@ -42,30 +42,30 @@ TEST_F(TabActions, SelectMoveAndCloseInOneDrainHitTheTabsTheUserMeant) {
     app.queue(act::CloseTab{b});
     app.drain_actions();
     EXPECT_EQ(targets(app), (std::vector<std::string>{"c", "d", "a"}));
-    ASSERT_TRUE(app.strip.active());
-    EXPECT_EQ(app.strip.active()->key.target, "a");  // the moved tab is active at its new place
+    ASSERT_TRUE(app.strip().active());
+    EXPECT_EQ(app.strip().active()->key.target, "a");  // the moved tab is active at its new place
 }
 
 TEST_F(TabActions, APluginClosingTabsBeforeTheQueueDoesNotShiftTheClose) {
     const auto d = id_of("d");
-    app.requests.push_back(halvex::request::CloseTabsOf{"a"});
+    app.shell_ctx().request(halvex::request::CloseTabsOf{"a"});
     app.queue(act::CloseTab{d});
     app.drain_actions();
     EXPECT_EQ(targets(app), (std::vector<std::string>{"b", "c"}));
 }
 
 TEST_F(TabActions, ClosingKeepsTheActiveIndexValid) {
-    app.strip.active_tab = 1;  // b
+    app.open_tab(view_of("b"));
     app.queue(act::CloseTab{id_of("b")});
     app.drain_actions();
-    EXPECT_EQ(app.strip.active()->key.target, "c");  // its right neighbour
+    EXPECT_EQ(app.strip().active()->key.target, "c");  // its right neighbour
     app.queue(act::CloseTab{id_of("a")});
     app.drain_actions();
-    EXPECT_EQ(app.strip.active()->key.target, "c");  // a tab left of the active one
-    app.strip.active_tab = 1;                        // d, the last
+    EXPECT_EQ(app.strip().active()->key.target, "c");  // a tab left of the active one
+    app.open_tab(view_of("d"));                      // the last
     app.queue(act::CloseTab{id_of("d")});
     app.drain_actions();
-    EXPECT_EQ(app.strip.active()->key.target, "c");  // the new last tab
+    EXPECT_EQ(app.strip().active()->key.target, "c");  // the new last tab
 }
 
 TEST_F(TabActions, CloseOthersAndCloseAllReportEveryClosedKeyToItsPlugin) {
@@ -77,11 +77,11 @@ TEST_F(TabActions, CloseOthersAndCloseAllReportEveryClosedKeyToItsPlugin) {
     app.queue(act::CloseOtherTabs{id_of("c")});
     app.drain_actions();
     EXPECT_EQ(targets(app), (std::vector<std::string>{"c"}));
-    EXPECT_EQ(app.strip.active_tab, 0u);
+    EXPECT_EQ(app.strip().active_tab, 0u);
     app.queue(act::CloseAllTabs{});
     app.drain_actions();
-    EXPECT_TRUE(app.strip.tabs.empty());
-    EXPECT_FALSE(app.strip.active_tab);
+    EXPECT_TRUE(app.strip().tabs.empty());
+    EXPECT_FALSE(app.strip().active_tab);
     EXPECT_EQ(told, (std::vector<std::string>{"a", "b", "d", "c"}));
 }
 
@@ -89,7 +89,7 @@ TEST_F(TabActions, AnIdNoTabHasChangesNothingAndWritesNoSettings) {
     app.queue(act::CloseTab{999});
     app.queue(act::SelectTab{999});
     app.drain_actions();
-    EXPECT_EQ(app.strip.tabs.size(), 4u);
+    EXPECT_EQ(app.strip().tabs.size(), 4u);
     EXPECT_FALSE(app.settings_writer.dirty_since());
 }
 
@@ -107,8 +107,8 @@ TEST(ShellActions, ShowSideTogglesAndKeepsTheSettingsInStep) {
     EXPECT_EQ(app.settings_writer.dirty_since(), shell.mono);
     app.queue(act::ToggleTheme{});
     app.drain_actions();
-    EXPECT_EQ(app.settings.dark, app.dark);
-    EXPECT_FALSE(app.dark);
+    EXPECT_EQ(app.settings.dark, app.dark());
+    EXPECT_FALSE(app.dark());
 
     // Browsing shows the browse section as the user's own choice; a narrow window's palette hides
     // the panel for the moment without the settings remembering it.
@@ -117,7 +117,7 @@ TEST(ShellActions, ShowSideTogglesAndKeepsTheSettingsInStep) {
     EXPECT_TRUE(app.side.shows(halvex::SideSection::Browse));
     EXPECT_EQ(app.settings.side, "browse");
     EXPECT_TRUE(app.settings.side_visible);
-    app.narrow = true;
+    AppProbe::narrow(app) = true;
     app.queue(act::Navigate{std::nullopt, halvex::nav::Section{halvex::SideSection::Problems}});
     app.drain_actions();
     EXPECT_TRUE(app.side.shows(halvex::SideSection::Problems));
@@ -134,24 +134,26 @@ TEST(ShellActions, NavigateQueuesItsTargetForTheNextRoundOfTheSameDrain) {
     app.queue(act::Navigate{std::nullopt, halvex::nav::Section{halvex::SideSection::Certificates}});
     app.drain_actions();
     EXPECT_EQ(app.side.section(), halvex::SideSection::Certificates);
-    EXPECT_TRUE(app.actions.empty());
+    EXPECT_TRUE(AppProbe::queued(app).empty());
 }
 
 TEST(ShellActions, PluginRequestsBecomeActions) {
     ShellFixture shell{{{ProtocolKind::Mqtt, {summary("broker", ProtocolKind::Mqtt)}}}};
     App& app = *shell.app;
-    app.requests.push_back(halvex::request::OpenDecoder{"auto", {0x01, 0x0a}});
+    app.shell_ctx().request(halvex::request::OpenDecoder{"auto", {0x01, 0x0a}});
     app.drain_actions();
     EXPECT_EQ(app.decoder.input, "01 0A");
-    ASSERT_TRUE(app.strip.active());
-    EXPECT_EQ(app.strip.active()->key.kind, "decoder");
-    EXPECT_EQ(app.active_key->kind, "decoder");  // the context copy follows within the drain
+    ASSERT_TRUE(app.strip().active());
+    EXPECT_EQ(app.strip().active()->key.kind, "decoder");
+    ASSERT_TRUE(app.shell_ctx().active_tab);
+    EXPECT_EQ(app.shell_ctx().active_tab->kind, "decoder");  // the context copy follows within the drain
 
-    app.requests.push_back(halvex::request::ToggleRecording{std::string("broker")});
+    app.shell_ctx().request(halvex::request::ToggleRecording{std::string("broker")});
     app.drain_actions();
-    ASSERT_TRUE(app.recording);
-    EXPECT_EQ(app.recording->first, "broker");
-    EXPECT_EQ(app.recording_id, "broker");
+    ASSERT_TRUE(app.recording());
+    EXPECT_EQ(app.recording()->first, "broker");
+    ASSERT_TRUE(app.shell_ctx().recording);
+    EXPECT_EQ(*app.shell_ctx().recording, "broker");
     ASSERT_TRUE(app.notice);
     EXPECT_EQ(app.notice->title, "Recording Name of broker");
 }
@@ -159,10 +161,10 @@ TEST(ShellActions, PluginRequestsBecomeActions) {
 TEST(ShellActions, ANewConnectionOfAProtocolGoesToItsPlugInElseTheUserPicks) {
     ShellFixture shell{{{ProtocolKind::OpcUa, {}}, {ProtocolKind::Mqtt, {}}}};
     EXPECT_CALL(*shell.mocks[1], open_connection(testing::_, testing::Eq(std::nullopt))).Times(1);
-    shell.app->requests.push_back(halvex::request::NewConnection{ProtocolKind::Mqtt});
+    shell.app->shell_ctx().request(halvex::request::NewConnection{ProtocolKind::Mqtt});
     shell.app->drain_actions();
     EXPECT_FALSE(shell.app->picker.is_open());
-    shell.app->requests.push_back(halvex::request::NewConnection{ProtocolKind::Modbus});  // nobody speaks it
+    shell.app->shell_ctx().request(halvex::request::NewConnection{ProtocolKind::Modbus});  // nobody speaks it
     shell.app->drain_actions();
     EXPECT_TRUE(shell.app->picker.is_open());
 }
@@ -215,10 +217,10 @@ TEST(ShellActions, ToastsOfTheDispatcher) {
         EXPECT_EQ(app.notice->body, c.detail) << c.title;
         EXPECT_EQ(app.notice->glyph, c.glyph) << c.title;
         EXPECT_EQ(app.notice->kind, c.tone) << c.title;
-        app.now_ms += 1500;  // the recording runs 1.5 s
+        AppProbe::now_ms(app) += 1500;  // the recording runs 1.5 s
     }
     EXPECT_EQ(app.project.sites, (std::vector<halvex::project::ProjectSite>{{"one", "Hall one"}, {"two", "Hall two"}}));
-    EXPECT_TRUE(app.expanded.contains("s:one")) << "the moved connection is shown";
+    EXPECT_TRUE(app.explorer.expanded.contains("s:one")) << "the moved connection is shown";
 }
 
 TEST(ShellActions, AboutNamesTheProtocolsOfTheBuild) {

@@ -30,7 +30,7 @@ TEST(ShellBars, TheSearchFieldOpensThePaletteAndAChosenEntryIsCarriedOut) {
     pointer.click("Open the project's tags");
     pointer.settle();
     EXPECT_FALSE(shell.app->palette.open) << "closed by the choice";
-    const model::Tab* active = shell.app->strip.active();
+    const model::Tab* active = shell.app->strip().active();
     ASSERT_TRUE(active);
     EXPECT_EQ(active->key.kind, "tags");
     EXPECT_TRUE(shell.harness().item("crumb-0")) << "the tags tab's own breadcrumb segment";
@@ -48,12 +48,12 @@ TEST(ShellBars, TheProblemCountShowsTheProblemsSectionAndTheSettingsMenuSwitches
     EXPECT_TRUE(shell.app->side.visible());
     EXPECT_EQ(shell.app->side.section(), SideSection::Problems);
 
-    ASSERT_TRUE(shell.app->dark);
+    ASSERT_TRUE(shell.app->dark());
     pointer.click(std::string(tessel_ui::icons::settings) + "Settings");
     pointer.settle();
     ASSERT_TRUE(shell.harness().item("Switch to light theme"));
     pointer.click("Switch to light theme");
-    EXPECT_FALSE(shell.app->dark);
+    EXPECT_FALSE(shell.app->dark());
     EXPECT_FALSE(shell.app->settings.dark);
 }
 
@@ -64,8 +64,8 @@ TEST(ShellBars, TheRecordButtonRecordsTheActiveTabsConnection) {
     Pointer pointer{shell};
     shell.frame();
     pointer.click("record");
-    ASSERT_TRUE(shell.app->recording);
-    EXPECT_EQ(shell.app->recording->first, "pump");
+    ASSERT_TRUE(shell.app->recording());
+    EXPECT_EQ(shell.app->recording()->first, "pump");
     shell.advance(std::chrono::milliseconds(65'000));
     shell.frame();
     shell.frame();
@@ -88,7 +88,7 @@ TEST(ShellBars, TheConnectionSegmentsOpenTheConnectionMenus) {
     ASSERT_TRUE(h.item("Switch connection"));
     pointer.click("Name of press");
     pointer.settle();
-    const model::Tab* active = shell.app->strip.active();
+    const model::Tab* active = shell.app->strip().active();
     ASSERT_TRUE(active) << "the chosen connection opened";
     EXPECT_EQ(active->key.target, "press");
     EXPECT_FALSE(h.item("Switch connection") || h.item("Move to site")) << "closed by the choice";

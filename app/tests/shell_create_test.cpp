@@ -45,7 +45,7 @@ TEST(AppCreate, BuildsFromAFactoryListThatHoldsOnlyAMockPlugIn) {
     EXPECT_CALL(*mock, tick(testing::_, testing::_)).Times(testing::AtLeast(2));
     for (int i = 0; i < 2; ++i) harness.frame_raw([&](tessel_ui::Context& ctx) { app->update(ctx); });
     EXPECT_EQ(app->registry.connections().size(), 1u);
-    EXPECT_TRUE(app->expanded.contains("s:hall")) << "the mock's site shows in the explorer";
+    EXPECT_TRUE(app->explorer.expanded.contains("s:hall")) << "the mock's site shows in the explorer";
 
     // The file chooser reaches the plug-ins through their context once the shell has one.
     EXPECT_EQ(app->shell_ctx().file_chooser, nullptr);
@@ -84,9 +84,9 @@ TEST(AppCreate, ACrashBeatsABrokenProjectOnceThenTheProjectsNoticeShows) {
     EXPECT_EQ(first->settings.last_project, settings.last_project) << "the broken path stays";
     EXPECT_EQ(first->side.section(), SideSection::Recordings);
     EXPECT_FALSE(first->side.visible());
-    EXPECT_FALSE(first->dark);
+    EXPECT_FALSE(first->dark());
     EXPECT_FALSE(harness.ctx().dark()) << "the theme is installed as the settings say";
-    EXPECT_EQ(first->expanded, (std::set<std::string, std::less<>>{"s:bench", "s:hall"}));
+    EXPECT_EQ(first->explorer.expanded, (std::set<std::string, std::less<>>{"s:bench", "s:hall"}));
     EXPECT_EQ(first->decoder.id, "auto");
     EXPECT_EQ(first->ready_file, std::nullopt) << "an empty variable counts as unset";
 
@@ -101,7 +101,7 @@ TEST(AppCreate, ACrashBeatsABrokenProjectOnceThenTheProjectsNoticeShows) {
     EXPECT_NE(warned[0].find("WARN"), std::string::npos) << warned[0];
     EXPECT_NE(warned[0].find(*settings.last_project), std::string::npos) << warned[0];
     EXPECT_NE(warned[0].find("No such file or directory"), std::string::npos) << warned[0];
-    EXPECT_TRUE(second->dark) << "the start options' theme overrides the settings";
+    EXPECT_TRUE(second->dark()) << "the start options' theme overrides the settings";
     EXPECT_EQ(second->ready_file, dir / "ready");
 
     // Without the application folders there is no crash announcement.

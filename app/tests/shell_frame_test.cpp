@@ -34,8 +34,8 @@ TEST(ShellFrame, PluginsRunInFrameOrderAndATickRequestTakesEffectAtTheFrameEnd) 
     shell.frame();
     // The tab asked for in the tick is open after the frame, but its page was not drawn in it.
     EXPECT_EQ(calls, (std::vector<std::string>{"tick", "show_dialogs"}));
-    ASSERT_EQ(shell.app->strip.tabs.size(), 1u);
-    EXPECT_EQ(shell.app->strip.tabs[0].id, 1u);
+    ASSERT_EQ(shell.app->strip().tabs.size(), 1u);
+    EXPECT_EQ(shell.app->strip().tabs[0].id, 1u);
 
     calls.clear();
     shell.frame();
@@ -58,16 +58,16 @@ TEST(ShellFrame, ATabNobodyCanTitleClosesAndIsAnnouncedOnce) {
 
     EXPECT_CALL(ua, tab_closed(server)).Times(0);
     shell.frame();
-    ASSERT_EQ(shell.app->strip.tabs.size(), 2u);  // "notes" went at once
+    ASSERT_EQ(shell.app->strip().tabs.size(), 2u);  // "notes" went at once
     ::testing::Mock::VerifyAndClearExpectations(&ua);
 
     titled = false;
     EXPECT_CALL(ua, tab_closed(server)).Times(1);
     shell.frame();
     shell.frame();
-    ASSERT_EQ(shell.app->strip.tabs.size(), 1u);
-    EXPECT_EQ(shell.app->strip.tabs[0].key.kind, "decoder");
-    EXPECT_EQ(shell.app->strip.active_tab, 0u);
+    ASSERT_EQ(shell.app->strip().tabs.size(), 1u);
+    EXPECT_EQ(shell.app->strip().tabs[0].key.kind, "decoder");
+    EXPECT_EQ(shell.app->strip().active_tab, 0u);
 }
 
 TEST(ShellFrame, ATabWhoseConnectionWasDeletedClosesWithoutReachingAPlugin) {
@@ -77,14 +77,16 @@ TEST(ShellFrame, ATabWhoseConnectionWasDeletedClosesWithoutReachingAPlugin) {
     shell.app->open_tab(view_of("bench"));
     shell.app->open_tab(view_of("lab"));
     shell.frame();
-    ASSERT_EQ(shell.app->strip.tabs.size(), 2u);
+    ASSERT_EQ(shell.app->strip().tabs.size(), 2u);
 
     mb.listed = {summary("bench")};
     EXPECT_CALL(mb, tab_closed(_)).Times(0);
     shell.frame();
-    ASSERT_EQ(shell.app->strip.tabs.size(), 1u);
-    EXPECT_EQ(shell.app->strip.active_tab, 0u);
-    EXPECT_EQ(shell.app->ctx_connection_ids, (std::vector<std::string>{"bench"}));
+    ASSERT_EQ(shell.app->strip().tabs.size(), 1u);
+    EXPECT_EQ(shell.app->strip().active_tab, 0u);
+    const PluginCtx ctx = shell.app->shell_ctx();
+    EXPECT_EQ(std::vector<std::string>(ctx.connection_ids.begin(), ctx.connection_ids.end()),
+              (std::vector<std::string>{"bench"}));
 }
 
 TEST(ShellFrame, GatewayRoundsRunFourTimesASecondAndTellPluginsOnlyOfChanges) {
@@ -161,11 +163,11 @@ TEST(ShellFrame, TheReadyFileIsWrittenOnceAndAnUnwritablePathOnlyWarns) {
 
 TEST(ShellFrame, WithoutAStartSceneTheFirstFrameOnlyMarksTheSceneDone) {
     ShellFixture shell{{{ProtocolKind::Modbus, {summary("bench")}}}};
-    const auto expanded = shell.app->expanded;
+    const auto expanded = shell.app->explorer.expanded;
     shell.frame();
     EXPECT_TRUE(shell.app->scene_done);
-    EXPECT_TRUE(shell.app->strip.tabs.empty());
-    EXPECT_EQ(shell.app->expanded, expanded);
+    EXPECT_TRUE(shell.app->strip().tabs.empty());
+    EXPECT_EQ(shell.app->explorer.expanded, expanded);
 }
 
 TEST(ShellFrame, ShortcutsBecomeActionsUnlessThePaletteIsOpen) {
@@ -175,7 +177,7 @@ TEST(ShellFrame, ShortcutsBecomeActionsUnlessThePaletteIsOpen) {
     shell.frame();
     shell.harness().press_key(tessel_ui::Key::W, tessel_ui::mods::ctrl);
     shell.frame();
-    EXPECT_TRUE(shell.app->strip.tabs.empty());
+    EXPECT_TRUE(shell.app->strip().tabs.empty());
 
     shell.app->palette.open = true;
     const bool side = shell.app->side.visible();
@@ -184,7 +186,7 @@ TEST(ShellFrame, ShortcutsBecomeActionsUnlessThePaletteIsOpen) {
     EXPECT_EQ(shell.app->side.visible(), side);  // swallowed
     shell.harness().press_key(tessel_ui::Key::L, tessel_ui::mods::ctrl | tessel_ui::mods::shift);
     shell.frame();
-    EXPECT_FALSE(shell.app->dark);  // still switches the theme
+    EXPECT_FALSE(shell.app->dark());  // still switches the theme
     shell.harness().press_key(tessel_ui::Key::K, tessel_ui::mods::ctrl);
     shell.frame();
     EXPECT_FALSE(shell.app->palette.open);
@@ -200,21 +202,22 @@ TEST(StartScene, EveryScenePreparesTheBenchViewsThenAppliesItsName) {
     ShellFixture shell;
     shell.app->start_scene = "problems";
     shell.frame();
-    const auto& tabs = shell.app->strip.tabs;
+    const auto& tabs = shell.app->strip().tabs;
     ASSERT_EQ(tabs.size(), 4u);
     EXPECT_EQ(tabs[0].key.kind, "device");
     EXPECT_EQ(tabs[0].key.target, "simulator-client");
     EXPECT_EQ(tabs[0].key.item, "10");
-    EXPECT_EQ(shell.app->strip.active()->key.kind, "tags");
-    EXPECT_EQ(shell.app->active_key->kind, "tags");
+    EXPECT_EQ(shell.app->strip().active()->key.kind, "tags");
+    ASSERT_TRUE(shell.app->shell_ctx().active_tab);
+    EXPECT_EQ(shell.app->shell_ctx().active_tab->kind, "tags");
     EXPECT_EQ(shell.app->side.section(), halvex::SideSection::Problems);
-    EXPECT_EQ(shell.app->expanded, (std::set<std::string, std::less<>>{"s:bench", "s:cold", "c:simulator-client", "c:broker"}));
+    EXPECT_EQ(shell.app->explorer.expanded, (std::set<std::string, std::less<>>{"s:bench", "s:cold", "c:simulator-client", "c:broker"}));
 
     ShellFixture welcome;
     welcome.app->start_scene = "welcome";
     welcome.frame();
-    EXPECT_TRUE(welcome.app->strip.tabs.empty());
-    EXPECT_FALSE(welcome.app->strip.active_tab);
+    EXPECT_TRUE(welcome.app->strip().tabs.empty());
+    EXPECT_FALSE(welcome.app->strip().active_tab);
 }
 
 }  // namespace

@@ -152,7 +152,7 @@ TEST(TabStrip, DescriptionsCarryTheConnectionOrWorkspaceAndTheUnsavedDot) {
     EXPECT_EQ(d[1].dot, 2);
     EXPECT_EQ(d[2].subtitle, "Workspace");
     EXPECT_EQ(d[2].dot, 0);  // the tags tab follows the project
-    EXPECT_EQ(d[2].id, app.strip.tabs[2].id);
+    EXPECT_EQ(d[2].id, app.strip().tabs[2].id);
 }
 
 TEST(TabStrip, AGestureBecomesActionsByIdInSelectMoveCloseOrder) {
@@ -165,11 +165,12 @@ TEST(TabStrip, AGestureBecomesActionsByIdInSelectMoveCloseOrder) {
     g.moved = std::pair<std::size_t, std::size_t>{0, 1};
     g.close = StripGesture::Close::One;
     g.close_index = 0;
-    queue_strip_actions(app, drawn, g);
-    ASSERT_EQ(app.actions.size(), 3u);
-    EXPECT_EQ(std::get<act::SelectTab>(app.actions[0].value).tab, drawn[2].id);
-    EXPECT_EQ(std::get<act::MoveTab>(app.actions[1].value).tab, drawn[0].id);
-    EXPECT_EQ(std::get<act::CloseTab>(app.actions[2].value).tab, drawn[0].id);
+    std::vector<halvex::AppAction> out;
+    queue_strip_actions(out, drawn, g);
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(std::get<act::SelectTab>(out[0].value).tab, drawn[2].id);
+    EXPECT_EQ(std::get<act::MoveTab>(out[1].value).tab, drawn[0].id);
+    EXPECT_EQ(std::get<act::CloseTab>(out[2].value).tab, drawn[0].id);
 }
 
 TEST(SidePanel, WidthRules) {
@@ -238,7 +239,7 @@ TEST(SideSections, TheSettingsTextPicksTheSectionAndAnyOtherTextTheExplorer) {
                            halvex::frame::StartOptions{std::nullopt, false});
     EXPECT_EQ(app.side.section(), halvex::SideSection::Project);
     EXPECT_FALSE(app.side.visible());
-    EXPECT_FALSE(app.dark);  // the start options' theme wins over the settings
+    EXPECT_FALSE(app.dark());  // the start options' theme wins over the settings
     EXPECT_EQ(app.decoder.id, "auto");
 }
 

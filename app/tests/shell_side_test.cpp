@@ -49,10 +49,10 @@ TEST(ShellSide, TheExplorerSearchOpensTheSitesAndFindsTheConnection) {
         return item && item->rect.max.x <= 40 + f.app->settings.side_width + 1;
     };
     f.frame();
-    f.app->expanded.clear();
+    f.app->explorer.expanded.clear();
     f.frame();
     EXPECT_FALSE(in_tree("Line A")) << "its site is closed";
-    f.app->explorer_query = "  LINE ";
+    f.app->explorer.query = "  LINE ";
     f.frame();
     EXPECT_TRUE(in_tree("Line A"));
     EXPECT_FALSE(in_tree("Press"));
@@ -69,8 +69,8 @@ TEST(ShellSide, TheExplorerSearchOpensTheSitesAndFindsTheConnection) {
         pointer.down();
         pointer.up();
     }
-    ASSERT_EQ(f.app->strip.tabs.size(), 1u);
-    EXPECT_EQ(f.app->strip.tabs[0].key, halvex_test::view_of("linea"));
+    ASSERT_EQ(f.app->strip().tabs.size(), 1u);
+    EXPECT_EQ(f.app->strip().tabs[0].key, halvex_test::view_of("linea"));
 }
 
 }  // namespace

@@ -114,11 +114,11 @@ TEST(TabStripUi, ClickingSelectsAndTheCloseButtonClosesThatTab) {
     Pointer pointer{shell};
     shell.frame();
     pointer.click(shell.harness().rect("tab-0").centre());
-    EXPECT_EQ(shell.app->strip.active()->key.target, "a");
+    EXPECT_EQ(shell.app->strip().active()->key.target, "a");
 
     pointer.click(shell.harness().rect("tab-x-1").centre());
-    ASSERT_EQ(shell.app->strip.tabs.size(), 1u);
-    EXPECT_EQ(shell.app->strip.tabs[0].key.target, "a");
+    ASSERT_EQ(shell.app->strip().tabs.size(), 1u);
+    EXPECT_EQ(shell.app->strip().tabs[0].key.target, "a");
 }
 
 TEST(HomePageUi, AStartRowQueuesItsActionAndAConnectRowOpensTheConnection) {
@@ -130,16 +130,16 @@ TEST(HomePageUi, AStartRowQueuesItsActionAndAConnectRowOpensTheConnection) {
     shell.app->side.set_layout(shell.app->side.section(), false);
     shell.frame();
     pointer.click(shell.harness().rect("Decode a frame, chunk or packet").centre());
-    ASSERT_TRUE(shell.app->strip.active());
-    EXPECT_EQ(shell.app->strip.active()->key.kind, "decoder");
+    ASSERT_TRUE(shell.app->strip().active());
+    EXPECT_EQ(shell.app->strip().active()->key.kind, "decoder");
 
     shell.app->queue(halvex::frame::act::CloseAllTabs{});
     shell.frame();
     shell.frame();
     pointer.click(shell.harness().rect("Name of bench").centre());
-    ASSERT_TRUE(shell.app->strip.active());
-    EXPECT_EQ(shell.app->strip.active()->key.target, "bench");
-    EXPECT_TRUE(shell.app->expanded.contains("s:bench"));
+    ASSERT_TRUE(shell.app->strip().active());
+    EXPECT_EQ(shell.app->strip().active()->key.target, "bench");
+    EXPECT_TRUE(shell.app->explorer.expanded.contains("s:bench"));
 }
 
 }  // namespace
@@ -178,7 +178,7 @@ TEST(SideEdge, ANarrowWindowFloatsThePanelOverTheCentralArea) {
     EXPECT_EQ(wide.harness().rect("tessel-ui-welcome").min.x, 40 + 300);
     ShellFixture narrow({}, tessel_ui::testing::HarnessOptions{.display = {900, 700}});
     narrow.frame();
-    EXPECT_TRUE(narrow.app->narrow);
+    EXPECT_TRUE(narrow.app->narrow());
     EXPECT_EQ(narrow.harness().rect("tessel-ui-welcome").min.x, 40);  // laid out as if the panel were hidden
     EXPECT_EQ(narrow.harness().rect("hvx-side-edge").centre().x, 40 + 300);
 }
@@ -282,9 +282,9 @@ TEST(TabStripUi, TheTabMenuClosesTheOtherTabs) {
     pointer.up(1);
     shell.frame();
     pointer.click(shell.harness().rect("Close others").centre());
-    ASSERT_EQ(shell.app->strip.tabs.size(), 1u);
-    EXPECT_EQ(shell.app->strip.tabs[0].key.target, "b");
-    EXPECT_EQ(shell.app->strip.active_tab, 0u);
+    ASSERT_EQ(shell.app->strip().tabs.size(), 1u);
+    EXPECT_EQ(shell.app->strip().tabs[0].key.target, "b");
+    EXPECT_EQ(shell.app->strip().active_tab, 0u);
 }
 
 }  // namespace

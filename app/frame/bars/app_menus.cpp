@@ -5,13 +5,14 @@
 
 namespace halvex::frame {
 
-void connection_menu(App& app, tessel_ui::Ui& menu, std::string_view id, std::string_view caption) {
+void connection_menu(App& app, std::vector<AppAction>& out, tessel_ui::Ui& menu, std::string_view id,
+                     std::string_view caption) {
     PluginCtx ctx = app.shell_ctx();
-    connection_menu(menu, app.registry, ctx, app.project.sites, id, caption, app.actions);
+    connection_menu(menu, app.registry, ctx, app.project.sites, id, caption, out);
 }
 
-void switch_connection_menu(App& app, tessel_ui::Ui& menu) {
-    switch_connection_menu(menu, app.registry.connections(), app.project.sites, app.actions);
+void switch_connection_menu(const App& app, std::vector<AppAction>& out, tessel_ui::Ui& menu) {
+    switch_connection_menu(menu, app.registry.connections(), app.project.sites, out);
 }
 
 }  // namespace halvex::frame

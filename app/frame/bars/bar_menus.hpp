@@ -20,10 +20,12 @@ struct BarMenus {
     std::function<void(tessel_ui::Ui& menu)> switch_connection;
 };
 
-// The menus over the application's state; their choices join its action queue.
-inline BarMenus bar_menus(App& app) {
-    return {[&app](tessel_ui::Ui& menu, std::string_view id, std::string_view name) { connection_menu(app, menu, id, name); },
-            [&app](tessel_ui::Ui& menu) { switch_connection_menu(app, menu); }};
+// The menus over the application's state; their choices join `out`.
+inline BarMenus bar_menus(App& app, std::vector<AppAction>& out) {
+    return {[&app, &out](tessel_ui::Ui& menu, std::string_view id, std::string_view name) {
+                connection_menu(app, out, menu, id, name);
+            },
+            [&app, &out](tessel_ui::Ui& menu) { switch_connection_menu(app, out, menu); }};
 }
 
 // A menu in the shell's menu frame 4 points below `anchor`, its entries stacked without gaps, opened

@@ -24,7 +24,7 @@ void App::show_dialogs(tessel_ui::Context& ctx) {
             plugin->show_dialogs(shell, ui);
         }
         protocol_picker(*this, ui);
-        if (palette.open) frame::palette(palette, registry, actions, ui);
+        if (palette.open) frame::palette(palette, registry, actions_, ui);
     });
 
     if (notice) {

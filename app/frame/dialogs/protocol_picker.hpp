@@ -18,7 +18,11 @@ class App;
 class ProtocolPickerState {
 public:
     bool is_open() const { return open_; }
-    void open(std::optional<std::string> site = std::nullopt) {
+    void open() {
+        open_ = true;
+        site_.reset();
+    }
+    void open(std::string site) {
         open_ = true;
         site_ = std::move(site);
     }

@@ -76,9 +76,9 @@ bool submit_site(project::Project& project, std::set<std::string, std::less<>>& 
 }
 
 void show_site_prompt(App& app, tessel_ui::Context& ctx) {
-    if (!app.site_dialog) return;
-    SiteDialog dialog = std::move(*app.site_dialog);
-    app.site_dialog.reset();
+    if (!app.dialogs.site) return;
+    SiteDialog dialog = std::move(*app.dialogs.site);
+    app.dialogs.site.reset();
     const bool renaming = dialog.site.has_value();
     bool submit = false;
     bool cancel_clicked = false;
@@ -105,12 +105,12 @@ void show_site_prompt(App& app, tessel_ui::Context& ctx) {
             cancel_button.label = "Cancel";
             if (tessel_ui::widgets::button(footer, cancel_button).clicked_or_activated()) cancel_clicked = true;
         });
-    const bool done = submit && submit_site(app.project, app.expanded, dialog);
+    const bool done = submit && submit_site(app.project, app.explorer.expanded, dialog);
     if (done || dismissed || cancel_clicked) {
         forget_dialog(ctx, dialog_id);
         return;
     }
-    app.site_dialog = std::move(dialog);
+    app.dialogs.site = std::move(dialog);
 }
 
 }  // namespace halvex::frame

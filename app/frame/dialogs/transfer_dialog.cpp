@@ -44,9 +44,9 @@ std::string import_button_text(std::size_t count) {
 }
 
 void show_transfer_dialog(App& app, tessel_ui::Context& ctx) {
-    if (!app.transfer_dialog) return;
-    TransferDialog dialog = std::move(*app.transfer_dialog);
-    app.transfer_dialog.reset();
+    if (!app.dialogs.transfer) return;
+    TransferDialog dialog = std::move(*app.dialogs.transfer);
+    app.dialogs.transfer.reset();
     const bool busy = app.file_dialog.busy();
     bool export_clicked = false;
     bool close_clicked = false;
@@ -111,12 +111,12 @@ void show_transfer_dialog(App& app, tessel_ui::Context& ctx) {
         forget_dialog(ctx, dialog_id);
         return;
     }
-    app.transfer_dialog = std::move(dialog);
+    app.dialogs.transfer = std::move(dialog);
 }
 
 void finish_export(App& app, const std::filesystem::path& path) {
-    if (!app.transfer_dialog) app.transfer_dialog.emplace();
-    TransferDialog& dialog = *app.transfer_dialog;
+    if (!app.dialogs.transfer) app.dialogs.transfer.emplace();
+    TransferDialog& dialog = *app.dialogs.transfer;
     hvx_core::Result<TransferText> file = write_transfer_file(app.registry, app.project.sites);
     if (!file) {
         dialog.preview_error = file.error();
@@ -136,8 +136,8 @@ void finish_export(App& app, const std::filesystem::path& path) {
 namespace halvex::frame {
 
 void finish_import(App& app, const std::filesystem::path& path) {
-    if (!app.transfer_dialog) app.transfer_dialog.emplace();
-    TransferDialog& dialog = *app.transfer_dialog;
+    if (!app.dialogs.transfer) app.dialogs.transfer.emplace();
+    TransferDialog& dialog = *app.dialogs.transfer;
     hvx_core::Result<std::string> text = hvx_core::read_file(path);
     if (!text) {
         dialog.preview_error = fmt::format("{}: {}", path.string(), text.error());

@@ -1,6 +1,6 @@
 // The connections transfer dialog ("Import and export connections"): exports the saved connections
 // of every protocol to one file through the file-dialog job, and holds what an import read. Its
-// state lives in `App::transfer_dialog` while it is open; the dialog layer draws it every frame.
+// state lives in `App::dialogs.transfer` while it is open; the dialog layer draws it every frame.
 #pragma once
 
 #include "frame/dialogs/dialog_panels.hpp"
@@ -51,7 +51,7 @@ std::string preview_row_text(const ImportList& list, std::size_t row);
 // "Import 1 connection" / "Import 3 connections".
 std::string import_button_text(std::size_t count);
 
-// The dialog's turn in the dialog layer: draws it while `app.transfer_dialog` holds it and starts
+// The dialog's turn in the dialog layer: draws it while `app.dialogs.transfer` holds it and starts
 // the export's file dialog when asked.
 void show_transfer_dialog(App& app, tessel_ui::Context& ctx);
 

@@ -32,8 +32,8 @@ void queue_replacement(App& app, Replacement then) {
 }
 
 void show_unsaved_prompt(App& app, tessel_ui::Context& ctx) {
-    if (!app.unsaved_prompt) return;
-    const UnsavedPrompt prompt = *app.unsaved_prompt;
+    if (!app.dialogs.unsaved) return;
+    const UnsavedPrompt prompt = *app.dialogs.unsaved;
     enum class Answer { None, Save, Discard, Cancel } answer = Answer::None;
     const std::string question =
         ::fmt::format("{} has changes that were not saved. Save them before {}?", app.project.file_name(),
@@ -51,11 +51,11 @@ void show_unsaved_prompt(App& app, tessel_ui::Context& ctx) {
             if (button(footer, "Cancel", ButtonKind::Default)) answer = Answer::Cancel;
         });
     if (answer == Answer::None && !dismissed) return;
-    app.unsaved_prompt.reset();
+    app.dialogs.unsaved.reset();
     forget_dialog(ctx, dialog_id);
     if (answer == Answer::Save) {
         // The save may need a file dialog first; the replacement follows only a save that worked.
-        app.after_save = prompt.then;
+        app.dialogs.after_save = prompt.then;
         app.queue(act::SaveProject{});
     } else if (answer == Answer::Discard) {
         queue_replacement(app, prompt.then);

@@ -6,7 +6,7 @@
 namespace halvex::frame {
 
 void App::central_page(tessel_ui::Ui& ui) {
-    const model::Tab* tab = strip.active();
+    const model::Tab* tab = strip_.active();
     if (!tab) {
         home_page(ui);
         return;

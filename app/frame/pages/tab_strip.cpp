@@ -22,9 +22,9 @@ constexpr std::uint8_t dot_none = 2;
 
 std::vector<tabs::Tab> tab_descriptions(const App& app) {
     std::vector<tabs::Tab> out;
-    out.reserve(app.strip.tabs.size());
+    out.reserve(app.strip().tabs.size());
     const std::string file_name = app.project.file_name();
-    for (const model::Tab& tab : app.strip.tabs) {
+    for (const model::Tab& tab : app.strip().tabs) {
         const TabTitle title = model::tab_title(app.registry, tab.key, file_name);
         tabs::Tab d;
         d.icon = std::string(title.icon);
@@ -48,34 +48,34 @@ std::vector<tabs::Tab> tab_descriptions(const App& app) {
     return out;
 }
 
-void queue_strip_actions(App& app, std::span<const tabs::Tab> drawn, const StripGesture& g) {
+void queue_strip_actions(std::vector<AppAction>& out, std::span<const tabs::Tab> drawn, const StripGesture& g) {
     auto id_at = [&](std::size_t i) -> std::optional<std::uint64_t> {
         if (i < drawn.size()) return drawn[i].id;
         return std::nullopt;
     };
     if (g.clicked)
-        if (const auto id = id_at(*g.clicked)) app.queue(act::SelectTab{*id});
+        if (const auto id = id_at(*g.clicked)) out.push_back(act::SelectTab{*id});
     if (g.moved) {
         const auto from = id_at(g.moved->first);
         const auto to = id_at(g.moved->second);
-        if (from && to) app.queue(act::MoveTab{*from, *to});
+        if (from && to) out.push_back(act::MoveTab{*from, *to});
     }
     const auto target = id_at(g.close_index);
     if (!target) return;
     switch (g.close) {
-        case StripGesture::Close::One: app.queue(act::CloseTab{*target}); break;
-        case StripGesture::Close::Others: app.queue(act::CloseOtherTabs{*target}); break;
-        case StripGesture::Close::All: app.queue(act::CloseAllTabs{}); break;
+        case StripGesture::Close::One: out.push_back(act::CloseTab{*target}); break;
+        case StripGesture::Close::Others: out.push_back(act::CloseOtherTabs{*target}); break;
+        case StripGesture::Close::All: out.push_back(act::CloseAllTabs{}); break;
         case StripGesture::Close::None: break;
     }
 }
 
 void App::tab_strip(tessel_ui::Ui& ui) {
-    if (!strip.tabs.empty()) {
+    if (!strip_.tabs.empty()) {
         const std::vector<tabs::Tab> drawn = tab_descriptions(*this);
         tabs::TabStrip row;
         row.tabs = drawn;
-        row.active = strip.active_tab;
+        row.active = strip_.active_tab;
         row.max_tab_width = 300;
         const tabs::TabsOutput out = tabs::show(ui, row);
 
@@ -102,7 +102,7 @@ void App::tab_strip(tessel_ui::Ui& ui) {
                     choose(StripGesture::Close::All);
             });
         }
-        queue_strip_actions(*this, drawn, gesture);
+        queue_strip_actions(actions_, drawn, gesture);
     }
     central_page(ui);
 }

@@ -10,6 +10,10 @@
 #include <utility>
 #include <vector>
 
+namespace halvex {
+struct AppAction;
+}
+
 namespace halvex::frame {
 
 class App;
@@ -26,8 +30,9 @@ struct StripGesture {
     std::size_t close_index = 0;
 };
 
-// Appends the actions of a gesture in the order select, move, close (at most one of each), each
-// naming its tab by id.
-void queue_strip_actions(App& app, std::span<const tessel_ui::chrome::tabs::Tab> drawn, const StripGesture& gesture);
+// Appends the actions of a gesture to `out` in the order select, move, close (at most one of each),
+// each naming its tab by id.
+void queue_strip_actions(std::vector<AppAction>& out, std::span<const tessel_ui::chrome::tabs::Tab> drawn,
+                         const StripGesture& gesture);
 
 }  // namespace halvex::frame

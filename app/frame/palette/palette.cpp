@@ -17,9 +17,9 @@ void refresh_palette(App& app) {
     PaletteInputs in;
     in.registry = &app.registry;
     in.project = &app.project;
-    in.active = model::active_connection(app.registry, app.strip);
-    in.recording = app.recording.has_value();
-    in.dark = app.dark;
+    in.active = model::active_connection(app.registry, app.strip());
+    in.recording = app.recording().has_value();
+    in.dark = app.dark();
     PaletteEntries entries = palette_entries(in);
     app.palette.rows = std::move(entries.rows);
     app.palette.actions = std::move(entries.actions);

@@ -8,21 +8,21 @@
 
 namespace halvex::frame {
 
-void side_content(App& app, tessel_ui::Ui& ui) {
+void side_content(App& app, std::vector<AppAction>& out, tessel_ui::Ui& ui) {
     PluginCtx ctx = app.shell_ctx();
     SideInput in;
     in.registry = &app.registry;
     in.ctx = &ctx;
     in.project = &app.project;
-    in.active = app.strip.active() ? &app.strip.active()->key : nullptr;
-    in.explorer_query = &app.explorer_query;
-    in.reveal_target = &app.reveal_target;
-    in.expanded = [&app](std::string_view node) { return app.expanded.contains(node); };
-    in.recording = app.recording;
-    in.now_ms = app.now_ms;
+    in.active = app.strip().active() ? &app.strip().active()->key : nullptr;
+    in.explorer_query = &app.explorer.query;
+    in.reveal_target = &app.explorer.reveal_target;
+    in.expanded = [&app](std::string_view node) { return app.explorer.expanded.contains(node); };
+    in.recording = app.recording();
+    in.now_ms = app.now_ms();
     if (auto home = home_folder()) in.home = std::filesystem::path(*home);
     in.config_dir = config_dir();
-    side_content(ui, app.side.section(), in, app.actions);
+    side_content(ui, app.side.section(), in, out);
 }
 
 }  // namespace halvex::frame

@@ -92,7 +92,7 @@ float side_width(std::optional<float> transient, float settings_width, float con
     return side_clamp(transient.value_or(settings_width), content_width);
 }
 
-void side_panel(App& app, tessel_ui::Context& ctx, const Areas& areas) {
+void side_panel(App& app, std::vector<AppAction>& out, tessel_ui::Context& ctx, const Areas& areas) {
     const tessel_ui::Rect& rect = areas.side;
     const tessel_ui::theme::Colours& colours = ctx.colours();
     if (areas.side_floating) {
@@ -103,11 +103,11 @@ void side_panel(App& app, tessel_ui::Context& ctx, const Areas& areas) {
                 const tessel_ui::Painter unclipped = tessel_ui::unclipped_painter(ui);
                 unclipped.shadow(rect, 0, colours.shadow);
                 unclipped.rect_filled(rect, 0, colours.surface);
-                side_content(app, ui);
+                side_content(app, out, ui);
             },
             true);
     } else {
-        panel(ctx, "hvx-side", rect, colours.surface, [&](tessel_ui::Ui& ui) { side_content(app, ui); });
+        panel(ctx, "hvx-side", rect, colours.surface, [&](tessel_ui::Ui& ui) { side_content(app, out, ui); });
     }
 }
 

@@ -6,6 +6,11 @@
 #include "frame/panels.hpp"
 
 #include <optional>
+#include <vector>
+
+namespace halvex {
+struct AppAction;
+}
 
 namespace halvex::frame {
 
@@ -30,8 +35,8 @@ struct EdgeResult {
 };
 
 // Draws the panel into the side rectangle of `areas`, its content being `side_content`: docked, or
-// floating with its shadow over the central area.
-void side_panel(App& app, tessel_ui::Context& ctx, const Areas& areas);
+// floating with its shadow over the central area; its sections' actions go to `out`.
+void side_panel(App& app, std::vector<AppAction>& out, tessel_ui::Context& ctx, const Areas& areas);
 
 // Draws the resize edge along the panel's right side, above the panels; gives the width to store when
 // the user committed one this frame.

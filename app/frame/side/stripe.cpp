@@ -8,8 +8,8 @@
 
 namespace halvex::frame {
 
-void stripe(App& app, tessel_ui::Ui& ui) {
-    stripe(ui, ui.max_rect(), app.side.visible(), app.side.section(), model::problem_count(app.registry), app.actions);
+void stripe(const App& app, std::vector<AppAction>& out, tessel_ui::Ui& ui) {
+    stripe(ui, ui.max_rect(), app.side.visible(), app.side.section(), model::problem_count(app.registry), out);
 }
 
 }  // namespace halvex::frame
