@@ -1,5 +1,7 @@
 #include <opc_engine/sim/bench.hpp>
 
+#include <opc_engine/sim/loopback_listener.hpp>
+
 #include <hvx_core/log.hpp>
 #include <hvx_core/spawn.hpp>
 
@@ -86,17 +88,9 @@ hvx_core::Result<fs::path> make_temporary_pki_dir() {
 hvx_core::Result<std::unique_ptr<BenchRun>> BenchRun::start(asio::io_context& io, BenchOptions options,
                                                             std::shared_ptr<FaultState> faults) {
     std::unique_ptr<BenchRun> run(new BenchRun());
-    std::error_code ec;
-    const auto address = asio::ip::make_address(options.host, ec);
-    if (ec) return hvx_core::fail(start_error(fmt::format("{} is not an address", options.host)));
-    if (!address.is_loopback())
-        return hvx_core::fail(start_error("the bench server listens on loopback only"));
-    auto acceptor = std::make_shared<asio::ip::tcp::acceptor>(io);
-    const asio::ip::tcp::endpoint endpoint(address, options.port);
-    if (acceptor->open(endpoint.protocol(), ec); !ec) acceptor->set_option(asio::socket_base::reuse_address(true), ec);
-    if (!ec) acceptor->bind(endpoint, ec);
-    if (!ec) acceptor->listen(asio::socket_base::max_listen_connections, ec);
-    if (ec) return hvx_core::fail(io_error(fmt::format("listening on {}:{}", options.host, options.port), ec.message()));
+    auto listening = listen_on_loopback(io, options.host, options.port, options.any_port_when_taken);
+    if (!listening) return std::unexpected(listening.error());
+    auto acceptor = std::move(*listening);
 
     auto pki_dir = make_temporary_pki_dir();
     if (!pki_dir) return std::unexpected(pki_dir.error());

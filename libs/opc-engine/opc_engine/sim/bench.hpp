@@ -18,6 +18,8 @@ namespace opc_engine::sim {
 struct BenchOptions {
     std::string host = "127.0.0.1";  // loopback only: the bench trusts unknown client certificates
     std::uint16_t port = 4841;       // 0: any free port
+    // When `port` is taken by another program (or not the user's to bind), any free port instead.
+    bool any_port_when_taken = false;
     SimEndpoints endpoints = SimEndpoints::All;
     BenchAccess access;
     Tuning tuning;
@@ -51,6 +53,7 @@ public:
     void resynchronise() { force_->store(true); }
 
     const SimSetup& setup() const { return *setup_; }
+    std::shared_ptr<const SimSetup> shared_setup() const { return setup_; }
     const BuiltServer& server() const { return built_; }
     const std::string& url() const { return setup_->endpoint_address; }
     std::uint16_t port() const { return setup_->port; }
