@@ -34,6 +34,18 @@ struct StatusInbox {
     }
 };
 
+// What node-opcua's client saw with each login on `url`, or {"error": ...}.
+json logins_seen(const std::string& url, const SimSetup& setup) {
+    ua_test::PeerProcess peer({"node", std::string(HVX_SIM_PEER_SCRIPTS) + "/bench_logins_client.js", url,
+                               setup.login.user_name, setup.login.password.reveal()});
+    const std::string line = peer.wait_line("{", 60'000);
+    const auto exit_status = peer.wait(line.empty() ? 0 : ua_test::exit_grace_ms);
+    if (line.empty()) return json{{"error", "node-opcua's client gave no answer"}};
+    json out = json::parse(line);
+    if (exit_status != 0 && !out.contains("error")) out["error"] = "node-opcua's client did not exit cleanly";
+    return out;
+}
+
 TEST(SimBenchThreadPeer, ATakenPortMovesTheBenchAndNodeOpcuaLogsInEveryWay) {
     const std::string dir = ua_test::peers_dir();
     if (dir.empty()) GTEST_SKIP() << "node-opcua is not installed in tests/peers (run scripts/setup)";
@@ -52,14 +64,8 @@ TEST(SimBenchThreadPeer, ATakenPortMovesTheBenchAndNodeOpcuaLogsInEveryWay) {
     const auto pki = up.setup->pki_dir;
     EXPECT_TRUE(std::filesystem::is_directory(pki));
 
-    ua_test::PeerProcess peer({"node", std::string(HVX_SIM_PEER_SCRIPTS) + "/bench_logins_client.js", up.url,
-                               up.setup->login.user_name, up.setup->login.password.reveal()});
-    const std::string line = peer.wait_line("{", 60'000);
-    const auto exit_status = peer.wait(line.empty() ? 0 : ua_test::exit_grace_ms);
-    ASSERT_FALSE(line.empty()) << "node-opcua's client gave no answer";
-    const json out = json::parse(line);
+    const json out = logins_seen(up.url, *up.setup);
     ASSERT_FALSE(out.contains("error")) << out.dump();
-    EXPECT_EQ(exit_status, 0);
     EXPECT_EQ(out["endpoint_urls"], json::array({up.url}));
     for (const char* login : {"anonymous", "user"}) {
         const auto& seen = out[login];

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace opc_engine::sim {
 
@@ -57,6 +58,8 @@ public:
     const BuiltServer& server() const { return built_; }
     const std::string& url() const { return setup_->endpoint_address; }
     std::uint16_t port() const { return setup_->port; }
+    // The listener of the other loopback family, if one could be bound.
+    std::optional<asio::ip::tcp::endpoint> other_family_endpoint() const;
 
     // The timers of the run's tasks and their stop flag.
     struct Tasks;
@@ -67,6 +70,8 @@ private:
     std::shared_ptr<const SimSetup> setup_;
     BuiltServer built_;
     std::shared_ptr<asio::ip::tcp::acceptor> acceptor_;
+    // The other loopback family's listener, relayed to `acceptor_`; none when it could not be bound.
+    std::shared_ptr<asio::ip::tcp::acceptor> other_family_;
     std::shared_ptr<std::atomic<bool>> force_ = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<Tasks> tasks_;
     bool stopped_ = false;

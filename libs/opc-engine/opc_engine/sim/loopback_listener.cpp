@@ -54,4 +54,15 @@ hvx_core::Result<std::shared_ptr<asio::ip::tcp::acceptor>> listen_on_loopback(as
     return hvx_core::fail(io_error(fmt::format("listening on {}:{}", host, port), ec.message()));
 }
 
+std::shared_ptr<asio::ip::tcp::acceptor> listen_on_other_loopback(asio::io_context& io, const asio::ip::tcp::endpoint& bound) {
+    asio::ip::address other;
+    if (bound.address().is_v4() && bound.address().to_v4().to_bytes()[0] == 127) other = asio::ip::address_v6::loopback();
+    else if (bound.address().is_v6() && bound.address().to_v6().is_loopback()) other = asio::ip::address_v4::loopback();
+    else return nullptr;
+    std::error_code ec;
+    auto acceptor = try_listen(io, {other, bound.port()}, ec);
+    if (!acceptor) HVX_DEBUG(log_target, "simulator: no listener on the other loopback family", {"error", ec.message()});
+    return acceptor;
+}
+
 }  // namespace opc_engine::sim

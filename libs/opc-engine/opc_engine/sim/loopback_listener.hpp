@@ -24,4 +24,9 @@ bool port_refused(const std::error_code& error);
 hvx_core::Result<std::shared_ptr<asio::ip::tcp::acceptor>> listen_on_loopback(asio::io_context& io, const std::string& host,
                                                                              std::uint16_t port, bool any_port_when_taken);
 
+// A listener on the loopback address of the other family with the same port ([::1] for 127.x.x.x,
+// 127.0.0.1 for ::1), so that a client whose "localhost" is the other family finds the bench too;
+// none (with a debug line) when `bound` is no loopback address or the other one cannot be bound.
+std::shared_ptr<asio::ip::tcp::acceptor> listen_on_other_loopback(asio::io_context& io, const asio::ip::tcp::endpoint& bound);
+
 }  // namespace opc_engine::sim
