@@ -2,6 +2,8 @@
 // usual port is refused for itself, never for any other failure.
 #include <opc_engine/sim/loopback_listener.hpp>
 
+#include <hvx_test/log_capture.hpp>
+
 #include <fmt/format.h>
 
 #include <gtest/gtest.h>
@@ -40,12 +42,16 @@ TEST(SimBenchListener, OnlyTheErrorsOfThePortItselfAllowAnotherPort) {
 
 TEST(SimBenchListener, ATakenPortMovesToAFreeOne) {
     TakenPort taken;
+    hvx_test::LogCapture log("warn");
     auto listening = listen_on_loopback(taken.io, "127.0.0.1", taken.port(), true);
     ASSERT_TRUE(listening) << listening.error();
     const auto bound = (*listening)->local_endpoint();
     EXPECT_TRUE(bound.address().is_loopback());
     EXPECT_NE(bound.port(), taken.port());
     EXPECT_NE(bound.port(), 0);
+    const auto warned = log.matching("the bench port is taken; using any free port");
+    ASSERT_EQ(warned.size(), 1u) << log.all();
+    EXPECT_NE(warned[0].find(std::to_string(taken.port())), std::string::npos) << warned[0];
 }
 
 TEST(SimBenchListener, ATakenPortIsReportedWhenNoOtherPortIsWanted) {
@@ -59,6 +65,7 @@ TEST(SimBenchListener, ATakenPortIsReportedWhenNoOtherPortIsWanted) {
 // Out of file descriptors: the socket cannot even be made. That is no reason to try another port.
 TEST(SimBenchListener, AFailureOtherThanThePortIsReportedAsItself) {
     TakenPort taken;
+    hvx_test::LogCapture log("warn");
     rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
     const int lowest_free = ::dup(0);
@@ -72,6 +79,7 @@ TEST(SimBenchListener, AFailureOtherThanThePortIsReportedAsItself) {
     ASSERT_FALSE(listening);
     EXPECT_EQ(listening.error(), fmt::format("simulator I/O error while listening on 127.0.0.1:{}: {}", taken.port(),
                                              std::error_code(EMFILE, std::system_category()).message()));
+    EXPECT_TRUE(log.matching("the bench port is taken").empty()) << log.all();
 }
 
 TEST(SimBenchListener, OnlyLoopbackAddressesAreBound) {
