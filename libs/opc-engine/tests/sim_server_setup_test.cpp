@@ -254,6 +254,31 @@ TEST(SimServerSetup, ABenchListensOnLoopbackOnly) {
                                          first.run->port()));
 }
 
+// A client whose loopback is the other family (a "localhost" that is ::1) reaches the same server,
+// which names the address it listens on.
+TEST(SimServerSetup, TheOtherLoopbackFamilyReachesTheSameServer) {
+    sim_test::Bench bench;
+    const auto other = bench.run->other_family_endpoint();
+    if (!other) GTEST_SKIP() << "no IPv6 loopback here";
+    EXPECT_EQ(other->address().to_string(), "::1");
+    EXPECT_EQ(other->port(), bench.run->port());
+    const std::string v6_url = fmt::format("opc.tcp://[::1]:{}/halvex", bench.run->port());
+    bench.client([&]() -> asio::awaitable<void> {
+        const ua::client::ChannelOptions none;
+        auto channel = co_await ua::client::Channel::open(bench.io.get_executor(), v6_url, none);
+        EXPECT_TRUE(channel);
+        if (!channel) co_return;
+        auto answer = co_await (*channel)->get_endpoints(v6_url);
+        co_await (*channel)->close();
+        EXPECT_TRUE(answer);
+        if (!answer) co_return;
+        EXPECT_FALSE(answer->endpoints.empty());
+        for (const auto& e : answer->endpoints) EXPECT_EQ(e.endpoint_url, bench.run->url());
+    });
+    // Once the run stops, the other family takes no more clients.
+    EXPECT_FALSE(bench.run->other_family_endpoint());
+}
+
 }  // namespace
 
 namespace {

@@ -1,5 +1,8 @@
 #include <opc_engine/sim/bench.hpp>
 
+#include <opc_engine/sim/loopback_forwarder.hpp>
+#include <opc_engine/sim/loopback_listener.hpp>
+
 #include <hvx_core/log.hpp>
 #include <hvx_core/spawn.hpp>
 
@@ -86,17 +89,9 @@ hvx_core::Result<fs::path> make_temporary_pki_dir() {
 hvx_core::Result<std::unique_ptr<BenchRun>> BenchRun::start(asio::io_context& io, BenchOptions options,
                                                             std::shared_ptr<FaultState> faults) {
     std::unique_ptr<BenchRun> run(new BenchRun());
-    std::error_code ec;
-    const auto address = asio::ip::make_address(options.host, ec);
-    if (ec) return hvx_core::fail(start_error(fmt::format("{} is not an address", options.host)));
-    if (!address.is_loopback())
-        return hvx_core::fail(start_error("the bench server listens on loopback only"));
-    auto acceptor = std::make_shared<asio::ip::tcp::acceptor>(io);
-    const asio::ip::tcp::endpoint endpoint(address, options.port);
-    if (acceptor->open(endpoint.protocol(), ec); !ec) acceptor->set_option(asio::socket_base::reuse_address(true), ec);
-    if (!ec) acceptor->bind(endpoint, ec);
-    if (!ec) acceptor->listen(asio::socket_base::max_listen_connections, ec);
-    if (ec) return hvx_core::fail(io_error(fmt::format("listening on {}:{}", options.host, options.port), ec.message()));
+    auto listening = listen_on_loopback(io, options.host, options.port, options.any_port_when_taken);
+    if (!listening) return std::unexpected(listening.error());
+    auto acceptor = std::move(*listening);
 
     auto pki_dir = make_temporary_pki_dir();
     if (!pki_dir) return std::unexpected(pki_dir.error());
@@ -120,6 +115,9 @@ hvx_core::Result<std::unique_ptr<BenchRun>> BenchRun::start(asio::io_context& io
     run->tasks_ = std::make_shared<Tasks>(io);
 
     asio::co_spawn(io, serve(run->built_.server, run->acceptor_), hvx_core::logged(log_target, "bench server"));
+    const auto bound = run->acceptor_->local_endpoint();
+    if ((run->other_family_ = listen_on_other_loopback(io, bound)))
+        asio::co_spawn(io, loopback_forwarder(run->other_family_, bound), hvx_core::logged(log_target, "loopback forwarder"));
     if (options.run_tasks) {
         asio::co_spawn(io, run_generator(run->tasks_, run->built_.services, run->built_.plant, run->force_, options.clock),
                        hvx_core::logged(log_target, "simulator generator"));
@@ -131,6 +129,14 @@ hvx_core::Result<std::unique_ptr<BenchRun>> BenchRun::start(asio::io_context& io
     return run;
 }
 
+std::optional<asio::ip::tcp::endpoint> BenchRun::other_family_endpoint() const {
+    std::error_code ec;
+    if (!other_family_ || !other_family_->is_open()) return std::nullopt;
+    auto endpoint = other_family_->local_endpoint(ec);
+    if (ec) return std::nullopt;
+    return endpoint;
+}
+
 void BenchRun::stop() {
     if (stopped_) return;
     stopped_ = true;
@@ -138,6 +144,10 @@ void BenchRun::stop() {
         tasks_->stopped = true;
         tasks_->generator.cancel();
         tasks_->alarm.cancel();
+    }
+    if (other_family_) {
+        std::error_code ignored;
+        other_family_->close(ignored);  // the relays under way run on until their connections end
     }
     if (built_.server) built_.server->stop();
 }

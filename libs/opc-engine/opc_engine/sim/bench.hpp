@@ -12,12 +12,15 @@
 #include <atomic>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace opc_engine::sim {
 
 struct BenchOptions {
     std::string host = "127.0.0.1";  // loopback only: the bench trusts unknown client certificates
     std::uint16_t port = 4841;       // 0: any free port
+    // When `port` is taken by another program (or not the user's to bind), any free port instead.
+    bool any_port_when_taken = false;
     SimEndpoints endpoints = SimEndpoints::All;
     BenchAccess access;
     Tuning tuning;
@@ -51,9 +54,12 @@ public:
     void resynchronise() { force_->store(true); }
 
     const SimSetup& setup() const { return *setup_; }
+    std::shared_ptr<const SimSetup> shared_setup() const { return setup_; }
     const BuiltServer& server() const { return built_; }
     const std::string& url() const { return setup_->endpoint_address; }
     std::uint16_t port() const { return setup_->port; }
+    // The listener of the other loopback family, if one could be bound.
+    std::optional<asio::ip::tcp::endpoint> other_family_endpoint() const;
 
     // The timers of the run's tasks and their stop flag.
     struct Tasks;
@@ -64,6 +70,8 @@ private:
     std::shared_ptr<const SimSetup> setup_;
     BuiltServer built_;
     std::shared_ptr<asio::ip::tcp::acceptor> acceptor_;
+    // The other loopback family's listener, relayed to `acceptor_`; none when it could not be bound.
+    std::shared_ptr<asio::ip::tcp::acceptor> other_family_;
     std::shared_ptr<std::atomic<bool>> force_ = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<Tasks> tasks_;
     bool stopped_ = false;

@@ -1,0 +1,61 @@
+// The program's bench server on a thread of its own, "opc-sim": one single-threaded runtime that
+// starts the bench on 127.0.0.1 (on any free port when the bench port is taken), reports the
+// outcome once, keeps the bench up until its owner lets it go, then stops it within 2 s.
+#pragma once
+
+#include <opc_engine/sim/bench.hpp>
+
+#include <hvx_core/channel.hpp>
+#include <hvx_core/runtime_thread.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <variant>
+
+namespace opc_engine::sim {
+
+inline constexpr std::uint16_t bench_port = 4841;
+
+// The bench is up: where clients dial, its start context (the run's login among it) and its faults.
+struct BenchUp {
+    std::string url;
+    std::shared_ptr<const SimSetup> setup;
+    std::shared_ptr<FaultState> faults;
+};
+// The bench could not start: the text for the user.
+struct BenchFailed {
+    std::string error;
+};
+using BenchStatus = std::variant<BenchUp, BenchFailed>;
+
+// The server-level faults of a set: those that need a new server to change.
+Tuning tuning_of(FaultSet faults);
+
+// The program's bench on `port` (0: any free port): loopback only, any free port when `port` is
+// taken, the faults and endpoints of the environment (read again on every call).
+BenchOptions bench_options(std::uint16_t port);
+
+class BenchThread {
+public:
+    // Starts "opc-sim"; the bench's status is sent once on `status`, then `wake` is called, both from
+    // that thread. Throws std::system_error when the thread cannot be started.
+    BenchThread(BenchOptions options, hvx_core::Sender<BenchStatus> status, std::function<void()> wake);
+    // Stops the bench and waits for the thread, at most 2 s.
+    ~BenchThread();
+    BenchThread(const BenchThread&) = delete;
+    BenchThread& operator=(const BenchThread&) = delete;
+
+    // Asks the bench to stop; true when the thread ended within 2 s.
+    bool stop();
+
+    // What the thread keeps until its runtime has ended.
+    struct Kept;
+
+private:
+    hvx_core::Sender<std::monostate> stop_;
+    hvx_core::RuntimeThread thread_;
+};
+
+}  // namespace opc_engine::sim
