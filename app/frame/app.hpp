@@ -17,6 +17,7 @@
 #include "frame/side/side_state.hpp"
 #include "frame/dialogs/protocol_picker.hpp"
 #include "frame/dialogs/site_prompt.hpp"
+#include "frame/dialogs/tag_dialog.hpp"
 #include "frame/dialogs/transfer_dialog.hpp"
 #include "frame/dialogs/unsaved_prompt.hpp"
 #include "model/palette_row.hpp"
@@ -165,6 +166,7 @@ struct DecoderState {
 // actions open them; each dialog writes its own record and closes it.
 struct AppDialogs {
     std::optional<SiteDialog> site;          // the site prompt
+    std::optional<fusion::edit::TagForm> tag;  // the tag editor
     std::optional<TransferDialog> transfer;  // the connections transfer dialog
     std::optional<UnsavedPrompt> unsaved;    // the question about unsaved changes
     std::optional<Replacement> after_save;   // what follows the save the user asked that question for

@@ -325,12 +325,21 @@ struct App::Applier {
         if (a.step == act::TransferConnections::Step::Export) start_job(app, JobKind::ExportConnections);
         return true;
     }
-    // The project's other dialogs (tag and pair forms, delete prompts, tag writes) take these over;
-    // until then they change nothing.
-    bool operator()(act::AddTag&) { return false; }
+    bool operator()(act::AddTag& a) {
+        app.dialogs.tag = fusion::edit::form_for_new(app.registry, app.project.tags, a.prefill);
+        return true;
+    }
+    bool operator()(act::EditTag& a) {
+        const auto& tags = app.project.tags;
+        auto tag = std::find_if(tags.begin(), tags.end(), [&](const project::ProjectTag& t) { return t.id == a.tag; });
+        if (tag == tags.end()) return false;
+        app.dialogs.tag = fusion::edit::form_for_edit(app.registry, *tag);
+        return true;
+    }
+    // The project's other dialogs (pair forms, delete prompts, tag writes) take these over; until
+    // then they change nothing.
     bool operator()(act::AddPair&) { return false; }
     bool operator()(act::WriteTag&) { return false; }
-    bool operator()(act::EditTag&) { return false; }
     bool operator()(act::ConfirmDeleteTag&) { return false; }
     bool operator()(act::EditPair&) { return false; }
     bool operator()(act::ConfirmDeletePair&) { return false; }

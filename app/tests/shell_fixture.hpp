@@ -29,6 +29,9 @@ public:
     MOCK_METHOD(void, shutdown, (), (override));
     MOCK_METHOD(hvx_core::Status, move_connection, (PluginCtx&, std::string_view, std::string_view), (override));
     MOCK_METHOD(void, open_in_site, (PluginCtx&, std::string_view), (override));
+    MOCK_METHOD(std::vector<project::ProjectTag>, address_candidates, (std::string_view), (override));
+    MOCK_METHOD(hvx_core::Result<project::ProjectTag>, parse_address, (PluginCtx&, std::string_view, std::string_view),
+                (override));
 };
 
 struct ShellFixture {

@@ -1,0 +1,309 @@
+// The tag editor: its id rules and Save checks as tables, and the dialog driven like a user through
+// the headless harness, from "Add tag…" on a register and a topic to the saved project file.
+#include "frame/app.hpp"
+#include "fusion/tag_edit.hpp"
+#include "project/project_file.hpp"
+#include "shell_fixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace halvex_test {
+namespace {
+
+using namespace halvex;
+using fusion::edit::TagForm;
+using ::testing::_;
+using ::testing::Return;
+
+project::ProjectTag tag_named(std::string id, std::string connection = "boiler") {
+    project::ProjectTag tag;
+    tag.id = id;
+    tag.label = std::move(id);
+    tag.connection = std::move(connection);
+    tag.address = project::ModbusAddress{1, 40};
+    return tag;
+}
+
+TEST(TagId, KeepsToTheIdAlphabet) {
+    struct Case {
+        std::string_view id;
+        std::optional<std::string> refusal;
+    } cases[] = {
+        {"a", std::nullopt},
+        {"A-1.b_2", std::nullopt},
+        {"-", std::nullopt},
+        {"", "A tag needs an id"},
+        {"a b", "An id holds letters, digits, '.', '_' and '-', not ' '"},
+        {"x/y", "An id holds letters, digits, '.', '_' and '-', not '/'"},
+        {"caf\xc3\xa9", "An id holds letters, digits, '.', '_' and '-', not '\xc3\xa9'"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(fusion::edit::check_id(c.id), c.refusal) << c.id;
+}
+
+TEST(TagId, IsProposedFromTheLabel) {
+    struct Case {
+        std::string_view label;
+        std::vector<std::string> taken;
+        std::optional<std::string> editing;
+        std::string_view proposal;
+    } cases[] = {
+        {"Cold room 1 temperature", {}, std::nullopt, "cold_room_1_temperature"},
+        {"  Pump-2 / Flow (m\xc2\xb3/h)  ", {}, std::nullopt, "pump-2_flow_m_h"},
+        {"Zone.A", {}, std::nullopt, "zone.a"},
+        {"---", {}, std::nullopt, "tag"},
+        {"!?", {"tag"}, std::nullopt, "tag_2"},
+        {"Flow", {"flow", "flow_2"}, std::nullopt, "flow_3"},
+        {"Flow", {"flow", "flow_2"}, "flow", "flow"},
+        {"Cold room 1 / Temp", {"cold_room_1_temp"}, std::nullopt, "cold_room_1_temp_2"},
+    };
+    for (const Case& c : cases) {
+        std::vector<project::ProjectTag> tags;
+        for (const std::string& id : c.taken) tags.push_back(tag_named(id));
+        TagForm form;
+        form.label = c.label;
+        form.editing = c.editing;
+        fusion::edit::suggest_tag_id(tags, form);
+        EXPECT_EQ(form.id, c.proposal) << c.label;
+    }
+}
+
+TEST(TagId, TypedByHandIsNeverReplaced) {
+    TagForm form;
+    form.label = "Flow";
+    form.id = "mine";
+    form.id_edited = true;
+    fusion::edit::suggest_tag_id({}, form);
+    EXPECT_EQ(form.id, "mine");
+}
+
+struct TagForms : ::testing::Test {
+    ShellFixture shell{{{ProtocolKind::Modbus, {summary("boiler")}},
+                        {ProtocolKind::Mqtt, {summary("line", ProtocolKind::Mqtt)}}}};
+    NiceMock<ShellMock>& modbus = *shell.mocks[0];
+    NiceMock<ShellMock>& mqtt = *shell.mocks[1];
+
+    TagForms() {
+        shell.app->registry.merge_connections();
+        ON_CALL(modbus, address_text(_)).WillByDefault([](const project::ProjectTag& t) {
+            return "4" + std::to_string(std::get<project::ModbusAddress>(t.address).reg);
+        });
+        ON_CALL(modbus, parse_address(_, _, _))
+            .WillByDefault([](PluginCtx&, std::string_view, std::string_view text) -> hvx_core::Result<project::ProjectTag> {
+                if (text != "40007") return hvx_core::fail("not a register: " + std::string(text));
+                project::ProjectTag parsed;
+                parsed.address = project::ModbusAddress{1, 7};
+                return parsed;
+            });
+        ON_CALL(mqtt, address_text(_)).WillByDefault([](const project::ProjectTag& t) {
+            return std::get<project::MqttAddress>(t.address).topic;
+        });
+    }
+    hvx_core::Result<project::ProjectTag> save(const TagForm& form) {
+        PluginCtx ctx = shell.app->shell_ctx();
+        return fusion::edit::save_tag_form(shell.app->registry, ctx, form, shell.app->project.tags);
+    }
+};
+
+TEST_F(TagForms, SaveChecksInOrder) {
+    shell.app->project.tags = {tag_named("t1"), tag_named("t2")};
+    TagForm base;
+    base.connection = "boiler";
+    base.address = "40007";
+    base.id = "t3";
+    struct Case {
+        std::string_view what;
+        std::function<void(TagForm&)> change;
+        std::string refusal;
+    } cases[] = {
+        {"no connection", [](TagForm& f) { f.connection.reset(); }, "Choose a connection"},
+        {"unknown connection", [](TagForm& f) { f.connection = "gone"; }, "The connection is not in this build"},
+        {"blank address", [](TagForm& f) { f.address = "   "; }, "Pick or type an address"},
+        {"address the plug-in refuses", [](TagForm& f) { f.address = " 4x "; }, "not a register: 4x"},
+        {"empty id", [](TagForm& f) { f.id = "  "; }, "A tag needs an id"},
+        {"id with a blank", [](TagForm& f) { f.id = "cold room"; }, "An id holds letters, digits, '.', '_' and '-', not ' '"},
+        {"id taken", [](TagForm& f) { f.id = "t2"; }, "The project has a tag t2 already"},
+        {"renamed onto another tag", [](TagForm& f) { f.editing = "t1"; f.id = "t2"; }, "The project has a tag t2 already"},
+    };
+    for (const Case& c : cases) {
+        TagForm form = base;
+        c.change(form);
+        const auto tag = save(form);
+        ASSERT_FALSE(tag) << c.what;
+        EXPECT_EQ(tag.error(), c.refusal) << c.what;
+    }
+    TagForm kept = base;
+    kept.editing = "t1";
+    kept.id = "t1";
+    EXPECT_TRUE(save(kept)) << "an edited tag keeps its own id";
+}
+
+TEST_F(TagForms, APickIsUsedUnparsedUntilTheAddressIsChanged) {
+    TagForm form;
+    form.connection = "boiler";
+    form.id = "t";
+    form.picked = std::pair{project::TagAddress{project::ModbusAddress{3, 12}}, std::string("412")};
+    form.address = "412";
+    const auto picked = save(form);
+    ASSERT_TRUE(picked) << picked.error();
+    EXPECT_EQ(picked->address, project::TagAddress(project::ModbusAddress{3, 12}));
+    EXPECT_EQ(picked->label, "t") << "an empty label is saved as the id";
+    EXPECT_EQ(picked->eu, "");
+    form.address = "4120";
+    const auto typed = save(form);
+    ASSERT_FALSE(typed);
+    EXPECT_EQ(typed.error(), "not a register: 4120");
+}
+
+TEST_F(TagForms, APickedItemFillsTheBlankFields) {
+    project::ProjectTag item = tag_named("", "boiler");
+    item.label = "Supply temp";
+    item.eu = "°C";
+    TagForm form;
+    form.label = "Mine";
+    form.label_edited = true;
+    form.eu = "K";
+    fusion::edit::fill_from_item(shell.app->registry, {}, form, item);
+    EXPECT_EQ(form.address, "440");
+    EXPECT_EQ(form.label, "Mine") << "a label typed by hand stays";
+    EXPECT_EQ(form.eu, "K");
+    EXPECT_EQ(form.id, "mine");
+    form.label = "  ";
+    form.eu = "";
+    fusion::edit::fill_from_item(shell.app->registry, {}, form, item);
+    EXPECT_EQ(form.label, "Supply temp") << "a blank label is replaced";
+    EXPECT_EQ(form.eu, "°C");
+    EXPECT_EQ(form.id, "supply_temp");
+}
+
+// The editor in the window.
+struct TagDialog : TagForms {
+    Pointer pointer{shell};
+
+    tessel_ui::testing::Harness& h() { return shell.harness(); }
+    void frames(int n = 2) {
+        for (int i = 0; i < n; ++i) shell.frame();
+    }
+    void click(std::string_view id) {
+        ASSERT_TRUE(h().item(id)) << id;
+        pointer.click(id);
+        frames();
+    }
+    void add_from(project::ProjectTag item) {
+        shell.app->queue(frame::act::AddTag{std::move(item)});
+        frames();
+    }
+};
+
+TEST_F(TagDialog, AddTagOnARegisterAndATopicMakesProjectTags) {
+    shell.frame();
+    project::ProjectTag reg = tag_named("", "boiler");
+    reg.label = "Supply temp";
+    reg.eu = "°C";
+    reg.address = project::ModbusAddress{1, 7};
+    add_from(reg);
+    ASSERT_TRUE(shell.app->dialogs.tag);
+    click("Add tag");
+    EXPECT_FALSE(shell.app->dialogs.tag);
+    ASSERT_EQ(shell.app->project.tags.size(), 1u);
+    const project::ProjectTag& first = shell.app->project.tags[0];
+    EXPECT_EQ(first.id, "supply_temp");
+    EXPECT_EQ(first.connection, "boiler");
+    EXPECT_EQ(first.eu, "°C");
+    EXPECT_EQ(first.address, project::TagAddress(project::ModbusAddress{1, 7}));
+    EXPECT_TRUE(shell.app->project.dirty);
+    EXPECT_EQ(shell.app->fusion.selected, "supply_temp");
+
+    project::ProjectTag topic;
+    topic.connection = "line";
+    topic.label = "Supply temp";
+    topic.address = project::MqttAddress{"plant/boiler/temp", std::nullopt, std::string("$.value")};
+    add_from(topic);
+    click("Add tag");
+    ASSERT_EQ(shell.app->project.tags.size(), 2u);
+    EXPECT_EQ(shell.app->project.tags[1].id, "supply_temp_2") << "the id another tag has is not proposed";
+    EXPECT_EQ(shell.app->project.tags[1].address, topic.address);
+
+    // The project written and read back holds the same tags, and writes the same bytes again.
+    const std::string text = project::yaml::write(shell.app->project);
+    auto reopened = project::yaml::parse(text);
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->tags, shell.app->project.tags);
+    EXPECT_EQ(project::yaml::write(*reopened), text);
+}
+
+TEST_F(TagDialog, RefusedSaveKeepsTheEditorOpenWithTheReason) {
+    shell.frame();
+    shell.app->project.tags = {tag_named("t1")};
+    project::ProjectTag reg = tag_named("", "boiler");
+    reg.label = "t1";
+    add_from(reg);
+    EXPECT_EQ(shell.app->dialogs.tag->id, "t1_2");
+    shell.app->dialogs.tag->id = "t1";
+    shell.app->dialogs.tag->id_edited = true;
+    click("Add tag");
+    ASSERT_TRUE(shell.app->dialogs.tag);
+    EXPECT_EQ(shell.app->dialogs.tag->error, "The project has a tag t1 already");
+    EXPECT_EQ(shell.app->project.tags.size(), 1u);
+    EXPECT_FALSE(shell.app->project.dirty);
+    click("Cancel");
+    EXPECT_FALSE(shell.app->dialogs.tag);
+    EXPECT_EQ(shell.app->project.tags.size(), 1u);
+}
+
+TEST_F(TagDialog, RenamingATagCarriesTheNewIdIntoItsPairs) {
+    shell.frame();
+    shell.app->project.tags = {tag_named("t1"), tag_named("other")};
+    shell.app->project.pairs = {{"p1", "p1", "t1", "other", "", std::nullopt},
+                                {"p2", "p2", "other", "t1", "", std::nullopt}};
+    shell.app->queue(frame::act::EditTag{"t1"});
+    frames();
+    ASSERT_TRUE(shell.app->dialogs.tag);
+    EXPECT_TRUE(h().item("Save tag"));
+    shell.app->dialogs.tag->id = "t9";
+    shell.app->dialogs.tag->id_edited = true;
+    click("Save tag");
+    EXPECT_FALSE(shell.app->dialogs.tag);
+    ASSERT_EQ(shell.app->project.tags.size(), 2u);
+    EXPECT_EQ(shell.app->project.tags[0].id, "t9") << "replaced in place";
+    EXPECT_EQ(shell.app->project.tags[0].address, project::TagAddress(project::ModbusAddress{1, 40}));
+    EXPECT_EQ(shell.app->project.pairs[0].source, "t9");
+    EXPECT_EQ(shell.app->project.pairs[1].published, "t9");
+    EXPECT_EQ(shell.app->project.pairs[0].published, "other");
+}
+
+TEST_F(TagDialog, CandidatesAreListedAndAPickFillsTheForm) {
+    project::ProjectTag pump = tag_named("", "boiler");
+    pump.label = "Pump speed";
+    pump.eu = "rpm";
+    pump.address = project::ModbusAddress{1, 3};
+    project::ProjectTag valve = tag_named("", "boiler");
+    valve.label = "Valve";
+    valve.address = project::ModbusAddress{1, 5};
+    ON_CALL(modbus, address_candidates(_)).WillByDefault(Return(std::vector{pump, valve}));
+    shell.frame();
+    shell.app->queue(frame::act::AddTag{std::nullopt});
+    frames(3);
+    ASSERT_TRUE(shell.app->dialogs.tag);
+    EXPECT_EQ(shell.app->dialogs.tag->connection, "boiler") << "the first connection is taken without a click";
+    EXPECT_TRUE(h().item("Valve · 45"));
+    click("Pump speed · 43");
+    const TagForm& form = *shell.app->dialogs.tag;
+    EXPECT_EQ(form.address, "43");
+    EXPECT_EQ(form.label, "Pump speed");
+    EXPECT_EQ(form.eu, "rpm");
+    EXPECT_EQ(form.id, "pump_speed");
+    shell.app->dialogs.tag->address = "VAL";
+    shell.app->dialogs.tag->picked.reset();
+    frames();
+    EXPECT_TRUE(h().item("Valve · 45"));
+    EXPECT_FALSE(h().item("Pump speed · 43")) << "the typed text filters in any ASCII case";
+    shell.app->dialogs.tag->address = "nothing like it";
+    frames();
+    EXPECT_FALSE(h().item("Valve · 45"));
+}
+
+}  // namespace
+}  // namespace halvex_test
