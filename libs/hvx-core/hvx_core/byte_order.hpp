@@ -1,5 +1,5 @@
 // Numbers in network byte order (most significant byte first), as Modbus frames, DNS messages and
-// the MBAP and pcapng headers carry them.
+// the MBAP and pcapng headers carry them, and in the little-endian order of OPC UA.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +12,16 @@ namespace hvx_core {
 template <class Bytes>
 constexpr std::uint16_t be16(const Bytes& bytes, std::size_t at) {
     return static_cast<std::uint16_t>(static_cast<std::uint8_t>(bytes[at]) << 8 | static_cast<std::uint8_t>(bytes[at + 1]));
+}
+
+// The same, least significant byte first, as OPC UA's binary encoding carries numbers.
+template <class Bytes>
+constexpr std::uint16_t le16(const Bytes& bytes, std::size_t at) {
+    return static_cast<std::uint16_t>(static_cast<std::uint8_t>(bytes[at]) | static_cast<std::uint8_t>(bytes[at + 1]) << 8);
+}
+template <class Bytes>
+constexpr std::uint32_t le32(const Bytes& bytes, std::size_t at) {
+    return static_cast<std::uint32_t>(le16(bytes, at)) | static_cast<std::uint32_t>(le16(bytes, at + 2)) << 16;
 }
 
 }  // namespace hvx_core

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -244,16 +245,19 @@ Status write_private(const std::filesystem::path& path, std::string_view text) {
     return write_private(path, std::as_bytes(std::span(text.data(), text.size())));
 }
 
-Result<std::string> read_file(const std::filesystem::path& path) {
+Result<FilePrefix> read_file_prefix(const std::filesystem::path& path, std::size_t max_bytes) {
     int fd = -1;
     do {
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return fail(os_error(errno));
-    std::string out;
+    FilePrefix out;
     char buffer[16384];
     for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        // One byte past the limit tells a file of exactly `max_bytes` from a longer one.
+        const std::size_t room = max_bytes - out.bytes.size();
+        const std::size_t want = room < sizeof buffer ? room + 1 : sizeof buffer;
+        ssize_t n = ::read(fd, buffer, want);
         if (n < 0) {
             if (errno == EINTR) continue;
             int err = errno;
@@ -261,10 +265,21 @@ Result<std::string> read_file(const std::filesystem::path& path) {
             return fail(os_error(err));
         }
         if (n == 0) break;
-        out.append(buffer, std::size_t(n));
+        if (std::size_t(n) > room) {
+            out.bytes.append(buffer, room);
+            out.cut = true;
+            break;
+        }
+        out.bytes.append(buffer, std::size_t(n));
     }
     ::close(fd);
     return out;
+}
+
+Result<std::string> read_file(const std::filesystem::path& path) {
+    auto read = read_file_prefix(path, std::numeric_limits<std::size_t>::max() - 1);
+    if (!read) return std::unexpected(read.error());
+    return std::move(read->bytes);
 }
 
 namespace file_write_testing {

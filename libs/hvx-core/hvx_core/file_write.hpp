@@ -63,6 +63,14 @@ void remove_stale_temporaries(const std::filesystem::path& target, const WriteOp
 // Reads a whole file; the error is the operating system's description.
 Result<std::string> read_file(const std::filesystem::path& path);
 
+// At most `max_bytes` of a file from its start, read as a stream, so that a file of any size costs
+// no more memory than that; `cut` tells that the file held more.
+struct FilePrefix {
+    std::string bytes;
+    bool cut = false;
+};
+Result<FilePrefix> read_file_prefix(const std::filesystem::path& path, std::size_t max_bytes);
+
 namespace file_write_testing {
 // Called with the temporary file's path once it is complete, synced and closed, just before the
 // rename. Tests use it to stop a writer at the worst moment; nullptr (the default) calls nothing.

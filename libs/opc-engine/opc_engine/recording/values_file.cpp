@@ -33,7 +33,9 @@ hvx_core::Result<std::optional<std::int64_t>> timestamp(std::string_view field, 
     return std::optional<std::int64_t>{*ticks};
 }
 
-hvx_core::Result<ValuesRow> row_of(const hvx_core::CsvRecord& record) {
+}  // namespace
+
+hvx_core::Result<ValuesRow> read_values_row(const hvx_core::CsvRecord& record) {
     const auto& f = record.fields;
     if (f.size() != columns.size())
         return std::unexpected(fmt::format("line {}: {} fields instead of 6", record.line, f.size()));
@@ -41,6 +43,7 @@ hvx_core::Result<ValuesRow> row_of(const hvx_core::CsvRecord& record) {
     auto time = timestamp(f[0], record.line, 0);
     if (!time) return std::unexpected(time.error());
     row.time_ms = *time ? **time / ticks_per_ms - unix_epoch_ms : std::numeric_limits<std::int64_t>::max();
+    if (f[1].empty()) return bad_field(record.line, 1, "empty");
     row.node = hvx_core::unguard_text_field(f[1]);
     row.value = hvx_core::unguard_text_field(f[2]);
     const auto status = text::parse_status_code(f[3]);
@@ -56,23 +59,24 @@ hvx_core::Result<ValuesRow> row_of(const hvx_core::CsvRecord& record) {
     return row;
 }
 
-}  // namespace
+std::optional<std::string> drop_cut_record(hvx_core::CsvRecords& read) {
+    if (!read.last_unterminated) return std::nullopt;
+    if (!read.ends_in_quotes) read.records.pop_back();
+    return fmt::format("line {}: the file ends inside {}; it was cut off there and the lines before it are read",
+                       read.cut_line, read.ends_in_quotes ? "a quoted field" : "this line");
+}
 
 std::string values_file_start() { return std::string(values_header) + '\n'; }
 
 hvx_core::Result<ValuesFile> read_values(std::string_view file) {
     hvx_core::CsvRecords read = hvx_core::read_csv_records(file);
     ValuesFile out;
-    if (read.last_unterminated) {
-        out.warning = fmt::format("line {}: the file ends inside {}; it was cut off there and the lines before it are read",
-                                  read.cut_line, read.ends_in_quotes ? "a quoted field" : "this line");
-        if (!read.ends_in_quotes) read.records.pop_back();
-    }
+    out.warning = drop_cut_record(read);
     if (!file.starts_with(values_file_start()))
         return std::unexpected(fmt::format("line 1: the header is not `{}`", values_header));
     out.rows.reserve(read.records.size() - 1);
     for (std::size_t i = 1; i < read.records.size(); ++i) {
-        auto row = row_of(read.records[i]);
+        auto row = read_values_row(read.records[i]);
         if (!row) return std::unexpected(row.error());
         out.rows.push_back(std::move(*row));
     }

@@ -7,6 +7,7 @@
 
 #include <opc_core/recording/writer.hpp>
 
+#include <hvx_core/csv_records.hpp>
 #include <hvx_core/result.hpp>
 
 #include <optional>
@@ -29,5 +30,12 @@ std::string values_file_start();
 
 // An empty time column reads as the largest time, which is written as an empty column again.
 hvx_core::Result<ValuesFile> read_values(std::string_view text);
+
+// The warning for a last record that a kill cut off (no line feed after it), which it removes from
+// `read`; nothing when the file ended whole.
+std::optional<std::string> drop_cut_record(hvx_core::CsvRecords& read);
+
+// One data record of the file, or the text naming its line and what is wrong with it.
+hvx_core::Result<opc_core::recording::writer::ValuesRow> read_values_row(const hvx_core::CsvRecord& record);
 
 }  // namespace opc_engine::recording

@@ -1,0 +1,221 @@
+#include <opc_engine/recording/load.hpp>
+
+#include <opc_engine/recording/activate_session_chunk.hpp>
+#include <opc_engine/recording/values_file.hpp>
+#include <opc_engine/recording/writer.hpp>
+
+#include <opc_core/codec/text/datetime.hpp>
+#include <opc_core/codec/text/status.hpp>
+#include <opc_core/recording/pcapng.hpp>
+
+#include <hvx_core/csv_records.hpp>
+#include <hvx_core/file_write.hpp>
+
+#include <fmt/format.h>
+
+#include <array>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <span>
+
+namespace opc_engine::recording::library {
+namespace {
+
+namespace fs = std::filesystem;
+namespace text = opc_core::codec::text;
+using opc_core::recording::writer::ValuesRow;
+
+constexpr std::array<std::string_view, 10> numeric_types = {"Byte",  "SByte",  "Int16", "UInt16", "Int32",
+                                                            "UInt32", "Int64", "UInt64", "Float",  "Double"};
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+
+bool numeric_type(const std::optional<std::string>& type) {
+    return type && std::find(numeric_types.begin(), numeric_types.end(), *type) != numeric_types.end();
+}
+bool bad(std::uint32_t status) { return status & 0x80000000u; }
+
+template <typename F>
+std::optional<double> finite_number(std::string_view value) {
+    F v{};
+    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), v);
+    if (ec != std::errc{} || end != value.data() + value.size() || !std::isfinite(v)) return std::nullopt;
+    return double(v);
+}
+
+std::optional<double> chart_value(const RecordedSeries& s, std::string_view value) {
+    return s.data_type == "Float" ? finite_number<float>(value) : finite_number<double>(value);
+}
+
+std::int64_t ticks_to_unix_ms(std::int64_t ticks) {
+    constexpr std::int64_t per_ms = text::ticks_per_second / 1000;
+    const std::int64_t ms = ticks / per_ms - (ticks % per_ms < 0 ? 1 : 0);
+    return ms - text::unix_epoch_ms;
+}
+
+std::int64_t point_time(const ValuesRow& row) {
+    for (const auto& stamp : {row.server_timestamp, row.source_timestamp})
+        if (stamp && *stamp != 0) return ticks_to_unix_ms(*stamp);
+    return row.time_ms;
+}
+
+class Loader {
+public:
+    Loader(const fs::path& folder, const LoadLimits& limits) : folder_(folder), limits_(limits), index_(out_.series) {}
+
+    RecordingResult<LoadedRecording> run() {
+        auto summary = read_summary(folder_);
+        if (!summary) return std::unexpected(std::move(summary.error()));
+        out_.summary = std::move(*summary);
+        series_from_manifest();
+        if (auto failed = read_values_file()) return std::unexpected(std::move(*failed));
+        if (auto failed = read_trace_file()) return std::unexpected(std::move(*failed));
+        return std::move(out_);
+    }
+
+private:
+    void warn(std::string text) {
+        ++out_.warning_count;
+        if (out_.warnings.size() < kept_warnings) out_.warnings.push_back(std::move(text));
+    }
+
+    // The file's first bytes up to the limit; nothing when it is not there, which is a warning.
+    std::expected<std::optional<std::string>, RecordingError> read_capped(std::string_view name) {
+        const fs::path path = folder_ / name;
+        std::error_code ec;
+        if (!fs::exists(fs::symlink_status(path, ec))) {
+            warn(fmt::format("{} is missing", name));
+            return std::optional<std::string>{};
+        }
+        auto read = hvx_core::read_file_prefix(path, limits_.max_file_bytes);
+        if (!read) return std::unexpected(RecordingError{path, read.error()});
+        if (read->cut)
+            warn(fmt::format("{} is larger than the {} bytes a recording may hold; only its first {} bytes are read",
+                             name, limits_.max_file_bytes, limits_.max_file_bytes));
+        return std::optional<std::string>{std::move(read->bytes)};
+    }
+
+    void series_from_manifest() {
+        for (const auto& item : out_.summary.manifest.items) {
+            auto& s = out_.series[index_.find_or_add(item.node)];
+            s.name = item.name;
+            s.unit = item.unit;
+            s.data_type = item.data_type;
+            s.numeric = numeric_type(item.data_type);
+            if (!item.initial) continue;
+            const std::uint32_t status = text::parse_status_code(item.initial->status).value_or(0);
+            if (s.numeric && !bad(status))
+                if (const auto v = chart_value(s, item.initial->value))
+                    s.points.push_back({out_.summary.manifest.started_ms, *v});
+            s.last_text = item.initial->value;
+            s.last_status = status;
+        }
+    }
+
+    std::optional<RecordingError> read_values_file() {
+        auto file = read_capped(values_file);
+        if (!file) return std::move(file.error());
+        if (!*file) return std::nullopt;
+        // Ill-formed UTF-8 (a line cut inside a character) reads as U+FFFD, so the line still counts.
+        hvx_core::CsvRecords read = hvx_core::read_csv_records(**file);
+        file->reset();
+        const auto cut = drop_cut_record(read);
+        bool header = true;
+        for (const auto& record : read.records) {
+            if (record.fields.size() == 1 && record.fields[0].empty()) continue;
+            if (std::exchange(header, false)) {
+                check_header(record);
+                continue;
+            }
+            auto row = read_values_row(record);
+            if (!row) {
+                warn(fmt::format("{}: {}", values_file, row.error()));
+                continue;
+            }
+            add_row(*row);
+        }
+        if (cut) warn(fmt::format("{}: {}", values_file, *cut));
+        return std::nullopt;
+    }
+
+    void check_header(const hvx_core::CsvRecord& record) {
+        std::string joined;
+        for (std::size_t i = 0; i < record.fields.size(); ++i) joined += (i ? "," : "") + record.fields[i];
+        std::string_view line = joined;
+        if (line.starts_with(byte_order_mark)) line.remove_prefix(byte_order_mark.size());
+        if (line != values_header)
+            warn(fmt::format("{}: line {}: the header is not `{}`", values_file, record.line, values_header));
+    }
+
+    void add_row(const ValuesRow& row) {
+        ++out_.value_rows;
+        auto& s = out_.series[index_.find_or_add(row.node)];
+        ++s.rows;
+        if (!s.data_type && !row.value.empty()) s.numeric = finite_number<double>(row.value).has_value();
+        if (s.numeric && !bad(row.status))
+            if (const auto v = chart_value(s, row.value)) s.points.push_back({point_time(row), *v});
+        s.last_text = row.value;
+        s.last_status = row.status;
+    }
+
+    std::optional<RecordingError> read_trace_file() {
+        auto file = read_capped(trace_file);
+        if (!file) return std::move(file.error());
+        if (!*file) return std::nullopt;
+        const auto base = std::chrono::steady_clock::now();
+        const auto& bytes = **file;
+        auto read = opc_core::recording::pcapng::read_capture(
+            std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+        file->reset();
+        out_.chunks.reserve(read.chunks.size());
+        const std::uint64_t first_us = read.chunks.empty() ? 0 : read.chunks.front().timestamp_us;
+        for (auto& c : read.chunks) out_.chunks.push_back(chunk_of(std::move(c), base, first_us));
+        if (read.fault) {
+            using Kind = opc_core::recording::pcapng::ReadFault::Kind;
+            warn(read.fault->kind == Kind::CutOff
+                     ? fmt::format("{}: {}: the recording was cut off", trace_file, read.fault->text)
+                     : fmt::format("{}: {}", trace_file, read.fault->text));
+        }
+        return std::nullopt;
+    }
+
+    static ChunkRecord chunk_of(opc_core::recording::pcapng::StoredChunk c, std::chrono::steady_clock::time_point base,
+                                std::uint64_t first_us) {
+        ChunkRecord r;
+        r.direction = c.direction;
+        r.secure_channel_id = c.secure_channel_id;
+        r.token_id = c.token_id;
+        r.sequence_number = c.sequence_number;
+        r.request_id = c.request_id;
+        r.wire_size = c.wire_size;
+        r.wall = {std::int64_t(c.timestamp_us / 1'000'000), std::uint32_t(c.timestamp_us % 1'000'000 * 1000)};
+        r.monotonic = base + std::chrono::microseconds(c.timestamp_us > first_us ? c.timestamp_us - first_us : 0);
+        r.bytes = std::move(c.bytes);
+        r.redacted = is_activate_session_chunk(r.direction == 1, r.bytes);
+        return r;
+    }
+
+    const fs::path& folder_;
+    const LoadLimits& limits_;
+    LoadedRecording out_;
+    SeriesIndex index_;
+};
+
+}  // namespace
+
+std::size_t SeriesIndex::find_or_add(std::string_view node) {
+    const auto [it, added] = positions_.try_emplace(std::string(node), series_.size());
+    if (added) {
+        RecordedSeries s;
+        s.node = node;
+        s.name = node;
+        series_.push_back(std::move(s));
+    }
+    return it->second;
+}
+
+RecordingResult<LoadedRecording> load_recording(const fs::path& folder, const LoadLimits& limits) {
+    return Loader(folder, limits).run();
+}
+
+}  // namespace opc_engine::recording::library
