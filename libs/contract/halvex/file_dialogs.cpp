@@ -5,6 +5,7 @@
 #include <system_error>
 
 namespace halvex::files {
+namespace {
 
 void block_on_dialog(hvx_core::Sender<DialogOutcome> reply, const Host& host, const FileRequest& request,
                      const OnPicked& on_picked) {
@@ -23,6 +24,8 @@ void block_on_dialog(hvx_core::Sender<DialogOutcome> reply, const Host& host, co
     (void)reply.send(std::move(outcome));
     host.repaint.request();
 }
+
+}  // namespace
 
 DialogHandle spawn_dialog(const Host& host, FileRequest request, const char* thread_name, OnPicked on_picked) {
     auto [tx, rx] = hvx_core::channel<DialogOutcome>();

@@ -45,11 +45,9 @@ struct Host {
 // Told of a picked path on the worker, before the answer is sent (e.g. to remember its folder).
 using OnPicked = std::function<void(const fs::path&)>;
 
-// The thread body: runs the chooser, sends the one outcome (a failure of the chooser as Failed with
-// its text), then asks for a frame.
-void block_on_dialog(hvx_core::Sender<DialogOutcome> reply, const Host& host, const FileRequest& request,
-                     const OnPicked& on_picked = {});
-// Starts the dialog on a thread named `thread_name`; a thread that cannot start gives Failed.
+// Starts the dialog on a thread named `thread_name`: it runs the chooser, sends the one outcome (a
+// failure of the chooser as Failed with its text), then asks for a frame. A thread that cannot
+// start gives Failed.
 DialogHandle spawn_dialog(const Host& host, FileRequest request, const char* thread_name = "file-dialog",
                           OnPicked on_picked = {});
 // A handle whose first poll gives Failed with `text`.

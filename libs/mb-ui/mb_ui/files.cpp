@@ -91,10 +91,6 @@ DialogRequest dialog_request(std::string title, std::optional<std::string> file_
     return r;
 }
 
-void block_on_dialog(hvx_core::Sender<DialogOutcome> reply, Host host, DialogRequest request) {
-    halvex::files::block_on_dialog(std::move(reply), host, request, remember_folder);
-}
-
 DialogHandle spawn_save_dialog(const Host& host, std::string title, std::string file_name, const FileFilter& filter,
                                const hvx_core::EnvLookup& env) {
     return spawn(host, dialog_request(std::move(title), std::move(file_name), filter, env), env);

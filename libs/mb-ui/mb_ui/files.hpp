@@ -44,10 +44,6 @@ std::optional<std::string> portal_unavailable(const hvx_core::EnvLookup& env = h
 DialogRequest dialog_request(std::string title, std::optional<std::string> file_name, const FileFilter& filter,
                              const hvx_core::EnvLookup& env = hvx_core::process_env);
 
-// The thread body of the contract's dialogs (halvex/file_dialogs.hpp) that also remembers the
-// picked file's folder.
-void block_on_dialog(hvx_core::Sender<DialogOutcome> reply, Host host, DialogRequest request);
-
 DialogHandle spawn_save_dialog(const Host& host, std::string title, std::string file_name, const FileFilter& filter,
                                const hvx_core::EnvLookup& env = hvx_core::process_env);
 DialogHandle spawn_open_dialog(const Host& host, std::string title, const FileFilter& filter,
