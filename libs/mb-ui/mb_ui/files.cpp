@@ -4,7 +4,6 @@
 
 #include <hvx_core/file_write.hpp>
 #include <hvx_core/log.hpp>
-#include <hvx_core/thread.hpp>
 #include <hvx_core/utf8.hpp>
 
 #include <mutex>
@@ -44,17 +43,16 @@ std::optional<fs::path> documents_folder(const hvx_core::EnvLookup& env, const f
     return std::nullopt;
 }
 
+void remember_folder(const fs::path& picked) {
+    if (const fs::path parent = picked.parent_path(); !parent.empty()) {
+        std::lock_guard lock(shared().mutex);
+        shared().last_folder = parent;
+    }
+}
+
 DialogHandle spawn(const Host& host, DialogRequest request, const hvx_core::EnvLookup& env) {
     if (auto why = portal_unavailable(env)) return failed_dialog(std::move(*why));
-    auto [tx, rx] = hvx_core::channel<DialogOutcome>();
-    try {
-        hvx_core::spawn_named("mb-file-dialog", [tx = std::move(tx), host, request = std::move(request)]() mutable {
-            block_on_dialog(std::move(tx), std::move(host), std::move(request));
-        }).detach();
-    } catch (const std::system_error& e) {
-        return failed_dialog(e.what());
-    }
-    return std::move(rx);
+    return halvex::files::spawn_dialog(host, std::move(request), "mb-file-dialog", remember_folder);
 }
 
 }  // namespace
@@ -93,26 +91,6 @@ DialogRequest dialog_request(std::string title, std::optional<std::string> file_
     return r;
 }
 
-void block_on_dialog(hvx_core::Sender<DialogOutcome> reply, Host host, DialogRequest request) {
-    DialogOutcome outcome = Failed{"No file chooser in this build"};
-    if (host.chooser) {
-        auto answer = host.chooser(request);
-        if (!answer) {
-            outcome = Failed{std::move(answer.error())};
-        } else if (*answer) {
-            if (const fs::path parent = (*answer)->parent_path(); !parent.empty()) {
-                std::lock_guard lock(shared().mutex);
-                shared().last_folder = parent;
-            }
-            outcome = Picked{std::move(**answer)};
-        } else {
-            outcome = Cancelled{};
-        }
-    }
-    (void)reply.send(std::move(outcome));
-    host.repaint.request();
-}
-
 DialogHandle spawn_save_dialog(const Host& host, std::string title, std::string file_name, const FileFilter& filter,
                                const hvx_core::EnvLookup& env) {
     return spawn(host, dialog_request(std::move(title), std::move(file_name), filter, env), env);
@@ -121,19 +99,6 @@ DialogHandle spawn_save_dialog(const Host& host, std::string title, std::string 
 DialogHandle spawn_open_dialog(const Host& host, std::string title, const FileFilter& filter,
                                const hvx_core::EnvLookup& env) {
     return spawn(host, dialog_request(std::move(title), std::nullopt, filter, env), env);
-}
-
-DialogHandle failed_dialog(std::string text) {
-    auto [tx, rx] = hvx_core::channel<DialogOutcome>();
-    (void)tx.send(Failed{std::move(text)});
-    return std::move(rx);
-}
-
-DialogPoll poll_dialog(DialogHandle& handle) {
-    auto got = handle.try_recv();
-    if (got) return std::visit([](auto&& o) -> DialogPoll { return std::move(o); }, std::move(*got.value));
-    if (got.status == hvx_core::RecvStatus::Empty) return Pending{};
-    return Failed{"The file dialog failed"};
 }
 
 PendingExport start_save_export(const Host& host, std::string title, fs::path fallback,

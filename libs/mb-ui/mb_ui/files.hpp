@@ -1,14 +1,13 @@
 // The file dialogs of the Modbus views. Each Open or Save dialog runs on its own detached
-// "mb-file-dialog" thread and answers once on a channel that the view polls every frame, so the
-// window never waits for the user. The chooser itself is the shell's, lent through the host context
+// "mb-file-dialog" thread through the contract's helper (halvex/file_dialogs.hpp), so the window
+// never waits for the user. The chooser itself is the shell's, lent through the host context
 // (`halvex::FileChooser`); dialogs open in the folder of the last file picked. On top: the export
 // pair for bytes already prepared, which go to a fixed path when no dialog can be shown.
 #pragma once
 
 #include <halvex/file_chooser.hpp>
+#include <halvex/file_dialogs.hpp>
 
-#include <hvx_core/channel.hpp>
-#include <hvx_core/repaint.hpp>
 #include <hvx_core/result.hpp>
 #include <hvx_core/session_bus.hpp>
 
@@ -16,7 +15,6 @@
 #include <optional>
 #include <string>
 #include <variant>
-#include <vector>
 
 namespace mb_ui::files {
 
@@ -25,30 +23,16 @@ namespace fs = std::filesystem;
 using FileFilter = halvex::FileFilter;
 using DialogRequest = halvex::FileRequest;
 
-struct Picked {
-    fs::path path;
-    friend bool operator==(const Picked&, const Picked&) = default;
-};
-struct Cancelled {
-    friend bool operator==(const Cancelled&, const Cancelled&) = default;
-};
-struct Failed {
-    std::string text;
-    friend bool operator==(const Failed&, const Failed&) = default;
-};
-using DialogOutcome = std::variant<Picked, Cancelled, Failed>;
-struct Pending {
-    friend bool operator==(const Pending&, const Pending&) = default;
-};
-using DialogPoll = std::variant<Pending, Picked, Cancelled, Failed>;
-using DialogHandle = hvx_core::Receiver<DialogOutcome>;
-
-// What a dialog needs of the plug-in: the chooser it runs (none: every dialog fails with "No file
-// chooser in this build") and the handle that asks for a frame when it answers.
-struct Host {
-    halvex::FileChooser chooser;
-    hvx_core::RepaintHandle repaint;
-};
+using halvex::files::Cancelled;
+using halvex::files::DialogHandle;
+using halvex::files::DialogOutcome;
+using halvex::files::DialogPoll;
+using halvex::files::Failed;
+using halvex::files::failed_dialog;
+using halvex::files::Host;
+using halvex::files::Pending;
+using halvex::files::Picked;
+using halvex::files::poll_dialog;
 
 // The folder of the file picked last in any Modbus dialog, process-wide; none at first.
 std::optional<fs::path> last_folder();
@@ -60,18 +44,10 @@ std::optional<std::string> portal_unavailable(const hvx_core::EnvLookup& env = h
 DialogRequest dialog_request(std::string title, std::optional<std::string> file_name, const FileFilter& filter,
                              const hvx_core::EnvLookup& env = hvx_core::process_env);
 
-// The thread body: runs the chooser, remembers the picked file's folder, sends the one outcome (a
-// failure of the chooser as Failed with its text), then asks for a frame.
-void block_on_dialog(hvx_core::Sender<DialogOutcome> reply, Host host, DialogRequest request);
-
 DialogHandle spawn_save_dialog(const Host& host, std::string title, std::string file_name, const FileFilter& filter,
                                const hvx_core::EnvLookup& env = hvx_core::process_env);
 DialogHandle spawn_open_dialog(const Host& host, std::string title, const FileFilter& filter,
                                const hvx_core::EnvLookup& env = hvx_core::process_env);
-// A handle whose first poll gives Failed with `text`.
-DialogHandle failed_dialog(std::string text);
-// Never waits; a worker gone without an answer gives Failed "The file dialog failed".
-DialogPoll poll_dialog(DialogHandle& handle);
 
 // Bytes waiting for a Save dialog's answer.
 struct PendingExport {

@@ -152,6 +152,7 @@ void MqttPlugin::apply(halvex::PluginCtx& ctx, std::vector<MqttAction>& actions)
                     if (engine_) engine_->send(std::move(a.command));
                 },
                 [&](action::Notice& a) { toast(ctx, std::move(a.title), std::move(a.detail), std::move(a.icon)); },
+                [&](views::SaveFileAction& a) { exports_.start(file_host(), std::move(a)); },
                 [&](action::OpenInDecoder& a) { ctx.request(halvex::request::OpenDecoder{std::move(a.decoder), std::move(a.bytes)}); },
                 [&](action::ShowPage& a) {
                     halvex::request::ShowSide side;

@@ -7,6 +7,7 @@
 #include <mqtt_ui/dialogs/publish_state.hpp>
 #include <mqtt_ui/ids.hpp>
 #include <mqtt_ui/notation.hpp>
+#include <mqtt_ui/views/view_action.hpp>
 
 #include <mqtt_engine/engine_command.hpp>
 
@@ -101,6 +102,6 @@ struct TagFromTopic {
 using MqttAction = std::variant<action::Open, action::OpenMap, action::PrepareCommand, action::Rebirth, action::Engine,
                                 action::Notice, action::OpenInDecoder, action::ShowPage, action::SetNotation,
                                 action::EditConnection, action::Subscribe, action::ForgetSubscription,
-                                action::StartSimulator, action::TagFromTopic>;
+                                action::StartSimulator, action::TagFromTopic, views::SaveFileAction>;
 
 }  // namespace mqtt_ui::proto

@@ -11,6 +11,7 @@
 #include <mqtt_ui/decoder_samples.hpp>
 #include <mqtt_ui/explorer_rows.hpp>
 #include <mqtt_ui/explorer_tree.hpp>
+#include <mqtt_ui/file_exports.hpp>
 #include <mqtt_ui/gateway.hpp>
 #include <mqtt_ui/paths.hpp>
 #include <mqtt_ui/problems.hpp>
@@ -70,8 +71,6 @@ public:
         std::function<bool(std::string_view name, std::function<void()> body)> spawn = {};
         // The monotonic clock of the recording watch and the scan's pace; unset: the steady clock.
         std::function<std::chrono::steady_clock::time_point()> clock = {};
-        // Where the topics page's "Export CSV" writes; unset: topics::export_folder().
-        std::optional<std::filesystem::path> topics_export_dir = {};
     };
 
     explicit MqttPlugin(Paths paths, Options options);
@@ -216,6 +215,9 @@ private:
     void show_recording(halvex::PluginCtx& ctx, const std::string& folder, tessel_ui::Ui& ui);
     void show_map(halvex::PluginCtx& ctx, const std::string& key, tessel_ui::Ui& ui);
     void apply_view_actions(halvex::PluginCtx& ctx, std::vector<views::ViewAction>& actions);
+    // The exports' Save dialogs run the shell's chooser and wake the window when they answer.
+    halvex::files::Host file_host() const;
+    void finish_exports(halvex::PluginCtx& ctx);
     std::span<const mqtt_engine::CertSummary> client_certificates(const Profile& profile);
 
     Paths paths_;
@@ -239,6 +241,8 @@ private:
     // Every worker answers here; the tick drains it.
     hvx_core::Sender<WorkerReply> reply_tx_;
     hvx_core::Receiver<WorkerReply> reply_rx_;
+    halvex::FileChooser file_chooser_;  // the shell's, taken from the host context on the first frame
+    FileExports exports_;               // Save dialogs waiting for the user
     // The window's handle, filled by the first tick; the engine's wake-ups go through it.
     std::shared_ptr<hvx_core::RepaintCell> repaint_ = std::make_shared<hvx_core::RepaintCell>();
     std::optional<std::filesystem::path> default_maps_dir_;  // none without a configuration folder

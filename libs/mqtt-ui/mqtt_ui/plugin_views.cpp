@@ -37,10 +37,22 @@ void MqttPlugin::apply_view_actions(halvex::PluginCtx& ctx, std::vector<views::V
                            ctx.request(halvex::request::ShowToast{std::move(t.title), std::move(t.detail), std::move(t.icon), halvex::Tone::Muted});
                        },
                        [&](views::OpenInDecoderAction& d) { ctx.request(halvex::request::OpenDecoder{std::move(d.decoder), std::move(d.bytes)}); },
+                       [&](views::SaveFileAction& s) { exports_.start(file_host(), std::move(s)); },
                    },
                    action);
     }
     actions.clear();
+}
+
+halvex::files::Host MqttPlugin::file_host() const {
+    return {file_chooser_, hvx_core::RepaintHandle(hvx_core::repaint_waker(repaint_))};
+}
+
+// The exports answered since the last frame: a cancel says nothing, the rest say how it went.
+void MqttPlugin::finish_exports(halvex::PluginCtx& ctx) {
+    std::vector<views::ViewAction> toasts;
+    for (views::ToastAction& t : exports_.poll()) toasts.emplace_back(std::move(t));
+    apply_view_actions(ctx, toasts);
 }
 
 void MqttPlugin::show_packets(halvex::PluginCtx& ctx, const std::string& id, tessel_ui::Ui& ui) {

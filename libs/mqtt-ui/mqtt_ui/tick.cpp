@@ -21,6 +21,7 @@ namespace mqtt_ui::proto {
 
 void MqttPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
     repaint_->set(toolkit.repaint_handle());  // the first frame's; later calls change nothing
+    if (!file_chooser_ && ctx.file_chooser) file_chooser_ = *ctx.file_chooser;  // the context is this call's
     follow_maps_folder(ctx.project_dir);
     sessions_.follow_wake_filter(engine_ ? engine_->shared().get() : nullptr, dialogs_->dialog.has_value());
     now_ms_ = std::int64_t(ctx.now_ms);
@@ -30,6 +31,7 @@ void MqttPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
     start_secrets_worker();
     drain_replies(ctx);
     recordings_step(ctx, toolkit);
+    finish_exports(ctx);
     for (auto& [title, detail] : notices_) notice(ctx, std::move(title), std::move(detail));
     notices_.clear();
 }

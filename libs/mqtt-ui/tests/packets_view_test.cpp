@@ -388,7 +388,7 @@ TEST(PacketsView, SelectionPauseJumpAndTheLogMovingOn) {
     EXPECT_EQ(st.selected, 7u);
 }
 
-TEST(PacketsView, ExportWritesTheVisiblePacketsOldestFirstIntoANewFile) {
+TEST(PacketsView, ExportOffersTheVisiblePacketsOldestFirstUnderTheSuggestedName) {
     hvx_test::TempDir dir;
     auto a = record(publish("t"), 1, false);
     a.attention = true;
@@ -410,16 +410,12 @@ TEST(PacketsView, ExportWritesTheVisiblePacketsOldestFirstIntoANewFile) {
     EXPECT_EQ(text.find("#2"), std::string::npos) << "only the visible packets";
     EXPECT_LT(text.find("#1"), text.find("#3")) << "oldest first";
 
-    const std::filesystem::path planted = dir / "plant-line-1-packets-1700000123.pcapng";
-    std::filesystem::create_symlink(dir / "elsewhere", planted);
-    const auto toast = pk::export_visible(s, v, dir.path(), 1'700'000'123'456);
-    EXPECT_EQ(toast.title, "2 packets exported");
-    EXPECT_EQ(toast.detail, (dir / "plant-line-1-packets-1700000123-2.pcapng").string()) << "a taken name is never written through";
-    EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere"));
-    EXPECT_EQ(std::filesystem::file_size(toast.detail), bytes.size());
-    const auto failed = pk::export_visible(s, v, dir / "missing", 0);
-    EXPECT_EQ(failed.title, "Export failed");
-    EXPECT_NE(failed.detail.find(": No such file or directory"), std::string::npos);
+    const auto save = pk::export_visible(s, v, dir.path(), 1'700'000'123'456);
+    EXPECT_EQ(save.file_name, "plant-line-1-packets-1700000123.pcapng") << "the suggested name";
+    EXPECT_EQ(save.folder, dir.path());
+    EXPECT_EQ(save.contents, text);
+    EXPECT_EQ(save.done_title, "2 packets exported");
+    EXPECT_TRUE(save.owner_only) << "a capture may hold a CONNECT password";
 }
 
 TEST(SeriesResampling, HoldsTheLastValueIntoAtMost600Samples) {

@@ -103,19 +103,17 @@ TEST_F(Topics, CsvQuotesOutsideTextAndDefusesFormulas) {
               "\"plain/\"\"quoted\"\"\",0,false,1,2023-11-14T22:13:20.000Z,\"'@SUM(A1)\"\n");
 }
 
-TEST_F(Topics, ExportWritesTheFileOrSaysWhy) {
+TEST_F(Topics, ExportOffersTheCsvUnderTheSuggestedName) {
     put("a/b");
-    const hvx_test::TempDir dir;
     const auto visible = topics::visible_topics(table, KindFilter::All, topics::Search(""));
-    const auto written = topics::export_csv(visible, dir.path(), "plant/1", now);
-    ASSERT_TRUE(written) << written.error();
-    EXPECT_EQ(*written, dir.path() / "plant-1-topics-1700000000.csv");
-    EXPECT_EQ(hvx_core::read_file(*written).value_or(""), topics::csv_text(visible));
+    const auto save = topics::export_csv(visible, "/downloads", "plant/1", now);
+    EXPECT_EQ(save.file_name, "plant-1-topics-1700000000.csv");
+    EXPECT_EQ(save.folder, std::filesystem::path("/downloads"));
+    EXPECT_EQ(save.contents, topics::csv_text(visible));
+    EXPECT_EQ(save.done_title, "1 topics exported");
     const auto empty = topics::visible_topics(table, KindFilter::Sys, topics::Search(""));
-    const auto header_only = topics::export_csv(empty, dir.path(), "plant/1", now);
-    EXPECT_EQ(hvx_core::read_file(*header_only).value_or(""), "topic,qos,retained,messages,last_received,last_payload\n");
-    ASSERT_TRUE(hvx_core::write_atomic(dir.path() / "a-file", "x"));
-    EXPECT_FALSE(topics::export_csv(visible, dir.path() / "a-file", "c", now)) << "a folder that is a file";
+    EXPECT_EQ(topics::export_csv(empty, "/downloads", "plant/1", now).contents,
+              "topic,qos,retained,messages,last_received,last_payload\n");
 }
 
 }  // namespace

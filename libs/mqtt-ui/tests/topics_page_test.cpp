@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <mutex>
 
 namespace {
 
@@ -29,10 +30,18 @@ std::vector<R> requests_of(const std::vector<halvex::PluginRequest>& all) {
 
 TEST(TopicsPageEndToEnd, TheSimulatorsTopicsExportAndItsSparkplugNode) {
     hvx_test::TempDir dir;
-    mqtt_ui::proto::MqttPlugin plugin({dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"},
-                                      {.topics_export_dir = dir.path()});
+    mqtt_ui::proto::MqttPlugin plugin({dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"});
     tessel_ui::testing::Harness harness;
     halvex_test::CtxFixture f;
+    // The user picks a path in the shell's Save dialog.
+    std::mutex asked_mutex;
+    std::vector<halvex::FileRequest> asked;
+    const halvex::FileChooser chooser = [&](const halvex::FileRequest& r) -> halvex::FileAnswer {
+        std::lock_guard lock(asked_mutex);
+        asked.push_back(r);
+        return std::optional(dir / "picked" / "topics.csv");
+    };
+    f.ctx.file_chooser = &chooser;
     plugin.tick(f.ctx, harness.ctx());
     plugin.run_command(f.ctx, "sim-start");
     ASSERT_TRUE(mqtt_ui_test::until(plugin, [&] { return plugin.sim_port().has_value(); }));
@@ -53,9 +62,22 @@ TEST(TopicsPageEndToEnd, TheSimulatorsTopicsExportAndItsSparkplugNode) {
     EXPECT_TRUE(harness.item("Packets on this topic")) << "the inspector draws the selected topic's detail";
     f.requests.clear();
     harness.click(harness.rect("Export CSV").centre(), draw);
-    const auto toasts = requests_of<halvex::request::ShowToast>(f.requests);
+    EXPECT_TRUE(requests_of<halvex::request::ShowToast>(f.requests).empty()) << "nothing is written before the user picks";
+    std::vector<halvex::request::ShowToast> toasts;
+    ASSERT_TRUE(mqtt_ui_test::until(plugin, [&] {
+        plugin.tick(f.ctx, harness.ctx());  // the frame that polls the dialog's answer
+        toasts = requests_of<halvex::request::ShowToast>(f.requests);
+        std::erase_if(toasts, [](const auto& t) { return !t.title.ends_with(" topics exported"); });
+        return !toasts.empty();
+    }));
     ASSERT_EQ(toasts.size(), 1u);
-    EXPECT_TRUE(toasts[0].title.ends_with(" topics exported")) << toasts[0].title << ": " << toasts[0].body;
+    EXPECT_EQ(toasts[0].body, (dir / "picked" / "topics.csv").string());
+    {
+        std::lock_guard lock(asked_mutex);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_TRUE(asked[0].file_name && asked[0].file_name->starts_with("mqsim-topics-")) << "the suggested name";
+        EXPECT_EQ(asked[0].filter.name, "CSV");
+    }
     const auto csv = hvx_core::read_file(toasts[0].body);
     ASSERT_TRUE(csv) << toasts[0].body;
     EXPECT_TRUE(csv->starts_with("topic,qos,retained,messages,last_received,last_payload\n"));

@@ -4,36 +4,12 @@
 
 #include <mqtt_engine/recording/pcapng.hpp>
 
-#include <tessel_ui/icons.hpp>
-
 #include <fmt/format.h>
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <system_error>
-#include <unistd.h>
 
 namespace mqtt_ui::views::packets {
-namespace {
-
 namespace fs = std::filesystem;
-
-// Creates the file new and owner-only, without following a link; "-2", "-3" ... when taken.
-int create_new(fs::path& path) {
-    const fs::path stem = path.parent_path() / path.stem();
-    const std::string ext = path.extension().string();
-    for (int n = 1; n < 1000; ++n) {
-        if (n > 1) path = fs::path(fmt::format("{}-{}{}", stem.string(), n, ext));
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    errno = EEXIST;
-    return -1;
-}
-
-}  // namespace
 
 fs::path export_folder() {
     if (auto downloads = download_folder()) return *downloads;
@@ -61,32 +37,19 @@ std::vector<std::uint8_t> export_bytes(const PacketSession& session, const Visib
     return out;
 }
 
-ToastAction export_visible(const PacketSession& session, const VisibleList& visible, const fs::path& folder, std::int64_t now_ms) {
+SaveFileAction export_visible(const PacketSession& session, const VisibleList& visible, const fs::path& folder,
+                              std::int64_t now_ms) {
     const std::vector<std::uint8_t> bytes = export_bytes(session, visible);
-    fs::path path = folder / export_file_name(session.conn_id, now_ms);
-    const auto failed = [&](int error) {
-        return ToastAction{"Export failed", fmt::format("{}: {}", path.string(), std::strerror(error)), std::string(tessel_ui::icons::x_circle)};
-    };
-    const int fd = create_new(path);
-    if (fd < 0) return failed(errno);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const int error = n < 0 ? errno : EIO;
-            ::close(fd);
-            ::unlink(path.c_str());
-            return failed(error);
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(path.c_str());
-        return failed(error);
-    }
-    return {fmt::format("{} packets exported", visible.rows.size()), path.string(), std::string(tessel_ui::icons::download)};
+    SaveFileAction save;
+    save.title = "Export packets";
+    save.file_name = export_file_name(session.conn_id, now_ms);
+    save.folder = folder;
+    save.filter = {"pcapng", {"pcapng"}};
+    save.contents.assign(bytes.begin(), bytes.end());
+    save.done_title = fmt::format("{} packets exported", visible.rows.size());
+    // A capture holds what the client sent, CONNECT passwords included.
+    save.owner_only = true;
+    return save;
 }
 
 }  // namespace mqtt_ui::views::packets

@@ -64,8 +64,7 @@ void toolbar(Ui& ui, const PacketsPage& page, PacketsViewState& state) {
                 if (widgets::button(row, badge(tessel_ui::icons::x, shown, true)).clicked_or_activated()) state.topic_filter.reset();
             }
             if (widgets::button(row, badge(tessel_ui::icons::download, "Export .pcapng")).clicked_or_activated() && page.actions) {
-                const auto folder = page.export_dir ? *page.export_dir : export_folder();
-                page.actions->push_back(export_visible(*page.session, state.visible, folder, page.now_ms));
+                page.actions->push_back(export_visible(*page.session, state.visible, export_folder(), page.now_ms));
             }
             if (!state.is_recording) {
                 const bool paused = state.paused_at.has_value();

@@ -46,7 +46,6 @@ struct PacketsPage {
     const PacketSession* session = nullptr;  // none while the connection has no session: only its banner shows
     std::vector<ViewAction>* actions = nullptr;
     std::int64_t now_ms = 0;
-    std::optional<std::filesystem::path> export_dir;  // none: the download folder, else the temporary one
 };
 
 void show(tessel_ui::Ui& ui, const PacketsPage& page, PacketsViewState& state);
@@ -65,9 +64,9 @@ std::filesystem::path export_folder();
 std::string export_file_name(std::string_view conn_id, std::int64_t now_ms);
 // The capture of the visible packets, oldest first.
 std::vector<std::uint8_t> export_bytes(const PacketSession& session, const VisibleList& visible);
-// Writes the visible packets and says how it went as a toast. The file is created new (never over
-// an existing file or through a link; "-2", "-3" ... when the name is taken) and owner-only.
-ToastAction export_visible(const PacketSession& session, const VisibleList& visible, const std::filesystem::path& folder,
+// The capture of the visible packets, to be saved where the user picks (owner-only), the dialog
+// opening in `folder` with the suggested name.
+SaveFileAction export_visible(const PacketSession& session, const VisibleList& visible, const std::filesystem::path& folder,
                            std::int64_t now_ms);
 
 }  // namespace mqtt_ui::views::packets

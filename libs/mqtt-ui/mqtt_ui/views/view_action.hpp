@@ -1,8 +1,12 @@
-// What a view asks of the plug-in while it draws: a toast, or the offline decoder opened with some
-// bytes. The plug-in carries them out after the page is drawn.
+// What a view asks of the plug-in while it draws: a toast, the offline decoder opened with some
+// bytes, or bytes saved where the user picks. The plug-in carries them out after the page is drawn.
 #pragma once
 
+#include <halvex/file_chooser.hpp>
+
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -22,6 +26,18 @@ struct OpenInDecoderAction {
     friend bool operator==(const OpenInDecoderAction&, const OpenInDecoderAction&) = default;
 };
 
-using ViewAction = std::variant<ToastAction, OpenInDecoderAction>;
+// Bytes ready to be saved, with what the Save dialog shows and what the toast says once written.
+struct SaveFileAction {
+    std::string title;                            // the dialog's title: "Export packets"
+    std::string file_name;                        // the suggested name
+    std::optional<std::filesystem::path> folder;  // where the dialog opens
+    halvex::FileFilter filter;
+    std::string contents;
+    std::string done_title;   // "12 packets exported"
+    bool owner_only = false;  // the file is readable by its owner alone
+    friend bool operator==(const SaveFileAction&, const SaveFileAction&) = default;
+};
+
+using ViewAction = std::variant<ToastAction, OpenInDecoderAction, SaveFileAction>;
 
 }  // namespace mqtt_ui::views

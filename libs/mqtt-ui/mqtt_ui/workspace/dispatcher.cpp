@@ -61,7 +61,7 @@ void MqttPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tes
         case WorkspaceTab::Sim: views::sim::show(ui, page, shared.sim_status ? &*shared.sim_status : nullptr); break;
         case WorkspaceTab::Sparkplug: views::sparkplug::show(ui, page, std::get<views::SparkplugViewState>(state), gateway_problems_); break;
         case WorkspaceTab::Topics:
-            views::topics::show(ui, page, std::get<views::TopicsViewState>(state), {topic_maps_, options_.topics_export_dir.value_or(views::topics::export_folder())});
+            views::topics::show(ui, page, std::get<views::TopicsViewState>(state), {topic_maps_, views::topics::export_folder()});
             break;
         default: break;  // pages of other issues
         }

@@ -141,12 +141,16 @@ std::filesystem::path export_folder() {
     return error ? std::filesystem::path(".") : working;
 }
 
-hvx_core::Result<std::filesystem::path> export_csv(const std::vector<const mqtt_engine::TopicEntry*>& visible,
-                                                   const std::filesystem::path& folder, std::string_view conn,
-                                                   std::int64_t now_ms) {
-    const auto path = export_path(folder, conn, now_ms);
-    if (auto written = hvx_core::write_file_atomic(path, csv_text(visible), {.create_parents = false}); !written) return hvx_core::fail(written.error());
-    return path;
+SaveFileAction export_csv(const std::vector<const mqtt_engine::TopicEntry*>& visible, const std::filesystem::path& folder,
+                          std::string_view conn, std::int64_t now_ms) {
+    SaveFileAction save;
+    save.title = "Export topics";
+    save.file_name = export_path({}, conn, now_ms).string();
+    save.folder = folder;
+    save.filter = {"CSV", {"csv"}};
+    save.contents = csv_text(visible);
+    save.done_title = fmt::format("{} topics exported", visible.size());
+    return save;
 }
 
 }  // namespace mqtt_ui::views::topics

@@ -3,6 +3,8 @@
 // rate texts and the CSV export. Everything works on pointers into the session's topic table.
 #pragma once
 
+#include <mqtt_ui/views/view_action.hpp>
+
 #include <mqtt_engine/topic_table.hpp>
 
 #include <hvx_core/result.hpp>
@@ -83,9 +85,9 @@ std::string csv_text(const std::vector<const mqtt_engine::TopicEntry*>& visible)
 std::filesystem::path export_path(const std::filesystem::path& folder, std::string_view conn, std::int64_t now_ms);
 // Where "Export CSV" writes: the user's download folder, else the process's working folder.
 std::filesystem::path export_folder();
-// Writes the export (temporary file and rename); the path written, or why not.
-hvx_core::Result<std::filesystem::path> export_csv(const std::vector<const mqtt_engine::TopicEntry*>& visible,
-                                                   const std::filesystem::path& folder, std::string_view conn,
-                                                   std::int64_t now_ms);
+// The export of the visible topics, to be saved where the user picks, the dialog opening in
+// `folder` with the name of export_path.
+SaveFileAction export_csv(const std::vector<const mqtt_engine::TopicEntry*>& visible, const std::filesystem::path& folder,
+                          std::string_view conn, std::int64_t now_ms);
 
 }  // namespace mqtt_ui::views::topics

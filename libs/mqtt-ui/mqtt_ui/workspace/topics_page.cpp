@@ -186,12 +186,7 @@ void show(Ui& ui, const PageContext& page, TopicsViewState& state, const PageEnv
 
     const Search search(state.search);
     const std::vector<const mqtt_engine::TopicEntry*>& visible = listing(page, *s, state).visible;
-    if (export_asked) {
-        const auto written = export_csv(visible, env.export_folder, page.profile.id, page.now_ms);
-        if (written) page.actions.push_back(proto::action::Notice{fmt::format("{} topics exported", visible.size()), written->string(),
-                                                                  std::string(tessel_ui::icons::download)});
-        else page.actions.push_back(proto::action::Notice{"Export failed", written.error(), std::string(tessel_ui::icons::x_circle)});
-    }
+    if (export_asked) page.actions.push_back(export_csv(visible, env.export_folder, page.profile.id, page.now_ms));
 
     ui.child(Rect{{ui.max_rect().min.x + 12, ui.cursor().y}, {ui.max_rect().max.x - 12, ui.cursor().y + 22}}, [&](Ui& bar) {
         bar.horizontal([&](Ui& row) {
