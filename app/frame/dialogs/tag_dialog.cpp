@@ -147,7 +147,7 @@ void show_tag_dialog(App& app, tessel_ui::Context& ctx) {
         ctx, {dialog_id, adding ? "Add tag" : "Edit tag", tessel_ui::icons::tag, 580},
         [&](tessel_ui::Ui& body) {
             form_row(body, "Connection", [&](tessel_ui::Ui& row) {
-                if (tessel_ui::widgets::select(row, "hvx-tag-connection", options, selected, infinite)) {
+                if (tessel_ui::widgets::select(row, "", options, selected, infinite)) {
                     form.address.clear();
                     form.picked.reset();
                 }
