@@ -1,5 +1,6 @@
 #include <mb_ui/files.hpp>
 
+#include <halvex_testing/frames.hpp>
 #include <hvx_test/support.hpp>
 
 #include <gtest/gtest.h>
@@ -20,25 +21,7 @@ hvx_core::EnvLookup env_of(std::map<std::string, std::string> vars) {
     };
 }
 
-// Counts the frames the dialog threads ask for, so a test waits on them instead of sleeping.
-struct Frames {
-    std::mutex mutex;
-    std::condition_variable cv;
-    int count = 0;
-    hvx_core::RepaintHandle handle() {
-        return hvx_core::RepaintHandle([this] {
-            {
-                std::lock_guard lock(mutex);
-                ++count;
-            }
-            cv.notify_all();
-        });
-    }
-    bool wait_for(int n) {
-        std::unique_lock lock(mutex);
-        return cv.wait_for(lock, std::chrono::seconds(20), [&] { return count >= n; });
-    }
-};
+using halvex_test::Frames;
 
 // A chooser that answers as told and remembers what it was asked.
 struct Chooser {
