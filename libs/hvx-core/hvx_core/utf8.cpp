@@ -1,6 +1,7 @@
 #include <hvx_core/utf8.hpp>
 
 #include <cstdint>
+#include <cstring>
 
 namespace hvx_core::utf8 {
 namespace {
@@ -50,6 +51,15 @@ bool valid(std::string_view text) { return !first_invalid(text); }
 
 std::optional<std::size_t> first_invalid(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
+        // Payloads are mostly ASCII: pass eight such bytes at a time.
+        if (i + 8 <= text.size()) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + i, 8);
+            if ((word & 0x8080808080808080u) == 0) {
+                i += 8;
+                continue;
+            }
+        }
         std::size_t len = sequence_length(text, i);
         if (len == 0) return i;
         i += len;

@@ -2,7 +2,6 @@
 
 #include <hvx_core/utf8.hpp>
 
-#include <cstring>
 
 namespace mqtt_core::text {
 Scalar decode_at(std::span<const std::uint8_t> bytes, std::size_t i) {
@@ -11,26 +10,7 @@ Scalar decode_at(std::span<const std::uint8_t> bytes, std::size_t i) {
     return s.valid ? Scalar{s.value, s.length} : Scalar{};
 }
 
-bool valid_utf8(std::span<const std::uint8_t> bytes) {
-    for (std::size_t i = 0; i < bytes.size();) {
-        if (i + 8 <= bytes.size()) {
-            std::uint64_t word;
-            std::memcpy(&word, bytes.data() + i, 8);
-            if ((word & 0x8080808080808080u) == 0) {
-                i += 8;
-                continue;
-            }
-        }
-        if (bytes[i] < 0x80) {
-            ++i;
-            continue;
-        }
-        const Scalar s = decode_at(bytes, i);
-        if (s.length == 0) return false;
-        i += s.length;
-    }
-    return true;
-}
+bool valid_utf8(std::span<const std::uint8_t> bytes) { return hvx_core::utf8::valid(as_chars(bytes)); }
 
 std::string lossy_utf8(std::span<const std::uint8_t> bytes) {
     return hvx_core::utf8::lossy(as_chars(bytes));
