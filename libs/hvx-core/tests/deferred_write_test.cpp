@@ -1,9 +1,11 @@
 // The deferred write: one write 500 ms after the last of a burst of changes, one writer at a time,
 // each write carrying everything changed before it started, and no change lost. The writer threads
-// here are held: a spawned body runs only when the test runs it, so no test waits on a clock.
+// here are held (hvx_test::HeldThreads), so no test waits on a clock.
 #include <hvx_core/deferred_write.hpp>
 
 #include <hvx_core/thread.hpp>
+
+#include <hvx_test/held_threads.hpp>
 
 #include <gtest/gtest.h>
 
@@ -15,26 +17,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using hvx_core::DeferredWrite;
-
-// Keeps every spawned body for the test to run; the thread handed back has already ended.
-struct HeldThreads {
-    std::vector<std::function<void()>> bodies;
-    bool refuse = false;
-
-    DeferredWrite::Spawn spawn() {
-        return [this](std::function<void()> body) -> std::optional<std::thread> {
-            if (refuse) return std::nullopt;
-            bodies.push_back(std::move(body));
-            return std::thread([] {});
-        };
-    }
-    void run_next() {
-        ASSERT_FALSE(bodies.empty());
-        auto body = std::move(bodies.front());
-        bodies.erase(bodies.begin());
-        body();
-    }
-};
+using hvx_test::HeldThreads;
 
 // The value being saved, and what each write stored.
 struct Disk {
