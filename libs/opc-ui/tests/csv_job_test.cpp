@@ -1,0 +1,116 @@
+// The CSV export's write job and the wake-up callback: a real file written by the job, its answer
+// as the plug-in's notice, and workers that run when the test says, refuse to start or are real.
+#include <opc_ui/csv_job.hpp>
+#include <opc_ui/wake.hpp>
+
+#include <hvx_test/support.hpp>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+namespace csv = opc_ui::csv;
+
+// Workers kept until the test runs them, or refused.
+struct Workers {
+    std::vector<std::function<void()>> held;
+    bool refuse = false;
+    hvx_core::DetachedSpawn spawn() {
+        return [this](std::string name, std::function<void()> body) -> hvx_core::Status {
+            EXPECT_EQ(name, csv::writer_thread);
+            if (refuse) return hvx_core::fail("Resource temporarily unavailable");
+            held.push_back(std::move(body));
+            return hvx_core::ok();
+        };
+    }
+    void run_all() {
+        for (auto& body : held) body();
+        held.clear();
+    }
+};
+
+struct Repaints {
+    std::shared_ptr<std::atomic<int>> count = std::make_shared<std::atomic<int>>(0);
+    hvx_core::RepaintHandle handle() const {
+        return hvx_core::RepaintHandle([count = count] { ++*count; });
+    }
+};
+
+TEST(CsvJob, AnExportReplacesTheFileAndNamesOnlyTheFileAndTheRows) {
+    hvx_test::TempDir dir;
+    const auto path = dir / "exports" / "history-x.csv";
+    std::filesystem::create_directories(path.parent_path());
+    hvx_test::write_text(path, "an older and much longer file content\n");
+    Workers workers;
+    Repaints repaints;
+    std::vector<hvx_core::Receiver<csv::Outcome>> pending;
+    pending.push_back(csv::start_export(path, "source_timestamp,value\n", 120, repaints.handle(), workers.spawn()));
+    EXPECT_TRUE(csv::poll_exports(pending).empty()) << "still being written";
+    EXPECT_EQ(pending.size(), 1u);
+    workers.run_all();
+    EXPECT_EQ(*repaints.count, 1);
+    const auto notices = csv::poll_exports(pending);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].title, "Exported history-x.csv");
+    EXPECT_EQ(notices[0].text, "120 rows");
+    EXPECT_FALSE(notices[0].failed);
+    EXPECT_TRUE(pending.empty());
+    EXPECT_EQ(hvx_test::read_text(path), "source_timestamp,value\n");
+}
+
+TEST(CsvJob, WhatCannotBeWrittenOrStartedIsReportedInStartOrder) {
+    hvx_test::TempDir dir;
+    hvx_test::write_text(dir / "plain-file", "x");
+    Workers workers;
+    std::vector<hvx_core::Receiver<csv::Outcome>> pending;
+    pending.push_back(csv::start_export(dir / "plain-file" / "a.csv", "a\n", 1, {}, workers.spawn()));
+    workers.refuse = true;
+    pending.push_back(csv::start_export(dir / "b.csv", "b\n", 1, {}, workers.spawn()));
+    workers.refuse = false;
+    pending.push_back(csv::start_export(dir / "c.csv", "c\n", 2, {}, workers.spawn()));
+    workers.run_all();
+    const auto notices = csv::poll_exports(pending);
+    ASSERT_EQ(notices.size(), 3u);
+    EXPECT_EQ(notices[0].title, "The CSV file was not written");
+    EXPECT_EQ(notices[0].text, "Not a directory");
+    EXPECT_TRUE(notices[0].failed);
+    EXPECT_EQ(notices[1].title, "The CSV file was not written");
+    EXPECT_EQ(notices[1].text, "The writer stopped.");
+    EXPECT_EQ(notices[2].title, "Exported c.csv");
+    EXPECT_EQ(notices[2].text, "2 rows");
+    EXPECT_FALSE(std::filesystem::exists(dir / "b.csv"));
+}
+
+TEST(CsvJob, APathWithoutAFileNameIsNamedWhole) {
+    EXPECT_EQ(csv::notice_of(csv::Written{"/", 0}).title, "Exported /");
+}
+
+TEST(CsvJob, TheRealWorkerWritesAndAnswersOnItsChannel) {
+    hvx_test::TempDir dir;
+    auto rx = csv::start_export(dir / "items.csv", "display_name\n", 1, {});
+    auto got = rx.recv();
+    ASSERT_TRUE(got);
+    EXPECT_EQ(csv::notice_of(*got.value).title, "Exported items.csv");
+    EXPECT_EQ(hvx_test::read_text(dir / "items.csv"), "display_name\n");
+}
+
+TEST(Wake, CallsBeforeTheFirstFrameAreLostAndTheFirstHandleStays) {
+    opc_ui::Wake wake;
+    wake.callback();  // the engine calling while the plug-in is still being built
+    wake.handle().request();
+    Repaints window, later;
+    wake.fill(window.handle());
+    wake.fill(later.handle());
+    EXPECT_EQ(*window.count, 0);
+    wake.callback();
+    wake.handle().request();
+    EXPECT_EQ(*window.count, 2);
+    EXPECT_EQ(*later.count, 0);
+}
+
+}  // namespace
