@@ -3,43 +3,19 @@
 #include <opc_ui/csv_job.hpp>
 #include <opc_ui/wake.hpp>
 
+#include <hvx_test/held_threads.hpp>
 #include <hvx_test/support.hpp>
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <functional>
-#include <memory>
 #include <vector>
 
 namespace {
 
 namespace csv = opc_ui::csv;
 
-// Workers kept until the test runs them, or refused.
-struct Workers {
-    std::vector<std::function<void()>> held;
-    bool refuse = false;
-    hvx_core::DetachedSpawn spawn() {
-        return [this](std::string name, std::function<void()> body) -> hvx_core::Status {
-            EXPECT_EQ(name, csv::writer_thread);
-            if (refuse) return hvx_core::fail("Resource temporarily unavailable");
-            held.push_back(std::move(body));
-            return hvx_core::ok();
-        };
-    }
-    void run_all() {
-        for (auto& body : held) body();
-        held.clear();
-    }
-};
-
-struct Repaints {
-    std::shared_ptr<std::atomic<int>> count = std::make_shared<std::atomic<int>>(0);
-    hvx_core::RepaintHandle handle() const {
-        return hvx_core::RepaintHandle([count = count] { ++*count; });
-    }
-};
+using Workers = hvx_test::HeldWorkers;
+using Repaints = hvx_test::RepaintCount;
 
 TEST(CsvJob, AnExportReplacesTheFileAndNamesOnlyTheFileAndTheRows) {
     hvx_test::TempDir dir;
@@ -53,7 +29,8 @@ TEST(CsvJob, AnExportReplacesTheFileAndNamesOnlyTheFileAndTheRows) {
     EXPECT_TRUE(csv::poll_exports(pending).empty()) << "still being written";
     EXPECT_EQ(pending.size(), 1u);
     workers.run_all();
-    EXPECT_EQ(*repaints.count, 1);
+    EXPECT_EQ(repaints.requests(), 1);
+    EXPECT_EQ(workers.names, std::vector<std::string>{std::string(csv::writer_thread)});
     const auto notices = csv::poll_exports(pending);
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].title, "Exported history-x.csv");
@@ -106,11 +83,11 @@ TEST(Wake, CallsBeforeTheFirstFrameAreLostAndTheFirstHandleStays) {
     Repaints window, later;
     wake.fill(window.handle());
     wake.fill(later.handle());
-    EXPECT_EQ(*window.count, 0);
+    EXPECT_EQ(window.requests(), 0);
     wake.callback();
     wake.handle().request();
-    EXPECT_EQ(*window.count, 2);
-    EXPECT_EQ(*later.count, 0);
+    EXPECT_EQ(window.requests(), 2);
+    EXPECT_EQ(later.requests(), 0);
 }
 
 }  // namespace

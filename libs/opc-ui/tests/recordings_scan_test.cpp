@@ -4,12 +4,12 @@
 
 #include <opc_engine/recording/manifest.hpp>
 
+#include <hvx_test/held_threads.hpp>
 #include <hvx_test/log_capture.hpp>
 #include <hvx_test/support.hpp>
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <vector>
 
 namespace {
@@ -32,12 +32,8 @@ std::vector<std::string> names(const RecordingList& list) {
     return out;
 }
 
-struct Repaints {
-    std::shared_ptr<int> count = std::make_shared<int>(0);
-    hvx_core::RepaintHandle handle() const {
-        return hvx_core::RepaintHandle([count = count] { ++*count; });
-    }
-};
+using Repaints = hvx_test::RepaintCount;
+using Workers = hvx_test::HeldWorkers;
 
 // Runs the worker's body at once on the calling thread and hands back what it sent.
 RecordingList scanned(const fs::path& folder, Repaints& repaints) {
@@ -57,7 +53,7 @@ TEST(RecordingsScan, NewestFirstAndTheSameMillisecondByFolderPath) {
     recording(dir / "new", 3000);
     Repaints repaints;
     EXPECT_EQ(names(scanned(dir.path(), repaints)), (std::vector<std::string>{"new", "a-same", "b-same", "old"}));
-    EXPECT_EQ(*repaints.count, 1);
+    EXPECT_EQ(repaints.requests(), 1);
 }
 
 TEST(RecordingsScan, WhatIsNotARecordingIsLeftOutAndAMissingFolderListsNothingSilently) {
@@ -71,22 +67,8 @@ TEST(RecordingsScan, WhatIsNotARecordingIsLeftOutAndAMissingFolderListsNothingSi
     hvx_test::LogCapture log;
     EXPECT_TRUE(scanned(dir / "missing", repaints).empty());
     EXPECT_EQ(log.all(), "");
-    EXPECT_EQ(*repaints.count, 2);
+    EXPECT_EQ(repaints.requests(), 2);
 }
-
-// Workers kept until the test runs them, or refused.
-struct Workers {
-    std::vector<std::function<void()>> held;
-    bool refuse = false;
-    hvx_core::DetachedSpawn spawn() {
-        return [this](std::string name, std::function<void()> body) -> hvx_core::Status {
-            EXPECT_EQ(name, scan_thread_name);
-            if (refuse) return hvx_core::fail("Resource temporarily unavailable");
-            held.push_back(std::move(body));
-            return hvx_core::ok();
-        };
-    }
-};
 
 TEST(RecordingsScan, OnlyTheNewestScansListIsShown) {
     hvx_test::TempDir dir;
@@ -96,9 +78,10 @@ TEST(RecordingsScan, OnlyTheNewestScansListIsShown) {
     start_scan(state, workers.spawn());
     recording(dir / "second", 2000);
     start_scan(state, workers.spawn());
-    ASSERT_EQ(workers.held.size(), 2u);
-    workers.held[1]();
-    workers.held[0]();  // the older scan ends last, into a closed channel
+    ASSERT_EQ(workers.bodies.size(), 2u);
+    EXPECT_EQ(workers.names, std::vector<std::string>(2, std::string(scan_thread_name)));
+    workers.bodies[1]();
+    workers.bodies[0]();  // the older scan ends last, into a closed channel
     EXPECT_TRUE(take_scan(state));
     EXPECT_EQ(names(state.list), (std::vector<std::string>{"second", "first"}));
     EXPECT_FALSE(state.scan) << "the receiver goes with its list";
@@ -117,7 +100,7 @@ TEST(RecordingsScan, AScanThatCannotStartIsLoggedAndKeepsTheListAndTheRunningSca
     EXPECT_EQ(log.matching("the recordings could not be listed").size(), 1u);
     EXPECT_EQ(log.matching("Resource temporarily unavailable").size(), 1u);
     EXPECT_FALSE(take_scan(state)) << "still running";
-    workers.held[0]();
+    workers.bodies[0]();
     EXPECT_TRUE(take_scan(state));
     EXPECT_EQ(names(state.list), std::vector<std::string>{"kept"});
 }
@@ -139,11 +122,11 @@ TEST(RecordingsScan, ARefusedFolderIsLoggedOnceAndNeverScanned) {
     auto state = make_recordings(hvx_core::fail("/tmp/opc-ui-recordings belongs to another user"), {});
     EXPECT_EQ(log.matching("belongs to another user").size(), 1u);
     start_scan(state, workers.spawn());
-    EXPECT_TRUE(workers.held.empty());
+    EXPECT_TRUE(workers.bodies.empty());
     EXPECT_FALSE(state.scan);
 }
 
-TEST(RecordingsScan, TheRealWorkerSendsTheListAndAsksForAFrame) {
+TEST(RecordingsScan, TheRealWorkerSendsTheList) {
     hvx_test::TempDir dir;
     recording(dir / "one", 1000);
     Repaints repaints;
