@@ -4,6 +4,7 @@
 #include <opc_ui/wake.hpp>
 
 #include <hvx_test/held_threads.hpp>
+#include <hvx_test/stopped_writer.hpp>
 #include <hvx_test/support.hpp>
 
 #include <gtest/gtest.h>
@@ -38,6 +39,19 @@ TEST(CsvJob, AnExportReplacesTheFileAndNamesOnlyTheFileAndTheRows) {
     EXPECT_FALSE(notices[0].failed);
     EXPECT_TRUE(pending.empty());
     EXPECT_EQ(hvx_test::read_text(path), "source_timestamp,value\n");
+}
+
+TEST(CsvJob, AnExportKilledPartWayLeavesTheOldFileWhole) {
+    hvx_test::TempDir dir;
+    const auto path = dir / "history-x.csv";
+    hvx_test::write_text(path, "the export of yesterday\n");
+    hvx_test::WriterStoppedBeforeRename writer([&] {
+        auto [tx, rx] = hvx_core::channel<csv::Outcome>();
+        csv::write_file_job(csv::Job{std::move(tx), path, std::string(100000, 'x'), {}, 1});
+    });
+    ASSERT_TRUE(writer.stopped()) << "the export never wrote through a temporary file";
+    ASSERT_TRUE(writer.kill());
+    EXPECT_EQ(hvx_test::read_text(path), "the export of yesterday\n");
 }
 
 TEST(CsvJob, WhatCannotBeWrittenOrStartedIsReportedInStartOrder) {
