@@ -121,6 +121,13 @@ SecretJob probe_job(hvx_core::OneshotSender<Probe> reply, std::string profile_id
     };
 }
 
+DialogStates dialog_states(SecretService& service, std::string_view profile_id) {
+    const SecretState password = cached_state(service, profile_id, SecretKind::Password);
+    const SecretState passphrase = cached_state(service, profile_id, SecretKind::KeyPassphrase);
+    if (password == SecretState::Unchecked || passphrase == SecretState::Unchecked) return {.probe = true};
+    return {password, passphrase, false};
+}
+
 }  // namespace opc_ui::secrets
 
 namespace opc_ui::store {

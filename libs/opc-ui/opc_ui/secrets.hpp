@@ -101,6 +101,16 @@ struct Probe {
 };
 SecretJob probe_job(hvx_core::OneshotSender<Probe> reply, std::string profile_id, std::function<void()> wake);
 
+// How the edit dialog of a saved profile starts: from the cache when both states are known;
+// otherwise with both Absent and a probe to submit, whose answer the dialog takes when it comes.
+struct DialogStates {
+    SecretState password = SecretState::Absent;
+    SecretState key_passphrase = SecretState::Absent;
+    bool probe = false;
+    friend bool operator==(const DialogStates&, const DialogStates&) = default;
+};
+DialogStates dialog_states(SecretService& service, std::string_view profile_id);
+
 }  // namespace opc_ui::secrets
 
 namespace opc_ui::store {

@@ -163,6 +163,22 @@ TEST(SecretWorker, AProbeCountsAFailedReadAsAbsentAndKeepsItUnchecked) {
     EXPECT_EQ(secrets::cached_state(service, "p", SecretKind::KeyPassphrase), SecretState::Unchecked);
 }
 
+TEST(SecretWorker, TheEditDialogProbesOnceThenReadsTheCache) {
+    FailingSecrets store;
+    store.save("opcua/e/password", "pw");
+    auto service = std::make_shared<secrets::SecretService>();
+    ASSERT_TRUE(service->store().set(&store));
+    EXPECT_EQ(secrets::dialog_states(*service, "e"), (secrets::DialogStates{SecretState::Absent, SecretState::Absent, true}));
+    auto [tx, rx] = hvx_core::oneshot<secrets::Probe>();
+    secrets::submit(service, secrets::probe_job(std::move(tx), "e", {}));
+    EXPECT_EQ(rx.recv().value, (secrets::Probe{true, false}));
+    EXPECT_EQ(secrets::dialog_states(*service, "e"),
+              (secrets::DialogStates{SecretState::Present, SecretState::Absent, false}));
+    // One kind known is not enough.
+    secrets::set_cached_state(*service, "half", SecretKind::Password, SecretState::Present);
+    EXPECT_TRUE(secrets::dialog_states(*service, "half").probe);
+}
+
 TEST(SecretWorker, AHangingStoreNeverHoldsUpTheCache) {
     auto probe = std::make_shared<hvx_test::StoreProbe>();
     auto service = std::make_shared<secrets::SecretService>();
