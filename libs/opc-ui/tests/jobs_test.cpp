@@ -4,6 +4,7 @@
 #include <halvex_testing/frames.hpp>
 
 #include <hvx_core/file_write.hpp>
+#include <hvx_core/thread.hpp>
 #include <hvx_test/log_capture.hpp>
 #include <hvx_test/support.hpp>
 
@@ -215,16 +216,11 @@ TEST(BackgroundJobs, AThreadThatDoesNotStartGivesOneWarningAndAClosedChannel) {
 }
 
 TEST(BackgroundJobs, JobsRunOnNamedThreads) {
-    std::string name;
-    const job::ThreadStarter inline_start = [&](std::string n, std::function<void()> body) {
-        name = n;
-        std::thread(std::move(body)).join();
-        return hvx_core::ok();
-    };
-    auto rx = job::spawn<int>(inline_start, {}, [] { return 7; });
-    EXPECT_EQ(name, "opc-job");
-    EXPECT_EQ(rx.try_recv().value, 7);
-    EXPECT_EQ(rx.try_recv().status, hvx_core::RecvStatus::Disconnected) << "one result, then the sender is gone";
+    halvex_test::Frames frames;
+    auto rx = job::spawn<std::string>(job::detached_starter(), waker(frames), [] { return hvx_core::current_thread_name(); });
+    EXPECT_EQ(rx.recv().value, "opc-job");
+    EXPECT_EQ(rx.recv().status, hvx_core::RecvStatus::Disconnected) << "one result, then the sender is gone";
+    EXPECT_TRUE(frames.wait_for(1));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <halvex_testing/frames.hpp>
 
+#include <hvx_core/thread.hpp>
 #include <hvx_test/blocking_secrets.hpp>
 #include <hvx_test/log_capture.hpp>
 
@@ -125,6 +126,23 @@ TEST(SecretWorker, ConnectReadsTheLoginsSecretAndRecordsWhatItFound) {
               "");
     EXPECT_EQ(std::get<opc_ui::live::Refused>(replies[4]).text,
               "The saved secret could not be read: the keyring is locked");
+}
+
+TEST(SecretWorker, OneNamedThreadRunsEveryJob) {
+    auto service = std::make_shared<secrets::SecretService>();
+    hvx_core::MemorySecrets store;
+    ASSERT_TRUE(service->store().set(&store));
+    auto [tx, rx] = hvx_core::channel<std::pair<std::string, std::thread::id>>();
+    for (int i = 0; i < 2; ++i)
+        secrets::submit(service, [tx](secrets::SecretService&) {
+            tx.send({hvx_core::current_thread_name(), std::this_thread::get_id()});
+        });
+    const auto first = rx.recv().value;
+    const auto second = rx.recv().value;
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->first, "opc-secrets");
+    EXPECT_EQ(first->second, second->second) << "the worker is started once";
+    EXPECT_NE(first->second, std::this_thread::get_id());
 }
 
 TEST(SecretWorker, JobsWaitForTheStoreAndRunInTheirOrder) {
