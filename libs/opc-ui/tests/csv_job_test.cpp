@@ -14,9 +14,16 @@
 namespace {
 
 namespace csv = opc_ui::csv;
-
+namespace app = opc_ui::app;
 using Workers = hvx_test::HeldWorkers;
 using Repaints = hvx_test::RepaintCount;
+
+// The notices of the finished exports, in the order they were started; running ones stay.
+std::vector<halvex::request::ShowToast> poll_all(std::vector<app::CsvWriteHandle>& pending) {
+    std::vector<halvex::request::ShowToast> notices;
+    std::erase_if(pending, [&](app::CsvWriteHandle& handle) { return !app::poll_csv_write(notices, handle); });
+    return notices;
+}
 
 TEST(CsvJob, AnExportReplacesTheFileAndNamesOnlyTheFileAndTheRows) {
     hvx_test::TempDir dir;
@@ -25,18 +32,17 @@ TEST(CsvJob, AnExportReplacesTheFileAndNamesOnlyTheFileAndTheRows) {
     hvx_test::write_text(path, "an older and much longer file content\n");
     Workers workers;
     Repaints repaints;
-    std::vector<hvx_core::Receiver<csv::Outcome>> pending;
+    std::vector<app::CsvWriteHandle> pending;
     pending.push_back(csv::start_export(path, "source_timestamp,value\n", 120, repaints.handle(), workers.spawn()));
-    EXPECT_TRUE(csv::poll_exports(pending).empty()) << "still being written";
+    EXPECT_TRUE(poll_all(pending).empty()) << "still being written";
     EXPECT_EQ(pending.size(), 1u);
     workers.run_all();
     EXPECT_EQ(repaints.requests(), 1);
     EXPECT_EQ(workers.names, std::vector<std::string>{std::string(csv::writer_thread)});
-    const auto notices = csv::poll_exports(pending);
+    const auto notices = poll_all(pending);
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].title, "Exported history-x.csv");
-    EXPECT_EQ(notices[0].text, "120 rows");
-    EXPECT_FALSE(notices[0].failed);
+    EXPECT_EQ(notices[0].body, "120 rows");
     EXPECT_TRUE(pending.empty());
     EXPECT_EQ(hvx_test::read_text(path), "source_timestamp,value\n");
 }
@@ -46,7 +52,7 @@ TEST(CsvJob, AnExportKilledPartWayLeavesTheOldFileWhole) {
     const auto path = dir / "history-x.csv";
     hvx_test::write_text(path, "the export of yesterday\n");
     hvx_test::WriterStoppedBeforeRename writer([&] {
-        auto [tx, rx] = hvx_core::channel<csv::Outcome>();
+        auto [tx, rx] = hvx_core::channel<app::CsvWriteResult>();
         csv::write_file_job(csv::Job{std::move(tx), path, std::string(100000, 'x'), {}, 1});
     });
     ASSERT_TRUE(writer.stopped()) << "the export never wrote through a temporary file";
@@ -58,27 +64,25 @@ TEST(CsvJob, WhatCannotBeWrittenOrStartedIsReportedInStartOrder) {
     hvx_test::TempDir dir;
     hvx_test::write_text(dir / "plain-file", "x");
     Workers workers;
-    std::vector<hvx_core::Receiver<csv::Outcome>> pending;
+    std::vector<app::CsvWriteHandle> pending;
     pending.push_back(csv::start_export(dir / "plain-file" / "a.csv", "a\n", 1, {}, workers.spawn()));
     workers.refuse = true;
     pending.push_back(csv::start_export(dir / "b.csv", "b\n", 1, {}, workers.spawn()));
     workers.refuse = false;
     pending.push_back(csv::start_export(dir / "c.csv", "c\n", 2, {}, workers.spawn()));
+    pending.push_back(csv::start_export(dir / "nowhere" / "d.csv", "d\n", 1, {}, workers.spawn()));
     workers.run_all();
-    const auto notices = csv::poll_exports(pending);
-    ASSERT_EQ(notices.size(), 3u);
+    const auto notices = poll_all(pending);
+    ASSERT_EQ(notices.size(), 4u);
     EXPECT_EQ(notices[0].title, "The CSV file was not written");
-    EXPECT_EQ(notices[0].text, "Not a directory");
-    EXPECT_TRUE(notices[0].failed);
+    EXPECT_EQ(notices[0].body, "Not a directory");
     EXPECT_EQ(notices[1].title, "The CSV file was not written");
-    EXPECT_EQ(notices[1].text, "The writer stopped.");
+    EXPECT_EQ(notices[1].body, "The writer stopped.");
     EXPECT_EQ(notices[2].title, "Exported c.csv");
-    EXPECT_EQ(notices[2].text, "2 rows");
+    EXPECT_EQ(notices[2].body, "2 rows");
+    EXPECT_EQ(notices[3].body, "No such file or directory");
     EXPECT_FALSE(std::filesystem::exists(dir / "b.csv"));
-}
-
-TEST(CsvJob, APathWithoutAFileNameIsNamedWhole) {
-    EXPECT_EQ(csv::notice_of(csv::Written{"/", 0}).title, "Exported /");
+    EXPECT_FALSE(std::filesystem::exists(dir / "nowhere")) << "no folder is made for a mistyped path";
 }
 
 TEST(CsvJob, TheRealWorkerWritesAndAnswersOnItsChannel) {
@@ -86,7 +90,9 @@ TEST(CsvJob, TheRealWorkerWritesAndAnswersOnItsChannel) {
     auto rx = csv::start_export(dir / "items.csv", "display_name\n", 1, {});
     auto got = rx.recv();
     ASSERT_TRUE(got);
-    EXPECT_EQ(csv::notice_of(*got.value).title, "Exported items.csv");
+    ASSERT_TRUE(got.value->has_value()) << got.value->error();
+    EXPECT_EQ((*got.value)->path, dir / "items.csv");
+    EXPECT_EQ((*got.value)->rows, 1u);
     EXPECT_EQ(hvx_test::read_text(dir / "items.csv"), "display_name\n");
 }
 
