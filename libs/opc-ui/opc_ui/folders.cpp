@@ -1,6 +1,7 @@
 #include <opc_ui/folders.hpp>
 
 #include <hvx_core/recording_dirs.hpp>
+#include <hvx_core/secret_store.hpp>
 
 #include <algorithm>
 #include <string>
@@ -55,6 +56,12 @@ store::Store load_store(const std::optional<ConfigDirs>& dirs, store::Clock::tim
     store::Store s = store::open_workspace(workspace_path(dirs), now);
     clean_up(s);
     return s;
+}
+
+std::shared_ptr<secrets::SecretService> load_secrets(const std::optional<ConfigDirs>& dirs, job::ThreadStarter start) {
+    auto service = std::make_shared<secrets::SecretService>(std::move(start));
+    if (!dirs) (void)service->store().set(std::make_shared<hvx_core::MemorySecrets>());
+    return service;
 }
 
 hvx_core::Result<std::filesystem::path> recordings_folder(const halvex::HostFolders& host,

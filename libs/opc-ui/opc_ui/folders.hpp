@@ -4,6 +4,8 @@
 // "recordings". Without the application's folders there is neither: nothing is saved in that run.
 #pragma once
 
+#include <opc_ui/jobs/spawn.hpp>
+#include <opc_ui/secrets.hpp>
 #include <opc_ui/settings.hpp>
 #include <opc_ui/store.hpp>
 
@@ -13,6 +15,7 @@
 #include <hvx_core/session_bus.hpp>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -42,6 +45,12 @@ inline constexpr std::string_view no_config_folder_notice =
 // sites made "Unsorted", and each profile's site added to the list unless it is there in some ASCII
 // letter case. Nothing is written back until the next save.
 store::Store load_store(const std::optional<ConfigDirs>& dirs, store::Clock::time_point now = store::Clock::now());
+
+// The secret service the plug-in starts with. Without a configuration folder its store is an
+// in-memory one at once: passwords typed in that run last until exit and are never saved (the
+// first store a service is given stays, so the application's keyring never replaces it).
+std::shared_ptr<secrets::SecretService> load_secrets(const std::optional<ConfigDirs>& dirs,
+                                                     job::ThreadStarter start = job::detached_starter());
 
 inline constexpr const char* recordings_env = "OPC_UI_RECORDINGS_DIR";
 inline constexpr std::string_view shared_recordings_name = "opc-ui-recordings";

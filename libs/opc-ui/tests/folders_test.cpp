@@ -2,6 +2,8 @@
 // the settings and the saved connections.
 #include <opc_ui/folders.hpp>
 
+#include <hvx_core/secret_store.hpp>
+
 #include <hvx_test/support.hpp>
 
 #include <gtest/gtest.h>
@@ -183,6 +185,16 @@ TEST_F(LoadTest, WithoutAConfigurationFolderTheStoreSavesNothingAndSaysSo) {
     EXPECT_TRUE(opc_ui::store::upsert_profile(s, profile("a", "North")));
     EXPECT_EQ(s.profiles.size(), 1u) << "kept for the run";
     EXPECT_EQ(opc_ui::load_settings(std::nullopt), opc_ui::Settings{});
+}
+
+TEST_F(LoadTest, WithoutAConfigurationFolderSecretsLiveInMemoryForTheRun) {
+    const auto memory = opc_ui::load_secrets(std::nullopt);
+    const auto kept = memory->store().get();
+    ASSERT_TRUE(kept);
+    EXPECT_EQ((*kept)->backend_kind(), hvx_core::memory_backend);
+    hvx_core::MemorySecrets keyring;  // stands for the application's store, offered with a frame
+    EXPECT_FALSE(memory->store().set(&keyring)) << "the in-memory store stays";
+    EXPECT_FALSE(opc_ui::load_secrets(dirs)->store().get()) << "with a folder the application's store is awaited";
 }
 
 TEST_F(LoadTest, SettingsThatCannotBeUsedGiveTheDefaultsAndKeepTheirPath) {
