@@ -157,5 +157,45 @@ TEST(SiteDialogBlank, ANameOfBlanksOfAnyKindCannotBeCreated) {
     }
 }
 
+// The one toast, read where the user reads it: the bottom-right corner, line by line.
+struct ToastCorner : ::testing::Test {
+    ShellFixture shell{{{ProtocolKind::Modbus, {}}}};
+
+    ToastCorner() { shell.frame(); }
+    void after(double seconds) {
+        shell.harness().advance(seconds);
+        shell.frame();
+    }
+    std::vector<std::string> lines() {
+        return shell.harness().text_lines_in(tessel_ui::Rect({1280 - 16 - 356, 800 - 36 - 80}, {1280 - 16, 800 - 36}));
+    }
+    void toast(std::string title) {
+        shell.app->queue(frame::act::Toast{std::move(title), "", std::string(tessel_ui::icons::check), Tone::Good});
+    }
+};
+
+TEST_F(ToastCorner, ALaterToastReplacesALeavingOneAtOnceAndEntersFromTheStart) {
+    toast("First");
+    toast("Second");
+    after(1.0 / 60);  // applied
+    after(1.0 / 60);  // shown, entering
+    after(0.5);
+    EXPECT_EQ(lines(), (std::vector<std::string>{std::string(tessel_ui::icons::check) + "Second"}))
+        << "of two toasts in one frame only the second shows";
+
+    after(3.6);  // 4.1 s old: leaving
+    toast("Third");
+    after(1.0 / 60);
+    after(1.0 / 60);
+    EXPECT_TRUE(lines().empty()) << "the new toast starts below its place, entering";
+    after(0.5);
+    EXPECT_EQ(lines(), (std::vector<std::string>{std::string(tessel_ui::icons::check) + "Third"}));
+    after(3.0);
+    EXPECT_FALSE(lines().empty()) << "3.5 s after it appeared it still shows";
+    after(1.0);
+    after(1.0 / 60);
+    EXPECT_TRUE(lines().empty()) << "gone 4.2 s after it appeared";
+}
+
 }  // namespace
 }  // namespace halvex_test
