@@ -16,6 +16,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace halvex::frame {
 
@@ -59,9 +60,10 @@ void discover_hint(Ui& ui, const Registry& registry, DiscoveryPick& pick) {
         row.set_spacing({8, 0});
         const tessel_ui::Response icon = row.allocate({14, 28}, tessel_ui::Sense::Hover);
         row.painter().glyph(icon.rect.centre(), 14, tessel_ui::icons::radar, c.text_muted);
-        const auto text = [&](std::string_view words) {
+        // The last words wrap in the width left of the row.
+        const auto text = [&](std::string_view words, float wrap = std::numeric_limits<float>::infinity()) {
             const tessel_ui::GalleyRef galley =
-                row.fonts().layout(TextJob::simple(words, FontId::proportional(12), c.text_secondary));
+                row.fonts().layout(TextJob::simple(words, FontId::proportional(12), c.text_secondary, wrap));
             const tessel_ui::Response at = row.allocate(galley->size, tessel_ui::Sense::Hover);
             row.painter().galley_in(at.rect.min, *galley, c.text_secondary);
         };
@@ -75,7 +77,7 @@ void discover_hint(Ui& ui, const Registry& registry, DiscoveryPick& pick) {
                 tessel_ui::widgets::paragraph(menu, "Nothing to discover in this build", FontId::proportional(12),
                                               c.text_muted);
         });
-        text("serial ports, OPC UA servers and MQTT brokers on this network.");
+        text("serial ports, OPC UA servers and MQTT brokers on this network.", std::max(0.0f, row.available_width()));
     });
 }
 
