@@ -83,14 +83,16 @@ TEST(SitesToBring, OnlyTheFilesSitesOfImportedConnectionsThatTheProjectLacks) {
     EXPECT_TRUE(frame::sites_to_bring(file, project, {}).empty());
 }
 
-// A Modbus plug-in that previews and imports entries of the form {"name": ..., "site": ...}; it
-// refuses to save one named "Broken".
+// A Modbus plug-in that previews and imports entries of the form {"name": ..., "site": ..., "note":
+// ...} (the note is the remark its preview gives); it refuses to save one named "Broken".
 class Importing : public NiceMock<ShellMock> {
 public:
     using NiceMock<ShellMock>::NiceMock;
     hvx_core::Result<ImportPreview> check_import(std::string_view entry) override {
         const auto json = nlohmann::json::parse(entry);
-        return ImportPreview{json.at("name"), "TCP · " + json.value("site", std::string()), std::nullopt};
+        std::optional<std::string> note;
+        if (json.contains("note")) note = json["note"].get<std::string>();
+        return ImportPreview{json.at("name"), "TCP · " + json.value("site", std::string()), note};
     }
     hvx_core::Result<std::string> import_connection(PluginCtx&, std::string_view entry, const ImportOptions&) override {
         const auto json = nlohmann::json::parse(entry);
@@ -228,16 +230,30 @@ TEST_F(TransferImport, TickingEntriesChangesTheCountAndAnEntryThatCannotBeImport
     EXPECT_FALSE(clickable("Import 0 connections"));
 }
 
+TEST_F(TransferImport, ARunningFileDialogDisablesTheImportAndTheFileChoice) {
+    choose(std::string(mixed_file));
+    auto [tx, rx] = hvx_core::channel<frame::JobResult>();
+    app->file_dialog.start(frame::JobKind::OpenProject, std::move(rx));
+    frames();
+    ASSERT_TRUE(harness.item("Import 2 connections"));
+    EXPECT_FALSE(clickable("Import 2 connections"));
+    EXPECT_FALSE(clickable("Choose another file…"));
+    click("Import 2 connections");
+    EXPECT_TRUE(app->dialogs.transfer->preview) << "nothing was imported";
+    EXPECT_EQ(modbus->listed.size(), 1u);
+}
+
 TEST_F(TransferImport, EveryEntrySavedGivesAGreenReportWithTheRemarks) {
     choose(R"({"type": "Halvex Connections", "version": 1, "sites": [],
       "connections": [{"protocol": "modbus", "connection": {"name": "A", "site": "bench"}},
                       {"protocol": "modbus", "connection": {"name": "B", "site": "bench"}},
-                      {"protocol": "modbus", "connection": {"name": "C"}}]})");
+                      {"protocol": "modbus", "connection": {"name": "C", "note": "Map x is not in the maps folder"}}]})");
     click("Import 3 connections");
     const frame::TransferDialog& dialog = *app->dialogs.transfer;
     ASSERT_TRUE(dialog.report);
     EXPECT_EQ(frame::imported_text(*dialog.report), "Imported 3 connections.");
-    EXPECT_TRUE(dialog.report->problems.empty());
+    EXPECT_TRUE(dialog.report->problems.empty()) << "a remark is no problem: the summary stays green";
+    EXPECT_EQ(dialog.report->notes, (std::vector<std::string>{"C: Map x is not in the maps folder"}));
     EXPECT_EQ(dialog.report->imported.size(), 3u);
     EXPECT_EQ(app->project.sites.size(), 1u) << "no site listed in the file, none brought";
     EXPECT_FALSE(app->project.dirty);
