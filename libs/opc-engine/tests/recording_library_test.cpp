@@ -202,6 +202,10 @@ TEST(LoadRecording, DamageGivesWarningsAndTheRestIsRead) {
           "values.csv: line 7: `status`: `Fine` is neither a status code name nor 0x and hex digits",
           "values.csv: line 8: 2 fields instead of 6"},
          3, 6},
+        // A time the writer could not write is left empty; such a row has no time to be charted at.
+        {"a row without its time",
+         [](const fs::path& f) { append(f / "values.csv", ",ns=1;s=New,1,Good,2023-11-14T22:13:20.300Z,\n" + good_row); },
+         {"values.csv: line 4: `time`: empty"}, 3, 6},
         {"seven bad rows keep five texts",
          [](const fs::path& f) {
              std::string rows;

@@ -153,7 +153,7 @@ private:
     void take_record(hvx_core::CsvRecord& record, bool& header) {
         if (record.fields.size() == 1 && record.fields[0].empty()) return;
         if (std::exchange(header, false)) return check_header(record);
-        auto row = read_values_row(record);
+        auto row = read_values_row(record, EmptyTime::Refused);
         if (!row) return warn(fmt::format("{}: {}", values_file, row.error()));
         add_row(std::move(*row));
     }
