@@ -3,8 +3,7 @@
 // and for node-opcua's server with the same load in the same run. Our server's values are pushed
 // by a 10 ms timer on its own thread, node-opcua's by its own timer; each server's CPU share
 // (1 is one core busy) counts that pushing too. Compare the two as a ratio.
-#include "loopback.hpp"
-#include "peer_process.hpp"
+#include "ua_bench_servers.hpp"
 
 #include <hvx_test/support.hpp>
 
@@ -28,85 +27,8 @@ namespace {
 
 constexpr int item_count = 1000;
 constexpr int measured_seconds = 10;
-const char* const values_uri = "urn:halvex:bench:values";
-
-// The 1,000 variables, in a namespace of their own.
-class BenchValues : public ua::server::NodeManager {
-public:
-    std::string_view name() const override { return "bench-values"; }
-    bool owns_node(const opc_core::NodeId&) const override { return false; }
-    void init(ua::server::AddressSpace& space) override {
-        ns = space.register_namespace(values_uri);
-        for (int i = 0; i < item_count; ++i) {
-            ua::server::Node node;
-            node.id = opc_core::NodeId{ns, "V." + std::to_string(i)};
-            node.node_class = ua::wire::NodeClass::Variable;
-            node.browse_name = {ns, "V" + std::to_string(i)};
-            node.data_type = ua::server::ns0(11);
-            node.value.value = opc_core::Value(opc_core::Variant(0.0));
-            space.insert(std::move(node));
-        }
-    }
-    std::uint16_t ns = 0;
-};
-
-struct OurServer {
-    std::shared_ptr<BenchValues> values = std::make_shared<BenchValues>();
-    std::shared_ptr<ua::server::ServiceSet> services;
-    std::unique_ptr<ua_test::ServerThread> thread;
-    std::unique_ptr<asio::steady_timer> timer;
-    double n = 0;
-
-    OurServer() {
-        auto config = ua_test::Loopback::make_config();
-        ua::server::ServiceConfig service_config;
-        // The same floor as node-opcua's, so both serve the 50 ms the client asks for.
-        service_config.subscriptions.min_publishing_ms = 50;
-        services = std::make_shared<ua::server::ServiceSet>(
-            service_config, config.application_uri, std::vector<std::shared_ptr<ua::server::NodeManager>>{values});
-        config.services = services;
-        thread = std::make_unique<ua_test::ServerThread>(std::move(config));
-        asio::post(thread->loop.io, [this] {
-            timer = std::make_unique<asio::steady_timer>(thread->loop.io);
-            push();
-        });
-    }
-    void push() {
-        timer->expires_after(std::chrono::milliseconds(10));
-        timer->async_wait([this](std::error_code ec) {
-            if (ec) return;
-            ++n;
-            std::vector<std::pair<opc_core::NodeId, opc_core::DataValue>> batch;
-            batch.reserve(item_count);
-            for (int i = 0; i < item_count; ++i)
-                batch.push_back({opc_core::NodeId{values->ns, "V." + std::to_string(i)},
-                                 {opc_core::Value(opc_core::Variant(n)), {}, {}, {}, {}, {}}});
-            services->push_values(batch);
-            push();
-        });
-    }
-    double cpu_seconds() const {
-        clockid_t clock{};
-        if (pthread_getcpuclockid(const_cast<std::thread&>(thread->thread).native_handle(), &clock) != 0) return 0;
-        timespec used{};
-        clock_gettime(clock, &used);
-        return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) / 1e9;
-    }
-};
-
-// The CPU time a process has used, in seconds, from /proc.
-double process_cpu_seconds(int pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), {});
-    const auto close = text.rfind(')');
-    if (close == std::string::npos) return 0;
-    std::istringstream fields(text.substr(close + 2));
-    std::string skip;
-    for (int i = 0; i < 11; ++i) fields >> skip;  // state .. cmajflt
-    double utime = 0, stime = 0;
-    fields >> utime >> stime;
-    return (utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
+using ua_bench::process_cpu_seconds;
+using ua_bench::values_uri;
 
 // node-opcua's client against `url`; reports notifications/s, and the server's CPU share from
 // `cpu` (seconds used so far) around the run.
@@ -143,9 +65,9 @@ void BM_NodeOpcuaClientOurServer1000Items(benchmark::State& state) {
         state.SkipWithError("node-opcua is not installed in tests/peers");
         return;
     }
-    OurServer server;
+    // The same publishing floor as node-opcua's, so both serve the 50 ms the client asks for.
+    ua_bench::ValuesServer server(item_count, std::chrono::milliseconds(10), 50);
     receive(state, server.thread->loop.url(), [&] { return server.cpu_seconds(); });
-    asio::post(server.thread->loop.io, [&] { server.timer->cancel(); });
 }
 BENCHMARK(BM_NodeOpcuaClientOurServer1000Items)->UseManualTime()->Iterations(1);
 
