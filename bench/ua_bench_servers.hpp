@@ -26,9 +26,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace ua_bench {
@@ -157,9 +159,23 @@ struct ValuesServer {
     double cpu_seconds() { return thread_cpu_seconds(thread->thread); }
 };
 
+// Counts the values received and, for values that count up by one per change, the changes that
+// never arrived (a jump past the next number).
 struct CountValues : ua::client::SubscriptionHandler {
     std::uint64_t values = 0;
-    void on_notification(const ua::client::Notification& n) override { values += n.data_changes.size(); }
+    std::uint64_t missed = 0;
+    std::unordered_map<std::uint32_t, double> last;
+    void on_notification(const ua::client::Notification& n) override {
+        values += n.data_changes.size();
+        for (const auto& change : n.data_changes) {
+            const auto* scalar = change.value.value ? change.value.value->scalar() : nullptr;
+            const auto* number = scalar ? std::get_if<double>(scalar) : nullptr;
+            if (!number) continue;
+            const auto [at, first] = last.try_emplace(change.client_handle, *number);
+            if (!first && *number > at->second + 1) missed += static_cast<std::uint64_t>(*number - at->second - 1);
+            at->second = *number;
+        }
+    }
 };
 
 // What our client received over a window that starts with the first notification.
@@ -167,6 +183,7 @@ struct Received {
     bool ok = false;
     std::string error;
     double values = 0;
+    double missed = 0;  // changes that did not arrive, for values that count up
     double wall_seconds = 0;
     double client_cpu_seconds = 0;
 };
@@ -177,12 +194,20 @@ inline double this_process_cpu_seconds() {
     return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) / 1e9;
 }
 
-// One subscription of our client with one monitored item per node (queue 1, sampling and
-// publishing every `interval_ms`), counting the values received for `window`. `during` is called
-// once just before and once just after the window (for the server's CPU).
+struct SubscribeSpec {
+    double publishing_ms = 50;
+    double sampling_ms = 50;
+    std::uint32_t queue_size = 1;
+};
+
+// One subscription of our client with one monitored item per node (named from the session's
+// namespace table), counting the values received
+// for `window`. `during` is called once just before and once just after the window (for the
+// server's CPU).
 template <class During>
-Received subscribe_and_count(const std::string& url, const std::vector<opc_core::NodeId>& nodes, double interval_ms,
-                             std::chrono::seconds window, During during) {
+Received subscribe_and_count(const std::string& url,
+                             const std::function<std::vector<opc_core::NodeId>(ua::client::Session&)>& nodes_of,
+                             SubscribeSpec spec, std::chrono::seconds window, During during) {
     Received out;
     asio::io_context io;
     auto session = open_none_session(io, url);
@@ -190,10 +215,11 @@ Received subscribe_and_count(const std::string& url, const std::vector<opc_core:
         out.error = "the session did not connect";
         return out;
     }
+    const std::vector<opc_core::NodeId> nodes = nodes_of(*session);
     auto subs = ua::client::Subscriptions::create(io.get_executor(), session);
     auto counter = std::make_shared<CountValues>();
     ua::client::SubscriptionSettings settings;
-    settings.publishing_interval_ms = interval_ms;
+    settings.publishing_interval_ms = spec.publishing_ms;
     settings.max_keep_alive_count = 20;
     settings.lifetime_count = 600;
     std::vector<ua::wire::MonitoredItemCreateRequest> items;
@@ -202,8 +228,8 @@ Received subscribe_and_count(const std::string& url, const std::vector<opc_core:
         item.item_to_monitor.node_id = nodes[i];
         item.item_to_monitor.attribute_id = ua::client::attribute_value;
         item.requested_parameters.client_handle = static_cast<std::uint32_t>(i + 1);
-        item.requested_parameters.sampling_interval = interval_ms;
-        item.requested_parameters.queue_size = 1;
+        item.requested_parameters.sampling_interval = spec.sampling_ms;
+        item.requested_parameters.queue_size = spec.queue_size;
         item.requested_parameters.discard_oldest = true;
         items.push_back(std::move(item));
     }
@@ -221,10 +247,12 @@ Received subscribe_and_count(const std::string& url, const std::vector<opc_core:
     const auto start = std::chrono::steady_clock::now();
     const double cpu_start = this_process_cpu_seconds();
     const std::uint64_t values_start = counter->values;
+    const std::uint64_t missed_start = counter->missed;
     io.run_for(window);
     out.wall_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     out.client_cpu_seconds = this_process_cpu_seconds() - cpu_start;
     out.values = static_cast<double>(counter->values - values_start);
+    out.missed = static_cast<double>(counter->missed - missed_start);
     during();
     out.ok = true;
     io.restart();

@@ -2,7 +2,8 @@
 // node-opcua's client receiving: notifications per second and the server's CPU, for our server
 // and for node-opcua's server with the same load in the same run. Our server's values are pushed
 // by a 10 ms timer on its own thread, node-opcua's by its own timer; each server's CPU share
-// (1 is one core busy) counts that pushing too. Compare the two as a ratio.
+// (1 is one core busy) counts that pushing too. Compare the two as a ratio. Then our client on both
+// servers, at 100 ms, counting whether every change arrives.
 #include "ua_bench_servers.hpp"
 
 #include <hvx_test/support.hpp>
@@ -89,5 +90,64 @@ void BM_NodeOpcuaClientNodeOpcuaServer1000Items(benchmark::State& state) {
     std::filesystem::remove_all(pki);
 }
 BENCHMARK(BM_NodeOpcuaClientNodeOpcuaServer1000Items)->UseManualTime()->Iterations(1);
+
+// Our client, one subscription of 1,000 items publishing every 100 ms, on values that all change
+// every 100 ms: every change must arrive (sampled at 50 ms, two values queued, so a change is not
+// lost to timer jitter), with the server under a tenth of a core. Reported: the values received
+// over the changes made in the window, the changes that never arrived (a value that skipped a
+// number), and the server's CPU share over the window.
+constexpr auto change_period = std::chrono::milliseconds(100);
+constexpr ua_bench::SubscribeSpec every_change{100, 50, 2};
+
+template <class Cpu>
+void our_client_every_change(benchmark::State& state, const std::string& url, Cpu cpu) {
+    const auto nodes = [](ua::client::Session& session) {
+        const auto ns = session.encoding_context()->index_of(values_uri).value_or(0);
+        std::vector<opc_core::NodeId> out;
+        for (int i = 0; i < item_count; ++i) out.push_back(opc_core::NodeId{ns, "V." + std::to_string(i)});
+        return out;
+    };
+    for (auto _ : state) {
+        std::vector<double> used;
+        const auto got = ua_bench::subscribe_and_count(url, nodes, every_change, std::chrono::seconds(measured_seconds),
+                                                       [&] { used.push_back(cpu()); });
+        if (!got.ok) {
+            state.SkipWithError(got.error.c_str());
+            return;
+        }
+        const double changes = item_count * got.wall_seconds * 1000.0 / double(change_period.count());
+        state.SetIterationTime(got.wall_seconds);
+        state.counters["values_per_s"] = benchmark::Counter(got.values / got.wall_seconds);
+        state.counters["delivered_share"] = benchmark::Counter(got.values / changes);
+        state.counters["missed_changes"] = benchmark::Counter(got.missed);
+        state.counters["server_cpu_share"] = benchmark::Counter((used[1] - used[0]) / got.wall_seconds);
+    }
+}
+
+void BM_OurClientOurServer1000ItemsEveryChange(benchmark::State& state) {
+    ua_bench::ValuesServer server(item_count, change_period, 50);
+    our_client_every_change(state, server.thread->loop.url(), [&] { return server.cpu_seconds(); });
+}
+BENCHMARK(BM_OurClientOurServer1000ItemsEveryChange)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_OurClientNodeOpcuaServer1000ItemsEveryChange(benchmark::State& state) {
+    if (ua_test::peers_dir().empty()) {
+        state.SkipWithError("node-opcua is not installed in tests/peers");
+        return;
+    }
+    setenv("NODE_PATH", (ua_test::peers_dir() + "/node_modules").c_str(), 1);
+    const std::uint16_t port = hvx_test::free_tcp_port();
+    const std::string pki = std::filesystem::temp_directory_path() / ("halvex-change-bench-" + std::to_string(port));
+    ua_test::PeerProcess server({"node", ua_test::peers_dir() + "/opcua_values_server.js", std::to_string(port), pki,
+                                 std::to_string(item_count), std::to_string(change_period.count())});
+    if (server.wait_line("ready", 90'000).empty()) {
+        state.SkipWithError("the node-opcua server did not start");
+        return;
+    }
+    our_client_every_change(state, "opc.tcp://127.0.0.1:" + std::to_string(port) + "/bench",
+                            [&] { return process_cpu_seconds(server.pid()); });
+    std::filesystem::remove_all(pki);
+}
+BENCHMARK(BM_OurClientNodeOpcuaServer1000ItemsEveryChange)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -65,10 +65,13 @@ void BM_OurClientSubscription1000Items(benchmark::State& state) {
         state.SkipWithError("the node-opcua server did not start (is tests/peers installed?)");
         return;
     }
-    std::vector<opc_core::NodeId> nodes;
-    for (int i = 0; i < item_count; ++i) nodes.push_back(opc_core::NodeId{1, "Fast." + std::to_string(i)});
+    const auto nodes = [](ua::client::Session&) {
+        std::vector<opc_core::NodeId> out;
+        for (int i = 0; i < item_count; ++i) out.push_back(opc_core::NodeId{1, "Fast." + std::to_string(i)});
+        return out;
+    };
     for (auto _ : state) {
-        const auto got = ua_bench::subscribe_and_count(url, nodes, 50, std::chrono::seconds(window_seconds), [] {});
+        const auto got = ua_bench::subscribe_and_count(url, nodes, {50, 50, 1}, std::chrono::seconds(window_seconds), [] {});
         if (!got.ok) {
             state.SkipWithError(got.error.c_str());
             return;
