@@ -3,14 +3,13 @@
 // written by the real recorder, in a child process so that the figures of this one are the load's
 // alone. Reported: time per load, the process's peak resident size, and what the trace store kept
 // (it must stay within its message and byte bounds whatever the recording holds).
-#include "chunk_samples.hpp"
+#include "recorder_fixture.hpp"
 
 #include <opc_ui/recordings/recording_view.hpp>
 
 #include <opc_engine/recording/load.hpp>
 #include <opc_engine/recording/writer.hpp>
 
-#include <hvx_core/worker_thread.hpp>
 #include <hvx_test/support.hpp>
 
 #include <benchmark/benchmark.h>
@@ -36,7 +35,6 @@ namespace cs = chunk_samples;
 constexpr std::size_t chunk_count = 100'000;
 constexpr std::size_t value_rows = 1'000'000;
 constexpr std::size_t items = 100;
-constexpr std::int64_t started_ms = 1'700'000'000'000;
 
 opc_core::NodeId item_node(std::size_t i) {
     return {2, fmt::format("Plant.Line{}.Sensor{}.Value", i / 10, i % 10)};
@@ -77,27 +75,15 @@ rec::ChunkRecord chunk_record(cs::Bytes bytes, std::uint8_t direction, std::uint
 // A session that reads ten values per request and gets a data change of ten items every 10 ms:
 // half the chunks are ReadRequests, half their ReadResponses.
 void write_recording(const fs::path& root) {
-    rec::RecorderJob job;
-    job.queue = std::make_shared<rec::RecorderQueue>(hvx_core::QueueLimits{rec::recorder_queue_capacity});
-    job.root = root;
-    job.name = "load bench";
-    job.manifest.version = rec::manifest_version;
-    job.manifest.name = job.name;
-    job.manifest.server = "conn-1";
-    job.manifest.server_name = "Bench";
-    job.manifest.endpoint_url = "opc.tcp://127.0.0.1:4841/halvex";
-    job.manifest.policy = "None";
-    job.manifest.mode = "None";
-    job.manifest.started_ms = started_ms;
+    auto job = recorder_fixture::job(root, "load bench");
     job.namespaces = {"http://opcfoundation.org/UA/", "urn:halvex:bench", "urn:plant"};
     for (std::size_t i = 0; i < items; ++i) job.items[item_node(i)] = {fmt::format("Sensor {}", i), "bar"};
     job.max_bytes = 0;
-    job.status = std::make_shared<rec::RecordingStatus>(job.name, started_ms);
-    auto queue = job.queue;
-    auto status = job.status;
-    hvx_core::WorkerThread recorder("opc-recorder", [j = std::move(job)]() mutable { rec::run_recorder(std::move(j)); });
+    recorder_fixture::Running recorder(std::move(job));
+    auto& queue = recorder.queue;
 
     std::vector<rec::RecordedValue> initial;
+    const std::int64_t started_ms = recorder.status->started_ms;
     for (std::size_t i = 0; i < items; ++i) initial.push_back({item_node(i), reading(0, started_ms)});
     deliver(*queue, rec::msg::InitialValues{std::move(initial)});
     const cs::Bytes response_body = cs::service(634, samples::read_response(10));
@@ -121,9 +107,9 @@ void write_recording(const fs::path& root) {
                                 sent ? 0 : 1, n, ms)});
         }
     }
-    queue->close();
-    if (!recorder.join_for(std::chrono::minutes(2)) || status->phase != rec::RecordingPhase::Saved) std::_Exit(2);
-    std::_Exit(status->values == value_rows && status->chunks == chunk_count ? 0 : 3);
+    const auto& status = *recorder.status;
+    if (!recorder.stop() || status.phase != rec::RecordingPhase::Saved) std::_Exit(2);
+    std::_Exit(status.values == value_rows && status.chunks == chunk_count ? 0 : 3);
 }
 
 std::optional<fs::path> recording_folder(const fs::path& root) {

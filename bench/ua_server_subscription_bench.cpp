@@ -72,22 +72,31 @@ void BM_NodeOpcuaClientOurServer1000Items(benchmark::State& state) {
 }
 BENCHMARK(BM_NodeOpcuaClientOurServer1000Items)->UseManualTime()->Iterations(1);
 
-void BM_NodeOpcuaClientNodeOpcuaServer1000Items(benchmark::State& state) {
+// A node-opcua server started from `script` with the port, a PKI folder and `arguments`, for one
+// benchmark; `measure` gets its URL (path /bench) and its CPU seconds so far.
+template <class Measure>
+void on_node_server(benchmark::State& state, const std::string& script, std::vector<std::string> arguments,
+                    Measure measure) {
     if (ua_test::peers_dir().empty()) {
         state.SkipWithError("node-opcua is not installed in tests/peers");
         return;
     }
+    setenv("NODE_PATH", (ua_test::peers_dir() + "/node_modules").c_str(), 1);
     const std::uint16_t port = hvx_test::free_tcp_port();
     const std::string pki = std::filesystem::temp_directory_path() / ("halvex-sub-bench-" + std::to_string(port));
-    ua_test::PeerProcess server({"node", std::string(HVX_UA_PEER_SCRIPTS) + "/subscription_bench_server.js",
-                                 std::to_string(port), pki});
+    arguments.insert(arguments.begin(), {"node", script, std::to_string(port), pki});
+    ua_test::PeerProcess server(std::move(arguments));
     if (server.wait_line("ready", 90'000).empty()) {
         state.SkipWithError("the node-opcua server did not start");
         return;
     }
-    receive(state, "opc.tcp://127.0.0.1:" + std::to_string(port) + "/bench",
-            [&] { return process_cpu_seconds(server.pid()); });
+    measure("opc.tcp://127.0.0.1:" + std::to_string(port) + "/bench", [&] { return process_cpu_seconds(server.pid()); });
     std::filesystem::remove_all(pki);
+}
+
+void BM_NodeOpcuaClientNodeOpcuaServer1000Items(benchmark::State& state) {
+    on_node_server(state, std::string(HVX_UA_PEER_SCRIPTS) + "/subscription_bench_server.js", {},
+                   [&](const std::string& url, auto cpu) { receive(state, url, cpu); });
 }
 BENCHMARK(BM_NodeOpcuaClientNodeOpcuaServer1000Items)->UseManualTime()->Iterations(1);
 
@@ -131,22 +140,9 @@ void BM_OurClientOurServer1000ItemsEveryChange(benchmark::State& state) {
 BENCHMARK(BM_OurClientOurServer1000ItemsEveryChange)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_OurClientNodeOpcuaServer1000ItemsEveryChange(benchmark::State& state) {
-    if (ua_test::peers_dir().empty()) {
-        state.SkipWithError("node-opcua is not installed in tests/peers");
-        return;
-    }
-    setenv("NODE_PATH", (ua_test::peers_dir() + "/node_modules").c_str(), 1);
-    const std::uint16_t port = hvx_test::free_tcp_port();
-    const std::string pki = std::filesystem::temp_directory_path() / ("halvex-change-bench-" + std::to_string(port));
-    ua_test::PeerProcess server({"node", ua_test::peers_dir() + "/opcua_values_server.js", std::to_string(port), pki,
-                                 std::to_string(item_count), std::to_string(change_period.count())});
-    if (server.wait_line("ready", 90'000).empty()) {
-        state.SkipWithError("the node-opcua server did not start");
-        return;
-    }
-    our_client_every_change(state, "opc.tcp://127.0.0.1:" + std::to_string(port) + "/bench",
-                            [&] { return process_cpu_seconds(server.pid()); });
-    std::filesystem::remove_all(pki);
+    on_node_server(state, ua_test::peers_dir() + "/opcua_values_server.js",
+                   {std::to_string(item_count), std::to_string(change_period.count())},
+                   [&](const std::string& url, auto cpu) { our_client_every_change(state, url, cpu); });
 }
 BENCHMARK(BM_OurClientNodeOpcuaServer1000ItemsEveryChange)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
