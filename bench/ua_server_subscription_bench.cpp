@@ -95,7 +95,7 @@ void on_node_server(benchmark::State& state, const std::string& script, std::vec
 }
 
 void BM_NodeOpcuaClientNodeOpcuaServer1000Items(benchmark::State& state) {
-    on_node_server(state, std::string(HVX_UA_PEER_SCRIPTS) + "/subscription_bench_server.js", {},
+    on_node_server(state, ua_test::peers_dir() + "/opcua_values_server.js", {std::to_string(item_count), "10"},
                    [&](const std::string& url, auto cpu) { receive(state, url, cpu); });
 }
 BENCHMARK(BM_NodeOpcuaClientNodeOpcuaServer1000Items)->UseManualTime()->Iterations(1);
