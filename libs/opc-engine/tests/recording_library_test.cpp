@@ -258,6 +258,31 @@ TEST(LoadRecording, IllFormedTextIsReadWithReplacementCharacters) {
     EXPECT_FALSE(loaded->series[1].numeric);
 }
 
+// values.csv is read in blocks: records that span lines, characters of several bytes and a cut
+// character fall on block edges, and line numbers still count from the file's start.
+TEST(LoadRecording, AFileOfManyBlocksReadsLikeASmallOne) {
+    hvx_test::TempDir dir;
+    const fs::path folder = record(dir / "r", "run");
+    const std::string before = hvx_test::read_text(folder / "values.csv");
+    const auto lines_before = std::size_t(std::count(before.begin(), before.end(), '\n'));
+    std::string rows;
+    constexpr std::size_t count = 3'000;  // about 170 KB: ten blocks and more
+    for (std::size_t i = 0; i < count; ++i)
+        rows += "2023-11-14T22:13:20.300Z,ns=1;s=Text,\"\u00e9t\u00e9 " + std::to_string(i) + "\nsuite\",Good,,\n";
+    rows += "2023-11-14T22:13:20.300Z,ns=1;s=Cut,caf\xC3,Good,,\n";
+    rows += no_node_row;
+    append(folder / "values.csv", rows);
+    const auto loaded = load_recording(folder);
+    ASSERT_TRUE(loaded) << loaded.error().text();
+    ASSERT_EQ(loaded->series.size(), 3u);
+    EXPECT_EQ(loaded->series[1].rows, count);
+    EXPECT_EQ(loaded->series[1].last_text, "\u00e9t\u00e9 " + std::to_string(count - 1) + "\nsuite");
+    EXPECT_EQ(loaded->series[2].last_text, "caf\uFFFD");
+    EXPECT_EQ(loaded->value_rows, 2 + count + 1);
+    EXPECT_EQ(loaded->warnings, (std::vector<std::string>{"values.csv: line " + std::to_string(lines_before + 2 * count + 2) +
+                                                          ": `node`: empty"}));
+}
+
 TEST(LoadRecording, FilesPastTheLimitAreReadUpToIt) {
     hvx_test::TempDir dir;
     const fs::path folder = record(dir / "r", "run");
