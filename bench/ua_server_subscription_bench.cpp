@@ -2,9 +2,9 @@
 // node-opcua's client receiving: notifications per second and the server's CPU, for our server
 // and for node-opcua's server with the same load in the same run. Our server's values are pushed
 // by a 10 ms timer on its own thread, node-opcua's by its own timer; each server's CPU share
-// (1 is one core busy) counts that pushing too. Compare the two as a ratio.
-#include "loopback.hpp"
-#include "peer_process.hpp"
+// (1 is one core busy) counts that pushing too. Compare the two as a ratio. Then our client on both
+// servers, at 100 ms, counting whether every change arrives.
+#include "ua_bench_servers.hpp"
 
 #include <hvx_test/support.hpp>
 
@@ -28,85 +28,8 @@ namespace {
 
 constexpr int item_count = 1000;
 constexpr int measured_seconds = 10;
-const char* const values_uri = "urn:halvex:bench:values";
-
-// The 1,000 variables, in a namespace of their own.
-class BenchValues : public ua::server::NodeManager {
-public:
-    std::string_view name() const override { return "bench-values"; }
-    bool owns_node(const opc_core::NodeId&) const override { return false; }
-    void init(ua::server::AddressSpace& space) override {
-        ns = space.register_namespace(values_uri);
-        for (int i = 0; i < item_count; ++i) {
-            ua::server::Node node;
-            node.id = opc_core::NodeId{ns, "V." + std::to_string(i)};
-            node.node_class = ua::wire::NodeClass::Variable;
-            node.browse_name = {ns, "V" + std::to_string(i)};
-            node.data_type = ua::server::ns0(11);
-            node.value.value = opc_core::Value(opc_core::Variant(0.0));
-            space.insert(std::move(node));
-        }
-    }
-    std::uint16_t ns = 0;
-};
-
-struct OurServer {
-    std::shared_ptr<BenchValues> values = std::make_shared<BenchValues>();
-    std::shared_ptr<ua::server::ServiceSet> services;
-    std::unique_ptr<ua_test::ServerThread> thread;
-    std::unique_ptr<asio::steady_timer> timer;
-    double n = 0;
-
-    OurServer() {
-        auto config = ua_test::Loopback::make_config();
-        ua::server::ServiceConfig service_config;
-        // The same floor as node-opcua's, so both serve the 50 ms the client asks for.
-        service_config.subscriptions.min_publishing_ms = 50;
-        services = std::make_shared<ua::server::ServiceSet>(
-            service_config, config.application_uri, std::vector<std::shared_ptr<ua::server::NodeManager>>{values});
-        config.services = services;
-        thread = std::make_unique<ua_test::ServerThread>(std::move(config));
-        asio::post(thread->loop.io, [this] {
-            timer = std::make_unique<asio::steady_timer>(thread->loop.io);
-            push();
-        });
-    }
-    void push() {
-        timer->expires_after(std::chrono::milliseconds(10));
-        timer->async_wait([this](std::error_code ec) {
-            if (ec) return;
-            ++n;
-            std::vector<std::pair<opc_core::NodeId, opc_core::DataValue>> batch;
-            batch.reserve(item_count);
-            for (int i = 0; i < item_count; ++i)
-                batch.push_back({opc_core::NodeId{values->ns, "V." + std::to_string(i)},
-                                 {opc_core::Value(opc_core::Variant(n)), {}, {}, {}, {}, {}}});
-            services->push_values(batch);
-            push();
-        });
-    }
-    double cpu_seconds() const {
-        clockid_t clock{};
-        if (pthread_getcpuclockid(const_cast<std::thread&>(thread->thread).native_handle(), &clock) != 0) return 0;
-        timespec used{};
-        clock_gettime(clock, &used);
-        return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) / 1e9;
-    }
-};
-
-// The CPU time a process has used, in seconds, from /proc.
-double process_cpu_seconds(int pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), {});
-    const auto close = text.rfind(')');
-    if (close == std::string::npos) return 0;
-    std::istringstream fields(text.substr(close + 2));
-    std::string skip;
-    for (int i = 0; i < 11; ++i) fields >> skip;  // state .. cmajflt
-    double utime = 0, stime = 0;
-    fields >> utime >> stime;
-    return (utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
+using ua_bench::process_cpu_seconds;
+using ua_bench::values_uri;
 
 // node-opcua's client against `url`; reports notifications/s, and the server's CPU share from
 // `cpu` (seconds used so far) around the run.
@@ -143,29 +66,84 @@ void BM_NodeOpcuaClientOurServer1000Items(benchmark::State& state) {
         state.SkipWithError("node-opcua is not installed in tests/peers");
         return;
     }
-    OurServer server;
+    // The same publishing floor as node-opcua's, so both serve the 50 ms the client asks for.
+    ua_bench::ValuesServer server(item_count, std::chrono::milliseconds(10), 50);
     receive(state, server.thread->loop.url(), [&] { return server.cpu_seconds(); });
-    asio::post(server.thread->loop.io, [&] { server.timer->cancel(); });
 }
 BENCHMARK(BM_NodeOpcuaClientOurServer1000Items)->UseManualTime()->Iterations(1);
 
-void BM_NodeOpcuaClientNodeOpcuaServer1000Items(benchmark::State& state) {
+// A node-opcua server started from `script` with the port, a PKI folder and `arguments`, for one
+// benchmark; `measure` gets its URL (path /bench) and its CPU seconds so far.
+template <class Measure>
+void on_node_server(benchmark::State& state, const std::string& script, std::vector<std::string> arguments,
+                    Measure measure) {
     if (ua_test::peers_dir().empty()) {
         state.SkipWithError("node-opcua is not installed in tests/peers");
         return;
     }
+    setenv("NODE_PATH", (ua_test::peers_dir() + "/node_modules").c_str(), 1);
     const std::uint16_t port = hvx_test::free_tcp_port();
     const std::string pki = std::filesystem::temp_directory_path() / ("halvex-sub-bench-" + std::to_string(port));
-    ua_test::PeerProcess server({"node", std::string(HVX_UA_PEER_SCRIPTS) + "/subscription_bench_server.js",
-                                 std::to_string(port), pki});
+    arguments.insert(arguments.begin(), {"node", script, std::to_string(port), pki});
+    ua_test::PeerProcess server(std::move(arguments));
     if (server.wait_line("ready", 90'000).empty()) {
         state.SkipWithError("the node-opcua server did not start");
         return;
     }
-    receive(state, "opc.tcp://127.0.0.1:" + std::to_string(port) + "/bench",
-            [&] { return process_cpu_seconds(server.pid()); });
+    measure("opc.tcp://127.0.0.1:" + std::to_string(port) + "/bench", [&] { return process_cpu_seconds(server.pid()); });
     std::filesystem::remove_all(pki);
 }
+
+void BM_NodeOpcuaClientNodeOpcuaServer1000Items(benchmark::State& state) {
+    on_node_server(state, ua_test::peers_dir() + "/opcua_values_server.js", {std::to_string(item_count), "10"},
+                   [&](const std::string& url, auto cpu) { receive(state, url, cpu); });
+}
 BENCHMARK(BM_NodeOpcuaClientNodeOpcuaServer1000Items)->UseManualTime()->Iterations(1);
+
+// Our client, one subscription of 1,000 items publishing every 100 ms, on values that all change
+// every 100 ms: every change must arrive (sampled at 50 ms, two values queued, so a change is not
+// lost to timer jitter), with the server under a tenth of a core. Reported: the values received
+// over the changes made in the window, the changes that never arrived (a value that skipped a
+// number), and the server's CPU share over the window.
+constexpr auto change_period = std::chrono::milliseconds(100);
+constexpr ua_bench::SubscribeSpec every_change{100, 50, 2};
+
+template <class Cpu>
+void our_client_every_change(benchmark::State& state, const std::string& url, Cpu cpu) {
+    const auto nodes = [](ua::client::Session& session) {
+        const auto ns = session.encoding_context()->index_of(values_uri).value_or(0);
+        std::vector<opc_core::NodeId> out;
+        for (int i = 0; i < item_count; ++i) out.push_back(opc_core::NodeId{ns, "V." + std::to_string(i)});
+        return out;
+    };
+    for (auto _ : state) {
+        std::vector<double> used;
+        const auto got = ua_bench::subscribe_and_count(url, nodes, every_change, std::chrono::seconds(measured_seconds),
+                                                       [&] { used.push_back(cpu()); });
+        if (!got.ok) {
+            state.SkipWithError(got.error.c_str());
+            return;
+        }
+        const double changes = item_count * got.wall_seconds * 1000.0 / double(change_period.count());
+        state.SetIterationTime(got.wall_seconds);
+        state.counters["values_per_s"] = benchmark::Counter(got.values / got.wall_seconds);
+        state.counters["delivered_share"] = benchmark::Counter(got.values / changes);
+        state.counters["missed_changes"] = benchmark::Counter(got.missed);
+        state.counters["server_cpu_share"] = benchmark::Counter((used[1] - used[0]) / got.wall_seconds);
+    }
+}
+
+void BM_OurClientOurServer1000ItemsEveryChange(benchmark::State& state) {
+    ua_bench::ValuesServer server(item_count, change_period, 50);
+    our_client_every_change(state, server.thread->loop.url(), [&] { return server.cpu_seconds(); });
+}
+BENCHMARK(BM_OurClientOurServer1000ItemsEveryChange)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_OurClientNodeOpcuaServer1000ItemsEveryChange(benchmark::State& state) {
+    on_node_server(state, ua_test::peers_dir() + "/opcua_values_server.js",
+                   {std::to_string(item_count), std::to_string(change_period.count())},
+                   [&](const std::string& url, auto cpu) { our_client_every_change(state, url, cpu); });
+}
+BENCHMARK(BM_OurClientNodeOpcuaServer1000ItemsEveryChange)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -1,14 +1,19 @@
 // Reads of 100 Double values per second, one request in flight, each item one Read of 100
 // values: our client and node-opcua's client against node-opcua's server and against our server
-// with the test plant, all in the same run. node-opcua's client against both servers compares the
+// with the test plant, and our client against the program's bench server (its "opc-sim"
+// thread, as the program starts it), all in the same run. node-opcua's client against both servers compares the
 // servers (the ratio of the two items/s figures); our server's CPU time per Read is reported
 // beside it. Our client against node-opcua's server compares the clients.
 #include "loopback.hpp"
 #include "peer_process.hpp"
 #include "test_plant.hpp"
-#include "ua_bench_run.hpp"
+#include "ua_bench_servers.hpp"
 
 #include <hvx_test/support.hpp>
+
+#include <opc_engine/sim/bench_thread.hpp>
+#include <opc_engine/sim/model.hpp>
+#include <opc_engine/sim/plant_nodes.hpp>
 
 #include <ua/client/session.hpp>
 #include <ua/server/service_set.hpp>
@@ -31,20 +36,7 @@ namespace {
 constexpr int node_client_reads_per_run = 2'000;
 
 using ua_bench::run;
-
-// One node-opcua session server for the whole run; empty URL when it cannot start.
-const std::string& server_url() {
-    static std::unique_ptr<ua_test::PeerProcess> server;
-    static std::string url;
-    if (server || ua_test::peers_dir().empty()) return url;
-    const std::uint16_t port = hvx_test::free_tcp_port();
-    const std::string pki = std::filesystem::temp_directory_path() / ("halvex-read-bench-" + std::to_string(port));
-    server = std::make_unique<ua_test::PeerProcess>(std::vector<std::string>{
-        "node", ua_test::peers_dir() + "/opcua_session_server.js", std::to_string(port), pki, "bench-password"});
-    if (server->wait_line("ready", 90'000).empty()) return url;
-    url = "opc.tcp://127.0.0.1:" + std::to_string(port) + "/peer";
-    return url;
-}
+const auto& server_url = ua_bench::node_session_server_url;
 
 // Our server with the test plant on a thread of its own, for the whole run.
 ua_test::ServerThread& our_server() {
@@ -60,30 +52,38 @@ ua_test::ServerThread& our_server() {
 }
 
 // The CPU time the server's thread has used, in seconds.
-double server_cpu_seconds() {
-    clockid_t clock{};
-    if (pthread_getcpuclockid(our_server().thread.native_handle(), &clock) != 0) return 0;
-    timespec used{};
-    clock_gettime(clock, &used);
-    return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) / 1e9;
-}
+double server_cpu_seconds() { return ua_bench::thread_cpu_seconds(our_server().thread); }
 
-void our_client_reads(benchmark::State& state, const std::string& url) {
+// The nodes one Read asks for, from the session's namespace table; and whether a value is right.
+struct ReadPlan {
+    std::vector<ua::wire::ReadValueId> (*nodes)(ua::client::Session& session);
+    bool (*expected)(const opc_core::DataValue& last);
+};
+
+std::vector<ua::wire::ReadValueId> peer_doubles(ua::client::Session& session) {
+    const auto ns = session.encoding_context()->index_of("urn:halvex:peer:session").value_or(0);
+    std::vector<ua::wire::ReadValueId> nodes;
+    for (int i = 0; i < 100; ++i) nodes.push_back({opc_core::NodeId{ns, "Double." + std::to_string(i)}, 13, {}, {}});
+    return nodes;
+}
+bool peer_last_double(const opc_core::DataValue& last) {
+    return last.value && *last.value->scalar() == opc_core::Variant{99.5};
+}
+constexpr ReadPlan peer_plan{peer_doubles, peer_last_double};
+
+void our_client_reads(benchmark::State& state, const std::string& url, const ReadPlan& plan = peer_plan) {
     asio::io_context io;
     auto session = ua_bench::open_none_session(io, url);
     if (!session->connected()) {
         state.SkipWithError("the session did not connect");
         return;
     }
-    const auto ns = session->encoding_context()->index_of("urn:halvex:peer:session").value_or(0);
-    std::vector<ua::wire::ReadValueId> nodes;
-    for (int i = 0; i < 100; ++i) nodes.push_back({opc_core::NodeId{ns, "Double." + std::to_string(i)}, 13, {}, {}});
+    const std::vector<ua::wire::ReadValueId> nodes = plan.nodes(*session);
     for (auto _ : state) {
         bool ok = false;
         run(io, [&]() -> asio::awaitable<void> {
             auto values = co_await session->read(nodes);
-            ok = values && values->size() == 100 && values->back().value &&
-                 *values->back().value->scalar() == opc_core::Variant{99.5};
+            ok = values && values->size() == 100 && plan.expected(values->back());
         });
         if (!ok) {
             state.SkipWithError("Read failed");
@@ -111,6 +111,48 @@ void BM_OurClientOurServerRead100Doubles(benchmark::State& state) {
         (server_cpu_seconds() - cpu_before) * 1e6 / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations())));
 }
 BENCHMARK(BM_OurClientOurServerRead100Doubles)->UseRealTime();
+
+// The program's bench server on its "opc-sim" thread for the whole run; empty URL when it did not
+// start.
+const std::string& bench_url() {
+    static std::unique_ptr<opc_engine::sim::BenchThread> bench;
+    static std::string url;
+    if (bench) return url;
+    auto [send, status] = hvx_core::channel<opc_engine::sim::BenchStatus>();
+    bench = std::make_unique<opc_engine::sim::BenchThread>(opc_engine::sim::bench_options(0), send, [] {});
+    auto got = status.recv_for(std::chrono::seconds(30));
+    if (got && std::holds_alternative<opc_engine::sim::BenchUp>(*got.value))
+        url = std::get<opc_engine::sim::BenchUp>(*got.value).url;
+    return url;
+}
+
+// The bench's plant has fewer than 100 Doubles: its good ones, each asked for again until 100.
+std::vector<ua::wire::ReadValueId> bench_doubles(ua::client::Session& session) {
+    const auto ns = session.encoding_context()->index_of(opc_engine::sim::nodes::plant_namespace_uri).value_or(0);
+    std::vector<opc_core::NodeId> doubles;
+    for (const auto& signal : opc_engine::sim::build_signals(ns))
+        if (signal.value_type == opc_engine::sim::SignalType::Double && signal.status == 0) doubles.push_back(signal.node_id);
+    std::vector<ua::wire::ReadValueId> nodes;
+    for (std::size_t i = 0; i < 100 && !doubles.empty(); ++i) nodes.push_back({doubles[i % doubles.size()], 13, {}, {}});
+    return nodes;
+}
+bool a_double(const opc_core::DataValue& last) {
+    return last.value && last.value->scalar() && std::holds_alternative<double>(*last.value->scalar());
+}
+
+void BM_OurClientBenchServerRead100Doubles(benchmark::State& state) {
+    const std::string& url = bench_url();
+    if (url.empty()) {
+        state.SkipWithError("the bench server did not start");
+        return;
+    }
+    const double cpu_before = ua_bench::named_threads_cpu_seconds("opc-sim");
+    our_client_reads(state, url, ReadPlan{bench_doubles, a_double});
+    state.counters["server_cpu_us_per_read"] =
+        benchmark::Counter((ua_bench::named_threads_cpu_seconds("opc-sim") - cpu_before) * 1e6 /
+                           static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations())));
+}
+BENCHMARK(BM_OurClientBenchServerRead100Doubles)->UseRealTime();
 
 // node-opcua's client times its own reads; the benchmark reports that time.
 void node_client_reads(benchmark::State& state, const std::string& url) {

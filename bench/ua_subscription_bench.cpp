@@ -4,7 +4,7 @@
 // our client and for node-opcua's own client against the same server in the same run. Each
 // counts over a 10 s window that starts with the first notification.
 #include "peer_process.hpp"
-#include "ua_bench_run.hpp"
+#include "ua_bench_servers.hpp"
 
 #include <hvx_test/support.hpp>
 
@@ -52,17 +52,6 @@ const std::string& server_url() {
     return url;
 }
 
-double process_cpu_seconds() {
-    timespec used{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
-    return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) / 1e9;
-}
-
-struct CountValues : ua::client::SubscriptionHandler {
-    std::uint64_t values = 0;
-    void on_notification(const ua::client::Notification& n) override { values += n.data_changes.size(); }
-};
-
 void report(benchmark::State& state, double notifications, double wall, double cpu) {
     state.SetIterationTime(wall);
     state.counters["notifications_per_s"] = benchmark::Counter(notifications / wall);
@@ -76,48 +65,18 @@ void BM_OurClientSubscription1000Items(benchmark::State& state) {
         state.SkipWithError("the node-opcua server did not start (is tests/peers installed?)");
         return;
     }
+    const auto nodes = [](ua::client::Session&) {
+        std::vector<opc_core::NodeId> out;
+        for (int i = 0; i < item_count; ++i) out.push_back(opc_core::NodeId{1, "Fast." + std::to_string(i)});
+        return out;
+    };
     for (auto _ : state) {
-        asio::io_context io;
-        auto session = ua_bench::open_none_session(io, url);
-        if (!session->connected()) {
-            state.SkipWithError("the session did not connect");
+        const auto got = ua_bench::subscribe_and_count(url, nodes, {50, 50, 1}, std::chrono::seconds(window_seconds), [] {});
+        if (!got.ok) {
+            state.SkipWithError(got.error.c_str());
             return;
         }
-        auto subs = ua::client::Subscriptions::create(io.get_executor(), session);
-        auto counter = std::make_shared<CountValues>();
-        ua::client::SubscriptionSettings settings;
-        settings.publishing_interval_ms = 50;
-        settings.max_keep_alive_count = 20;
-        settings.lifetime_count = 600;
-        std::vector<ua::wire::MonitoredItemCreateRequest> items;
-        for (int i = 0; i < item_count; ++i) {
-            ua::wire::MonitoredItemCreateRequest item;
-            item.item_to_monitor.node_id = opc_core::NodeId{1, "Fast." + std::to_string(i)};
-            item.item_to_monitor.attribute_id = ua::client::attribute_value;
-            item.requested_parameters.client_handle = static_cast<std::uint32_t>(i + 1);
-            item.requested_parameters.sampling_interval = 50;
-            item.requested_parameters.queue_size = 1;
-            item.requested_parameters.discard_oldest = true;
-            items.push_back(std::move(item));
-        }
-        bool made = false;
-        run(io, [&]() -> asio::awaitable<void> {
-            made = static_cast<bool>(co_await subs->create_with_items(settings, counter, std::move(items)));
-        });
-        if (!made) {
-            state.SkipWithError("the subscription could not be made");
-            return;
-        }
-        while (counter->values == 0 && io.run_one() > 0) {
-        }
-        const auto start = std::chrono::steady_clock::now();
-        const double cpu_start = process_cpu_seconds();
-        const std::uint64_t values_start = counter->values;
-        io.run_for(std::chrono::seconds(window_seconds));
-        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        report(state, static_cast<double>(counter->values - values_start), wall, process_cpu_seconds() - cpu_start);
-        io.restart();
-        run(io, [&]() -> asio::awaitable<void> { co_await session->disconnect(); });
+        report(state, got.values, got.wall_seconds, got.client_cpu_seconds);
     }
 }
 BENCHMARK(BM_OurClientSubscription1000Items)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);

@@ -28,4 +28,29 @@ struct CsvRecords {
 
 CsvRecords read_csv_records(std::string_view text);
 
+// The same reading for a text that comes in pieces (a file read block by block): it holds only the
+// record in progress and the records that ended in the last piece.
+class CsvRecordReader {
+public:
+    // Takes the next piece, which may be cut anywhere, even inside a character; the records that
+    // ended in it are in `records()` until the next call.
+    void feed(std::string_view piece);
+    // After the last piece: the records that ended in what was held back, the cut-off last record
+    // as `read_csv_records` gives it, and the flags of the end.
+    CsvRecords finish();
+    std::vector<CsvRecord>& records() { return done_; }
+
+private:
+    // Whole lines (or the end of the text), so that a character is never split.
+    void parse(std::string_view text);
+
+    std::string held_;  // the bytes after the last line feed of the pieces so far
+    std::vector<CsvRecord> done_;
+    CsvRecord record_;
+    std::string field_;
+    std::size_t line_ = 1;
+    bool quoted_ = false;
+    bool fresh_line_ = true;
+};
+
 }  // namespace hvx_core

@@ -245,17 +245,19 @@ Status write_private(const std::filesystem::path& path, std::string_view text) {
     return write_private(path, std::as_bytes(std::span(text.data(), text.size())));
 }
 
-Result<FilePrefix> read_file_prefix(const std::filesystem::path& path, std::size_t max_bytes) {
+Result<bool> read_file_blocks(const std::filesystem::path& path, std::size_t max_bytes,
+                              const std::function<void(std::string_view)>& take) {
     int fd = -1;
     do {
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return fail(os_error(errno));
-    FilePrefix out;
+    std::size_t read_so_far = 0;
+    bool cut = false;
     char buffer[16384];
     for (;;) {
         // One byte past the limit tells a file of exactly `max_bytes` from a longer one.
-        const std::size_t room = max_bytes - out.bytes.size();
+        const std::size_t room = max_bytes - read_so_far;
         const std::size_t want = room < sizeof buffer ? room + 1 : sizeof buffer;
         ssize_t n = ::read(fd, buffer, want);
         if (n < 0) {
@@ -266,13 +268,22 @@ Result<FilePrefix> read_file_prefix(const std::filesystem::path& path, std::size
         }
         if (n == 0) break;
         if (std::size_t(n) > room) {
-            out.bytes.append(buffer, room);
-            out.cut = true;
+            if (room > 0) take(std::string_view(buffer, room));
+            cut = true;
             break;
         }
-        out.bytes.append(buffer, std::size_t(n));
+        read_so_far += std::size_t(n);
+        take(std::string_view(buffer, std::size_t(n)));
     }
     ::close(fd);
+    return cut;
+}
+
+Result<FilePrefix> read_file_prefix(const std::filesystem::path& path, std::size_t max_bytes) {
+    FilePrefix out;
+    auto cut = read_file_blocks(path, max_bytes, [&](std::string_view block) { out.bytes.append(block); });
+    if (!cut) return std::unexpected(cut.error());
+    out.cut = *cut;
     return out;
 }
 

@@ -15,6 +15,7 @@
 #include <hvx_core/result.hpp>
 
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string_view>
 #include <sys/types.h>
@@ -70,6 +71,11 @@ struct FilePrefix {
     bool cut = false;
 };
 Result<FilePrefix> read_file_prefix(const std::filesystem::path& path, std::size_t max_bytes);
+
+// The same stream handed to `take` block by block instead of kept, for readers that need only
+// what they are working on; the result is whether the file held more than `max_bytes`.
+Result<bool> read_file_blocks(const std::filesystem::path& path, std::size_t max_bytes,
+                              const std::function<void(std::string_view)>& take);
 
 namespace file_write_testing {
 // Called with the temporary file's path once it is complete, synced and closed, just before the

@@ -110,4 +110,37 @@ TEST(ReadFile, MissingFileIsAnError) {
     EXPECT_EQ(got.error(), "No such file or directory");
 }
 
+// A file read block by block up to a limit: the blocks join to its first bytes, and a file longer
+// than the limit says so; one of exactly the limit does not.
+TEST(ReadFile, BlocksUpToALimit) {
+    hvx_test::TempDir dir;
+    std::string text;
+    for (int i = 0; text.size() < 40'000; ++i) text += std::to_string(i) + ',';
+    hvx_test::write_text(dir / "big", text);
+    struct Case {
+        std::size_t limit;
+        bool cut;
+    };
+    for (const Case c : {Case{100, true}, Case{16'384, true}, Case{text.size(), false}, Case{text.size() + 1, false},
+                         Case{0, true}}) {
+        std::string joined;
+        std::size_t blocks = 0;
+        const auto cut = hvx_core::read_file_blocks(dir / "big", c.limit, [&](std::string_view block) {
+            joined += block;
+            ++blocks;
+        });
+        ASSERT_TRUE(cut) << cut.error();
+        EXPECT_EQ(*cut, c.cut) << c.limit;
+        EXPECT_EQ(joined, text.substr(0, c.limit)) << c.limit;
+        EXPECT_LE(blocks, c.limit / 16'384 + 1) << "the file is read in blocks, not byte by byte";
+        const auto prefix = hvx_core::read_file_prefix(dir / "big", c.limit);
+        ASSERT_TRUE(prefix);
+        EXPECT_EQ(prefix->bytes, joined);
+        EXPECT_EQ(prefix->cut, c.cut);
+    }
+    const auto missing = hvx_core::read_file_blocks(dir / "none", 10, [](std::string_view) {});
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error(), "No such file or directory");
+}
+
 }  // namespace

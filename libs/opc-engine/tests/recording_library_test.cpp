@@ -202,6 +202,10 @@ TEST(LoadRecording, DamageGivesWarningsAndTheRestIsRead) {
           "values.csv: line 7: `status`: `Fine` is neither a status code name nor 0x and hex digits",
           "values.csv: line 8: 2 fields instead of 6"},
          3, 6},
+        // A time the writer could not write is left empty; such a row has no time to be charted at.
+        {"a row without its time",
+         [](const fs::path& f) { append(f / "values.csv", ",ns=1;s=New,1,Good,2023-11-14T22:13:20.300Z,\n" + good_row); },
+         {"values.csv: line 4: `time`: empty"}, 3, 6},
         {"seven bad rows keep five texts",
          [](const fs::path& f) {
              std::string rows;
@@ -252,6 +256,31 @@ TEST(LoadRecording, IllFormedTextIsReadWithReplacementCharacters) {
     EXPECT_EQ(loaded->series[1].node, "ns=1;s=Text");
     EXPECT_EQ(loaded->series[1].last_text, "caf\xEF\xBF\xBD");
     EXPECT_FALSE(loaded->series[1].numeric);
+}
+
+// values.csv is read in blocks: records that span lines, characters of several bytes and a cut
+// character fall on block edges, and line numbers still count from the file's start.
+TEST(LoadRecording, AFileOfManyBlocksReadsLikeASmallOne) {
+    hvx_test::TempDir dir;
+    const fs::path folder = record(dir / "r", "run");
+    const std::string before = hvx_test::read_text(folder / "values.csv");
+    const auto lines_before = std::size_t(std::count(before.begin(), before.end(), '\n'));
+    std::string rows;
+    constexpr std::size_t count = 3'000;  // about 170 KB: ten blocks and more
+    for (std::size_t i = 0; i < count; ++i)
+        rows += "2023-11-14T22:13:20.300Z,ns=1;s=Text,\"\u00e9t\u00e9 " + std::to_string(i) + "\nsuite\",Good,,\n";
+    rows += "2023-11-14T22:13:20.300Z,ns=1;s=Cut,caf\xC3,Good,,\n";
+    rows += no_node_row;
+    append(folder / "values.csv", rows);
+    const auto loaded = load_recording(folder);
+    ASSERT_TRUE(loaded) << loaded.error().text();
+    ASSERT_EQ(loaded->series.size(), 3u);
+    EXPECT_EQ(loaded->series[1].rows, count);
+    EXPECT_EQ(loaded->series[1].last_text, "\u00e9t\u00e9 " + std::to_string(count - 1) + "\nsuite");
+    EXPECT_EQ(loaded->series[2].last_text, "caf\uFFFD");
+    EXPECT_EQ(loaded->value_rows, 2 + count + 1);
+    EXPECT_EQ(loaded->warnings, (std::vector<std::string>{"values.csv: line " + std::to_string(lines_before + 2 * count + 2) +
+                                                          ": `node`: empty"}));
 }
 
 TEST(LoadRecording, FilesPastTheLimitAreReadUpToIt) {

@@ -157,6 +157,33 @@ TEST(TraceStore, KeepsTheNewestMessagesByCountAndBytes) {
     EXPECT_EQ(store.messages()[0].index, max_trace_messages + 1);
 }
 
+// The views keep a message's decoded form beside it; the form goes when its message is evicted,
+// and a form for a message already gone is not taken.
+TEST(TraceStore, DecodedFormsGoWithTheirMessages) {
+    TraceStore store(0, 0, 3);
+    const auto decode = [&](std::uint64_t index) {
+        return opc_core::codec::reassemble::decode_chunk(store.find(index)->bytes, {}, true);
+    };
+    for (std::uint32_t i = 0; i < 3; ++i) store.add(record(cs::msg(i, i), 0, i, i));
+    EXPECT_EQ(store.decoded_count(), 0u) << "adding chunks decodes nothing";
+    store.keep_decoded(0, decode(0));
+    store.keep_decoded(2, decode(2));
+    ASSERT_NE(store.decoded(0), nullptr);
+    EXPECT_EQ(store.decoded(0)->service, "ReadRequest");
+    EXPECT_EQ(store.decoded(1), nullptr);
+
+    store.add(record(cs::msg(3, 3), 0, 3, 3));
+    EXPECT_EQ(store.find(0), nullptr);
+    EXPECT_EQ(store.decoded(0), nullptr) << "evicted with its message";
+    EXPECT_NE(store.decoded(2), nullptr);
+    EXPECT_EQ(store.decoded_count(), 1u);
+
+    const auto form = *store.decoded(2);
+    store.keep_decoded(0, form);
+    EXPECT_EQ(store.decoded(0), nullptr) << "message 0 is no longer kept";
+    EXPECT_EQ(store.decoded_count(), 1u);
+}
+
 TEST(TraceStore, UnfinishedMessagesAreBounded) {
     TraceStore store(0, 0);
     const Bytes part = cs::symmetric("MSG", 'C', 1, 1, read_body());

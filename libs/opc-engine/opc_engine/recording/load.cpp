@@ -59,6 +59,22 @@ std::int64_t point_time(const ValuesRow& row) {
     return row.time_ms;
 }
 
+// Every warning counts; only the first few texts are kept.
+struct Warnings {
+    std::vector<std::string> texts;
+    std::uint64_t count = 0;
+
+    void add(std::string text) {
+        ++count;
+        if (texts.size() < kept_warnings) texts.push_back(std::move(text));
+    }
+    void add(Warnings&& later) {
+        count += later.count;
+        for (auto& text : later.texts)
+            if (texts.size() < kept_warnings) texts.push_back(std::move(text));
+    }
+};
+
 class Loader {
 public:
     Loader(const fs::path& folder, const LoadLimits& limits) : folder_(folder), limits_(limits), index_(out_.series) {}
@@ -70,29 +86,26 @@ public:
         series_from_manifest();
         if (auto failed = read_values_file()) return std::unexpected(std::move(*failed));
         if (auto failed = read_trace_file()) return std::unexpected(std::move(*failed));
+        out_.warnings = std::move(warnings_.texts);
+        out_.warning_count = warnings_.count;
         return std::move(out_);
     }
 
 private:
-    void warn(std::string text) {
-        ++out_.warning_count;
-        if (out_.warnings.size() < kept_warnings) out_.warnings.push_back(std::move(text));
+    void warn(std::string text) { warnings_.add(std::move(text)); }
+
+    // The file's path when it is there; when it is not, that is a warning.
+    std::optional<fs::path> data_file(std::string_view name) {
+        fs::path path = folder_ / name;
+        std::error_code ec;
+        if (fs::exists(fs::symlink_status(path, ec))) return path;
+        warn(fmt::format("{} is missing", name));
+        return std::nullopt;
     }
 
-    // The file's first bytes up to the limit; nothing when it is not there, which is a warning.
-    std::expected<std::optional<std::string>, RecordingError> read_capped(std::string_view name) {
-        const fs::path path = folder_ / name;
-        std::error_code ec;
-        if (!fs::exists(fs::symlink_status(path, ec))) {
-            warn(fmt::format("{} is missing", name));
-            return std::optional<std::string>{};
-        }
-        auto read = hvx_core::read_file_prefix(path, limits_.max_file_bytes);
-        if (!read) return std::unexpected(RecordingError{path, read.error()});
-        if (read->cut)
-            warn(fmt::format("{} is larger than the {} bytes a recording may hold; only its first {} bytes are read",
-                             name, limits_.max_file_bytes, limits_.max_file_bytes));
-        return std::optional<std::string>{std::move(read->bytes)};
+    std::string limit_warning(std::string_view name) const {
+        return fmt::format("{} is larger than the {} bytes a recording may hold; only its first {} bytes are read",
+                           name, limits_.max_file_bytes, limits_.max_file_bytes);
     }
 
     void series_from_manifest() {
@@ -112,30 +125,37 @@ private:
         }
     }
 
+    // Read as a stream: only the block at hand and the record in progress are held, so a file of
+    // a million rows costs no more than its chart points.
     std::optional<RecordingError> read_values_file() {
-        auto file = read_capped(values_file);
-        if (!file) return std::move(file.error());
-        if (!*file) return std::nullopt;
-        // Ill-formed UTF-8 (a line cut inside a character) reads as U+FFFD, so the line still counts.
-        hvx_core::CsvRecords read = hvx_core::read_csv_records(**file);
-        file->reset();
-        const auto cut = drop_cut_record(read);
+        const auto path = data_file(values_file);
+        if (!path) return std::nullopt;
+        // The rows' warnings follow the one about the size limit, known only at the end.
+        Warnings rows;
+        std::swap(rows, warnings_);
+        hvx_core::CsvRecordReader reader;
         bool header = true;
-        for (const auto& record : read.records) {
-            if (record.fields.size() == 1 && record.fields[0].empty()) continue;
-            if (std::exchange(header, false)) {
-                check_header(record);
-                continue;
-            }
-            auto row = read_values_row(record);
-            if (!row) {
-                warn(fmt::format("{}: {}", values_file, row.error()));
-                continue;
-            }
-            add_row(*row);
-        }
-        if (cut) warn(fmt::format("{}: {}", values_file, *cut));
+        const auto cut = hvx_core::read_file_blocks(*path, limits_.max_file_bytes, [&](std::string_view block) {
+            reader.feed(block);
+            for (auto& record : reader.records()) take_record(record, header);
+        });
+        std::swap(rows, warnings_);
+        if (!cut) return RecordingError{*path, cut.error()};
+        if (*cut) warn(limit_warning(values_file));
+        warnings_.add(std::move(rows));
+        hvx_core::CsvRecords end = reader.finish();
+        const auto cut_record = drop_cut_record(end);
+        for (auto& record : end.records) take_record(record, header);
+        if (cut_record) warn(fmt::format("{}: {}", values_file, *cut_record));
         return std::nullopt;
+    }
+
+    void take_record(hvx_core::CsvRecord& record, bool& header) {
+        if (record.fields.size() == 1 && record.fields[0].empty()) return;
+        if (std::exchange(header, false)) return check_header(record);
+        auto row = read_values_row(record, EmptyTime::Refused);
+        if (!row) return warn(fmt::format("{}: {}", values_file, row.error()));
+        add_row(std::move(*row));
     }
 
     void check_header(const hvx_core::CsvRecord& record) {
@@ -147,26 +167,28 @@ private:
             warn(fmt::format("{}: line {}: the header is not `{}`", values_file, record.line, values_header));
     }
 
-    void add_row(const ValuesRow& row) {
+    void add_row(ValuesRow&& row) {
         ++out_.value_rows;
         auto& s = out_.series[index_.find_or_add(row.node)];
         ++s.rows;
         if (!s.data_type && !row.value.empty()) s.numeric = finite_number<double>(row.value).has_value();
         if (s.numeric && !bad(row.status))
             if (const auto v = chart_value(s, row.value)) s.points.push_back({point_time(row), *v});
-        s.last_text = row.value;
+        s.last_text = std::move(row.value);
         s.last_status = row.status;
     }
 
     std::optional<RecordingError> read_trace_file() {
-        auto file = read_capped(trace_file);
-        if (!file) return std::move(file.error());
-        if (!*file) return std::nullopt;
+        const auto path = data_file(trace_file);
+        if (!path) return std::nullopt;
+        auto file = hvx_core::read_file_prefix(*path, limits_.max_file_bytes);
+        if (!file) return RecordingError{*path, file.error()};
+        if (file->cut) warn(limit_warning(trace_file));
         const auto base = std::chrono::steady_clock::now();
-        const auto& bytes = **file;
+        const auto& bytes = file->bytes;
         auto read = opc_core::recording::pcapng::read_capture(
             std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-        file->reset();
+        file->bytes = std::string();
         out_.chunks.reserve(read.chunks.size());
         const std::uint64_t first_us = read.chunks.empty() ? 0 : read.chunks.front().timestamp_us;
         for (auto& c : read.chunks) out_.chunks.push_back(chunk_of(std::move(c), base, first_us));
@@ -198,20 +220,20 @@ private:
     const fs::path& folder_;
     const LoadLimits& limits_;
     LoadedRecording out_;
+    Warnings warnings_;
     SeriesIndex index_;
 };
 
 }  // namespace
 
 std::size_t SeriesIndex::find_or_add(std::string_view node) {
-    const auto [it, added] = positions_.try_emplace(std::string(node), series_.size());
-    if (added) {
-        RecordedSeries s;
-        s.node = node;
-        s.name = node;
-        series_.push_back(std::move(s));
-    }
-    return it->second;
+    if (const auto found = positions_.find(node); found != positions_.end()) return found->second;
+    positions_.emplace(std::string(node), series_.size());
+    RecordedSeries s;
+    s.node = node;
+    s.name = node;
+    series_.push_back(std::move(s));
+    return series_.size() - 1;
 }
 
 RecordingResult<LoadedRecording> load_recording(const fs::path& folder, const LoadLimits& limits) {

@@ -10,13 +10,14 @@
 #include <opc_engine/recording/library.hpp>
 #include <opc_engine/recording/limits.hpp>
 
+#include <hvx_core/text_map.hpp>
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -65,7 +66,7 @@ public:
 
 private:
     std::vector<RecordedSeries>& series_;
-    std::unordered_map<std::string, std::size_t> positions_;
+    hvx_core::TextMap<std::size_t> positions_;
 };
 
 }  // namespace opc_engine::recording::library

@@ -87,6 +87,15 @@ const TraceMessage* TraceStore::find(std::uint64_t index) const {
     return &messages_[index - first];
 }
 
+const opc_core::codec::reassemble::DecodedChunk* TraceStore::decoded(std::uint64_t index) const {
+    const auto found = decoded_.find(index);
+    return found == decoded_.end() ? nullptr : &found->second;
+}
+
+void TraceStore::keep_decoded(std::uint64_t index, opc_core::codec::reassemble::DecodedChunk form) {
+    if (find(index)) decoded_.insert_or_assign(index, std::move(form));
+}
+
 void TraceStore::add(const ChunkRecord& chunk) {
     const std::uint64_t key = group_key(chunk.direction, chunk.request_id);
     Group& group = pending_[key];
@@ -149,6 +158,7 @@ void TraceStore::append(TraceMessage m) {
     ++total_;
     while (messages_.size() > 1 && (messages_.size() > max_messages_ || bytes_ > max_bytes_)) {
         bytes_ -= messages_.front().bytes.size();
+        if (!decoded_.empty()) decoded_.erase(messages_.front().index);
         messages_.pop_front();
     }
     if (open_requests_.size() > max_messages_) {

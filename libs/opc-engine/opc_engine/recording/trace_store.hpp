@@ -1,11 +1,13 @@
 // The bounded list of messages behind the OPC UA trace views, filled chunk by chunk from a
 // recording or from the live tap: the chunks of each message joined, the service named from the
 // body's type id, every response paired with its request, and only the most recent messages
-// kept (by count and by bytes; the newest is always kept).
+// kept (by count and by bytes; the newest is always kept). The views may keep each message's
+// decoded form beside it; it goes when its message goes.
 #pragma once
 
 #include <opc_engine/recording/chunk_record.hpp>
 
+#include <opc_core/codec/chunk.hpp>
 #include <opc_core/codec/schema.hpp>
 
 #include <chrono>
@@ -57,6 +59,11 @@ public:
 
     const std::deque<TraceMessage>& messages() const { return messages_; }
     const TraceMessage* find(std::uint64_t index) const;
+    // The decoded form a view kept for the message of that index. Adding chunks never fills this;
+    // a form for a message that is no longer kept is not taken.
+    const opc_core::codec::reassemble::DecodedChunk* decoded(std::uint64_t index) const;
+    void keep_decoded(std::uint64_t index, opc_core::codec::reassemble::DecodedChunk form);
+    std::size_t decoded_count() const { return decoded_.size(); }
     std::uint64_t total() const { return total_; }
     std::uint64_t bytes() const { return bytes_; }
     std::size_t pending() const { return pending_.size(); }
@@ -79,6 +86,7 @@ private:
     std::unordered_map<std::uint64_t, Group> pending_;
     std::deque<TraceMessage> messages_;
     std::unordered_map<std::uint32_t, std::uint64_t> open_requests_;
+    std::unordered_map<std::uint64_t, opc_core::codec::reassemble::DecodedChunk> decoded_;
     std::uint64_t total_ = 0;
     std::uint64_t bytes_ = 0;
     std::uint64_t max_messages_;

@@ -35,10 +35,11 @@ hvx_core::Result<std::optional<std::int64_t>> timestamp(std::string_view field, 
 
 }  // namespace
 
-hvx_core::Result<ValuesRow> read_values_row(const hvx_core::CsvRecord& record) {
+hvx_core::Result<ValuesRow> read_values_row(const hvx_core::CsvRecord& record, EmptyTime empty_time) {
     const auto& f = record.fields;
     if (f.size() != columns.size())
         return std::unexpected(fmt::format("line {}: {} fields instead of 6", record.line, f.size()));
+    if (f[0].empty() && empty_time == EmptyTime::Refused) return bad_field(record.line, 0, "empty");
     ValuesRow row;
     auto time = timestamp(f[0], record.line, 0);
     if (!time) return std::unexpected(time.error());

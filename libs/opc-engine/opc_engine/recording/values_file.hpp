@@ -10,6 +10,7 @@
 #include <hvx_core/csv_records.hpp>
 #include <hvx_core/result.hpp>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,7 +36,13 @@ hvx_core::Result<ValuesFile> read_values(std::string_view text);
 // `read`; nothing when the file ended whole.
 std::optional<std::string> drop_cut_record(hvx_core::CsvRecords& read);
 
+// What an empty time column (a time the writer could not write) means to a reader: the recorder's
+// own check takes it as the largest time, which writes back as the same empty column; a reader of
+// values for display refuses the row, which has no time to be shown at.
+enum class EmptyTime : std::uint8_t { Largest, Refused };
+
 // One data record of the file, or the text naming its line and what is wrong with it.
-hvx_core::Result<opc_core::recording::writer::ValuesRow> read_values_row(const hvx_core::CsvRecord& record);
+hvx_core::Result<opc_core::recording::writer::ValuesRow> read_values_row(const hvx_core::CsvRecord& record,
+                                                                         EmptyTime empty_time = EmptyTime::Largest);
 
 }  // namespace opc_engine::recording

@@ -107,8 +107,11 @@ std::optional<std::int64_t> parse_iso8601_utc(std::string_view text) {
 
     // A date that does not exist (February 30) comes back as another date, and dates the writer
     // cannot show come back as nothing.
-    auto written = format_datetime(ticks);
-    if (!written || written->compare(0, 10, text.substr(0, 10)) != 0) return std::nullopt;
+    // (The same rule as the writer's, without writing the text: loading a recording reads
+    // millions of these.)
+    if (ticks == 0) return std::nullopt;
+    const auto written = datetime_fields(ticks);
+    if (!written || written->year != *year || written->month != *month || written->day != *day) return std::nullopt;
     return ticks;
 }
 

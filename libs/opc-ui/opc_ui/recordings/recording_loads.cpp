@@ -1,0 +1,59 @@
+#include <opc_ui/recordings/recording_loads.hpp>
+
+#include <hvx_core/log.hpp>
+#include <hvx_core/thread.hpp>
+
+#include <fmt/format.h>
+
+#include <exception>
+#include <system_error>
+#include <utility>
+
+namespace opc_ui::recordings {
+
+void load(RecordingLoads& recordings, const std::string& name) {
+    if (recordings.loads.contains(name)) return;
+    auto [send, answer] = hvx_core::channel<LoadResult>();
+    try {
+        // The thread owns its inputs; a read that throws (no memory for a huge recording) ends
+        // without sending, which the view shows, rather than ending the program.
+        hvx_core::spawn_named("opc-recording-load",
+                              [folder = recordings.dir / name, send = std::move(send), repaint = recordings.repaint]() mutable {
+                                  try {
+                                      // The only sender goes with the call, so the window sees the
+                                      // channel end before it is woken.
+                                      load_thread(folder, std::move(send), repaint);
+                                  } catch (const std::exception& e) {
+                                      HVX_WARN("opc_ui::recordings", "a recording could not be read",
+                                               {"folder", folder.string()}, {"error", std::string(e.what())});
+                                      repaint.request();
+                                  }
+                              })
+            .detach();
+    } catch (const std::system_error& e) {
+        recordings.loads.emplace(name, Failed{fmt::format("the reader did not start: {}", e.code().message())});
+        return;
+    }
+    recordings.loads.emplace(name, Loading{std::move(answer)});
+}
+
+void collect(RecordingLoads& recordings) {
+    for (auto& [name, load] : recordings.loads) {
+        auto* loading = std::get_if<Loading>(&load);
+        if (!loading) continue;
+        auto got = loading->answer.try_recv();
+        if (got.status == hvx_core::RecvStatus::Empty) continue;
+        if (got.status == hvx_core::RecvStatus::Disconnected)
+            load = Failed{std::string(reader_stopped_text)};
+        else if (auto* view = std::get_if<std::shared_ptr<const RecordingView>>(&*got.value))
+            load = Loaded{std::move(*view)};
+        else
+            load = Failed{std::move(std::get<std::string>(*got.value))};
+    }
+}
+
+void release(RecordingLoads& recordings, const std::function<bool(std::string_view name)>& shown) {
+    std::erase_if(recordings.loads, [&](const auto& entry) { return !shown(entry.first); });
+}
+
+}  // namespace opc_ui::recordings
