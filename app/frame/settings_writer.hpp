@@ -8,13 +8,12 @@
 
 #include "settings.hpp"
 
+#include <hvx_core/deferred_write.hpp>
 #include <hvx_core/result.hpp>
 
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <thread>
 
@@ -22,32 +21,31 @@ namespace halvex::frame {
 
 class SettingsWriter {
 public:
-    using Clock = std::chrono::steady_clock;
+    using Clock = hvx_core::DeferredWrite::Clock;
     // Starts `body` on a thread named "hvx-settings"; none when no thread could be started.
-    using Spawn = std::function<std::optional<std::thread>(std::function<void()> body)>;
+    using Spawn = hvx_core::DeferredWrite::Spawn;
     using Save = std::function<hvx_core::Status(const Settings&, const std::filesystem::path&)>;
 
-    static constexpr std::chrono::milliseconds delay{500};
-    static constexpr std::chrono::milliseconds busy_poll{20};
+    static constexpr std::chrono::milliseconds delay = hvx_core::DeferredWrite::delay;
+    static constexpr std::chrono::milliseconds busy_poll = hvx_core::DeferredWrite::busy_poll;
 
     SettingsWriter();
     SettingsWriter(Spawn spawn, Save save);
-    ~SettingsWriter();
     SettingsWriter(const SettingsWriter&) = delete;
     SettingsWriter& operator=(const SettingsWriter&) = delete;
 
     // Replaces how threads start and how the file is written (tests).
     void set_io(Spawn spawn, Save save) {
-        spawn_ = std::move(spawn);
+        writer_.set_spawn(std::move(spawn));
         save_ = std::move(save);
     }
 
     // A settings change at `now`; the write is due 500 ms after the latest one.
-    void changed(Clock::time_point now) { dirty_since_ = now; }
-    const std::optional<Clock::time_point>& dirty_since() const { return dirty_since_; }
+    void changed(Clock::time_point now) { writer_.changed(now); }
+    const std::optional<Clock::time_point>& dirty_since() const { return writer_.dirty_since(); }
     // A change that no write has stored yet (a failed start or a failed write).
-    bool unsaved() const { return unsaved_; }
-    bool running() const;
+    bool unsaved() const { return writer_.unsaved(); }
+    bool running() const { return writer_.running(); }
 
     // Once per frame. Without a path nothing is ever written. Starts the writer when the write is due
     // and none runs; gives the delay after which the frame wants to run again, if any.
@@ -58,20 +56,13 @@ public:
     void finish(const Settings& settings, const std::optional<std::filesystem::path>& path);
 
     // Forgets a running writer without waiting for it (the application is dropped without exit).
-    void detach();
+    void detach() { writer_.detach(); }
 
 private:
-    struct Job {
-        std::thread thread;
-        std::shared_ptr<std::atomic<int>> state;  // 0 running, 1 written, 2 failed
-    };
-    void reap(bool wait);
+    hvx_core::DeferredWrite::Write write_of(const Settings& settings, const std::filesystem::path& path) const;
 
-    Spawn spawn_;
+    hvx_core::DeferredWrite writer_;
     Save save_;
-    std::optional<Clock::time_point> dirty_since_;
-    bool unsaved_ = false;
-    std::optional<Job> job_;
 };
 
 // Where the shell may write the settings this run: `path`, unless something is there that cannot be

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
 
 namespace hvx_core {
 
@@ -22,6 +24,23 @@ Status create_owner_only_dirs(const std::filesystem::path& dir) {
     struct stat st {};
     if (::stat(dir.c_str(), &st) != 0) return fail(std::strerror(errno));
     if (!S_ISDIR(st.st_mode)) return fail(std::strerror(ENOTDIR));
+    return ok();
+}
+
+Status prepare_private_dir(const std::filesystem::path& dir) {
+    if (dir.has_parent_path()) {
+        std::error_code ec;
+        std::filesystem::create_directories(dir.parent_path(), ec);
+        if (ec) return fail(fmt::format("{}: {}", dir.parent_path().string(), ec.message()));
+    }
+    auto os_error = [&] { return fail(fmt::format("{}: {}", dir.string(), std::strerror(errno))); };
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return os_error();
+    struct stat st {};
+    if (::lstat(dir.c_str(), &st) != 0) return os_error();
+    if (S_ISLNK(st.st_mode)) return fail(fmt::format("{} is a link; recordings are not written through it", dir.string()));
+    if (!S_ISDIR(st.st_mode)) return fail(fmt::format("{} is not a folder", dir.string()));
+    if (st.st_uid != ::geteuid()) return fail(fmt::format("{} belongs to another user", dir.string()));
+    if ((st.st_mode & 0077) != 0 && ::chmod(dir.c_str(), 0700) != 0) return os_error();
     return ok();
 }
 

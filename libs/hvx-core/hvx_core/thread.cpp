@@ -3,6 +3,7 @@
 #include <hvx_core/utf8.hpp>
 
 #include <pthread.h>
+#include <system_error>
 
 namespace hvx_core {
 namespace {
@@ -34,6 +35,15 @@ std::thread spawn_named(std::string name, std::function<void()> body) {
         set_current_thread_name(name);
         body();
     });
+}
+
+Status spawn_detached(std::string name, std::function<void()> body) {
+    try {
+        spawn_named(std::move(name), std::move(body)).detach();
+        return ok();
+    } catch (const std::system_error& e) {
+        return fail(e.code().message());
+    }
 }
 
 }  // namespace hvx_core

@@ -2,6 +2,8 @@
 // (cut at a character boundary) and the full name is kept for log records and crash reports.
 #pragma once
 
+#include <hvx_core/result.hpp>
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -26,5 +28,11 @@ std::string given_thread_name();
 // Starts a thread that names itself before running `body`. An exception escaping `body` ends the
 // process through std::terminate, so that the crash handler reports it with this thread's name.
 std::thread spawn_named(std::string name, std::function<void()> body);
+
+// Starts `body` on a thread named `name` that nobody joins (a worker that answers over a channel).
+// The system's error text when no thread could be started.
+Status spawn_detached(std::string name, std::function<void()> body);
+// How a caller starts such a worker; tests hand in one that refuses or runs the body later.
+using DetachedSpawn = std::function<Status(std::string name, std::function<void()> body)>;
 
 }  // namespace hvx_core

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+#include <memory>
 #include <pthread.h>
 
 namespace {
@@ -24,6 +26,13 @@ TEST(ThreadName, SpawnedThreadKeepsItsFullName) {
     t.join();
     EXPECT_EQ(full, "opc-recordings-scan");
     EXPECT_EQ(kernel, "opc-recordings-");
+}
+
+TEST(ThreadName, ADetachedWorkerRunsUnderItsName) {
+    auto name = std::make_shared<std::promise<std::string>>();  // the worker may outlive the test
+    auto got = name->get_future();
+    ASSERT_TRUE(hvx_core::spawn_detached("hvx-test-detached", [name] { name->set_value(hvx_core::current_thread_name()); }));
+    EXPECT_EQ(got.get(), "hvx-test-detached");
 }
 
 }  // namespace

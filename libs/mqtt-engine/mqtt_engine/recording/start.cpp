@@ -5,9 +5,7 @@
 
 #include <fmt/format.h>
 
-#include <cerrno>
 #include <cstdlib>
-#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -15,8 +13,6 @@ namespace mqtt_engine::recording {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string os_error(int code) { return std::error_code(code, std::generic_category()).message(); }
 
 struct Collected {
     Manifest manifest;
@@ -73,23 +69,6 @@ hvx_core::Result<shared::RecordingEntry> start_recording(const engine::Recording
         return hvx_core::fail(e.code().message());
     }
     return entry;
-}
-
-hvx_core::Status prepare_private_dir(const fs::path& dir) {
-    if (dir.has_parent_path()) {
-        std::error_code ec;
-        fs::create_directories(dir.parent_path(), ec);
-        if (ec) return hvx_core::fail(fmt::format("{}: {}", dir.parent_path().string(), ec.message()));
-    }
-    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return hvx_core::fail(fmt::format("{}: {}", dir.string(), os_error(errno)));
-    struct stat st {};
-    if (::lstat(dir.c_str(), &st) != 0) return hvx_core::fail(fmt::format("{}: {}", dir.string(), os_error(errno)));
-    if (S_ISLNK(st.st_mode)) return hvx_core::fail(fmt::format("{} is a link; recordings are not written through it", dir.string()));
-    if (!S_ISDIR(st.st_mode)) return hvx_core::fail(fmt::format("{} is not a folder", dir.string()));
-    if (st.st_uid != ::geteuid()) return hvx_core::fail(fmt::format("{} belongs to another user", dir.string()));
-    if ((st.st_mode & 0077) != 0 && ::chmod(dir.c_str(), 0700) != 0)
-        return hvx_core::fail(fmt::format("{}: {}", dir.string(), os_error(errno)));
-    return hvx_core::ok();
 }
 
 std::string private_recordings_name() { return fmt::format("halvex-mqtt-recordings-{}", ::geteuid()); }

@@ -10,6 +10,7 @@
 
 #include <mqtt_engine/engine.hpp>
 
+#include <hvx_core/recording_dirs.hpp>
 #include <hvx_core/result.hpp>
 
 #include <filesystem>
@@ -21,9 +22,7 @@ namespace mqtt_engine::recording {
 hvx_core::Result<shared::RecordingEntry> start_recording(const engine::RecordingRequest& request, shared::EngineShared& shared,
                                                          const EngineLimits& limits);
 
-// Creates `dir` owner-only when missing and accepts it only as a real folder (not a link) that this
-// user owns and nobody else may enter; a folder of ours with wider rights is narrowed to 0700.
-hvx_core::Status prepare_private_dir(const std::filesystem::path& dir);
+using hvx_core::prepare_private_dir;
 
 // "halvex-mqtt-recordings-{uid}": this user's recordings folder in the shared temporary folder.
 std::string private_recordings_name();

@@ -7,6 +7,7 @@
 #include <hvx_core/channel.hpp>
 #include <hvx_core/log.hpp>
 #include <hvx_core/result.hpp>
+#include <hvx_core/thread.hpp>
 
 #include <fmt/format.h>
 
@@ -22,10 +23,10 @@ inline constexpr std::string_view log_target = "opc_ui::job";
 
 // Starts `body` on a thread named `name` that nobody joins; the error is the system's text when the
 // thread could not be started. Tests hand in starters that fail or run the body where they like.
-using ThreadStarter = std::function<hvx_core::Status(std::string name, std::function<void()> body)>;
+using ThreadStarter = hvx_core::DetachedSpawn;
 
-// A detached named thread (hvx_core::spawn_named).
-ThreadStarter detached_starter();
+// A detached named thread (hvx_core::spawn_detached).
+inline ThreadStarter detached_starter() { return hvx_core::spawn_detached; }
 
 // Runs `work()` on an "opc-job" thread and returns the receiver of its result; `wake` asks the
 // window for a frame and may be called from any thread. When no thread starts, one warning is
