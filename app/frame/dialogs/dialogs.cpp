@@ -16,6 +16,8 @@ void App::show_dialogs(tessel_ui::Context& ctx) {
     // The application's own dialogs, each a modal of its own, below the plug-ins' dialogs.
     show_site_prompt(*this, ctx);
     show_tag_dialog(*this, ctx);
+    show_pair_dialog(*this, ctx);
+    show_delete_prompt(*this, ctx);
     show_transfer_dialog(*this, ctx);
     show_unsaved_prompt(*this, ctx);
 
