@@ -285,6 +285,7 @@ TEST_F(PairDialog, TheToastSaysWhichTagsThePairJoins) {
 
 TEST_F(PairDialog, ARefusedSaveKeepsTheFormOpenUntilCancel) {
     open(frame::act::AddPair{std::string("t2")});
+    ASSERT_TRUE(app.dialogs.pair);
     EXPECT_EQ(app.dialogs.pair->published, "t1");
     pick("Published", "t2");
     click("Add pair");
@@ -317,12 +318,14 @@ TEST_F(PairDialog, WithFewerThanTwoTagsThePrimaryButtonIsDisabled) {
 
     app.project.tags.clear();
     frames();
+    ASSERT_TRUE(app.dialogs.pair);
     EXPECT_FALSE(app.dialogs.pair->source) << "no tags: both selects empty";
     EXPECT_FALSE(app.dialogs.pair->published);
 }
 
 TEST_F(PairDialog, ATagDeletedMeanwhileIsReplacedByTheFirstTag) {
     open(frame::act::AddPair{std::string("t3")});
+    ASSERT_TRUE(app.dialogs.pair);
     EXPECT_EQ(app.dialogs.pair->source, "t3");
     app.project.tags.pop_back();
     frames();
