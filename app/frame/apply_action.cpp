@@ -355,8 +355,8 @@ struct App::Applier {
         app.dialogs.deleting = fusion::edit::DeletePair{std::move(a.pair)};
         return true;
     }
-    // The plug-in's own write path takes over: its dialog, filled with the tag's current value, asks
-    // before anything reaches the device.
+    // The owning plug-in writes through its own guarded path (a dialog that asks before anything
+    // reaches the device); it starts from the tag's current value, or an empty text without one.
     bool operator()(act::WriteTag& a) {
         const auto& tags = app.project.tags;
         auto tag = std::find_if(tags.begin(), tags.end(), [&](const project::ProjectTag& t) { return t.id == a.tag; });
