@@ -73,3 +73,18 @@ TEST(ImportSelectAll, SelectsTheImportableEntriesOrClearsAll) {
 }
 
 }  // namespace
+
+namespace {
+
+// After an export the row says how many connections went where, the path written out beside it.
+TEST(ExportRow, AfterAnExportTheCountAndThePathFollowTheButton) {
+    Harness h({{600, 200}});
+    bool clicked = false;
+    const ExportOutcome outcome{3, "/home/u/connections.hvx.json", "~/connections.hvx.json"};
+    h.frame([&](Ui& ui) { export_row(ui, clicked, false, outcome); });
+    const tessel_ui::Rect button = h.rect("Export to file…");
+    const auto lines = h.text_lines_in(tessel_ui::Rect({button.max.x, button.min.y}, {600, button.max.y}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"Exported3connections.~/connections.hvx.json"}));
+}
+
+}  // namespace

@@ -169,7 +169,8 @@ TEST(TransferRead, ModbusConnectionsMoveToAnotherMachine) {
     ASSERT_EQ(target->store.connections.size(), 2u);
     EXPECT_EQ(target->store.connections[0].name, list.entries[0].name);
     EXPECT_NE(target->store.connections[0].id, target->store.connections[1].id);
-    EXPECT_EQ(report.size(), 2u);  // both name a map the second machine lacks
+    EXPECT_EQ(report.notes.size(), 2u);  // both name a map the second machine lacks
+    EXPECT_EQ(report.imported.size(), 2u);
     destination.merge_connections();
 
     // Previewed again, both are already saved and start unselected.

@@ -2,7 +2,6 @@
 
 #include "frame/menus.hpp"
 
-#include <tessel_ui/chrome/tooltip.hpp>
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/painter.hpp>
 #include <tessel_ui/popup.hpp>
@@ -61,8 +60,13 @@ void export_row(Ui& ui, bool& clicked, bool busy, const std::optional<ExportOutc
         spec.enabled = !busy;
         clicked = widgets::button(row, spec).clicked_or_activated() && !busy;
         if (outcome) {
-            const auto line = label(row, exported_text(outcome->count), row.colours().good);
-            tessel_ui::chrome::tooltip(line, outcome->shown, tessel_ui::chrome::TooltipPlacement::below());
+            label(row, exported_text(outcome->count), row.colours().good);
+            // The file's path follows, wrapped in the width left (the home folder written "~").
+            const auto path = row.fonts().layout(TextJob::simple(outcome->shown, FontId::proportional(12),
+                                                                 row.colours().text_secondary,
+                                                                 std::max(0.0f, row.available_width())));
+            const auto at = row.allocate(path->size, tessel_ui::Sense::Hover);
+            row.painter().galley_in(at.rect.min, *path, row.colours().text_secondary);
         }
     });
 }

@@ -1,6 +1,8 @@
 // App::show_dialogs: the dialog layer drawn over the window once per frame, after the central area:
-// the site prompt, the connections transfer dialog, every plug-in's dialogs, the command palette and
-// the toast.
+// the new-connection chooser, the site prompt, the tag editor, the pair editor, the delete
+// confirmation, the connections transfer dialog, every plug-in's dialogs, the command palette and the
+// toast. Each is a modal of its own, so a later
+// one lies above an earlier one.
 #include "frame/app.hpp"
 #include "frame/dialogs/protocol_picker.hpp"
 #include "frame/slots.hpp"
@@ -14,6 +16,7 @@ namespace halvex::frame {
 
 void App::show_dialogs(tessel_ui::Context& ctx) {
     // The application's own dialogs, each a modal of its own, below the plug-ins' dialogs.
+    show_protocol_picker(*this, ctx);
     show_site_prompt(*this, ctx);
     show_tag_dialog(*this, ctx);
     show_pair_dialog(*this, ctx);
@@ -26,7 +29,6 @@ void App::show_dialogs(tessel_ui::Context& ctx) {
             PluginCtx shell = shell_ctx();
             plugin->show_dialogs(shell, ui);
         }
-        protocol_picker(*this, ui);
         if (palette.open) frame::palette(palette, registry, actions_, ui);
     });
 

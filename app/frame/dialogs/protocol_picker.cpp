@@ -1,58 +1,138 @@
 #include "frame/dialogs/protocol_picker.hpp"
 
 #include "frame/app.hpp"
+#include "frame/dialogs/app_dialog.hpp"
+#include "frame/dialogs/dialog_panels.hpp"
 
-#include <tessel_ui/chrome/frame.hpp>
+#include <tessel_ui/desktop.hpp>
+#include <tessel_ui/icons.hpp>
+#include <tessel_ui/painter.hpp>
 #include <tessel_ui/popup.hpp>
-#include <tessel_ui/widgets/caption.hpp>
-#include <tessel_ui/widgets/menu_item.hpp>
 #include <tessel_ui/text.hpp>
+#include <tessel_ui/theme.hpp>
+#include <tessel_ui/widgets/button.hpp>
+#include <tessel_ui/widgets/text_blocks.hpp>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <limits>
 
 namespace halvex::frame {
 
 namespace {
-const tessel_ui::Id opened_key = tessel_ui::Id::global("hvx-newconn-opened");
-constexpr float picker_width = 360;
+
+constexpr std::string_view dialog_id = "hvx-newconn";
+constexpr float row_height = 52;
+
+using tessel_ui::FontId;
+using tessel_ui::TextJob;
+using tessel_ui::Ui;
+
+// One protocol's row; true when it was clicked. Its item id is the protocol's name.
+bool choice_row(Ui& ui, const ProtocolChoice& choice) {
+    const tessel_ui::theme::Colours& c = ui.colours();
+    const float width = ui.available_width();
+    const tessel_ui::Response row = ui.allocate({width, row_height}, tessel_ui::Sense::Click, choice.name);
+    const tessel_ui::Rect& r = row.rect;
+    const tessel_ui::Painter painter = ui.painter();
+    if (row.hovered) {
+        painter.rect_filled(r, 6, c.hover);
+        tessel_ui::show_hand_pointer();
+    }
+    painter.glyph({r.min.x + 12, r.centre().y}, tessel_ui::theme::icons(14), choice.icon, c.link);
+    const tessel_ui::GalleyRef name = ui.fonts().layout(TextJob::simple(choice.name, FontId::proportional(13), c.text));
+    const tessel_ui::GalleyRef blurb = ui.fonts().layout(
+        TextJob::simple(choice.blurb, FontId::proportional(12), c.text_secondary, std::max(0.0f, width - 120)));
+    const tessel_ui::GalleyRef count =
+        ui.fonts().layout(TextJob::simple(choice.count, FontId::proportional(11), c.text_muted));
+    const float top = r.centre().y - (name->size.y + blurb->size.y) / 2;
+    painter.galley_in({r.min.x + 30, top}, *name, c.text);
+    painter.galley_in({r.min.x + 30, top + name->size.y}, *blurb, c.text_secondary);
+    painter.galley_in({r.max.x - 12 - count->size.x, r.centre().y - count->size.y / 2}, *count, c.text_muted);
+    return row.clicked_or_activated();
+}
+
+// "Not sure?" with the Discover button and its menu of the plug-ins' discovery actions.
+void discover_hint(Ui& ui, const Registry& registry, DiscoveryPick& pick) {
+    const tessel_ui::theme::Colours& c = ui.colours();
+    ui.horizontal([&](Ui& row) {
+        row.set_spacing({8, 0});
+        const tessel_ui::Response icon = row.allocate({14, 28}, tessel_ui::Sense::Hover);
+        row.painter().glyph(icon.rect.centre(), 14, tessel_ui::icons::radar, c.text_muted);
+        // The last words wrap in the width left of the row.
+        const auto text = [&](std::string_view words, float wrap = std::numeric_limits<float>::infinity()) {
+            const tessel_ui::GalleyRef galley =
+                row.fonts().layout(TextJob::simple(words, FontId::proportional(12), c.text_secondary, wrap));
+            const tessel_ui::Response at = row.allocate(galley->size, tessel_ui::Sense::Hover);
+            row.painter().galley_in(at.rect.min, *galley, c.text_secondary);
+        };
+        text("Not sure?");
+        tessel_ui::widgets::ButtonSpec discover;
+        discover.label = "Discover";
+        discover.small = true;
+        const tessel_ui::Response button = tessel_ui::widgets::button(row, discover);
+        tessel_ui::popup::menu_below(row, button, tessel_ui::popup::menu_gap, tessel_ui::popup::frame(c), [&](Ui& menu) {
+            if (!discover_entries(menu, registry, pick))
+                tessel_ui::widgets::paragraph(menu, "Nothing to discover in this build", FontId::proportional(12),
+                                              c.text_muted);
+        });
+        text("serial ports, OPC UA servers and MQTT brokers on this network.", std::max(0.0f, row.available_width()));
+    });
+}
+
 }  // namespace
 
-void protocol_picker(App& app, tessel_ui::Ui& ui) {
-    tessel_ui::Memory& memory = ui.ctx().memory();
-    const ImGuiID id = tessel_ui::Id::global("hvx-newconn").value();
+std::vector<ProtocolChoice> protocol_choices(const Registry& registry) {
+    std::vector<ProtocolChoice> rows;
+    const auto& connections = registry.connections();
+    for (std::size_t i = 0; i < registry.plugins().size(); ++i) {
+        const Protocol& plugin = *registry.plugins()[i];
+        const ProtocolKind kind = plugin.kind();
+        const auto saved = std::count_if(connections.begin(), connections.end(),
+                                         [&](const ConnectionSummary& c) { return c.kind == kind; });
+        rows.push_back({fmt::format("{} saved", saved), plugin.icon(), protocol_name(kind), std::string(plugin.blurb()), i});
+    }
+    return rows;
+}
+
+void show_protocol_picker(App& app, tessel_ui::Context& ctx) {
     if (!app.picker.is_open()) {
-        memory.remove(opened_key);
+        // Closed by the applied choice too: the next opening starts afresh.
+        forget_dialog(ctx, dialog_id);
         return;
     }
-    if (!memory.contains(opened_key)) {
-        tessel_ui::popup::open(id);
-        memory.put(opened_key, true);
-    }
-    const tessel_ui::Rect screen = ui.ctx().screen_rect();
-    const ImVec2 pos{screen.centre().x - picker_width / 2, screen.min.y + screen.height() / 4};
-    const bool shown = tessel_ui::popup::show_at(
-        ui, id, pos, tessel_ui::chrome::menu_frame(ui.colours()), [&](tessel_ui::Ui& body) {
-            tessel_ui::widgets::caption(body, "New connection");
-            // Laid out at the picker's width: the popup measures its content, so the text sets it.
-            const tessel_ui::theme::Colours& c = body.colours();
-            const tessel_ui::GalleyRef note = body.fonts().layout(tessel_ui::TextJob::simple(
-                "What does it speak? You can switch later in the dialog.", tessel_ui::FontId::proportional(12),
-                c.text_muted, picker_width));
-            const tessel_ui::Response line = body.allocate({picker_width, note->size.y + 8}, tessel_ui::Sense::Hover);
-            body.painter().galley({line.rect.min.x + 8, line.rect.min.y}, *note, c.text_muted);
-            for (std::size_t i = 0; i < app.registry.plugins().size(); ++i) {
-                const Protocol& plugin = *app.registry.plugin(i);
-                const ProtocolKind kind = plugin.kind();
-                if (tessel_ui::widgets::menu_item(body, plugin.icon(), protocol_name(kind), plugin.blurb(), false,
-                                                  true, 2)
-                        .clicked_or_activated()) {
-                    app.queue(act::NewConnection{i});
-                    tessel_ui::popup::close_current();
-                }
-            }
+    const std::vector<ProtocolChoice> choices = protocol_choices(app.registry);
+    std::optional<std::size_t> chosen;
+    DiscoveryPick discovery;
+    bool cancel = false;
+    const bool dismissed = show_dialog(
+        ctx, {dialog_id, "New connection", tessel_ui::icons::plus, 460},
+        [&](Ui& body) {
+            tessel_ui::widgets::paragraph(body, "What does it speak? You can switch later in the dialog.",
+                                          FontId::proportional(13), body.colours().text_secondary);
+            body.vertical([&](Ui& rows) {
+                rows.set_spacing({0, 0});
+                for (const ProtocolChoice& choice : choices)
+                    if (choice_row(rows, choice)) chosen = choice.index;
+            });
+            discover_hint(body, app.registry, discovery);
+        },
+        [&](Ui& footer) {
+            tessel_ui::widgets::ButtonSpec cancel_button;
+            cancel_button.label = "Cancel";
+            if (tessel_ui::widgets::button(footer, cancel_button).clicked_or_activated()) cancel = true;
         });
-    if (!shown) {
-        // Closed by Escape or a click outside.
+    if (discovery) {
         app.picker.close();
-        memory.remove(opened_key);
+        forget_dialog(ctx, dialog_id);
+        app.queue(act::Navigate{discovery->first, std::move(discovery->second)});
+    } else if (chosen) {
+        // Applying the choice closes the picker and hands the plug-in the site it was opened for.
+        app.queue(act::NewConnection{*chosen});
+    } else if (cancel || dismissed) {
+        app.picker.close();
+        forget_dialog(ctx, dialog_id);
     }
 }
 

@@ -1,20 +1,28 @@
-// The new-connection protocol picker: while it is open, a popup in the middle of the window lists
-// the plug-ins' protocols; choosing one starts that plug-in's new-connection dialog, Escape or a
-// click outside closes the picker.
+// The new-connection chooser: while it is open, a dialog lists the plug-ins' protocols (with how
+// many connections of each are saved) and offers the plug-ins' discovery actions; choosing a
+// protocol starts that plug-in's new-connection dialog, Cancel, Escape or the backdrop close it.
 #pragma once
 
-#include <tessel_ui/ui.hpp>
+#include "registry/registry.hpp"
 
+#include <halvex/records.hpp>
+
+#include <tessel_ui/context.hpp>
+
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 namespace halvex::frame {
 
 class App;
 
 // Whether the picker is open, and the site its choice goes into when it was opened for one ("New
-// connection here…").
+// connection here…"). The site is kept until the chosen plug-in has been handed it, so a choice
+// leaves the picker open until its action is applied.
 class ProtocolPickerState {
 public:
     bool is_open() const { return open_; }
@@ -37,6 +45,18 @@ private:
     std::optional<std::string> site_;
 };
 
-void protocol_picker(App& app, tessel_ui::Ui& ui);
+// One row of the chooser: a plug-in in registry order.
+struct ProtocolChoice {
+    std::string count;  // "2 saved": the merged list's connections of this plug-in's protocol
+    Glyph icon;
+    std::string_view name;  // "Modbus", "OPC UA", "MQTT"
+    std::string blurb;
+    std::size_t index = 0;  // the plug-in's place in the registry
+};
+
+std::vector<ProtocolChoice> protocol_choices(const Registry& registry);
+
+// The chooser's turn in the dialog layer.
+void show_protocol_picker(App& app, tessel_ui::Context& ctx);
 
 }  // namespace halvex::frame

@@ -3,6 +3,8 @@
 #include "frame/app.hpp"
 #include "frame/dialogs/app_dialog.hpp"
 
+#include <hvx_core/unicode_text.hpp>
+
 #include <tessel_ui/focus.hpp>
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/keys.hpp>
@@ -20,10 +22,6 @@ namespace {
 
 constexpr std::string_view dialog_id = "hvx-site";
 constexpr float label_width = 84;
-
-bool blank(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char ch) { return ch == ' ' || (ch >= '\t' && ch <= '\r'); });
-}
 
 // "Name" and the field. True when Enter took the focus from the field this frame.
 bool name_row(tessel_ui::Ui& ui, std::string& name) {
@@ -99,7 +97,8 @@ void show_site_prompt(App& app, tessel_ui::Context& ctx) {
             tessel_ui::widgets::ButtonSpec confirm;
             confirm.label = renaming ? "Rename" : "Create site";
             confirm.kind = tessel_ui::widgets::ButtonKind::Primary;
-            confirm.enabled = !blank(dialog.name);
+            // The same trimming as the name check, so a name of blanks of any kind cannot be created.
+            confirm.enabled = !hvx_core::unicode::trim(dialog.name).empty();
             if (tessel_ui::widgets::button(footer, confirm).clicked_or_activated()) submit = true;
             tessel_ui::widgets::ButtonSpec cancel_button;
             cancel_button.label = "Cancel";

@@ -2,6 +2,7 @@
 
 #include "frame/app.hpp"
 #include "frame/dialogs/app_dialog.hpp"
+#include "frame/dialogs/import_list.hpp"
 #include "frame/jobs.hpp"
 #include "frame/dialogs/transfer_file.hpp"
 #include "frame/dialogs/transfer_read.hpp"
@@ -17,6 +18,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace halvex::frame {
 
 namespace {
@@ -29,19 +32,82 @@ void section_label(tessel_ui::Ui& ui, std::string_view text) {
 
 }  // namespace
 
-std::string preview_row_text(const ImportList& list, std::size_t row) {
-    const ImportEntry& entry = list.entries[row];
-    if (entry.problem) return "can't import · " + *entry.problem;
-    const ImportSource& source = *list.sources[row];
-    std::string text = entry.name + " · " + source.summary;
-    if (source.already_saved) text += " · already saved";
-    if (source.note) text += " · needs attention: " + *source.note;
-    return text;
-}
-
 std::string import_button_text(std::size_t count) {
     return fmt::format("Import {} connection{}", count, count == 1 ? "" : "s");
 }
+
+std::string imported_text(const ImportReport& report) {
+    const std::size_t count = report.imported.size();
+    std::string text = fmt::format("Imported {} connection{}", count, count == 1 ? "" : "s");
+    if (report.skipped > 0) text += fmt::format(", {} skipped", report.skipped);
+    return text + ".";
+}
+
+std::vector<project::ProjectSite> sites_to_bring(const std::vector<project::ProjectSite>& file_sites,
+                                                 const std::vector<project::ProjectSite>& project_sites,
+                                                 const std::set<std::string>& filed) {
+    std::vector<project::ProjectSite> out;
+    for (const project::ProjectSite& site : file_sites) {
+        const bool known = project::site_index(project_sites, site.id) ||
+                           std::any_of(out.begin(), out.end(), [&](const auto& s) { return s.id == site.id; });
+        if (filed.contains(site.id) && !known) out.push_back(site);
+    }
+    return out;
+}
+
+namespace {
+
+// The preview's box: "Select all" over the rows.
+void preview_box(tessel_ui::Ui& ui, ImportList& preview) {
+    constexpr float header_height = 24;
+    constexpr float gap = 8;
+    const tessel_ui::Rect box = ui.allocate({ui.available_width(), header_height + gap + import_list_height(preview) + 12},
+                                            tessel_ui::Sense::Hover, "hvx-import-preview")
+                                    .rect;
+    ui.painter().rect(box, 6, ui.colours().field, tessel_ui::Stroke{1, ui.colours().border});
+    ui.child(tessel_ui::Rect({box.min.x + 10, box.min.y + 6}, {box.max.x - 10, box.max.y - 6}), [&](tessel_ui::Ui& inner) {
+        inner.vertical([&](tessel_ui::Ui& column) {
+            column.set_spacing({8, gap});
+            import_select_all(column, preview.entries, preview.selection);
+            import_list(column, preview);
+        });
+    });
+}
+
+// What the last import did: the summary in green, or in amber when something went wrong, then the
+// remarks and the problems.
+void report_lines(tessel_ui::Ui& ui, const ImportReport& report) {
+    const tessel_ui::theme::Colours& c = ui.colours();
+    tessel_ui::widgets::paragraph(ui, imported_text(report), tessel_ui::FontId::proportional(12),
+                                  report.problems.empty() ? c.good : c.warn);
+    for (const auto* lines : {&report.notes, &report.problems})
+        for (const std::string& line : *lines)
+            tessel_ui::widgets::paragraph(ui, line, tessel_ui::FontId::proportional(11), c.text_muted);
+}
+
+// Imports the preview's selected entries, files the connections under the sites the file brings and
+// shows them opened in the explorer, then tells the user in the toast.
+ImportReport run_import(App& app, const ImportList& preview) {
+    PluginCtx plugin_ctx = app.shell_ctx();
+    ImportReport report = import_selected(app.registry, plugin_ctx, preview);
+    app.registry.merge_connections();
+    std::set<std::string> filed;
+    for (const std::string& id : report.imported)
+        if (const ConnectionSummary* summary = app.registry.summary(id)) filed.insert(summary->site);
+    std::vector<project::ProjectSite> brought = sites_to_bring(preview.sites, app.project.sites, filed);
+    if (!brought.empty()) {
+        app.project.sites.insert(app.project.sites.end(), brought.begin(), brought.end());
+        app.project.dirty = true;
+    }
+    for (const std::string& site : filed) app.explorer.expanded.insert("s:" + site);
+    const std::size_t count = report.imported.size();
+    app.notice = Notice{fmt::format("Imported {} connection{}", count, count == 1 ? "" : "s"),
+                        "Nothing is dialled: open one when you need it", std::string(tessel_ui::icons::upload),
+                        report.problems.empty() ? Tone::Good : Tone::Warning};
+    return report;
+}
+
+}  // namespace
 
 void show_transfer_dialog(App& app, tessel_ui::Context& ctx) {
     if (!app.dialogs.transfer) return;
@@ -75,13 +141,8 @@ void show_transfer_dialog(App& app, tessel_ui::Context& ctx) {
             choose.label = dialog.preview ? "Choose another file…" : "Choose file…";
             choose.enabled = !busy;
             if (tessel_ui::widgets::button(body, choose).clicked_or_activated()) choose_clicked = true;
-            if (dialog.preview) {
-                import_select_all(body, dialog.preview->entries, dialog.preview->selection);
-                for (std::size_t i = 0; i < dialog.preview->entries.size(); ++i)
-                    tessel_ui::widgets::paragraph(body, preview_row_text(*dialog.preview, i), font,
-                                                  dialog.preview->entries[i].problem ? c.bad : c.text_secondary);
-            }
-            for (const std::string& line : dialog.report) tessel_ui::widgets::paragraph(body, line, font, c.text_secondary);
+            if (dialog.preview) preview_box(body, *dialog.preview);
+            if (dialog.report) report_lines(body, *dialog.report);
             if (dialog.preview_error) tessel_ui::widgets::paragraph(body, *dialog.preview_error, font, c.bad);
         },
         [&](tessel_ui::Ui& footer) {
@@ -90,7 +151,7 @@ void show_transfer_dialog(App& app, tessel_ui::Context& ctx) {
                 const std::string label = import_button_text(dialog.preview->selection.size());
                 import.label = label;
                 import.kind = tessel_ui::widgets::ButtonKind::Primary;
-                import.enabled = !dialog.preview->selection.empty();
+                import.enabled = !busy && !dialog.preview->selection.empty();
                 if (tessel_ui::widgets::button(footer, import).clicked_or_activated()) import_clicked = true;
             }
             tessel_ui::widgets::ButtonSpec close_button;
@@ -99,13 +160,10 @@ void show_transfer_dialog(App& app, tessel_ui::Context& ctx) {
         });
     if (export_clicked && !busy) start_job(app, JobKind::ExportConnections);
     if (choose_clicked && !busy) start_job(app, JobKind::ImportConnections);
-    if (import_clicked && dialog.preview) {
-        PluginCtx ctx = app.shell_ctx();
-        dialog.report = import_selected(app.registry, ctx, *dialog.preview);
-        const std::size_t tried = dialog.preview->selection.size();
+    if (import_clicked && !busy && dialog.preview) {
+        const ImportList preview = std::move(*dialog.preview);
         dialog.preview.reset();
-        app.registry.merge_connections();
-        if (dialog.report.empty()) dialog.report.push_back(fmt::format("Imported {} connection{}.", tried, tried == 1 ? "" : "s"));
+        dialog.report = run_import(app, preview);
     }
     if (dismissed || close_clicked) {
         forget_dialog(ctx, dialog_id);
@@ -150,7 +208,7 @@ void finish_import(App& app, const std::filesystem::path& path) {
     }
     dialog.preview = import_preview(app.registry, *file);
     dialog.preview_error.reset();
-    dialog.report.clear();
+    dialog.report.reset();
 }
 
 }  // namespace halvex::frame

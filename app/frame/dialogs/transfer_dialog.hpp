@@ -23,6 +23,7 @@ class App;
 // plug-in's preview said of it.
 struct ImportSource {
     std::size_t plugin = 0;
+    ProtocolKind kind = ProtocolKind::Modbus;  // the plug-in's protocol
     std::string text;
     std::string summary;
     std::optional<std::string> note;
@@ -37,19 +38,34 @@ struct ImportList {
     std::vector<project::ProjectSite> sites;           // the sites the file brings
 };
 
+// What the last import did: the ids of the connections it saved, the remarks of those connections
+// ("Boiler: Map x is not in the maps folder"), the problems (an entry a plug-in refused, or why an
+// entry could not be imported) and how many entries were not imported.
+struct ImportReport {
+    std::vector<std::string> imported;
+    std::vector<std::string> notes;
+    std::vector<std::string> problems;
+    std::size_t skipped = 0;
+};
+
 struct TransferDialog {
     std::optional<ImportList> preview;
     std::optional<std::string> preview_error;  // why the chosen file, or the export, gave nothing
     std::optional<ExportOutcome> exported;     // the last export
-    std::vector<std::string> report;           // what the last import said
+    std::optional<ImportReport> report;        // the last import
 };
-
-// One row of the import preview: "Boiler · TCP · 10.0.0.7:502", with " · already saved" or
-// " · needs attention: ..." after it, or "can't import · " and the problem.
-std::string preview_row_text(const ImportList& list, std::size_t row);
 
 // "Import 1 connection" / "Import 3 connections".
 std::string import_button_text(std::size_t count);
+
+// "Imported 1 connection, 1 skipped." / "Imported 3 connections.".
+std::string imported_text(const ImportReport& report);
+
+// After an import: the sites of the file that an imported connection is filed under (`filed`: the
+// site ids of the imported connections) and the project lacks, in file order.
+std::vector<project::ProjectSite> sites_to_bring(const std::vector<project::ProjectSite>& file_sites,
+                                                 const std::vector<project::ProjectSite>& project_sites,
+                                                 const std::set<std::string>& filed);
 
 // The dialog's turn in the dialog layer: draws it while `app.dialogs.transfer` holds it and starts
 // the export's file dialog when asked.

@@ -112,7 +112,7 @@ ImportList import_preview(const Registry& registry, const TransferFile& file) {
             const bool already = std::any_of(saved.begin(), saved.end(), [&](const ConnectionSummary& c) {
                 return c.kind == *entry.kind && c.name == preview->name;
             });
-            source = ImportSource{*index, entry.text, preview->summary, preview->note, already};
+            source = ImportSource{*index, *entry.kind, entry.text, preview->summary, preview->note, already};
             if (!already) list.selection.insert(list.entries.size());
         }
         list.entries.push_back(std::move(row));
@@ -121,22 +121,28 @@ ImportList import_preview(const Registry& registry, const TransferFile& file) {
     return list;
 }
 
-std::vector<std::string> import_selected(const Registry& registry, PluginCtx& ctx, const ImportList& list) {
-    std::vector<std::string> report;
+ImportReport import_selected(const Registry& registry, PluginCtx& ctx, const ImportList& list) {
+    ImportReport report;
     // Every id the explorer lists counts as taken, so an import never lands on another protocol's id.
     ImportOptions options;
     for (const ConnectionSummary& c : registry.connections()) options.taken_ids.push_back(c.id);
-    for (std::size_t i : list.selection) {
-        if (i >= list.sources.size() || !list.sources[i]) continue;
-        const ImportSource& source = *list.sources[i];
-        const std::string& name = list.entries[i].name;
-        auto id = registry.plugin(source.plugin)->import_connection(ctx, source.text, options);
-        if (!id) {
-            report.push_back(fmt::format("{} not saved: {}", name, id.error()));
+    for (std::size_t i = 0; i < list.entries.size(); ++i) {
+        const ImportEntry& entry = list.entries[i];
+        const ImportSource* source = i < list.sources.size() && list.sources[i] ? &*list.sources[i] : nullptr;
+        if (!source || !list.selection.contains(i)) {
+            ++report.skipped;
+            if (entry.problem) report.problems.push_back(*entry.problem);
             continue;
         }
-        options.taken_ids.push_back(std::move(*id));
-        if (source.note) report.push_back(fmt::format("{}: {}", name, *source.note));
+        auto id = registry.plugin(source->plugin)->import_connection(ctx, source->text, options);
+        if (!id) {
+            report.problems.push_back(fmt::format("{} not saved: {}", entry.name, id.error()));
+            ++report.skipped;
+            continue;
+        }
+        options.taken_ids.push_back(*id);
+        report.imported.push_back(std::move(*id));
+        if (source->note) report.notes.push_back(fmt::format("{}: {}", entry.name, *source->note));
     }
     return report;
 }

@@ -39,9 +39,9 @@ hvx_core::Result<TransferFile> read_transfer_file(std::string_view text);
 // The file's sites go with the preview.
 ImportList import_preview(const Registry& registry, const TransferFile& file);
 
-// Imports the selected rows in order, each under an id that neither a listed connection nor an
-// earlier row of this run has; gives the report lines ("Boiler not saved: ...", "Boiler: Map x is
-// not in the maps folder").
-std::vector<std::string> import_selected(const Registry& registry, PluginCtx& ctx, const ImportList& list);
+// Imports the selected rows in file order, each under an id that neither a listed connection nor an
+// earlier row of this run has. A refused row is a problem ("Boiler not saved: ..."); every row not
+// imported counts as skipped, and the reason a row cannot be imported is a problem too.
+ImportReport import_selected(const Registry& registry, PluginCtx& ctx, const ImportList& list);
 
 }  // namespace halvex::frame

@@ -40,6 +40,11 @@ DialogHandle spawn_dialog(const Host& host, FileRequest request, const char* thr
     return std::move(rx);
 }
 
+std::optional<std::string> portal_unavailable(const hvx_core::EnvLookup& env) {
+    if (env("DISPLAY") || env("WAYLAND_DISPLAY") || hvx_core::session_bus_address(env)) return std::nullopt;
+    return "No desktop portal (no D-Bus session bus)";
+}
+
 DialogHandle failed_dialog(std::string text) {
     auto [tx, rx] = hvx_core::channel<DialogOutcome>();
     (void)tx.send(Failed{std::move(text)});

@@ -7,9 +7,11 @@
 
 #include <hvx_core/channel.hpp>
 #include <hvx_core/repaint.hpp>
+#include <hvx_core/session_bus.hpp>
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -50,6 +52,11 @@ using OnPicked = std::function<void(const fs::path&)>;
 // start gives Failed.
 DialogHandle spawn_dialog(const Host& host, FileRequest request, const char* thread_name = "file-dialog",
                           OnPicked on_picked = {});
+// Whether the desktop can show a dialog at all: a display (DISPLAY or WAYLAND_DISPLAY set, even
+// empty) or a session bus (hvx_core::session_bus_address). Without either the reason is "No desktop
+// portal (no D-Bus session bus)", and a plug-in answers with it at once instead of starting a thread.
+std::optional<std::string> portal_unavailable(const hvx_core::EnvLookup& env = hvx_core::process_env);
+
 // A handle whose first poll gives Failed with `text`.
 DialogHandle failed_dialog(std::string text);
 // Never waits; a worker gone without an answer gives Failed "The file dialog failed".

@@ -22,8 +22,6 @@ Shared& shared() {
     return s;
 }
 
-bool is_set(const hvx_core::EnvLookup& env, const char* name) { return env(name).has_value(); }
-
 // XDG_DOCUMENTS_DIR of "user-dirs.dirs" ("$HOME/Documents" or an absolute path); none when unset.
 std::optional<fs::path> documents_folder(const hvx_core::EnvLookup& env, const fs::path& home) {
     const auto config = env("XDG_CONFIG_HOME");
@@ -67,18 +65,6 @@ fs::path default_folder(const hvx_core::EnvLookup& env) {
     const auto home = env("HOME");
     if (!home || home->empty()) return {};
     return documents_folder(env, *home).value_or(fs::path(*home));
-}
-
-std::optional<std::string> portal_unavailable(const hvx_core::EnvLookup& env) {
-    if (is_set(env, "DISPLAY") || is_set(env, "WAYLAND_DISPLAY")) return std::nullopt;
-    bool bus = is_set(env, "DBUS_SESSION_BUS_ADDRESS");
-    if (!bus)
-        if (const auto runtime = env("XDG_RUNTIME_DIR")) {
-            std::error_code ec;
-            bus = fs::exists(fs::path(*runtime) / "bus", ec);
-        }
-    if (bus) return std::nullopt;
-    return "No desktop portal (no D-Bus session bus)";
 }
 
 DialogRequest dialog_request(std::string title, std::optional<std::string> file_name, const FileFilter& filter,

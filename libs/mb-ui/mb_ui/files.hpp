@@ -33,14 +33,13 @@ using halvex::files::Host;
 using halvex::files::Pending;
 using halvex::files::Picked;
 using halvex::files::poll_dialog;
+using halvex::files::portal_unavailable;
 
 // The folder of the file picked last in any Modbus dialog, process-wide; none at first.
 std::optional<fs::path> last_folder();
 // Where a dialog opens: the last folder, else the Documents folder of the XDG user directories,
 // else the home folder, else the empty path.
 fs::path default_folder(const hvx_core::EnvLookup& env = hvx_core::process_env);
-// "No desktop portal (no D-Bus session bus)" when neither a display nor a session bus is there.
-std::optional<std::string> portal_unavailable(const hvx_core::EnvLookup& env = hvx_core::process_env);
 DialogRequest dialog_request(std::string title, std::optional<std::string> file_name, const FileFilter& filter,
                              const hvx_core::EnvLookup& env = hvx_core::process_env);
 

@@ -13,10 +13,10 @@ std::string doc(std::string_view transport, std::string_view more = "") {
     return std::string(R"([{"id": "a", "name": "A", "site": "s", "color": "#123456", "transport": )") +
            std::string(transport) + std::string(more) + "}]";
 }
-constexpr std::string_view tcp = R"({"type": "tcp", "host": "10.20.4.15", "port": 502})";
+constexpr std::string_view tcp_doc = R"({"type": "tcp", "host": "10.20.4.15", "port": 502})";
 
 TEST(ConnectionsReader, FillsDefaultsForMissingKeys) {
-    auto list = mb_ui::read_connections(doc(tcp));
+    auto list = mb_ui::read_connections(doc(tcp_doc));
     ASSERT_TRUE(list) << list.error();
     ASSERT_EQ(list->size(), 1u);
     const ConnectionProfile& c = list->front();
@@ -49,7 +49,7 @@ TEST(ConnectionsReader, ReadsOptionalFormsAndSkipsUnknownKeys) {
         std::function<void(const ConnectionProfile&)> check;
     };
     const Case cases[] = {
-        {"null_inter_frame", doc(tcp, R"(, "inter_frame_us": null)"), [](auto& c) { EXPECT_FALSE(c.inter_frame_us); }},
+        {"null_inter_frame", doc(tcp_doc, R"(, "inter_frame_us": null)"), [](auto& c) { EXPECT_FALSE(c.inter_frame_us); }},
         {"type_last", doc(R"({"host": "h", "port": 1, "type": "tcp"})"),
          [](auto& c) { EXPECT_EQ(std::get<mb_engine::TcpTransport>(c.transport.value).port, 1u); }},
         {"ssh_default_port",
@@ -67,7 +67,7 @@ TEST(ConnectionsReader, ReadsOptionalFormsAndSkipsUnknownKeys) {
              EXPECT_FALSE(s.line);
              EXPECT_TRUE(s.rtu);
          }},
-        {"device_enabled_by_default", doc(tcp, R"(, "devices": [{"unit": 255, "name": "d", "map_file": "m"}])"),
+        {"device_enabled_by_default", doc(tcp_doc, R"(, "devices": [{"unit": 255, "name": "d", "map_file": "m"}])"),
          [](auto& c) {
              EXPECT_TRUE(c.devices.at(0).enabled);
              EXPECT_EQ(c.devices.at(0).unit, 255u);
@@ -82,8 +82,8 @@ TEST(ConnectionsReader, ReadsOptionalFormsAndSkipsUnknownKeys) {
         ASSERT_TRUE(list) << c.name << ": " << list.error();
         c.check(list->front());
     }
-    auto twice = mb_ui::read_connections("[" + doc(tcp).substr(1, doc(tcp).size() - 2) + ", " +
-                                         doc(tcp).substr(1, doc(tcp).size() - 2) + "]");
+    auto twice = mb_ui::read_connections("[" + doc(tcp_doc).substr(1, doc(tcp_doc).size() - 2) + ", " +
+                                         doc(tcp_doc).substr(1, doc(tcp_doc).size() - 2) + "]");
     ASSERT_TRUE(twice) << twice.error();
     EXPECT_EQ(twice->size(), 2u) << "two connections with one id both read";
 }
@@ -104,19 +104,19 @@ TEST(ConnectionsReader, RefusesAndSaysWhatAndWhere) {
         {"type_missing", doc(R"({"host": "h", "port": 1})"), "missing field `type`"},
         {"method_missing", doc(R"({"type": "tcp", "host": "h", "port": 1, "ssh": {"host": "b", "user": "u", "auth": {}}})"),
          "missing field `method`"},
-        {"key_twice", doc(tcp, R"(, "retries": 1, "retries": 2)"), "duplicate field `retries`"},
-        {"unit_256", doc(tcp, R"(, "devices": [{"unit": 256, "name": "d", "map_file": "m"}])"), "invalid value: integer `256`"},
+        {"key_twice", doc(tcp_doc, R"(, "retries": 1, "retries": 2)"), "duplicate field `retries`"},
+        {"unit_256", doc(tcp_doc, R"(, "devices": [{"unit": 256, "name": "d", "map_file": "m"}])"), "invalid value: integer `256`"},
         {"port_65536", doc(R"({"type": "tcp", "host": "h", "port": 65536})"), "expected an integer 0..=65535"},
-        {"negative", doc(tcp, R"(, "timeout_ms": -1)"), "invalid value: integer `-1`"},
-        {"fraction", doc(tcp, R"(, "timeout_ms": 300.0)"), "invalid type"},
-        {"text_for_number", doc(tcp, R"(, "retries": "3")"), "invalid type"},
+        {"negative", doc(tcp_doc, R"(, "timeout_ms": -1)"), "invalid value: integer `-1`"},
+        {"fraction", doc(tcp_doc, R"(, "timeout_ms": 300.0)"), "invalid type"},
+        {"text_for_number", doc(tcp_doc, R"(, "retries": "3")"), "invalid type"},
         {"parity_case", doc(R"({"type": "rtu", "path": "/dev/x", "line": {"baud": 1, "data_bits": 8, "parity": "Even", "stop_bits": 1}})"),
          "unknown variant `Even`"},
-        {"notation_name", doc(tcp, R"(, "notation": "1-based")"), "unknown variant `1-based`"},
+        {"notation_name", doc(tcp_doc, R"(, "notation": "1-based")"), "unknown variant `1-based`"},
         {"object_at_top", R"({})", "expected a list of connections"},
         {"element_not_object", "[1]", "expected a connection"},
         {"second_array", "[] []", "at line 1"},
-        {"trailing_comma", "[" + doc(tcp).substr(1, doc(tcp).size() - 2) + ",]", "at line 1"},
+        {"trailing_comma", "[" + doc(tcp_doc).substr(1, doc(tcp_doc).size() - 2) + ",]", "at line 1"},
         {"byte_order_mark", "\xEF\xBB\xBF[]", ""},
         {"empty_text", "", "at line 1"},
     };
@@ -134,7 +134,7 @@ TEST(ConnectionsReader, RefusesAndSaysWhatAndWhere) {
 
 TEST(ConnectionsReader, NestsAtMost127LevelsInsideTheList) {
     auto nested = [](std::size_t levels) {
-        return doc(tcp, ", \"comment\": " + std::string(levels, '[') + std::string(levels, ']'));
+        return doc(tcp_doc, ", \"comment\": " + std::string(levels, '[') + std::string(levels, ']'));
     };
     // The list and the connection object are two levels; 126 more reach 128 in all.
     EXPECT_TRUE(mb_ui::read_connections(nested(126)));

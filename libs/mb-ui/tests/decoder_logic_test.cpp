@@ -12,6 +12,8 @@
 #include <hvx_test/support.hpp>
 
 #include <fmt/format.h>
+#include <mb_ui_testing/registers.hpp>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -50,15 +52,7 @@ std::vector<FieldRow> rows_of(const Bytes& frame, bool tcp, Notation n = Notatio
     return traffic::fields::breakdown(frame, tcp, request, map, n);
 }
 
-mb_core::Register reg(std::uint16_t address, std::string name, mb_core::ValueType type,
-                      RegisterKind kind = RegisterKind::Holding) {
-    mb_core::Register r;
-    r.address = address;
-    r.name = std::move(name);
-    r.type = type;
-    r.kind = kind;
-    return r;
-}
+using mb_ui_test::reg;
 
 TEST(FrameDetection, RtuByCrcFirstThenMbap) {
     const Bytes good = {0x11, 0x03, 0x00, 0x6B, 0x00, 0x03, 0x76, 0x87};

@@ -27,7 +27,7 @@ namespace {
 namespace dec = mb_ui::views::decoder;
 using Bytes = std::vector<std::uint8_t>;
 
-struct Page {
+struct DecoderPage {
     hvx_test::TempDir dir;
     mb_ui::ConnectionStore store =
         mb_ui::ConnectionStore::load(dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings");
@@ -51,7 +51,7 @@ struct Page {
 };
 
 TEST(DecoderPage, TheRtuResponseDecodesAgainstTheColdRoomMap) {
-    Page page;
+    DecoderPage page;
     ASSERT_EQ(page.samples.size(), 4u);
     page.frame("mb-rtu", page.sample("mb-rtu-resp"));
     EXPECT_EQ(page.state.map_name, "cold-room-controller.mbmap.json");
@@ -74,7 +74,7 @@ TEST(DecoderPage, TheRtuResponseDecodesAgainstTheColdRoomMap) {
 }
 
 TEST(DecoderPage, TheTcpResponseKeepsTheChosenMapAndDecodesAgainstAnother) {
-    Page page;
+    DecoderPage page;
     page.frame("mb-tcp", page.sample("mb-tcp-resp"));
     ASSERT_TRUE(page.state.cache.header);
     EXPECT_EQ(page.state.cache.header->text.rfind("Modbus TCP response · tid 42 · unit 1 · FC03 · ", 0), 0u);
@@ -87,7 +87,7 @@ TEST(DecoderPage, TheTcpResponseKeepsTheChosenMapAndDecodesAgainstAnother) {
 }
 
 TEST(DecoderPage, RequestAndExceptionFramesAreRecognised) {
-    Page page;
+    DecoderPage page;
     const auto& exception = page.sample("mb-rtu-exc");
     EXPECT_EQ(dec::recognise(exception, false),
               (dec::RecognisedFrame{true, "RTU exception frame · unit 30 · FC03 → 02 Illegal data address · CRC ok"}));
@@ -118,7 +118,7 @@ TEST(DecoderPage, RequestAndExceptionFramesAreRecognised) {
 }
 
 TEST(DecoderPage, TheFirstRegisterFieldAndTheNoticesWithoutBytesOrMaps) {
-    Page page;
+    DecoderPage page;
     page.state.first_text = " 4x ";
     dec::take_first_text(page.state, mb_core::Notation::ZeroBased);
     EXPECT_TRUE(page.state.first_invalid);

@@ -5,6 +5,8 @@
 
 #include <tessel_ui/theme.hpp>
 
+#include <mb_ui_testing/registers.hpp>
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -22,14 +24,7 @@ using mb_ui::device::RegisterRows;
 using mb_ui::device::RowStatus;
 using mb_ui::device::ShownAs;
 
-Register reg(std::uint16_t address, std::string name, ValueType type, RegisterKind kind = RegisterKind::Holding) {
-    Register r;
-    r.address = address;
-    r.name = std::move(name);
-    r.type = type;
-    r.kind = kind;
-    return r;
-}
+using mb_ui_test::reg;
 
 // A unit whose map is `map`, answering, polled every `interval_ms`.
 struct Unit {

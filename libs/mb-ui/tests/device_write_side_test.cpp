@@ -42,7 +42,7 @@ TEST(CoilWrite, TheLogEntryOfTheTrackedIdDecides) {
     EXPECT_EQ(mb_ui::device::coil_toast("pump", false, true, 3).title, "pump not switched OFF");
 }
 
-mb_core::Register holding(mb_core::ValueType type, mb_core::Scale scale = mb_core::Scale::mul(1)) {
+mb_core::Register plain_holding(mb_core::ValueType type, mb_core::Scale scale = mb_core::Scale::mul(1)) {
     mb_core::Register r;
     r.name = "r";
     r.type = type;
@@ -56,18 +56,18 @@ TEST(RegisterEditText, NumbersWithTheRegistersDecimalsAndCodesAsTheyAre) {
         const auto bits = std::bit_cast<std::uint32_t>(f);
         return std::vector<std::uint16_t>{std::uint16_t(bits >> 16), std::uint16_t(bits)};
     };
-    auto alarm = holding(ValueType::Enum);
+    auto alarm = plain_holding(ValueType::Enum);
     alarm.enum_labels = {{0, "none"}, {3, "door open"}};
     const std::tuple<mb_core::Register, std::vector<std::uint16_t>, std::string> cases[] = {
-        {holding(ValueType::F32), float_words(21.46f), "21.5"},
-        {holding(ValueType::F32, mb_core::Scale::mul(0.1)), float_words(-0.4f), "0.0"},  // -0.04: no negative zero
-        {holding(ValueType::I16, mb_core::Scale::mul(0.01)), {std::uint16_t(-1234)}, "-12.34"},
-        {holding(ValueType::I16, mb_core::Scale::mul(0.01)), {std::uint16_t(-4)}, "-0.04"},
-        {holding(ValueType::I16), {std::uint16_t(-7)}, "-7"},
-        {holding(ValueType::TimeOfDay), {605}, "605"},
+        {plain_holding(ValueType::F32), float_words(21.46f), "21.5"},
+        {plain_holding(ValueType::F32, mb_core::Scale::mul(0.1)), float_words(-0.4f), "0.0"},  // -0.04: no negative zero
+        {plain_holding(ValueType::I16, mb_core::Scale::mul(0.01)), {std::uint16_t(-1234)}, "-12.34"},
+        {plain_holding(ValueType::I16, mb_core::Scale::mul(0.01)), {std::uint16_t(-4)}, "-0.04"},
+        {plain_holding(ValueType::I16), {std::uint16_t(-7)}, "-7"},
+        {plain_holding(ValueType::TimeOfDay), {605}, "605"},
         {alarm, {3}, "3"},
-        {holding(ValueType::Bits), {0x0041}, "65"},
-        {holding(ValueType::U16), {}, ""},
+        {plain_holding(ValueType::Bits), {0x0041}, "65"},
+        {plain_holding(ValueType::U16), {}, ""},
     };
     for (const auto& [reg, words, text] : cases) EXPECT_EQ(mb_ui::device::register_edit_text(reg, words), text) << text;
 }

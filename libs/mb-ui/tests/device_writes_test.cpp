@@ -26,7 +26,7 @@ using mb_engine::conn::ConnState;
 using mb_engine::model::WriteResult;
 using mb_engine::shared::EngineState;
 
-constexpr std::uint8_t unit = 10;
+constexpr std::uint8_t unit_id = 10;
 const std::string client = "simulator-client";
 
 struct DeviceWrites : ::testing::Test {
@@ -35,7 +35,7 @@ struct DeviceWrites : ::testing::Test {
     mb_ui_test::Wakes wakes;
     tessel_ui::testing::Harness harness;
     halvex_test::CtxFixture f;
-    const halvex::TabKey tab = mb_ui::proto::view_key(mb_ui::proto::Device{unit}, client);
+    const halvex::TabKey tab = mb_ui::proto::view_key(mb_ui::proto::Device{unit_id}, client);
 
     // The simulator and its client on a free port, both with `map_file`.
     void start(const std::string& map_file, bool live_plant) {
@@ -78,7 +78,7 @@ struct DeviceWrites : ::testing::Test {
         harness.click(at, [&](tessel_ui::Ui& ui) { draw(ui); });
     }
     mb_ui::DeviceViewState& view() {
-        return std::get<mb_ui::DeviceViewState>(plugin->view_states.at({client, mb_ui::proto::Device{unit}}));
+        return std::get<mb_ui::DeviceViewState>(plugin->view_states.at({client, mb_ui::proto::Device{unit_id}}));
     }
     const mb_core::Map& map() { return *view().device->snapshot.model.map; }
     std::size_t index_of(std::string_view name) {

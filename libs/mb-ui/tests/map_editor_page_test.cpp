@@ -36,7 +36,7 @@ mb_core::Map small_map() {
     return map;
 }
 
-struct Page : testing::Test {
+struct MapEditorPage : testing::Test {
     hvx_test::TempDir dir;
     std::unique_ptr<mb_ui::ModbusPlugin> plugin = mb_ui_test::offline_plugin(dir);
     tessel_ui::testing::Harness harness;
@@ -80,7 +80,7 @@ struct Page : testing::Test {
 constexpr float label_x = 72 + 150 + 30;  // inside the label column, after address and name
 constexpr float name_x = 72 + 30;
 
-TEST_F(Page, OpenEditSaveWritesTheFileAndReloadsConnections) {
+TEST_F(MapEditorPage, OpenEditSaveWritesTheFileAndReloadsConnections) {
     frame();
     ASSERT_TRUE(doc.map);
     EXPECT_FALSE(doc.unsaved);
@@ -113,7 +113,7 @@ TEST_F(Page, OpenEditSaveWritesTheFileAndReloadsConnections) {
     EXPECT_TRUE(plugin->commands.empty());
 }
 
-TEST_F(Page, RefusedNameKeepsTheCellOpenAndSaysWhy) {
+TEST_F(MapEditorPage, RefusedNameKeepsTheCellOpenAndSaysWhy) {
     frame();
     const auto before = doc.changes;
     click(cell(1, name_x));
@@ -128,7 +128,7 @@ TEST_F(Page, RefusedNameKeepsTheCellOpenAndSaysWhy) {
     EXPECT_EQ(doc.pending_edit->row, 1u);
 }
 
-TEST_F(Page, MapFailingItsChecksSavesOnlyAfterConsent) {
+TEST_F(MapEditorPage, MapFailingItsChecksSavesOnlyAfterConsent) {
     frame();
     mb_ui::views::map::apply_commit(plugin->pending_toast, doc, 1, mb_ui::views::map::Column::Name, "temp",
                                     mb_core::Notation::ZeroBased);
@@ -144,7 +144,7 @@ TEST_F(Page, MapFailingItsChecksSavesOnlyAfterConsent) {
     EXPECT_EQ(on_disk().registers[1].name, "temp");
 }
 
-TEST_F(Page, RevertAndANewerFileOnDisk) {
+TEST_F(MapEditorPage, RevertAndANewerFileOnDisk) {
     frame();
     mb_ui::views::map::apply_commit(plugin->pending_toast, doc, 0, mb_ui::views::map::Column::Unit, "C",
                                     mb_core::Notation::ZeroBased);
@@ -163,7 +163,7 @@ TEST_F(Page, RevertAndANewerFileOnDisk) {
     EXPECT_TRUE(doc.map->registers[0].unit.empty());
 }
 
-TEST_F(Page, DiffViewComparesWithTheSavedFile) {
+TEST_F(MapEditorPage, DiffViewComparesWithTheSavedFile) {
     frame();
     doc.page = 2;
     frame();
@@ -178,7 +178,7 @@ TEST_F(Page, DiffViewComparesWithTheSavedFile) {
     EXPECT_TRUE(harness.item("map-diff-title"));
 }
 
-TEST_F(Page, UsedByLinesAreMadeOncePerChangeOfTheirConnections) {
+TEST_F(MapEditorPage, UsedByLinesAreMadeOncePerChangeOfTheirConnections) {
     mb_engine::ConnectionProfile c;
     c.id = "bench-line";
     c.name = "Bench line";
@@ -217,7 +217,7 @@ TEST_F(Page, UsedByLinesAreMadeOncePerChangeOfTheirConnections) {
     EXPECT_TRUE(shown("0devices"));
 }
 
-TEST_F(Page, TheTabShowsThePageAndAMissingFileSaysSo) {
+TEST_F(MapEditorPage, TheTabShowsThePageAndAMissingFileSaysSo) {
     halvex_test::CtxFixture f;
     const auto tab = mb_ui::proto::view_key(mb_ui::proto::Map{std::string(file)}, std::nullopt);
     harness.frame([&](tessel_ui::Ui& ui) { plugin->show_tab(f.ctx, tab, ui); });
@@ -229,7 +229,7 @@ TEST_F(Page, TheTabShowsThePageAndAMissingFileSaysSo) {
     EXPECT_FALSE(harness.item("Save"));
 }
 
-TEST_F(Page, SaveWritesOnlyPlainNamesInTheMapsFolder) {
+TEST_F(MapEditorPage, SaveWritesOnlyPlainNamesInTheMapsFolder) {
     for (const std::string& name : std::vector<std::string>{"../outside.json", "sub/x.json", "..", "notes.txt", std::string("a\0b.json", 8)}) {
         const auto saved = mb_ui::save_map_file(plugin->store, name, small_map());
         EXPECT_FALSE(saved) << name;
@@ -283,7 +283,7 @@ TEST(MapPageEndToEnd, SavedMapReachesTheConnectionsUsingIt) {
     plugin.shutdown();
 }
 
-TEST_F(Page, RescanListsEveryJsonEntryInNameOrder) {
+TEST_F(MapEditorPage, RescanListsEveryJsonEntryInNameOrder) {
     const auto maps = plugin->store.maps_dir;
     for (const auto& entry : std::filesystem::directory_iterator(maps)) std::filesystem::remove_all(entry.path());
     hvx_test::write_text(maps / "b.mbmap.json", *small_map().to_json());
@@ -299,7 +299,7 @@ TEST_F(Page, RescanListsEveryJsonEntryInNameOrder) {
     EXPECT_TRUE(std::holds_alternative<std::string>(plugin->store.maps.at("settings copy.json")));
 }
 
-TEST_F(Page, NarrowHeaderDropsLabelsThenMovesCsvIntoMore) {
+TEST_F(MapEditorPage, NarrowHeaderDropsLabelsThenMovesCsvIntoMore) {
     const auto header_in = [&](float width) {
         tessel_ui::testing::Harness narrow({.display = {width, 600}});
         narrow.frame([&](tessel_ui::Ui& ui) { mb_ui::views::map::show_map_page(ui, *plugin, doc); });

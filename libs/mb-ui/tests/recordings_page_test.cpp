@@ -32,10 +32,10 @@ void write(const fs::path& path, std::string_view text, fs::file_time_type::dura
 
 // Two recordings in the recordings folder and a subfolder: one of a known connection with both
 // files, one without a connection and with only a frame log.
-struct Fixture {
+struct RecordingsFixture {
     hvx_test::TempDir dir;
     fs::path folder = dir / "recordings";
-    Fixture() {
+    RecordingsFixture() {
         write(folder / "plant-20240307-090500-readings.csv",
               "time,unit,register,raw_words,value,unit_of_measure\n1,1,a,1,1,\n2,1,a,1,1,\n3,1,a,1,1,\n", std::chrono::hours(1));
         write(folder / "plant-20240307-090500-frames.txt", "> 01 03 00 00 00 0A C5 CD\n< 01 03 02 00 07 F9 86\n",
@@ -45,7 +45,7 @@ struct Fixture {
 };
 
 TEST(RecordingsPage, TableRowsFromAFolder) {
-    Fixture f;
+    RecordingsFixture f;
     mb_ui::RecordingsList list;
     ASSERT_EQ(mb_ui::recordings::scan(list, f.folder, {"plant"}), 2u);
     const rec::Names names{{"plant", "Plant line"}, {"plant", "saved name"}};
@@ -123,7 +123,7 @@ TEST(RecordingsPage, FolderOfARecording) {
 }
 
 // The page as the tab draws it, on a plug-in without an engine.
-struct Page {
+struct RecordingsPage {
     hvx_test::TempDir dir;
     std::unique_ptr<mb_ui::ModbusPlugin> plugin = offline_plugin(dir);
     tessel_ui::testing::Harness harness;
@@ -140,7 +140,7 @@ struct Page {
 };
 
 TEST(RecordingsPage, DeleteAsksFirstThenRemovesBothFilesAndRescans) {
-    Page t;
+    RecordingsPage t;
     write(t.folder / "bench-20240101-000000-readings.csv", "h\n1\n", std::chrono::hours(2));
     write(t.folder / "bench-20240101-000000-frames.txt", "> 01 03 00 00 00 01 84 0A\n", std::chrono::hours(2));
     write(t.folder / "keep-frames.txt", "> 01 03 00 00 00 01 84 0A\n", std::chrono::hours(1));
@@ -178,7 +178,7 @@ TEST(RecordingsPage, DeleteAsksFirstThenRemovesBothFilesAndRescans) {
 }
 
 TEST(RecordingsPage, DeleteOfAFileRemovedByHandStillRemovesTheOther) {
-    Page t;
+    RecordingsPage t;
     write(t.folder / "x-readings.csv", "h\n");
     write(t.folder / "x-frames.txt", "> 01 02 03 04\n");
     t.frame();
@@ -193,7 +193,7 @@ TEST(RecordingsPage, DeleteOfAFileRemovedByHandStillRemovesTheOther) {
 }
 
 TEST(RecordingsPage, OpenInDecoderQueuesTheFrameAndStopQueuesTheCommand) {
-    Page t;
+    RecordingsPage t;
     write(t.folder / "x-frames.txt", "> 01 03 00 00 00 0A C5 CD\n");
     t.plugin->idle_state.recording = mb_engine::model::RecordingStatus{"x", "", 0, 1234, 56};
     t.frame();
@@ -213,7 +213,7 @@ TEST(RecordingsPage, OpenInDecoderQueuesTheFrameAndStopQueuesTheCommand) {
 }
 
 TEST(RecordingsPage, EmptyFolderShowsTheNotice) {
-    Page t;
+    RecordingsPage t;
     t.frame();
     EXPECT_TRUE(t.state.list.entries.empty());
     EXPECT_TRUE(t.state.list.scanned);

@@ -7,6 +7,8 @@
 
 #include <hvx_test/support.hpp>
 
+#include <mb_ui_testing/registers.hpp>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -25,14 +27,7 @@ using mb_engine::model::UnitStatus;
 constexpr std::uint64_t engine_now = 100'000'000;
 constexpr mb_ui::tags::Clocks clocks{1'700'000'000'000, engine_now};
 
-Register reg(std::uint16_t address, std::string name, ValueType type, RegisterKind kind = RegisterKind::Holding) {
-    Register r;
-    r.address = address;
-    r.name = std::move(name);
-    r.type = type;
-    r.kind = kind;
-    return r;
-}
+using mb_ui_test::reg;
 
 // One connected unit 10 over `registers`, each read just now with the given words.
 ConnectionModel model(std::vector<Register> registers, std::vector<std::vector<std::uint16_t>> words) {

@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 namespace inspector = tessel_ui::widgets::inspector;
 
 // A plug-in without an engine whose recordings scans run only when the test says so.
-struct Fixture {
+struct TickFixture {
     hvx_test::TempDir dir;
     std::vector<std::function<void()>> scans;  // started, not yet run
     bool refuse_threads = false;
@@ -31,7 +31,7 @@ struct Fixture {
     tessel_ui::testing::Harness harness;
     halvex_test::CtxFixture f;
 
-    Fixture() { make(); }
+    TickFixture() { make(); }
     void make() {
         mb_ui::PluginOptions o;
         o.start_engine = false;
@@ -64,7 +64,7 @@ std::size_t json_files(const fs::path& folder) {
 }
 
 TEST(ModbusTick, TheDialogsRunTheChooserTheShellLends) {
-    Fixture t;
+    TickFixture t;
     t.tick();
     EXPECT_FALSE(t.plugin->file_host().chooser) << "no chooser before the shell lends one";
     std::vector<std::string> asked;
@@ -82,7 +82,7 @@ TEST(ModbusTick, TheDialogsRunTheChooserTheShellLends) {
 }
 
 TEST(ModbusTick, AProjectFolderGetsCopiesOfTheMapsAndTheDefaultFolderKeepsThem) {
-    Fixture t;
+    TickFixture t;
     t.tick();
     const std::size_t seeded = json_files(t.maps());
     ASSERT_GT(seeded, 1u);
@@ -113,7 +113,7 @@ TEST(ModbusTick, AProjectFolderGetsCopiesOfTheMapsAndTheDefaultFolderKeepsThem) 
 }
 
 TEST(ModbusTick, TheRecordingFollowsTheApplicationsTarget) {
-    Fixture t;
+    TickFixture t;
     const std::string simulator = t.plugin->store.connections.at(0).id;
     const std::string client = t.plugin->store.connections.at(1).id;
     t.tick();
@@ -154,7 +154,7 @@ TEST(ModbusTick, ATargetChangeQueuesStopThenStartRecording) {
     const std::size_t start = Command{Command::Start{}}.value.index();
     const std::size_t record = Command{Command::StartRecording{}}.value.index();
     const std::size_t stop = Command{Command::StopRecording{}}.value.index();
-    Fixture t;
+    TickFixture t;
     const std::string simulator = t.plugin->store.connections.at(0).id;
     const std::string client = t.plugin->store.connections.at(1).id;
     EXPECT_EQ(queued_kinds(*t.plugin, &client), (std::vector<std::size_t>{start, record}));
@@ -168,7 +168,7 @@ TEST(ModbusTick, ATargetChangeQueuesStopThenStartRecording) {
 }
 
 TEST(ModbusTick, RecordingsScanStartsOnceAndItsResultReplacesTheList) {
-    Fixture t;
+    TickFixture t;
     const std::string client = t.plugin->store.connections.at(1).id;
     const fs::path recordings = t.dir / "modbus" / "recordings";
     fs::create_directories(recordings);
@@ -196,7 +196,7 @@ TEST(ModbusTick, RecordingsScanStartsOnceAndItsResultReplacesTheList) {
 }
 
 TEST(ModbusTick, AScanThreadThatCannotStartIsNotRetriedUntilTheListIsStale) {
-    Fixture t;
+    TickFixture t;
     t.refuse_threads = true;
     t.tick();
     t.tick();
@@ -211,7 +211,7 @@ TEST(ModbusTick, AScanThreadThatCannotStartIsNotRetriedUntilTheListIsStale) {
 }
 
 TEST(ModbusTick, AScanReplacedByANewerOneIsDiscarded) {
-    Fixture t;
+    TickFixture t;
     t.tick();
     ASSERT_EQ(t.scans.size(), 1u);
     auto first = std::move(t.scans[0]);
@@ -231,7 +231,7 @@ TEST(ModbusTick, AScanReplacedByANewerOneIsDiscarded) {
 }
 
 TEST(ModbusTick, InspectorWidthIsClampedOnTheFirstFrameAndSavedOncePerChange) {
-    Fixture t;
+    TickFixture t;
     t.plugin->store.settings.inspector_width = 900;
     t.tick();
     EXPECT_EQ(inspector::stored_width(t.harness.ctx()), 640);
@@ -247,7 +247,7 @@ TEST(ModbusTick, InspectorWidthIsClampedOnTheFirstFrameAndSavedOncePerChange) {
 }
 
 TEST(ModbusTick, ANonFiniteSavedWidthIsTheDefaultAndNeverRewritesTheSettingsEachFrame) {
-    Fixture t;
+    TickFixture t;
     t.plugin->store.settings.inspector_width = std::numeric_limits<float>::quiet_NaN();
     t.tick();
     EXPECT_EQ(inspector::stored_width(t.harness.ctx()).value_or(inspector::default_width), 380);
@@ -271,7 +271,7 @@ TEST(ModbusTick, TheScanThreadCarriesItsWholeNameInTheKernel) {
 }
 
 TEST(ModbusTick, SitesAndTakenIdsFollowTheFrameContext) {
-    Fixture t;
+    TickFixture t;
     const std::vector<halvex::project::ProjectSite> sites{{"north", "North plant"}};
     const std::vector<std::string> ids{"a", "b"};
     t.f.ctx.sites = sites;

@@ -28,7 +28,7 @@ Bytes mbap(std::uint8_t unit, Bytes pdu) {
     return out;
 }
 
-FrameRecord frame(std::uint64_t seq, std::uint8_t unit, std::uint8_t fc, FrameOutcome outcome = {FrameOutcome::Ok{}}) {
+FrameRecord frame_record(std::uint64_t seq, std::uint8_t unit, std::uint8_t fc, FrameOutcome outcome = {FrameOutcome::Ok{}}) {
     FrameRecord f;
     f.seq = seq;
     f.unit = unit;
@@ -60,8 +60,8 @@ std::vector<std::uint64_t> stamps(const traffic::Ring& ring, const std::vector<s
 }  // namespace
 
 TEST(TrafficList, FiltersNewestFirstAndRebuildsOnlyWhenACounterMoves) {
-    auto c = connection({frame(1, 1, 3), frame(2, 3, 0x83, {FrameOutcome::Exception{2}}), frame(3, 1, 16),
-                         frame(4, 3, 3, {FrameOutcome::Timeout{}}), frame(5, 1, 3)});
+    auto c = connection({frame_record(1, 1, 3), frame_record(2, 3, 0x83, {FrameOutcome::Exception{2}}), frame_record(3, 1, 16),
+                         frame_record(4, 3, 3, {FrameOutcome::Timeout{}}), frame_record(5, 1, 3)});
     struct Case {
         traffic::FrameFilter filter;
         std::vector<std::uint64_t> seqs;
@@ -86,7 +86,7 @@ TEST(TrafficList, FiltersNewestFirstAndRebuildsOnlyWhenACounterMoves) {
     EXPECT_EQ(state.rows.size(), 5u);
     EXPECT_EQ(state.errors, 2u);
     EXPECT_FALSE(traffic::refresh_rows(state, c, 7, all, std::nullopt)) << "nothing moved: the list stays";
-    c.frames.push_back(frame(6, 1, 3, {FrameOutcome::Malformed{"short"}}));
+    c.frames.push_back(frame_record(6, 1, 3, {FrameOutcome::Malformed{"short"}}));
     c.frames.pop_front();
     ++c.frame_count;
     EXPECT_TRUE(traffic::refresh_rows(state, c, 7, all, std::nullopt)) << "a new frame moves the log's counter";
@@ -103,7 +103,7 @@ TEST(TrafficList, FiltersNewestFirstAndRebuildsOnlyWhenACounterMoves) {
 }
 
 TEST(TrafficList, FunctionAndUnitChoicesFollowTheLog) {
-    auto c = connection({frame(1, 1, 3)});
+    auto c = connection({frame_record(1, 1, 3)});
     traffic::TrafficState state;
     traffic::refresh_choices(state, c, 1);
     EXPECT_EQ(state.code_labels,
@@ -112,8 +112,8 @@ TEST(TrafficList, FunctionAndUnitChoicesFollowTheLog) {
                                         "16 Write multiple registers"}));
     state.function_index = 2;  // 03
     state.unit_filter = 3;
-    c.frames.push_back(frame(2, 1, 2));
-    c.frames.push_back(frame(3, 1, 0x88, {FrameOutcome::Exception{1}}));
+    c.frames.push_back(frame_record(2, 1, 2));
+    c.frames.push_back(frame_record(3, 1, 0x88, {FrameOutcome::Exception{1}}));
     traffic::refresh_choices(state, c, 1);
     EXPECT_EQ(state.code_labels.size(), 8u) << "nothing is rebuilt while the engine's version stands";
     c.profile.devices.pop_back();  // unit 3 is gone
@@ -177,13 +177,13 @@ TEST(TrafficList, HexCellsShortenLongFramesByLayout) {
 }
 
 TEST(TrafficList, CopyAndDecoderHandOverTexts) {
-    const auto replied = frame(9, 1, 3);
+    const auto replied = frame_record(9, 1, 3);
     EXPECT_EQ(traffic::copy_text(replied), "TX 00 01 00 00 00 06 01 03 00 00 00 02\nRX 00 01 00 00 00 07 01 03 04 00 01 00 02");
     const auto hand = traffic::hand_over(replied, mb_ui::views::traffic::fmt::Layout::Mbap);
     ASSERT_TRUE(hand);
     EXPECT_TRUE(hand->register_read);
     EXPECT_EQ(hand->hex, "00 01 00 00 00 07 01 03 04 00 01 00 02");
-    const auto broadcast = frame(10, 0, 6);
+    const auto broadcast = frame_record(10, 0, 6);
     EXPECT_EQ(traffic::copy_text(broadcast), "TX 00 01 00 00 00 06 00 06 00 00 00 02");
     EXPECT_FALSE(traffic::hand_over(broadcast, mb_ui::views::traffic::fmt::Layout::Mbap));
     auto short_request = replied;
@@ -247,8 +247,8 @@ TEST(TrafficTiming, SerialAndTcpBreakdowns) {
 }
 
 TEST(TrafficExport, CsvAndTextOldestFirstOfTheListedFrames) {
-    auto odd = frame(3, 1, 3, {FrameOutcome::Malformed{"byte count 4, \"expected\" 6"}});
-    const auto c = connection({frame(1, 1, 3), frame(2, 0, 6), std::move(odd), frame(4, 7, 3)});
+    auto odd = frame_record(3, 1, 3, {FrameOutcome::Malformed{"byte count 4, \"expected\" 6"}});
+    const auto c = connection({frame_record(1, 1, 3), frame_record(2, 0, 6), std::move(odd), frame_record(4, 7, 3)});
     const auto csv = traffic::export_frames(c, {std::uint64_t(3), std::nullopt, std::nullopt, false}, 500, mb_core::Notation::ZeroBased,
                                             traffic::ExportFormat::Csv);
     EXPECT_EQ(csv.frames, 3u);

@@ -150,11 +150,11 @@ TEST(TransferEntry, SummariesAndMissingMaps) {
     EXPECT_EQ(mb_ui::conn_io::missing_maps_note(c, maps), std::nullopt);
 }
 
-struct Plugin {
+struct TransferPlugin {
     hvx_test::TempDir dir;
     std::unique_ptr<mb_ui::ModbusPlugin> plugin;
     halvex_test::CtxFixture f;
-    Plugin() {
+    TransferPlugin() {
         const mb_ui::ModbusPlugin::Folders folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"};
         auto seeded = mb_ui::ConnectionStore::load(folders.data, folders.maps, folders.recordings);
         seeded.connections.clear();
@@ -166,7 +166,7 @@ struct Plugin {
 };
 
 TEST(ModbusTransfer, ExportCarriesNoIdAndNoSecrets) {
-    Plugin p;
+    TransferPlugin p;
     EXPECT_TRUE(p.plugin->export_connections().empty());
     ConnectionProfile c = tcp_connection();
     c.transport.value = mb_engine::TcpTransport{"10.0.0.7", 502, mb_engine::SshProfile{"bastion", 22, "ops", {}}};
@@ -186,7 +186,7 @@ TEST(ModbusTransfer, ExportCarriesNoIdAndNoSecrets) {
 }
 
 TEST(ModbusTransfer, ImportTakesAFreeIdAndQueuesTheConnection) {
-    Plugin p;
+    TransferPlugin p;
     const std::string entry =
         R"({"id":"x1","name":"Boiler","site":"s","color":"c","ssh_password":"pw","transport":{"type":"tcp","host":"h","port":502}})";
     auto first = p.plugin->import_connection(p.f.ctx, entry, {});

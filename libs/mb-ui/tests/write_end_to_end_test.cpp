@@ -30,7 +30,7 @@ using mb_engine::shared::EngineState;
 namespace writes = mb_ui::writes;
 
 constexpr std::size_t defrost_register = 7;  // in the cold-room map: holding register 7, limits 1..24 h
-constexpr std::uint8_t unit = 10;
+constexpr std::uint8_t cold_room_unit = 10;
 
 struct BenchPlant : ::testing::Test {
     hvx_test::TempDir dir;
@@ -94,7 +94,7 @@ struct BenchPlant : ::testing::Test {
 TEST_F(BenchPlant, AWriteWithReadBackChangesTheSimulatorAndShowsTheVerdict) {
     ASSERT_TRUE(wakes.until([&] { return simulated().has_value(); }));
     ASSERT_NE(*simulated(), 12.0);
-    writes::open_write_dialog(*plugin, "simulator-client", unit, defrost_register, "12");
+    writes::open_write_dialog(*plugin, "simulator-client", cold_room_unit, defrost_register, "12");
     dialog_frame();
     ASSERT_TRUE(harness.item("Write defrost_interval")) << "the write button is drawn";
     EXPECT_EQ(harness.item("Write defrost_interval")->sense, tessel_ui::Sense::Click);
@@ -125,7 +125,7 @@ TEST_F(BenchPlant, AWriteWithReadBackChangesTheSimulatorAndShowsTheVerdict) {
 TEST_F(BenchPlant, AWriteOutsideTheLimitsIsRefusedAndTheSimulatorKeepsItsValue) {
     ASSERT_TRUE(wakes.until([&] { return simulated().has_value(); }));
     const double before = *simulated();
-    writes::open_write_dialog(*plugin, "simulator-client", unit, defrost_register, "30");
+    writes::open_write_dialog(*plugin, "simulator-client", cold_room_unit, defrost_register, "30");
     dialog_frame();
     ASSERT_TRUE(harness.item("Write defrost_interval"));
     EXPECT_EQ(harness.item("Write defrost_interval")->sense, tessel_ui::Sense::Hover) << "the dialog refuses before sending";
@@ -135,14 +135,14 @@ TEST_F(BenchPlant, AWriteOutsideTheLimitsIsRefusedAndTheSimulatorKeepsItsValue) 
     EXPECT_FALSE(plugin->write_dialog->pending_write);
 
     // Whatever a screen sends, the engine checks the same limits.
-    plugin->commands.push_back(Command{Command::Write{unit, defrost_register, 900, "simulator-client", {30}}});
+    plugin->commands.push_back(Command{Command::Write{cold_room_unit, defrost_register, 900, "simulator-client", {30}}});
     mb_ui::link_local_simulator(*plugin);
     ASSERT_TRUE(wakes.until([&] { return result_of(900).has_value(); }));
     const auto refused = *result_of(900);
     ASSERT_TRUE(std::holds_alternative<WriteResult::Error>(refused.value));
     EXPECT_EQ(std::get<WriteResult::Error>(refused.value).text, "defrost_interval: 30 is outside 1..=24");
     // A read after the refusal still finds the old value on the device.
-    plugin->commands.push_back(Command{Command::ReadNow{unit, "simulator-client"}});
+    plugin->commands.push_back(Command{Command::ReadNow{cold_room_unit, "simulator-client"}});
     mb_ui::link_local_simulator(*plugin);
     EXPECT_EQ(simulated(), before);
     EXPECT_TRUE(wakes.until([&] { return reading() == std::vector<std::uint16_t>{static_cast<std::uint16_t>(before)}; }));
@@ -162,11 +162,11 @@ struct LivePlantFrame : ::testing::Test {
         c.profile.color = "#D95926";
         c.profile.live_plant = true;
         auto map = std::make_shared<const mb_core::Map>(mb_core::examples::example_maps().front().second);
-        c.units.push_back(mb_engine::model::UnitModel::make("Cold room", "cold-room-controller.mbmap.json", true, unit, 1000, map));
+        c.units.push_back(mb_engine::model::UnitModel::make("Cold room", "cold-room-controller.mbmap.json", true, cold_room_unit, 1000, map));
         c.state = ConnState{ConnState::Connected{}};
         live.connections.push_back(std::move(c));
         dialog.connection = "plant";
-        dialog.unit = unit;
+        dialog.unit = cold_room_unit;
         dialog.register_index = 3;  // setpoint
         dialog.value_text = "-4.5";
     }

@@ -12,7 +12,7 @@
 namespace {
 
 constexpr std::int64_t day = 86'400'000;
-constexpr std::int64_t now = 1'760'000'000'000;
+constexpr std::int64_t checked_at = 1'760'000'000'000;
 
 mqtt_ui::Profile cert_profile(std::string id, const std::filesystem::path& cert) {
     mqtt_ui::Profile p;
@@ -26,13 +26,13 @@ mqtt_ui::Profile cert_profile(std::string id, const std::filesystem::path& cert)
 
 TEST(Certificates, ValidityTextsAroundTheThirtyDayLine) {
     using mqtt_ui::validity_text;
-    EXPECT_EQ(validity_text(now + 30 * day, now, false), "to " + mqtt_ui::format_date_ms(now + 30 * day));
-    EXPECT_EQ(validity_text(now + 29 * day, now, false), "29 days left");
-    EXPECT_EQ(validity_text(now - 3 * day, now, false), "-3 days left");
-    EXPECT_EQ(validity_text(now + 1, now, false), "1 days left") << "1 ms ahead rounds up to a day";
-    EXPECT_EQ(validity_text(now - 1, now, false), "0 days left") << "1 ms past rounds up to 0";
-    EXPECT_EQ(validity_text(now + 29 * day, now, true), "client \u00b7 29 days left");
-    EXPECT_EQ(validity_text(now + 400 * day, now, true), "client \u00b7 to " + mqtt_ui::format_date_ms(now + 400 * day));
+    EXPECT_EQ(validity_text(checked_at + 30 * day, checked_at, false), "to " + mqtt_ui::format_date_ms(checked_at + 30 * day));
+    EXPECT_EQ(validity_text(checked_at + 29 * day, checked_at, false), "29 days left");
+    EXPECT_EQ(validity_text(checked_at - 3 * day, checked_at, false), "-3 days left");
+    EXPECT_EQ(validity_text(checked_at + 1, checked_at, false), "1 days left") << "1 ms ahead rounds up to a day";
+    EXPECT_EQ(validity_text(checked_at - 1, checked_at, false), "0 days left") << "1 ms past rounds up to 0";
+    EXPECT_EQ(validity_text(checked_at + 29 * day, checked_at, true), "client \u00b7 29 days left");
+    EXPECT_EQ(validity_text(checked_at + 400 * day, checked_at, true), "client \u00b7 to " + mqtt_ui::format_date_ms(checked_at + 400 * day));
 }
 
 TEST(Certificates, TheClientCertificateIsTheFirstOfItsFileAndIsReadOnce) {
@@ -61,7 +61,7 @@ TEST(Certificates, TheClientCertificateIsTheFirstOfItsFileAndIsReadOnce) {
     EXPECT_TRUE(mqtt_ui::cert_cache_lookup(cache, cert_profile("key-only", dir / "key-only.pem")).empty());
 
     const std::vector<mqtt_ui::Profile> profiles{cert_profile("line-a", chain), plain};
-    const auto rows = mqtt_ui::client_cert_rows(profiles, cache, now);
+    const auto rows = mqtt_ui::client_cert_rows(profiles, cache, checked_at);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].conn, "line-a");
     EXPECT_EQ(rows[0].title, "CN=hvx-client");
@@ -79,13 +79,13 @@ TEST(Certificates, BrokerRowsOnlyForSessionsThatHoldAPresentedChain) {
     mqtt_engine::TlsInfo tls;
     mqtt_engine::CertSummary broker, issuer;
     broker.subject = "O=Plant, CN=broker.plant";
-    broker.not_after_ms = now + 12 * day;
+    broker.not_after_ms = checked_at + 12 * day;
     issuer.subject = "CN=Plant CA";
     tls.certificates = {broker, issuer};
     up.tls_info = tls;
     state.conns = {pending, up};
     const std::vector<mqtt_ui::Profile> profiles{cert_profile("pending", "/x"), cert_profile("gone", "/x"), cert_profile("up", "/x")};
-    const auto rows = mqtt_ui::broker_cert_rows(profiles, state, now);
+    const auto rows = mqtt_ui::broker_cert_rows(profiles, state, checked_at);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].conn, "up");
     EXPECT_EQ(rows[0].title, "CN=broker.plant") << "the broker's own certificate, not its issuer";

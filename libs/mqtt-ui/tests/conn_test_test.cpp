@@ -10,6 +10,8 @@
 
 #include <mqtt_core/encode.hpp>
 
+#include <mqtt_ui_testing/wall_clock.hpp>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -34,9 +36,7 @@ const mqtt_engine::SessionSettings& started(const std::vector<EngineCommand>& qu
     return std::get<EngineCommand::StartSession>(queue.at(0).value).settings;
 }
 
-std::int64_t wall_ms() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
+using mqtt_ui_test::wall_ms;
 
 TEST(ConnTest, TheTestSessionLeavesNothingBehindOnTheBroker) {
     NewConnForm f = form_for("mqtt://127.0.0.1:1883");

@@ -22,7 +22,7 @@ using namespace std::chrono_literals;
 using mqtt_ui::proto::MqttPlugin;
 namespace dialogs = mqtt_ui::dialogs;
 
-struct Bench {
+struct DialogBench {
     hvx_test::TempDir dir;
     bool seeded = mqtt_ui_test::seed_samples(dir / "mqtt" / "connections.json");
     MqttPlugin plugin{{dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"}, MqttPlugin::Options{.start_engine = false}};
@@ -47,7 +47,7 @@ struct Bench {
 };
 
 TEST(DialogsFrame, ANewConnectionIsSavedWithItsPasswordInTheSecretStoreOnly) {
-    Bench b;
+    DialogBench b;
     b.plugin.open_connection(b.f.ctx, std::nullopt);
     ASSERT_TRUE(b.plugin.dialog_host().dialog);
     EXPECT_EQ(b.form().site, "bench") << "no site given and none in the project";
@@ -79,7 +79,7 @@ TEST(DialogsFrame, ANewConnectionIsSavedWithItsPasswordInTheSecretStoreOnly) {
 }
 
 TEST(DialogsFrame, EditingKeepsTheIdAndPlaceAndEscapeClosesWithoutEffect) {
-    Bench b;
+    DialogBench b;
     const std::vector<mqtt_ui::Profile> before = PluginProbe::store(b.plugin).profiles;
     ASSERT_GE(before.size(), 2u);
     b.plugin.run_command(b.f.ctx, "edit:" + before[0].id);
@@ -112,7 +112,7 @@ TEST(DialogsFrame, EditingKeepsTheIdAndPlaceAndEscapeClosesWithoutEffect) {
 }
 
 TEST(DialogsFrame, EditingReadsTheSavedPasswordForTheTest) {
-    Bench b;
+    DialogBench b;
     ASSERT_TRUE(b.f.secrets.write("mqtt/broker/password", hvx_core::Secret("saved-pw")));
     dialogs::DialogHost host;
     dialogs::SecretCache cache;
@@ -143,7 +143,7 @@ TEST(DialogSecretJobs, AReadStillRunningWhenItsOwnersAreGoneKeepsTheStoreAlive) 
 }
 
 TEST(DialogsFrame, TheSiteListOverTheDialogTakesTheClick) {
-    Bench b;
+    DialogBench b;
     const std::vector<halvex::project::ProjectSite> sites{{"bench", "Bench"}, {"annex", "Annex"}, {"cold", "Cold storage"}};
     b.f.ctx.sites = sites;
     b.plugin.open_connection(b.f.ctx, std::nullopt);
@@ -165,7 +165,7 @@ TEST(DialogsFrame, TheSiteListOverTheDialogTakesTheClick) {
 }
 
 TEST(DialogsFrame, PickingAnotherProtocolHandsTheNewConnectionOver) {
-    Bench b;
+    DialogBench b;
     b.plugin.open_connection(b.f.ctx, std::nullopt);
     b.harness.frame(b.draw);
     // The Modbus chip is the first of the segmented control right of the "Protocol" caption.
@@ -179,7 +179,7 @@ TEST(DialogsFrame, PickingAnotherProtocolHandsTheNewConnectionOver) {
 }
 
 TEST(DialogsFrame, SubscribeSavesTheSubscriptionAndADeletedConnectionTakesItsDialog) {
-    Bench b;
+    DialogBench b;
     const mqtt_ui::Profile target = PluginProbe::store(b.plugin).profiles.at(1);
     b.plugin.open_subscribe(target.id);
     ASSERT_TRUE(b.plugin.dialog_host().dialog);

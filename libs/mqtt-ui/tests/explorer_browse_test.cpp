@@ -23,6 +23,8 @@
 
 #include <fmt/format.h>
 
+#include <mqtt_ui_testing/arrivals.hpp>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -118,15 +120,7 @@ TEST(TopicTree, AFilterKeepsMatchingLevelsWithTheirAncestorsAllOpen) {
 }
 
 // A session record as the engine fills it: each new topic entered and announced.
-void arrive(mqtt_engine::ConnState& s, const std::string& topic, std::string_view payload = "1", bool retain = false) {
-    mqtt_core::Publish p;
-    p.topic = topic;
-    p.payload.assign(payload.begin(), payload.end());
-    p.retain = retain;
-    if (mqtt_engine::record_arrival(s.topics, s.untracked_messages, 1'000'000, 10,
-                                    mqtt_engine::Arrival{topic, &p, {}, 1'000, 0, false}))
-        s.new_topics.note(topic);
-}
+using mqtt_ui_test::arrive;
 
 TEST(TopicTree, FollowsTheSessionsNewTopicsWithoutReadingTheStoreAgain) {
     mqtt_engine::ConnState s;

@@ -16,8 +16,8 @@ using mqtt_ui::proto::Problem;
 using mqtt_ui::proto::Severity;
 namespace sp = mqtt_core::sparkplug;
 
-constexpr std::int64_t now = 1'766'830'500'000;
-constexpr std::int64_t day = 86'400'000;
+constexpr std::int64_t problems_now = 1'766'830'500'000;
+constexpr std::int64_t one_day = 86'400'000;
 
 // What a rule reads, set up by each case.
 struct Scene {
@@ -33,14 +33,14 @@ struct Scene {
         session->mqtt5 = true;
     }
     std::vector<Problem> run() const {
-        return mqtt_ui::proto::problems(profile, {client, session ? &*session : nullptr, bench ? &*bench : nullptr, now});
+        return mqtt_ui::proto::problems(profile, {client, session ? &*session : nullptr, bench ? &*bench : nullptr, problems_now});
     }
     mqtt_engine::EdgeNodeState& node(std::string id, bool born = true) {
         auto& n = session->sparkplug.nodes[{"Plant", id}];
         n.group_id = "Plant";
         n.edge_node_id = std::move(id);
         n.born = born;
-        n.birth = std::uint64_t(now - 3'600'000);
+        n.birth = std::uint64_t(problems_now - 3'600'000);
         return n;
     }
     mqtt_engine::TopicEntry& topic(const std::string& name) {
@@ -79,14 +79,14 @@ struct Case {
 
 TEST(MqttProblems, EachRuleOnItsOwn) {
     using Item = mqtt_engine::SubscriptionItem;
-    const std::int64_t in29 = now + 28 * day + 1;
-    const std::int64_t gone = now - 1;
+    const std::int64_t in29 = problems_now + 28 * one_day + 1;
+    const std::int64_t gone = problems_now - 1;
     const std::vector<Case> cases = {
-        {"a client certificate with 30 days left is no concern yet", [](Scene& s) { s.client = {cert("CN=ops", now + 30 * day)}; }, {}},
+        {"a client certificate with 30 days left is no concern yet", [](Scene& s) { s.client = {cert("CN=ops", problems_now + 30 * one_day)}; }, {}},
         {"29 days left", [&](Scene& s) { s.client = {cert("O=Plant, CN=ops", in29)}; },
          {item("Client certificate expires in 29 days", "CN=ops", client_detail(in29), CertificatesPage{}, Severity::Warning)}},
-        {"1 ms left counts as a day", [](Scene& s) { s.client = {cert("CN=ops", now + 1)}; },
-         {item("Client certificate expires in 1 days", "CN=ops", client_detail(now + 1), CertificatesPage{}, Severity::Warning)}},
+        {"1 ms left counts as a day", [](Scene& s) { s.client = {cert("CN=ops", problems_now + 1)}; },
+         {item("Client certificate expires in 1 days", "CN=ops", client_detail(problems_now + 1), CertificatesPage{}, Severity::Warning)}},
         {"expired, and without a session the list ends there",
          [&](Scene& s) {
              s.client = {cert("CN=ops", gone)};
@@ -96,7 +96,7 @@ TEST(MqttProblems, EachRuleOnItsOwn) {
         {"a failed session with its failure",
          [](Scene& s) {
              s.session->status.value = mqtt_engine::SessionStatus::Failed{};
-             s.session->last_failure = mqtt_engine::Failure{"CONNACK 0x86 Bad User Name or Password", now, mqtt_engine::FailureKind::ConnackRefused, 0x86, true};
+             s.session->last_failure = mqtt_engine::Failure{"CONNACK 0x86 Bad User Name or Password", problems_now, mqtt_engine::FailureKind::ConnackRefused, 0x86, true};
          },
          {item("Connection failed", "mqtt://10.0.0.5:1883", "CONNACK 0x86 Bad User Name or Password", "session:c", Severity::Error)}},
         {"failed without a failure record", [](Scene& s) { s.session->status.value = mqtt_engine::SessionStatus::Failed{}; }, {}},
@@ -136,8 +136,8 @@ TEST(MqttProblems, EachRuleOnItsOwn) {
          [](Scene& s) {
              auto& d = s.node("press").devices["valve"];
              d.device_id = "valve";
-             d.death = std::uint64_t(now - 90'000);
-             d.last_message = std::uint64_t(now - 125'000);
+             d.death = std::uint64_t(problems_now - 90'000);
+             d.last_message = std::uint64_t(problems_now - 125'000);
              auto& quiet = s.node("press").devices["pump"];  // no death recorded, no message: both zero
              quiet.device_id = "pump";
          },
@@ -147,14 +147,14 @@ TEST(MqttProblems, EachRuleOnItsOwn) {
         {"the newest gap speaks, and a gap hides the rebirth reason",
          [](Scene& s) {
              auto& n = s.node("press");
-             n.seq_gaps.push_back({"NDATA press", std::uint64_t(now - 900'000), 1, 2, 1});
-             n.seq_gaps.push_back({"DDATA valve", std::uint64_t(now - 30'000), 5, 7, 2});
+             n.seq_gaps.push_back({"NDATA press", std::uint64_t(problems_now - 900'000), 1, 2, 1});
+             n.seq_gaps.push_back({"DDATA valve", std::uint64_t(problems_now - 30'000), 5, 7, 2});
              n.problem = "seq gap: expected 5, got 7";
          },
          {item("Sparkplug seq gap: 2 messages lost", "press · seq 5 → 7", "30 s ago · found by DDATA valve", "sparkplug:c:press",
                Severity::Warning)}},
         {"a gap 10 minutes old is only information",
-         [](Scene& s) { s.node("press").seq_gaps.push_back({"NDATA press", std::uint64_t(now - 600'000), 255, 0, 1}); },
+         [](Scene& s) { s.node("press").seq_gaps.push_back({"NDATA press", std::uint64_t(problems_now - 600'000), 255, 0, 1}); },
          {item("Sparkplug seq gap: 1 message lost", "press · seq 255 → 0", "10 min ago · found by NDATA press", "sparkplug:c:press",
                Severity::Info)}},
         {"a rebirth reason alone", [](Scene& s) { s.node("press").problem = "NDATA: temp not in the NBIRTH"; },
@@ -162,10 +162,10 @@ TEST(MqttProblems, EachRuleOnItsOwn) {
         {"a broker certificate with 10 days left, not verified",
          [](Scene& s) {
              s.session->tls_info = mqtt_engine::TlsInfo{};
-             s.session->tls_info->certificates = {cert("CN=broker.plant", now + 10 * day), cert("CN=Plant CA", now + 900 * day)};
+             s.session->tls_info->certificates = {cert("CN=broker.plant", problems_now + 10 * one_day), cert("CN=Plant CA", problems_now + 900 * one_day)};
              s.session->tls_info->verify_off = true;
          },
-         {item("Broker certificate expires in 10 days", "CN=broker.plant", valid_to(now + 10 * day), CertificatesPage{}, Severity::Warning),
+         {item("Broker certificate expires in 10 days", "CN=broker.plant", valid_to(problems_now + 10 * one_day), CertificatesPage{}, Severity::Warning),
           item("Broker certificate not verified", "CN=broker.plant", "Verification is off: any machine at that address gets the password",
                "edit:c", Severity::Warning)}},
         {"an expired broker certificate is an error",
@@ -177,17 +177,17 @@ TEST(MqttProblems, EachRuleOnItsOwn) {
         {"the broker's DISCONNECT while not connected, without and with a reason string",
          [](Scene& s) {
              s.session->status.value = mqtt_engine::SessionStatus::Reconnecting{1, 0};
-             s.session->last_disconnect = mqtt_engine::LastDisconnect{0x8E, "Session taken over", std::nullopt, now - 45'000};
+             s.session->last_disconnect = mqtt_engine::LastDisconnect{0x8E, "Session taken over", std::nullopt, problems_now - 45'000};
          },
          {item("The broker disconnected: 0x8E Session taken over", "mqtt://10.0.0.5:1883", "45 s ago", "session:c", Severity::Warning)}},
         {"a DISCONNECT's reason string",
          [](Scene& s) {
              s.session->status.value = mqtt_engine::SessionStatus::Disconnected{};
-             s.session->last_disconnect = mqtt_engine::LastDisconnect{0x8B, "Server shutting down", "maintenance", now};
+             s.session->last_disconnect = mqtt_engine::LastDisconnect{0x8B, "Server shutting down", "maintenance", problems_now};
          },
          {item("The broker disconnected: 0x8B Server shutting down", "mqtt://10.0.0.5:1883", "maintenance", "session:c", Severity::Warning)}},
         {"an old DISCONNECT of a session that is up again",
-         [](Scene& s) { s.session->last_disconnect = mqtt_engine::LastDisconnect{0x8E, "Session taken over", std::nullopt, now}; }, {}},
+         [](Scene& s) { s.session->last_disconnect = mqtt_engine::LastDisconnect{0x8E, "Session taken over", std::nullopt, problems_now}; }, {}},
         {"the bench broker holds messages for this client",
          [](Scene& s) {
              s.profile.sim = true;
@@ -267,12 +267,12 @@ TEST(MqttProblems, EachRuleOnItsOwn) {
 
 TEST(MqttProblems, ErrorsComeFirstAndOneSeverityKeepsTheRuleOrder) {
     Scene s;
-    s.client = {cert("CN=ops", now + 5 * day)};                       // rule 1, warning
+    s.client = {cert("CN=ops", problems_now + 5 * one_day)};                       // rule 1, warning
     s.topic("spBv1.0/Plant/NCMD/press").retained_command = true;      // rule 3, error
     auto& d = s.node("press").devices["valve"];                       // rule 4b, warning
     d.device_id = "valve";
     s.session->tls_info = mqtt_engine::TlsInfo{};                     // rule 5a, warning
-    s.session->tls_info->certificates = {cert("CN=broker", now + 3 * day)};
+    s.session->tls_info->certificates = {cert("CN=broker", problems_now + 3 * one_day)};
     s.node("press").problem = "NDATA before any NBIRTH of press";   // rule 4c, info
     std::vector<std::string> titles;
     for (const Problem& p : s.run()) titles.push_back(p.title);

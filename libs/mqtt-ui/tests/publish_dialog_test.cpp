@@ -17,6 +17,8 @@
 
 #include <fmt/format.h>
 
+#include <mqtt_ui_testing/wall_clock.hpp>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -143,9 +145,7 @@ TEST(PublishDialogFrame, ALivePlantPublishesOnlyAfterTheConfirmation) {
     b.plugin.shutdown();
 }
 
-std::int64_t wall_ms() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
+using mqtt_ui_test::wall_ms;
 
 // The bench's edge node answers the NCMD with its births; the dialog follows them to "Done".
 TEST(RebirthDialogFrame, TheBenchEdgeNodeAnswersTheNcmd) {

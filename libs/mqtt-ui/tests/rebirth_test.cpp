@@ -16,11 +16,11 @@ using dialogs::RebirthDialog;
 
 constexpr std::int64_t S = 1'700'000'000'000;  // the command's frame time
 
-struct Rig {
+struct RebirthRig {
     mqtt_engine::ConnState session;
     RebirthDialog dialog;
 
-    Rig() {
+    RebirthRig() {
         session.status.value = mqtt_engine::SessionStatus::Up{};
         dialog.conn = "bench";
         dialog.group = "Plant";
@@ -54,7 +54,7 @@ struct Rig {
 const std::string sent_line = "NCMD sent · QoS 0, so MQTT acknowledges nothing";
 
 TEST(RebirthProgress, WaitingForTheSessionAndARefusal) {
-    Rig r;
+    RebirthRig r;
     EXPECT_EQ(r.at(10), (std::vector<std::pair<std::string, std::uint8_t>>{{"NCMD Node Control/Rebirth…", OutcomeLine::pending}}));
     EXPECT_FALSE(r.dialog.finished);
     mqtt_engine::PublishRequest refused;
@@ -66,7 +66,7 @@ TEST(RebirthProgress, WaitingForTheSessionAndARefusal) {
 }
 
 TEST(RebirthProgress, AnUnknownNodeSettlesAt3001Ms) {
-    Rig r;
+    RebirthRig r;
     r.sent();
     r.session.requests.back().echo = mqtt_engine::RequestEcho{{}, static_cast<std::uint64_t>(S + 12), 1, false, true};
     EXPECT_EQ(r.at(3'000).front().first, sent_line + "; seen again 12 ms later");
@@ -77,7 +77,7 @@ TEST(RebirthProgress, AnUnknownNodeSettlesAt3001Ms) {
 }
 
 TEST(RebirthProgress, NoNbirthSinceTheCommandFailsAfter4000Ms) {
-    Rig r;
+    RebirthRig r;
     r.sent();
     r.node().birth = static_cast<mqtt_engine::Time>(S - 1);  // an older birth answers nothing
     r.node().bd_seq = 4;
@@ -90,7 +90,7 @@ TEST(RebirthProgress, NoNbirthSinceTheCommandFailsAfter4000Ms) {
 }
 
 TEST(RebirthProgress, ANodeWithoutDevicesSettles801MsAfterItsBirth) {
-    Rig r;
+    RebirthRig r;
     r.sent();
     r.node().birth = static_cast<mqtt_engine::Time>(S + 150);
     r.node().metrics.resize(3);
@@ -101,7 +101,7 @@ TEST(RebirthProgress, ANodeWithoutDevicesSettles801MsAfterItsBirth) {
 }
 
 TEST(RebirthProgress, DevicesGet800MsToFollowTheirNode) {
-    Rig r;
+    RebirthRig r;
     r.sent();
     r.node().birth = static_cast<mqtt_engine::Time>(S + 100);
     r.node().bd_seq = 7;
@@ -127,7 +127,7 @@ TEST(RebirthProgress, DevicesGet800MsToFollowTheirNode) {
 }
 
 TEST(RebirthDialog, SendingWaitsForAnUpSessionAndOnALivePlantForTheNodeId) {
-    Rig r;
+    RebirthRig r;
     r.dialog.sent = false;
     mqtt_ui::Profile bench;
     EXPECT_TRUE(dialogs::can_send_rebirth(r.dialog, bench, &r.session));

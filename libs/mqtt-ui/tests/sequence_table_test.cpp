@@ -14,7 +14,7 @@ namespace sp = mqtt_core::sparkplug;
 namespace spv = mqtt_ui::views::sparkplug;
 using Mark = spv::SeqRow::Mark;
 
-constexpr std::int64_t now = 1'766'844'060'000;
+constexpr std::int64_t sequence_now = 1'766'844'060'000;
 
 struct Log {
     std::deque<mqtt_engine::PacketRecord> packets;
@@ -23,7 +23,7 @@ struct Log {
     // A received Sparkplug message; `seq` none sends a payload without one.
     mqtt_engine::PacketRecord& add(std::string topic, sp::MessageType type, std::optional<std::uint64_t> seq, bool mqtt5 = true) {
         ++number;
-        return packets.emplace_back(mqtt_ui_test::sparkplug_record(std::move(topic), type, seq, number, now - 1'000 + std::int64_t(number), mqtt5));
+        return packets.emplace_back(mqtt_ui_test::sparkplug_record(std::move(topic), type, seq, number, sequence_now - 1'000 + std::int64_t(number), mqtt5));
     }
 };
 
@@ -67,7 +67,7 @@ TEST(SequenceTable, WrapAroundAndGapsNewestFirst) {
         EXPECT_EQ(rows[i].mark_text, expected[i].mark_text) << i;
     }
     EXPECT_EQ(rows[0].packet, 7u) << "the packet-log number, for the click";
-    EXPECT_EQ(rows[0].time, mqtt_ui::format_time_ms(now - 1'000 + 7));
+    EXPECT_EQ(rows[0].time, mqtt_ui::format_time_ms(sequence_now - 1'000 + 7));
 }
 
 TEST(SequenceTable, ListsOnlyTheNodesSeqCarryingMessages) {
@@ -105,10 +105,10 @@ TEST(SequenceTable, ListsOnlyTheNodesSeqCarryingMessages) {
 
 TEST(SequenceTable, NewestFourGapsNewestFirst) {
     std::deque<mqtt_engine::SeqGap> gaps;
-    for (std::uint8_t i = 0; i < 6; ++i) gaps.push_back({"NDATA e", std::uint64_t(now - 60'000 + i * 1'000), i, std::uint8_t(i + 2), 2});
+    for (std::uint8_t i = 0; i < 6; ++i) gaps.push_back({"NDATA e", std::uint64_t(sequence_now - 60'000 + i * 1'000), i, std::uint8_t(i + 2), 2});
     const auto lines = spv::gap_lines(gaps);
     ASSERT_EQ(lines.size(), spv::gap_lines_max);
-    EXPECT_EQ(lines[0], (spv::GapLine{mqtt_ui::format_clock_ms(now - 55'000), "   seq 5 expected, 7 arrived \u00b7 ", "2 lost",
+    EXPECT_EQ(lines[0], (spv::GapLine{mqtt_ui::format_clock_ms(sequence_now - 55'000), "   seq 5 expected, 7 arrived \u00b7 ", "2 lost",
                                       " \u00b7 found by NDATA e"}));
     EXPECT_EQ(lines[3].counts, "   seq 2 expected, 4 arrived \u00b7 ");
     EXPECT_TRUE(spv::gap_lines({}).empty());

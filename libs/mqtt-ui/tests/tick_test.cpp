@@ -34,7 +34,7 @@ namespace fs = std::filesystem;
 using mqtt_engine::EngineCommand;
 using mqtt_ui::proto::MqttPlugin;
 
-mqtt_ui::proto::Paths paths_in(const hvx_test::TempDir& dir) {
+mqtt_ui::proto::Paths tick_paths(const hvx_test::TempDir& dir) {
     return {dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"};
 }
 
@@ -58,7 +58,7 @@ struct Frames {
 TEST(MqttTick, TheWakeFilterFollowsTheConnectionsOnScreen) {
     hvx_test::TempDir dir;
     mqtt_ui_test::seed_samples(dir / "mqtt" / "connections.json");
-    MqttPlugin plugin(paths_in(dir), quiet());
+    MqttPlugin plugin(tick_paths(dir), quiet());
     ASSERT_TRUE(plugin.engine_running());
     const auto& shared = *plugin.engine()->shared();
     Frames frames;
@@ -86,7 +86,7 @@ TEST(MqttTick, TheWakeFilterFollowsTheConnectionsOnScreen) {
 
 TEST(MqttTick, AUserNameLoginTakesItsSavedPasswordAndAWrongOneIsRefused) {
     hvx_test::TempDir dir;
-    MqttPlugin plugin(paths_in(dir), quiet());
+    MqttPlugin plugin(tick_paths(dir), quiet());
     ASSERT_TRUE(plugin.engine_running());
     const auto& shared = plugin.engine()->shared();
     auto config = std::make_shared<mqtt_engine::SimConfig>();
@@ -148,7 +148,7 @@ TEST(MqttTick, TopicMapsFollowTheProjectFolder) {
     hvx_test::write_text(defaults / "boiler.mqmap.yaml", "default boiler");
     hvx_test::write_text(defaults / "notes.txt", "not a map");
     hvx_test::write_text(project / "maps" / "boiler.mqmap.yaml", "project boiler");
-    MqttPlugin plugin(paths_in(dir), MqttPlugin::Options{.start_engine = false});
+    MqttPlugin plugin(tick_paths(dir), MqttPlugin::Options{.start_engine = false});
     auto names = [&] {
         std::vector<std::string> out;
         for (const auto& m : PluginProbe::topic_maps(plugin)) out.push_back(m.name);

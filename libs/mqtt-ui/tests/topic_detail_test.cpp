@@ -31,7 +31,7 @@ using mqtt_ui::views::ValueClass;
 using Style = topics::FactRow::Style;
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr std::int64_t now = 1'766'844'060'000;
+constexpr std::int64_t topic_now = 1'766'844'060'000;
 
 Bytes spb(std::vector<sp::Metric> metrics, std::optional<std::uint64_t> timestamp = std::nullopt) {
     sp::Payload p;
@@ -42,7 +42,7 @@ Bytes spb(std::vector<sp::Metric> metrics, std::optional<std::uint64_t> timestam
 
 Bytes text(std::string_view s) { return Bytes(s.begin(), s.end()); }
 
-mqtt_engine::TopicEntry entry(std::string topic, Bytes payload, std::int64_t at = now - 2'000) {
+mqtt_engine::TopicEntry entry(std::string topic, Bytes payload, std::int64_t at = topic_now - 2'000) {
     mqtt_engine::TopicEntry e;
     e.topic = std::move(topic);
     e.last = mqtt_engine::LastMessage{std::move(payload), {}, {}, std::uint64_t(at), 0, false, 0};
@@ -82,24 +82,24 @@ TEST(TopicFacts, RetainedCommandMessages) {
 TEST(TopicFacts, DeadDeviceTextsReadNowForAnUnknownDeath) {
     mqtt_engine::DeviceState d;
     d.device_id = "pump-2";
-    const auto unknown = topics::dead_device_texts(d, now);
+    const auto unknown = topics::dead_device_texts(d, topic_now);
     EXPECT_EQ(unknown.title, "pump-2 is dead.");
-    EXPECT_EQ(unknown.message, "DDEATH at " + mqtt_ui::format_clock_ms(now) +
+    EXPECT_EQ(unknown.message, "DDEATH at " + mqtt_ui::format_clock_ms(topic_now) +
                                    " (0 s ago): the gateway lost the controller. The values below are the last ones published.");
-    d.death = std::uint64_t(now - 130'000);
-    d.last_message = std::uint64_t(now - 190'000);
-    EXPECT_EQ(topics::dead_device_texts(d, now).message,
-              "DDEATH at " + mqtt_ui::format_clock_ms(now - 130'000) +
+    d.death = std::uint64_t(topic_now - 130'000);
+    d.last_message = std::uint64_t(topic_now - 190'000);
+    EXPECT_EQ(topics::dead_device_texts(d, topic_now).message,
+              "DDEATH at " + mqtt_ui::format_clock_ms(topic_now - 130'000) +
                   " (2 min ago): the gateway lost the controller. The values below are the last ones published, 3 min old.");
 }
 
 TEST(TopicFacts, RateCountsTheLastThirtySecondsWithTheEndsRight) {
     mqtt_engine::TopicEntry e;
-    e.arrivals = {now - 30'000, now - 29'999, now - 10'000, now};  // the first is just outside
-    EXPECT_DOUBLE_EQ(topics::recent_rate(e, now), 0.1);
-    e.arrivals.push_back(now + 1);  // not yet
-    EXPECT_DOUBLE_EQ(topics::recent_rate(e, now), 0.1);
-    EXPECT_DOUBLE_EQ(topics::recent_rate(mqtt_engine::TopicEntry{}, now), 0.0);
+    e.arrivals = {topic_now - 30'000, topic_now - 29'999, topic_now - 10'000, topic_now};  // the first is just outside
+    EXPECT_DOUBLE_EQ(topics::recent_rate(e, topic_now), 0.1);
+    e.arrivals.push_back(topic_now + 1);  // not yet
+    EXPECT_DOUBLE_EQ(topics::recent_rate(e, topic_now), 0.1);
+    EXPECT_DOUBLE_EQ(topics::recent_rate(mqtt_engine::TopicEntry{}, topic_now), 0.0);
 }
 
 TEST(TopicFacts, GatewayLagOnlyForDdataWithBothTimestampsInOrder) {
@@ -125,14 +125,14 @@ TEST(TopicFacts, RowsInOrderWithSubscriptionsPropertiesAndTheRetainedCopy) {
     sub("plant/#", std::nullopt);
     sub("other/#", 2);
     sub("$share/line/plant/+/temp", 3);
-    auto e = entry("plant/line-1/temp", text("21.5"), now - 2'000);
+    auto e = entry("plant/line-1/temp", text("21.5"), topic_now - 2'000);
     e.count = 12'345;
     e.retained = true;
     e.last->qos = 1;
     e.last->properties.push_back(mqtt_core::PayloadFormatIndicator{1});
     e.last->properties.push_back(mqtt_core::ContentType{"text/plain"});
     e.last->properties.push_back(mqtt_core::UserProperty{{"site", "a"}});
-    const auto rows = topics::fact_rows(s, e, now);
+    const auto rows = topics::fact_rows(s, e, topic_now);
     std::vector<std::string> captions, values, comments;
     for (const auto& r : rows) {
         captions.push_back(r.caption);
@@ -140,7 +140,7 @@ TEST(TopicFacts, RowsInOrderWithSubscriptionsPropertiesAndTheRetainedCopy) {
         comments.push_back(r.comment);
     }
     EXPECT_EQ(captions, (std::vector<std::string>{"Received", "QoS · retain", "Subscriptions", "", "Messages", "Content Type", "User Property"}));
-    EXPECT_EQ(values[0], mqtt_ui::format_time_ms(now - 2'000));
+    EXPECT_EQ(values[0], mqtt_ui::format_time_ms(topic_now - 2'000));
     EXPECT_EQ(comments[0], " · 2 s ago");
     EXPECT_EQ(values[1], "1 · RETAIN 0");
     EXPECT_EQ(comments[1], " · retained on the broker, forwarded live with RETAIN 0");
@@ -158,14 +158,14 @@ TEST(TopicFacts, RowsInOrderWithSubscriptionsPropertiesAndTheRetainedCopy) {
     e.last->properties = {};
     e.last->properties.push_back(mqtt_core::PayloadFormatIndicator{1});
     s.subscriptions.clear();
-    const auto retained = topics::fact_rows(s, e, now);
+    const auto retained = topics::fact_rows(s, e, topic_now);
     ASSERT_EQ(retained.size(), 4u) << "no property row for a Payload Format Indicator alone";
     EXPECT_EQ(retained[1].comment, " · the broker's retained copy");
     EXPECT_EQ(retained[2].value, "—");
     EXPECT_EQ(retained[2].style, Style::Muted);
 
     e.last.reset();
-    EXPECT_TRUE(topics::fact_rows(s, e, now).empty());
+    EXPECT_TRUE(topics::fact_rows(s, e, topic_now).empty());
 }
 
 TEST(TopicFacts, SparkplugLookupFindsTheNodeAndDeviceOfMessageTopicsOnly) {
@@ -244,7 +244,7 @@ float pane_height(tessel_ui::testing::Harness& h, const std::function<void(tesse
 TEST(HostPane, PayloadSectionOnlyForAJsonDocument) {
     tessel_ui::testing::Harness h;
     mqtt_engine::ConnState s;
-    mqtt_engine::HostState host{1, std::uint64_t(now), true};
+    mqtt_engine::HostState host{1, std::uint64_t(topic_now), true};
     const std::string topic = "spBv1.0/STATE/scada";
     const auto height_with = [&](std::optional<Bytes> payload) {
         s.topics.clear();
@@ -271,7 +271,7 @@ struct DetailRig {
 
     DetailRig() { profile.id = "line-1"; }
     void draw(tessel_ui::Ui& ui) {
-        const mqtt_ui::views::PageContext page{shared, profile, {}, actions, &session, now, notation};
+        const mqtt_ui::views::PageContext page{shared, profile, {}, actions, &session, topic_now, notation};
         ui.child(tessel_ui::Rect{{0, 0}, {width, 2000}}, [&](tessel_ui::Ui& pane) {
             topics::topic_detail(pane, page, state, session, session.topics.at(selected), {});
         });
@@ -284,7 +284,7 @@ struct DetailRig {
     float height() {
         float height = 0;
         harness.frame([&](tessel_ui::Ui& ui) {
-            const mqtt_ui::views::PageContext page{shared, profile, {}, actions, &session, now, notation};
+            const mqtt_ui::views::PageContext page{shared, profile, {}, actions, &session, topic_now, notation};
             ui.child(tessel_ui::Rect{{0, 0}, {width, 4000}}, [&](tessel_ui::Ui& pane) {
                 pane.vertical([&](tessel_ui::Ui& column) {
                     topics::topic_detail(column, page, state, session, session.topics.at(selected), {});

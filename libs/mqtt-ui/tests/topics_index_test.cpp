@@ -5,20 +5,14 @@
 
 #include <fmt/format.h>
 
+#include <mqtt_ui_testing/arrivals.hpp>
+
 #include <gtest/gtest.h>
 
 namespace {
 
 using namespace mqtt_ui::views::topics;
-
-void arrive(mqtt_engine::ConnState& s, const std::string& topic, std::string_view payload = "1", bool retain = false) {
-    mqtt_core::Publish p;
-    p.topic = topic;
-    p.payload.assign(payload.begin(), payload.end());
-    p.retain = retain;
-    if (mqtt_engine::record_arrival(s.topics, s.untracked_messages, 1'000'000, 1, mqtt_engine::Arrival{topic, &p, {}, 1'000, 0, false}))
-        s.new_topics.note(topic);
-}
+using mqtt_ui_test::arrive;
 
 std::vector<std::string> names(const std::vector<const mqtt_engine::TopicEntry*>& entries) {
     std::vector<std::string> out;

@@ -23,7 +23,7 @@ using mqtt_ui::Profile;
 using mqtt_ui::proto::MqttPlugin;
 using namespace mqtt_ui::proto;
 
-struct Bench {
+struct TransferBench {
     hvx_test::TempDir dir;
     MqttPlugin plugin{{dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"}, MqttPlugin::Options{.start_engine = false}};
     halvex_test::CtxFixture f;
@@ -54,7 +54,7 @@ TEST(Transfer, ObjectIsCompactSortedAndHasNoId) {
 }
 
 TEST(Transfer, ExportThenImportAddsASecondConnection) {
-    Bench b;
+    TransferBench b;
     PluginProbe::store(b.plugin).profiles.clear();
     Profile sim = line_profile();
     sim.id = "sim";
@@ -79,7 +79,7 @@ TEST(Transfer, ExportThenImportAddsASecondConnection) {
 }
 
 TEST(Transfer, PreviewNotesWhatTheUserMustKnow) {
-    Bench b;
+    TransferBench b;
     struct Case {
         const char* what;
         Profile profile;
@@ -116,7 +116,7 @@ std::string edited(const std::function<void(nlohmann::json&)>& edit) {
 }
 
 TEST(Transfer, ImportDropsPasswordAndIdAndKeepsVerificationOn) {
-    Bench b;
+    TransferBench b;
     const std::string text = edited([](nlohmann::json& j) {
         j["password"] = "hunter2";
         j["id"] = "line-a";

@@ -26,4 +26,18 @@ inline hvx_core::Result<opc_ui::Profile> read_text(std::string_view text,
     return opc_ui::read_profile(*tree, mode);
 }
 
+// A saved connection without security that logs in with `login`; it points the advertised address
+// elsewhere, which the engine must never be given.
+inline opc_ui::Profile login_profile(opc_ui::Login login = opc_ui::Anonymous{}, std::string id = "boiler-house") {
+    opc_ui::Profile p;
+    p.id = std::move(id);
+    p.name = "Boiler house";
+    p.url = "opc.tcp://plc-7:4840/ua";
+    p.advertised_endpoint_url = "opc.tcp://elsewhere:4840";
+    p.policy = "None";
+    p.mode = opc_ui::SecurityMode::None;
+    p.login = std::move(login);
+    return p;
+}
+
 }  // namespace opc_ui_test

@@ -1,6 +1,7 @@
 // The harness draws as the application's renderer does: a draw list past 65,536 vertices goes on in
 // commands with a vertex offset, and every index of every command lands on a vertex.
 #include <tessel_ui/painter.hpp>
+#include <tessel_ui/text.hpp>
 #include <tessel_ui/theme.hpp>
 #include <tessel_ui_testing/harness.hpp>
 
@@ -9,6 +10,8 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -48,6 +51,34 @@ TEST(HarnessDrawLists, ABigListSplitsByVertexOffset) {
     // The last rectangle is reachable through the indices, at its place.
     EXPECT_EQ(highest, unsigned(big->VtxBuffer.Size) - 1);
     EXPECT_EQ(big->VtxBuffer[big->VtxBuffer.Size - 1].pos.y, float((rects - 1) / 600) * 2 + 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A paragraph wrapped over two lines and, on one row beside each other, two texts of different
+// sizes centred on it: the harness reads them line by line as a user does, where reading by x alone
+// interleaves the lines.
+TEST(HarnessText, ReadsWrappedAndMixedSizeTextLineByLine) {
+    Harness h;
+    h.frame([](tessel_ui::Ui& ui) {
+        const tessel_ui::Painter painter = ui.painter();
+        const tessel_ui::theme::Colours& c = ui.colours();
+        const auto wrapped = ui.fonts().layout(
+            tessel_ui::TextJob::simple("Imported one connection", tessel_ui::FontId::proportional(13), c.text, 90));
+        painter.galley_in({10, 10}, *wrapped, c.text);
+        const auto big = ui.fonts().layout(tessel_ui::TextJob::simple("Name", tessel_ui::FontId::proportional(13), c.text));
+        const auto small =
+            ui.fonts().layout(tessel_ui::TextJob::simple("saved", tessel_ui::FontId::proportional(11), c.text));
+        painter.galley_in({10, 100 - big->size.y / 2}, *big, c.text);
+        painter.galley_in({60, 100 - small->size.y / 2}, *small, c.text);
+    });
+    EXPECT_EQ(h.text_lines_in(Rect({0, 0}, {300, 60})), (std::vector<std::string>{"Importedone", "connection"}));
+    EXPECT_NE(h.text_in(Rect({0, 0}, {300, 60})), "Importedoneconnection") << "one line by x mixes them";
+    EXPECT_EQ(h.text_lines_in(Rect({0, 80}, {300, 120})), (std::vector<std::string>{"Namesaved"}));
+    EXPECT_EQ(h.text_in(Rect({0, 80}, {300, 120})), "Namesaved");
+    EXPECT_TRUE(h.text_lines_in(Rect({400, 400}, {500, 500})).empty());
 }
 
 }  // namespace

@@ -209,26 +209,69 @@ const ImDrawData* Harness::draw_data() const {
     return ImGui::GetDrawData();
 }
 
-std::string Harness::text_in(const Rect& area) const {
-    ImGui::SetCurrentContext(imgui_);
-    // A glyph's quad starts at its top-left corner with the glyph's first texture corner.
-    std::map<std::pair<float, float>, unsigned> by_corner;
+namespace {
+
+// One painted glyph: where its quad starts, the top of the line box it was laid out in, and what it is.
+struct PaintedGlyph {
+    float x = 0;
+    float line_top = 0;
+    unsigned code_point = 0;
+};
+
+// The glyphs of the last frame whose top-left corner lies inside `area`, in draw order.
+std::vector<PaintedGlyph> glyphs_in(const Rect& area) {
+    // A glyph's quad starts at its top-left corner with the glyph's first texture corner, and lies
+    // the glyph's own offset below the top of its line.
+    struct Known {
+        unsigned code_point;
+        float offset;
+    };
+    std::map<std::pair<float, float>, Known> by_corner;
+    const float global_scale = ImGui::GetIO().FontGlobalScale;
     for (const ImFont* font : ImGui::GetIO().Fonts->Fonts)
         for (const ImFontGlyph& g : font->Glyphs)
-            if (g.Visible) by_corner.emplace(std::pair{g.U0, g.V0}, g.Codepoint);
-    std::vector<std::pair<float, unsigned>> glyphs;
+            if (g.Visible) by_corner.emplace(std::pair{g.U0, g.V0}, Known{g.Codepoint, g.Y0 * font->Scale * global_scale});
+    std::vector<PaintedGlyph> glyphs;
     const ImDrawData* data = ImGui::GetDrawData();
     for (int i = 0; data && i < data->CmdListsCount; ++i)
         for (const ImDrawVert& v : data->CmdLists[i]->VtxBuffer) {
             if (v.pos.x < area.min.x || v.pos.x > area.max.x || v.pos.y < area.min.y || v.pos.y > area.max.y) continue;
             const auto found = by_corner.find({v.uv.x, v.uv.y});
-            if (found != by_corner.end()) glyphs.emplace_back(v.pos.x, found->second);
+            if (found != by_corner.end()) glyphs.push_back({v.pos.x, v.pos.y - found->second.offset, found->second.code_point});
         }
-    std::stable_sort(glyphs.begin(), glyphs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return glyphs;
+}
+
+std::string left_to_right(std::vector<PaintedGlyph> glyphs) {
+    std::stable_sort(glyphs.begin(), glyphs.end(), [](const auto& a, const auto& b) { return a.x < b.x; });
     std::string text;
     char utf8[5];
-    for (const auto& [x, code_point] : glyphs) text += ImTextCharToUtf8(utf8, code_point);
+    for (const PaintedGlyph& g : glyphs) text += ImTextCharToUtf8(utf8, g.code_point);
     return text;
+}
+
+}  // namespace
+
+std::string Harness::text_in(const Rect& area) const {
+    ImGui::SetCurrentContext(imgui_);
+    return left_to_right(glyphs_in(area));
+}
+
+std::vector<std::string> Harness::text_lines_in(const Rect& area) const {
+    ImGui::SetCurrentContext(imgui_);
+    // Texts centred on one row in different sizes start their line boxes a few points apart; the
+    // lines of a paragraph lie a line height (11 points or more) apart.
+    constexpr float same_line = 5;
+    std::vector<PaintedGlyph> glyphs = glyphs_in(area);
+    std::stable_sort(glyphs.begin(), glyphs.end(), [](const auto& a, const auto& b) { return a.line_top < b.line_top; });
+    std::vector<std::string> lines;
+    std::size_t first = 0;
+    for (std::size_t i = 1; i <= glyphs.size(); ++i) {
+        if (i < glyphs.size() && glyphs[i].line_top - glyphs[first].line_top <= same_line) continue;
+        if (i > first) lines.push_back(left_to_right({glyphs.begin() + std::ptrdiff_t(first), glyphs.begin() + std::ptrdiff_t(i)}));
+        first = i;
+    }
+    return lines;
 }
 
 }  // namespace tessel_ui::testing

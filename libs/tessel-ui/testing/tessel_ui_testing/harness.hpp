@@ -83,6 +83,9 @@ public:
     // The text of the last frame's glyphs whose top-left corner lies inside `area`, as UTF-8 from
     // left to right (one line; spaces paint nothing, so they are missing). What a user reads there.
     std::string text_in(const Rect& area) const;
+    // The same text line by line, top to bottom: glyphs whose line boxes start within a few points of
+    // each other form one line (a wrapped paragraph, a toast's title over its detail).
+    std::vector<std::string> text_lines_in(const Rect& area) const;
 
 private:
     void run(const std::function<void(Context&)>& update);

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <mqtt_core/packet.hpp>
+#include <mqtt_engine/conn_state.hpp>
+#include <mqtt_engine/topic_table.hpp>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace mqtt_ui_test {
+
+// One message on `topic` recorded into the connection's store as the engine records it,
+// keeping `samples_per_topic` samples; a topic seen for the first time is noted as new.
+inline void arrive(mqtt_engine::ConnState& s, const std::string& topic, std::string_view payload = "1",
+                   bool retain = false, std::size_t samples_per_topic = 10) {
+    mqtt_core::Publish p;
+    p.topic = topic;
+    p.payload.assign(payload.begin(), payload.end());
+    p.retain = retain;
+    if (mqtt_engine::record_arrival(s.topics, s.untracked_messages, 1'000'000, samples_per_topic,
+                                    mqtt_engine::Arrival{topic, &p, {}, 1'000, 0, false}))
+        s.new_topics.note(topic);
+}
+
+}  // namespace mqtt_ui_test

@@ -1,0 +1,39 @@
+#include <opc_ui/file_dialogs_csv.hpp>
+
+#include <tessel_ui/icons.hpp>
+
+#include <hvx_core/utf8.hpp>
+
+#include <fmt/format.h>
+
+namespace opc_ui::app {
+namespace {
+
+halvex::request::ShowToast notice(std::string title, std::string detail, std::string_view icon) {
+    return {std::move(title), std::move(detail), std::string(icon), halvex::Tone::None};
+}
+
+}  // namespace
+
+std::string exported_title(const std::filesystem::path& path) {
+    const std::filesystem::path name = path.filename();
+    const bool ordinary = !name.empty() && name != "." && name != "..";
+    return "Exported " + hvx_core::utf8::lossy((ordinary ? name : path).string());
+}
+
+bool poll_csv_write(std::vector<halvex::request::ShowToast>& notices, CsvWriteHandle& pending) {
+    auto got = pending.try_recv();
+    if (got.status == hvx_core::RecvStatus::Empty) return true;
+    constexpr std::string_view not_written = "The CSV file was not written";
+    if (!got) {
+        notices.push_back(notice(std::string(not_written), "The writer stopped.", tessel_ui::icons::alert_triangle));
+    } else if (const CsvWriteResult& result = *got.value; result) {
+        notices.push_back(notice(exported_title(result->path), fmt::format("{} rows", result->rows),
+                                 tessel_ui::icons::download));
+    } else {
+        notices.push_back(notice(std::string(not_written), result.error(), tessel_ui::icons::alert_triangle));
+    }
+    return false;
+}
+
+}  // namespace opc_ui::app

@@ -1,0 +1,144 @@
+#include <opc_ui/secrets.hpp>
+
+#include <hvx_core/log.hpp>
+
+#include <fmt/format.h>
+
+#include <chrono>
+
+namespace opc_ui::secrets {
+namespace {
+
+// How long the worker waits for the store at a time before it looks whether its service is gone,
+// and how long a read waits at a time (it is called only once the store is there, or by tests).
+constexpr std::chrono::milliseconds store_wait_slice{200};
+
+std::shared_ptr<hvx_core::SecretStore> wait_for_store(const hvx_core::SecretCell& cell) {
+    for (;;)
+        if (auto store = cell.wait_for(store_wait_slice); store && *store) return *store;
+}
+
+SecretKind kind_for(const Login& login) {
+    return std::holds_alternative<UserName>(login) ? SecretKind::Password : SecretKind::KeyPassphrase;
+}
+
+void wake_window(const std::function<void()>& wake) {
+    if (wake) wake();
+}
+
+// The worker's loop: jobs one at a time, in order. It waits for the store before it takes hold of
+// the service, so a store that never comes keeps no service alive; once every sender is gone (the
+// service went) or the service cannot be taken any more, it ends and whatever is still queued is
+// dropped unrun.
+void run_jobs(hvx_core::Receiver<SecretJob>& jobs, const std::weak_ptr<SecretService>& service,
+              const std::shared_ptr<hvx_core::SecretCell>& store) {
+    while (auto job = jobs.recv()) {
+        while (!store->wait_for(store_wait_slice))
+            if (service.expired()) return;
+        const std::shared_ptr<SecretService> held = service.lock();
+        if (!held) return;
+        (*job.value)(*held);
+    }
+}
+
+}  // namespace
+
+std::string_view entry_word(SecretKind kind) {
+    return kind == SecretKind::Password ? "password" : "key-passphrase";
+}
+
+std::string entry_name(std::string_view profile_id, SecretKind kind) {
+    return fmt::format("opcua/{}/{}", profile_id, entry_word(kind));
+}
+
+SecretService::SecretService(job::ThreadStarter start) : start_(std::move(start)) {}
+
+void SecretService::start_worker(const std::shared_ptr<SecretService>& self) {
+    auto [tx, rx] = hvx_core::channel<SecretJob>();
+    // The body is copied into a std::function, so the receiver travels behind a shared pointer.
+    auto jobs = std::make_shared<hvx_core::Receiver<SecretJob>>(std::move(rx));
+    std::weak_ptr<SecretService> weak = self;
+    auto body = [jobs = std::move(jobs), weak = std::move(weak), store = store_] { run_jobs(*jobs, weak, store); };
+    if (auto started = start_(std::string(secrets_thread), std::move(body)); !started)
+        HVX_WARN(log_target, fmt::format("the secret worker did not start: {}", started.error()));
+    // Kept even when no worker runs: with the receiver gone, every later job is dropped at once.
+    jobs_ = std::move(tx);
+}
+
+void submit(const std::shared_ptr<SecretService>& service, SecretJob job) {
+    std::call_once(service->worker_once_, [&] { service->start_worker(service); });
+    // A job that cannot be queued is destroyed here, which closes its reply channel.
+    (void)service->jobs_->send(std::move(job));
+}
+
+hvx_core::Result<std::optional<hvx_core::Secret>> read_secret(SecretService& service, std::string_view profile_id,
+                                                              SecretKind kind) {
+    const auto store = wait_for_store(service.store());
+    auto value = store->read(entry_name(profile_id, kind));
+    if (value) set_cached_state(service, profile_id, kind, *value ? SecretState::Present : SecretState::Absent);
+    return value;
+}
+
+hvx_core::Status delete_secret(SecretService& service, std::string_view profile_id, SecretKind kind) {
+    const auto store = wait_for_store(service.store());
+    auto erased = store->erase(entry_name(profile_id, kind));
+    if (erased) set_cached_state(service, profile_id, kind, SecretState::Absent);
+    return erased;
+}
+
+void set_cached_state(SecretService& service, std::string_view profile_id, SecretKind kind, SecretState state) {
+    std::lock_guard lock(service.cache_mutex_);
+    service.cache_[{std::string(profile_id), kind}] = state;
+}
+
+SecretState cached_state(SecretService& service, std::string_view profile_id, SecretKind kind) {
+    std::lock_guard lock(service.cache_mutex_);
+    const auto it = service.cache_.find({std::string(profile_id), kind});
+    return it == service.cache_.end() ? SecretState::Unchecked : it->second;
+}
+
+SecretJob connect_job(hvx_core::OneshotSender<live::ConnectReply> reply, Profile profile, std::function<void()> wake) {
+    return [reply = std::move(reply), profile = std::move(profile), wake = std::move(wake)](
+               SecretService& service) mutable {
+        const auto secret = read_secret(service, profile.id, kind_for(profile.login));
+        (void)std::move(reply).send(live::connect_with(profile, secret));
+        wake_window(wake);
+    };
+}
+
+SecretJob probe_job(hvx_core::OneshotSender<Probe> reply, std::string profile_id, std::function<void()> wake) {
+    return [reply = std::move(reply), id = std::move(profile_id), wake = std::move(wake)](
+               SecretService& service) mutable {
+        const auto present = [&](SecretKind kind) {
+            const auto read = read_secret(service, id, kind);
+            return read && read->has_value();
+        };
+        Probe probe;
+        probe.password = present(SecretKind::Password);
+        probe.key_passphrase = present(SecretKind::KeyPassphrase);
+        (void)std::move(reply).send(probe);
+        wake_window(wake);
+    };
+}
+
+DialogStates dialog_states(SecretService& service, std::string_view profile_id) {
+    const SecretState password = cached_state(service, profile_id, SecretKind::Password);
+    const SecretState passphrase = cached_state(service, profile_id, SecretKind::KeyPassphrase);
+    if (password == SecretState::Unchecked || passphrase == SecretState::Unchecked) return {.probe = true};
+    return {password, passphrase, false};
+}
+
+}  // namespace opc_ui::secrets
+
+namespace opc_ui::store {
+
+secrets::SecretJob remove_profile_secrets(std::string profile_id) {
+    return [id = std::move(profile_id)](secrets::SecretService& service) {
+        for (const auto kind : {secrets::SecretKind::Password, secrets::SecretKind::KeyPassphrase})
+            if (auto erased = secrets::delete_secret(service, id, kind); !erased)
+                HVX_WARN(log_target, fmt::format("could not remove the secrets of a deleted profile: {}", erased.error()),
+                         {"profile", id});
+    };
+}
+
+}  // namespace opc_ui::store
