@@ -15,6 +15,8 @@
 #include "file_dialog/dialog_request.hpp"
 #include "frame/settings_writer.hpp"
 #include "frame/side/side_state.hpp"
+#include "frame/dialogs/delete_prompt.hpp"
+#include "frame/dialogs/pair_dialog.hpp"
 #include "frame/dialogs/protocol_picker.hpp"
 #include "frame/dialogs/site_prompt.hpp"
 #include "frame/dialogs/tag_dialog.hpp"
@@ -96,6 +98,7 @@ struct FusionState {
     std::optional<std::vector<PairSummary>> pair_results;
     act::TagsView view = act::TagsView::Tags;
     std::optional<std::string> selected;
+    std::optional<std::string> selected_pair;
     std::optional<std::string> pending_menu;
 };
 
@@ -167,6 +170,8 @@ struct DecoderState {
 struct AppDialogs {
     std::optional<SiteDialog> site;          // the site prompt
     std::optional<fusion::edit::TagForm> tag;  // the tag editor
+    std::optional<fusion::edit::PairForm> pair;  // the pair editor
+    std::optional<fusion::edit::DeleteTarget> deleting;  // the delete confirmation
     std::optional<TransferDialog> transfer;  // the connections transfer dialog
     std::optional<UnsavedPrompt> unsaved;    // the question about unsaved changes
     std::optional<Replacement> after_save;   // what follows the save the user asked that question for

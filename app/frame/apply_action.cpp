@@ -336,13 +336,44 @@ struct App::Applier {
         app.dialogs.tag = fusion::edit::form_for_edit(app.registry, *tag);
         return true;
     }
-    // The project's other dialogs (pair forms, delete prompts, tag writes) take these over; until
-    // then they change nothing.
-    bool operator()(act::AddPair&) { return false; }
-    bool operator()(act::WriteTag&) { return false; }
-    bool operator()(act::ConfirmDeleteTag&) { return false; }
-    bool operator()(act::EditPair&) { return false; }
-    bool operator()(act::ConfirmDeletePair&) { return false; }
+    bool operator()(act::AddPair& a) {
+        app.dialogs.pair = fusion::edit::pair_form_for_new(app.project.tags, std::move(a.source));
+        return true;
+    }
+    bool operator()(act::EditPair& a) {
+        const auto& pairs = app.project.pairs;
+        auto pair = std::find_if(pairs.begin(), pairs.end(), [&](const project::ProjectPair& p) { return p.id == a.pair; });
+        if (pair == pairs.end()) return false;
+        app.dialogs.pair = fusion::edit::pair_form_for_edit(*pair);
+        return true;
+    }
+    bool operator()(act::ConfirmDeleteTag& a) {
+        app.dialogs.deleting = fusion::edit::DeleteTag{std::move(a.tag)};
+        return true;
+    }
+    bool operator()(act::ConfirmDeletePair& a) {
+        app.dialogs.deleting = fusion::edit::DeletePair{std::move(a.pair)};
+        return true;
+    }
+    // The owning plug-in writes through its own guarded path (a dialog that asks before anything
+    // reaches the device); it starts from the tag's current value, or an empty text without one.
+    bool operator()(act::WriteTag& a) {
+        const auto& tags = app.project.tags;
+        auto tag = std::find_if(tags.begin(), tags.end(), [&](const project::ProjectTag& t) { return t.id == a.tag; });
+        if (tag == tags.end()) return false;
+        auto refuse = [&](std::string detail) {
+            app.notice = Notice{fmt::format("{} cannot be written", tag->label), std::move(detail),
+                                std::string(tessel_ui::icons::alert_triangle), Tone::Warning};
+            return true;
+        };
+        Protocol* plugin = app.registry.by_connection(tag->connection);
+        if (!plugin) return refuse(fmt::format("{} is not in this build", tag->connection));
+        const hvx_core::Result<Reading> reading = plugin->read_tag(*tag);
+        const TagValue value = reading && reading->quality != Quality::Idle ? reading->value : TagValue{std::string()};
+        PluginCtx ctx = app.shell_ctx();
+        if (const hvx_core::Status written = plugin->write_tag(ctx, *tag, value); !written) return refuse(written.error());
+        return true;
+    }
 };
 
 void App::apply_action(AppAction action) {

@@ -5,6 +5,8 @@
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/proto.hpp>
 
+#include <mb_core/examples.hpp>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -16,16 +18,17 @@ struct ModbusShell {
     hvx_test::TempDir dir;
     std::unique_ptr<frame::App> app;
     std::unique_ptr<tessel_ui::testing::Harness> harness = std::make_unique<tessel_ui::testing::Harness>();
+    mb_ui::ModbusPlugin* modbus = nullptr;
 
     ModbusShell() {
         mb_ui::PluginOptions options;
         options.start_engine = false;
         std::vector<PluginEntry> entries;
-        entries.push_back(PluginEntry{std::make_unique<mb_ui::ModbusPlugin>(
-                                          mb_ui::ModbusPlugin::Folders{dir / "modbus", dir / "modbus" / "maps",
-                                                                       dir / "modbus" / "recordings"},
-                                          options),
-                                      false});
+        auto plugin = std::make_unique<mb_ui::ModbusPlugin>(
+            mb_ui::ModbusPlugin::Folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"},
+            options);
+        modbus = plugin.get();
+        entries.push_back(PluginEntry{std::move(plugin), false});
         project::Project project;
         project.name = "Test";
         project.default_file_name = "test.hvx.yaml";
@@ -58,6 +61,45 @@ TEST(ModbusShell, DoubleClickingTheSimulatorConnectionOpensItsTab) {
     shell.frame();
     ASSERT_TRUE(shell.app->strip().active());
     EXPECT_EQ(shell.app->strip().active()->key, mb_ui::proto::view_key(mb_ui::proto::Simulator{}, "simulator"));
+}
+
+// "Write…" on a project tag opens the plug-in's own write dialog on the register and sends nothing:
+// the dialog asks first.
+TEST(ModbusShell, WritingATagOpensThePluginsWriteDialogAndSendsNothing) {
+    ModbusShell shell;
+    mb_engine::model::ConnectionModel link;
+    link.profile = *shell.modbus->saved("simulator-client");
+    auto map = std::make_shared<const mb_core::Map>(mb_core::examples::cold_room_map());
+    link.units.push_back(mb_engine::model::UnitModel::make("cold room", "cold-room-controller.mbmap.json", true, 10,
+                                                           1000, map));
+    shell.modbus->idle_state.connections.push_back(std::move(link));
+    shell.app->registry.merge_connections();
+    project::ProjectTag setpoint;
+    setpoint.id = "cr.setpoint";
+    setpoint.label = "Setpoint";
+    setpoint.connection = "simulator-client";
+    setpoint.address = project::ModbusAddress{10, 3};
+    shell.app->project.tags = {setpoint};
+    shell.modbus->commands.clear();
+
+    shell.app->queue(frame::act::WriteTag{"cr.setpoint"});
+    shell.app->drain_actions();
+    ASSERT_TRUE(shell.modbus->write_dialog) << (shell.app->notice ? shell.app->notice->body : "no toast");
+    EXPECT_EQ(shell.modbus->write_dialog->connection, "simulator-client");
+    EXPECT_EQ(shell.modbus->write_dialog->unit, 10);
+    EXPECT_EQ(map->registers[shell.modbus->write_dialog->register_index].address, 3u);
+    EXPECT_FALSE(shell.app->notice);
+    EXPECT_TRUE(shell.modbus->commands.empty()) << "nothing goes to the engine before the dialog is answered";
+
+    // An address no register of the map holds is refused in the plug-in's words.
+    shell.modbus->write_dialog.reset();
+    shell.app->project.tags[0].address = project::ModbusAddress{10, 60};
+    shell.app->queue(frame::act::WriteTag{"cr.setpoint"});
+    shell.app->drain_actions();
+    EXPECT_FALSE(shell.modbus->write_dialog);
+    ASSERT_TRUE(shell.app->notice);
+    EXPECT_EQ(shell.app->notice->title, "Setpoint cannot be written");
+    EXPECT_EQ(shell.app->notice->body, "no register of the unit's map sits at that address");
 }
 
 }  // namespace

@@ -32,6 +32,7 @@ public:
     MOCK_METHOD(std::vector<project::ProjectTag>, address_candidates, (std::string_view), (override));
     MOCK_METHOD(hvx_core::Result<project::ProjectTag>, parse_address, (PluginCtx&, std::string_view, std::string_view),
                 (override));
+    MOCK_METHOD(hvx_core::Status, write_tag, (PluginCtx&, const project::ProjectTag&, const TagValue&), (override));
 };
 
 struct ShellFixture {

@@ -1,9 +1,13 @@
 // The tag editor: its id rules and Save checks as tables, and the dialog driven like a user through
-// the headless harness, from "Add tag…" on a register and a topic to the saved project file.
+// the headless harness, from "Add tag…" on a register and a topic to the saved project file; and the
+// road of a whole project through its dialogs.
 #include "frame/app.hpp"
 #include "fusion/tag_edit.hpp"
 #include "project/project_file.hpp"
+#include "frame/jobs.hpp"
 #include "shell_fixture.hpp"
+
+#include <hvx_core/file_write.hpp>
 
 #include <gtest/gtest.h>
 
@@ -195,36 +199,40 @@ struct TagDialog : TagForms {
         shell.app->queue(frame::act::AddTag{std::move(item)});
         frames();
     }
+    // "Add tag…" on a Modbus register, then on an MQTT topic with a JSON path, each saved as proposed.
+    void add_register_and_topic() {
+        shell.frame();
+        project::ProjectTag reg = tag_named("", "boiler");
+        reg.label = "Supply temp";
+        reg.eu = "°C";
+        reg.address = project::ModbusAddress{1, 7};
+        add_from(reg);
+        ASSERT_TRUE(shell.app->dialogs.tag);
+        click("Add tag");
+        EXPECT_FALSE(shell.app->dialogs.tag);
+        ASSERT_EQ(shell.app->project.tags.size(), 1u);
+        const project::ProjectTag& first = shell.app->project.tags[0];
+        EXPECT_EQ(first.id, "supply_temp");
+        EXPECT_EQ(first.connection, "boiler");
+        EXPECT_EQ(first.eu, "°C");
+        EXPECT_EQ(first.address, project::TagAddress(project::ModbusAddress{1, 7}));
+        EXPECT_TRUE(shell.app->project.dirty);
+        EXPECT_EQ(shell.app->fusion.selected, "supply_temp");
+
+        project::ProjectTag topic;
+        topic.connection = "line";
+        topic.label = "Supply temp";
+        topic.address = project::MqttAddress{"plant/boiler/temp", std::nullopt, std::string("$.value")};
+        add_from(topic);
+        click("Add tag");
+        ASSERT_EQ(shell.app->project.tags.size(), 2u);
+        EXPECT_EQ(shell.app->project.tags[1].id, "supply_temp_2") << "the id another tag has is not proposed";
+        EXPECT_EQ(shell.app->project.tags[1].address, topic.address);
+    }
 };
 
 TEST_F(TagDialog, AddTagOnARegisterAndATopicMakesProjectTags) {
-    shell.frame();
-    project::ProjectTag reg = tag_named("", "boiler");
-    reg.label = "Supply temp";
-    reg.eu = "°C";
-    reg.address = project::ModbusAddress{1, 7};
-    add_from(reg);
-    ASSERT_TRUE(shell.app->dialogs.tag);
-    click("Add tag");
-    EXPECT_FALSE(shell.app->dialogs.tag);
-    ASSERT_EQ(shell.app->project.tags.size(), 1u);
-    const project::ProjectTag& first = shell.app->project.tags[0];
-    EXPECT_EQ(first.id, "supply_temp");
-    EXPECT_EQ(first.connection, "boiler");
-    EXPECT_EQ(first.eu, "°C");
-    EXPECT_EQ(first.address, project::TagAddress(project::ModbusAddress{1, 7}));
-    EXPECT_TRUE(shell.app->project.dirty);
-    EXPECT_EQ(shell.app->fusion.selected, "supply_temp");
-
-    project::ProjectTag topic;
-    topic.connection = "line";
-    topic.label = "Supply temp";
-    topic.address = project::MqttAddress{"plant/boiler/temp", std::nullopt, std::string("$.value")};
-    add_from(topic);
-    click("Add tag");
-    ASSERT_EQ(shell.app->project.tags.size(), 2u);
-    EXPECT_EQ(shell.app->project.tags[1].id, "supply_temp_2") << "the id another tag has is not proposed";
-    EXPECT_EQ(shell.app->project.tags[1].address, topic.address);
+    add_register_and_topic();
 
     // The project written and read back holds the same tags, and writes the same bytes again.
     const std::string text = project::yaml::write(shell.app->project);
@@ -232,6 +240,68 @@ TEST_F(TagDialog, AddTagOnARegisterAndATopicMakesProjectTags) {
     ASSERT_TRUE(reopened);
     EXPECT_EQ(reopened->tags, shell.app->project.tags);
     EXPECT_EQ(project::yaml::write(*reopened), text);
+}
+
+// The whole road of a project: a site, a Modbus tag and an MQTT tag, two pairs between them, one
+// deleted after its confirmation, the project saved to a file and reopened byte for byte.
+TEST_F(TagDialog, AProjectMadeThroughItsDialogsSavesAndReopensByteForByte) {
+    hvx_test::TempDir dir;
+    shell.frame();
+    shell.app->queue(frame::act::SitePrompt{std::nullopt});
+    frames(3);  // the empty field takes the keyboard
+    ASSERT_TRUE(shell.app->dialogs.site);
+    h().type_text("Boiler house");
+    frames();
+    click("Create site");
+    ASSERT_EQ(shell.app->project.sites.size(), 1u);
+    EXPECT_EQ(shell.app->project.sites[0].name, "Boiler house");
+
+    add_register_and_topic();
+
+    shell.app->queue(frame::act::AddPair{std::nullopt});
+    frames();
+    ASSERT_TRUE(shell.app->dialogs.pair);
+    shell.app->dialogs.pair->via = "edge gateway · Modbus → MQTT";
+    shell.app->dialogs.pair->tolerance_text = "0.25";
+    click("Add pair");
+    shell.app->queue(frame::act::AddPair{std::string("supply_temp_2")});
+    frames();
+    click("Add pair");
+    ASSERT_EQ(shell.app->project.pairs.size(), 2u);
+    EXPECT_EQ(shell.app->project.pairs[0],
+              (project::ProjectPair{"supply_temp.pair", "supply_temp.pair", "supply_temp", "supply_temp_2",
+                                    "edge gateway · Modbus → MQTT", 0.25}));
+    EXPECT_EQ(shell.app->project.pairs[1].id, "supply_temp_2.pair");
+    EXPECT_EQ(shell.app->project.pairs[1].published, "supply_temp");
+
+    shell.app->queue(frame::act::ConfirmDeletePair{"supply_temp_2.pair"});
+    frames();
+    ASSERT_TRUE(h().item("Delete pair"));
+    click("Delete pair");
+    ASSERT_EQ(shell.app->project.pairs.size(), 1u);
+    EXPECT_EQ(shell.app->project.pairs[0].id, "supply_temp.pair");
+    EXPECT_EQ(shell.app->project.tags.size(), 2u) << "the pair's tags stay";
+
+    const auto path = dir / "boiler.hvx.yaml";
+    shell.app->project.file_path = path;
+    shell.app->queue(frame::act::SaveProject{});
+    frames();
+    EXPECT_FALSE(shell.app->project.dirty);
+    const hvx_core::Result<std::string> saved = hvx_core::read_file(path);
+    ASSERT_TRUE(saved) << saved.error();
+    const project::Project made = shell.app->project;
+
+    shell.app->project = project::Project{};
+    shell.app->finish_job(h().ctx(), frame::JobKind::OpenProject, frame::JobResult{path});
+    EXPECT_EQ(shell.app->project.sites, made.sites);
+    EXPECT_EQ(shell.app->project.tags, made.tags);
+    EXPECT_EQ(shell.app->project.pairs, made.pairs);
+    shell.app->finish_job(h().ctx(), frame::JobKind::SaveProject, frame::JobResult{dir / "again.hvx.yaml"});
+    const hvx_core::Result<std::string> again = hvx_core::read_file(dir / "again.hvx.yaml");
+    ASSERT_TRUE(again) << again.error();
+    EXPECT_EQ(*again, *saved);
+    EXPECT_NE(saved->find("supply_temp.pair"), std::string::npos);
+    EXPECT_EQ(saved->find("supply_temp_2.pair"), std::string::npos) << "the deleted pair is not in the file";
 }
 
 TEST_F(TagDialog, RefusedSaveKeepsTheEditorOpenWithTheReason) {

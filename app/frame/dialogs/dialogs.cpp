@@ -1,6 +1,7 @@
 // App::show_dialogs: the dialog layer drawn over the window once per frame, after the central area:
-// the new-connection chooser, the site prompt, the tag editor, the connections transfer dialog,
-// every plug-in's dialogs, the command palette and the toast. Each is a modal of its own, so a later
+// the new-connection chooser, the site prompt, the tag editor, the pair editor, the delete
+// confirmation, the connections transfer dialog, every plug-in's dialogs, the command palette and the
+// toast. Each is a modal of its own, so a later
 // one lies above an earlier one.
 #include "frame/app.hpp"
 #include "frame/dialogs/protocol_picker.hpp"
@@ -18,6 +19,8 @@ void App::show_dialogs(tessel_ui::Context& ctx) {
     show_protocol_picker(*this, ctx);
     show_site_prompt(*this, ctx);
     show_tag_dialog(*this, ctx);
+    show_pair_dialog(*this, ctx);
+    show_delete_prompt(*this, ctx);
     show_transfer_dialog(*this, ctx);
     show_unsaved_prompt(*this, ctx);
 

@@ -2,6 +2,7 @@
 
 #include "frame/app.hpp"
 #include "frame/dialogs/app_dialog.hpp"
+#include "frame/dialogs/form_row.hpp"
 
 #include <hvx_core/ascii.hpp>
 #include <hvx_core/unicode_text.hpp>
@@ -26,25 +27,9 @@ namespace {
 using fusion::edit::TagForm;
 
 constexpr std::string_view dialog_id = "hvx-add-tag";
-constexpr float caption_width = 84;
 constexpr float list_max_height = 168;
 constexpr float row_height = 28;
 constexpr float infinite = std::numeric_limits<float>::infinity();
-
-// A caption at the left of a form row and the row's editor after it.
-template <class Editor>
-void form_row(tessel_ui::Ui& ui, std::string_view caption, Editor&& editor) {
-    ui.horizontal([&](tessel_ui::Ui& row) {
-        row.set_spacing({6, 0});
-        const tessel_ui::Response cell =
-            row.allocate({caption_width, 32}, tessel_ui::Sense::Hover, fmt::format("hvx-tag-{}-caption", caption));
-        const tessel_ui::GalleyRef text = row.fonts().layout(
-            tessel_ui::TextJob::simple(caption, tessel_ui::FontId::proportional(12), row.colours().text_secondary));
-        row.painter().galley({cell.rect.min.x, cell.rect.centre().y - text->size.y / 2}, *text,
-                             row.colours().text_secondary);
-        editor(row);
-    });
-}
 
 // The candidates the Address field lets through, in list order: all of them while it shows the pick.
 std::vector<const project::ProjectTag*> listed(const Registry& registry, const TagForm& form) {
