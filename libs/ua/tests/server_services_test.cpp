@@ -287,6 +287,32 @@ TEST(ServerServices, BrowsePagesThroughContinuationPointsWithinTheSessionsLimit)
     });
 }
 
+TEST(ServerServices, BrowseFillsTheDirectionOnlyWhenTheResultMaskAsksForIt) {
+    Fixture f;
+    f.run([&]() -> asio::awaitable<void> {
+        auto session = co_await f.connect();
+        EXPECT_TRUE(session);
+        if (!session) co_return;
+        constexpr std::uint32_t is_forward = 2, browse_name = 8;
+        for (const std::uint32_t mask : {browse_name, browse_name | is_forward}) {
+            const wire::BrowseDescription both{server::ns0(85), wire::BrowseDirection::Both, {}, true, 0, mask};
+            auto result = co_await session->browse(list<wire::BrowseDescription>(both), 0);
+            EXPECT_TRUE(result && result->results.size() == 1);
+            if (!result || result->results.size() != 1) co_return;
+            int forward = 0, inverse = 0;
+            for (const auto& r : result->results[0].references) ++(r.is_forward ? forward : inverse);
+            // Objects has its children forward and its parent (Root) and type definition inverse.
+            if (mask & is_forward) {
+                EXPECT_GE(forward, 3) << mask;
+                EXPECT_GE(inverse, 1) << mask;
+            } else {
+                EXPECT_EQ(forward, 0) << "a field the mask leaves out is left at its default";
+            }
+        }
+        co_await session->disconnect();
+    });
+}
+
 TEST(ServerServices, TranslateFollowsBrowseNames) {
     Fixture f;
     f.run([&]() -> asio::awaitable<void> {
