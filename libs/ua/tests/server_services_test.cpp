@@ -357,7 +357,24 @@ TEST(ServerServices, CallsAreCheckedAgainstTheMethodBeforeTheCallback) {
         {"a variable as method", call_of("Setpoint", {}), status::Bad_MethodInvalid},
         {"a method that is not executable", call_of("Disabled", {}), status::Bad_NotExecutable},
         {"an unknown object", {plant.node("Nowhere"), plant.node("Add"), {}}, status::Bad_NodeIdUnknown},
+        {"a method on an object it does not belong to", {server::ns0(85), plant.node("Add"), {}},
+         status::Bad_MethodInvalid},
+        // A condition method belongs to every instance of a type below the one that declares it;
+        // no manager of this plant answers it.
+        {"Acknowledge on an alarm instance", {plant.node("LevelAlarm"), server::ns0(9111), {}},
+         status::Bad_NotImplemented},
+        {"Acknowledge on an object that is no condition", {plant.node("Plant"), server::ns0(9111), {}},
+         status::Bad_MethodInvalid},
     };
+    {
+        // An alarm instance of ExclusiveLevelAlarmType, below AcknowledgeableConditionType.
+        auto& space = f.services->address_space();
+        server::Node alarm;
+        alarm.id = plant.node("LevelAlarm");
+        alarm.browse_name = {plant.ns, std::string("LevelAlarm")};
+        space.insert(std::move(alarm));
+        space.add_reference(plant.node("LevelAlarm"), server::ns0(server::id::HasTypeDefinition), server::ns0(9482));
+    }
     f.run([&]() -> asio::awaitable<void> {
         const client::UserIdentity user = client::UserNameUser{"operator", test_password};
         auto session = co_await f.connect(user);

@@ -12,6 +12,8 @@ std::vector<wire::CallMethodResult> NodeManager::call(const RequestContext&, Add
     return std::vector<wire::CallMethodResult>(items.size(), wire::CallMethodResult{status::Bad_NotImplemented, {}, {}, {}});
 }
 
+bool NodeManager::calls_method_on(const NodeId&, const NodeId&) const { return false; }
+
 wire::HistoryReadResult NodeManager::history_read(const RequestContext&, AddressSpace&,
                                                   const wire::ReadRawModifiedDetails&, const wire::HistoryReadValueId&,
                                                   wire::TimestampsToReturn) {
@@ -28,12 +30,43 @@ std::size_t declared_inputs(const AddressSpace& space, const NodeId& method) {
     return array && array->values ? array->values->size() : 0;
 }
 
+bool has_component(const AddressSpace& space, const Node& node, const NodeId& method) {
+    for (const auto& ref : node.references)
+        if (ref.forward && ref.target == method && space.is_subtype(ref.type, ns0(id::HasComponent))) return true;
+    return false;
+}
+
+// The supertype of a type, none at the top.
+const Node* supertype(const AddressSpace& space, const Node& type) {
+    for (const auto& ref : type.references)
+        if (!ref.forward && ref.type == ns0(id::HasSubtype)) return space.find(ref.target);
+    return nullptr;
+}
+
+// Whether `method` belongs to `object`: a component of the object itself, or of its type (the
+// object's type definition, or the object when it is a type) or one above it, as the condition
+// methods of a condition type serve every instance of its subtypes.
+bool method_of(const AddressSpace& space, const Node& object, const NodeId& method) {
+    if (has_component(space, object, method)) return true;
+    const Node* type = object.node_class == wire::NodeClass::ObjectType ? &object
+                                                                         : space.find(space.type_definition(object));
+    // Bounded by the address space, in case a faulty model's supertypes run in a circle.
+    for (std::size_t depth = 0; type && depth < 64; ++depth, type = supertype(space, *type))
+        if (has_component(space, *type, method)) return true;
+    return false;
+}
+
 // The stack's checks of one call; Good when it may go to the method's manager.
-std::uint32_t check_call(const AddressSpace& space, const wire::CallMethodRequest& item) {
+std::uint32_t check_call(const AddressSpace& space, std::span<const std::shared_ptr<NodeManager>> managers,
+                         const wire::CallMethodRequest& item) {
     const Node* object = space.find(item.object_id);
     if (!object) return status::Bad_NodeIdUnknown;
     const Node* method = space.find(item.method_id);
     if (!method || method->node_class != wire::NodeClass::Method) return status::Bad_MethodInvalid;
+    if (!method_of(space, *object, item.method_id)) {
+        NodeManager* owner = owner_of(managers, item.method_id);
+        if (!owner || !owner->calls_method_on(item.object_id, item.method_id)) return status::Bad_MethodInvalid;
+    }
     if (!method->executable) return status::Bad_NotExecutable;
     if (!method->user_executable) return status::Bad_UserAccessDenied;
     if (item.inputs().size() > declared_inputs(space, item.method_id)) return status::Bad_TooManyArguments;
@@ -50,7 +83,7 @@ wire::CallResponse call(const ServiceScope& scope, const wire::CallRequest& requ
     // Calls go by method to the manager that claims it, one batch per manager in request order.
     Batches batches;
     for (std::size_t i = 0; i < items.size(); ++i) {
-        response.results[i].status_code = check_call(scope.space, items[i]);
+        response.results[i].status_code = check_call(scope.space, scope.managers, items[i]);
         if (response.results[i].status_code != status::Good) continue;
         if (NodeManager* owner = owner_of(scope.managers, items[i].method_id))
             batches[owner].push_back(i);
