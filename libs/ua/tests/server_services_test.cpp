@@ -465,6 +465,37 @@ TEST(ServerServices, SecuredSessionsSignBothWaysAndTakeUserNamesAndUserCertifica
     });
 }
 
+TEST(ServerServices, AnAnonymousSubscriptionTransfersOnlyToTheSameApplicationOverASignedChannel) {
+    Fixture f;
+    f.run([&]() -> asio::awaitable<void> {
+        const client::UserIdentity anonymous = client::AnonymousUser{};
+        auto owner = co_await f.connect(anonymous, nullptr, Mode::SignAndEncrypt);
+        auto signed_taker = co_await f.connect(anonymous, nullptr, Mode::SignAndEncrypt);
+        auto open_taker = co_await f.connect();
+        EXPECT_TRUE(owner && signed_taker && open_taker);
+        if (!owner || !signed_taker || !open_taker) co_return;
+        wire::CreateSubscriptionRequest create;
+        create.requested_publishing_interval = 1000;
+        create.requested_max_keep_alive_count = 10;
+        create.requested_lifetime_count = 100;
+        auto created = co_await owner->request(create);
+        const auto* made = created ? std::get_if<wire::CreateSubscriptionResponse>(&*created) : nullptr;
+        EXPECT_TRUE(made);
+        if (!made) co_return;
+        wire::TransferSubscriptionsRequest transfer;
+        transfer.subscription_ids = {made->subscription_id};
+        // The same application logged in anonymously, first over None, then over a signed channel.
+        std::vector<std::uint32_t> results;
+        for (auto* taker : {open_taker.get(), signed_taker.get()}) {
+            auto answer = co_await taker->request(transfer);
+            const auto* r = answer ? std::get_if<wire::TransferSubscriptionsResponse>(&*answer) : nullptr;
+            results.push_back(r && r->results.size() == 1 ? r->results[0].status_code : status::Bad_InternalError);
+        }
+        EXPECT_EQ(results, (std::vector<std::uint32_t>{status::Bad_UserAccessDenied, status::Good}));
+        for (auto* s : {owner.get(), signed_taker.get(), open_taker.get()}) co_await s->disconnect();
+    });
+}
+
 TEST(ServerServices, SessionAndOperationLimitsAnswerWithTheirStatusCodes) {
     server::ServiceConfig config;
     config.max_sessions = 1;
