@@ -28,7 +28,7 @@ constexpr const char* password = "gr33n-Lantern";
 
 // Two writable Doubles (Level with an EURange of 0..200), a plant object whose Burst method
 // raises five events at once, and an alarm instance whose Acknowledge this manager answers, as
-// it answers ConditionRefresh on the Server object.
+// it answers ConditionRefresh.
 class MonitoringPlant : public NodeManager {
 public:
     SubscriptionEngine* engine = nullptr;
@@ -38,9 +38,6 @@ public:
     std::string_view name() const override { return "monitoring plant"; }
     bool owns_node(const NodeId& id) const override {
         return id.namespace_index == ns || id == ns0(3875) || id == ns0(9111);
-    }
-    bool calls_method_on(const NodeId& object, const NodeId& method) const override {
-        return object == ns0(id::Server) && method == ns0(3875);
     }
     void init(AddressSpace& space) override {
         ns = space.register_namespace("urn:halvex:test:monitoring");
@@ -171,7 +168,7 @@ TEST(NodeOpcuaClientOurMonitoredItems, OverflowEventMethodOwnersAndBrowseDirecti
     EXPECT_EQ(calls["acknowledge_alarm"], 0) << "Acknowledge belongs to the alarm through its type";
     EXPECT_EQ(calls["acknowledge_plant"], status::Bad_MethodInvalid);
     EXPECT_EQ(calls["refresh_type"], 0);
-    EXPECT_EQ(calls["refresh_server"], 0) << "the manager takes ConditionRefresh on the Server object";
+    EXPECT_EQ(calls["refresh_server"], 0) << "ConditionRefresh is taken on the Server object too";
 
     std::vector<bool> name_only = out["browse"]["name_only"], with_direction = out["browse"]["with_direction"];
     ASSERT_FALSE(name_only.empty());

@@ -365,6 +365,9 @@ TEST(ServerServices, CallsAreCheckedAgainstTheMethodBeforeTheCallback) {
          status::Bad_NotImplemented},
         {"Acknowledge on an object that is no condition", {plant.node("Plant"), server::ns0(9111), {}},
          status::Bad_MethodInvalid},
+        {"ConditionRefresh on the Server object, where clients try it", {server::ns0(2253), server::ns0(3875), {}},
+         status::Bad_NotImplemented},
+        {"ConditionRefresh on another object", {server::ns0(85), server::ns0(3875), {}}, status::Bad_MethodInvalid},
     };
     {
         // An alarm instance of ExclusiveLevelAlarmType, below AcknowledgeableConditionType.

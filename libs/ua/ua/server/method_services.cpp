@@ -12,8 +12,6 @@ std::vector<wire::CallMethodResult> NodeManager::call(const RequestContext&, Add
     return std::vector<wire::CallMethodResult>(items.size(), wire::CallMethodResult{status::Bad_NotImplemented, {}, {}, {}});
 }
 
-bool NodeManager::calls_method_on(const NodeId&, const NodeId&) const { return false; }
-
 wire::HistoryReadResult NodeManager::history_read(const RequestContext&, AddressSpace&,
                                                   const wire::ReadRawModifiedDetails&, const wire::HistoryReadValueId&,
                                                   wire::TimestampsToReturn) {
@@ -21,6 +19,8 @@ wire::HistoryReadResult NodeManager::history_read(const RequestContext&, Address
 }
 
 namespace {
+
+constexpr std::uint32_t condition_refresh = 3875;
 
 // How many input arguments the method declares: the length of its InputArguments property.
 std::size_t declared_inputs(const AddressSpace& space, const NodeId& method) {
@@ -45,8 +45,10 @@ const Node* supertype(const AddressSpace& space, const Node& type) {
 
 // Whether `method` belongs to `object`: a component of the object itself, or of its type (the
 // object's type definition, or the object when it is a type) or one above it, as the condition
-// methods of a condition type serve every instance of its subtypes.
+// methods of a condition type serve every instance of its subtypes. ConditionRefresh is also
+// taken on the Server object, where clients that do not find it on ConditionType try it.
 bool method_of(const AddressSpace& space, const Node& object, const NodeId& method) {
+    if (method == ns0(condition_refresh) && object.id == ns0(id::Server)) return true;
     if (has_component(space, object, method)) return true;
     const Node* type = object.node_class == wire::NodeClass::ObjectType ? &object
                                                                          : space.find(space.type_definition(object));
@@ -57,16 +59,12 @@ bool method_of(const AddressSpace& space, const Node& object, const NodeId& meth
 }
 
 // The stack's checks of one call; Good when it may go to the method's manager.
-std::uint32_t check_call(const AddressSpace& space, std::span<const std::shared_ptr<NodeManager>> managers,
-                         const wire::CallMethodRequest& item) {
+std::uint32_t check_call(const AddressSpace& space, const wire::CallMethodRequest& item) {
     const Node* object = space.find(item.object_id);
     if (!object) return status::Bad_NodeIdUnknown;
     const Node* method = space.find(item.method_id);
     if (!method || method->node_class != wire::NodeClass::Method) return status::Bad_MethodInvalid;
-    if (!method_of(space, *object, item.method_id)) {
-        NodeManager* owner = owner_of(managers, item.method_id);
-        if (!owner || !owner->calls_method_on(item.object_id, item.method_id)) return status::Bad_MethodInvalid;
-    }
+    if (!method_of(space, *object, item.method_id)) return status::Bad_MethodInvalid;
     if (!method->executable) return status::Bad_NotExecutable;
     if (!method->user_executable) return status::Bad_UserAccessDenied;
     if (item.inputs().size() > declared_inputs(space, item.method_id)) return status::Bad_TooManyArguments;
@@ -83,7 +81,7 @@ wire::CallResponse call(const ServiceScope& scope, const wire::CallRequest& requ
     // Calls go by method to the manager that claims it, one batch per manager in request order.
     Batches batches;
     for (std::size_t i = 0; i < items.size(); ++i) {
-        response.results[i].status_code = check_call(scope.space, scope.managers, items[i]);
+        response.results[i].status_code = check_call(scope.space, items[i]);
         if (response.results[i].status_code != status::Good) continue;
         if (NodeManager* owner = owner_of(scope.managers, items[i].method_id))
             batches[owner].push_back(i);

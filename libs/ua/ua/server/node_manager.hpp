@@ -28,17 +28,13 @@ public:
     // Whether Write, HistoryRead (by node) and Call (by method) items for `node` come here.
     virtual bool owns_node(const NodeId& node) const = 0;
 
-    // Whether the manager answers `method` called on `object` although the method is no
-    // component of the object or of its type (a method it offers on more objects than its nodes
-    // show). Every other such call is refused Bad_MethodInvalid before it comes here.
-    virtual bool calls_method_on(const NodeId& object, const NodeId& method) const;
-
     // One status per item, in order. Items have passed the stack's checks: the node exists, the
     // attribute is Value, the user may write it, a value is present.
     virtual std::vector<std::uint32_t> write(const RequestContext& context, AddressSpace& space,
                                              std::span<const wire::WriteValue> items);
-    // One result per item, in order. The method exists and is executable for the user, and no
-    // more input arguments came than it declares.
+    // One result per item, in order. The method exists, belongs to the object (a component of it
+    // or of its type), is executable for the user, and no more input arguments came than it
+    // declares.
     virtual std::vector<wire::CallMethodResult> call(const RequestContext& context, AddressSpace& space,
                                                      std::span<const wire::CallMethodRequest> items);
     // One node's raw history (ReadRawModifiedDetails); `item.continuation_point` continues a read
