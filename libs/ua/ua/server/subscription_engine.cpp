@@ -463,7 +463,7 @@ void SubscriptionEngine::session_closed(const NodeId& session, bool delete_subsc
     for (const auto& w : it->second.waiting) fault(w, status::Bad_SessionClosed);
     it->second.waiting.clear();
     // Subscriptions kept by a closed session could only be reached by a transfer, which this
-    // server does not offer: they end with it either way.
+    // server makes between live sessions only: they end with it either way.
     (void)delete_subscriptions;
     const auto ids = it->second.subscriptions;
     for (std::uint32_t id : ids) remove(id);
