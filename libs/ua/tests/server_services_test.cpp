@@ -287,6 +287,32 @@ TEST(ServerServices, BrowsePagesThroughContinuationPointsWithinTheSessionsLimit)
     });
 }
 
+TEST(ServerServices, BrowseFillsTheDirectionOnlyWhenTheResultMaskAsksForIt) {
+    Fixture f;
+    f.run([&]() -> asio::awaitable<void> {
+        auto session = co_await f.connect();
+        EXPECT_TRUE(session);
+        if (!session) co_return;
+        constexpr std::uint32_t is_forward = 2, browse_name = 8;
+        for (const std::uint32_t mask : {browse_name, browse_name | is_forward}) {
+            const wire::BrowseDescription both{server::ns0(85), wire::BrowseDirection::Both, {}, true, 0, mask};
+            auto result = co_await session->browse(list<wire::BrowseDescription>(both), 0);
+            EXPECT_TRUE(result && result->results.size() == 1);
+            if (!result || result->results.size() != 1) co_return;
+            int forward = 0, inverse = 0;
+            for (const auto& r : result->results[0].references) ++(r.is_forward ? forward : inverse);
+            // Objects has its children forward and its parent (Root) and type definition inverse.
+            if (mask & is_forward) {
+                EXPECT_GE(forward, 3) << mask;
+                EXPECT_GE(inverse, 1) << mask;
+            } else {
+                EXPECT_EQ(forward, 0) << "a field the mask leaves out is left at its default";
+            }
+        }
+        co_await session->disconnect();
+    });
+}
+
 TEST(ServerServices, TranslateFollowsBrowseNames) {
     Fixture f;
     f.run([&]() -> asio::awaitable<void> {
@@ -331,7 +357,27 @@ TEST(ServerServices, CallsAreCheckedAgainstTheMethodBeforeTheCallback) {
         {"a variable as method", call_of("Setpoint", {}), status::Bad_MethodInvalid},
         {"a method that is not executable", call_of("Disabled", {}), status::Bad_NotExecutable},
         {"an unknown object", {plant.node("Nowhere"), plant.node("Add"), {}}, status::Bad_NodeIdUnknown},
+        {"a method on an object it does not belong to", {server::ns0(85), plant.node("Add"), {}},
+         status::Bad_MethodInvalid},
+        // A condition method belongs to every instance of a type below the one that declares it;
+        // no manager of this plant answers it.
+        {"Acknowledge on an alarm instance", {plant.node("LevelAlarm"), server::ns0(9111), {}},
+         status::Bad_NotImplemented},
+        {"Acknowledge on an object that is no condition", {plant.node("Plant"), server::ns0(9111), {}},
+         status::Bad_MethodInvalid},
+        {"ConditionRefresh on the Server object, where clients try it", {server::ns0(2253), server::ns0(3875), {}},
+         status::Bad_NotImplemented},
+        {"ConditionRefresh on another object", {server::ns0(85), server::ns0(3875), {}}, status::Bad_MethodInvalid},
     };
+    {
+        // An alarm instance of ExclusiveLevelAlarmType, below AcknowledgeableConditionType.
+        auto& space = f.services->address_space();
+        server::Node alarm;
+        alarm.id = plant.node("LevelAlarm");
+        alarm.browse_name = {plant.ns, std::string("LevelAlarm")};
+        space.insert(std::move(alarm));
+        space.add_reference(plant.node("LevelAlarm"), server::ns0(server::id::HasTypeDefinition), server::ns0(9482));
+    }
     f.run([&]() -> asio::awaitable<void> {
         const client::UserIdentity user = client::UserNameUser{"operator", test_password};
         auto session = co_await f.connect(user);
@@ -419,6 +465,37 @@ TEST(ServerServices, SecuredSessionsSignBothWaysAndTakeUserNamesAndUserCertifica
             co_await by_certificate->disconnect();
         }
         if (by_name) co_await by_name->disconnect();
+    });
+}
+
+TEST(ServerServices, AnAnonymousSubscriptionTransfersOnlyToTheSameApplicationOverASignedChannel) {
+    Fixture f;
+    f.run([&]() -> asio::awaitable<void> {
+        const client::UserIdentity anonymous = client::AnonymousUser{};
+        auto owner = co_await f.connect(anonymous, nullptr, Mode::SignAndEncrypt);
+        auto signed_taker = co_await f.connect(anonymous, nullptr, Mode::SignAndEncrypt);
+        auto open_taker = co_await f.connect();
+        EXPECT_TRUE(owner && signed_taker && open_taker);
+        if (!owner || !signed_taker || !open_taker) co_return;
+        wire::CreateSubscriptionRequest create;
+        create.requested_publishing_interval = 1000;
+        create.requested_max_keep_alive_count = 10;
+        create.requested_lifetime_count = 100;
+        auto created = co_await owner->request(create);
+        const auto* made = created ? std::get_if<wire::CreateSubscriptionResponse>(&*created) : nullptr;
+        EXPECT_TRUE(made);
+        if (!made) co_return;
+        wire::TransferSubscriptionsRequest transfer;
+        transfer.subscription_ids = {made->subscription_id};
+        // The same application logged in anonymously, first over None, then over a signed channel.
+        std::vector<std::uint32_t> results;
+        for (auto* taker : {open_taker.get(), signed_taker.get()}) {
+            auto answer = co_await taker->request(transfer);
+            const auto* r = answer ? std::get_if<wire::TransferSubscriptionsResponse>(&*answer) : nullptr;
+            results.push_back(r && r->results.size() == 1 ? r->results[0].status_code : status::Bad_InternalError);
+        }
+        EXPECT_EQ(results, (std::vector<std::uint32_t>{status::Bad_UserAccessDenied, status::Good}));
+        for (auto* s : {owner.get(), signed_taker.get(), open_taker.get()}) co_await s->disconnect();
     });
 }
 

@@ -73,6 +73,8 @@ public:
         space.add_reference(ns0(id::Server), ns0(id::HasNotifier), plant);
         space.add_reference(plant, ns0(id::HasEventSource), tank);
         space.add_reference(tank, ns0(9006), condition);
+        // An ExclusiveLevelAlarmType instance: Acknowledge and Confirm belong to it through its type.
+        space.add_reference(condition, ns0(id::HasTypeDefinition), ns0(9482));
     }
 
     opc_core::ByteString next_id() {

@@ -1,15 +1,10 @@
 #include <ua/client/event_filter.hpp>
 
-#include <array>
-#include <bit>
-#include <cstring>
-
 namespace ua::client {
 
 namespace {
 
 constexpr std::uint32_t condition_type = 2782;
-constexpr std::uint32_t data_change_filter_encoding = 724;
 
 opc_core::ExtensionObject element_operand(std::uint32_t index) { return wire::to_extension(wire::ElementOperand{index}); }
 
@@ -17,13 +12,6 @@ opc_core::ExtensionObject of_type(const opc_core::NodeId& type) {
     wire::LiteralOperand literal;
     literal.value = opc_core::Value{opc_core::Variant{type}};
     return wire::to_extension(literal);
-}
-
-template <class T>
-void put_le(std::vector<std::uint8_t>& out, T value) {
-    const auto bits = std::bit_cast<std::array<std::uint8_t, sizeof(T)>>(value);
-    if constexpr (std::endian::native == std::endian::little) out.insert(out.end(), bits.begin(), bits.end());
-    else out.insert(out.end(), bits.rbegin(), bits.rend());
 }
 
 }  // namespace
@@ -60,14 +48,7 @@ wire::EventFilter make_event_filter(std::vector<wire::SimpleAttributeOperand> se
 opc_core::ExtensionObject event_filter_object(const wire::EventFilter& filter) { return wire::to_extension(filter); }
 
 opc_core::ExtensionObject data_change_filter(DataChangeTrigger trigger, DeadbandType deadband, double deadband_value) {
-    std::vector<std::uint8_t> body;
-    put_le(body, static_cast<std::int32_t>(trigger));
-    put_le(body, static_cast<std::uint32_t>(deadband));
-    put_le(body, deadband_value);
-    opc_core::ExtensionObject object;
-    object.type_id = opc_core::NodeId{0, data_change_filter_encoding};
-    object.body = opc_core::ExtensionObject::Binary{opc_core::NullableByteString{std::move(body)}};
-    return object;
+    return wire::to_extension(wire::DataChangeFilter{trigger, static_cast<std::uint32_t>(deadband), deadband_value});
 }
 
 std::optional<wire::EventFilterResult> event_filter_result(const opc_core::ExtensionObject& filter_result) {

@@ -35,9 +35,9 @@ wire::EventFilter make_event_filter(std::vector<wire::SimpleAttributeOperand> se
                                     std::span<const opc_core::NodeId> of_types = {});
 opc_core::ExtensionObject event_filter_object(const wire::EventFilter& filter);
 
-enum class DataChangeTrigger : std::int32_t { Status = 0, StatusValue = 1, StatusValueTimestamp = 2 };
-enum class DeadbandType : std::uint32_t { None = 0, Absolute = 1, Percent = 2 };
-// A DataChangeFilter (binary encoding i=724) as MonitoringParameters.filter carries it.
+using DataChangeTrigger = wire::DataChangeTrigger;
+using DeadbandType = wire::DeadbandType;
+// A DataChangeFilter as MonitoringParameters.filter carries it.
 opc_core::ExtensionObject data_change_filter(DataChangeTrigger trigger, DeadbandType deadband = DeadbandType::None,
                                              double deadband_value = 0);
 

@@ -20,6 +20,8 @@ wire::HistoryReadResult NodeManager::history_read(const RequestContext&, Address
 
 namespace {
 
+constexpr std::uint32_t condition_refresh = 3875;
+
 // How many input arguments the method declares: the length of its InputArguments property.
 std::size_t declared_inputs(const AddressSpace& space, const NodeId& method) {
     const Node* property = space.child(method, "InputArguments");
@@ -28,12 +30,41 @@ std::size_t declared_inputs(const AddressSpace& space, const NodeId& method) {
     return array && array->values ? array->values->size() : 0;
 }
 
+bool has_component(const AddressSpace& space, const Node& node, const NodeId& method) {
+    for (const auto& ref : node.references)
+        if (ref.forward && ref.target == method && space.is_subtype(ref.type, ns0(id::HasComponent))) return true;
+    return false;
+}
+
+// The supertype of a type, none at the top.
+const Node* supertype(const AddressSpace& space, const Node& type) {
+    for (const auto& ref : type.references)
+        if (!ref.forward && ref.type == ns0(id::HasSubtype)) return space.find(ref.target);
+    return nullptr;
+}
+
+// Whether `method` belongs to `object`: a component of the object itself, or of its type (the
+// object's type definition, or the object when it is a type) or one above it, as the condition
+// methods of a condition type serve every instance of its subtypes. ConditionRefresh is also
+// taken on the Server object, where clients that do not find it on ConditionType try it.
+bool method_of(const AddressSpace& space, const Node& object, const NodeId& method) {
+    if (method == ns0(condition_refresh) && object.id == ns0(id::Server)) return true;
+    if (has_component(space, object, method)) return true;
+    const Node* type = object.node_class == wire::NodeClass::ObjectType ? &object
+                                                                         : space.find(space.type_definition(object));
+    // Bounded by the address space, in case a faulty model's supertypes run in a circle.
+    for (std::size_t depth = 0; type && depth < 64; ++depth, type = supertype(space, *type))
+        if (has_component(space, *type, method)) return true;
+    return false;
+}
+
 // The stack's checks of one call; Good when it may go to the method's manager.
 std::uint32_t check_call(const AddressSpace& space, const wire::CallMethodRequest& item) {
     const Node* object = space.find(item.object_id);
     if (!object) return status::Bad_NodeIdUnknown;
     const Node* method = space.find(item.method_id);
     if (!method || method->node_class != wire::NodeClass::Method) return status::Bad_MethodInvalid;
+    if (!method_of(space, *object, item.method_id)) return status::Bad_MethodInvalid;
     if (!method->executable) return status::Bad_NotExecutable;
     if (!method->user_executable) return status::Bad_UserAccessDenied;
     if (item.inputs().size() > declared_inputs(space, item.method_id)) return status::Bad_TooManyArguments;

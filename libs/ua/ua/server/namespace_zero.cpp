@@ -69,6 +69,7 @@ constexpr Row rows[] = {
     {2130, ObjT, "SystemEventType", 2041, Sub, O},
     {2787, ObjT, "RefreshStartEventType", 2130, Sub, O},
     {2788, ObjT, "RefreshEndEventType", 2130, Sub, O},
+    {3035, ObjT, "EventQueueOverflowEventType", 2041, Sub, O},
     {2782, ObjT, "ConditionType", 2041, Sub, O},
     {3875, Met, "ConditionRefresh", 2782, Comp, O},
     {3876, Var, "InputArguments", 3875, Prop, PropT},

@@ -32,8 +32,9 @@ public:
     // attribute is Value, the user may write it, a value is present.
     virtual std::vector<std::uint32_t> write(const RequestContext& context, AddressSpace& space,
                                              std::span<const wire::WriteValue> items);
-    // One result per item, in order. The method exists and is executable for the user, and no
-    // more input arguments came than it declares.
+    // One result per item, in order. The method exists, belongs to the object (a component of it
+    // or of its type), is executable for the user, and no more input arguments came than it
+    // declares.
     virtual std::vector<wire::CallMethodResult> call(const RequestContext& context, AddressSpace& space,
                                                      std::span<const wire::CallMethodRequest> items);
     // One node's raw history (ReadRawModifiedDetails); `item.continuation_point` continues a read

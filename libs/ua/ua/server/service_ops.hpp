@@ -21,6 +21,11 @@ struct ServiceSet::Session {
     double timeout_ms = 0;
     std::int64_t last_used_ms = 0;
     RequestContext context;
+    // Who may take this session's subscriptions by a transfer: the same user, or for an anonymous
+    // login the same client application over a signed channel.
+    wire::UserTokenType token_type = wire::UserTokenType::Anonymous;
+    std::string application_uri;
+    bool signed_channel = false;
     // Browse continuation points by id: the references still to hand out, and the page size of
     // the Browse that left them.
     struct BrowsePoint {

@@ -45,6 +45,22 @@ std::size_t operation_count(const Request& r) {
     else return r.nodes_to_read.size();
 }
 
+// The kind of login a checked identity token is; no token at all is the anonymous one.
+UserTokenType token_type_of(const opc_core::ExtensionObject& token) {
+    auto message = from_extension(token);
+    if (message && std::holds_alternative<UserNameIdentityToken>(*message)) return UserTokenType::UserName;
+    if (message && std::holds_alternative<X509IdentityToken>(*message)) return UserTokenType::Certificate;
+    return UserTokenType::Anonymous;
+}
+
+// Whether `taker` may have the subscriptions of `owner` transferred to it.
+bool same_user(const ServiceSet::Session& owner, const ServiceSet::Session& taker) {
+    if (owner.token_type != taker.token_type) return false;
+    if (owner.token_type != UserTokenType::Anonymous) return owner.context.user == taker.context.user;
+    // Anyone may log in anonymously: only the same application, proven by a signed channel.
+    return taker.signed_channel && !taker.application_uri.empty() && owner.application_uri == taker.application_uri;
+}
+
 ServiceClock with_defaults(ServiceClock clock) {
     if (!clock.steady_ms) clock.steady_ms = steady_now_ms;
     if (!clock.utc_ticks) clock.utc_ticks = utc_now_ticks;
@@ -133,6 +149,7 @@ Message ServiceSet::create_session(const CreateSessionRequest& request, const Ch
         std::clamp(request.requested_session_timeout, config_.min_session_timeout_ms, config_.max_session_timeout_ms);
     session->last_used_ms = clock_.steady_ms();
     session->context.session_id = session->id;
+    session->application_uri = request.client_description.application_uri.value_or("");
 
     CreateSessionResponse response;
     response.response_header = header_for(request.request_header);
@@ -187,6 +204,9 @@ Message ServiceSet::activate_session(const ActivateSessionRequest& request, cons
         return fault(request.request_header, user.error().status);
     }
     session.context.user = std::move(*user);
+    session.token_type = token_type_of(request.user_identity_token);
+    session.signed_channel = channel.security && (channel.security->mode() == MessageSecurityMode::Sign ||
+                                                  channel.security->mode() == MessageSecurityMode::SignAndEncrypt);
     session.activated = true;
     session.channel_id = channel.channel_id;
     session.client_certificate = channel.security ? channel.security->peer() : std::nullopt;
@@ -303,7 +323,27 @@ std::optional<Message> ServiceSet::handle_subscriptions(const Message& message, 
                           [&](const NodeId& s, const auto& q) { return e.delete_monitored_items(s, q); });
     if (const auto* r = std::get_if<RepublishRequest>(&message))
         return on_session(*r, 1, [&](const NodeId& s, const auto& q) { return e.republish(s, q); });
+    if (const auto* r = std::get_if<SetMonitoringModeRequest>(&message))
+        return on_session(*r, r->monitored_item_ids.size(),
+                          [&](const NodeId& s, const auto& q) { return e.set_monitoring_mode(s, q); });
+    if (const auto* r = std::get_if<SetTriggeringRequest>(&message))
+        return on_session(*r, r->links_to_add.size() + r->links_to_remove.size(),
+                          [&](const NodeId& s, const auto& q) { return e.set_triggering(s, q); });
+    if (const auto* r = std::get_if<TransferSubscriptionsRequest>(&message))
+        return on_session(*r, r->subscription_ids.size(), [&](const NodeId& s, const auto& q) {
+            const Session* taker = find_session(s);
+            return e.transfer_subscriptions(s, q, [&](const NodeId& owner) {
+                const Session* from = find_session(owner);
+                return taker && from && same_user(*from, *taker);
+            });
+        });
     return std::nullopt;
+}
+
+const ServiceSet::Session* ServiceSet::find_session(const NodeId& id) const {
+    for (const auto& [token, session] : sessions_)
+        if (session->id == id) return session.get();
+    return nullptr;
 }
 
 std::optional<Message> ServiceSet::publish(const PublishRequest& request, const ChannelContext& channel) {

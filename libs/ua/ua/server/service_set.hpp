@@ -1,6 +1,7 @@
 // The session-bound services of the server: CreateSession, ActivateSession and CloseSession with
-// the user tokens, and Read, Write, Browse, BrowseNext, TranslateBrowsePathsToNodeIds, Call and
-// HistoryRead on the address space and its node managers. The connection handler hands it every
+// the user tokens, Read, Write, Browse, BrowseNext, TranslateBrowsePathsToNodeIds, Call and
+// HistoryRead on the address space and its node managers, and the subscription services on the
+// subscription engine. The connection handler hands it every
 // decoded request it does not answer itself and sends back what it returns.
 #pragma once
 
@@ -83,6 +84,7 @@ private:
     // The session of a request: known, bound to this channel, activated and not timed out.
     Outcome<Session*> session_for(const wire::RequestHeader& header, const ChannelContext& channel);
     void expire_sessions();
+    const Session* find_session(const NodeId& id) const;
     wire::ResponseHeader header_for(const wire::RequestHeader& request, std::uint32_t result = 0) const;
     wire::Message fault(const wire::RequestHeader& request, std::uint32_t result);
 

@@ -1,5 +1,7 @@
 #include <ua/server/subscription.hpp>
 
+#include <ua/wire/subscription_status.hpp>
+
 #include <algorithm>
 
 namespace ua::server {
@@ -44,8 +46,7 @@ Subscription::Due Subscription::take_late() {
 }
 
 bool Subscription::has_notifications() const {
-    return std::any_of(items_.begin(), items_.end(),
-                       [](const auto& entry) { return entry.second.reporting() && entry.second.pending() > 0; });
+    return std::any_of(items_.begin(), items_.end(), [](const auto& entry) { return entry.second.reportable() > 0; });
 }
 
 std::uint32_t Subscription::take_sequence_number() {
@@ -60,18 +61,11 @@ wire::NotificationMessage Subscription::next_message(std::int64_t now_ticks, boo
     wire::DataChangeNotification data;
     wire::EventNotificationList events;
     for (auto& [id, item] : items_) {
-        if (!item.reporting()) continue;
-        auto& values = item.values();
-        while (budget > 0 && !values.empty()) {
-            data.monitored_items.push_back({item.client_handle, std::move(values.front())});
-            values.pop_front();
-            --budget;
-        }
-        auto& queued = item.events();
-        while (budget > 0 && !queued.empty()) {
-            events.events.push_back({item.client_handle, std::move(queued.front())});
-            queued.pop_front();
-            --budget;
+        for (std::size_t n = item.reportable(); budget > 0 && n > 0; --n, --budget) {
+            if (item.has_value())
+                data.monitored_items.push_back({item.client_handle, item.take_value()});
+            else
+                events.events.push_back({item.client_handle, item.take_event()});
         }
         if (budget == 0) break;
     }
@@ -92,6 +86,14 @@ wire::NotificationMessage Subscription::keep_alive(std::int64_t now_ticks) {
 wire::NotificationMessage Subscription::status_change(std::uint32_t status, std::int64_t now_ticks) {
     wire::NotificationMessage message{take_sequence_number(), {now_ticks}, {}};
     message.notification_data.push_back(wire::to_extension(wire::StatusChangeNotification{status, {}}));
+    return message;
+}
+
+wire::NotificationMessage Subscription::transferred(std::int64_t now_ticks) const {
+    // Not one of the subscription's messages: it takes no sequence number from the new session.
+    wire::NotificationMessage message{next_sequence_, {now_ticks}, {}};
+    message.notification_data.push_back(
+        wire::to_extension(wire::StatusChangeNotification{status::Good_SubscriptionTransferred, {}}));
     return message;
 }
 

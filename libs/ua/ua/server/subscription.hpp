@@ -27,6 +27,8 @@ public:
 
     std::uint32_t id() const { return id_; }
     const NodeId& session() const { return session_; }
+    // A transfer: the subscription now belongs to `session`.
+    void move_to(NodeId session) { session_ = std::move(session); }
     const SubscriptionSettings& settings() const { return settings_; }
     // New settings start a new publishing cycle and a new lifetime.
     void modify(SubscriptionSettings settings, std::int64_t now_ms);
@@ -61,6 +63,8 @@ public:
     wire::NotificationMessage keep_alive(std::int64_t now_ticks);
     // The last message of a subscription whose lifetime ran out: its status change.
     wire::NotificationMessage status_change(std::uint32_t status, std::int64_t now_ticks);
+    // What the session a transfer took the subscription from hears last of it.
+    wire::NotificationMessage transferred(std::int64_t now_ticks) const;
 
     bool acknowledge(std::uint32_t sequence_number);
     const wire::NotificationMessage* retransmission(std::uint32_t sequence_number) const;

@@ -1,5 +1,7 @@
 #include <ua/server/subscription_engine.hpp>
 
+#include <ua/server/data_change_filter.hpp>
+
 #include <ua/wire/numeric_range.hpp>
 #include <ua/server/service_ops.hpp>
 #include <ua/server/service_config.hpp>
@@ -150,22 +152,9 @@ DeleteSubscriptionsResponse SubscriptionEngine::delete_subscriptions(const NodeI
         if (mine) remove(id);
         response.results.push_back(mine ? status::Good : status::Bad_SubscriptionIdInvalid);
     }
-    // Requests left waiting without a subscription to answer them would wait forever.
-    auto state = sessions_.find(session);
-    if (state != sessions_.end() && state->second.subscriptions.empty()) {
-        for (const auto& w : state->second.waiting) fault(w, status::Bad_NoSubscription);
-        state->second.waiting.clear();
-    }
+    serve_late(session);
     return response;
 }
-
-namespace {
-
-bool has_filter(const opc_core::ExtensionObject& filter) {
-    return filter.type_id != NodeId{} || !std::holds_alternative<opc_core::ExtensionObject::NoBody>(filter.body);
-}
-
-}  // namespace
 
 std::uint32_t SubscriptionEngine::set_event_filter(MonitoredItem& item, const opc_core::ExtensionObject& filter,
                                                    opc_core::ExtensionObject& filter_result) {
@@ -212,8 +201,9 @@ MonitoredItemCreateResult SubscriptionEngine::create_item(Subscription& sub, con
     } else {
         if (read_attribute(space_, *node, target.attribute_id).status == status::Bad_AttributeIdInvalid)
             return {status::Bad_AttributeIdInvalid, 0, 0, 0, {}};
-        // Deadband and trigger filters are not served: every change of value or status reports.
-        if (has_filter(filter)) return {status::Bad_MonitoredItemFilterUnsupported, 0, 0, 0, {}};
+        auto checked = check_data_change_filter(space_, *node, target.attribute_id, filter);
+        if (checked.status != status::Good) return {checked.status, 0, 0, 0, {}};
+        item.data_filter = checked.filter;
         item.sampling_ms = revise_sampling(r.requested_parameters.sampling_interval, *node, sub.settings().publishing_ms);
         item.queue_size = revise_queue(r.requested_parameters.queue_size, false);
     }
@@ -258,7 +248,9 @@ MonitoredItemModifyResult SubscriptionEngine::modify_item(Subscription& sub, con
         result.status_code = set_event_filter(item, p.filter, result.filter_result);
         if (result.status_code != status::Good) return result;
     } else {
-        if (has_filter(p.filter)) return {status::Bad_MonitoredItemFilterUnsupported, 0, 0, {}};
+        auto checked = check_data_change_filter(space_, *item.node, item.target.attribute_id, p.filter);
+        if (checked.status != status::Good) return {checked.status, 0, 0, {}};
+        item.data_filter = checked.filter;
         const double sampling = revise_sampling(p.sampling_interval, *item.node, sub.settings().publishing_ms);
         if (sampling != item.sampling_ms) item.restart_sampling(clock_.steady_ms());
         item.sampling_ms = sampling;
@@ -289,6 +281,10 @@ Outcome<DeleteMonitoredItemsResponse> SubscriptionEngine::delete_monitored_items
     DeleteMonitoredItemsResponse response;
     for (std::uint32_t id : r.monitored_item_ids)
         response.results.push_back(sub->items().erase(id) ? status::Good : status::Bad_MonitoredItemIdInvalid);
+    // A link to an item that is gone goes with it.
+    for (auto& [id, item] : sub->items())
+        if (!item.links.empty())
+            for (std::uint32_t gone : r.monitored_item_ids) item.links.erase(gone);
     return response;
 }
 
@@ -314,7 +310,8 @@ std::optional<Message> SubscriptionEngine::publish(const NodeId& session, std::u
                             : sub->acknowledge(ack.sequence_number) ? status::Good
                                                                     : status::Bad_SequenceNumberUnknown);
     }
-    if (state.subscriptions.empty()) return ServiceFault{header(w.request_handle, status::Bad_NoSubscription)};
+    if (state.subscriptions.empty() && state.transferred.empty())
+        return ServiceFault{header(w.request_handle, status::Bad_NoSubscription)};
     if (r.request_header.timeout_hint != 0) w.deadline_ms = clock_.steady_ms() + r.request_header.timeout_hint;
     // A request shows that the client is there: every subscription of the session lives on.
     for (std::uint32_t id : state.subscriptions) subscriptions_.at(id).reset_lifetime();
@@ -369,6 +366,13 @@ void SubscriptionEngine::serve_late(const NodeId& session) {
     auto state_it = sessions_.find(session);
     if (state_it == sessions_.end()) return;
     auto& state = state_it->second;
+    while (!state.waiting.empty() && !state.transferred.empty()) answer_notice(state);
+    if (state.subscriptions.empty()) {
+        // Requests left waiting without a subscription to answer them would wait forever.
+        for (const auto& w : state.waiting) fault(w, status::Bad_NoSubscription);
+        state.waiting.clear();
+        return;
+    }
     while (!state.waiting.empty()) {
         // Expired subscriptions first (their status change), then the late ones by priority.
         Subscription* pick = nullptr;
@@ -408,7 +412,8 @@ void SubscriptionEngine::tick() {
     {
         std::shared_lock lock(space_.mutex());
         for (auto& [id, sub] : subscriptions_)
-            for (auto& [item_id, item] : sub.items()) item.sample(space_, now, ticks);
+            for (auto& [item_id, item] : sub.items())
+                if (item.sample(space_, now, ticks) && !item.links.empty()) trigger(sub, item);
     }
     std::set<NodeId> touched;
     for (auto& [id, sub] : subscriptions_) {
@@ -458,7 +463,7 @@ void SubscriptionEngine::session_closed(const NodeId& session, bool delete_subsc
     for (const auto& w : it->second.waiting) fault(w, status::Bad_SessionClosed);
     it->second.waiting.clear();
     // Subscriptions kept by a closed session could only be reached by a transfer, which this
-    // server does not offer: they end with it either way.
+    // server makes between live sessions only: they end with it either way.
     (void)delete_subscriptions;
     const auto ids = it->second.subscriptions;
     for (std::uint32_t id : ids) remove(id);
@@ -483,7 +488,8 @@ bool SubscriptionEngine::queue_event(std::uint32_t subscription_id, std::uint32_
         return false;
     MonitoredItem& item = it->second;
     if (!event_passes(space_, *item.filter, event)) return false;
-    item.queue_event(select_fields(space_, *item.filter, event));
+    item.queue_event(select_fields(space_, *item.filter, event), [&] { return overflow_fields(item); });
+    if (!item.links.empty()) trigger(*sub, item);
     return true;
 }
 

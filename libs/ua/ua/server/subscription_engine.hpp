@@ -1,4 +1,5 @@
-// The server's subscriptions: the subscription and monitored-item services, the Publish
+// The server's subscriptions: the subscription and monitored-item services (monitoring modes,
+// triggering links and transfers between sessions in monitoring_services.cpp), the Publish
 // requests each session leaves waiting, the tick that samples items and ends publishing cycles,
 // Republish from the retransmission queues, and the registry through which node managers and
 // program code raise events and run a ConditionRefresh. It does no I/O: answers to waiting
@@ -11,6 +12,7 @@
 #include <ua/server/subscription_limits.hpp>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <set>
@@ -45,6 +47,15 @@ public:
     Outcome<wire::DeleteMonitoredItemsResponse> delete_monitored_items(const NodeId& session,
                                                                        const wire::DeleteMonitoredItemsRequest& r);
     Outcome<wire::RepublishResponse> republish(const NodeId& session, const wire::RepublishRequest& r);
+    Outcome<wire::SetMonitoringModeResponse> set_monitoring_mode(const NodeId& session,
+                                                                 const wire::SetMonitoringModeRequest& r);
+    Outcome<wire::SetTriggeringResponse> set_triggering(const NodeId& session, const wire::SetTriggeringRequest& r);
+    // Whether the session that owns a subscription acts for the same user as the one asking.
+    using SameUser = std::function<bool(const NodeId& owner)>;
+    // Moves subscriptions to `session`; the session each one leaves hears Good_SubscriptionTransferred.
+    wire::TransferSubscriptionsResponse transfer_subscriptions(const NodeId& session,
+                                                               const wire::TransferSubscriptionsRequest& r,
+                                                               const SameUser& same_user);
     // Takes a Publish request: a fault at once when the session has no subscription, else the
     // request waits (and may be answered at once, by a late subscription).
     std::optional<wire::Message> publish(const NodeId& session, std::uint32_t channel_id, std::uint32_t request_id,
@@ -99,9 +110,15 @@ private:
         std::int64_t deadline_ms = 0;  // 0: none
         std::vector<std::uint32_t> results;  // of the acknowledgements it carried
     };
+    // The last message of a subscription a transfer took away, for the session's next request.
+    struct Notice {
+        std::uint32_t subscription_id = 0;
+        wire::NotificationMessage message;
+    };
     struct SessionState {
         std::deque<Waiting> waiting;
         std::vector<std::uint32_t> subscriptions;
+        std::deque<Notice> transferred;  // at most max_subscriptions_per_session
     };
 
     Subscription* owned(const NodeId& session, std::uint32_t subscription_id);
@@ -119,8 +136,15 @@ private:
                                                 wire::TimestampsToReturn timestamps);
     wire::MonitoredItemModifyResult modify_item(Subscription& sub, const wire::MonitoredItemModifyRequest& r,
                                                 wire::TimestampsToReturn timestamps);
-    // Answers waiting requests from late subscriptions, and from expired ones their status change.
+    // Answers waiting requests with the transfer notices, then from late subscriptions, and from
+    // expired ones their status change; with no subscription left, the rest are refused.
     void serve_late(const NodeId& session);
+    void answer_notice(SessionState& state);
+    // An item that queued a notification lets out what the Sampling items it links to hold.
+    void trigger(Subscription& sub, const MonitoredItem& item);
+    // The fields an event item selects of the overflow event its full queue holds.
+    std::vector<opc_core::Value> overflow_fields(const MonitoredItem& item) const;
+    void send_current_values(Subscription& sub);
     void answer(SessionState& state, Subscription& sub, Subscription::Due due);
     void expire(Subscription& sub);
     void remove(std::uint32_t subscription_id);

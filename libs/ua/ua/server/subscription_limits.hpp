@@ -22,6 +22,8 @@ struct SubscriptionLimits {
     // Bad_TooManyPublishRequests.
     std::uint32_t max_publish_requests = 32;
     std::uint32_t max_queue_size = 10'000;
+    // Items one triggering item may link to; one more link is refused Bad_TooManyMonitoredItems.
+    std::uint32_t max_triggering_links = 1'000;
     std::uint32_t default_event_queue_size = 1'000;
     // Unacknowledged messages kept for Republish, per subscription.
     std::size_t max_retransmission = 100;

@@ -17,7 +17,8 @@ ReferenceDescription describe(const AddressSpace& space, const Reference& r, std
     ReferenceDescription d;
     d.node_id.node_id = r.target;
     if (mask & ReferenceTypeBit) d.reference_type_id = r.type;
-    d.is_forward = (mask & IsForwardBit) ? r.forward : true;
+    // Like every field the mask leaves out, the direction then has its default.
+    d.is_forward = (mask & IsForwardBit) ? r.forward : false;
     if (const Node* target = space.find(r.target)) {
         if (mask & NodeClassBit) d.node_class = target->node_class;
         if (mask & BrowseNameBit) d.browse_name = target->browse_name;

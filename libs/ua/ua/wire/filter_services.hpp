@@ -1,4 +1,5 @@
-// Event filters and their operands (OPC 10000-4 §7.7, §7.22.3), the notifications a Publish
+// Event filters and their operands (OPC 10000-4 §7.7, §7.22.3), data-change filters, the
+// monitoring-mode and triggering services, the notifications a Publish
 // response carries (§7.25), subscription transfer (§5.13.7), processed history reads (OPC
 // 10000-11 §6.4.4) and EnumValueType (OPC 10000-3 §8.40). The filters, operands, notifications
 // and history details travel inside ExtensionObjects: `from_extension` in services.hpp turns them
@@ -87,6 +88,56 @@ struct EventFilterResult {
     std::vector<std::uint32_t> select_clause_results;
     std::vector<opc_core::DiagnosticInfo> select_clause_diagnostic_infos;
     ContentFilterResult where_clause_result;
+};
+
+// The filter of a data item: which changes report, and the band within which a value change is
+// no change (absolute, or a percentage of the variable's EURange).
+enum class DataChangeTrigger : std::int32_t { Status = 0, StatusValue = 1, StatusValueTimestamp = 2 };
+enum class DeadbandType : std::uint32_t { None = 0, Absolute = 1, Percent = 2 };
+
+struct DataChangeFilter {
+    static constexpr std::uint32_t binary_id = 724;
+    static constexpr std::string_view type_name = "DataChangeFilter";
+    DataChangeTrigger trigger = DataChangeTrigger::StatusValue;
+    std::uint32_t deadband_type = 0;  // a DeadbandType, kept raw so that an unknown one can be refused
+    double deadband_value = 0;
+};
+
+struct SetMonitoringModeRequest {
+    static constexpr std::uint32_t binary_id = 769;
+    static constexpr std::string_view type_name = "SetMonitoringModeRequest";
+    RequestHeader request_header;
+    std::uint32_t subscription_id = 0;
+    MonitoringMode monitoring_mode = MonitoringMode::Reporting;
+    std::vector<std::uint32_t> monitored_item_ids;
+};
+
+struct SetMonitoringModeResponse {
+    static constexpr std::uint32_t binary_id = 772;
+    static constexpr std::string_view type_name = "SetMonitoringModeResponse";
+    ResponseHeader response_header;
+    std::vector<std::uint32_t> results;
+    std::vector<opc_core::DiagnosticInfo> diagnostic_infos;
+};
+
+struct SetTriggeringRequest {
+    static constexpr std::uint32_t binary_id = 775;
+    static constexpr std::string_view type_name = "SetTriggeringRequest";
+    RequestHeader request_header;
+    std::uint32_t subscription_id = 0;
+    std::uint32_t triggering_item_id = 0;
+    std::vector<std::uint32_t> links_to_add;
+    std::vector<std::uint32_t> links_to_remove;
+};
+
+struct SetTriggeringResponse {
+    static constexpr std::uint32_t binary_id = 778;
+    static constexpr std::string_view type_name = "SetTriggeringResponse";
+    ResponseHeader response_header;
+    std::vector<std::uint32_t> add_results;
+    std::vector<opc_core::DiagnosticInfo> add_diagnostic_infos;
+    std::vector<std::uint32_t> remove_results;
+    std::vector<opc_core::DiagnosticInfo> remove_diagnostic_infos;
 };
 
 struct MonitoredItemNotification {

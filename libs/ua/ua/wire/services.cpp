@@ -201,6 +201,19 @@ UA_FIELDS(EventFilter) { return io(m.select_clauses) && io(m.where_clause); }
 UA_FIELDS(EventFilterResult) {
     return io(m.select_clause_results) && io(m.select_clause_diagnostic_infos) && io(m.where_clause_result);
 }
+UA_FIELDS(DataChangeFilter) { return io(m.trigger) && io(m.deadband_type) && io(m.deadband_value); }
+UA_FIELDS(SetMonitoringModeRequest) {
+    return io(m.request_header) && io(m.subscription_id) && io(m.monitoring_mode) && io(m.monitored_item_ids);
+}
+UA_FIELDS(SetMonitoringModeResponse) { return io(m.response_header) && io(m.results) && io(m.diagnostic_infos); }
+UA_FIELDS(SetTriggeringRequest) {
+    return io(m.request_header) && io(m.subscription_id) && io(m.triggering_item_id) && io(m.links_to_add) &&
+           io(m.links_to_remove);
+}
+UA_FIELDS(SetTriggeringResponse) {
+    return io(m.response_header) && io(m.add_results) && io(m.add_diagnostic_infos) && io(m.remove_results) &&
+           io(m.remove_diagnostic_infos);
+}
 UA_FIELDS(MonitoredItemNotification) { return io(m.client_handle) && io(m.value); }
 UA_FIELDS(DataChangeNotification) { return io(m.monitored_items) && io(m.diagnostic_infos); }
 UA_FIELDS(StatusChangeNotification) { return io(m.status) && io(m.diagnostic_info); }

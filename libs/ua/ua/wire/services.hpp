@@ -377,7 +377,8 @@ using Message = std::variant<ServiceFault, OpenSecureChannelRequest, OpenSecureC
                              EventFilterResult, MonitoredItemNotification, DataChangeNotification,
                              StatusChangeNotification, EventFieldList, EventNotificationList, TransferResult,
                              TransferSubscriptionsRequest, TransferSubscriptionsResponse, AggregateConfiguration,
-                             ReadProcessedDetails, EnumValueType>;
+                             ReadProcessedDetails, EnumValueType, DataChangeFilter, SetMonitoringModeRequest,
+                             SetMonitoringModeResponse, SetTriggeringRequest, SetTriggeringResponse>;
 
 struct MessageKind {
     std::uint32_t binary_id;
