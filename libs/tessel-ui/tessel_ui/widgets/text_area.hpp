@@ -1,5 +1,8 @@
 // A multi-line text field for pasted text (hex dumps, payloads): the caller's text edited in place,
-// a hint while it is empty, the field frame of the single-line fields.
+// a hint while it is empty, the field frame of the single-line fields. ImGui's own field edits it;
+// at rest (not being edited, and no press, keyboard activation or focus move that may start an
+// edit this frame) the toolkit draws it in ImGui's look, scroll and child window, only the lines in
+// view, from `TextLines` found once per text.
 #pragma once
 
 #include <tessel_ui/response.hpp>
