@@ -288,3 +288,36 @@ TEST_F(TextArea, AnEmptyFieldShowsItsHint) {
 }
 
 }  // namespace
+
+namespace {
+
+// A text with a revision: what the field types moves it, and the owner's assignment is seen.
+TEST(TextAreaOverEditedText, FollowsItsRevision) {
+    Harness h;
+    widgets::EditedText text = "alpha\nbeta\n";
+    const auto draw = [&](Ui& ui) { widgets::text_area(ui, "area", text, "", 600, 96, true); };
+    const auto line = [&](int n) {
+        const Rect r = h.rect("area");
+        const float height = h.ctx().fonts().scaled(FontId::monospace(12.5f)).draw_size();
+        return h.text_in(Rect({r.min.x, r.min.y + pad_y + float(n) * height - 1}, {r.max.x, r.min.y + pad_y + float(n + 1) * height - 1}));
+    };
+    h.frame(draw);
+    h.frame(draw);
+    const std::uint64_t first = text.revision();
+    h.click({h.rect("area").min.x + pad_x, h.rect("area").min.y + pad_y + 2}, draw);
+    h.type_text("Z\n");
+    h.frame(draw);
+    EXPECT_EQ(text, "Z\nalpha\nbeta\n");
+    EXPECT_NE(text.revision(), first);
+    h.click({900, 700}, draw);
+    h.frame(draw);
+    EXPECT_EQ(line(0), "Z");
+    EXPECT_EQ(line(1), "alpha");
+    text = "Z alpha\nbeta\n\n";  // the same size
+    h.frame(draw);
+    h.frame(draw);
+    EXPECT_EQ(line(0), "Zalpha");
+    EXPECT_EQ(line(1), "beta");
+}
+
+}  // namespace

@@ -18,7 +18,6 @@
 #include <fmt/format.h>
 
 #include <charconv>
-#include <cstring>
 #include <cmath>
 #include <limits>
 
@@ -183,7 +182,7 @@ PublishDialog open_publish(const PublishOpening& opening, const std::vector<std:
     const bool command = is_sparkplug_command(d.topic);
     if (opening.payload) d.payload = *opening.payload;
     else if (!command && stored_payload && is_valid_utf8(*stored_payload))
-        d.payload.assign(stored_payload->begin(), stored_payload->end());
+        d.payload = std::string(stored_payload->begin(), stored_payload->end());
     if (command) {
         if (d.topic.find("/NCMD/") != std::string::npos)
             d.metric = MetricDraft{"Node Control/Rebirth", "true", static_cast<std::uint8_t>(sp::datatype::Boolean)};
@@ -290,11 +289,11 @@ KeptPreview::Key KeptPreview::key_of(const PublishDialog& d, const Profile& prof
 const PublishPreview& KeptPreview::get(const PublishDialog& d, const Profile& profile, const mqtt_engine::ConnState* session,
                                        std::uint64_t now_ms) {
     Key key = key_of(d, profile, session);
-    const bool same_payload = d.clear || (d.payload.size() == preview_.payload.size() &&
-                                          (d.payload.empty() || std::memcmp(d.payload.data(), preview_.payload.data(), d.payload.size()) == 0));
+    const bool same_payload = d.clear || d.payload.revision() == payload_revision_;
     if (d.metric || !same_payload || key_ != key) {
         preview_ = preview_publish(d, profile, session, now_ms);
         key_ = std::move(key);
+        payload_revision_ = d.payload.revision();
     }
     return preview_;
 }

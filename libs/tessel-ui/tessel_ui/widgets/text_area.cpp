@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <optional>
 
 namespace tessel_ui::widgets {
 
@@ -21,10 +23,12 @@ constexpr float pad_y = 8;
 constexpr float text_size = 12.5f;
 constexpr const char* field_label = "##tessel-ui-text-area";
 
-// What a field keeps between frames: the lines of its text, and the child window that ImGui's
-// field and the field at rest share (its scroll position and scroll bar).
+// What a field keeps between frames: the lines of its text (and the text's revision, where it has
+// one), and the child window that ImGui's field and the field at rest share (its scroll position
+// and scroll bar).
 struct KeptField {
     TextLines lines;
+    std::optional<std::uint64_t> revision;
     ImGuiID child = 0;
 };
 
@@ -125,10 +129,10 @@ void draw_at_rest(Fonts& fonts, FontId font, ImGuiID id, ImVec2 size, std::strin
     ImGui::EndGroup();
 }
 
-}  // namespace
-
-Response text_area(Ui& ui, std::string_view id, std::string& text, std::string_view hint, float width, float height,
-                   bool mono) {
+// The field over `text`, whose lines at rest are found again when `revision` moved or, without
+// one, when the text differs from the one they were found in.
+Response field(Ui& ui, std::string_view id, std::string& text, std::optional<std::uint64_t> revision, std::string_view hint,
+               float width, float height, bool mono) {
     const theme::Colours& c = ui.colours();
     const float w = std::isfinite(width) ? width : ui.available_width();
     const Response outer = ui.allocate({w, height}, Sense::Hover, id);
@@ -155,7 +159,10 @@ Response text_area(Ui& ui, std::string_view id, std::string& text, std::string_v
             r.has_focus = ImGui::IsItemActive();
             r.clicked = ImGui::IsItemClicked(0);
         } else {
-            if (!kept.lines.made_of(text)) kept.lines = TextLines(text);
+            if (revision ? kept.revision != revision : !kept.lines.made_of(text)) {
+                kept.lines = TextLines(text);
+                kept.revision = revision;
+            }
             draw_at_rest(ui.fonts(), font, field, outer.rect.size(), text, kept);
         }
         r.id = GImGui->LastItemData.ID;
@@ -173,6 +180,20 @@ Response text_area(Ui& ui, std::string_view id, std::string& text, std::string_v
     field_frame(ui, slot, outer.rect, c, r.has_focus, false);
     if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_TextInput);
     ui.ctx().record(id, r);
+    return r;
+}
+
+}  // namespace
+
+Response text_area(Ui& ui, std::string_view id, std::string& text, std::string_view hint, float width, float height,
+                   bool mono) {
+    return field(ui, id, text, std::nullopt, hint, width, height, mono);
+}
+
+Response text_area(Ui& ui, std::string_view id, EditedText& text, std::string_view hint, float width, float height,
+                   bool mono) {
+    const Response r = field(ui, id, text.for_editing(), text.revision(), hint, width, height, mono);
+    if (r.changed) text.mark_changed();
     return r;
 }
 

@@ -7,6 +7,7 @@
 
 #include <tessel_ui/response.hpp>
 #include <tessel_ui/ui.hpp>
+#include <tessel_ui/widgets/edited_text.hpp>
 
 #include <string>
 #include <string_view>
@@ -16,7 +17,11 @@ namespace tessel_ui::widgets {
 // `width` x `height` points (a width that is not finite: the available width). Monospace 12.5 when
 // `mono`, else proportional 12.5; the hint in the muted colour while the text is empty. `changed` is
 // set in the frame the user changed the text, `has_focus` while it is being edited.
+// Without a revision, a field at rest compares its text with the one it found its lines in at
+// every frame (some milliseconds for megabytes); an `EditedText` tells by its revision.
 Response text_area(Ui& ui, std::string_view id, std::string& text, std::string_view hint, float width, float height,
+                   bool mono);
+Response text_area(Ui& ui, std::string_view id, EditedText& text, std::string_view hint, float width, float height,
                    bool mono);
 
 }  // namespace tessel_ui::widgets
