@@ -33,10 +33,6 @@ constexpr std::uint8_t pubrec_type = 5;
 constexpr std::uint8_t pubcomp_type = 7;
 constexpr std::int64_t read_back_wait_ms = 1'501;
 
-bool is_valid_utf8(std::span<const std::uint8_t> bytes) {
-    return mqtt_core::text::lossy_utf8(bytes) == std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
-
 // An optional sign, then decimal digits only.
 std::optional<std::int64_t> parse_integer(std::string_view text) {
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
@@ -93,7 +89,7 @@ bool parses_as_json(std::span<const std::uint8_t> bytes) {
 
 mqtt_core::Properties build_properties(const PublishDialog& d, const PublishPreview& p) {
     mqtt_core::Properties props;
-    if (!d.metric && !p.payload.empty() && is_valid_utf8(p.payload)) props.items.emplace_back(mqtt_core::PayloadFormatIndicator{1});
+    if (!d.metric && !p.payload.empty() && mqtt_core::text::valid_utf8(p.payload)) props.items.emplace_back(mqtt_core::PayloadFormatIndicator{1});
     if (auto expiry = parse_expiry(d.expiry)) props.items.emplace_back(mqtt_core::MessageExpiryInterval{*expiry});
     const std::string_view content_type = hvx_core::unicode::trim(d.content_type);
     if (!content_type.empty()) props.items.emplace_back(mqtt_core::ContentType{std::string(content_type)});
@@ -181,7 +177,7 @@ PublishDialog open_publish(const PublishOpening& opening, const std::vector<std:
     d.topic = opening.topic.value_or(std::string());
     const bool command = is_sparkplug_command(d.topic);
     if (opening.payload) d.payload = *opening.payload;
-    else if (!command && stored_payload && is_valid_utf8(*stored_payload))
+    else if (!command && stored_payload && mqtt_core::text::valid_utf8(*stored_payload))
         d.payload = std::string(stored_payload->begin(), stored_payload->end());
     if (command) {
         if (d.topic.find("/NCMD/") != std::string::npos)
