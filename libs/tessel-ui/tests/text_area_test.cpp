@@ -276,6 +276,24 @@ TEST_F(TextArea, ATextItsOwnerChangesIsShownAsChanged) {
     EXPECT_EQ(h.text_in(line_band(1)), "gamma");
 }
 
+TEST(DisabledTextArea, IsNotChangedByTyping) {
+    Harness h;
+    std::string text = "sent as it is";
+    const auto draw = [&](Ui& ui) {
+        ui.set_enabled(false);
+        widgets::text_area(ui, "area", text, "", 600, 96, true);
+    };
+    h.frame(draw);
+    h.click({h.rect("area").min.x + 40, h.rect("area").min.y + 14}, draw);
+    h.type_text("x");
+    h.frame(draw);
+    EXPECT_EQ(text, "sent as it is");
+    h.press_key(Key::Backspace);
+    h.frame(draw);
+    EXPECT_EQ(text, "sent as it is");
+    EXPECT_FALSE(h.item("area")->enabled);
+}
+
 TEST_F(TextArea, AnEmptyFieldShowsItsHint) {
     hint = "Paste a frame";
     frame();

@@ -139,6 +139,7 @@ Response field(Ui& ui, std::string_view id, std::string& text, std::optional<std
     ImGui::SetItemAllowOverlap();
     ShapeSlot slot(ui);
     Response r = outer;
+    r.enabled = ui.enabled();
     const FontId font = mono ? FontId::monospace(text_size) : FontId::proportional(text_size);
     {
         detail::CursorScope cursor(ui.window());
@@ -154,7 +155,9 @@ Response field(Ui& ui, std::string_view id, std::string& text, std::optional<std
         const ImGuiID field = ImGui::GetID(field_label);
         KeptField& kept = ui.ctx().memory().get_or_insert(Id(outer.id).with("tessel-ui-text-area-lines"), KeptField{});
         if (may_edit(field, outer.rect, kept)) {
-            r.changed = ImGui::InputTextMultiline(field_label, &text, outer.rect.size());
+            // A disabled field is read, selected and copied from, not changed.
+            const ImGuiInputTextFlags flags = ui.enabled() ? ImGuiInputTextFlags_None : ImGuiInputTextFlags_ReadOnly;
+            r.changed = ImGui::InputTextMultiline(field_label, &text, outer.rect.size(), flags);
             ui.fonts().need_glyphs(font, text);  // ImGui draws it, what was typed in this frame too
             r.has_focus = ImGui::IsItemActive();
             r.clicked = ImGui::IsItemClicked(0);

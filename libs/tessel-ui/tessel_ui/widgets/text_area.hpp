@@ -15,7 +15,8 @@
 namespace tessel_ui::widgets {
 
 // `width` x `height` points (a width that is not finite: the available width). Monospace 12.5 when
-// `mono`, else proportional 12.5; the hint in the muted colour while the text is empty. `changed` is
+// `mono`, else proportional 12.5; the hint in the muted colour while the text is empty; read-only
+// while the ui is disabled. `changed` is
 // set in the frame the user changed the text, `has_focus` while it is being edited.
 // Without a revision, a field at rest compares its text with the one it found its lines in at
 // every frame (some milliseconds for megabytes); an `EditedText` tells by its revision.
