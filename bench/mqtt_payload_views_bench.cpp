@@ -104,11 +104,13 @@ void BM_OneLineTextView10MB(benchmark::State& state) {
 }
 BENCHMARK(BM_OneLineTextView10MB)->Unit(benchmark::kMillisecond);
 
-// The topic's publish form alone, at the top of the window, holding a copy of the payload.
-void publish_form(benchmark::State& state, const std::string& payload) {
+// The topic's publish form alone, at the top of the window, holding a copy of the payload; the
+// pointer away from it or resting over its payload field.
+void publish_form(benchmark::State& state, const std::string& payload, bool pointer_over = false) {
     Page page(payload);
     const mqtt_engine::TopicEntry& topic = page.session.topics.begin()->second;
     tessel_ui::testing::Harness h;
+    if (pointer_over) h.move_mouse({200, 60});
     const auto frame = [&] {
         h.frame([&](tessel_ui::Ui& ui) {
             mqtt_ui::views::topics::publish_section(
@@ -116,6 +118,8 @@ void publish_form(benchmark::State& state, const std::string& payload) {
         });
     };
     for (int warm = 0; warm < 3; ++warm) frame();
+    if (pointer_over && !h.rect(mqtt_ui::views::topics::payload_field_id(topic.topic)).contains({200, 60}))
+        state.SkipWithError("the pointer is not over the payload field");
     for (auto _ : state) frame();
 }
 
@@ -124,6 +128,9 @@ BENCHMARK(BM_PublishForm10MB)->Unit(benchmark::kMillisecond);
 
 void BM_PublishFormJson10MB(benchmark::State& state) { publish_form(state, json_payload(860'000)); }
 BENCHMARK(BM_PublishFormJson10MB)->Unit(benchmark::kMillisecond);
+
+void BM_PublishFormJson10MBPointerOver(benchmark::State& state) { publish_form(state, json_payload(860'000), true); }
+BENCHMARK(BM_PublishFormJson10MBPointerOver)->Unit(benchmark::kMillisecond);
 
 // The publish dialog opened with the payload.
 void BM_PublishDialog10MB(benchmark::State& state) {

@@ -1,7 +1,10 @@
 // The publish dialog's kept preview: made again whenever anything it shows could differ (the
 // payload, even edited to the same length, the topic, the properties, the broker's limit), and
 // in every frame for a metric, whose payload carries the time.
+#include <mqtt_ui/dialogs/publish_dialog.hpp>
 #include <mqtt_ui/dialogs/publish_state.hpp>
+
+#include <tessel_ui_testing/harness.hpp>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +49,32 @@ TEST(KeptPreview, FollowsEveryInputOfThePreview) {
         EXPECT_TRUE(change.shown(kept.get(d, profile, &session, 1))) << change.what;
         EXPECT_TRUE(change.shown(kept.get(d, profile, &session, 2))) << change.what << ", kept";
     }
+}
+
+// The field tells the dialog of each edit through its text's revision.
+TEST(KeptPreview, FollowsWhatIsTypedInThePayloadField) {
+    tessel_ui::testing::Harness h;
+    mqtt_ui::Profile profile;
+    profile.id = "line";
+    mqtt_engine::ConnState session;
+    dialogs::PublishDialog d = dialogs::open_publish({.conn = "line", .topic = "plant/set", .payload = R"({"a": 1})"}, nullptr);
+    const auto frame = [&] {
+        h.frame_raw([&](tessel_ui::Context& ctx) { dialogs::publish_dialog(ctx, d, profile, &session, 1000, 1); });
+    };
+    frame();
+    frame();
+    const tessel_ui::Rect field = h.rect("mq-pub-payload");
+    h.move_mouse({field.min.x + 12, field.min.y + 14});
+    frame();
+    h.mouse_down();
+    frame();
+    h.mouse_up();
+    frame();
+    h.type_text("9");
+    frame();
+    ASSERT_NE(d.payload, R"({"a": 1})");
+    EXPECT_EQ(text_of(d.kept_preview.get(d, profile, &session, 1000).payload), d.payload.str());
+    EXPECT_FALSE(d.kept_preview.get(d, profile, &session, 1000).payload_is_json);
 }
 
 TEST(KeptPreview, AMetricIsPreviewedAtEachFramesTime) {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 namespace dialogs = mqtt_ui::dialogs;
@@ -92,6 +94,27 @@ TEST(PublishProperties, ExpiryAndUserPropertiesAreReadAsTyped) {
     EXPECT_EQ(dialogs::parse_user_properties("site=A, line = 2;;x\n"), (Pairs{{"site", "A"}, {"line", "2"}, {"x", ""}}));
     EXPECT_EQ(dialogs::parse_user_properties("a=b=c"), (Pairs{{"a", "b=c"}}));
     EXPECT_EQ(dialogs::parse_user_properties("k=1,k=2"), (Pairs{{"k", "1"}, {"k", "2"}})) << "repeated names go out";
+}
+
+// The format indicator says "UTF-8" for a well-formed text payload only.
+TEST(PublishProperties, TheFormatIndicatorMarksWellFormedTextOnly) {
+    using namespace std::string_literals;
+    const mqtt_core::Property utf8 = mqtt_core::PayloadFormatIndicator{1};
+    struct Case {
+        std::string payload;
+        bool indicated;
+    };
+    const std::vector<Case> cases{
+        {"21.5", true},         {"\u00e9t\u00e9 \u2192", true}, {"\xEF\xBF\xBD", true},  // U+FFFD itself
+        {"", false},            {"\xC3", false},             {"\xC0\xAF", false},     // cut short, overlong
+        {"\xED\xA0\x80", false}, {"\xF4\x90\x80\x80", false}, {"a\xFF" "b"s, false},  // surrogate, past U+10FFFF
+    };
+    for (const Case& c : cases) {
+        PublishDialog d = plain("plant/a", c.payload);
+        d.user_properties.clear();
+        const auto p = dialogs::preview_publish(d, mqtt_ui::Profile{}, nullptr, 0);
+        EXPECT_EQ(std::count(p.props.items.begin(), p.props.items.end(), utf8), c.indicated ? 1 : 0) << c.payload;
+    }
 }
 
 TEST(PublishProperties, JsonGetsItsContentTypeAndOnlyMqtt5CarriesProperties) {

@@ -18,7 +18,6 @@
 #include <fmt/format.h>
 
 #include <charconv>
-#include <cstring>
 #include <cmath>
 #include <limits>
 
@@ -33,10 +32,6 @@ constexpr std::uint8_t puback_type = 4;
 constexpr std::uint8_t pubrec_type = 5;
 constexpr std::uint8_t pubcomp_type = 7;
 constexpr std::int64_t read_back_wait_ms = 1'501;
-
-bool is_valid_utf8(std::span<const std::uint8_t> bytes) {
-    return mqtt_core::text::lossy_utf8(bytes) == std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
 
 // An optional sign, then decimal digits only.
 std::optional<std::int64_t> parse_integer(std::string_view text) {
@@ -94,7 +89,7 @@ bool parses_as_json(std::span<const std::uint8_t> bytes) {
 
 mqtt_core::Properties build_properties(const PublishDialog& d, const PublishPreview& p) {
     mqtt_core::Properties props;
-    if (!d.metric && !p.payload.empty() && is_valid_utf8(p.payload)) props.items.emplace_back(mqtt_core::PayloadFormatIndicator{1});
+    if (!d.metric && !p.payload.empty() && mqtt_core::text::valid_utf8(p.payload)) props.items.emplace_back(mqtt_core::PayloadFormatIndicator{1});
     if (auto expiry = parse_expiry(d.expiry)) props.items.emplace_back(mqtt_core::MessageExpiryInterval{*expiry});
     const std::string_view content_type = hvx_core::unicode::trim(d.content_type);
     if (!content_type.empty()) props.items.emplace_back(mqtt_core::ContentType{std::string(content_type)});
@@ -182,8 +177,8 @@ PublishDialog open_publish(const PublishOpening& opening, const std::vector<std:
     d.topic = opening.topic.value_or(std::string());
     const bool command = is_sparkplug_command(d.topic);
     if (opening.payload) d.payload = *opening.payload;
-    else if (!command && stored_payload && is_valid_utf8(*stored_payload))
-        d.payload.assign(stored_payload->begin(), stored_payload->end());
+    else if (!command && stored_payload && mqtt_core::text::valid_utf8(*stored_payload))
+        d.payload = std::string(stored_payload->begin(), stored_payload->end());
     if (command) {
         if (d.topic.find("/NCMD/") != std::string::npos)
             d.metric = MetricDraft{"Node Control/Rebirth", "true", static_cast<std::uint8_t>(sp::datatype::Boolean)};
@@ -290,11 +285,11 @@ KeptPreview::Key KeptPreview::key_of(const PublishDialog& d, const Profile& prof
 const PublishPreview& KeptPreview::get(const PublishDialog& d, const Profile& profile, const mqtt_engine::ConnState* session,
                                        std::uint64_t now_ms) {
     Key key = key_of(d, profile, session);
-    const bool same_payload = d.clear || (d.payload.size() == preview_.payload.size() &&
-                                          (d.payload.empty() || std::memcmp(d.payload.data(), preview_.payload.data(), d.payload.size()) == 0));
+    const bool same_payload = d.clear || d.payload.revision() == payload_revision_;
     if (d.metric || !same_payload || key_ != key) {
         preview_ = preview_publish(d, profile, session, now_ms);
         key_ = std::move(key);
+        payload_revision_ = d.payload.revision();
     }
     return preview_;
 }

@@ -13,6 +13,8 @@
 #include <mqtt_core/property.hpp>
 #include <mqtt_core/wire_field.hpp>
 
+#include <tessel_ui/widgets/edited_text.hpp>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -76,7 +78,8 @@ private:
     static Key key_of(const PublishDialog& dialog, const Profile& profile, const mqtt_engine::ConnState* session);
 
     std::optional<Key> key_;
-    PublishPreview preview_;  // its payload is the text it was made from
+    std::uint64_t payload_revision_ = 0;  // of the text the preview was made from
+    PublishPreview preview_;
 };
 
 struct PublishDialog {
@@ -85,7 +88,7 @@ struct PublishDialog {
     std::int64_t sent_at = 0;    // frame time of the click, once sent
     std::string conn;
     std::string topic;           // sent as typed
-    std::string payload;
+    tessel_ui::widgets::EditedText payload;
     std::string expiry;          // the four MQTT 5 property texts, as typed
     std::string content_type;
     std::string response_topic;

@@ -12,6 +12,8 @@
 
 #include <mqtt_engine/shared.hpp>
 
+#include <tessel_ui/widgets/edited_text.hpp>
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -43,7 +45,7 @@ struct SubsViewState {
 
 // A message being prepared in a plain topic's detail before the publish dialog opens with it.
 struct PublishForm {
-    std::string payload;  // UTF-8
+    tessel_ui::widgets::EditedText payload;  // UTF-8
     std::uint8_t qos = 0;
     bool retain = false;
     friend bool operator==(const PublishForm&, const PublishForm&) = default;

@@ -143,7 +143,7 @@ PublishForm new_publish_form(const mqtt_engine::LastMessage* last) {
 }
 
 proto::action::PrepareCommand form_opening(std::string_view conn, std::string_view topic, const PublishForm& form) {
-    return {.conn = std::string(conn), .topic = std::string(topic), .payload = form.payload, .qos = form.qos,
+    return {.conn = std::string(conn), .topic = std::string(topic), .payload = form.payload.str(), .qos = form.qos,
             .retain = form.retain, .clear = false};
 }
 

@@ -1,9 +1,13 @@
 // A multi-line text field for pasted text (hex dumps, payloads): the caller's text edited in place,
-// a hint while it is empty, the field frame of the single-line fields.
+// a hint while it is empty, the field frame of the single-line fields. ImGui's own field edits it;
+// at rest (not being edited, and no press, keyboard activation or focus move that may start an
+// edit this frame) the toolkit draws it in ImGui's look, scroll and child window, only the lines in
+// view, from `TextLines` found once per text.
 #pragma once
 
 #include <tessel_ui/response.hpp>
 #include <tessel_ui/ui.hpp>
+#include <tessel_ui/widgets/edited_text.hpp>
 
 #include <string>
 #include <string_view>
@@ -11,9 +15,14 @@
 namespace tessel_ui::widgets {
 
 // `width` x `height` points (a width that is not finite: the available width). Monospace 12.5 when
-// `mono`, else proportional 12.5; the hint in the muted colour while the text is empty. `changed` is
+// `mono`, else proportional 12.5; the hint in the muted colour while the text is empty; read-only
+// while the ui is disabled. `changed` is
 // set in the frame the user changed the text, `has_focus` while it is being edited.
+// Without a revision, a field at rest compares its text with the one it found its lines in at
+// every frame (some milliseconds for megabytes); an `EditedText` tells by its revision.
 Response text_area(Ui& ui, std::string_view id, std::string& text, std::string_view hint, float width, float height,
+                   bool mono);
+Response text_area(Ui& ui, std::string_view id, EditedText& text, std::string_view hint, float width, float height,
                    bool mono);
 
 }  // namespace tessel_ui::widgets
