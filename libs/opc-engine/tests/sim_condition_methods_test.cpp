@@ -193,9 +193,10 @@ TEST(SimConditionMethods, ArgumentsAsAClientSendsThem) {
         {"the EventId as a String",
          call_of(station, acknowledge, args(Variant(opc_core::NullableString("x")), comment("a"))),
          ua::status::Bad_InvalidArgument, {ua::status::Bad_TypeMismatch, ua::status::Good}},
+        // The method is not a component of the source object or of its type: the server refuses the call.
         {"the source object instead of the condition",
          call_of(NodeId{2, std::string("Devices.RTU7")}, acknowledge, args(id, comment("a"))),
-         ua::status::Bad_NodeIdUnknown, {}},
+         ua::status::Bad_MethodInvalid, {}},
         {"a null EventId", call_of(station, acknowledge, args(Variant(opc_core::NullableByteString()), comment("a"))),
          ua::status::Bad_EventIdUnknown, {}},
     };
