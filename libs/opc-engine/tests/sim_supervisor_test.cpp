@@ -218,10 +218,9 @@ TEST(SimSupervisor, SwitchingRejectionOffForgetsTheRejectedCertificates) {
 TEST(SimSupervisor, AStopBehindQueuedSwitchesStopsWithoutThem) {
     hvx_test::LogCapture log("info");
     Simulator sim;
-    sim.client([&]() -> asio::awaitable<void> {
-        auto session = co_await sim.connect();
-        if (session) co_await session->disconnect();
-    });
+    std::shared_ptr<ua::client::Session> connected;  // still connected when the simulator stops
+    sim.client([&]() -> asio::awaitable<void> { connected = co_await sim.connect(); });
+    ASSERT_TRUE(connected);
     const auto pki = sim.handle->pki_dir;
     auto control = sim.control;
     EXPECT_TRUE(control->switch_fault(Fault::ShortTokenLifetime, true, sim_test::wall_ms));
@@ -234,6 +233,7 @@ TEST(SimSupervisor, AStopBehindQueuedSwitchesStopsWithoutThem) {
     EXPECT_FALSE(control->server_link->server_state.subscribe().borrow());
     EXPECT_EQ(log.matching("simulator stopped").size(), 1u) << log.all();
     EXPECT_FALSE(std::filesystem::exists(pki)) << "the temporary PKI folder goes with the simulator";
+    EXPECT_TRUE(log.matching("ERROR").empty()) << "the relays and tasks end quietly: " << log.all();
 }
 
 }  // namespace

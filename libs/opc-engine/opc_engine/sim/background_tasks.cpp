@@ -1,6 +1,7 @@
 #include <opc_engine/sim/background_tasks.hpp>
 
 #include <opc_engine/sim/plant_nodes.hpp>
+#include <opc_engine/sim/step_clock.hpp>
 
 #include <ua/server/service_set.hpp>
 
@@ -54,18 +55,17 @@ asio::awaitable<void> tick_while_clients(async::Clock::duration period, std::fun
     for (;;) {
         const bool idle = clients.borrow() == 0;
         if (idle) {
-            const auto first = co_await (until_stopped(stop_rx) || wait_for_client(clients));
+            const auto first = co_await (calmly(until_stopped(stop_rx)) || calmly(wait_for_client(clients)));
             if (first.index() == 0 || !std::get<1>(first)) break;
             interval.reset();
             resumed = true;
         }
-        const auto next = co_await (until_stopped(stop_rx) || interval.tick());
+        const auto next = co_await (calmly(until_stopped(stop_rx)) || calmly(interval.tick()));
         if (next.index() == 0 || !std::get<1>(next)) break;
         tick(std::exchange(resumed, false));
     }
     // An aborted task ends without a word; one whose token was cancelled says so.
-    const bool aborted = co_await async::cancelled();
-    if (!aborted) HVX_DEBUG(target, stopped);
+    if (stop_rx.borrow()) HVX_DEBUG(target, stopped);
 }
 
 asio::awaitable<void> generator_task(std::shared_ptr<nodes::PlantNodes> plant, std::shared_ptr<ua::server::ServiceSet> services,

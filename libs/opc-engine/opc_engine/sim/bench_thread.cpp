@@ -45,7 +45,7 @@ asio::awaitable<void> bench_main(SimConfig config, ServerHooks hooks, hvx_core::
     SimHandle handle = std::move(*kept->handle);
     kept->handle.reset();
     // A stop that overruns is dropped where it stands; the runtime's end takes the rest.
-    (void)co_await (stop_simulator(std::move(handle)) || hvx_core::async::sleep_for(stop_budget));
+    (void)co_await (calmly(stop_simulator(std::move(handle))) || calmly(hvx_core::async::sleep_for(stop_budget)));
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ asio::awaitable<void> relay_client(asio::ip::tcp::socket client, std::optional<a
     if (!upstream) {
         auto state = link->server_state.subscribe();
         const auto deadline = clock->now() + front_server_wait;
-        auto first = co_await (address_once_up(state) || sleep_until(*clock, deadline));
+        auto first = co_await (calmly(address_once_up(state)) || calmly(sleep_until(*clock, deadline)));
         if (first.index() == 0) upstream = std::get<0>(first);
     }
     bool connected = false;
@@ -95,7 +95,8 @@ asio::awaitable<void> relay_client(asio::ip::tcp::socket client, std::optional<a
         std::error_code ignored;
         sockets.client.set_option(asio::ip::tcp::no_delay(true), ignored);
         sockets.server.set_option(asio::ip::tcp::no_delay(true), ignored);
-        (void)co_await (copy_plain(sockets.client, sockets.server) || copy_chunks(sockets.server, sockets.client, faults));
+        (void)co_await (calmly(copy_plain(sockets.client, sockets.server)) ||
+                        calmly(copy_chunks(sockets.server, sockets.client, faults)));
         sockets.client.shutdown(asio::socket_base::shutdown_send, ignored);
         sockets.server.shutdown(asio::socket_base::shutdown_send, ignored);
     }

@@ -42,7 +42,7 @@ asio::awaitable<bool> sleep_until(const StepClock& clock, StepTime deadline) {
 asio::awaitable<bool> join_until(const hvx_core::async::TaskHandle& task, const StepClock& clock, StepTime deadline) {
     using namespace asio::experimental::awaitable_operators;
     if (task.finished()) co_return true;
-    const auto first = co_await (task.join_for(join_horizon) || sleep_until(clock, deadline));
+    const auto first = co_await (calmly(task.join_for(join_horizon)) || calmly(sleep_until(clock, deadline)));
     co_return first.index() == 0 ? std::get<0>(first) : task.finished();
 }
 

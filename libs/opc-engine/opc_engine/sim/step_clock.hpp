@@ -8,6 +8,7 @@
 
 #include <asio/awaitable.hpp>
 #include <asio/steady_timer.hpp>
+#include <asio/this_coro.hpp>
 
 #include <memory>
 
@@ -28,6 +29,15 @@ std::shared_ptr<const StepClock> system_step_clock();
 
 // Sleeps until `clock` reaches `deadline`; false when the waiting task was cancelled first.
 asio::awaitable<bool> sleep_until(const StepClock& clock, StepTime deadline);
+
+// One side of a race (`a || b`): each side runs as a task of its own, which a cancellation (the
+// other side won, or the racing task was aborted) must end through its waits' results, not by an
+// exception; two such exceptions would reach the racing task as a failure.
+template <class T>
+asio::awaitable<T> calmly(asio::awaitable<T> wait) {
+    co_await asio::this_coro::throw_if_cancelled(false);
+    co_return co_await std::move(wait);
+}
 
 // Waits until `task` ends or `clock` reaches `deadline`; true when the task ended.
 asio::awaitable<bool> join_until(const hvx_core::async::TaskHandle& task, const StepClock& clock, StepTime deadline);
