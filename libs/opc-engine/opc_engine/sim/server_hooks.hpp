@@ -30,6 +30,8 @@ using ServerRun = std::function<asio::awaitable<std::optional<std::string>>(
 struct ServerHooks {
     std::shared_ptr<const StepClock> clock = system_step_clock();
     ServerRun run;  // empty: the stack's own run
+    // The value and alarm tasks; off for tests that move the plant and the alarms by hand.
+    bool background_tasks = true;
 };
 
 }  // namespace opc_engine::sim

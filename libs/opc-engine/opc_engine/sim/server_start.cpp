@@ -106,12 +106,15 @@ asio::awaitable<hvx_core::Result<RunningServer>> start_server(std::shared_ptr<co
     port.store(shared->port);
 
     const auto& services = running.server.services;
-    running.generator_task = async::TaskHandle::spawn(
-        executor, generator_task(running.server.plant, services, running.stop_token, shared->server_link, shared->setup->clock),
-        log_target, "simulator generator");
-    running.alarm_task = async::TaskHandle::spawn(
-        executor, alarm_task(shared->alarms, services, running.stop_token, shared->server_link, shared->setup->clock),
-        log_target, "simulator alarm task");
+    if (shared->hooks.background_tasks) {
+        running.generator_task = async::TaskHandle::spawn(
+            executor,
+            generator_task(running.server.plant, services, running.stop_token, shared->server_link, shared->setup->clock),
+            log_target, "simulator generator");
+        running.alarm_task = async::TaskHandle::spawn(
+            executor, alarm_task(shared->alarms, services, running.stop_token, shared->server_link, shared->setup->clock),
+            log_target, "simulator alarm task");
+    }
     running.nodes = running.server.plant->model()->tally.nodes;
     co_return running;
 }
