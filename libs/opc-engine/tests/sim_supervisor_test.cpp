@@ -3,11 +3,14 @@
 // together), failed restarts and the next attempt, the rejected certificates forgotten, and the
 // stop.
 #include "bench_session.hpp"
+#include "sim_runtime_fixture.hpp"
 #include "sim_simulator_fixture.hpp"
 
 #include <opc_engine/sim/model.hpp>
 
 #include <hvx_test/log_capture.hpp>
+
+#include <asio/experimental/awaitable_operators.hpp>
 
 #include <gtest/gtest.h>
 
@@ -234,6 +237,53 @@ TEST(SimSupervisor, AStopBehindQueuedSwitchesStopsWithoutThem) {
     EXPECT_EQ(log.matching("simulator stopped").size(), 1u) << log.all();
     EXPECT_FALSE(std::filesystem::exists(pki)) << "the temporary PKI folder goes with the simulator";
     EXPECT_TRUE(log.matching("ERROR").empty()) << "the relays and tasks end quietly: " << log.all();
+}
+
+// A server whose run ends by itself (here: when the test says) is started again after a pause
+// of 1 s, then 2 s when it ends again soon; the clients meanwhile wait at the front.
+TEST(SimSupervisor, AServerThatEndsByItselfIsStartedAgainAfterAGrowingPause) {
+    auto clock = std::make_shared<sim_test::ManualStepClock>();
+    auto crash = std::make_shared<hvx_core::ChangeNotice>();
+    auto runs = std::make_shared<int>(0);
+    ServerHooks hooks;
+    hooks.clock = clock;
+    hooks.run = [crash, runs](std::shared_ptr<ua::server::Server> server, std::shared_ptr<asio::ip::tcp::acceptor>,
+                              hvx_core::WatchReceiver<bool> stop) -> asio::awaitable<std::optional<std::string>> {
+        using namespace asio::experimental::awaitable_operators;
+        ++*runs;
+        server->listening_port().store(1);
+        const auto first = co_await (calmly(hvx_core::async::wait_ready(*crash, std::nullopt)) ||
+                                     calmly(hvx_core::async::wait_ready(stop, std::nullopt)));
+        if (first.index() == 0) co_return std::string("lost its socket");
+        co_return std::nullopt;
+    };
+    hvx_test::LogCapture log("off,opc_engine::sim::faults=warn");
+    Simulator sim(sim_test::simulator_config(), hooks);
+    asio::io_context client_io;
+    asio::ip::tcp::socket client(client_io);
+    client.connect({asio::ip::make_address("127.0.0.1"), sim.handle->port});
+    ASSERT_TRUE(sim.run_until([&] { return sim.server_address() && *runs == 1; }));
+
+    auto ends_and_comes_back_after = [&](std::chrono::milliseconds pause, int run) {
+        crash->notify();
+        ASSERT_TRUE(sim.run_until([&] { return !sim.server_address() && sim.status().last_error; }));
+        EXPECT_EQ(sim.status().last_error, "simulator server ended: lost its socket");
+        clock->advance(pause - std::chrono::milliseconds(1));
+        EXPECT_FALSE(sim.run_until([&] { return *runs == run; }, std::chrono::seconds(0))) << "still in its pause";
+        sim.io.restart();
+        sim.io.poll();
+        EXPECT_EQ(*runs, run - 1);
+        clock->advance(std::chrono::milliseconds(1));
+        ASSERT_TRUE(sim.run_until([&] { return *runs == run && sim.server_address(); }));
+        EXPECT_FALSE(sim.status().last_error) << "cleared by the start";
+    };
+    ends_and_comes_back_after(std::chrono::seconds(1), 2);
+    ends_and_comes_back_after(std::chrono::seconds(2), 3);
+    const auto ended = log.matching("simulator server ended by itself; starting it again");
+    ASSERT_EQ(ended.size(), 2u) << log.all();
+    EXPECT_NE(ended[0].find("pause_ms=1000"), std::string::npos) << ended[0];
+    EXPECT_NE(ended[1].find("pause_ms=2000"), std::string::npos) << ended[1];
+    EXPECT_EQ(sim.status().restarts, 0u) << "restarts count fault switches";
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 
 #include <hvx_core/log.hpp>
 
+#include <asio/post.hpp>
+#include <asio/use_awaitable.hpp>
+
 #include <fmt/format.h>
 
 #include <chrono>
@@ -82,7 +85,8 @@ asio::awaitable<hvx_core::Result<RunningServer>> start_server(std::shared_ptr<co
         executor, server_body(std::move(run), running.server.server, std::move(listener), running.stop_token->subscribe(), end),
         log_target, "simulator server");
 
-    // The port reads 0 until the server accepts on its listener.
+    // The port reads 0 until the server accepts on its listener; the server task runs first.
+    co_await asio::post(executor, asio::use_awaitable);
     auto& port = running.server.server->listening_port();
     const auto deadline = clock.now() + server_ready_bound;
     bool listening = false;
