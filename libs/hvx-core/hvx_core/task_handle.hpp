@@ -43,6 +43,10 @@ public:
     // A handle of no task counts as ended.
     bool finished() const { return !state_ || state_->ended.subscribe().borrow(); }
 
+    // Turns true when the task ends; for waiting on its end beside other things (wait_ready). A
+    // handle of no task gives a receiver of no watch, which counts as ready.
+    WatchReceiver<bool> ended() const { return state_ ? state_->ended.subscribe() : WatchReceiver<bool>{}; }
+
     void abort() const {
         if (state_) state_->abort.abort();
     }

@@ -4,6 +4,7 @@
 #include <hvx_test/log_capture.hpp>
 
 #include <asio/co_spawn.hpp>
+#include <asio/error.hpp>
 #include <asio/io_context.hpp>
 #include <asio/post.hpp>
 
@@ -29,6 +30,9 @@ TEST(Spawn, WhatEndsATaskIsLoggedWithItsNameAndTheRuntimeGoesOn) {
          "ERROR hvx_core::test: task failed task=\"doomed\" error=\"disk on fire\""},
         {std::make_exception_ptr(42), "ERROR hvx_core::test: task failed task=\"doomed\""},
         {std::make_exception_ptr(std::system_error(std::make_error_code(std::errc::operation_canceled))),
+         "DEBUG hvx_core::test: task cancelled task=\"doomed\""},
+        // What an aborted task's next wait throws.
+        {std::make_exception_ptr(asio::system_error(asio::error::operation_aborted)),
          "DEBUG hvx_core::test: task cancelled task=\"doomed\""},
     };
     for (const auto& c : cases) {

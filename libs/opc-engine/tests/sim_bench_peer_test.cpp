@@ -3,6 +3,7 @@
 // intervals, and the simulated alarms seen on the Server object and the Plant folder, the tank
 // alarm raised by the server and acknowledged and confirmed by the client.
 #include "bench_fixture.hpp"
+#include "sim_simulator_fixture.hpp"
 #include "peer_process.hpp"
 
 #include <asio/steady_timer.hpp>
@@ -24,10 +25,14 @@ constexpr std::int64_t raised_at = 1'700'000'145'000;  // the tank is at 7.10 m
 // passes its limit: the alarm task's step at that time raises the alarm on the server's thread.
 struct RaiseTankAlarm {
     asio::steady_timer timer;
-    sim_test::Bench& bench;
+    std::function<ua::server::ServiceSet*()> services;  // null while no server runs
+    std::shared_ptr<alarms::SimAlarms> alarms;
     bool raised = false;
     bool stopped = false;
-    explicit RaiseTankAlarm(sim_test::Bench& b) : timer(b.io), bench(b) { arm(); }
+    RaiseTankAlarm(asio::io_context& io, std::function<ua::server::ServiceSet*()> s, std::shared_ptr<alarms::SimAlarms> a)
+        : timer(io), services(std::move(s)), alarms(std::move(a)) {
+        arm();
+    }
     void stop() {
         stopped = true;
         timer.cancel();
@@ -36,36 +41,22 @@ struct RaiseTankAlarm {
         timer.expires_after(std::chrono::milliseconds(20));
         timer.async_wait([this](std::error_code ec) {
             if (ec || stopped) return;
-            auto& engine = bench.run->server().services->subscriptions();
-            const auto* signal = bench.space().find(sim_test::plant("Intake.P102.SpeedSetpoint"));
-            const bool asked = signal && signal->value.value == opc_core::Value(opc_core::Variant(1.0));
-            if (asked && !raised) {
-                raised = true;
-                if (auto event = alarms::follow_tank_level(*bench.run->setup().alarm_state, raised_at))
-                    engine.notify_event(event->source_node, *event);
+            if (auto* server = services()) {
+                const auto* signal = server->address_space().find(sim_test::plant("Intake.P102.SpeedSetpoint"));
+                const bool asked = signal && signal->value.value == opc_core::Value(opc_core::Variant(1.0));
+                if (asked && !raised) {
+                    raised = true;
+                    if (auto event = alarms::follow_tank_level(*alarms, raised_at))
+                        server->subscriptions().notify_event(event->source_node, *event);
+                }
             }
             arm();
         });
     }
 };
 
-TEST(SimBenchPeer, NodeOpcuaReadsWritesCallsAndHandlesTheAlarms) {
-    const std::string dir = ua_test::peers_dir();
-    if (dir.empty()) GTEST_SKIP() << "node-opcua is not installed in tests/peers (run scripts/setup)";
-    setenv("NODE_PATH", (dir + "/node_modules").c_str(), 1);
-    sim_test::Bench bench;
-    RaiseTankAlarm raise(bench);
-    std::thread server([&] { bench.io.run(); });
-    const auto& login = bench.run->setup().login;
-    ua_test::PeerProcess peer({"node", std::string(HVX_SIM_PEER_SCRIPTS) + "/bench_plant_client.js", bench.run->url(),
-                               login.user_name, login.password.reveal()});
-    const std::string line = peer.wait_line("{", 90'000);
-    const auto exit_status = peer.wait(line.empty() ? 0 : ua_test::exit_grace_ms);
-    asio::post(bench.io, [&] {
-        raise.stop();
-        bench.run->stop();
-    });
-    server.join();
+// What node-opcua's client saw of the plant, its values, methods and alarms.
+void expect_plant_answers(const std::string& line, std::optional<int> exit_status, const std::string& user_name) {
     ASSERT_FALSE(line.empty()) << "node-opcua's client gave no answer";
     const json out = json::parse(line);
     ASSERT_FALSE(out.contains("error")) << out.dump();
@@ -117,7 +108,7 @@ TEST(SimBenchPeer, NodeOpcuaReadsWritesCallsAndHandlesTheAlarms) {
     EXPECT_EQ(m["acknowledge"], 0);
     EXPECT_EQ(m["acked"]["acked"], true);
     EXPECT_EQ(m["acked"]["comment"], "seen");
-    EXPECT_EQ(m["acked"]["user"], login.user_name);
+    EXPECT_EQ(m["acked"]["user"], user_name);
     EXPECT_EQ(m["acknowledge_again"], 0x80CF0000u);   // Bad_ConditionBranchAlreadyAcked
     EXPECT_EQ(m["confirm"], 0);
     EXPECT_EQ(m["confirmed"]["confirmed"], true);
@@ -126,6 +117,60 @@ TEST(SimBenchPeer, NodeOpcuaReadsWritesCallsAndHandlesTheAlarms) {
     EXPECT_EQ(m["stale"], 0x809A0000u);               // Bad_EventIdUnknown
     // A client watching the Plant folder receives both alarms along the notifier tree.
     EXPECT_EQ(out["plant_conditions"], json({"ns=2;s=Devices.RTU7.CommLoss", "ns=2;s=Storage.T301.LevelHigh"}));
+}
+
+// node-opcua's client on `url` with the bench's login: its one answer line and its exit status.
+std::pair<std::string, std::optional<int>> run_plant_client(const std::string& url, const BenchLogin& login) {
+    ua_test::PeerProcess peer({"node", std::string(HVX_SIM_PEER_SCRIPTS) + "/bench_plant_client.js", url, login.user_name,
+                               login.password.reveal()});
+    const std::string line = peer.wait_line("{", 90'000);
+    const auto exit_status = peer.wait(line.empty() ? 0 : ua_test::exit_grace_ms);
+    return {line, exit_status};
+}
+
+TEST(SimBenchPeer, NodeOpcuaReadsWritesCallsAndHandlesTheAlarms) {
+    const std::string dir = ua_test::peers_dir();
+    if (dir.empty()) GTEST_SKIP() << "node-opcua is not installed in tests/peers (run scripts/setup)";
+    setenv("NODE_PATH", (dir + "/node_modules").c_str(), 1);
+    sim_test::Bench bench;
+    RaiseTankAlarm raise(bench.io, [&] { return bench.run->server().services.get(); }, bench.run->setup().alarm_state);
+    std::thread server([&] { bench.io.run(); });
+    const auto [line, exit_status] = run_plant_client(bench.run->url(), bench.run->setup().login);
+    asio::post(bench.io, [&] {
+        raise.stop();
+        bench.run->stop();
+    });
+    server.join();
+    expect_plant_answers(line, exit_status, bench.run->setup().login.user_name);
+}
+
+// The same client through the simulator's front port, with the server it starts for the client.
+TEST(SimBenchPeer, NodeOpcuaThroughTheFrontGetsTheSameAnswers) {
+    const std::string dir = ua_test::peers_dir();
+    if (dir.empty()) GTEST_SKIP() << "node-opcua is not installed in tests/peers (run scripts/setup)";
+    setenv("NODE_PATH", (dir + "/node_modules").c_str(), 1);
+    sim_test::wall_ms = 1'700'000'000'000;
+    sim_test::steady_ms = 5'000'000;
+    SimConfig config = sim_test::simulator_config();
+    config.clock = sim_test::fake_clock;
+    ServerHooks hooks;
+    hooks.background_tasks = false;  // the plant stays at the test's instant; the test raises the alarm
+    sim_test::Simulator sim(config, hooks);
+    RaiseTankAlarm raise(sim.io, [&]() -> ua::server::ServiceSet* {
+        const auto entry = sim.control->server();
+        return entry ? entry->services.get() : nullptr;
+    }, sim.handle->alarms);
+    std::atomic<bool> done{false};
+    std::thread server([&] {
+        while (!done) sim.io.run_for(std::chrono::milliseconds(50));
+    });
+    const std::string user = sim.handle->setup->login.user_name;
+    const auto [line, exit_status] = run_plant_client(sim.url, sim.handle->setup->login);
+    done = true;
+    server.join();
+    raise.stop();
+    sim.stop();
+    expect_plant_answers(line, exit_status, user);
 }
 
 }  // namespace

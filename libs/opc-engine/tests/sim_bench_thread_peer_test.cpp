@@ -55,7 +55,7 @@ TEST(SimBenchThreadPeer, ATakenPortMovesTheBenchAndNodeOpcuaLogsInEveryWay) {
     const auto taken = other_program.local_endpoint().port();
 
     StatusInbox inbox;
-    auto thread = std::make_unique<BenchThread>(bench_options(taken), inbox.tx, inbox.waker());
+    auto thread = std::make_unique<BenchThread>(bench_config(taken), inbox.tx, inbox.waker());
     auto status = inbox.next();
     ASSERT_TRUE(std::holds_alternative<BenchUp>(status)) << std::get<BenchFailed>(status).error;
     const auto up = std::get<BenchUp>(status);
@@ -97,7 +97,7 @@ TEST(SimBenchThreadPeer, AFailedStartIsReportedOnceAndEndsTheThread) {
     const std::string saved_value = saved ? saved : "";
     setenv("TMPDIR", (scratch.path() / "missing").c_str(), 1);
     StatusInbox inbox;
-    BenchThread thread(bench_options(0), inbox.tx, inbox.waker());
+    BenchThread thread(bench_config(0), inbox.tx, inbox.waker());
     auto status = inbox.next();
     if (saved) setenv("TMPDIR", saved_value.c_str(), 1);
     else unsetenv("TMPDIR");

@@ -1,7 +1,8 @@
 // One run of the bench server on the caller's runtime: the listener on the given loopback port,
 // a fresh owner-only PKI folder, the run's login and alarm state, the server built from them,
 // and the two tasks that move the plant (the 50 ms generator) and the tank alarm (every 250 ms).
-// The "opc-sim" thread and the fault switches drive it from outside.
+// One server on the bench port itself, with no front-end or supervisor: tests drive it directly;
+// the program's bench runs behind the fault front-end (sim_start).
 #pragma once
 
 #include <opc_engine/sim/server_setup.hpp>

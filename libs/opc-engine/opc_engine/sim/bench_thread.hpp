@@ -1,9 +1,10 @@
-// The program's bench server on a thread of its own, "opc-sim": one single-threaded runtime that
-// starts the bench on 127.0.0.1 (on any free port when the bench port is taken), reports the
-// outcome once, keeps the bench up until its owner lets it go, then stops it within 2 s.
+// The program's bench simulator on a thread of its own, "opc-sim": one single-threaded runtime that
+// starts the simulator on 127.0.0.1 (on any free port when the bench port is taken), reports the
+// outcome once, keeps it up until its owner lets it go, then stops it within 2 s.
 #pragma once
 
-#include <opc_engine/sim/bench.hpp>
+#include <opc_engine/sim/server_start.hpp>
+#include <opc_engine/sim/sim_config.hpp>
 
 #include <hvx_core/channel.hpp>
 #include <hvx_core/runtime_thread.hpp>
@@ -18,11 +19,12 @@ namespace opc_engine::sim {
 
 inline constexpr std::uint16_t bench_port = 4841;
 
-// The bench is up: where clients dial, its start context (the run's login among it) and its faults.
+// The bench is up: where clients dial, the control the UI hands to the engine, and the start
+// context (the bench's login among it).
 struct BenchUp {
     std::string url;
+    std::shared_ptr<SimControl> control;
     std::shared_ptr<const SimSetup> setup;
-    std::shared_ptr<FaultState> faults;
 };
 // The bench could not start: the text for the user.
 struct BenchFailed {
@@ -30,24 +32,21 @@ struct BenchFailed {
 };
 using BenchStatus = std::variant<BenchUp, BenchFailed>;
 
-// The server-level faults of a set: those that need a new server to change.
-Tuning tuning_of(FaultSet faults);
-
 // The program's bench on `port` (0: any free port): loopback only, any free port when `port` is
 // taken, the faults and endpoints of the environment (read again on every call).
-BenchOptions bench_options(std::uint16_t port);
+SimConfig bench_config(std::uint16_t port);
 
 class BenchThread {
 public:
     // Starts "opc-sim"; the bench's status is sent once on `status`, then `wake` is called, both from
     // that thread. Throws std::system_error when the thread cannot be started.
-    BenchThread(BenchOptions options, hvx_core::Sender<BenchStatus> status, std::function<void()> wake);
+    BenchThread(SimConfig config, hvx_core::Sender<BenchStatus> status, std::function<void()> wake, ServerHooks hooks = {});
     // Stops the bench and waits for the thread, at most 2 s.
     ~BenchThread();
     BenchThread(const BenchThread&) = delete;
     BenchThread& operator=(const BenchThread&) = delete;
 
-    // Asks the bench to stop; true when the thread ended within 2 s.
+    // Asks the bench to stop; true when the thread ended in time.
     bool stop();
 
     // What the thread keeps until its runtime has ended.

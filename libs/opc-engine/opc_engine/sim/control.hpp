@@ -23,6 +23,7 @@
 
 namespace ua::server {
 class Server;
+class ServiceSet;
 }
 namespace opc_engine::sim::nodes {
 class PlantNodes;
@@ -73,6 +74,7 @@ std::shared_ptr<ServerLink> new_server_link();
 // and its task, which the holder may abort (on the simulator's runtime only).
 struct ServerEntry {
     std::shared_ptr<ua::server::Server> server;
+    std::shared_ptr<ua::server::ServiceSet> services;  // its address space and subscriptions
     std::shared_ptr<nodes::PlantNodes> plant;
     std::shared_ptr<ServerLink> link;
     hvx_core::async::TaskHandle task;

@@ -55,6 +55,7 @@ struct Tuning {
     bool short_token = false;
     bool expired_certificate = false;
     bool reject_clients = false;
+    friend bool operator==(const Tuning&, const Tuning&) = default;
 };
 
 // The bench simulator's failure texts.

@@ -6,6 +6,7 @@
 #include <opc_engine/sim/alarms.hpp>
 #include <opc_engine/sim/control.hpp>
 #include <opc_engine/sim/fault_state.hpp>
+#include <opc_engine/sim/server_hooks.hpp>
 #include <opc_engine/sim/server_setup.hpp>
 
 #include <asio/ip/address.hpp>
@@ -25,6 +26,8 @@ struct SimConfig {
     std::optional<std::filesystem::path> user_cert; // a client certificate accepted as a user identity
     std::uint32_t server_limit = 1000;
     std::uint16_t port = 4841;                      // 0: any free port
+    // When `port` is taken by another program (or not the user's to bind), any free port instead.
+    bool any_port_when_taken = false;
     FaultSet faults;                                // switched on at start
     bool trust_clients = true;                      // unless RejectClientCertificates is on
     bool password_policy_none = false;              // user passwords accepted under security policy None
@@ -32,6 +35,7 @@ struct SimConfig {
     std::uint8_t tank_alarm = 2;                    // the tank alarm's mode: 0 inactive, 1 active, 2 by level
     EndpointSet endpoints = EndpointSet::All;
     BenchAccess access;
+    SimClock clock;  // of the plant's values and timestamps
 };
 
 // One start's context, shared read-only.
@@ -45,6 +49,9 @@ struct SimShared {
     FaultSet faults;
     std::uint16_t port = 0;
     asio::ip::address address;
+    // What every server of this start is built from: the login made for the start, the clocks.
+    std::shared_ptr<const SimSetup> setup;
+    ServerHooks hooks;
 };
 
 }  // namespace opc_engine::sim

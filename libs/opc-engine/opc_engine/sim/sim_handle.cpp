@@ -18,6 +18,7 @@ SimHandle& SimHandle::operator=(SimHandle&& other) noexcept {
     front = std::move(other.front);
     supervisor = std::move(other.supervisor);
     port = other.port;
+    setup = std::move(other.setup);
     return *this;
 }
 

@@ -6,6 +6,7 @@
 
 #include <opc_engine/sim/alarms.hpp>
 #include <opc_engine/sim/control.hpp>
+#include <opc_engine/sim/server_setup.hpp>
 
 #include <hvx_core/task_handle.hpp>
 
@@ -36,6 +37,8 @@ public:
     hvx_core::async::TaskHandle front;
     hvx_core::async::TaskHandle supervisor;
     std::uint16_t port = 0;
+    // What the start's servers are built from, its login among it, for a client of the bench.
+    std::shared_ptr<const SimSetup> setup;
 
 private:
     void release() noexcept;
