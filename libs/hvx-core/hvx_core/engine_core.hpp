@@ -7,7 +7,9 @@
 #include <hvx_core/channel.hpp>
 #include <hvx_core/runtime_thread.hpp>
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -36,6 +38,16 @@ struct EngineCore {
             std::move(name), std::move(log_target),
             [state, loop = std::move(loop)] { return loop(state->commands, std::move(state->inputs)); },
             [state] { state->commands.close(); });
+    }
+
+    // Ends the engine: sends `last` when given, lets go of the sender so that the loop sees its
+    // channel close, and ends the thread within `bound` (RuntimeThread::end_within). Does nothing
+    // when the thread was never started or has been ended already.
+    void end(std::chrono::milliseconds bound, std::optional<Command> last = std::nullopt) {
+        if (!thread.joinable()) return;
+        if (last) tx.send(std::move(*last));
+        tx.reset();
+        thread.end_within(bound);
     }
 };
 

@@ -1,5 +1,5 @@
-// An engine's core: its loop receives the inputs and the commands sent on its channel, and once the
-// loop has ended a send fails.
+// An engine's core: its loop receives the inputs and the commands sent on its channel, once the loop
+// has ended a send fails, and ending it sends the last command and ends the thread once.
 #include <hvx_core/engine_core.hpp>
 #include <hvx_core/thread.hpp>
 
@@ -58,6 +58,23 @@ TEST(EngineCore, TheLoopEndsWhenEverySenderIsGone) {
     core.tx.reset();
     ASSERT_TRUE(core.thread.join_for(30s));
     EXPECT_EQ(seen.commands, (std::vector<int>{7}));
+}
+
+TEST(EngineCore, EndSendsTheLastCommandThenEndsTheThreadOnce) {
+    Seen seen;
+    hvx_core::EngineCore<int, std::string> core;
+    core.end(1ms, 5);  // never started: nothing to end
+    core.start("hvx-core-test", "hvx_core::test", std::string(),
+               [&seen](hvx_core::Receiver<int>& commands, std::string inputs) {
+                   return loop(commands, std::move(inputs), seen);
+               });
+    EXPECT_TRUE(core.tx.send(4));
+    core.end(30s, 6);
+    EXPECT_FALSE(core.thread.joinable());
+    EXPECT_EQ(seen.commands, (std::vector<int>{4, 6}));
+    EXPECT_FALSE(core.tx.send(8)) << "the sender is gone";
+    core.end(30s, 7);
+    EXPECT_EQ(seen.commands, (std::vector<int>{4, 6}));
 }
 
 }  // namespace

@@ -15,12 +15,7 @@ constexpr const char* log_target = "mb_engine::engine";
 struct EngineHandle::Impl final : hvx_core::EngineState, hvx_core::EngineCore<Command, shared::Shared> {
     Timing timing;
 
-    void stop() override {
-        if (!thread.joinable()) return;
-        tx.send(Command{Command::Shutdown{}});
-        tx.reset();
-        thread.end_within(timing.stop_wait);
-    }
+    void stop() override { end(timing.stop_wait, Command{Command::Shutdown{}}); }
 };
 
 EngineHandle::Impl& EngineHandle::impl() const { return state_as<Impl>(); }

@@ -17,11 +17,8 @@ constexpr const char* log_target = "mqtt_engine::engine";
 struct EngineHandle::Impl final : hvx_core::EngineState, hvx_core::EngineCore<EngineCommand, shared::EngineShared> {
     Timing timing;
 
-    void stop() override {
-        if (!thread.joinable()) return;
-        tx.reset();
-        thread.end_within(timing.stop_wait);
-    }
+    // The loop ends when its channel closes.
+    void stop() override { end(timing.stop_wait); }
 };
 
 EngineHandle::Impl& EngineHandle::impl() const { return state_as<Impl>(); }
