@@ -3,32 +3,19 @@
 
 #include <mb_engine/engine_loop.hpp>
 
-#include <hvx_core/runtime_thread.hpp>
+#include <hvx_core/engine_core.hpp>
 
 namespace mb_engine::engine {
 namespace {
 
 constexpr const char* log_target = "mb_engine::engine";
 
-struct ThreadState {
-    hvx_core::Receiver<Command> commands;
-    RunInputs inputs;
-};
-
 }  // namespace
 
-struct EngineHandle::Impl final : hvx_core::EngineState {
-    CommandSender tx;
-    std::shared_ptr<shared::Shared> shared;
-    hvx_core::RuntimeThread thread;
+struct EngineHandle::Impl final : hvx_core::EngineState, hvx_core::EngineCore<Command, shared::Shared> {
     Timing timing;
 
-    void stop() override {
-        if (!thread.joinable()) return;
-        tx.send(Command{Command::Shutdown{}});
-        tx.reset();
-        thread.end_within(timing.stop_wait);
-    }
+    void stop() override { end(timing.stop_wait, Command{Command::Shutdown{}}); }
 };
 
 EngineHandle::Impl& EngineHandle::impl() const { return state_as<Impl>(); }
@@ -36,18 +23,11 @@ EngineHandle::Impl& EngineHandle::impl() const { return state_as<Impl>(); }
 hvx_core::Result<EngineHandle> EngineHandle::start(StartInputs inputs) {
     try {
         auto impl = std::make_unique<Impl>();
-        impl->shared = std::make_shared<shared::Shared>();
         impl->timing = inputs.timing;
-        auto [tx, rx] = hvx_core::channel<Command>();
-        impl->tx = std::move(tx);
-
-        auto state = std::make_shared<ThreadState>();
-        state->commands = std::move(rx);
-        state->inputs = RunInputs{impl->shared,           std::move(inputs.repaint), std::move(inputs.maps_folder),
-                                  std::move(inputs.transport), inputs.timing,        std::move(inputs.work)};
-        impl->thread = hvx_core::RuntimeThread(
-            "mb-engine", log_target, [state] { return run(state->commands, std::move(state->inputs)); },
-            [state] { state->commands.close(); });
+        impl->start("mb-engine", log_target,
+                    RunInputs{impl->shared, std::move(inputs.repaint), std::move(inputs.maps_folder),
+                              std::move(inputs.transport), inputs.timing, std::move(inputs.work)},
+                    run);
         return EngineHandle(std::move(impl));
     } catch (const std::exception& e) {
         return hvx_core::fail(e.what());

@@ -7,6 +7,7 @@
 #include <mb_engine/model.hpp>
 
 #include <hvx_core/change_notice.hpp>
+#include <hvx_core/text_map.hpp>
 
 #include <chrono>
 #include <cstdint>
@@ -51,11 +52,7 @@ struct EngineState {
     const model::ConnectionModel* connection(std::string_view id) const;
 
 private:
-    struct IdHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view id) const { return std::hash<std::string_view>{}(id); }
-    };
-    std::unordered_map<std::string, std::size_t, IdHash, std::equal_to<>> positions_;
+    hvx_core::TextMap<std::size_t> positions_;
 };
 
 class Shared {

@@ -3,7 +3,7 @@
 
 #include <mqtt_engine/engine_loop.hpp>
 
-#include <hvx_core/runtime_thread.hpp>
+#include <hvx_core/engine_core.hpp>
 
 #include <fmt/format.h>
 
@@ -12,24 +12,13 @@ namespace {
 
 constexpr const char* log_target = "mqtt_engine::engine";
 
-struct ThreadState {
-    hvx_core::Receiver<EngineCommand> commands;
-    RunInputs inputs;
-};
-
 }  // namespace
 
-struct EngineHandle::Impl final : hvx_core::EngineState {
-    hvx_core::Sender<EngineCommand> tx;
-    std::shared_ptr<shared::EngineShared> shared;
-    hvx_core::RuntimeThread thread;
+struct EngineHandle::Impl final : hvx_core::EngineState, hvx_core::EngineCore<EngineCommand, shared::EngineShared> {
     Timing timing;
 
-    void stop() override {
-        if (!thread.joinable()) return;
-        tx.reset();
-        thread.end_within(timing.stop_wait);
-    }
+    // The loop ends when its channel closes.
+    void stop() override { end(timing.stop_wait); }
 };
 
 EngineHandle::Impl& EngineHandle::impl() const { return state_as<Impl>(); }
@@ -37,24 +26,11 @@ EngineHandle::Impl& EngineHandle::impl() const { return state_as<Impl>(); }
 hvx_core::Result<EngineHandle> EngineHandle::start(StartInputs inputs) {
     try {
         auto impl = std::make_unique<Impl>();
-        impl->shared = std::make_shared<shared::EngineShared>();
         impl->timing = inputs.timing;
-        auto [tx, rx] = hvx_core::channel<EngineCommand>();
-        impl->tx = std::move(tx);
-
-        auto state = std::make_shared<ThreadState>();
-        state->commands = std::move(rx);
-        state->inputs = RunInputs{impl->shared,
-                                  std::move(inputs.repaint),
-                                  inputs.timing,
-                                  std::move(inputs.session_task),
-                                  std::move(inputs.sim_starter),
-                                  std::move(inputs.recording_starter),
-                                  inputs.limits};
-        impl->thread = hvx_core::RuntimeThread(
-            "mqtt-engine", log_target, [state] { return run(state->commands, std::move(state->inputs)); },
-            // Later sends fail once the engine has ended.
-            [state] { state->commands.close(); });
+        impl->start("mqtt-engine", log_target,
+                    RunInputs{impl->shared, std::move(inputs.repaint), inputs.timing, std::move(inputs.session_task),
+                              std::move(inputs.sim_starter), std::move(inputs.recording_starter), inputs.limits},
+                    run);
         return EngineHandle(std::move(impl));
     } catch (const std::exception& e) {
         return hvx_core::fail(fmt::format("the MQTT engine did not start: {}", e.what()));

@@ -35,6 +35,19 @@ using tessel_ui::FontId;
 using tessel_ui::TextFormat;
 using tessel_ui::Ui;
 
+// The page's sizes beside the theme's card metrics: how wide the page grows, the column heads'
+// height, where the name and value columns sit as shares of the card's width, the value field's
+// width and the room around the frame, check and outcome lines.
+namespace metrics {
+inline constexpr float min_width = 400;
+inline constexpr float max_width = 760;
+inline constexpr float heads_height = 22;
+inline constexpr float name_column = 0.18f;
+inline constexpr float value_column = 0.85f;
+inline constexpr float value_field = 64;
+inline constexpr float line_room = 6;
+}  // namespace metrics
+
 const mb_core::Register* holding_at(const mb_core::Map& map, unsigned address) {
     for (const auto& r : map.registers)
         if (r.kind == mb_core::RegisterKind::Holding && r.address == address) return &r;
@@ -88,11 +101,11 @@ void card_header(Ui& col, BlockWriteState& state, std::size_t j, BlockActions& a
 void column_heads(Ui& col, float width) {
     const auto& c = col.colours();
     const float inset = col.style().card.inset;
-    const auto heads = col.allocate({width, 22}, tessel_ui::Sense::Hover);
+    const auto heads = col.allocate({width, metrics::heads_height}, tessel_ui::Sense::Hover);
     const FontId head_font = FontId::proportional(11);
     paint_at(col, heads.rect, heads.rect.min.x + inset, false, "addr", head_font, c.text_muted);
-    paint_at(col, heads.rect, heads.rect.min.x + width * 0.18f + inset, false, "name", head_font, c.text_muted);
-    paint_at(col, heads.rect, heads.rect.min.x + width * 0.85f - inset, true, "value", head_font, c.text_muted);
+    paint_at(col, heads.rect, heads.rect.min.x + width * metrics::name_column + inset, false, "name", head_font, c.text_muted);
+    paint_at(col, heads.rect, heads.rect.min.x + width * metrics::value_column - inset, true, "value", head_font, c.text_muted);
     paint_at(col, heads.rect, heads.rect.max.x - inset, true, "raw", head_font, c.text_muted);
 }
 
@@ -109,15 +122,15 @@ void value_rows(Ui& col, const BlockWriteState& state, WriteBlock& block, const 
         const FontId mono = FontId::monospace(12.5f);
         paint_at(col, row.rect, row.rect.min.x + card.inset, false, std::to_string(address), mono, c.text);
         const auto* reg = holding_at(*page.map, address);
-        paint_at(col, row.rect, row.rect.min.x + width * 0.18f + card.inset, false, reg ? std::string_view(reg->name) : "?",
+        paint_at(col, row.rect, row.rect.min.x + width * metrics::name_column + card.inset, false, reg ? std::string_view(reg->name) : "?",
                  mono, c.text);
         const auto word = parse_word(block.values[i]);
         paint_at(col, row.rect, row.rect.max.x - card.inset, true, word ? fmt::format("{:04X}", *word) : std::string("\u2014"),
                  FontId::monospace(12), c.dark ? tessel_ui::Colour::rgb(0x56a8f5) : tessel_ui::Colour::rgb(0x00627a));
-        const float right = row.rect.min.x + width * 0.85f - card.inset;
-        col.child(tessel_ui::Rect({right - 64, row.rect.min.y + 1}, {right, row.rect.max.y - 1}), [&](Ui& field) {
+        const float right = row.rect.min.x + width * metrics::value_column - card.inset;
+        col.child(tessel_ui::Rect({right - metrics::value_field, row.rect.min.y + 1}, {right, row.rect.max.y - 1}), [&](Ui& field) {
             field.set_enabled(!follows_clock);
-            tessel_ui::widgets::text_input(field, block.values[i], "", true, 64, false, !word);
+            tessel_ui::widgets::text_input(field, block.values[i], "", true, metrics::value_field, false, !word);
         });
     }
 }
@@ -131,7 +144,7 @@ void frame_line(Ui& col, const WriteBlock& block, float width) {
     const auto& c = col.colours();
     const float inset = col.style().card.inset;
     divider(col, width);
-    col.add_space(6);
+    col.add_space(metrics::line_room);
     const auto words = parse_words(block.values);
     std::vector<std::uint16_t> values = words ? *words : std::vector<std::uint16_t>{};
     auto request = mb_core::pdu::Request{mb_core::pdu::Request::WriteMultipleRegisters{block.start, values}};
@@ -142,7 +155,7 @@ void frame_line(Ui& col, const WriteBlock& block, float width) {
         job.wrap.max_width = std::max(0.0f, width - 2 * inset);
         text_item(row, job, c.text_secondary);
     });
-    col.add_space(6);
+    col.add_space(metrics::line_room);
     divider(col, width);
 }
 
@@ -150,7 +163,7 @@ void frame_line(Ui& col, const WriteBlock& block, float width) {
 void check_line(Ui& col, const BlockCheck& check, float width) {
     const auto& c = col.colours();
     const float inset = col.style().card.inset;
-    col.add_space(6);
+    col.add_space(metrics::line_room);
     col.horizontal([&](Ui& row) {
         row.add_space(inset);
         tessel_ui::TextJob job;
@@ -166,7 +179,7 @@ void check_line(Ui& col, const BlockCheck& check, float width) {
         }
         text_item(row, job, c.text);
     });
-    col.add_space(6);
+    col.add_space(metrics::line_room);
 }
 
 // The outcome of the pending write for block `j`, lit green when it succeeded.
@@ -189,7 +202,7 @@ void outcome_line(Ui& col, const BlockWriteState& state, std::size_t j, const Bl
     });
     if (outcome.success)
         col.painter().rect_filled(tessel_ui::Rect(top, {top.x + width, col.cursor().y}), 0, c.good.multiply(0.07f));
-    col.add_space(6);
+    col.add_space(metrics::line_room);
 }
 
 void card(Ui& ui, BlockWriteState& state, std::size_t j, const BlockPage& page, BlockActions& actions, float width) {
@@ -220,7 +233,7 @@ void card(Ui& ui, BlockWriteState& state, std::size_t j, const BlockPage& page, 
 BlockActions block_page(Ui& ui, BlockWriteState& state, const BlockPage& page) {
     const auto& c = ui.colours();
     BlockActions actions;
-    const float width = std::clamp(ui.available_width(), 400.0f, 760.0f);
+    const float width = std::clamp(ui.available_width(), metrics::min_width, metrics::max_width);
     const bool all_valid = all_pass(*page.checks);
     ui.vertical([&](Ui& col) {
         col.set_spacing({8, 12});

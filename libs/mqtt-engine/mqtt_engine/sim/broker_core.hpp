@@ -11,6 +11,8 @@
 #include <mqtt_engine/sim/sim_status.hpp>
 #include <mqtt_engine/task_handle.hpp>
 
+#include <hvx_core/text_map.hpp>
+
 #include <asio/ip/tcp.hpp>
 
 #include <atomic>
@@ -37,15 +39,9 @@ std::size_t connection_cap(std::size_t configured, std::optional<std::uint64_t> 
 // The same for this process now, from its soft RLIMIT_NOFILE.
 std::size_t process_connection_cap(std::size_t configured);
 
-// Lets the sessions be looked up by a string_view without making a string first.
-struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
-};
-
 struct BrokerState {
     std::optional<Clock::time_point> down_until;  // the restart pause
-    std::unordered_map<std::string, BrokerSession, TextHash, std::equal_to<>> sessions;
+    hvx_core::TextMap<BrokerSession> sessions;  // looked up by a string_view without a copy
     std::unordered_map<std::string, std::string> roles;
     std::unordered_map<std::string, std::uint64_t> shared_cursors;  // group, U+0000, filter
     std::map<std::string, BrokerMessage> retained;
