@@ -44,6 +44,22 @@ std::optional<double> threads_cpu_seconds(pid_t pid, std::optional<std::string> 
 }
 std::optional<double> engine_cpu_seconds() { return threads_cpu_seconds(::getpid(), "mb-engine"); }
 
+// The voluntary context switches of this process's engine threads: how often they blocked in a
+// wait and were woken again.
+long engine_wakes() {
+    long sum = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        std::ifstream comm(entry.path() / "comm");
+        std::string text;
+        if (!std::getline(comm, text) || text != "mb-engine") continue;
+        std::ifstream status(entry.path() / "status");
+        for (std::string line; std::getline(status, line);)
+            if (line.starts_with("voluntary_ctxt_switches:")) sum += std::atol(line.c_str() + 24);
+    }
+    return sum;
+}
+
 // The libmodbus servers in a process of their own, so that the processor time they spend
 // answering is theirs alone and not mixed with the engine's. Made before any thread starts.
 class ServerProcess {
@@ -105,6 +121,7 @@ struct Measured {
     double cpu_share = 0;  // of one core
     double cpu_us = 0;     // per transaction
     double server_us = 0;  // the servers' processor time per transaction
+    double wakes = 0;      // the engine threads' wakes per transaction
 };
 
 std::optional<Measured> engine_run(const ServerProcess& servers, double seconds, std::uint32_t interval_ms,
@@ -143,12 +160,14 @@ std::optional<Measured> engine_run(const ServerProcess& servers, double seconds,
         if (all) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    const long wakes0 = engine_wakes();
     const auto cpu0 = engine_cpu_seconds();
     const auto servers0 = servers.cpu_seconds();
     const std::uint64_t reads0 = total_reads(*engine.shared());
     const auto t0 = Clock::now();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     const auto cpu1 = engine_cpu_seconds();
+    const long wakes1 = engine_wakes();
     const auto servers1 = servers.cpu_seconds();
     const std::uint64_t reads1 = total_reads(*engine.shared());
     const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
@@ -158,7 +177,8 @@ std::optional<Measured> engine_run(const ServerProcess& servers, double seconds,
         return std::nullopt;
     }
     const double n = double(reads1 - reads0);
-    return Measured{n / wall, (*cpu1 - *cpu0) / wall, (*cpu1 - *cpu0) * 1e6 / n, (*servers1 - *servers0) * 1e6 / n};
+    return Measured{n / wall, (*cpu1 - *cpu0) / wall, (*cpu1 - *cpu0) * 1e6 / n, (*servers1 - *servers0) * 1e6 / n,
+                    double(wakes1 - wakes0) / n};
 }
 
 }  // namespace
@@ -217,6 +237,8 @@ int main(int argc, char** argv) {
                        engine->tps / lib_tps, engine->cpu_share / lib_share, engine->cpu_us / lib_us);
             fmt::print("  servers' CPU per request: engine's {:.1f} us, libmodbus clients' {:.1f} us, ratio {:.2f}\n",
                        engine->server_us, lib_server_us, engine->server_us / lib_server_us);
+            fmt::print("  wakes per transaction: engine {:.2f}, libmodbus clients {:.2f}\n", engine->wakes,
+                       double(lib.wakes) / double(lib.transactions));
             status = 0;
         } else {
             fmt::print(stderr, "a client did not run\n");

@@ -29,6 +29,7 @@ struct Run {
     long transactions = 0;
     double seconds = 0;
     double cpu_seconds = 0;  // user and system time of the client
+    long wakes = 0;          // the client's voluntary context switches: its waits that blocked
 };
 
 inline double cpu_seconds(const rusage& r) {
@@ -90,7 +91,7 @@ inline Run libmodbus_run(const std::filesystem::path& program, const std::vector
     long transactions = 0;
     double elapsed = 0;
     if (std::sscanf(text.c_str(), "%ld %lf", &transactions, &elapsed) != 2) return {};
-    return {transactions, elapsed, cpu_seconds(usage)};
+    return {transactions, elapsed, cpu_seconds(usage), usage.ru_nvcsw};
 }
 
 inline std::filesystem::path libmodbus_program(const char* argv0) {
