@@ -119,7 +119,7 @@ const std::string& bench_url() {
     static std::string url;
     if (bench) return url;
     auto [send, status] = hvx_core::channel<opc_engine::sim::BenchStatus>();
-    bench = std::make_unique<opc_engine::sim::BenchThread>(opc_engine::sim::bench_options(0), send, [] {});
+    bench = std::make_unique<opc_engine::sim::BenchThread>(opc_engine::sim::bench_config(0), send, [] {});
     auto got = status.recv_for(std::chrono::seconds(30));
     if (got && std::holds_alternative<opc_engine::sim::BenchUp>(*got.value))
         url = std::get<opc_engine::sim::BenchUp>(*got.value).url;
