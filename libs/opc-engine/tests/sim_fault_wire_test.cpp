@@ -81,10 +81,10 @@ TEST(SimFaultWire, EveryServerFaultActsOnTheWireAfterItsRestart) {
                  co_await session->disconnect();
                  co_return "accepted";
              }
-             // The stack does not say which security check failed.
-             co_return failed != 0 ? "refused" : "no answer";
+             if (failed == 0) co_return "no answer";
+             co_return failed == ua::status::Bad_CertificateUntrusted ? "untrusted" : fmt::format("0x{:08X}", failed);
          },
-         "refused"},
+         "untrusted"},
     };
     for (const auto& c : cases) {
         const std::string name(fault_name(c.fault));

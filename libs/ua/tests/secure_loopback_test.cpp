@@ -353,7 +353,7 @@ TEST_F(SecureLoopback, ServerTrustOfClientCertificates) {
     };
     const std::vector<Case> cases{
         {"automatic trust", true, false, status::Good},
-        {"unknown without automatic trust", false, false, status::Bad_SecurityChecksFailed},
+        {"unknown without automatic trust", false, false, status::Bad_CertificateUntrusted},
         {"in the trusted store", false, true, status::Good},
     };
     for (const auto& c : cases) {

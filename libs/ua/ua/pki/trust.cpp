@@ -108,7 +108,9 @@ Outcome<void> check_server_certificate(const fs::path& pki_dir, const Certificat
 
 Outcome<void> check_client_certificate(const ClientTrust& trust, const Certificate& certificate, std::int64_t now) {
     if (!trust.trust_clients && (trust.trusted_dir.empty() || !folder_holds(trust.trusted_dir, certificate)))
-        return failure(status::Bad_SecurityChecksFailed, "the client certificate is not trusted");
+        // Said plainly, unlike the other security checks: an engineer whose client is refused needs to know that
+        // its certificate is what the server does not trust.
+        return failure(status::Bad_CertificateUntrusted, "the client certificate is not trusted");
     return check_signature_and_time(certificate, now, status::Bad_SecurityChecksFailed);
 }
 
