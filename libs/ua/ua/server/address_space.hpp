@@ -7,14 +7,15 @@
 
 #include <ua/wire/services.hpp>
 
+#include <opc_core/node_id_hash.hpp>
 #include <opc_core/value.hpp>
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <optional>
 #include <shared_mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace ua::server {
@@ -103,7 +104,8 @@ public:
     std::shared_mutex& mutex() const { return mutex_; }
 
 private:
-    std::map<NodeId, Node> nodes_;
+    // Looked up on every read and browse; nothing walks it in order, and its elements stay put when it grows.
+    std::unordered_map<NodeId, Node, opc_core::NodeIdHash> nodes_;
     std::vector<std::string> namespaces_{"http://opcfoundation.org/UA/"};
     mutable std::shared_mutex mutex_;
 };
