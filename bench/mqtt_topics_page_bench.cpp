@@ -75,17 +75,21 @@ void BM_TopicsPageFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_TopicsPageFrame)->Arg(100'000)->Arg(0)->Unit(benchmark::kMillisecond);
 
-// A frame right after the search changed: the list and the chip counts are made again.
-void BM_TopicsPageSearchChange(benchmark::State& state) {
+// A frame right after the search changed between two searches: the list is made again.
+void BM_TopicsPageSearchChange(benchmark::State& state, const char* one, const char* other) {
     const mqtt_engine::ConnState s = session_with(100'000);
     Page page(s);
     bool flip = false;
     for (auto _ : state) {
-        page.view.search = (flip = !flip) ? "sensor-42" : "Sensor-42";
+        page.view.search = (flip = !flip) ? one : other;
         page.frame();
     }
 }
-BENCHMARK(BM_TopicsPageSearchChange)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TopicsPageSearchChange, substring, "sensor-42", "Sensor-42")->Unit(benchmark::kMillisecond);
+// A third of the topics pass the first filter, a handful the second.
+BENCHMARK_CAPTURE(BM_TopicsPageSearchChange, wildcard, "site/+/+/temp", "site/line-2/sensor-42/#")->Unit(benchmark::kMillisecond);
+// No plain level to narrow by: every name is matched.
+BENCHMARK_CAPTURE(BM_TopicsPageSearchChange, wildcard_levels_only, "+/+/+/+", "+/+/+")->Unit(benchmark::kMillisecond);
 
 void BM_TopicsFilter(benchmark::State& state, const char* search) {
     const mqtt_engine::ConnState s = session_with(100'000);
@@ -109,6 +113,7 @@ void BM_TopicsIndexFilter(benchmark::State& state, const char* search) {
 }
 BENCHMARK_CAPTURE(BM_TopicsIndexFilter, substring, "Sensor-42")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TopicsIndexFilter, wildcard, "site/+/+/temp")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TopicsIndexFilter, wildcard_in_another_case, "Site/+/+/temp")->Unit(benchmark::kMillisecond);
 
 // Live traffic: before each frame 10 new topics arrive and the engine's state moves on, with a
 // search typed in.

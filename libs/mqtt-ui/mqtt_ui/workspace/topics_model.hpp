@@ -38,6 +38,9 @@ public:
     const std::string& text() const { return text_; }
     // A substring search's text lower-cased (empty for a filter).
     const std::string& lowered() const { return lowered_; }
+    // A wildcard search's filter, without a shared subscription's prefix; none when it is invalid
+    // (or no filter).
+    const std::string* filter() const { return filter_ ? &filter_->front() : nullptr; }
     bool passes(std::string_view topic) const;
 
 private:
