@@ -77,8 +77,11 @@ struct RateText {
 };
 RateText rate_text(const mqtt_engine::TopicEntry& entry, std::int64_t now_ms);
 
-// The selection after this frame: the kept one when visible, else a cold-room DDATA topic, else the
-// first; none when nothing is visible.
+// Where `topic` is in a list in name order, by a binary search; none when it is not there.
+std::optional<std::size_t> position_of(const std::vector<const mqtt_engine::TopicEntry*>& visible, std::string_view topic);
+
+// The selection after this frame (`visible` in name order): the kept one when visible, else a
+// cold-room DDATA topic, else the first; none when nothing is visible.
 std::optional<std::string> settle_selection(const std::vector<const mqtt_engine::TopicEntry*>& visible,
                                             const std::optional<std::string>& selected);
 
