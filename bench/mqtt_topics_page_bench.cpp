@@ -8,6 +8,8 @@
 #include <mqtt_ui/workspace/topics_model.hpp>
 #include <mqtt_ui/workspace/topics_page.hpp>
 
+#include <mqtt_core/sparkplug/pb_writer.hpp>
+
 #include <tessel_ui_testing/harness.hpp>
 
 #include <benchmark/benchmark.h>
@@ -74,6 +76,35 @@ void BM_TopicsPageFrame(benchmark::State& state) {
     for (auto _ : state) page.frame();
 }
 BENCHMARK(BM_TopicsPageFrame)->Arg(100'000)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// A frame standing still with Sparkplug B rows in view, each payload carrying eight metrics: the
+// previews are drawn in every frame.
+void BM_TopicsPageFrameSparkplugRows(benchmark::State& state) {
+    mqtt_engine::ConnState s;
+    s.conn_id = "bench";
+    s.status.value = mqtt_engine::SessionStatus::Up{};
+    mqtt_core::sparkplug::Payload data;
+    for (std::uint32_t m = 0; m < 8; ++m) {
+        mqtt_core::sparkplug::Metric metric;
+        metric.name = fmt::format("Line/Motor {}/Speed", m);
+        metric.datatype = mqtt_core::sparkplug::datatype::Int32;
+        metric.value = mqtt_core::sparkplug::IntValue{1'000 + m};
+        data.metrics.push_back(metric);
+    }
+    const auto wire = mqtt_core::sparkplug::pb::encode_payload(data);
+    for (std::size_t i = 0; i < 1'000; ++i) {
+        const std::string name = fmt::format("spBv1.0/Plant/DDATA/edge-{}/pump-{}", i % 50, i);
+        mqtt_engine::TopicEntry& e = s.topics[name];
+        e.topic = name;
+        e.count = 1;
+        e.last = mqtt_engine::LastMessage{};
+        e.last->payload.assign(wire.begin(), wire.end());
+        e.last->time_ms = std::uint64_t(now_ms);
+    }
+    Page page(s);
+    for (auto _ : state) page.frame();
+}
+BENCHMARK(BM_TopicsPageFrameSparkplugRows)->Unit(benchmark::kMicrosecond);
 
 // A frame right after the search changed between two searches: the list is made again.
 void BM_TopicsPageSearchChange(benchmark::State& state, const char* one, const char* other) {
