@@ -8,6 +8,8 @@
 #include <mqtt_ui/workspace/topics_model.hpp>
 #include <mqtt_ui/workspace/topics_page.hpp>
 
+#include <mqtt_core/sparkplug/pb_writer.hpp>
+
 #include <tessel_ui_testing/harness.hpp>
 
 #include <benchmark/benchmark.h>
@@ -75,17 +77,50 @@ void BM_TopicsPageFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_TopicsPageFrame)->Arg(100'000)->Arg(0)->Unit(benchmark::kMillisecond);
 
-// A frame right after the search changed: the list and the chip counts are made again.
-void BM_TopicsPageSearchChange(benchmark::State& state) {
+// A frame standing still with Sparkplug B rows in view, each payload carrying eight metrics: the
+// previews are drawn in every frame.
+void BM_TopicsPageFrameSparkplugRows(benchmark::State& state) {
+    mqtt_engine::ConnState s;
+    s.conn_id = "bench";
+    s.status.value = mqtt_engine::SessionStatus::Up{};
+    mqtt_core::sparkplug::Payload data;
+    for (std::uint32_t m = 0; m < 8; ++m) {
+        mqtt_core::sparkplug::Metric metric;
+        metric.name = fmt::format("Line/Motor {}/Speed", m);
+        metric.datatype = mqtt_core::sparkplug::datatype::Int32;
+        metric.value = mqtt_core::sparkplug::IntValue{1'000 + m};
+        data.metrics.push_back(metric);
+    }
+    const auto wire = mqtt_core::sparkplug::pb::encode_payload(data);
+    for (std::size_t i = 0; i < 1'000; ++i) {
+        const std::string name = fmt::format("spBv1.0/Plant/DDATA/edge-{}/pump-{}", i % 50, i);
+        mqtt_engine::TopicEntry& e = s.topics[name];
+        e.topic = name;
+        e.count = 1;
+        e.last = mqtt_engine::LastMessage{};
+        e.last->payload.assign(wire.begin(), wire.end());
+        e.last->time_ms = std::uint64_t(now_ms);
+    }
+    Page page(s);
+    for (auto _ : state) page.frame();
+}
+BENCHMARK(BM_TopicsPageFrameSparkplugRows)->Unit(benchmark::kMicrosecond);
+
+// A frame right after the search changed between two searches: the list is made again.
+void BM_TopicsPageSearchChange(benchmark::State& state, const char* one, const char* other) {
     const mqtt_engine::ConnState s = session_with(100'000);
     Page page(s);
     bool flip = false;
     for (auto _ : state) {
-        page.view.search = (flip = !flip) ? "sensor-42" : "Sensor-42";
+        page.view.search = (flip = !flip) ? one : other;
         page.frame();
     }
 }
-BENCHMARK(BM_TopicsPageSearchChange)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TopicsPageSearchChange, substring, "sensor-42", "Sensor-42")->Unit(benchmark::kMillisecond);
+// A third of the topics pass the first filter, a handful the second.
+BENCHMARK_CAPTURE(BM_TopicsPageSearchChange, wildcard, "site/+/+/temp", "site/line-2/sensor-42/#")->Unit(benchmark::kMillisecond);
+// No plain level to narrow by: every name is matched.
+BENCHMARK_CAPTURE(BM_TopicsPageSearchChange, wildcard_levels_only, "+/+/+/+", "+/+/+")->Unit(benchmark::kMillisecond);
 
 void BM_TopicsFilter(benchmark::State& state, const char* search) {
     const mqtt_engine::ConnState s = session_with(100'000);
@@ -109,6 +144,7 @@ void BM_TopicsIndexFilter(benchmark::State& state, const char* search) {
 }
 BENCHMARK_CAPTURE(BM_TopicsIndexFilter, substring, "Sensor-42")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TopicsIndexFilter, wildcard, "site/+/+/temp")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TopicsIndexFilter, wildcard_in_another_case, "Site/+/+/temp")->Unit(benchmark::kMillisecond);
 
 // Live traffic: before each frame 10 new topics arrive and the engine's state moves on, with a
 // search typed in.

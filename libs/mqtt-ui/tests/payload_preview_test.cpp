@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -104,3 +105,39 @@ TEST(PayloadPreview, JsonTextAndBytes) {
 }
 
 }  // namespace
+
+// A list's rows keep their messages' facts: a Sparkplug payload is decoded once per message, and a
+// new message (in the same buffer, of the same size, as the topic table reuses it) drops the old
+// decoding.
+TEST(PayloadPreview, ASparkplugPayloadIsDecodedOncePerMessage) {
+    const std::string topic = "spBv1.0/plant/DDATA/edge/pump";
+    const auto wire_of = [](std::uint32_t value) {
+        sp::Payload data;
+        data.metrics = {metric("Level", std::nullopt, sp::datatype::Int32, sp::IntValue{value})};
+        return sp::pb::encode_payload(data);
+    };
+    mqtt_engine::LastMessage last;
+    last.payload = wire_of(41);
+    last.seq = 1;
+    mqtt_ui::views::topics::PayloadFactsCache cache;
+    const auto shown = [&] {
+        auto& facts = cache.facts(topic, last);
+        return pieces(mqtt_ui::views::payload_preview(nullptr, topic, last.payload, c, facts)).at(2).first;
+    };
+    EXPECT_FALSE(cache.facts(topic, last).sparkplug) << "not decoded before a preview asks";
+    EXPECT_EQ(shown(), "41");
+    ASSERT_TRUE(cache.facts(topic, last).sparkplug);
+
+    // The same message: its decoding is kept (bytes changed behind the cache's back do not show).
+    const auto* buffer = last.payload.data();
+    const auto next = wire_of(42);
+    ASSERT_EQ(next.size(), last.payload.size());
+    std::copy(next.begin(), next.end(), last.payload.begin());
+    EXPECT_EQ(shown(), "41");
+
+    // The next message, in the same buffer: decoded again.
+    last.seq = 2;
+    ASSERT_EQ(last.payload.data(), buffer);
+    EXPECT_FALSE(cache.facts(topic, last).sparkplug) << "the old decoding is dropped";
+    EXPECT_EQ(shown(), "42");
+}

@@ -1,6 +1,8 @@
 // The block of lower-cased texts the topic searches scan: which texts hold a needle, in any case,
-// never across two texts, from a given text on.
+// never across two texts, from a given text on; which texts an MQTT filter matches level by level.
 #include <mqtt_ui/text_block.hpp>
+
+#include <mqtt_core/topic.hpp>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +40,52 @@ TEST(TextBlock, TheTextsHoldingANeedleAsATable) {
     block.clear();
     EXPECT_EQ(block.size(), 0u);
     EXPECT_TRUE(block.holding("").empty());
+}
+
+// The texts a filter matches: the same as matching every text, however the filter's plain levels
+// narrow the scan ("#" after a level matches the level alone too); a block that keeps the texts'
+// case tells case apart.
+TEST(TextBlock, TheTextsAFilterMatchesAsATable) {
+    TextBlock block;
+    TextBlock kept(TextBlock::Case::Kept);
+    for (const char* text : {"Site/Line-1/Temp", "site/line-2/temp", "site", "$SYS/temp", "a//b", "siteX/q/temp", "x/site/temp",
+                             "q/temp", "lab/Größe/x", "/temp", "site/temp/more"}) {
+        block.add(text);
+        kept.add(text);
+    }
+    struct Case {
+        std::string filter;
+        Numbers texts;
+    };
+    const std::vector<Case> cases{
+        {"site/+/temp", {0, 1}},
+        {"site/#", {0, 1, 2, 10}},
+        {"site/temp/#", {10}},
+        {"+/temp", {7, 9}},
+        {"+/+/temp", {0, 1, 5, 6}},
+        {"#", {0, 1, 2, 4, 5, 6, 7, 8, 9, 10}},
+        {"$sys/#", {3}},
+        {"$sys/+", {3}},
+        {"a//b", {4}},
+        {"a/+/b", {4}},
+        {"lab/größe/+", {8}},
+        {"+", {2}},
+        {"+/+/+/+", {}},
+        {"temp", {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(block.matching(c.filter), c.texts) << c.filter;
+        Numbers every;
+        for (std::uint32_t i = 0; i < block.size(); ++i)
+            if (mqtt_core::topic::filter_matches(c.filter, block.text(i))) every.push_back(i);
+        EXPECT_EQ(block.matching(c.filter), every) << c.filter << ", against a match of every text";
+    }
+    const std::vector<Case> kept_cases{
+        {"Site/+/Temp", {0}}, {"site/+/temp", {1}}, {"$SYS/temp", {3}}, {"$sys/#", {}}, {"lab/Größe/+", {8}}, {"lab/größe/+", {}},
+    };
+    for (const Case& c : kept_cases) EXPECT_EQ(kept.matching(c.filter), c.texts) << c.filter << ", case kept";
+    EXPECT_EQ(kept.text(0), "Site/Line-1/Temp");
+    EXPECT_EQ(kept.holding("Line"), Numbers{0});
 }
 
 }  // namespace

@@ -22,7 +22,11 @@ std::vector<std::string> names(const std::vector<const mqtt_engine::TopicEntry*>
 
 // Every chip and search of the table, from the index and from a walk over the table.
 void expect_same_as_a_walk(TopicIndex& index, const mqtt_engine::ConnState& s, std::string_view when) {
-    const std::vector<std::string> searches{"", "TEMP", "temp", "größe", "GRÖSSE", "e/l", "site/+/temp", "#", "$SYS/#", "a/b/c", "zzz", "+/"};
+    const std::vector<std::string> searches{"", "TEMP", "temp", "größe", "GRÖSSE", "e/l", "site/+/temp", "#", "$SYS/#", "a/b/c", "zzz", "+/",
+                                            // filters in and out of case, and on names that are not ASCII
+                                            "Site/+/temp", "site/+/TEMP", "site/#", "+/+/temp", "+/+/+/temp", "$SYS/+/temp", "lab/+",
+                                            "lab/GRÖSSE/#", "zz/GRÖSSE/+", "zz/grösse/+", "lab/ΟΔΟΣ/+", "lab/οδοσ/+", "spBv1.0/+/DDATA/#",
+                                            "$share/g/site/#", "site/+/temp/#", "+/#", "site/line-1/+/+"};
     for (std::uint8_t kind = 0; kind < 5; ++kind)
         for (const std::string& search : searches)
             ASSERT_EQ(names(index.visible(KindFilter(kind), Search(search))), names(visible_topics(s.topics, KindFilter(kind), Search(search))))
@@ -39,6 +43,8 @@ TEST(TopicIndex, ListsAndCountsAsAWalkOverTheTableWhileTopicsArrive) {
     arrive(s, "spBv1.0/Plant/STATE/host", "ONLINE");
     arrive(s, "$SYS/broker/temp", "3");
     arrive(s, "lab/Größe", R"([1])", true);
+    arrive(s, "Site/line-3/temp", "4");
+    arrive(s, "lab/ΟΔΟΣ/x", "5");
     TopicIndex index;
     index.follow(s);
     expect_same_as_a_walk(index, s, "at first");

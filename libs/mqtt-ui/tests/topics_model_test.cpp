@@ -88,6 +88,9 @@ TEST_F(Topics, RatesAndTheDefaultSelection) {
     EXPECT_EQ(topics::settle_selection(visible, std::nullopt), "spBv1.0/p/DDATA/e/cold-room-1");
     EXPECT_EQ(topics::settle_selection(visible, "a/none"), "a/none");
     EXPECT_EQ(topics::settle_selection(visible, "gone"), "spBv1.0/p/DDATA/e/cold-room-1");
+    // A list in name order is searched by halves: each name is found where it is, others nowhere.
+    for (std::size_t i = 0; i < visible.size(); ++i) EXPECT_EQ(topics::position_of(visible, visible[i]->topic), i) << visible[i]->topic;
+    for (const char* absent : {"", "a", "zzz", "spBv1.0/p/DDATA/e/cold-room-"}) EXPECT_FALSE(topics::position_of(visible, absent)) << absent;
 }
 
 TEST_F(Topics, CsvQuotesOutsideTextAndDefusesFormulas) {

@@ -13,6 +13,11 @@ PayloadFacts payload_facts(std::string_view topic, std::span<const std::uint8_t>
     return facts;
 }
 
+const PayloadFacts::Decoded& sparkplug_payload(PayloadFacts& facts, std::span<const std::uint8_t> payload) {
+    if (!facts.sparkplug) facts.sparkplug = mqtt_core::sparkplug::pb::decode_payload(payload);
+    return *facts.sparkplug;
+}
+
 PayloadFacts& PayloadFactsCache::facts(std::string_view topic, const mqtt_engine::LastMessage& last) {
     Key key{std::string(topic), last.seq, last.time_ms, last.payload.data(), last.payload.size()};
     if (key_ != key) {

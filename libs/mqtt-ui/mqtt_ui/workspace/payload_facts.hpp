@@ -7,12 +7,14 @@
 #include <mqtt_ui/workspace/payload_rows.hpp>
 #include <mqtt_ui/workspace/value_texts.hpp>
 
+#include <mqtt_core/sparkplug/pb_reader.hpp>
 #include <mqtt_engine/topic_table.hpp>
 
 #include <tessel_ui/text.hpp>
 
 #include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <functional>
 #include <map>
 #include <optional>
@@ -37,9 +39,16 @@ struct PayloadFacts {
         tessel_ui::GalleyRef galley;
     };
     std::optional<TextLayout> text_layout;
+    // The Sparkplug B payload decoded, made when a preview first asks for it (a list draws its
+    // visible rows' previews in every frame).
+    using Decoded = std::expected<mqtt_core::sparkplug::Payload, mqtt_core::sparkplug::pb::PbError>;
+    std::optional<Decoded> sparkplug;
 };
 
 PayloadFacts payload_facts(std::string_view topic, std::span<const std::uint8_t> payload);
+// The facts' decoded Sparkplug payload: `payload` (the message the facts were made of) decoded on
+// the first ask, kept after that.
+const PayloadFacts::Decoded& sparkplug_payload(PayloadFacts& facts, std::span<const std::uint8_t> payload);
 
 // The facts of the last message shown, kept until another message (or another topic) is shown.
 // A message is told from the one before by its packet-log row and arrival time together with the

@@ -41,8 +41,7 @@ const mqtt_engine::EdgeNodeState* node_of(const mqtt_engine::SparkplugTracker* n
 }
 
 void sparkplug_preview(TextJob& job, const mqtt_engine::SparkplugTracker* nodes, const sp::SparkplugTopic::Message& m,
-                       std::span<const std::uint8_t> payload, const tessel_ui::theme::Colours& c) {
-    const auto decoded = sp::pb::decode_payload(payload);
+                       const topics::PayloadFacts::Decoded& decoded, const tessel_ui::theme::Colours& c) {
     if (!decoded) return piece(job, "bad protobuf", c.bad);
     if (m.message_type == sp::MessageType::NDeath || m.message_type == sp::MessageType::DDeath) {
         piece(job, sp::message_type_text(m.message_type), c.warn);
@@ -110,11 +109,12 @@ const mqtt_engine::MetricState* metric_by_alias(const mqtt_engine::EdgeNodeState
 
 TextJob payload_preview(const mqtt_engine::SparkplugTracker* nodes, std::string_view topic, std::span<const std::uint8_t> payload,
                         const tessel_ui::theme::Colours& c) {
-    return payload_preview(nodes, topic, payload, c, topics::payload_facts(topic, payload));
+    topics::PayloadFacts facts = topics::payload_facts(topic, payload);
+    return payload_preview(nodes, topic, payload, c, facts);
 }
 
 TextJob payload_preview(const mqtt_engine::SparkplugTracker* nodes, std::string_view topic, std::span<const std::uint8_t> payload,
-                        const tessel_ui::theme::Colours& c, const topics::PayloadFacts& facts) {
+                        const tessel_ui::theme::Colours& c, topics::PayloadFacts& facts) {
     TextJob job;
     if (payload.empty()) {
         piece(job, "empty", c.text_muted);
@@ -122,7 +122,7 @@ TextJob payload_preview(const mqtt_engine::SparkplugTracker* nodes, std::string_
     }
     const auto parsed = sp::SparkplugTopic::parse(topic);
     if (const auto* m = parsed ? parsed->as_message() : nullptr) {
-        sparkplug_preview(job, nodes, *m, payload, c);
+        sparkplug_preview(job, nodes, *m, topics::sparkplug_payload(facts, payload), c);
         return job;
     }
     if (!facts.utf8) {

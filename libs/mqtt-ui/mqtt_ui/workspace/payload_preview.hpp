@@ -24,9 +24,10 @@ const mqtt_engine::MetricState* metric_by_alias(const mqtt_engine::EdgeNodeState
 // Every piece in 12 pt monospace. `nodes` may be null (no session): aliases then stay unnamed.
 tessel_ui::TextJob payload_preview(const mqtt_engine::SparkplugTracker* nodes, std::string_view topic,
                                    std::span<const std::uint8_t> payload, const tessel_ui::theme::Colours& palette);
-// The same with the payload's facts already worked out (see payload_facts.hpp).
+// The same with the payload's facts already worked out (see payload_facts.hpp); a Sparkplug
+// payload is decoded into them once.
 tessel_ui::TextJob payload_preview(const mqtt_engine::SparkplugTracker* nodes, std::string_view topic,
                                    std::span<const std::uint8_t> payload, const tessel_ui::theme::Colours& palette,
-                                   const topics::PayloadFacts& facts);
+                                   topics::PayloadFacts& facts);
 
 }  // namespace mqtt_ui::views

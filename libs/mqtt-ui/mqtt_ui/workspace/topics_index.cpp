@@ -72,7 +72,11 @@ void TopicIndex::rebuild(const mqtt_engine::ConnState& conn) {
 void TopicIndex::write_block() {
     ++merges_;
     block_.clear();
-    for (const Item& item : items_) block_.add(item.entry->topic);
+    names_.clear();
+    for (const Item& item : items_) {
+        block_.add(item.entry->topic);
+        names_.add(item.entry->topic);
+    }
 }
 
 void TopicIndex::merge_tail() {
@@ -94,10 +98,8 @@ std::vector<const mqtt_engine::TopicEntry*> TopicIndex::visible(KindFilter kind,
     std::vector<const Item*> from_block;
     if (!search.wildcard()) {
         for (const std::uint32_t i : block_.holding(search.lowered())) from_block.push_back(&items_[i]);
-    } else {
-        from_block.reserve(items_.size());
-        for (const Item& item : items_)
-            if (search.passes(item.entry->topic)) from_block.push_back(&item);
+    } else if (const std::string* filter = search.filter()) {
+        for (const std::uint32_t i : names_.matching(*filter)) from_block.push_back(&items_[i]);
     }
     std::vector<const Item*> from_tail;
     for (const Item& item : tail_)

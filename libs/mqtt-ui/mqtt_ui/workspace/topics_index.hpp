@@ -3,7 +3,8 @@
 // names tell (a $SYS topic, a Sparkplug message), and the names lower-cased end to end in one block
 // of text, so that a search is one scan of memory rather than a walk over 100,000 map nodes. The
 // topics that arrived since the block was last written wait in a short list beside it and are
-// merged in once that list grows past an eighth of the block.
+// merged in once that list grows past an eighth of the block. An MQTT filter, which tells case
+// apart, is matched against a second block of the names as they are.
 #pragma once
 
 #include <mqtt_ui/text_block.hpp>
@@ -62,6 +63,7 @@ private:
     void merge_tail();
     std::vector<Item> items_;            // in name order, their names written into `block_`
     proto::TextBlock block_;
+    proto::TextBlock names_{proto::TextBlock::Case::Kept};  // the same names as they are
     std::vector<Item> tail_;             // newer topics, in name order once `tail_sorted_`
     bool tail_sorted_ = true;
     proto::TopicFollow follow_;

@@ -99,12 +99,18 @@ RateText rate_text(const mqtt_engine::TopicEntry& entry, std::int64_t now_ms) {
     return {rate < 1 ? fmt::format("{:.2f}", rate) : fmt::format("{:.1f}", rate), true};
 }
 
+std::optional<std::size_t> position_of(const std::vector<const mqtt_engine::TopicEntry*>& visible, std::string_view topic) {
+    const auto at = std::lower_bound(visible.begin(), visible.end(), topic, [](const auto* e, std::string_view t) { return e->topic < t; });
+    if (at == visible.end() || (*at)->topic != topic) return std::nullopt;
+    return std::size_t(at - visible.begin());
+}
+
 std::optional<std::string> settle_selection(const std::vector<const mqtt_engine::TopicEntry*>& visible,
                                             const std::optional<std::string>& selected) {
     if (visible.empty()) return std::nullopt;
-    if (selected && std::any_of(visible.begin(), visible.end(), [&](const auto* e) { return e->topic == *selected; })) return selected;
+    if (selected && position_of(visible, *selected)) return selected;
     const auto cold = std::find_if(visible.begin(), visible.end(), [](const auto* e) {
-        return e->topic.find("/DDATA/") != std::string::npos && e->topic.ends_with("/cold-room-1");
+        return e->topic.ends_with("/cold-room-1") && e->topic.find("/DDATA/") != std::string::npos;
     });
     return (cold != visible.end() ? *cold : visible.front())->topic;
 }

@@ -38,6 +38,9 @@ public:
     const std::string& text() const { return text_; }
     // A substring search's text lower-cased (empty for a filter).
     const std::string& lowered() const { return lowered_; }
+    // A wildcard search's filter, without a shared subscription's prefix; none when it is invalid
+    // (or no filter).
+    const std::string* filter() const { return filter_ ? &filter_->front() : nullptr; }
     bool passes(std::string_view topic) const;
 
 private:
@@ -74,8 +77,11 @@ struct RateText {
 };
 RateText rate_text(const mqtt_engine::TopicEntry& entry, std::int64_t now_ms);
 
-// The selection after this frame: the kept one when visible, else a cold-room DDATA topic, else the
-// first; none when nothing is visible.
+// Where `topic` is in a list in name order, by a binary search; none when it is not there.
+std::optional<std::size_t> position_of(const std::vector<const mqtt_engine::TopicEntry*>& visible, std::string_view topic);
+
+// The selection after this frame (`visible` in name order): the kept one when visible, else a
+// cold-room DDATA topic, else the first; none when nothing is visible.
 std::optional<std::string> settle_selection(const std::vector<const mqtt_engine::TopicEntry*>& visible,
                                             const std::optional<std::string>& selected);
 

@@ -213,9 +213,8 @@ void show(Ui& ui, const PageContext& page, TopicsViewState& state, const PageEnv
                                                    : fmt::format("Nothing received matches {}.", search.text()));
         return;
     }
-    const auto found = std::find_if(visible.begin(), visible.end(), [&](const auto* e) { return e->topic == *state.selected; });
-    const std::size_t selected = std::size_t(found - visible.begin());
-    const mqtt_engine::TopicEntry& chosen = **found;
+    const std::size_t selected = *position_of(visible, *state.selected);
+    const mqtt_engine::TopicEntry& chosen = *visible[selected];
 
     const Id panel_id = Id::global("mq-topic-insp").with(page.profile.id);
     const Rect rest = widgets::inspector::panel(ui, panel_id, [&](Ui& pane) {
