@@ -8,6 +8,7 @@
 #pragma once
 
 #include <hvx_core/channel.hpp>
+#include <hvx_core/repaint_pacer.hpp>
 
 #include <asio/awaitable.hpp>
 #include <asio/bind_cancellation_slot.hpp>
@@ -90,19 +91,35 @@ inline asio::awaitable<bool> sleep_for(Clock::duration duration) {
     co_return !ec && !stopped;
 }
 
-// An engine's repaint task: forever wait for `notice`, call `repaint`, sleep `gap`. Notices during the
-// sleep fold into the notice's one permit, so none is lost and the window is asked at most once per
-// gap. `keep` holds whatever owns `notice`. Ends when cancelled.
+// A change notice whose waker wakes the task only from `due` on: a change before then is stored in
+// the notice and costs the publisher a clock reading, not a handler.
+template <class Source>
+struct NoticeFrom {
+    Source& notice;
+    Clock::time_point due;
+
+    bool arm(std::function<void()> waker) {
+        return notice.arm([waker = std::move(waker), from = due] {
+            if (Clock::now() >= from) waker();
+        });
+    }
+    void disarm() { notice.disarm(); }
+};
+
+// An engine's repaint task: forever wait for `notice` and call `repaint` as RepaintPacer says.
+// Changes not yet repainted fold into the notice's one permit, so none is lost and the window is
+// asked at most once per gap. `keep` holds whatever owns `notice`. Ends when cancelled.
 template <class Source>
 asio::awaitable<void> repaint_loop([[maybe_unused]] std::shared_ptr<const void> keep, Source& notice, std::function<void()> repaint,
                                    Clock::duration gap) {
     co_await asio::this_coro::throw_if_cancelled(false);
+    RepaintPacer pacer(gap);
     for (;;) {
-        const Wake wake = co_await wait_ready(notice, std::nullopt);
-        if (wake != Wake::Ready) co_return;
-        if (repaint) repaint();
-        const bool slept = co_await sleep_for(gap);
-        if (!slept) co_return;
+        NoticeFrom<Source> source{notice, pacer.due()};
+        const Wake wake = co_await wait_ready(source, pacer.look_again(Clock::now()));
+        if (wake == Wake::Cancelled) co_return;
+        const bool now = pacer.repaint_now(Clock::now(), wake == Wake::Ready);
+        if (now && repaint) repaint();
     }
 }
 
