@@ -37,6 +37,7 @@
 #include <hvx_core/session_bus.hpp>
 
 #include <tessel_ui/runner.hpp>
+#include <tessel_ui/widgets/edited_text.hpp>
 #include <tessel_ui/widgets/palette.hpp>
 
 #include <chrono>
@@ -157,12 +158,16 @@ struct ExplorerState {
 };
 
 // The decoder page's state, the page's own to write: the chosen decoder ("auto" detects), the
-// pasted text, the sample it came from, and whether the first sample was put in yet.
+// pasted text, the sample it came from, and whether the first sample was put in yet. The bytes
+// are those of the text at `parsed_revision`: a pasted text of megabytes is read through again
+// only when its revision moved, not at every frame.
 struct DecoderState {
     std::string id = "auto";
-    std::string input;
+    tessel_ui::widgets::EditedText input;
     std::optional<std::string> sample;
     bool seeded = false;
+    std::uint64_t parsed_revision = 0;  // no text has revision 0: the first draw parses
+    std::vector<std::uint8_t> bytes;
 };
 
 // The application's own dialogs while they are open, drawn by the dialog layer every frame. The

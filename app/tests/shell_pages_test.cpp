@@ -96,7 +96,7 @@ TEST(DecoderPage, TheFirstDrawLoadsTheFirstSampleOnceAndEditingSwitchesToPasted)
     EXPECT_EQ(app.decoder.input, "10 0C");
     EXPECT_EQ(app.decoder.sample, "MQTT: CONNECT");
 
-    app.decoder.input.clear();
+    app.decoder.input = "";
     shell.frame();
     EXPECT_EQ(app.decoder.input, "");  // an emptied box stays empty
 }

@@ -203,6 +203,37 @@ TEST(DecoderPageUi, EditingALoadedSampleSwitchesThePickerToPastedAndKeepsTheMode
     EXPECT_EQ(app.decoder.id, "mqtt");
 }
 
+TEST(DecoderPageUi, TheBreakdownShowsTheTypedBytesInTheFrameOfTheEdit) {
+    ShellFixture shell{{{ProtocolKind::Mqtt, {}}}};
+    ON_CALL(*shell.mocks[0], decoders()).WillByDefault(Return(std::vector<DecoderInfo>{{"mqtt", "MQTT"}}));
+    std::vector<std::vector<std::uint8_t>> decoded;  // the bytes of each frame's breakdown
+    ON_CALL(*shell.mocks[0], decode_view(_, _, _, _))
+        .WillByDefault([&](PluginCtx&, std::span<const std::uint8_t> bytes, std::string_view, tessel_ui::Ui&) {
+            decoded.emplace_back(bytes.begin(), bytes.end());
+        });
+    halvex::frame::App& app = *shell.app;
+    app.decoder.id = "mqtt";
+    app.decoder.input = "";
+    app.open_tab(TabKey::make("decoder"));
+    Pointer pointer{shell};
+    shell.frame();
+    app.decoder.input = "0A 0B";  // a text put in from outside the field is parsed at the next draw
+    decoded.clear();
+    shell.frame();
+    ASSERT_FALSE(decoded.empty());
+    EXPECT_EQ(decoded.front(), (std::vector<std::uint8_t>{0x0a, 0x0b}));
+
+    app.decoder.input = "";
+    shell.frame();
+    pointer.click(shell.harness().rect("decoder-input").centre());
+    decoded.clear();
+    shell.harness().type_text("0C");
+    shell.frame();
+    ASSERT_EQ(app.decoder.input, "0C");
+    ASSERT_FALSE(decoded.empty());
+    EXPECT_EQ(decoded.front(), (std::vector<std::uint8_t>{0x0c}));  // not the empty text before the edit
+}
+
 }  // namespace
 }  // namespace halvex_test
 

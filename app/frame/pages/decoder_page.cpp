@@ -77,6 +77,17 @@ std::string protocol_names_or(const Registry& registry) {
     return names;
 }
 
+namespace {
+// The bytes of the pasted text, parsed again only when the text changed since the last parse.
+const std::vector<std::uint8_t>& pasted_bytes(DecoderState& decoder) {
+    if (decoder.parsed_revision != decoder.input.revision()) {
+        decoder.bytes = hvx_core::hex::parse_pasted(decoder.input);
+        decoder.parsed_revision = decoder.input.revision();
+    }
+    return decoder.bytes;
+}
+}  // namespace
+
 void App::decoder_page(tessel_ui::Ui& ui) {
     const std::vector<DecoderMode> modes = decoder_modes(registry);
     const std::vector<LabelledSample> samples = all_decoder_samples(registry);
@@ -135,8 +146,8 @@ void App::decoder_page(tessel_ui::Ui& ui) {
                        tessel_ui::Stroke{1, c.border});
     ui.advance({page.width(), top_bar_height});
 
-    const std::vector<std::uint8_t> bytes = hvx_core::hex::parse_pasted(decoder.input);
-    const auto detected = detect_decoder(registry, modes, decoder.id, bytes);
+    const std::vector<std::uint8_t>& bytes = pasted_bytes(decoder);
+    auto detected = detect_decoder(registry, modes, decoder.id, bytes);
 
     ui.add_space(8);
     tessel_ui::Ui box = ui.horizontal([&](tessel_ui::Ui& row) {
@@ -147,7 +158,12 @@ void App::decoder_page(tessel_ui::Ui& ui) {
                 tessel_ui::widgets::text_area(col, "decoder-input", decoder.input,
                                               "Paste hex: a Modbus frame, an OPC UA chunk or an MQTT packet",
                                               page.width() - 24, paste_height, true);
-            if (field.changed) decoder.sample.reset();
+            if (field.changed) {
+                // The status line and the breakdown below show the text as it is after this edit.
+                decoder.sample.reset();
+                pasted_bytes(decoder);
+                detected = detect_decoder(registry, modes, decoder.id, bytes);
+            }
             std::optional<std::string_view> label;
             if (detected)
                 for (const DecoderMode& m : modes)
@@ -155,8 +171,7 @@ void App::decoder_page(tessel_ui::Ui& ui) {
                         label = m.label;
                         break;
                     }
-            const std::vector<std::uint8_t> now = hvx_core::hex::parse_pasted(decoder.input);
-            tessel_ui::widgets::paragraph(col, decoder_status(now.size(), decoder.id == "auto", label),
+            tessel_ui::widgets::paragraph(col, decoder_status(bytes.size(), decoder.id == "auto", label),
                                           tessel_ui::FontId::proportional(11), c.text_muted);
         });
     });
