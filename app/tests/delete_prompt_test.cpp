@@ -101,27 +101,12 @@ TEST(DeleteRules, ATagTakesItsPairsAlongAndAPairLeavesItsTags) {
     EXPECT_EQ(project, plant()) << "an unknown id changes nothing, not even the changed flag";
 }
 
-struct DeletePrompt : ::testing::Test {
-    ShellFixture shell{{{ProtocolKind::Modbus, {summary("boiler")}}}};
-    Pointer pointer{shell};
+struct DeletePrompt : ::testing::Test, ShellDriver {
     frame::App& app = *shell.app;
 
-    DeletePrompt() {
+    DeletePrompt() : ShellDriver({{ProtocolKind::Modbus, {summary("boiler")}}}) {
         app.project = plant();
         shell.frame();
-    }
-    tessel_ui::testing::Harness& h() { return shell.harness(); }
-    void frames(int n = 2) {
-        for (int i = 0; i < n; ++i) shell.frame();
-    }
-    void click(std::string_view id) {
-        ASSERT_TRUE(h().item(id)) << id;
-        pointer.click(id);
-        frames();
-    }
-    void ask(AppAction action) {
-        app.queue(std::move(action));
-        frames();
     }
 };
 
@@ -131,7 +116,7 @@ TEST_F(DeletePrompt, ConfirmingATagDeletesItWithItsPairsAndKeepsThePageInStep) {
     app.fusion.tag_history["t3"] = {SourceSample{{}, 1, 2.0}};
     app.fusion.tag_history["t2"] = {SourceSample{{}, 1, 3.0}};
     app.fusion.pair_results.emplace();
-    ask(frame::act::ConfirmDeleteTag{"t3"});
+    act(frame::act::ConfirmDeleteTag{"t3"});
     ASSERT_TRUE(app.dialogs.deleting);
     ASSERT_TRUE(h().item("Delete tag"));
     EXPECT_FALSE(app.project.dirty) << "asking changes nothing";
@@ -193,18 +178,18 @@ TEST_F(DeletePrompt, TheToastCountsThePairsThatWentWithTheTag) {
 TEST_F(DeletePrompt, CancelEscapeAndTheCloseButtonDeleteNothing) {
     app.project.dirty = true;
     const project::Project before = app.project;
-    ask(frame::act::ConfirmDeletePair{"c"});
+    act(frame::act::ConfirmDeletePair{"c"});
     ASSERT_TRUE(h().item("Delete pair"));
     click("Cancel");
     EXPECT_FALSE(app.dialogs.deleting);
 
-    ask(frame::act::ConfirmDeleteTag{"t1"});
+    act(frame::act::ConfirmDeleteTag{"t1"});
     ASSERT_TRUE(app.dialogs.deleting);
     h().press_key(tessel_ui::Key::Escape);
     frames();
     EXPECT_FALSE(app.dialogs.deleting) << "Escape";
 
-    ask(frame::act::ConfirmDeleteTag{"t1"});
+    act(frame::act::ConfirmDeleteTag{"t1"});
     ASSERT_TRUE(app.dialogs.deleting);
     h().move_mouse(ImVec2{2, 2});  // the backdrop, far from the centred panel
     frames(1);
@@ -217,7 +202,7 @@ TEST_F(DeletePrompt, CancelEscapeAndTheCloseButtonDeleteNothing) {
 }
 
 TEST_F(DeletePrompt, AnItemGoneMeanwhileClosesThePromptSilently) {
-    ask(frame::act::ConfirmDeletePair{"c"});
+    act(frame::act::ConfirmDeletePair{"c"});
     ASSERT_TRUE(app.dialogs.deleting);
     app.project.pairs.pop_back();
     app.project.pairs.erase(app.project.pairs.begin() + 2);
@@ -227,8 +212,8 @@ TEST_F(DeletePrompt, AnItemGoneMeanwhileClosesThePromptSilently) {
     EXPECT_EQ(app.project.pairs.size(), 2u);
     EXPECT_FALSE(app.project.dirty);
 
-    ask(frame::act::ConfirmDeleteTag{"t1"});
-    ask(frame::act::ConfirmDeletePair{"a"});
+    act(frame::act::ConfirmDeleteTag{"t1"});
+    act(frame::act::ConfirmDeletePair{"a"});
     EXPECT_TRUE(h().item("Delete pair")) << "a new request replaces the open one";
     EXPECT_FALSE(h().item("Delete tag"));
 }

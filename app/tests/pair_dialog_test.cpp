@@ -189,28 +189,13 @@ TEST_F(PairSaves, LabelAndViaAreTrimmedAndAnEmptyLabelIsTheId) {
 }
 
 // The editor in the window.
-struct PairDialog : ::testing::Test {
-    ShellFixture shell{{{ProtocolKind::Modbus, {summary("boiler")}}}};
-    Pointer pointer{shell};
+struct PairDialog : ::testing::Test, ShellDriver {
     frame::App& app = *shell.app;
 
-    PairDialog() {
+    PairDialog() : ShellDriver({{ProtocolKind::Modbus, {summary("boiler")}}}) {
         app.registry.merge_connections();
         app.project.tags = tags_named({"t1", "t2", "t3"});
         shell.frame();
-    }
-    tessel_ui::testing::Harness& h() { return shell.harness(); }
-    void frames(int n = 2) {
-        for (int i = 0; i < n; ++i) shell.frame();
-    }
-    void click(std::string_view id) {
-        ASSERT_TRUE(h().item(id)) << id;
-        pointer.click(id);
-        frames();
-    }
-    void open(AppAction action) {
-        app.queue(std::move(action));
-        frames();
     }
     // The select of a form row: just right of its caption.
     void pick(std::string_view caption, std::string_view option) {
@@ -222,7 +207,7 @@ struct PairDialog : ::testing::Test {
 };
 
 TEST_F(PairDialog, AddPairChoosesTheTagsAndAddsThePair) {
-    open(frame::act::AddPair{std::nullopt});
+    act(frame::act::AddPair{std::nullopt});
     ASSERT_TRUE(app.dialogs.pair);
     EXPECT_EQ(app.dialogs.pair->source, "t1");
     EXPECT_EQ(app.dialogs.pair->published, "t2");
@@ -246,7 +231,7 @@ TEST_F(PairDialog, AddPairChoosesTheTagsAndAddsThePair) {
 TEST_F(PairDialog, EditPairReplacesItInPlace) {
     app.project.pairs = {project_pair("p1"), project_pair("p2", "t2", "t3")};
     app.fusion.pair_results.emplace();
-    open(frame::act::EditPair{"p1"});
+    act(frame::act::EditPair{"p1"});
     ASSERT_TRUE(app.dialogs.pair);
     EXPECT_TRUE(h().item("Save pair"));
     EXPECT_FALSE(h().item("Add pair"));
@@ -262,7 +247,7 @@ TEST_F(PairDialog, EditPairReplacesItInPlace) {
     EXPECT_EQ(app.fusion.selected_pair, "p1b");
     EXPECT_FALSE(app.fusion.pair_results) << "the cached results are dropped";
 
-    open(frame::act::EditPair{"nobody"});
+    act(frame::act::EditPair{"nobody"});
     EXPECT_FALSE(app.dialogs.pair) << "an id that is no pair opens nothing";
 }
 
@@ -284,7 +269,7 @@ TEST_F(PairDialog, TheToastSaysWhichTagsThePairJoins) {
 }
 
 TEST_F(PairDialog, ARefusedSaveKeepsTheFormOpenUntilCancel) {
-    open(frame::act::AddPair{std::string("t2")});
+    act(frame::act::AddPair{std::string("t2")});
     ASSERT_TRUE(app.dialogs.pair);
     EXPECT_EQ(app.dialogs.pair->published, "t1");
     pick("Published", "t2");
@@ -300,7 +285,7 @@ TEST_F(PairDialog, ARefusedSaveKeepsTheFormOpenUntilCancel) {
     EXPECT_FALSE(app.dialogs.pair);
     EXPECT_TRUE(app.project.pairs.empty());
 
-    open(frame::act::AddPair{std::nullopt});
+    act(frame::act::AddPair{std::nullopt});
     h().press_key(tessel_ui::Key::Escape);
     frames();
     EXPECT_FALSE(app.dialogs.pair) << "Escape closes it";
@@ -309,7 +294,7 @@ TEST_F(PairDialog, ARefusedSaveKeepsTheFormOpenUntilCancel) {
 
 TEST_F(PairDialog, WithFewerThanTwoTagsThePrimaryButtonIsDisabled) {
     app.project.tags = tags_named({"t1"});
-    open(frame::act::AddPair{std::nullopt});
+    act(frame::act::AddPair{std::nullopt});
     ASSERT_TRUE(h().item("Add pair"));
     EXPECT_EQ(h().item("Add pair")->sense, tessel_ui::Sense::Hover) << "a disabled button takes no click";
     click("Add pair");
@@ -324,7 +309,7 @@ TEST_F(PairDialog, WithFewerThanTwoTagsThePrimaryButtonIsDisabled) {
 }
 
 TEST_F(PairDialog, ATagDeletedMeanwhileIsReplacedByTheFirstTag) {
-    open(frame::act::AddPair{std::string("t3")});
+    act(frame::act::AddPair{std::string("t3")});
     ASSERT_TRUE(app.dialogs.pair);
     EXPECT_EQ(app.dialogs.pair->source, "t3");
     app.project.tags.pop_back();

@@ -22,22 +22,10 @@ namespace {
 
 using namespace halvex;
 
-struct ProjectDialogs : ::testing::Test {
-    ShellFixture shell{{{ProtocolKind::Modbus, {summary("linea", ProtocolKind::Modbus, LinkState::NotConnected)}}}};
-    Pointer pointer{shell};
-
-    ProjectDialogs() {
+struct ProjectDialogs : ::testing::Test, ShellDriver {
+    ProjectDialogs() : ShellDriver({{ProtocolKind::Modbus, {summary("linea", ProtocolKind::Modbus, LinkState::NotConnected)}}}) {
         shell.app->project.sites = {{"bench", "Test bench"}, {"empty", "Spare site"}};
         shell.frame();
-    }
-    tessel_ui::testing::Harness& h() { return shell.harness(); }
-    void frames(int n = 2) {
-        for (int i = 0; i < n; ++i) shell.frame();
-    }
-    void click(std::string_view id) {
-        ASSERT_TRUE(h().item(id)) << id;
-        pointer.click(id);
-        frames();
     }
     void press(tessel_ui::Key key, tessel_ui::Mods mods = tessel_ui::mods::none) {
         h().press_key(key, mods);

@@ -25,25 +25,15 @@ using frame::JobResult;
 // No session bus and no display: every file dialog ends at once with why there is none.
 std::optional<std::string> no_desktop(const char*) { return std::nullopt; }
 
-struct ProjectFiles : ::testing::Test {
-    ShellFixture shell{{{ProtocolKind::Modbus, {summary("linea", ProtocolKind::Modbus, LinkState::Connected)}}}};
-    Pointer pointer{shell};
+struct ProjectFiles : ::testing::Test, ShellDriver {
     frame::App& app = *shell.app;
     ::hvx_test::TempDir dir;
 
-    ProjectFiles() {
+    ProjectFiles() : ShellDriver({{ProtocolKind::Modbus, {summary("linea", ProtocolKind::Modbus, LinkState::Connected)}}}) {
         app.dialog_env = no_desktop;
         app.home = dir.path();
         app.project = project::Project::sample();
         shell.frame();
-    }
-    void frames(int n = 2) {
-        for (int i = 0; i < n; ++i) shell.frame();
-    }
-    void click(std::string_view id) {
-        ASSERT_TRUE(shell.harness().item(id)) << id;
-        pointer.click(id);
-        frames();
     }
     std::string title() const { return app.notice ? app.notice->title : std::string("(no toast)"); }
     std::string detail() const { return app.notice ? app.notice->body : std::string(); }

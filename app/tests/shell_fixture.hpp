@@ -14,6 +14,7 @@
 #include <chrono>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace halvex_test {
@@ -103,6 +104,33 @@ struct Pointer {
     // Frames without input, for popups and layout to settle.
     void settle(int frames = 3) {
         for (int i = 0; i < frames; ++i) shell.frame();
+    }
+};
+
+// The shell and a pointer with the steps a window test takes, each followed by the frames that let the
+// window settle; a test fixture derives from it beside ::testing::Test.
+struct ShellDriver {
+    using Kinds = std::vector<std::pair<ProtocolKind, std::vector<ConnectionSummary>>>;
+
+    explicit ShellDriver(Kinds kinds) : shell(std::move(kinds)) {}
+
+    ShellFixture shell;
+    Pointer pointer{shell};
+
+    tessel_ui::testing::Harness& h() { return shell.harness(); }
+    void frames(int n = 2) {
+        for (int i = 0; i < n; ++i) shell.frame();
+    }
+    // A primary click on the item `id`, which the last frame must have drawn.
+    void click(std::string_view id) {
+        ASSERT_TRUE(h().item(id)) << id;
+        pointer.click(id);
+        frames();
+    }
+    // An action queued as a view would queue it, then drawn.
+    void act(AppAction action) {
+        shell.app->queue(std::move(action));
+        frames();
     }
 };
 

@@ -83,13 +83,13 @@ TEST(TagId, TypedByHandIsNeverReplaced) {
     EXPECT_EQ(form.id, "mine");
 }
 
-struct TagForms : ::testing::Test {
-    ShellFixture shell{{{ProtocolKind::Modbus, {summary("boiler")}},
-                        {ProtocolKind::Mqtt, {summary("line", ProtocolKind::Mqtt)}}}};
+struct TagForms : ::testing::Test, ShellDriver {
     NiceMock<ShellMock>& modbus = *shell.mocks[0];
     NiceMock<ShellMock>& mqtt = *shell.mocks[1];
 
-    TagForms() {
+    TagForms()
+        : ShellDriver({{ProtocolKind::Modbus, {summary("boiler")}},
+                       {ProtocolKind::Mqtt, {summary("line", ProtocolKind::Mqtt)}}}) {
         shell.app->registry.merge_connections();
         ON_CALL(modbus, address_text(_)).WillByDefault([](const project::ProjectTag& t) {
             return "4" + std::to_string(std::get<project::ModbusAddress>(t.address).reg);
@@ -184,21 +184,7 @@ TEST_F(TagForms, APickedItemFillsTheBlankFields) {
 
 // The editor in the window.
 struct TagDialog : TagForms {
-    Pointer pointer{shell};
-
-    tessel_ui::testing::Harness& h() { return shell.harness(); }
-    void frames(int n = 2) {
-        for (int i = 0; i < n; ++i) shell.frame();
-    }
-    void click(std::string_view id) {
-        ASSERT_TRUE(h().item(id)) << id;
-        pointer.click(id);
-        frames();
-    }
-    void add_from(project::ProjectTag item) {
-        shell.app->queue(frame::act::AddTag{std::move(item)});
-        frames();
-    }
+    void add_from(project::ProjectTag item) { act(frame::act::AddTag{std::move(item)}); }
     // "Add tag…" on a Modbus register, then on an MQTT topic with a JSON path, each saved as proposed.
     void add_register_and_topic() {
         shell.frame();
