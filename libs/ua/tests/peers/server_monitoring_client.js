@@ -136,7 +136,8 @@ async function events(session, out) {
     // Five events in one call, into a queue of two: the overflow event, then the last two.
     out.burst = await call(ns + "Plant", ns + "Plant.Burst");
     await waitFor("three events", () => got.length >= 3);
-    out.events = got;
+    // A copy: the calls below raise more events into `got`.
+    out.events = got.slice();
 
     const comment = { dataType: DataType.LocalizedText, value: new LocalizedText({ text: "seen" }) };
     const eventId = { dataType: DataType.ByteString, value: Buffer.from("01", "hex") };
