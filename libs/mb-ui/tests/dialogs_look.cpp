@@ -8,29 +8,22 @@
 
 #include <tessel_ui_testing/look_pictures.hpp>
 
-#include <tessel_ui/runner.hpp>
-#include <tessel_ui/theme.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
 
-#include <imgui.h>
-
-#include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
-using tessel_ui::look::Picture;
-using tessel_ui::look::read_picture;
-using tessel_ui::look::side_by_side;
 using mb_ui::dialogs::NewConnDialog;
 using mb_ui::dialogs::Section;
 
 constexpr int width = 1000;
 constexpr int height = 720;
-constexpr const char* names[] = {"conn-general", "conn-network", "conn-ssh", "conn-serial", "transfer-import"};
-constexpr int scenes = 5;
+const std::vector<std::string> names = {"conn-general", "conn-network", "conn-ssh", "conn-serial", "transfer-import"};
 
 NewConnDialog scene_dialog(int scene) {
     mb_ui::ConnectionForm f;
@@ -96,14 +89,14 @@ mb_ui::dialogs::transfer::TransferDialog transfer_scene(const mb_ui::ConnectionS
     return d;
 }
 
-class Look final : public tessel_ui::App {
+class Look final : public tessel_ui::look::ThemedScenes {
 public:
-    Look(tessel_ui::Context& ctx, std::string stem, bool& ok) : stem_(std::move(stem)), ok_(ok) {
-        tessel_ui::theme::install(ctx, true);
-        ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NoMouse;
+    Look(tessel_ui::Context& ctx, std::string stem, bool& ok)
+        : ThemedScenes(ctx, std::move(stem), ok, names, {float(width), float(height)}) {
+        const auto& dir = folder_.path();
         mb_ui::ModbusPlugin::Options options;
         options.start_engine = false;
-        plugin_.emplace(mb_ui::ModbusPlugin::Folders{dir_ / "modbus", dir_ / "modbus" / "maps", dir_ / "modbus" / "recordings"}, options);
+        plugin_.emplace(mb_ui::ModbusPlugin::Folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"}, options);
         plugin_->sites = {{"bench", "Bench"}, {"cold", "Cold storage plant"}};
         // Another connection on the FTDI adapter: its row shows the "in use by" pill with its dot.
         mb_engine::ConnectionProfile boiler;
@@ -115,46 +108,22 @@ public:
         boiler.transport.value = rtu;
         plugin_->store.connections.push_back(boiler);
     }
-    ~Look() override { std::filesystem::remove_all(dir_); }
-
-    void update(tessel_ui::Context& ctx) override {
-        if (frame_ == 0) {
-            ctx.set_dark(phase_ % 2 == 0);
-            if (phase_ / 2 < 4) plugin_->connection_dialog = scene_dialog(phase_ / 2);
-            else {
-                plugin_->connection_dialog.reset();
-                plugin_->transfer_dialog = transfer_scene(plugin_->store);
-            }
-        }
-        ImGui::GetBackgroundDrawList()->AddRectFilled({0, 0}, {float(width), float(height)}, ctx.colours().panel.to_imgui());
-        ImGui::SetNextWindowPos({0, 0});
-        ImGui::SetNextWindowSize({float(width), float(height)});
-        ImGui::Begin("look-host", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground);
-        tessel_ui::Ui ui(ctx);
-        halvex_test::CtxFixture f;
-        plugin_->show_dialogs(f.ctx, ui);
-        ImGui::End();
-        ctx.request_repaint();
-    }
-
-    void painted(tessel_ui::Context&) override {
-        if (++frame_ < 8) return;
-        frame_ = 0;
-        pictures_[phase_ % 2] = read_picture();
-        if (phase_ % 2 == 1) {
-            const std::string path = stem_ + "-" + names[phase_ / 2] + ".png";
-            if (!side_by_side(path, pictures_[0], pictures_[1])) ok_ = false;
-            else std::printf("%s\n", path.c_str());
-        }
-        if (++phase_ == 2 * scenes) glfwSetWindowShouldClose(glfwGetCurrentContext(), GLFW_TRUE);
-    }
 
 private:
-    std::filesystem::path dir_ = std::filesystem::temp_directory_path() / ("mb-dialogs-look-" + std::to_string(::getpid()));
-    std::string stem_;
-    bool& ok_;
-    int phase_ = 0, frame_ = 0;
-    Picture pictures_[2];
+    void reset(int scene) override {
+        if (scene < 4) plugin_->connection_dialog = scene_dialog(scene);
+        else {
+            plugin_->connection_dialog.reset();
+            plugin_->transfer_dialog = transfer_scene(plugin_->store);
+        }
+    }
+
+    void draw(tessel_ui::Ui& ui, int, int) override {
+        halvex_test::CtxFixture f;
+        plugin_->show_dialogs(f.ctx, ui);
+    }
+
+    tessel_ui::look::LookFolder folder_{"mb-dialogs-look"};
     std::optional<mb_ui::ModbusPlugin> plugin_;
 };
 

@@ -1,24 +1,18 @@
 // Renders the offline decoder page with the plug-in's sample frames, and the register inspector's
 // decode panel and write entry under the connection notices, through the real window runner (under
 // Xvfb with Mesa) into PNGs, in both themes, so that their look can be checked by eye:
-//   mb_ui_look <output-stem>   writes <stem>-<sample>-<theme>.png
+//   mb_ui_look <output-stem>   writes <stem>-<sample>.png, the dark and light pictures side by side
 #include <mb_ui/decoder/page.hpp>
 #include <mb_ui/samples.hpp>
 #include <mb_ui/store.hpp>
 #include <mb_ui/views/decode_panel.hpp>
 #include <mb_ui/views/notices.hpp>
 
-#include <tessel_ui/runner.hpp>
-#include <tessel_ui/theme.hpp>
 #include <tessel_ui/ui.hpp>
-
-#include <imgui.h>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <tessel_ui_testing/look_pictures.hpp>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -28,13 +22,15 @@ namespace {
 namespace dec = mb_ui::views::decoder;
 
 struct Scene {
-    const char* sample;
+    const char* name;
+    const char* sample;   // none for the inspector scene
     const char* decoder;
-    bool dark;
 };
-constexpr Scene scenes[] = {{"mb-rtu-resp", "mb-rtu", true},  {"mb-rtu-resp", "mb-rtu", false}, {"mb-tcp-resp", "mb-tcp", true},
-                            {"mb-rtu-exc", "mb-rtu", false},  {"mb-rtu-req", "mb-rtu", true},   {"mb-rtu-req", "mb-rtu", false},
-                            {"panel", nullptr, true},         {"panel", nullptr, false}};
+constexpr Scene scenes[] = {{"mb-rtu-resp", "mb-rtu-resp", "mb-rtu"},
+                            {"mb-tcp-resp", "mb-tcp-resp", "mb-tcp"},
+                            {"mb-rtu-exc", "mb-rtu-exc", "mb-rtu"},
+                            {"mb-rtu-req", "mb-rtu-req", "mb-rtu"},
+                            {"panel", nullptr, nullptr}};
 
 // The inspector scene: notices across the top, then two decode panels side by side (a float32 in
 // the four word orders with its write entry, and a bits register with its legend and validity).
@@ -81,77 +77,47 @@ void panel_scene(tessel_ui::Ui& ui, mb_ui::views::device::WriteEntryMemory& memo
     });
 }
 
-class LookApp final : public tessel_ui::App {
+std::vector<std::string> scene_names() {
+    std::vector<std::string> names;
+    for (const auto& scene : scenes) names.emplace_back(scene.name);
+    return names;
+}
+
+class LookApp final : public tessel_ui::look::ThemedScenes {
 public:
     LookApp(tessel_ui::Context& ctx, std::string stem, const std::filesystem::path& dir, bool& ok)
-        : stem_(std::move(stem)), ok_(ok), store_(mb_ui::ConnectionStore::load(dir, dir / "maps", dir / "recordings")),
-          samples_(mb_ui::proto::sample_frames(store_)) {
-        tessel_ui::theme::install(ctx, true);
-        ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NoMouse;
-    }
+        : ThemedScenes(ctx, std::move(stem), ok, scene_names(), {1280, 760}),
+          store_(mb_ui::ConnectionStore::load(dir, dir / "maps", dir / "recordings")),
+          samples_(mb_ui::proto::sample_frames(store_)) {}
 
-    void update(tessel_ui::Context& ctx) override {
-        const Scene& scene = scenes[scene_];
-        ctx.set_dark(scene.dark);
-        const ImGuiViewport* vp = ImGui::GetMainViewport();
-        ImGui::SetNextWindowPos(vp->Pos);
-        ImGui::SetNextWindowSize(vp->Size);
-        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
-        ImGui::Begin("look", nullptr, ImGuiWindowFlags_NoDecoration);
-        ImGui::GetWindowDrawList()->AddRectFilled(vp->Pos, {vp->Pos.x + vp->Size.x, vp->Pos.y + vp->Size.y},
-                                                  ctx.colours().panel.to_imgui());
-        tessel_ui::Ui ui(ctx);
+private:
+    void reset(int) override { state_ = {}; }
+
+    void draw(tessel_ui::Ui& ui, int index, int) override {
+        const Scene& scene = scenes[index];
         if (!scene.decoder) {
             panel_scene(ui, memory_);
-            ImGui::End();
-            ImGui::PopStyleVar();
-            ctx.request_repaint();
             return;
         }
         const std::vector<std::uint8_t>* bytes = nullptr;
         for (const auto& s : samples_)
             if (s.id == scene.sample) bytes = &s.bytes;
-        const dec::DecoderInputs in{&ctx.colours(), &store_.maps, mb_core::Notation::ZeroBased};
+        const dec::DecoderInputs in{&ui.colours(), &store_.maps, mb_core::Notation::ZeroBased};
         if (bytes) dec::show(ui, in, state_, scene.decoder, *bytes);
-        ImGui::End();
-        ImGui::PopStyleVar();
-        ctx.request_repaint();
     }
 
-    void painted(tessel_ui::Context&) override {
-        if (++frames_ < 4) return;
-        frames_ = 0;
-        const Scene& scene = scenes[scene_];
-        const std::string out = stem_ + "-" + scene.sample + "-" + (scene.dark ? "dark" : "light") + ".png";
-        if (tessel_ui::look::write_picture(out, tessel_ui::look::read_picture())) {
-            std::printf("look: %s\n", out.c_str());
-        } else {
-            std::fprintf(stderr, "look: could not write %s\n", out.c_str());
-            ok_ = false;
-        }
-        if (++scene_ == std::size(scenes)) glfwSetWindowShouldClose(glfwGetCurrentContext(), GLFW_TRUE);
-    }
-
-private:
-    std::string stem_;
-    bool& ok_;
     mb_ui::ConnectionStore store_;
     std::vector<halvex::DecoderSample> samples_;
     dec::DecoderState state_;
     mb_ui::views::device::WriteEntryMemory memory_;
-    std::size_t scene_ = 0;
-    int frames_ = 0;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    char tmpl[] = "/tmp/mb-ui-look-XXXXXX";
-    const std::filesystem::path dir = ::mkdtemp(tmpl);
-    const int status = tessel_ui::look::run_look(argc, argv, "mb-ui look", 1280, 760,
-                                                 [&](tessel_ui::Context& ctx, std::string stem, bool& ok) {
-                                                     return std::make_unique<LookApp>(ctx, std::move(stem), dir, ok);
-                                                 });
-    std::filesystem::remove_all(dir);
-    return status;
+    const tessel_ui::look::LookFolder dir("mb-ui-look");
+    return tessel_ui::look::run_look(argc, argv, "mb-ui look", 1280, 760,
+                                     [&](tessel_ui::Context& ctx, std::string stem, bool& ok) {
+                                         return std::make_unique<LookApp>(ctx, std::move(stem), dir.path(), ok);
+                                     });
 }

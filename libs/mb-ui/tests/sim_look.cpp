@@ -1,35 +1,35 @@
 // Renders the simulator page (registers, faults, requests) and the address page with a read
 // through the real window runner (under Xvfb with Mesa) into PNGs, so their look can be checked
-// by eye:   mb_ui_sim_look <output-stem>   writes <stem>-<scene>.png
+// by eye:   mb_ui_sim_look <output-stem>   writes <stem>-<scene>.png, dark and light side by side
 #include <mb_ui/address/address_page.hpp>
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/simulator/sim_page.hpp>
 
 #include <mb_core/frame.hpp>
 
-#include <tessel_ui/runner.hpp>
-#include <tessel_ui/theme.hpp>
 #include <tessel_ui/ui.hpp>
-
-#include <imgui.h>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <tessel_ui_testing/look_pictures.hpp>
 
-#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
 struct Scene {
     const char* name;
     std::uint8_t pane;  // 0-2 the simulator's panes, 3 the address page
-    bool dark;
 };
-constexpr Scene scenes[] = {{"sim-registers-dark", 0, true}, {"sim-faults-light", 1, false},
-                            {"sim-requests-dark", 2, true},  {"address-light", 3, false},
-                            {"address-dark", 3, true}};
+constexpr Scene scenes[] = {{"sim-registers", 0}, {"sim-faults", 1}, {"sim-requests", 2}, {"address", 3}};
+
+std::vector<std::string> scene_names() {
+    std::vector<std::string> names;
+    for (const auto& scene : scenes) names.emplace_back(scene.name);
+    return names;
+}
 
 mb_engine::FrameRecord served(std::uint64_t seq, bool answered) {
     mb_engine::FrameRecord r;
@@ -47,12 +47,10 @@ mb_engine::FrameRecord served(std::uint64_t seq, bool answered) {
     return r;
 }
 
-class LookApp final : public tessel_ui::App {
+class LookApp final : public tessel_ui::look::ThemedScenes {
 public:
     LookApp(tessel_ui::Context& ctx, std::string stem, const std::filesystem::path& dir, bool& ok)
-        : stem_(std::move(stem)), ok_(ok) {
-        tessel_ui::theme::install(ctx, true);
-        ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NoMouse;
+        : ThemedScenes(ctx, std::move(stem), ok, scene_names(), {1280, 760}) {
         mb_ui::PluginOptions o;
         o.start_engine = false;
         o.spawn_scan = [](std::function<void()>) { return true; };
@@ -99,17 +97,11 @@ public:
         address_.unit = "10";
     }
 
-    void update(tessel_ui::Context& ctx) override {
-        const Scene& scene = scenes[scene_];
-        ctx.set_dark(scene.dark);
-        const ImGuiViewport* vp = ImGui::GetMainViewport();
-        ImGui::SetNextWindowPos(vp->Pos);
-        ImGui::SetNextWindowSize(vp->Size);
-        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
-        ImGui::Begin("look", nullptr, ImGuiWindowFlags_NoDecoration);
-        ImGui::GetWindowDrawList()->AddRectFilled(vp->Pos, {vp->Pos.x + vp->Size.x, vp->Pos.y + vp->Size.y},
-                                                  ctx.colours().panel.to_imgui());
-        tessel_ui::Ui ui(ctx);
+private:
+    void reset(int) override {}
+
+    void draw(tessel_ui::Ui& ui, int index, int) override {
+        const Scene& scene = scenes[index];
         if (scene.pane < 3) {
             sim_.pane = scene.pane;
             mb_ui::simulator::show_simulator(ui, *plugin_, sim_, "simulator");
@@ -117,43 +109,19 @@ public:
             mb_ui::address::show_address(ui, *plugin_, address_, "simulator-client");
         }
         plugin_->commands.clear();
-        ImGui::End();
-        ImGui::PopStyleVar();
-        ctx.request_repaint();
     }
 
-    void painted(tessel_ui::Context&) override {
-        if (++frames_ < 4) return;
-        frames_ = 0;
-        const std::string out = stem_ + "-" + scenes[scene_].name + ".png";
-        if (tessel_ui::look::write_picture(out, tessel_ui::look::read_picture())) {
-            std::printf("look: %s\n", out.c_str());
-        } else {
-            std::fprintf(stderr, "look: could not write %s\n", out.c_str());
-            ok_ = false;
-        }
-        if (++scene_ == std::size(scenes)) glfwSetWindowShouldClose(glfwGetCurrentContext(), GLFW_TRUE);
-    }
-
-private:
-    std::string stem_;
-    bool& ok_;
     std::unique_ptr<mb_ui::ModbusPlugin> plugin_;
     mb_ui::SimulatorViewState sim_;
     mb_ui::AddressViewState address_;
-    std::size_t scene_ = 0;
-    int frames_ = 0;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    char tmpl[] = "/tmp/mb-ui-sim-look-XXXXXX";
-    const std::filesystem::path dir = ::mkdtemp(tmpl);
-    const int status = tessel_ui::look::run_look(argc, argv, "mb-ui simulator look", 1280, 760,
-                                                 [&](tessel_ui::Context& ctx, std::string stem, bool& ok) {
-                                                     return std::make_unique<LookApp>(ctx, std::move(stem), dir, ok);
-                                                 });
-    std::filesystem::remove_all(dir);
-    return status;
+    const tessel_ui::look::LookFolder dir("mb-ui-sim-look");
+    return tessel_ui::look::run_look(argc, argv, "mb-ui simulator look", 1280, 760,
+                                     [&](tessel_ui::Context& ctx, std::string stem, bool& ok) {
+                                         return std::make_unique<LookApp>(ctx, std::move(stem), dir.path(), ok);
+                                     });
 }

@@ -6,27 +6,22 @@
 
 #include <mb_core/frame.hpp>
 
-#include <tessel_ui/theme.hpp>
 #include <tessel_ui/ui.hpp>
-
-#include <imgui.h>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <tessel_ui_testing/look_pictures.hpp>
 
-#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <unistd.h>
+#include <vector>
 
 namespace {
 
 constexpr int width = 1280;
 constexpr int height = 800;
-constexpr const char* names[] = {"traffic", "traffic-narrow"};
+const std::vector<std::string> names = {"traffic", "traffic-narrow"};
 constexpr float scene_width[] = {1280, 600};
-constexpr int scenes = 2;
 
 std::vector<std::uint8_t> rtu(std::vector<std::uint8_t> body) {
     const auto crc = mb_core::frame::crc16(body);
@@ -35,45 +30,27 @@ std::vector<std::uint8_t> rtu(std::vector<std::uint8_t> body) {
     return body;
 }
 
-class Look final : public tessel_ui::App {
+class Look final : public tessel_ui::look::ThemedScenes {
 public:
-    Look(tessel_ui::Context& ctx, std::string stem, bool& ok) : stem_(std::move(stem)), ok_(ok) {
-        tessel_ui::theme::install(ctx, true);
-        ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NoMouse;
+    Look(tessel_ui::Context& ctx, std::string stem, bool& ok)
+        : ThemedScenes(ctx, std::move(stem), ok, names, {float(width), float(height)}) {
+        const auto& dir = folder_.path();
         mb_ui::ModbusPlugin::Options options;
         options.start_engine = false;
         options.spawn_scan = [](std::function<void()>) { return true; };
-        plugin_.emplace(mb_ui::ModbusPlugin::Folders{dir_ / "modbus", dir_ / "modbus" / "maps", dir_ / "modbus" / "recordings"}, options);
+        plugin_.emplace(mb_ui::ModbusPlugin::Folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"}, options);
         fill();
-    }
-    ~Look() override { std::filesystem::remove_all(dir_); }
-
-    void update(tessel_ui::Context& ctx) override {
-        if (frame_ == 0) ctx.set_dark(phase_ % 2 == 0);
-        const float w = scene_width[phase_ / 2];
-        ImGui::GetBackgroundDrawList()->AddRectFilled({0, 0}, {float(width), float(height)}, ctx.colours().panel.to_imgui());
-        ImGui::SetNextWindowPos({0, 0});
-        ImGui::SetNextWindowSize({w, float(height)});
-        ImGui::Begin("look-traffic", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground);
-        tessel_ui::Ui ui(ctx);
-        mb_ui::views::traffic::show_traffic(ui, *plugin_, state_, "line-1");
-        ImGui::End();
-        ctx.request_repaint();
-    }
-
-    void painted(tessel_ui::Context&) override {
-        if (++frame_ < 8) return;
-        frame_ = 0;
-        pictures_[phase_ % 2] = tessel_ui::look::read_picture();
-        if (phase_ % 2 == 1) {
-            const std::string path = stem_ + "-" + names[phase_ / 2] + ".png";
-            if (!tessel_ui::look::side_by_side(path, pictures_[0], pictures_[1])) ok_ = false;
-            else std::printf("%s\n", path.c_str());
-        }
-        if (++phase_ == 2 * scenes) glfwSetWindowShouldClose(glfwGetCurrentContext(), GLFW_TRUE);
     }
 
 private:
+    void reset(int) override {}
+
+    void draw(tessel_ui::Ui& ui, int scene, int) override {
+        ui.child(tessel_ui::Rect({0, 0}, {scene_width[scene], float(height)}), [&](tessel_ui::Ui& page) {
+            mb_ui::views::traffic::show_traffic(page, *plugin_, state_, "line-1");
+        });
+    }
+
     // An RTU line at 9600 8N1 with two units, as the engine would publish it.
     void fill() {
         auto& state = plugin_->idle_state;
@@ -120,11 +97,7 @@ private:
         state.version = 1;
     }
 
-    std::filesystem::path dir_ = std::filesystem::temp_directory_path() / ("mb-traffic-look-" + std::to_string(::getpid()));
-    std::string stem_;
-    bool& ok_;
-    int phase_ = 0, frame_ = 0;
-    tessel_ui::look::Picture pictures_[2];
+    tessel_ui::look::LookFolder folder_{"mb-traffic-look"};
     std::optional<mb_ui::ModbusPlugin> plugin_;
     mb_ui::views::traffic::TrafficState state_;
 };

@@ -14,24 +14,16 @@
 
 #include <tessel_ui_testing/look_pictures.hpp>
 
-#include <tessel_ui/runner.hpp>
-#include <tessel_ui/theme.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
 
-#include <imgui.h>
-
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <filesystem>
 
 namespace {
 
 using mb_engine::conn::ConnState;
-using tessel_ui::look::Picture;
-using tessel_ui::look::read_picture;
-using tessel_ui::look::side_by_side;
 using mb_engine::model::WriteEntry;
 using mb_engine::model::WriteResult;
 namespace writes = mb_ui::writes;
@@ -59,49 +51,36 @@ mb_engine::shared::EngineState plant(bool live_plant) {
     return live;
 }
 
-class Look final : public tessel_ui::App {
+const std::vector<std::string> names = {"write-live-plant", "write-diverged", "delete", "block-and-inspector",
+                                        "device-holding", "device-coil", "device-block"};
+
+class Look final : public tessel_ui::look::ThemedScenes {
 public:
-    Look(tessel_ui::Context& ctx, std::string stem, bool& ok) : stem_(std::move(stem)), ok_(ok) {
-        tessel_ui::theme::install(ctx, true);
-        ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NoMouse;
+    Look(tessel_ui::Context& ctx, std::string stem, bool& ok)
+        : ThemedScenes(ctx, std::move(stem), ok, names, {float(width), float(height)}) {
+        const auto& dir = folder_.path();
         mb_ui::ModbusPlugin::Options options;
         options.start_engine = false;
-        plugin_.emplace(mb_ui::ModbusPlugin::Folders{dir_ / "modbus", dir_ / "modbus" / "maps", dir_ / "modbus" / "recordings"}, options);
-        reset();
+        plugin_.emplace(mb_ui::ModbusPlugin::Folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"}, options);
     }
-    ~Look() override { std::filesystem::remove_all(dir_); }
 
-    void update(tessel_ui::Context& ctx) override {
-        if (frame_ == 0) ctx.set_dark(phase_ % 2 == 0);
-        const int scene = phase_ / 2;
-        background(ctx);
+private:
+    void reset(int) override { reset(); }
+
+    void draw(tessel_ui::Ui& ui, int scene, int) override {
         std::vector<mb_engine::engine::Command> commands;
         std::uint64_t seq = 0;
         if (scene == 0 || scene == 1) {
             writes::WriteEnv env{scene == 0 ? live_plant_ : bench_, commands, seq, mb_core::Notation::Modicon, {}};
-            writes::show_write_dialog(ctx, env, scene == 0 ? editing_ : diverged_);
+            writes::show_write_dialog(ui.ctx(), env, scene == 0 ? editing_ : diverged_);
         } else if (scene == 2) {
-            ImGui::SetNextWindowPos({0, 0});
-            ImGui::SetNextWindowSize({float(width), float(height)});
-            ImGui::Begin("look-host", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground);
-            tessel_ui::Ui ui(ctx);
             halvex_test::CtxFixture f;
             plugin_->show_dialogs(f.ctx, ui);
-            ImGui::End();
         } else if (scene >= 4) {
-            ImGui::SetNextWindowPos({0, 0});
-            ImGui::SetNextWindowSize({float(width), float(height)});
-            ImGui::Begin("look-device", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground);
-            tessel_ui::Ui ui(ctx);
             ui.child(tessel_ui::Rect({0, 0}, {float(width), float(height)}), [&](tessel_ui::Ui& page) {
                 mb_ui::device::show_device(page, *plugin_, device_views_[scene - 4], scene == 5 ? "irrigation" : "plant");
             });
-            ImGui::End();
         } else {
-            ImGui::SetNextWindowPos({0, 0});
-            ImGui::SetNextWindowSize({float(width), float(height)});
-            ImGui::Begin("look-pages", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground);
-            tessel_ui::Ui ui(ctx);
             ui.child(tessel_ui::Rect({20, 20}, {700, height - 20.0f}), [&](tessel_ui::Ui& left) {
                 const auto& c = bench_.connections[0];
                 writes::block_write_frame(left, blocks_, {c.profile, c.state, c.units[0], c.writes}, commands, seq);
@@ -110,27 +89,9 @@ public:
                 writes::BitInspectorOutput out;
                 writes::bit_inspector_body(right, inspector_input(), out);
             });
-            ImGui::End();
         }
-        ctx.request_repaint();
     }
 
-    void painted(tessel_ui::Context&) override {
-        if (++frame_ < 8) return;
-        frame_ = 0;
-        pictures_[phase_ % 2] = read_picture();
-        if (phase_ % 2 == 1) {
-            static constexpr const char* names[] = {"write-live-plant", "write-diverged", "delete", "block-and-inspector",
-                                                    "device-holding", "device-coil", "device-block"};
-            const std::string path = stem_ + "-" + names[phase_ / 2] + ".png";
-            if (!side_by_side(path, pictures_[0], pictures_[1])) ok_ = false;
-            else std::printf("%s\n", path.c_str());
-            reset();
-        }
-        if (++phase_ == 14) glfwSetWindowShouldClose(glfwGetCurrentContext(), GLFW_TRUE);
-    }
-
-private:
     void reset() {
         live_plant_ = plant(true);
         bench_ = plant(false);
@@ -215,15 +176,7 @@ private:
         device_views_[2].page = 3;
         device_views_[2].block_extra = true;
     }
-    static void background(tessel_ui::Context& ctx) {
-        ImGui::GetBackgroundDrawList()->AddRectFilled({0, 0}, {float(width), float(height)}, ctx.colours().panel.to_imgui());
-    }
-
-    std::filesystem::path dir_ = std::filesystem::temp_directory_path() / ("mb-writes-look-" + std::to_string(::getpid()));
-    std::string stem_;
-    bool& ok_;
-    int phase_ = 0, frame_ = 0;
-    Picture pictures_[2];
+    tessel_ui::look::LookFolder folder_{"mb-writes-look"};
     std::optional<mb_ui::ModbusPlugin> plugin_;
     mb_engine::shared::EngineState live_plant_, bench_;
     writes::WriteConfirm editing_, diverged_;

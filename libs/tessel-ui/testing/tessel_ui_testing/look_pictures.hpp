@@ -16,10 +16,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -117,6 +120,26 @@ private:
     ImVec2 size_;
     int phase_ = 0, frame_ = 0;
     Picture pictures_[2];
+};
+
+// A folder of a look program's own under /tmp (settings, maps, recordings the views read), removed
+// with it.
+class LookFolder {
+public:
+    explicit LookFolder(const std::string& prefix) {
+        std::string name = "/tmp/" + prefix + "-XXXXXX";
+        if (::mkdtemp(name.data())) path_ = name;
+    }
+    ~LookFolder() {
+        std::error_code ignored;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    }
+    LookFolder(const LookFolder&) = delete;
+    LookFolder& operator=(const LookFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
 };
 
 // The main of a look program `name` ("mb-ui writes look"): one argument, the output stem; `make`
