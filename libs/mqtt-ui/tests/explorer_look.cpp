@@ -1,9 +1,8 @@
 // Renders the MQTT decoder page and the MQTT part of the certificates page through the real window
 // runner (under Xvfb with Mesa) into PNGs, in both themes, so that their look can be checked by eye:
-//   mqtt_ui_explorer_look <output-stem>   writes <stem>-decoder-dark.png, -decoder-light.png,
-//                                         -certs-dark.png, -certs-light.png, -browse-dark.png,
-//                                         -browse-light.png (the Browse section's topic tree),
-//                                         -decoder-narrow-light.png
+//   mqtt_ui_explorer_look <output-stem>   writes <stem>-decoder.png, -decoder-broken.png (bytes that
+//                                         stop decoding), -certs.png, -browse.png (the Browse section's
+//                                         topic tree), -decoder-narrow.png, dark and light side by side
 #include <mqtt_ui/decoder_samples.hpp>
 #include <mqtt_ui/plugin.hpp>
 #include <mqtt_ui_testing/plugin_probe.hpp>
@@ -14,18 +13,13 @@
 
 #include <hvx_test/support.hpp>
 
-#include <tessel_ui/runner.hpp>
-#include <tessel_ui/theme.hpp>
 #include <tessel_ui/ui.hpp>
-
-#include <imgui.h>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <tessel_ui_testing/look_pictures.hpp>
 
 #include "seed_samples.hpp"
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -36,15 +30,10 @@ using mqtt_ui_test::PluginProbe;
 constexpr std::int64_t now_ms = 1'766'830'500'000;
 constexpr std::int64_t day_ms = 86'400'000;
 
-struct Scene {
-    const char* name;
-    bool dark;
-    int kind;  // 0 a decoded packet, 1 bytes that stop decoding, 2 certificates, 3 the topic tree,
-               // 4 the decoded packet on a page too narrow for the list beside the bytes
-};
-constexpr Scene scenes[] = {{"decoder-dark", true, 0}, {"decoder-light", false, 1}, {"certs-dark", true, 2},
-                            {"certs-light", false, 2},  {"browse-dark", true, 3},    {"browse-light", false, 3},
-                            {"decoder-narrow-light", false, 4}};
+// A decoded packet, bytes that stop decoding, certificates, the topic tree, and the decoded packet on
+// a page too narrow for the list beside the bytes.
+enum Kind { Decoded, Broken, Certificates, Browse, DecodedNarrow };
+const std::vector<std::string> scene_names = {"decoder", "decoder-broken", "certs", "browse", "decoder-narrow"};
 
 void arrive(mqtt_engine::ConnState& s, const std::string& topic, std::string_view payload, bool retain = false, bool command = false) {
     mqtt_core::Publish p;
@@ -97,11 +86,10 @@ std::vector<std::uint8_t> sample(std::string_view id) {
     return {};
 }
 
-class LookApp final : public tessel_ui::App {
+class LookApp final : public tessel_ui::look::ThemedScenes {
 public:
-    LookApp(tessel_ui::Context& ctx, std::string stem, bool& ok) : stem_(std::move(stem)), ok_(ok) {
-        tessel_ui::theme::install(ctx, true);
-        ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NoMouse;
+    LookApp(tessel_ui::Context& ctx, std::string stem, bool& ok)
+        : ThemedScenes(ctx, std::move(stem), ok, scene_names, {1100, 720}) {
         f_.ctx.now_ms = std::uint64_t(now_ms);
         for (const char* id : {"line-a", "line-b"}) {
             mqtt_ui::Profile p;
@@ -123,56 +111,32 @@ public:
         broken_.resize(broken_.size() - 9);
     }
 
-    void update(tessel_ui::Context& ctx) override {
-        const Scene& scene = scenes[scene_];
-        ctx.set_dark(scene.dark);
-        const ImGuiViewport* vp = ImGui::GetMainViewport();
-        ImGui::SetNextWindowPos(vp->Pos);
-        ImGui::SetNextWindowSize(scene.kind == 4 ? ImVec2{720, vp->Size.y} : scene.kind >= 2 ? ImVec2{360, vp->Size.y} : vp->Size);
-        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
-        ImGui::Begin("look", nullptr, ImGuiWindowFlags_NoDecoration);
-        ImGui::GetWindowDrawList()->AddRectFilled(vp->Pos, {vp->Pos.x + vp->Size.x, vp->Pos.y + vp->Size.y},
-                                                  ctx.colours().panel.to_imgui());
-        tessel_ui::Ui ui(ctx);
-        if (scene.kind == 0 || scene.kind == 4) {
-            PluginProbe::decoder_page(plugin_).selected = 6;
-            plugin_.decode_view(f_.ctx, publish_, "mqtt5", ui);
-        } else if (scene.kind == 1) {
-            plugin_.decode_view(f_.ctx, broken_, "mqtt5", ui);
-        } else if (scene.kind == 2) {
-            plugin_.certificates_section(f_.ctx, ui);
-        } else {
-            plugin_.browse_panel(f_.ctx, "line-a", ui);
-        }
-        ImGui::End();
-        ImGui::PopStyleVar();
-        ctx.request_repaint();
-    }
-
-    void painted(tessel_ui::Context&) override {
-        if (++frames_ < 4) return;
-        frames_ = 0;
-        const std::string out = stem_ + "-" + scenes[scene_].name + ".png";
-        if (!tessel_ui::look::write_picture(out, tessel_ui::look::read_picture())) {
-            std::fprintf(stderr, "look: could not write %s\n", out.c_str());
-            ok_ = false;
-        } else {
-            std::printf("look: %s\n", out.c_str());
-        }
-        if (++scene_ == std::size(scenes)) glfwSetWindowShouldClose(glfwGetCurrentContext(), GLFW_TRUE);
-    }
-
 private:
-    std::string stem_;
-    bool& ok_;
+    void reset(int) override {}
+
+    void draw(tessel_ui::Ui& ui, int scene, int) override {
+        const float width = scene == DecodedNarrow ? 720 : scene >= Certificates ? 360 : ui.max_rect().width();
+        const tessel_ui::Rect area(ui.max_rect().min, {ui.max_rect().min.x + width, ui.max_rect().max.y});
+        ui.child(area, [&](tessel_ui::Ui& page) {
+            switch (Kind(scene)) {
+                case Decoded:
+                case DecodedNarrow:
+                    PluginProbe::decoder_page(plugin_).selected = 6;
+                    plugin_.decode_view(f_.ctx, publish_, "mqtt5", page);
+                    break;
+                case Broken: plugin_.decode_view(f_.ctx, broken_, "mqtt5", page); break;
+                case Certificates: plugin_.certificates_section(f_.ctx, page); break;
+                case Browse: plugin_.browse_panel(f_.ctx, "line-a", page); break;
+            }
+        });
+    }
+
     hvx_test::TempDir dir_;
     bool seeded_ = mqtt_ui_test::seed_samples(dir_ / "mqtt" / "connections.json");
     mqtt_ui::proto::MqttPlugin plugin_{{dir_ / "mqtt" / "connections.json", dir_ / "mqtt" / "recordings"},
                                        mqtt_ui::proto::MqttPlugin::Options{}};
     halvex_test::CtxFixture f_;
     std::vector<std::uint8_t> publish_, broken_;
-    std::size_t scene_ = 0;
-    int frames_ = 0;
 };
 
 }  // namespace

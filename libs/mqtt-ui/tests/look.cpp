@@ -1,10 +1,6 @@
 // Renders the MQTT packets view and a recording's page through the real window runner (under Xvfb
 // with Mesa) into PNGs, in both themes, so that their look can be checked by eye:
-//   mqtt_ui_look <output-stem>   writes <stem>-packets-dark.png, -packets-light.png,
-//                                -values-dark.png, -values-light.png, -events-light.png,
-//                                -publish-dark.png, -publish-light.png, -rebirth-dark.png, -rebirth-light.png,
-//                                -session-dark.png, -session-light.png, -subs-dark.png, -subs-light.png,
-//                                -sim-dark.png
+//   mqtt_ui_look <output-stem>   writes <stem>-<scene>.png for each scene below, dark and light side by side
 #include <mqtt_ui/dialogs/publish_dialog.hpp>
 #include <mqtt_ui/dialogs/rebirth.hpp>
 #include <mqtt_ui/views/packets_view.hpp>
@@ -14,11 +10,7 @@
 
 #include <mqtt_core/encode.hpp>
 
-#include <tessel_ui/runner.hpp>
-#include <tessel_ui/theme.hpp>
 #include <tessel_ui/ui.hpp>
-
-#include <imgui.h>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <tessel_ui_testing/look_pictures.hpp>
@@ -26,7 +18,6 @@
 #include "look_workspace.hpp"
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -113,10 +104,9 @@ views::PacketSession fixture_session() {
     return s;
 }
 
-std::filesystem::path fixture_recording() {
+// A recording written into `dir`; gives its folder.
+std::filesystem::path fixture_recording(const std::filesystem::path& dir) {
     namespace rec = mqtt_engine::recording;
-    char tmpl[] = "/tmp/mqtt-ui-look-XXXXXX";
-    const std::filesystem::path dir = ::mkdtemp(tmpl);
     mqtt_engine::Manifest m;
     m.version = 1;
     m.name = "line-1";
@@ -143,20 +133,11 @@ std::filesystem::path fixture_recording() {
     return *status->snapshot().folder;
 }
 
-struct Scene {
-    const char* name;
-    bool dark;
-    int kind;  // 0 packets, 1 recording values, 2 recording events, 3 publish dialog, 4 rebirth dialog,
-              // 5 session page, 6 subscriptions page, 7 simulator page, 8 topics page, 9 Sparkplug
-              // page, 10 topic-map table, 11 topic-map YAML
-};
-constexpr Scene scenes[] = {{"packets-dark", true, 0},   {"packets-light", false, 0}, {"values-dark", true, 1},
-                            {"values-light", false, 1},  {"events-light", false, 2},  {"publish-dark", true, 3},
-                            {"publish-light", false, 3}, {"rebirth-dark", true, 4},   {"rebirth-light", false, 4},
-                            {"session-dark", true, 5},   {"session-light", false, 5}, {"subs-dark", true, 6},
-                            {"subs-light", false, 6},    {"sim-dark", true, 7},       {"topics-dark", true, 8},
-                            {"topics-light", false, 8},  {"sparkplug-dark", true, 9}, {"sparkplug-light", false, 9},
-                            {"map-dark", true, 10},      {"map-yaml-light", false, 11}};
+// The scenes, each drawn in both themes; the light packets picture shows the retained command
+// selected, with its emphasised note.
+enum Kind { Packets, Values, Events, Publish, Rebirth, Session, Subscriptions, Simulator, Topics, Sparkplug, MapTable, MapYaml };
+const std::vector<std::string> scene_names = {"packets", "values",    "events", "publish", "rebirth", "session",
+                                              "subs",    "sim",       "topics", "sparkplug", "map",   "map-yaml"};
 
 // A live plant's connection with a session that is up and has seen the edge node, for the dialogs.
 struct DialogFixture {
@@ -193,13 +174,12 @@ struct DialogFixture {
     }
 };
 
-class LookApp final : public tessel_ui::App {
+class LookApp final : public tessel_ui::look::ThemedScenes {
 public:
-    LookApp(tessel_ui::Context& ctx, std::string stem) : stem_(std::move(stem)), session_(fixture_session()) {
-        tessel_ui::theme::install(ctx, true);
-        ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NoMouse;
-        folder_ = fixture_recording();
-        auto loaded = mqtt_engine::recording::recordings_library(folder_);
+    LookApp(tessel_ui::Context& ctx, std::string stem, bool& ok)
+        : ThemedScenes(ctx, std::move(stem), ok, scene_names, {1400, 820}), session_(fixture_session()),
+          recording_folder_(fixture_recording(folder_.path())) {
+        auto loaded = mqtt_engine::recording::recordings_library(recording_folder_);
         if (loaded) {
             recording_.emplace(rv::make_view(std::move(*loaded)));
             recording_->recording.summary.manifest.dropped_packets = 12;  // to see a note band
@@ -207,89 +187,57 @@ public:
         else std::fprintf(stderr, "look: %s\n", loaded.error().c_str());
     }
 
-    void update(tessel_ui::Context& ctx) override {
-        const Scene& scene = scenes[scene_];
-        ctx.set_dark(scene.dark);
-        const ImGuiViewport* vp = ImGui::GetMainViewport();
-        ImGui::SetNextWindowPos(vp->Pos);
-        ImGui::SetNextWindowSize(vp->Size);
-        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
-        ImGui::Begin("look", nullptr, ImGuiWindowFlags_NoDecoration);
-        ImGui::GetWindowDrawList()->AddRectFilled(vp->Pos, {vp->Pos.x + vp->Size.x, vp->Pos.y + vp->Size.y},
-                                                  ctx.colours().panel.to_imgui());
-        tessel_ui::Ui ui(ctx);
-        std::vector<views::ViewAction> actions;
-        if (scene.kind == 0) {
-            // The light picture shows the retained command with its emphasised note.
-            if (!scene.dark) state_.selected = session_.last_seq;
-            views::packets::PacketsPage page;
-            page.salt = "look";
-            page.name = "Plant line 1";
-            page.session = &session_;
-            page.actions = &actions;
-            views::packets::show(ui, page, state_);
-        } else if (scene.kind == 3) {
-            mqtt_ui::dialogs::publish_dialog(ctx, dialogs_.publish, dialogs_.profile, &dialogs_.session, 1'766'830'500'000, 1);
-        } else if (scene.kind == 4) {
-            mqtt_ui::dialogs::show_rebirth(ctx, dialogs_.rebirth, dialogs_.profile, &dialogs_.session, 1'766'830'500'000, 1);
-        } else if (scene.kind == 5) {
-            workspace_.session_page(ui);
-        } else if (scene.kind == 6) {
-            workspace_.subs_page(ui);
-        } else if (scene.kind == 7) {
-            workspace_.sim_page(ui);
-        } else if (scene.kind == 8) {
-            workspace_.topics_page(ui);
-        } else if (scene.kind == 9) {
-            workspace_.sparkplug_page(ui);
-        } else if (scene.kind >= 10) {
-            workspace_.map_page(ui, scene.kind == 11);
-        } else if (recording_) {
-            recording_->tab = scene.kind == 1 ? rv::RecordingTab::Values : rv::RecordingTab::Events;
-            rv::show(ui, *recording_, folder_, actions, 0);
-        }
-        ImGui::End();
-        ImGui::PopStyleVar();
-        ctx.request_repaint();
-    }
-
-    void painted(tessel_ui::Context&) override {
-        if (++frames_ < 4) return;
-        frames_ = 0;
-        const std::string out = stem_ + "-" + scenes[scene_].name + ".png";
-        if (!tessel_ui::look::write_picture(out, tessel_ui::look::read_picture())) std::fprintf(stderr, "look: could not write %s\n", out.c_str());
-        else std::printf("look: %s\n", out.c_str());
-        if (++scene_ == std::size(scenes)) glfwSetWindowShouldClose(glfwGetCurrentContext(), GLFW_TRUE);
-    }
-
 private:
-    std::string stem_;
+    void reset(int) override { state_ = {}; }
+
+    void draw(tessel_ui::Ui& ui, int scene, int) override {
+        std::vector<views::ViewAction> actions;
+        switch (Kind(scene)) {
+            case Packets: {
+                if (phase() % 2 == 1) state_.selected = session_.last_seq;
+                views::packets::PacketsPage page;
+                page.salt = "look";
+                page.name = "Plant line 1";
+                page.session = &session_;
+                page.actions = &actions;
+                views::packets::show(ui, page, state_);
+                break;
+            }
+            case Publish:
+                mqtt_ui::dialogs::publish_dialog(ui.ctx(), dialogs_.publish, dialogs_.profile, &dialogs_.session, 1'766'830'500'000, 1);
+                break;
+            case Rebirth:
+                mqtt_ui::dialogs::show_rebirth(ui.ctx(), dialogs_.rebirth, dialogs_.profile, &dialogs_.session, 1'766'830'500'000, 1);
+                break;
+            case Session: workspace_.session_page(ui); break;
+            case Subscriptions: workspace_.subs_page(ui); break;
+            case Simulator: workspace_.sim_page(ui); break;
+            case Topics: workspace_.topics_page(ui); break;
+            case Sparkplug: workspace_.sparkplug_page(ui); break;
+            case MapTable: workspace_.map_page(ui, false); break;
+            case MapYaml: workspace_.map_page(ui, true); break;
+            case Values:
+            case Events:
+                if (!recording_) break;
+                recording_->tab = scene == Values ? rv::RecordingTab::Values : rv::RecordingTab::Events;
+                rv::show(ui, *recording_, recording_folder_, actions, 0);
+                break;
+        }
+    }
+
+    tessel_ui::look::LookFolder folder_{"mqtt-ui-look"};
     views::PacketSession session_;
     views::packets::PacketsViewState state_;
-    std::filesystem::path folder_;
+    std::filesystem::path recording_folder_;
     std::optional<rv::RecordingView> recording_;
     DialogFixture dialogs_;
     look::WorkspaceFixture workspace_;
-    std::size_t scene_ = 0;
-    int frames_ = 0;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: mqtt_ui_look <output-stem>\n");
-        return 2;
-    }
-    tessel_ui::WindowOptions options;
-    options.title = "mqtt-ui look";
-    options.class_name = "mqtt-ui-look";
-    options.inner_width = 1400;
-    options.inner_height = 820;
-    auto status = tessel_ui::run_window(options, [&](tessel_ui::Context& ctx) { return std::make_unique<LookApp>(ctx, argv[1]); });
-    if (!status) {
-        std::fprintf(stderr, "look: %s\n", status.error().c_str());
-        return 1;
-    }
-    return 0;
+    return tessel_ui::look::run_look(argc, argv, "mqtt-ui look", 1400, 820, [](tessel_ui::Context& ctx, std::string stem, bool& ok) {
+        return std::make_unique<LookApp>(ctx, std::move(stem), ok);
+    });
 }

@@ -1,11 +1,11 @@
 // Renders the sections at the end of a topic's detail through the real window runner (under Xvfb
 // with Mesa) into PNGs, in both themes, so that their look can be checked by eye. Each picture holds
 // three inspector-wide columns:
-//   mqtt_ui_topic_look <output-stem>   writes <stem>-sections-dark.png, -sections-light.png
+//   mqtt_ui_topic_look <output-stem>   writes <stem>-sections.png, dark and light side by side
 //                                      (a JSON topic with chart and form; a Sparkplug device topic
 //                                      with its metrics, chips, chart and command section; a plain
 //                                      topic in Hex on a read-only connection) and
-//                                      <stem>-notes-dark.png, -notes-light.png (the Text view of a
+//                                      <stem>-notes.png (the Text view of a
 //                                      protobuf, a retained empty payload, a payload that does not
 //                                      decode, a STATE topic)
 #include <mqtt_ui/workspace/chart_section.hpp>
@@ -14,18 +14,13 @@
 
 #include <mqtt_core/sparkplug/pb_writer.hpp>
 
-#include <tessel_ui/runner.hpp>
-#include <tessel_ui/theme.hpp>
 #include <tessel_ui/ui.hpp>
-
-#include <imgui.h>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <mqtt_ui_testing/text_bytes.hpp>
 #include <tessel_ui_testing/look_pictures.hpp>
 
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -37,12 +32,7 @@ namespace sp = mqtt_core::sparkplug;
 constexpr std::int64_t now = 1'766'844'060'000;
 constexpr float column_width = 440;
 
-struct Scene {
-    const char* name;
-    bool dark;
-    int kind;  // 0 sections, 1 notes
-};
-constexpr Scene scenes[] = {{"sections-dark", true, 0}, {"sections-light", false, 0}, {"notes-dark", true, 1}, {"notes-light", false, 1}};
+const std::vector<std::string> scene_names = {"sections", "notes"};
 
 mqtt_engine::TopicEntry entry(std::string topic, std::vector<std::uint8_t> payload, std::uint8_t view_qos, bool retain) {
     mqtt_engine::TopicEntry e;
@@ -139,25 +129,16 @@ struct Fixture {
     }
 };
 
-class LookApp final : public tessel_ui::App {
+class LookApp final : public tessel_ui::look::ThemedScenes {
 public:
-    LookApp(tessel_ui::Context& ctx, std::string stem) : stem_(std::move(stem)) {
-        tessel_ui::theme::install(ctx, true);
-        ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NoMouse;
-    }
+    LookApp(tessel_ui::Context& ctx, std::string stem, bool& ok)
+        : ThemedScenes(ctx, std::move(stem), ok, scene_names, {1400, 980}) {}
 
-    void update(tessel_ui::Context& ctx) override {
-        const Scene& scene = scenes[scene_];
-        ctx.set_dark(scene.dark);
-        const ImGuiViewport* vp = ImGui::GetMainViewport();
-        ImGui::SetNextWindowPos(vp->Pos);
-        ImGui::SetNextWindowSize(vp->Size);
-        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
-        ImGui::Begin("look", nullptr, ImGuiWindowFlags_NoDecoration);
-        ImGui::GetWindowDrawList()->AddRectFilled(vp->Pos, {vp->Pos.x + vp->Size.x, vp->Pos.y + vp->Size.y},
-                                                  ctx.colours().panel.to_imgui());
-        tessel_ui::Ui ui(ctx);
-        if (scene.kind == 0) {
+private:
+    void reset(int) override {}
+
+    void draw(tessel_ui::Ui& ui, int scene, int) override {
+        if (scene == 0) {
             column(ui, 0, [&](tessel_ui::Ui& col) { sections(col, f_.entries[0], f_.live, nullptr, mqtt_ui::PayloadNotation::Decoded); });
             column(ui, 1, [&](tessel_ui::Ui& col) { sections(col, f_.entries[1], f_.bench, &f_.node, mqtt_ui::PayloadNotation::Decoded); });
             column(ui, 2, [&](tessel_ui::Ui& col) { sections(col, f_.entries[2], f_.read_only, nullptr, mqtt_ui::PayloadNotation::Hex); });
@@ -172,21 +153,8 @@ public:
             });
             column(ui, 2, [&](tessel_ui::Ui& col) { sections(col, f_.entries[6], f_.bench, nullptr, mqtt_ui::PayloadNotation::Decoded); });
         }
-        ImGui::End();
-        ImGui::PopStyleVar();
-        ctx.request_repaint();
     }
 
-    void painted(tessel_ui::Context&) override {
-        if (++frames_ < 4) return;
-        frames_ = 0;
-        const std::string out = stem_ + "-" + scenes[scene_].name + ".png";
-        if (!tessel_ui::look::write_picture(out, tessel_ui::look::read_picture())) std::fprintf(stderr, "look: could not write %s\n", out.c_str());
-        else std::printf("look: %s\n", out.c_str());
-        if (++scene_ == std::size(scenes)) glfwSetWindowShouldClose(glfwGetCurrentContext(), GLFW_TRUE);
-    }
-
-private:
     template <class Body>
     void column(tessel_ui::Ui& ui, int index, Body&& body) {
         const float left = ui.max_rect().min.x + float(index) * (column_width + 20) + 10;
@@ -205,29 +173,14 @@ private:
         actions_.clear();
     }
 
-    std::string stem_;
     Fixture f_;
     std::vector<mqtt_ui::proto::MqttAction> actions_;
-    std::size_t scene_ = 0;
-    int frames_ = 0;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: mqtt_ui_topic_look <output-stem>\n");
-        return 2;
-    }
-    tessel_ui::WindowOptions options;
-    options.title = "mqtt-ui topic look";
-    options.class_name = "mqtt-ui-look";
-    options.inner_width = 1400;
-    options.inner_height = 980;
-    auto status = tessel_ui::run_window(options, [&](tessel_ui::Context& ctx) { return std::make_unique<LookApp>(ctx, argv[1]); });
-    if (!status) {
-        std::fprintf(stderr, "look: %s\n", status.error().c_str());
-        return 1;
-    }
-    return 0;
+    return tessel_ui::look::run_look(argc, argv, "mqtt-ui topic look", 1400, 980, [](tessel_ui::Context& ctx, std::string stem, bool& ok) {
+        return std::make_unique<LookApp>(ctx, std::move(stem), ok);
+    });
 }
