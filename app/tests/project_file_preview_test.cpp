@@ -5,6 +5,7 @@
 #include <tessel_ui/fonts.hpp>
 #include <tessel_ui/theme.hpp>
 #include <tessel_ui_testing/harness.hpp>
+#include <tessel_ui_testing/painted.hpp>
 
 #include <imgui.h>
 
@@ -19,6 +20,7 @@
 namespace halvex_test {
 namespace {
 
+using tessel_ui::testing::painted_in;
 using tessel_ui::widgets::docview::Token;
 using Kind = tessel_ui::widgets::docview::TokenKind;
 using Parts = std::vector<std::pair<std::string, Kind>>;
@@ -89,16 +91,6 @@ TEST_P(YamlLine, CutsIntoTheseColouredParts) {
 
 INSTANTIATE_TEST_SUITE_P(Lines, YamlLine, ::testing::ValuesIn(line_cases),
                          [](const auto& info) { return std::string(info.param.name); });
-
-// Whether any vertex of the last frame inside `area` has `colour`.
-bool painted_in(const tessel_ui::testing::Harness& h, tessel_ui::Colour colour, const tessel_ui::Rect& area) {
-    const ImU32 want = colour.to_imgui();
-    const ImDrawData* data = h.draw_data();
-    for (int i = 0; data && i < data->CmdListsCount; ++i)
-        for (const ImDrawVert& v : data->CmdLists[i]->VtxBuffer)
-            if (v.col == want && area.contains(v.pos)) return true;
-    return false;
-}
 
 // The band of line `i` (from 0) of a preview filling the window unscrolled: 12 points of margin,
 // then 20 a line.

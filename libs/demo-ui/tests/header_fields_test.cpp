@@ -3,8 +3,7 @@
 
 #include <tessel_ui/theme.hpp>
 #include <tessel_ui_testing/harness.hpp>
-
-#include <imgui.h>
+#include <tessel_ui_testing/painted.hpp>
 
 #include <gtest/gtest.h>
 
@@ -13,17 +12,9 @@
 
 namespace {
 
+using tessel_ui::testing::painted_in;
 using halvex::demo::HeaderField;
 using tessel_ui::Rect;
-
-bool painted_in(const tessel_ui::testing::Harness& h, tessel_ui::Colour colour, const Rect& area) {
-    const ImU32 want = colour.to_imgui();
-    const ImDrawData* data = h.draw_data();
-    for (int i = 0; data && i < data->CmdListsCount; ++i)
-        for (const ImDrawVert& v : data->CmdLists[i]->VtxBuffer)
-            if (v.col == want && area.contains(v.pos)) return true;
-    return false;
-}
 
 // Without item spacing, the section header takes the first 30 points (flush: no gap, no line
 // above), then a row of 24 points for each field.
