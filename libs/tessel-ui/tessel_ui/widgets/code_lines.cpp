@@ -54,7 +54,8 @@ void code_lines(Ui& ui, std::string_view id, std::string_view text, const LineTo
     const float advance = ui.fonts().advance(look.font, U'0');
     const ImVec2 content{2 * look.margin.x + float(kept.widest) * advance,
                          2 * look.margin.y + float(count) * look.line_height};
-    const std::string child_id(id);
+    // The scrolling child's own id: the allocated place already answers to `id`.
+    const std::string child_id = std::string(id) + "-scroll";
     const theme::Colours& colours = ui.colours();
     wide_scroll_area(ui, child_id.c_str(), place.rect, [&](Ui& area) {
         const ImVec2 origin = reserve_content(content);
