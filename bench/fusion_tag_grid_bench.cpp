@@ -2,11 +2,14 @@
 // comparison): every visible row's nine cells, the value texts, quality glyphs, ages and the actions
 // buttons. Only the rows in view are drawn, so both should cost about the same.
 #include "fusion/grid_rows.hpp"
+#include "fusion/project_file_preview.hpp"
+#include "project/project_file.hpp"
 
 #include <tessel_ui_testing/harness.hpp>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -58,5 +61,25 @@ void BM_FusionTagGridFrame(benchmark::State& state) {
     for (auto _ : state) h.frame(frame);
 }
 BENCHMARK(BM_FusionTagGridFrame)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// One headless frame of the tags page's File segment: the project file's text of 10,000 tags (and of
+// 100) in the coloured preview, written once as the page would hand it over. The preview lays out
+// only the lines in view, so both should cost about the same.
+void BM_ProjectFilePreviewFrame(benchmark::State& state) {
+    project::Project p;
+    p.name = "Plant floor";
+    p.sites = {{"bench", "Bench"}};
+    for (std::size_t i = 0; i < std::size_t(state.range(0)); ++i)
+        p.tags.push_back({"tag-" + std::to_string(i), "site.line" + std::to_string(i % 12) + ".pump" + std::to_string(i),
+                          i % 2 ? "plc" : "ua-srv", "rpm", project::ModbusAddress{1, std::uint16_t(i)}});
+    const std::string text = project::yaml::write(p);
+    tessel_ui::testing::Harness h;
+    h.move_mouse({400, 300});
+    const auto frame = [&](tessel_ui::Ui& ui) { fusion::project_file_preview(ui, text); };
+    h.frame(frame);
+    for (auto _ : state) h.frame(frame);
+    state.counters["lines"] = double(std::count(text.begin(), text.end(), '\n'));
+}
+BENCHMARK(BM_ProjectFilePreviewFrame)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

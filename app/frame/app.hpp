@@ -210,8 +210,10 @@ public:
     void sample_gateway();
     void apply_action(AppAction action);
     void drain_actions();
-    // Hands every key in `closed_tabs` to the plug-in that owns it, then empties the list.
-    void tell_closed_tabs();
+    // Hands every key in the strip's `closed_tabs` to the plug-in that owns it, emptying the list.
+    void route_tab_requests();
+    // Renews the connection ids lent to the plug-ins when the merged connection list changed.
+    void remember_connection_ids();
     void show_dialogs(tessel_ui::Context& ctx);
     void finish_job(tessel_ui::Context& ctx, JobKind kind, JobResult result);
 

@@ -3,6 +3,7 @@
 #include "frame/app.hpp"
 
 #include "fmt/display.hpp"
+#include "model/tab_requests.hpp"
 
 namespace halvex::frame {
 
@@ -48,15 +49,9 @@ void App::drain_actions() {
         for (AppAction& action : batch) apply_action(std::move(action));
         refresh_ctx_selection();
     }
-    tell_closed_tabs();
+    route_tab_requests();
 }
 
-void App::tell_closed_tabs() {
-    std::vector<TabKey> closed = std::move(strip_.closed_tabs);
-    strip_.closed_tabs.clear();
-    for (const TabKey& key : closed) {
-        if (const auto index = registry.index_for_tab(key)) registry.plugin(*index)->tab_closed(key);
-    }
-}
+void App::route_tab_requests() { model::route_tab_requests(strip_.closed_tabs, registry); }
 
 }  // namespace halvex::frame

@@ -3,6 +3,7 @@
 // gateway's source tags four times a second and, on the first frame, applies the start scene.
 #include "frame/app.hpp"
 #include "frame/start_scene.hpp"
+#include "model/tab_requests.hpp"
 
 #include <cmath>
 
@@ -68,20 +69,13 @@ void App::pump_plugins(tessel_ui::Context& ctx) {
     }
 
     registry.merge_connections();
-    const auto& connections = registry.connections();
-    const bool ids_same = ctx_connection_ids_.size() == connections.size() &&
-                          std::equal(connections.begin(), connections.end(), ctx_connection_ids_.begin(),
-                                     [](const ConnectionSummary& c, const std::string& id) { return c.id == id; });
-    if (!ids_same) {
-        ctx_connection_ids_.clear();
-        for (const ConnectionSummary& c : connections) ctx_connection_ids_.push_back(c.id);
-    }
+    remember_connection_ids();
 
     for (std::size_t i = 0; i < strip_.tabs.size();) {
         if (tab_alive(registry, strip_.tabs[i].key)) ++i;
         else strip_.close_tab(i);
     }
-    tell_closed_tabs();
+    route_tab_requests();
 
     sample_gateway();
 
@@ -91,6 +85,8 @@ void App::pump_plugins(tessel_ui::Context& ctx) {
     }
     refresh_ctx_selection();
 }
+
+void App::remember_connection_ids() { model::remember_connection_ids(ctx_connection_ids_, registry.connections()); }
 
 void App::sample_gateway() {
     if (fusion.last_round && now_ms_ >= *fusion.last_round && now_ms_ - *fusion.last_round < sampling_period_ms)

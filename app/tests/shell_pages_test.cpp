@@ -65,11 +65,8 @@ TEST(DecoderPage, ModesDetectionAndTheNamesOfTheProtocols) {
     ON_CALL(mq, decoder_samples()).WillByDefault(Return(std::vector<DecoderSample>{{"c", "CONNECT", {0x10, 0}}}));
     const Registry& registry = shell.app->registry;
 
-    const auto modes = decoder_modes(registry);
+    const auto modes = decoder_choices(registry.plugins());
     ASSERT_EQ(modes.size(), 3u);
-    EXPECT_EQ(modes[0].id, "auto");
-    EXPECT_EQ(modes[0].label, "Auto-detect");
-    EXPECT_EQ(modes[2].plugin, 2u);
 
     const std::vector<std::uint8_t> bytes{0x10, 0x00};
     EXPECT_EQ(detect_decoder(registry, modes, "auto", bytes), (std::pair<std::size_t, std::string>{1, "ua-chunk"}));
@@ -84,6 +81,43 @@ TEST(DecoderPage, ModesDetectionAndTheNamesOfTheProtocols) {
 
     EXPECT_EQ(protocol_names_or(registry), "Modbus, OPC UA or MQTT");
     EXPECT_EQ(protocol_names_or(Registry()), "the protocols of this build");
+}
+
+TEST(DecoderPage, ChoicesStartWithAutoThenEachPluginsDecodersInRegistryOrder) {
+    struct Offer {
+        ProtocolKind kind;
+        std::vector<DecoderInfo> decoders;
+        bool demo = false;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Offer> plugins;  // in the order offered to the registry, which sorts them by kind
+        std::vector<DecoderChoice> choices;
+    };
+    const DecoderChoice automatic{std::nullopt, "auto", "Auto-detect"};
+    const Case cases[] = {
+        {"no_plugins", {}, {automatic}},
+        {"no_plugin_offers_a_decoder", {{ProtocolKind::Modbus, {}}, {ProtocolKind::Mqtt, {}}}, {automatic}},
+        {"registry_order_then_each_plugins_own_order",
+         {{ProtocolKind::Mqtt, {{"mqtt5", "MQTT 5"}, {"mqtt311", "MQTT 3.1.1"}}},
+          {ProtocolKind::Modbus, {{"mb-tcp", "Modbus TCP"}, {"mb-rtu", "Modbus RTU"}}}},
+         {automatic, {0, "mb-tcp", "Modbus TCP"}, {0, "mb-rtu", "Modbus RTU"}, {1, "mqtt5", "MQTT 5"},
+          {1, "mqtt311", "MQTT 3.1.1"}}},
+        {"a_demo_stand_in_in_its_registry_place",
+         {{ProtocolKind::Mqtt, {{"mqtt5", "MQTT 5"}}}, {ProtocolKind::OpcUa, {{"ua", "OPC UA TCP"}}, true},
+          {ProtocolKind::Modbus, {}}},
+         {automatic, {1, "ua", "OPC UA TCP"}, {2, "mqtt5", "MQTT 5"}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<PluginEntry> entries;
+        for (const Offer& offer : c.plugins) {
+            auto plugin = std::make_unique<NiceMock<ShellMock>>(offer.kind);
+            ON_CALL(*plugin, decoders()).WillByDefault(Return(offer.decoders));
+            entries.push_back(PluginEntry{std::move(plugin), offer.demo});
+        }
+        const Registry registry = Registry::from_entries(std::move(entries));
+        EXPECT_EQ(decoder_choices(registry.plugins()), c.choices) << c.name;
+    }
 }
 
 TEST(DecoderPage, TheFirstDrawLoadsTheFirstSampleOnceAndEditingSwitchesToPasted) {

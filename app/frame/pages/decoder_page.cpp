@@ -25,11 +25,11 @@ constexpr float paste_height = 96;
 constexpr std::string_view pasted = "pasted";
 }  // namespace
 
-std::vector<DecoderMode> decoder_modes(const Registry& registry) {
-    std::vector<DecoderMode> modes{{std::nullopt, "auto", "Auto-detect"}};
-    for (std::size_t i = 0; i < registry.plugins().size(); ++i)
-        for (DecoderInfo& d : registry.plugin(i)->decoders()) modes.push_back({i, std::move(d.id), std::move(d.label)});
-    return modes;
+std::vector<DecoderChoice> decoder_choices(std::span<const std::unique_ptr<Protocol>> plugins) {
+    std::vector<DecoderChoice> choices{{std::nullopt, "auto", "Auto-detect"}};
+    for (std::size_t i = 0; i < plugins.size(); ++i)
+        for (DecoderInfo& d : plugins[i]->decoders()) choices.push_back({i, std::move(d.id), std::move(d.label)});
+    return choices;
 }
 
 std::vector<LabelledSample> all_decoder_samples(const Registry& registry) {
@@ -43,7 +43,7 @@ std::vector<LabelledSample> all_decoder_samples(const Registry& registry) {
 }
 
 std::optional<std::pair<std::size_t, std::string>> detect_decoder(const Registry& registry,
-                                                                  std::span<const DecoderMode> modes,
+                                                                  std::span<const DecoderChoice> modes,
                                                                   std::string_view decoder_id,
                                                                   std::span<const std::uint8_t> bytes) {
     if (decoder_id == "auto") {
@@ -52,7 +52,7 @@ std::optional<std::pair<std::size_t, std::string>> detect_decoder(const Registry
             if (std::optional<std::string> id = registry.plugin(i)->detect_frame(bytes)) return std::pair{i, *id};
         return std::nullopt;
     }
-    for (const DecoderMode& mode : modes)
+    for (const DecoderChoice& mode : modes)
         if (mode.id == decoder_id) {
             if (!mode.plugin) return std::nullopt;
             return std::pair{*mode.plugin, mode.id};
@@ -89,7 +89,7 @@ const std::vector<std::uint8_t>& pasted_bytes(DecoderState& decoder) {
 }  // namespace
 
 void App::decoder_page(tessel_ui::Ui& ui) {
-    const std::vector<DecoderMode> modes = decoder_modes(registry);
+    const std::vector<DecoderChoice> modes = decoder_choices(registry.plugins());
     const std::vector<LabelledSample> samples = all_decoder_samples(registry);
 
     if (!decoder.seeded) {
@@ -166,7 +166,7 @@ void App::decoder_page(tessel_ui::Ui& ui) {
             }
             std::optional<std::string_view> label;
             if (detected)
-                for (const DecoderMode& m : modes)
+                for (const DecoderChoice& m : modes)
                     if (m.id == detected->second) {
                         label = m.label;
                         break;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -15,14 +16,17 @@
 
 namespace halvex::frame {
 
-struct DecoderMode {
-    std::optional<std::size_t> plugin;  // none for "auto"
+// One entry of the decoder choice: automatic detection, or one decoder of one plug-in.
+struct DecoderChoice {
+    std::optional<std::size_t> plugin;  // the plug-in's index in the registry; none for "auto"
     std::string id;
     std::string label;
+    friend bool operator==(const DecoderChoice&, const DecoderChoice&) = default;
 };
 
-// "auto" ("Auto-detect") first, then every plug-in's decoders in registry order.
-std::vector<DecoderMode> decoder_modes(const Registry& registry);
+// "auto" ("Auto-detect") first, then each plug-in's decoders, plug-ins in registry order and each
+// plug-in's decoders in the order it lists them.
+std::vector<DecoderChoice> decoder_choices(std::span<const std::unique_ptr<Protocol>> plugins);
 
 struct LabelledSample {
     std::string label;  // "Modbus: RTU response, unit 10 cold room"
@@ -35,7 +39,7 @@ std::vector<LabelledSample> all_decoder_samples(const Registry& registry);
 // The plug-in and decoder for the bytes: in "auto" the first plug-in whose detect_frame answers (none
 // without bytes); otherwise the named mode when a plug-in offers it.
 std::optional<std::pair<std::size_t, std::string>> detect_decoder(const Registry& registry,
-                                                                  std::span<const DecoderMode> modes,
+                                                                  std::span<const DecoderChoice> modes,
                                                                   std::string_view decoder_id,
                                                                   std::span<const std::uint8_t> bytes);
 
