@@ -24,6 +24,8 @@ void App::show_dialogs(tessel_ui::Context& ctx) {
     show_transfer_dialog(*this, ctx);
     show_unsaved_prompt(*this, ctx);
 
+    // The plug-ins' dialogs see the connection ids of the list as it stands now.
+    remember_connection_ids();
     tessel_ui::overlay_window(ctx, "hvx-dialogs", ctx.screen_rect(), [&](tessel_ui::Ui& ui) {
         for (const auto& plugin : registry.plugins()) {
             PluginCtx shell = shell_ctx();
