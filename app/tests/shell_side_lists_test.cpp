@@ -1,6 +1,7 @@
 // The side panel's Recordings section over the real Modbus plug-in (without its engine, its folder
 // scan run in place): a recording on disk is listed under its connection and opens the plug-in's
 // recordings page; the running recording is listed first and a click on it stops it.
+#include "mqtt_shell_setup.hpp"
 #include "shell_fixture.hpp"
 
 #include <mb_ui/plugin.hpp>
@@ -29,19 +30,12 @@ struct ModbusRecordings : ::testing::Test {
             body();
             return true;
         };
-        std::vector<PluginEntry> entries;
         auto plugin = std::make_unique<mb_ui::ModbusPlugin>(
             mb_ui::ModbusPlugin::Folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"},
             options);
         modbus = plugin.get();
-        entries.push_back(PluginEntry{std::move(plugin), false});
-        project::Project project;
-        project.name = "Test";
-        project.default_file_name = "test.hvx.yaml";
-        Settings settings;
-        settings.side_width = 520;  // room for a whole subtitle
-        app = std::make_unique<frame::App>(Registry::from_entries(std::move(entries)), std::move(project), settings,
-                                           std::nullopt);
+        app = halvex_test::shell_over(std::move(plugin));
+        app->settings.side_width = 520;  // room for a whole subtitle
         app->side.set_layout(SideSection::Recordings, true);
         app->clocks.wall_ms = [] { return std::uint64_t(1'700'000'000'000); };
     }

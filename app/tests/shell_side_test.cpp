@@ -134,6 +134,9 @@ TEST(ShellSide, TheTagsTreeOpensTheTagsPageAndATagAtItsSource) {
     f.frame();
     halvex_test::Pointer pointer{f};
     ASSERT_TRUE(f.harness().item("tag:line.speed"));
+    // The root is the project file, as the tags page's tab names it, with all its tags.
+    EXPECT_EQ(f.harness().text_lines_in(f.harness().rect("tags-root")),
+              (std::vector<std::string>{std::string(tessel_ui::icons::tag) + "test.hvx.yaml1"}));
     pointer.click("tag:line.speed");
     ASSERT_TRUE(f.app->strip().active());
     EXPECT_EQ(f.app->strip().active()->key, device);

@@ -1,7 +1,6 @@
 #include "frame/side/side_panel.hpp"
 
 #include "frame/side/explorer_tree.hpp"
-#include "frame/side/search.hpp"
 #include "frame/side/side_lists.hpp"
 #include "frame/side/tags_tree.hpp"
 #include "fmt/display.hpp"
@@ -79,11 +78,13 @@ void project_section(Ui& ui, const SideInput& in, Intents& out) {
     });
     subtitle(ui, project_subtitle(*in.project, in.home));
     ui.add_space(4);
-    const std::string count = tag_count_text(*in.registry, in.project->tags);
+    // The tree's root is the project file, as the tags page's tab names it, with all its tags.
+    const std::string file = in.project->file_name();
+    const std::string count = std::to_string(in.project->tags.size());
     const auto documents = document_groups(*in.registry);
     const auto tags = tag_groups(*in.registry, in.project->tags);
     TagsTreeInput tree;
-    tree.title = "All tags";
+    tree.title = file;
     tree.count = count;
     tree.selected = is_plain_tab(in.active, "tags");
     tree.groups = tags;
