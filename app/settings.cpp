@@ -133,7 +133,11 @@ hvx_core::Result<Settings> parse_settings(std::string_view text) {
         if (!it->is_array()) return std::unexpected(type_error("recent_projects", "a list of texts").error());
         for (const auto& entry : *it) {
             if (!entry.is_string()) return std::unexpected(type_error("recent_projects", "a list of texts").error());
-            s.recent_projects.push_back(entry.get<std::string>());
+            // A list edited by hand keeps its order but not its repeats or its surplus.
+            std::string path = entry.get<std::string>();
+            auto& recent = s.recent_projects;
+            if (recent.size() < recent_projects_limit && std::find(recent.begin(), recent.end(), path) == recent.end())
+                recent.push_back(std::move(path));
         }
     }
     for (const auto& [key, value] : doc.items()) {

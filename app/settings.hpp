@@ -6,6 +6,7 @@
 #include <hvx_core/result.hpp>
 
 #include <array>
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -14,6 +15,9 @@
 #include <vector>
 
 namespace halvex {
+
+// The most projects the settings remember.
+inline constexpr std::size_t recent_projects_limit = 8;
 
 struct Settings {
     bool dark = true;
@@ -48,7 +52,8 @@ struct Settings {
 // Parses the settings text. Every key the text lacks takes its default and keys the application
 // does not know are kept as they are (one given twice keeps its last value; one nested deeper than
 // 128 levels in all is dropped with a warning in the log); an error when the text is not one JSON object whose known keys have
-// the right types, or gives a known key twice.
+// the right types, or gives a known key twice. The recent projects keep the first of repeated paths
+// and at most the first eight.
 hvx_core::Result<Settings> parse_settings(std::string_view text);
 
 // Reads "settings.json" with all-or-nothing defaults: any failure gives the default record. A file

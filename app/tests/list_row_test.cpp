@@ -32,6 +32,12 @@ TEST(ListRowSecondLine, PlacesChipSubtitleSeparatorAndExtra) {
     EXPECT_FALSE(line.separator_x);
     EXPECT_FALSE(line.extra_x);
 
+    // A subtitle wider than its room is cut there, and the separator follows the cut.
+    line = second_line(0, 300, false, 400, true, true, 9);
+    EXPECT_FLOAT_EQ(line.subtitle_wrap, 288 - 36);
+    EXPECT_EQ(line.separator_x, 288.0f);
+    EXPECT_FLOAT_EQ(line.extra_wrap, 0);
+
     // A very narrow list: zero wrap widths, never negative ones.
     line = second_line(0, 40, true, 30, true, true, 9);
     EXPECT_FLOAT_EQ(line.subtitle_wrap, 0);
@@ -61,6 +67,22 @@ TEST(ListRow, IsFullWidthAndReportsClicks) {
     EXPECT_FLOAT_EQ(h.rect("list-row:Second").min.y, rect.max.y);
     h.click(rect.centre(), body);
     EXPECT_EQ(clicks, 1);
+}
+
+TEST(ListRow, TextsTooLongForTheRowAreCutOnTheirOwnLine) {
+    Harness h({{220, 200}});
+    ListRow row;
+    row.glyph = tessel_ui::icons::circle_dot;
+    row.title = "simulator-client-20260313-091500-readings";
+    row.mono_title = true;
+    row.subtitle = "Simulator over TCP · Mar 13, 09:15 · 1 reads · 7 B";
+    h.frame([&](Ui& ui) { list_row(ui, row); });
+    const auto lines = h.text_lines_in(h.rect("list-row:simulator-client-20260313-091500-readings"));
+    ASSERT_EQ(lines.size(), 2u) << testing::PrintToString(lines);
+    EXPECT_TRUE(lines[0].ends_with("…")) << lines[0];
+    EXPECT_TRUE(lines[1].starts_with("SimulatoroverTCP")) << lines[1];
+    EXPECT_TRUE(lines[1].ends_with("…")) << lines[1];
+    EXPECT_TRUE(h.text_lines_in({{0, list_row_height}, {220, 200}}).empty()) << "nothing runs on below the row";
 }
 
 }  // namespace

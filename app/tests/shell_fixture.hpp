@@ -34,6 +34,7 @@ public:
     MOCK_METHOD(hvx_core::Result<project::ProjectTag>, parse_address, (PluginCtx&, std::string_view, std::string_view),
                 (override));
     MOCK_METHOD(hvx_core::Status, write_tag, (PluginCtx&, const project::ProjectTag&, const TagValue&), (override));
+    MOCK_METHOD(std::optional<SourceView>, describe_address, (const project::ProjectTag&), (override));
 };
 
 struct ShellFixture {

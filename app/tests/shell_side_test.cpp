@@ -1,11 +1,16 @@
 #include "shell_fixture.hpp"
 
 #include "frame/side/stripe.hpp"
+#include "frame/side/side_state.hpp"
 
 #include <tessel_ui/icons.hpp>
 
+#include <hvx_core/file_write.hpp>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <string>
 #include <utility>
 
 namespace {
@@ -13,6 +18,7 @@ namespace {
 using namespace halvex;
 using halvex_test::ShellFixture;
 using halvex_test::summary;
+using namespace std::chrono_literals;
 
 // The stripe's area in the window: below the 40-point top bar, above the 26-point status bar.
 tessel_ui::Rect stripe_area() { return tessel_ui::Rect({0, 40}, {40, 800 - 26}); }
@@ -71,6 +77,121 @@ TEST(ShellSide, TheExplorerSearchOpensTheSitesAndFindsTheConnection) {
     }
     ASSERT_EQ(f.app->strip().tabs.size(), 1u);
     EXPECT_EQ(f.app->strip().tabs[0].key, halvex_test::view_of("linea"));
+}
+
+TEST(ShellSide, EachStripeChoiceIsRememberedByNameAtTheMomentItIsMade) {
+    ShellFixture f({{ProtocolKind::Modbus, {summary("linea")}}});
+    f.frame();
+    halvex_test::Pointer pointer{f};
+    struct Case {
+        SideSection pressed;
+        std::string_view side;
+        bool visible;
+    };
+    const Case cases[] = {
+        {SideSection::Browse, "browse", true},         {SideSection::Project, "project", true},
+        {SideSection::Certificates, "certs", true},    {SideSection::Recordings, "recordings", true},
+        {SideSection::Problems, "problems", true},     {SideSection::Problems, "problems", false},
+        {SideSection::Explorer, "explorer", true},     {SideSection::Explorer, "explorer", false},
+    };
+    for (const Case& c : cases) {
+        f.advance(1s);
+        pointer.click(frame::stripe_button_rect(stripe_area(), std::to_underlying(c.pressed)).centre());
+        EXPECT_EQ(f.app->settings.side, c.side);
+        EXPECT_EQ(f.app->settings.side_visible, c.visible) << c.side;
+        EXPECT_EQ(f.app->settings_writer.dirty_since(), f.mono) << c.side;
+    }
+}
+
+TEST(ShellSide, ASectionPastTheKnownOnesIsRememberedAndShownAsTheProblems) {
+    Settings settings;
+    frame::SidePanelState side;
+    side.show(SideSection(9), false, settings);
+    EXPECT_EQ(settings.side, "problems");
+    EXPECT_EQ(frame::side_section_text(SideSection(6)), "problems");
+
+    ShellFixture f({{ProtocolKind::Modbus, {summary("linea")}}});
+    f.app->side.set_layout(SideSection(9), true);
+    f.frame();
+    const auto lines = f.harness().text_lines_in({{40, 40}, {40 + f.app->settings.side_width, 300}});
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Noproblems."), lines.end()) << testing::PrintToString(lines);
+}
+
+// The project section's Tags tree, clicked in the whole shell: the root row opens the tags page, a
+// tag row the view its plug-in names for the tag.
+TEST(ShellSide, TheTagsTreeOpensTheTagsPageAndATagAtItsSource) {
+    ShellFixture f({{ProtocolKind::Modbus, {summary("linea")}}});
+    project::ProjectTag speed;
+    speed.id = "line.speed";
+    speed.label = "Line speed";
+    speed.connection = "linea";
+    speed.address = project::ModbusAddress{3, 100};
+    f.app->project.tags = {speed};
+    const TabKey device = halvex_test::view_of("linea");
+    ON_CALL(*f.mocks[0], describe_address(testing::Eq(speed))).WillByDefault(testing::Return(SourceView{device, {}}));
+    ON_CALL(*f.mocks[0], tab_title(testing::_)).WillByDefault(testing::Return(TabTitle{tessel_ui::icons::cpu, "Unit 3"}));
+    f.app->side.set_layout(SideSection::Project, true);
+    f.frame();
+    halvex_test::Pointer pointer{f};
+    ASSERT_TRUE(f.harness().item("tag:line.speed"));
+    // The root is the project file, as the tags page's tab names it, with all its tags.
+    EXPECT_EQ(f.harness().text_lines_in(f.harness().rect("tags-root")),
+              (std::vector<std::string>{std::string(tessel_ui::icons::tag) + "test.hvx.yaml1"}));
+    pointer.click("tag:line.speed");
+    ASSERT_TRUE(f.app->strip().active());
+    EXPECT_EQ(f.app->strip().active()->key, device);
+
+    pointer.click("tags-root");
+    ASSERT_TRUE(f.app->strip().active());
+    EXPECT_EQ(f.app->strip().active()->key, TabKey::make("tags"));
+}
+
+TEST(RecentProjects, AFirstSaveAddsTheProjectOnceItHasAPath) {
+    hvx_test::TempDir dir;
+    ShellFixture f({{ProtocolKind::Modbus, {summary("linea")}}});
+    frame::App& app = *f.app;
+    app.settings.recent_projects = {(dir / "older.hvx.yaml").string()};
+    f.frame();
+    ASSERT_FALSE(app.project.file_path);
+    f.advance(1s);
+    const auto path = dir / "fresh.hvx.yaml";
+    app.finish_job(f.harness().ctx(), frame::JobKind::SaveProject, frame::JobResult{path});
+    EXPECT_EQ(app.settings.recent_projects, (std::vector<std::string>{path.string(), (dir / "older.hvx.yaml").string()}));
+    EXPECT_EQ(app.settings.last_project, path.string());
+    EXPECT_EQ(app.settings_writer.dirty_since(), f.mono);
+
+    // Opening one again moves it to the front and keeps one entry for it.
+    ASSERT_TRUE(hvx_core::write_atomic(dir / "older.hvx.yaml", project::sample_text()));
+    app.finish_job(f.harness().ctx(), frame::JobKind::OpenProject, frame::JobResult{dir / "older.hvx.yaml"});
+    EXPECT_EQ(app.settings.recent_projects, (std::vector<std::string>{(dir / "older.hvx.yaml").string(), path.string()}));
+    app.finish_job(f.harness().ctx(), frame::JobKind::OpenProject, frame::JobResult{path});
+    EXPECT_EQ(app.settings.recent_projects, (std::vector<std::string>{path.string(), (dir / "older.hvx.yaml").string()}));
+}
+
+TEST(RecentProjects, AListEditedByHandIsReadWithoutRepeatsAndAtMostEight) {
+    std::string text = "{\"recent_projects\": [";
+    std::vector<std::string> expected;
+    for (int i = 0; i < 11; ++i) {
+        const std::string path = "/p/" + std::to_string(i % 2 == 0 ? i : i - 1) + ".hvx.yaml";  // 0 0 2 2 4 ...
+        text += (i ? ", \"" : "\"") + path + "\"";
+        if (std::find(expected.begin(), expected.end(), path) == expected.end()) expected.push_back(path);
+    }
+    text += "], \"last_project\": \"/p/0.hvx.yaml\"}";
+    const auto read = parse_settings(text);
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_EQ(read->recent_projects, expected) << "six different paths, in their order";
+
+    text = "{\"recent_projects\": [";
+    expected.clear();
+    for (int i = 0; i < 10; ++i) {
+        text += (i ? ", \"/q/" : "\"/q/") + std::to_string(i) + "\"";
+        if (i < 8) expected.push_back("/q/" + std::to_string(i));
+    }
+    text += "]}";
+    const auto long_list = parse_settings(text);
+    ASSERT_TRUE(long_list) << long_list.error();
+    EXPECT_EQ(long_list->recent_projects, expected) << "the newest eight";
+    EXPECT_EQ(parse_settings(long_list->to_json())->recent_projects, expected);
 }
 
 }  // namespace

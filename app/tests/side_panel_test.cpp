@@ -1,6 +1,7 @@
 #include "frame_fixture.hpp"
 
 #include "frame/side/browse.hpp"
+#include "frame/side/side_lists.hpp"
 #include "frame/side/side_panel.hpp"
 
 #include <tessel_ui/icons.hpp>

@@ -29,21 +29,6 @@ using tessel_ui::Ui;
 
 namespace {
 
-void switch_list(Ui& menu, const std::vector<std::pair<std::size_t, std::string>>& browsable, const Registry& registry,
-                 std::optional<std::string>& reveal_target) {
-    menu.set_spacing({menu.spacing().x, 0});
-    widgets::caption(menu, "Browse");
-    for (std::size_t i = 0; i < browsable.size(); ++i) {
-        const std::string& id = browsable[i].second;
-        const ConnectionSummary* c = registry.index_of_connection(id) ? registry.summary(id) : nullptr;
-        if (!c) continue;
-        const tessel_ui::IdScope scope{int(i)};  // names may repeat
-        if (tessel_ui::popup::chosen(widgets::choice_row(menu, Colour::argb(parse_hex_colour(c->color)), c->initials, c->name,
-                                       protocol_code(c->kind), true)))
-            reveal_target = c->id;
-    }
-}
-
 // The row at the top of the section: the browsed connection's chip, name and protocol; a click opens
 // the switch menu below it.
 tessel_ui::Response connection_header(Ui& ui, const ConnectionSummary& c) {
@@ -90,6 +75,21 @@ std::optional<std::pair<std::size_t, std::string>> browsed_connection(
     return browsable.front();
 }
 
+void browse_picker(Ui& ui, std::span<const std::string> offered, const Registry& registry,
+                   std::optional<std::string>& browsed) {
+    ui.set_spacing({ui.spacing().x, 0});
+    widgets::caption(ui, "Browse");
+    for (std::size_t i = 0; i < offered.size(); ++i) {
+        const std::string& id = offered[i];
+        const ConnectionSummary* c = registry.index_of_connection(id) ? registry.summary(id) : nullptr;
+        if (!c) continue;
+        const tessel_ui::IdScope scope{int(i)};  // names may repeat
+        if (tessel_ui::popup::chosen(widgets::choice_row(ui, Colour::argb(parse_hex_colour(c->color)), c->initials, c->name,
+                                       protocol_code(c->kind), true)))
+            browsed = c->id;
+    }
+}
+
 void browse_section(Ui& ui, const SideInput& in, Intents& out) {
     const Registry& registry = *in.registry;
     const auto browsable = browsable_connections(registry);
@@ -107,11 +107,13 @@ void browse_section(Ui& ui, const SideInput& in, Intents& out) {
         widgets::muted_note(ui, "Connect to an OPC UA server or an MQTT broker to browse it.");
         return;
     }
+    std::vector<std::string> offered;
+    for (const auto& [plugin, id] : browsable) offered.push_back(id);
     if (const ConnectionSummary* c = registry.summary(browsed->second)) {
         const auto row = connection_header(ui, *c);
         if (in.reveal_target)
             tessel_ui::popup::menu_below(ui, row, tessel_ui::popup::menu_gap, tessel_ui::popup::frame(ui.colours()), [&](Ui& menu) {
-                switch_list(menu, browsable, registry, *in.reveal_target);
+                browse_picker(menu, offered, registry, *in.reveal_target);
             });
     }
     if (in.ctx) registry.plugin(browsed->first)->browse_panel(*in.ctx, browsed->second, ui);

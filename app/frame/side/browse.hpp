@@ -4,8 +4,11 @@
 
 #include "registry/registry.hpp"
 
+#include <tessel_ui/ui.hpp>
+
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,5 +23,11 @@ std::vector<std::pair<std::size_t, std::string>> browsable_connections(const Reg
 // nothing can be browsed.
 std::optional<std::pair<std::size_t, std::string>> browsed_connection(
     const std::vector<std::pair<std::size_t, std::string>>& browsable, const std::optional<std::string>& reveal_target);
+
+// The section's picker, drawn in its switch menu: the caption "Browse" and one chip per offered
+// connection that a plug-in lists (an id no plug-in lists any more gives no chip), each with the
+// connection's colour, initials, name and protocol code; a click makes its id the browsed one.
+void browse_picker(tessel_ui::Ui& ui, std::span<const std::string> offered, const Registry& registry,
+                   std::optional<std::string>& browsed);
 
 }  // namespace halvex::frame

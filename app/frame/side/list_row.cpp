@@ -35,7 +35,7 @@ SecondLine second_line(float x0, float x1, bool chip, float subtitle_width, bool
     }
     line.subtitle_x = x;
     line.subtitle_wrap = std::max(0.0f, end - x);
-    x += has_subtitle ? subtitle_width : 0;
+    x += has_subtitle ? std::min(subtitle_width, line.subtitle_wrap) : 0;  // a cut subtitle ends at its cut
     if (has_extra) {
         if (has_subtitle) {
             line.separator_x = x;
@@ -68,7 +68,7 @@ tessel_ui::Response list_row(tessel_ui::Ui& ui, const ListRow& row) {
 
     auto& fonts = ui.fonts();
     const FontId title_font = row.mono_title ? FontId::monospace(12.5f) : FontId::proportional(13);
-    const auto title = fonts.layout(TextJob::simple(row.title, title_font, c.text, (x1 - right_inset) - (x0 + text_left)));
+    const auto title = tessel_ui::widgets::one_line(fonts, row.title, title_font, c.text, (x1 - right_inset) - (x0 + text_left));
     painter.galley_in({x0 + text_left, y0 + title_centre - title->size.y / 2}, *title, c.text);
 
     const FontId small = FontId::proportional(11);
@@ -84,13 +84,13 @@ tessel_ui::Response list_row(tessel_ui::Ui& ui, const ListRow& row) {
                                   !row.subtitle.empty(), !row.extra.empty(), separator_advance);
     if (line.chip_x) painter.rect_filled({{*line.chip_x, cy - 4}, {*line.chip_x + 8, cy + 4}}, 2, *row.chip);
     if (!row.subtitle.empty()) {
-        const auto sub = fonts.layout(TextJob::simple(row.subtitle, small, c.text_muted, line.subtitle_wrap));
+        const auto sub = tessel_ui::widgets::one_line(fonts, row.subtitle, small, c.text_muted, line.subtitle_wrap);
         painter.galley_in({line.subtitle_x, cy - sub->size.y / 2}, *sub, c.text_muted);
     }
     if (line.separator_x) painter.galley_in({*line.separator_x, cy - separator->size.y / 2}, *separator, c.text_muted);
     if (line.extra_x) {
         const auto extra =
-            fonts.layout(TextJob::simple(row.extra, FontId::monospace(11), c.text_secondary, line.extra_wrap));
+            tessel_ui::widgets::one_line(fonts, row.extra, FontId::monospace(11), c.text_secondary, line.extra_wrap);
         painter.galley_in({*line.extra_x, cy - extra->size.y / 2}, *extra, c.text_secondary);
     }
     return response;

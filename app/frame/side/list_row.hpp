@@ -25,7 +25,8 @@ struct ListRow {
 inline constexpr float list_row_height = 48.85f;
 
 // Where the parts of the second line go, from the row's left and right edges and the measured width
-// of the subtitle (11 points) and of the " · " separator. Wrap widths are never negative.
+// of the subtitle (11 points) and of the " · " separator. Wrap widths are never negative; a subtitle
+// wider than its room is cut there and the rest follows the cut.
 struct SecondLine {
     std::optional<float> chip_x;  // left edge of the chip
     float subtitle_x = 0;
@@ -37,7 +38,8 @@ struct SecondLine {
 SecondLine second_line(float x0, float x1, bool chip, float subtitle_width, bool has_subtitle, bool has_extra,
                        float separator_width);
 
-// Allocates the full available width, 48.85 points high, draws the row when it is visible and
+// Allocates the full available width, 48.85 points high, draws the row when it is visible (each text
+// on its own line, cut with "…" where it does not fit) and
 // returns its interaction (clicks, hover, secondary clicks). The id comes from the title, within the
 // caller's id scope: a list whose titles may repeat draws each row in a scope of its own.
 tessel_ui::Response list_row(tessel_ui::Ui& ui, const ListRow& row);

@@ -1,23 +1,17 @@
 #include "frame/side/side_panel.hpp"
 
-#include "app_helpers/colour.hpp"
-#include "app_helpers/rows.hpp"
 #include "frame/side/explorer_tree.hpp"
-#include "frame/side/list_row.hpp"
+#include "frame/side/side_lists.hpp"
+#include "frame/side/tags_tree.hpp"
 #include "fmt/display.hpp"
 
-#include <tessel_ui/chrome/tooltip.hpp>
 #include <tessel_ui/chrome/tree.hpp>
 #include <tessel_ui/icons.hpp>
-#include <tessel_ui/id_scope.hpp>
 #include <tessel_ui/painter.hpp>
 #include <tessel_ui/text.hpp>
-#include <tessel_ui/widgets/button.hpp>
 #include <tessel_ui/widgets/icon_button.hpp>
 #include <tessel_ui/widgets/scroll_area.hpp>
 #include <tessel_ui/widgets/text_blocks.hpp>
-
-#include <fmt/format.h>
 
 #include <algorithm>
 
@@ -47,10 +41,8 @@ void row_text(Ui& row, std::string_view text, FontId font, Colour colour) {
 
 void subtitle(Ui& ui, std::string_view text) { tree::detail_line(ui, tree::DetailLine{text, std::nullopt, false, false}); }
 
-void project_tree(Ui& ui, const SideInput& in, std::string_view tag_count, std::span<const DocumentGroup> groups,
-                  Intents& out) {
+void documents_tree(Ui& ui, const SideInput& in, std::span<const DocumentGroup> groups, Intents& out) {
     ui.set_spacing({0, 0});
-    if (tags_row(ui, tag_count, in.active)) out.push_back(intent::OpenTab{TabKey::make("tags")});
     for (const auto& [label, documents] : groups) {
         const std::string n = std::to_string(documents.size());
         const tree::TreePart group_count[] = {{0, {}, n, {}}};
@@ -86,9 +78,22 @@ void project_section(Ui& ui, const SideInput& in, Intents& out) {
     });
     subtitle(ui, project_subtitle(*in.project, in.home));
     ui.add_space(4);
-    const std::string count = std::to_string(tag_plugins(*in.registry, in.project->tags).size());
-    const auto groups = document_groups(*in.registry);
-    widgets::scroll_area(ui, "project-tree", [&](Ui& body) { project_tree(body, in, count, groups, own); });
+    // The tree's root is the project file, as the tags page's tab names it, with all its tags.
+    const std::string file = in.project->file_name();
+    const std::string count = std::to_string(in.project->tags.size());
+    const auto documents = document_groups(*in.registry);
+    const auto tags = tag_groups(*in.registry, in.project->tags);
+    TagsTreeInput tree;
+    tree.title = file;
+    tree.count = count;
+    tree.selected = is_plain_tab(in.active, "tags");
+    tree.groups = tags;
+    tree.registry = in.registry;
+    widgets::scroll_area(ui, "project-tree", [&](Ui& body) {
+        documents_tree(body, in, documents, own);
+        tags_tree(body, tree, own);
+        body.add_space(12);
+    });
     side::append(out, own);
 }
 
@@ -113,47 +118,13 @@ void certificates_section(Ui& ui, const SideInput& in, Intents& out) {
 
 void recordings_section(Ui& ui, const SideInput& in, Intents& out) {
     Intents own;
-    std::vector<std::pair<std::size_t, ProtocolAction>> rows;
+    std::vector<PluginRecording> recordings;
     for (std::size_t i = 0; i < in.registry->plugins().size(); ++i)
-        for (auto& row : in.registry->plugins()[i]->recording_rows()) rows.emplace_back(i, std::move(row));
+        for (auto& row : in.registry->plugins()[i]->recording_rows()) recordings.emplace_back(i, std::move(row));
     side::header(ui, "Recordings", [](Ui&) {});
     widgets::scroll_area(ui, "recordings-list", [&](Ui& body) {
         body.set_spacing({0, 0});
-        const auto& c = body.colours();
-        if (in.recording) {
-            const ConnectionSummary* summary = in.registry->summary(in.recording->first);
-            const std::string elapsed = elapsed_text(in.recording->second, in.now_ms);
-            ListRow running;
-            running.fill = c.selection_soft;
-            running.glyph = icons::circle_dot;
-            running.glyph_colour = c.bad;
-            running.title = summary ? std::string_view(summary->name) : std::string_view(in.recording->first);
-            running.subtitle = "Recording";
-            running.extra = elapsed;
-            list_row(body, running);
-            body.horizontal([&](Ui& line) {
-                line.add_space(36);
-                widgets::ButtonSpec stop;
-                stop.icon = icons::square;
-                stop.label = "Stop recording";
-                stop.small = true;
-                if (widgets::button(line, stop).clicked_or_activated()) own.push_back(intent::ToggleRecording{});
-            });
-            body.add_space(6);
-        }
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            const auto& [plugin, row] = rows[i];
-            ListRow line;
-            line.glyph = row.icon;
-            line.glyph_colour = c.text_secondary;
-            line.title = row.title;
-            line.subtitle = row.detail;
-            line.mono_title = true;
-            const tessel_ui::IdScope scope{int(i)};  // titles may repeat
-            if (list_row(body, line).clicked_or_activated()) own.push_back(intent::Navigate{plugin, row.command});
-        }
-        if (!in.recording && rows.empty())
-            widgets::muted_note(body, "No recordings yet. Record a connection from the toolbar.");
+        recordings_list(body, in.recording, recordings, *in.registry, in.now_ms, own);
     });
     side::append(out, own);
 }
@@ -168,28 +139,7 @@ void problems_section(Ui& ui, const SideInput& in, Intents& out) {
     });
     widgets::scroll_area(ui, "problems-list", [&](Ui& body) {
         body.set_spacing({0, 0});
-        const auto& c = body.colours();
-        for (std::size_t i = 0; i < problems.size(); ++i) {
-            const auto& [plugin, problem] = problems[i];
-            const ConnectionSummary* summary = in.registry->summary(problem.connection_id);
-            const bool listed = summary && in.registry->index_of_connection(problem.connection_id);
-            ListRow row;
-            const bool error = problem.level == ProblemLevel::Error, warning = problem.level == ProblemLevel::Warning;
-            row.glyph = error ? icons::x_circle : warning ? icons::alert_triangle : icons::info;
-            row.glyph_colour = error ? c.bad : warning ? c.warn : c.text_muted;
-            row.title = problem.title;
-            row.subtitle = listed ? std::string_view(summary->name) : std::string_view(problem.connection_id);
-            if (listed) row.chip = Colour::argb(parse_hex_colour(summary->color));
-            row.extra = problem.detail;
-            const auto r = [&] {
-                const tessel_ui::IdScope scope{int(i)};  // titles may repeat
-                return list_row(body, row);
-            }();
-            if (!problem.note.empty())
-                tessel_ui::chrome::tooltip(r, problem.note, tessel_ui::chrome::TooltipPlacement::right());
-            if (r.clicked_or_activated()) own.push_back(intent::Navigate{plugin, problem.target});
-        }
-        if (problems.empty()) widgets::muted_note(body, "No problems.");
+        problems_list(body, problems, *in.registry, own);
     });
     side::append(out, own);
 }
@@ -211,8 +161,8 @@ void side_content(Ui& ui, SideSection section, const SideInput& in, Intents& out
             break;
         case SideSection::Certificates: certificates_section(ui, in, out); break;
         case SideSection::Recordings: recordings_section(ui, in, out); break;
-        case SideSection::Problems: problems_section(ui, in, out); break;
-        default: explorer_section(ui, in, out); break;
+        case SideSection::Explorer: explorer_section(ui, in, out); break;
+        default: problems_section(ui, in, out); break;  // any other value counts as the problems
     }
 }
 
@@ -251,12 +201,6 @@ std::string project_subtitle(const project::Project& project, const std::optiona
 std::string certificates_subtitle(const std::optional<std::filesystem::path>& config_dir,
                                   const std::optional<std::filesystem::path>& home) {
     return config_dir ? display::home_relative(*config_dir / "pki", home) : std::string();
-}
-
-std::string elapsed_text(std::uint64_t start_ms, std::uint64_t now_ms) {
-    const std::uint64_t seconds = now_ms > start_ms ? (now_ms - start_ms) / 1000 : 0;
-    const std::uint64_t m = seconds / 60, s = seconds % 60;
-    return ::fmt::format("{:02}:{:02}", m, s);
 }
 
 namespace side {

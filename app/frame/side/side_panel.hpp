@@ -64,9 +64,6 @@ std::string project_subtitle(const project::Project& project, const std::optiona
 std::string certificates_subtitle(const std::optional<std::filesystem::path>& config_dir,
                                   const std::optional<std::filesystem::path>& home);
 
-// "MM:SS" of a running recording.
-std::string elapsed_text(std::uint64_t start_ms, std::uint64_t now_ms);
-
 // Parts the sections share with each other.
 namespace side {
 // A 36-point header with the title at the left and the buttons `buttons` draws right to left.

@@ -18,8 +18,9 @@ SideSection side_section_from_text(std::string_view text) {
 }
 
 std::string_view side_section_text(SideSection section) {
+    // A value past the known sections (a newer version's) counts as the problems section.
     const auto index = std::to_underlying(section);
-    return index < section_texts.size() ? section_texts[index] : section_texts[0];
+    return index < section_texts.size() ? section_texts[index] : section_texts.back();
 }
 
 SidePanelState::SidePanelState(const Settings& settings)

@@ -14,7 +14,8 @@
 namespace halvex::frame {
 
 // The side sections, as the settings store them: 0 "explorer", 1 "browse", 2 "project", 3 "certs",
-// 4 "recordings", 5 "problems".
+// 4 "recordings", 5 "problems"; any other value counts as the problems section. A text the list does
+// not hold reads as the explorer.
 SideSection side_section_from_text(std::string_view text);
 std::string_view side_section_text(SideSection section);
 
