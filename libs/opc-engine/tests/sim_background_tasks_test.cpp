@@ -1,6 +1,8 @@
-// The loop of the server's value and alarm tasks, run on the test's runtime by its ready work only
-// (a tick due at once runs; a later one would need the clock to move): it pauses while no client is
-// connected, ticks at once when one comes, and ends on its server's stop token.
+// The loop of the server's value and alarm tasks, run on the test's runtime with a clock the test
+// moves: it pauses while no client is connected, ticks at once when one comes and then every
+// period, skips the ticks a long tick missed, and ends on its server's stop token.
+#include "sim_runtime_fixture.hpp"
+
 #include <opc_engine/sim/background_tasks.hpp>
 
 #include <hvx_core/task_handle.hpp>
@@ -14,20 +16,30 @@
 namespace {
 
 using namespace opc_engine::sim;
+using std::chrono::milliseconds;
+
+constexpr milliseconds period{50};
 
 struct Loop {
     asio::io_context io;
+    std::shared_ptr<sim_test::ManualStepClock> clock = std::make_shared<sim_test::ManualStepClock>();
     std::shared_ptr<ServerLink> link = new_server_link();
     std::shared_ptr<StopToken> stop = std::make_shared<StopToken>(false);
     std::vector<bool> ticks;  // the `resumed` flag of each
+    std::function<void()> during_tick;
     hvx_core::async::TaskHandle task;
 
     explicit Loop(std::uint64_t clients) {
         link->client_count.send(clients);
         task = hvx_core::async::TaskHandle::spawn(
             io.get_executor(),
-            tick_while_clients(std::chrono::seconds(50), [this](bool resumed) { ticks.push_back(resumed); }, stop, link,
-                               "opc_engine::sim", "test loop stopped"),
+            tick_while_clients(
+                period,
+                [this](bool resumed) {
+                    ticks.push_back(resumed);
+                    if (during_tick) during_tick();
+                },
+                stop, link, clock, "opc_engine::sim", "test loop stopped"),
             "opc_engine::sim", "test loop");
         settle();
     }
@@ -39,6 +51,11 @@ struct Loop {
         io.restart();
         io.poll();
     }
+    // Moves the clock on and runs what came due.
+    void pass(milliseconds by) {
+        clock->advance(by);
+        settle();
+    }
 };
 
 TEST(SimBackgroundTasks, NothingTicksBeforeAClientThenATickComesAtOnceAsAResumption) {
@@ -47,8 +64,50 @@ TEST(SimBackgroundTasks, NothingTicksBeforeAClientThenATickComesAtOnceAsAResumpt
     loop.link->client_count.send(1);
     loop.settle();
     EXPECT_EQ(loop.ticks, std::vector<bool>{true});
-    loop.settle();
+    loop.pass(period - milliseconds(1));
     EXPECT_EQ(loop.ticks, std::vector<bool>{true}) << "the next tick keeps to its period";
+    loop.pass(milliseconds(1));
+    EXPECT_EQ(loop.ticks, (std::vector<bool>{true, false}));
+}
+
+TEST(SimBackgroundTasks, TheLastClientGoingPausesTheTicksAndTheNextResumesThemAtOnce) {
+    Loop loop(1);
+    loop.pass(period);
+    ASSERT_EQ(loop.ticks, (std::vector<bool>{false, false}));
+    loop.link->client_count.send(0);
+    loop.settle();
+    // The wait under way ends with its tick; the count is looked at before the next one.
+    loop.pass(period);
+    EXPECT_EQ(loop.ticks.size(), 3u);
+    for (int i = 0; i < 20; ++i) loop.pass(period);
+    EXPECT_EQ(loop.ticks.size(), 3u) << "no client, no tick";
+    loop.pass(milliseconds(17));  // off the old grid
+    loop.link->client_count.send(2);
+    loop.settle();
+    ASSERT_EQ(loop.ticks.size(), 4u) << "the next client gets a tick at once";
+    EXPECT_TRUE(loop.ticks.back()) << "as a resumption";
+    // The grid starts anew from the resumption.
+    loop.pass(period - milliseconds(1));
+    EXPECT_EQ(loop.ticks.size(), 4u);
+    loop.pass(milliseconds(1));
+    ASSERT_EQ(loop.ticks.size(), 5u);
+    EXPECT_FALSE(loop.ticks.back());
+}
+
+TEST(SimBackgroundTasks, ATickThatRunsLongIsFollowedByOneTickNotABurst) {
+    Loop loop(0);
+    // The first tick takes three and a half periods.
+    loop.during_tick = [&] {
+        loop.during_tick = nullptr;
+        loop.clock->advance(period * 3 + period / 2);
+    };
+    loop.link->client_count.send(1);
+    loop.settle();
+    EXPECT_EQ(loop.ticks.size(), 2u) << "the missed ones make one late tick";
+    loop.pass(period / 2 - milliseconds(1));
+    EXPECT_EQ(loop.ticks.size(), 2u);
+    loop.pass(milliseconds(1));
+    EXPECT_EQ(loop.ticks.size(), 3u) << "then the grid of whole periods again";
 }
 
 TEST(SimBackgroundTasks, AClientAlreadyThereGetsATickAtOnceThatIsNoResumption) {

@@ -132,7 +132,10 @@ TEST(SimBenchPeer, NodeOpcuaReadsWritesCallsAndHandlesTheAlarms) {
     const std::string dir = ua_test::peers_dir();
     if (dir.empty()) GTEST_SKIP() << "node-opcua is not installed in tests/peers (run scripts/setup)";
     setenv("NODE_PATH", (dir + "/node_modules").c_str(), 1);
-    sim_test::Bench bench;
+    // The client logs in by user name on the None endpoint, its password encrypted for the bench.
+    auto options = sim_test::test_options();
+    options.password_policy_none = true;
+    sim_test::Bench bench(options);
     RaiseTankAlarm raise(bench.io, [&] { return bench.run->server().services.get(); }, bench.run->setup().alarm_state);
     std::thread server([&] { bench.io.run(); });
     const auto [line, exit_status] = run_plant_client(bench.run->url(), bench.run->setup().login);
@@ -152,6 +155,7 @@ TEST(SimBenchPeer, NodeOpcuaThroughTheFrontGetsTheSameAnswers) {
     sim_test::wall_ms = 1'700'000'000'000;
     sim_test::steady_ms = 5'000'000;
     SimConfig config = sim_test::simulator_config();
+    config.password_policy_none = true;
     config.clock = sim_test::fake_clock;
     ServerHooks hooks;
     hooks.background_tasks = false;  // the plant stays at the test's instant; the test raises the alarm

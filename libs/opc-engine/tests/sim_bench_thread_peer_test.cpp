@@ -36,8 +36,9 @@ struct StatusInbox {
 
 // What node-opcua's client saw with each login on `url`, or {"error": ...}.
 json logins_seen(const std::string& url, const SimSetup& setup) {
+    hvx_test::TempDir pki;  // the client's own
     ua_test::PeerProcess peer({"node", std::string(HVX_SIM_PEER_SCRIPTS) + "/bench_logins_client.js", url,
-                               setup.login.user_name, setup.login.password.reveal()});
+                               setup.login.user_name, setup.login.password.reveal(), pki.path().string()});
     const std::string line = peer.wait_line("{", 60'000);
     const auto exit_status = peer.wait(line.empty() ? 0 : ua_test::exit_grace_ms);
     if (line.empty()) return json{{"error", "node-opcua's client gave no answer"}};
@@ -67,6 +68,9 @@ TEST(SimBenchThreadPeer, ATakenPortMovesTheBenchAndNodeOpcuaLogsInEveryWay) {
     const json out = logins_seen(up.url, *up.setup);
     ASSERT_FALSE(out.contains("error")) << out.dump();
     EXPECT_EQ(out["endpoint_urls"], json::array({up.url}));
+    // The bench lets no password go over its None endpoint: it offers no user name there.
+    EXPECT_NE(out["user_over_none"].get<std::string>().find("Cannot find USERNAME user token policy"), std::string::npos)
+        << out["user_over_none"];
     for (const char* login : {"anonymous", "user"}) {
         const auto& seen = out[login];
         EXPECT_EQ(seen["state"], "Good") << login << ": " << seen.dump();

@@ -276,7 +276,10 @@ TEST(ChunkInspection, TheBenchServersOwnPublishResponsesAreFound) {
 }
 
 TEST(ChunkInspection, OurClientsUserNameLoginOnTheBenchIsEncrypted) {
-    sim_test::Bench bench;
+    // A bench that takes passwords over None: even there the password goes encrypted.
+    auto options = sim_test::test_options();
+    options.password_policy_none = true;
+    sim_test::Bench bench(options);
     std::vector<Bytes> sent;
     bench.tap = [&](const ua::client::TapChunk& c) {
         if (c.direction == 0) sent.emplace_back(c.bytes.begin(), c.bytes.end());

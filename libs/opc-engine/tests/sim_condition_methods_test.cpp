@@ -149,7 +149,8 @@ TEST(SimConditionMethods, AReadOnlyBenchRefusesAnonymousChangesButNotItsLogin) {
             c.login ? ua::client::UserIdentity(ua::client::UserNameUser{login.user_name, login.password.reveal()})
                     : ua::client::UserIdentity(ua::client::AnonymousUser{});
         bench.client([&]() -> asio::awaitable<void> {
-            auto session = co_await bench.connect(user);
+            // The bench's login goes over an encrypted channel, as the program's own connection makes it.
+            auto session = co_await bench.connect(user, c.login ? sim_test::Mode::SignAndEncrypt : sim_test::Mode::None);
             EXPECT_TRUE(session) << c.note;
             if (!session) co_return;
             for (std::uint32_t method : changing_methods) {

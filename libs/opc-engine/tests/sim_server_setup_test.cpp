@@ -1,10 +1,11 @@
 // The bench server's set-up: the endpoints each choice offers, the logins it takes (a login made
-// for the run, never logged), its build information, the fault tunings, the expired certificate
-// of the fault and the owner-only PKI folder of a run.
+// for the run, never logged; a user certificate when one is configured), its build information,
+// the fault tunings, the expired certificate of the fault and the owner-only PKI folder of a run.
 #include "bench_fixture.hpp"
 
 #include <opc_engine/sim/expired_certificate.hpp>
 
+#include <ua/pki/own_identity.hpp>
 #include <ua/pki/trust.hpp>
 #include <ua/server/service_config.hpp>
 
@@ -44,7 +45,7 @@ TEST(SimServerSetup, TheEndpointChoiceComesFromItsExactText) {
     for (const auto& [text, want] : cases) EXPECT_EQ(endpoints_from_text(text), want) << (text ? text : "unset");
 }
 
-TEST(SimServerSetup, EachChoiceOffersItsEndpointsWithBothLogins) {
+TEST(SimServerSetup, EachChoiceOffersItsEndpointsWithTheirLogins) {
     struct Case {
         SimEndpoints choice;
         std::vector<std::pair<std::string, Mode>> endpoints;
@@ -71,7 +72,11 @@ TEST(SimServerSetup, EachChoiceOffersItsEndpointsWithBothLogins) {
                     // A policy id never carries the credential.
                     EXPECT_NE(t.policy_id, bench.run->setup().login.user_name);
                 }
-                EXPECT_EQ(tokens, (std::vector{ua::wire::UserTokenType::Anonymous, ua::wire::UserTokenType::UserName}));
+                // Passwords never go over the None endpoint unless the configuration lets them.
+                if (e.security_mode == Mode::None)
+                    EXPECT_EQ(tokens, (std::vector{ua::wire::UserTokenType::Anonymous}));
+                else
+                    EXPECT_EQ(tokens, (std::vector{ua::wire::UserTokenType::Anonymous, ua::wire::UserTokenType::UserName}));
             }
             EXPECT_EQ(got, c.endpoints) << static_cast<int>(c.choice);
         });
@@ -95,14 +100,18 @@ TEST(SimServerSetup, TheRunsOwnLoginIsTakenAndNothingElse) {
     };
     const std::vector<Case> cases{
         {"anonymous on SignAndEncrypt", ua::client::AnonymousUser{}, Mode::SignAndEncrypt, 0},
-        {"the run's login", ua::client::UserNameUser{login.user_name, login.password.reveal()}, Mode::None, 0},
+        {"the run's login, None endpoint", ua::client::UserNameUser{login.user_name, login.password.reveal()}, Mode::None,
+         ua::status::Bad_IdentityTokenInvalid},
+        {"the run's login, signed channel", ua::client::UserNameUser{login.user_name, login.password.reveal()}, Mode::Sign, 0},
         {"the run's login, encrypted channel", ua::client::UserNameUser{login.user_name, login.password.reveal()},
          Mode::SignAndEncrypt, 0},
         {"another password", ua::client::UserNameUser{login.user_name, "lanterns"}, Mode::None,
+         ua::status::Bad_IdentityTokenInvalid},
+        {"another password, signed channel", ua::client::UserNameUser{login.user_name, "lanterns"}, Mode::Sign,
          ua::status::Bad_UserAccessDenied},
         {"the user name as password", ua::client::UserNameUser{login.user_name, login.user_name}, Mode::Sign,
          ua::status::Bad_UserAccessDenied},
-        {"the old built-in word", ua::client::UserNameUser{"lanterns", "lanterns"}, Mode::None,
+        {"the old built-in word", ua::client::UserNameUser{"lanterns", "lanterns"}, Mode::SignAndEncrypt,
          ua::status::Bad_UserAccessDenied},
     };
     bench.client([&]() -> asio::awaitable<void> {
@@ -178,6 +187,50 @@ TEST(SimServerSetup, TuningsChangeTheServersLimitsAndTrust) {
     }
     // The same PKI folder keeps the server's own certificate from one build to the next.
     EXPECT_TRUE(fs::exists(pki.path() / "own" / "cert.der"));
+}
+
+TEST(SimServerSetup, TheUserCertificateAndThePasswordsOverNoneReachTheServer) {
+    hvx_test::TempDir dir;
+    ua::pki::SelfSignedRequest request;
+    request.common_name = "Halvex bench user";
+    const auto user = ua::pki::create_self_signed(request);
+    ASSERT_TRUE(user);
+    ASSERT_TRUE(ua::pki::write_identity(*user, {dir.path() / "user.der", dir.path() / "user-key.pem"}));
+    ASSERT_TRUE(ua::pki::write_identity(*user, {dir.path() / "user.pem", dir.path() / "user-key2.pem"}));
+    struct Case {
+        std::optional<fs::path> user_cert;
+        bool password_policy_none;
+        std::string error;  // a prefix; empty: built
+    };
+    const std::vector<Case> cases{
+        {std::nullopt, false, ""},
+        {dir.path() / "user.der", true, ""},
+        {dir.path() / "user.pem", false, ""},
+        {dir.path() / "missing.der", false, "simulator I/O error while reading the user certificate: "},
+    };
+    for (const auto& c : cases) {
+        auto setup = std::make_shared<SimSetup>();
+        setup->pki_dir = dir.path() / "pki";
+        setup->alarm_state = alarms::new_alarms(2, sim_test::wall_ms);
+        setup->login = generate_login();
+        setup->clock = sim_test::fake_clock;
+        setup->user_cert = c.user_cert;
+        setup->password_policy_none = c.password_policy_none;
+        const std::string note = c.user_cert ? c.user_cert->filename().string() : "no user certificate";
+        auto built = build_server(setup, {}, std::make_shared<FaultState>());
+        if (!c.error.empty()) {
+            ASSERT_FALSE(built) << note;
+            EXPECT_TRUE(built.error().starts_with(c.error)) << built.error();
+            continue;
+        }
+        ASSERT_TRUE(built) << built.error();
+        const auto& services = built->services->config();
+        EXPECT_EQ(services.user_certificates, c.user_cert ? std::vector{user->certificate} : std::vector<ua::pki::Certificate>{})
+            << note;
+        EXPECT_EQ(services.user_names_without_security, c.password_policy_none) << note;
+        EXPECT_EQ(services.token_policy_ids.anonymous, "ANONYMOUS");
+        EXPECT_EQ(services.token_policy_ids.certificate, "certuser");
+    }
 }
 
 TEST(SimServerSetup, TheExpiredCertificateIsSoundButOutOfDate) {

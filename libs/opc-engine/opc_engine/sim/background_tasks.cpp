@@ -46,22 +46,24 @@ asio::awaitable<bool> wait_for_client(hvx_core::WatchReceiver<std::uint64_t>& cl
 
 asio::awaitable<void> tick_while_clients(async::Clock::duration period, std::function<void(bool resumed)> tick,
                                          std::shared_ptr<StopToken> stop, std::shared_ptr<ServerLink> link,
-                                         std::string_view target, std::string_view stopped) {
+                                         std::shared_ptr<const StepClock> steps, std::string_view target,
+                                         std::string_view stopped) {
     using namespace asio::experimental::awaitable_operators;
     auto stop_rx = stop->subscribe();
     auto clients = link->client_count.subscribe();
-    async::Interval interval(period);
+    async::TickSchedule schedule(steps->now(), period);
     bool resumed = false;
     for (;;) {
         const bool idle = clients.borrow() == 0;
         if (idle) {
             const auto first = co_await (calmly(until_stopped(stop_rx)) || calmly(wait_for_client(clients)));
             if (first.index() == 0 || !std::get<1>(first)) break;
-            interval.reset();
+            schedule.reset(steps->now());
             resumed = true;
         }
-        const auto next = co_await (calmly(until_stopped(stop_rx)) || calmly(interval.tick()));
+        const auto next = co_await (calmly(until_stopped(stop_rx)) || calmly(sleep_until(*steps, schedule.due())));
         if (next.index() == 0 || !std::get<1>(next)) break;
+        schedule.taken(steps->now());
         tick(std::exchange(resumed, false));
     }
     // An aborted task ends without a word; one whose token was cancelled says so.
@@ -69,22 +71,24 @@ asio::awaitable<void> tick_while_clients(async::Clock::duration period, std::fun
 }
 
 asio::awaitable<void> generator_task(std::shared_ptr<nodes::PlantNodes> plant, std::shared_ptr<ua::server::ServiceSet> services,
-                                     std::shared_ptr<StopToken> stop, std::shared_ptr<ServerLink> link, SimClock clock) {
+                                     std::shared_ptr<StopToken> stop, std::shared_ptr<ServerLink> link, SimClock clock,
+                                     std::shared_ptr<const StepClock> steps) {
     auto tick = [plant, services, clock](bool resumed) { plant->model()->tick(services->address_space(), clock.wall_ms(), resumed); };
-    co_await tick_while_clients(generator_period, tick, std::move(stop), std::move(link), "opc_engine::sim",
+    co_await tick_while_clients(generator_period, tick, std::move(stop), std::move(link), std::move(steps), "opc_engine::sim",
                                 "simulator generator stopped");
 }
 
 asio::awaitable<void> alarm_task(std::shared_ptr<alarms::SimAlarms> alarms, std::shared_ptr<ua::server::ServiceSet> services,
-                                 std::shared_ptr<StopToken> stop, std::shared_ptr<ServerLink> link, SimClock clock) {
+                                 std::shared_ptr<StopToken> stop, std::shared_ptr<ServerLink> link, SimClock clock,
+                                 std::shared_ptr<const StepClock> steps) {
     auto tick = [alarms, services, clock](bool) {
         if (auto event = alarms::follow_tank_level(*alarms, clock.wall_ms())) {
             std::shared_lock guard(services->address_space().mutex());
             services->subscriptions().notify_event(event->source_node, *event);
         }
     };
-    co_await tick_while_clients(alarm_period, tick, std::move(stop), std::move(link), "opc_engine::sim::alarms",
-                                "simulator alarm task stopped");
+    co_await tick_while_clients(alarm_period, tick, std::move(stop), std::move(link), std::move(steps),
+                                "opc_engine::sim::alarms", "simulator alarm task stopped");
 }
 
 }  // namespace opc_engine::sim

@@ -8,6 +8,7 @@
 #include <opc_engine/sim/alarms.hpp>
 #include <opc_engine/sim/control.hpp>
 #include <opc_engine/sim/model.hpp>
+#include <opc_engine/sim/step_clock.hpp>
 
 #include <hvx_core/async_wait.hpp>
 #include <hvx_core/watch.hpp>
@@ -31,17 +32,21 @@ using StopToken = hvx_core::WatchSender<bool>;
 // or the waiting task was cancelled first.
 asio::awaitable<bool> wait_for_client(hvx_core::WatchReceiver<std::uint64_t>& clients);
 
-// The loop of both tasks: `tick(resumed)` on a grid of `period` (missed ticks skipped) while the
-// count of clients is not zero; `resumed` is true on the first tick after each pause. Ends when
-// `stop` is cancelled, logging `stopped` at debug level under `target`.
+// The loop of both tasks: `tick(resumed)` on a grid of `period` by `steps` (missed ticks
+// skipped) while the count of clients is not zero; `resumed` is true on the first tick after each
+// pause. Ends when `stop` is cancelled, logging `stopped` at debug level under `target`.
 asio::awaitable<void> tick_while_clients(hvx_core::async::Clock::duration period, std::function<void(bool resumed)> tick,
                                          std::shared_ptr<StopToken> stop, std::shared_ptr<ServerLink> link,
-                                         std::string_view target, std::string_view stopped);
+                                         std::shared_ptr<const StepClock> steps, std::string_view target,
+                                         std::string_view stopped);
 
+// `clock` gives the plant's time of each tick; `steps` times the ticks.
 asio::awaitable<void> generator_task(std::shared_ptr<nodes::PlantNodes> plant, std::shared_ptr<ua::server::ServiceSet> services,
-                                     std::shared_ptr<StopToken> stop, std::shared_ptr<ServerLink> link, SimClock clock);
+                                     std::shared_ptr<StopToken> stop, std::shared_ptr<ServerLink> link, SimClock clock,
+                                     std::shared_ptr<const StepClock> steps);
 
 asio::awaitable<void> alarm_task(std::shared_ptr<alarms::SimAlarms> alarms, std::shared_ptr<ua::server::ServiceSet> services,
-                                 std::shared_ptr<StopToken> stop, std::shared_ptr<ServerLink> link, SimClock clock);
+                                 std::shared_ptr<StopToken> stop, std::shared_ptr<ServerLink> link, SimClock clock,
+                                 std::shared_ptr<const StepClock> steps);
 
 }  // namespace opc_engine::sim

@@ -103,6 +103,7 @@ hvx_core::Result<std::unique_ptr<BenchRun>> BenchRun::start(asio::io_context& io
     setup->alarm_state = alarms::new_alarms(options.tank_mode, options.clock.wall_ms());
     setup->monitored_items_per_call = options.monitored_items_per_call;
     setup->trust_clients = options.trust_clients;
+    setup->password_policy_none = options.password_policy_none;
     setup->endpoints = options.endpoints;
     setup->access = options.access;
     setup->login = generate_login();

@@ -28,6 +28,8 @@ struct BenchOptions {
     std::uint8_t tank_mode = 2;
     std::uint32_t monitored_items_per_call = 1000;
     bool trust_clients = true;
+    // The user-name login on the None endpoint too, its password encrypted for the server's key.
+    bool password_policy_none = false;
     // The generator and the alarm task; off for tests that move the plant by hand.
     bool run_tasks = true;
     SimClock clock;

@@ -14,23 +14,17 @@ namespace opc_engine::sim {
 namespace {
 
 constexpr const char* log_target = "opc_engine::sim";
-constexpr std::chrono::milliseconds stop_budget{2000};
 // The thread's own bound on top of the simulator's stop, so that an owner's wait never cuts the
 // stop short.
-constexpr std::chrono::milliseconds join_budget = stop_budget + std::chrono::milliseconds(1000);
+constexpr std::chrono::milliseconds join_budget = bench_stop_budget + std::chrono::milliseconds(1000);
 
 }  // namespace
 
-struct BenchThread::Kept {
-    std::optional<SimHandle> handle;
-};
-
-namespace {
-
-asio::awaitable<void> bench_main(SimConfig config, ServerHooks hooks, hvx_core::Sender<BenchStatus> status,
-                                 std::function<void()> wake, hvx_core::Receiver<std::monostate> stop,
-                                 std::shared_ptr<BenchThread::Kept> kept) {
+asio::awaitable<void> run_bench(SimConfig config, ServerHooks hooks, hvx_core::Sender<BenchStatus> status,
+                                std::function<void()> wake, hvx_core::Receiver<std::monostate> stop,
+                                std::shared_ptr<BenchKept> kept) {
     using namespace asio::experimental::awaitable_operators;
+    const auto clock = hooks.clock;
     auto started = co_await start_simulator(std::move(config), std::move(hooks));
     if (!started) {
         (void)status.send(BenchFailed{started.error()});
@@ -42,13 +36,12 @@ asio::awaitable<void> bench_main(SimConfig config, ServerHooks hooks, hvx_core::
     if (wake) wake();
     // A stop, or the owner gone: both end the bench.
     (void)co_await hvx_core::async::receive(stop);
+    const auto deadline = clock->now() + bench_stop_budget;
     SimHandle handle = std::move(*kept->handle);
     kept->handle.reset();
     // A stop that overruns is dropped where it stands; the runtime's end takes the rest.
-    (void)co_await (calmly(stop_simulator(std::move(handle))) || calmly(hvx_core::async::sleep_for(stop_budget)));
+    (void)co_await (calmly(stop_simulator(std::move(handle))) || calmly(sleep_until(*clock, deadline)));
 }
-
-}  // namespace
 
 SimConfig bench_config(std::uint16_t port) {
     SimConfig config;
@@ -62,12 +55,12 @@ SimConfig bench_config(std::uint16_t port) {
 BenchThread::BenchThread(SimConfig config, hvx_core::Sender<BenchStatus> status, std::function<void()> wake, ServerHooks hooks) {
     auto [stop_tx, stop_rx] = hvx_core::channel<std::monostate>();
     stop_ = std::move(stop_tx);
-    auto kept = std::make_shared<Kept>();
+    auto kept = std::make_shared<BenchKept>();
     thread_ = hvx_core::RuntimeThread(
         "opc-sim", log_target,
         [config = std::move(config), hooks = std::move(hooks), status = std::move(status), wake = std::move(wake),
          rx = std::make_shared<decltype(stop_rx)>(std::move(stop_rx)), kept]() mutable {
-            return bench_main(std::move(config), std::move(hooks), std::move(status), std::move(wake), std::move(*rx), kept);
+            return run_bench(std::move(config), std::move(hooks), std::move(status), std::move(wake), std::move(*rx), kept);
         },
         [kept] { kept->handle.reset(); });
 }

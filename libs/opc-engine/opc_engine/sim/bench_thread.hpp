@@ -5,13 +5,16 @@
 
 #include <opc_engine/sim/server_start.hpp>
 #include <opc_engine/sim/sim_config.hpp>
+#include <opc_engine/sim/sim_handle.hpp>
 
 #include <hvx_core/channel.hpp>
 #include <hvx_core/runtime_thread.hpp>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -36,6 +39,19 @@ using BenchStatus = std::variant<BenchUp, BenchFailed>;
 // taken, the faults and endpoints of the environment (read again on every call).
 SimConfig bench_config(std::uint16_t port);
 
+// The running bench, kept where the runtime's end can still release it.
+struct BenchKept {
+    std::optional<SimHandle> handle;
+};
+
+// The bench thread's task: starts the bench, reports the outcome once on `status` and calls
+// `wake`, then keeps it up until `stop` gives a value or its sender is gone, and stops it within
+// 2 s by `hooks.clock`. A stop that overruns is dropped where it stands.
+asio::awaitable<void> run_bench(SimConfig config, ServerHooks hooks, hvx_core::Sender<BenchStatus> status,
+                                std::function<void()> wake, hvx_core::Receiver<std::monostate> stop,
+                                std::shared_ptr<BenchKept> kept);
+inline constexpr std::chrono::milliseconds bench_stop_budget{2000};
+
 class BenchThread {
 public:
     // Starts "opc-sim"; the bench's status is sent once on `status`, then `wake` is called, both from
@@ -48,9 +64,6 @@ public:
 
     // Asks the bench to stop; true when the thread ended in time.
     bool stop();
-
-    // What the thread keeps until its runtime has ended.
-    struct Kept;
 
 private:
     hvx_core::Sender<std::monostate> stop_;

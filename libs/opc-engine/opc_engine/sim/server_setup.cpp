@@ -103,6 +103,13 @@ hvx_core::Result<BuiltServer> build_server(std::shared_ptr<const SimSetup> setup
     services.allow_anonymous = true;
     // Made for this run: never a word that came with the program.
     services.users = {{setup->login.user_name, setup->login.password.reveal(), false}};
+    services.user_names_without_security = setup->password_policy_none;
+    services.token_policy_ids = {"ANONYMOUS", "username", "certuser"};
+    if (setup->user_cert) {
+        auto user = ua::pki::Certificate::read_file(*setup->user_cert);
+        if (!user) return hvx_core::fail(io_error("reading the user certificate", user.error().text));
+        services.user_certificates = {std::move(*user)};
+    }
     services.build_info = {std::string(application_uri), std::string("Halvex"), std::string(application_name),
                            std::string(version),         std::string(version),  {datetime_ticks(setup->clock.wall_ms())}};
     services.limits.max_monitored_items_per_call = setup->monitored_items_per_call;

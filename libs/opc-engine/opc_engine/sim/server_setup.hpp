@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace opc_engine::sim {
@@ -44,6 +45,10 @@ struct SimSetup {
     std::shared_ptr<alarms::SimAlarms> alarm_state;
     std::uint32_t monitored_items_per_call = 1000;
     bool trust_clients = true;
+    // The user-name login on the None endpoint too, its password encrypted for the server's key.
+    bool password_policy_none = false;
+    // A certificate (".der" or ".pem") accepted as a user identity, offered as "certuser".
+    std::optional<std::filesystem::path> user_cert;
     SimEndpoints endpoints = SimEndpoints::All;
     BenchAccess access;
     BenchLogin login;

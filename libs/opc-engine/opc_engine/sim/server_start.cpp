@@ -113,10 +113,13 @@ asio::awaitable<hvx_core::Result<RunningServer>> start_server(std::shared_ptr<co
     if (shared->hooks.background_tasks) {
         running.generator_task = async::TaskHandle::spawn(
             executor,
-            generator_task(running.server.plant, services, running.stop_token, shared->server_link, shared->setup->clock),
+            generator_task(running.server.plant, services, running.stop_token, shared->server_link, shared->setup->clock,
+                           shared->hooks.clock),
             log_target, "simulator generator");
         running.alarm_task = async::TaskHandle::spawn(
-            executor, alarm_task(shared->alarms, services, running.stop_token, shared->server_link, shared->setup->clock),
+            executor,
+            alarm_task(shared->alarms, services, running.stop_token, shared->server_link, shared->setup->clock,
+                       shared->hooks.clock),
             log_target, "simulator alarm task");
     }
     running.nodes = running.server.plant->model()->tally.nodes;

@@ -23,14 +23,16 @@ struct SimConfig {
     std::string host = "127.0.0.1";                 // the front listener's host or IP literal ([::1] allowed)
     std::optional<std::filesystem::path> pki_dir;   // none: a fresh owner-only temporary folder
     std::optional<std::string> advertised_host;     // named in the endpoints instead of the URL host
-    std::optional<std::filesystem::path> user_cert; // a client certificate accepted as a user identity
+    std::optional<std::filesystem::path> user_cert; // a user certificate (".der", ".pem") offered as "certuser"
     std::uint32_t server_limit = 1000;
     std::uint16_t port = 4841;                      // 0: any free port
     // When `port` is taken by another program (or not the user's to bind), any free port instead.
     bool any_port_when_taken = false;
     FaultSet faults;                                // switched on at start
     bool trust_clients = true;                      // unless RejectClientCertificates is on
-    bool password_policy_none = false;              // user passwords accepted under security policy None
+    // The user-name login on the None endpoint too; its password still travels encrypted for the
+    // server's certificate (as Basic256Sha256 encrypts), never in clear.
+    bool password_policy_none = false;
     bool on_demand = true;                          // the server starts with the first client
     std::uint8_t tank_alarm = 2;                    // the tank alarm's mode: 0 inactive, 1 active, 2 by level
     EndpointSet endpoints = EndpointSet::All;

@@ -58,6 +58,8 @@ std::shared_ptr<SimSetup> setup_for(const SimConfig& config, const std::string& 
     setup->alarm_state = std::move(alarms);
     setup->monitored_items_per_call = config.server_limit;
     setup->trust_clients = config.trust_clients;
+    setup->password_policy_none = config.password_policy_none;
+    setup->user_cert = config.user_cert;
     setup->endpoints = config.endpoints;
     setup->access = config.access;
     setup->login = generate_login();

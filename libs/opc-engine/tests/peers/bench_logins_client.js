@@ -1,10 +1,12 @@
 // node-opcua's client against the bench on the program's own thread: the endpoints it hands out,
-// and a session with each login it offers (anonymous, then the run's user name and password), each
-// browsing the Objects folder and reading the server's state.
-// Usage: node bench_logins_client.js <url> <user> <password>. Prints one JSON line with what it
-// saw, or {"error": ...}.
+// and a session with each login it offers (anonymous on the None endpoint, the run's user name and
+// password on the SignAndEncrypt one), each browsing the Objects folder and reading the server's
+// state; and whether the user name is taken on the None endpoint, where the bench offers none.
+// Usage: node bench_logins_client.js <url> <user> <password> <pkiRoot>. Prints one JSON line with
+// what it saw, or {"error": ...}.
 "use strict";
 const { OPCUAClient, MessageSecurityMode, SecurityPolicy, UserTokenType, AttributeIds } = require("node-opcua");
+const { encryptedClient } = require("../../../../tests/peers/encrypted_client");
 
 async function trySession(client, identity) {
     const session = await client.createSession(identity);
@@ -21,20 +23,38 @@ async function trySession(client, identity) {
     }
 }
 
+async function refusal(client, identity) {
+    try {
+        const session = await client.createSession(identity);
+        await session.close();
+        return "accepted";
+    } catch (e) {
+        return String(e && e.message ? e.message : e);
+    }
+}
+
 (async () => {
-    const [url, user, password] = process.argv.slice(2);
+    const [url, user, password, root] = process.argv.slice(2);
     const client = OPCUAClient.create({
         endpointMustExist: false,
         securityMode: MessageSecurityMode.None,
         securityPolicy: SecurityPolicy.None,
         connectionStrategy: { maxRetry: 0 },
     });
+    const secured = encryptedClient(root);
+    const userName = { type: UserTokenType.UserName, userName: user, password };
     await client.connect(url);
     try {
         const endpoints = await client.getEndpoints();
         const out = { endpoint_urls: [...new Set(endpoints.map((e) => e.endpointUrl))] };
         out.anonymous = await trySession(client, { type: UserTokenType.Anonymous });
-        out.user = await trySession(client, { type: UserTokenType.UserName, userName: user, password });
+        out.user_over_none = await refusal(client, userName);
+        await secured.connect(url);
+        try {
+            out.user = await trySession(secured, userName);
+        } finally {
+            await secured.disconnect();
+        }
         console.log(JSON.stringify(out));
     } finally {
         await client.disconnect();

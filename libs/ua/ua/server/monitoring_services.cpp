@@ -127,11 +127,13 @@ TransferSubscriptionsResponse SubscriptionEngine::transfer_subscriptions(const N
             const NodeId from_id = sub->session();
             auto& from = sessions_[from_id];
             std::erase(from.subscriptions, id);
-            from.transferred.push_back({id, sub->transferred(clock_.utc_ticks())});
+            // A closed session hears nothing more; a live one learns where its subscription went.
+            if (!from.closed) from.transferred.push_back({id, sub->transferred(clock_.utc_ticks())});
             while (from.transferred.size() > limits_.max_subscriptions_per_session) from.transferred.pop_front();
             sub->move_to(session);
             mine.subscriptions.push_back(id);
             touched.insert(from_id);
+            forget_if_done(from_id);
         }
         sub->reset_lifetime();
         if (r.send_initial_values) send_current_values(*sub);

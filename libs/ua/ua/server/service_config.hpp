@@ -56,11 +56,22 @@ struct UserAccount {
     bool built_in = false;
 };
 
+// The ids of the user token policies the endpoints offer, one per kind of login.
+struct TokenPolicyIds {
+    std::string anonymous = "anonymous";
+    std::string user_name = "username";
+    std::string certificate = "certificate";
+};
+
 struct ServiceConfig {
     bool allow_anonymous = true;
     std::vector<UserAccount> users;
+    // Whether endpoints without security offer the user-name login. Its password then travels
+    // encrypted for the server's certificate as Basic256Sha256 encrypts, never in clear.
+    bool user_names_without_security = true;
     // User certificates accepted for X.509 logins.
     std::vector<pki::Certificate> user_certificates;
+    TokenPolicyIds token_policy_ids;
     std::uint32_t max_sessions = 100;
     double min_session_timeout_ms = 10'000;
     double max_session_timeout_ms = 3'600'000;

@@ -86,19 +86,19 @@ ServiceSet::~ServiceSet() = default;
 
 std::vector<UserTokenPolicy> ServiceSet::user_token_policies(sec::PolicyId channel_policy, bool has_identity) const {
     std::vector<UserTokenPolicy> out;
-    if (config_.allow_anonymous) out.push_back({std::string("anonymous"), UserTokenType::Anonymous, {}, {}, {}});
+    const auto& ids = config_.token_policy_ids;
+    if (config_.allow_anonymous) out.push_back({ids.anonymous, UserTokenType::Anonymous, {}, {}, {}});
     const bool none = channel_policy == sec::PolicyId::None;
-    if (!config_.users.empty() && (!none || has_identity)) {
-        UserTokenPolicy policy{std::string("username"), UserTokenType::UserName, {}, {}, {}};
-        // Never in clear over an unsecured channel: the password is encrypted for the server's key.
+    // Over an unsecured channel a token's secret is protected by the server's key, as
+    // Basic256Sha256 does it: the password encrypted, the certificate's proof signed.
+    auto offer = [&](const std::string& id, UserTokenType type) {
+        UserTokenPolicy policy{id, type, {}, {}, {}};
         if (none) policy.security_policy_uri = std::string(sec::policy(sec::PolicyId::Basic256Sha256).uri);
         out.push_back(std::move(policy));
-    }
-    if (!config_.user_certificates.empty() && (!none || has_identity)) {
-        UserTokenPolicy policy{std::string("certificate"), UserTokenType::Certificate, {}, {}, {}};
-        if (none) policy.security_policy_uri = std::string(sec::policy(sec::PolicyId::Basic256Sha256).uri);
-        out.push_back(std::move(policy));
-    }
+    };
+    if (!config_.users.empty() && (!none || (has_identity && config_.user_names_without_security)))
+        offer(ids.user_name, UserTokenType::UserName);
+    if (!config_.user_certificates.empty() && (!none || has_identity)) offer(ids.certificate, UserTokenType::Certificate);
     return out;
 }
 
@@ -130,6 +130,7 @@ void ServiceSet::expire_sessions() {
             ++it;
         }
     }
+    std::erase_if(closed_, [&](const auto& entry) { return !subscriptions_.has_session(entry.first); });
     counters_.current_sessions = static_cast<std::uint32_t>(sessions_.size());
     counters_.current_subscriptions = static_cast<std::uint32_t>(subscriptions_.subscription_count());
 }
@@ -221,7 +222,9 @@ Message ServiceSet::activate_session(const ActivateSessionRequest& request, cons
 Message ServiceSet::close_session(const CloseSessionRequest& request) {
     const auto it = sessions_.find(request.request_header.authentication_token);
     if (it == sessions_.end()) return fault(request.request_header, status::Bad_SessionIdInvalid);
-    subscriptions_.session_closed(it->second->id, request.delete_subscriptions);
+    const NodeId id = it->second->id;
+    subscriptions_.session_closed(id, request.delete_subscriptions);
+    if (subscriptions_.has_session(id)) closed_.emplace(id, std::move(it->second));
     sessions_.erase(it);
     counters_.current_subscriptions = static_cast<std::uint32_t>(subscriptions_.subscription_count());
     counters_.current_sessions = static_cast<std::uint32_t>(sessions_.size());
@@ -331,19 +334,20 @@ std::optional<Message> ServiceSet::handle_subscriptions(const Message& message, 
                           [&](const NodeId& s, const auto& q) { return e.set_triggering(s, q); });
     if (const auto* r = std::get_if<TransferSubscriptionsRequest>(&message))
         return on_session(*r, r->subscription_ids.size(), [&](const NodeId& s, const auto& q) {
-            const Session* taker = find_session(s);
+            const Session* taker = find_owner(s);
             return e.transfer_subscriptions(s, q, [&](const NodeId& owner) {
-                const Session* from = find_session(owner);
+                const Session* from = find_owner(owner);
                 return taker && from && same_user(*from, *taker);
             });
         });
     return std::nullopt;
 }
 
-const ServiceSet::Session* ServiceSet::find_session(const NodeId& id) const {
+const ServiceSet::Session* ServiceSet::find_owner(const NodeId& id) const {
     for (const auto& [token, session] : sessions_)
         if (session->id == id) return session.get();
-    return nullptr;
+    const auto closed = closed_.find(id);
+    return closed == closed_.end() ? nullptr : closed->second.get();
 }
 
 std::optional<Message> ServiceSet::publish(const PublishRequest& request, const ChannelContext& channel) {

@@ -46,9 +46,9 @@ public:
     // The response to a session or session-bound request; none for a request it does not serve.
     std::optional<wire::Message> handle(const wire::Message& request, const ChannelContext& channel);
 
-    // The token policies an endpoint of `channel_policy` offers, with fixed ids ("anonymous",
-    // "username", "certificate"). A user name on an unsecured endpoint is encrypted as
-    // Basic256Sha256 encrypts, so only a server with a certificate offers it there.
+    // The token policies an endpoint of `channel_policy` offers, with the configured ids. A user
+    // name on an unsecured endpoint is encrypted as Basic256Sha256 encrypts, so only a server with
+    // a certificate offers it there, and only when the configuration lets it.
     std::vector<wire::UserTokenPolicy> user_token_policies(sec::PolicyId channel_policy, bool has_identity) const;
     // True when a login would be accepted with a credential that came with the program.
     bool accepts_built_in_credential() const;
@@ -84,7 +84,8 @@ private:
     // The session of a request: known, bound to this channel, activated and not timed out.
     Outcome<Session*> session_for(const wire::RequestHeader& header, const ChannelContext& channel);
     void expire_sessions();
-    const Session* find_session(const NodeId& id) const;
+    // A live session by id, or a closed one whose subscriptions wait for a transfer.
+    const Session* find_owner(const NodeId& id) const;
     wire::ResponseHeader header_for(const wire::RequestHeader& request, std::uint32_t result = 0) const;
     wire::Message fault(const wire::RequestHeader& request, std::uint32_t result);
 
@@ -96,6 +97,8 @@ private:
     AddressSpace space_;
     SubscriptionEngine subscriptions_;
     std::map<NodeId, std::unique_ptr<Session>> sessions_;  // by authentication token
+    // Closed sessions that kept their subscriptions, by session id: who may take them.
+    std::map<NodeId, std::unique_ptr<Session>> closed_;
     std::uint32_t next_session_ = 1;
 };
 

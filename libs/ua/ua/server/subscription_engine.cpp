@@ -138,10 +138,17 @@ SetPublishingModeResponse SubscriptionEngine::set_publishing_mode(const NodeId& 
 void SubscriptionEngine::remove(std::uint32_t subscription_id) {
     const auto it = subscriptions_.find(subscription_id);
     if (it == subscriptions_.end()) return;
-    const auto state = sessions_.find(it->second.session());
+    const NodeId owner = it->second.session();
+    const auto state = sessions_.find(owner);
     if (state != sessions_.end()) std::erase(state->second.subscriptions, subscription_id);
     expired_.erase(subscription_id);
     subscriptions_.erase(it);
+    forget_if_done(owner);
+}
+
+void SubscriptionEngine::forget_if_done(const NodeId& session) {
+    const auto it = sessions_.find(session);
+    if (it != sessions_.end() && it->second.closed && it->second.subscriptions.empty()) sessions_.erase(it);
 }
 
 DeleteSubscriptionsResponse SubscriptionEngine::delete_subscriptions(const NodeId& session,
@@ -416,13 +423,17 @@ void SubscriptionEngine::tick() {
                 if (item.sample(space_, now, ticks) && !item.links.empty()) trigger(sub, item);
     }
     std::set<NodeId> touched;
+    std::vector<std::uint32_t> ran_out;  // kept by a closed session until their lifetime ended
     for (auto& [id, sub] : subscriptions_) {
         if (expired_.contains(id) || !sub.cycle_ended(now)) continue;
         auto& state = sessions_[sub.session()];
         const auto due = sub.end_cycle();
         if (state.waiting.empty()) {
             if (due != Subscription::Due::Nothing) sub.set_late(due);
-            if (sub.count_lifetime()) expire(sub);
+            if (sub.count_lifetime()) {
+                if (state.closed) ran_out.push_back(id);
+                else expire(sub);
+            }
             continue;
         }
         if (due == Subscription::Due::Nothing) continue;
@@ -433,6 +444,7 @@ void SubscriptionEngine::tick() {
         if (sub.has_notifications() && sub.publishing_enabled()) sub.set_late(Subscription::Due::Notifications);
         touched.insert(sub.session());
     }
+    for (std::uint32_t id : ran_out) remove(id);
     for (const auto& session : touched) serve_late(session);
 }
 
@@ -462,12 +474,13 @@ void SubscriptionEngine::session_closed(const NodeId& session, bool delete_subsc
     if (it == sessions_.end()) return;
     for (const auto& w : it->second.waiting) fault(w, status::Bad_SessionClosed);
     it->second.waiting.clear();
-    // Subscriptions kept by a closed session could only be reached by a transfer, which this
-    // server makes between live sessions only: they end with it either way.
-    (void)delete_subscriptions;
+    it->second.transferred.clear();
+    it->second.closed = true;
+    // Expired ones have nobody left to hear their status change.
     const auto ids = it->second.subscriptions;
-    for (std::uint32_t id : ids) remove(id);
-    sessions_.erase(session);
+    for (std::uint32_t id : ids)
+        if (delete_subscriptions || expired_.contains(id)) remove(id);
+    forget_if_done(session);
 }
 
 std::vector<std::uint32_t> SubscriptionEngine::event_items(std::uint32_t subscription_id) const {

@@ -75,7 +75,9 @@ public:
     std::vector<Outgoing> take_outgoing(std::uint32_t channel_id, bool& close);
     // The channel is gone: its waiting requests and answers are dropped.
     void channel_closed(std::uint32_t channel_id);
-    // The session is gone; its waiting requests are answered Bad_SessionClosed.
+    // The session is gone; its waiting requests are answered Bad_SessionClosed. Subscriptions it
+    // does not delete stay, counting down their lifetime, for a later session to take by a
+    // transfer; one whose lifetime runs out first ends without a word.
     void session_closed(const NodeId& session, bool delete_subscriptions);
 
     // The registry. The subscriptions of a session, in creation order.
@@ -119,6 +121,7 @@ private:
         std::deque<Waiting> waiting;
         std::vector<std::uint32_t> subscriptions;
         std::deque<Notice> transferred;  // at most max_subscriptions_per_session
+        bool closed = false;             // the session is gone; its kept subscriptions wait for a transfer
     };
 
     Subscription* owned(const NodeId& session, std::uint32_t subscription_id);
@@ -148,6 +151,8 @@ private:
     void answer(SessionState& state, Subscription& sub, Subscription::Due due);
     void expire(Subscription& sub);
     void remove(std::uint32_t subscription_id);
+    // A closed session is forgotten with its last subscription.
+    void forget_if_done(const NodeId& session);
     void reply(std::uint32_t channel_id, std::uint32_t request_id, wire::Message message);
     void fault(const Waiting& w, std::uint32_t status);
     wire::ResponseHeader header(std::uint32_t request_handle, std::uint32_t result = 0) const;
