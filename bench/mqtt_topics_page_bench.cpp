@@ -46,8 +46,7 @@ void arrive(mqtt_engine::ConnState& s, const std::string& topic) {
     mqtt_core::Publish p;
     p.topic = topic;
     p.payload = {'7'};
-    if (mqtt_engine::record_arrival(s.topics, s.untracked_messages, SIZE_MAX, 1, mqtt_engine::Arrival{topic, &p, {}, now_ms, 0, false}))
-        s.new_topics.note(topic);
+    (void)mqtt_engine::take_message(s, SIZE_MAX, 1, mqtt_engine::Arrival{topic, &p, {}, now_ms, 0, false});
 }
 
 // The topics page of a session, drawn in headless frames.
