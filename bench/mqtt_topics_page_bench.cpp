@@ -2,8 +2,8 @@
 // still (no search), and one filtering pass of the whole table by a substring search and by an
 // MQTT filter. Only the rows in view are drawn; the list and the chip counts are made again only
 // when the engine's state, the search or the chip changes, which the filter figures stand for.
-// Also timed: a frame after the engine's state moved on with 10 new topics (live traffic), and the
-// page's name index filtering the same table.
+// Also timed: a frame after the engine's state moved on with 10 new topics or with 100 messages on
+// known topics (live traffic), and the page's name index filtering the same table.
 #include <mqtt_ui/workspace/topics_index.hpp>
 #include <mqtt_ui/workspace/topics_model.hpp>
 #include <mqtt_ui/workspace/topics_page.hpp>
@@ -163,5 +163,33 @@ void BM_TopicsPageFrameWhileTopicsArrive(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TopicsPageFrameWhileTopicsArrive)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+// Live traffic on known topics: before each frame 100 messages arrive on topics spread over the
+// table, a tenth of them turning a JSON topic into a plain one or back, with a search typed in.
+void BM_TopicsPageFrameWhileMessagesArrive(benchmark::State& state) {
+    mqtt_engine::ConnState s = session_with(100'000);
+    s.generation = 1;
+    Page page(s);
+    page.view.search = "sensor-4";
+    page.frame();
+    std::size_t next = 0;
+    mqtt_core::Publish json, plain;
+    const std::string text = R"({"v":1,"unit":"C"})";
+    json.payload.assign(text.begin(), text.end());
+    plain.payload = {'7'};
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < 100; ++i, next += 997) {
+            const std::size_t n = next % 100'000 / 3 * 3 + 1;  // a site/... topic, JSON at first
+            const std::string topic = fmt::format("site/line-{}/sensor-{}/temp", n % 40, n);
+            const bool flip = i % 10 == 0 && (next / 997) % 20 < 10;
+            (void)mqtt_engine::take_message(s, SIZE_MAX, 1, mqtt_engine::Arrival{topic, flip ? &plain : &json, {}, now_ms, next, false});
+        }
+        ++page.shared.version;
+        state.ResumeTiming();
+        page.frame();
+    }
+}
+BENCHMARK(BM_TopicsPageFrameWhileMessagesArrive)->Iterations(200)->Unit(benchmark::kMillisecond);
 
 }  // namespace
