@@ -16,6 +16,8 @@
 
 #include <fmt/format.h>
 
+#include <functional>
+
 namespace {
 
 constexpr std::int64_t now_ms = 1'700'000'000'000;
@@ -145,50 +147,48 @@ BENCHMARK_CAPTURE(BM_TopicsIndexFilter, substring, "Sensor-42")->Unit(benchmark:
 BENCHMARK_CAPTURE(BM_TopicsIndexFilter, wildcard, "site/+/+/temp")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TopicsIndexFilter, wildcard_in_another_case, "Site/+/+/temp")->Unit(benchmark::kMillisecond);
 
-// Live traffic: before each frame 10 new topics arrive and the engine's state moves on, with a
-// search typed in.
-void BM_TopicsPageFrameWhileTopicsArrive(benchmark::State& state) {
+// Live traffic: before each frame `feed` changes the session (not timed) and the engine's state
+// moves on, with a search typed in.
+void frames_while(benchmark::State& state, const char* search, const std::function<void(mqtt_engine::ConnState&, std::size_t)>& feed) {
     mqtt_engine::ConnState s = session_with(100'000);
     s.generation = 1;
     Page page(s);
-    page.view.search = "sensor-42";
+    page.view.search = search;
     page.frame();
-    std::size_t next = 0;
+    std::size_t round = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        for (int i = 0; i < 10; ++i, ++next) arrive(s, fmt::format("site/new-{}/sensor-{}/temp", next % 40, next));
+        feed(s, round++);
         ++page.shared.version;
         state.ResumeTiming();
         page.frame();
     }
 }
+
+// 10 new topics a frame.
+void BM_TopicsPageFrameWhileTopicsArrive(benchmark::State& state) {
+    frames_while(state, "sensor-42", [](mqtt_engine::ConnState& s, std::size_t round) {
+        for (std::size_t i = 0, next = round * 10; i < 10; ++i, ++next) arrive(s, fmt::format("site/new-{}/sensor-{}/temp", next % 40, next));
+    });
+}
 BENCHMARK(BM_TopicsPageFrameWhileTopicsArrive)->Iterations(200)->Unit(benchmark::kMillisecond);
 
-// Live traffic on known topics: before each frame 100 messages arrive on topics spread over the
-// table, a tenth of them turning a JSON topic into a plain one or back, with a search typed in.
+// 100 messages a frame on known topics spread over the table, a tenth of them turning a JSON topic
+// into a plain one or back.
 void BM_TopicsPageFrameWhileMessagesArrive(benchmark::State& state) {
-    mqtt_engine::ConnState s = session_with(100'000);
-    s.generation = 1;
-    Page page(s);
-    page.view.search = "sensor-4";
-    page.frame();
-    std::size_t next = 0;
     mqtt_core::Publish json, plain;
     const std::string text = R"({"v":1,"unit":"C"})";
     json.payload.assign(text.begin(), text.end());
     plain.payload = {'7'};
-    for (auto _ : state) {
-        state.PauseTiming();
-        for (int i = 0; i < 100; ++i, next += 997) {
-            const std::size_t n = next % 100'000 / 3 * 3 + 1;  // a site/... topic, JSON at first
+    frames_while(state, "sensor-4", [&](mqtt_engine::ConnState& s, std::size_t round) {
+        for (std::size_t i = 0; i < 100; ++i) {
+            const std::size_t message = round * 100 + i;
+            const std::size_t n = message * 997 % 100'000 / 3 * 3 + 1;  // a site/... topic, JSON at first
             const std::string topic = fmt::format("site/line-{}/sensor-{}/temp", n % 40, n);
-            const bool flip = i % 10 == 0 && (next / 997) % 20 < 10;
-            (void)mqtt_engine::take_message(s, SIZE_MAX, 1, mqtt_engine::Arrival{topic, flip ? &plain : &json, {}, now_ms, next, false});
+            const bool to_plain = i % 10 == 0 && round % 2 == 0;
+            (void)mqtt_engine::take_message(s, SIZE_MAX, 1, mqtt_engine::Arrival{topic, to_plain ? &plain : &json, {}, now_ms, message, false});
         }
-        ++page.shared.version;
-        state.ResumeTiming();
-        page.frame();
-    }
+    });
 }
 BENCHMARK(BM_TopicsPageFrameWhileMessagesArrive)->Iterations(200)->Unit(benchmark::kMillisecond);
 
