@@ -39,8 +39,7 @@ void arrive(mqtt_engine::ConnState& s, const std::string& topic, std::string_vie
     mqtt_core::Publish p;
     p.topic = topic;
     p.payload.assign(payload.begin(), payload.end());
-    if (mqtt_engine::record_arrival(s.topics, s.untracked_messages, SIZE_MAX, 1, mqtt_engine::Arrival{topic, &p, {}, now_ms, 0, false}))
-        s.new_topics.note(topic);
+    (void)mqtt_engine::take_message(s, SIZE_MAX, 1, mqtt_engine::Arrival{topic, &p, {}, now_ms, 0, false});
 }
 
 std::string topic_at(std::size_t i) {

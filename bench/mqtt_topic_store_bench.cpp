@@ -37,8 +37,7 @@ void BM_TopicStoreMemory(benchmark::State& state) {
                 fmt::format("plant/area-{}/line-{}/cell-{}/tag-{}", i / 100'000, i / 10'000 % 10, i / 100 % 100, i % 100);
             // Every tenth topic carries a number, which the store keeps a sample of.
             const mqtt_engine::Arrival arrival{topic, i % 10 == 0 ? &number : &json, {}, now_ms, i, false};
-            if (mqtt_engine::record_arrival(conn->topics, conn->untracked_messages, SIZE_MAX, 180, arrival))
-                conn->new_topics.note(topic);
+            (void)mqtt_engine::take_message(*conn, SIZE_MAX, 180, arrival);
         }
         per_topic = double(heap_in_use() - before) / double(topics);
         benchmark::DoNotOptimize(conn->topics.size());
@@ -61,5 +60,19 @@ void BM_TopicStoreArrivalOnBusyTopic(benchmark::State& state) {
     benchmark::DoNotOptimize(table.size());
 }
 BENCHMARK(BM_TopicStoreArrivalOnBusyTopic);
+
+// The same message as a connection takes it: the arrival, and its change noted for the views.
+void BM_TopicStoreMessageOnBusyTopic(benchmark::State& state) {
+    mqtt_engine::ConnState conn;
+    const mqtt_core::Publish number = publish_of("21.5");
+    std::int64_t t = now_ms;
+    for (int i = 0; i < 1'000; ++i, ++t)
+        (void)mqtt_engine::take_message(conn, SIZE_MAX, 180, mqtt_engine::Arrival{"plant/busy", &number, {}, t, 0, false});
+    for (auto _ : state) {
+        (void)mqtt_engine::take_message(conn, SIZE_MAX, 180, mqtt_engine::Arrival{"plant/busy", &number, {}, t++, 0, false});
+    }
+    benchmark::DoNotOptimize(conn.topics.size());
+}
+BENCHMARK(BM_TopicStoreMessageOnBusyTopic);
 
 }  // namespace

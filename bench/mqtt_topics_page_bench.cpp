@@ -2,8 +2,8 @@
 // still (no search), and one filtering pass of the whole table by a substring search and by an
 // MQTT filter. Only the rows in view are drawn; the list and the chip counts are made again only
 // when the engine's state, the search or the chip changes, which the filter figures stand for.
-// Also timed: a frame after the engine's state moved on with 10 new topics (live traffic), and the
-// page's name index filtering the same table.
+// Also timed: a frame after the engine's state moved on with 10 new topics or with 100 messages on
+// known topics (live traffic), and the page's name index filtering the same table.
 #include <mqtt_ui/workspace/topics_index.hpp>
 #include <mqtt_ui/workspace/topics_model.hpp>
 #include <mqtt_ui/workspace/topics_page.hpp>
@@ -15,6 +15,8 @@
 #include <benchmark/benchmark.h>
 
 #include <fmt/format.h>
+
+#include <functional>
 
 namespace {
 
@@ -46,8 +48,7 @@ void arrive(mqtt_engine::ConnState& s, const std::string& topic) {
     mqtt_core::Publish p;
     p.topic = topic;
     p.payload = {'7'};
-    if (mqtt_engine::record_arrival(s.topics, s.untracked_messages, SIZE_MAX, 1, mqtt_engine::Arrival{topic, &p, {}, now_ms, 0, false}))
-        s.new_topics.note(topic);
+    (void)mqtt_engine::take_message(s, SIZE_MAX, 1, mqtt_engine::Arrival{topic, &p, {}, now_ms, 0, false});
 }
 
 // The topics page of a session, drawn in headless frames.
@@ -146,23 +147,49 @@ BENCHMARK_CAPTURE(BM_TopicsIndexFilter, substring, "Sensor-42")->Unit(benchmark:
 BENCHMARK_CAPTURE(BM_TopicsIndexFilter, wildcard, "site/+/+/temp")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TopicsIndexFilter, wildcard_in_another_case, "Site/+/+/temp")->Unit(benchmark::kMillisecond);
 
-// Live traffic: before each frame 10 new topics arrive and the engine's state moves on, with a
-// search typed in.
-void BM_TopicsPageFrameWhileTopicsArrive(benchmark::State& state) {
+// Live traffic: before each frame `feed` changes the session (not timed) and the engine's state
+// moves on, with a search typed in.
+void frames_while(benchmark::State& state, const char* search, const std::function<void(mqtt_engine::ConnState&, std::size_t)>& feed) {
     mqtt_engine::ConnState s = session_with(100'000);
     s.generation = 1;
     Page page(s);
-    page.view.search = "sensor-42";
+    page.view.search = search;
     page.frame();
-    std::size_t next = 0;
+    std::size_t round = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        for (int i = 0; i < 10; ++i, ++next) arrive(s, fmt::format("site/new-{}/sensor-{}/temp", next % 40, next));
+        feed(s, round++);
         ++page.shared.version;
         state.ResumeTiming();
         page.frame();
     }
 }
+
+// 10 new topics a frame.
+void BM_TopicsPageFrameWhileTopicsArrive(benchmark::State& state) {
+    frames_while(state, "sensor-42", [](mqtt_engine::ConnState& s, std::size_t round) {
+        for (std::size_t i = 0, next = round * 10; i < 10; ++i, ++next) arrive(s, fmt::format("site/new-{}/sensor-{}/temp", next % 40, next));
+    });
+}
 BENCHMARK(BM_TopicsPageFrameWhileTopicsArrive)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+// 100 messages a frame on known topics spread over the table, a tenth of them turning a JSON topic
+// into a plain one or back.
+void BM_TopicsPageFrameWhileMessagesArrive(benchmark::State& state) {
+    mqtt_core::Publish json, plain;
+    const std::string text = R"({"v":1,"unit":"C"})";
+    json.payload.assign(text.begin(), text.end());
+    plain.payload = {'7'};
+    frames_while(state, "sensor-4", [&](mqtt_engine::ConnState& s, std::size_t round) {
+        for (std::size_t i = 0; i < 100; ++i) {
+            const std::size_t message = round * 100 + i;
+            const std::size_t n = message * 997 % 100'000 / 3 * 3 + 1;  // a site/... topic, JSON at first
+            const std::string topic = fmt::format("site/line-{}/sensor-{}/temp", n % 40, n);
+            const bool to_plain = i % 10 == 0 && round % 2 == 0;
+            (void)mqtt_engine::take_message(s, SIZE_MAX, 1, mqtt_engine::Arrival{topic, to_plain ? &plain : &json, {}, now_ms, message, false});
+        }
+    });
+}
+BENCHMARK(BM_TopicsPageFrameWhileMessagesArrive)->Iterations(200)->Unit(benchmark::kMillisecond);
 
 }  // namespace

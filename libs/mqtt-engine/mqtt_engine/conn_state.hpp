@@ -218,12 +218,24 @@ struct ConnState {
     TopicTable topics;                    // at most `EngineLimits::max_topics`
     std::uint64_t untracked_messages = 0; // messages on new topics while `topics` was full
     NewTopics new_topics;                 // the topics as they entered `topics`
+    ChangedTopics changed_topics;         // every change of an entry of `topics`, a new one's included
     SparkplugTracker sparkplug;
 
     // The newest publish request with this id.
     PublishRequest* find_request(std::uint64_t request);
     const PublishRequest* find_request(std::uint64_t request) const;
 };
+
+// What `take_message` did with a message: the topic's entry (none when the table was full and the
+// topic new, so only counted) and whether the topic was new to the table.
+struct TakenMessage {
+    const TopicEntry* entry = nullptr;
+    bool fresh = false;
+};
+
+// Enters a received message into the connection's topic table (`record_arrival`) and announces it:
+// a topic new to the table in `new_topics`, the change of the topic's entry in `changed_topics`.
+TakenMessage take_message(ConnState& conn, std::size_t max_topics, std::size_t samples_per_topic, const Arrival& arrival);
 
 // The items, in list order, whose filter (shared subscriptions accepted) matches `topic`; an item
 // whose filter does not parse is skipped.

@@ -72,7 +72,8 @@ PacketRecord packet_record(const LoggedPacket& input, bool mqtt5) {
 }
 
 std::optional<std::uint64_t> log_packet(session::Session& s, LoggedPacket input,
-                                        const std::function<void(ConnState&, PacketRecord&)>& further) {
+                                        const std::function<void(ConnState&, PacketRecord&)>& further,
+                                        const shared::TopicChange* delivered) {
     const auto time_ms = static_cast<std::uint64_t>(std::max<std::int64_t>(s.clock->unix_ms(), 0));
     const auto mono_us = mono_us_since(s.shared->epoch, s.clock->now());
     // The bytes move into the row: a received stream is copied once, into its packet-log rows.
@@ -119,7 +120,7 @@ std::optional<std::uint64_t> log_packet(session::Session& s, LoggedPacket input,
             const std::uint64_t oldest = c.packet_seq - c.packets.size() + 1;
             if (*answered >= oldest) c.packets[*answered - oldest].link = c.packet_seq;
         }
-    });
+    }, delivered);
     if (seq && packet_id) s.packet_links[{input.outbound, *packet_id}] = *seq;
     if (recorded) s.shared->offer_to_recording(s.settings.conn_id, *recorded);
     return seq;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <mqtt_engine/conn_state.hpp>
+#include <mqtt_engine/shared.hpp>
 
 #include <mqtt_core/packet.hpp>
 
@@ -34,9 +35,11 @@ struct LoggedPacket {
 PacketRecord packet_record(const LoggedPacket& input, bool mqtt5);
 
 // Appends the row and counts it; `further` makes the caller's own change of the entry in the same
-// locked change. The row's sequence number, or none when the connection's entry is gone (nothing is
-// logged then and nobody is notified).
+// locked change, and fills in `delivered` when it delivers a message (see EngineShared::change_conn).
+// The row's sequence number, or none when the connection's entry is gone (nothing is logged then
+// and nobody is notified).
 std::optional<std::uint64_t> log_packet(session::Session& s, LoggedPacket input,
-                                        const std::function<void(ConnState&, PacketRecord&)>& further = {});
+                                        const std::function<void(ConnState&, PacketRecord&)>& further = {},
+                                        const shared::TopicChange* delivered = nullptr);
 
 }  // namespace mqtt_engine

@@ -3,6 +3,7 @@
 #include <mqtt_engine/packet_log.hpp>
 
 #include <mqtt_core/sparkplug/topic.hpp>
+#include <mqtt_core/wire_field.hpp>
 
 #include <algorithm>
 
@@ -52,6 +53,23 @@ std::vector<session::RecentPublish> take_echoed(session::Session& s, std::string
     return echoed;
 }
 
+// What a topic's row and the counts over topics tell its kind by, apart from its name.
+struct TopicKindMarks {
+    bool retained = false;
+    bool json = false;
+    friend bool operator==(const TopicKindMarks&, const TopicKindMarks&) = default;
+};
+
+TopicKindMarks kind_marks(const TopicEntry& e) {
+    return {e.retained, e.last && mqtt_core::looks_like_json(e.last->payload)};
+}
+
+std::optional<TopicKindMarks> kind_marks(const TopicTable& topics, std::string_view topic) {
+    const auto found = topics.find(topic);
+    if (found == topics.end()) return std::nullopt;
+    return kind_marks(found->second);
+}
+
 }  // namespace
 
 Delivered deliver_publish(session::Session& s, Delivery d) {
@@ -64,6 +82,10 @@ Delivered deliver_publish(session::Session& s, Delivery d) {
     const std::size_t samples = s.limits->samples_per_topic;
     const auto arrival = static_cast<std::uint64_t>(std::max<std::int64_t>(d.arrival_ms, 0));
 
+    // Whether the message changed the topic's kind is worked out only for a connection whose views
+    // show only some topics: for them it decides whether the window wakes.
+    const bool judge_kind = !d.duplicate && s.shared->shows_only_topics(s.settings.conn_id);
+    shared::TopicChange change;
     Delivered delivered;
     LoggedPacket logged{d.packet, 0, mqtt_core::Bytes(d.bytes.begin(), d.bytes.end()), std::move(d.summary), d.topic,
                         std::nullopt, false};
@@ -80,15 +102,21 @@ Delivered deliver_publish(session::Session& s, Delivery d) {
                 if (const auto* m = sparkplug->as_message()) delivered.rebirth.emplace(m->group_id, m->edge_node_id);
         }
         if (retained_command) row.attention = true;
-        if (record_arrival(c.topics, c.untracked_messages, max_topics, samples,
-                           Arrival{d.topic, &p, sub_ids, d.arrival_ms, row.seq, retained_command}))
-            c.new_topics.note(d.topic);
+        const std::optional<TopicKindMarks> before = judge_kind ? kind_marks(c.topics, d.topic) : std::nullopt;
+        const TakenMessage taken =
+            take_message(c, max_topics, samples, Arrival{d.topic, &p, sub_ids, d.arrival_ms, row.seq, retained_command});
+        if (taken.entry) {
+            change.topic = d.topic;
+            change.wide = taken.fresh || sparkplug.has_value() || (before && *before != kind_marks(*taken.entry));
+        }
         for (auto r = echoed.rbegin(); r != echoed.rend(); ++r) {
             if (!r->request) continue;
-            if (PublishRequest* request = c.find_request(*r->request))
+            if (PublishRequest* request = c.find_request(*r->request)) {
                 request->echo = RequestEcho{sub_ids, arrival, row.seq, p.retain, r->payload == p.payload};
+                change.wide = true;
+            }
         }
-    });
+    }, &change);
     delivered.seq = seq.value_or(0);
     return delivered;
 }

@@ -150,8 +150,8 @@ struct Session {
 
     // Changes this session's own entry (see EngineShared::change_conn); false when it is gone.
     template <class F>
-    bool change_entry(F&& change) {
-        return shared->change_conn(settings.conn_id, generation, std::forward<F>(change));
+    bool change_entry(F&& change, const shared::TopicChange* delivered = nullptr) {
+        return shared->change_conn(settings.conn_id, generation, std::forward<F>(change), delivered);
     }
 
     // Forgets a subscription (after its UNSUBACK, or while the connection is down).

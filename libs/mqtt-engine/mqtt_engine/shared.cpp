@@ -21,14 +21,38 @@ void EngineShared::log(std::optional<std::string> conn, std::string text) {
     });
 }
 
-void EngineShared::set_watched(std::optional<std::set<std::string, std::less<>>> ids) {
+void EngineShared::set_shown(std::optional<ShownConns> shown) {
     std::lock_guard lock(watched_mutex_);
-    watched_ = std::move(ids);
+    watched_ = std::move(shown);
+}
+
+void EngineShared::set_watched(std::optional<std::set<std::string, std::less<>>> ids) {
+    if (!ids) return set_shown(std::nullopt);
+    ShownConns whole;
+    for (const std::string& id : *ids) whole.emplace(id, ShownParts{});
+    set_shown(std::move(whole));
 }
 
 bool EngineShared::watches(std::string_view id) const {
     std::lock_guard lock(watched_mutex_);
     return !watched_ || watched_->contains(id);
+}
+
+bool EngineShared::shows(std::string_view id, const TopicChange* delivered) const {
+    std::lock_guard lock(watched_mutex_);
+    if (!watched_) return true;
+    const auto found = watched_->find(id);
+    if (found == watched_->end()) return false;
+    const ShownParts& parts = found->second;
+    if (!parts.only_topics || !delivered) return true;
+    return delivered->wide || (!delivered->topic.empty() && parts.topics.contains(delivered->topic));
+}
+
+bool EngineShared::shows_only_topics(std::string_view id) const {
+    std::lock_guard lock(watched_mutex_);
+    if (!watched_) return false;
+    const auto found = watched_->find(id);
+    return found != watched_->end() && found->second.only_topics;
 }
 
 std::optional<RecordingSnapshot> EngineShared::recording_status(std::string_view conn) const {

@@ -54,6 +54,24 @@ struct State {
     const ConnState* find(std::string_view id) const;
 };
 
+// What the views draw of one connection, for the wake filter: everything it holds, or only some of
+// its topics' rows and what counts over its topics (a topics list's counts, a topic tree's levels).
+struct ShownParts {
+    bool only_topics = false;
+    std::set<std::string, std::less<>> topics;  // the rows drawn, when `only_topics`
+    friend bool operator==(const ShownParts&, const ShownParts&) = default;
+};
+using ShownConns = std::map<std::string, ShownParts, std::less<>>;
+
+// What a delivered message changed, as the wake filter judges it: its topic's entry, and whether
+// the change reaches past that topic's own row (`wide`): a topic new to the table, a change of its
+// kind (retained, a JSON payload), the Sparkplug picture that other rows read, a publish request's
+// echo. A duplicate changes no topic (`topic` empty), only the packet log and the counters.
+struct TopicChange {
+    std::string topic;
+    bool wide = false;
+};
+
 // One connection that has been recorded since the engine started; kept after the recording ended so
 // that its last status stays readable.
 struct RecordingEntry {
@@ -92,9 +110,11 @@ public:
     // started later is not the session's and is left alone. Without that entry nothing is changed and
     // nobody is notified (false). Otherwise `version` is bumped and the notice raised when the change
     // moved the status or the presence of a last failure or a last disconnect, or when the views
-    // watch this connection (or watch no particular set).
+    // show what it changed (or watch no particular set). `delivered`, filled in by the change, says
+    // that it delivered a message and what the message changed; without it the change counts as
+    // shown wherever the connection is.
     template <class F>
-    bool change_conn(std::string_view id, std::uint64_t generation, F&& change) {
+    bool change_conn(std::string_view id, std::uint64_t generation, F&& change, const TopicChange* delivered = nullptr) {
         bool summary_changed = false;
         {
             std::unique_lock lock(lock_);
@@ -105,7 +125,7 @@ public:
             summary_changed = !(summary(*c) == before);
             ++state_.version;
         }
-        if (summary_changed || watches(id)) changed.notify();
+        if (summary_changed || shows(id, delivered)) changed.notify();
         return true;
     }
 
@@ -116,10 +136,19 @@ public:
         return look(static_cast<const State&>(state_));
     }
 
-    // The connections whose views are shown; absent: every connection counts as shown. Written by the
-    // plug-in when its set changes; it raises the notice itself.
+    // The connections whose views are shown, and what of each; absent: every connection counts as
+    // shown whole. Written by the plug-in when its set changes; it raises the notice itself.
+    void set_shown(std::optional<ShownConns> shown);
+    // The same for connections each shown whole.
     void set_watched(std::optional<std::set<std::string, std::less<>>> ids);
+    // Whether any view of the connection is shown.
     bool watches(std::string_view id) const;
+    // Whether the views show a change of the connection: any change of a connection shown whole, a
+    // delivered message's only when it reaches past its topic's row or changed a row drawn.
+    bool shows(std::string_view id, const TopicChange* delivered) const;
+    // Whether the connection is shown only in topic rows and counts, so that a delivery must tell
+    // whether it changed a topic's kind.
+    bool shows_only_topics(std::string_view id) const;
 
     // A copy of the connection's last recording's status; absent when it was never recorded.
     std::optional<RecordingSnapshot> recording_status(std::string_view conn) const;
@@ -148,7 +177,7 @@ private:
     mutable std::shared_mutex lock_;
     State state_;
     mutable std::mutex watched_mutex_;
-    std::optional<std::set<std::string, std::less<>>> watched_;  // guarded by `watched_mutex_`
+    std::optional<ShownConns> watched_;  // guarded by `watched_mutex_`
 };
 
 }  // namespace mqtt_engine::shared

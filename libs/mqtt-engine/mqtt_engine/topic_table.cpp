@@ -53,14 +53,25 @@ void NewTopics::note(std::string_view topic) {
     recent.emplace_back(topic);
 }
 
+void ChangedTopics::note(std::string_view topic) {
+    if (ring.size() < kept) ring.emplace_back(topic);
+    else ring[static_cast<std::size_t>(noted % kept)].assign(topic);
+    ++noted;
+}
+
 bool record_arrival(TopicTable& topics, std::uint64_t& untracked, std::size_t max_topics, std::size_t samples_per_topic,
-                    const Arrival& a) {
+                    const Arrival& arrival) {
+    return enter_arrival(topics, untracked, max_topics, samples_per_topic, arrival).second;
+}
+
+std::pair<TopicEntry*, bool> enter_arrival(TopicTable& topics, std::uint64_t& untracked, std::size_t max_topics,
+                                           std::size_t samples_per_topic, const Arrival& a) {
     auto found = topics.find(a.topic);
     const bool fresh_topic = found == topics.end();
     if (fresh_topic) {
         if (topics.size() >= max_topics) {
             ++untracked;
-            return false;
+            return {nullptr, false};
         }
         TopicEntry fresh;
         fresh.topic = std::string(a.topic);
@@ -92,7 +103,7 @@ bool record_arrival(TopicTable& topics, std::uint64_t& untracked, std::size_t ma
     last.seq = a.seq;
     last.retain = p.retain;
     last.qos = static_cast<std::uint8_t>(p.qos);
-    return fresh_topic;
+    return {&e, fresh_topic};
 }
 
 std::uint64_t topic_arrivals(const TopicEntry& e, std::int64_t now_ms, std::int64_t window_ms) {

@@ -92,6 +92,22 @@ struct NewTopics {
     friend bool operator==(const NewTopics&, const NewTopics&) = default;
 };
 
+// The names of the topics whose entries changed, one per change, newest last, so that a view can
+// bring just those rows and counts up to date: `noted` counts every change ever noted, `ring` holds
+// the names of the last `kept` (change n at n % kept; its strings keep their buffers, so noting a
+// change allocates nothing once the ring is full). A view further behind than the ring reaches, a
+// burst of more changes than `kept` between two looks, takes every topic as changed: no change is
+// lost, it only costs that view a whole pass.
+struct ChangedTopics {
+    static constexpr std::size_t kept = 16'384;
+    std::uint64_t noted = 0;
+    std::vector<std::string> ring;
+    void note(std::string_view topic);
+    // The name of change `n` (counted from 0), one of the last `kept`.
+    std::string_view at(std::uint64_t n) const { return ring[static_cast<std::size_t>(n % kept)]; }
+    friend bool operator==(const ChangedTopics&, const ChangedTopics&) = default;
+};
+
 // One received message as the topic table takes it.
 struct Arrival {
     std::string_view topic;
@@ -107,6 +123,10 @@ struct Arrival {
 // entered a topic the table did not hold before.
 bool record_arrival(TopicTable& topics, std::uint64_t& untracked, std::size_t max_topics, std::size_t samples_per_topic,
                     const Arrival& arrival);
+// The same, giving the topic's entry (none when the message was only counted in `untracked`) and
+// whether the topic was new.
+std::pair<TopicEntry*, bool> enter_arrival(TopicTable& topics, std::uint64_t& untracked, std::size_t max_topics,
+                                           std::size_t samples_per_topic, const Arrival& arrival);
 
 // The topic's arrivals t with now_ms - window_ms < t <= now_ms; `window_ms` at most 60,000.
 std::uint64_t topic_arrivals(const TopicEntry& entry, std::int64_t now_ms, std::int64_t window_ms);

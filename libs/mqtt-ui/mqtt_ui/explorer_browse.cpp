@@ -115,8 +115,10 @@ void draw_row(Ui& ui, const RowInputs& in, const browse::TopicTree& t, const bro
     }
 }
 
-// Only the rows in view are drawn; the space of the others is taken in two blocks.
-void draw_rows(Ui& ui, const RowInputs& in, const browse::TopicTree& t, const std::vector<browse::TopicTree::Row>& rows) {
+// Only the rows in view are drawn; the space of the others is taken in two blocks. The topics of the
+// rows drawn go into `drawn`.
+void draw_rows(Ui& ui, const RowInputs& in, const browse::TopicTree& t, const std::vector<browse::TopicTree::Row>& rows,
+               std::vector<std::string>& drawn) {
     const float h = tree::row_height;
     const float top = ui.clip_rect().min.y - ui.cursor().y;
     const float bottom = ui.clip_rect().max.y - ui.cursor().y;
@@ -124,7 +126,10 @@ void draw_rows(Ui& ui, const RowInputs& in, const browse::TopicTree& t, const st
     const std::size_t first = std::min(n, std::size_t(std::max(0.0f, std::floor(top / h))));
     const std::size_t end = std::min(n, std::size_t(std::max(0.0f, std::ceil(bottom / h))) + 1);
     if (first > 0) ui.advance({ui.available_width(), float(first) * h});
-    for (std::size_t i = first; i < end; ++i) draw_row(ui, in, t, rows[i]);
+    for (std::size_t i = first; i < end; ++i) {
+        if (t.node(rows[i].node).topic) drawn.push_back(t.path(rows[i].node));
+        draw_row(ui, in, t, rows[i]);
+    }
     if (end < n) ui.advance({ui.available_width(), float(n - std::max(first, end)) * h});
 }
 
@@ -133,7 +138,9 @@ void draw_rows(Ui& ui, const RowInputs& in, const browse::TopicTree& t, const st
 void MqttPlugin::browse_panel(halvex::PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) {
     const auto p = std::find_if(store_.profiles.begin(), store_.profiles.end(), [&](const Profile& x) { return x.id == id; });
     if (p == store_.profiles.end()) return;
-    mark_shown(id);
+    // The panel shows its topics' rows and counts over them: a message on a topic whose row is not
+    // drawn, that moves no count, does not wake the window.
+    std::vector<std::string> drawn;
 
     std::optional<std::string> selected;
     if (halvex::TabKey::matches(ctx.active_tab, tab_key(WorkspaceTab::Topics, id))) selected = tab_views_.selected_topic(id);
@@ -159,13 +166,14 @@ void MqttPlugin::browse_panel(halvex::PluginCtx& ctx, std::string_view id, tesse
             const RowInputs in{id, *conn, selected, p->safety == Safety::ReadOnly, browse_, actions, previews};
             tessel_ui::widgets::scroll_area(ui, "mq-browse", [&](Ui& body) {
                 body.add_space(2);
-                draw_rows(body, in, t, rows);
+                draw_rows(body, in, t, rows, drawn);
                 if (rows.empty()) tree::no_matches(body, hvx_core::unicode::trim(browse_.filter));
                 body.add_space(12);
             });
             previews.end_frame();
         });
     }
+    sessions_.mark_topics(id, drawn);
     apply(ctx, actions);
 }
 

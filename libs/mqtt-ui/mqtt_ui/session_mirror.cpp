@@ -28,10 +28,15 @@ double SessionMirror::inbound_rate(const mqtt_engine::ConnState& conn, std::int6
 }
 
 void SessionMirror::follow_wake_filter(mqtt_engine::shared::EngineShared* shared, bool dialog_open) {
-    auto shown = std::exchange(shown_, {});
+    mqtt_engine::shared::ShownConns shown;
+    for (const std::string& id : whole_) shown.emplace(id, mqtt_engine::shared::ShownParts{});
+    for (auto& [id, rows] : topic_rows_) shown.try_emplace(id, mqtt_engine::shared::ShownParts{true, std::move(rows)});
+    shown_.clear();
+    whole_.clear();
+    topic_rows_.clear();
     if (dialog_open) {
         if (published_ && shared) {
-            shared->set_watched(std::nullopt);
+            shared->set_shown(std::nullopt);
             shared->changed.notify();
         }
         published_.reset();
@@ -40,7 +45,7 @@ void SessionMirror::follow_wake_filter(mqtt_engine::shared::EngineShared* shared
     if (published_ == shown) return;
     if (shared) {
         const bool had_filter = published_.has_value();
-        shared->set_watched(shown);
+        shared->set_shown(shown);
         if (had_filter) shared->changed.notify();
     }
     published_ = std::move(shown);

@@ -7,6 +7,7 @@
 #include <hvx_core/unicode_text.hpp>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 
 namespace mqtt_ui::proto {
@@ -14,6 +15,7 @@ namespace mqtt_ui::proto {
 void TextBlock::clear() {
     block_.clear();
     starts_.clear();
+    levels_.clear();
 }
 
 namespace {
@@ -53,6 +55,8 @@ Needle needle_of(std::string_view filter) {
 
 std::uint32_t TextBlock::add(std::string_view text) {
     starts_.push_back(block_.size());
+    const auto levels = 1 + std::count(text.begin(), text.end(), '/');
+    levels_.push_back(static_cast<std::uint16_t>(std::min<std::ptrdiff_t>(levels, UINT16_MAX)));
     if (case_ == Case::Kept) {
         block_ += text;
     } else if (is_ascii(text)) {
@@ -69,7 +73,20 @@ std::vector<std::uint32_t> TextBlock::matching(std::string_view filter) const {
     const Needle needle = needle_of(filter);
     const auto size = static_cast<std::uint32_t>(starts_.size());
     const auto matches = [&](std::uint32_t i) { return mqtt_core::topic::filter_matches(filter, text(i)); };
-    if (needle.text.empty() || needle.first) {
+    if (needle.text.empty()) {
+        // Only "+" and "#": a text matches by its count of levels ("#" also takes its parent, so k
+        // "+" then "#" match k levels or more), unless it starts with "$", which a filter starting
+        // with a wildcard never matches. Texts past the count's range are matched level by level.
+        const auto plus = static_cast<std::size_t>(std::count(filter.begin(), filter.end(), '+'));
+        const bool rest = filter.ends_with('#');
+        for (std::uint32_t i = 0; i < size; ++i) {
+            if (block_[starts_[i]] == '$') continue;
+            const std::size_t levels = levels_[i];
+            if (levels == UINT16_MAX ? matches(i) : rest ? levels >= plus : levels == plus) out.push_back(i);
+        }
+        return out;
+    }
+    if (needle.first) {
         // Every text's start is read: cheaper than a search for a needle that many texts hold.
         for (std::uint32_t i = 0; i < size; ++i)
             if (std::string_view(block_).substr(starts_[i]).starts_with(needle.text) && matches(i)) out.push_back(i);

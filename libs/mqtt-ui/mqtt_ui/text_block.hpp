@@ -29,7 +29,8 @@ public:
     bool holds(std::uint32_t i, std::string_view needle) const;
     // The numbers of the texts, ascending, that the valid MQTT filter `filter` matches level by
     // level (as the block holds them: a lowered block is for a lower-cased filter). Only the texts
-    // holding the filter's longest plain level, with the slashes around it, are matched.
+    // holding the filter's longest plain level, with the slashes around it, are matched; a filter
+    // of only "+" and "#" levels is matched by each text's count of levels and its first byte.
     std::vector<std::uint32_t> matching(std::string_view filter) const;
     // Text `i` as the block holds it.
     std::string_view text(std::uint32_t i) const;
@@ -42,6 +43,7 @@ private:
 
     std::string block_;
     std::vector<std::size_t> starts_;  // where each text starts in `block_`
+    std::vector<std::uint16_t> levels_;  // each text's count of "/"-separated levels, at most 65,535
 };
 
 }  // namespace mqtt_ui::proto

@@ -42,4 +42,35 @@ private:
     std::uint64_t taken_ = 0;
 };
 
+// Where a view that keeps rows or counts of a session's topics stands in the session's list of
+// changed topics: the names changed since it last looked, or none when it must take every topic as
+// changed (another session, or further behind than the list reaches).
+class ChangeFollow {
+public:
+    // Calls `each` with the name of every topic changed since the last call, oldest first (a topic
+    // changed twice comes twice), and counts them as taken; false, calling nothing, when the caller
+    // must take every topic as changed, which then counts as done.
+    template <class F>
+    bool take(const mqtt_engine::ConnState& conn, F&& each) {
+        const mqtt_engine::ChangedTopics& changed = conn.changed_topics;
+        const bool same_session = generation_ == conn.generation && changed.noted >= taken_;
+        if (!same_session || changed.noted - taken_ > changed.ring.size()) {
+            restart(conn);
+            return false;
+        }
+        for (std::uint64_t n = taken_; n < changed.noted; ++n) each(changed.at(n));
+        taken_ = changed.noted;
+        return true;
+    }
+    // Counts every change noted so far as taken: the caller reads every topic now.
+    void restart(const mqtt_engine::ConnState& conn) {
+        generation_ = conn.generation;
+        taken_ = conn.changed_topics.noted;
+    }
+
+private:
+    std::optional<std::uint64_t> generation_;
+    std::uint64_t taken_ = 0;
+};
+
 }  // namespace mqtt_ui::proto

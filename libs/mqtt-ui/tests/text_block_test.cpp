@@ -71,6 +71,11 @@ TEST(TextBlock, TheTextsAFilterMatchesAsATable) {
         {"lab/größe/+", {8}},
         {"+", {2}},
         {"+/+/+/+", {}},
+        // Only wildcards: told by the count of levels, never a "$" text.
+        {"+/+", {7, 9}},
+        {"+/+/+", {0, 1, 4, 5, 6, 8, 10}},
+        {"+/#", {0, 1, 2, 4, 5, 6, 7, 8, 9, 10}},
+        {"+/+/#", {0, 1, 4, 5, 6, 7, 8, 9, 10}},
         {"temp", {}},
     };
     for (const Case& c : cases) {

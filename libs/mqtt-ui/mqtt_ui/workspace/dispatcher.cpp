@@ -43,7 +43,9 @@ void MqttPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tes
     const auto saved = std::find_if(store_.profiles.begin(), store_.profiles.end(), [&](const Profile& p) { return p.id == id; });
     if (saved == store_.profiles.end()) return;
     const Profile profile = *saved;
-    mark_shown(id);
+    // The topics page marks the rows it drew once it has drawn them; every other page shows the
+    // whole connection.
+    if (which != WorkspaceTab::Topics) mark_shown(id);
     if (std::find(connect_requested_.begin(), connect_requested_.end(), id) == connect_requested_.end() && connection_state(id) == halvex::LinkState::NotConnected) {
         connect_requested_.push_back(id);
         if (auto done = connect(id); !done) notice(ctx, "Could not connect", done.error());
@@ -60,9 +62,12 @@ void MqttPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tes
         case WorkspaceTab::Subs: views::subs::show(ui, page, std::get<views::SubsViewState>(state)); break;
         case WorkspaceTab::Sim: views::sim::show(ui, page, shared.sim_status ? &*shared.sim_status : nullptr); break;
         case WorkspaceTab::Sparkplug: views::sparkplug::show(ui, page, std::get<views::SparkplugViewState>(state), gateway_problems_); break;
-        case WorkspaceTab::Topics:
-            views::topics::show(ui, page, std::get<views::TopicsViewState>(state), {topic_maps_, views::topics::export_folder()});
+        case WorkspaceTab::Topics: {
+            auto& topics = std::get<views::TopicsViewState>(state);
+            views::topics::show(ui, page, topics, {topic_maps_, views::topics::export_folder()});
+            sessions_.mark_topics(id, topics.drawn_topics);
             break;
+        }
         default: break;  // pages of other issues
         }
     };

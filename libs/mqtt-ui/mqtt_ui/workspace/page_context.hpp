@@ -67,8 +67,11 @@ struct TopicsViewState {
     topics::PayloadFactsCache payload_facts;
     // The same for the payload previews of the list's rows drawn in the last frame.
     topics::PayloadFactsByTopic preview_facts;
-    // The session's topic names, followed as topics arrive, which the list is made from.
+    // The session's topic names, followed as topics arrive and change, which the list is made from.
     topics::TopicIndex index;
+    // The topics whose rows or detail the last frame drew: a message on another one (that moves no
+    // count) does not wake the window.
+    std::vector<std::string> drawn_topics;
     // The last frame's list and chip counts, kept while the engine's state, the search and the
     // chip stay the same: a still table of 100,000 topics is not sorted and counted every frame.
     // The pointers are only used while `version` matches, that is while nothing was written.

@@ -107,7 +107,8 @@ std::string_view last_level(std::string_view topic) {
     return slash == std::string_view::npos ? topic : topic.substr(slash + 1);
 }
 
-// This frame's visible list and chip counts: the last frame's while nothing changed.
+// This frame's visible list and chip counts: the last frame's while nothing changed, brought up to
+// date with the topics that changed when something did.
 const TopicsViewState::Listing& listing(const PageContext& page, const mqtt_engine::ConnState& s, TopicsViewState& state) {
     TopicsViewState::Listing& l = state.listing;
     const bool same = l.valid && l.version == page.shared.version && l.generation == s.generation;
@@ -127,7 +128,7 @@ const TopicsViewState::Listing& listing(const PageContext& page, const mqtt_engi
     l.generation = s.generation;
     l.search = state.search;
     l.kind = state.kind;
-    l.visible = state.index.visible(KindFilter(state.kind <= 4 ? state.kind : 0), Search(state.search));
+    state.index.refresh(l.visible, KindFilter(state.kind <= 4 ? state.kind : 0), Search(state.search));
     l.valid = true;
     return l;
 }
@@ -136,15 +137,19 @@ const TopicsViewState::Listing& listing(const PageContext& page, const mqtt_engi
 
 widgets::GridOutput grid_rows(Ui& ui, Id grid_id, std::span<const mqtt_engine::TopicEntry* const> visible,
                               const mqtt_engine::SparkplugTracker& nodes, std::int64_t now_ms, std::optional<std::size_t> selected,
-                              PayloadFactsByTopic& facts) {
+                              PayloadFactsByTopic& facts, std::vector<std::string>* drawn) {
     const auto& c = ui.colours();
+    std::optional<std::size_t> last_row;
     return widgets::rich_grid::show(ui, grid_id, grid_id.with("scroll"), columns(), visible.size(), selected, std::nullopt, nullptr,
                                     [&](Ui& body, const widgets::rich_grid::CellContext& cx) {
+                                        if (drawn && last_row != cx.row) drawn->push_back(visible[cx.row]->topic);
+                                        last_row = cx.row;
                                         grid_cell(cx, body.fonts(), *visible[cx.row], nodes, now_ms, c, facts);
                                     });
 }
 
 void show(Ui& ui, const PageContext& page, TopicsViewState& state, const PageEnv& env) {
+    state.drawn_topics.clear();
     const mqtt_engine::ConnState* s = page.session;
     const bool up = s && std::holds_alternative<mqtt_engine::SessionStatus::Up>(s->status.value);
     if (!s || (!up && s->topics.empty())) {
@@ -215,6 +220,7 @@ void show(Ui& ui, const PageContext& page, TopicsViewState& state, const PageEnv
     }
     const std::size_t selected = *position_of(visible, *state.selected);
     const mqtt_engine::TopicEntry& chosen = *visible[selected];
+    state.drawn_topics.push_back(chosen.topic);
 
     const Id panel_id = Id::global("mq-topic-insp").with(page.profile.id);
     const Rect rest = widgets::inspector::panel(ui, panel_id, [&](Ui& pane) {
@@ -228,7 +234,7 @@ void show(Ui& ui, const PageContext& page, TopicsViewState& state, const PageEnv
     const Id grid_id = Id::global("mq-topics").with(page.profile.id);
     widgets::GridOutput grid;
     ui.child(rest, [&](Ui& area) {
-        grid = grid_rows(area, grid_id, visible, s->sparkplug, page.now_ms, selected, state.preview_facts);
+        grid = grid_rows(area, grid_id, visible, s->sparkplug, page.now_ms, selected, state.preview_facts, &state.drawn_topics);
     });
     state.preview_facts.end_frame();
     if (grid.clicked && *grid.clicked < visible.size()) state.selected = visible[*grid.clicked]->topic;

@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <string>
+#include <vector>
 
 namespace mqtt_ui::views::topics {
 
@@ -27,10 +29,11 @@ void show(tessel_ui::Ui& ui, const PageContext& page, TopicsViewState& state, co
 
 // The grid of the visible topics: pin, topic, payload preview (aliases named from `nodes`), QoS,
 // msg/s, messages, age. Only rows and cells in view are painted. `facts` keeps the previewed
-// payloads' facts from frame to frame.
+// payloads' facts from frame to frame; `drawn`, when given, gets the topic of each row painted.
 tessel_ui::widgets::GridOutput grid_rows(tessel_ui::Ui& ui, tessel_ui::Id grid_id,
                                          std::span<const mqtt_engine::TopicEntry* const> visible,
                                          const mqtt_engine::SparkplugTracker& nodes, std::int64_t now_ms,
-                                         std::optional<std::size_t> selected, PayloadFactsByTopic& facts);
+                                         std::optional<std::size_t> selected, PayloadFactsByTopic& facts,
+                                         std::vector<std::string>* drawn = nullptr);
 
 }  // namespace mqtt_ui::views::topics

@@ -1,0 +1,93 @@
+// What the topics page and the browse panel tell the engine they drew: only some topics' rows, so
+// that a message on a topic off screen that moves no count wakes nobody, while one on a drawn row,
+// one that reaches further (a new topic, a change of kind) and any other change of the connection
+// do. A page that shows the whole connection lets every message wake the window.
+#include <mqtt_ui/ids.hpp>
+#include <mqtt_ui/plugin.hpp>
+#include <mqtt_ui_testing/arrivals.hpp>
+#include <mqtt_ui_testing/plugin_probe.hpp>
+
+#include <halvex_testing/mock_protocol.hpp>
+
+#include <hvx_test/support.hpp>
+
+#include <tessel_ui_testing/harness.hpp>
+
+#include <fmt/format.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using mqtt_engine::shared::TopicChange;
+using mqtt_ui::proto::MqttPlugin;
+using mqtt_ui_test::PluginProbe;
+
+struct Rig {
+    hvx_test::TempDir dir;
+    MqttPlugin plugin{mqtt_ui::proto::Paths{std::nullopt, dir / "recordings"},
+                      MqttPlugin::Options{.spawn = [](std::string_view, std::function<void()>) { return false; }}};
+    halvex_test::CtxFixture ctx;
+    tessel_ui::testing::Harness harness{{.display = {1200, 700}}};
+
+    // A live session "plant" of 500 topics plant/t-000 .. plant/t-499.
+    Rig() {
+        mqtt_ui::Profile p;
+        p.id = "plant";
+        p.name = "Plant";
+        PluginProbe::store(plugin).profiles.push_back(p);
+        mqtt_engine::ConnState s;
+        s.conn_id = "plant";
+        s.generation = 1;
+        s.status.value = mqtt_engine::SessionStatus::Up{};
+        for (int i = 0; i < 500; ++i) mqtt_ui_test::arrive(s, fmt::format("plant/t-{:03}", i), "1");
+        plugin.engine()->shared()->write([&](mqtt_engine::shared::State& st) { st.conns.push_back(std::move(s)); });
+    }
+    // One frame drawing `view`, then the next frame's update, which hands the wake filter over.
+    void frame(const std::function<void(tessel_ui::Ui&)>& view) {
+        harness.frame(view);
+        harness.frame_raw([&](tessel_ui::Context& c) { plugin.tick(ctx.ctx, c); });
+    }
+    bool shows(std::string topic, bool wide = false) const {
+        const TopicChange change{std::move(topic), wide};
+        return plugin.engine()->shared()->shows("plant", &change);
+    }
+};
+
+TEST(TopicWake, ViewsOfTopicRowsWakeOnlyForTheRowsTheyDrewAndForCounts) {
+    Rig rig;
+    const auto tab = [&](mqtt_ui::WorkspaceTab which) {
+        return [&rig, which](tessel_ui::Ui& ui) { rig.plugin.show_tab(rig.ctx.ctx, mqtt_ui::tab_key(which, "plant"), ui); };
+    };
+    const auto panel = [&](tessel_ui::Ui& ui) { rig.plugin.browse_panel(rig.ctx.ctx, "plant", ui); };
+    const struct {
+        const char* view;
+        std::function<void(tessel_ui::Ui&)> draw;
+        bool whole;
+    } views[] = {
+        {"topics page", tab(mqtt_ui::WorkspaceTab::Topics), false},
+        {"browse panel", panel, false},
+        {"packets page", tab(mqtt_ui::WorkspaceTab::Packets), true},
+        {"session page", tab(mqtt_ui::WorkspaceTab::Session), true},
+    };
+    for (const auto& v : views) {
+        rig.frame(v.draw);
+        rig.frame(v.draw);  // the browse panel reads the store in the first frame, lists rows in the next
+        EXPECT_TRUE(rig.plugin.engine()->shared()->watches("plant")) << v.view;
+        EXPECT_TRUE(rig.shows("plant/t-000")) << v.view << ": the first row is drawn";
+        EXPECT_EQ(rig.shows("plant/t-499"), v.whole) << v.view << ": the last row is far off screen";
+        EXPECT_TRUE(rig.shows("plant/t-499", true)) << v.view << ": a change that moves counts";
+        EXPECT_TRUE(rig.plugin.engine()->shared()->shows("plant", nullptr)) << v.view << ": a change other than a message";
+    }
+
+    // The browse panel beside a page of the whole connection: the page's filter wins.
+    rig.frame([&](tessel_ui::Ui& ui) {
+        panel(ui);
+        tab(mqtt_ui::WorkspaceTab::Packets)(ui);
+    });
+    EXPECT_TRUE(rig.shows("plant/t-499"));
+    rig.frame([](tessel_ui::Ui&) {});
+    EXPECT_FALSE(rig.shows("plant/t-000", true)) << "nothing drawn: nothing wakes the window";
+}
+
+}  // namespace
