@@ -84,19 +84,16 @@ struct Notice {
 };
 
 // One pair's result of the last gateway round, as the change check compares them.
-struct PairSummary {
-    enum class Status : std::uint8_t { Agree, Disagree, ValueMissing, NotNumbers };
-    std::string pair;
-    Status status = Status::Agree;
-    std::optional<std::string> text;
-    bool operator==(const PairSummary&) const = default;
-};
+using PairSummary = fusion::gateway::VerdictSummary;
 
 // The project tags page's state.
 struct FusionState {
     std::optional<std::uint64_t> last_round;  // ms, wall clock
     fusion::gateway::SourceHistory tag_history;
     std::optional<std::vector<PairSummary>> pair_results;
+    // The last gated round's results, rewritten in place each round: what the tags page can draw
+    // from without checking 5,000 pairs every frame.
+    std::vector<fusion::tags::PairCheck> pair_checks;
     act::TagsView view = act::TagsView::Tags;
     std::optional<std::string> selected;
     std::optional<std::string> selected_pair;

@@ -11,30 +11,7 @@ namespace halvex::frame {
 
 namespace {
 
-constexpr std::uint64_t sampling_period_ms = 250;
-constexpr std::int64_t history_window_ms = 4000;
-
 float snap32(float v) { return std::round(v * 32.0f) / 32.0f; }
-
-PairSummary::Status status_of(const halvex::Outcome& outcome, std::optional<std::string>& text) {
-    using Status = PairSummary::Status;
-    return std::visit(
-        [&](const auto& o) -> Status {
-            using T = std::decay_t<decltype(o)>;
-            if constexpr (std::is_same_v<T, halvex::outcome::Agree>) {
-                return Status::Agree;
-            } else if constexpr (std::is_same_v<T, halvex::outcome::Disagree>) {
-                text = o.decoded_as;
-                return Status::Disagree;
-            } else if constexpr (std::is_same_v<T, halvex::outcome::NotNumbers>) {
-                return Status::NotNumbers;
-            } else {
-                text = o.detail;
-                return Status::ValueMissing;
-            }
-        },
-        outcome);
-}
 
 // Whether the tab can still be shown: shell tabs "tags" and "decoder" always; a protocol tab while
 // a plug-in of its kind gives it a title; a connection tab while its connection's plug-in does.
@@ -89,38 +66,19 @@ void App::pump_plugins(tessel_ui::Context& ctx) {
 void App::remember_connection_ids() { model::remember_connection_ids(ctx_connection_ids_, registry.connections()); }
 
 void App::sample_gateway() {
-    if (fusion.last_round && now_ms_ >= *fusion.last_round && now_ms_ - *fusion.last_round < sampling_period_ms)
-        return;
+    const auto period = std::uint64_t(fusion::gateway::sampling_period_ms);
+    // A clock that went back runs a round at once.
+    if (fusion.last_round && now_ms_ >= *fusion.last_round && now_ms_ - *fusion.last_round < period) return;
     fusion.last_round = now_ms_;
     const auto now = std::int64_t(now_ms_);
 
-    for (const project::ProjectPair& pair : project.pairs) {
-        auto tag = std::find_if(project.tags.begin(), project.tags.end(),
-                                [&](const project::ProjectTag& t) { return t.id == pair.source; });
-        if (tag == project.tags.end()) continue;
-        const std::optional<TagReading> result = registry.tag_reading(*tag);
-        const Reading* reading = result ? std::get_if<Reading>(&*result) : nullptr;
-        if (!reading || reading->quality == halvex::Quality::Idle) continue;
-        auto& queue = fusion.tag_history[tag->id];
-        if (const std::optional<double> value = halvex::number_of(reading->value)) {
-            // NaN never equals itself, so a NaN always counts as a new value.
-            if (queue.empty() || !(queue.back().value == *value))
-                queue.push_back(halvex::SourceSample{reading->decodings, now, *value});
-        }
-        while (!queue.empty() && now - queue.front().at > history_window_ms) queue.erase(queue.begin());
-    }
-
-    const std::vector<GatewayPairRow> rows =
-        fusion::gateway::pair_rows(project.pairs, project.tags, registry, fusion.tag_history, now);
-    std::vector<PairSummary> summaries;
-    summaries.reserve(rows.size());
-    for (const GatewayPairRow& row : rows) {
-        PairSummary summary{row.id, {}, std::nullopt};
-        summary.status = status_of(row.comparison.outcome, summary.text);
-        summaries.push_back(std::move(summary));
-    }
+    const fusion::gateway::TagIndex tags(project.tags);
+    fusion::gateway::sample_sources(project.pairs, tags, registry, fusion.tag_history, now);
+    fusion::gateway::refresh_pair_checks(fusion.pair_checks, project.pairs, tags, registry, fusion.tag_history, now);
+    std::vector<PairSummary> summaries = fusion::gateway::verdict_summaries(fusion.pair_checks);
     if (fusion.pair_results && *fusion.pair_results == summaries) return;
     fusion.pair_results = std::move(summaries);
+    const std::vector<GatewayPairRow> rows = fusion::gateway::pair_outcomes(fusion.pair_checks, registry);
     for (std::size_t i = 0; i < registry.plugins().size(); ++i)
         registry.plugin(i)->check_gateway_pairs(fusion::gateway::rows_of_plugin(rows, i));
 }

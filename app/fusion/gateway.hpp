@@ -1,6 +1,8 @@
-// The gateway check of the project's pairs: each published tag compared with its source tag.
+// The gateway check of the project's pairs: each published tag compared with its source tag, the
+// source's recent values sampled for it, and the verdicts' texts and change check.
 #pragma once
 
+#include "fusion/row_texts.hpp"
 #include "project/project.hpp"
 #include "registry/registry.hpp"
 
@@ -21,6 +23,22 @@ namespace halvex::fusion::gateway {
 // Earlier values of each pair's source, keyed by the source tag's id, oldest first.
 using SourceHistory = std::unordered_map<std::string, std::vector<halvex::SourceSample>, TextHash, std::equal_to<>>;
 
+// How long a source value counts as one the source held lately, and how often the pump samples.
+constexpr std::int64_t history_window_ms = 4000;
+constexpr std::int64_t sampling_period_ms = 250;
+
+// The project's tags by id, the first tag of each id, so that a round finds each pair's two tags
+// without scanning the tag list. Points into the list it was built from: rebuild it when that changes.
+class TagIndex {
+public:
+    explicit TagIndex(std::span<const project::ProjectTag> tags);
+    // The first tag with this id; none when no tag has it.
+    const project::ProjectTag* find(std::string_view id) const;
+
+private:
+    std::unordered_map<std::string_view, const project::ProjectTag*, TextHash, std::equal_to<>> by_id_;
+};
+
 // The first tag with this id, with the plug-in that lists its connection and its reading; none when
 // the id names no tag.
 std::optional<ResolvedTag> resolve_tag(std::span<const project::ProjectTag> tags, const Registry& registry,
@@ -29,7 +47,36 @@ std::optional<ResolvedTag> resolve_tag(std::span<const project::ProjectTag> tags
 // A resolved tag as the comparison takes it at `now_ms`; none without a reading.
 std::optional<halvex::Reading> reading_at(const ResolvedTag& tag, std::int64_t now_ms);
 
-// One row per pair, in project order; a pair whose source or published id names no tag is skipped.
+// One pair: both tags resolved (none when either id names no tag, its connection is in no plug-in's
+// list, or the registry gives no reading), compared with the source's history, all copied.
+std::optional<tags::PairCheck> check_pair(const project::ProjectPair& pair, const TagIndex& tags,
+                                          const Registry& registry, const SourceHistory& history,
+                                          std::int64_t now_ms);
+
+// check_pair into an existing result, whose texts keep their storage; false (the result left
+// half-written) when the pair gives none.
+bool assign_pair_check(tags::PairCheck& check, const project::ProjectPair& pair, const TagIndex& tags,
+                       const Registry& registry, const SourceHistory& history, std::int64_t now_ms);
+
+// check_pairs into the results of an earlier run: each result is rewritten in place, so that a run
+// over an unchanged project allocates only what the plug-ins' readings do.
+void refresh_pair_checks(std::vector<tags::PairCheck>& checks, std::span<const project::ProjectPair> pairs,
+                         const TagIndex& tags, const Registry& registry, const SourceHistory& history,
+                         std::int64_t now_ms);
+
+// One result per pair whose two tags resolve, in project order; the others are left out silently.
+std::vector<tags::PairCheck> check_pairs(std::span<const project::ProjectPair> pairs, const TagIndex& tags,
+                                         const Registry& registry, const SourceHistory& history,
+                                         std::int64_t now_ms);
+std::vector<tags::PairCheck> check_pairs(std::span<const project::ProjectPair> pairs,
+                                         std::span<const project::ProjectTag> tags, const Registry& registry,
+                                         const SourceHistory& history, std::int64_t now_ms);
+
+// The checks as the plug-ins receive them: the pair, its comparison, and each end's tag, plug-in and
+// reading.
+std::vector<GatewayPairRow> pair_outcomes(std::span<const tags::PairCheck> checks, const Registry& registry);
+
+// check_pairs as the plug-ins receive it.
 std::vector<GatewayPairRow> pair_rows(std::span<const project::ProjectPair> pairs,
                                       std::span<const project::ProjectTag> tags, const Registry& registry,
                                       const SourceHistory& history, std::int64_t now_ms);
@@ -37,5 +84,26 @@ std::vector<GatewayPairRow> pair_rows(std::span<const project::ProjectPair> pair
 // The rows whose source or published tag is on a connection of the plug-in at `plugin`, in order:
 // that plug-in's share of the check.
 std::vector<GatewayPairRow> rows_of_plugin(std::span<const GatewayPairRow> rows, std::size_t plugin);
+
+// The sentence for a verdict: the disagreement (naming the decoding the published value equals),
+// the note of an end without a usable value or "Nothing published lately"; none for a match, for
+// values that are not numbers and for a missing source without a note.
+std::optional<std::string> verdict_text(const halvex::Outcome& outcome);
+
+// What the pump compares between two rounds: a change of difference or lag alone is no change.
+struct VerdictSummary {
+    std::string pair;
+    std::uint8_t verdict = 0;  // halvex::verdict_number
+    std::optional<std::string> text;
+    bool operator==(const VerdictSummary&) const = default;
+};
+std::vector<VerdictSummary> verdict_summaries(std::span<const tags::PairCheck> checks);
+
+// One sampling round at `now_ms`: for each pair, the first tag with its source id is read, and a
+// usable reading (not quality 3, not stale) with a numeric value is appended to that tag's history
+// unless it equals the newest sample; then samples older than the window leave. A source without a
+// usable reading keeps what it had.
+void sample_sources(std::span<const project::ProjectPair> pairs, const TagIndex& tags, const Registry& registry,
+                    SourceHistory& history, std::int64_t now_ms);
 
 }  // namespace halvex::fusion::gateway

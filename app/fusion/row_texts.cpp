@@ -74,10 +74,13 @@ GlyphCell quality_glyph(const TagReading& reading) {
 std::string age_cell(const TagReading& reading, std::int64_t now_ms) {
     const Reading* r = reading_of(reading);
     if (!r || (r->quality == Quality::Idle && !r->stale)) return {};
-    // Saturating, so that a reading from far in the past or future cannot overflow.
+    return age_text(age_ms(now_ms, r->read_at));
+}
+
+std::int64_t age_ms(std::int64_t now_ms, std::int64_t at_ms) {
     std::int64_t age = 0;
-    if (__builtin_sub_overflow(now_ms, r->read_at, &age)) age = now_ms < r->read_at ? 0 : std::numeric_limits<std::int64_t>::max();
-    return age_text(age);
+    if (__builtin_sub_overflow(now_ms, at_ms, &age)) return now_ms < at_ms ? 0 : std::numeric_limits<std::int64_t>::max();
+    return age < 0 ? 0 : age;
 }
 
 std::string age_text(std::int64_t ms) {
@@ -86,6 +89,19 @@ std::string age_text(std::int64_t ms) {
     if (s < 3600) return ::fmt::format("{} min", s / 60);
     if (s <= 2 * 86400) return ::fmt::format("{} h {} min", s / 3600, s % 3600 / 60);
     return ::fmt::format("{} days", s / 86400);
+}
+
+tessel_ui::Colour tone_colour(const tessel_ui::theme::Colours& c, Tone tone) {
+    switch (tone) {
+        case Tone::Strong: return c.text;
+        case Tone::Secondary: return c.text_secondary;
+        case Tone::Muted: return c.text_muted;
+        case Tone::Value: return c.code_number;
+        case Tone::Good: return c.good;
+        case Tone::Warning: return c.warn;
+        case Tone::Bad: return c.bad;
+    }
+    return c.text;
 }
 
 StatusLook status_look(PairStatus status) {

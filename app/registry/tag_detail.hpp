@@ -35,5 +35,10 @@ struct TagDetail {
 // plug-in lists the tag's connection, or there is no reading.
 std::optional<TagDetail> tag_detail(std::span<const project::ProjectTag> tags, const Registry& registry,
                                     std::string_view tag_id);
+// The same for a tag already found: none when no plug-in lists its connection or there is no reading.
+std::optional<TagDetail> tag_detail(const project::ProjectTag& tag, const Registry& registry);
+// The same into an existing detail, whose texts keep their storage: false (and the detail left
+// half-written) when the tag does not resolve. For lists rebuilt many times a second.
+bool assign_tag_detail(TagDetail& detail, const project::ProjectTag& tag, const Registry& registry);
 
 }  // namespace halvex::registry

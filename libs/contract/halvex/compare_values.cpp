@@ -35,7 +35,9 @@ Comparison compare_values(std::optional<double> tolerance, const Reading* source
         result.outcome = outcome::SourceMissing{};
         return result;
     }
-    if (source->quality == Quality::Idle) {
+    // A stale source value is an old value, not what the source holds now: were it compared, a
+    // gateway stuck on the same old value would pass as a match.
+    if (source->quality == Quality::Idle || source->stale) {
         result.outcome = outcome::SourceMissing{source->detail};
         return result;
     }

@@ -20,6 +20,7 @@ enum class Quality : std::uint8_t { Good = 0, Uncertain = 1, Bad = 2, Idle = 3 }
 struct Decoding {
     std::string label;
     double value = 0;
+    bool operator==(const Decoding&) const = default;
 };
 
 // A protocol's reading of a tag: value, quality, staleness, the time it was taken (`read_at`),
@@ -36,6 +37,7 @@ struct Reading {
     std::int64_t read_at = 0;                // when the reading was taken
     bool stale = false;
     Quality quality = Quality::Good;
+    bool operator==(const Reading&) const = default;
 };
 
 // One earlier value of a pair's source, as the shell keeps it in its history.
@@ -66,8 +68,12 @@ struct NotNumbers {
 };
 }  // namespace outcome
 
+// In verdict order: the index of an outcome is its verdict number (0 match, 1 disagree, 2 stale,
+// 3 no source, 4 not numbers), which is what the change check between two rounds compares.
 using Outcome = std::variant<outcome::Agree, outcome::Disagree, outcome::PublishedMissing, outcome::SourceMissing,
                              outcome::NotNumbers>;
+
+inline std::uint8_t verdict_number(const Outcome& outcome) { return std::uint8_t(outcome.index()); }
 
 struct Comparison {
     std::optional<double> delta;      // published minus current source, when both are numbers
@@ -83,7 +89,9 @@ std::optional<double> number_of(const TagValue& value);
 constexpr double default_tolerance = 0.05;
 
 // Compares the published reading with the source reading and the source's recent history (oldest
-// first): a published value that equals the current or a recent source value agrees.
+// first): a published value that equals the current or a recent source value agrees. The published
+// end is judged first (none, idle or stale: published missing), then the source end (none, idle or
+// stale: source missing), then the kinds of the values.
 Comparison compare_values(std::optional<double> tolerance, const Reading* source, const Reading* published,
                           std::span<const SourceSample> history);
 

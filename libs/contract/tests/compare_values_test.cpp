@@ -99,8 +99,9 @@ TEST(CompareValues, MissingAndUnusableReadings) {
     auto source_stale = source;
     source_stale.stale = true;
     source_stale.quality = Quality::Bad;
+    source_stale.detail = "no poll for 30 s";
     c = compare_values(std::nullopt, &source_stale, &published, {});
-    EXPECT_EQ(c.outcome, Outcome{outcome::Agree{}}) << "source staleness and quality bad are not looked at";
+    EXPECT_EQ(c.outcome, Outcome{outcome::SourceMissing{"no poll for 30 s"}}) << "a stale source is no source";
 }
 
 TEST(CompareValues, NumbersOnly) {
