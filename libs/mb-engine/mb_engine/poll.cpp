@@ -178,7 +178,23 @@ void apply_answer(shared::EngineState& s, model::ConnectionModel* m, Conn& c, st
     const std::size_t reading_count = u.readings.size(), history_count = u.histories.size();
     std::vector<std::uint32_t>& written = c.devices[di].written_scratch;
     written.clear();
-    auto take = [&](std::uint32_t reg, std::span<const std::uint16_t> own, const std::optional<float>& chart) {
+    // One pass over the block's placements, the register's words and chart value picked first, so
+    // that the loop body is one piece of code.
+    std::size_t next_spread = 0;
+    for (std::size_t j = 0; j < placements.size(); ++j) {
+        const Placement& p = placements[j];
+        if (p.reg >= registers) continue;
+        std::uint32_t reg = p.reg;
+        std::span<const std::uint16_t> own;
+        const std::optional<float>* chart = &charts[j];
+        if (lies_in(p, bi, block)) {
+            own = words_of(p, block);
+        } else {
+            const KeptReading& k = d.kept_scratch[next_spread++];
+            reg = k.reg;
+            own = std::span(gathered).subspan(k.first, k.count);
+            chart = &k.chart;
+        }
         if (reg < reading_count) {
             written.push_back(reg);
             auto& reading = readings[reg];
@@ -187,18 +203,7 @@ void apply_answer(shared::EngineState& s, model::ConnectionModel* m, Conn& c, st
             copy_words(reading->words, own);
             reading->time_us = a.now_us;
         }
-        if (chart && reg < history_count) histories[reg].push(*chart);
-    };
-    std::size_t next_spread = 0;
-    for (std::size_t j = 0; j < placements.size(); ++j) {
-        const Placement& p = placements[j];
-        if (p.reg >= registers) continue;
-        if (lies_in(p, bi, block)) {
-            take(p.reg, words_of(p, block), charts[j]);
-        } else {
-            const KeptReading& k = d.kept_scratch[next_spread++];
-            take(k.reg, std::span(gathered).subspan(k.first, k.count), k.chart);
-        }
+        if (*chart && reg < history_count) histories[reg].push(**chart);
     }
     // Views bring these registers up to date alone.
     u.changes.note(written);
