@@ -73,7 +73,9 @@ std::vector<std::uint8_t> rtu_frame(std::uint8_t unit, std::span<const std::uint
 }
 
 std::vector<std::uint8_t> build_rtu_frame(std::uint8_t unit, const pdu::Request& request) {
-    std::vector<std::uint8_t> frame{unit};
+    std::vector<std::uint8_t> frame;
+    frame.reserve(1 + pdu::encoded_size(request) + 2);
+    frame.push_back(unit);
     pdu::encode_request(request, frame);
     append_crc(frame);
     return frame;
@@ -99,6 +101,7 @@ std::vector<std::uint8_t> mbap_frame(std::uint16_t transaction, std::uint8_t uni
 
 std::vector<std::uint8_t> build_mbap_frame(std::uint16_t transaction, std::uint8_t unit, const pdu::Request& request) {
     std::vector<std::uint8_t> frame;
+    frame.reserve(mbap_header_size + pdu::encoded_size(request));
     put_mbap_header(frame, transaction, unit);
     pdu::encode_request(request, frame);
     set_mbap_length(frame);

@@ -91,7 +91,17 @@ std::string PduError::message() const {
         value);
 }
 
+std::size_t encoded_size(const Request& request) {
+    // Function code, address and a second field; the multiple writes add a byte count and the data.
+    if (const auto* coils = std::get_if<Request::WriteMultipleCoils>(&request.value))
+        return 6 + (coils->values.size() + 7) / 8;
+    if (const auto* regs = std::get_if<Request::WriteMultipleRegisters>(&request.value))
+        return 6 + 2 * regs->values.size();
+    return 5;
+}
+
 void encode_request(const Request& request, std::vector<std::uint8_t>& out) {
+    out.reserve(out.size() + encoded_size(request));
     out.push_back(request.function_code());
     put_u16(out, request.addr());
     std::visit(hvx_core::overloaded{
@@ -228,9 +238,10 @@ std::vector<bool> unpack_bits(std::span<const std::uint8_t> bytes, std::size_t c
 }
 
 std::vector<std::uint16_t> be_words(std::span<const std::uint8_t> bytes) {
-    std::vector<std::uint16_t> words;
-    words.reserve(bytes.size() / 2);
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) words.push_back(hvx_core::be16(bytes, i));
+    // Sized once and filled in place: a reply of 125 registers is read on every poll.
+    std::vector<std::uint16_t> words(bytes.size() / 2);
+    for (std::size_t i = 0; i < words.size(); ++i)
+        words[i] = hvx_core::be16(bytes, 2 * i);
     return words;
 }
 

@@ -207,6 +207,9 @@ struct PduError {
 // limits: the builders and the write planner do.
 void encode_request(const Request& request, std::vector<std::uint8_t>& out);
 
+// The number of bytes encode_request appends for `request`, so that a frame is sized once.
+std::size_t encoded_size(const Request& request);
+
 // The FC16 request the write path sends: 1..=123 words that stay inside the address space.
 std::expected<Request, PduError> write_registers_request(std::uint16_t start, std::vector<std::uint16_t> words);
 

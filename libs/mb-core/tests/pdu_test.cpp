@@ -49,6 +49,7 @@ class Encoding : public testing::TestWithParam<EncodingCase> {};
 TEST_P(Encoding, EncodesParsesAndLabels) {
     const auto& c = GetParam();
     EXPECT_EQ(encoded(c.request), hvx_test::bytes(c.pdu_hex));
+    EXPECT_EQ(mb_core::pdu::encoded_size(c.request), hvx_test::bytes(c.pdu_hex).size());
     auto parsed = mb_core::pdu::parse_request(hvx_test::bytes(c.pdu_hex));
     ASSERT_TRUE(parsed) << parsed.error().message();
     EXPECT_EQ(*parsed, c.request);
@@ -67,6 +68,7 @@ TEST(RequestBuffer, AppendsAfterWhatTheBufferHolds) {
 TEST(RequestBuffer, EmptyWriteEncodesAndLabelsWithoutWrapping) {
     const Request empty{Request::WriteMultipleRegisters{0, {}}};
     EXPECT_EQ(encoded(empty), hvx_test::bytes("10 00 00 00 00 00"));
+    EXPECT_EQ(mb_core::pdu::encoded_size(empty), 6u);
     EXPECT_EQ(mb_core::pdu::short_label(empty), "Write HR\u00D7N 0..0 (0)");
 }
 

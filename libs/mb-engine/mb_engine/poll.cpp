@@ -75,20 +75,30 @@ std::span<const std::uint16_t> words_of(const Placement& p, const std::vector<st
     return {block.data() + p.offset, p.width};
 }
 
-// An answered block: latency figures, the block's words, and the readings of every register whose
-// last word it carries. The readings' words are copied into the shared state's own lists, which
-// keep their storage from one cycle to the next. Most registers lie in one block and are read
-// where they are; a block whose words are those of its last reply keeps their chart values, so a
-// device whose values stand still costs one comparison of the block per reply.
-void take_answer(Conn& c, std::size_t di, std::size_t bi, const port::Exchange& ex) {
-    DevicePoll& d = c.devices[di];
-    const std::uint32_t latency = ex.latency_us();
-    d.latency_order.push(d.latency_ring, latency, 100);
-    const stats::LatencyFigures figures = d.latency_order.figures();
-    const bool changed = take_reply_words(ex.reply, d.block_words[bi]);
-    if (!d.map) return;
+// What an answered block brings to the shared state, applied within the block's one publish.
+struct Answer {
+    std::uint32_t latency = 0;
+    stats::LatencyFigures figures;
+    std::uint64_t now_us = 0;
+    bool placed = false;  // the device has a map, whose registers the block's words fill
+    std::optional<model::RecordingStatus> counted;
+};
 
-    const std::uint64_t now_us = shared::engine_now_us();
+// An answered block, up to its publish: latency figures, the block's words, and the readings of
+// every register whose last word it carries. Most registers lie in one block and are read where
+// they are; a block whose words are those of its last reply keeps their chart values, so a device
+// whose values stand still costs one comparison of the block per reply.
+Answer take_answer(Conn& c, std::size_t di, std::size_t bi, const port::Exchange& ex) {
+    DevicePoll& d = c.devices[di];
+    Answer a;
+    a.latency = ex.latency_us();
+    d.latency_order.push(d.latency_ring, a.latency, 100);
+    a.figures = d.latency_order.figures();
+    const bool changed = take_reply_words(ex.reply, d.block_words[bi]);
+    if (!d.map) return a;
+    a.placed = true;
+
+    a.now_us = shared::engine_now_us();
     const std::vector<std::uint16_t>& block = d.block_words[bi];
     const std::vector<Placement>& placements = d.blocks[bi].placements;
     const std::size_t registers = d.map->registers.size();
@@ -120,13 +130,12 @@ void take_answer(Conn& c, std::size_t di, std::size_t bi, const port::Exchange& 
         std::lock_guard lock(c.shared->recorder_mutex);
         recording = c.shared->recorder && c.shared->recorder->connection_id() == c.id;
     }
-    std::optional<model::RecordingStatus> counted;
     if (recording) {
         auto write = [&](std::uint32_t reg_index, std::span<const std::uint16_t> own) {
             const mb_core::Register& reg = d.map->registers[reg_index];
             const mb_core::value::Formatted value = mb_core::value::format_value(reg, own);
             recorder::with_recorder(*c.shared, c.id, [&](recorder::Recorder& r) {
-                r.write_reading(reg, d.unit, own, value.text, now_us);
+                r.write_reading(reg, d.unit, own, value.text, a.now_us);
             });
         };
         // In the order the block places them, as the file has always listed them.
@@ -140,51 +149,121 @@ void take_answer(Conn& c, std::size_t di, std::size_t bi, const port::Exchange& 
                 write(k.reg, std::span(gathered).subspan(k.first, k.count));
             }
         }
-        recorder::with_recorder(*c.shared, c.id, [&](recorder::Recorder& r) { counted = r.status(); });
+        recorder::with_recorder(*c.shared, c.id, [&](recorder::Recorder& r) { a.counted = r.status(); });
     }
-    c.shared->publish([&](shared::EngineState& s) {
-        if (counted && s.recording && s.recording->connection_id == c.id) {
-            s.recording->readings = counted->readings;
-            s.recording->frames = counted->frames;
+    return a;
+}
+
+// The answer in the shared state: the recording's counts, and the unit's readings (copied into
+// the state's own lists, which keep their storage from one cycle to the next), chart values,
+// read count and latency figures.
+void apply_answer(shared::EngineState& s, model::ConnectionModel* m, Conn& c, std::size_t di, std::size_t bi,
+                  const Answer& a) {
+    if (!a.placed) return;
+    if (a.counted && s.recording && s.recording->connection_id == c.id) {
+        s.recording->readings = a.counted->readings;
+        s.recording->frames = a.counted->frames;
+    }
+    if (!m || di >= m->units.size()) return;
+    const DevicePoll& d = c.devices[di];
+    const std::vector<std::uint16_t>& block = d.block_words[bi];
+    const std::vector<Placement>& placements = d.blocks[bi].placements;
+    const std::vector<std::optional<float>>& charts = d.block_charts[bi];
+    const std::vector<std::uint16_t>& gathered = d.words_scratch;
+    const std::size_t registers = d.map->registers.size();
+    model::UnitModel& u = m->units[di];
+    // Held in locals, which nothing in the loop can move.
+    std::optional<model::Reading>* readings = u.readings.data();
+    model::ChartHistory* histories = u.histories.data();
+    const std::size_t reading_count = u.readings.size(), history_count = u.histories.size();
+    std::vector<std::uint32_t>& written = c.devices[di].written_scratch;
+    written.clear();
+    // One pass over the block's placements, the register's words and chart value picked first, so
+    // that the loop body is one piece of code.
+    std::size_t next_spread = 0;
+    for (std::size_t j = 0; j < placements.size(); ++j) {
+        const Placement& p = placements[j];
+        if (p.reg >= registers) continue;
+        std::uint32_t reg = p.reg;
+        std::span<const std::uint16_t> own;
+        const std::optional<float>* chart = &charts[j];
+        if (lies_in(p, bi, block)) {
+            own = words_of(p, block);
+        } else {
+            const KeptReading& k = d.kept_scratch[next_spread++];
+            reg = k.reg;
+            own = std::span(gathered).subspan(k.first, k.count);
+            chart = &k.chart;
         }
-        auto* m = s.connection(c.id);
-        if (!m || di >= m->units.size()) return;
-        model::UnitModel& u = m->units[di];
-        // Held in locals, which nothing in the loop can move.
-        std::optional<model::Reading>* readings = u.readings.data();
-        model::ChartHistory* histories = u.histories.data();
-        const std::size_t reading_count = u.readings.size(), history_count = u.histories.size();
-        std::vector<std::uint32_t>& written = d.written_scratch;
-        written.clear();
-        auto take = [&](std::uint32_t reg, std::span<const std::uint16_t> own, const std::optional<float>& chart) {
-            if (reg < reading_count) {
-                written.push_back(reg);
-                auto& reading = readings[reg];
-                if (!reading) reading.emplace();
-                // In place: a reading keeps its storage from one reply to the next.
-                copy_words(reading->words, own);
-                reading->time_us = now_us;
-            }
-            if (chart && reg < history_count) histories[reg].push(*chart);
-        };
-        std::size_t next_spread = 0;
-        for (std::size_t j = 0; j < placements.size(); ++j) {
-            const Placement& p = placements[j];
-            if (p.reg >= registers) continue;
-            if (lies_in(p, bi, block)) {
-                take(p.reg, words_of(p, block), charts[j]);
-            } else {
-                const KeptReading& k = spread[next_spread++];
-                take(k.reg, std::span(gathered).subspan(k.first, k.count), k.chart);
-            }
+        if (reg < reading_count) {
+            written.push_back(reg);
+            auto& reading = readings[reg];
+            if (!reading) reading.emplace();
+            // In place: a reading keeps its storage from one reply to the next.
+            copy_words(reading->words, own);
+            reading->time_us = a.now_us;
         }
-        // Views bring these registers up to date alone.
-        u.changes.note(written);
-        ++u.reads;
-        u.latency_last = latency;
-        u.latency_avg = figures.mean;
-        u.latency_p95 = figures.p95;
-    });
+        if (*chart && reg < history_count) histories[reg].push(**chart);
+    }
+    // Views bring these registers up to date alone.
+    u.changes.note(written);
+    ++u.reads;
+    u.latency_last = a.latency;
+    u.latency_avg = a.figures.mean;
+    u.latency_p95 = a.figures.p95;
+}
+
+// How a complete cycle went, for the unit's status.
+struct CycleEnd {
+    std::optional<std::uint8_t> exception;
+    bool answered = false;
+    bool other_failure = false;
+    std::size_t blocks = 0;
+};
+
+// The end of a complete cycle in the record: the time-outs counted from zero again, the next due
+// time, the unit's busy time in the cycle and the bus figures.
+void end_cycle(Conn& c, std::size_t di, std::uint64_t busy_us, Instant start) {
+    DevicePoll& d = c.devices[di];
+    d.timeouts = 0;
+    d.next_due = std::max(start + d.interval, c.now());
+    auto row = std::find_if(c.stats.unit_cycle_us.begin(), c.stats.unit_cycle_us.end(),
+                            [&](const stats::UnitCycle& u) { return u.unit == d.unit; });
+    if (row == c.stats.unit_cycle_us.end()) c.stats.unit_cycle_us.push_back({d.unit, busy_us});
+    else row->busy_us = busy_us;
+    recompute_stats(c, shared::engine_now_us());
+}
+
+// ... and in the shared state: the bus figures and the unit's status.
+void apply_cycle_end(model::ConnectionModel* m, const Conn& c, std::size_t di, const CycleEnd& e) {
+    if (!m) return;
+    m->stats = c.stats.figures;
+    if (di >= m->units.size()) return;
+    model::UnitModel& u = m->units[di];
+    // A unit counts as answering only when some block was answered: a cycle of nothing but
+    // damaged replies keeps the status it had.
+    if (e.exception) u.status = model::UnitStatus{model::UnitStatus::ExceptionReply{*e.exception}};
+    else if (e.answered || e.blocks == 0) u.status = model::UnitStatus{model::UnitStatus::Answering{}};
+    if (!e.exception && !e.other_failure) u.last_error.reset();
+}
+
+// One exchange with the connection's time-out, repeated at once while it times out or comes back
+// damaged and retries are left. Every attempt but the one returned is logged.
+asio::awaitable<std::optional<port::Exchange>> exchange_with_retries(Conn& c, const mb_core::pdu::Request& request,
+                                                                     std::uint8_t unit, std::uint8_t purpose) {
+    const auto timeout = std::chrono::milliseconds(std::max<std::uint32_t>(c.timeout_ms, 1));
+    std::uint32_t retries = c.retries;
+    for (;;) {
+        std::optional<port::Exchange> ex = co_await port::exchange(timeout, c, request, false, unit);
+        if (!ex) co_return std::nullopt;
+        const auto& o = ex->outcome.value;
+        const bool damaged = std::holds_alternative<FrameOutcome::Timeout>(o) ||
+                             std::holds_alternative<FrameOutcome::CrcMismatch>(o) ||
+                             std::holds_alternative<FrameOutcome::Malformed>(o);
+        if (!damaged || retries == 0 || c.aborted()) co_return ex;
+        port::log_exchange(c, *ex, unit, request.function_code(), purpose);
+        --retries;
+    }
 }
 
 // Waiting commands and queued writes go between two blocks; queued polls stay for the loop.
@@ -226,26 +305,16 @@ void report_unit_failure(Conn& c, std::size_t device, std::optional<model::UnitS
 
 asio::awaitable<std::optional<port::Exchange>> transact_with_retries(Conn& c, const mb_core::pdu::Request& request,
                                                                      std::uint8_t unit, std::uint8_t purpose) {
-    const auto timeout = std::chrono::milliseconds(std::max<std::uint32_t>(c.timeout_ms, 1));
-    std::uint32_t retries = c.retries;
-    for (;;) {
-        std::optional<port::Exchange> ex = co_await port::transact(timeout, c, request, false, purpose, unit);
-        if (!ex) co_return std::nullopt;
-        const auto& o = ex->outcome.value;
-        const bool damaged = std::holds_alternative<FrameOutcome::Timeout>(o) ||
-                             std::holds_alternative<FrameOutcome::CrcMismatch>(o) ||
-                             std::holds_alternative<FrameOutcome::Malformed>(o);
-        if (!damaged || retries == 0 || c.aborted()) co_return ex;
-        --retries;
-    }
+    std::optional<port::Exchange> ex = co_await exchange_with_retries(c, request, unit, purpose);
+    if (ex) port::log_exchange(c, *ex, unit, request.function_code(), purpose);
+    co_return ex;
 }
 
 asio::awaitable<void> poll_cycle(Conn& c, std::size_t di, std::uint8_t purpose) {
     if (di >= c.devices.size()) co_return;
     const std::uint8_t unit = c.devices[di].unit;
     const std::size_t n = c.devices[di].blocks.size();
-    std::optional<std::uint8_t> exception;
-    bool other_failure = false, answered = false;
+    CycleEnd cycle{std::nullopt, false, false, n};
     std::uint64_t busy_us = 0;
     const Instant start = c.now();
 
@@ -256,17 +325,37 @@ asio::awaitable<void> poll_cycle(Conn& c, std::size_t di, std::uint8_t purpose) 
             if (c.devices[di].blocks.size() != n) co_return;  // its map was replaced meanwhile
         }
         const mb_core::pdu::Request request = c.devices[di].blocks[i].request;
-        std::optional<port::Exchange> ex = co_await transact_with_retries(c, request, unit, purpose);
-        if (!ex || c.aborted()) co_return;
+        const std::uint8_t fc = request.function_code();
+        std::optional<port::Exchange> ex = co_await exchange_with_retries(c, request, unit, purpose);
+        if (!ex) co_return;
+        if (c.aborted()) {
+            port::log_exchange(c, *ex, unit, fc, purpose);
+            co_return;
+        }
         busy_us += ex->latency_us();
 
         const auto& o = ex->outcome.value;
-        auto label = [&] { return mb_core::pdu::short_label(request); };
         if (std::holds_alternative<FrameOutcome::Ok>(o)) {
-            answered = true;
-            take_answer(c, di, i, *ex);
-        } else if (const auto* e = std::get_if<FrameOutcome::Exception>(&o)) {
-            exception = e->code;
+            // The frame record, the readings and, after the last block, the cycle's end reach the
+            // views in one publish.
+            cycle.answered = true;
+            const port::Logged logged = port::note_exchange(c, *ex, unit, fc, purpose);
+            const Answer answer = take_answer(c, di, i, *ex);
+            const bool last = i + 1 == n;
+            if (last) end_cycle(c, di, busy_us, start);
+            c.shared->publish([&](shared::EngineState& s) {
+                model::ConnectionModel* m = s.connection(c.id);
+                if (m) port::record_frame(*m, c, *ex, logged, unit, fc, purpose);
+                apply_answer(s, m, c, di, i, answer);
+                if (last) apply_cycle_end(m, c, di, cycle);
+            });
+            if (last) co_return;
+            continue;
+        }
+        port::log_exchange(c, *ex, unit, fc, purpose);
+        auto label = [&] { return mb_core::pdu::short_label(request); };
+        if (const auto* e = std::get_if<FrameOutcome::Exception>(&o)) {
+            cycle.exception = e->code;
             report_unit_failure(c, di, model::UnitStatus{model::UnitStatus::ExceptionReply{e->code}},
                                 fmt::format("{}: exception {:02X} ({})", label(), e->code, exception_display_name(e->code)));
         } else if (std::holds_alternative<FrameOutcome::Timeout>(o)) {
@@ -278,38 +367,19 @@ asio::awaitable<void> poll_cycle(Conn& c, std::size_t di, std::uint8_t purpose) 
                                 fmt::format("no reply in {} ms", c.timeout_ms));
             co_return;
         } else if (const auto* crc = std::get_if<FrameOutcome::CrcMismatch>(&o)) {
-            other_failure = true;
+            cycle.other_failure = true;
             report_unit_failure(c, di, std::nullopt,
                                 fmt::format("{}: CRC mismatch (computed {:04X}, received {:04X})", label(), crc->computed,
                                             crc->received));
         } else {
-            other_failure = true;
+            cycle.other_failure = true;
             report_unit_failure(c, di, std::nullopt,
                                 fmt::format("{}: {}", label(), std::get<FrameOutcome::Malformed>(o).text));
         }
     }
 
-    // The end of a complete cycle.
-    DevicePoll& d = c.devices[di];
-    d.timeouts = 0;
-    d.next_due = std::max(start + d.interval, c.now());
-    auto row = std::find_if(c.stats.unit_cycle_us.begin(), c.stats.unit_cycle_us.end(),
-                            [&](const stats::UnitCycle& u) { return u.unit == unit; });
-    if (row == c.stats.unit_cycle_us.end()) c.stats.unit_cycle_us.push_back({unit, busy_us});
-    else row->busy_us = busy_us;
-    recompute_stats(c, shared::engine_now_us());
-    c.shared->publish([&](shared::EngineState& s) {
-        auto* m = s.connection(c.id);
-        if (!m) return;
-        m->stats = c.stats.figures;
-        if (di >= m->units.size()) return;
-        model::UnitModel& u = m->units[di];
-        // A unit counts as answering only when some block was answered: a cycle of nothing but
-        // damaged replies keeps the status it had.
-        if (exception) u.status = model::UnitStatus{model::UnitStatus::ExceptionReply{*exception}};
-        else if (answered || n == 0) u.status = model::UnitStatus{model::UnitStatus::Answering{}};
-        if (!exception && !other_failure) u.last_error.reset();
-    });
+    end_cycle(c, di, busy_us, start);
+    c.shared->publish([&](shared::EngineState& s) { apply_cycle_end(s.connection(c.id), c, di, cycle); });
 }
 
 }  // namespace mb_engine::conn

@@ -417,6 +417,19 @@ asio::awaitable<Attempt> mbap_exchange(conn::Conn& c, Clock::duration timeout, c
     }
 }
 
+// A frame record of the exchange, its byte lists copied into the storage the record holds.
+void fill_record(FrameRecord& record, const Exchange& ex, const Logged& logged, std::uint8_t unit, std::uint8_t fc,
+                 std::uint8_t purpose) {
+    record.start_us = logged.start_us;
+    record.end_us = logged.end_us;
+    record.unit = unit;
+    record.fc = fc;
+    record.purpose = purpose;
+    record.request.assign(ex.request.begin(), ex.request.end());
+    record.response.assign(ex.response.begin(), ex.response.end());
+    record.outcome = ex.outcome;
+}
+
 }  // namespace
 
 std::uint32_t Exchange::latency_us() const {
@@ -436,8 +449,8 @@ std::chrono::microseconds transmission_time(const std::optional<LineSettings>& l
     return std::chrono::microseconds((bits * frame_bytes * 1'000'000 + baud - 1) / baud);
 }
 
-asio::awaitable<std::optional<Exchange>> transact(Clock::duration timeout, conn::Conn& c, const Request& request,
-                                                  bool no_reply, std::uint8_t purpose, std::uint8_t unit) {
+asio::awaitable<std::optional<Exchange>> exchange(Clock::duration timeout, conn::Conn& c, const Request& request,
+                                                  bool no_reply, std::uint8_t unit) {
     if (!c.link) co_return std::nullopt;
     // Awaited into locals: g++ 12 miscompiles co_await inside ?: (hvx_core/async_wait.hpp).
     std::optional<Attempt> attempt;
@@ -452,52 +465,54 @@ asio::awaitable<std::optional<Exchange>> transact(Clock::duration timeout, conn:
         if (attempt->error().error) conn::lose_link(c, *attempt->error().error);
         co_return std::nullopt;
     }
-    log_exchange(c, **attempt, unit, request.function_code(), purpose);
     co_return std::move(**attempt);
 }
 
-void log_exchange(conn::Conn& c, const Exchange& ex, std::uint8_t unit, std::uint8_t fc, std::uint8_t purpose) {
-    const std::uint64_t start_us = shared::engine_time_us(ex.sent);
-    const std::uint64_t end_us = shared::engine_time_us(ex.finished);
+asio::awaitable<std::optional<Exchange>> transact(Clock::duration timeout, conn::Conn& c, const Request& request,
+                                                  bool no_reply, std::uint8_t purpose, std::uint8_t unit) {
+    std::optional<Exchange> ex = co_await exchange(timeout, c, request, no_reply, unit);
+    if (ex) log_exchange(c, *ex, unit, request.function_code(), purpose);
+    co_return ex;
+}
+
+Logged note_exchange(conn::Conn& c, const Exchange& ex, std::uint8_t unit, std::uint8_t fc, std::uint8_t purpose) {
+    Logged logged{shared::engine_time_us(ex.sent), shared::engine_time_us(ex.finished), false};
     const bool timed_out = std::holds_alternative<FrameOutcome::Timeout>(ex.outcome.value);
     stats::LinkStats& st = c.stats;
-    if (!st.first_start_us) st.first_start_us = start_us;
-    stats::add_sample(st, stats::Sample{start_us, end_us, unit, timed_out});
-    bool recomputed = false;
-    if (timed_out || end_us >= st.last_recompute_us + stats::recompute_gap_us) {
-        conn::recompute_stats(c, end_us);
-        st.last_recompute_us = end_us;
-        recomputed = true;
+    if (!st.first_start_us) st.first_start_us = logged.start_us;
+    stats::add_sample(st, stats::Sample{logged.start_us, logged.end_us, unit, timed_out});
+    if (timed_out || logged.end_us >= st.last_recompute_us + stats::recompute_gap_us) {
+        conn::recompute_stats(c, logged.end_us);
+        st.last_recompute_us = logged.end_us;
+        logged.recomputed = true;
     }
-    // The record is filled in place: a full log hands its oldest record over, whose byte lists
-    // keep their storage, so that a logged frame costs no allocation.
-    auto fill = [&](FrameRecord& record) {
-        record.start_us = start_us;
-        record.end_us = end_us;
-        record.unit = unit;
-        record.fc = fc;
-        record.purpose = purpose;
-        record.request.assign(ex.request.begin(), ex.request.end());
-        record.response.assign(ex.response.begin(), ex.response.end());
-        record.outcome = ex.outcome;
-    };
     recorder::with_recorder(*c.shared, c.id, [&](recorder::Recorder& r) {
         FrameRecord record;
-        fill(record);
+        fill_record(record, ex, logged, unit, fc, purpose);
         r.write_frame(record);
     });
+    return logged;
+}
+
+void record_frame(model::ConnectionModel& m, const conn::Conn& c, const Exchange& ex, const Logged& logged,
+                  std::uint8_t unit, std::uint8_t fc, std::uint8_t purpose) {
+    // The record is filled in place: a full log hands its oldest record over, whose byte lists
+    // keep their storage, so that a logged frame costs no allocation.
+    FrameRecord record;
+    if (m.frames.size() >= model::max_frames) {
+        record = std::move(m.frames.front());
+        m.frames.pop_front();
+    }
+    fill_record(record, ex, logged, unit, fc, purpose);
+    record.seq = ++m.frame_count;
+    m.frames.push_back(std::move(record));
+    if (logged.recomputed) m.stats = c.stats.figures;
+}
+
+void log_exchange(conn::Conn& c, const Exchange& ex, std::uint8_t unit, std::uint8_t fc, std::uint8_t purpose) {
+    const Logged logged = note_exchange(c, ex, unit, fc, purpose);
     c.shared->publish([&](shared::EngineState& s) {
-        auto* m = s.connection(c.id);
-        if (!m) return;
-        FrameRecord record;
-        if (m->frames.size() >= model::max_frames) {
-            record = std::move(m->frames.front());
-            m->frames.pop_front();
-        }
-        fill(record);
-        record.seq = ++m->frame_count;
-        m->frames.push_back(std::move(record));
-        if (recomputed) m->stats = st.figures;
+        if (auto* m = s.connection(c.id)) record_frame(*m, c, ex, logged, unit, fc, purpose);
     });
 }
 

@@ -49,8 +49,28 @@ asio::awaitable<std::optional<Exchange>> transact(Clock::duration timeout, conn:
                                                   const mb_core::pdu::Request& request, bool no_reply,
                                                   std::uint8_t purpose, std::uint8_t unit);
 
+// Performs one exchange as transact does, but leaves its logging to the caller: log_exchange, or
+// note_exchange and then record_frame within a publish of the caller's own.
+asio::awaitable<std::optional<Exchange>> exchange(Clock::duration timeout, conn::Conn& conn,
+                                                  const mb_core::pdu::Request& request, bool no_reply,
+                                                  std::uint8_t unit);
+
 // Logs an exchange that has an outcome: the statistics sample (and a recomputation when the
 // exchange timed out or 200 ms passed since the last), then the frame record, one publish.
 void log_exchange(conn::Conn& conn, const Exchange& exchange, std::uint8_t unit, std::uint8_t fc, std::uint8_t purpose);
+
+// What log_exchange does in two steps, so that the frame record can share a publish with what the
+// exchange brought: first the connection's own part (the statistics sample with its
+// recomputation, the recording's frame), then the shared state's part inside a publish (the frame
+// record, and the bus figures when they were recomputed).
+struct Logged {
+    std::uint64_t start_us = 0;
+    std::uint64_t end_us = 0;
+    bool recomputed = false;
+};
+Logged note_exchange(conn::Conn& conn, const Exchange& exchange, std::uint8_t unit, std::uint8_t fc,
+                     std::uint8_t purpose);
+void record_frame(model::ConnectionModel& model, const conn::Conn& conn, const Exchange& exchange, const Logged& logged,
+                  std::uint8_t unit, std::uint8_t fc, std::uint8_t purpose);
 
 }  // namespace mb_engine::port

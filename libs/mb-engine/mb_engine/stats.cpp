@@ -68,7 +68,8 @@ void recompute(LinkStats& st, std::uint64_t now, std::uint32_t inter_frame_us, f
         st.busy.pop_front();
     }
     for (const auto& u : st.busy_by_unit) f.unit_shares.push_back(UnitShare{0, 0, u.unit});
-    std::vector<std::uint64_t> busy_us;
+    std::vector<std::uint64_t>& busy_us = st.busy_scratch;
+    busy_us.clear();
     for (const auto& u : st.busy_by_unit) busy_us.push_back(u.us);
     // The oldest samples may have started before the window: only their part inside counts.
     for (const Sample& s : st.busy) {

@@ -55,6 +55,7 @@ struct LinkStats {
         std::uint32_t samples = 0;
     };
     std::vector<UnitBusy> busy_by_unit;
+    std::vector<std::uint64_t> busy_scratch;  // recompute's per-unit sums, kept from one call to the next
     std::vector<UnitCycle> unit_cycle_us;   // per unit, in order of first completion
     std::uint64_t last_recompute_us = 0;
     BusFigures figures;

@@ -182,6 +182,39 @@ TEST(PollCycle, EachAnsweredBlockNamesTheReadingsItWrote) {
     EXPECT_EQ(written, (std::vector<std::uint32_t>{0, 1, 2})) << "an exception reply writes no reading";
 }
 
+// Every state the views can see holds an answered block's frame record together with the
+// readings it brought, and the cycle's end with its last block: one publish per answered block.
+TEST(PollCycle, AnAnsweredBlockReachesTheViewsInOnePublish) {
+    FakeDevice device;
+    device.units[1] = {};
+    for (int i = 0; i < 3; ++i) device.holding[i] = std::uint16_t(10 + i);
+    for (int i = 100; i < 102; ++i) device.holding[i] = std::uint16_t(i);
+    Rig rig({}, device.responder());
+    rig.add_devices({1}, two_runs(3, 0, 2, 100));
+    ASSERT_EQ(rig.conn.devices[0].blocks.size(), 2u);
+    auto version = [&] { return rig.conn.shared->read([](const auto& s) { return s.version; }); };
+    const std::uint64_t before = version();
+    rig.run([&]() -> asio::awaitable<void> { co_await cycle(rig); });
+    EXPECT_EQ(version(), before + 2) << "two answered blocks";
+
+    const auto m = rig.model();
+    EXPECT_EQ(m.frame_count, 2u);
+    EXPECT_EQ(m.units[0].reads, 2u);
+    ASSERT_TRUE(m.units[0].readings[4]);
+    EXPECT_EQ(m.units[0].readings[4]->words, (std::vector<std::uint16_t>{101}));
+    EXPECT_EQ(m.units[0].status, (UnitStatus{UnitStatus::Answering{}}));
+    EXPECT_GT(m.stats.cycle_ms, 0.0f) << "the cycle's figures came with its last block";
+
+    // A block answered with an exception is logged and reported on its own, and the cycle's end
+    // follows it: the first block, then the exception's frame, its report and the end.
+    device.hole = [](std::uint16_t addr) { return addr >= 100; };
+    const std::uint64_t second = version();
+    rig.run([&]() -> asio::awaitable<void> { co_await cycle(rig); });
+    EXPECT_EQ(version(), second + 4);
+    EXPECT_EQ(rig.model().frame_count, 4u);
+    EXPECT_EQ(rig.unit_model(0).status, (UnitStatus{UnitStatus::ExceptionReply{2}}));
+}
+
 TEST(PollCycle, ReadingsAreAsWideAsTheirRegisterAcrossBlocks) {
     // A uint16 at 0 and an ascii register of 250 characters (125 words) at 1: blocks 0..124 and
     // 125..125; the text's first 124 words come from the first block, its last from the second.
