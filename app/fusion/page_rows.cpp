@@ -1,0 +1,124 @@
+#include "fusion/page_rows.hpp"
+
+#include "app_helpers/rows.hpp"
+
+#include <hvx_core/overloaded.hpp>
+
+#include <algorithm>
+#include <set>
+
+namespace halvex::fusion::tags {
+namespace {
+
+PairStatus status_of(const halvex::Outcome& outcome) {
+    return std::visit(hvx_core::overloaded{
+                          [](const halvex::outcome::Agree&) { return PairStatus::Match; },
+                          [](const halvex::outcome::Disagree&) { return PairStatus::Mismatch; },
+                          [](const halvex::outcome::PublishedMissing&) { return PairStatus::Stale; },
+                          [](const halvex::outcome::SourceMissing&) { return PairStatus::NoSource; },
+                          [](const halvex::outcome::NotNumbers&) { return PairStatus::NoVerdict; },
+                      },
+                      outcome);
+}
+
+std::optional<registry::TagDetail> detail_of(const ResolvedTag& end, const Registry& registry) {
+    if (!end.plugin || !end.reading) return std::nullopt;
+    const ConnectionSummary* s = registry.summary(end.tag.connection);
+    Protocol* plugin = registry.plugin(*end.plugin);
+    if (!s || !plugin) return std::nullopt;
+    return registry::TagDetail{*end.reading, end.tag,       s->id,   s->name,  s->initials,
+                               s->color,     s->site,       s->live_plant, s->read_only, s->kind,
+                               s->state,     plugin->address_text(end.tag)};
+}
+
+template <class Row>
+std::optional<std::size_t> index_of(std::span<const Row> rows, std::string_view id) {
+    const auto it = std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return r.id == id; });
+    if (it == rows.end()) return std::nullopt;
+    return std::size_t(it - rows.begin());
+}
+
+}  // namespace
+
+std::vector<ConnectionKey> connection_keys(const Registry& registry) {
+    std::vector<ConnectionKey> out;
+    out.reserve(registry.connections().size());
+    for (const ConnectionSummary& c : registry.connections()) out.push_back({c.id, c.name, c.color, c.kind});
+    return out;
+}
+
+void TagRowCache::follow(std::span<const project::ProjectTag> tags, const Registry& registry) {
+    std::vector<ConnectionKey> connections = connection_keys(registry);
+    if (built_ && connections == connections_seen_ && std::ranges::equal(tags, tags_seen_)) return;
+    built_ = true;
+    connections_seen_ = std::move(connections);
+    tags_seen_.assign(tags.begin(), tags.end());
+    const std::vector<TagPlugin> listed = tag_plugins(registry, tags);
+    rows_ = tag_rows(registry, listed);
+    tag_of_row_.clear();
+    plugin_of_row_.clear();
+    // tag_rows leaves out the tags whose connection has no summary: keep the same ones, in order.
+    std::set<std::string_view> names;
+    for (const TagPlugin& t : listed) {
+        if (!registry.summary(t.tag->connection)) continue;
+        tag_of_row_.push_back(std::size_t(t.tag - tags.data()));
+        plugin_of_row_.push_back(t.plugin);
+    }
+    for (const TagValueRow& row : rows_) names.insert(row.protocol);
+    protocols_ = names.size();
+}
+
+const TagValueRow& TagRowCache::fresh(std::size_t row, std::span<const project::ProjectTag> tags,
+                                      const Registry& registry) {
+    TagValueRow& out = rows_[row];
+    const project::ProjectTag& tag = tags[tag_of_row_[row]];
+    Protocol* plugin = registry.plugin(plugin_of_row_[row]);
+    if (!plugin) return out;
+    out.reading = registry.tag_reading(tag).value_or(TagReading{tag_state::NoValueYet{}});
+    out.address = plugin->address_text(tag);
+    out.has_source = plugin->describe_address(tag).has_value();
+    return out;
+}
+
+std::optional<std::size_t> TagRowCache::find(std::string_view id) const {
+    return index_of<TagValueRow>(rows_, id);
+}
+
+std::optional<PairCheck> pair_row(const GatewayPairRow& check, const Registry& registry) {
+    auto source = detail_of(check.source_tag, registry);
+    auto published = detail_of(check.published_tag, registry);
+    if (!source || !published) return std::nullopt;
+    return PairCheck{check.id,
+                     check.label,
+                     check.comparison.delta,
+                     check.comparison.age,
+                     status_of(check.comparison.outcome),
+                     std::move(*source),
+                     std::move(*published)};
+}
+
+void PairRowCache::follow(const PairInputs& in) {
+    std::vector<ConnectionKey> connections = connection_keys(in.registry);
+    if (built_ && in.round == round_seen_ && connections == connections_seen_ && std::ranges::equal(in.pairs, pairs_seen_) &&
+        std::ranges::equal(in.tags, tags_seen_))
+        return;
+    built_ = true;
+    round_seen_ = in.round;
+    connections_seen_ = std::move(connections);
+    pairs_seen_.assign(in.pairs.begin(), in.pairs.end());
+    tags_seen_.assign(in.tags.begin(), in.tags.end());
+    checks_.clear();
+    rows_.clear();
+    // A pair whose tag names a connection no plug-in lists is no result of the check.
+    for (GatewayPairRow& check : gateway::pair_rows(in.pairs, in.tags, in.registry, in.history, in.now_ms)) {
+        std::optional<PairCheck> row = pair_row(check, in.registry);
+        if (!row) continue;
+        rows_.push_back(std::move(*row));
+        checks_.push_back(std::move(check));
+    }
+    callout_ = gateway::pairs_callout(checks_);
+}
+
+std::optional<std::size_t> PairRowCache::find(std::string_view id) const { return index_of<PairCheck>(rows_, id); }
+
+}  // namespace halvex::fusion::tags
