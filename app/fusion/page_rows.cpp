@@ -107,14 +107,24 @@ void PairRowCache::follow(const PairInputs& in) {
     connections_seen_ = std::move(connections);
     pairs_seen_.assign(in.pairs.begin(), in.pairs.end());
     tags_seen_.assign(in.tags.begin(), in.tags.end());
+    first_tag_.clear();
+    for (std::size_t i = 0; i < tags_seen_.size(); ++i) first_tag_.try_emplace(tags_seen_[i].id, i);
     checks_.clear();
     rows_.clear();
-    // A pair whose tag names a connection no plug-in lists is no result of the check.
-    for (GatewayPairRow& check : gateway::pair_rows(in.pairs, in.tags, in.registry, in.history, in.now_ms)) {
-        std::optional<PairCheck> row = pair_row(check, in.registry);
-        if (!row) continue;
-        rows_.push_back(std::move(*row));
-        checks_.push_back(std::move(check));
+    // Each pair is checked over just its two tags, found by id, so that a round costs the pairs'
+    // reads and not a search of every tag for every pair.
+    std::vector<project::ProjectTag> ends;
+    for (const project::ProjectPair& pair : in.pairs) {
+        ends.clear();
+        for (const std::string& id : {pair.source, pair.published})
+            if (const auto found = first_tag_.find(id); found != first_tag_.end()) ends.push_back(tags_seen_[found->second]);
+        for (GatewayPairRow& check : gateway::pair_rows(std::span(&pair, 1), ends, in.registry, in.history, in.now_ms)) {
+            // A pair whose tag names a connection no plug-in lists is no result of the check.
+            std::optional<PairCheck> row = pair_row(check, in.registry);
+            if (!row) continue;
+            rows_.push_back(std::move(*row));
+            checks_.push_back(std::move(check));
+        }
     }
     callout_ = gateway::pairs_callout(checks_);
 }

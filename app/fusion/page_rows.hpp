@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace halvex::fusion::tags {
@@ -73,6 +75,7 @@ private:
     std::vector<project::ProjectTag> tags_seen_;
     std::vector<ConnectionKey> connections_seen_;
     std::optional<std::uint64_t> round_seen_;
+    std::unordered_map<std::string_view, std::size_t> first_tag_;  // into tags_seen_, by id
     bool built_ = false;
     std::vector<GatewayPairRow> checks_;
     std::vector<PairCheck> rows_;
