@@ -153,7 +153,7 @@ struct Plant {
 };
 
 // Whole frames of the shell with the tags page open on a segment (0 Tags, 1 Gateway check), the
-// clock moving `step` ms a frame: 16 is a 60 Hz window, 250 makes every frame a new gateway round.
+// clock moving `step` ms a frame: 16 is a 60 Hz window, 100 one drawn for each change of the values.
 void BM_TagsPageShellFrame(benchmark::State& state) {
     tessel_ui::testing::Harness h(tessel_ui::testing::HarnessOptions{.display = {1600, 1000}});
     Plant plant;
@@ -170,7 +170,6 @@ BENCHMARK(BM_TagsPageShellFrame)
     ->ArgNames({"segment", "step_ms"})
     ->Args({0, 16})
     ->Args({1, 16})
-    ->Args({1, 250})
     ->Unit(benchmark::kMillisecond);
 
 // The page alone: the shell's pump (its gateway round included) runs outside the timing.
@@ -197,7 +196,7 @@ BENCHMARK(BM_TagsPageFrame)
     ->ArgNames({"segment", "step_ms"})
     ->Args({0, 16})
     ->Args({1, 16})
-    ->Args({1, 250})
+    ->Args({1, 100})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace fusion_page

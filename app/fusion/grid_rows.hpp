@@ -51,5 +51,8 @@ tessel_ui::widgets::GridOutput tag_rows(tessel_ui::Ui& ui, const RowsInput& in, 
 // The pairs grid, likewise; its menus append EditPair or ConfirmDeletePair.
 tessel_ui::widgets::GridOutput pair_rows(tessel_ui::Ui& ui, const RowsInput& in, std::span<const PairCheck> rows,
                                          std::vector<AppAction>& actions);
+using PairRowAt = std::function<const PairCheck&(std::size_t row)>;
+tessel_ui::widgets::GridOutput pair_rows(tessel_ui::Ui& ui, const RowsInput& in, std::size_t count, const PairRowAt& row_at,
+                                         std::vector<AppAction>& actions);
 
 }  // namespace halvex::fusion::tags

@@ -31,6 +31,10 @@ std::optional<registry::TagDetail> detail_of(const ResolvedTag& end, const Regis
                                s->state,     plugin->address_text(end.tag)};
 }
 
+bool listed(const ResolvedTag& end, const Registry& registry) {
+    return end.plugin && end.reading && registry.summary(end.tag.connection);
+}
+
 template <class Row>
 std::optional<std::size_t> index_of(std::span<const Row> rows, std::string_view id) {
     const auto it = std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return r.id == id; });
@@ -97,38 +101,69 @@ std::optional<PairCheck> pair_row(const GatewayPairRow& check, const Registry& r
                      std::move(*published)};
 }
 
-void PairRowCache::follow(const PairInputs& in) {
-    std::vector<ConnectionKey> connections = connection_keys(in.registry);
-    if (built_ && in.round == round_seen_ && connections == connections_seen_ && std::ranges::equal(in.pairs, pairs_seen_) &&
-        std::ranges::equal(in.tags, tags_seen_))
-        return;
-    built_ = true;
-    round_seen_ = in.round;
-    connections_seen_ = std::move(connections);
+std::optional<GatewayPairRow> PairRowCache::check(std::size_t pair, const PairInputs& in) {
+    const project::ProjectPair& p = pairs_seen_[pair];
+    // Checked over just its two tags, found by id: a pass costs the pairs' reads, not a search of
+    // every tag for every pair.
+    ends_.clear();
+    for (const std::string* id : {&p.source, &p.published})
+        if (const auto found = first_tag_.find(*id); found != first_tag_.end()) ends_.push_back(tags_seen_[found->second]);
+    std::vector<GatewayPairRow> checked = gateway::pair_rows(std::span(&p, 1), ends_, in.registry, in.history, in.now_ms);
+    // A pair whose tag names a connection no plug-in lists is no result of the check.
+    if (checked.empty() || !listed(checked.front().source_tag, in.registry) ||
+        !listed(checked.front().published_tag, in.registry))
+        return std::nullopt;
+    return std::move(checked.front());
+}
+
+void PairRowCache::rebuild(const PairInputs& in) {
     pairs_seen_.assign(in.pairs.begin(), in.pairs.end());
     tags_seen_.assign(in.tags.begin(), in.tags.end());
     first_tag_.clear();
     for (std::size_t i = 0; i < tags_seen_.size(); ++i) first_tag_.try_emplace(tags_seen_[i].id, i);
     checks_.clear();
-    rows_.clear();
-    // Each pair is checked over just its two tags, found by id, so that a round costs the pairs'
-    // reads and not a search of every tag for every pair.
-    std::vector<project::ProjectTag> ends;
-    for (const project::ProjectPair& pair : in.pairs) {
-        ends.clear();
-        for (const std::string& id : {pair.source, pair.published})
-            if (const auto found = first_tag_.find(id); found != first_tag_.end()) ends.push_back(tags_seen_[found->second]);
-        for (GatewayPairRow& check : gateway::pair_rows(std::span(&pair, 1), ends, in.registry, in.history, in.now_ms)) {
-            // A pair whose tag names a connection no plug-in lists is no result of the check.
-            std::optional<PairCheck> row = pair_row(check, in.registry);
-            if (!row) continue;
-            rows_.push_back(std::move(*row));
-            checks_.push_back(std::move(check));
+    pair_of_row_.clear();
+    for (std::size_t pair = 0; pair < pairs_seen_.size(); ++pair) {
+        if (std::optional<GatewayPairRow> result = check(pair, in)) {
+            checks_.push_back(std::move(*result));
+            pair_of_row_.push_back(pair);
         }
+    }
+    cursor_ = 0;
+    swept_at_ = in.now_ms;
+}
+
+void PairRowCache::follow(const PairInputs& in) {
+    std::vector<ConnectionKey> connections = connection_keys(in.registry);
+    if (!built_ || connections != connections_seen_ || !std::ranges::equal(in.pairs, pairs_seen_) ||
+        !std::ranges::equal(in.tags, tags_seen_)) {
+        built_ = true;
+        connections_seen_ = std::move(connections);
+        rebuild(in);
+    } else if (!checks_.empty()) {
+        // The share of the pass this frame's time asks for, up to an eighth of it.
+        const std::size_t n = checks_.size();
+        const std::int64_t elapsed = std::clamp<std::int64_t>(in.now_ms - swept_at_, 0, sweep_ms);
+        const std::size_t due = std::min((n * std::size_t(elapsed) + sweep_ms - 1) / sweep_ms,
+                                         (n + most_per_frame_divisor - 1) / most_per_frame_divisor);
+        if (due > 0) swept_at_ = in.now_ms;
+        for (std::size_t k = 0; k < due; ++k, cursor_ = (cursor_ + 1) % checks_.size()) fresh(cursor_, in);
     }
     callout_ = gateway::pairs_callout(checks_);
 }
 
-std::optional<std::size_t> PairRowCache::find(std::string_view id) const { return index_of<PairCheck>(rows_, id); }
+const GatewayPairRow& PairRowCache::fresh(std::size_t row, const PairInputs& in) {
+    // The inputs that decide whether a pair resolves are those `follow` compares, so a result
+    // stays one; should it not, the last one is kept.
+    if (std::optional<GatewayPairRow> result = check(pair_of_row_[row], in)) checks_[row] = std::move(*result);
+    return checks_[row];
+}
+
+const PairCheck& PairRowCache::fresh_row(std::size_t row, const PairInputs& in) {
+    if (std::optional<PairCheck> made = pair_row(fresh(row, in), in.registry)) row_ = std::move(*made);
+    return row_;
+}
+
+std::optional<std::size_t> PairRowCache::find(std::string_view id) const { return index_of<GatewayPairRow>(checks_, id); }
 
 }  // namespace halvex::fusion::tags

@@ -140,10 +140,8 @@ void tags_segment(Ui& ui, frame::App& app, PageCache& cache) {
     for (AppAction& a : actions) app.queue(std::move(a));
 }
 
-void inspector(Ui& ui, const PairRowCache& pairs, std::size_t shown, std::int64_t now) {
+void inspector(Ui& ui, const GatewayPairRow& check, const PairCheck& row, std::int64_t now) {
     const tessel_ui::Id panel_id = tessel_ui::Id::global("fusion-pair-insp");
-    const PairCheck& row = pairs.rows()[shown];
-    const GatewayPairRow& check = pairs.checks()[shown];
     const std::string subtitle = fmt::format("{} → {}", check.source, check.published);
     widgets::inspector::Header header{row.label, subtitle, std::nullopt};
     widgets::inspector::frame(ui, panel_id, header, [&](Ui& body) {
@@ -156,8 +154,9 @@ void pairs_segment(Ui& ui, frame::App& app, PageCache& cache) {
     const project::Project& project = app.project;
     PairRowCache& pairs = cache.pairs;
     const std::int64_t now = std::int64_t(app.now_ms());
-    pairs.follow(PairInputs{project.pairs, project.tags, app.registry, app.fusion.tag_history, app.fusion.last_round, now});
-    const std::size_t n = pairs.rows().size();
+    const PairInputs inputs{project.pairs, project.tags, app.registry, app.fusion.tag_history, now};
+    pairs.follow(inputs);
+    const std::size_t n = pairs.size();
     if (n == 0) {
         empty(ui, nullptr, icons::git_fork, "No pairs to check", "The project's pairs need both of their connections in this build.");
         return;
@@ -170,16 +169,21 @@ void pairs_segment(Ui& ui, frame::App& app, PageCache& cache) {
 
     const std::optional<std::size_t> selected = app.fusion.selected_pair ? pairs.find(*app.fusion.selected_pair) : std::nullopt;
     const std::size_t shown = *gateway::inspected_pair(pairs.checks(), app.fusion.selected_pair);
+    const PairCheck inspected_row = pairs.fresh_row(shown, inputs);
+    const GatewayPairRow& inspected = pairs.checks()[shown];
     const Rect rest = widgets::inspector::panel(ui, tessel_ui::Id::global("fusion-pair-panel"),
-                                                [&](Ui& pane) { inspector(pane, pairs, shown, now); });
+                                                [&](Ui& pane) { inspector(pane, inspected, inspected_row, now); });
     static const std::vector<widgets::GridColumn> columns = pair_columns();
     RowsInput in = rows_input("fusion-pairs", columns, selected, app.fusion.pending_menu);
     in.scroll_to = reveal(cache.seen_pair, app.fusion.selected_pair, selected);
     std::vector<AppAction> actions;
     widgets::GridOutput out;
-    ui.child(rest, [&](Ui& area) { out = pair_rows(area, in, pairs.rows(), actions); });
-    if (out.clicked && *out.clicked < n) cache.seen_pair = app.fusion.selected_pair = pairs.rows()[*out.clicked].id;
-    if (out.double_clicked && *out.double_clicked < n) actions.push_back(frame::act::EditPair{pairs.rows()[*out.double_clicked].id});
+    ui.child(rest, [&](Ui& area) {
+        out = pair_rows(area, in, n, [&](std::size_t i) -> const PairCheck& { return pairs.fresh_row(i, inputs); }, actions);
+    });
+    if (out.clicked && *out.clicked < n) cache.seen_pair = app.fusion.selected_pair = pairs.checks()[*out.clicked].id;
+    if (out.double_clicked && *out.double_clicked < n)
+        actions.push_back(frame::act::EditPair{pairs.checks()[*out.double_clicked].id});
     for (AppAction& a : actions) app.queue(std::move(a));
 }
 
