@@ -3,6 +3,7 @@
 // inspector, the File segment, and the buttons and rows that reach the shell's dialogs.
 #include "shell_fixture.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -116,6 +117,16 @@ TEST_F(TagsPage, ListsTheTagsWithTheirLiveValuesAndCountsTheProtocols) {
     pointer.click(row(2));
     frames(1);
     EXPECT_EQ(shell.app->fusion.selected, "mq.temp");
+}
+
+// The side panel's Tags tree opens the page on a tag: a row far down the list comes into view.
+TEST_F(TagsPage, ATagChosenElsewhereIsBroughtIntoView) {
+    for (int i = 0; i < 200; ++i) tag(fmt::format("t{:03}", i), "linea");
+    open(act::TagsView::Tags);
+    EXPECT_FALSE(shows(text(), "t150"));
+    act(act::OpenTags{"t150", act::TagsView::Tags});
+    EXPECT_TRUE(shows(text(), "t150"));
+    EXPECT_EQ(shell.app->fusion.selected, "t150");
 }
 
 TEST_F(TagsPage, EmptyStatesSayWhyAndOfferToAddATag) {
