@@ -47,6 +47,13 @@ void strip(Ui& ui, std::string_view id, float height, tessel_ui::Colour line, Bo
     ui.advance({area.width(), height});
 }
 
+// Whether one of the shell's dialogs lies over the page: its buttons are then not offered (the
+// dialog's own buttons share their labels, "Add tag" and "Add pair").
+bool under_dialog(const frame::App& app) {
+    const frame::AppDialogs& d = app.dialogs;
+    return d.site || d.tag || d.pair || d.deleting || d.transfer || d.unsaved;
+}
+
 void toolbar(Ui& ui, frame::App& app) {
     static const std::vector<widgets::seg::Segment<TagsView>> segments{
         {.label = "Tags", .icon = std::string(icons::tag), .count = {}, .tooltip = {}, .value = TagsView::Tags},
@@ -59,6 +66,7 @@ void toolbar(Ui& ui, frame::App& app) {
             TagsView view = app.fusion.view;
             widgets::seg::show<TagsView>(row, segments, view);
             if (view != app.fusion.view) app.fusion.view = view;
+            if (under_dialog(app)) return;
             const bool pairs = view == TagsView::Pairs;
             const widgets::ButtonSpec add{.icon = icons::plus, .label = pairs ? "Add pair" : "Add tag",
                                           .kind = widgets::ButtonKind::Primary};
@@ -82,6 +90,7 @@ void empty(Ui& ui, frame::App* add_to, tessel_ui::icons::Glyph glyph, std::strin
     constexpr float button_room = 80;
     const Rect notice{area.min, {area.max.x, std::max(area.min.y, area.max.y - button_room)}};
     ui.child(notice, [&](Ui& inner) { widgets::empty_state(inner, glyph, title, text); });
+    if (under_dialog(*add_to)) return;
     const widgets::ButtonSpec add{.icon = icons::plus, .label = "Add tag", .kind = widgets::ButtonKind::Primary};
     const float w = widgets::button_width(ui, add);
     const float top = notice.centre().y + 72;
