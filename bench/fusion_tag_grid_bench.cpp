@@ -1,15 +1,23 @@
 // One headless frame of the fusion page's tags grid over 10,000 project tags (and over 100, for
 // comparison): every visible row's nine cells, the value texts, quality glyphs, ages and the actions
-// buttons. Only the rows in view are drawn, so both should cost about the same.
+// buttons. Only the rows in view are drawn, so both should cost about the same. Then the whole tags
+// page, alone and in the shell's frame, over 10,000 tags and 5,000 pairs whose values keep changing.
+#include "frame/app.hpp"
 #include "fusion/grid_rows.hpp"
 #include "fusion/project_file_preview.hpp"
+#include "fusion/tags_page_view.hpp"
 #include "project/project_file.hpp"
+
+#include <halvex_testing/mock_protocol.hpp>
 
 #include <tessel_ui_testing/harness.hpp>
 
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 
 #include <algorithm>
+#include <charconv>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -81,5 +89,138 @@ void BM_ProjectFilePreviewFrame(benchmark::State& state) {
     state.counters["lines"] = double(std::count(text.begin(), text.end(), '\n'));
 }
 BENCHMARK(BM_ProjectFilePreviewFrame)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+// The whole tags page at the scale of a large plant: 10,000 tags (5,000 Modbus registers and their
+// 5,000 copies on an MQTT broker) and 5,000 pairs between them, every value changing every 100 ms
+// and the shell's clock moving 16 ms a frame. Every 50th copy is wrong, every 70th never arrives.
+namespace fusion_page {
+
+using halvex::project::ProjectTag;
+
+constexpr std::size_t pair_count = 5'000;
+
+std::size_t index_of(const ProjectTag& tag) {
+    if (const auto* m = std::get_if<halvex::project::ModbusAddress>(&tag.address)) return m->reg;
+    const auto& topic = std::get<halvex::project::MqttAddress>(tag.address).topic;
+    std::size_t i = 0;
+    std::from_chars(topic.data() + 3, topic.data() + topic.size(), i);  // "gw/{}"
+    return i;
+}
+
+// A plug-in that answers every read from its index and the clock, as fast as a plug-in reading
+// its engine's shared state.
+class BenchPlugin final : public ::testing::NiceMock<halvex_test::MockProtocol> {
+public:
+    BenchPlugin(ProtocolKind kind, std::vector<ConnectionSummary> listed, const std::uint64_t& clock)
+        : NiceMock(kind, std::move(listed)), kind_(kind), clock_(clock) {}
+    hvx_core::Result<Reading> read_tag(const ProjectTag& tag) override {
+        const std::size_t i = index_of(tag);
+        const bool copy = kind_ == ProtocolKind::Mqtt;
+        if (copy && i % 70 == 0) return hvx_core::fail(std::string());
+        Reading r;
+        r.value = double((i + clock_ / 100) % 1000) * 0.5 + (copy && i % 50 == 0 ? 3.0 : 0.0);
+        r.read_at = std::int64_t(clock_);
+        if (!copy) r.decodings = {{"ABCD", std::get<double>(r.value)}, {"CDAB", double(i)}};
+        return r;
+    }
+    std::string address_text(const ProjectTag& tag) override {
+        if (kind_ == ProtocolKind::Mqtt) return std::get<halvex::project::MqttAddress>(tag.address).topic;
+        return fmt::format("unit 1 · HR {}", index_of(tag));
+    }
+
+private:
+    ProtocolKind kind_;
+    const std::uint64_t& clock_;
+};
+
+ConnectionSummary connection(std::string id, std::string name, ProtocolKind kind) {
+    ConnectionSummary s;
+    s.id = std::move(id);
+    s.name = std::move(name);
+    s.color = "#3574F0";
+    s.kind = kind;
+    s.state = LinkState::Connected;
+    return s;
+}
+
+struct Plant {
+    std::uint64_t clock = 1'700'000'000'000;
+    std::unique_ptr<frame::App> app;
+
+    Plant() {
+        std::vector<PluginEntry> entries;
+        entries.push_back(PluginEntry{std::make_unique<BenchPlugin>(
+                                          ProtocolKind::Modbus, std::vector{connection("plc", "Press line PLC", ProtocolKind::Modbus)}, clock),
+                                      false});
+        entries.push_back(PluginEntry{std::make_unique<BenchPlugin>(
+                                          ProtocolKind::Mqtt, std::vector{connection("broker", "Plant broker", ProtocolKind::Mqtt)}, clock),
+                                      false});
+        project::Project project;
+        project.name = "Plant";
+        project.default_file_name = "plant.hvx.yaml";
+        for (std::size_t i = 0; i < pair_count; ++i) {
+            ProjectTag source{"plc." + std::to_string(i), "line.pump" + std::to_string(i) + ".speed", "plc", "rpm",
+                              halvex::project::ModbusAddress{1, std::uint16_t(i)}};
+            ProjectTag copy{"gw." + std::to_string(i), "gw.pump" + std::to_string(i) + ".speed", "broker", "rpm",
+                            halvex::project::MqttAddress{"gw/" + std::to_string(i), {}, {}}};
+            project.pairs.push_back({"pair." + std::to_string(i), "pump " + std::to_string(i), source.id, copy.id, "edge gateway",
+                                     0.01});
+            project.tags.push_back(std::move(source));
+            project.tags.push_back(std::move(copy));
+        }
+        app = std::make_unique<frame::App>(Registry::from_entries(std::move(entries)), std::move(project), Settings{},
+                                           std::nullopt);
+        app->clocks.wall_ms = [this] { return clock; };
+        app->open_tab(TabKey::make("tags"), true);
+    }
+};
+
+// Whole frames of the shell with the tags page open on a segment (0 Tags, 1 Gateway check), the
+// clock moving `step` ms a frame: 16 is a 60 Hz window, 100 one drawn for each change of the values.
+void BM_TagsPageShellFrame(benchmark::State& state) {
+    tessel_ui::testing::Harness h(tessel_ui::testing::HarnessOptions{.display = {1600, 1000}});
+    Plant plant;
+    plant.app->fusion.view = state.range(0) == 0 ? frame::act::TagsView::Tags : frame::act::TagsView::Pairs;
+    const auto step = std::uint64_t(state.range(1));
+    h.move_mouse({600, 400});
+    for (int i = 0; i < 3; ++i) h.frame_raw([&](tessel_ui::Context& ctx) { plant.app->update(ctx); });
+    for (auto _ : state) {
+        plant.clock += step;
+        h.frame_raw([&](tessel_ui::Context& ctx) { plant.app->update(ctx); });
+    }
+}
+BENCHMARK(BM_TagsPageShellFrame)
+    ->ArgNames({"segment", "step_ms"})
+    ->Args({0, 16})
+    ->Args({1, 16})
+    ->Unit(benchmark::kMillisecond);
+
+// The page alone: the shell's pump (its gateway round included) runs outside the timing.
+void BM_TagsPageFrame(benchmark::State& state) {
+    tessel_ui::testing::Harness h(tessel_ui::testing::HarnessOptions{.display = {1600, 1000}});
+    Plant plant;
+    plant.app->fusion.view = state.range(0) == 0 ? frame::act::TagsView::Tags : frame::act::TagsView::Pairs;
+    const auto step = std::uint64_t(state.range(1));
+    h.move_mouse({600, 400});
+    const auto page = [&](tessel_ui::Ui& ui) { halvex::fusion::tags::page(*plant.app, ui); };
+    for (int i = 0; i < 3; ++i) {
+        plant.app->pump_plugins(h.ctx());
+        h.frame(page);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        plant.clock += step;
+        plant.app->pump_plugins(h.ctx());
+        state.ResumeTiming();
+        h.frame(page);
+    }
+}
+BENCHMARK(BM_TagsPageFrame)
+    ->ArgNames({"segment", "step_ms"})
+    ->Args({0, 16})
+    ->Args({1, 16})
+    ->Args({1, 100})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace fusion_page
 
 }  // namespace

@@ -59,6 +59,10 @@ namespace halvex_test {
 struct AppProbe;
 }
 
+namespace halvex::fusion::tags {
+struct PageCache;
+}
+
 namespace halvex::frame {
 
 // Given to App::create by the program's start-up.
@@ -98,6 +102,8 @@ struct FusionState {
     std::optional<std::string> selected;
     std::optional<std::string> selected_pair;
     std::optional<std::string> pending_menu;
+    // What the page keeps between frames: rows built again only when their inputs change.
+    std::shared_ptr<halvex::fusion::tags::PageCache> page_cache;
 };
 
 // The shell's file-dialog jobs.

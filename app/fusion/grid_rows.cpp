@@ -141,6 +141,11 @@ std::vector<GridColumn> pair_columns() {
 
 tessel_ui::widgets::GridOutput tag_rows(tessel_ui::Ui& ui, const RowsInput& in, std::span<const TagValueRow> rows,
                                         std::int64_t now_ms, std::vector<AppAction>& actions) {
+    return tag_rows(ui, in, rows.size(), [&](std::size_t i) -> const TagValueRow& { return rows[i]; }, now_ms, actions);
+}
+
+tessel_ui::widgets::GridOutput tag_rows(tessel_ui::Ui& ui, const RowsInput& in, std::size_t count, const TagRowAt& row_at,
+                                        std::int64_t now_ms, std::vector<AppAction>& actions) {
     tessel_ui::Fonts& fonts = ui.fonts();
     const tessel_ui::theme::Colours& c = ui.colours();
     static constexpr MenuItem with_source[] = {
@@ -152,11 +157,18 @@ tessel_ui::widgets::GridOutput tag_rows(tessel_ui::Ui& ui, const RowsInput& in, 
     };
     const std::span<const MenuItem> with = with_source;
     const std::span<const MenuItem> without = with.subspan(1);
+    // The cells of a row come one after the other: the row is asked for once.
+    std::optional<std::size_t> current;
+    const TagValueRow* row_ptr = nullptr;
     return rich_grid::show(
-        ui, in.grid_id, in.scroll_id, in.columns, rows.size(), in.selected, std::nullopt, nullptr,
+        ui, in.grid_id, in.scroll_id, in.columns, count, in.selected, in.scroll_to, nullptr,
         [&](tessel_ui::Ui& body, const rich_grid::CellContext& cell) {
-            if (cell.row >= rows.size()) return;
-            const TagValueRow& row = rows[cell.row];
+            if (cell.row >= count) return;
+            if (current != cell.row) {
+                current = cell.row;
+                row_ptr = &row_at(cell.row);
+            }
+            const TagValueRow& row = *row_ptr;
             switch (cell.column) {
                 case 0: rich_grid::cell_text(cell, fonts, row.label, mono, c.text); break;
                 case 1: {
@@ -187,6 +199,11 @@ tessel_ui::widgets::GridOutput tag_rows(tessel_ui::Ui& ui, const RowsInput& in, 
 
 tessel_ui::widgets::GridOutput pair_rows(tessel_ui::Ui& ui, const RowsInput& in, std::span<const PairCheck> rows,
                                          std::vector<AppAction>& actions) {
+    return pair_rows(ui, in, rows.size(), [&](std::size_t i) -> const PairCheck& { return rows[i]; }, actions);
+}
+
+tessel_ui::widgets::GridOutput pair_rows(tessel_ui::Ui& ui, const RowsInput& in, std::size_t count, const PairRowAt& row_at,
+                                         std::vector<AppAction>& actions) {
     tessel_ui::Fonts& fonts = ui.fonts();
     const tessel_ui::theme::Colours& c = ui.colours();
     static constexpr MenuItem items[] = {
@@ -197,11 +214,17 @@ tessel_ui::widgets::GridOutput pair_rows(tessel_ui::Ui& ui, const RowsInput& in,
         connection_mark(cell, Colour::argb(parse_hex_colour(detail.colour)));
         value_cell(cell, fonts, c, pair_value_cell(detail.reading));
     };
+    std::optional<std::size_t> current;
+    const PairCheck* row_ptr = nullptr;
     return rich_grid::show(
-        ui, in.grid_id, in.scroll_id, in.columns, rows.size(), in.selected, std::nullopt, nullptr,
+        ui, in.grid_id, in.scroll_id, in.columns, count, in.selected, in.scroll_to, nullptr,
         [&](tessel_ui::Ui& body, const rich_grid::CellContext& cell) {
-            if (cell.row >= rows.size()) return;
-            const PairCheck& row = rows[cell.row];
+            if (cell.row >= count) return;
+            if (current != cell.row) {
+                current = cell.row;
+                row_ptr = &row_at(cell.row);
+            }
+            const PairCheck& row = *row_ptr;
             const StatusLook look = status_look(row.status);
             const float cy = cell.rect.centre().y;
             switch (cell.column) {

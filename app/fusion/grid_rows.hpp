@@ -13,6 +13,7 @@
 #include <tessel_ui/widgets/grid_types.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -30,6 +31,7 @@ struct RowsInput {
     tessel_ui::Id scroll_id;
     std::span<const tessel_ui::widgets::GridColumn> columns;
     std::optional<std::size_t> selected;
+    std::optional<std::size_t> scroll_to;     // a row to bring into view
     std::optional<std::string> pending_menu;  // "t:" or "p:" and an id: that row's menu opens this frame
 };
 
@@ -39,8 +41,18 @@ struct RowsInput {
 tessel_ui::widgets::GridOutput tag_rows(tessel_ui::Ui& ui, const RowsInput& in, std::span<const TagValueRow> rows,
                                         std::int64_t now_ms, std::vector<AppAction>& actions);
 
+// The row at an index, asked for once per row in view each frame: a caller that keeps rows between
+// frames reads their live parts there.
+using TagRowAt = std::function<const TagValueRow&(std::size_t row)>;
+// The tags grid over `count` rows given one at a time.
+tessel_ui::widgets::GridOutput tag_rows(tessel_ui::Ui& ui, const RowsInput& in, std::size_t count, const TagRowAt& row_at,
+                                        std::int64_t now_ms, std::vector<AppAction>& actions);
+
 // The pairs grid, likewise; its menus append EditPair or ConfirmDeletePair.
 tessel_ui::widgets::GridOutput pair_rows(tessel_ui::Ui& ui, const RowsInput& in, std::span<const PairCheck> rows,
+                                         std::vector<AppAction>& actions);
+using PairRowAt = std::function<const PairCheck&(std::size_t row)>;
+tessel_ui::widgets::GridOutput pair_rows(tessel_ui::Ui& ui, const RowsInput& in, std::size_t count, const PairRowAt& row_at,
                                          std::vector<AppAction>& actions);
 
 }  // namespace halvex::fusion::tags

@@ -1,15 +1,11 @@
-// The project tags page: until its grids land, the page says what it will hold.
+// The project tags page, the page of the "tags" tab.
 #include "frame/app.hpp"
 #include "frame/slots.hpp"
-
-#include <tessel_ui/icons.hpp>
-#include <tessel_ui/widgets/text_blocks.hpp>
+#include "fusion/page_rows.hpp"
+#include "fusion/tags_page_view.hpp"
 
 namespace halvex::frame {
 
-void tags_page(App& app, tessel_ui::Ui& ui) {
-    tessel_ui::widgets::empty_state(ui, tessel_ui::icons::tag, app.project.file_name(),
-                                    "The tags page is not part of this build yet.");
-}
+void tags_page(App& app, tessel_ui::Ui& ui) { fusion::tags::page(app, ui); }
 
 }  // namespace halvex::frame
