@@ -7,6 +7,7 @@
 #include "loopback.hpp"
 #include "peer_process.hpp"
 #include "test_plant.hpp"
+#include "ua_bench_handler.hpp"
 #include "ua_bench_servers.hpp"
 
 #include <hvx_test/support.hpp>
@@ -111,6 +112,32 @@ void BM_OurClientOurServerRead100Doubles(benchmark::State& state) {
         (server_cpu_seconds() - cpu_before) * 1e6 / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations())));
 }
 BENCHMARK(BM_OurClientOurServerRead100Doubles)->UseRealTime();
+
+// Our server's connection handler alone, on this thread: the bytes of one Read in, the bytes of
+// its answer out, without sockets or the event loop.
+void BM_OurServerHandlerRead100Doubles(benchmark::State& state) {
+    auto config = ua_test::Loopback::make_config();
+    auto plant = std::make_shared<ua_test::TestPlant>();
+    config.services = std::make_shared<ua::server::ServiceSet>(
+        ua::server::ServiceConfig{}, config.application_uri, std::vector<std::shared_ptr<ua::server::NodeManager>>{plant});
+    std::vector<ua::wire::ReadValueId> nodes;
+    for (int i = 0; i < 100; ++i) nodes.push_back({plant->node("Double." + std::to_string(i)), 13, {}, {}});
+    ua_bench::HandlerSession session(std::move(config), std::move(nodes));
+    const auto first = session.ready() ? session.read_answer() : std::nullopt;
+    const auto* read = first ? std::get_if<ua::wire::ReadResponse>(&*first) : nullptr;
+    if (!read || read->results.size() != 100 || !peer_last_double(read->results.back())) {
+        state.SkipWithError("the handler did not answer a Read");
+        return;
+    }
+    for (auto _ : state) {
+        if (session.read_once() == 0) {
+            state.SkipWithError("the Read was not answered");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_OurServerHandlerRead100Doubles);
 
 // The program's bench server on its "opc-sim" thread for the whole run; empty URL when it did not
 // start.
