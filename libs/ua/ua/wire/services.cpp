@@ -467,16 +467,24 @@ std::optional<std::string_view> message_name(std::uint32_t binary_id) {
 }
 
 std::vector<std::uint8_t> encode_message(const Message& message) {
+    std::vector<std::uint8_t> out;
+    encode_message_into(message, out);
+    return out;
+}
+
+void encode_message_into(const Message& message, std::vector<std::uint8_t>& out) {
     Encoder io;
+    io.out.bytes = std::move(out);
+    io.out.bytes.clear();
     std::visit(
         [&](const auto& m) {
             w::write_node_id(io.out, opc_core::NodeId{0, std::remove_cvref_t<decltype(m)>::binary_id}).value();
             fields(io, m);
         },
         message);
+    out = std::move(io.out.bytes);
     // The stack builds every message it sends itself: a failure here is a fault of ours.
-    if (io.error) return {};
-    return std::move(io.out.bytes);
+    if (io.error) out.clear();
 }
 
 std::vector<std::uint8_t> encode_body(const Message& message) {
