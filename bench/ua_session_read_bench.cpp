@@ -72,7 +72,11 @@ bool peer_last_double(const opc_core::DataValue& last) {
 }
 constexpr ReadPlan peer_plan{peer_doubles, peer_last_double};
 
-void our_client_reads(benchmark::State& state, const std::string& url, const ReadPlan& plan = peer_plan) {
+// With `server_cpu`, the server's CPU time per Read is counted from when the session is open, so
+// that a server started for the session (the bench server starts on its first client and makes
+// its certificate then) does not count its start.
+void our_client_reads(benchmark::State& state, const std::string& url, const ReadPlan& plan = peer_plan,
+                      double (*server_cpu)() = nullptr) {
     asio::io_context io;
     auto session = ua_bench::open_none_session(io, url);
     if (!session->connected()) {
@@ -80,6 +84,7 @@ void our_client_reads(benchmark::State& state, const std::string& url, const Rea
         return;
     }
     const std::vector<ua::wire::ReadValueId> nodes = plan.nodes(*session);
+    const double cpu_before = server_cpu ? server_cpu() : 0;
     for (auto _ : state) {
         bool ok = false;
         run(io, [&]() -> asio::awaitable<void> {
@@ -92,6 +97,10 @@ void our_client_reads(benchmark::State& state, const std::string& url, const Rea
         }
     }
     state.SetItemsProcessed(state.iterations());
+    if (server_cpu)
+        state.counters["server_cpu_us_per_read"] = benchmark::Counter(
+            (server_cpu() - cpu_before) * 1e6 /
+            static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations())));
     run(io, [&]() -> asio::awaitable<void> { co_await session->disconnect(); });
 }
 
@@ -106,10 +115,7 @@ void BM_OurClientNodeOpcuaServerRead100Doubles(benchmark::State& state) {
 BENCHMARK(BM_OurClientNodeOpcuaServerRead100Doubles)->UseRealTime();
 
 void BM_OurClientOurServerRead100Doubles(benchmark::State& state) {
-    const double cpu_before = server_cpu_seconds();
-    our_client_reads(state, our_server().loop.url());
-    state.counters["server_cpu_us_per_read"] = benchmark::Counter(
-        (server_cpu_seconds() - cpu_before) * 1e6 / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations())));
+    our_client_reads(state, our_server().loop.url(), peer_plan, server_cpu_seconds);
 }
 BENCHMARK(BM_OurClientOurServerRead100Doubles)->UseRealTime();
 
@@ -173,11 +179,7 @@ void BM_OurClientBenchServerRead100Doubles(benchmark::State& state) {
         state.SkipWithError("the bench server did not start");
         return;
     }
-    const double cpu_before = ua_bench::named_threads_cpu_seconds("opc-sim");
-    our_client_reads(state, url, ReadPlan{bench_doubles, a_double});
-    state.counters["server_cpu_us_per_read"] =
-        benchmark::Counter((ua_bench::named_threads_cpu_seconds("opc-sim") - cpu_before) * 1e6 /
-                           static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations())));
+    our_client_reads(state, url, ReadPlan{bench_doubles, a_double}, [] { return ua_bench::named_threads_cpu_seconds("opc-sim"); });
 }
 BENCHMARK(BM_OurClientBenchServerRead100Doubles)->UseRealTime();
 
