@@ -7,6 +7,7 @@
 #include "loopback.hpp"
 #include "peer_process.hpp"
 #include "test_plant.hpp"
+#include "ua_bench_handler.hpp"
 #include "ua_bench_servers.hpp"
 
 #include <hvx_test/support.hpp>
@@ -71,7 +72,11 @@ bool peer_last_double(const opc_core::DataValue& last) {
 }
 constexpr ReadPlan peer_plan{peer_doubles, peer_last_double};
 
-void our_client_reads(benchmark::State& state, const std::string& url, const ReadPlan& plan = peer_plan) {
+// With `server_cpu`, the server's CPU time per Read is counted from when the session is open, so
+// that a server started for the session (the bench server starts on its first client and makes
+// its certificate then) does not count its start.
+void our_client_reads(benchmark::State& state, const std::string& url, const ReadPlan& plan = peer_plan,
+                      double (*server_cpu)() = nullptr) {
     asio::io_context io;
     auto session = ua_bench::open_none_session(io, url);
     if (!session->connected()) {
@@ -79,6 +84,7 @@ void our_client_reads(benchmark::State& state, const std::string& url, const Rea
         return;
     }
     const std::vector<ua::wire::ReadValueId> nodes = plan.nodes(*session);
+    const double cpu_before = server_cpu ? server_cpu() : 0;
     for (auto _ : state) {
         bool ok = false;
         run(io, [&]() -> asio::awaitable<void> {
@@ -91,6 +97,10 @@ void our_client_reads(benchmark::State& state, const std::string& url, const Rea
         }
     }
     state.SetItemsProcessed(state.iterations());
+    if (server_cpu)
+        state.counters["server_cpu_us_per_read"] = benchmark::Counter(
+            (server_cpu() - cpu_before) * 1e6 /
+            static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations())));
     run(io, [&]() -> asio::awaitable<void> { co_await session->disconnect(); });
 }
 
@@ -105,12 +115,35 @@ void BM_OurClientNodeOpcuaServerRead100Doubles(benchmark::State& state) {
 BENCHMARK(BM_OurClientNodeOpcuaServerRead100Doubles)->UseRealTime();
 
 void BM_OurClientOurServerRead100Doubles(benchmark::State& state) {
-    const double cpu_before = server_cpu_seconds();
-    our_client_reads(state, our_server().loop.url());
-    state.counters["server_cpu_us_per_read"] = benchmark::Counter(
-        (server_cpu_seconds() - cpu_before) * 1e6 / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations())));
+    our_client_reads(state, our_server().loop.url(), peer_plan, server_cpu_seconds);
 }
 BENCHMARK(BM_OurClientOurServerRead100Doubles)->UseRealTime();
+
+// Our server's connection handler alone, on this thread: the bytes of one Read in, the bytes of
+// its answer out, without sockets or the event loop.
+void BM_OurServerHandlerRead100Doubles(benchmark::State& state) {
+    auto config = ua_test::Loopback::make_config();
+    auto plant = std::make_shared<ua_test::TestPlant>();
+    config.services = std::make_shared<ua::server::ServiceSet>(
+        ua::server::ServiceConfig{}, config.application_uri, std::vector<std::shared_ptr<ua::server::NodeManager>>{plant});
+    std::vector<ua::wire::ReadValueId> nodes;
+    for (int i = 0; i < 100; ++i) nodes.push_back({plant->node("Double." + std::to_string(i)), 13, {}, {}});
+    ua_bench::HandlerSession session(std::move(config), std::move(nodes));
+    const auto first = session.ready() ? session.read_answer() : std::nullopt;
+    const auto* read = first ? std::get_if<ua::wire::ReadResponse>(&*first) : nullptr;
+    if (!read || read->results.size() != 100 || !peer_last_double(read->results.back())) {
+        state.SkipWithError("the handler did not answer a Read");
+        return;
+    }
+    for (auto _ : state) {
+        if (session.read_once() == 0) {
+            state.SkipWithError("the Read was not answered");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_OurServerHandlerRead100Doubles);
 
 // The program's bench server on its "opc-sim" thread for the whole run; empty URL when it did not
 // start.
@@ -146,11 +179,7 @@ void BM_OurClientBenchServerRead100Doubles(benchmark::State& state) {
         state.SkipWithError("the bench server did not start");
         return;
     }
-    const double cpu_before = ua_bench::named_threads_cpu_seconds("opc-sim");
-    our_client_reads(state, url, ReadPlan{bench_doubles, a_double});
-    state.counters["server_cpu_us_per_read"] =
-        benchmark::Counter((ua_bench::named_threads_cpu_seconds("opc-sim") - cpu_before) * 1e6 /
-                           static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations())));
+    our_client_reads(state, url, ReadPlan{bench_doubles, a_double}, [] { return ua_bench::named_threads_cpu_seconds("opc-sim"); });
 }
 BENCHMARK(BM_OurClientBenchServerRead100Doubles)->UseRealTime();
 

@@ -60,6 +60,10 @@ asio::awaitable<void> relay_connection(asio::ip::tcp::socket client, asio::ip::t
         pair->close();
         co_return;
     }
+    // Requests and answers are small and go back and forth: neither leg waits to fill a segment.
+    std::error_code ignored;
+    pair->client.set_option(asio::ip::tcp::no_delay(true), ignored);
+    pair->server.set_option(asio::ip::tcp::no_delay(true), ignored);
     asio::co_spawn(executor, copy_one_way(pair, pair->server, pair->client), hvx_core::logged(log_target, "loopback relay reply"));
     co_await copy_one_way(pair, pair->client, pair->server);
 }

@@ -128,7 +128,7 @@ void ConnectionHandler::fail(Output& out, const Error& error) {
     closed_ = true;
 }
 
-void ConnectionHandler::on_chunk(const Bytes& chunk, Output& out) {
+void ConnectionHandler::on_chunk(Bytes& chunk, Output& out) {
     auto header = parse_header(chunk);
     if (!header) return fail(out, header.error());
     if (!hello_) {
@@ -203,13 +203,14 @@ void ConnectionHandler::track_unfinished(std::uint32_t request_id, const Reassem
     }
 }
 
-Outcome<Bytes> ConnectionHandler::unseal(const Bytes& chunk) {
+Outcome<Bytes> ConnectionHandler::unseal(Bytes& chunk) {
     auto outer = parse_secure_chunk(chunk);
     if (!outer) return std::unexpected(outer.error());
     if (outer->header.type == MessageType::Open) {
         if (channel_.current() && outer->channel_id != channel_.channel_id())
             return failure(status::Bad_TcpSecureChannelUnknown, "the secure channel id is not this channel's");
         if (auto ok = accept_open_header(*outer); !ok) return std::unexpected(ok.error());
+        if (!security_.secured()) return std::move(chunk);
         return security_.unseal_open(chunk, outer->body_start - sequence_header_size);
     }
     if (!channel_.current() || outer->channel_id != channel_.channel_id())
@@ -220,6 +221,7 @@ Outcome<Bytes> ConnectionHandler::unseal(const Bytes& chunk) {
     // The previous token, until the client uses the new one, only as long as it lasts itself.
     if (clock_.steady_ms() > (newest ? token_expires_ms_ : previous_expires_ms_))
         return failure(status::Bad_SecureChannelTokenUnknown, "the security token has expired");
+    if (!security_.secured()) return std::move(chunk);
     return security_.unseal(*outer->token_id, chunk);
 }
 
@@ -395,7 +397,8 @@ void ConnectionHandler::on_message(const Message& message, std::uint32_t request
 }
 
 void ConnectionHandler::respond(MessageType type, const Message& message, std::uint32_t request_id, Output& out) {
-    const Bytes body = encode_message(message);
+    encode_message_into(message, answer_body_);
+    const Bytes& body = answer_body_;
     const bool open = type == MessageType::Open;
     const std::uint32_t token_id = channel_.send_token();
     ChunkPlan plan{type, channel_id_, open ? security_.open_header() : symmetric_security_header(token_id), request_id};
@@ -415,6 +418,10 @@ void ConnectionHandler::respond(MessageType type, const Message& message, std::u
     }
     for (auto& chunk : *chunks) {
         tap_chunk(config_.tap, chunk, 0);
+        if (!security_.secured()) {
+            out.send.push_back(std::move(chunk));
+            continue;
+        }
         auto sealed = open ? security_.seal_open(chunk) : security_.seal(token_id, chunk);
         if (!sealed) return fail(out, sealed.error());
         out.send.push_back(std::move(*sealed));

@@ -55,7 +55,8 @@ public:
     bool closed() const { return closed_; }
 
 private:
-    void on_chunk(const wire::Bytes& chunk, Output& out);
+    // `chunk` may be taken over: a chunk without security is its own plaintext.
+    void on_chunk(wire::Bytes& chunk, Output& out);
     // Keeps the start of every unfinished message and the shared count of unfinished bytes.
     void track_unfinished(std::uint32_t request_id, const wire::Reassembler::Event& event);
     void release_unfinished();
@@ -63,7 +64,7 @@ private:
     // The deadlines of the connection itself, without the answers that wait to be sent.
     std::optional<std::int64_t> own_deadline_ms() const;
     // Checks, decrypts and verifies a received OPN, MSG or CLO chunk.
-    Outcome<wire::Bytes> unseal(const wire::Bytes& chunk);
+    Outcome<wire::Bytes> unseal(wire::Bytes& chunk);
     Outcome<void> accept_open_header(const wire::SecureChunk& chunk);
     // An unsecured channel to a server that offers no unsecured endpoint: it serves discovery
     // (GetEndpoints, FindServers) only, so that clients can learn the secured endpoints.
@@ -99,6 +100,7 @@ private:
     std::int64_t hello_ms_ = 0;
     std::optional<std::int64_t> chunk_started_ms_;  // bytes of an incomplete chunk are waiting
     std::vector<std::pair<std::uint32_t, std::int64_t>> message_started_ms_;  // by request id
+    wire::Bytes answer_body_;  // kept between answers for its storage
 };
 
 }  // namespace ua::server

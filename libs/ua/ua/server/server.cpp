@@ -6,9 +6,10 @@
 
 #include <hvx_core/spawn.hpp>
 
+#include <asio/bind_cancellation_slot.hpp>
+#include <asio/cancellation_signal.hpp>
 #include <asio/co_spawn.hpp>
 #include <asio/experimental/as_tuple.hpp>
-#include <asio/experimental/awaitable_operators.hpp>
 #include <asio/steady_timer.hpp>
 #include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <optional>
 #include <vector>
 
 namespace ua::server {
@@ -24,7 +26,38 @@ namespace ua::server {
 namespace {
 constexpr auto use_tuple = asio::experimental::as_tuple(asio::use_awaitable);
 constexpr std::chrono::milliseconds accept_retry_pause{100};
+
+std::chrono::steady_clock::time_point steady_at(std::optional<std::int64_t> ms) {
+    return ms ? std::chrono::steady_clock::time_point(std::chrono::milliseconds(*ms))
+              : std::chrono::steady_clock::time_point::max();
 }
+}  // namespace
+
+// The handler's next deadline is watched beside the reads rather than raced against each one (a
+// race starts two tasks and cancels the loser on every read). When the deadline passes, or the
+// subscriptions have answers for the connection, the read in progress gives way and the handler's
+// timed work runs; outside a read the loop finds the work waiting before it reads again.
+struct Server::Wake {
+    explicit Wake(const asio::any_io_executor& executor) : deadline(executor) {}
+
+    asio::steady_timer deadline;
+    std::optional<std::int64_t> armed;  // the handler's deadline, on the steady clock in ms
+    bool rearmed = false;               // the watcher's wait was cut short to take a new time
+    bool due = false;                   // the handler has work on time
+    bool reading = false;
+    bool ended = false;
+    asio::cancellation_signal cancel_read;
+
+    void raise() {
+        due = true;
+        if (reading) cancel_read.emit(asio::cancellation_type::terminal);
+    }
+    void arm(std::optional<std::int64_t> at) {
+        if (at == armed) return;
+        armed = at;
+        if (deadline.expires_at(steady_at(at)) > 0) rearmed = true;
+    }
+};
 
 asio::awaitable<void> Server::run(asio::ip::tcp::acceptor& acceptor) {
     acceptor_ = &acceptor;
@@ -113,29 +146,50 @@ asio::awaitable<void> Server::tick_subscriptions(std::uint64_t run) {
         co_await timer.async_wait(use_tuple);
         if (!current()) break;
         services->tick();
-        for (const auto& [channel, waker] : wakers_)
-            if (services->has_outgoing(channel)) waker->cancel();
+        for (const auto& [channel, wake] : wakers_)
+            if (services->has_outgoing(channel)) wake->raise();
+    }
+}
+
+asio::awaitable<void> Server::watch_deadline(std::shared_ptr<Wake> wake) {
+    while (!wake->ended) {
+        auto [error] = co_await wake->deadline.async_wait(use_tuple);
+        if (wake->ended) break;
+        if (error == asio::error::operation_aborted && wake->rearmed) {
+            wake->rearmed = false;
+            continue;
+        }
+        wake->raise();
+        // Past its time the timer would fire again at once: it waits for the loop's next arm.
+        if (!error) {
+            wake->armed.reset();
+            wake->deadline.expires_at(std::chrono::steady_clock::time_point::max());
+        }
     }
 }
 
 asio::awaitable<void> Server::serve(std::shared_ptr<Link> link, std::uint32_t channel_id) {
-    using namespace asio::experimental::awaitable_operators;
     asio::ip::tcp::socket* const socket = &link->socket;
     ConnectionHandler handler(config_, [this] { return port_.load(); }, channel_id, {}, &unfinished_);
-    asio::steady_timer deadline(socket->get_executor());
-    wakers_[channel_id] = &deadline;
+    auto wake = std::make_shared<Wake>(socket->get_executor());
+    wake->deadline.expires_at(std::chrono::steady_clock::time_point::max());
+    asio::co_spawn(socket->get_executor(), watch_deadline(wake), hvx_core::logged("ua::server", "watch deadline"));
+    wakers_[channel_id] = wake.get();
     std::array<std::uint8_t, 65536> buffer;
     for (;;) {
-        // The handler keeps its deadlines on the steady clock in milliseconds.
-        const auto due = handler.next_deadline_ms();
-        deadline.expires_at(due ? std::chrono::steady_clock::time_point(std::chrono::milliseconds(*due))
-                                : std::chrono::steady_clock::time_point::max());
-        auto raced = co_await (socket->async_read_some(asio::buffer(buffer), use_tuple) || deadline.async_wait(use_tuple));
         ConnectionHandler::Output out;
-        if (raced.index() == 1) {
+        wake->arm(handler.next_deadline_ms());
+        if (wake->due) {
+            wake->due = false;
             out = handler.on_time();
         } else {
-            auto [read_error, n] = std::get<0>(raced);
+            wake->reading = true;
+            auto read = co_await socket->async_read_some(
+                asio::buffer(buffer), asio::bind_cancellation_slot(wake->cancel_read.slot(), use_tuple));
+            wake->reading = false;
+            const auto [read_error, n] = read;
+            // Cut short for the timed work, which runs next.
+            if (read_error == asio::error::operation_aborted && wake->due) continue;
             if (read_error) break;
             out = handler.on_bytes(std::span(buffer.data(), n));
             link->channel_open = handler.channel_open();
@@ -153,6 +207,8 @@ asio::awaitable<void> Server::serve(std::shared_ptr<Link> link, std::uint32_t ch
         if (out.close || write_failed) break;
     }
     wakers_.erase(channel_id);
+    wake->ended = true;
+    wake->deadline.cancel();
     std::error_code ec;
     socket->shutdown(asio::ip::tcp::socket::shutdown_both, ec);
     socket->close(ec);

@@ -46,7 +46,10 @@ private:
         bool channel_open = false;
     };
 
+    // What a connection's read loop and its deadline watcher share.
+    struct Wake;
     asio::awaitable<void> serve(std::shared_ptr<Link> link, std::uint32_t channel_id);
+    static asio::awaitable<void> watch_deadline(std::shared_ptr<Wake> wake);
     // Closes the oldest connection without a secure channel; false when every one has one.
     bool evict_unopened();
     // Examines the subscriptions every tick and wakes the connections that have answers to send.
@@ -57,8 +60,8 @@ private:
     std::atomic<std::uint16_t> port_{0};
     asio::ip::tcp::acceptor* acceptor_ = nullptr;
     std::list<std::weak_ptr<Link>> links_;  // oldest first
-    // Each connection's wait, by channel id: cancelled to wake it.
-    std::map<std::uint32_t, asio::steady_timer*> wakers_;
+    // Each connection's wake, by channel id: raised when it has answers to send.
+    std::map<std::uint32_t, Wake*> wakers_;
     UnfinishedBytes unfinished_;
     std::uint32_t next_channel_id_ = 1;
     bool stopped_ = false;

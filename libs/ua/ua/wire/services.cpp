@@ -1,5 +1,7 @@
 #include <ua/wire/services.hpp>
 
+#include <ua/wire/fast_codec.hpp>
+
 #include <opc_core/codec/decode.hpp>
 #include <opc_core/codec/decoder.hpp>
 #include <opc_core/codec/writer.hpp>
@@ -271,7 +273,9 @@ struct Encoder {
         out.depth = 1;  // a whole Variant
         return check(w::write_variant(out, v));
     }
-    bool operator()(const opc_core::DataValue& v) { return check(w::write_data_value(out, v)); }
+    bool operator()(const opc_core::DataValue& v) {
+        return fast::write_data_value(out, v) || check(w::write_data_value(out, v));
+    }
     bool operator()(const opc_core::LocalizedText& v) { return check(w::write_localized_text(out, v)); }
     bool operator()(const opc_core::ExtensionObject& v) { return check(w::write_extension_object(out, v)); }
     bool operator()(const opc_core::DiagnosticInfo& v) { return check(w::write_diagnostic_info(out, v)); }
@@ -314,6 +318,7 @@ struct Decoder {
     }
     bool operator()(DateTime& v) { return keep(c::read_int64(d), v.ticks); }
     bool operator()(NullableString& v) {
+        if (fast::read_string(d, v)) return true;
         auto got = c::read_string(d);
         if (!got) return error = std::move(got.error()), false;
         v = *got ? NullableString(std::string(**got)) : std::nullopt;
@@ -339,7 +344,7 @@ struct Decoder {
         return true;
     }
     bool operator()(opc_core::DataValue& v) { return keep(c::decode_data_value(d, std::string_view("Value")), v); }
-    bool operator()(opc_core::NodeId& v) { return keep(c::read_node_id(d), v); }
+    bool operator()(opc_core::NodeId& v) { return fast::read_node_id(d, v) || keep(c::read_node_id(d), v); }
     bool operator()(opc_core::LocalizedText& v) {
         // OPC 10000-6 §5.2.2.14: an encoding mask, then the locale and the text when present.
         std::uint8_t mask = 0;
@@ -462,16 +467,24 @@ std::optional<std::string_view> message_name(std::uint32_t binary_id) {
 }
 
 std::vector<std::uint8_t> encode_message(const Message& message) {
+    std::vector<std::uint8_t> out;
+    encode_message_into(message, out);
+    return out;
+}
+
+void encode_message_into(const Message& message, std::vector<std::uint8_t>& out) {
     Encoder io;
+    io.out.bytes = std::move(out);
+    io.out.bytes.clear();
     std::visit(
         [&](const auto& m) {
             w::write_node_id(io.out, opc_core::NodeId{0, std::remove_cvref_t<decltype(m)>::binary_id}).value();
             fields(io, m);
         },
         message);
+    out = std::move(io.out.bytes);
     // The stack builds every message it sends itself: a failure here is a fault of ours.
-    if (io.error) return {};
-    return std::move(io.out.bytes);
+    if (io.error) out.clear();
 }
 
 std::vector<std::uint8_t> encode_body(const Message& message) {

@@ -411,6 +411,8 @@ Outcome<T> from_extension_as(const opc_core::ExtensionObject& object) {
 
 // The encoding NodeId, then the body.
 std::vector<std::uint8_t> encode_message(const Message& message);
+// The same into `out`, whose storage is reused: a connection keeps one for all its answers.
+void encode_message_into(const Message& message, std::vector<std::uint8_t>& out);
 // A message body as it arrives in a MSG, OPN or CLO: the encoding NodeId, then the fields. An
 // unknown encoding id fails with Bad_ServiceUnsupported, bad bytes with Bad_DecodingError.
 Outcome<Message> decode_message(std::span<const std::uint8_t> body);

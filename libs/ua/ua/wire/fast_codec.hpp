@@ -1,0 +1,22 @@
+// The shapes that every Read carries by the hundred, read and written in place: a NodeId in its
+// numeric or string form, a string, a DataValue of a fixed-size scalar. Each either gives exactly
+// what the general codec of opc-core gives (the same value or bytes, the same position) or
+// declines and leaves the decoder or writer untouched, so the caller takes the general way, which
+// also reports every fault.
+#pragma once
+
+#include <opc_core/codec/decoder.hpp>
+#include <opc_core/codec/writer.hpp>
+#include <opc_core/node_id.hpp>
+#include <opc_core/value.hpp>
+
+namespace ua::wire::fast {
+
+// A NodeId in the two-byte, four-byte, numeric or string form (valid UTF-8, not null).
+bool read_node_id(opc_core::codec::Decoder& decoder, opc_core::NodeId& into);
+// A null string, or a valid UTF-8 one; `into` keeps its storage where it can.
+bool read_string(opc_core::codec::Decoder& decoder, opc_core::NullableString& into);
+// A DataValue whose value is absent or a scalar Boolean to Double.
+bool write_data_value(opc_core::codec::writer::Writer& writer, const opc_core::DataValue& value);
+
+}  // namespace ua::wire::fast
