@@ -29,23 +29,10 @@ using tessel_ui::widgets::GridColumn;
 constexpr FontId mono = FontId::monospace(12.5f);
 constexpr FontId prop = FontId::proportional(13);
 
-Colour colour(const tessel_ui::theme::Colours& c, Tone tone) {
-    switch (tone) {
-        case Tone::Strong: return c.text;
-        case Tone::Secondary: return c.text_secondary;
-        case Tone::Muted: return c.text_muted;
-        case Tone::Value: return c.code_number;
-        case Tone::Good: return c.good;
-        case Tone::Warning: return c.warn;
-        case Tone::Bad: return c.bad;
-    }
-    return c.text;
-}
-
 // A value text on one line, by the column's alignment; a stale value italic with an underline.
 void value_cell(const rich_grid::CellContext& cell, tessel_ui::Fonts& fonts, const tessel_ui::theme::Colours& c,
                 const ValueCell& v) {
-    const Colour col = colour(c, v.tone);
+    const Colour col = tone_colour(c, v.tone);
     tessel_ui::TextFormat format = tessel_ui::TextFormat::simple(v.mono ? mono : FontId::proportional(12), col);
     if (v.stale) {
         format.italics = true;
@@ -184,7 +171,7 @@ tessel_ui::widgets::GridOutput tag_rows(tessel_ui::Ui& ui, const RowsInput& in, 
                 case 5: rich_grid::cell_text(cell, fonts, row.eu, prop, c.text_muted); break;
                 case 6: {
                     const GlyphCell g = quality_glyph(row.reading);
-                    cell.painter.glyph({cell.rect.min.x + 16, cell.rect.centre().y}, 12, g.glyph, colour(c, g.tone));
+                    cell.painter.glyph({cell.rect.min.x + 16, cell.rect.centre().y}, 12, g.glyph, tone_colour(c, g.tone));
                     break;
                 }
                 case 7: rich_grid::cell_text(cell, fonts, age_cell(row.reading, now_ms), mono, c.text_muted); break;
@@ -228,7 +215,7 @@ tessel_ui::widgets::GridOutput pair_rows(tessel_ui::Ui& ui, const RowsInput& in,
             const StatusLook look = status_look(row.status);
             const float cy = cell.rect.centre().y;
             switch (cell.column) {
-                case 0: cell.painter.glyph({cell.rect.min.x + 16, cy}, 12, look.glyph, colour(c, look.glyph_tone)); break;
+                case 0: cell.painter.glyph({cell.rect.min.x + 16, cy}, 12, look.glyph, tone_colour(c, look.glyph_tone)); break;
                 case 1: rich_grid::cell_text(cell, fonts, row.label, prop, c.text); break;
                 case 2: side(cell, row.source); break;
                 case 3: cell.painter.glyph({cell.rect.min.x + 13, cy}, 12, icons::arrow_right, c.text_muted); break;
@@ -238,7 +225,7 @@ tessel_ui::widgets::GridOutput pair_rows(tessel_ui::Ui& ui, const RowsInput& in,
                                          row.status == PairStatus::Mismatch ? c.bad : c.text);
                     break;
                 case 6: rich_grid::cell_text(cell, fonts, lag_text(row.lag), mono, c.text); break;
-                case 7: rich_grid::cell_text(cell, fonts, look.check, mono, colour(c, look.check_tone)); break;
+                case 7: rich_grid::cell_text(cell, fonts, look.check, mono, tone_colour(c, look.check_tone)); break;
                 case 8: actions_cell(body, cell, "p:" + row.id, in.pending_menu, row.label, items, row.id, {}, actions); break;
                 default: break;
             }
