@@ -23,14 +23,16 @@ void run(asio::io_context& io, F body) {
     }
 }
 
-// An anonymous session on the None endpoint of `url`, run on `io` until its first attempt ended;
-// whether it connected is the session's to say.
-inline std::shared_ptr<ua::client::Session> open_none_session(asio::io_context& io, const std::string& url) {
+// An anonymous session on the None endpoint of `url` (whose anonymous token policy is
+// `anonymous_policy`), run on `io` until its first attempt ended; whether it connected is the
+// session's to say.
+inline std::shared_ptr<ua::client::Session> open_none_session(asio::io_context& io, const std::string& url,
+                                                              const std::string& anonymous_policy = "anonymous") {
     ua::client::SessionOptions options;
     options.url = url;
     options.endpoint.security_policy_uri = std::string(ua::wire::none_policy_uri);
     options.endpoint.security_mode = ua::wire::MessageSecurityMode::None;
-    options.endpoint.user_identity_tokens.push_back({"anonymous", ua::wire::UserTokenType::Anonymous, {}, {}, {}});
+    options.endpoint.user_identity_tokens.push_back({anonymous_policy, ua::wire::UserTokenType::Anonymous, {}, {}, {}});
     options.retry_limit = 0;
     auto session = ua::client::Session::create(io.get_executor(), options);
     session->start();

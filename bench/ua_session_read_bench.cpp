@@ -59,6 +59,7 @@ double server_cpu_seconds() { return ua_bench::thread_cpu_seconds(our_server().t
 struct ReadPlan {
     std::vector<ua::wire::ReadValueId> (*nodes)(ua::client::Session& session);
     bool (*expected)(const opc_core::DataValue& last);
+    const char* anonymous_policy = "anonymous";  // the server's anonymous token policy id
 };
 
 std::vector<ua::wire::ReadValueId> peer_doubles(ua::client::Session& session) {
@@ -78,7 +79,7 @@ constexpr ReadPlan peer_plan{peer_doubles, peer_last_double};
 void our_client_reads(benchmark::State& state, const std::string& url, const ReadPlan& plan = peer_plan,
                       double (*server_cpu)() = nullptr) {
     asio::io_context io;
-    auto session = ua_bench::open_none_session(io, url);
+    auto session = ua_bench::open_none_session(io, url, plan.anonymous_policy);
     if (!session->connected()) {
         state.SkipWithError("the session did not connect");
         return;
@@ -179,7 +180,7 @@ void BM_OurClientBenchServerRead100Doubles(benchmark::State& state) {
         state.SkipWithError("the bench server did not start");
         return;
     }
-    our_client_reads(state, url, ReadPlan{bench_doubles, a_double}, [] { return ua_bench::named_threads_cpu_seconds("opc-sim"); });
+    our_client_reads(state, url, ReadPlan{bench_doubles, a_double, "ANONYMOUS"}, [] { return ua_bench::named_threads_cpu_seconds("opc-sim"); });
 }
 BENCHMARK(BM_OurClientBenchServerRead100Doubles)->UseRealTime();
 
