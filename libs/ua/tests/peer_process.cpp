@@ -1,10 +1,14 @@
 #include "peer_process.hpp"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <filesystem>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,7 +29,9 @@ PeerProcess::PeerProcess(std::vector<std::string> args) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", 1 /* O_WRONLY */, 0);
+    err_ = memfd_create("peer-stderr", MFD_CLOEXEC);
+    if (err_ >= 0) posix_spawn_file_actions_adddup2(&actions, err_, STDERR_FILENO);
+    else posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", 1 /* O_WRONLY */, 0);
     std::vector<char*> argv;
     for (auto& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -48,6 +54,17 @@ bool reaped_within(pid_t pid, int timeout_ms, int& status) {
     }
 }
 
+// The last `most` bytes the script wrote to its stderr.
+std::string tail_of(int fd, std::size_t most) {
+    const off_t size = lseek(fd, 0, SEEK_END);
+    if (size <= 0) return {};
+    const off_t from = size > off_t(most) ? size - off_t(most) : 0;
+    std::string text(std::size_t(size - from), '\0');
+    const ssize_t n = pread(fd, text.data(), text.size(), from);
+    text.resize(n > 0 ? std::size_t(n) : 0);
+    return text;
+}
+
 void kill_and_reap(pid_t pid) {
     kill(pid, SIGKILL);
     int status = 0;
@@ -63,6 +80,13 @@ PeerProcess::~PeerProcess() {
         if (!reaped_within(pid_, 1'000, status)) kill_and_reap(pid_);
     }
     if (out_ >= 0) close(out_);
+    if (err_ >= 0) {
+        if (::testing::Test::HasFailure()) {
+            const std::string text = tail_of(err_, 4000);
+            if (!text.empty()) std::fprintf(stderr, "--- the peer script's stderr (its end) ---\n%s\n---\n", text.c_str());
+        }
+        close(err_);
+    }
 }
 
 std::string PeerProcess::wait_line(const std::string& prefix, int timeout_ms) {

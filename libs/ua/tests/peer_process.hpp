@@ -1,5 +1,7 @@
 // A node script of tests/peers run as a child process: started with its stdout on a pipe,
-// read line by line, killed by its pid at the end or when it outstays a bounded wait.
+// read line by line, killed by its pid at the end or when it outstays a bounded wait. Its stderr
+// is kept in memory and printed when the test that ran it has failed, so that a script that ended
+// early says why.
 #pragma once
 
 #include <optional>
@@ -34,6 +36,7 @@ public:
 private:
     int pid_ = -1;
     int out_ = -1;
+    int err_ = -1;  // the script's stderr, an in-memory file
     std::string buffer_;
 };
 
