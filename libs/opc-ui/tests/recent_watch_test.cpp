@@ -1,5 +1,6 @@
 // The recent watch lists: the order and bound of the list, the start-up load from the settings'
 // paths (real files in a temporary folder) and the rows the views show.
+#include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/watch_rows.hpp>
 #include <opc_ui/settings_recent_watch.hpp>
 
@@ -115,6 +116,16 @@ TEST(RecentWatchRows, SkipsPathsWithoutAListRead) {
     EXPECT_EQ(rows[0].path, "/w/1");
     EXPECT_EQ(rows[1].path, "/w/3");
     EXPECT_TRUE(opc_ui::live::recent_watch_rows(RecentWatchLists{}).empty());
+}
+
+TEST(RecentWatchRows, ShownInTheNextSnapshot) {
+    opc_ui::live::LiveLink live;
+    opc_ui::live::SnapshotState state;
+    opc_ui::live::refresh_snapshot(live, state);
+    opc_ui::live::show_recent_watch(live, full(2));
+    opc_ui::live::refresh_snapshot(live, state);
+    EXPECT_EQ(state.snapshot_builds, 2u);
+    EXPECT_EQ(live.watch_rows.size(), 2u);
 }
 
 }  // namespace
