@@ -300,7 +300,7 @@ BenchSnapshot bench_snapshot(const shared::State& engine, std::vector<BenchSigna
     return bench;
 }
 
-Snapshot connection_rows(LiveCache& cache, const RowInputs& in) {
+Snapshot connection_rows(LiveCache& cache, RowInputs in) {
     Snapshot out;
     const bool bench_row = bench_has_row(in);
     out.sites = site_rows(in.store, bench_row);
@@ -336,7 +336,7 @@ Snapshot connection_rows(LiveCache& cache, const RowInputs& in) {
     cache.keep_only(seen);
     std::stable_sort(out.connections.begin(), out.connections.end(),
                      [](const auto& a, const auto& b) { return a.site < b.site; });
-    if (in.bench_signals) out.bench = bench_snapshot(in.engine, *in.bench_signals);
+    if (in.bench_signals) out.bench = bench_snapshot(in.engine, std::move(*in.bench_signals));
     out.notices = row_notices(out.connections);
     out.certificates = certificate_rows(in.engine, !out.connections.empty());
     out.banner = in.banner;
