@@ -3,6 +3,8 @@
 
 #include <tessel_ui/icons.hpp>
 
+#include "test_printing.hpp"
+
 #include <gtest/gtest.h>
 
 #include <limits>
