@@ -1,5 +1,7 @@
 #include <hvx_test/child_process.hpp>
 
+#include <hvx_test/support.hpp>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -128,5 +130,15 @@ void ChildProcess::signal(int signal) {
 }
 
 std::string ChildProcess::stderr_tail(std::size_t most) const { return err_ >= 0 ? tail_of(err_, most) : std::string(); }
+
+std::unique_ptr<ChildProcess> start_listening(std::vector<std::string> command, std::uint16_t& port, int timeout_ms) {
+    auto peer = std::make_unique<ChildProcess>(std::move(command));
+    const std::string line = peer->wait_line("ready", timeout_ms);
+    const std::uint16_t listening = ready_port(line);
+    EXPECT_NE(listening, 0) << "the server's ready line: \"" << line << "\"";
+    if (port == 0) port = listening;
+    EXPECT_EQ(listening, port);
+    return peer;
+}
 
 }  // namespace hvx_test

@@ -4,6 +4,8 @@
 // why.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,5 +42,11 @@ private:
     int err_ = -1;  // the program's stderr, an in-memory file
     std::string buffer_;
 };
+
+// Runs a server whose `command` names `port` (0: any free port) and waits up to `timeout_ms` for
+// its line "ready <port>"; `port` becomes the port it listens on. A server that does not say so,
+// or listens elsewhere than on the port it was given, fails the test.
+std::unique_ptr<ChildProcess> start_listening(std::vector<std::string> command, std::uint16_t& port,
+                                              int timeout_ms = 90'000);
 
 }  // namespace hvx_test

@@ -66,6 +66,9 @@ private:
     std::uint16_t port_ = 0;
 };
 
+// The port a socket is bound to (0 when it is not a bound IPv4 or IPv6 socket).
+std::uint16_t local_port(int fd);
+
 // The port of a peer's ready line "ready <port>" (its port when it was asked for port 0), or 0.
 std::uint16_t ready_port(std::string_view line);
 
