@@ -52,6 +52,7 @@ bool reaped_within(pid_t pid, int timeout_ms, int& status) {
     }
 }
 
+// The last `most` bytes written to the in-memory file `fd`.
 std::string tail_of(int fd, std::size_t most) {
     const off_t size = lseek(fd, 0, SEEK_END);
     if (size <= 0) return {};
