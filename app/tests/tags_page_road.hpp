@@ -49,9 +49,10 @@ struct Plugins {
     Plugins() {
         const mb_ui::Folders folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"};
         {
-            // The examples, moved to a free port so that parallel runs never meet.
+            // The examples, moved to a reserved port so that parallel runs never meet: the client
+            // finds its simulator by the port they share.
             auto seeded = mb_ui::ConnectionStore::load(folders.data, folders.maps, folders.recordings);
-            const std::uint16_t port = hvx_test::free_tcp_port();
+            const std::uint16_t port = hvx_test::reserved_tcp_port();
             std::get<mb_engine::SimulatorTransport>(seeded.connections[0].transport.value).tcp_bind =
                 "127.0.0.1:" + std::to_string(port);
             std::get<mb_engine::TcpTransport>(seeded.connections[1].transport.value).port = port;

@@ -1,7 +1,7 @@
 // A node-opcua server for the interop tests: security None only, anonymous access.
 // Usage: node opcua_server.js <port> [receiveBufferSize] [maxMessageSize] [aliases]
 // With aliases, the server also answers as the host names alias-1 ... alias-N: one more endpoint each.
-// Prints "ready <port>" once it listens; runs until killed.
+// Prints "ready <port>" once it listens, with the port it got when <port> is 0; runs until killed.
 "use strict";
 const os = require("os");
 const path = require("path");
@@ -33,7 +33,7 @@ async function main() {
         },
     });
     await server.start();
-    process.stdout.write(`ready ${port}\n`);
+    process.stdout.write(`ready ${server.endpoints[0].port}\n`);
     const stop = async () => { await server.shutdown(0); fs.rmSync(root, { recursive: true, force: true }); process.exit(0); };
     process.on("SIGTERM", stop);
     process.on("SIGINT", stop);

@@ -15,7 +15,7 @@
 // SIGHUP stops listening and keeps the open connections, so that a new server can take the port
 // before this one ends; prints "suspended".
 // The server's own certificate lives under <pkiRoot>/server-pki: another root, another certificate.
-// Prints "ready <port>" once it listens; runs until killed.
+// Prints "ready <port>" once it listens, with the port it got when <port> is 0; runs until killed.
 "use strict";
 const path = require("path");
 const {
@@ -141,7 +141,7 @@ async function main() {
         };
     }
     await server.start();
-    process.stdout.write(`ready ${port}\n`);
+    process.stdout.write(`ready ${server.endpoints[0].port}\n`);
     process.on("SIGUSR2", () => {
         let dropped = 0;
         for (const endpoint of server.endpoints)

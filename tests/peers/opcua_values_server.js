@@ -1,8 +1,8 @@
 // A node-opcua server with <count> Doubles "ns=1;s=V.<i>" (namespace "urn:halvex:bench:values")
 // that all take the next number every <periodMs>, for benchmarks that count the changes a client
 // receives. Endpoint None at opc.tcp://127.0.0.1:<port>/bench, anonymous users.
-// Usage: node opcua_values_server.js <port> <pkiRoot> <count> <periodMs>. Prints "ready <port>";
-// runs until killed.
+// Usage: node opcua_values_server.js <port> <pkiRoot> <count> <periodMs>. Prints "ready <port>" (with
+// the port it got when <port> is 0); runs until killed.
 "use strict";
 const path = require("path");
 const { OPCUAServer, OPCUACertificateManager, DataType, Variant } = require("node-opcua");
@@ -34,7 +34,7 @@ async function main() {
         for (const v of variables) v.setValueFromSource(new Variant({ dataType: DataType.Double, value: n }));
     }, Number(period));
     await server.start();
-    process.stdout.write(`ready ${port}\n`);
+    process.stdout.write(`ready ${server.endpoints[0].port}\n`);
 }
 
 main().catch((err) => {

@@ -95,14 +95,15 @@ TEST(Peer, FramesAndCrcsMatchPymodbus) {
 // A libmodbus TCP server with 100 of each kind of data, answering one client until it leaves.
 class LibmodbusServer {
 public:
-    LibmodbusServer() : port_(hvx_test::free_tcp_port()) {
-        ctx_ = modbus_new_tcp("127.0.0.1", port_);
+    LibmodbusServer() {
+        ctx_ = modbus_new_tcp("127.0.0.1", 0);  // any free port
         map_ = modbus_mapping_new_start_address(0, 100, 0, 100, 0, 100, 0, 100);
         map_->tab_input_bits[4] = 1;
         map_->tab_input_bits[6] = 1;
         map_->tab_input_registers[3] = 0x1234;
         map_->tab_input_registers[4] = 0xFF38;
         listen_ = modbus_tcp_listen(ctx_, 1);
+        if (listen_ >= 0) port_ = hvx_test::local_port(listen_);
         thread_ = std::thread([this] { serve(); });
     }
     ~LibmodbusServer() {
@@ -127,7 +128,7 @@ private:
         }
     }
 
-    std::uint16_t port_;
+    std::uint16_t port_ = 0;
     modbus_t* ctx_ = nullptr;
     modbus_mapping_t* map_ = nullptr;
     int listen_ = -1;

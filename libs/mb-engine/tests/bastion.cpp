@@ -52,7 +52,16 @@ Bastion::Bastion(std::uint16_t open_port) {
     std::string bits;
     listed >> bits >> fingerprint_;
 
-    port_ = hvx_test::free_tcp_port();
+    // Should the port be taken all the same (by someone binding it by its number), sshd's own bind
+    // error says so: then again on another port.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        port_ = hvx_test::reserved_tcp_port();
+        if (start_sshd(open_port) != Start::PortTaken) return;
+    }
+}
+
+Bastion::Start Bastion::start_sshd(std::uint16_t open_port) {
+    const std::string d = dir_.path().string();
     hvx_test::write_text(dir_ / "sshd_config", fmt::format(R"(Port {port}
 ListenAddress 127.0.0.1
 HostKey {d}/host
@@ -82,10 +91,10 @@ LogLevel VERBOSE
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         failure_ = "could not start /usr/sbin/sshd";
-        return;
+        return Start::Failed;
     }
     pid_ = pid;
-    // Ready once it accepts; an sshd that exits (bad config) is reported with its log.
+    // Ready once it accepts; an sshd that exits (bad config, port taken) is reported with its log.
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!accepts(port_)) {
         int status = 0;
@@ -94,10 +103,11 @@ LogLevel VERBOSE
             ::kill(pid_, SIGTERM);
             ::waitpid(pid_, &status, 0);
             pid_ = -1;
-            return;
+            return failure_.find("Address already in use") != std::string::npos ? Start::PortTaken : Start::Failed;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    return Start::Ready;
 }
 
 Bastion::~Bastion() {

@@ -1,6 +1,6 @@
-// A real OpenSSH server for the tunnel tests, on a loopback port, with its own host key, config
-// and authorized_keys in a scratch folder (never the machine's own sshd). It accepts the current
-// user with a plain and with a passphrase-protected ed25519 key, allows password logins (which
+// A real OpenSSH server for the tunnel tests, on a reserved loopback port (sshd cannot say which
+// port it got), with its own host key, config and authorized_keys in a scratch folder (never the
+// machine's own sshd). It accepts the current user with a plain and with a passphrase-protected ed25519 key, allows password logins (which
 // never succeed: no password is known), and forwards only to the one target it is given.
 #pragma once
 
@@ -35,6 +35,10 @@ public:
     std::string why_not_running() const { return failure_; }
 
 private:
+    enum class Start { Ready, PortTaken, Failed };
+    // Starts sshd on port_ and waits until it accepts.
+    Start start_sshd(std::uint16_t open_port);
+
     hvx_test::TempDir dir_;
     std::uint16_t port_ = 0;
     pid_t pid_ = -1;

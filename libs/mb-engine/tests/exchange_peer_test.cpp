@@ -8,6 +8,7 @@
 
 #include <mb_core/map.hpp>
 
+#include <hvx_test/child_process.hpp>
 #include <hvx_test/support.hpp>
 
 #include <gtest/gtest.h>
@@ -168,10 +169,10 @@ protected:
 
 TEST_F(ExchangePeerTest, Pymodbus300TcpServer) {
     RecordProperty("peer", "pymodbus 3.0.0 (python3-pymodbus), Modbus TCP, units 1, 2, 5");
-    const std::uint16_t port = hvx_test::free_tcp_port();
-    Process server({"/usr/bin/python3", (dir_ / "server.py").string(), "tcp", std::to_string(port), "1,2,5"});
-    ASSERT_TRUE(server.started());
-    ASSERT_TRUE(eventually([&] { return port_open(port); })) << "pymodbus did not listen";
+    std::uint16_t port = 0;
+    const auto server = hvx_test::start_listening({"/usr/bin/python3", (dir_ / "server.py").string(), "tcp", "0", "1,2,5"},
+                                                  port, 10'000);
+    ASSERT_NE(port, 0) << "pymodbus did not listen";
     ASSERT_TRUE(engine_->send(Command{Command::Upsert{profile(
         mb_engine::TransportProfile{mb_engine::TransportProfile::Tcp{"127.0.0.1", port, std::nullopt}})}}));
     expect_polled();
@@ -182,24 +183,22 @@ TEST_F(ExchangePeerTest, Pymodbus300TcpServer) {
 
 // pymodbus serving units 1 and 5 with holding register 0, unit 3 with registers from 10 on only (so
 // that reading 0 answers exception 02), and keeping quiet for the units it does not serve.
-constexpr const char* pymodbus_mixed_script = R"(
+const std::string pymodbus_mixed_script = std::string(pymodbus_serve_tcp) + R"(
 import logging, sys
 logging.disable(logging.CRITICAL)
 from pymodbus.datastore import ModbusSequentialDataBlock, ModbusSlaveContext, ModbusServerContext
-from pymodbus.server import StartTcpServer
 def unit(start):
     return ModbusSlaveContext(hr=ModbusSequentialDataBlock(start, [1000 + i for i in range(100)]), zero_mode=True)
 context = ModbusServerContext(slaves={1: unit(0), 3: unit(10), 5: unit(0)}, single=False)
-StartTcpServer(context=context, address=("127.0.0.1", int(sys.argv[1])), ignore_missing_slaves=True)
+serve_tcp(context, int(sys.argv[1]), ignore_missing_slaves=True)
 )";
 
 TEST_F(ExchangePeerTest, Pymodbus300UnitScanRecordsEveryReplyKind) {
     RecordProperty("peer", "pymodbus 3.0.0 (python3-pymodbus), Modbus TCP, units 1, 5 and 3 without holding 0");
     hvx_test::write_text(dir_ / "mixed.py", pymodbus_mixed_script);
-    const std::uint16_t port = hvx_test::free_tcp_port();
-    Process server({"/usr/bin/python3", (dir_ / "mixed.py").string(), std::to_string(port)});
-    ASSERT_TRUE(server.started());
-    ASSERT_TRUE(eventually([&] { return port_open(port); })) << "pymodbus did not listen";
+    std::uint16_t port = 0;
+    const auto server = hvx_test::start_listening({"/usr/bin/python3", (dir_ / "mixed.py").string(), "0"}, port, 10'000);
+    ASSERT_NE(port, 0) << "pymodbus did not listen";
     ASSERT_TRUE(engine_->send(Command{Command::Upsert{profile(
         mb_engine::TransportProfile{mb_engine::TransportProfile::Tcp{"127.0.0.1", port, std::nullopt}})}}));
     expect_polled();
@@ -240,8 +239,8 @@ TEST_F(ExchangePeerTest, Pymodbus300RtuServerBehindSocatPtyPair) {
 
 TEST_F(ExchangePeerTest, Libmodbus316TcpServer) {
     RecordProperty("peer", std::string("libmodbus ") + LIBMODBUS_VERSION_STRING + ", Modbus TCP");
-    const std::uint16_t port = hvx_test::free_tcp_port();
-    LibmodbusServer server(port, 100);
+    LibmodbusServer server;
+    const std::uint16_t port = server.port();
     ASSERT_TRUE(server.listening());
     ASSERT_TRUE(engine_->send(Command{Command::Upsert{profile(
         mb_engine::TransportProfile{mb_engine::TransportProfile::Tcp{"127.0.0.1", port, std::nullopt}})}}));

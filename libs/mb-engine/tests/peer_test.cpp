@@ -9,11 +9,13 @@
 
 #include <mb_core/frame.hpp>
 
+#include <hvx_test/child_process.hpp>
 #include <hvx_test/support.hpp>
 
 #include <asio/experimental/awaitable_operators.hpp>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <thread>
 
@@ -141,11 +143,13 @@ protected:
 TEST_F(PeerTest, Pymodbus300TcpServer) {
     RecordProperty("peer", "pymodbus 3.0.0 (python3-pymodbus), Modbus TCP");
     hvx_test::write_text(dir_ / "server.py", pymodbus_server_script);
-    const std::uint16_t port = hvx_test::free_tcp_port();
-    const std::vector<std::string> argv{"/usr/bin/python3", (dir_ / "server.py").string(), "tcp", std::to_string(port), "1"};
-    auto peer = std::make_unique<Process>(argv);
-    ASSERT_TRUE(peer->started());
-    ASSERT_TRUE(eventually([&] { return port_open(port); })) << "pymodbus did not listen";
+    std::uint16_t port = 0;  // any free port the first time, the same one again after the kill
+    const auto start = [&] {
+        return hvx_test::start_listening({"/usr/bin/python3", (dir_ / "server.py").string(), "tcp", std::to_string(port), "1"},
+                                         port, 10'000);
+    };
+    auto peer = start();
+    ASSERT_NE(port, 0) << "pymodbus did not listen";
 
     auto profile = tcp_profile("peer");
     std::get<mb_engine::TransportProfile::Tcp>(profile.transport.value).port = port;
@@ -156,18 +160,19 @@ TEST_F(PeerTest, Pymodbus300TcpServer) {
         EXPECT_EQ(work_.last.size(), 3u);
     }
 
-    peer->kill();
+    peer->signal(SIGKILL);
+    peer->wait();
     expect_lost_then_refused("127.0.0.1:" + std::to_string(port) + ": ");
-    peer = std::make_unique<Process>(argv);
-    ASSERT_TRUE(eventually([&] { return port_open(port); }));
+    peer = start();
+    ASSERT_FALSE(HasFailure()) << "pymodbus did not listen again";
     expect_serving();
 }
 
 TEST_F(PeerTest, Libmodbus316TcpServer) {
     RecordProperty("peer", std::string("libmodbus ") + LIBMODBUS_VERSION_STRING + ", Modbus TCP");
-    const std::uint16_t port = hvx_test::free_tcp_port();
-    auto server = std::make_unique<LibmodbusServer>(port);
+    auto server = std::make_unique<LibmodbusServer>();
     ASSERT_TRUE(server->listening());
+    const std::uint16_t port = server->port();
 
     auto profile = tcp_profile("peer");
     std::get<mb_engine::TransportProfile::Tcp>(profile.transport.value).port = port;

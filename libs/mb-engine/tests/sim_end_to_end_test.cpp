@@ -37,15 +37,19 @@ protected:
         }));
     }
 
-    // A running simulator connection serving on `port`, and a Modbus TCP connection "tcp" that
-    // has polled it.
-    std::optional<ConnState::Serving> serve_and_poll(std::uint16_t port) {
-        send(Command::Add{simulator_profile("simulator", cold_room_file, "127.0.0.1:" + std::to_string(port), true)});
+    // A running simulator connection serving on any free port, and a Modbus TCP connection "tcp"
+    // that has polled it there.
+    std::optional<ConnState::Serving> serve_and_poll() {
+        send(Command::Add{simulator_profile("simulator", cold_room_file, "127.0.0.1:0", true)});
         send(Command::Start{"simulator"});
         auto s = serving("simulator");
+        if (!s || !s->tcp_address) {
+            ADD_FAILURE() << "the simulator does not serve Modbus TCP";
+            return s;
+        }
         mb_engine::TcpTransport tcp;
         tcp.host = "127.0.0.1";
-        tcp.port = port;
+        tcp.port = port_of(*s->tcp_address);
         send(Command::Upsert{client("tcp", mb_engine::TransportProfile{tcp})});
         send(Command::Start{"tcp"});
         expect_polled("tcp");
@@ -54,7 +58,7 @@ protected:
 };
 
 TEST_F(SimEndToEnd, TheEnginePollsAndWritesItsOwnSimulator) {
-    const auto s = serve_and_poll(hvx_test::free_tcp_port());
+    const auto s = serve_and_poll();
     ASSERT_TRUE(s && s->tcp_address && s->serial_path);
 
     mb_engine::RtuTransport rtu;
@@ -80,7 +84,7 @@ TEST_F(SimEndToEnd, TheEnginePollsAndWritesItsOwnSimulator) {
 // The two recorder hooks: a simulator connection records the requests it served (from the serving
 // side), a polling connection records its readings and its exchanges.
 TEST_F(SimEndToEnd, TheSimulatorCountsItsTcpClients) {
-    ASSERT_TRUE(serve_and_poll(hvx_test::free_tcp_port()));
+    ASSERT_TRUE(serve_and_poll());
     const auto clients = [](std::uint32_t n) {
         return [n](const EngineState& st) {
             return std::any_of(st.simulators.begin(), st.simulators.end(),
@@ -93,7 +97,7 @@ TEST_F(SimEndToEnd, TheSimulatorCountsItsTcpClients) {
 }
 
 TEST_F(SimEndToEnd, ServedAndPolledConnectionsBothRecord) {
-    ASSERT_TRUE(serve_and_poll(hvx_test::free_tcp_port()));
+    ASSERT_TRUE(serve_and_poll());
 
     hvx_test::TempDir recordings;
     auto frames_of = [&](const std::string& id) {

@@ -70,10 +70,11 @@ TEST_F(SimEngine, ServedRequestsAndRegistersReachTheSharedState) {
 }
 
 TEST_F(SimEngine, ARebuildStopsTheRunningSimulatorAndFreesItsPort) {
-    const std::string bind = "127.0.0.1:" + std::to_string(hvx_test::free_tcp_port());
-    send(Command::Add{simulator_profile("sim", cold_room_file, bind, false)});
+    send(Command::Add{simulator_profile("sim", cold_room_file, "127.0.0.1:0", false)});
     send(Command::Start{"sim"});
-    ASSERT_TRUE(serving("sim"));
+    const auto first = serving("sim");
+    ASSERT_TRUE(first && first->tcp_address);
+    const std::string bind = *first->tcp_address;  // the port it got, asked for by name from here on
     TcpClient client(port_of(bind));
     ASSERT_TRUE(client.connected());
     // Starting a running simulator does nothing: the client keeps its connection.
@@ -125,12 +126,11 @@ TEST_F(SimEngine, StartFailuresAreTheConnectionsState) {
     EXPECT_EQ(confirmed->tcp_address->rfind("0.0.0.0:", 0), 0u);
     send(Command::Stop{"open"});
 
-    const std::uint16_t port = hvx_test::free_tcp_port();
-    const std::string bind = "127.0.0.1:" + std::to_string(port);
-    send(Command::Add{simulator_profile("first", cold_room_file, bind, false)});
+    send(Command::Add{simulator_profile("first", cold_room_file, "127.0.0.1:0", false)});
     send(Command::Start{"first"});
-    ASSERT_TRUE(serving("first"));
-    send(Command::Add{simulator_profile("second", cold_room_file, bind, true)});
+    const auto first = serving("first");
+    ASSERT_TRUE(first && first->tcp_address);
+    send(Command::Add{simulator_profile("second", cold_room_file, *first->tcp_address, true)});
     send(Command::Start{"second"});
     EXPECT_EQ(failure("second"), "simulator: " + std::error_code(EADDRINUSE, std::system_category()).message());
     EXPECT_EQ(engine_->shared()->read([](const EngineState& st) { return st.notices.size(); }), 0u);

@@ -128,7 +128,8 @@ TEST_F(Tunnel, KeyLoginOpensTheChannelAndPermitOpenRefusesOtherTargets) {
     EXPECT_TRUE(ok.detail.starts_with("through 127.0.0.1 · ")) << ok.detail;
     EXPECT_TRUE(ok.detail.ends_with(" ms · SSH tunnel to 127.0.0.1:" + std::to_string(device_->port()))) << ok.detail;
 
-    const std::uint16_t closed = hvx_test::free_tcp_port();
+    const hvx_test::RefusingPort refusing;
+    const std::uint16_t closed = refusing.port();
     const TestOutcome refused = test(target(key_profile(bastion_->plain_key()), closed), {SecretSource::None{}});
     EXPECT_FALSE(refused.ok);
     EXPECT_TRUE(refused.title.starts_with(fmt::format("the bastion {} could not reach 127.0.0.1:{}: ", bastion_->id(), closed)))
@@ -173,7 +174,8 @@ TEST_F(Tunnel, FailuresBeforeAnyLogin) {
     EXPECT_TRUE(missing.title.starts_with("failed to load private key: ")) << missing.title;
 
     // A closed port fails at once with the system's text.
-    const std::uint16_t closed = hvx_test::free_tcp_port();
+    const hvx_test::RefusingPort refusing;
+    const std::uint16_t closed = refusing.port();
     Target refused = target(key_profile(bastion_->plain_key()));
     refused.profile.port = closed;
     EXPECT_EQ(test(refused, {SecretSource::None{}}).title, fmt::format("SSH 127.0.0.1:{}: Connection refused", closed));
@@ -255,19 +257,26 @@ protected:
 };
 
 TEST_F(EngineTunnel, PollsTheSimulatorThroughTheBastion) {
-    const std::uint16_t sim_port = hvx_test::free_tcp_port();
-    Bastion bastion(sim_port);
-    ASSERT_TRUE(bastion.running()) << bastion.why_not_running();
     std::atomic<int> lookups = 0;
     start([&](std::string_view id, bool key) -> std::expected<std::optional<std::string>, std::string> {
         ++lookups;
         if (id != "through-bastion" || !key) return std::unexpected(std::string("asked for the wrong entry"));
         return std::string(Bastion::passphrase);
     });
-    ASSERT_TRUE(mb_engine::ssh::pin_host_key(maps_ / "ssh_known_hosts.json", bastion.id(), bastion.fingerprint()));
-    send(mb_engine::engine::Command::Add{sim_test::simulator_profile("simulator", sim_test::cold_room_file,
-                                                                     "127.0.0.1:" + std::to_string(sim_port), false)});
+    // The simulator on any free port first: the bastion's config names the port it may forward to.
+    send(mb_engine::engine::Command::Add{
+        sim_test::simulator_profile("simulator", sim_test::cold_room_file, "127.0.0.1:0", false)});
     send(mb_engine::engine::Command::Start{"simulator"});
+    std::uint16_t sim_port = 0;
+    ASSERT_TRUE(until([&](const mb_engine::shared::EngineState& s) {
+        const auto* c = s.connection("simulator");
+        const auto* serving = c ? std::get_if<mb_engine::conn::ConnState::Serving>(&c->state.value) : nullptr;
+        if (serving && serving->tcp_address) sim_port = sim_test::port_of(*serving->tcp_address);
+        return sim_port != 0;
+    })) << state_text("simulator");
+    Bastion bastion(sim_port);
+    ASSERT_TRUE(bastion.running()) << bastion.why_not_running();
+    ASSERT_TRUE(mb_engine::ssh::pin_host_key(maps_ / "ssh_known_hosts.json", bastion.id(), bastion.fingerprint()));
     send(mb_engine::engine::Command::Upsert{tunnelled(sim_port, bastion)});
     send(mb_engine::engine::Command::Start{"through-bastion"});
     EXPECT_TRUE(until([](const mb_engine::shared::EngineState& s) {

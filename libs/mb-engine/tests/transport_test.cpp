@@ -202,7 +202,8 @@ TEST(Tcp, ConnectsByName) {
 
 TEST(Tcp, RefusedAddressGivesTheSystemText) {
     asio::io_context context(1);
-    const std::uint16_t port = hvx_test::free_tcp_port();
+    const hvx_test::RefusingPort refusing;
+    const std::uint16_t port = refusing.port();
     auto opened = run_open(context, [&] { return mb_engine::transport::open_tcp("127.0.0.1", port, 3000ms); });
     ASSERT_FALSE(opened);
     EXPECT_EQ(opened.error(), (OpenError{"127.0.0.1:" + std::to_string(port) + ": " +

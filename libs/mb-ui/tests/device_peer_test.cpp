@@ -12,6 +12,7 @@
 
 #include <halvex_testing/mock_protocol.hpp>
 
+#include <hvx_test/child_process.hpp>
 #include <hvx_test/support.hpp>
 
 #include <tessel_ui_testing/harness.hpp>
@@ -66,13 +67,12 @@ std::vector<std::string> shown_values(mb_ui::ModbusPlugin& plugin, tessel_ui::te
 // orders ABCD, CDAB, BADC, DCBA (pymodbus: byte order, word order big or little), then 0x1234, the
 // string "HELLO12" (four registers), 2345, -50, -1.5e10 as float64 ABCD, -9000000000 as int64 with
 // the words reversed and 4000000000 as uint32 with the words reversed.
-constexpr const char* pymodbus_payload_script = R"(
+const std::string pymodbus_payload_script = std::string(mb_engine_test::pymodbus_serve_tcp) + R"(
 import logging, sys
 logging.disable(logging.CRITICAL)
 from pymodbus.constants import Endian
 from pymodbus.datastore import ModbusSequentialDataBlock, ModbusSlaveContext, ModbusServerContext
 from pymodbus.payload import BinaryPayloadBuilder
-from pymodbus.server import StartTcpServer
 orders = {"ABCD": (Endian.Big, Endian.Big), "CDAB": (Endian.Big, Endian.Little),
           "BADC": (Endian.Little, Endian.Big), "DCBA": (Endian.Little, Endian.Little)}
 def words(kind, value, order="ABCD"):
@@ -85,7 +85,7 @@ for o in orders: hr += words("32bit_float", 3.25, o)
 hr += [0x1234] + words("string", "HELLO12") + [2345] + words("16bit_int", -50)
 hr += words("64bit_float", -1.5e10) + words("64bit_int", -9000000000, "CDAB") + words("32bit_uint", 4000000000, "CDAB")
 slave = ModbusSlaveContext(hr=ModbusSequentialDataBlock(0, hr + [0] * 16), zero_mode=True)
-StartTcpServer(context=ModbusServerContext(slaves={1: slave}, single=False), address=("127.0.0.1", int(sys.argv[1])))
+serve_tcp(ModbusServerContext(slaves={1: slave}, single=False), int(sys.argv[1]))
 )";
 
 // The register map of those values, in the same order.
@@ -109,12 +109,11 @@ constexpr const char* pymodbus_payload_map = R"({"schema": 1, "title": "pymodbus
 TEST(DevicePagePeer, TheRegisterTableShowsWhatPymodbusServes) {
     hvx_test::TempDir dir;
     const mb_ui::ModbusPlugin::Folders folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"};
-    const std::uint16_t port = hvx_test::free_tcp_port();
     const auto script = dir / "server.py";
     std::ofstream(script) << mb_engine_test::pymodbus_server_script;
-    mb_engine_test::Process server({"/usr/bin/python3", script.string(), "tcp", std::to_string(port), "3"});
-    ASSERT_TRUE(server.started());
-    ASSERT_TRUE(mb_engine_test::eventually([&] { return mb_engine_test::port_open(port); }, 15s)) << "pymodbus listens";
+    std::uint16_t port = 0;
+    const auto server = hvx_test::start_listening({"/usr/bin/python3", script.string(), "tcp", "0", "3"}, port, 15'000);
+    ASSERT_NE(port, 0) << "pymodbus listens";
 
     {
         auto store = mb_ui::ConnectionStore::load(folders.data, folders.maps, folders.recordings);
@@ -151,12 +150,11 @@ TEST(DevicePagePeer, TheRegisterTableShowsWhatPymodbusServes) {
 TEST(DevicePagePeer, ValuesPymodbusEncodedInEveryWordOrderShowAsPymodbusMeantThem) {
     hvx_test::TempDir dir;
     const mb_ui::ModbusPlugin::Folders folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"};
-    const std::uint16_t port = hvx_test::free_tcp_port();
     const auto script = dir / "payload.py";
     std::ofstream(script) << pymodbus_payload_script;
-    mb_engine_test::Process server({"/usr/bin/python3", script.string(), std::to_string(port)});
-    ASSERT_TRUE(server.started());
-    ASSERT_TRUE(mb_engine_test::eventually([&] { return mb_engine_test::port_open(port); }, 15s)) << "pymodbus listens";
+    std::uint16_t port = 0;
+    const auto server = hvx_test::start_listening({"/usr/bin/python3", script.string(), "0"}, port, 15'000);
+    ASSERT_NE(port, 0) << "pymodbus listens";
     {
         auto store = mb_ui::ConnectionStore::load(folders.data, folders.maps, folders.recordings);
         std::ofstream(folders.maps / "payload.mbmap.json") << pymodbus_payload_map;

@@ -42,7 +42,7 @@ struct DeviceWrites : ::testing::Test {
         const auto folders = mb_ui_test::folders_in(dir);
         {
             auto seeded = mb_ui::ConnectionStore::load(folders.data, folders.maps, folders.recordings);
-            const std::uint16_t port = hvx_test::free_tcp_port();
+            const std::uint16_t port = hvx_test::reserved_tcp_port();
             auto& sim = std::get<mb_engine::SimulatorTransport>(seeded.connections[0].transport.value);
             sim.tcp_bind = "127.0.0.1:" + std::to_string(port);
             sim.map_file = map_file;

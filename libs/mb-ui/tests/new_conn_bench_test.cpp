@@ -25,7 +25,7 @@ using mb_engine::conn::ConnState;
 TEST(ConnectionDialogBench, ANewTcpConnectionIsTestedSavedAndConnected) {
     hvx_test::TempDir dir;
     const auto folders = mb_ui_test::folders_in(dir);
-    const std::uint16_t port = hvx_test::free_tcp_port();
+    const std::uint16_t port = hvx_test::reserved_tcp_port();
     {
         auto seeded = mb_ui::ConnectionStore::load(folders.data, folders.maps, folders.recordings);
         std::get<mb_engine::SimulatorTransport>(seeded.connections[0].transport.value).tcp_bind = "127.0.0.1:" + std::to_string(port);

@@ -215,7 +215,7 @@ struct ProbeBench : ::testing::Test {
             for (std::uint16_t a = 10; a < 30; ++a) served.registers.push_back(map_register(RegisterKind::Input, a, ValueType::U16, "i" + std::to_string(a)));
             for (std::uint16_t a = 0; a < 10; ++a) served.registers.push_back(map_register(RegisterKind::Coil, a, ValueType::Bool, "c" + std::to_string(a)));
             ASSERT_TRUE(mb_ui::save_map_file(store, "probe-bench.mbmap.json", served));
-            const std::uint16_t port = hvx_test::free_tcp_port();
+            const std::uint16_t port = hvx_test::reserved_tcp_port();
             mb_engine::ConnectionProfile sim;
             sim.id = "bench";
             sim.name = "Bench";

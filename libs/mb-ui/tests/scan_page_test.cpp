@@ -224,7 +224,7 @@ TEST(ScanPageEndToEnd, AScanFromThePageFindsTheSimulatedUnitAndAddsIt) {
     const auto folders = mb_ui_test::folders_in(dir);
     {
         auto seeded = mb_ui::ConnectionStore::load(folders.data, folders.maps, folders.recordings);
-        const std::uint16_t port = hvx_test::free_tcp_port();
+        const std::uint16_t port = hvx_test::reserved_tcp_port();
         std::get<mb_engine::SimulatorTransport>(seeded.connections[0].transport.value).tcp_bind = "127.0.0.1:" + std::to_string(port);
         std::get<mb_engine::TcpTransport>(seeded.connections[1].transport.value).port = port;
         seeded.connections[1].devices.clear();

@@ -9,6 +9,7 @@
 
 #include <halvex_testing/mock_protocol.hpp>
 
+#include <hvx_test/child_process.hpp>
 #include <hvx_test/support.hpp>
 
 #include <tessel_ui_testing/harness.hpp>
@@ -24,12 +25,11 @@ using namespace std::chrono_literals;
 TEST(ScanPagePeer, AScanFindsExactlyTheUnitsPymodbusServes) {
     hvx_test::TempDir dir;
     const mb_ui::ModbusPlugin::Folders folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"};
-    const std::uint16_t port = hvx_test::free_tcp_port();
     const auto script = dir / "server.py";
     std::ofstream(script) << mb_engine_test::pymodbus_server_script;
-    mb_engine_test::Process server({"/usr/bin/python3", script.string(), "tcp", std::to_string(port), "1,2,5"});
-    ASSERT_TRUE(server.started());
-    ASSERT_TRUE(mb_engine_test::eventually([&] { return mb_engine_test::port_open(port); }, 15s)) << "pymodbus listens";
+    std::uint16_t port = 0;
+    const auto server = hvx_test::start_listening({"/usr/bin/python3", script.string(), "tcp", "0", "1,2,5"}, port, 15'000);
+    ASSERT_NE(port, 0) << "pymodbus listens";
     {
         auto store = mb_ui::ConnectionStore::load(folders.data, folders.maps, folders.recordings);
         mb_engine::ConnectionProfile peer;

@@ -256,7 +256,8 @@ TEST(TcpTest, ConnectsOrSaysWhyNot) {
     EXPECT_TRUE(up.detail.ends_with(" ms")) << up.detail;
     ::close(listener);
 
-    const std::uint16_t closed = hvx_test::free_tcp_port();
+    const hvx_test::RefusingPort refusing;
+    const std::uint16_t closed = refusing.port();
     const auto refused = mb_ui::tcp_test_outcome("127.0.0.1", closed);
     EXPECT_EQ(refused, (mb_ui::TestOutcome{"Could not connect to 127.0.0.1:" + std::to_string(closed),
                                            "Connection refused", false, false}));
@@ -264,7 +265,8 @@ TEST(TcpTest, ConnectsOrSaysWhyNot) {
 
 TEST(Probes, ThreadBodiesSendOneReply) {
     auto [tx, rx] = hvx_core::channel<mb_ui::TestOutcome>();
-    std::thread worker(mb_ui::test_tcp_endpoint, std::move(tx), "127.0.0.1", hvx_test::free_tcp_port());
+    const hvx_test::RefusingPort refusing;
+    std::thread worker(mb_ui::test_tcp_endpoint, std::move(tx), "127.0.0.1", refusing.port());
     auto reply = rx.recv();
     worker.join();
     ASSERT_TRUE(reply);

@@ -43,7 +43,7 @@ struct BenchPlant : ::testing::Test {
         const mb_ui::ModbusPlugin::Folders folders = mb_ui_test::folders_in(dir);
         {
             auto seeded = mb_ui::ConnectionStore::load(folders.data, folders.maps, folders.recordings);
-            const std::uint16_t port = hvx_test::free_tcp_port();
+            const std::uint16_t port = hvx_test::reserved_tcp_port();
             std::get<mb_engine::SimulatorTransport>(seeded.connections[0].transport.value).tcp_bind = "127.0.0.1:" + std::to_string(port);
             std::get<mb_engine::TcpTransport>(seeded.connections[1].transport.value).port = port;
             ASSERT_TRUE(seeded.save());

@@ -10,30 +10,23 @@
 #include <mqtt_core/sparkplug/pb_reader.hpp>
 #include <mqtt_core/sparkplug/pb_writer.hpp>
 
+#include <hvx_test/mosquitto_process.hpp>
 #include <hvx_test/support.hpp>
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <deque>
 #include <thread>
 
-extern char** environ;
-
 namespace {
 
 using namespace mqtt_core;
 using peer_test::Fd;
-
-bool have_mosquitto() { return std::system("command -v mosquitto > /dev/null 2>&1") == 0 ||
-                               std::system("test -x /usr/sbin/mosquitto") == 0; }
 
 Fd connect_to(std::uint16_t port) {
     Fd fd(::socket(AF_INET, SOCK_STREAM, 0));
@@ -45,38 +38,17 @@ Fd connect_to(std::uint16_t port) {
     return fd;
 }
 
-// A mosquitto listening on 127.0.0.1 only, without persistence; ended by its pid.
+// A mosquitto listening on 127.0.0.1 only, without persistence.
 class Broker {
 public:
-    Broker() {
-        port_ = hvx_test::free_tcp_port();
-        const auto conf = dir_ / "mosquitto.conf";
-        hvx_test::write_text(conf, "listener " + std::to_string(port_) + " 127.0.0.1\n"
-                                   "allow_anonymous true\npersistence false\nlog_dest none\n");
-        std::string exe = std::system("test -x /usr/sbin/mosquitto") == 0 ? "/usr/sbin/mosquitto" : "mosquitto";
-        std::vector<std::string> args{exe, "-c", conf.string()};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (::posix_spawnp(&pid_, exe.c_str(), nullptr, nullptr, argv.data(), environ) != 0) pid_ = 0;
-        for (int i = 0; i < 100 && pid_; ++i) {  // up to 5 s for the listener to open
-            if (connect_to(port_).get() >= 0) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-    }
-    ~Broker() {
-        if (!pid_) return;
-        ::kill(pid_, SIGTERM);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-    }
-    std::uint16_t port() const { return port_; }
-    bool running() const { return pid_ != 0; }
+    std::uint16_t port() const { return broker_.port(); }
+    bool running() const { return broker_.running(); }
+    std::string log() const { return broker_.log(); }
 
 private:
-    hvx_test::TempDir dir_;
-    std::uint16_t port_ = 0;
-    pid_t pid_ = 0;
+    hvx_test::MosquittoProcess broker_{[](std::uint16_t port) {
+        return "listener " + std::to_string(port) + " 127.0.0.1\nallow_anonymous true\npersistence false\n";
+    }};
 };
 
 // One client connection: packets out through the encoder, packets in through the decoder; packets
@@ -127,11 +99,11 @@ Bytes text(std::string_view s) { return {s.begin(), s.end()}; }
 class MosquittoBroker : public testing::TestWithParam<Version> {};
 
 TEST_P(MosquittoBroker, EveryExchangeReadsBack) {
-    if (!have_mosquitto()) GTEST_SKIP() << "mosquitto is not installed";
+    if (!hvx_test::have_mosquitto()) GTEST_SKIP() << "mosquitto is not installed";
     const Version v = GetParam();
     const bool v5 = v == Version::V5;
     Broker broker;
-    ASSERT_TRUE(broker.running());
+    ASSERT_TRUE(broker.running()) << broker.log();
     Client c(broker.port(), v);
     ASSERT_TRUE(c.connected());
 

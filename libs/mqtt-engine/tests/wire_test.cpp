@@ -312,7 +312,8 @@ TEST(Connack, NoSessionPresentLosesWhatWasInFlight) {
 }
 
 TEST(Transport, ConnectFailuresNameTheAddress) {
-    const auto closed_port = hvx_test::free_tcp_port();
+    const hvx_test::RefusingPort refusing;
+    const auto closed_port = refusing.port();
     auto refused = run_attempt(plain_settings(closed_port));
     ASSERT_TRUE(refused.failure);
     EXPECT_EQ(refused.failure->text, fmt::format("127.0.0.1:{}: Connection refused", closed_port));

@@ -1,4 +1,4 @@
-// An engine road whose peer is node-opcua's session server of tests/peers, on a free port;
+// An engine road whose peer is node-opcua's session server of tests/peers, on any free port;
 // skipped when tests/peers is not installed.
 #pragma once
 
@@ -19,21 +19,19 @@ protected:
     void SetUp() override {
         peers_ = ua_test::peers_dir();
         if (peers_.empty()) GTEST_SKIP() << "node-opcua is not installed in tests/peers (run scripts/setup)";
-        port_ = hvx_test::free_tcp_port();
         start();
     }
     // `mode` is the script's optional last argument ("empty-browse-next").
     std::unique_ptr<ua_test::PeerProcess> start_server(const std::string& mode = "") {
         return start_server_in(work_.path(), mode);
     }
-    // A server whose own certificate lives under `root`: another root, another certificate.
+    // A server whose own certificate lives under `root`: another root, another certificate. The first
+    // start takes any free port, every later one the same port.
     std::unique_ptr<ua_test::PeerProcess> start_server_in(const std::filesystem::path& root, const std::string& mode = "") {
         std::vector<std::string> command{"node", "--security-revert=CVE-2023-46809", peers_ + "/opcua_session_server.js",
                                          std::to_string(port_), root.string(), "gr33n-Lantern"};
         if (!mode.empty()) command.push_back(mode);
-        auto peer = std::make_unique<ua_test::PeerProcess>(command);
-        EXPECT_EQ(peer->wait_line("ready", 90'000), "ready " + std::to_string(port_));
-        return peer;
+        return ua_test::start_listening(std::move(command), port_);
     }
     // A restart of the server on its port with its certificate under `root`, in an order that
     // leaves the client no moment in which the port is closed: the old server stops listening
@@ -51,7 +49,7 @@ protected:
 
     std::string peers_;
     hvx_test::TempDir work_;
-    std::uint16_t port_ = 0;
+    std::uint16_t port_ = 0;  // the server's, once it was started
 };
 
 }  // namespace opc_engine_test

@@ -32,10 +32,10 @@ protected:
     }
 
     void start_server() {
-        server_ = std::make_unique<ua_test::PeerProcess>(std::vector<std::string>{
-            "node", std::string(HVX_UA_PEER_SCRIPTS) + "/subscription_server.js", std::to_string(port_),
-            work_.path().string()});
-        ASSERT_EQ(server_->wait_line("ready", 90'000), "ready " + std::to_string(port_));
+        server_ = ua_test::start_listening({"node", std::string(HVX_UA_PEER_SCRIPTS) + "/subscription_server.js",
+                                            std::to_string(port_), work_.path().string()},
+                                           port_);
+        ASSERT_NE(port_, 0) << "the server did not start";
     }
     const shared::SubState* subscription(const State& s, SubId sub) const {
         return s.connection(conn_)->subs.subscription(sub);

@@ -468,12 +468,13 @@ TEST(Loopback, AnOverlongReasonIsIgnoredAndItsStatusReported) {
 TEST(Loopback, InvalidUrlsAndUnreachableServersFail) {
     asio::io_context io;
     bool done = false;
+    const hvx_test::RefusingPort nothing_listens;
     asio::co_spawn(io, [&]() -> asio::awaitable<void> {
         const client::ChannelOptions options;
         auto bad = co_await client::Channel::open(io.get_executor(), "http://127.0.0.1:1", options);
         EXPECT_FALSE(bad);
         if (!bad) { EXPECT_EQ(bad.error().text, "Bad_TcpEndpointUrlInvalid: Endpoint url http://127.0.0.1:1 is not a valid / supported url"); }
-        auto closed = co_await client::Channel::open(io.get_executor(), "opc.tcp://127.0.0.1:" + std::to_string(hvx_test::free_tcp_port()), options);
+        auto closed = co_await client::Channel::open(io.get_executor(), "opc.tcp://127.0.0.1:" + std::to_string(nothing_listens.port()), options);
         EXPECT_FALSE(closed);
         if (!closed) { EXPECT_EQ(closed.error().status, status::Bad_ServerNotConnected); }
         done = true;

@@ -29,14 +29,12 @@ protected:
         if (dir_.empty()) GTEST_SKIP() << "node-opcua is not installed in tests/peers (run scripts/setup)";
     }
 
-    // Starts the node-opcua server and waits for its "ready" line.
-    std::unique_ptr<ua_test::PeerProcess> start_server(std::uint16_t port, std::uint32_t buffer_size = 65536,
+    // Starts the node-opcua server on any free port, which `port` becomes, and waits for its "ready" line.
+    std::unique_ptr<ua_test::PeerProcess> start_server(std::uint16_t& port, std::uint32_t buffer_size = 65536,
                                                        int aliases = 0) {
-        auto peer = std::make_unique<ua_test::PeerProcess>(std::vector<std::string>{
-            "node", dir_ + "/opcua_server.js", std::to_string(port), std::to_string(buffer_size),
-            std::to_string(16 * 1024 * 1024), std::to_string(aliases)});
-        EXPECT_EQ(peer->wait_line("ready", 60'000), "ready " + std::to_string(port));
-        return peer;
+        return ua_test::start_listening({"node", dir_ + "/opcua_server.js", std::to_string(port), std::to_string(buffer_size),
+                                         std::to_string(16 * 1024 * 1024), std::to_string(aliases)},
+                                        port, 60'000);
     }
 
     // node-opcua's client against `url`, asking for `locales` locales: its JSON answer.
@@ -58,7 +56,7 @@ struct Seen {
 };
 
 TEST_F(NodeOpcua, OurClientGetsTheServersEndpointsAndTheTapSeesEveryChunk) {
-    const std::uint16_t port = hvx_test::free_tcp_port();
+    std::uint16_t port = 0;
     auto peer = start_server(port);
     const std::string url = "opc.tcp://127.0.0.1:" + std::to_string(port) + "/peer";
     asio::io_context io;
@@ -135,7 +133,7 @@ TEST_F(NodeOpcua, MessagesSpanManyChunksWithSmallBuffers) {
     }
     // Our request to node-opcua's server, split by us; then its answer for 40 more host names,
     // each endpoint with its certificate, split by node-opcua.
-    const std::uint16_t port = hvx_test::free_tcp_port();
+    std::uint16_t port = 0;
     auto peer = start_server(port, 8192, 40);
     asio::io_context io;
     int sent_chunks = 0;
@@ -176,7 +174,7 @@ TEST_F(NodeOpcua, MessagesSpanManyChunksWithSmallBuffers) {
 }
 
 TEST_F(NodeOpcua, OverLimitChunkGetsErrTcpMessageTooLarge) {
-    const std::uint16_t port = hvx_test::free_tcp_port();
+    std::uint16_t port = 0;
     auto peer = start_server(port, 8192);
     wire::Bytes send = wire::encode_hello({0, {8192, 8192, 0, 0}, "opc.tcp://127.0.0.1:" + std::to_string(port) + "/peer"});
     const wire::Bytes over = hvx_test::bytes("4D 53 47 46 00 00 10 00 01 00 00 00 01 00 00 00");  // declares 1 MiB

@@ -35,8 +35,9 @@ protected:
         ASSERT_TRUE(client_);
     }
 
-    // `own`: the certificate and key the server uses instead of making its own.
-    std::unique_ptr<ua_test::PeerProcess> start_server(std::uint16_t port, std::uint32_t lifetime_ms = 600'000,
+    // Starts the server on any free port, which `port` becomes. `own`: the certificate and key the
+    // server uses instead of making its own.
+    std::unique_ptr<ua_test::PeerProcess> start_server(std::uint16_t& port, std::uint32_t lifetime_ms = 600'000,
                                                        bool reject_unknown = false, const pki::Identity* own = nullptr) {
         // Node 20 refuses RSA PKCS#1 v1.5 decryption unless told otherwise; Basic128Rsa15 needs it.
         std::vector<std::string> command{
@@ -50,9 +51,7 @@ protected:
             command.push_back(certificate.string());
             command.push_back(key.string());
         }
-        auto peer = std::make_unique<ua_test::PeerProcess>(command);
-        EXPECT_EQ(peer->wait_line("ready", 60'000), "ready " + std::to_string(port));
-        return peer;
+        return ua_test::start_listening(std::move(command), port, 60'000);
     }
 
     nlohmann::json node_client(const std::string& url, const std::string& mode) {
@@ -109,7 +108,7 @@ void run_for(asio::io_context& io, int seconds, F body) {
 }
 
 TEST_F(SecureNodeOpcua, OurClientOpensEveryPolicyAndModeAfterTrustingTheServer) {
-    const std::uint16_t port = hvx_test::free_tcp_port();
+    std::uint16_t port = 0;
     auto peer = start_server(port);
     const std::string url = "opc.tcp://127.0.0.1:" + std::to_string(port) + "/peer";
     asio::io_context io;
@@ -151,7 +150,7 @@ TEST_F(SecureNodeOpcua, OurClientOpensEveryPolicyAndModeAfterTrustingTheServer) 
 }
 
 TEST_F(SecureNodeOpcua, AShortTokenLifetimeRenewsWhileRequestsRun) {
-    const std::uint16_t port = hvx_test::free_tcp_port();
+    std::uint16_t port = 0;
     auto peer = start_server(port, 2'500);  // node-opcua's smallest lifetime
     const std::string url = "opc.tcp://127.0.0.1:" + std::to_string(port) + "/peer";
     asio::io_context io;
@@ -189,7 +188,7 @@ TEST_F(SecureNodeOpcua, OurClientReadsTheExtraPaddingByteOfNodeOpcuaForKeysOver2
     const auto big_client = ua_test::identity("urn:halvex:test:client", 4096);
     ASSERT_TRUE(big_server && big_client);
     client_ = big_client;
-    const std::uint16_t port = hvx_test::free_tcp_port();
+    std::uint16_t port = 0;
     auto peer = start_server(port, 600'000, false, big_server.get());
     const std::string url = "opc.tcp://127.0.0.1:" + std::to_string(port) + "/peer";
     asio::io_context io;
@@ -215,7 +214,7 @@ TEST_F(SecureNodeOpcua, OurClientReadsTheExtraPaddingByteOfNodeOpcuaForKeysOver2
 }
 
 TEST_F(SecureNodeOpcua, ANodeServerThatDoesNotTrustUsRefusesTheChannel) {
-    const std::uint16_t port = hvx_test::free_tcp_port();
+    std::uint16_t port = 0;
     auto peer = start_server(port, 600'000, true);
     const std::string url = "opc.tcp://127.0.0.1:" + std::to_string(port) + "/peer";
     asio::io_context io;

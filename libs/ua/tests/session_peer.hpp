@@ -1,5 +1,5 @@
 // The node-opcua session server of tests/peers as the peer of our client sessions: starting it
-// on a port (again on the same one after a kill), its endpoints, sessions opened on one of them,
+// on any free port (again on the same one after a kill), its endpoints, sessions opened on one of them,
 // and a runner for test coroutines with a deadline.
 #pragma once
 
@@ -95,19 +95,17 @@ protected:
         if (peers_.empty()) GTEST_SKIP() << "node-opcua is not installed in tests/peers (run scripts/setup)";
         client_ = identity("urn:halvex:test:client");
         ASSERT_TRUE(client_);
-        port_ = hvx_test::free_tcp_port();
     }
 
     std::string url() const { return "opc.tcp://127.0.0.1:" + std::to_string(port_) + "/peer"; }
 
+    // The first start takes any free port; a start after a kill takes the same one again.
     std::unique_ptr<PeerProcess> start_server(const std::string& mode = "") {
         // Node 20 refuses RSA PKCS#1 v1.5 decryption unless told otherwise; Basic128Rsa15 needs it.
         std::vector<std::string> command{"node", "--security-revert=CVE-2023-46809", peers_ + "/opcua_session_server.js",
                                          std::to_string(port_), work_.path().string(), peer_password};
         if (!mode.empty()) command.push_back(mode);
-        auto peer = std::make_unique<PeerProcess>(command);
-        EXPECT_EQ(peer->wait_line("ready", 90'000), "ready " + std::to_string(port_));
-        return peer;
+        return start_listening(std::move(command), port_);
     }
 
     // The server's endpoints over a None channel; the certificate goes into our "trusted" folder,
@@ -172,7 +170,7 @@ protected:
     std::string peers_;
     hvx_test::TempDir work_, pki_;
     std::shared_ptr<const ua::pki::Identity> client_;
-    std::uint16_t port_ = 0;
+    std::uint16_t port_ = 0;  // the server's, once it was started
     std::vector<ua::wire::EndpointDescription> endpoints_;
     SentChunks sent_;
 };

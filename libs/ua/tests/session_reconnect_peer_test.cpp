@@ -105,6 +105,8 @@ TEST_F(SessionReconnect, GivesUpAfterTheRetryLimit) {
 }
 
 TEST_F(SessionReconnect, FirstConnectThatFailsEndsTheLoop) {
+    const hvx_test::RefusingPort nothing_listens;
+    port_ = nothing_listens.port();
     ua_test::run_for(io_, 30, [&]() -> asio::awaitable<void> {
         wire::EndpointDescription none;
         none.security_policy_uri = std::string(wire::none_policy_uri);

@@ -92,11 +92,9 @@ protected:
     }
 
     std::unique_ptr<ua_test::PeerProcess> start_peer() {
-        auto peer = std::make_unique<ua_test::PeerProcess>(std::vector<std::string>{
-            "node", std::string(HVX_UA_PEER_SCRIPTS) + "/subscription_server.js", std::to_string(port_),
-            work_.path().string()});
-        EXPECT_EQ(peer->wait_line("ready", 90'000), "ready " + std::to_string(port_));
-        return peer;
+        return ua_test::start_listening({"node", std::string(HVX_UA_PEER_SCRIPTS) + "/subscription_server.js",
+                                         std::to_string(port_), work_.path().string()},
+                                        port_);
     }
 
     asio::awaitable<std::shared_ptr<Session>> open_session() {

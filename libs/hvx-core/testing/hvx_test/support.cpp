@@ -1,6 +1,7 @@
 #include <hvx_test/support.hpp>
 
 #include <arpa/inet.h>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -61,17 +62,66 @@ ScopedEnv::~ScopedEnv() {
     else ::unsetenv(name_.c_str());
 }
 
-std::uint16_t free_tcp_port() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+namespace {
+
+// With `reusable`, a later socket with SO_REUSEADDR may bind the port once this one is gone.
+int loopback_socket_bound_to_any_port(bool reusable) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) throw std::runtime_error("socket failed");
+    const int one = 1;
+    if (reusable) ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        throw std::runtime_error("bind to a loopback port failed");
+    }
+    return fd;
+}
+
+}  // namespace
+
+std::uint16_t local_port(int fd) {
+    sockaddr_storage addr{};
     socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) return 0;
+    if (addr.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in&>(addr).sin_port);
+    if (addr.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6&>(addr).sin6_port);
+    return 0;
+}
+
+std::uint16_t reserved_tcp_port() {
+    const int listener = loopback_socket_bound_to_any_port(true);
+    const std::uint16_t port = local_port(listener);
+    if (::listen(listener, 1) != 0) {
+        ::close(listener);
+        throw std::runtime_error("listen failed");
+    }
+    const int client = dial_loopback(port);
+    const int accepted = client >= 0 ? ::accept(listener, nullptr, nullptr) : -1;
+    // The side that closes first waits in TIME_WAIT: the accepted one, which holds the port.
+    if (accepted >= 0) ::close(accepted);
+    if (client >= 0) ::close(client);
+    ::close(listener);
+    if (accepted < 0) throw std::runtime_error("could not connect to the port being reserved");
+    return port;
+}
+
+std::uint16_t free_tcp_port() { return reserved_tcp_port(); }
+
+RefusingPort::RefusingPort() : fd_(loopback_socket_bound_to_any_port(false)), port_(local_port(fd_)) {}
+
+RefusingPort::~RefusingPort() { ::close(fd_); }
+
+std::uint16_t ready_port(std::string_view line) {
+    constexpr std::string_view prefix = "ready ";
+    if (!line.starts_with(prefix)) return 0;
+    line.remove_prefix(prefix.size());
+    unsigned value = 0;
+    const auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), value);
+    if (error != std::errc{} || end != line.data() + line.size() || value > 65535) return 0;
+    return static_cast<std::uint16_t>(value);
 }
 
 int dial_loopback(std::uint16_t port) {

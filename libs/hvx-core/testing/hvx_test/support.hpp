@@ -1,5 +1,5 @@
 // Small fixtures shared by the test suites: temporary folders, byte strings, environment overrides,
-// free loopback ports.
+// loopback ports.
 #pragma once
 
 #include <cstdint>
@@ -41,8 +41,36 @@ private:
     std::optional<std::string> saved_;
 };
 
-// A TCP port on 127.0.0.1 that was free a moment ago.
+// A TCP port of 127.0.0.1 for a peer that must be told its port before it starts (one that cannot
+// listen on port 0 and say which port it got, or one a saved setting names). The port is bound,
+// connected to and closed here so that it waits in TIME_WAIT for a minute: meanwhile the kernel
+// gives it to no one asking for any port (a bind to port 0, an outgoing connection), and binding
+// it needs SO_REUSEADDR, which node, mosquitto, sshd, libmodbus and our own listeners set.
+std::uint16_t reserved_tcp_port();
+
+// The benchmarks' name for reserved_tcp_port.
 std::uint16_t free_tcp_port();
+
+// A port of 127.0.0.1 that refuses every connection while this lives: bound, never listening, so
+// no one else can listen there.
+class RefusingPort {
+public:
+    RefusingPort();
+    ~RefusingPort();
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+    std::uint16_t port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    std::uint16_t port_ = 0;
+};
+
+// The port a socket is bound to (0 when it is not a bound IPv4 or IPv6 socket).
+std::uint16_t local_port(int fd);
+
+// The port of a peer's ready line "ready <port>" (its port when it was asked for port 0), or 0.
+std::uint16_t ready_port(std::string_view line);
 
 // A blocking TCP socket connected to 127.0.0.1:`port`, or -1 when nothing listens there.
 int dial_loopback(std::uint16_t port);

@@ -1,5 +1,7 @@
 #include <mb_engine_test/peers.hpp>
 
+#include <hvx_test/support.hpp>
+
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
@@ -61,6 +63,7 @@ LibmodbusServer::LibmodbusServer(std::uint16_t port, int count) : port_(port) {
     ctx_ = modbus_new_tcp("127.0.0.1", port_);
     map_ = hundreds_mapping(count);
     listen_ = modbus_tcp_listen(ctx_, 1);
+    if (listen_ >= 0) port_ = hvx_test::local_port(listen_);
     thread_ = std::thread([this] { serve(); });
 }
 

@@ -52,17 +52,6 @@ asio::awaitable<void> attempt(session::Session& s, const WhileUp& while_up, std:
     co_await link->transport.shutdown_send();
 }
 
-bool can_connect(std::uint16_t port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(port);
-    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    ::close(fd);
-    return ok;
-}
-
 std::vector<std::uint8_t> read_one_packet(int fd) {
     std::vector<std::uint8_t> p;
     auto read_byte = [&](std::uint8_t& b) {
@@ -185,58 +174,21 @@ TestPki::TestPki() {
 
 bool have_mosquitto() { return ::access("/usr/sbin/mosquitto", X_OK) == 0; }
 
-Mosquitto::Mosquitto(std::string extra) {
-    port_ = hvx_test::free_tcp_port();
-    const auto conf = dir_ / "mosquitto.conf";
-    // Started as root, mosquitto drops to its own user, which cannot read the test's private folder:
-    // it keeps the user that started it instead (the option does nothing for anyone else).
+namespace {
+
+// Started as root, mosquitto drops to its own user, which cannot read the test's private folder:
+// it keeps the user that started it instead (the option does nothing for anyone else).
+std::string mosquitto_config(std::uint16_t port, const std::string& extra) {
     const passwd* me = ::getpwuid(::geteuid());
     const std::string user = me ? std::string("user ") + me->pw_name + "\n" : std::string();
-    hvx_test::write_text(conf, user + "per_listener_settings true\nlistener " + std::to_string(port_) +
-                                   " 127.0.0.1\npersistence false\nlog_dest none\n" + extra);
-    start();
+    return user + "per_listener_settings true\nlistener " + std::to_string(port) + " 127.0.0.1\npersistence false\n" +
+           extra;
 }
 
-bool Mosquitto::start() {
-    const auto conf = dir_ / "mosquitto.conf";
-    std::vector<std::string> args{"/usr/sbin/mosquitto", "-c", conf.string()};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ready_ = false;
-    if (::posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) pid_ = 0;
-    // Up to 10 s for the listener to open; a port just left by a killed broker may take a moment.
-    for (int i = 0; i < 200 && pid_; ++i) {
-        if (can_connect(port_)) {
-            ready_ = true;
-            return true;
-        }
-        int status = 0;
-        if (::waitpid(pid_, &status, WNOHANG) == pid_) {  // it could not bind yet: try again
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            if (::posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) pid_ = 0;
-            continue;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
+}  // namespace
 
-void Mosquitto::kill() {
-    if (!pid_) return;
-    ::kill(pid_, SIGKILL);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = 0;
-    ready_ = false;
-}
-
-Mosquitto::~Mosquitto() {
-    if (!pid_) return;
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-}
+Mosquitto::Mosquitto(std::string extra)
+    : broker_([extra = std::move(extra)](std::uint16_t port) { return mosquitto_config(port, extra); }) {}
 
 ScriptedBroker::ScriptedBroker(std::vector<std::uint8_t> answer, int hold_ms) {
     listener_ = ::socket(AF_INET, SOCK_STREAM, 0);

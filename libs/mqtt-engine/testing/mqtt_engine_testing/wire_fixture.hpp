@@ -8,6 +8,7 @@
 #include <mqtt_engine/session.hpp>
 #include <mqtt_engine/transport.hpp>
 
+#include <hvx_test/mosquitto_process.hpp>
 #include <hvx_test/support.hpp>
 
 #include <sys/types.h>
@@ -69,22 +70,17 @@ private:
 class Mosquitto {
 public:
     explicit Mosquitto(std::string extra = {});
-    ~Mosquitto();
-    Mosquitto(const Mosquitto&) = delete;
-    Mosquitto& operator=(const Mosquitto&) = delete;
-    bool running() const { return pid_ != 0 && ready_; }
-    std::uint16_t port() const { return port_; }
+    bool running() const { return broker_.running(); }
+    std::uint16_t port() const { return broker_.port(); }
     // Kills the broker (SIGKILL: no clean goodbye to its clients) and waits for it.
-    void kill();
+    void kill() { broker_.kill(); }
     // Starts it again with the same configuration on the same port; true once it listens.
-    bool start();
-    std::filesystem::path path(std::string_view name) const { return dir_ / name; }
+    bool start() { return broker_.restart(); }
+    // What it logged (why it did not start).
+    std::string log() const { return broker_.log(); }
 
 private:
-    hvx_test::TempDir dir_;
-    std::uint16_t port_ = 0;
-    pid_t pid_ = 0;
-    bool ready_ = false;
+    hvx_test::MosquittoProcess broker_;
 };
 
 bool have_mosquitto();

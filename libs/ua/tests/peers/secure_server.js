@@ -2,7 +2,7 @@
 // Usage: node secure_server.js <port> <pkiRoot> [tokenLifetimeMs] [reject] [certificate.pem key.pem]
 // Unknown client certificates are accepted, or refused with "reject". Without a certificate and
 // key the server makes its own.
-// Prints "ready <port>" once it listens; runs until killed.
+// Prints "ready <port>" once it listens, with the port it got when <port> is 0; runs until killed.
 "use strict";
 const path = require("path");
 const { OPCUAServer, MessageSecurityMode, SecurityPolicy, OPCUACertificateManager } = require("node-opcua");
@@ -33,7 +33,7 @@ async function main() {
         ...own,
     });
     await server.start();
-    process.stdout.write(`ready ${port}\n`);
+    process.stdout.write(`ready ${server.endpoints[0].port}\n`);
     const stop = async () => { await server.shutdown(0); process.exit(0); };
     process.on("SIGTERM", stop);
     process.on("SIGINT", stop);

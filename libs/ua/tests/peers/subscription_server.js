@@ -9,7 +9,7 @@
 // SIGUSR1 raises a plain BaseEventType event on the tank ("plain"), then sets the level to 85
 // (the alarm goes active); prints "alarm <n>". SIGUSR2 withholds the next PublishResponse that
 // carries notifications; prints "withheld <subscriptionId> <sequenceNumber>" when it does.
-// Prints "ready <port>" once it listens; runs until killed.
+// Prints "ready <port>" once it listens, with the port it got when <port> is 0; runs until killed.
 "use strict";
 const path = require("path");
 const {
@@ -97,7 +97,7 @@ async function main() {
     await server.initialize();
     build(server, fastCount);
     await server.start();
-    process.stdout.write(`ready ${port}\n`);
+    process.stdout.write(`ready ${server.endpoints[0].port}\n`);
     process.on("SIGUSR2", () => { withholdNext = true; });
     const stop = async () => { await server.shutdown(0); process.exit(0); };
     process.on("SIGTERM", stop);
