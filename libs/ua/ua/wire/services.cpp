@@ -262,7 +262,11 @@ struct Encoder {
     bool operator()(const NullableByteString& v) {
         return check(w::write_byte_string(out, v ? std::optional<std::span<const std::uint8_t>>(*v) : std::nullopt));
     }
-    bool operator()(const opc_core::NodeId& v) { return check(w::write_node_id(out, v)); }
+    bool operator()(const opc_core::NodeId& v) { return fast::write_node_id(out, v) || check(w::write_node_id(out, v)); }
+    bool operator()(const ReadValueId& v) {
+        return fast::write_read_value_id(out, v.node_id, v.attribute_id, v.index_range, v.data_encoding) ||
+               fields(*this, v);
+    }
     bool operator()(bool v) { return w::write_boolean(out, v), true; }
     bool operator()(std::int32_t v) { return w::write_int32(out, v), true; }
     bool operator()(std::int64_t v) { return w::write_int64(out, v), true; }
@@ -343,7 +347,9 @@ struct Decoder {
         v = std::move(got->value);
         return true;
     }
-    bool operator()(opc_core::DataValue& v) { return keep(c::decode_data_value(d, std::string_view("Value")), v); }
+    bool operator()(opc_core::DataValue& v) {
+        return fast::read_data_value(d, v) || keep(c::decode_data_value(d, std::string_view("Value")), v);
+    }
     bool operator()(opc_core::NodeId& v) { return fast::read_node_id(d, v) || keep(c::read_node_id(d), v); }
     bool operator()(opc_core::LocalizedText& v) {
         // OPC 10000-6 §5.2.2.14: an encoding mask, then the locale and the text when present.
