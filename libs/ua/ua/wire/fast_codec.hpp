@@ -1,9 +1,8 @@
 // The shapes that every Read carries by the hundred, read and written in place: a NodeId in its
-// numeric or string form (both ways), a string, a DataValue of a fixed-size scalar (both ways),
-// the fields of a ReadValueId in one append. Each either gives exactly
-// what the general codec of opc-core gives (the same value or bytes, the same position) or
-// declines and leaves the decoder or writer untouched, so the caller takes the general way, which
-// also reports every fault.
+// numeric or string form and a DataValue of a fixed-size scalar (both ways), a string, and the
+// fields of a ReadValueId in one append. Each either gives exactly what the general codec of
+// opc-core gives (the same value or bytes, the same position) or declines and leaves the decoder
+// or writer untouched, so the caller takes the general way, which also reports every fault.
 #pragma once
 
 #include <opc_core/codec/decoder.hpp>
