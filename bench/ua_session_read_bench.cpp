@@ -1,7 +1,8 @@
 // Reads of 100 Double values per second, one request in flight, each item one Read of 100
 // values: our client and node-opcua's client against node-opcua's server and against our server
 // with the test plant, and our client against the program's bench server (its "opc-sim"
-// thread, as the program starts it), all in the same run. node-opcua's client against both servers compares the
+// thread, as the program starts it; also on its private port, past the fault front-end), all in
+// the same run; and our client's codec share of a Read alone. node-opcua's client against both servers compares the
 // servers (the ratio of the two items/s figures); our server's CPU time per Read is reported
 // beside it. Our client against node-opcua's server compares the clients.
 #include "loopback.hpp"
@@ -13,6 +14,8 @@
 #include <hvx_test/support.hpp>
 
 #include <opc_engine/sim/bench_thread.hpp>
+#include <opc_engine/sim/control.hpp>
+#include <fmt/format.h>
 #include <opc_engine/sim/model.hpp>
 #include <opc_engine/sim/plant_nodes.hpp>
 
@@ -146,18 +149,52 @@ void BM_OurServerHandlerRead100Doubles(benchmark::State& state) {
 }
 BENCHMARK(BM_OurServerHandlerRead100Doubles);
 
-// The program's bench server on its "opc-sim" thread for the whole run; empty URL when it did not
-// start.
-const std::string& bench_url() {
+// Our client's share of one Read without sockets: the request of 100 string NodeIds encoded, and
+// the answer of 100 Doubles with their status and both timestamps decoded.
+void BM_OurClientCodecRead100Doubles(benchmark::State& state) {
+    ua::wire::ReadRequest request;
+    ua::wire::ReadResponse response;
+    for (int i = 0; i < 100; ++i) {
+        request.nodes_to_read.push_back({opc_core::NodeId{2, "Double." + std::to_string(i)}, 13, {}, {}});
+        opc_core::DataValue value;
+        value.value.emplace(opc_core::Variant(i + 0.5));
+        value.status = 0;
+        value.source_timestamp = 133'485'408'000'000'000 + i;
+        value.server_timestamp = 133'485'408'000'000'000 + i;
+        response.results.push_back(value);
+    }
+    const auto answer = ua::wire::encode_message(response);
+    for (auto _ : state) {
+        auto bytes = ua::wire::encode_message(request);
+        auto decoded = ua::wire::decode_message(answer);
+        if (!decoded || !std::holds_alternative<ua::wire::ReadResponse>(*decoded)) {
+            state.SkipWithError("the answer did not decode");
+            break;
+        }
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_OurClientCodecRead100Doubles);
+
+// The program's bench server on its "opc-sim" thread for the whole run; an empty URL when it did
+// not start.
+struct BenchServer {
+    std::string url;
+    std::shared_ptr<opc_engine::sim::SimControl> control;
+};
+const BenchServer& bench_server() {
     static std::unique_ptr<opc_engine::sim::BenchThread> bench;
-    static std::string url;
-    if (bench) return url;
+    static BenchServer server;
+    if (bench) return server;
     auto [send, status] = hvx_core::channel<opc_engine::sim::BenchStatus>();
     bench = std::make_unique<opc_engine::sim::BenchThread>(opc_engine::sim::bench_config(0), send, [] {});
     auto got = status.recv_for(std::chrono::seconds(30));
-    if (got && std::holds_alternative<opc_engine::sim::BenchUp>(*got.value))
-        url = std::get<opc_engine::sim::BenchUp>(*got.value).url;
-    return url;
+    if (got && std::holds_alternative<opc_engine::sim::BenchUp>(*got.value)) {
+        const auto& up = std::get<opc_engine::sim::BenchUp>(*got.value);
+        server = {up.url, up.control};
+    }
+    return server;
 }
 
 // The bench's plant has fewer than 100 Doubles: its good ones, each asked for again until 100.
@@ -174,15 +211,40 @@ bool a_double(const opc_core::DataValue& last) {
     return last.value && last.value->scalar() && std::holds_alternative<double>(*last.value->scalar());
 }
 
+constexpr ReadPlan bench_plan{bench_doubles, a_double, "ANONYMOUS"};
+double sim_cpu_seconds() { return ua_bench::named_threads_cpu_seconds("opc-sim"); }
+
 void BM_OurClientBenchServerRead100Doubles(benchmark::State& state) {
-    const std::string& url = bench_url();
+    const std::string& url = bench_server().url;
     if (url.empty()) {
         state.SkipWithError("the bench server did not start");
         return;
     }
-    our_client_reads(state, url, ReadPlan{bench_doubles, a_double, "ANONYMOUS"}, [] { return ua_bench::named_threads_cpu_seconds("opc-sim"); });
+    our_client_reads(state, url, bench_plan, sim_cpu_seconds);
 }
 BENCHMARK(BM_OurClientBenchServerRead100Doubles)->UseRealTime();
+
+// The same server dialled on its private port, past the fault front-end: what the front-end's
+// relay costs is the difference to the case above.
+void BM_OurClientBenchServerPrivatePortRead100Doubles(benchmark::State& state) {
+    const auto& bench = bench_server();
+    if (bench.url.empty()) {
+        state.SkipWithError("the bench server did not start");
+        return;
+    }
+    // The server starts with its first client: one session through the front-end brings it up.
+    asio::io_context io;
+    auto first = ua_bench::open_none_session(io, bench.url, bench_plan.anonymous_policy);
+    const auto address = bench.control->server_link->server_state.subscribe().borrow();
+    if (first->connected()) run(io, [&]() -> asio::awaitable<void> { co_await first->disconnect(); });
+    if (!address) {
+        state.SkipWithError("the bench server has no private address");
+        return;
+    }
+    const std::string url = fmt::format("opc.tcp://{}:{}/halvex", address->address().to_string(), address->port());
+    our_client_reads(state, url, bench_plan, sim_cpu_seconds);
+}
+BENCHMARK(BM_OurClientBenchServerPrivatePortRead100Doubles)->UseRealTime();
 
 // node-opcua's client times its own reads; the benchmark reports that time.
 void node_client_reads(benchmark::State& state, const std::string& url) {

@@ -41,6 +41,12 @@ Bytes joined(std::initializer_list<Bytes> parts) {
     return out;
 }
 
+// What the direction sends on after `bytes`, as bytes of its own.
+Bytes fed(ServerChunks& chunks, const Bytes& bytes) {
+    const auto out = chunks.feed(bytes);
+    return {out.begin(), out.end()};
+}
+
 struct Channel {
     FaultState faults;
     ServerChunks chunks{faults};
@@ -69,7 +75,7 @@ TEST(SimFrontChunks, AnOpenAnswerDecidesTheMode) {
     };
     for (const auto& c : cases) {
         Channel channel;
-        EXPECT_EQ(channel.chunks.feed(c.chunk), c.chunk) << c.note << ": the answer itself goes on unchanged";
+        EXPECT_EQ(fed(channel.chunks, c.chunk), c.chunk) << c.note << ": the answer itself goes on unchanged";
         EXPECT_EQ(channel.chunks.mode(), c.mode) << c.note;
     }
 }
@@ -80,11 +86,11 @@ TEST(SimFrontChunks, EveryFifthPublishWithDataLosesItsNotificationsOnANoneChanne
     const auto stripped = strip_notifications(data);
     ASSERT_TRUE(stripped);
     Channel channel;
-    ASSERT_EQ(channel.chunks.feed(open_chunk(none_policy)).size(), open_chunk(none_policy).size());
+    ASSERT_EQ(fed(channel.chunks, open_chunk(none_policy)).size(), open_chunk(none_policy).size());
     std::vector<bool> emptied;
     for (int i = 0; i < 12; ++i) {
-        EXPECT_EQ(channel.chunks.feed(keep_alive), keep_alive) << "a keep-alive is neither counted nor changed";
-        const Bytes out = channel.chunks.feed(data);
+        EXPECT_EQ(fed(channel.chunks, keep_alive), keep_alive) << "a keep-alive is neither counted nor changed";
+        const Bytes out = fed(channel.chunks, data);
         EXPECT_TRUE(out == data || out == *stripped) << i;
         emptied.push_back(out == *stripped);
     }
@@ -98,15 +104,15 @@ TEST(SimFrontChunks, TheCountIsSharedAndSurvivesTheFaultBeingSwitchedOff) {
     FaultState faults;
     faults.set(Fault::LosePublishResponse, true, 0);
     ServerChunks first(faults), second(faults);
-    (void)first.feed(open_chunk(none_policy));
-    (void)second.feed(open_chunk(none_policy));
-    for (int i = 0; i < 2; ++i) EXPECT_EQ(first.feed(data), data);
+    (void)fed(first, open_chunk(none_policy));
+    (void)fed(second, open_chunk(none_policy));
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(fed(first, data), data);
     faults.set(Fault::LosePublishResponse, false, 0);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(second.feed(data), data) << "not counted while off";
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(fed(second, data), data) << "not counted while off";
     faults.set(Fault::LosePublishResponse, true, 0);
-    EXPECT_EQ(second.feed(data), data);
-    EXPECT_EQ(second.feed(data), data);
-    EXPECT_NE(first.feed(data), data) << "the fifth counted over both connections";
+    EXPECT_EQ(fed(second, data), data);
+    EXPECT_EQ(fed(second, data), data);
+    EXPECT_NE(fed(first, data), data) << "the fifth counted over both connections";
     EXPECT_EQ(faults.publish_count.load(), 5u);
 }
 
@@ -115,8 +121,8 @@ TEST(SimFrontChunks, ASecuredChannelPassesEveryByteWhateverTheFaults) {
     Channel channel;
     const Bytes open = open_chunk(secured_policy);
     // The answer and the first response arrive in one read.
-    EXPECT_EQ(channel.chunks.feed(joined({open, data})), joined({open, data}));
-    for (int i = 0; i < 9; ++i) EXPECT_EQ(channel.chunks.feed(data), data);
+    EXPECT_EQ(fed(channel.chunks, joined({open, data})), joined({open, data}));
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(fed(channel.chunks, data), data);
     EXPECT_EQ(channel.faults.publish_count.load(), 0u);
 }
 
@@ -128,7 +134,7 @@ TEST(SimFrontChunks, AChunkInSeveralReadsGoesOnWholeAndInOrder) {
     Bytes out;
     std::vector<std::size_t> pieces;
     for (std::uint8_t b : stream) {
-        const Bytes got = channel.chunks.feed(Bytes{b});
+        const Bytes got = fed(channel.chunks, Bytes{b});
         if (got.empty()) continue;
         pieces.push_back(got.size());
         out.insert(out.end(), got.begin(), got.end());
@@ -162,17 +168,40 @@ TEST(SimFrontChunks, WhatCannotBeFramedPassesUnchangedFromThenOn) {
     };
     for (const auto& c : cases) {
         Channel channel;
-        for (int i = 0; i < 4; ++i) (void)channel.chunks.feed(i == 0 ? open : data);  // three counted
+        for (int i = 0; i < 4; ++i) (void)fed(channel.chunks, i == 0 ? open : data);  // three counted
         // Past a chunk that cannot be framed, two more would be the counted fifth.
         const bool framed = c.mode != ChunkMode::PassThrough;
         const Bytes stream = framed ? c.odd : joined({c.odd, data, data, data});
-        EXPECT_EQ(channel.chunks.feed(stream), stream) << c.note << ": nothing lost, changed or reordered";
+        EXPECT_EQ(fed(channel.chunks, stream), stream) << c.note << ": nothing lost, changed or reordered";
         EXPECT_EQ(channel.chunks.mode(), c.mode) << c.note;
         if (!framed) {
-            EXPECT_EQ(channel.chunks.feed(data), data) << c.note << ": later reads pass as they are";
+            EXPECT_EQ(fed(channel.chunks, data), data) << c.note << ": later reads pass as they are";
         }
         EXPECT_EQ(channel.faults.publish_count.load(), 3u) << c.note;
     }
 }
 
+// Whole chunks that pass unchanged go on as the bytes that were read; an incomplete one waits,
+// and once complete goes on with the chunks after it.
+TEST(SimFrontChunks, UnchangedChunksAreForwardedWithoutACopy) {
+    Channel channel(false);
+    const Bytes open = open_chunk(none_policy);
+    const Bytes data = hex(node_opcua_chunks::publish_with_data);
+    const Bytes both = joined({open, data});
+    const auto out = channel.chunks.feed(both);
+    EXPECT_EQ(out.data(), both.data());
+    EXPECT_EQ(out.size(), both.size());
+    const Bytes cut_then_whole = joined({data, Bytes(data.begin(), data.begin() + 10)});
+    const auto first = channel.chunks.feed(cut_then_whole);
+    EXPECT_EQ(first.data(), cut_then_whole.data());
+    EXPECT_EQ(first.size(), data.size());
+    EXPECT_EQ(channel.chunks.held(), 10u);
+    const Bytes rest = joined({Bytes(data.begin() + 10, data.end()), data});
+    EXPECT_EQ(fed(channel.chunks, rest), joined({data, data}));
+    EXPECT_EQ(channel.chunks.held(), 0u);
+    const auto after = channel.chunks.feed(data);
+    EXPECT_EQ(after.data(), data.data());
+}
+
 }  // namespace
+

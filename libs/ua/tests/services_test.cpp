@@ -141,6 +141,47 @@ TEST(Services, SessionAttributeAndSubscriptionMessagesRoundTrip) {
     EXPECT_EQ(std::get<AnonymousIdentityToken>(*token).policy_id, "anonymous");
 }
 
+// Decoded over a kept message, a body gives what it gives decoded fresh: nothing of what the kept
+// message held stays behind, whether it had more elements, longer strings or other forms.
+TEST(Services, DecodingOverAKeptMessageLeavesNothingOfIt) {
+    ReadRequest small;
+    small.nodes_to_read = {ReadValueId{opc_core::NodeId{0, std::uint32_t{2258}}, 13, std::nullopt, {}}};
+    ReadRequest large;
+    large.request_header.authentication_token = opc_core::NodeId{1, std::string("a session token of some length")};
+    large.request_header.audit_entry_id = std::string("audit entry");
+    large.request_header.additional_header = opc_core::ExtensionObject{
+        opc_core::NodeId{1, std::uint32_t{9}}, opc_core::ExtensionObject::Binary{opc_core::ByteString{1, 2, 3}}};
+    large.max_age = 500;
+    large.timestamps_to_return = TimestampsToReturn::Server;
+    for (int i = 0; i < 3; ++i)
+        large.nodes_to_read.push_back(ReadValueId{opc_core::NodeId{2, "Storage.T301.Level.Long.Name." + std::to_string(i)}, 13,
+                                                  std::string("0:9"), {0, std::string("Default Binary")}});
+    ReadRequest other_forms = large;
+    other_forms.request_header = {};
+    other_forms.nodes_to_read[0].node_id = opc_core::NodeId{2, opc_core::Guid{1, 2, 3, {}}};
+    other_forms.nodes_to_read[1] = ReadValueId{opc_core::NodeId{2, std::string("short")}, 1, std::nullopt, {}};
+    other_forms.nodes_to_read[2].node_id = opc_core::NodeId{3, std::uint32_t{70'000}};
+    CallRequest call;
+    call.methods_to_call = {CallMethodRequest{opc_core::NodeId{1, std::uint32_t{5}}, opc_core::NodeId{1, std::uint32_t{6}},
+                                              std::vector{opc_core::Value(opc_core::Variant(1.5)), opc_core::Value()}}};
+    CallRequest call_without_inputs;
+    call_without_inputs.methods_to_call = {CallMethodRequest{opc_core::NodeId{1, std::uint32_t{5}}, opc_core::NodeId{1, std::uint32_t{7}}, std::nullopt}};
+    PublishRequest publish;
+    publish.subscription_acknowledgements = {{1, 7}, {2, 9}};
+    const std::vector<Message> messages{small, large, other_forms, call, call_without_inputs, publish, PublishRequest{},
+                                        CloseSessionRequest{}};
+    for (const Message& kept : messages)
+        for (const Message& message : messages) {
+            Message into = kept;
+            const auto bytes = encode_message(message);
+            ASSERT_TRUE(decode_message_into(bytes, into)) << kept.index() << " over " << message.index();
+            EXPECT_EQ(into.index(), message.index());
+            EXPECT_EQ(encode_message(into), bytes) << message.index() << " decoded over " << kept.index();
+        }
+    Message into = large;
+    EXPECT_EQ(decode_message_into(hvx_test::bytes("01 00 E7 03"), into).error().status, ua::status::Bad_ServiceUnsupported);
+}
+
 TEST(Services, ACallWithoutInputsSendsANullArrayAndReadsBothForms) {
     CallRequest call;
     const opc_core::NodeId object{1, std::uint32_t{5}}, method{1, std::uint32_t{6}};

@@ -1,12 +1,12 @@
 #include <opc_engine/sim/front.hpp>
 
 #include <opc_engine/sim/front_chunks.hpp>
+#include <opc_engine/sim/front_io.hpp>
 
 #include <hvx_core/log.hpp>
 #include <hvx_core/task_handle.hpp>
 
 #include <asio/experimental/awaitable_operators.hpp>
-#include <asio/write.hpp>
 
 #include <fmt/format.h>
 
@@ -33,8 +33,7 @@ asio::awaitable<void> copy_plain(asio::ip::tcp::socket& from, asio::ip::tcp::soc
     for (;;) {
         auto [read_error, read] = co_await from.async_read_some(asio::buffer(buffer), async::nothrow);
         if (read_error || read == 0) break;
-        auto [write_error, written] = co_await asio::async_write(to, asio::buffer(buffer.data(), read), async::nothrow);
-        if (write_error) break;
+        if (co_await send_all(to, asio::buffer(buffer.data(), read))) break;
     }
     std::error_code ignored;
     to.shutdown(asio::socket_base::shutdown_send, ignored);
@@ -46,10 +45,9 @@ asio::awaitable<void> copy_chunks(asio::ip::tcp::socket& from, asio::ip::tcp::so
     for (;;) {
         auto [read_error, read] = co_await from.async_read_some(asio::buffer(buffer), async::nothrow);
         if (read_error || read == 0) break;
-        const auto out = chunks.feed(std::span(buffer.data(), read));
-        if (out.empty()) continue;
-        auto [write_error, written] = co_await asio::async_write(to, asio::buffer(out), async::nothrow);
-        if (write_error) break;
+        const auto ready = chunks.feed(std::span(buffer.data(), read));
+        if (ready.empty()) continue;
+        if (co_await send_all(to, asio::buffer(ready.data(), ready.size()))) break;
     }
     std::error_code ignored;
     to.shutdown(asio::socket_base::shutdown_send, ignored);

@@ -8,6 +8,7 @@
 #include <opc_engine/sim/fault_state.hpp>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -27,18 +28,21 @@ public:
     explicit ServerChunks(FaultState& faults) : faults_(faults) {}
 
     // What to send the client after `bytes` came from the server: every complete chunk (changed
-    // where the fault says), while an incomplete one waits for the next read.
-    std::vector<std::uint8_t> feed(std::span<const std::uint8_t> bytes);
+    // where the fault says), while an incomplete one waits for the next read. Whole chunks that
+    // pass unchanged are the caller's own bytes, not a copy; the view holds until the next feed.
+    std::span<const std::uint8_t> feed(std::span<const std::uint8_t> bytes);
 
     ChunkMode mode() const { return mode_; }
     std::size_t held() const { return pending_.size(); }
 
 private:
-    void forward(std::span<const std::uint8_t> chunk, std::vector<std::uint8_t>& out);
+    // The chunk the fault puts in place of `chunk`, if any.
+    std::optional<std::vector<std::uint8_t>> replacement(std::span<const std::uint8_t> chunk);
 
     FaultState& faults_;
     ChunkMode mode_ = ChunkMode::Undecided;
-    std::vector<std::uint8_t> pending_;
+    std::vector<std::uint8_t> pending_;  // an incomplete chunk of an earlier read
+    std::vector<std::uint8_t> out_;      // the output, when it is not the caller's bytes
 };
 
 // Decides from the server's first OpenSecureChannel chunk: Inspect when its security policy URI

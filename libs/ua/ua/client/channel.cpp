@@ -86,11 +86,21 @@ struct Channel::Impl : std::enable_shared_from_this<Impl> {
 
     void tap(ByteSpan bytes, std::uint8_t direction) { tap_chunk(options.tap, bytes, direction); }
 
-    // Taps the plaintext chunk, then signs and encrypts it as its type asks.
+    // Taps the plaintext chunk, then signs and encrypts it as its type asks. While nothing waits
+    // to be written, the chunk goes to the socket at once; only what it does not take waits for the
+    // write loop, which would otherwise cost a task and a turn of the event loop per request.
     Outcome<void> send(Bytes chunk, MessageType type, std::uint32_t token_id) {
         tap(chunk, 0);
         auto sealed = type == MessageType::Open ? security.seal_open(chunk) : security.seal(token_id, chunk);
         if (!sealed) return std::unexpected(sealed.error());
+        if (!writing && queue.empty()) {
+            std::error_code ec;
+            const std::size_t sent = socket.write_some(asio::buffer(*sealed), ec);
+            if (ec && ec != asio::error::would_block && ec != asio::error::try_again)
+                return failure(status::Bad_ConnectionClosed, ec.message());
+            if (!ec && sent == sealed->size()) return {};
+            if (!ec) sealed->erase(sealed->begin(), sealed->begin() + static_cast<std::ptrdiff_t>(sent));
+        }
         queue.push_back(std::move(*sealed));
         start_writing();
         return {};
@@ -172,21 +182,24 @@ struct Channel::Impl : std::enable_shared_from_this<Impl> {
         return {};
     }
 
-    // Checks, decrypts and verifies a received OPN, MSG or CLO chunk: the plaintext chunk.
-    Outcome<Bytes> unseal(const Bytes& bytes) {
+    // Checks, decrypts and verifies a received OPN, MSG or CLO chunk: the plaintext chunk. Without
+    // security that is the chunk itself, moved out of `bytes`.
+    Outcome<Bytes> unseal(Bytes& bytes) {
         auto outer = parse_secure_chunk(bytes);
         if (!outer) return std::unexpected(outer.error());
         if (outer->header.type == MessageType::Open) {
             if (auto ok = check_open_header(*outer); !ok) return std::unexpected(ok.error());
+            if (!security.secured()) return std::move(bytes);
             return security.unseal_open(bytes, outer->body_start - sequence_header_size);
         }
         if (outer->channel_id != channel.channel_id())
             return failure(status::Bad_TcpSecureChannelUnknown, "the server used another channel id");
         if (auto ok = channel.accept_token(*outer->token_id); !ok) return std::unexpected(ok.error());
+        if (!security.secured()) return std::move(bytes);
         return security.unseal(*outer->token_id, bytes);
     }
 
-    void on_chunk(const Bytes& bytes) {
+    void on_chunk(Bytes& bytes) {
         auto header = parse_header(bytes);
         if (!header) return fail_all(header.error());
         if (header->type == MessageType::Error) {
@@ -349,6 +362,8 @@ struct Channel::Impl : std::enable_shared_from_this<Impl> {
             co_return failure(status::Bad_ServerNotConnected, connect_error.message());
         std::error_code ignored;
         socket.set_option(asio::ip::tcp::no_delay(true), ignored);
+        // Requests are written straight away where the socket takes them (`send`).
+        socket.non_blocking(true, ignored);
 
         Hello hello;
         hello.limits = {options.receive_buffer_size, options.send_buffer_size, options.max_message_size, chunk_count()};

@@ -485,7 +485,6 @@ asio::awaitable<Outcome<std::vector<opc_core::DataValue>>> Session::read(std::ve
     std::size_t batch = read_batch_limit;
     if (impl->max_nodes_per_read > 0) batch = std::min<std::size_t>(batch, impl->max_nodes_per_read);
     std::vector<opc_core::DataValue> values;
-    values.reserve(nodes.size());
     for (std::size_t start = 0; start < nodes.size(); start += batch) {
         ReadRequest request;
         request.max_age = max_age;
@@ -495,7 +494,12 @@ asio::awaitable<Outcome<std::vector<opc_core::DataValue>>> Session::read(std::ve
                                      std::make_move_iterator(nodes.begin() + static_cast<std::ptrdiff_t>(end)));
         auto results = results_of<ReadResponse>(co_await impl->service(std::move(request), 0), end - start, "nodes");
         if (!results) co_return std::unexpected(results.error());
-        std::move(results->begin(), results->end(), std::back_inserter(values));
+        if (values.empty()) {
+            values = std::move(*results);  // one batch: its results are the answer
+        } else {
+            values.reserve(nodes.size());
+            std::move(results->begin(), results->end(), std::back_inserter(values));
+        }
     }
     co_return values;
 }

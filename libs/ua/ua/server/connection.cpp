@@ -167,13 +167,13 @@ void ConnectionHandler::on_chunk(Bytes& chunk, Output& out) {
     track_unfinished(secure->request_id, *event);
     auto* done = std::get_if<Reassembler::Complete>(&*event);
     if (!done) return;  // more chunks to come, or the client gave the request up
-    auto message = decode_message(done->body);
+    auto message = decode_message_into(done->body, request_);
     if (done->type == MessageType::Close) {
         closed_ = true;
         return;
     }
     if (open) {
-        const auto* request = message ? std::get_if<OpenSecureChannelRequest>(&*message) : nullptr;
+        const auto* request = message ? std::get_if<OpenSecureChannelRequest>(&request_) : nullptr;
         if (!request)
             return fail(out, message ? error(status::Bad_TcpMessageTypeInvalid, "an OPN must carry an OpenSecureChannelRequest")
                                      : message.error());
@@ -187,7 +187,7 @@ void ConnectionHandler::on_chunk(Bytes& chunk, Output& out) {
                                            message.error().status);
         return respond(MessageType::Message, fault, done->request_id, out);
     }
-    on_message(*message, done->request_id, out);
+    on_message(request_, done->request_id, out);
 }
 
 void ConnectionHandler::track_unfinished(std::uint32_t request_id, const Reassembler::Event& event) {

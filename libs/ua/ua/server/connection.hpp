@@ -101,6 +101,7 @@ private:
     std::optional<std::int64_t> chunk_started_ms_;  // bytes of an incomplete chunk are waiting
     std::vector<std::pair<std::uint32_t, std::int64_t>> message_started_ms_;  // by request id
     wire::Bytes answer_body_;  // kept between answers for its storage
+    wire::Message request_;    // kept between requests: a Read's node ids keep their storage
 };
 
 }  // namespace ua::server

@@ -262,7 +262,11 @@ struct Encoder {
     bool operator()(const NullableByteString& v) {
         return check(w::write_byte_string(out, v ? std::optional<std::span<const std::uint8_t>>(*v) : std::nullopt));
     }
-    bool operator()(const opc_core::NodeId& v) { return check(w::write_node_id(out, v)); }
+    bool operator()(const opc_core::NodeId& v) { return fast::write_node_id(out, v) || check(w::write_node_id(out, v)); }
+    bool operator()(const ReadValueId& v) {
+        return fast::write_read_value_id(out, v.node_id, v.attribute_id, v.index_range, v.data_encoding) ||
+               fields(*this, v);
+    }
     bool operator()(bool v) { return w::write_boolean(out, v), true; }
     bool operator()(std::int32_t v) { return w::write_int32(out, v), true; }
     bool operator()(std::int64_t v) { return w::write_int64(out, v), true; }
@@ -343,7 +347,9 @@ struct Decoder {
         v = std::move(got->value);
         return true;
     }
-    bool operator()(opc_core::DataValue& v) { return keep(c::decode_data_value(d, std::string_view("Value")), v); }
+    bool operator()(opc_core::DataValue& v) {
+        return fast::read_data_value(d, v) || keep(c::decode_data_value(d, std::string_view("Value")), v);
+    }
     bool operator()(opc_core::NodeId& v) { return fast::read_node_id(d, v) || keep(c::read_node_id(d), v); }
     bool operator()(opc_core::LocalizedText& v) {
         // OPC 10000-6 §5.2.2.14: an encoding mask, then the locale and the text when present.
@@ -403,13 +409,15 @@ struct Decoder {
         count = *got;
         return true;
     }
+    // The elements already there are decoded over, each field assigned whole, so that a kept
+    // message's strings keep their storage.
     template <class T>
     bool elements(std::vector<T>& items, std::size_t count) {
-        items.clear();
+        if (items.size() > count) items.erase(items.begin() + static_cast<std::ptrdiff_t>(count), items.end());
         items.reserve(count);
         for (std::size_t i = 0; i < count; ++i) {
-            items.emplace_back();
-            if (!(*this)(items.back())) return false;
+            if (i == items.size()) items.emplace_back();
+            if (!(*this)(items[i])) return false;
         }
         return true;
     }
@@ -441,6 +449,22 @@ struct Kinds<std::variant<Ts...>> {
                                           fmt::format("the message with encoding id {} is not known", id));
         (void)((Ts::binary_id == id ? (result = decode_one<Ts>(d), true) : false) || ...);
         return result;
+    }
+    static Outcome<void> decode_into(std::uint32_t id, c::Decoder& d, Message& into) {
+        Outcome<void> result = failure(status::Bad_ServiceUnsupported,
+                                       fmt::format("the message with encoding id {} is not known", id));
+        (void)((Ts::binary_id == id ? (result = decode_over<Ts>(d, into), true) : false) || ...);
+        return result;
+    }
+    template <class T>
+    static Outcome<void> decode_over(c::Decoder& d, Message& into) {
+        T* message = std::get_if<T>(&into);
+        if (!message) message = &into.template emplace<T>();
+        Decoder io{d, std::nullopt};
+        if (!fields(io, *message))
+            return failure(status::Bad_DecodingError,
+                           fmt::format("{} cannot be decoded: {}", T::type_name, io.error ? io.error->text() : ""));
+        return {};
     }
     template <class T>
     static Outcome<Message> decode_one(c::Decoder& d) {
@@ -546,16 +570,22 @@ std::optional<RequestHeader> peek_request_header(std::span<const std::uint8_t> b
     return header;
 }
 
-Outcome<Message> decode_message(std::span<const std::uint8_t> body) {
+Outcome<void> decode_message_into(std::span<const std::uint8_t> body, Message& into) {
     c::Decoder d(body, c::Limits{}, false, true);
     auto id = c::read_node_id(d);
     if (!id) return failure(status::Bad_DecodingError, id.error().text());
     const auto* numeric = std::get_if<std::uint32_t>(&id->identifier);
     if (id->namespace_index != 0 || !numeric)
         return failure(status::Bad_ServiceUnsupported, "the message's encoding id is not known");
-    auto message = Kinds<Message>::decode(*numeric, d);
-    if (message && d.position != body.size())
+    auto decoded = Kinds<Message>::decode_into(*numeric, d, into);
+    if (decoded && d.position != body.size())
         return failure(status::Bad_DecodingError, fmt::format("{} bytes follow the message", body.size() - d.position));
+    return decoded;
+}
+
+Outcome<Message> decode_message(std::span<const std::uint8_t> body) {
+    Message message;
+    if (auto decoded = decode_message_into(body, message); !decoded) return std::unexpected(std::move(decoded.error()));
     return message;
 }
 

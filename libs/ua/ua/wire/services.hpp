@@ -416,6 +416,10 @@ void encode_message_into(const Message& message, std::vector<std::uint8_t>& out)
 // A message body as it arrives in a MSG, OPN or CLO: the encoding NodeId, then the fields. An
 // unknown encoding id fails with Bad_ServiceUnsupported, bad bytes with Bad_DecodingError.
 Outcome<Message> decode_message(std::span<const std::uint8_t> body);
+// The same into `into`: when it holds a message of the body's type, that message is decoded over,
+// so that its lists and strings keep their storage (a connection keeps one for all its requests).
+// After a failure `into` holds a partly decoded message.
+Outcome<void> decode_message_into(std::span<const std::uint8_t> body, Message& into);
 // The encoding id at the start of a body, when it can be read.
 std::optional<std::uint32_t> peek_binary_id(std::span<const std::uint8_t> body);
 // The RequestHeader that follows the encoding id of a request body, when it can be read: every
