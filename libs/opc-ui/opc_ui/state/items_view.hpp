@@ -1,0 +1,85 @@
+// The state of each items page (one subscription of a connection) that the frame update writes:
+// the pane the page shows, the values of an answered "read now" that the page lays over the
+// published ones, and the change highlight of each item. An items tab can name a pane in its key's
+// hint ("chart"); it is applied once per text, so that a pane the user chose inside the page is not
+// switched back while the same tab stays open.
+#pragma once
+
+#include <opc_ui/state/view_key.hpp>
+
+#include <halvex/tab_key.hpp>
+#include <opc_core/value.hpp>
+#include <opc_engine/ids.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace opc_ui::state {
+
+enum class ItemsPane : std::uint8_t { Items = 0, Chart = 1, Publishing = 2, Trace = 3 };
+
+// "items", "chart", "publishing", "trace" (exact); none for any other text.
+std::optional<ItemsPane> items_pane(std::string_view text);
+
+// One value of an answered read, kept under the item's client handle.
+struct ReadOverEntry {
+    opc_core::Value value;
+    std::uint32_t status = 0;
+    std::int64_t source_time_ms = 0;   // Unix milliseconds
+    std::int64_t server_time_ms = 0;
+};
+
+// When an item's value last changed, on the UI's clock in seconds.
+struct ChangeHighlight {
+    std::optional<double> changed_at;
+};
+
+struct ItemsView {
+    std::optional<ItemsPane> pane;  // none: the page never chose one
+    std::unordered_map<opc_engine::ItemHandle, ReadOverEntry> read_over;
+    std::unordered_map<opc_engine::ItemHandle, ChangeHighlight> highlights;
+};
+
+struct ItemsViews {
+    std::unordered_map<ViewKey::Items, ItemsView> views;
+    std::optional<ItemsPane> default_pane;  // for a page that never chose one
+    // The pane text last applied from each page's tab; never forgotten.
+    std::unordered_map<ViewKey::Items, std::string> applied_panes;
+};
+
+// One item of an answered read.
+struct ReadRow {
+    opc_core::Value value;
+    std::int64_t source_time_ms = 0;
+    std::int64_t server_time_ms = 0;
+    opc_engine::ItemHandle handle;
+    std::uint32_t status = 0;
+};
+
+// The answer to a "read now" of one subscription's items.
+struct ReadResult {
+    std::string connection;
+    std::vector<ReadRow> rows;
+    opc_engine::SubId subscription;
+};
+
+// The page's state, made when it has none.
+ItemsView& items_view_state(ItemsViews& items, const ViewKey::Items& key);
+
+// Shows the named pane; a text that names none changes nothing (and makes no state).
+void set_items_pane(ItemsViews& items, const ViewKey::Items& key, std::string_view pane);
+
+// The pane an items tab's hint asks for, applied when the hint's text differs from the one last
+// applied for that page. Any other tab is left alone.
+void apply_tab_pane(ItemsViews& items, const halvex::TabKey& tab);
+
+// Enters every answered read into its page (made when missing): each row's value replaces the one
+// kept under its handle, and an item that has a change highlight is marked as changed at `now`
+// (seconds on the UI's clock). Empties `results`.
+void apply_read_results(ItemsViews& items, std::vector<ReadResult>& results, double now);
+
+}  // namespace opc_ui::state

@@ -1,0 +1,53 @@
+#include <opc_ui/state/view_key.hpp>
+
+#include <hvx_core/overloaded.hpp>
+
+#include <string_view>
+
+namespace opc_ui {
+
+const std::string* ViewKey::connection() const {
+    return std::visit(hvx_core::overloaded{
+                          [](const Node& k) -> const std::string* { return &k.connection; },
+                          [](const Items& k) -> const std::string* { return &k.connection; },
+                          [](const Trace& k) -> const std::string* { return &k.connection; },
+                          [](const Server& k) -> const std::string* { return &k.connection; },
+                          [](const Alarms& k) -> const std::string* { return &k.connection; },
+                          [](const History& k) -> const std::string* { return &k.connection; },
+                          [](const Simulator& k) -> const std::string* { return &k.connection; },
+                          [](const auto&) -> const std::string* { return nullptr; },
+                      },
+                      kind);
+}
+
+namespace {
+
+std::size_t mix(std::size_t seed, std::size_t value) {
+    return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
+}
+
+std::size_t text_hash(std::string_view text) { return std::hash<std::string_view>{}(text); }
+
+}  // namespace
+
+}  // namespace opc_ui
+
+std::size_t std::hash<opc_ui::ViewKey::Items>::operator()(const opc_ui::ViewKey::Items& key) const noexcept {
+    return opc_ui::mix(opc_ui::text_hash(key.connection), key.subscription.value);
+}
+
+std::size_t std::hash<opc_ui::ViewKey>::operator()(const opc_ui::ViewKey& key) const noexcept {
+    using opc_ui::ViewKey;
+    const std::size_t parts = std::visit(
+        hvx_core::overloaded{
+            [](const ViewKey::Items& k) { return std::hash<ViewKey::Items>{}(k); },
+            [](const ViewKey::Node& k) { return opc_ui::mix(opc_ui::text_hash(k.connection), opc_ui::text_hash(k.node)); },
+            [](const ViewKey::Watch& k) { return opc_ui::text_hash(k.path); },
+            [](const ViewKey::Recording& k) { return opc_ui::text_hash(k.name); },
+            [](const ViewKey::Decoder&) { return std::size_t{0}; },
+            [](const ViewKey::Certificates&) { return std::size_t{0}; },
+            [](const auto& k) { return opc_ui::text_hash(k.connection); },
+        },
+        key.kind);
+    return opc_ui::mix(key.kind.index(), parts);
+}

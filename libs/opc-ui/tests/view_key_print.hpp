@@ -1,0 +1,29 @@
+// Readable view keys in test messages: "Items(plant-a, 3)".
+#pragma once
+
+#include <opc_ui/state/view_key.hpp>
+
+#include <hvx_core/overloaded.hpp>
+
+#include <ostream>
+
+namespace opc_ui {
+
+inline std::ostream& operator<<(std::ostream& out, const ViewKey& key) {
+    static constexpr const char* names[] = {"Items",     "Node",    "Trace",        "Server", "Alarms",   "History",
+                                            "Simulator", "Decoder", "Certificates", "Watch",  "Recording"};
+    out << names[key.kind.index()] << '(';
+    std::visit(hvx_core::overloaded{
+                   [&](const ViewKey::Items& k) { out << k.connection << ", " << k.subscription.value; },
+                   [&](const ViewKey::Node& k) { out << k.connection << ", " << k.node; },
+                   [&](const ViewKey::Watch& k) { out << k.path; },
+                   [&](const ViewKey::Recording& k) { out << k.name; },
+                   [](const ViewKey::Decoder&) {},
+                   [](const ViewKey::Certificates&) {},
+                   [&](const auto& k) { out << k.connection; },
+               },
+               key.kind);
+    return out << ')';
+}
+
+}  // namespace opc_ui
