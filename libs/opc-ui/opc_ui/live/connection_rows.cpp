@@ -1,0 +1,443 @@
+#include <opc_ui/live/connection_rows.hpp>
+
+#include <opc_ui/live/failure.hpp>
+#include <opc_ui/live/text.hpp>
+#include <opc_ui/live/trust_api.hpp>
+
+#include <opc_core/codec/text/status.hpp>
+
+#include <hvx_core/initials.hpp>
+#include <hvx_core/utf8.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace opc_ui::live {
+
+namespace shared = opc_engine::engine::shared;
+
+namespace {
+
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        return lower(x) == lower(y);
+    });
+}
+
+std::uint64_t site_index(const std::vector<SiteRow>& sites, std::string_view name) {
+    for (std::size_t i = 0; i < sites.size(); ++i)
+        if (equal_ignoring_ascii_case(sites[i].name, name)) return i;
+    return 0;
+}
+
+RowLogin row_login(const Login& login) {
+    if (const auto* user = std::get_if<UserName>(&login)) return {LoginKind::UserName, user->user};
+    if (const auto* cert = std::get_if<Certificate>(&login))
+        return {LoginKind::Certificate, hvx_core::utf8::lossy(path_file_name(cert->cert_path))};
+    return {};
+}
+
+RowFacts bench_facts(const std::vector<SiteRow>& sites) {
+    RowFacts facts;
+    facts.id = std::string(bench_id);
+    facts.name = std::string(bench_name);
+    facts.initials = hvx_core::initials::initials(bench_name);
+    facts.color = bench_color;
+    facts.is_bench = true;
+    facts.site = site_index(sites, "bench");
+    return facts;
+}
+
+std::vector<SiteRow> site_rows(const store::Store& store, bool bench_row) {
+    std::vector<SiteRow> sites;
+    const bool stored_bench = std::any_of(store.sites.begin(), store.sites.end(),
+                                          [](const auto& name) { return equal_ignoring_ascii_case(name, "bench"); });
+    if (bench_row && !stored_bench) sites.push_back({"bench", "Bench"});
+    for (const auto& name : store.sites) {
+        std::string id = slug(name);
+        sites.push_back({id.empty() ? std::string("site") : std::move(id), name});
+    }
+    return sites;
+}
+
+const LiveEntry* entry_of(const std::vector<LiveEntry>& entries, std::string_view id) {
+    const auto found = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.id == id; });
+    return found == entries.end() ? nullptr : &*found;
+}
+
+ServerFacts facts_of(const shared::ConnRecord& record) {
+    ServerFacts facts;
+    facts.granted_session_timeout_ms = record.traffic.revised_session_timeout_ms;
+    facts.adjusted_settings = record.notes;
+    facts.session_name = record.traffic.session_name;
+    if (const auto& token = record.traffic.security_token) {
+        facts.channel_id = token->channel_id;
+        facts.token_id = token->token_id;
+        facts.token_lifetime_ms = token->revised_lifetime;
+    }
+    facts.session_id = record.traffic.session_id;
+    return facts;
+}
+
+// The engine keeps no stamp of its own for these facts; they are few, so comparing them is as
+// cheap as a stamp would be, and an unchanged pair stays shared with the previous snapshot.
+const CachedFacts& cached_facts(LiveCache& cache, const shared::ConnRecord& record) {
+    ServerFacts facts = facts_of(record);
+    auto& slot = cache.server_facts[record.conn];
+    if (!slot.facts || *slot.facts != facts)
+        slot.facts = std::make_shared<const ServerFacts>(std::move(facts));
+    if (!slot.namespaces || *slot.namespaces != record.namespace_uris)
+        slot.namespaces = std::make_shared<const std::vector<std::string>>(record.namespace_uris);
+    return slot;
+}
+
+std::uint64_t connected_for(std::chrono::steady_clock::time_point since, std::chrono::steady_clock::time_point now) {
+    if (now <= since) return 0;
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now - since).count());
+}
+
+std::uint32_t unacked(const AlarmsSnapshot& alarms) {
+    const auto n = std::count_if(alarms.conditions.begin(), alarms.conditions.end(),
+                                 [](const auto& c) { return c.acked == TriState::False; });
+    return static_cast<std::uint32_t>(std::min<std::int64_t>(n, std::numeric_limits<std::uint32_t>::max()));
+}
+
+// The row of the alarm event subscription, while the server holds it.
+std::optional<SubscriptionRow> alarms_row(const AlarmsSnapshot& alarms) {
+    if (!alarms.subscription || (alarms.subscription->state != 1 && alarms.subscription->state != 3))
+        return std::nullopt;
+    SubscriptionRow row;
+    row.name = "Alarms";
+    row.requested_ms = alarms.subscription->requested_ms;
+    row.revised_ms = alarms.subscription->revised_ms;
+    row.sub_id = alarms.subscription->sub_id;
+    row.is_events = 1;
+    row.live = 1;
+    return row;
+}
+
+const std::shared_ptr<const AlarmsSnapshot>& empty_alarms() {
+    static const auto empty = std::make_shared<const AlarmsSnapshot>();
+    return empty;
+}
+
+void without_engine(ConnSnapshot& row, const Profile* profile) {
+    row.state_text = "Not connected";
+    row.state_tone = StateTone::NotConnected;
+    row.endpoint_url = profile ? profile->url : std::string();
+    row.policy = profile ? profile->policy : std::string("None");
+    row.mode = profile ? static_cast<std::uint8_t>(profile->mode) : 0;
+    row.namespaces = std::make_shared<const std::vector<std::string>>();
+    row.server_facts = std::make_shared<const ServerFacts>();
+    row.alarms = empty_alarms();
+    row.node_index = std::make_shared<const NodeIndex>();
+    row.live_share = std::make_shared<const ServerInfoRecord>();
+}
+
+void with_engine(LiveCache& cache, ConnSnapshot& row, const LiveEntry& entry, const shared::ConnRecord& record,
+                 std::chrono::steady_clock::time_point steady_now) {
+    const StateLabel label = state_label(&record);
+    row.state_text = label.text;
+    row.state_tone = label.tone;
+    row.endpoint_url = record.endpoint_url;
+    row.policy = std::string(policy_name(record.policy));
+    row.mode = static_cast<std::uint8_t>(record.mode);
+    if (record.state == shared::ConnState::Connected) row.connected_for_ms = connected_for(record.changed_at, steady_now);
+    if (auto failure = connection_failure(record)) row.failure = std::move(failure->text);
+    if (record.read_round_trip_ms) row.last_read_ms = whole_ms(*record.read_round_trip_ms);
+    if (const auto& walk = entry.search_walk) {
+        row.search_visited = static_cast<std::int64_t>(walk->visited.size());
+        row.search_depth = static_cast<std::int64_t>(std::min<std::uint64_t>(walk->deepest, std::numeric_limits<std::int64_t>::max()));
+        row.search_state = walk->state;
+    }
+    const CachedFacts& facts = cached_facts(cache, record);
+    row.namespaces = facts.namespaces;
+    row.server_facts = facts.facts;
+    const auto alarms = cache.alarms.find(record.conn);
+    row.alarms = alarms != cache.alarms.end() && alarms->second.alarms ? alarms->second.alarms : empty_alarms();
+    if (auto alarm_subscription = alarms_row(*row.alarms)) row.subscriptions.push_back(std::move(*alarm_subscription));
+    row.unacked_conditions = unacked(*row.alarms);
+    const auto index = cache.node_indexes.find(record.conn);
+    row.node_index = index != cache.node_indexes.end() && index->second ? index->second
+                                                                         : std::make_shared<const NodeIndex>();
+    row.live_share = entry.server_info ? entry.server_info : std::make_shared<const ServerInfoRecord>();
+    if (entry.confirm_writes != no_confirm_override) {
+        row.confirm_writes = entry.confirm_writes != 0;
+        row.read_back = entry.read_back;
+    }
+    if (entry.guard != no_guard_override) row.guard = static_cast<Guard>(entry.guard);
+}
+
+std::string address(const ConnSnapshot& row) { return row.host + ":" + std::to_string(row.port); }
+
+// The first four ":"-separated groups of a thumbprint, joined again: its first four bytes.
+std::string thumbprint_start(std::string_view thumbprint) {
+    std::string out;
+    for (int group = 0; group < 4 && !thumbprint.empty(); ++group) {
+        const auto colon = thumbprint.find(':');
+        if (group > 0) out.push_back(':');
+        out.append(thumbprint.substr(0, colon));
+        thumbprint = colon == std::string_view::npos ? std::string_view() : thumbprint.substr(colon + 1);
+    }
+    return out;
+}
+
+bool bench_has_row(const RowInputs& in) {
+    return in.bench_expected && (entry_of(in.entries, bench_id) != nullptr || in.bench_url.has_value());
+}
+
+}  // namespace
+
+RowFacts profile_facts(const Profile& profile, const std::vector<SiteRow>& sites) {
+    RowFacts facts;
+    facts.login = row_login(profile.login);
+    facts.id = profile.id;
+    facts.name = profile.name;
+    facts.initials = hvx_core::initials::initials(profile.name);
+    facts.site = site_index(sites, profile.site);
+    facts.color = store::palette_color(profile.color);
+    facts.confirm_writes = profile.safety.confirm_writes;
+    facts.read_back = profile.safety.read_back;
+    facts.guard = profile.safety.read_only ? Guard::ReadOnly : profile.safety.live_plant ? Guard::LivePlant : Guard::None;
+    facts.is_saved = true;
+    return facts;
+}
+
+std::string_view policy_name(opc_engine::SecurityPolicy policy) {
+    using P = opc_engine::SecurityPolicy;
+    switch (policy) {
+    case P::None: return "None";
+    case P::Basic256Sha256: return "Basic256Sha256";
+    case P::Basic128Rsa15: return "Basic128Rsa15";
+    case P::Basic256: return "Basic256";
+    case P::Aes128Sha256RsaOaep: return "Aes128_Sha256_RsaOaep";
+    case P::Aes256Sha256RsaPss: return "Aes256_Sha256_RsaPss";
+    }
+    return "None";
+}
+
+std::uint32_t whole_ms(double ms) {
+    if (!std::isfinite(ms) || ms <= 0) return 0;
+    const double rounded = std::round(ms);
+    constexpr double most = std::numeric_limits<std::uint32_t>::max();
+    return rounded >= most ? std::numeric_limits<std::uint32_t>::max() : static_cast<std::uint32_t>(rounded);
+}
+
+StateLabel state_label(const shared::ConnRecord* record) {
+    if (!record) return {"Not connected", StateTone::NotConnected};
+    switch (record->state) {
+    case shared::ConnState::Connecting: return {"Connecting", StateTone::Connecting};
+    case shared::ConnState::AwaitingTrust: return {"Untrusted", StateTone::Untrusted};
+    case shared::ConnState::Connected: return {"Connected", StateTone::Connected};
+    case shared::ConnState::Reconnecting: return {"Reconnecting", StateTone::Connecting};
+    case shared::ConnState::Closed: return {"Disconnected", StateTone::NotConnected};
+    case shared::ConnState::Failed: break;
+    }
+    const auto failure = connection_failure(*record);
+    switch (failure ? failure->kind : FailureKind::Other) {
+    case FailureKind::Unreachable: return {"Unreachable", StateTone::Failed};
+    case FailureKind::Rejected: return {"Rejected", StateTone::Rejected};
+    case FailureKind::LoginRefused: return {"Login refused", StateTone::LoginRefused};
+    case FailureKind::KeyPassphrase: return {"Key passphrase", StateTone::LoginRefused};
+    default:
+        return {"Failed: " + opc_core::codec::text::status_code_text(record->status).str(), StateTone::Failed};
+    }
+}
+
+ConnSnapshot connection_snapshot(LiveCache& cache, const LiveEntry* entry, const shared::ConnRecord* record,
+                                 const RowFacts& facts, const Profile* profile, std::int64_t wall_ms,
+                                 const std::set<opc_engine::SubId>& charted,
+                                 std::chrono::steady_clock::time_point steady_now) {
+    // The item rows that read the wall clock and the charted set are built by the subscription
+    // rows; until then a row lists only the alarm subscription.
+    static_cast<void>(wall_ms);
+    static_cast<void>(charted);
+    ConnSnapshot row;
+    row.login = facts.login;
+    row.id = facts.id;
+    row.name = facts.name;
+    row.initials = facts.initials;
+    row.site = facts.site;
+    row.color = facts.color;
+    row.is_bench = facts.is_bench;
+    row.is_saved = facts.is_saved;
+    row.confirm_writes = facts.confirm_writes;
+    row.read_back = facts.read_back;
+    row.guard = facts.guard;
+    if (entry && record) with_engine(cache, row, *entry, *record, steady_now);
+    else without_engine(row, profile);
+    const HostPort split = host_and_port(row.endpoint_url);
+    row.host = split.host;
+    row.port = split.port;
+    row.is_connected = row.state_tone == StateTone::Connected;
+    return row;
+}
+
+std::string age_text(std::int64_t age_ms) {
+    const std::int64_t s = std::max<std::int64_t>(0, age_ms / 1000);
+    if (age_ms < 60'000) return std::to_string(s) + " s";
+    if (age_ms < 3'600'000) return std::to_string(s / 60) + " min";
+    if (age_ms < 172'800'000) return std::to_string(s / 3600) + " h " + std::to_string(s % 3600 / 60) + " min";
+    return std::to_string(s / 86400) + " days";
+}
+
+namespace {
+
+constexpr std::uint32_t bad_bit = 0x80000000u;
+constexpr std::uint32_t uncertain_bit = 0x40000000u;
+constexpr std::uint64_t clock_tolerance_ms = 2000;
+
+// The item notices of one subscription: every Bad item, the first Uncertain one, and the first Good
+// one whose source clock is more than 2 s off the server's.
+template <class Add>
+void item_notices(const SubscriptionRow& sub, Add&& add) {
+    bool uncertain_reported = false;
+    bool clock_reported = false;
+    for (const auto& item : sub.items) {
+        const std::string label = item_label(item);
+        if (item.status & bad_bit) {
+            add(opc_core::codec::text::status_code_text(item.status).str(), label,
+                std::string(opc_core::codec::text::status_description(item.status).value_or("")), Severity::Warning);
+        } else if (item.status & uncertain_bit) {
+            if (uncertain_reported) continue;
+            uncertain_reported = true;
+            add(opc_core::codec::text::status_code_text(item.status).str(), label,
+                item.stale ? "No update for " + age_text(item.age_ms)
+                           : std::string(opc_core::codec::text::status_description(item.status).value_or("")),
+                Severity::Warning);
+        } else if (!clock_reported && item.server_time_ms != 0) {
+            const bool behind = item.time_ms < item.server_time_ms;
+            // Unsigned, so that no difference of two 64-bit times can overflow.
+            const std::uint64_t gap = behind ? static_cast<std::uint64_t>(item.server_time_ms) - static_cast<std::uint64_t>(item.time_ms)
+                                             : static_cast<std::uint64_t>(item.time_ms) - static_cast<std::uint64_t>(item.server_time_ms);
+            if (gap <= clock_tolerance_ms) continue;
+            clock_reported = true;
+            add("Source clock " + std::to_string((gap + 500) / 1000) + " s " + (behind ? "behind" : "ahead of") +
+                    " the server",
+                label, "SourceTimestamp and ServerTimestamp differ", Severity::Information);
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<ConnNotice> row_notices(const std::vector<ConnSnapshot>& rows) {
+    std::vector<ConnNotice> notices;
+    for (const auto& row : rows) {
+        const NoticeTarget server{row.id, std::nullopt};
+        const auto add = [&](std::string title, std::string subject, std::string detail, NoticeTarget target,
+                             Severity severity) {
+            notices.push_back({std::move(title), std::move(subject), std::move(detail), row.id, std::move(target), severity});
+        };
+        switch (row.state_tone) {
+        case StateTone::Untrusted:
+            add("Certificate waits for review", address(row),
+                "Nothing was sent after GetEndpoints; trust or reject the server's certificate", server, Severity::Warning);
+            break;
+        case StateTone::Rejected:
+        case StateTone::LoginRefused:
+        case StateTone::Failed:
+            add(row.state_text, address(row),
+                row.failure.value_or("The engine will not retry until the connection is started again"), server,
+                Severity::Error);
+            break;
+        case StateTone::Connecting:
+            add(row.state_text, address(row), "The session is not active yet", server, Severity::Information);
+            break;
+        case StateTone::Connected:
+        case StateTone::NotConnected: break;
+        }
+        if (row.server_facts)
+            for (const auto& text : row.server_facts->adjusted_settings)
+                add("Connection setting adjusted", address(row), text, server, Severity::Information);
+        if (row.state_tone != StateTone::Connected) continue;
+        for (const auto& sub : row.subscriptions) {
+            const NoticeTarget items{row.id, sub.sub_id};
+            if (sub.requested_ms != sub.revised_ms)
+                add("Publishing interval revised", sub.name,
+                    "Requested " + std::to_string(sub.requested_ms) + " ms, the server granted " +
+                        std::to_string(sub.revised_ms) + " ms",
+                    items, Severity::Information);
+            item_notices(sub, [&](std::string title, std::string subject, std::string detail, Severity severity) {
+                add(std::move(title), std::move(subject), std::move(detail), items, severity);
+            });
+        }
+    }
+    std::stable_sort(notices.begin(), notices.end(),
+                     [](const auto& a, const auto& b) { return a.severity < b.severity; });
+    return notices;
+}
+
+std::vector<CertRow> certificate_rows(const shared::State& engine, bool any_rows) {
+    if (!any_rows) return {};
+    CertRow row;
+    if (engine.own_certificate) {
+        const trust_api::CertSummary summary = trust_api::cert_summary(*engine.own_certificate);
+        row.subject = summary.subject;
+        row.detail = "to " + summary.valid_to + " · SHA-1 " + thumbprint_start(summary.sha1) + "...";
+    } else {
+        row.subject = "CN=Halvex";
+        row.detail = "urn:halvex:client";
+    }
+    return {row};
+}
+
+BenchSnapshot bench_snapshot(const shared::State& engine, std::vector<BenchSignal> signals) {
+    BenchSnapshot bench;
+    if (const auto& sim = engine.simulator) {
+        bench.endpoint_url = sim->url;
+        bench.restart_error = sim->error;
+        bench.server_starts = sim->restarts;
+        bench.faults = sim->faults;
+        bench.restarting = sim->switch_pending;
+    }
+    bench.signals = std::make_shared<const std::vector<BenchSignal>>(std::move(signals));
+    return bench;
+}
+
+Snapshot connection_rows(LiveCache& cache, const RowInputs& in) {
+    Snapshot out;
+    const bool bench_row = bench_has_row(in);
+    out.sites = site_rows(in.store, bench_row);
+    std::set<opc_engine::ConnId> seen;
+    const auto started = [&](const LiveEntry* entry) -> const shared::ConnRecord* {
+        const shared::ConnRecord* record = entry ? in.engine.connection(entry->conn) : nullptr;
+        if (record) seen.insert(record->conn);
+        return record;
+    };
+    if (bench_row) {
+        const RowFacts facts = bench_facts(out.sites);
+        if (const LiveEntry* entry = entry_of(in.entries, bench_id)) {
+            if (const auto* record = started(entry))
+                out.connections.push_back(
+                    connection_snapshot(cache, entry, record, facts, nullptr, in.wall_ms, in.charted, in.steady_now));
+        } else {
+            ConnSnapshot row =
+                connection_snapshot(cache, nullptr, nullptr, facts, nullptr, in.wall_ms, in.charted, in.steady_now);
+            row.endpoint_url = *in.bench_url;
+            const HostPort split = host_and_port(row.endpoint_url);
+            row.host = split.host;
+            row.port = split.port;
+            out.connections.push_back(std::move(row));
+        }
+    }
+    for (const auto& profile : in.store.profiles) {
+        const LiveEntry* entry = entry_of(in.entries, profile.id);
+        const shared::ConnRecord* record = started(entry);
+        if (!record) entry = nullptr;  // an entry the engine does not know is no entry
+        out.connections.push_back(connection_snapshot(cache, entry, record, profile_facts(profile, out.sites), &profile,
+                                                      in.wall_ms, in.charted, in.steady_now));
+    }
+    cache.keep_only(seen);
+    std::stable_sort(out.connections.begin(), out.connections.end(),
+                     [](const auto& a, const auto& b) { return a.site < b.site; });
+    if (in.bench_signals) out.bench = bench_snapshot(in.engine, *in.bench_signals);
+    out.notices = row_notices(out.connections);
+    out.certificates = certificate_rows(in.engine, !out.connections.empty());
+    out.banner = in.banner;
+    return out;
+}
+
+}  // namespace opc_ui::live

@@ -1,0 +1,229 @@
+// The live link: the plug-in's one object through which it reaches its engine, and the window's
+// own per-connection state that the snapshot shows beside the engine's. Everything here is used on
+// the window's thread only; the engine's shared state is read under its read lock.
+#pragma once
+
+#include <opc_ui/live/engine_profile.hpp>
+#include <opc_ui/live/notice.hpp>
+#include <opc_ui/live/snapshot.hpp>
+#include <opc_ui/secrets.hpp>
+#include <opc_ui/store.hpp>
+
+#include <opc_engine/engine/engine.hpp>
+#include <opc_engine/engine/shared.hpp>
+#include <opc_engine/ids.hpp>
+#include <opc_engine/sim/bench_thread.hpp>
+#include <opc_engine/sim/control.hpp>
+
+#include <opc_core/node_id.hpp>
+
+#include <hvx_core/channel.hpp>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace opc_ui::live {
+
+// A subscription the window created on a connection.
+struct CreatedSubscription {
+    std::string name;
+    double sampling_ms = 0;
+    opc_engine::SubId sub;
+};
+
+struct DefinitionItem {
+    std::string name;
+    opc_core::NodeId node;
+    double sampling_ms = -1;  // negative: the publishing interval
+    std::uint32_t queue_size = 1;
+};
+
+// A subscription the connection is meant to have.
+struct SubscriptionDefinition {
+    std::string name;
+    std::vector<DefinitionItem> items;
+    double publishing_ms = 0;
+};
+
+// What the metadata read found of an item's node.
+struct ItemMeta {
+    std::optional<std::pair<double, double>> range;
+    std::string description;
+    std::string engineering_units;
+    bool writable = false;
+};
+
+// The breadth-first walk of a server's object tree that the search runs.
+struct SearchWalk {
+    std::deque<std::pair<opc_core::NodeId, std::uint64_t>> queue;  // (node, depth), front first
+    std::set<opc_core::NodeId> visited;
+    std::map<opc_engine::RequestId, std::pair<opc_core::NodeId, std::uint64_t>> walk_browses;
+    std::uint64_t deepest = 0;
+    std::uint64_t depth_limit = 8;
+    std::uint64_t node_limit = 5000;
+    bool truncated = false;
+    SearchState state = SearchState::Running;
+};
+
+// No session override of a write guard.
+inline constexpr std::uint8_t no_confirm_override = 2;
+inline constexpr std::uint8_t no_guard_override = 255;
+
+// One connection the window started in this run; made or reset by each connect.
+struct LiveEntry {
+    std::string id;  // the profile id; "uasim" for the bench simulator
+    opc_engine::ConnId conn;
+    std::vector<SubscriptionDefinition> definitions;
+    std::vector<CreatedSubscription> subscriptions;  // in creation order
+    std::optional<opc_engine::SubId> event_subscription;
+    // Session overrides of the profile's guards: confirm-writes 0 or 1 (2: none), which also
+    // decides whether `read_back` counts; the guard 0 to 2 (255: none).
+    std::uint8_t confirm_writes = no_confirm_override;
+    bool read_back = true;
+    std::uint8_t guard = no_guard_override;
+    std::optional<SearchWalk> search_walk;
+    // The last server-information answer, shared with every snapshot row of the connection.
+    SharedServerInfo server_info = std::make_shared<const ServerInfoRecord>();
+    std::optional<std::pair<opc_engine::RequestId, std::chrono::steady_clock::time_point>> server_info_read;
+    bool answers_awaited = false;
+    std::uint64_t metadata_version = 0;
+    std::map<opc_core::NodeId, std::string> type_names;
+    std::map<opc_core::NodeId, ItemMeta> item_meta;
+    std::vector<ToastNotice> notices;
+};
+
+// A connect that waits for its secret from the secret worker.
+struct PendingConnect {
+    hvx_core::Receiver<ConnectReply> reply;
+    std::string profile_id;
+    opc_engine::ConnId conn;
+};
+
+// An item row as the cache keeps it, with what it was built from.
+struct CachedItemRow {
+    ItemRow row;
+    std::uint64_t change_counter = 0;
+    std::uint64_t metadata_version = 0;
+    std::uint64_t index_generation = 0;
+    bool with_history = false;
+};
+
+struct CachedFacts {
+    SharedNamespaces namespaces;
+    SharedFacts facts;
+};
+
+struct CachedAlarms {
+    SharedAlarms alarms;
+    std::uint64_t alarms_version = 0;
+    std::uint64_t events_received = 0;
+};
+
+using ItemKey = std::tuple<opc_engine::ConnId, opc_engine::SubId, opc_engine::ItemHandle>;
+
+// What the row builders keep between rebuilds so that unchanged parts are shared, not rebuilt.
+// One holder at a time: the refresh borrows it for the whole build.
+struct LiveCache {
+    std::map<ItemKey, CachedItemRow> item_rows;
+    std::unordered_map<opc_engine::ConnId, std::array<std::uint64_t, 3>> index_stamps;
+    std::unordered_map<opc_engine::ConnId, std::shared_ptr<const std::map<opc_core::NodeId, NodePlace>>> node_places;
+    std::unordered_map<opc_engine::ConnId, SharedNodeIndex> node_indexes;
+    std::unordered_map<opc_engine::ConnId, CachedFacts> server_facts;
+    std::unordered_map<opc_engine::ConnId, CachedAlarms> alarms;
+    std::uint64_t index_generation = 0;
+    std::uint64_t item_rows_rebuilt = 0;
+
+    // Drops every entry of a connection that is not in `seen`.
+    void keep_only(const std::set<opc_engine::ConnId>& seen);
+};
+
+// The clocks of a rebuild: the wall clock for ages and the bench, the steady clock for how long a
+// session has been up. Tests hand in clocks they set.
+struct LiveClock {
+    std::function<std::int64_t()> wall_ms;  // since 1970, saturating; none: the system clock
+    std::function<std::chrono::steady_clock::time_point()> steady_now;  // none: the steady clock
+
+    std::int64_t wall() const;
+    std::chrono::steady_clock::time_point steady() const;
+};
+
+struct LiveLink {
+    // The engine when its thread runs; `shared` is its shared state, present exactly while there is
+    // an engine (a test may give the shared state alone).
+    std::optional<opc_engine::engine::EngineHandle> engine;
+    std::shared_ptr<opc_engine::engine::shared::Shared> shared;
+
+    store::Store store;
+    std::shared_ptr<secrets::SecretService> secrets;
+    std::vector<LiveEntry> live_entries;
+    std::vector<PendingConnect> pending_connects;
+    std::function<void()> wake;  // asks the window for a frame
+
+    // Every step that changes what the snapshot shows adds 1, so the next refresh rebuilds.
+    std::uint64_t ui_revision = 0;
+
+    std::vector<WatchListRow> watch_rows;
+    std::vector<RecordingRow> recordings;
+
+    // The bench simulator: expected when this run started it and its start did not fail at once;
+    // `bench_start` is its one start-up report until taken.
+    bool bench_expected = false;
+    bool bench_security = false;
+    std::optional<hvx_core::Receiver<opc_engine::sim::BenchStatus>> bench_start;
+    std::shared_ptr<opc_engine::sim::SimControl> bench_control;
+    std::optional<std::string> bench_url;
+    std::shared_ptr<opc_engine::sim::SimControl> attached_control;  // the control last handed to the engine
+    bool simulator_shown = false;
+
+    // "The engine did not start: {}" or "The bench simulator did not start: {}".
+    std::optional<std::string> start_error;
+
+    std::map<std::pair<std::string, opc_engine::SubId>, std::string> subscription_names;
+    std::set<std::pair<std::string, opc_engine::SubId>> deleted_subscriptions;
+    std::set<opc_engine::SubId> charted_subscriptions;
+
+    std::vector<ToastNotice> notices;
+    LiveCache cache;
+    LiveClock clock;
+
+    bool engine_running() const { return shared != nullptr; }
+    LiveEntry* entry(std::string_view id);
+    const LiveEntry* entry(std::string_view id) const;
+};
+
+// What the plug-in keeps of the snapshot; only refresh_snapshot writes it.
+struct SnapshotState {
+    std::optional<std::uint64_t> snapshot_stamp;  // none until the first build
+    Snapshot snapshot;
+    std::uint64_t snapshot_builds = 0;
+};
+
+// engine version + ui_revision + store generation x 1000003, wrapping; the version is 0 without an
+// engine and is read under the read lock.
+std::uint64_t change_stamp(const LiveLink& live);
+
+// Brings `state.snapshot` up to the stamp of this moment: nothing happens while the stamp is the
+// one it was built at; otherwise it is rebuilt whole under the engine's read lock.
+void refresh_snapshot(LiveLink& live, SnapshotState& state);
+
+// The banner above the views: the start error, else the store's warning, else "Starting the bench
+// simulator..." while the bench is expected with no connection started and nothing saved.
+std::optional<std::string> snapshot_banner(const LiveLink& live);
+
+// Moves the plug-in's notices, then the live link's, then each live entry's (in entry order) into
+// `requests` as toasts without a tone.
+void route_notices(std::vector<ToastNotice>& plugin_notices, LiveLink& live, Requests& requests);
+
+}  // namespace opc_ui::live

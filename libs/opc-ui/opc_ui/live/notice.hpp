@@ -1,0 +1,34 @@
+// What the OPC UA side tells the user in passing becomes a toast the application shows: the flows
+// of a frame collect notices, and once per frame they go to the application as toast requests.
+#pragma once
+
+#include <halvex/plugin_ctx.hpp>
+#include <halvex/records.hpp>
+
+#include <string>
+#include <vector>
+
+namespace opc_ui::live {
+
+// A toast's accent: muted, success, warning, error, accent, or none (the icon decides).
+using ToastTone = halvex::Tone;
+
+struct ToastNotice {
+    std::string title;
+    std::string detail;  // may be empty
+    std::string icon;    // one glyph of the icon font as its UTF-8 text
+    friend bool operator==(const ToastNotice&, const ToastNotice&) = default;
+};
+
+using Requests = std::vector<halvex::PluginRequest>;
+
+halvex::request::ShowToast toast_request(ToastNotice notice, ToastTone tone);
+
+// A refusal: the warning sign and the warning tone, straight into the requests.
+void warning_notice(Requests& requests, std::string title, std::string detail);
+
+// Moves every notice of `notices`, in order, into `requests` as toasts without a tone, leaving the
+// list empty.
+void move_notices(std::vector<ToastNotice>& notices, Requests& requests);
+
+}  // namespace opc_ui::live

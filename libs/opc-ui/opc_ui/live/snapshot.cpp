@@ -1,0 +1,22 @@
+#include <opc_ui/live/snapshot.hpp>
+
+#include <algorithm>
+
+namespace opc_ui::live {
+
+std::string item_label(const ItemRow& item) {
+    return item.owner ? *item.owner + " · " + item.name : item.name;
+}
+
+const ConnSnapshot* Snapshot::connection(std::string_view id) const {
+    const auto found = std::find_if(connections.begin(), connections.end(), [&](const auto& row) { return row.id == id; });
+    return found == connections.end() ? nullptr : &*found;
+}
+
+const SubscriptionRow* subscription(const ConnSnapshot& row, opc_engine::SubId sub) {
+    const auto found = std::find_if(row.subscriptions.begin(), row.subscriptions.end(),
+                                    [&](const auto& s) { return s.sub_id == sub; });
+    return found == row.subscriptions.end() ? nullptr : &*found;
+}
+
+}  // namespace opc_ui::live
