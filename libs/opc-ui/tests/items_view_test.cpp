@@ -1,6 +1,8 @@
 #include <opc_ui/proto/view_key.hpp>
 #include <opc_ui/state/items_view.hpp>
 
+#include "test_printing.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>

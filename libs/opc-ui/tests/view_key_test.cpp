@@ -1,6 +1,6 @@
 #include <opc_ui/proto/view_key.hpp>
 
-#include "view_key_print.hpp"
+#include "test_printing.hpp"
 
 #include <gtest/gtest.h>
 

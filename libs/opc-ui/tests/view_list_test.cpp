@@ -2,7 +2,7 @@
 #include <opc_ui/state/view_list.hpp>
 #include <opc_ui/state/views.hpp>
 
-#include "view_key_print.hpp"
+#include "test_printing.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// Readable view keys in test messages: "Items(plant-a, 3)".
+// Readable test messages: view keys as "Items(plant-a, 3)", table cases by their names.
 #pragma once
 
 #include <opc_ui/state/view_key.hpp>
@@ -6,6 +6,7 @@
 #include <hvx_core/overloaded.hpp>
 
 #include <ostream>
+#include <string_view>
 
 namespace opc_ui {
 
@@ -27,3 +28,14 @@ inline std::ostream& operator<<(std::ostream& out, const ViewKey& key) {
 }
 
 }  // namespace opc_ui
+
+namespace {
+
+// A failed case of a table names itself instead of dumping its bytes.
+template <class Case>
+    requires requires(const Case& c) { std::string_view(c.name); }
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.name;
+}
+
+}  // namespace
