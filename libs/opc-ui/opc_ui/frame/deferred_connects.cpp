@@ -13,7 +13,7 @@
 namespace opc_ui::frame {
 namespace {
 
-std::string display_name(std::span<const Profile> profiles, std::string_view id) {
+std::string display_name(const std::vector<Profile>& profiles, std::string_view id) {
     const auto p = std::find_if(profiles.begin(), profiles.end(), [&](const Profile& x) { return x.id == id; });
     return p == profiles.end() ? std::string(id) : p->name;
 }
@@ -23,7 +23,7 @@ std::optional<std::string> refusal(const live::ConnectReply& reply) {
     return std::visit(hvx_core::overloaded{
                           [](const live::Ready&) -> std::optional<std::string> { return std::nullopt; },
                           [](const live::Refused& r) -> std::optional<std::string> { return r.text; },
-                          // The password dialog that would ask for it is not part of this build yet.
+                          // The connection dialog that would ask for it is not part of this build yet.
                           [](const live::AskCredentials&) -> std::optional<std::string> {
                               return std::string("No password is saved for this connection.");
                           },
@@ -33,11 +33,9 @@ std::optional<std::string> refusal(const live::ConnectReply& reply) {
 
 }  // namespace
 
-ConnectFailures take_deferred_connects(std::vector<PendingConnect>& pending, std::span<const Profile> profiles,
-                                       const SendCommand& send) {
-    ConnectFailures out;
-    std::vector<PendingConnect> waiting;
-    for (PendingConnect& entry : pending) {
+void take_deferred_connects(live::LiveLink& live, const SendCommand& send) {
+    std::vector<live::PendingConnect> waiting;
+    for (live::PendingConnect& entry : live.pending_connects) {
         auto got = entry.reply.try_recv();
         if (got.status == hvx_core::RecvStatus::Empty) {
             waiting.push_back(std::move(entry));
@@ -48,13 +46,13 @@ ConnectFailures take_deferred_connects(std::vector<PendingConnect>& pending, std
             send(opc_engine::engine::Connect{entry.conn, std::move(std::get<live::Ready>(*got.value).profile)});
             continue;
         }
-        out.dropped.push_back(entry.conn);
-        out.notices.push_back(FrameNotice{std::string(could_not_connect),
-                                          fmt::format("{}: {}", display_name(profiles, entry.profile_id), *why),
-                                          std::string(tessel_ui::icons::x_circle)});
+        std::erase_if(live.live_entries, [&](const live::LiveEntry& e) { return e.conn == entry.conn; });
+        live.notices.push_back(live::ToastNotice{std::string(could_not_connect),
+                                                 fmt::format("{}: {}", display_name(live.store.profiles, entry.profile_id), *why),
+                                                 std::string(tessel_ui::icons::x_circle)});
+        ++live.ui_revision;
     }
-    pending = std::move(waiting);
-    return out;
+    live.pending_connects = std::move(waiting);
 }
 
 }  // namespace opc_ui::frame

@@ -16,7 +16,7 @@ void OpcPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
     if (ctx.active_tab) state::apply_tab_pane(pages_.items, *ctx.active_tab);
     // The first frame's handle stays: the engine and the workers wake the window through it.
     wake_.fill(toolkit.repaint_handle());
-    (void)saved_.secrets->store().set(&ctx.secrets);
+    (void)live_.secrets->store().set(&ctx.secrets);
     follow_application(ctx);
     std::optional<ViewKey> active;
     if (ctx.active_tab)
@@ -35,14 +35,14 @@ void OpcPlugin::follow_application(const halvex::PluginCtx& ctx) {
         project_sites_.clear();
         for (const auto& site : ctx.sites) project_sites_.emplace_back(site.id, site.name);
     }
-    auto& ids = saved_.store.connection_ids;
+    auto& ids = live_.store.connection_ids;
     if (!std::equal(ctx.connection_ids.begin(), ctx.connection_ids.end(), ids.begin(), ids.end()))
         ids.assign(ctx.connection_ids.begin(), ctx.connection_ids.end());
 }
 
 bool OpcPlugin::lists(std::string_view connection) const {
     if (connection == plugin::bench_connection_id) return true;
-    const auto& profiles = saved_.store.profiles;
+    const auto& profiles = live_.store.profiles;
     return std::any_of(profiles.begin(), profiles.end(), [&](const Profile& p) { return p.id == connection; });
 }
 

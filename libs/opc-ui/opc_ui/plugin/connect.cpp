@@ -1,6 +1,7 @@
 // Connecting a saved profile or the bench simulator. A login that needs a secret asks the secret
 // worker first; the frame sends the connect once the answer is there (frame/deferred_connects).
 #include <opc_ui/plugin/bench_connection.hpp>
+#include <opc_ui/live/bench_guard.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
 
 #include <fmt/format.h>
@@ -21,15 +22,24 @@ bool under_way(ConnState state) { return state != ConnState::Failed && state != 
 
 }  // namespace
 
+std::optional<ConnState> OpcPlugin::engine_state(std::string_view id) const {
+    const live::LiveEntry* entry = live_.entry(id);
+    if (!live_.shared || !entry) return std::nullopt;
+    return live_.shared->read([&](const engine::shared::State& s) -> std::optional<ConnState> {
+        if (const auto* record = s.connection(entry->conn)) return record->state;
+        return std::nullopt;
+    });
+}
+
 hvx_core::Status OpcPlugin::connect(std::string_view id) {
     if (!live_.engine) return hvx_core::fail("The engine is not running.");
     if (std::any_of(live_.pending_connects.begin(), live_.pending_connects.end(),
-                    [&](const frame::PendingConnect& p) { return p.profile_id == id; }))
+                    [&](const live::PendingConnect& p) { return p.profile_id == id; }))
         return hvx_core::ok();
-    const plugin::LiveConnection* entry = live_.find(id);
+    const live::LiveEntry* entry = live_.entry(id);
     std::optional<opc_engine::ConnId> reused;
     if (entry) {
-        const auto state = live_.engine_state(id);
+        const auto state = engine_state(id);
         if (state && under_way(*state)) return hvx_core::ok();
         if (state) reused = entry->conn;
     }
@@ -37,11 +47,11 @@ hvx_core::Status OpcPlugin::connect(std::string_view id) {
     std::optional<opc_engine::ConnectionProfile> ready;
     std::optional<hvx_core::Receiver<live::ConnectReply>> waiting;
     if (id == plugin::bench_connection_id) {
-        if (!live_.bench.url) return hvx_core::fail("The bench simulator is not up.");
-        ready = plugin::bench_connection(*live_.bench.url, live_.bench_security,
-                                         live_.bench.setup ? &live_.bench.setup->login : nullptr);
+        if (!live_.bench_url) return hvx_core::fail("The bench simulator is not up.");
+        ready = plugin::bench_connection(*live_.bench_url, live_.bench_security,
+                                         bench_setup_ ? &bench_setup_->login : nullptr);
     } else {
-        const auto& profiles = saved_.store.profiles;
+        const auto& profiles = live_.store.profiles;
         const auto p = std::find_if(profiles.begin(), profiles.end(), [&](const Profile& x) { return x.id == id; });
         if (p == profiles.end()) return hvx_core::fail("That connection is not saved.");
         switch (live::connect_route(*p)) {
@@ -53,7 +63,7 @@ hvx_core::Status OpcPlugin::connect(std::string_view id) {
         }
         case live::ConnectRoute::ReadSecret: {
             auto [reply, answer] = hvx_core::oneshot<live::ConnectReply>();
-            secrets::submit(saved_.secrets, secrets::connect_job(std::move(reply), *p, wake_.callback));
+            secrets::submit(live_.secrets, secrets::connect_job(std::move(reply), *p, wake_.callback));
             waiting.emplace(std::move(answer));
             break;
         }
@@ -67,14 +77,15 @@ hvx_core::Status OpcPlugin::connect(std::string_view id) {
     }
 
     const opc_engine::ConnId conn = reused ? *reused : live_.engine->next_conn_id();
-    if (ready) live_.send(engine::Connect{conn, std::move(*ready)});
-    else live_.pending_connects.push_back(frame::PendingConnect{std::move(*waiting), std::string(id), conn});
+    if (ready) live_.engine->send(engine::Connect{conn, std::move(*ready)});
+    else live_.pending_connects.push_back(live::PendingConnect{std::move(*waiting), std::string(id), conn});
     // A restarted connection starts afresh in its place: whatever it held of the earlier session goes.
-    plugin::LiveConnection fresh{std::string(id), conn};
-    const auto at = std::find_if(live_.connections.begin(), live_.connections.end(),
-                                 [&](const plugin::LiveConnection& c) { return c.id == id; });
-    if (at != live_.connections.end()) *at = std::move(fresh);
-    else live_.connections.push_back(std::move(fresh));
+    live::LiveEntry fresh;
+    fresh.id = std::string(id);
+    fresh.conn = conn;
+    if (id == plugin::bench_connection_id) fresh.guard = static_cast<std::uint8_t>(live::bench_guard(options_.env));
+    if (live::LiveEntry* old = live_.entry(id)) *old = std::move(fresh);
+    else live_.live_entries.push_back(std::move(fresh));
     ++live_.ui_revision;
     return hvx_core::ok();
 }

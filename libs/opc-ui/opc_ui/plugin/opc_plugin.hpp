@@ -1,18 +1,18 @@
-// The OPC UA plug-in behind the plug-in contract. Its state is split by concern: what it saves
-// (settings, connections, secrets), its engine side (engine, bench simulator, started
-// connections), the pages open in the shell's tabs and the recordings list. Every call returns at
+// The OPC UA plug-in behind the plug-in contract. Its state is split by concern: the settings and
+// their saver, the live link (engine, saved connections, secrets, started connections, bench), the
+// snapshot the views draw from, the bench's thread, the pages and the recordings list. Every call returns at
 // once: engine work is a command whose answer a later frame reads.
 #pragma once
 
 #include <opc_ui/folders.hpp>
-#include <opc_ui/plugin/engine_side.hpp>
+#include <opc_ui/live/live_link.hpp>
+#include <opc_ui/live/start_state.hpp>
 #include <opc_ui/plugin/start_up.hpp>
 #include <opc_ui/recordings/scan.hpp>
-#include <opc_ui/secrets.hpp>
+#include <opc_ui/settings_recent_watch.hpp>
 #include <opc_ui/settings_saver.hpp>
 #include <opc_ui/state/items_view.hpp>
 #include <opc_ui/state/views.hpp>
-#include <opc_ui/store.hpp>
 #include <opc_ui/wake.hpp>
 
 #include <halvex/host_folders.hpp>
@@ -27,10 +27,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-namespace opc_ui_test {
-struct PluginProbe;
-}
 
 namespace opc_ui {
 
@@ -54,6 +50,10 @@ public:
     // Connects a saved profile or the bench simulator ("uasim"); the error is the text shown under
     // "Could not connect". A connect under way, or waiting for its secret, is a success.
     hvx_core::Status connect(std::string_view id);
+
+    // What the views draw from: the last snapshot and the live link it was built from.
+    const live::Snapshot& snapshot() const { return snapshot_.snapshot; }
+    const live::LiveLink& live() const { return live_; }
 
     // The contract.
     halvex::ProtocolKind kind() const override { return halvex::ProtocolKind::OpcUa; }
@@ -93,34 +93,35 @@ public:
     void shutdown() override;
 
 private:
-    friend struct opc_ui_test::PluginProbe;
-
-    // The pages open in the shell's tabs and what the items pages keep.
+    // What the views start from and keep between frames.
     struct Pages {
         state::ViewsState views;
         state::ItemsViews items;
-    };
-    // What the plug-in keeps on disk and in the secret store.
-    struct Saved {
-        settings::Saver settings;
-        store::Store store;
-        std::shared_ptr<secrets::SecretService> secrets;
+        live::ExplorerState explorer = live::explorer_start();
+        opc_core::codec::paste::PasteState decoder = live::decoder_start();
+        RecentWatchLists recent_watch;
     };
 
+    void start_engine_side(const halvex::HostFolders& folders, const std::optional<ConfigDirs>& dirs);
+    void load_recent_watch_lists();
     void update_frame(tessel_ui::Context& toolkit, const std::optional<ViewKey>& active);
     void follow_application(const halvex::PluginCtx& ctx);
     void take_engine_reports();
-    void move_notices_to_toasts();
     void flush_requests(halvex::PluginCtx& ctx);
     bool lists(std::string_view connection) const;
-    void start_engine_side(const halvex::HostFolders& folders, const std::optional<ConfigDirs>& dirs);
+    std::optional<opc_engine::engine::shared::ConnState> engine_state(std::string_view id) const;
 
     Options options_;
     Wake wake_;
-    Saved saved_;
-    plugin::EngineSide live_;
+    settings::Saver settings_;
+    live::LiveLink live_;
+    live::SnapshotState snapshot_;
+    // After the live link, so that it goes first: the bench stops before the engine does.
+    std::unique_ptr<opc_engine::sim::BenchThread> bench_thread_;
+    std::shared_ptr<const opc_engine::sim::SimSetup> bench_setup_;  // the running bench's login among it
     Pages pages_;
     recordings::Recordings recordings_;
+    std::vector<live::ToastNotice> notices_;
     std::vector<std::pair<std::string, std::string>> project_sites_;  // id, name
     std::vector<halvex::PluginRequest> app_requests_;  // handed to the shell at the end of the tick
     bool shut_down_ = false;

@@ -1,24 +1,22 @@
 // The contract's answers that only read the plug-in's state.
-#include <opc_ui/plugin/bench_connection.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
 
-#include <hvx_core/initials.hpp>
+#include <opc_ui/proto/view_key.hpp>
 
 namespace opc_ui {
 
 namespace {
 
-using ConnState = opc_engine::engine::shared::ConnState;
-
-halvex::LinkState link_state(std::optional<ConnState> state, bool bench) {
-    if (!state) return halvex::LinkState::NotConnected;
-    switch (*state) {
-    case ConnState::Connecting:
-    case ConnState::Reconnecting: return halvex::LinkState::Connecting;
-    case ConnState::Connected: return bench ? halvex::LinkState::Serving : halvex::LinkState::Connected;
-    case ConnState::AwaitingTrust: return halvex::LinkState::Failed;
-    case ConnState::Failed: return halvex::LinkState::FailedOther;
-    case ConnState::Closed: return halvex::LinkState::NotConnected;
+halvex::LinkState link_state(const live::ConnSnapshot& row) {
+    using live::StateTone;
+    switch (row.state_tone) {
+    case StateTone::Connected: return row.is_bench ? halvex::LinkState::Serving : halvex::LinkState::Connected;
+    case StateTone::Connecting: return halvex::LinkState::Connecting;
+    case StateTone::Untrusted:
+    case StateTone::Rejected:
+    case StateTone::LoginRefused: return halvex::LinkState::Failed;
+    case StateTone::Failed: return halvex::LinkState::FailedOther;
+    case StateTone::NotConnected: return halvex::LinkState::NotConnected;
     }
     return halvex::LinkState::NotConnected;
 }
@@ -26,26 +24,22 @@ halvex::LinkState link_state(std::optional<ConnState> state, bool bench) {
 }  // namespace
 
 std::vector<halvex::ConnectionSummary> OpcPlugin::connections() {
+    const live::Snapshot& snap = snapshot_.snapshot;
     std::vector<halvex::ConnectionSummary> out;
-    halvex::ConnectionSummary bench;
-    bench.id = std::string(plugin::bench_connection_id);
-    bench.name = std::string(plugin::bench_connection_name);
-    bench.initials = hvx_core::initials::initials(bench.name);
-    bench.site = "Bench";
-    bench.kind = halvex::ProtocolKind::OpcUa;
-    bench.state = link_state(live_.engine_state(bench.id), true);
-    out.push_back(std::move(bench));
-    for (const Profile& p : saved_.store.profiles) {
+    for (const live::ConnSnapshot& row : snap.connections) {
         halvex::ConnectionSummary s;
-        s.id = p.id;
-        s.name = p.name;
-        s.initials = hvx_core::initials::initials(p.name);
-        s.color = p.color;
-        s.site = p.site;
-        s.live_plant = p.safety.live_plant;
-        s.read_only = p.safety.read_only;
+        s.id = row.id;
+        s.name = row.name;
+        s.initials = row.initials;
+        for (const Profile& p : live_.store.profiles)
+            if (p.id == row.id) {
+                s.color = p.color;
+                s.live_plant = p.safety.live_plant;
+                s.read_only = p.safety.read_only;
+            }
+        s.site = row.site < snap.sites.size() ? snap.sites[row.site].name : std::string();
         s.kind = halvex::ProtocolKind::OpcUa;
-        s.state = link_state(live_.engine_state(p.id), false);
+        s.state = link_state(row);
         out.push_back(std::move(s));
     }
     return out;
@@ -64,8 +58,8 @@ std::vector<halvex::StatusSegment> OpcPlugin::status_bar(const halvex::Connectio
 }
 
 bool OpcPlugin::is_connected(std::string_view id) {
-    const auto state = live_.engine_state(id);
-    return state && *state == ConnState::Connected;
+    const live::ConnSnapshot* row = snapshot_.snapshot.connection(id);
+    return row && row->is_connected;
 }
 
 }  // namespace opc_ui
