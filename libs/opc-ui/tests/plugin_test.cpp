@@ -1,0 +1,148 @@
+// The real plug-in, built on a temporary configuration folder with the bench simulator on any free
+// port: what the explorer and the banner show while the bench starts and once it is attached, a
+// saved profile connecting to node-opcua's server, and a run whose engine did not start.
+#include <opc_ui/plugin/opc_plugin.hpp>
+
+#include <opc_ui/store.hpp>
+
+#include <halvex_testing/mock_protocol.hpp>
+
+#include <hvx_test/support.hpp>
+
+#include <tessel_ui_testing/harness.hpp>
+
+#include "peer_process.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+namespace engine = opc_engine::engine;
+using namespace std::chrono_literals;
+
+// The plug-in as the program builds it, with its folders in `dir` and the bench on any free port.
+struct PluginRun {
+    hvx_test::TempDir dir;
+    std::map<std::string, std::string> env{{"OPC_UI_SIM_PORT", "0"}};
+    tessel_ui::testing::Harness harness;
+    halvex_test::CtxFixture host;
+    std::unique_ptr<opc_ui::OpcPlugin> plugin;
+
+    halvex::HostFolders folders() const {
+        return halvex::HostFolders{halvex::HostFolders::App{dir.path(), dir.path()}, dir.path(), dir.path()};
+    }
+    opc_ui::OpcPlugin::Options options() const {
+        opc_ui::OpcPlugin::Options o;
+        o.env = [vars = env](const char* name) -> std::optional<std::string> {
+            const auto it = vars.find(name);
+            return it == vars.end() ? std::nullopt : std::optional<std::string>(it->second);
+        };
+        return o;
+    }
+    void build(opc_ui::OpcPlugin::Options o) { plugin = std::make_unique<opc_ui::OpcPlugin>(folders(), std::move(o)); }
+    void tick() {
+        harness.frame_raw([&](tessel_ui::Context& ctx) { plugin->tick(host.ctx, ctx); });
+    }
+    // Frames until `done`, each after the engine's next change or 50 ms, at most 30 s.
+    bool frames_until(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        for (tick(); !done(); tick()) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            if (plugin->live().shared) plugin->live().shared->changed.wait_for(50ms);
+        }
+        return true;
+    }
+    const halvex::ConnectionSummary* summary(std::string_view id) {
+        summaries = plugin->connections();
+        const auto it = std::find_if(summaries.begin(), summaries.end(), [&](const auto& s) { return s.id == id; });
+        return it == summaries.end() ? nullptr : &*it;
+    }
+    std::vector<halvex::ConnectionSummary> summaries;
+};
+
+TEST(OpcPlugin, AFreshStartShowsTheBannerThenTheAttachedBenchInTheExplorer) {
+    PluginRun run;
+    run.build(run.options());
+    ASSERT_TRUE(run.plugin->live().engine);
+    EXPECT_EQ(run.plugin->snapshot().banner, "Starting the bench simulator...");
+    EXPECT_EQ(run.summary("uasim"), nullptr) << "no row before the bench has an address";
+
+    ASSERT_TRUE(run.frames_until([&] {
+        return run.plugin->live().shared->read([](const engine::shared::State& s) { return s.simulator.has_value(); });
+    })) << "the engine mirrors the attached bench";
+    EXPECT_FALSE(run.plugin->live().start_error);
+    ASSERT_TRUE(run.plugin->live().bench_url);
+    EXPECT_TRUE(run.plugin->live().bench_url->starts_with("opc.tcp://127.0.0.1:")) << *run.plugin->live().bench_url;
+    EXPECT_FALSE(run.plugin->live().bench_url->ends_with(":4841/halvex"));
+    EXPECT_EQ(run.plugin->live().attached_control, run.plugin->live().bench_control);
+    run.tick();
+    const halvex::ConnectionSummary* bench = run.summary("uasim");
+    ASSERT_NE(bench, nullptr);
+    EXPECT_EQ(bench->name, "OPC UA simulator");
+    EXPECT_EQ(bench->site, "Bench");
+    EXPECT_EQ(bench->kind, halvex::ProtocolKind::OpcUa);
+    EXPECT_EQ(bench->state, halvex::LinkState::NotConnected);
+    EXPECT_TRUE(run.host.requests.empty()) << "no toast on a clean start";
+    run.plugin->shutdown();
+}
+
+TEST(OpcPlugin, WithoutAnEngineTheFramesStillRunAndConnectsAreRefused) {
+    PluginRun run;
+    auto o = run.options();
+    o.starters.engine = [](engine::StartInputs) -> hvx_core::Result<engine::EngineHandle> {
+        return hvx_core::fail("Resource temporarily unavailable");
+    };
+    run.build(std::move(o));
+    EXPECT_EQ(run.plugin->snapshot().banner, "The engine did not start: Resource temporarily unavailable");
+    EXPECT_FALSE(run.plugin->live().bench_expected);
+    for (int i = 0; i < 3; ++i) run.tick();
+    EXPECT_EQ(run.plugin->connect("uasim").error(), "The engine is not running.");
+    EXPECT_EQ(run.plugin->snapshot().banner, "The engine did not start: Resource temporarily unavailable");
+    EXPECT_EQ(run.summary("uasim"), nullptr);
+    run.plugin->shutdown();
+}
+
+TEST(OpcPluginRoad, ASavedProfileConnectsToNodeOpcuaAndShowsConnected) {
+    const std::string peers = ua_test::peers_dir();
+    if (peers.empty()) GTEST_SKIP() << "node-opcua is not installed in tests/peers (run scripts/setup)";
+    PluginRun run;
+    const std::uint16_t port = hvx_test::free_tcp_port();
+    ua_test::PeerProcess server({"node", "--security-revert=CVE-2023-46809", peers + "/opcua_session_server.js",
+                                 std::to_string(port), (run.dir / "peer").string(), "gr33n-Lantern"});
+    ASSERT_EQ(server.wait_line("ready", 90'000), "ready " + std::to_string(port));
+
+    opc_ui::Profile peer;
+    peer.id = "peer";
+    peer.name = "Peer server";
+    peer.site = "Lab";
+    peer.url = "opc.tcp://127.0.0.1:" + std::to_string(port) + "/peer";
+    peer.policy = "None";
+    peer.mode = opc_ui::SecurityMode::None;
+    hvx_test::write_text(run.dir / "opcua" / "workspace.json", opc_ui::store::workspace_text({"Lab"}, {peer}));
+    run.build(run.options());
+    ASSERT_NE(run.summary("peer"), nullptr);
+    EXPECT_EQ(run.summary("peer")->state, halvex::LinkState::NotConnected);
+    EXPECT_EQ(run.summary("peer")->site, "Lab");
+
+    ASSERT_TRUE(run.plugin->connect("peer")) << "an anonymous login connects at once";
+    EXPECT_TRUE(run.plugin->connect("peer")) << "a second connect while it is under way sends nothing";
+    ASSERT_TRUE(run.frames_until([&] {
+        const auto* row = run.plugin->snapshot().connection("peer");
+        return row && row->is_connected;
+    })) << "the snapshot shows the session";
+    const auto* row = run.plugin->snapshot().connection("peer");
+    EXPECT_EQ(row->state_tone, opc_ui::live::StateTone::Connected);
+    EXPECT_EQ(run.summary("peer")->state, halvex::LinkState::Connected);
+    EXPECT_TRUE(run.plugin->is_connected("peer"));
+    EXPECT_EQ(run.plugin->live().live_entries.size(), 1u);
+    run.plugin->shutdown();
+}
+
+}  // namespace
