@@ -3,6 +3,8 @@
 
 #include <opc_ui/proto/view_key.hpp>
 
+#include <tessel_ui/icons.hpp>
+
 namespace opc_ui {
 
 namespace {
@@ -19,6 +21,20 @@ halvex::LinkState link_state(const live::ConnSnapshot& row) {
     case StateTone::NotConnected: return halvex::LinkState::NotConnected;
     }
     return halvex::LinkState::NotConnected;
+}
+
+struct NoticeLook {
+    std::string_view icon;
+    halvex::Tone tone;
+};
+
+NoticeLook notice_look(live::Severity severity) {
+    switch (severity) {
+    case live::Severity::Error: return {tessel_ui::icons::alert_circle, halvex::Tone::Bad};
+    case live::Severity::Warning: return {tessel_ui::icons::alert_triangle, halvex::Tone::Warning};
+    case live::Severity::Information: return {tessel_ui::icons::info, halvex::Tone::Muted};
+    }
+    return {tessel_ui::icons::info, halvex::Tone::Muted};
 }
 
 }  // namespace
@@ -45,7 +61,20 @@ std::vector<halvex::ConnectionSummary> OpcPlugin::connections() {
     return out;
 }
 
-std::vector<halvex::ConnectionNotice> OpcPlugin::connection_notices(std::string_view) { return {}; }
+// The snapshot's attention notices of that connection, most severe first.
+std::vector<halvex::ConnectionNotice> OpcPlugin::connection_notices(std::string_view id) {
+    std::vector<halvex::ConnectionNotice> out;
+    for (const live::ConnNotice& notice : snapshot_.snapshot.notices) {
+        if (notice.conn_id != id) continue;
+        const NoticeLook look = notice_look(notice.severity);
+        halvex::ConnectionNotice n;
+        n.text = notice.detail.empty() ? notice.title : notice.title + ": " + notice.detail;
+        n.icon = std::string(look.icon);
+        n.level = look.tone;
+        out.push_back(std::move(n));
+    }
+    return out;
+}
 
 std::optional<halvex::TabKey> OpcPlugin::default_item(std::string_view) { return std::nullopt; }
 
@@ -53,8 +82,15 @@ std::optional<halvex::TabTitle> OpcPlugin::tab_title(const halvex::TabKey&) { re
 
 std::vector<halvex::ProblemRow> OpcPlugin::problem_rows() { return {}; }
 
-std::vector<halvex::StatusSegment> OpcPlugin::status_bar(const halvex::ConnectionSummary*, const halvex::TabKey&) {
-    return {};
+// The active tab's connection: its state as the explorer labels it.
+std::vector<halvex::StatusSegment> OpcPlugin::status_bar(const halvex::ConnectionSummary* active, const halvex::TabKey&) {
+    if (!active) return {};
+    const live::ConnSnapshot* row = snapshot_.snapshot.connection(active->id);
+    if (!row) return {};
+    halvex::StatusSegment state;
+    state.text = row->state_text;
+    state.tone = row->is_connected ? halvex::Tone::Lit : halvex::Tone::None;
+    return {std::move(state)};
 }
 
 bool OpcPlugin::is_connected(std::string_view id) {
