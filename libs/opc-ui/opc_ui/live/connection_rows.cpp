@@ -170,8 +170,6 @@ void with_engine(LiveCache& cache, ConnSnapshot& row, const LiveEntry& entry, co
     if (entry.guard != no_guard_override) row.guard = static_cast<Guard>(entry.guard);
 }
 
-std::string address(const ConnSnapshot& row) { return row.host + ":" + std::to_string(row.port); }
-
 // The first four ":"-separated groups of a thumbprint, joined again: its first four bytes.
 std::string thumbprint_start(std::string_view thumbprint) {
     std::string out;
@@ -275,101 +273,6 @@ ConnSnapshot connection_snapshot(LiveCache& cache, const LiveEntry* entry, const
     return row;
 }
 
-std::string age_text(std::int64_t age_ms) {
-    const std::int64_t s = std::max<std::int64_t>(0, age_ms / 1000);
-    if (age_ms < 60'000) return std::to_string(s) + " s";
-    if (age_ms < 3'600'000) return std::to_string(s / 60) + " min";
-    if (age_ms < 172'800'000) return std::to_string(s / 3600) + " h " + std::to_string(s % 3600 / 60) + " min";
-    return std::to_string(s / 86400) + " days";
-}
-
-namespace {
-
-constexpr std::uint32_t bad_bit = 0x80000000u;
-constexpr std::uint32_t uncertain_bit = 0x40000000u;
-constexpr std::uint64_t clock_tolerance_ms = 2000;
-
-// The item notices of one subscription: every Bad item, the first Uncertain one, and the first Good
-// one whose source clock is more than 2 s off the server's.
-template <class Add>
-void item_notices(const SubscriptionRow& sub, Add&& add) {
-    bool uncertain_reported = false;
-    bool clock_reported = false;
-    for (const auto& item : sub.items) {
-        const std::string label = item_label(item);
-        if (item.status & bad_bit) {
-            add(opc_core::codec::text::status_code_text(item.status).str(), label,
-                std::string(opc_core::codec::text::status_description(item.status).value_or("")), Severity::Warning);
-        } else if (item.status & uncertain_bit) {
-            if (uncertain_reported) continue;
-            uncertain_reported = true;
-            add(opc_core::codec::text::status_code_text(item.status).str(), label,
-                item.stale ? "No update for " + age_text(item.age_ms)
-                           : std::string(opc_core::codec::text::status_description(item.status).value_or("")),
-                Severity::Warning);
-        } else if (!clock_reported && item.server_time_ms != 0) {
-            const bool behind = item.time_ms < item.server_time_ms;
-            // Unsigned, so that no difference of two 64-bit times can overflow.
-            const std::uint64_t gap = behind ? static_cast<std::uint64_t>(item.server_time_ms) - static_cast<std::uint64_t>(item.time_ms)
-                                             : static_cast<std::uint64_t>(item.time_ms) - static_cast<std::uint64_t>(item.server_time_ms);
-            if (gap <= clock_tolerance_ms) continue;
-            clock_reported = true;
-            add("Source clock " + std::to_string((gap + 500) / 1000) + " s " + (behind ? "behind" : "ahead of") +
-                    " the server",
-                label, "SourceTimestamp and ServerTimestamp differ", Severity::Information);
-        }
-    }
-}
-
-}  // namespace
-
-std::vector<ConnNotice> row_notices(const std::vector<ConnSnapshot>& rows) {
-    std::vector<ConnNotice> notices;
-    for (const auto& row : rows) {
-        const NoticeTarget server{row.id, std::nullopt};
-        const auto add = [&](std::string title, std::string subject, std::string detail, NoticeTarget target,
-                             Severity severity) {
-            notices.push_back({std::move(title), std::move(subject), std::move(detail), row.id, std::move(target), severity});
-        };
-        switch (row.state_tone) {
-        case StateTone::Untrusted:
-            add("Certificate waits for review", address(row),
-                "Nothing was sent after GetEndpoints; trust or reject the server's certificate", server, Severity::Warning);
-            break;
-        case StateTone::Rejected:
-        case StateTone::LoginRefused:
-        case StateTone::Failed:
-            add(row.state_text, address(row),
-                row.failure.value_or("The engine will not retry until the connection is started again"), server,
-                Severity::Error);
-            break;
-        case StateTone::Connecting:
-            add(row.state_text, address(row), "The session is not active yet", server, Severity::Information);
-            break;
-        case StateTone::Connected:
-        case StateTone::NotConnected: break;
-        }
-        if (row.server_facts)
-            for (const auto& text : row.server_facts->adjusted_settings)
-                add("Connection setting adjusted", address(row), text, server, Severity::Information);
-        if (row.state_tone != StateTone::Connected) continue;
-        for (const auto& sub : row.subscriptions) {
-            const NoticeTarget items{row.id, sub.sub_id};
-            if (sub.requested_ms != sub.revised_ms)
-                add("Publishing interval revised", sub.name,
-                    "Requested " + std::to_string(sub.requested_ms) + " ms, the server granted " +
-                        std::to_string(sub.revised_ms) + " ms",
-                    items, Severity::Information);
-            item_notices(sub, [&](std::string title, std::string subject, std::string detail, Severity severity) {
-                add(std::move(title), std::move(subject), std::move(detail), items, severity);
-            });
-        }
-    }
-    std::stable_sort(notices.begin(), notices.end(),
-                     [](const auto& a, const auto& b) { return a.severity < b.severity; });
-    return notices;
-}
-
 std::vector<CertRow> certificate_rows(const shared::State& engine, bool any_rows) {
     if (!any_rows) return {};
     CertRow row;
@@ -397,7 +300,7 @@ BenchSnapshot bench_snapshot(const shared::State& engine, std::vector<BenchSigna
     return bench;
 }
 
-Snapshot connection_rows(LiveCache& cache, const RowInputs& in) {
+Snapshot connection_rows(LiveCache& cache, RowInputs in) {
     Snapshot out;
     const bool bench_row = bench_has_row(in);
     out.sites = site_rows(in.store, bench_row);
@@ -433,7 +336,7 @@ Snapshot connection_rows(LiveCache& cache, const RowInputs& in) {
     cache.keep_only(seen);
     std::stable_sort(out.connections.begin(), out.connections.end(),
                      [](const auto& a, const auto& b) { return a.site < b.site; });
-    if (in.bench_signals) out.bench = bench_snapshot(in.engine, *in.bench_signals);
+    if (in.bench_signals) out.bench = bench_snapshot(in.engine, std::move(*in.bench_signals));
     out.notices = row_notices(out.connections);
     out.certificates = certificate_rows(in.engine, !out.connections.empty());
     out.banner = in.banner;

@@ -56,7 +56,7 @@ struct RowInputs {
 };
 
 // Every field of the snapshot but `watch_lists`, `recordings` (empty) and `stamp` (0).
-Snapshot connection_rows(LiveCache& cache, const RowInputs& in);
+Snapshot connection_rows(LiveCache& cache, RowInputs in);
 
 // One connection's row. `entry` and `record` are both given or both absent.
 ConnSnapshot connection_snapshot(LiveCache& cache, const LiveEntry* entry,

@@ -81,7 +81,7 @@ void refresh_snapshot(LiveLink& live, SnapshotState& state) {
                 signals.emplace();
                 if (live.simulator_shown) *signals = bench_signal_rows(*live.attached_control);
             }
-            const RowInputs in{
+            RowInputs in{
                 .banner = snapshot_banner(live),
                 .bench_signals = std::move(signals),
                 .entries = live.live_entries,
@@ -93,7 +93,7 @@ void refresh_snapshot(LiveLink& live, SnapshotState& state) {
                 .wall_ms = live.clock.wall(),
                 .steady_now = live.clock.steady(),
             };
-            Snapshot built = connection_rows(live.cache, in);
+            Snapshot built = connection_rows(live.cache, std::move(in));
             built.watch_lists = live.watch_rows;
             built.recordings = live.recordings;
             for (auto& row : built.connections)

@@ -21,4 +21,9 @@ std::vector<WatchListRow> recent_watch_rows(const RecentWatchLists& lists) {
     return rows;
 }
 
+void show_recent_watch(LiveLink& live, const RecentWatchLists& lists) {
+    live.watch_rows = recent_watch_rows(lists);
+    ++live.ui_revision;
+}
+
 }  // namespace opc_ui::live

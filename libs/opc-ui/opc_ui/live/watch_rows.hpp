@@ -1,6 +1,7 @@
 // The recent watch lists as the explorer and the watch-list menus offer them.
 #pragma once
 
+#include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/settings_recent_watch.hpp>
 
@@ -15,5 +16,9 @@ WatchListRow watch_list_row(std::string_view path, const opc_core::watchlist::ya
 
 // One row per recent path that has a list read, in the recent order.
 std::vector<WatchListRow> recent_watch_rows(const RecentWatchLists& lists);
+
+// The recent lists changed (or were loaded at start-up): the live link's rows are built again and
+// the next refresh rebuilds the snapshot with them.
+void show_recent_watch(LiveLink& live, const RecentWatchLists& lists);
 
 }  // namespace opc_ui::live

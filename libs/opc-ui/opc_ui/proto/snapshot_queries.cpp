@@ -1,0 +1,132 @@
+#include <opc_ui/proto/snapshot_queries.hpp>
+
+#include <opc_ui/proto/plugin_queries.hpp>
+#include <opc_ui/proto/view_key.hpp>
+
+#include <hvx_core/ascii.hpp>
+#include <tessel_ui/icons.hpp>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <string>
+
+namespace opc_ui::proto {
+
+namespace {
+
+using halvex::LinkState;
+using live::StateTone;
+
+std::string colour_text(std::uint32_t rgba) {
+    return fmt::format("#{:02X}{:02X}{:02X}", rgba & 0xff, (rgba >> 8) & 0xff, (rgba >> 16) & 0xff);
+}
+
+std::string site_of(const live::Snapshot& snapshot, std::uint64_t index,
+                    std::span<const halvex::project::ProjectSite> project_sites) {
+    if (index >= snapshot.sites.size()) return {};
+    const live::SiteRow& site = snapshot.sites[index];
+    const auto same_id = std::find_if(project_sites.begin(), project_sites.end(),
+                                      [&](const auto& p) { return p.id == site.id; });
+    if (same_id != project_sites.end()) return same_id->id;
+    const auto same_name = std::find_if(project_sites.begin(), project_sites.end(),
+                                        [&](const auto& p) { return hvx_core::ascii::iequal(p.name, site.name); });
+    if (same_name != project_sites.end()) return same_name->id;
+    return site.id;
+}
+
+LinkState link_state(const live::ConnSnapshot& row) {
+    switch (row.state_tone) {
+        case StateTone::Connected: return row.is_bench ? LinkState::Serving : LinkState::Connected;
+        case StateTone::Connecting: return LinkState::Connecting;
+        case StateTone::Failed: return LinkState::FailedOther;
+        case StateTone::NotConnected: return LinkState::NotConnected;
+        case StateTone::Untrusted:
+        case StateTone::Rejected:
+        case StateTone::LoginRefused: return LinkState::Failed;
+    }
+    return LinkState::NotConnected;
+}
+
+bool session_active(const live::ConnSnapshot& row) { return row.state_tone == StateTone::Connected; }
+
+std::string counts_text(const live::RecordingRow& row) {
+    std::string text = fmt::format("{} values · {} messages", format_count(row.values), format_count(row.messages));
+    if (row.lost != 0) text += fmt::format(" · {} lost", format_count(row.lost));
+    return text;
+}
+
+void join(std::string& out, std::string_view part) {
+    if (part.empty()) return;
+    if (!out.empty()) out += " · ";
+    out += part;
+}
+
+}  // namespace
+
+const std::string& subscription_title(const live::SubscriptionRow& row) {
+    return row.display_name ? *row.display_name : row.name;
+}
+
+std::vector<halvex::ConnectionSummary> connection_summaries(const live::Snapshot& snapshot,
+                                                            std::span<const halvex::project::ProjectSite> project_sites) {
+    std::vector<halvex::ConnectionSummary> out;
+    out.reserve(snapshot.connections.size());
+    for (const auto& row : snapshot.connections)
+        out.push_back({
+            .id = row.id,
+            .name = row.name,
+            .initials = row.initials,
+            .color = colour_text(row.color),
+            .site = site_of(snapshot, row.site, project_sites),
+            .live_plant = row.guard == live::Guard::LivePlant,
+            .read_only = row.guard == live::Guard::ReadOnly,
+            .kind = halvex::ProtocolKind::OpcUa,
+            .state = link_state(row),
+        });
+    return out;
+}
+
+bool is_connected(const live::Snapshot& snapshot, std::string_view id) {
+    const auto* row = snapshot.connection(id);
+    return row && session_active(*row);
+}
+
+bool connection_matches(const live::Snapshot& snapshot, std::string_view id, std::string_view filter) {
+    const auto* row = snapshot.connection(id);
+    if (!row || filter.empty()) return false;
+    return std::any_of(row->subscriptions.begin(), row->subscriptions.end(), [&](const auto& sub) {
+        return hvx_core::ascii::lower(subscription_title(sub)).find(filter) != std::string::npos;
+    });
+}
+
+std::optional<halvex::TabKey> default_item(const live::Snapshot& snapshot, std::string_view id) {
+    const auto* row = snapshot.connection(id);
+    if (!row) return std::nullopt;
+    const auto data = std::find_if(row->subscriptions.begin(), row->subscriptions.end(),
+                                   [](const auto& sub) { return sub.is_events == 0; });
+    if (data != row->subscriptions.end() && session_active(*row))
+        return view_key(ViewKey::Items{row->id, data->sub_id});
+    return view_key(ViewKey::Server{row->id});
+}
+
+std::vector<halvex::ProtocolAction> recording_rows(const live::Snapshot& snapshot) {
+    std::vector<halvex::ProtocolAction> out;
+    out.reserve(snapshot.recordings.size());
+    for (const auto& recording : snapshot.recordings) {
+        halvex::ProtocolAction row;
+        row.section = "Recordings";
+        row.title = recording.title;
+        join(row.detail, recording.when);
+        join(row.detail, recording.duration);
+        join(row.detail, counts_text(recording));
+        if (!recording.server.empty()) row.connection = recording.server;
+        row.command = halvex::OpenTab{view_key(ViewKey::Recording{recording.title})};
+        row.icon = tessel_ui::icons::file_text;
+        row.mono = true;
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+
+}  // namespace opc_ui::proto
