@@ -25,16 +25,16 @@ struct FilterField {
     friend bool operator==(const FilterField&, const FilterField&) = default;
 };
 
-// The alarm event subscription's state: 0 pending, 1 active, 2 refused (with `state_text`), 3 the
-// server's answer stands.
+// The alarm event subscription as the alarms view shows it.
 struct AlarmSubscription {
     std::string notifier_label;  // "Server" for i=2253
     std::string notifier;
     std::vector<FilterField> filter_fields;
     std::vector<std::string> of_types;
-    std::uint8_t state = 0;
+    std::uint8_t state = 0;  // the engine's code 0 to 3; 2, the server's refusal, carries `state_text`
     std::string state_text;
-    std::uint8_t refresh = 0;  // ConditionRefresh: 0 idle ... 3 done (with `refresh_count`), 4 refused
+    // ConditionRefresh, the engine's code 0 to 4: 3 carries `refresh_count`, 4 `refresh_text`.
+    std::uint8_t refresh = 0;
     std::uint64_t refresh_count = 0;
     std::string refresh_text;
     std::uint32_t requested_ms = 0;

@@ -6,6 +6,7 @@
 
 #include <opc_core/codec/text/status.hpp>
 
+#include <hvx_core/ascii.hpp>
 #include <hvx_core/initials.hpp>
 #include <hvx_core/utf8.hpp>
 
@@ -19,16 +20,9 @@ namespace shared = opc_engine::engine::shared;
 
 namespace {
 
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        return lower(x) == lower(y);
-    });
-}
-
 std::uint64_t site_index(const std::vector<SiteRow>& sites, std::string_view name) {
     for (std::size_t i = 0; i < sites.size(); ++i)
-        if (equal_ignoring_ascii_case(sites[i].name, name)) return i;
+        if (hvx_core::ascii::iequal(sites[i].name, name)) return i;
     return 0;
 }
 
@@ -53,7 +47,7 @@ RowFacts bench_facts(const std::vector<SiteRow>& sites) {
 std::vector<SiteRow> site_rows(const store::Store& store, bool bench_row) {
     std::vector<SiteRow> sites;
     const bool stored_bench = std::any_of(store.sites.begin(), store.sites.end(),
-                                          [](const auto& name) { return equal_ignoring_ascii_case(name, "bench"); });
+                                          [](const auto& name) { return hvx_core::ascii::iequal(name, "bench"); });
     if (bench_row && !stored_bench) sites.push_back({"bench", "Bench"});
     for (const auto& name : store.sites) {
         std::string id = slug(name);

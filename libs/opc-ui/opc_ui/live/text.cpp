@@ -2,6 +2,8 @@
 
 #include <opc_core/nodeid/text.hpp>
 
+#include <hvx_core/ascii.hpp>
+
 #include <array>
 #include <charconv>
 #include <utility>
@@ -13,9 +15,8 @@ namespace {
 // Every byte of a multi-byte UTF-8 sequence is non-ASCII, so mapping bytes maps characters: each
 // becomes a separator, and runs of separators collapse anyway.
 char slug_char(unsigned char c) {
-    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return static_cast<char>(c);
-    if (c >= 'A' && c <= 'Z') return static_cast<char>(c - 'A' + 'a');
-    return '-';
+    const char lower = hvx_core::ascii::to_lower(static_cast<char>(c));
+    return (lower >= 'a' && lower <= 'z') || (lower >= '0' && lower <= '9') ? lower : '-';
 }
 
 std::uint16_t parse_port(std::string_view text) {
