@@ -86,7 +86,7 @@ TEST(OpcPlugin, AFreshStartShowsTheBannerThenTheAttachedBenchInTheExplorer) {
     const halvex::ConnectionSummary* bench = run.summary("uasim");
     ASSERT_NE(bench, nullptr);
     EXPECT_EQ(bench->name, "OPC UA simulator");
-    EXPECT_EQ(bench->site, "Bench");
+    EXPECT_EQ(bench->site, "bench") << "the explorer files it under its own site while no project site is named so";
     EXPECT_EQ(bench->kind, halvex::ProtocolKind::OpcUa);
     EXPECT_EQ(bench->state, halvex::LinkState::NotConnected);
     EXPECT_TRUE(run.host.requests.empty()) << "no toast on a clean start";
@@ -129,7 +129,12 @@ TEST(OpcPluginRoad, ASavedProfileConnectsToNodeOpcuaAndShowsConnected) {
     run.build(run.options());
     ASSERT_NE(run.summary("peer"), nullptr);
     EXPECT_EQ(run.summary("peer")->state, halvex::LinkState::NotConnected);
-    EXPECT_EQ(run.summary("peer")->site, "Lab");
+    EXPECT_EQ(run.summary("peer")->site, "lab");
+    // The project's site of that name takes the connection once the tick has seen the project.
+    const std::vector<halvex::project::ProjectSite> sites{{"plant-lab", "LAB"}};
+    run.host.ctx.sites = sites;
+    run.tick();
+    EXPECT_EQ(run.summary("peer")->site, "plant-lab");
 
     ASSERT_TRUE(run.plugin->connect("peer")) << "an anonymous login connects at once";
     EXPECT_TRUE(run.plugin->connect("peer")) << "a second connect while it is under way sends nothing";

@@ -27,14 +27,8 @@ void OpcPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
 
 // Copies only what changed: most frames copy nothing.
 void OpcPlugin::follow_application(const halvex::PluginCtx& ctx) {
-    const bool same_sites = std::equal(ctx.sites.begin(), ctx.sites.end(), project_sites_.begin(), project_sites_.end(),
-                                       [](const halvex::project::ProjectSite& a, const auto& b) {
-                                           return a.id == b.first && a.name == b.second;
-                                       });
-    if (!same_sites) {
-        project_sites_.clear();
-        for (const auto& site : ctx.sites) project_sites_.emplace_back(site.id, site.name);
-    }
+    if (!std::equal(ctx.sites.begin(), ctx.sites.end(), project_sites_.begin(), project_sites_.end()))
+        project_sites_.assign(ctx.sites.begin(), ctx.sites.end());
     auto& ids = live_.store.connection_ids;
     if (!std::equal(ctx.connection_ids.begin(), ctx.connection_ids.end(), ids.begin(), ids.end()))
         ids.assign(ctx.connection_ids.begin(), ctx.connection_ids.end());

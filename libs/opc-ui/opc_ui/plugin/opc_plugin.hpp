@@ -8,6 +8,8 @@
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/start_state.hpp>
 #include <opc_ui/plugin/start_up.hpp>
+#include <opc_ui/proto/plugin_queries.hpp>
+#include <opc_ui/recordings/recording_loads.hpp>
 #include <opc_ui/recordings/scan.hpp>
 #include <opc_ui/settings_recent_watch.hpp>
 #include <opc_ui/settings_saver.hpp>
@@ -64,8 +66,10 @@ public:
     std::vector<halvex::ConnectionNotice> connection_notices(std::string_view id) override;
     void explorer_rows(halvex::PluginCtx&, std::string_view, tessel_ui::Ui&) override {}
     void connection_menu(halvex::PluginCtx&, std::string_view, tessel_ui::Ui&) override {}
+    bool connection_matches(std::string_view id, std::string_view filter) override;
     std::optional<halvex::TabKey> default_item(std::string_view id) override;
     std::optional<halvex::TabTitle> tab_title(const halvex::TabKey& tab) override;
+    void tab_closed(const halvex::TabKey& tab) override;
     void show_tab(halvex::PluginCtx&, const halvex::TabKey&, tessel_ui::Ui&) override {}
     void show_dialogs(halvex::PluginCtx&, tessel_ui::Ui&) override {}
     void run_command(halvex::PluginCtx&, std::string_view) override {}
@@ -74,11 +78,14 @@ public:
     std::vector<halvex::StatusSegment> status_bar(const halvex::ConnectionSummary* active,
                                                   const halvex::TabKey& tab) override;
     std::optional<halvex::NotationChoice> notation_options() override { return std::nullopt; }
-    void set_notation(std::string_view) override {}
+    void set_notation(std::string_view option_id) override;
     std::vector<halvex::ProtocolAction> actions() override { return {}; }
     bool is_connected(std::string_view id) override;
+    std::vector<halvex::SectionAction> section_actions(halvex::SideSection section,
+                                                       std::optional<std::string_view> id) override;
     std::vector<halvex::ProblemRow> project_documents() override { return {}; }
-    std::vector<halvex::ProtocolAction> recording_rows() override { return {}; }
+    std::vector<halvex::ProtocolAction> recording_rows() override;
+    std::optional<halvex::ProtocolAction> address_action() override;
     void open_connection(halvex::PluginCtx&, std::optional<std::string_view>) override {}
     std::optional<halvex::ProtocolAction> discover_action() override { return std::nullopt; }
     std::vector<halvex::DecoderInfo> decoders() override { return {}; }
@@ -100,6 +107,9 @@ private:
         live::ExplorerState explorer = live::explorer_start();
         opc_core::codec::paste::PasteState decoder = live::decoder_start();
         RecentWatchLists recent_watch;
+        recordings::RecordingLoads recording_loads;  // the recordings open in tabs
+        proto::Notation notation = proto::Notation::Index;
+        bool show_variable_properties = false;  // the Browse section's switch
     };
 
     void start_engine_side(const halvex::HostFolders& folders, const std::optional<ConfigDirs>& dirs);
@@ -122,7 +132,7 @@ private:
     Pages pages_;
     recordings::Recordings recordings_;
     std::vector<live::ToastNotice> notices_;
-    std::vector<std::pair<std::string, std::string>> project_sites_;  // id, name
+    std::vector<halvex::project::ProjectSite> project_sites_;  // the application's, as of the last tick
     std::vector<halvex::PluginRequest> app_requests_;  // handed to the shell at the end of the tick
     bool shut_down_ = false;
 };
