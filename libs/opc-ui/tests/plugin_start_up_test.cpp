@@ -186,6 +186,25 @@ TEST_F(StartFixture, WhenTheSimulatorThreadCannotStartTheEngineStillRuns) {
         << *started.start_error;
 }
 
+TEST_F(StartFixture, TheBenchIsStartedOnLoopbackOnTheBenchPortAndReportsOnItsChannel) {
+    std::optional<opc_engine::sim::SimConfig> asked;
+    std::optional<hvx_core::Sender<opc_engine::sim::BenchStatus>> status;
+    Starters starters;
+    starters.bench = [&](opc_engine::sim::SimConfig config, hvx_core::Sender<opc_engine::sim::BenchStatus> tx,
+                         std::function<void()>) -> std::unique_ptr<opc_engine::sim::BenchThread> {
+        asked = std::move(config);
+        status = std::move(tx);
+        return nullptr;
+    };
+    Started started = start_threads(inputs(), 4850, [] {}, starters);
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->host, "127.0.0.1") << "the bench serves this computer only";
+    EXPECT_EQ(asked->port, 4850);
+    ASSERT_TRUE(started.bench_status);
+    status->send(opc_engine::sim::BenchFailed{"x"});
+    EXPECT_EQ(started.bench_status->try_recv().status, hvx_core::RecvStatus::Value);
+}
+
 TEST_F(StartFixture, AFreshEngineHandsOutRequestAndSubscriptionIdsFromOne) {
     Started started = start_threads(inputs(), 0, [] {}, Starters{.engine = Starters{}.engine,
                                                                .bench = [](auto, auto, auto) { return nullptr; }});
