@@ -4,6 +4,8 @@
 #include <opc_ui/live/text.hpp>
 #include <opc_ui/live/trust_api.hpp>
 
+#include <opc_engine/stack/endpoints.hpp>
+
 #include <opc_core/codec/text/status.hpp>
 
 #include <hvx_core/ascii.hpp>
@@ -197,18 +199,7 @@ RowFacts profile_facts(const Profile& profile, const std::vector<SiteRow>& sites
     return facts;
 }
 
-std::string_view policy_name(opc_engine::SecurityPolicy policy) {
-    using P = opc_engine::SecurityPolicy;
-    switch (policy) {
-    case P::None: return "None";
-    case P::Basic256Sha256: return "Basic256Sha256";
-    case P::Basic128Rsa15: return "Basic128Rsa15";
-    case P::Basic256: return "Basic256";
-    case P::Aes128Sha256RsaOaep: return "Aes128_Sha256_RsaOaep";
-    case P::Aes256Sha256RsaPss: return "Aes256_Sha256_RsaPss";
-    }
-    return "None";
-}
+std::string_view policy_name(opc_engine::SecurityPolicy policy) { return opc_engine::stack::policy_name(policy); }
 
 std::uint32_t whole_ms(double ms) {
     if (!std::isfinite(ms) || ms <= 0) return 0;

@@ -52,6 +52,11 @@ LiveEntry* LiveLink::entry(std::string_view id) {
 
 const LiveEntry* LiveLink::entry(std::string_view id) const { return const_cast<LiveLink&>(*this).entry(id); }
 
+void attach_engine(LiveLink& live, opc_engine::engine::EngineHandle engine) {
+    live.shared = engine.shared();
+    live.engine.emplace(std::move(engine));
+}
+
 std::uint64_t change_stamp(const LiveLink& live) {
     const std::uint64_t version =
         live.shared ? live.shared->read([](const shared::State& state) { return state.version; }) : 0;

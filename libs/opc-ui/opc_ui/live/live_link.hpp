@@ -203,6 +203,9 @@ struct LiveLink {
     const LiveEntry* entry(std::string_view id) const;
 };
 
+// Holds the started engine and its shared state, which the snapshot reads from then on.
+void attach_engine(LiveLink& live, opc_engine::engine::EngineHandle engine);
+
 // What the plug-in keeps of the snapshot; only refresh_snapshot writes it.
 struct SnapshotState {
     std::optional<std::uint64_t> snapshot_stamp;  // none until the first build
