@@ -30,10 +30,7 @@ void OpcPlugin::start_engine_side(const halvex::HostFolders& folders, const std:
     const plugin::PkiFolder pki = plugin::pki_folder(dirs, folders.temporary);
     auto inputs = plugin::engine_inputs(pki, options_.node_name(), wake_.callback);
     plugin::Started started = plugin::start_threads(std::move(inputs), port, wake_.callback, options_.starters);
-    if (started.engine) {
-        live_.shared = started.engine->shared();
-        live_.engine = std::move(started.engine);
-    }
+    if (started.engine) live::attach_engine(live_, std::move(*started.engine));
     bench_thread_ = std::move(started.bench);
     live_.bench_expected = started.bench_status.has_value();
     live_.bench_start = std::move(started.bench_status);
