@@ -73,6 +73,7 @@ TEST(OpcPlugin, AFreshStartShowsTheBannerThenTheAttachedBenchInTheExplorer) {
     ASSERT_TRUE(run.plugin->live().engine);
     EXPECT_EQ(run.plugin->snapshot().banner, "Starting the bench simulator...");
     EXPECT_EQ(run.summary("uasim"), nullptr) << "no row before the bench has an address";
+    EXPECT_EQ(run.plugin->connect("uasim").error(), "The bench simulator is not up.");
 
     ASSERT_TRUE(run.frames_until([&] {
         return run.plugin->live().shared->read([](const engine::shared::State& s) { return s.simulator.has_value(); });
@@ -90,6 +91,13 @@ TEST(OpcPlugin, AFreshStartShowsTheBannerThenTheAttachedBenchInTheExplorer) {
     EXPECT_EQ(bench->kind, halvex::ProtocolKind::OpcUa);
     EXPECT_EQ(bench->state, halvex::LinkState::NotConnected);
     EXPECT_TRUE(run.host.requests.empty()) << "no toast on a clean start";
+
+    ASSERT_TRUE(run.plugin->connect("uasim"));
+    ASSERT_TRUE(run.frames_until([&] {
+        const auto* row = run.plugin->snapshot().connection("uasim");
+        return row && row->is_connected;
+    })) << "the bench connection logs in anonymously";
+    EXPECT_EQ(run.summary("uasim")->state, halvex::LinkState::Serving);
     run.plugin->shutdown();
 }
 
@@ -125,7 +133,13 @@ TEST(OpcPluginRoad, ASavedProfileConnectsToNodeOpcuaAndShowsConnected) {
     peer.url = "opc.tcp://127.0.0.1:" + std::to_string(port) + "/peer";
     peer.policy = "None";
     peer.mode = opc_ui::SecurityMode::None;
-    hvx_test::write_text(run.dir / "opcua" / "workspace.json", opc_ui::store::workspace_text({"Lab"}, {peer}));
+    opc_ui::Profile operator_login = peer;
+    operator_login.id = "peer-operator";
+    operator_login.name = "Peer as operator";
+    operator_login.login = opc_ui::UserName{"operator"};
+    hvx_test::write_text(run.dir / "opcua" / "workspace.json",
+                         opc_ui::store::workspace_text({"Lab"}, {peer, operator_login}));
+    ASSERT_TRUE(run.host.secrets.write("opcua/peer-operator/password", hvx_core::Secret("gr33n-Lantern")));
     run.build(run.options());
     ASSERT_NE(run.summary("peer"), nullptr);
     EXPECT_EQ(run.summary("peer")->state, halvex::LinkState::NotConnected);
@@ -146,7 +160,20 @@ TEST(OpcPluginRoad, ASavedProfileConnectsToNodeOpcuaAndShowsConnected) {
     EXPECT_EQ(row->state_tone, opc_ui::live::StateTone::Connected);
     EXPECT_EQ(run.summary("peer")->state, halvex::LinkState::Connected);
     EXPECT_TRUE(run.plugin->is_connected("peer"));
-    EXPECT_EQ(run.plugin->live().live_entries.size(), 1u);
+
+    // A user-name login waits for its password from the secret worker; the frame then sends the
+    // connect. The password travels encrypted for the server's certificate, which nobody has
+    // trusted yet: the connection stops there and asks for the review.
+    ASSERT_TRUE(run.plugin->connect("peer-operator"));
+    EXPECT_EQ(run.plugin->live().pending_connects.size(), 1u);
+    ASSERT_TRUE(run.frames_until([&] {
+        const auto* row = run.plugin->snapshot().connection("peer-operator");
+        return row && row->state_tone == opc_ui::live::StateTone::Untrusted;
+    })) << "the connect with the saved password reached the server";
+    EXPECT_TRUE(run.plugin->live().pending_connects.empty());
+    EXPECT_EQ(run.summary("peer-operator")->state, halvex::LinkState::Failed) << "needs attention";
+    EXPECT_EQ(run.plugin->live().live_entries.size(), 2u);
+    EXPECT_TRUE(run.host.requests.empty()) << "no \"Could not connect\"";
     run.plugin->shutdown();
 }
 
