@@ -165,6 +165,7 @@ TEST(OpcPluginRoad, ASavedProfileConnectsToNodeOpcuaAndShowsConnected) {
     // connect. The password travels encrypted for the server's certificate, which nobody has
     // trusted yet: the connection stops there and asks for the review.
     ASSERT_TRUE(run.plugin->connect("peer-operator"));
+    ASSERT_TRUE(run.plugin->connect("peer-operator")) << "asked again while its secret is read: nothing more";
     EXPECT_EQ(run.plugin->live().pending_connects.size(), 1u);
     ASSERT_TRUE(run.frames_until([&] {
         const auto* row = run.plugin->snapshot().connection("peer-operator");
