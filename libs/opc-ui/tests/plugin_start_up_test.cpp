@@ -116,6 +116,25 @@ TEST(PkiFolder, TwoRunsWithoutAConfigurationFolderGetTwoFreshOwnerOnlyFolders) {
     }
 }
 
+TEST(PkiFolder, AFolderPlantedUnderTheNextNameIsNeverUsed) {
+    hvx_test::TempDir tmp;
+    const auto first = pki_folder(std::nullopt, tmp.path());
+    ASSERT_FALSE(first.error);
+    // Another local user could guess the next name from the process id and the sequence number.
+    const std::string name = first.root.filename().string();
+    const std::string prefix = fmt::format("opc-tessel-pki-{}-", ::getpid());
+    const auto seq = std::stoull(name.substr(prefix.size(), name.find('-', prefix.size()) - prefix.size()));
+    const fs::path planted = tmp / fmt::format("{}{}", prefix, seq + 1);
+    fs::create_directories(planted / "trusted" / "certs");
+    hvx_test::write_text(planted / "trusted" / "certs" / "attacker.der", "x");
+    fs::permissions(planted, fs::perms::all);
+    const auto second = pki_folder(std::nullopt, tmp.path());
+    ASSERT_FALSE(second.error);
+    EXPECT_NE(second.root, planted);
+    EXPECT_TRUE(fs::is_empty(second.root));
+    EXPECT_EQ(fs::status(second.root).permissions() & fs::perms::all, fs::perms::owner_all);
+}
+
 TEST(PkiFolder, ATemporaryFolderThatCannotBeMadeIsReportedAndNeverRemovedLater) {
     hvx_test::TempDir tmp;
     const auto folder = pki_folder(std::nullopt, tmp / "missing");
