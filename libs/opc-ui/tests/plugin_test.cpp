@@ -15,6 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <asio/steady_timer.hpp>
+#include <asio/this_coro.hpp>
+#include <asio/use_awaitable.hpp>
+
 #include <algorithm>
 #include <chrono>
 #include <functional>
@@ -114,6 +118,66 @@ TEST(OpcPlugin, WithoutAnEngineTheFramesStillRunAndConnectsAreRefused) {
     EXPECT_EQ(run.plugin->connect("uasim").error(), "The engine is not running.");
     EXPECT_EQ(run.plugin->snapshot().banner, "The engine did not start: Resource temporarily unavailable");
     EXPECT_EQ(run.summary("uasim"), nullptr);
+    run.plugin->shutdown();
+}
+
+// An engine whose connection tasks only wait: the records stay as the test writes them.
+asio::awaitable<void> idle_connection(engine::ConnectionStart) {
+    asio::steady_timer idle(co_await asio::this_coro::executor, std::chrono::hours(24));
+    co_await idle.async_wait(asio::use_awaitable);
+}
+
+TEST(OpcPlugin, ConnectAgainKeepsTheEngineIdOfAFailedConnectionAndLeavesALiveOneAlone) {
+    PluginRun run;
+    opc_ui::Profile plant;
+    plant.id = "plant";
+    plant.name = "Plant";
+    plant.url = "opc.tcp://127.0.0.1:4/plant";
+    plant.policy = "None";
+    plant.mode = opc_ui::SecurityMode::None;
+    opc_ui::Profile typo = plant;
+    typo.id = "typo";
+    typo.policy = "basic256sha256";
+    hvx_test::write_text(run.dir / "opcua" / "workspace.json", opc_ui::store::workspace_text({}, {plant, typo}));
+    auto o = run.options();
+    o.starters.engine = [](engine::StartInputs inputs) {
+        inputs.tasks.connection = idle_connection;
+        return engine::EngineHandle::start(std::move(inputs));
+    };
+    run.build(std::move(o));
+    const auto& shared = run.plugin->live().shared;
+    const auto records = [&] {
+        return shared->read([](const engine::shared::State& s) { return s.connections.size(); });
+    };
+    const auto set_state = [&](engine::shared::ConnState state) {
+        shared->write([&](engine::shared::State& s, std::uint64_t) { s.connections.front().state = state; });
+    };
+
+    EXPECT_EQ(run.plugin->connect("typo").error(), "Halvex does not know the security policy basic256sha256.");
+    EXPECT_EQ(run.plugin->connect("nowhere").error(), "That connection is not saved.");
+    ASSERT_TRUE(run.plugin->connect("plant"));
+    ASSERT_TRUE(run.frames_until([&] { return records() == 1; }));
+    const opc_engine::ConnId first = run.plugin->live().live_entries.front().conn;
+    EXPECT_EQ(first.value, 1u);
+    for (auto state : {engine::shared::ConnState::Connecting, engine::shared::ConnState::AwaitingTrust,
+                       engine::shared::ConnState::Connected, engine::shared::ConnState::Reconnecting}) {
+        set_state(state);
+        const std::uint64_t revision = run.plugin->live().ui_revision;
+        ASSERT_TRUE(run.plugin->connect("plant"));
+        EXPECT_EQ(run.plugin->live().ui_revision, revision) << "nothing is sent while the connection lives";
+    }
+    // Once: the engine may answer this connect by changing the record, which a second state set
+    // here would race with.
+    {
+        set_state(engine::shared::ConnState::Failed);
+        const std::uint64_t revision = run.plugin->live().ui_revision;
+        ASSERT_TRUE(run.plugin->connect("plant"));
+        EXPECT_EQ(run.plugin->live().ui_revision, revision + 1) << "connected again";
+        ASSERT_EQ(run.plugin->live().live_entries.size(), 1u);
+        EXPECT_EQ(run.plugin->live().live_entries.front().conn, first) << "the engine's id is kept";
+        run.tick();
+        EXPECT_EQ(records(), 1u) << "under the same id";
+    }
     run.plugin->shutdown();
 }
 
