@@ -1,7 +1,7 @@
 // The OPC UA plug-in behind the plug-in contract. Its state is split by concern: the settings and
 // their saver, the live link (engine, saved connections, secrets, started connections, bench), the
-// snapshot the views draw from, the bench's thread, the pages and the recordings list. Every call returns at
-// once: engine work is a command whose answer a later frame reads.
+// snapshot the views draw from, the bench's thread, the pages and the recordings list. Every call
+// returns at once: engine work is a command whose answer a later frame reads.
 #pragma once
 
 #include <opc_ui/folders.hpp>
@@ -24,6 +24,7 @@
 #include <hvx_core/session_bus.hpp>
 #include <hvx_core/thread.hpp>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
