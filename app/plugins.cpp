@@ -6,6 +6,8 @@
 
 #include <mb_ui/make_plugin.hpp>
 
+#include <opc_ui/make_plugin.hpp>
+
 #include <mqtt_ui/make_plugin.hpp>
 
 namespace halvex {
@@ -20,8 +22,9 @@ std::unique_ptr<Protocol> modbus_plugin() {
 // its engine; a recordings folder is checked to be private to this user before the first recording.
 std::unique_ptr<Protocol> mqtt_plugin() { return mqtt_ui::make_plugin(host_folders()); }
 
-// The plug-in of a protocol that is not part of this build yet: its demo stand-in fills the kind.
-std::unique_ptr<Protocol> opcua_plugin() { return nullptr; }
+// The OPC UA plug-in keeps its files under the application's folders and starts its engine and the
+// bench simulator.
+std::unique_ptr<Protocol> opcua_plugin() { return opc_ui::make_plugin(host_folders()); }
 
 }  // namespace
 

@@ -59,16 +59,23 @@ TEST(BuiltinFolders, TheHostFoldersFollowTheApplicationFolders) {
 TEST(BuiltinFactories, OfferModbusOpcUaAndMqttInThatOrder) {
     hvx_test::TempDir config;
     hvx_test::ScopedEnv dir("HALVEX_CONFIG_DIR", config.path().string());
+    hvx_test::ScopedEnv bench_port("OPC_UI_SIM_PORT", "0");  // never the bench's own port 4841 in a test
     auto factories = plugin_factories();
     ASSERT_EQ(factories.real.size(), 3u);
-    // The Modbus and MQTT plug-ins are built; OPC UA is not part of this build yet and gives none.
     auto modbus = factories.real[0]();
     ASSERT_NE(modbus, nullptr);
     EXPECT_EQ(modbus->kind(), ProtocolKind::Modbus);
     EXPECT_EQ(modbus->blurb(), "RTU, TCP and RTU over TCP");
     EXPECT_EQ(modbus->icon(), protocol_icon(ProtocolKind::Modbus));
     modbus->shutdown();
-    EXPECT_EQ(factories.real[1](), nullptr);
+    auto opcua = factories.real[1]();
+    ASSERT_NE(opcua, nullptr);
+    EXPECT_EQ(opcua->kind(), ProtocolKind::OpcUa);
+    EXPECT_EQ(opcua->icon(), protocol_icon(ProtocolKind::OpcUa));
+    EXPECT_EQ(opcua->blurb(), protocol_blurb(ProtocolKind::OpcUa));
+    opcua->shutdown();
+    EXPECT_TRUE(std::filesystem::exists(config.path() / "pki" / "own" / "cert.der"))
+        << "the OPC UA plug-in keeps its PKI folder in the base folder";
     auto mqtt = factories.real[2]();
     ASSERT_NE(mqtt, nullptr);
     EXPECT_EQ(mqtt->kind(), ProtocolKind::Mqtt);
@@ -79,7 +86,7 @@ TEST(BuiltinFactories, OfferModbusOpcUaAndMqttInThatOrder) {
     mqtt->shutdown();
     EXPECT_TRUE(std::filesystem::exists(config.path() / "modbus" / "connections.json"))
         << "the Modbus plug-in keeps its files in the configuration folder's \"modbus\"";
-    EXPECT_TRUE(factories.demo) << "the demo stands in for OPC UA";
+    EXPECT_TRUE(factories.demo) << "the demo stays for a protocol whose plug-in is missing";
     EXPECT_GT(wall_clock_ms(), 1'600'000'000'000);
 }
 

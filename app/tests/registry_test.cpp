@@ -8,6 +8,8 @@
 #include <mqtt_ui/profile.hpp>
 #include <mqtt_ui/samples.hpp>
 
+#include <opc_ui/plugin/opc_plugin.hpp>
+
 #include <hvx_test/support.hpp>
 
 #include <gtest/gtest.h>
@@ -109,21 +111,23 @@ TEST(Registry, BuildsRealPlugInsFirstThenOneDemoPerKindWithOneClockValue) {
     EXPECT_EQ(registry.plugins()[2]->blurb(), "demo");
 }
 
-TEST(Registry, ApplicationRegistryHoldsTheRealModbusPlugInAndTwoDemos) {
+TEST(Registry, ApplicationRegistryHoldsTheThreeRealPlugIns) {
     hvx_test::TempDir config;
     hvx_test::ScopedEnv dir("HALVEX_CONFIG_DIR", config.path().string());
+    hvx_test::ScopedEnv bench_port("OPC_UI_SIM_PORT", "0");  // never the bench's own port 4841 in a test
     hvx_test::write_text(config / "mqtt" / "connections.json", mqtt_ui::store_text(mqtt_ui::sample_profiles()));
     Registry registry = Registry::build(plugin_factories(), 1'700'000'000'000);
     ASSERT_EQ(registry.plugins().size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(std::to_underlying(registry.plugins()[i]->kind()), i);
-    // The two example connections a first start saves, 6 OPC UA fixture connections, then the 3
-    // saved MQTT connections.
-    ASSERT_EQ(registry.connections().size(), 11u);
+    EXPECT_NE(dynamic_cast<opc_ui::OpcPlugin*>(registry.plugins()[1].get()), nullptr) << "no demo stands in for OPC UA";
+    // The two example connections a first start saves, then the 3 saved MQTT connections: the OPC UA
+    // plug-in has none saved and lists its bench simulator only once the bench has an address.
+    ASSERT_EQ(registry.connections().size(), 5u);
     EXPECT_EQ(registry.connections()[0].id, "simulator");
     EXPECT_EQ(registry.connections()[1].id, "simulator-client");
-    EXPECT_EQ(registry.connections()[2].id, "wtp");
     EXPECT_EQ(registry.connections().back().id, "tele");
     EXPECT_EQ(registry.index_of_connection("broker"), 2u);
+    EXPECT_FALSE(registry.index_of_connection("wtp")) << "the demo's canned OPC UA connections are gone";
     EXPECT_TRUE(std::filesystem::exists(config / "modbus" / "connections.json"));
     for (const auto& plugin : registry.plugins()) plugin->shutdown();
 }

@@ -12,6 +12,8 @@ closer="$build/tests/smoke/x11_close"
 work="$(mktemp -d)"
 xvfb_pid=""
 app_pid=""
+# The OPC UA bench simulator takes any free port: a test never holds the bench's own port 4841.
+export OPC_UI_SIM_PORT=0
 
 cleanup() {
   [[ -n "$app_pid" ]] && kill "$app_pid" 2>/dev/null || true

@@ -1,0 +1,157 @@
+// The OPC UA plug-in's per-frame update with 100 connected servers and 10,000 monitored items
+// (100 per server), the load the frame must carry in under 1 ms. The plug-in is the real one on a
+// temporary folder; its engine runs, but its connection task only waits, so that the records this
+// benchmark writes into the engine's shared state (a Connected session and one subscription of 100
+// items per connection) stay as written. Timed: a frame in which nothing changed (the common
+// frame), and a frame after one item's value changed (the snapshot is rebuilt; the rows of items
+// that did not change come from the cache).
+#include <opc_ui/plugin/opc_plugin.hpp>
+#include <opc_ui/store.hpp>
+
+#include <halvex_testing/mock_protocol.hpp>
+
+#include <hvx_test/support.hpp>
+
+#include <tessel_ui_testing/harness.hpp>
+
+#include <asio/steady_timer.hpp>
+#include <asio/this_coro.hpp>
+#include <asio/use_awaitable.hpp>
+
+#include <benchmark/benchmark.h>
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+namespace engine = opc_engine::engine;
+
+constexpr std::uint32_t servers = 100;
+constexpr std::uint32_t items_per_server = 100;
+
+asio::awaitable<void> idle_connection(engine::ConnectionStart) {
+    asio::steady_timer idle(co_await asio::this_coro::executor, std::chrono::hours(24));
+    co_await idle.async_wait(asio::use_awaitable);
+}
+
+// The plug-in with its 100 connections up and their items in the engine's shared state.
+struct Plant {
+    hvx_test::TempDir dir;
+    tessel_ui::testing::Harness harness;
+    halvex_test::CtxFixture host;
+    std::unique_ptr<opc_ui::OpcPlugin> plugin;
+
+    Plant() {
+        std::vector<opc_ui::Profile> profiles;
+        for (std::uint32_t i = 1; i <= servers; ++i) {
+            opc_ui::Profile p;
+            p.id = fmt::format("server-{}", i);
+            p.name = fmt::format("Server {}", i);
+            p.site = fmt::format("Hall {}", i % 10);
+            p.url = fmt::format("opc.tcp://127.0.0.1:{}/plant", 40000 + i);
+            p.policy = "None";
+            p.mode = opc_ui::SecurityMode::None;
+            profiles.push_back(std::move(p));
+        }
+        std::vector<std::string> sites;
+        for (int i = 0; i < 10; ++i) sites.push_back(fmt::format("Hall {}", i));
+        hvx_test::write_text(dir / "opcua" / "workspace.json", opc_ui::store::workspace_text(sites, profiles));
+        opc_ui::OpcPlugin::Options options;
+        options.env = [](const char* name) -> std::optional<std::string> {
+            if (std::string_view(name) == "OPC_UI_SIM_PORT") return "0";
+            return std::nullopt;
+        };
+        options.starters.engine = [](engine::StartInputs inputs) {
+            inputs.tasks.connection = idle_connection;
+            return engine::EngineHandle::start(std::move(inputs));
+        };
+        options.starters.bench = [](auto, auto, auto) { return std::unique_ptr<opc_engine::sim::BenchThread>(); };
+        plugin = std::make_unique<opc_ui::OpcPlugin>(
+            halvex::HostFolders{halvex::HostFolders::App{dir.path(), dir.path()}, dir.path(), dir.path()},
+            std::move(options));
+        for (const auto& p : profiles)
+            if (!plugin->connect(p.id)) throw std::runtime_error("connect refused");
+        const auto& shared = plugin->live().shared;
+        while (shared->read([](const engine::shared::State& s) { return s.connections.size(); }) < servers)
+            shared->changed.wait_for(std::chrono::milliseconds(50));
+        shared->write([](engine::shared::State& s, std::uint64_t version) {
+            std::uint32_t handle = 0;
+            for (auto& record : s.connections) {
+                record.state = engine::shared::ConnState::Connected;
+                engine::shared::SubState sub;
+                sub.sub = opc_engine::SubId{record.conn.value};
+                sub.publishing_ms = 500;
+                sub.state = engine::shared::RecordState::Active;
+                for (std::uint32_t i = 0; i < items_per_server; ++i) {
+                    engine::ItemRequest request{opc_engine::ItemHandle{++handle},
+                                                opc_core::NodeId{2, std::string(fmt::format("Line.Tag{}", i))},
+                                                std::nullopt, -1, 2};
+                    auto item = engine::shared::ItemState::make(request, fmt::format("Tag{}", i), version);
+                    item.state = engine::shared::RecordState::Active;
+                    item.value.value = opc_core::Value(opc_core::Variant(21.5 + i));
+                    item.value.status = 0;
+                    sub.item_index.emplace(request.handle, sub.items.size());
+                    sub.items.push_back(std::move(item));
+                }
+                record.subs.subscriptions.push_back(std::move(sub));
+            }
+        });
+        frames(3);
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) harness.frame_raw([&](tessel_ui::Context& ctx) { plugin->tick(host.ctx, ctx); });
+        host.requests.clear();
+    }
+};
+
+// The item rows the snapshot shows: all 10,000 when the set-up took.
+std::size_t item_rows(const opc_ui::live::Snapshot& snapshot) {
+    std::size_t n = 0;
+    for (const auto& row : snapshot.connections)
+        for (const auto& sub : row.subscriptions) n += sub.items.size();
+    return n;
+}
+
+Plant& plant() {
+    static Plant shared_plant;
+    return shared_plant;
+}
+
+void BM_FrameUpdateNothingChanged(benchmark::State& state) {
+    Plant& p = plant();
+    p.harness.frame_raw([&](tessel_ui::Context& ctx) {
+        for (auto _ : state) p.plugin->tick(p.host.ctx, ctx);
+    });
+    state.counters["rows"] = static_cast<double>(p.plugin->snapshot().connections.size());
+    state.counters["item_rows"] = static_cast<double>(item_rows(p.plugin->snapshot()));
+}
+BENCHMARK(BM_FrameUpdateNothingChanged)->Unit(benchmark::kMicrosecond);
+
+void BM_FrameUpdateAfterOneValueChanged(benchmark::State& state) {
+    Plant& p = plant();
+    const auto& shared = p.plugin->live().shared;
+    double value = 0;
+    p.harness.frame_raw([&](tessel_ui::Context& ctx) {
+        for (auto _ : state) {
+            state.PauseTiming();
+            shared->write([&](engine::shared::State& s, std::uint64_t version) {
+                auto& item = s.connections.front().subs.subscriptions.front().items.front();
+                item.value.value = opc_core::Value(opc_core::Variant(value += 1));
+                item.stamp = version;
+            });
+            state.ResumeTiming();
+            p.plugin->tick(p.host.ctx, ctx);
+        }
+    });
+    state.counters["item_rows"] = static_cast<double>(item_rows(p.plugin->snapshot()));
+}
+BENCHMARK(BM_FrameUpdateAfterOneValueChanged)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,44 @@
+#include <opc_ui/frame/bench_start.hpp>
+
+#include <hvx_core/overloaded.hpp>
+
+#include <fmt/format.h>
+
+#include <variant>
+
+namespace opc_ui::frame {
+
+namespace sim = opc_engine::sim;
+
+SendCommand engine_sender(const live::LiveLink& live) {
+    return [&live](opc_engine::engine::Command command) {
+        if (live.engine) live.engine->send(std::move(command));
+    };
+}
+
+bool take_bench_start(live::LiveLink& live, std::shared_ptr<const sim::SimSetup>& setup, const SendCommand& send) {
+    if (!live.bench_expected || !live.bench_start) return false;
+    auto got = live.bench_start->try_recv();
+    if (got.status == hvx_core::RecvStatus::Empty) return false;
+    sim::BenchStatus report = got.value ? std::move(*got.value) : sim::BenchStatus{sim::BenchFailed{std::string(bench_task_ended)}};
+    live.bench_start.reset();
+    std::visit(hvx_core::overloaded{
+                   [&](sim::BenchFailed& failed) {
+                       live.start_error = fmt::format("The bench simulator did not start: {}", failed.error);
+                   },
+                   [&](sim::BenchUp& up) {
+                       live.bench_control = std::move(up.control);
+                       setup = std::move(up.setup);
+                       live.bench_url = std::move(up.url);
+                   },
+               },
+               report);
+    if (live.bench_control) {
+        send(opc_engine::engine::AttachSimulator{live.bench_control});
+        live.attached_control = live.bench_control;
+    }
+    ++live.ui_revision;
+    return true;
+}
+
+}  // namespace opc_ui::frame

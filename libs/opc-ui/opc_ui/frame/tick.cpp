@@ -1,0 +1,50 @@
+// The plug-in's turn at the start of every frame: it catches up with the application (the window's
+// wake-up, the secret store, the project's sites, every explorer connection), runs the frame
+// update and hands its requests to the application.
+#include <opc_ui/plugin/opc_plugin.hpp>
+
+#include <opc_ui/plugin/bench_connection.hpp>
+#include <opc_ui/proto/view_key.hpp>
+
+#include <tessel_ui/context.hpp>
+
+#include <algorithm>
+
+namespace opc_ui {
+
+void OpcPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
+    if (ctx.active_tab) state::apply_tab_pane(pages_.items, *ctx.active_tab);
+    // The first frame's handle stays: the engine and the workers wake the window through it.
+    wake_.fill(toolkit.repaint_handle());
+    (void)live_.secrets->store().set(&ctx.secrets);
+    follow_application(ctx);
+    std::optional<ViewKey> active;
+    if (ctx.active_tab)
+        active = proto::parse_own_view_key(*ctx.active_tab, [this](std::string_view id) { return lists(id); });
+    update_frame(toolkit, active);
+    flush_requests(ctx);
+}
+
+// Copies only what changed: most frames copy nothing.
+void OpcPlugin::follow_application(const halvex::PluginCtx& ctx) {
+    if (!std::equal(ctx.sites.begin(), ctx.sites.end(), project_sites_.begin(), project_sites_.end()))
+        project_sites_.assign(ctx.sites.begin(), ctx.sites.end());
+    auto& ids = live_.store.connection_ids;
+    if (!std::equal(ctx.connection_ids.begin(), ctx.connection_ids.end(), ids.begin(), ids.end()))
+        ids.assign(ctx.connection_ids.begin(), ctx.connection_ids.end());
+}
+
+bool OpcPlugin::lists(std::string_view connection) const {
+    if (connection == plugin::bench_connection_id) return true;
+    const auto& profiles = live_.store.profiles;
+    return std::any_of(profiles.begin(), profiles.end(), [&](const Profile& p) { return p.id == connection; });
+}
+
+void OpcPlugin::flush_requests(halvex::PluginCtx& ctx) {
+    for (ViewKey& key : pages_.views.tab_requests) halvex::open_tab(ctx.requests, proto::view_key(key));
+    pages_.views.tab_requests.clear();
+    for (auto& request : app_requests_) ctx.requests.push_back(std::move(request));
+    app_requests_.clear();
+}
+
+}  // namespace opc_ui

@@ -1,0 +1,31 @@
+// The frame update: everything that finished since the last frame is collected, in a fixed order,
+// before anything is drawn. Nothing here waits: channels are polled, the engine's state is read
+// under its lock only to copy, and slow work belongs to workers.
+#include <opc_ui/plugin/opc_plugin.hpp>
+
+#include <opc_ui/frame/bench_start.hpp>
+#include <opc_ui/frame/deferred_connects.hpp>
+#include <opc_ui/state/view_list.hpp>
+
+#include <tessel_ui/context.hpp>
+
+namespace opc_ui {
+
+void OpcPlugin::update_frame(tessel_ui::Context& toolkit, const std::optional<ViewKey>& active) {
+    state::update_view_list(pages_.views, active);
+    if (live_.engine) take_engine_reports();
+    live::route_notices(notices_, live_, app_requests_);
+    if (recordings::take_scan(recordings_)) ++live_.ui_revision;
+    live::refresh_snapshot(live_, snapshot_);
+    // The first frame also hands the saved inspector width to the window's panel.
+    settings_.check(toolkit);
+}
+
+// The bench's start-up report first, then the connects whose secret arrived.
+void OpcPlugin::take_engine_reports() {
+    const frame::SendCommand send = frame::engine_sender(live_);
+    frame::take_bench_start(live_, bench_setup_, send);
+    if (!live_.pending_connects.empty()) frame::take_deferred_connects(live_, send);
+}
+
+}  // namespace opc_ui

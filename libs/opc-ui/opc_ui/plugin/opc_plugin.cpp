@@ -1,0 +1,62 @@
+// Building the plug-in and letting it go. The order matters: the settings and the saved
+// connections first, then the PKI folder and the own certificate, then the engine, and the bench
+// simulator only when the engine runs; last the view state, the first recordings scan, the recent
+// watch lists and the first snapshot. Nothing here aborts: a failure is a notice of the store, the
+// start-up error or a log event.
+#include <opc_ui/plugin/opc_plugin.hpp>
+
+#include <opc_ui/live/watch_rows.hpp>
+#include <opc_ui/make_plugin.hpp>
+
+namespace opc_ui {
+
+OpcPlugin::OpcPlugin(const halvex::HostFolders& folders, Options options)
+    : options_(std::move(options)),
+      settings_(load_settings(settings_path(config_dirs(folders))), settings_path(config_dirs(folders))) {
+    const auto dirs = config_dirs(folders);
+    live_.store = load_store(dirs);
+    live_.secrets = load_secrets(dirs);
+    live_.wake = wake_.callback;
+    start_engine_side(folders, dirs);
+    recordings_ = recordings::make_recordings(recordings_folder(folders, options_.env), wake_.handle());
+    recordings::start_scan(recordings_, options_.spawn);
+    load_recent_watch_lists();
+    live::refresh_snapshot(live_, snapshot_);
+}
+
+void OpcPlugin::start_engine_side(const halvex::HostFolders& folders, const std::optional<ConfigDirs>& dirs) {
+    const std::uint16_t port = plugin::bench_port(options_.env);
+    live_.bench_security = plugin::bench_security(options_.env);
+    const plugin::PkiFolder pki = plugin::pki_folder(dirs, folders.temporary);
+    auto inputs = plugin::engine_inputs(pki, options_.node_name(), wake_.callback);
+    plugin::Started started = plugin::start_threads(std::move(inputs), port, wake_.callback, options_.starters);
+    if (started.engine) live::attach_engine(live_, std::move(*started.engine));
+    bench_thread_ = std::move(started.bench);
+    live_.bench_expected = started.bench_status.has_value();
+    live_.bench_start = std::move(started.bench_status);
+    live_.start_error = std::move(started.start_error);
+}
+
+// The settings' paths, loaded oldest first so that the newest ends in front; their rows count as a
+// change of what the views show, so the first snapshot has them.
+void OpcPlugin::load_recent_watch_lists() {
+    pages_.recent_watch = settings::load_recent_watch(settings_.settings().recent_watch);
+    live_.watch_rows = live::recent_watch_rows(pages_.recent_watch);
+    ++live_.ui_revision;
+}
+
+OpcPlugin::~OpcPlugin() { shutdown(); }
+
+void OpcPlugin::shutdown() {
+    if (shut_down_) return;
+    shut_down_ = true;
+    bench_thread_.reset();
+    live_.engine.reset();
+    settings_.finish();
+}
+
+std::unique_ptr<halvex::Protocol> make_plugin(const halvex::HostFolders& folders) {
+    return std::make_unique<OpcPlugin>(folders);
+}
+
+}  // namespace opc_ui

@@ -1,0 +1,141 @@
+// The OPC UA plug-in behind the plug-in contract. Its state is split by concern: the settings and
+// their saver, the live link (engine, saved connections, secrets, started connections, bench), the
+// snapshot the views draw from, the bench's thread, the pages and the recordings list. Every call
+// returns at once: engine work is a command whose answer a later frame reads.
+#pragma once
+
+#include <opc_ui/folders.hpp>
+#include <opc_ui/live/live_link.hpp>
+#include <opc_ui/live/start_state.hpp>
+#include <opc_ui/plugin/start_up.hpp>
+#include <opc_ui/proto/plugin_queries.hpp>
+#include <opc_ui/recordings/recording_loads.hpp>
+#include <opc_ui/recordings/scan.hpp>
+#include <opc_ui/settings_recent_watch.hpp>
+#include <opc_ui/settings_saver.hpp>
+#include <opc_ui/state/items_view.hpp>
+#include <opc_ui/state/views.hpp>
+#include <opc_ui/wake.hpp>
+
+#include <halvex/host_folders.hpp>
+#include <halvex/protocol.hpp>
+
+#include <hvx_core/result.hpp>
+#include <hvx_core/session_bus.hpp>
+#include <hvx_core/thread.hpp>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace opc_ui {
+
+class OpcPlugin final : public halvex::Protocol {
+public:
+    // What tests change; the program uses the defaults.
+    struct Options {
+        plugin::Starters starters;
+        hvx_core::EnvLookup env = hvx_core::process_env;
+        // Starts the recordings scan's worker.
+        hvx_core::DetachedSpawn spawn = hvx_core::spawn_detached;
+        std::function<plugin::NodeName()> node_name = plugin::read_node_name;
+    };
+
+    explicit OpcPlugin(const halvex::HostFolders& folders, Options options);
+    explicit OpcPlugin(const halvex::HostFolders& folders) : OpcPlugin(folders, Options{}) {}
+    ~OpcPlugin() override;
+    OpcPlugin(const OpcPlugin&) = delete;
+    OpcPlugin& operator=(const OpcPlugin&) = delete;
+
+    // Connects a saved profile or the bench simulator ("uasim"); the error is the text shown under
+    // "Could not connect". A connect under way, or waiting for its secret, is a success.
+    hvx_core::Status connect(std::string_view id);
+
+    // What the views draw from: the last snapshot and the live link it was built from.
+    const live::Snapshot& snapshot() const { return snapshot_.snapshot; }
+    const live::LiveLink& live() const { return live_; }
+
+    // The contract.
+    halvex::ProtocolKind kind() const override { return halvex::ProtocolKind::OpcUa; }
+    halvex::Glyph icon() const override { return halvex::protocol_icon(halvex::ProtocolKind::OpcUa); }
+    std::string_view blurb() const override { return halvex::protocol_blurb(halvex::ProtocolKind::OpcUa); }
+    std::vector<halvex::ConnectionSummary> connections() override;
+    void tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) override;
+    std::vector<halvex::ConnectionNotice> connection_notices(std::string_view id) override;
+    void explorer_rows(halvex::PluginCtx&, std::string_view, tessel_ui::Ui&) override {}
+    void connection_menu(halvex::PluginCtx&, std::string_view, tessel_ui::Ui&) override {}
+    bool connection_matches(std::string_view id, std::string_view filter) override;
+    std::optional<halvex::TabKey> default_item(std::string_view id) override;
+    std::optional<halvex::TabTitle> tab_title(const halvex::TabKey& tab) override;
+    void tab_closed(const halvex::TabKey& tab) override;
+    void show_tab(halvex::PluginCtx&, const halvex::TabKey&, tessel_ui::Ui&) override {}
+    void show_dialogs(halvex::PluginCtx&, tessel_ui::Ui&) override {}
+    void run_command(halvex::PluginCtx&, std::string_view) override {}
+    std::vector<halvex::ProblemRow> problem_rows() override;
+    std::vector<halvex::Crumb> breadcrumbs(const halvex::TabKey&) override { return {}; }
+    std::vector<halvex::StatusSegment> status_bar(const halvex::ConnectionSummary* active,
+                                                  const halvex::TabKey& tab) override;
+    std::optional<halvex::NotationChoice> notation_options() override { return std::nullopt; }
+    void set_notation(std::string_view option_id) override;
+    std::vector<halvex::ProtocolAction> actions() override { return {}; }
+    bool is_connected(std::string_view id) override;
+    std::vector<halvex::SectionAction> section_actions(halvex::SideSection section,
+                                                       std::optional<std::string_view> id) override;
+    std::vector<halvex::ProblemRow> project_documents() override { return {}; }
+    std::vector<halvex::ProtocolAction> recording_rows() override;
+    std::optional<halvex::ProtocolAction> address_action() override;
+    void open_connection(halvex::PluginCtx&, std::optional<std::string_view>) override {}
+    std::optional<halvex::ProtocolAction> discover_action() override { return std::nullopt; }
+    std::vector<halvex::DecoderInfo> decoders() override { return {}; }
+    std::vector<halvex::DecoderSample> decoder_samples() override { return {}; }
+    std::optional<std::string> detect_frame(std::span<const std::uint8_t>) override { return std::nullopt; }
+    void decode_view(halvex::PluginCtx&, std::span<const std::uint8_t>, std::string_view, tessel_ui::Ui&) override {}
+    hvx_core::Result<halvex::Reading> read_tag(const halvex::project::ProjectTag&) override {
+        return hvx_core::fail(std::string());
+    }
+    std::string address_text(const halvex::project::ProjectTag&) override { return {}; }
+    // Stops the bench simulator, then the engine, then writes a pending settings change.
+    void shutdown() override;
+
+private:
+    // What the views start from and keep between frames.
+    struct Pages {
+        state::ViewsState views;
+        state::ItemsViews items;
+        live::ExplorerState explorer = live::explorer_start();
+        opc_core::codec::paste::PasteState decoder = live::decoder_start();
+        RecentWatchLists recent_watch;
+        recordings::RecordingLoads recording_loads;  // the recordings open in tabs
+        proto::Notation notation = proto::Notation::Index;
+        bool show_variable_properties = false;  // the Browse section's switch
+    };
+
+    void start_engine_side(const halvex::HostFolders& folders, const std::optional<ConfigDirs>& dirs);
+    void load_recent_watch_lists();
+    void update_frame(tessel_ui::Context& toolkit, const std::optional<ViewKey>& active);
+    void follow_application(const halvex::PluginCtx& ctx);
+    void take_engine_reports();
+    void flush_requests(halvex::PluginCtx& ctx);
+    bool lists(std::string_view connection) const;
+    std::optional<opc_engine::engine::shared::ConnState> engine_state(std::string_view id) const;
+
+    Options options_;
+    Wake wake_;
+    settings::Saver settings_;
+    live::LiveLink live_;
+    live::SnapshotState snapshot_;
+    // After the live link, so that it goes first: the bench stops before the engine does.
+    std::unique_ptr<opc_engine::sim::BenchThread> bench_thread_;
+    std::shared_ptr<const opc_engine::sim::SimSetup> bench_setup_;  // the running bench's login among it
+    Pages pages_;
+    recordings::Recordings recordings_;
+    std::vector<live::ToastNotice> notices_;
+    std::vector<halvex::project::ProjectSite> project_sites_;  // the application's, as of the last tick
+    std::vector<halvex::PluginRequest> app_requests_;  // handed to the shell at the end of the tick
+    bool shut_down_ = false;
+};
+
+}  // namespace opc_ui

@@ -1,0 +1,127 @@
+// The contract's answers that only read the plug-in's state: most come from the snapshot through
+// the plug-in's queries, the rest from the page and notation state.
+#include <opc_ui/plugin/opc_plugin.hpp>
+
+#include <opc_ui/proto/snapshot_queries.hpp>
+#include <opc_ui/proto/view_key.hpp>
+#include <opc_ui/proto/view_title.hpp>
+#include <opc_ui/state/view_list.hpp>
+
+#include <tessel_ui/icons.hpp>
+
+#include <hvx_core/overloaded.hpp>
+
+#include <algorithm>
+
+namespace opc_ui {
+
+namespace {
+
+namespace icons = tessel_ui::icons;
+
+struct NoticeLook {
+    std::string_view icon;
+    halvex::Tone tone;
+};
+
+NoticeLook notice_look(live::Severity severity) {
+    switch (severity) {
+    case live::Severity::Error: return {icons::alert_circle, halvex::Tone::Bad};
+    case live::Severity::Warning: return {icons::alert_triangle, halvex::Tone::Warning};
+    case live::Severity::Information: return {icons::info, halvex::Tone::Muted};
+    }
+    return {icons::info, halvex::Tone::Muted};
+}
+
+halvex::Glyph view_icon(const ViewKey& key) {
+    return std::visit(hvx_core::overloaded{
+                          [](const ViewKey::Items&) { return icons::list; },
+                          [](const ViewKey::Node&) { return icons::tag; },
+                          [](const ViewKey::Trace&) { return icons::arrow_left_right; },
+                          [](const ViewKey::Server&) { return icons::server; },
+                          [](const ViewKey::Alarms&) { return icons::bell; },
+                          [](const ViewKey::History&) { return icons::rotate_ccw_clock; },
+                          [](const ViewKey::Simulator&) { return icons::flask_conical; },
+                          [](const ViewKey::Decoder&) { return icons::binary; },
+                          [](const ViewKey::Certificates&) { return icons::shield_check; },
+                          [](const ViewKey::Watch&) { return icons::file_json; },
+                          [](const ViewKey::Recording&) { return icons::circle_dot; },
+                      },
+                      key.kind);
+}
+
+}  // namespace
+
+std::vector<halvex::ConnectionSummary> OpcPlugin::connections() {
+    return proto::connection_summaries(snapshot_.snapshot, project_sites_);
+}
+
+// The snapshot's attention notices of that connection, most severe first.
+std::vector<halvex::ConnectionNotice> OpcPlugin::connection_notices(std::string_view id) {
+    std::vector<halvex::ConnectionNotice> out;
+    for (const live::ConnNotice& notice : snapshot_.snapshot.notices) {
+        if (notice.conn_id != id) continue;
+        const NoticeLook look = notice_look(notice.severity);
+        halvex::ConnectionNotice n;
+        n.text = notice.detail.empty() ? notice.title : notice.title + ": " + notice.detail;
+        n.icon = std::string(look.icon);
+        n.level = look.tone;
+        out.push_back(std::move(n));
+    }
+    return out;
+}
+
+bool OpcPlugin::connection_matches(std::string_view id, std::string_view filter) {
+    return proto::connection_matches(snapshot_.snapshot, id, filter);
+}
+
+std::optional<halvex::TabKey> OpcPlugin::default_item(std::string_view id) {
+    return proto::default_item(snapshot_.snapshot, id);
+}
+
+// Also notes the page among those with a tab, for the next frame's view list.
+std::optional<halvex::TabTitle> OpcPlugin::tab_title(const halvex::TabKey& tab) {
+    const auto key = proto::parse_own_view_key(tab, [this](std::string_view id) { return lists(id); });
+    if (!key) return std::nullopt;
+    const std::string* conn = key->connection();
+    const live::ConnSnapshot* row = conn ? snapshot_.snapshot.connection(*conn) : nullptr;
+    if (conn && !row) return std::nullopt;
+    halvex::Glyph icon = view_icon(*key);
+    if (const auto* items = key->as<ViewKey::Items>()) {
+        if (live_.deleted_subscriptions.contains({items->connection, items->subscription})) return std::nullopt;
+        const live::SubscriptionRow* sub = live::subscription(*row, items->subscription);
+        if (sub && sub->is_events) icon = icons::bell;
+    }
+    state::note_tab_view(pages_.views, *key);
+    return halvex::TabTitle{icon, proto::view_title(*key, snapshot_.snapshot.connections), false};
+}
+
+void OpcPlugin::tab_closed(const halvex::TabKey& tab) { proto::tab_closed(tab, pages_.items, pages_.recording_loads); }
+
+std::vector<halvex::ProblemRow> OpcPlugin::problem_rows() { return {}; }
+
+// The active tab's connection: its state as the explorer labels it.
+std::vector<halvex::StatusSegment> OpcPlugin::status_bar(const halvex::ConnectionSummary* active, const halvex::TabKey&) {
+    if (!active) return {};
+    const live::ConnSnapshot* row = snapshot_.snapshot.connection(active->id);
+    if (!row) return {};
+    halvex::StatusSegment state;
+    state.text = row->state_text;
+    state.tone = row->is_connected ? halvex::Tone::Lit : halvex::Tone::None;
+    return {std::move(state)};
+}
+
+void OpcPlugin::set_notation(std::string_view option_id) { proto::set_notation(pages_.notation, option_id); }
+
+bool OpcPlugin::is_connected(std::string_view id) { return proto::is_connected(snapshot_.snapshot, id); }
+
+std::vector<halvex::SectionAction> OpcPlugin::section_actions(halvex::SideSection section,
+                                                              std::optional<std::string_view> id) {
+    return proto::section_actions(section, id, pages_.show_variable_properties);
+}
+
+std::vector<halvex::ProtocolAction> OpcPlugin::recording_rows() { return proto::recording_rows(snapshot_.snapshot); }
+
+std::optional<halvex::ProtocolAction> OpcPlugin::address_action() { return proto::address_action(); }
+
+}  // namespace opc_ui

@@ -1,0 +1,55 @@
+// The plug-in's threads as its construction starts them: the engine ("opc-engine") on the PKI
+// folder with the own certificate prepared first, then, only when the engine runs, the bench
+// simulator ("opc-sim") on the bench port. Neither start aborts the plug-in: a failure becomes the
+// one start-up error the views show.
+#pragma once
+
+#include <opc_ui/plugin/bench_env.hpp>
+#include <opc_ui/plugin/pki_folder.hpp>
+
+#include <opc_engine/engine/engine.hpp>
+#include <opc_engine/sim/bench_thread.hpp>
+
+#include <hvx_core/channel.hpp>
+#include <hvx_core/result.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace opc_ui::plugin {
+
+// How the threads are started; tests swap in failing ones.
+struct Starters {
+    // EngineHandle::start: the error is the system's text.
+    std::function<hvx_core::Result<opc_engine::engine::EngineHandle>(opc_engine::engine::StartInputs)> engine =
+        opc_engine::engine::EngineHandle::start;
+    // Throws std::system_error when the thread (or its runtime) cannot be made.
+    std::function<std::unique_ptr<opc_engine::sim::BenchThread>(
+        opc_engine::sim::SimConfig, hvx_core::Sender<opc_engine::sim::BenchStatus>, std::function<void()>)>
+        bench = [](opc_engine::sim::SimConfig config, hvx_core::Sender<opc_engine::sim::BenchStatus> status,
+                   std::function<void()> wake) {
+            return std::make_unique<opc_engine::sim::BenchThread>(std::move(config), std::move(status), std::move(wake));
+        };
+};
+
+// The engine's inputs: the PKI folder, the own certificate loaded or made there (or why there is
+// none) and the wake-up callback.
+opc_engine::engine::StartInputs engine_inputs(const PkiFolder& pki, const NodeName& node, std::function<void()> wake);
+
+struct Started {
+    std::optional<opc_engine::engine::EngineHandle> engine;
+    // Present while the bench is expected: its one report of how the start went comes here.
+    std::optional<hvx_core::Receiver<opc_engine::sim::BenchStatus>> bench_status;
+    // Stopping the bench is releasing its thread (at most 2 s).
+    std::unique_ptr<opc_engine::sim::BenchThread> bench;
+    // "The engine did not start: ..." or "The bench simulator did not start: ...".
+    std::optional<std::string> start_error;
+};
+
+Started start_threads(opc_engine::engine::StartInputs inputs, std::uint16_t bench_port, std::function<void()> wake,
+                      const Starters& starters = {});
+
+}  // namespace opc_ui::plugin

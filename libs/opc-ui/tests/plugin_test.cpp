@@ -1,0 +1,245 @@
+// The real plug-in, built on a temporary configuration folder with the bench simulator on any free
+// port: what the explorer and the banner show while the bench starts and once it is attached, a
+// saved profile connecting to node-opcua's server, and a run whose engine did not start.
+#include <opc_ui/plugin/opc_plugin.hpp>
+
+#include <opc_ui/store.hpp>
+
+#include <halvex_testing/mock_protocol.hpp>
+
+#include <hvx_test/support.hpp>
+
+#include <tessel_ui_testing/harness.hpp>
+
+#include "peer_process.hpp"
+
+#include <gtest/gtest.h>
+
+#include <asio/steady_timer.hpp>
+#include <asio/this_coro.hpp>
+#include <asio/use_awaitable.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+namespace engine = opc_engine::engine;
+using namespace std::chrono_literals;
+
+// The plug-in as the program builds it, with its folders in `dir` and the bench on any free port.
+struct PluginRun {
+    hvx_test::TempDir dir;
+    std::map<std::string, std::string> env{{"OPC_UI_SIM_PORT", "0"}};
+    tessel_ui::testing::Harness harness;
+    halvex_test::CtxFixture host;
+    std::unique_ptr<opc_ui::OpcPlugin> plugin;
+
+    halvex::HostFolders folders() const {
+        return halvex::HostFolders{halvex::HostFolders::App{dir.path(), dir.path()}, dir.path(), dir.path()};
+    }
+    opc_ui::OpcPlugin::Options options() const {
+        opc_ui::OpcPlugin::Options o;
+        o.env = [vars = env](const char* name) -> std::optional<std::string> {
+            const auto it = vars.find(name);
+            return it == vars.end() ? std::nullopt : std::optional<std::string>(it->second);
+        };
+        return o;
+    }
+    void build(opc_ui::OpcPlugin::Options o) { plugin = std::make_unique<opc_ui::OpcPlugin>(folders(), std::move(o)); }
+    void tick() {
+        harness.frame_raw([&](tessel_ui::Context& ctx) { plugin->tick(host.ctx, ctx); });
+    }
+    // Frames until `done`, each after the engine's next change or 50 ms, at most 30 s.
+    bool frames_until(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        for (tick(); !done(); tick()) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            if (plugin->live().shared) plugin->live().shared->changed.wait_for(50ms);
+        }
+        return true;
+    }
+    const halvex::ConnectionSummary* summary(std::string_view id) {
+        summaries = plugin->connections();
+        const auto it = std::find_if(summaries.begin(), summaries.end(), [&](const auto& s) { return s.id == id; });
+        return it == summaries.end() ? nullptr : &*it;
+    }
+    std::vector<halvex::ConnectionSummary> summaries;
+};
+
+TEST(OpcPlugin, AFreshStartShowsTheBannerThenTheAttachedBenchInTheExplorer) {
+    PluginRun run;
+    run.build(run.options());
+    ASSERT_TRUE(run.plugin->live().engine);
+    EXPECT_EQ(run.plugin->snapshot().banner, "Starting the bench simulator...");
+    EXPECT_EQ(run.summary("uasim"), nullptr) << "no row before the bench has an address";
+    EXPECT_EQ(run.plugin->connect("uasim").error(), "The bench simulator is not up.");
+
+    ASSERT_TRUE(run.frames_until([&] {
+        return run.plugin->live().shared->read([](const engine::shared::State& s) { return s.simulator.has_value(); });
+    })) << "the engine mirrors the attached bench";
+    EXPECT_FALSE(run.plugin->live().start_error);
+    ASSERT_TRUE(run.plugin->live().bench_url);
+    EXPECT_TRUE(run.plugin->live().bench_url->starts_with("opc.tcp://127.0.0.1:")) << *run.plugin->live().bench_url;
+    EXPECT_FALSE(run.plugin->live().bench_url->ends_with(":4841/halvex"));
+    EXPECT_EQ(run.plugin->live().attached_control, run.plugin->live().bench_control);
+    run.tick();
+    const halvex::ConnectionSummary* bench = run.summary("uasim");
+    ASSERT_NE(bench, nullptr);
+    EXPECT_EQ(bench->name, "OPC UA simulator");
+    EXPECT_EQ(bench->site, "bench") << "the explorer files it under its own site while no project site is named so";
+    EXPECT_EQ(bench->kind, halvex::ProtocolKind::OpcUa);
+    EXPECT_EQ(bench->state, halvex::LinkState::NotConnected);
+    EXPECT_TRUE(run.host.requests.empty()) << "no toast on a clean start";
+
+    ASSERT_TRUE(run.plugin->connect("uasim"));
+    ASSERT_TRUE(run.frames_until([&] {
+        const auto* row = run.plugin->snapshot().connection("uasim");
+        return row && row->is_connected;
+    })) << "the bench connection logs in anonymously";
+    EXPECT_EQ(run.summary("uasim")->state, halvex::LinkState::Serving);
+    run.plugin->shutdown();
+}
+
+TEST(OpcPlugin, WithoutAnEngineTheFramesStillRunAndConnectsAreRefused) {
+    PluginRun run;
+    auto o = run.options();
+    o.starters.engine = [](engine::StartInputs) -> hvx_core::Result<engine::EngineHandle> {
+        return hvx_core::fail("Resource temporarily unavailable");
+    };
+    run.build(std::move(o));
+    EXPECT_EQ(run.plugin->snapshot().banner, "The engine did not start: Resource temporarily unavailable");
+    EXPECT_FALSE(run.plugin->live().bench_expected);
+    for (int i = 0; i < 3; ++i) run.tick();
+    EXPECT_EQ(run.plugin->connect("uasim").error(), "The engine is not running.");
+    EXPECT_EQ(run.plugin->snapshot().banner, "The engine did not start: Resource temporarily unavailable");
+    EXPECT_EQ(run.summary("uasim"), nullptr);
+    run.plugin->shutdown();
+}
+
+// An engine whose connection tasks only wait: the records stay as the test writes them.
+asio::awaitable<void> idle_connection(engine::ConnectionStart) {
+    asio::steady_timer idle(co_await asio::this_coro::executor, std::chrono::hours(24));
+    co_await idle.async_wait(asio::use_awaitable);
+}
+
+TEST(OpcPlugin, ConnectAgainKeepsTheEngineIdOfAFailedConnectionAndLeavesALiveOneAlone) {
+    PluginRun run;
+    opc_ui::Profile plant;
+    plant.id = "plant";
+    plant.name = "Plant";
+    plant.url = "opc.tcp://127.0.0.1:4/plant";
+    plant.policy = "None";
+    plant.mode = opc_ui::SecurityMode::None;
+    opc_ui::Profile typo = plant;
+    typo.id = "typo";
+    typo.policy = "basic256sha256";
+    hvx_test::write_text(run.dir / "opcua" / "workspace.json", opc_ui::store::workspace_text({}, {plant, typo}));
+    auto o = run.options();
+    o.starters.engine = [](engine::StartInputs inputs) {
+        inputs.tasks.connection = idle_connection;
+        return engine::EngineHandle::start(std::move(inputs));
+    };
+    run.build(std::move(o));
+    const auto& shared = run.plugin->live().shared;
+    const auto records = [&] {
+        return shared->read([](const engine::shared::State& s) { return s.connections.size(); });
+    };
+    const auto set_state = [&](engine::shared::ConnState state) {
+        shared->write([&](engine::shared::State& s, std::uint64_t) { s.connections.front().state = state; });
+    };
+
+    EXPECT_EQ(run.plugin->connect("typo").error(), "Halvex does not know the security policy basic256sha256.");
+    EXPECT_EQ(run.plugin->connect("nowhere").error(), "That connection is not saved.");
+    ASSERT_TRUE(run.plugin->connect("plant"));
+    ASSERT_TRUE(run.frames_until([&] { return records() == 1; }));
+    const opc_engine::ConnId first = run.plugin->live().live_entries.front().conn;
+    EXPECT_EQ(first.value, 1u);
+    for (auto state : {engine::shared::ConnState::Connecting, engine::shared::ConnState::AwaitingTrust,
+                       engine::shared::ConnState::Connected, engine::shared::ConnState::Reconnecting}) {
+        set_state(state);
+        const std::uint64_t revision = run.plugin->live().ui_revision;
+        ASSERT_TRUE(run.plugin->connect("plant"));
+        EXPECT_EQ(run.plugin->live().ui_revision, revision) << "nothing is sent while the connection lives";
+    }
+    // Once: the engine may answer this connect by changing the record, which a second state set
+    // here would race with.
+    {
+        set_state(engine::shared::ConnState::Failed);
+        const std::uint64_t revision = run.plugin->live().ui_revision;
+        ASSERT_TRUE(run.plugin->connect("plant"));
+        EXPECT_EQ(run.plugin->live().ui_revision, revision + 1) << "connected again";
+        ASSERT_EQ(run.plugin->live().live_entries.size(), 1u);
+        EXPECT_EQ(run.plugin->live().live_entries.front().conn, first) << "the engine's id is kept";
+        run.tick();
+        EXPECT_EQ(records(), 1u) << "under the same id";
+    }
+    run.plugin->shutdown();
+}
+
+TEST(OpcPluginRoad, ASavedProfileConnectsToNodeOpcuaAndShowsConnected) {
+    const std::string peers = ua_test::peers_dir();
+    if (peers.empty()) GTEST_SKIP() << "node-opcua is not installed in tests/peers (run scripts/setup)";
+    PluginRun run;
+    const std::uint16_t port = hvx_test::free_tcp_port();
+    ua_test::PeerProcess server({"node", "--security-revert=CVE-2023-46809", peers + "/opcua_session_server.js",
+                                 std::to_string(port), (run.dir / "peer").string(), "gr33n-Lantern"});
+    ASSERT_EQ(server.wait_line("ready", 90'000), "ready " + std::to_string(port));
+
+    opc_ui::Profile peer;
+    peer.id = "peer";
+    peer.name = "Peer server";
+    peer.site = "Lab";
+    peer.url = "opc.tcp://127.0.0.1:" + std::to_string(port) + "/peer";
+    peer.policy = "None";
+    peer.mode = opc_ui::SecurityMode::None;
+    opc_ui::Profile operator_login = peer;
+    operator_login.id = "peer-operator";
+    operator_login.name = "Peer as operator";
+    operator_login.login = opc_ui::UserName{"operator"};
+    hvx_test::write_text(run.dir / "opcua" / "workspace.json",
+                         opc_ui::store::workspace_text({"Lab"}, {peer, operator_login}));
+    ASSERT_TRUE(run.host.secrets.write("opcua/peer-operator/password", hvx_core::Secret("gr33n-Lantern")));
+    run.build(run.options());
+    ASSERT_NE(run.summary("peer"), nullptr);
+    EXPECT_EQ(run.summary("peer")->state, halvex::LinkState::NotConnected);
+    EXPECT_EQ(run.summary("peer")->site, "lab");
+    // The project's site of that name takes the connection once the tick has seen the project.
+    const std::vector<halvex::project::ProjectSite> sites{{"plant-lab", "LAB"}};
+    run.host.ctx.sites = sites;
+    run.tick();
+    EXPECT_EQ(run.summary("peer")->site, "plant-lab");
+
+    ASSERT_TRUE(run.plugin->connect("peer")) << "an anonymous login connects at once";
+    EXPECT_TRUE(run.plugin->connect("peer")) << "a second connect while it is under way sends nothing";
+    ASSERT_TRUE(run.frames_until([&] {
+        const auto* row = run.plugin->snapshot().connection("peer");
+        return row && row->is_connected;
+    })) << "the snapshot shows the session";
+    const auto* row = run.plugin->snapshot().connection("peer");
+    EXPECT_EQ(row->state_tone, opc_ui::live::StateTone::Connected);
+    EXPECT_EQ(run.summary("peer")->state, halvex::LinkState::Connected);
+    EXPECT_TRUE(run.plugin->is_connected("peer"));
+
+    // A user-name login waits for its password from the secret worker; the frame then sends the
+    // connect. The password travels encrypted for the server's certificate, which nobody has
+    // trusted yet: the connection stops there and asks for the review.
+    ASSERT_TRUE(run.plugin->connect("peer-operator"));
+    ASSERT_TRUE(run.plugin->connect("peer-operator")) << "asked again while its secret is read: nothing more";
+    EXPECT_EQ(run.plugin->live().pending_connects.size(), 1u);
+    ASSERT_TRUE(run.frames_until([&] {
+        const auto* row = run.plugin->snapshot().connection("peer-operator");
+        return row && row->state_tone == opc_ui::live::StateTone::Untrusted;
+    })) << "the connect with the saved password reached the server";
+    EXPECT_TRUE(run.plugin->live().pending_connects.empty());
+    EXPECT_EQ(run.summary("peer-operator")->state, halvex::LinkState::Failed) << "needs attention";
+    EXPECT_EQ(run.plugin->live().live_entries.size(), 2u);
+    EXPECT_TRUE(run.host.requests.empty()) << "no \"Could not connect\"";
+    run.plugin->shutdown();
+}
+
+}  // namespace
