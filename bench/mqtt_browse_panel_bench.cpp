@@ -4,9 +4,10 @@
 // (not timed) and then draws the panel; the new topics land under open levels, so the list of rows
 // is made again in every frame, the worst case of a growing broker. Also timed: the first frame,
 // which reads the first batch of the store (the rest follows a batch a frame), and a frame right
-// after the filter changed. The counters give
-// the tree's own memory per topic (heap bytes the tree holds, measured with mallinfo2) beside that
-// of the engine's topic store, which the tree does not add to.
+// after the filter changed (a keystroke that narrows, a first one that nearly every level matches,
+// one that clears it). The last one's label gives the tree's own memory per topic (heap bytes the
+// tree holds, measured with mallinfo2) beside that of the engine's topic store, which the tree does
+// not add to.
 #include <mqtt_ui/explorer_tree.hpp>
 #include <mqtt_ui/plugin.hpp>
 #include <mqtt_ui_testing/plugin_probe.hpp>
@@ -124,22 +125,35 @@ void BM_BrowsePanelFrameWhileTopicsArrive(benchmark::State& state) {
         state.ResumeTiming();
         panel.frame();
     }
-    state.counters["new_topics_per_frame"] = double(per_frame);
 }
 BENCHMARK(BM_BrowsePanelFrameWhileTopicsArrive)->Arg(0)->Arg(100)->Arg(1000)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+// A frame right after the filter changed from `before` to `after`: a keystroke that narrows the
+// last needle, one that starts a needle nearly every level holds, and one that replaces a needle.
+struct FilterStep {
+    const char* before;
+    const char* after;
+};
+constexpr FilterStep filter_steps[] = {{"tag-4", "tag-42"}, {"", "a"}, {"a", ""}, {"tag-42", "cell-7"}};
 
 void BM_BrowsePanelFilterChange(benchmark::State& state) {
     Fixture& f = fixture();
     Panel panel;
-    PluginProbe::browse(*f.plugin).filter.clear();
+    std::string& filter = PluginProbe::browse(*f.plugin).filter;
+    filter.clear();
     for (std::size_t warm = 0; warm < 3 + million / mqtt_ui::proto::browse::TopicTree::default_fill_batch; ++warm) panel.frame();
-    bool flip = false;
+    const FilterStep step = filter_steps[state.range(0)];
     for (auto _ : state) {
-        PluginProbe::browse(*f.plugin).filter = (flip = !flip) ? "tag-42" : "cell-7";
+        state.PauseTiming();
+        filter = step.before;
+        panel.frame();
+        filter = step.after;
+        state.ResumeTiming();
         panel.frame();
     }
+    state.SetLabel(fmt::format("\"{}\" to \"{}\"", step.before, step.after));
 }
-BENCHMARK(BM_BrowsePanelFilterChange)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BrowsePanelFilterChange)->DenseRange(0, std::size(filter_steps) - 1)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 // The tree's own memory for the million topics, beside the engine's store it follows.
 void BM_BrowseTreeMemory(benchmark::State& state) {
@@ -155,8 +169,8 @@ void BM_BrowseTreeMemory(benchmark::State& state) {
             benchmark::DoNotOptimize(tree->node_count());
         });
     }
-    state.counters["tree_bytes_per_topic"] = double(per_topic);
-    state.counters["store_bytes_per_topic"] = double(f.store_bytes_per_topic);
+    // A label, not counters: the CSV format takes only the counters of the first run it reports.
+    state.SetLabel(fmt::format("tree_bytes_per_topic={} store_bytes_per_topic={}", per_topic, f.store_bytes_per_topic));
 }
 BENCHMARK(BM_BrowseTreeMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
