@@ -155,6 +155,25 @@ void BM_BrowsePanelFilterChange(benchmark::State& state) {
 }
 BENCHMARK(BM_BrowsePanelFilterChange)->DenseRange(0, std::size(filter_steps) - 1)->Iterations(10)->Unit(benchmark::kMillisecond);
 
+// The rows in view deep down one level of a million topics (devices/0 to devices/999999, a flat
+// namespace of device ids): what a frame scrolled there asks of the tree while the view moves by a
+// row, after the scroll down to there.
+void BM_BrowseTreeRowsDeepInAFlatLevel(benchmark::State& state) {
+    mqtt_ui::proto::browse::TopicTree tree;
+    for (std::size_t i = 0; i < million; ++i) tree.insert(fmt::format("devices/{:07}", i));
+    const mqtt_ui::proto::browse::BrowseState choices;
+    const std::size_t rows = tree.row_count(choices, "bench", "");
+    std::vector<mqtt_ui::proto::browse::TopicTree::Row> in_view;
+    const auto first = std::size_t(double(rows) * double(state.range(0)) / 100.0);
+    tree.rows_in(first, 40, in_view);  // the scroll down to there
+    bool down = false;
+    for (auto _ : state) {
+        tree.rows_in(first + ((down = !down) ? 1 : 0), 40, in_view);  // a row up and down
+        benchmark::DoNotOptimize(in_view.data());
+    }
+}
+BENCHMARK(BM_BrowseTreeRowsDeepInAFlatLevel)->Arg(50)->Arg(99)->Iterations(50)->Unit(benchmark::kMillisecond);
+
 // The tree's own memory for the million topics, beside the engine's store it follows.
 void BM_BrowseTreeMemory(benchmark::State& state) {
     Fixture& f = fixture();

@@ -27,7 +27,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <numeric>
 #include <random>
 
 namespace {
@@ -180,6 +182,58 @@ TEST(TopicTree, RowsPutInAmongTheKeptOnesEqualAFreshListing) {
         }
         TopicTree fresh = tree_of(topics);
         ASSERT_EQ(row_texts(kept, state), row_texts(fresh, state)) << "after batch " << batch;
+    }
+}
+
+// Rows as "path depth open", to compare trees whose nodes were made in another order.
+std::vector<std::string> texts_of(const TopicTree& t, const std::vector<TopicTree::Row>& rows) {
+    std::vector<std::string> out;
+    for (const auto& r : rows) out.push_back(fmt::format("{} {} {}", t.path(r.node), r.depth, r.open));
+    return out;
+}
+
+// Topics and the user's choices coming in turn, with a needle or none: the counts a kept tree
+// moves give the rows of a tree made at once, and the rows from any row on, asked for in any
+// order and after new topics moved the rows before the place asked for last, are that part of
+// the whole listing.
+TEST(TopicTree, RowsFromAnyRowOnArePartOfTheWholeListing) {
+    std::mt19937 random(20261229);
+    const std::vector<std::string> levels{"a", "b", "$SYS", "bench", "storm", "", "tA", "ab"};
+    const std::vector<std::string> needles{"", "a", "b", "ta", "", "zz"};
+    TopicTree kept;
+    browse::BrowseState state;
+    std::vector<std::string> topics;
+    std::vector<TopicTree::Row> part;
+    for (int batch = 0; batch < 60; ++batch) {
+        if (batch % 3 == 0 && !topics.empty()) {
+            // A click on a level of a topic seen, open or closed.
+            const std::string& clicked = topics[random() % topics.size()];
+            std::size_t end = 0;
+            for (std::size_t n = 1 + random() % 3; n > 0 && end != std::string::npos; --n) end = clicked.find('/', end + (end ? 1 : 0));
+            state.toggle(browse::node_key("c", clicked.substr(0, end)), random() % 2 == 0);
+        }
+        const std::string& needle = needles[std::size_t(batch / 2) % needles.size()];  // a needle kept while topics come
+        kept.rows_in(random() % (kept.row_count(state, "c", needle) + 1), 3, part);
+        for (int i = 0; i < 5; ++i) {
+            std::string topic;
+            const int depth = 1 + int(random() % 5);
+            for (int d = 0; d < depth; ++d) topic += (d ? "/" : "") + levels[random() % levels.size()];
+            topics.push_back(topic);
+            kept.insert(topic);
+        }
+        TopicTree fresh = tree_of(topics);
+        const std::vector<std::string> whole = texts_of(fresh, fresh.rows(state, "c", needle));
+        ASSERT_EQ(kept.row_count(state, "c", needle), whole.size()) << "after batch " << batch;
+        std::vector<std::size_t> firsts(whole.size() + 2);
+        std::iota(firsts.begin(), firsts.end(), std::size_t(0));
+        std::shuffle(firsts.begin(), firsts.end(), random);
+        for (const std::size_t first : firsts) {
+            kept.rows_in(first, 3, part);
+            const auto from = whole.begin() + std::ptrdiff_t(std::min(first, whole.size()));
+            ASSERT_EQ(texts_of(kept, part), std::vector<std::string>(from, from + std::min<std::ptrdiff_t>(3, whole.end() - from)))
+                << "rows from " << first << " after batch " << batch << ", needle \"" << needle << "\"";
+        }
+        ASSERT_EQ(row_texts(kept, state, needle), row_texts(fresh, state, needle)) << "after batch " << batch;
     }
 }
 
