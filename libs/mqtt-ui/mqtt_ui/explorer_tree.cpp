@@ -128,13 +128,15 @@ void TopicTree::insert(std::string_view topic) {
     for (;;) {
         const std::size_t slash = topic.find('/', start);
         const std::string_view part = topic.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
-        const Children* children = nodes_[at].children.get();
-        const auto child = children ? children->find(part) : Children::const_iterator();
-        if (children && child != children->end()) {
-            at = child->second;
+        Node& parent = nodes_[at];
+        if (!parent.children) parent.children = std::make_unique<Children>();
+        // One search finds the child or where a new one goes.
+        const auto place = parent.children->lower_bound(part);
+        if (place != parent.children->end() && !LevelOrder{}(part, place->first)) {
+            at = place->second;
         } else {
             first_new = std::min(first_new, walk.size());
-            at = add_child(at, part, walk.size());
+            at = add_child(at, place, part, walk.size());
         }
         walk.push_back(at);
         if (slash == std::string_view::npos) break;
@@ -150,12 +152,11 @@ void TopicTree::insert(std::string_view topic) {
     if (kept_place_ && total_rows() != rows_before && before_kept_place(walk)) kept_place_->row += total_rows() - rows_before;
 }
 
-std::uint32_t TopicTree::add_child(std::uint32_t at, std::string_view part, std::size_t depth) {
+std::uint32_t TopicTree::add_child(std::uint32_t at, Children::const_iterator place, std::string_view part, std::size_t depth) {
     const auto made_at = static_cast<std::uint32_t>(nodes_.size());
     Node& parent = nodes_[at];
     const std::uint32_t before = rows_of(at);
-    if (!parent.children) parent.children = std::make_unique<Children>();
-    const auto child = parent.children->emplace(std::string(part), made_at).first;
+    const auto child = parent.children->emplace_hint(place, std::string(part), made_at);
     Node& made = nodes_.emplace_back();  // a deque keeps `parent` where it is
     parent_.push_back(at);
     if (!needle_.empty()) matched_rows_.push_back(0);

@@ -131,7 +131,8 @@ private:
     void clear();
     void start_fill(const mqtt_engine::ConnState& conn);
     void continue_fill(const mqtt_engine::ConnState& conn);
-    std::uint32_t add_child(std::uint32_t parent, std::string_view part, std::size_t depth);
+    // Makes the child `part` of `parent`, whose children map exists, before `place`.
+    std::uint32_t add_child(std::uint32_t parent, Children::const_iterator place, std::string_view part, std::size_t depth);
     bool open_without_needle(std::uint32_t i) const;
     // The rows node `i` and the levels below it take, listed or not.
     std::uint32_t rows_of(std::uint32_t i) const;

@@ -165,6 +165,14 @@ TEST(TopicTree, FollowsTheSessionsNewTopicsWithoutReadingTheStoreAgain) {
     EXPECT_EQ(t.topic_count(), s.topics.size());
 }
 
+// A topic of 1 to `most` levels drawn from `levels`.
+std::string random_topic(std::mt19937& random, const std::vector<std::string>& levels, int most) {
+    std::string topic;
+    const int depth = 1 + int(random() % unsigned(most));
+    for (int d = 0; d < depth; ++d) topic += (d ? "/" : "") + levels[random() % levels.size()];
+    return topic;
+}
+
 TEST(TopicTree, RowsPutInAmongTheKeptOnesEqualAFreshListing) {
     std::mt19937 random(20261227);
     const std::vector<std::string> levels{"a", "b", "$SYS", "bench", "storm", "", "Z", "ab"};
@@ -174,9 +182,7 @@ TEST(TopicTree, RowsPutInAmongTheKeptOnesEqualAFreshListing) {
     std::vector<std::string> topics;
     for (int batch = 0; batch < 40; ++batch) {
         for (int i = 0; i < 5; ++i) {
-            std::string topic;
-            const int depth = 1 + int(random() % 5);
-            for (int d = 0; d < depth; ++d) topic += (d ? "/" : "") + levels[random() % levels.size()];
+            const std::string topic = random_topic(random, levels, 5);
             topics.push_back(topic);
             kept.insert(topic);
         }
@@ -215,9 +221,7 @@ TEST(TopicTree, RowsFromAnyRowOnArePartOfTheWholeListing) {
         const std::string& needle = needles[std::size_t(batch / 2) % needles.size()];  // a needle kept while topics come
         kept.rows_in(random() % (kept.row_count(state, "c", needle) + 1), 3, part);
         for (int i = 0; i < 5; ++i) {
-            std::string topic;
-            const int depth = 1 + int(random() % 5);
-            for (int d = 0; d < depth; ++d) topic += (d ? "/" : "") + levels[random() % levels.size()];
+            const std::string topic = random_topic(random, levels, 5);
             topics.push_back(topic);
             kept.insert(topic);
         }
@@ -290,9 +294,7 @@ TEST(TopicTree, TypingOnNarrowsToTheRowsOfTheWholeNeedle) {
     for (std::size_t typed_chars = 1; typed_chars <= needle.size(); ++typed_chars) {
         // New topics between the keystrokes, some of them matches.
         for (int i = 0; i < 8; ++i) {
-            std::string topic;
-            const int depth = 1 + int(random() % 4);
-            for (int d = 0; d < depth; ++d) topic += (d ? "/" : "") + levels[random() % levels.size()];
+            const std::string topic = random_topic(random, levels, 4);
             topics.push_back(topic);
             typed.insert(topic);
         }
