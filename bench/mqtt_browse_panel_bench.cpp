@@ -1,13 +1,13 @@
 // The explorer's Browse section for an MQTT session holding 1,000,000 topics
 // (plant/area-A/line-L/cell-C/tag-T: 10 × 10 × 100 × 100), drawn in headless frames while topics
 // keep arriving. Each frame first enters new topics into the session's store as the engine does
-// (not timed) and then draws the panel; the new topics land under open levels, so the list of rows
-// is made again in every frame, the worst case of a growing broker. Also timed: the first frame,
-// which reads the first batch of the store (the rest follows a batch a frame), and a frame right
-// after the filter changed (a keystroke that narrows, a first one that nearly every level matches,
-// one that clears it). The last one's label gives the tree's own memory per topic (heap bytes the
-// tree holds, measured with mallinfo2) beside that of the engine's topic store, which the tree does
-// not add to.
+// (not timed) and then draws the panel; the new topics land under open levels, so every one of
+// them adds a row, the worst case of a growing broker. Also timed: the first frame, which reads
+// the first batch of the store (the rest follows a batch a frame), a frame right after the filter
+// changed (a keystroke that narrows, a first one that nearly every level matches, one that clears
+// it, one that replaces it), and the rows in view deep in one flat level of a million topics. The
+// last one's label gives the tree's own memory per topic (heap bytes the tree holds, measured with
+// mallinfo2) beside that of the engine's topic store, which the tree does not add to.
 #include <mqtt_ui/explorer_tree.hpp>
 #include <mqtt_ui/plugin.hpp>
 #include <mqtt_ui_testing/plugin_probe.hpp>
