@@ -98,19 +98,23 @@ struct Panel {
     }
 };
 
+// Arg 0: the first frame of a session whose tree holds a batch; 1: after a reconnect, when the
+// tree held the whole store.
 void BM_BrowsePanelFirstFrame(benchmark::State& state) {
     Fixture& f = fixture();
     for (auto _ : state) {
         state.PauseTiming();
         auto panel = std::make_unique<Panel>();
         PluginProbe::browse(*f.plugin).filter.clear();
+        if (state.range(0) == 1)
+            for (std::size_t warm = 0; warm < 3 + million / mqtt_ui::proto::browse::TopicTree::default_fill_batch; ++warm) panel->frame();
         // A session of a new generation: its tree is read from the store again.
         f.plugin->engine()->shared()->write([](mqtt_engine::shared::State& st) { ++st.find("bench")->generation; });
         state.ResumeTiming();
         panel->frame();
     }
 }
-BENCHMARK(BM_BrowsePanelFirstFrame)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BrowsePanelFirstFrame)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_BrowsePanelFrameWhileTopicsArrive(benchmark::State& state) {
     Fixture& f = fixture();

@@ -159,8 +159,8 @@ void MqttPlugin::browse_panel(halvex::PluginCtx& ctx, std::string_view id, tesse
             const std::string needle = browse::needle_of(browse_.filter);
             browse::TopicTree& t = browse_trees_.try_emplace(std::string(id)).first->second;
             t.follow(*conn);
-            // The rest of the store is read in the next frames.
-            if (t.filling()) ui.ctx().request_repaint();
+            // The rest of the store is read, and the tree before a reread freed, in the next frames.
+            if (t.filling() || t.freeing()) ui.ctx().request_repaint();
             const std::size_t rows = t.row_count(browse_, id, needle);
             views::topics::PayloadFactsByTopic& previews = browse_previews_.try_emplace(std::string(id)).first->second;
             const RowInputs in{id, *conn, selected, p->safety == Safety::ReadOnly, browse_, actions, previews};

@@ -63,6 +63,11 @@ bool LevelOrder::operator()(std::string_view a, std::string_view b) const {
 TopicTree::TopicTree(std::size_t fill_batch) : fill_batch_(std::max<std::size_t>(fill_batch, 1)) { clear(); }
 
 void TopicTree::clear() {
+    if (nodes_.size() > fill_batch_) {
+        retired_.push_back(std::move(nodes_));
+        retired_levels_.push_back(std::move(levels_));
+        levels_ = LevelIndex();
+    }
     nodes_.clear();
     nodes_.emplace_back();
     parent_.assign(1, root);
@@ -86,6 +91,17 @@ void TopicTree::follow(const mqtt_engine::ConnState& conn) {
     if (!filling() && topics_ != conn.topics.size()) {
         start_fill(conn);
         continue_fill(conn);
+    }
+    free_retired();
+}
+
+// A node frees its children's map, the nodes themselves are freed from the last one on.
+void TopicTree::free_retired() {
+    retired_levels_.clear();
+    for (std::size_t n = 0; n < fill_batch_ && !retired_.empty();) {
+        std::deque<Node>& old = retired_.back();
+        for (; n < fill_batch_ && !old.empty(); ++n) old.pop_back();
+        if (old.empty()) retired_.pop_back();
     }
 }
 

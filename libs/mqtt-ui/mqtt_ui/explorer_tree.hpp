@@ -96,8 +96,11 @@ public:
     // session did not announce, or when the tree fell further behind than the session's list of
     // new topics reaches. The whole store is read in name order, `fill_batch` topics per call, the
     // topics announced meanwhile taken in as they come; `filling` says whether more is to read.
+    // The nodes of a tree read again are freed `fill_batch` a call as well, as a million of them
+    // take longer than a frame; `freeing` says whether some are left.
     void follow(const mqtt_engine::ConnState& conn);
     bool filling() const { return fill_next_.has_value(); }
+    bool freeing() const { return !retired_.empty() || !retired_levels_.empty(); }
     // Adds one topic; a topic the tree holds already changes nothing.
     void insert(std::string_view topic);
 
@@ -129,6 +132,7 @@ public:
 
 private:
     void clear();
+    void free_retired();
     void start_fill(const mqtt_engine::ConnState& conn);
     void continue_fill(const mqtt_engine::ConnState& conn);
     // Makes the child `part` of `parent`, whose children map exists, before `place`.
@@ -166,6 +170,8 @@ private:
 
     std::deque<Node> nodes_;              // node 0 is the root; a parent always comes before its children
     std::vector<std::uint32_t> parent_;   // by node, scanned from the last node to the first
+    std::vector<std::deque<Node>> retired_;  // the nodes of the trees before a reread, freed from the last
+    std::vector<LevelIndex> retired_levels_;
     std::size_t topics_ = 0;
     TopicFollow follow_;
     std::uint64_t rebuilds_ = 0;

@@ -283,6 +283,32 @@ TEST(TopicTree, AWholeStoreIsReadABatchAFrameWithTheTopicsAnnouncedMeanwhile) {
     EXPECT_EQ(row_texts(t, state, "line-1"), row_texts(whole, state, "line-1"));
 }
 
+TEST(TopicTree, ATreeReadAgainFreesItsOldNodesABatchAFrame) {
+    mqtt_engine::ConnState s;
+    s.generation = 1;
+    for (int i = 0; i < 20; ++i) arrive(s, fmt::format("plant/line-{}/t", i));
+    TopicTree t(6);
+    do t.follow(s);
+    while (t.filling());
+    EXPECT_FALSE(t.freeing());
+    ++s.generation;  // a reconnect
+    t.follow(s);
+    EXPECT_EQ(t.rebuilds(), 2u);
+    EXPECT_EQ(t.topic_count(), 6u);
+    EXPECT_TRUE(t.freeing());
+    int frames = 1;
+    while (t.filling() || t.freeing()) {
+        t.follow(s);
+        ++frames;
+        ASSERT_LT(frames, 20);
+    }
+    EXPECT_EQ(frames, 7) << "42 old nodes, the root among them, 6 a frame";
+    TopicTree whole;
+    for (const auto& [topic, entry] : s.topics) whole.insert(topic);
+    const browse::BrowseState state;
+    EXPECT_EQ(row_texts(t, state), row_texts(whole, state));
+}
+
 TEST(TopicTree, TypingOnNarrowsToTheRowsOfTheWholeNeedle) {
     std::mt19937 random(20261228);
     const std::vector<std::string> levels{"temp", "Temp-1", "tem", "a", "$SYS", "te", "room-temp", "x"};
