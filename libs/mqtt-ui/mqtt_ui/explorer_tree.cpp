@@ -235,9 +235,10 @@ std::string TopicTree::path(std::uint32_t i) const {
     return out;
 }
 
-// A node is listed under a needle when its level or a level below holds it. Its children come
-// after it in `nodes_`, so one pass from the last node to the first adds each listed node's rows
-// to its parent's, touching only the parents' counts out of order.
+// A node is listed under a needle when its level or a level below holds it. A few nodes holding
+// it add their rows on the way up to the root each. Else, as their children come after them in
+// `nodes_`, one pass from the last node to the first adds each listed node's rows to its parent's,
+// touching only the parents' counts out of order.
 void TopicTree::match_all() {
     matched_rows_.clear();
     if (needle_.empty()) {
@@ -245,8 +246,30 @@ void TopicTree::match_all() {
         return;
     }
     matched_rows_.assign(nodes_.size(), 0);
-    std::vector<std::uint8_t> holds(nodes_.size(), 0);
-    levels_.for_each_match(needle_, [&](std::uint32_t i) { holds[i] = 1; });
+    // The nodes holding the needle, listed while they are few, else marked.
+    std::vector<std::uint32_t> holding;
+    std::vector<std::uint8_t> holds;
+    levels_.for_each_match(needle_, [&](std::uint32_t i) {
+        if (!holds.empty()) {
+            holds[i] = 1;
+            return;
+        }
+        holding.push_back(i);
+        if (holding.size() * 16 < nodes_.size()) return;
+        holds.assign(nodes_.size(), 0);
+        for (const std::uint32_t h : holding) holds[h] = 1;
+    });
+    if (holds.empty()) {
+        for (const std::uint32_t i : holding) {
+            std::uint32_t added = 0;
+            for (std::uint32_t at = i; at != root; at = parent_[at]) {
+                if (matched_rows_[at] == 0) ++added;  // listed from now on: its own row
+                matched_rows_[at] += added;
+            }
+            matched_rows_[root] += added;
+        }
+        return;
+    }
     for (std::size_t i = nodes_.size(); i-- > 1;) {
         std::uint32_t& rows = matched_rows_[i];
         if (rows == 0 && !holds[i]) continue;

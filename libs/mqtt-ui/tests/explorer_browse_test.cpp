@@ -309,6 +309,24 @@ TEST(TopicTree, ATreeReadAgainFreesItsOldNodesABatchAFrame) {
     EXPECT_EQ(row_texts(t, state), row_texts(whole, state));
 }
 
+// A needle few levels hold and one most levels hold are counted in two ways; a tree that had the
+// needle while its topics came in counted them topic by topic.
+TEST(TopicTree, ANeedleGivesTheSameRowsHowFewOrManyLevelsHoldIt) {
+    std::vector<std::string> topics;
+    for (int i = 0; i < 2000; ++i) topics.push_back(fmt::format("plant/line-{}/cell-{}/t", i % 20, i));
+    const browse::BrowseState state;
+    for (const std::string needle : {"cell-7", "t"}) {
+        TopicTree typed;
+        (void)typed.rows(state, "c", needle);
+        for (const auto& topic : topics) typed.insert(topic);
+        TopicTree fresh = tree_of(topics);
+        const auto rows = row_texts(fresh, state, needle);
+        EXPECT_EQ(rows, row_texts(typed, state, needle)) << needle;
+        if (needle == "cell-7") EXPECT_EQ(rows.size(), 132u) << "plant, its 20 lines, cell-7, 70 to 79 and 700 to 799";
+        else EXPECT_EQ(rows.size(), 1u + 20 + 2000 + 2000);
+    }
+}
+
 TEST(TopicTree, TypingOnNarrowsToTheRowsOfTheWholeNeedle) {
     std::mt19937 random(20261228);
     const std::vector<std::string> levels{"temp", "Temp-1", "tem", "a", "$SYS", "te", "room-temp", "x"};
