@@ -1,12 +1,13 @@
 // The explorer's Browse section for an MQTT session holding 1,000,000 topics
 // (plant/area-A/line-L/cell-C/tag-T: 10 × 10 × 100 × 100), drawn in headless frames while topics
 // keep arriving. Each frame first enters new topics into the session's store as the engine does
-// (not timed) and then draws the panel; the new topics land under open levels, so the list of rows
-// is made again in every frame, the worst case of a growing broker. Also timed: the first frame,
-// which reads the first batch of the store (the rest follows a batch a frame), and a frame right
-// after the filter changed. The counters give
-// the tree's own memory per topic (heap bytes the tree holds, measured with mallinfo2) beside that
-// of the engine's topic store, which the tree does not add to.
+// (not timed) and then draws the panel; the new topics land under open levels, so every one of
+// them adds a row, the worst case of a growing broker. Also timed: the first frame, which reads
+// the first batch of the store (the rest follows a batch a frame), a frame right after the filter
+// changed (a keystroke that narrows, a first one that nearly every level matches, one that clears
+// it, one that replaces it), and the rows in view deep in one flat level of a million topics. The
+// last one's label gives the tree's own memory per topic (heap bytes the tree holds, measured with
+// mallinfo2) beside that of the engine's topic store, which the tree does not add to.
 #include <mqtt_ui/explorer_tree.hpp>
 #include <mqtt_ui/plugin.hpp>
 #include <mqtt_ui_testing/plugin_probe.hpp>
@@ -97,19 +98,23 @@ struct Panel {
     }
 };
 
+// Arg 0: the first frame of a session whose tree holds a batch; 1: after a reconnect, when the
+// tree held the whole store.
 void BM_BrowsePanelFirstFrame(benchmark::State& state) {
     Fixture& f = fixture();
     for (auto _ : state) {
         state.PauseTiming();
         auto panel = std::make_unique<Panel>();
         PluginProbe::browse(*f.plugin).filter.clear();
+        if (state.range(0) == 1)
+            for (std::size_t warm = 0; warm < 3 + million / mqtt_ui::proto::browse::TopicTree::default_fill_batch; ++warm) panel->frame();
         // A session of a new generation: its tree is read from the store again.
         f.plugin->engine()->shared()->write([](mqtt_engine::shared::State& st) { ++st.find("bench")->generation; });
         state.ResumeTiming();
         panel->frame();
     }
 }
-BENCHMARK(BM_BrowsePanelFirstFrame)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BrowsePanelFirstFrame)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_BrowsePanelFrameWhileTopicsArrive(benchmark::State& state) {
     Fixture& f = fixture();
@@ -124,22 +129,54 @@ void BM_BrowsePanelFrameWhileTopicsArrive(benchmark::State& state) {
         state.ResumeTiming();
         panel.frame();
     }
-    state.counters["new_topics_per_frame"] = double(per_frame);
 }
 BENCHMARK(BM_BrowsePanelFrameWhileTopicsArrive)->Arg(0)->Arg(100)->Arg(1000)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+// A frame right after the filter changed from `before` to `after`: a keystroke that narrows the
+// last needle, one that starts a needle nearly every level holds, and one that replaces a needle.
+struct FilterStep {
+    const char* before;
+    const char* after;
+};
+constexpr FilterStep filter_steps[] = {{"tag-4", "tag-42"}, {"", "a"}, {"a", ""}, {"tag-42", "cell-7"}};
 
 void BM_BrowsePanelFilterChange(benchmark::State& state) {
     Fixture& f = fixture();
     Panel panel;
-    PluginProbe::browse(*f.plugin).filter.clear();
+    std::string& filter = PluginProbe::browse(*f.plugin).filter;
+    filter.clear();
     for (std::size_t warm = 0; warm < 3 + million / mqtt_ui::proto::browse::TopicTree::default_fill_batch; ++warm) panel.frame();
-    bool flip = false;
+    const FilterStep step = filter_steps[state.range(0)];
     for (auto _ : state) {
-        PluginProbe::browse(*f.plugin).filter = (flip = !flip) ? "tag-42" : "cell-7";
+        state.PauseTiming();
+        filter = step.before;
+        panel.frame();
+        filter = step.after;
+        state.ResumeTiming();
         panel.frame();
     }
+    state.SetLabel(fmt::format("\"{}\" to \"{}\"", step.before, step.after));
 }
-BENCHMARK(BM_BrowsePanelFilterChange)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BrowsePanelFilterChange)->DenseRange(0, std::size(filter_steps) - 1)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// The rows in view deep down one level of a million topics (devices/0 to devices/999999, a flat
+// namespace of device ids): what a frame scrolled there asks of the tree while the view moves by a
+// row, after the scroll down to there.
+void BM_BrowseTreeRowsDeepInAFlatLevel(benchmark::State& state) {
+    mqtt_ui::proto::browse::TopicTree tree;
+    for (std::size_t i = 0; i < million; ++i) tree.insert(fmt::format("devices/{:07}", i));
+    const mqtt_ui::proto::browse::BrowseState choices;
+    const std::size_t rows = tree.row_count(choices, "bench", "");
+    std::vector<mqtt_ui::proto::browse::TopicTree::Row> in_view;
+    const auto first = std::size_t(double(rows) * double(state.range(0)) / 100.0);
+    tree.rows_in(first, 40, in_view);  // the scroll down to there
+    bool down = false;
+    for (auto _ : state) {
+        tree.rows_in(first + ((down = !down) ? 1 : 0), 40, in_view);  // a row up and down
+        benchmark::DoNotOptimize(in_view.data());
+    }
+}
+BENCHMARK(BM_BrowseTreeRowsDeepInAFlatLevel)->Arg(50)->Arg(99)->Iterations(50)->Unit(benchmark::kMillisecond);
 
 // The tree's own memory for the million topics, beside the engine's store it follows.
 void BM_BrowseTreeMemory(benchmark::State& state) {
@@ -155,8 +192,8 @@ void BM_BrowseTreeMemory(benchmark::State& state) {
             benchmark::DoNotOptimize(tree->node_count());
         });
     }
-    state.counters["tree_bytes_per_topic"] = double(per_topic);
-    state.counters["store_bytes_per_topic"] = double(f.store_bytes_per_topic);
+    // A label, not counters: the CSV format takes only the counters of the first run it reports.
+    state.SetLabel(fmt::format("tree_bytes_per_topic={} store_bytes_per_topic={}", per_topic, f.store_bytes_per_topic));
 }
 BENCHMARK(BM_BrowseTreeMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 

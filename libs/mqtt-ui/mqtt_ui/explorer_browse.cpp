@@ -1,8 +1,8 @@
 // The Browse section of the side panel for an MQTT connection: the filter field, the topic tree of
 // the connection's session with its badges, and each topic's menu. The tree is kept per connection
-// and follows the session's new topics (explorer_tree.hpp); only the rows in view are drawn. The
-// engine's state is read under its lock until the rows are drawn; what the rows ask for is applied
-// after the lock is released.
+// and follows the session's new topics (explorer_tree.hpp); only the rows in view are listed and
+// drawn. The engine's state is read under its lock until the rows are drawn; what the rows ask for
+// is applied after the lock is released.
 #include <mqtt_ui/plugin.hpp>
 
 #include <mqtt_ui/explorer_leaf.hpp>
@@ -115,20 +115,20 @@ void draw_row(Ui& ui, const RowInputs& in, const browse::TopicTree& t, const bro
     }
 }
 
-// Only the rows in view are drawn; the space of the others is taken in two blocks. The topics of the
-// rows drawn go into `drawn`.
-void draw_rows(Ui& ui, const RowInputs& in, const browse::TopicTree& t, const std::vector<browse::TopicTree::Row>& rows,
-               std::vector<std::string>& drawn) {
+// Only the rows in view are asked of the tree and drawn; the space of the others is taken in two
+// blocks. The topics of the rows drawn go into `drawn`.
+void draw_rows(Ui& ui, const RowInputs& in, browse::TopicTree& t, std::size_t n, std::vector<std::string>& drawn) {
     const float h = tree::row_height;
     const float top = ui.clip_rect().min.y - ui.cursor().y;
     const float bottom = ui.clip_rect().max.y - ui.cursor().y;
-    const std::size_t n = rows.size();
     const std::size_t first = std::min(n, std::size_t(std::max(0.0f, std::floor(top / h))));
     const std::size_t end = std::min(n, std::size_t(std::max(0.0f, std::ceil(bottom / h))) + 1);
     if (first > 0) ui.advance({ui.available_width(), float(first) * h});
-    for (std::size_t i = first; i < end; ++i) {
-        if (t.node(rows[i].node).topic) drawn.push_back(t.path(rows[i].node));
-        draw_row(ui, in, t, rows[i]);
+    std::vector<browse::TopicTree::Row> rows;
+    if (end > first) t.rows_in(first, end - first, rows);
+    for (const browse::TopicTree::Row& r : rows) {
+        if (t.node(r.node).topic) drawn.push_back(t.path(r.node));
+        draw_row(ui, in, t, r);
     }
     if (end < n) ui.advance({ui.available_width(), float(n - std::max(first, end)) * h});
 }
@@ -159,15 +159,15 @@ void MqttPlugin::browse_panel(halvex::PluginCtx& ctx, std::string_view id, tesse
             const std::string needle = browse::needle_of(browse_.filter);
             browse::TopicTree& t = browse_trees_.try_emplace(std::string(id)).first->second;
             t.follow(*conn);
-            // The rest of the store is read in the next frames.
-            if (t.filling()) ui.ctx().request_repaint();
-            const auto& rows = t.rows(browse_, id, needle);
+            // The rest of the store is read, and the tree before a reread freed, in the next frames.
+            if (t.filling() || t.freeing()) ui.ctx().request_repaint();
+            const std::size_t rows = t.row_count(browse_, id, needle);
             views::topics::PayloadFactsByTopic& previews = browse_previews_.try_emplace(std::string(id)).first->second;
             const RowInputs in{id, *conn, selected, p->safety == Safety::ReadOnly, browse_, actions, previews};
             tessel_ui::widgets::scroll_area(ui, "mq-browse", [&](Ui& body) {
                 body.add_space(2);
                 draw_rows(body, in, t, rows, drawn);
-                if (rows.empty()) tree::no_matches(body, hvx_core::unicode::trim(browse_.filter));
+                if (rows == 0) tree::no_matches(body, hvx_core::unicode::trim(browse_.filter));
                 body.add_space(12);
             });
             previews.end_frame();

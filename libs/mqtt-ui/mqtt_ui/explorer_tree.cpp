@@ -63,15 +63,21 @@ bool LevelOrder::operator()(std::string_view a, std::string_view b) const {
 TopicTree::TopicTree(std::size_t fill_batch) : fill_batch_(std::max<std::size_t>(fill_batch, 1)) { clear(); }
 
 void TopicTree::clear() {
+    if (nodes_.size() > fill_batch_) {
+        retired_.push_back(std::move(nodes_));
+        retired_levels_.push_back(std::move(levels_));
+        levels_ = LevelIndex();
+    }
     nodes_.clear();
     nodes_.emplace_back();
+    parent_.assign(1, root);
     topics_ = 0;
-    rows_valid_ = false;
-    pending_.clear();
     levels_.clear();
-    matched_.clear();
+    matched_rows_.assign(needle_.empty() ? 0 : 1, 0);
     last_topic_.clear();
     last_walk_.clear();
+    kept_place_.reset();
+    ++changes_;
 }
 
 void TopicTree::follow(const mqtt_engine::ConnState& conn) {
@@ -86,6 +92,17 @@ void TopicTree::follow(const mqtt_engine::ConnState& conn) {
         start_fill(conn);
         continue_fill(conn);
     }
+    free_retired();
+}
+
+// A node frees its children's map, the nodes themselves are freed from the last one on.
+void TopicTree::free_retired() {
+    retired_levels_.clear();
+    for (std::size_t n = 0; n < fill_batch_ && !retired_.empty();) {
+        std::deque<Node>& old = retired_.back();
+        for (; n < fill_batch_ && !old.empty(); ++n) old.pop_back();
+        if (old.empty()) retired_.pop_back();
+    }
 }
 
 // The topics announced from here on are taken in as they come; the walk over the store takes in
@@ -99,28 +116,15 @@ void TopicTree::start_fill(const mqtt_engine::ConnState& conn) {
 }
 
 void TopicTree::continue_fill(const mqtt_engine::ConnState& conn) {
-    // A batch changes much of the tree: its rows are listed again once, not patched topic by topic.
-    rows_valid_ = false;
-    pending_.clear();
     auto at = conn.topics.lower_bound(*fill_next_);
     for (std::size_t n = 0; n < fill_batch_ && at != conn.topics.end(); ++n, ++at) insert(at->first);
     if (at == conn.topics.end()) fill_next_.reset();
     else fill_next_ = at->first;
 }
 
-TopicTree::RowChange TopicTree::row_change(const Node& parent, bool parent_was_leaf) const {
-    if (!rows_valid_) return RowChange::None;
-    const bool is_root = &parent == &nodes_[root];
-    if (!is_root && parent.listed != epoch_) return RowChange::None;
-    if (!needle_.empty()) return is_root || !parent_was_leaf ? RowChange::None : RowChange::Relist;
-    if (is_root || (parent.listed_open && !parent_was_leaf)) return RowChange::Insert;
-    return parent_was_leaf ? RowChange::Relist : RowChange::None;
-}
-
 void TopicTree::insert(std::string_view topic) {
     std::uint32_t at = root;
     std::size_t start = 0;
-    bool changes_rows = false;
     // The levels this topic shares with the one inserted before are found without a lookup.
     std::vector<std::uint32_t>& walk = last_walk_;
     std::size_t shared = 0;
@@ -135,37 +139,21 @@ void TopicTree::insert(std::string_view topic) {
     }
     walk.resize(shared);
     last_topic_.assign(topic);
+    std::size_t first_new = SIZE_MAX;  // the walk's first node made for this topic
+    const std::size_t rows_before = total_rows();
     for (;;) {
         const std::size_t slash = topic.find('/', start);
         const std::string_view part = topic.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
         Node& parent = nodes_[at];
         if (!parent.children) parent.children = std::make_unique<Children>();
-        auto child = parent.children->find(part);
-        if (child == parent.children->end()) {
-            const bool was_leaf = parent.children->empty();
-            const RowChange change = row_change(parent, was_leaf);
-            if (change == RowChange::Relist) changes_rows = true;
-            // The first new node of an open, listed level: its rows go in among the listed ones.
-            if (change == RowChange::Insert) pending_.push_back(static_cast<std::uint32_t>(nodes_.size()));
-            child = parent.children->emplace(std::string(part), static_cast<std::uint32_t>(nodes_.size())).first;
-            Node& made = nodes_.emplace_back();  // a deque keeps `parent` where it is
-            made.level = &child->first;
-            made.parent = at;
-            if (!needle_.empty() && level_matches(part, needle_)) made.own_mark = mark_;
-            levels_.add(child->first, static_cast<std::uint32_t>(nodes_.size() - 1));
-            // The path starts with "$SYS" or "bench/storm" exactly when these levels do.
-            made.default_closed = parent.default_closed || (at == root && part.starts_with("$SYS")) ||
-                                  (at != root && parent.parent == root && *parent.level == "bench" && part.starts_with("storm"));
-            if (!choices_.empty()) {
-                const auto choice = choices_.find(path(static_cast<std::uint32_t>(nodes_.size() - 1)));
-                if (choice != choices_.end()) {
-                    made.chosen = true;
-                    made.chosen_open = choice->second;
-                    chosen_nodes_.push_back(static_cast<std::uint32_t>(nodes_.size() - 1));
-                }
-            }
+        // One search finds the child or where a new one goes.
+        const auto place = parent.children->lower_bound(part);
+        if (place != parent.children->end() && !LevelOrder{}(part, place->first)) {
+            at = place->second;
+        } else {
+            first_new = std::min(first_new, walk.size());
+            at = add_child(at, place, part, walk.size());
         }
-        at = child->second;
         walk.push_back(at);
         if (slash == std::string_view::npos) break;
         start = slash + 1;
@@ -173,26 +161,72 @@ void TopicTree::insert(std::string_view topic) {
     if (nodes_[at].topic) return;  // already held: nothing counted twice
     nodes_[at].topic = true;
     ++topics_;
-    bool carry = false;
-    for (auto i = walk.rbegin(); i != walk.rend(); ++i) {
-        Node& n = nodes_[*i];
-        ++n.count;
-        carry = carry || own_match(n);
-        if (carry && !subtree_match(n)) {
-            n.subtree_mark = mark_;
-            matched_.push_back(*i);
-            if (!needle_.empty() && rows_valid_) changes_rows = true;
+    for (const std::uint32_t i : walk) ++nodes_[i].count;
+    if (!needle_.empty() && first_new != SIZE_MAX) note_match(walk, first_new);
+    // The new rows lie together, around none of the rows listed before (they take in no row, a
+    // level that was not listed holding none that was).
+    if (kept_place_ && total_rows() != rows_before && before_kept_place(walk)) kept_place_->row += total_rows() - rows_before;
+}
+
+std::uint32_t TopicTree::add_child(std::uint32_t at, Children::const_iterator place, std::string_view part, std::size_t depth) {
+    const auto made_at = static_cast<std::uint32_t>(nodes_.size());
+    Node& parent = nodes_[at];
+    const std::uint32_t before = rows_of(at);
+    const auto child = parent.children->emplace_hint(place, std::string(part), made_at);
+    Node& made = nodes_.emplace_back();  // a deque keeps `parent` where it is
+    parent_.push_back(at);
+    if (!needle_.empty()) matched_rows_.push_back(0);
+    made.level = &child->first;
+    levels_.add(child->first, made_at);
+    // The path starts with "$SYS" or "bench/storm" exactly when these levels do.
+    made.default_closed = parent.default_closed || (at == root && part.starts_with("$SYS")) ||
+                          (at != root && parent_[at] == root && *parent.level == "bench" && part.starts_with("storm"));
+    made.default_open = depth <= 2 && !made.default_closed;
+    if (!choices_.empty()) {
+        const auto choice = choices_.find(path(made_at));
+        if (choice != choices_.end()) {
+            made.chosen = true;
+            made.chosen_open = choice->second;
+            chosen_nodes_.push_back(made_at);
         }
     }
-    if (changes_rows) {
-        rows_valid_ = false;
-        pending_.clear();
+    ++parent.rows_below;  // the new leaf's own row
+    rows_moved(at, before);
+    ++changes_;
+    return made_at;
+}
+
+bool TopicTree::open_without_needle(std::uint32_t i) const {
+    const Node& n = nodes_[i];
+    return has_children(i) && (n.chosen ? n.chosen_open : n.default_open);
+}
+
+std::uint32_t TopicTree::rows_of(std::uint32_t i) const { return 1 + (open_without_needle(i) ? nodes_[i].rows_below : 0); }
+
+// Up to the first ancestor whose own rows stay the same: under a closed level nothing above moves.
+// The counts are unsigned: a difference that wraps adds back to what is right.
+void TopicTree::rows_moved(std::uint32_t i, std::uint32_t before) {
+    while (i != root) {
+        const std::uint32_t after = rows_of(i);
+        if (after == before) return;
+        const std::uint32_t up = parent_[i];
+        const std::uint32_t up_before = rows_of(up);
+        nodes_[up].rows_below += after - before;
+        i = up;
+        before = up_before;
     }
+}
+
+void TopicTree::set_choice(std::uint32_t i, bool chosen, bool open) {
+    const std::uint32_t before = rows_of(i);
+    nodes_[i].chosen = chosen;
+    nodes_[i].chosen_open = open;
+    rows_moved(i, before);
 }
 
 std::string TopicTree::path(std::uint32_t i) const {
     std::vector<std::string_view> levels;
-    for (std::uint32_t at = i; at != root; at = nodes_[at].parent) levels.push_back(level(at));
+    for (std::uint32_t at = i; at != root; at = parent_[at]) levels.push_back(level(at));
     std::string out;
     for (auto l = levels.rbegin(); l != levels.rend(); ++l) {
         if (l != levels.rbegin()) out += '/';
@@ -201,23 +235,59 @@ std::string TopicTree::path(std::uint32_t i) const {
     return out;
 }
 
-// A new pass: the marks of the last one stop counting, and only the nodes whose level holds the
-// needle, with their ancestors, are marked.
+// A node is listed under a needle when its level or a level below holds it. A few nodes holding
+// it add their rows on the way up to the root each. Else, as their children come after them in
+// `nodes_`, one pass from the last node to the first adds each listed node's rows to its parent's,
+// touching only the parents' counts out of order.
 void TopicTree::match_all() {
-    ++mark_;
-    matched_.clear();
-    if (needle_.empty()) return;
+    matched_rows_.clear();
+    if (needle_.empty()) {
+        matched_rows_.shrink_to_fit();
+        return;
+    }
+    matched_rows_.assign(nodes_.size(), 0);
+    // The nodes holding the needle, listed while they are few, else marked.
+    std::vector<std::uint32_t> holding;
+    std::vector<std::uint8_t> holds;
     levels_.for_each_match(needle_, [&](std::uint32_t i) {
-        nodes_[i].own_mark = mark_;
-        mark_matched(i);
+        if (!holds.empty()) {
+            holds[i] = 1;
+            return;
+        }
+        holding.push_back(i);
+        if (holding.size() * 16 < nodes_.size()) return;
+        holds.assign(nodes_.size(), 0);
+        for (const std::uint32_t h : holding) holds[h] = 1;
     });
+    if (holds.empty()) {
+        for (const std::uint32_t i : holding) {
+            std::uint32_t added = 0;
+            for (std::uint32_t at = i; at != root; at = parent_[at]) {
+                if (matched_rows_[at] == 0) ++added;  // listed from now on: its own row
+                matched_rows_[at] += added;
+            }
+            matched_rows_[root] += added;
+        }
+        return;
+    }
+    for (std::size_t i = nodes_.size(); i-- > 1;) {
+        std::uint32_t& rows = matched_rows_[i];
+        if (rows == 0 && !holds[i]) continue;
+        ++rows;
+        matched_rows_[parent_[i]] += rows;
+    }
 }
 
-void TopicTree::mark_matched(std::uint32_t i) {
-    for (std::uint32_t at = i; at != root && nodes_[at].subtree_mark != mark_; at = nodes_[at].parent) {
-        nodes_[at].subtree_mark = mark_;
-        matched_.push_back(at);
+// A new topic under a needle: from its last level up, a node that becomes listed adds its own row
+// to itself and every node above it.
+void TopicTree::note_match(const std::vector<std::uint32_t>& walk, std::size_t first_new) {
+    std::uint32_t added = 0;
+    for (std::size_t k = walk.size(); k-- > 0;) {
+        const std::uint32_t i = walk[k];
+        if (matched_rows_[i] == 0 && (added > 0 || (k >= first_new && level_matches(level(i), needle_)))) ++added;
+        matched_rows_[i] += added;
     }
+    matched_rows_[root] += added;
 }
 
 std::optional<std::uint32_t> TopicTree::find(std::string_view path) const {
@@ -235,48 +305,38 @@ std::optional<std::uint32_t> TopicTree::find(std::string_view path) const {
     }
 }
 
-// The choices are copied onto the nodes, so listing rows needs no key of its own; a node made later
-// takes its choice when it is made.
+// The choices are copied onto the nodes, so counting and listing rows needs no key of its own; a
+// node made later takes its choice when it is made.
 void TopicTree::follow_choices(const BrowseState& state, std::string_view conn) {
     choices_.clear();
     const std::string prefix = node_key(conn, "");
     for (const auto* set : {&state.expanded(), &state.collapsed()})
         for (auto key = set->lower_bound(prefix); key != set->end() && key->starts_with(prefix); ++key)
             choices_.emplace(key->substr(prefix.size()), set == &state.expanded());
-    for (std::uint32_t i : chosen_nodes_) nodes_[i].chosen = false;
+    for (std::uint32_t i : chosen_nodes_) set_choice(i, false, false);
     chosen_nodes_.clear();
     for (const auto& [path, open] : choices_) {
         const auto i = find(path);
         if (!i) continue;
-        nodes_[*i].chosen = true;
-        nodes_[*i].chosen_open = open;
+        set_choice(*i, true, open);
         chosen_nodes_.push_back(*i);
     }
 }
 
-const std::vector<TopicTree::Row>& TopicTree::rows(const BrowseState& state, std::string_view conn, std::string_view needle) {
+std::size_t TopicTree::row_count(const BrowseState& state, std::string_view conn, std::string_view needle) {
     if (needle != needle_) {
         needle_ = std::string(needle);
         match_all();
-        rows_valid_ = false;
+        kept_place_.reset();
+        ++changes_;
     }
     if (state.version() != state_version_) {
         state_version_ = state.version();
         follow_choices(state, conn);
-        rows_valid_ = false;
+        kept_place_.reset();
+        ++changes_;
     }
-    if (!rows_valid_) {
-        pending_.clear();
-        rows_.clear();
-        ++epoch_;
-        if (needle_.empty())
-            for (const auto& [level_text, index] : children_of(root)) list_rows(index, 0, rows_);
-        else
-            list_matched_rows();
-        rows_valid_ = true;
-    }
-    if (!pending_.empty()) insert_pending();
-    return rows_;
+    return total_rows();
 }
 
 const TopicTree::Children& TopicTree::children_of(std::uint32_t i) const {
@@ -284,121 +344,118 @@ const TopicTree::Children& TopicTree::children_of(std::uint32_t i) const {
     return nodes_[i].children ? *nodes_[i].children : none;
 }
 
-void TopicTree::list_rows(std::uint32_t first, std::uint32_t first_depth, std::vector<Row>& out) {
-    // Depth first without recursion: a topic may have thousands of levels.
-    struct Open {
-        const Children* children;
-        Children::const_iterator next;
-    };
-    std::vector<Open> stack;
-    auto list = [&](std::uint32_t index, std::uint32_t depth) {
-        Node& n = nodes_[index];
-        if (!needle_.empty() && !subtree_match(n)) return;
-        bool open = false;
-        if (has_children(index)) {
-            if (!needle_.empty()) open = true;
-            else if (n.chosen) open = n.chosen_open;
-            else open = depth <= 2 && !n.default_closed;
+TopicTree::Level TopicTree::level_of(std::uint32_t i) const {
+    const Children& c = children_of(i);
+    return {c.begin(), c.end()};
+}
+
+// Row 0 of the listing, or the end of an empty one.
+TopicTree::Place TopicTree::top_place() const {
+    Place at{{level_of(root)}, 0};
+    settle(at);
+    return at;
+}
+
+// Moves a place that points at no listed node (an unlisted child, the end of a level) on to the
+// next listed one; false at the end of the listing.
+bool TopicTree::settle(Place& at) const {
+    while (!at.stack.empty()) {
+        Level& top = at.stack.back();
+        if (top.next == top.end) {
+            at.stack.pop_back();
+            if (!at.stack.empty()) ++at.stack.back().next;
+        } else if (listed_rows(top.next->second) == 0) {
+            ++top.next;
+        } else {
+            return true;
         }
-        out.push_back({index, depth, open});
-        n.listed = epoch_;
-        n.listed_open = open;
-        if (open) stack.push_back({n.children.get(), n.children->begin()});
-    };
-    list(first, first_depth);
-    while (!stack.empty()) {
-        Open& top = stack.back();
-        if (top.next == top.children->end()) {
-            stack.pop_back();
+    }
+    return false;
+}
+
+// `rows` rows further down, stepping over each child whose rows all come before the one wanted;
+// false past the end.
+bool TopicTree::step_on(Place& at, std::size_t rows) const {
+    at.row += rows;
+    while (settle(at) && rows > 0) {
+        Level& top = at.stack.back();
+        const std::uint32_t i = top.next->second;
+        const std::size_t taken = listed_rows(i);
+        if (rows >= taken) {
+            rows -= taken;
+            ++top.next;
+        } else {
+            --rows;  // the row of `i` itself comes before the ones wanted
+            at.stack.push_back(level_of(i));
+        }
+    }
+    return !at.stack.empty();
+}
+
+// `rows` rows further up (at most the row's number), stepping over each earlier child whose rows
+// all come after the one wanted.
+bool TopicTree::step_back(Place& at, std::size_t rows) const {
+    while (rows > 0) {
+        Level& top = at.stack.back();
+        const std::uint32_t parent = at.stack.size() == 1 ? root : at.stack[at.stack.size() - 2].next->second;
+        if (top.next == children_of(parent).begin()) {
+            if (at.stack.size() == 1) return false;
+            at.stack.pop_back();  // the parent's row comes right before its first child's
+            --rows;
+            --at.row;
             continue;
         }
-        const std::uint32_t index = (top.next++)->second;
-        list(index, first_depth + static_cast<std::uint32_t>(stack.size()));
-    }
-}
-
-// With a needle every listed row is a matched node, shown open: the matched nodes are put in order
-// under their parents, then listed depth first, without visiting the levels that do not match.
-void TopicTree::list_matched_rows() {
-    struct Child {
-        std::uint32_t parent;
-        std::uint32_t node;
-    };
-    std::vector<Child> children;
-    children.reserve(matched_.size());
-    for (const std::uint32_t i : matched_) children.push_back({nodes_[i].parent, i});
-    std::sort(children.begin(), children.end(), [&](const Child& a, const Child& b) {
-        if (a.parent != b.parent) return a.parent < b.parent;
-        return LevelOrder{}(*nodes_[a.node].level, *nodes_[b.node].level);
-    });
-    auto under = [&](std::uint32_t parent) {
-        const auto first = std::partition_point(children.begin(), children.end(), [&](const Child& c) { return c.parent < parent; });
-        const auto last = std::partition_point(first, children.end(), [&](const Child& c) { return c.parent <= parent; });
-        return std::pair(first, last);
-    };
-    using Range = std::pair<std::vector<Child>::const_iterator, std::vector<Child>::const_iterator>;
-    std::vector<Range> stack{under(root)};
-    while (!stack.empty()) {
-        Range& top = stack.back();
-        if (top.first == top.second) {
-            stack.pop_back();
-            continue;
+        --top.next;
+        const std::size_t taken = listed_rows(top.next->second);
+        if (rows >= taken) {
+            rows -= taken;
+            at.row -= taken;
+        } else {
+            at.row -= taken;
+            return step_on(at, taken - rows);
         }
-        const std::uint32_t index = (top.first++)->node;
-        Node& n = nodes_[index];
-        const bool open = has_children(index);
-        rows_.push_back({index, static_cast<std::uint32_t>(stack.size() - 1), open});
-        n.listed = epoch_;
-        n.listed_open = open;
-        if (open) stack.push_back(under(index));
+    }
+    return true;
+}
+
+// Whether the rows of a new topic, whose nodes from the first level down are `walk`, come before
+// the kept place: where the two paths part, by the levels there; under the kept row, after it.
+bool TopicTree::before_kept_place(const std::vector<std::uint32_t>& walk) const {
+    const std::vector<Level>& stack = kept_place_->stack;
+    for (std::size_t k = 0; k < walk.size() && k < stack.size(); ++k) {
+        const std::uint32_t kept = stack[k].next->second;
+        if (walk[k] != kept) return LevelOrder{}(level(walk[k]), level(kept));
+    }
+    return false;
+}
+
+// From the kept place when it is nearer than the top, else from the top; then depth first
+// without recursion: a topic may have thousands of levels.
+void TopicTree::rows_in(std::size_t first, std::size_t count, std::vector<Row>& out) {
+    out.clear();
+    const std::size_t distance = kept_place_ ? (first > kept_place_->row ? first - kept_place_->row : kept_place_->row - first) : first;
+    Place at = kept_place_ && distance < first ? *kept_place_ : top_place();
+    const bool there = first >= at.row ? step_on(at, first - at.row) : step_back(at, at.row - first);
+    if (there) kept_place_ = at;
+    else kept_place_.reset();
+    std::vector<Level>& stack = at.stack;
+    while (out.size() < count && settle(at)) {
+        Level& top = stack.back();
+        const std::uint32_t i = top.next->second;
+        const bool open = shows_open(i);
+        out.push_back({i, static_cast<std::uint32_t>(stack.size() - 1), open});
+        if (open) stack.push_back(level_of(i));
+        else ++top.next;
     }
 }
 
-std::uint32_t TopicTree::depth_of(std::uint32_t i) const {
-    std::uint32_t depth = 0;
-    for (std::uint32_t at = nodes_[i].parent; at != root; at = nodes_[at].parent) ++depth;
-    return depth;
-}
-
-// Whether node a's row comes before node b's in the listing: an ancestor first, else by the levels
-// where their paths part.
-bool TopicTree::listed_before(std::uint32_t a, std::uint32_t b) const {
-    std::uint32_t da = depth_of(a), db = depth_of(b);
-    std::uint32_t x = a, y = b;
-    while (da > db) x = nodes_[x].parent, --da;
-    while (db > da) y = nodes_[y].parent, --db;
-    if (x == y) return a != b && x == a;  // one is the other's ancestor
-    while (nodes_[x].parent != nodes_[y].parent) x = nodes_[x].parent, y = nodes_[y].parent;
-    return LevelOrder{}(*nodes_[x].level, *nodes_[y].level);
-}
-
-// New levels under listed open rows: each new node's rows are placed before the first listed row
-// that comes after it, in one pass over the kept rows.
-void TopicTree::insert_pending() {
-    struct Block {
-        std::size_t at;
-        std::uint32_t node;
-    };
-    std::vector<Block> blocks;
-    blocks.reserve(pending_.size());
-    for (std::uint32_t n : pending_) {
-        const auto after = std::partition_point(rows_.begin(), rows_.end(), [&](const Row& r) { return listed_before(r.node, n); });
-        blocks.push_back({static_cast<std::size_t>(after - rows_.begin()), n});
+const std::vector<TopicTree::Row>& TopicTree::rows(const BrowseState& state, std::string_view conn, std::string_view needle) {
+    const std::size_t count = row_count(state, conn, needle);
+    if (rows_changes_ != changes_) {
+        rows_in(0, count, rows_);
+        rows_changes_ = changes_;
     }
-    pending_.clear();
-    std::sort(blocks.begin(), blocks.end(), [&](const Block& x, const Block& y) {
-        return x.at != y.at ? x.at < y.at : listed_before(x.node, y.node);
-    });
-    std::vector<Row> merged;
-    merged.reserve(rows_.size() + blocks.size());
-    std::size_t kept = 0;
-    for (const Block& b : blocks) {
-        merged.insert(merged.end(), rows_.begin() + static_cast<std::ptrdiff_t>(kept), rows_.begin() + static_cast<std::ptrdiff_t>(b.at));
-        kept = b.at;
-        list_rows(b.node, depth_of(b.node), merged);
-    }
-    merged.insert(merged.end(), rows_.begin() + static_cast<std::ptrdiff_t>(kept), rows_.end());
-    rows_ = std::move(merged);
+    return rows_;
 }
 
 }  // namespace mqtt_ui::proto::browse

@@ -1,11 +1,11 @@
 // The topic tree of the explorer's Browse section: the topics a session has seen, split into their
 // levels, with the open state the user chose and the rows a filter keeps. A broker can bring in a
 // million topics, so the tree is not made again every frame: it follows the session's list of new
-// topics, and the list of rows it draws is made again only when the tree's shape under an open
-// row, the user's open choices or the filter changed. Reading a whole store (the first frame, a
-// reconnect) is spread over frames, a batch of topics each, so that no frame waits for a million;
-// a filter tests each distinct level text once (explorer_levels.hpp) and lists the matching rows
-// from the matches, not by walking the tree.
+// topics, and each node keeps the number of rows it takes, so the panel finds the rows in view
+// without listing the others. Reading a whole store (the first frame, a reconnect) is spread over
+// frames, a batch of topics each, so that no frame waits for a million; a filter tests each
+// distinct level text once (explorer_levels.hpp) and counts the listed rows in one pass over the
+// nodes from the last to the first.
 #pragma once
 
 #include <mqtt_ui/explorer_levels.hpp>
@@ -70,14 +70,10 @@ public:
         const std::string* level = nullptr;  // its key among its parent's children; none for the root
         std::unique_ptr<Children> children;  // none or empty for a leaf
         std::uint64_t count = 0;             // topics ending at or below it
-        std::uint32_t parent = 0;
-        std::uint32_t listed = 0;            // the row list its row was last listed in
-        // The match pass in which its level held the tree's needle, and in which it or a node below
-        // it did: stale passes' marks mean no match.
-        std::uint32_t own_mark = 0;
-        std::uint32_t subtree_mark = 0;
+        // The rows its children take when it shows open without a needle, its own not counted.
+        std::uint32_t rows_below = 0;
         bool topic = false;                  // a topic ends exactly here
-        bool listed_open = false;
+        bool default_open = false;           // up to depth 2, unless `default_closed`
         bool default_closed = false;         // under "$SYS" or the bench broker's storm topics
         bool chosen = false;                 // the user opened or closed it: `chosen_open`
         bool chosen_open = false;
@@ -100,8 +96,11 @@ public:
     // session did not announce, or when the tree fell further behind than the session's list of
     // new topics reaches. The whole store is read in name order, `fill_batch` topics per call, the
     // topics announced meanwhile taken in as they come; `filling` says whether more is to read.
+    // The nodes of a tree read again are freed `fill_batch` a call as well, as a million of them
+    // take longer than a frame; `freeing` says whether some are left.
     void follow(const mqtt_engine::ConnState& conn);
     bool filling() const { return fill_next_.has_value(); }
+    bool freeing() const { return !retired_.empty() || !retired_levels_.empty(); }
     // Adds one topic; a topic the tree holds already changes nothing.
     void insert(std::string_view topic);
 
@@ -115,35 +114,64 @@ public:
     // How many times the whole store was read again (for the benchmark and the tests).
     std::uint64_t rebuilds() const { return rebuilds_; }
 
-    // The rows of the panel, top to bottom, for `conn`'s open choices in `state` and the needle
-    // (trimmed and lower-cased): with a needle only the nodes whose subtree matches, all open.
-    // Without one a folder the user made no choice for starts open up to depth 2, unless its path
-    // starts with "$SYS" or "bench/storm" (the broker's own topics, the bench broker's storm).
-    // Kept until the choices or the needle change; new levels under listed open rows are put in
-    // among the kept rows, other changes under a listed row list them again.
+    // The panel's rows, top to bottom, for `conn`'s open choices in `state` and the needle (trimmed
+    // and lower-cased): with a needle only the nodes whose level or a level below holds it, all
+    // open. Without one a folder the user made no choice for starts open up to depth 2, unless its
+    // path starts with "$SYS" or "bench/storm" (the broker's own topics, the bench broker's storm).
+    // Every node keeps how many rows it and the levels below it take, moved by each new node and
+    // each choice, so that the rows in view are found from the top without listing the others:
+    // `row_count` takes in the choices and the needle and gives the number of rows, `rows_in` the
+    // rows from `first` on, at most `count` of them, as that listing has them. The place of the
+    // last first row is kept (and moved by the rows new topics put before it), so that a view that
+    // stays or scrolls a little steps from there, not from the top through a wide level.
+    std::size_t row_count(const BrowseState& state, std::string_view conn, std::string_view needle);
+    void rows_in(std::size_t first, std::size_t count, std::vector<Row>& out);
+    // Every row (`row_count`, then `rows_in` from the top), kept until the tree or the listing's
+    // inputs change.
     const std::vector<Row>& rows(const BrowseState& state, std::string_view conn, std::string_view needle);
 
 private:
     void clear();
+    void free_retired();
     void start_fill(const mqtt_engine::ConnState& conn);
     void continue_fill(const mqtt_engine::ConnState& conn);
+    // Makes the child `part` of `parent`, whose children map exists, before `place`.
+    std::uint32_t add_child(std::uint32_t parent, Children::const_iterator place, std::string_view part, std::size_t depth);
+    bool open_without_needle(std::uint32_t i) const;
+    // The rows node `i` and the levels below it take, listed or not.
+    std::uint32_t rows_of(std::uint32_t i) const;
+    // Moves the counts of `i`'s ancestors after its own rows went from `before` to what they are.
+    void rows_moved(std::uint32_t i, std::uint32_t before);
+    void set_choice(std::uint32_t i, bool chosen, bool open);
     void match_all();
-    bool own_match(const Node& n) const { return !needle_.empty() && n.own_mark == mark_; }
-    bool subtree_match(const Node& n) const { return !needle_.empty() && n.subtree_mark == mark_; }
-    void mark_matched(std::uint32_t i);
-    void list_matched_rows();
+    void note_match(const std::vector<std::uint32_t>& walk, std::size_t first_new);
     void follow_choices(const BrowseState& state, std::string_view conn);
     std::optional<std::uint32_t> find(std::string_view path) const;
-    // What a new child of `parent` does to the kept rows: nothing, rows to insert, or a new listing.
-    enum class RowChange : std::uint8_t { None, Insert, Relist };
-    RowChange row_change(const Node& parent, bool parent_was_leaf) const;
     const Children& children_of(std::uint32_t i) const;
-    void list_rows(std::uint32_t first, std::uint32_t first_depth, std::vector<Row>& out);
-    std::uint32_t depth_of(std::uint32_t i) const;
-    bool listed_before(std::uint32_t a, std::uint32_t b) const;
-    void insert_pending();
+    // A place in the listing: the children's iterators from the first level down to the row's node
+    // (a map's iterators stay good while children are added).
+    struct Level {
+        Children::const_iterator next;
+        Children::const_iterator end;
+    };
+    struct Place {
+        std::vector<Level> stack;
+        std::size_t row = 0;
+    };
+    std::size_t total_rows() const { return needle_.empty() ? nodes_[root].rows_below : matched_rows_[root]; }
+    std::size_t listed_rows(std::uint32_t i) const { return needle_.empty() ? rows_of(i) : matched_rows_[i]; }
+    bool shows_open(std::uint32_t i) const { return needle_.empty() ? open_without_needle(i) : has_children(i); }
+    Level level_of(std::uint32_t i) const;
+    Place top_place() const;
+    bool settle(Place& at) const;
+    bool step_on(Place& at, std::size_t rows) const;
+    bool step_back(Place& at, std::size_t rows) const;
+    bool before_kept_place(const std::vector<std::uint32_t>& walk) const;
 
-    std::deque<Node> nodes_;  // node 0 is the root; a parent always comes before its children
+    std::deque<Node> nodes_;              // node 0 is the root; a parent always comes before its children
+    std::vector<std::uint32_t> parent_;   // by node, scanned from the last node to the first
+    std::vector<std::deque<Node>> retired_;  // the nodes of the trees before a reread, freed from the last
+    std::vector<LevelIndex> retired_levels_;
     std::size_t topics_ = 0;
     TopicFollow follow_;
     std::uint64_t rebuilds_ = 0;
@@ -154,14 +182,14 @@ private:
     std::string last_topic_;
     std::vector<std::uint32_t> last_walk_;
 
-    std::string needle_;           // the needle the match marks are for
+    std::string needle_;                   // the needle `matched_rows_` is for
     LevelIndex levels_;
-    std::uint32_t mark_ = 0;       // the current match pass
-    std::vector<std::uint32_t> matched_;  // the nodes whose subtree matches the needle
-    std::vector<Row> rows_;
-    bool rows_valid_ = false;
-    std::vector<std::uint32_t> pending_;  // new nodes whose rows go in among `rows_`
-    std::uint32_t epoch_ = 0;      // of `rows_`
+    // With a needle, by node: the rows it and the levels below it take, 0 when it is not listed.
+    std::vector<std::uint32_t> matched_rows_;
+    std::uint64_t changes_ = 0;            // moves with every new node, choice and needle
+    std::optional<Place> kept_place_;      // where the last `rows_in` started
+    std::vector<Row> rows_;                // `rows`' listing, as of `rows_changes_`
+    std::optional<std::uint64_t> rows_changes_;
     std::optional<std::uint64_t> state_version_;
     // The user's choices for this tree's connection by path, and the nodes they were applied to.
     std::map<std::string, bool, std::less<>> choices_;

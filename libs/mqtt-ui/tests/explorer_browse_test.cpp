@@ -27,7 +27,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <numeric>
 #include <random>
 
 namespace {
@@ -163,6 +165,14 @@ TEST(TopicTree, FollowsTheSessionsNewTopicsWithoutReadingTheStoreAgain) {
     EXPECT_EQ(t.topic_count(), s.topics.size());
 }
 
+// A topic of 1 to `most` levels drawn from `levels`.
+std::string random_topic(std::mt19937& random, const std::vector<std::string>& levels, int most) {
+    std::string topic;
+    const int depth = 1 + int(random() % unsigned(most));
+    for (int d = 0; d < depth; ++d) topic += (d ? "/" : "") + levels[random() % levels.size()];
+    return topic;
+}
+
 TEST(TopicTree, RowsPutInAmongTheKeptOnesEqualAFreshListing) {
     std::mt19937 random(20261227);
     const std::vector<std::string> levels{"a", "b", "$SYS", "bench", "storm", "", "Z", "ab"};
@@ -172,14 +182,62 @@ TEST(TopicTree, RowsPutInAmongTheKeptOnesEqualAFreshListing) {
     std::vector<std::string> topics;
     for (int batch = 0; batch < 40; ++batch) {
         for (int i = 0; i < 5; ++i) {
-            std::string topic;
-            const int depth = 1 + int(random() % 5);
-            for (int d = 0; d < depth; ++d) topic += (d ? "/" : "") + levels[random() % levels.size()];
+            const std::string topic = random_topic(random, levels, 5);
             topics.push_back(topic);
             kept.insert(topic);
         }
         TopicTree fresh = tree_of(topics);
         ASSERT_EQ(row_texts(kept, state), row_texts(fresh, state)) << "after batch " << batch;
+    }
+}
+
+// Rows as "path depth open", to compare trees whose nodes were made in another order.
+std::vector<std::string> texts_of(const TopicTree& t, const std::vector<TopicTree::Row>& rows) {
+    std::vector<std::string> out;
+    for (const auto& r : rows) out.push_back(fmt::format("{} {} {}", t.path(r.node), r.depth, r.open));
+    return out;
+}
+
+// Topics and the user's choices coming in turn, with a needle or none: the counts a kept tree
+// moves give the rows of a tree made at once, and the rows from any row on, asked for in any
+// order and after new topics moved the rows before the place asked for last, are that part of
+// the whole listing.
+TEST(TopicTree, RowsFromAnyRowOnArePartOfTheWholeListing) {
+    std::mt19937 random(20261229);
+    const std::vector<std::string> levels{"a", "b", "$SYS", "bench", "storm", "", "tA", "ab"};
+    const std::vector<std::string> needles{"", "a", "b", "ta", "", "zz"};
+    TopicTree kept;
+    browse::BrowseState state;
+    std::vector<std::string> topics;
+    std::vector<TopicTree::Row> part;
+    for (int batch = 0; batch < 60; ++batch) {
+        if (batch % 3 == 0 && !topics.empty()) {
+            // A click on a level of a topic seen, open or closed.
+            const std::string& clicked = topics[random() % topics.size()];
+            std::size_t end = 0;
+            for (std::size_t n = 1 + random() % 3; n > 0 && end != std::string::npos; --n) end = clicked.find('/', end + (end ? 1 : 0));
+            state.toggle(browse::node_key("c", clicked.substr(0, end)), random() % 2 == 0);
+        }
+        const std::string& needle = needles[std::size_t(batch / 2) % needles.size()];  // a needle kept while topics come
+        kept.rows_in(random() % (kept.row_count(state, "c", needle) + 1), 3, part);
+        for (int i = 0; i < 5; ++i) {
+            const std::string topic = random_topic(random, levels, 5);
+            topics.push_back(topic);
+            kept.insert(topic);
+        }
+        TopicTree fresh = tree_of(topics);
+        const std::vector<std::string> whole = texts_of(fresh, fresh.rows(state, "c", needle));
+        ASSERT_EQ(kept.row_count(state, "c", needle), whole.size()) << "after batch " << batch;
+        std::vector<std::size_t> firsts(whole.size() + 2);
+        std::iota(firsts.begin(), firsts.end(), std::size_t(0));
+        std::shuffle(firsts.begin(), firsts.end(), random);
+        for (const std::size_t first : firsts) {
+            kept.rows_in(first, 3, part);
+            const auto from = whole.begin() + std::ptrdiff_t(std::min(first, whole.size()));
+            ASSERT_EQ(texts_of(kept, part), std::vector<std::string>(from, from + std::min<std::ptrdiff_t>(3, whole.end() - from)))
+                << "rows from " << first << " after batch " << batch << ", needle \"" << needle << "\"";
+        }
+        ASSERT_EQ(row_texts(kept, state, needle), row_texts(fresh, state, needle)) << "after batch " << batch;
     }
 }
 
@@ -225,6 +283,50 @@ TEST(TopicTree, AWholeStoreIsReadABatchAFrameWithTheTopicsAnnouncedMeanwhile) {
     EXPECT_EQ(row_texts(t, state, "line-1"), row_texts(whole, state, "line-1"));
 }
 
+TEST(TopicTree, ATreeReadAgainFreesItsOldNodesABatchAFrame) {
+    mqtt_engine::ConnState s;
+    s.generation = 1;
+    for (int i = 0; i < 20; ++i) arrive(s, fmt::format("plant/line-{}/t", i));
+    TopicTree t(6);
+    do t.follow(s);
+    while (t.filling());
+    EXPECT_FALSE(t.freeing());
+    ++s.generation;  // a reconnect
+    t.follow(s);
+    EXPECT_EQ(t.rebuilds(), 2u);
+    EXPECT_EQ(t.topic_count(), 6u);
+    EXPECT_TRUE(t.freeing());
+    int frames = 1;
+    while (t.filling() || t.freeing()) {
+        t.follow(s);
+        ++frames;
+        ASSERT_LT(frames, 20);
+    }
+    EXPECT_EQ(frames, 7) << "42 old nodes, the root among them, 6 a frame";
+    TopicTree whole;
+    for (const auto& [topic, entry] : s.topics) whole.insert(topic);
+    const browse::BrowseState state;
+    EXPECT_EQ(row_texts(t, state), row_texts(whole, state));
+}
+
+// A needle few levels hold and one most levels hold are counted in two ways; a tree that had the
+// needle while its topics came in counted them topic by topic.
+TEST(TopicTree, ANeedleGivesTheSameRowsHowFewOrManyLevelsHoldIt) {
+    std::vector<std::string> topics;
+    for (int i = 0; i < 2000; ++i) topics.push_back(fmt::format("plant/line-{}/cell-{}/t", i % 20, i));
+    const browse::BrowseState state;
+    for (const std::string needle : {"cell-7", "t"}) {
+        TopicTree typed;
+        (void)typed.rows(state, "c", needle);
+        for (const auto& topic : topics) typed.insert(topic);
+        TopicTree fresh = tree_of(topics);
+        const auto rows = row_texts(fresh, state, needle);
+        EXPECT_EQ(rows, row_texts(typed, state, needle)) << needle;
+        if (needle == "cell-7") EXPECT_EQ(rows.size(), 132u) << "plant, its 20 lines, cell-7, 70 to 79 and 700 to 799";
+        else EXPECT_EQ(rows.size(), 1u + 20 + 2000 + 2000);
+    }
+}
+
 TEST(TopicTree, TypingOnNarrowsToTheRowsOfTheWholeNeedle) {
     std::mt19937 random(20261228);
     const std::vector<std::string> levels{"temp", "Temp-1", "tem", "a", "$SYS", "te", "room-temp", "x"};
@@ -236,9 +338,7 @@ TEST(TopicTree, TypingOnNarrowsToTheRowsOfTheWholeNeedle) {
     for (std::size_t typed_chars = 1; typed_chars <= needle.size(); ++typed_chars) {
         // New topics between the keystrokes, some of them matches.
         for (int i = 0; i < 8; ++i) {
-            std::string topic;
-            const int depth = 1 + int(random() % 4);
-            for (int d = 0; d < depth; ++d) topic += (d ? "/" : "") + levels[random() % levels.size()];
+            const std::string topic = random_topic(random, levels, 4);
             topics.push_back(topic);
             typed.insert(topic);
         }
