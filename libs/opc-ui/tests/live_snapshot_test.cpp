@@ -63,6 +63,7 @@ struct BannerCase {
     bool profile;
     bool entry;
     std::optional<std::string> banner;
+    bool bench_up = false;
 };
 
 TEST(RefreshSnapshot, ChoosesTheBanner) {
@@ -77,6 +78,7 @@ TEST(RefreshSnapshot, ChoosesTheBanner) {
         {"a_saved_profile", true, std::nullopt, std::nullopt, true, true, false, std::nullopt},
         {"a_started_connection", true, std::nullopt, std::nullopt, true, false, true, std::nullopt},
         {"no_bench", true, std::nullopt, std::nullopt, false, false, false, std::nullopt},
+        {"bench_up", true, std::nullopt, std::nullopt, true, false, false, std::nullopt, true},
     };
     for (const auto& c : cases) {
         LiveFixture fx(c.engine);
@@ -85,6 +87,7 @@ TEST(RefreshSnapshot, ChoosesTheBanner) {
         fx.live.bench_expected = c.bench_expected;
         if (c.profile) fx.live.store.profiles.push_back(saved("p1", "Unsorted"));
         if (c.entry) fx.live.live_entries.push_back(opc_ui_test::entry("p9"));
+        if (c.bench_up) fx.live.bench_url = "opc.tcp://127.0.0.1:4841/halvex";
         EXPECT_EQ(fx.refresh().banner, c.banner) << c.name;
     }
 }

@@ -88,6 +88,7 @@ TEST(OpcPlugin, AFreshStartShowsTheBannerThenTheAttachedBenchInTheExplorer) {
     EXPECT_FALSE(run.plugin->live().bench_url->ends_with(":4841/halvex"));
     EXPECT_EQ(run.plugin->live().attached_control, run.plugin->live().bench_control);
     run.tick();
+    EXPECT_EQ(run.plugin->snapshot().banner, std::nullopt) << "the banner goes once the bench is up";
     const halvex::ConnectionSummary* bench = run.summary("uasim");
     ASSERT_NE(bench, nullptr);
     EXPECT_EQ(bench->name, "OPC UA simulator");

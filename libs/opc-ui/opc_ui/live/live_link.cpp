@@ -66,7 +66,8 @@ std::uint64_t change_stamp(const LiveLink& live) {
 std::optional<std::string> snapshot_banner(const LiveLink& live) {
     if (live.start_error) return live.start_error;
     if (live.store.warning) return live.store.warning;
-    if (live.live_entries.empty() && live.bench_expected && live.store.profiles.empty())
+    // Only while the bench's one start-up report is still to come: once it is up it has a row of its own.
+    if (live.live_entries.empty() && live.bench_expected && !live.bench_url && live.store.profiles.empty())
         return std::string(bench_starting);
     return std::nullopt;
 }
