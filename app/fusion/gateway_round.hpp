@@ -42,7 +42,9 @@ public:
     // checks about 160 a frame.
     static constexpr std::int64_t round_ms = 500;
     static constexpr std::size_t least_per_turn = 64;
-    static constexpr std::size_t fewest_turns = 20;
+    // A turn of a window drawing ten frames a second then costs what one at 60 Hz does; its round
+    // takes 3.2 s, within the source history's 4 s.
+    static constexpr std::size_t fewest_turns = 32;
 
     PairRound() = default;
     PairRound(PairRound&&) = default;

@@ -27,15 +27,16 @@ TEST(GatewayRound, AShareFollowsTheTimeSinceTheLastTurnWithinItsBounds) {
         std::int64_t elapsed_ms;
         std::size_t share;
     } cases[] = {
-        {5000, 16, 160},    // a 60 Hz window: the round takes half a second
-        {5000, 0, 64},      // two frames at one time still move on
-        {5000, -40, 64},    // nor does a clock that went back stop the round
-        {5000, 100, 250},   // a slow window: one in twenty at most
-        {5000, 60'000, 250},
+        {4000, 12, 96},     // in proportion to the time: a round takes half a second
+        {5000, 16, 157},    // a 60 Hz window at 5,000 pairs, at the most a turn takes on
+        {4000, 0, 64},      // two frames at one time still move on
+        {4000, -40, 64},    // nor does a clock that went back stop the round
+        {4000, 100, 125},   // a slow window: one in 32 at most
+        {4000, 60'000, 125},
         {40, 16, 64},       // a small project: its round is one turn
         {0, 16, 64},
-        {64'000, 16, 2048},
-        {64'000, 500, 3200},
+        {64'000, 10, 1280},
+        {64'000, 16, 2000},
     };
     for (const auto& c : cases)
         EXPECT_EQ(PairRound::share(c.pairs, c.elapsed_ms), c.share) << c.pairs << " pairs, " << c.elapsed_ms << " ms";
