@@ -1,6 +1,7 @@
 // App::pump_plugins: the first step of every frame. Refreshes what plug-ins see of the shell, lets
-// every plug-in work, merges the connection lists, closes tabs nobody can show any more, samples the
-// gateway's source tags and checks its pairs in turns, a round four times a second and, on the first frame, applies the start scene.
+// every plug-in work, merges the connection lists, closes tabs nobody can show any more, takes this
+// frame's turn of the gateway round (sampling the pairs' sources and checking the pairs, a share a
+// frame) and, on the first frame, applies the start scene.
 #include "frame/app.hpp"
 #include "frame/start_scene.hpp"
 #include "model/tab_requests.hpp"
@@ -78,7 +79,8 @@ void App::sample_gateway() {
     const std::span<const PairSummary> summaries = fusion.round.summaries();
     if (fusion.pair_results && std::ranges::equal(*fusion.pair_results, summaries)) return;
     fusion.pair_results.emplace(summaries.begin(), summaries.end());
-    for (std::size_t i = 0; i < registry.plugins().size(); ++i) registry.plugin(i)->check_gateway_pairs(fusion.round.rows_of(i));
+    for (std::size_t i = 0; i < registry.plugins().size(); ++i)
+        registry.plugin(i)->check_gateway_pairs(fusion.round.rows_of(i));
 }
 
 }  // namespace halvex::frame

@@ -70,8 +70,8 @@ std::optional<halvex::Reading> reading_at(const ResolvedTag& tag, std::int64_t n
 namespace {
 
 // assign_pair_check, with the source's reading sampled into `sampled` first when it is given.
-bool check_into(tags::PairCheck& check, const project::ProjectPair& pair, const TagIndex& tags, const Registry& registry,
-                const SourceHistory& history, SourceHistory* sampled, std::int64_t now_ms) {
+bool check_into(tags::PairCheck& check, const project::ProjectPair& pair, const TagIndex& tags,
+                const Registry& registry, const SourceHistory& history, SourceHistory* sampled, std::int64_t now_ms) {
     const project::ProjectTag* source_tag = tags.find(pair.source);
     if (!source_tag || !registry::assign_tag_detail(check.source, *source_tag, registry)) return false;
     if (sampled) sample_reading(source_tag->id, check.source.reading, *sampled, now_ms);
@@ -218,7 +218,8 @@ void sample_source(const project::ProjectPair& pair, const TagIndex& tags, const
                    SourceHistory& history, std::int64_t now_ms) {
     const project::ProjectTag* tag = tags.find(pair.source);
     if (!tag) return;
-    if (const std::optional<TagReading> result = registry.tag_reading(*tag)) sample_reading(tag->id, *result, history, now_ms);
+    if (const std::optional<TagReading> result = registry.tag_reading(*tag))
+        sample_reading(tag->id, *result, history, now_ms);
 }
 
 void sample_sources(std::span<const project::ProjectPair> pairs, const TagIndex& tags, const Registry& registry,

@@ -14,7 +14,8 @@ std::size_t PairRound::share(std::size_t n, std::int64_t elapsed_ms) {
 
 bool PairRound::follow(const RoundInputs& in) {
     std::vector<tags::ConnectionKey> connections = tags::connection_keys(in.registry);
-    if (followed_ && in.tags_version == tags_version_ && connections == connections_ && std::ranges::equal(in.pairs, pairs_))
+    if (followed_ && in.tags_version == tags_version_ && connections == connections_ &&
+        std::ranges::equal(in.pairs, pairs_))
         return false;
     followed_ = true;
     connections_ = std::move(connections);
@@ -83,7 +84,8 @@ bool PairRound::turn(const RoundInputs& in, std::vector<tags::PairCheck>& result
     next_.resize(kept_);
     next_pairs_.resize(kept_);
     next_summaries_.resize(kept_);
-    for (std::size_t plugin = 0; plugin < next_rows_.size(); ++plugin) next_rows_[plugin].resize(next_row_count_[plugin]);
+    for (std::size_t plugin = 0; plugin < next_rows_.size(); ++plugin)
+        next_rows_[plugin].resize(next_row_count_[plugin]);
     // The last round's storage is this one's next time.
     std::swap(results, next_);
     std::swap(pair_of_, next_pairs_);
