@@ -126,21 +126,17 @@ void BM_GatewaySampleSources(benchmark::State& state) {
 }
 BENCHMARK(BM_GatewaySampleSources)->Args({10'000, 5'000})->Unit(benchmark::kMicrosecond);
 
-// The pump's round whole in one frame, as it ran before it ran in turns: sample every source, check
-// every pair, summarise, and hand each plug-in its share.
+// A round whole in one turn, as the frame after an edit of the tags runs it: the tags indexed again,
+// every source sampled, every pair checked, summarised and shared out to the plug-ins.
 void BM_GatewayWholeRound(benchmark::State& state) {
     LargeProject p(std::size_t(state.range(0)), std::size_t(state.range(1)));
+    gateway::PairRound round;
     std::vector<fusion::tags::PairCheck> checks;
     std::int64_t now = now_ms;
+    std::uint64_t version = 0;
     for (auto _ : state) {
         now += 250;
-        const gateway::TagIndex index(p.tags);
-        gateway::sample_sources(p.pairs, index, p.registry, p.history, now);
-        gateway::refresh_pair_checks(checks, p.pairs, index, p.registry, p.history, now);
-        auto summaries = gateway::verdict_summaries(checks);
-        const auto rows = gateway::pair_outcomes(checks, p.registry);
-        for (std::size_t i = 0; i < 2; ++i) benchmark::DoNotOptimize(gateway::rows_of_plugin(rows, i).data());
-        benchmark::DoNotOptimize(summaries.data());
+        benchmark::DoNotOptimize(round.turn(gateway::RoundInputs{p.pairs, p.tags, ++version, p.registry, p.history, now}, checks));
     }
     state.SetItemsProcessed(state.iterations() * state.range(1));
 }

@@ -182,13 +182,6 @@ std::vector<GatewayPairRow> pair_rows(std::span<const project::ProjectPair> pair
     return pair_outcomes(check_pairs(pairs, tags, registry, history, now_ms), registry);
 }
 
-std::vector<GatewayPairRow> rows_of_plugin(std::span<const GatewayPairRow> rows, std::size_t plugin) {
-    std::vector<GatewayPairRow> out;
-    for (const auto& row : rows)
-        if (row.source_tag.plugin == plugin || row.published_tag.plugin == plugin) out.push_back(row);
-    return out;
-}
-
 std::optional<std::string> verdict_text(const halvex::Outcome& outcome) {
     if (const auto* disagree = std::get_if<halvex::outcome::Disagree>(&outcome)) {
         if (!disagree->decoded_as) return "The two ends disagree";

@@ -90,10 +90,6 @@ std::vector<GatewayPairRow> pair_rows(std::span<const project::ProjectPair> pair
                                       std::span<const project::ProjectTag> tags, const Registry& registry,
                                       const SourceHistory& history, std::int64_t now_ms);
 
-// The rows whose source or published tag is on a connection of the plug-in at `plugin`, in order:
-// that plug-in's share of the check.
-std::vector<GatewayPairRow> rows_of_plugin(std::span<const GatewayPairRow> rows, std::size_t plugin);
-
 // The sentence for a verdict: the disagreement (naming the decoding the published value equals),
 // the note of an end without a usable value or "Nothing published lately"; none for a match, for
 // values that are not numbers and for a missing source without a note.
