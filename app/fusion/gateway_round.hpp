@@ -46,13 +46,6 @@ public:
     // takes 3.2 s, within the source history's 4 s.
     static constexpr std::size_t fewest_turns = 32;
 
-    PairRound() = default;
-    PairRound(PairRound&&) = default;
-    PairRound& operator=(PairRound&&) = default;
-    // The results' pairs are the round's own copy.
-    PairRound(const PairRound&) = delete;
-    PairRound& operator=(const PairRound&) = delete;
-
     // This frame's turn. True when it made the round whole: `results` then holds one result per pair
     // whose two tags resolve, in project order, all from this round.
     bool turn(const RoundInputs& in, std::vector<tags::PairCheck>& results);
