@@ -7,12 +7,14 @@
 
 #include "app_helpers/rows.hpp"
 #include "fusion/gateway.hpp"
+#include "fusion/gateway_round.hpp"
 #include "fusion/tags.hpp"
 
 #include <benchmark/benchmark.h>
 
 #include <fmt/format.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -123,6 +125,53 @@ void BM_GatewaySampleSources(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(1));
 }
 BENCHMARK(BM_GatewaySampleSources)->Args({10'000, 5'000})->Unit(benchmark::kMicrosecond);
+
+// A round whole in one turn, as the frame after an edit of the tags runs it: the tags indexed again,
+// every source sampled, every pair checked, summarised and shared out to the plug-ins.
+void BM_GatewayWholeRound(benchmark::State& state) {
+    LargeProject p(std::size_t(state.range(0)), std::size_t(state.range(1)));
+    gateway::PairRound round;
+    std::vector<fusion::tags::PairCheck> checks;
+    std::int64_t now = now_ms;
+    std::uint64_t version = 0;
+    for (auto _ : state) {
+        now += 250;
+        benchmark::DoNotOptimize(round.turn(gateway::RoundInputs{p.pairs, p.tags, ++version, p.registry, p.history, now}, checks));
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(1));
+}
+BENCHMARK(BM_GatewayWholeRound)->Args({10'000, 5'000})->Unit(benchmark::kMicrosecond);
+
+// One frame's turn of the pump's round, the clock moving `step` ms a frame (16: a 60 Hz window; 100:
+// one drawn for each change of the values); the turn that makes a round whole is counted apart.
+void BM_GatewayRoundTurn(benchmark::State& state) {
+    LargeProject p(10'000, 5'000);
+    gateway::PairRound round;
+    std::vector<fusion::tags::PairCheck> checks;
+    std::int64_t now = now_ms;
+    const auto step = std::int64_t(state.range(0));
+    const gateway::RoundInputs first{p.pairs, p.tags, 1, p.registry, p.history, now};
+    round.turn(first, checks);  // the first round is whole at once
+    std::chrono::steady_clock::duration slowest{}, last_turns{};
+    std::size_t rounds = 0;
+    for (auto _ : state) {
+        now += step;
+        const gateway::RoundInputs in{p.pairs, p.tags, 1, p.registry, p.history, now};
+        const auto start = std::chrono::steady_clock::now();
+        const bool whole = round.turn(in, checks);
+        const auto took = std::chrono::steady_clock::now() - start;
+        slowest = std::max(slowest, took);
+        if (whole) {
+            ++rounds;
+            last_turns += took;
+        }
+    }
+    state.counters["max_us"] = std::chrono::duration<double, std::micro>(slowest).count();
+    state.counters["last_turn_us"] =
+        rounds ? std::chrono::duration<double, std::micro>(last_turns).count() / double(rounds) : 0.0;
+    state.counters["turns_per_round"] = rounds ? double(state.iterations()) / double(rounds) : 0.0;
+}
+BENCHMARK(BM_GatewayRoundTurn)->ArgName("step_ms")->Arg(16)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 // The tags table's rows: one per tag, with its reading, address text and connection texts.
 void BM_TagRows(benchmark::State& state) {

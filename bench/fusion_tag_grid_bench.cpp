@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -183,15 +184,26 @@ void BM_TagsPageShellFrame(benchmark::State& state) {
     const auto step = std::uint64_t(state.range(1));
     h.move_mouse({600, 400});
     for (int i = 0; i < 3; ++i) h.frame_raw([&](tessel_ui::Context& ctx) { plant.app->update(ctx); });
+    // The mean hides a frame that runs a whole gateway round: the slowest frame is counted apart,
+    // and so are the frames over the 4 ms a frame may take.
+    std::chrono::steady_clock::duration slowest{};
+    std::size_t over = 0;
     for (auto _ : state) {
         plant.clock += step;
+        const auto start = std::chrono::steady_clock::now();
         h.frame_raw([&](tessel_ui::Context& ctx) { plant.app->update(ctx); });
+        const auto took = std::chrono::steady_clock::now() - start;
+        slowest = std::max(slowest, took);
+        if (took > std::chrono::milliseconds(4)) ++over;
     }
+    state.counters["max_ms"] = std::chrono::duration<double, std::milli>(slowest).count();
+    state.counters["over_4ms"] = double(over);
 }
 BENCHMARK(BM_TagsPageShellFrame)
     ->ArgNames({"segment", "step_ms"})
     ->Args({0, 16})
     ->Args({1, 16})
+    ->Args({1, 100})
     ->Unit(benchmark::kMillisecond);
 
 // The page alone: the shell's pump (its gateway round included) runs outside the timing.

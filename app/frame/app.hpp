@@ -11,6 +11,7 @@
 #pragma once
 
 #include "fusion/gateway.hpp"
+#include "fusion/gateway_round.hpp"
 #include "frame/app_action.hpp"
 #include "file_dialog/dialog_request.hpp"
 #include "frame/settings_writer.hpp"
@@ -92,11 +93,12 @@ using PairSummary = fusion::gateway::VerdictSummary;
 
 // The project tags page's state.
 struct FusionState {
-    std::optional<std::uint64_t> last_round;  // ms, wall clock
+    // The gateway round in progress: a share of the pairs each frame.
+    fusion::gateway::PairRound round;
     fusion::gateway::SourceHistory tag_history;
     std::optional<std::vector<PairSummary>> pair_results;
-    // The last gated round's results, rewritten in place each round: what the tags page can draw
-    // from without checking 5,000 pairs every frame.
+    // The last whole round's results, what the tags page draws; the page checks again the rows it
+    // shows (with `round.pair_of` and `round.tags`) in place each frame.
     std::vector<fusion::tags::PairCheck> pair_checks;
     act::TagsView view = act::TagsView::Tags;
     std::optional<std::string> selected;
@@ -209,7 +211,7 @@ public:
 
     // Frame steps.
     void pump_plugins(tessel_ui::Context& ctx);
-    // The gateway's sampling round and check, at most every 250 ms (part of the pump).
+    // This frame's turn of the gateway's round of sampling and checking (part of the pump).
     void sample_gateway();
     void apply_action(AppAction action);
     void drain_actions();
@@ -306,6 +308,7 @@ private:
     std::vector<project::ProjectSite> ctx_sites_;
     std::vector<std::string> ctx_connection_ids_;
     std::vector<project::ProjectTag> ctx_tags_;
+    std::uint64_t ctx_tags_version_ = 0;  // counts the replacements of ctx_tags_
     std::optional<TabKey> active_key_;
     std::uint64_t now_ms_ = 0;
     std::optional<std::string> recording_id_;

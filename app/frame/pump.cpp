@@ -1,10 +1,12 @@
 // App::pump_plugins: the first step of every frame. Refreshes what plug-ins see of the shell, lets
-// every plug-in work, merges the connection lists, closes tabs nobody can show any more, samples the
-// gateway's source tags four times a second and, on the first frame, applies the start scene.
+// every plug-in work, merges the connection lists, closes tabs nobody can show any more, takes this
+// frame's turn of the gateway round (sampling the pairs' sources and checking the pairs, a share a
+// frame) and, on the first frame, applies the start scene.
 #include "frame/app.hpp"
 #include "frame/start_scene.hpp"
 #include "model/tab_requests.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace halvex::frame {
@@ -35,7 +37,10 @@ void App::pump_plugins(tessel_ui::Context& ctx) {
     narrow_ = is_narrow(content_width_);
     refresh_ctx_selection();
     if (ctx_sites_ != project.sites) ctx_sites_ = project.sites;
-    if (ctx_tags_ != project.tags) ctx_tags_ = project.tags;
+    if (ctx_tags_ != project.tags) {
+        ctx_tags_ = project.tags;
+        ++ctx_tags_version_;
+    }
     std::optional<std::filesystem::path> dir;
     if (project.file_path && project.file_path->has_parent_path()) dir = project.file_path->parent_path();
     if (dir != project_dir_) project_dir_ = std::move(dir);
@@ -66,21 +71,16 @@ void App::pump_plugins(tessel_ui::Context& ctx) {
 void App::remember_connection_ids() { model::remember_connection_ids(ctx_connection_ids_, registry.connections()); }
 
 void App::sample_gateway() {
-    const auto period = std::uint64_t(fusion::gateway::sampling_period_ms);
-    // A clock that went back runs a round at once.
-    if (fusion.last_round && now_ms_ >= *fusion.last_round && now_ms_ - *fusion.last_round < period) return;
-    fusion.last_round = now_ms_;
-    const auto now = std::int64_t(now_ms_);
-
-    const fusion::gateway::TagIndex tags(project.tags);
-    fusion::gateway::sample_sources(project.pairs, tags, registry, fusion.tag_history, now);
-    fusion::gateway::refresh_pair_checks(fusion.pair_checks, project.pairs, tags, registry, fusion.tag_history, now);
-    std::vector<PairSummary> summaries = fusion::gateway::verdict_summaries(fusion.pair_checks);
-    if (fusion.pair_results && *fusion.pair_results == summaries) return;
-    fusion.pair_results = std::move(summaries);
-    const std::vector<GatewayPairRow> rows = fusion::gateway::pair_outcomes(fusion.pair_checks, registry);
+    // The round indexes the pump's copy of the tags, which changes only at the start of a frame.
+    const fusion::gateway::RoundInputs in{project.pairs, ctx_tags_, ctx_tags_version_, registry, fusion.tag_history,
+                                          std::int64_t(now_ms_)};
+    // The change check and the plug-ins see a round only once it is whole.
+    if (!fusion.round.turn(in, fusion.pair_checks)) return;
+    const std::span<const PairSummary> summaries = fusion.round.summaries();
+    if (fusion.pair_results && std::ranges::equal(*fusion.pair_results, summaries)) return;
+    fusion.pair_results.emplace(summaries.begin(), summaries.end());
     for (std::size_t i = 0; i < registry.plugins().size(); ++i)
-        registry.plugin(i)->check_gateway_pairs(fusion::gateway::rows_of_plugin(rows, i));
+        registry.plugin(i)->check_gateway_pairs(fusion.round.rows_of(i));
 }
 
 }  // namespace halvex::frame

@@ -14,6 +14,27 @@ const Reading* usable_reading(const TagReading& reading) {
     return r && r->quality != halvex::Quality::Idle && !r->stale ? r : nullptr;
 }
 
+// Appends a usable, numeric source reading to the tag's history and lets the samples older than the
+// window leave.
+void sample_reading(const std::string& tag_id, const TagReading& result, SourceHistory& history, std::int64_t now_ms) {
+    // A stale value is not what the source holds now: stamped with this round's time it would
+    // pass for a recent value for the whole window.
+    const Reading* reading = usable_reading(result);
+    if (!reading) return;
+    auto found = history.find(tag_id);
+    if (found == history.end()) found = history.emplace(tag_id, std::vector<halvex::SourceSample>{}).first;
+    auto& queue = found->second;
+    if (const std::optional<double> value = halvex::number_of(reading->value)) {
+        // NaN never equals itself, so a NaN always counts as a new value.
+        if (queue.empty() || !(queue.back().value == *value))
+            queue.push_back(halvex::SourceSample{reading->decodings, now_ms, *value});
+    }
+    const auto kept = std::find_if(queue.begin(), queue.end(), [&](const halvex::SourceSample& s) {
+        return now_ms - s.at <= history_window_ms;
+    });
+    queue.erase(queue.begin(), kept);
+}
+
 template <class Missing>
 std::optional<std::string> note_or(const Missing& missing, std::optional<std::string_view> fallback) {
     if (missing.detail) return missing.detail;
@@ -46,10 +67,14 @@ std::optional<halvex::Reading> reading_at(const ResolvedTag& tag, std::int64_t n
     return comparable_reading(*tag.reading, now_ms);
 }
 
-bool assign_pair_check(tags::PairCheck& check, const project::ProjectPair& pair, const TagIndex& tags,
-                       const Registry& registry, const SourceHistory& history, std::int64_t now_ms) {
+namespace {
+
+// assign_pair_check, with the source's reading sampled into `sampled` first when it is given.
+bool check_into(tags::PairCheck& check, const project::ProjectPair& pair, const TagIndex& tags,
+                const Registry& registry, const SourceHistory& history, SourceHistory* sampled, std::int64_t now_ms) {
     const project::ProjectTag* source_tag = tags.find(pair.source);
     if (!source_tag || !registry::assign_tag_detail(check.source, *source_tag, registry)) return false;
+    if (sampled) sample_reading(source_tag->id, check.source.reading, *sampled, now_ms);
     const project::ProjectTag* published_tag = tags.find(pair.published);
     if (!published_tag || !registry::assign_tag_detail(check.published, *published_tag, registry)) return false;
 
@@ -77,6 +102,18 @@ bool assign_pair_check(tags::PairCheck& check, const project::ProjectPair& pair,
     check.via = pair.via;
     check.outcome = std::move(comparison.outcome);
     return true;
+}
+
+}  // namespace
+
+bool assign_pair_check(tags::PairCheck& check, const project::ProjectPair& pair, const TagIndex& tags,
+                       const Registry& registry, const SourceHistory& history, std::int64_t now_ms) {
+    return check_into(check, pair, tags, registry, history, nullptr, now_ms);
+}
+
+bool sample_and_check(tags::PairCheck& check, const project::ProjectPair& pair, const TagIndex& tags,
+                      const Registry& registry, SourceHistory& history, std::int64_t now_ms) {
+    return check_into(check, pair, tags, registry, history, &history, now_ms);
 }
 
 std::optional<tags::PairCheck> check_pair(const project::ProjectPair& pair, const TagIndex& tags,
@@ -114,16 +151,28 @@ std::vector<tags::PairCheck> check_pairs(std::span<const project::ProjectPair> p
     return check_pairs(pairs, TagIndex(tags), registry, history, now_ms);
 }
 
-std::vector<GatewayPairRow> pair_outcomes(std::span<const tags::PairCheck> checks, const Registry& registry) {
-    std::vector<GatewayPairRow> out;
-    out.reserve(checks.size());
-    auto end = [&](const registry::TagDetail& detail) {
-        return ResolvedTag{detail.tag, registry.index_of_connection(detail.tag.connection), detail.reading};
+void assign_pair_row(GatewayPairRow& row, const tags::PairCheck& check, const Registry& registry) {
+    const auto end = [&](ResolvedTag& out, const registry::TagDetail& detail) {
+        out.tag = detail.tag;
+        out.plugin = registry.index_of_connection(detail.tag.connection);
+        out.reading = detail.reading;
     };
-    for (const auto& check : checks)
-        out.push_back(GatewayPairRow{check.tolerance, check.id, check.label, check.source_id, check.published_id,
-                                     check.via, end(check.source), end(check.published),
-                                     halvex::Comparison{check.delta, check.lag, check.outcome}});
+    row.tolerance = check.tolerance;
+    row.id = check.id;
+    row.label = check.label;
+    row.source = check.source_id;
+    row.published = check.published_id;
+    row.via = check.via;
+    end(row.source_tag, check.source);
+    end(row.published_tag, check.published);
+    row.comparison.delta = check.delta;
+    row.comparison.age = check.lag;
+    row.comparison.outcome = check.outcome;
+}
+
+std::vector<GatewayPairRow> pair_outcomes(std::span<const tags::PairCheck> checks, const Registry& registry) {
+    std::vector<GatewayPairRow> out(checks.size());
+    for (std::size_t i = 0; i < checks.size(); ++i) assign_pair_row(out[i], checks[i], registry);
     return out;
 }
 
@@ -131,13 +180,6 @@ std::vector<GatewayPairRow> pair_rows(std::span<const project::ProjectPair> pair
                                       std::span<const project::ProjectTag> tags, const Registry& registry,
                                       const SourceHistory& history, std::int64_t now_ms) {
     return pair_outcomes(check_pairs(pairs, tags, registry, history, now_ms), registry);
-}
-
-std::vector<GatewayPairRow> rows_of_plugin(std::span<const GatewayPairRow> rows, std::size_t plugin) {
-    std::vector<GatewayPairRow> out;
-    for (const auto& row : rows)
-        if (row.source_tag.plugin == plugin || row.published_tag.plugin == plugin) out.push_back(row);
-    return out;
 }
 
 std::optional<std::string> verdict_text(const halvex::Outcome& outcome) {
@@ -153,37 +195,29 @@ std::optional<std::string> verdict_text(const halvex::Outcome& outcome) {
     return std::nullopt;
 }
 
+void assign_verdict_summary(VerdictSummary& summary, const tags::PairCheck& check) {
+    summary.pair = check.id;
+    summary.verdict = halvex::verdict_number(check.outcome);
+    summary.text = verdict_text(check.outcome);
+}
+
 std::vector<VerdictSummary> verdict_summaries(std::span<const tags::PairCheck> checks) {
-    std::vector<VerdictSummary> out;
-    out.reserve(checks.size());
-    for (const auto& check : checks)
-        out.push_back(VerdictSummary{check.id, halvex::verdict_number(check.outcome), verdict_text(check.outcome)});
+    std::vector<VerdictSummary> out(checks.size());
+    for (std::size_t i = 0; i < checks.size(); ++i) assign_verdict_summary(out[i], checks[i]);
     return out;
+}
+
+void sample_source(const project::ProjectPair& pair, const TagIndex& tags, const Registry& registry,
+                   SourceHistory& history, std::int64_t now_ms) {
+    const project::ProjectTag* tag = tags.find(pair.source);
+    if (!tag) return;
+    if (const std::optional<TagReading> result = registry.tag_reading(*tag))
+        sample_reading(tag->id, *result, history, now_ms);
 }
 
 void sample_sources(std::span<const project::ProjectPair> pairs, const TagIndex& tags, const Registry& registry,
                     SourceHistory& history, std::int64_t now_ms) {
-    for (const auto& pair : pairs) {
-        const project::ProjectTag* tag = tags.find(pair.source);
-        if (!tag) continue;
-        const std::optional<TagReading> result = registry.tag_reading(*tag);
-        // A stale value is not what the source holds now: stamped with this round's time it would
-        // pass for a recent value for the whole window.
-        const Reading* reading = result ? usable_reading(*result) : nullptr;
-        if (!reading) continue;
-        auto found = history.find(tag->id);
-        if (found == history.end()) found = history.emplace(tag->id, std::vector<halvex::SourceSample>{}).first;
-        auto& queue = found->second;
-        if (const std::optional<double> value = halvex::number_of(reading->value)) {
-            // NaN never equals itself, so a NaN always counts as a new value.
-            if (queue.empty() || !(queue.back().value == *value))
-                queue.push_back(halvex::SourceSample{reading->decodings, now_ms, *value});
-        }
-        const auto kept = std::find_if(queue.begin(), queue.end(), [&](const halvex::SourceSample& s) {
-            return now_ms - s.at <= history_window_ms;
-        });
-        queue.erase(queue.begin(), kept);
-    }
+    for (const auto& pair : pairs) sample_source(pair, tags, registry, history, now_ms);
 }
 
 }  // namespace halvex::fusion::gateway

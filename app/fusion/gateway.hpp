@@ -58,6 +58,12 @@ std::optional<tags::PairCheck> check_pair(const project::ProjectPair& pair, cons
 bool assign_pair_check(tags::PairCheck& check, const project::ProjectPair& pair, const TagIndex& tags,
                        const Registry& registry, const SourceHistory& history, std::int64_t now_ms);
 
+// A round's step for one pair: the source is read once, sampled (as sample_source does) and compared
+// with its history so sampled; false as assign_pair_check gives it, after the sample when the source
+// resolved.
+bool sample_and_check(tags::PairCheck& check, const project::ProjectPair& pair, const TagIndex& tags,
+                      const Registry& registry, SourceHistory& history, std::int64_t now_ms);
+
 // check_pairs into the results of an earlier run: each result is rewritten in place, so that a run
 // over an unchanged project allocates only what the plug-ins' readings do.
 void refresh_pair_checks(std::vector<tags::PairCheck>& checks, std::span<const project::ProjectPair> pairs,
@@ -72,18 +78,17 @@ std::vector<tags::PairCheck> check_pairs(std::span<const project::ProjectPair> p
                                          std::span<const project::ProjectTag> tags, const Registry& registry,
                                          const SourceHistory& history, std::int64_t now_ms);
 
-// The checks as the plug-ins receive them: the pair, its comparison, and each end's tag, plug-in and
-// reading.
+// A check as the plug-ins receive it, into an existing row whose texts keep their storage: the pair,
+// its comparison, and each end's tag, plug-in and reading.
+void assign_pair_row(GatewayPairRow& row, const tags::PairCheck& check, const Registry& registry);
+
+// The checks as the plug-ins receive them (assign_pair_row for each).
 std::vector<GatewayPairRow> pair_outcomes(std::span<const tags::PairCheck> checks, const Registry& registry);
 
 // check_pairs as the plug-ins receive it.
 std::vector<GatewayPairRow> pair_rows(std::span<const project::ProjectPair> pairs,
                                       std::span<const project::ProjectTag> tags, const Registry& registry,
                                       const SourceHistory& history, std::int64_t now_ms);
-
-// The rows whose source or published tag is on a connection of the plug-in at `plugin`, in order:
-// that plug-in's share of the check.
-std::vector<GatewayPairRow> rows_of_plugin(std::span<const GatewayPairRow> rows, std::size_t plugin);
 
 // The sentence for a verdict: the disagreement (naming the decoding the published value equals),
 // the note of an end without a usable value or "Nothing published lately"; none for a match, for
@@ -97,12 +102,16 @@ struct VerdictSummary {
     std::optional<std::string> text;
     bool operator==(const VerdictSummary&) const = default;
 };
+void assign_verdict_summary(VerdictSummary& summary, const tags::PairCheck& check);
 std::vector<VerdictSummary> verdict_summaries(std::span<const tags::PairCheck> checks);
 
-// One sampling round at `now_ms`: for each pair, the first tag with its source id is read, and a
-// usable reading (not quality 3, not stale) with a numeric value is appended to that tag's history
-// unless it equals the newest sample; then samples older than the window leave. A source without a
-// usable reading keeps what it had.
+// One pair's sample at `now_ms`: the first tag with its source id is read, and a usable reading (not
+// quality 3, not stale) with a numeric value is appended to that tag's history unless it equals the
+// newest sample; then samples older than the window leave. A source without a usable reading keeps
+// what it had.
+void sample_source(const project::ProjectPair& pair, const TagIndex& tags, const Registry& registry,
+                   SourceHistory& history, std::int64_t now_ms);
+// One sampling round at `now_ms`: sample_source for each pair.
 void sample_sources(std::span<const project::ProjectPair> pairs, const TagIndex& tags, const Registry& registry,
                     SourceHistory& history, std::int64_t now_ms);
 

@@ -55,7 +55,7 @@ void framed_paragraph(Ui& ui, std::string_view text, tessel_ui::Colour colour) {
     ui.advance({width, height + 16});
 }
 
-void decodings_block(Ui& ui, const std::string& used, const InspectedPair& pair, std::span<const Decoding> decodings) {
+void decodings_block(Ui& ui, const std::string& used, const PairCheck& pair, std::span<const Decoding> decodings) {
     const tessel_ui::theme::Colours& c = ui.colours();
     widgets::section_header(ui, "Other decodings of the source", std::nullopt, false);
     for (const Decoding& d : decodings) {
@@ -63,27 +63,25 @@ void decodings_block(Ui& ui, const std::string& used, const InspectedPair& pair,
         widgets::value_row(ui, 0, d.label, gateway::decoding_value_text(d.value), is_used ? c.bad : c.text,
                            is_used ? std::optional<std::string_view>("= published") : std::nullopt);
     }
-    framed_paragraph(ui, gateway::word_order_hint(used, pair.check.source_tag.reading, decodings), c.text_muted);
+    framed_paragraph(ui, gateway::word_order_hint(used, pair.source.reading, decodings), c.text_muted);
 }
 
 }  // namespace
 
-void pair_inspector(Ui& ui, const InspectedPair& pair, std::int64_t now_ms) {
+void pair_inspector(Ui& ui, const PairCheck& pair, std::int64_t now_ms) {
     const tessel_ui::theme::Colours& c = ui.colours();
-    const GatewayPairRow& check = pair.check;
     ui.set_spacing({0, 0});
     ui.add_space(4);
-    if (!check.via.empty()) via_row(ui, check.via);
-    const auto* disagree = std::get_if<halvex::outcome::Disagree>(&check.comparison.outcome);
-    if (const std::optional<std::string> sentence = gateway::verdict_text(check.comparison.outcome)) {
+    if (!pair.via.empty()) via_row(ui, pair.via);
+    const auto* disagree = std::get_if<halvex::outcome::Disagree>(&pair.outcome);
+    if (const std::optional<std::string> sentence = gateway::verdict_text(pair.outcome)) {
         const std::string text = *sentence + ".";
         callout_band(ui, Callout{disagree ? CalloutKind::Error : CalloutKind::Warning, disagree ? c.bad : c.warn, {}, text});
     }
     value_table(ui, "Source", pair.source, now_ms);
     value_table(ui, "Published", pair.published, now_ms);
-    const Reading* source = check.source_tag.reading ? std::get_if<Reading>(&*check.source_tag.reading) : nullptr;
-    if (disagree && disagree->decoded_as && source && !source->decodings.empty())
-        decodings_block(ui, *disagree->decoded_as, pair, source->decodings);
+    if (disagree && disagree->decoded_as && !pair.source_decodings.empty())
+        decodings_block(ui, *disagree->decoded_as, pair, pair.source_decodings);
     ui.add_space(16);
 }
 

@@ -4,9 +4,7 @@
 // reads; it has no buttons and keeps nothing between frames.
 #pragma once
 
-#include "registry/tag_detail.hpp"
-
-#include <halvex/gateway_pair.hpp>
+#include "fusion/row_texts.hpp"
 
 #include <tessel_ui/ui.hpp>
 
@@ -14,12 +12,6 @@
 
 namespace halvex::fusion::tags {
 
-struct InspectedPair {
-    const GatewayPairRow& check;
-    const registry::TagDetail& source;
-    const registry::TagDetail& published;
-};
-
-void pair_inspector(tessel_ui::Ui& ui, const InspectedPair& pair, std::int64_t now_ms);
+void pair_inspector(tessel_ui::Ui& ui, const PairCheck& pair, std::int64_t now_ms);
 
 }  // namespace halvex::fusion::tags

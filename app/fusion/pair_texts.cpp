@@ -12,11 +12,9 @@
 namespace halvex::fusion::gateway {
 namespace {
 
-bool is_disagree(const GatewayPairRow& row) {
-    return std::holds_alternative<halvex::outcome::Disagree>(row.comparison.outcome);
-}
-bool is_stale(const GatewayPairRow& row) {
-    return std::holds_alternative<halvex::outcome::PublishedMissing>(row.comparison.outcome);
+bool is_disagree(const tags::PairCheck& row) { return std::holds_alternative<halvex::outcome::Disagree>(row.outcome); }
+bool is_stale(const tags::PairCheck& row) {
+    return std::holds_alternative<halvex::outcome::PublishedMissing>(row.outcome);
 }
 
 // "1.2346e+07" as "1.2346e7", "5.0000e-04" as "5.0000e-4".
@@ -33,7 +31,7 @@ std::string short_exponent(std::string text) {
 
 }  // namespace
 
-std::optional<CalloutText> pairs_callout(std::span<const GatewayPairRow> rows) {
+std::optional<CalloutText> pairs_callout(std::span<const tags::PairCheck> rows) {
     const auto first_disagree = std::find_if(rows.begin(), rows.end(), is_disagree);
     const auto first_stale = std::find_if(rows.begin(), rows.end(), is_stale);
     const auto d = std::count_if(rows.begin(), rows.end(), is_disagree);
@@ -43,22 +41,22 @@ std::optional<CalloutText> pairs_callout(std::span<const GatewayPairRow> rows) {
     if (d > 0) {
         out.kind = CalloutKind::Error;
         out.title = fmt::format("{} of {} pairs disagree.", d, rows.size());
-        out.body = verdict_text(first_disagree->comparison.outcome).value_or("") + ".";
+        out.body = verdict_text(first_disagree->outcome).value_or("") + ".";
     } else {
         out.title = fmt::format("{} of {} pairs are stale.", s, rows.size());
     }
     if (s > 0) {
         out.body += fmt::format("{}{} published tag{} not been updated: {}.", d > 0 ? " " : "", s,
-                                s == 1 ? " has" : "s have", verdict_text(first_stale->comparison.outcome).value_or(""));
+                                s == 1 ? " has" : "s have", verdict_text(first_stale->outcome).value_or(""));
     }
     return out;
 }
 
-std::optional<std::size_t> inspected_pair(std::span<const GatewayPairRow> rows,
+std::optional<std::size_t> inspected_pair(std::span<const tags::PairCheck> rows,
                                           const std::optional<std::string>& selected) {
     if (rows.empty()) return std::nullopt;
     if (selected) {
-        const auto it = std::find_if(rows.begin(), rows.end(), [&](const GatewayPairRow& r) { return r.id == *selected; });
+        const auto it = std::find_if(rows.begin(), rows.end(), [&](const tags::PairCheck& r) { return r.id == *selected; });
         if (it != rows.end()) return std::size_t(it - rows.begin());
     }
     const auto disagree = std::find_if(rows.begin(), rows.end(), is_disagree);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "fusion/callout_band.hpp"
+#include "fusion/row_texts.hpp"
 
 #include <halvex/gateway_pair.hpp>
 
@@ -24,11 +25,11 @@ struct CalloutText {
 // The callout over the pairs table: an error when some pair disagrees ("{d} of {n} pairs
 // disagree."), else a warning when some published end is stale ("{s} of {n} pairs are stale."); its
 // text names the first of each. None when every pair is neither.
-std::optional<CalloutText> pairs_callout(std::span<const GatewayPairRow> rows);
+std::optional<CalloutText> pairs_callout(std::span<const tags::PairCheck> rows);
 
 // The result the inspector shows: the selected pair when it is among the rows, else the first that
 // disagrees, else the first; none without rows.
-std::optional<std::size_t> inspected_pair(std::span<const GatewayPairRow> rows,
+std::optional<std::size_t> inspected_pair(std::span<const tags::PairCheck> rows,
                                           const std::optional<std::string>& selected);
 
 // A decoding's number: exponent form with four decimals ("1.2346e7", "-5.0000e-4") from 10,000,000

@@ -5,6 +5,7 @@
 #include "fusion/inspector_host.hpp"
 #include "fusion/page_rows.hpp"
 #include "fusion/pair_inspector.hpp"
+#include "fusion/pair_texts.hpp"
 #include "fusion/project_file_preview.hpp"
 #include "project/project_file.hpp"
 
@@ -17,6 +18,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 #include <tuple>
 
@@ -149,50 +151,55 @@ void tags_segment(Ui& ui, frame::App& app, PageCache& cache) {
     for (AppAction& a : actions) app.queue(std::move(a));
 }
 
-void inspector(Ui& ui, const GatewayPairRow& check, const PairCheck& row, std::int64_t now) {
+void inspector(Ui& ui, const PairCheck& pair, std::int64_t now) {
     const tessel_ui::Id panel_id = tessel_ui::Id::global("fusion-pair-insp");
-    const std::string subtitle = fmt::format("{} → {}", check.source, check.published);
-    widgets::inspector::Header header{row.label, subtitle, std::nullopt};
+    const std::string subtitle = fmt::format("{} → {}", pair.source_id, pair.published_id);
+    widgets::inspector::Header header{pair.label, subtitle, std::nullopt};
     widgets::inspector::frame(ui, panel_id, header, [&](Ui& body) {
         inspector_host(body, widgets::inspector::is_narrow(body.ctx()), panel_id.with("host"), body.available_width(),
-                       [&](Ui& pane) { pair_inspector(pane, InspectedPair{check, row.source, row.published}, now); });
+                       [&](Ui& pane) { pair_inspector(pane, pair, now); });
     });
 }
 
+// The pump's last whole gateway round, with the rows the page shows checked again now.
 void pairs_segment(Ui& ui, frame::App& app, PageCache& cache) {
-    const project::Project& project = app.project;
-    PairRowCache& pairs = cache.pairs;
+    std::vector<PairCheck>& checks = app.fusion.pair_checks;
+    const gateway::PairRound& round = app.fusion.round;
     const std::int64_t now = std::int64_t(app.now_ms());
-    const PairInputs inputs{project.pairs, project.tags, app.registry, app.fusion.tag_history, now};
-    pairs.follow(inputs);
-    const std::size_t n = pairs.size();
+    // The round's copies of the pairs and tags are the project's (the pump compared them this frame),
+    // so a result that resolved in the round resolves now.
+    const auto fresh = [&](std::size_t i) -> const PairCheck& {
+        gateway::assign_pair_check(checks[i], round.pair_of(i), round.tags(), app.registry, app.fusion.tag_history, now);
+        return checks[i];
+    };
+    const std::size_t n = checks.size();
     if (n == 0) {
         empty(ui, nullptr, icons::git_fork, "No pairs to check", "The project's pairs need both of their connections in this build.");
         return;
     }
-    if (const auto& callout = pairs.callout()) {
+    const std::size_t shown = *gateway::inspected_pair(checks, app.fusion.selected_pair);
+    fresh(shown);
+    if (const std::optional<gateway::CalloutText> callout = gateway::pairs_callout(checks)) {
         const tessel_ui::Colour colour = callout->kind == CalloutKind::Error ? ui.colours().bad : ui.colours().warn;
         callout_band(ui, Callout{callout->kind, colour, callout->title, callout->body});
     }
     page_header(ui, std::to_string(n), "source → published pairs", "", "tolerance per pair · lag = published timestamp − source read");
 
-    const std::optional<std::size_t> selected = app.fusion.selected_pair ? pairs.find(*app.fusion.selected_pair) : std::nullopt;
-    const std::size_t shown = *gateway::inspected_pair(pairs.checks(), app.fusion.selected_pair);
-    const PairCheck inspected_row = pairs.fresh_row(shown, inputs);
-    const GatewayPairRow& inspected = pairs.checks()[shown];
+    std::optional<std::size_t> selected;
+    if (app.fusion.selected_pair) {
+        const auto it = std::ranges::find(checks, *app.fusion.selected_pair, &PairCheck::id);
+        if (it != checks.end()) selected = std::size_t(it - checks.begin());
+    }
     const Rect rest = widgets::inspector::panel(ui, tessel_ui::Id::global("fusion-pair-panel"),
-                                                [&](Ui& pane) { inspector(pane, inspected, inspected_row, now); });
+                                                [&](Ui& pane) { inspector(pane, checks[shown], now); });
     static const std::vector<widgets::GridColumn> columns = pair_columns();
     RowsInput in = rows_input("fusion-pairs", columns, selected, app.fusion.pending_menu);
     in.scroll_to = reveal(cache.seen_pair, app.fusion.selected_pair, selected);
     std::vector<AppAction> actions;
     widgets::GridOutput out;
-    ui.child(rest, [&](Ui& area) {
-        out = pair_rows(area, in, n, [&](std::size_t i) -> const PairCheck& { return pairs.fresh_row(i, inputs); }, actions);
-    });
-    if (out.clicked && *out.clicked < n) cache.seen_pair = app.fusion.selected_pair = pairs.checks()[*out.clicked].id;
-    if (out.double_clicked && *out.double_clicked < n)
-        actions.push_back(frame::act::EditPair{pairs.checks()[*out.double_clicked].id});
+    ui.child(rest, [&](Ui& area) { out = pair_rows(area, in, n, fresh, actions); });
+    if (out.clicked && *out.clicked < n) cache.seen_pair = app.fusion.selected_pair = checks[*out.clicked].id;
+    if (out.double_clicked && *out.double_clicked < n) actions.push_back(frame::act::EditPair{checks[*out.double_clicked].id});
     for (AppAction& a : actions) app.queue(std::move(a));
 }
 

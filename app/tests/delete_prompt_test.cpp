@@ -133,7 +133,12 @@ TEST_F(DeletePrompt, ConfirmingATagDeletesItWithItsPairsAndKeepsThePageInStep) {
     EXPECT_FALSE(app.fusion.selected_pair) << "the selected pair went with it";
     EXPECT_FALSE(app.fusion.tag_history.contains("t3"));
     EXPECT_TRUE(app.fusion.tag_history.contains("t2"));
-    EXPECT_FALSE(app.fusion.pair_results);
+    // The results were dropped, and the gateway round that the changed pairs start at once has
+    // checked what is left.
+    ASSERT_TRUE(app.fusion.pair_results);
+    std::vector<std::string> checked;
+    for (const auto& summary : *app.fusion.pair_results) checked.push_back(summary.pair);
+    EXPECT_EQ(checked, (std::vector<std::string>{"a", "d"}));
 }
 
 TEST_F(DeletePrompt, ASelectionThatSurvivesStays) {

@@ -4,6 +4,7 @@
 #include "app_helpers/rows.hpp"
 #include "app_helpers/transfer_sites.hpp"
 #include "fusion/gateway.hpp"
+#include "fusion/gateway_round.hpp"
 #include "fusion/tags.hpp"
 #include "fusion/value_text.hpp"
 #include "registry/tag_detail.hpp"
@@ -272,13 +273,16 @@ TEST(PairRows, EachPlugInGetsThePairsOnItsConnections) {
     std::vector<project::ProjectPair> pairs(2);
     pairs[0] = {"p1", "Energy", "cr2.energy", "gw.energy", "", std::nullopt};  // Modbus source, MQTT published
     pairs[1] = {"p2", "Flow", "pump.flow", "noaddr", "", std::nullopt};        // both Modbus
-    auto rows = fusion::gateway::pair_rows(pairs, p.tags, p.registry, {}, 0);
-    ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(fusion::gateway::rows_of_plugin(rows, 0).size(), 2u);
-    auto mqtt = fusion::gateway::rows_of_plugin(rows, 1);
+    fusion::gateway::SourceHistory history;
+    fusion::gateway::PairRound round;
+    std::vector<fusion::tags::PairCheck> checks;
+    ASSERT_TRUE(round.turn(fusion::gateway::RoundInputs{pairs, p.tags, 1, p.registry, history, 0}, checks));
+    ASSERT_EQ(checks.size(), 2u);
+    EXPECT_EQ(round.rows_of(0).size(), 2u);
+    const auto mqtt = round.rows_of(1);
     ASSERT_EQ(mqtt.size(), 1u);
     EXPECT_EQ(mqtt[0].id, "p1");
-    EXPECT_TRUE(fusion::gateway::rows_of_plugin(rows, 2).empty());
+    EXPECT_TRUE(round.rows_of(2).empty());
 }
 
 TEST(TransferSites, ExportNamedSites) {

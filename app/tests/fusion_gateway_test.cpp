@@ -183,7 +183,7 @@ TEST(GatewayCheckResult, CopiesThePairAndBothEnds) {
     EXPECT_EQ(rows[0].published_tag.plugin, 1u);
     EXPECT_EQ(rows[0].comparison.outcome, c.outcome);
     EXPECT_EQ(rows[0].comparison.age, 300);
-    EXPECT_EQ(gateway::rows_of_plugin(rows, 1).size(), 2u);
+    EXPECT_EQ(rows[1].published_tag.plugin, 1u);
 }
 
 TEST(GatewayCheckResult, ARefreshInPlaceGivesWhatAFreshCheckGives) {

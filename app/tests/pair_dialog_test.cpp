@@ -245,7 +245,11 @@ TEST_F(PairDialog, EditPairReplacesItInPlace) {
     EXPECT_EQ(app.project.pairs[1].id, "p2");
     EXPECT_EQ(app.project.tags.size(), 3u) << "renaming a pair changes no tag";
     EXPECT_EQ(app.fusion.selected_pair, "p1b");
-    EXPECT_FALSE(app.fusion.pair_results) << "the cached results are dropped";
+    // The cached results were dropped, and the round that the changed pairs start at once has
+    // checked the edited pair.
+    ASSERT_TRUE(app.fusion.pair_results);
+    ASSERT_EQ(app.fusion.pair_results->size(), 2u);
+    EXPECT_EQ(app.fusion.pair_results->front().pair, "p1b");
 
     act(frame::act::EditPair{"nobody"});
     EXPECT_FALSE(app.dialogs.pair) << "an id that is no pair opens nothing";

@@ -16,10 +16,10 @@ using namespace halvex;
 using namespace halvex::fusion::gateway;
 namespace outcome = halvex::outcome;
 
-GatewayPairRow row(std::string id, halvex::Outcome verdict) {
-    GatewayPairRow r;
+fusion::tags::PairCheck row(std::string id, halvex::Outcome verdict) {
+    fusion::tags::PairCheck r;
     r.id = std::move(id);
-    r.comparison.outcome = std::move(verdict);
+    r.outcome = std::move(verdict);
     return r;
 }
 
@@ -41,7 +41,7 @@ TEST(VerdictText, SaysWhatEachVerdictMeans) {
 }
 
 TEST(PairsCallout, CountsDisagreeingAndStalePairsAndNamesTheFirstOfEach) {
-    const std::vector<GatewayPairRow> one_disagrees_two_stale{
+    const std::vector<fusion::tags::PairCheck> one_disagrees_two_stale{
         row("a", outcome::PublishedMissing{"Plant broker is not connected"}), row("b", outcome::Disagree{"CDAB"}),
         row("c", outcome::PublishedMissing{})};
     const auto red = pairs_callout(one_disagrees_two_stale);
@@ -52,7 +52,7 @@ TEST(PairsCallout, CountsDisagreeingAndStalePairsAndNamesTheFirstOfEach) {
               "The published value is the source decoded as CDAB: the gateway's word order is wrong. 2 published tags "
               "have not been updated: Plant broker is not connected.");
 
-    const std::vector<GatewayPairRow> one_stale{row("a", outcome::Agree{}), row("b", outcome::PublishedMissing{}),
+    const std::vector<fusion::tags::PairCheck> one_stale{row("a", outcome::Agree{}), row("b", outcome::PublishedMissing{}),
                                                 row("c", outcome::SourceMissing{})};
     const auto amber = pairs_callout(one_stale);
     ASSERT_TRUE(amber);
@@ -69,12 +69,12 @@ TEST(PairsCallout, CountsDisagreeingAndStalePairsAndNamesTheFirstOfEach) {
 }
 
 TEST(InspectedPair, IsTheSelectedPairElseTheFirstDisagreeingElseTheFirst) {
-    const std::vector<GatewayPairRow> rows{row("a", outcome::Agree{}), row("b", outcome::PublishedMissing{}),
+    const std::vector<fusion::tags::PairCheck> rows{row("a", outcome::Agree{}), row("b", outcome::PublishedMissing{}),
                                            row("c", outcome::Disagree{}), row("d", outcome::Disagree{})};
     EXPECT_EQ(inspected_pair(rows, "b"), 1u);
     EXPECT_EQ(inspected_pair(rows, std::nullopt), 2u);
     EXPECT_EQ(inspected_pair(rows, "gone"), 2u) << "a selection whose row disappeared";
-    const std::vector<GatewayPairRow> calm{row("a", outcome::Agree{}), row("b", outcome::PublishedMissing{})};
+    const std::vector<fusion::tags::PairCheck> calm{row("a", outcome::Agree{}), row("b", outcome::PublishedMissing{})};
     EXPECT_EQ(inspected_pair(calm, std::nullopt), 0u);
     EXPECT_FALSE(inspected_pair({}, "a"));
 }

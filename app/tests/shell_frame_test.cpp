@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -140,7 +141,49 @@ TEST(ShellFrame, GatewayRoundsRunFourTimesASecondAndTellPluginsOnlyOfChanges) {
 
     shell.wall_ms -= 60'000;  // the clock moved back: a round at once
     shell.frame();
-    EXPECT_EQ(shell.app->fusion.last_round, shell.wall_ms);
+    EXPECT_EQ(shell.app->fusion.round.started(), std::int64_t(shell.wall_ms));
+}
+
+// A large project's round runs in turns: no frame reads more than a share of the pairs, and the
+// plug-ins hear of a round only once it is whole, about all of its pairs.
+TEST(ShellFrame, AGatewayRoundOfManyPairsIsSpreadOverFrames) {
+    ShellFixture shell{{{ProtocolKind::Modbus, {summary("plc")}}}};
+    auto& mb = *shell.mocks[0];
+    project::Project& p = shell.app->project;
+    constexpr std::size_t pairs = 640;
+    for (std::size_t i = 0; i < pairs; ++i) {
+        p.tags.push_back({"s" + std::to_string(i), "Source", "plc", "", project::ModbusAddress{1, std::uint16_t(i)}});
+        p.tags.push_back({"c" + std::to_string(i), "Copy", "plc", "", project::ModbusAddress{2, std::uint16_t(i)}});
+        p.pairs.push_back({"p" + std::to_string(i), "Pair", "s" + std::to_string(i), "c" + std::to_string(i), "", std::nullopt});
+    }
+    double copy = 1;
+    int reads = 0;
+    ON_CALL(mb, read_tag(_)).WillByDefault(Invoke([&](const project::ProjectTag& t) {
+        ++reads;
+        halvex::Reading r;
+        r.value = t.id.starts_with("s") ? 1.0 : copy;
+        return hvx_core::Result<halvex::Reading>(r);
+    }));
+    std::vector<std::size_t> told;
+    ON_CALL(mb, check_gateway_pairs(_)).WillByDefault([&](std::span<const GatewayPairRow> rows) { told.push_back(rows.size()); });
+
+    shell.frame();  // the first round is whole at once
+    ASSERT_EQ(told, std::vector<std::size_t>{pairs});
+    copy = 2;  // every pair now disagrees
+    int frames = 0;
+    int most_reads = 0;
+    shell.advance(std::chrono::milliseconds(250));
+    while (told.size() == 1 && frames < 100) {
+        reads = 0;
+        shell.frame();
+        shell.advance(std::chrono::milliseconds(16));
+        most_reads = std::max(most_reads, reads);
+        ++frames;
+    }
+    EXPECT_EQ(told, (std::vector<std::size_t>{pairs, pairs}));
+    EXPECT_EQ(frames, 10) << "ten turns of 64 pairs";
+    EXPECT_EQ(most_reads, 2 * 64);
+    EXPECT_EQ(shell.app->fusion.pair_checks.size(), pairs);
 }
 
 TEST(ShellFrame, TheReadyFileIsWrittenOnceAndAnUnwritablePathOnlyWarns) {

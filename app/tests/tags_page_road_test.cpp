@@ -4,6 +4,9 @@
 // check shows both pairs with their verdicts, drawn frame by frame in the headless harness.
 #include "tags_page_road.hpp"
 
+#include <mb_ui/device/page_state.hpp>
+#include <mb_ui/view_states.hpp>
+
 #include <tessel_ui_testing/harness.hpp>
 
 #include <gtest/gtest.h>
@@ -65,6 +68,48 @@ TEST(TagsPageRoad, AModbusRegisterRepublishedOverMqttIsCheckedOnThePage) {
     EXPECT_NE(page.find("mismatch"), std::string::npos);
     EXPECT_NE(page.find("+7.50"), std::string::npos) << "the difference of the bad copy";
     EXPECT_NE(page.find("Connection:MQTTsimulatorMQTT"), std::string::npos) << "the inspector's published end";
+}
+
+// "Open at source" on the real Modbus plug-in: a double click on a tag's row opens the device tab of
+// its unit with its register selected. The energy register is the map's twelfth at address 12, so a
+// selection by the wrong one of the two would miss it.
+TEST(TagsPageRoad, ADoubleClickOnAModbusTagOpensItsDeviceTabAtTheRegister) {
+    Road road;
+    road.app->project.tags.push_back(
+        halvex_test::tags_road::tag("cr.energy", halvex_test::tags_road::modbus_client, project::ModbusAddress{10, 12}));
+    ASSERT_TRUE(road.frames_until([&] { return road.ready(); }));
+    road.app->queue(frame::act::OpenTags{std::nullopt, frame::act::TagsView::Tags});
+    road.frame();
+    road.frame();
+    // The fourth row of the tags grid, under the page's header strip.
+    const tessel_ui::Rect header = road.harness->rect("page-header");
+    const ImVec2 row{header.min.x + 100, header.max.y + 30 + 24 * 3 + 12};
+    road.harness->move_mouse(row);
+    road.frame();
+    for (int click = 0; click < 2; ++click) {
+        road.harness->mouse_down(0);
+        road.frame();
+        road.harness->mouse_up(0);
+        road.frame();
+    }
+    ASSERT_EQ(road.app->fusion.selected, "cr.energy") << "the double click landed on the energy row";
+
+    const TabKey device = mb_ui::proto::view_key(mb_ui::proto::Device{10}, halvex_test::tags_road::modbus_client);
+    const auto selected_register = [&]() -> std::optional<std::uint16_t> {
+        const auto state = road.modbus->view_states.find({std::string(halvex_test::tags_road::modbus_client),
+                                                          mb_ui::proto::Device{10}});
+        if (state == road.modbus->view_states.end()) return std::nullopt;
+        const auto& view = std::get<mb_ui::DeviceViewState>(state->second);
+        if (!view.selected || !view.device || *view.selected >= view.device->rows.rows.size()) return std::nullopt;
+        const std::size_t index = view.device->rows.rows[*view.selected].index;
+        const auto& map = road.modbus->store.maps.at(road.modbus->saved(halvex_test::tags_road::modbus_client)->devices.at(0).map_file);
+        return std::get<std::shared_ptr<const mb_core::Map>>(map)->registers.at(index).address;
+    };
+    ASSERT_TRUE(road.frames_until([&] {
+        const auto active = road.app->strip().active_tab;
+        return active && road.app->strip().tabs[*active].key == device && selected_register();
+    })) << "the device tab opened with a register selected";
+    EXPECT_EQ(selected_register(), 12u);
 }
 
 }  // namespace

@@ -188,6 +188,33 @@ TEST_F(TagsPage, TheGatewayCheckShowsItsCalloutAndInspectsTheFirstDisagreeingPai
     EXPECT_FALSE(shows(matched, "Other decodings of the source"));
 }
 
+// The page draws the pump's last round and checks again, each frame, only the pairs it shows.
+TEST_F(TagsPage, ThePairsGridChecksAgainOnlyTheRowsInView) {
+    int reads = 0;
+    for (auto* mock : shell.mocks)
+        ON_CALL(*mock, read_tag(_)).WillByDefault([&](const project::ProjectTag& t) -> hvx_core::Result<Reading> {
+            ++reads;
+            return values.at(t.id);
+        });
+    for (int i = 0; i < 300; ++i) {
+        const std::string n = std::to_string(i);
+        tag("s" + n, "linea");
+        tag("c" + n, "mq");
+        value("s" + n, 1);
+        value("c" + n, 1);
+        pair(fmt::format("p{:03}", i), "s" + n, "c" + n);
+    }
+    open(act::TagsView::Pairs);
+    EXPECT_FALSE(shows(text(), "disagree"));
+    value("c0", 5);  // the first row, in view
+    value("c299", 5);  // the last, out of view
+    reads = 0;
+    frames(1);  // the clock stands: no round is due
+    EXPECT_GT(reads, 0);
+    EXPECT_LT(reads, 2 * 60) << "about two reads for each row in view";
+    EXPECT_TRUE(shows(text(), "1 of 300 pairs disagree.")) << "the row in view is checked again";
+}
+
 TEST_F(TagsPage, AddPairProposesTheSelectedTagAndARowOpensItsPair) {
     tag("src", "linea");
     tag("pub", "mq");

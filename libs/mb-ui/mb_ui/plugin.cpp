@@ -246,6 +246,11 @@ std::string ModbusPlugin::address_text(const halvex::project::ProjectTag& tag) {
     return address ? tags::label(*this, tag.connection, *address) : std::string();
 }
 
+std::optional<halvex::SourceView> ModbusPlugin::describe_address(const halvex::project::ProjectTag& tag) {
+    const auto* address = std::get_if<halvex::project::ModbusAddress>(&tag.address);
+    return address ? tags::source_view(*this, tag.connection, *address) : std::nullopt;
+}
+
 std::vector<halvex::project::ProjectTag> ModbusPlugin::address_candidates(std::string_view id) {
     return tags::candidates(*this, id);
 }

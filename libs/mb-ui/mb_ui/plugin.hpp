@@ -185,6 +185,8 @@ public:
     std::vector<halvex::project::ProjectTag> address_candidates(std::string_view id) override;
     hvx_core::Result<halvex::project::ProjectTag> parse_address(halvex::PluginCtx& ctx, std::string_view connection_id,
                                                                 std::string_view text) override;
+    // The device tab of the tag's unit, with its register selected when the map has it.
+    std::optional<halvex::SourceView> describe_address(const halvex::project::ProjectTag& tag) override;
     // Opens the register write dialog for the tag's register with the value filled in.
     hvx_core::Status write_tag(halvex::PluginCtx& ctx, const halvex::project::ProjectTag& tag,
                                const halvex::TagValue& value) override;

@@ -1,6 +1,7 @@
 #include <mb_ui/tags.hpp>
 
 #include <mb_ui/plugin.hpp>
+#include <mb_ui/proto.hpp>
 
 #include <mb_core/value.hpp>
 
@@ -274,6 +275,17 @@ std::string label(const ModbusPlugin& plugin, std::string_view connection, const
                     return fmt::format("unit {} · {} {}", address.unit, address_text(reg, plugin.notation), reg.name);
                 }
     return fmt::format("unit {} · {}", address.unit, mb_core::format_address(address.reg, RegisterKind::Holding, plugin.notation));
+}
+
+std::optional<halvex::SourceView> source_view(const ModbusPlugin& plugin, std::string_view connection,
+                                              const halvex::project::ModbusAddress& address) {
+    const auto* c = plugin.saved(connection);
+    if (!c || !device_of(*c, address.unit)) return std::nullopt;
+    halvex::SourceView out{proto::view_key(proto::Device{address.unit}, c->id), std::nullopt};
+    if (const auto map = loaded_map(plugin, device_of(*c, address.unit)->map_file))
+        if (const auto index = find_register(*map, address.reg))
+            out.part = fmt::format("reg:{}", map->registers[*index].address);
+    return out;
 }
 
 std::vector<halvex::project::ProjectTag> candidates(const ModbusPlugin& plugin, std::string_view connection) {

@@ -2,6 +2,7 @@
 
 #include <mb_ui/conn_io.hpp>
 #include <mb_ui/plugin.hpp>
+#include <mb_ui/proto.hpp>
 
 #include <mb_core/examples.hpp>
 
@@ -259,6 +260,54 @@ TEST(TagAddress, LabelsAndCandidates) {
     EXPECT_EQ(mb_ui::tags::device_slug("!!"), "");
     EXPECT_EQ(mb_ui::tags::type_name(ValueType::ascii(8)), "ascii { len: 8 }");
     EXPECT_EQ(mb_ui::tags::type_name(ValueType::TimeOfDay), "timeofday");
+}
+
+// "Open at source": the device tab of the unit, and the register selected when the map has it.
+TEST(TagAddress, TheSourceOfATagIsItsDeviceTabWithTheRegister) {
+    Seeded s;
+    const std::string client = s.client();
+    const std::string map_file = s.plugin.store.connections.at(1).devices.at(0).map_file;
+    const halvex::TabKey device = mb_ui::proto::view_key(mb_ui::proto::Device{10}, client);
+    // A map whose coil at 5 comes before the holding register at 5.
+    mb_core::Map both;
+    both.registers = {reg(5, "valve", ValueType::Bool, RegisterKind::Coil), reg(5, "speed", ValueType::U16)};
+    struct Case {
+        const char* name;
+        std::string connection;
+        ModbusAddress address;
+        std::optional<mb_ui::MapEntry> map;  // replaces the device's map; none removes it
+        std::optional<halvex::TabKey> tab;
+        std::optional<std::string> part;
+    };
+    const auto shipped = s.plugin.store.maps.at(map_file);
+    const Case cases[] = {
+        {"register in the map", client, {10, 12}, shipped, device, "reg:12"},
+        {"no register there", client, {10, 500}, shipped, device, std::nullopt},
+        {"holding before coil at one address", client, {10, 5},
+         mb_ui::MapEntry{std::make_shared<const mb_core::Map>(both)}, device, "reg:5"},
+        {"map not loaded", client, {10, 12}, std::nullopt, device, std::nullopt},
+        {"map failed to load", client, {10, 12}, mb_ui::MapEntry{std::string("bad JSON")}, device, std::nullopt},
+        {"no device with the unit", client, {11, 12}, shipped, std::nullopt, std::nullopt},
+        {"unknown connection", "nobody", {10, 12}, shipped, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        if (c.map) s.plugin.store.maps.insert_or_assign(map_file, *c.map);
+        else s.plugin.store.maps.erase(map_file);
+        const auto view = mb_ui::tags::source_view(s.plugin, c.connection, c.address);
+        ASSERT_EQ(view.has_value(), c.tab.has_value()) << c.name;
+        if (!view) continue;
+        EXPECT_EQ(view->tab, *c.tab) << c.name;
+        EXPECT_EQ(view->part, c.part) << c.name;
+    }
+
+    // Through the contract: a tag of another protocol has no source here.
+    s.plugin.store.maps.insert_or_assign(map_file, shipped);
+    halvex::Protocol& protocol = s.plugin;
+    halvex::project::ProjectTag tag{"t", "t", client, "", ModbusAddress{10, 12}};
+    ASSERT_TRUE(protocol.describe_address(tag));
+    EXPECT_EQ(protocol.describe_address(tag)->part, "reg:12");
+    tag.address = halvex::project::MqttAddress{"a/b", {}, {}};
+    EXPECT_FALSE(protocol.describe_address(tag));
 }
 
 TEST(TagAddress, ACoilAndAHoldingRegisterAtOneAddressGiveOneCandidate) {
