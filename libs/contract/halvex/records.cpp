@@ -24,4 +24,14 @@ const ProtocolInfo& protocol_info(ProtocolKind kind) {
     return index < protocol_kind_count ? protocols[index] : none;
 }
 
+ProtocolAction action_entry(std::string section, std::string title, std::string detail, NavTarget target, Glyph icon) {
+    ProtocolAction a;
+    a.section = std::move(section);
+    a.title = std::move(title);
+    a.detail = std::move(detail);
+    a.command = std::move(target);
+    a.icon = icon;
+    return a;
+}
+
 }  // namespace halvex

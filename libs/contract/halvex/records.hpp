@@ -111,6 +111,9 @@ struct ProtocolAction {
     bool mono = false;  // the title is an identifier, set in the monospace style
 };
 
+// An entry of `section` that goes to `target`, for no connection in particular.
+ProtocolAction action_entry(std::string section, std::string title, std::string detail, NavTarget target, Glyph icon);
+
 // One item of an explorer section's own menu or header.
 struct SectionAction {
     std::string label;

@@ -53,13 +53,8 @@ std::optional<std::string> connection_crumb(const mb_engine::ConnectionProfile& 
 }
 
 halvex::ProtocolAction palette_action(std::string title, std::string detail, std::string command, std::string_view icon) {
-    halvex::ProtocolAction a;
-    a.section = "Actions";
-    a.title = std::move(title);
-    a.detail = std::move(detail);
-    a.command = halvex::nav::Command{std::move(command)};
-    a.icon = icon;
-    return a;
+    return halvex::action_entry("Actions", std::move(title), std::move(detail), halvex::nav::Command{std::move(command)},
+                                icon);
 }
 
 }  // namespace

@@ -17,34 +17,24 @@ namespace {
 namespace icons = tessel_ui::icons;
 using halvex::ProtocolAction;
 
-ProtocolAction entry(std::string group, std::string title, std::string detail, halvex::NavTarget target, halvex::Glyph icon) {
-    ProtocolAction a;
-    a.section = std::move(group);
-    a.title = std::move(title);
-    a.detail = std::move(detail);
-    a.command = std::move(target);
-    a.icon = icon;
-    return a;
-}
-
 halvex::NavTarget command(std::string text) { return halvex::nav::Command{std::move(text)}; }
 halvex::NavTarget open(const proto::ViewTarget& target, std::optional<std::string_view> connection) {
     return halvex::OpenTab{proto::view_key(target, connection)};
 }
 
 void fixed_actions(const ModbusPlugin& plugin, std::vector<ProtocolAction>& out) {
-    out.push_back(entry("Actions", "Scan for serial ports", "Modbus", command("ports"), icons::usb));
-    out.push_back(entry("Actions", plugin.polling ? "Pause Modbus polling" : "Resume Modbus polling", "every Modbus connection",
+    out.push_back(halvex::action_entry("Actions", "Scan for serial ports", "Modbus", command("ports"), icons::usb));
+    out.push_back(halvex::action_entry("Actions", plugin.polling ? "Pause Modbus polling" : "Resume Modbus polling", "every Modbus connection",
                         command("polling"), plugin.polling ? icons::pause : icons::play));
-    auto refresh = entry("Actions", "Refresh", "the device in the active tab", command("readnow"), icons::refresh_cw);
+    auto refresh = halvex::action_entry("Actions", "Refresh", "the device in the active tab", command("readnow"), icons::refresh_cw);
     refresh.shortcut = "F5";
     out.push_back(std::move(refresh));
-    out.push_back(entry("Actions", "Import Modbus connections\u2026", "", command("import"), icons::arrow_left_right));
-    out.push_back(entry("Actions", "Export Modbus connections\u2026", "", command("export"), icons::arrow_left_right));
+    out.push_back(halvex::action_entry("Actions", "Import Modbus connections\u2026", "", command("import"), icons::arrow_left_right));
+    out.push_back(halvex::action_entry("Actions", "Export Modbus connections\u2026", "", command("export"), icons::arrow_left_right));
     const std::size_t sessions = plugin.recordings.size();
-    out.push_back(entry("Actions", "Open Modbus recordings", fmt::format("{} session{}", sessions, sessions == 1 ? "" : "s"),
+    out.push_back(halvex::action_entry("Actions", "Open Modbus recordings", fmt::format("{} session{}", sessions, sessions == 1 ? "" : "s"),
                         open(proto::Recordings{}, std::nullopt), icons::circle_dot));
-    out.push_back(entry("Actions", "New register map", "", command("newmap"), icons::file_plus));
+    out.push_back(halvex::action_entry("Actions", "New register map", "", command("newmap"), icons::file_plus));
 }
 
 const mb_core::Map* loaded_map(const ModbusPlugin& plugin, const std::string& file) {
@@ -56,7 +46,7 @@ const mb_core::Map* loaded_map(const ModbusPlugin& plugin, const std::string& fi
 
 void connection_entries(const ModbusPlugin& plugin, const mb_engine::ConnectionProfile& c, std::vector<ProtocolAction>& out) {
     for (const auto& device : c.devices) {
-        auto unit = entry("Devices", fmt::format("unit {} · {}", device.unit, device.name), c.name,
+        auto unit = halvex::action_entry("Devices", fmt::format("unit {} · {}", device.unit, device.name), c.name,
                           open(proto::Device{device.unit}, c.id), icons::cpu);
         unit.connection = c.id;
         out.push_back(std::move(unit));
@@ -64,7 +54,7 @@ void connection_entries(const ModbusPlugin& plugin, const mb_engine::ConnectionP
         if (!map) continue;
         for (const auto& reg : map->registers) {
             // The register command names the register by its address in its table, as links do.
-            auto r = entry("Registers", reg.name,
+            auto r = halvex::action_entry("Registers", reg.name,
                            fmt::format("{} · unit {} · {}", mb_core::format_address(reg.address, reg.kind, plugin.notation),
                                        device.unit, c.name),
                            command(fmt::format("reg:{}:{}:{}", reg.address, device.unit, c.id)),
@@ -75,9 +65,9 @@ void connection_entries(const ModbusPlugin& plugin, const mb_engine::ConnectionP
         }
     }
     if (c.transport.is_simulator()) return;
-    out.push_back(entry("Go to", fmt::format("Traffic · {}", c.name), "", open(proto::Traffic{}, c.id), icons::arrow_left_right));
-    out.push_back(entry("Go to", fmt::format("Scan · {}", c.name), "", open(proto::Scan{}, c.id), icons::radar));
-    out.push_back(entry("Go to", fmt::format("Read or write an address · {}", c.name), "", command("address:" + c.id), icons::binary));
+    out.push_back(halvex::action_entry("Go to", fmt::format("Traffic · {}", c.name), "", open(proto::Traffic{}, c.id), icons::arrow_left_right));
+    out.push_back(halvex::action_entry("Go to", fmt::format("Scan · {}", c.name), "", open(proto::Scan{}, c.id), icons::radar));
+    out.push_back(halvex::action_entry("Go to", fmt::format("Read or write an address · {}", c.name), "", command("address:" + c.id), icons::binary));
 }
 
 }  // namespace
@@ -98,7 +88,7 @@ std::vector<ProtocolAction> palette_actions(const ModbusPlugin& plugin) {
     // std::map keeps the file names in ascending byte order.
     for (const auto& [file, loaded] : plugin.store.maps) {
         const auto* map = std::get_if<std::shared_ptr<const mb_core::Map>>(&loaded);
-        auto m = entry("Maps", file, map && *map ? (*map)->title : std::string(), open(proto::Map{file}, std::nullopt), icons::file_json);
+        auto m = halvex::action_entry("Maps", file, map && *map ? (*map)->title : std::string(), open(proto::Map{file}, std::nullopt), icons::file_json);
         m.mono = true;
         out.push_back(std::move(m));
     }
@@ -107,7 +97,7 @@ std::vector<ProtocolAction> palette_actions(const ModbusPlugin& plugin) {
     return out;
 }
 
-ProtocolAction discover_entry() { return entry("Discover", "Scan for serial ports", "", command("ports"), icons::usb); }
+ProtocolAction discover_entry() { return halvex::action_entry("Discover", "Scan for serial ports", "", command("ports"), icons::usb); }
 
 hvx_core::Status move_connection(ModbusPlugin& plugin, std::string_view id, std::string_view site) {
     const auto* saved = plugin.saved(id);

@@ -81,25 +81,15 @@ void MqttPlugin::start_simulator(halvex::PluginCtx& ctx) {
 }
 
 std::optional<halvex::ProtocolAction> MqttPlugin::simulator_action() {
-    halvex::ProtocolAction a;
-    a.section = "Actions";
-    a.title = "Start the MQTT simulator";
-    a.detail = "a bench broker with a Sparkplug edge node";
-    a.command = halvex::nav::Command{"sim"};
-    a.icon = halvex::Glyph(icons::flask_conical);
-    return a;
+    return halvex::action_entry("Actions", "Start the MQTT simulator", "a bench broker with a Sparkplug edge node",
+                                halvex::nav::Command{"sim"}, icons::flask_conical);
 }
 
 // The palette's and the explorer's Discover entry: the title is what the Discover menu lists, so it
 // says what the search does; the command opens the discovery dialog.
 std::optional<halvex::ProtocolAction> MqttPlugin::discover_action() {
-    halvex::ProtocolAction a;
-    a.section = "Discover";
-    a.title = "Find MQTT brokers (mDNS and this computer)";
-    a.detail = "Discover";
-    a.command = halvex::nav::Command{"discover"};
-    a.icon = halvex::Glyph(icons::radar);
-    return a;
+    return halvex::action_entry("Discover", "Find MQTT brokers (mDNS and this computer)", "Discover",
+                                halvex::nav::Command{"discover"}, icons::radar);
 }
 
 void MqttPlugin::apply(halvex::PluginCtx& ctx, std::vector<MqttAction>& actions) {

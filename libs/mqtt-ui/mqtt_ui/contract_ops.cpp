@@ -13,13 +13,9 @@ namespace {
 
 halvex::ProtocolAction entry(std::string section, std::string title, std::string detail, const Profile& p, std::string command,
                              halvex::Glyph icon, bool mono) {
-    halvex::ProtocolAction a;
-    a.section = std::move(section);
-    a.title = std::move(title);
-    a.detail = std::move(detail);
+    halvex::ProtocolAction a = halvex::action_entry(std::move(section), std::move(title), std::move(detail),
+                                                    halvex::nav::Command{std::move(command)}, icon);
     a.connection = p.id;
-    a.command = halvex::nav::Command{std::move(command)};
-    a.icon = icon;
     a.mono = mono;
     return a;
 }

@@ -12,13 +12,8 @@ namespace opc_ui {
 std::string format_count(std::uint64_t n) { return hvx_core::thousands::grouped(n); }
 
 halvex::ProtocolAction palette_action(halvex::Glyph icon, std::string title, std::string hint, std::string command) {
-    halvex::ProtocolAction action;
-    action.section = "Actions";
-    action.title = std::move(title);
-    action.detail = std::move(hint);
-    action.command = halvex::nav::Command{std::move(command)};
-    action.icon = icon;
-    return action;
+    return halvex::action_entry("Actions", std::move(title), std::move(hint), halvex::nav::Command{std::move(command)},
+                                icon);
 }
 
 }  // namespace opc_ui
