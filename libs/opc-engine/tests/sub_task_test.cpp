@@ -82,3 +82,41 @@ TEST(SubscriptionTask, CommandsRunInOrderAndEndWithTheChannel) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SubscriptionTask, AnIntervalChangeWithARequestIdIsRefusedUnderIt) {
+    auto shared = std::make_shared<Shared>();
+    shared->write([](State& s, std::uint64_t) {
+        ConnRecord record;
+        record.conn = conn;
+        s.connections.push_back(std::move(record));
+    });
+    hvx_core::WatchSender<SessionSlot> session(SessionSlot{nullptr, true});
+    auto [tx, rx] = hvx_core::channel<Command>();
+    tx.send(ModifySubscription{conn, SubId{5}, 500, RequestId{77}});
+    tx.send(ModifySubscription{conn, SubId{5}, 600});
+    { auto closing = std::move(tx); }
+
+    asio::io_context io;
+    bool ended = false;
+    sub::SubTaskStart start{conn, shared, session.subscribe(), std::move(rx), {}};
+    asio::co_spawn(io, [&]() -> asio::awaitable<void> {
+        co_await sub::run(std::move(start));
+        ended = true;
+    }, asio::detached);
+    io.run_for(std::chrono::seconds(10));
+    ASSERT_TRUE(ended);
+
+    const auto [errors, results] = shared->read([](const State& s) { return std::pair(s.errors.size(), s.results.size()); });
+    EXPECT_EQ(errors, 2u) << "both refusals are in the error list";
+    EXPECT_EQ(results, 1u) << "only the change that named a request id is answered under one";
+    const auto answer = shared->take_result(RequestId{77});
+    ASSERT_TRUE(answer);
+    const auto* failed = std::get_if<Failed>(&answer->outcome);
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(failed->error.text, "unknown subscription: sub-5");
+    EXPECT_EQ(answer->conn, conn);
+}
+
+}  // namespace
