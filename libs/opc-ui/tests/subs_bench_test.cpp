@@ -1,6 +1,7 @@
 // The subscription operations on the running plug-in against the bench simulator: subscriptions
 // made on the bench are taken with their items and kept under their names, a publishing-interval
-// change is answered by the server and told, and a deletion reaches the engine.
+// change is answered by the server and told, the publishing pause and its end reach the server,
+// and a deletion reaches the engine.
 #include "plugin_run.hpp"
 
 #include <opc_ui/subs/subscription_ops.hpp>
@@ -19,7 +20,7 @@ std::vector<halvex::request::ShowToast> toasts(std::vector<halvex::PluginRequest
     return out;
 }
 
-TEST(SubscriptionsOnTheBench, ASubscriptionShowsUnderItsNameAndAnIntervalChangeIsTold) {
+TEST(SubscriptionsOnTheBench, CreateRetimePauseAndDeleteReachTheServer) {
     PluginRun run;
     run.build(run.options());
     ASSERT_TRUE(run.frames_until([&] { return run.plugin->live().bench_url.has_value(); }));
@@ -76,6 +77,15 @@ TEST(SubscriptionsOnTheBench, ASubscriptionShowsUnderItsNameAndAnIntervalChangeI
     EXPECT_TRUE(run.plugin->live().shared->read([&](const shared::State& s) {
         return s.connection(entry->conn)->subs.subscription(*first)->publishing_ms == 2000;
     }));
+
+    const auto publishing = [&](opc_engine::SubId sub) {
+        return run.plugin->live().shared->read(
+            [&](const shared::State& s) { return s.connection(entry->conn)->subs.subscription(sub)->publishing_enabled; });
+    };
+    ops.subs.pause.live = false;
+    ASSERT_TRUE(run.frames_until([&] { return !publishing(*first) && !publishing(*second); })) << "the pause reaches both";
+    ops.subs.pause.live = true;
+    ASSERT_TRUE(run.frames_until([&] { return publishing(*first) && publishing(*second); })) << "and the resume";
 
     EXPECT_TRUE(opc_ui::subs::delete_subscription(ops.live, "uasim", *second));
     EXPECT_FALSE(opc_ui::subs::delete_subscription(ops.live, "uasim", *second)) << "listed no more";

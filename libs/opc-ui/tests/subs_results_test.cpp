@@ -124,7 +124,7 @@ TEST(SubsFrame, AnAnsweredReadReachesItsItemsPageAndItsAnswerIsTaken) {
     f.engine([&](shared::State& s) { answer(s, RequestId{40}, shared::Values{{value(0x80000000u)}}, sent); });
     opc_ui::state::ItemsViews items;
     std::vector<ToastNotice> notices;
-    subscriptions_frame(f.live, subs, items, notices, 12.0);
+    subscriptions_frame(f.live, subs, opc_ui::state::ViewsState{}, items, notices, 12.0);
     ASSERT_EQ(subs.pending_reads.size(), 1u) << "the unanswered one stays";
     EXPECT_EQ(subs.pending_reads[0].request, RequestId{41});
     EXPECT_TRUE(subs.read_results.empty());

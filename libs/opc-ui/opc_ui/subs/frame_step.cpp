@@ -3,6 +3,7 @@
 #include <opc_ui/subs/interval_change.hpp>
 #include <opc_ui/subs/publishing_pause.hpp>
 #include <opc_ui/subs/read_now.hpp>
+#include <opc_ui/subs/view_flags.hpp>
 
 #include <algorithm>
 
@@ -10,8 +11,9 @@ namespace opc_ui::subs {
 
 namespace shared = opc_engine::engine::shared;
 
-void subscriptions_frame(live::LiveLink& live, SubsState& subs, state::ItemsViews& items,
+void subscriptions_frame(live::LiveLink& live, SubsState& subs, const state::ViewsState& views, state::ItemsViews& items,
                          std::vector<live::ToastNotice>& notices, double now) {
+    follow_active_view(live, views, items);
     if (!live.shared) return;
     std::vector<opc_engine::engine::SetPublishing> pause;
     std::vector<opc_engine::RequestId> answered;  // taken once the lock is let go, so they can make room
