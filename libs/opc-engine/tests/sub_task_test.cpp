@@ -21,7 +21,9 @@ ItemRequest item(std::uint32_t handle, std::optional<std::string> name = std::nu
     return {ItemHandle{handle}, opc_core::NodeId{2, "Pump." + std::to_string(handle)}, std::move(name), 250, 1};
 }
 
-TEST(SubscriptionTask, CommandsRunInOrderAndEndWithTheChannel) {
+// Runs the task of a connection whose session has closed over `commands` to its end; the state it
+// leaves, or null when it did not end.
+std::shared_ptr<Shared> run_closed(std::vector<Command> commands) {
     auto shared = std::make_shared<Shared>();
     shared->write([](State& s, std::uint64_t) {
         ConnRecord record;
@@ -30,16 +32,7 @@ TEST(SubscriptionTask, CommandsRunInOrderAndEndWithTheChannel) {
     });
     hvx_core::WatchSender<SessionSlot> session(SessionSlot{nullptr, true});  // the connection has closed
     auto [tx, rx] = hvx_core::channel<Command>();
-    const SubId seven{7};
-    tx.send(CreateSubscription{conn, seven, std::nullopt, {item(1, "Level"), item(2)}, std::nullopt, std::nullopt});
-    tx.send(CreateSubscription{conn, seven, 100.0, {}, std::nullopt, std::nullopt});
-    tx.send(AddItems{conn, seven, {item(3)}});
-    tx.send(ModifySubscription{conn, seven, 500});
-    tx.send(RemoveItems{conn, SubId{9}, {ItemHandle{1}}});
-    tx.send(Read{conn, RequestId{1}, {}, {}});
-    tx.send(CreateSubscription{conn, SubId{8}, 100.0, {item(4)}, std::nullopt, std::nullopt});
-    tx.send(DeleteSubscription{conn, SubId{8}});
-    tx.send(RemoveItems{conn, seven, {ItemHandle{1}}});
+    for (auto& command : commands) tx.send(std::move(command));
     { auto closing = std::move(tx); }  // closed: the task ends after what is queued
 
     asio::io_context io;
@@ -50,7 +43,23 @@ TEST(SubscriptionTask, CommandsRunInOrderAndEndWithTheChannel) {
         ended = true;
     }, asio::detached);
     io.run_for(std::chrono::seconds(10));
-    ASSERT_TRUE(ended);
+    return ended ? shared : nullptr;
+}
+
+TEST(SubscriptionTask, CommandsRunInOrderAndEndWithTheChannel) {
+    const SubId seven{7};
+    const auto shared = run_closed({
+        CreateSubscription{conn, seven, std::nullopt, {item(1, "Level"), item(2)}, std::nullopt, std::nullopt},
+        CreateSubscription{conn, seven, 100.0, {}, std::nullopt, std::nullopt},
+        AddItems{conn, seven, {item(3)}},
+        ModifySubscription{conn, seven, 500},
+        RemoveItems{conn, SubId{9}, {ItemHandle{1}}},
+        Read{conn, RequestId{1}, {}, {}},
+        CreateSubscription{conn, SubId{8}, 100.0, {item(4)}, std::nullopt, std::nullopt},
+        DeleteSubscription{conn, SubId{8}},
+        RemoveItems{conn, seven, {ItemHandle{1}}},
+    });
+    ASSERT_TRUE(shared);
 
     const auto errors = shared->read([](const State& s) {
         std::vector<std::string> out;
@@ -79,6 +88,23 @@ TEST(SubscriptionTask, CommandsRunInOrderAndEndWithTheChannel) {
     EXPECT_EQ(failed.items[1].label, "ns=2;s=Pump.3");
     EXPECT_EQ(failed.item_index.at(ItemHandle{3}), 1u);
     for (const auto& i : failed.items) EXPECT_EQ(i.state, RecordState::Failed);
+}
+
+
+TEST(SubscriptionTask, AnIntervalChangeWithARequestIdIsRefusedUnderIt) {
+    const auto shared = run_closed({ModifySubscription{conn, SubId{5}, 500, RequestId{77}},
+                                    ModifySubscription{conn, SubId{5}, 600}});
+    ASSERT_TRUE(shared);
+
+    const auto [errors, results] = shared->read([](const State& s) { return std::pair(s.errors.size(), s.results.size()); });
+    EXPECT_EQ(errors, 2u) << "both refusals are in the error list";
+    EXPECT_EQ(results, 1u) << "only the change that named a request id is answered under one";
+    const auto answer = shared->take_result(RequestId{77});
+    ASSERT_TRUE(answer);
+    const auto* failed = std::get_if<Failed>(&answer->outcome);
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(failed->error.text, "unknown subscription: sub-5");
+    EXPECT_EQ(answer->conn, conn);
 }
 
 }  // namespace

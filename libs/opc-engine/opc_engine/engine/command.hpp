@@ -39,7 +39,9 @@ struct CreateSubscription {
 struct AddItems { ConnId conn; SubId sub; std::vector<ItemRequest> items; };
 struct RemoveItems { ConnId conn; SubId sub; std::vector<ItemHandle> items; };
 struct ModifyItems { ConnId conn; SubId sub; std::vector<ItemChange> items; };
-struct ModifySubscription { ConnId conn; SubId sub; double publishing_ms = 0; };
+// A refusal is also stored under `request`, when given, so that the sender can tell its own answer
+// from the other errors of the list.
+struct ModifySubscription { ConnId conn; SubId sub; double publishing_ms = 0; std::optional<RequestId> request = std::nullopt; };
 struct DeleteSubscription { ConnId conn; SubId sub; };
 struct SetPublishing { ConnId conn; SubId sub; bool enabled = false; };
 struct Write {

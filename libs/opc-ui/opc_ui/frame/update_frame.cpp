@@ -6,6 +6,7 @@
 #include <opc_ui/frame/bench_start.hpp>
 #include <opc_ui/frame/deferred_connects.hpp>
 #include <opc_ui/state/view_list.hpp>
+#include <opc_ui/subs/frame_step.hpp>
 
 #include <tessel_ui/context.hpp>
 
@@ -14,6 +15,7 @@ namespace opc_ui {
 void OpcPlugin::update_frame(tessel_ui::Context& toolkit, const std::optional<ViewKey>& active) {
     state::update_view_list(pages_.views, active);
     if (live_.engine) take_engine_reports();
+    subs::subscriptions_frame(live_, subs_, pages_.views, pages_.items, notices_, toolkit.time());
     live::route_notices(notices_, live_, app_requests_);
     if (recordings::take_scan(recordings_)) ++live_.ui_revision;
     live::refresh_snapshot(live_, snapshot_);

@@ -15,6 +15,7 @@
 #include <opc_ui/settings_saver.hpp>
 #include <opc_ui/state/items_view.hpp>
 #include <opc_ui/state/views.hpp>
+#include <opc_ui/subs/subs_state.hpp>
 #include <opc_ui/wake.hpp>
 
 #include <halvex/host_folders.hpp>
@@ -57,6 +58,15 @@ public:
     // What the views draw from: the last snapshot and the live link it was built from.
     const live::Snapshot& snapshot() const { return snapshot_.snapshot; }
     const live::LiveLink& live() const { return live_; }
+
+    // What the subscription operations (opc_ui/subs) work on.
+    struct SubsAccess {
+        live::LiveLink& live;
+        subs::SubsState& subs;
+        state::ItemsViews& items;
+        std::vector<live::ToastNotice>& notices;
+    };
+    SubsAccess subscriptions() { return {live_, subs_, pages_.items, notices_}; }
 
     // The contract.
     halvex::ProtocolKind kind() const override { return halvex::ProtocolKind::OpcUa; }
@@ -133,6 +143,7 @@ private:
     Pages pages_;
     recordings::Recordings recordings_;
     std::vector<live::ToastNotice> notices_;
+    subs::SubsState subs_;  // reads and interval changes awaiting answers, the publishing pause
     std::vector<halvex::project::ProjectSite> project_sites_;  // the application's, as of the last tick
     std::vector<halvex::PluginRequest> app_requests_;  // handed to the shell at the end of the tick
     bool shut_down_ = false;

@@ -17,8 +17,13 @@ struct Found {
     std::optional<std::uint32_t> server_id;
 };
 
+void report(SubTask& task, const shared::EngineError& error, std::optional<RequestId> request = std::nullopt) {
+    task.start.shared->put_error(task.start.conn, error.text, error.status);
+    if (request) task.start.shared->put_result(*request, task.start.conn, shared::Failed{error});
+}
+
 // The record's server facts, or the report why there is nothing to ask the server.
-std::optional<Found> look_up(SubTask& task, SubId sub) {
+std::optional<Found> look_up(SubTask& task, SubId sub, std::optional<RequestId> request = std::nullopt) {
     auto& start = task.start;
     const auto found = start.shared->read([&](const shared::State& s) -> std::optional<Found> {
         const auto* record = s.connection(start.conn);
@@ -28,11 +33,11 @@ std::optional<Found> look_up(SubTask& task, SubId sub) {
                      subscription->max_notifications_per_publish, subscription->priority, subscription->server_id};
     });
     if (!found) {
-        start.shared->put_error(start.conn, fmt::format("unknown subscription: {}", opc_engine::text(sub)));
+        report(task, {fmt::format("unknown subscription: {}", opc_engine::text(sub)), std::nullopt}, request);
         return std::nullopt;
     }
     if (!found->server_id || !task.live.contains(sub)) {
-        start.shared->put_error(start.conn, fmt::format("subscription {} is not active", opc_engine::text(sub)));
+        report(task, {fmt::format("subscription {} is not active", opc_engine::text(sub)), std::nullopt}, request);
         return std::nullopt;
     }
     return found;
@@ -51,23 +56,21 @@ void change_subscription(SubTask& task, SubId sub, Change&& change) {
     });
 }
 
-void report(SubTask& task, const shared::EngineError& error) {
-    task.start.shared->put_error(task.start.conn, error.text, error.status);
-}
-
 }  // namespace
 
-asio::awaitable<void> modify_subscription(SubTask& task, SubId sub, double publishing_ms) {
-    const auto found = look_up(task, sub);
+asio::awaitable<void> modify_subscription(SubTask& task, ModifySubscription command) {
+    const SubId sub = command.sub;
+    const double publishing_ms = command.publishing_ms;
+    const auto found = look_up(task, sub, command.request);
     if (!found) co_return;
     const auto keep_alive = found->keep_alive.value_or(task.start.defaults.keep_alive_count);
     const auto lifetime = lifetime_for(found->lifetime.value_or(task.start.defaults.lifetime_count), keep_alive);
     auto session = co_await conn::wait_for_session(*task.start.shared, task.start.session, task.start.conn);
-    if (!session) co_return report(task, session.error());
+    if (!session) co_return report(task, session.error(), command.request);
     auto& live = task.live.at(sub);
     auto granted = co_await stack::modify_subscription(*live.subscription, publishing_ms, keep_alive, lifetime,
                                                        found->max_notifications, found->priority);
-    if (!granted) co_return report(task, granted.error());
+    if (!granted) co_return report(task, granted.error(), command.request);
     change_subscription(task, sub, [&](shared::SubState& record) {
         record.publishing_ms = publishing_ms;
         record.revised_publishing_ms = granted->publishing_ms;

@@ -7,7 +7,7 @@
 
 namespace opc_engine::engine::sub {
 
-asio::awaitable<void> modify_subscription(SubTask& task, SubId sub, double publishing_ms);
+asio::awaitable<void> modify_subscription(SubTask& task, ModifySubscription command);
 asio::awaitable<void> set_publishing(SubTask& task, SubId sub, bool enabled);
 asio::awaitable<void> modify_items(SubTask& task, ModifyItems command);
 

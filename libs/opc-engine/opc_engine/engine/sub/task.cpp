@@ -260,7 +260,7 @@ asio::awaitable<void> handle(SubTask& task, Command command) {
     else if (auto* c = std::get_if<AddItems>(&command)) co_await add_items(task, std::move(*c));
     else if (auto* c = std::get_if<RemoveItems>(&command)) co_await remove_items(task, std::move(*c));
     else if (auto* c = std::get_if<ModifyItems>(&command)) co_await modify_items(task, std::move(*c));
-    else if (auto* c = std::get_if<ModifySubscription>(&command)) co_await modify_subscription(task, c->sub, c->publishing_ms);
+    else if (auto* c = std::get_if<ModifySubscription>(&command)) co_await modify_subscription(task, *c);
     else if (auto* c = std::get_if<SetPublishing>(&command)) co_await set_publishing(task, c->sub, c->enabled);
     else if (auto* c = std::get_if<DeleteSubscription>(&command)) co_await delete_subscription(task, std::move(*c));
     else task.start.shared->put_error(task.start.conn, fmt::format("not a subscription command: {}", debug_text(command)));

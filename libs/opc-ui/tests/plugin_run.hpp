@@ -1,0 +1,64 @@
+// The real plug-in as the program builds it, on a temporary configuration folder with the bench
+// simulator on any free port, and the frames of the headless harness that drive it.
+#pragma once
+
+#include <opc_ui/plugin/opc_plugin.hpp>
+
+#include <halvex_testing/mock_protocol.hpp>
+
+#include <hvx_test/support.hpp>
+
+#include <tessel_ui_testing/harness.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace opc_ui_test {
+
+using namespace std::chrono_literals;
+
+// The plug-in as the program builds it, with its folders in `dir` and the bench on any free port.
+struct PluginRun {
+    hvx_test::TempDir dir;
+    std::map<std::string, std::string> env{{"OPC_UI_SIM_PORT", "0"}};
+    tessel_ui::testing::Harness harness;
+    halvex_test::CtxFixture host;
+    std::unique_ptr<opc_ui::OpcPlugin> plugin;
+
+    halvex::HostFolders folders() const {
+        return halvex::HostFolders{halvex::HostFolders::App{dir.path(), dir.path()}, dir.path(), dir.path()};
+    }
+    opc_ui::OpcPlugin::Options options() const {
+        opc_ui::OpcPlugin::Options o;
+        o.env = [vars = env](const char* name) -> std::optional<std::string> {
+            const auto it = vars.find(name);
+            return it == vars.end() ? std::nullopt : std::optional<std::string>(it->second);
+        };
+        return o;
+    }
+    void build(opc_ui::OpcPlugin::Options o) { plugin = std::make_unique<opc_ui::OpcPlugin>(folders(), std::move(o)); }
+    void tick() {
+        harness.frame_raw([&](tessel_ui::Context& ctx) { plugin->tick(host.ctx, ctx); });
+    }
+    // Frames until `done`, each after the engine's next change or 50 ms, at most 30 s.
+    bool frames_until(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        for (tick(); !done(); tick()) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            if (plugin->live().shared) plugin->live().shared->changed.wait_for(50ms);
+        }
+        return true;
+    }
+    const halvex::ConnectionSummary* summary(std::string_view id) {
+        summaries = plugin->connections();
+        const auto it = std::find_if(summaries.begin(), summaries.end(), [&](const auto& s) { return s.id == id; });
+        return it == summaries.end() ? nullptr : &*it;
+    }
+    std::vector<halvex::ConnectionSummary> summaries;
+};
+
+}  // namespace opc_ui_test

@@ -1,0 +1,103 @@
+// The subscription operations on the running plug-in against the bench simulator: subscriptions
+// made on the bench are taken with their items and kept under their names, a publishing-interval
+// change is answered by the server and told, the publishing pause and its end reach the server,
+// and a deletion reaches the engine.
+#include "plugin_run.hpp"
+
+#include <opc_ui/subs/subscription_ops.hpp>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace shared = opc_engine::engine::shared;
+using opc_ui_test::PluginRun;
+
+std::vector<halvex::request::ShowToast> toasts(std::vector<halvex::PluginRequest>& requests) {
+    std::vector<halvex::request::ShowToast> out;
+    for (auto& request : std::exchange(requests, {}))
+        if (auto* toast = std::get_if<halvex::request::ShowToast>(&request)) out.push_back(std::move(*toast));
+    return out;
+}
+
+TEST(SubscriptionsOnTheBench, CreateRetimePauseAndDeleteReachTheServer) {
+    PluginRun run;
+    run.build(run.options());
+    ASSERT_TRUE(run.frames_until([&] { return run.plugin->live().bench_url.has_value(); }));
+    run.tick();
+    ASSERT_TRUE(run.plugin->connect("uasim"));
+    ASSERT_TRUE(run.frames_until([&] {
+        const auto* row = run.plugin->snapshot().connection("uasim");
+        return row && row->is_connected;
+    }));
+    (void)toasts(run.host.requests);
+
+    auto ops = run.plugin->subscriptions();
+    const opc_core::NodeId level{2, std::string("Storage.T301.Level")};
+    const opc_core::NodeId flow{2, std::string("Devices.RTU7.OutletFlow")};
+    const auto first = opc_ui::subs::create_subscription(ops.live, "uasim", "Tank", {level}, 1000, -1);
+    const auto second = opc_ui::subs::create_subscription(ops.live, "uasim", "Outlet", {flow, level}, 1000, 500);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(opc_ui::subs::create_subscription(ops.live, "nowhere", "Lost", {level}, 1000, -1), std::nullopt)
+        << "no live entry, nothing sent";
+    const auto* entry = ops.live.entry("uasim");
+    ASSERT_EQ(entry->subscriptions.size(), 2u);
+    EXPECT_EQ(entry->subscriptions[1].sampling_ms, 500);
+
+    const auto active = [&](opc_engine::SubId sub, std::size_t items) {
+        return run.plugin->live().shared->read([&](const shared::State& s) {
+            const auto* record = s.connection(entry->conn)->subs.subscription(sub);
+            return record && record->state == shared::RecordState::Active && record->revised_publishing_ms &&
+                   record->items.size() == items;
+        });
+    };
+    ASSERT_TRUE(run.frames_until([&] { return active(*first, 1) && active(*second, 2); }))
+        << "the bench takes both subscriptions";
+    EXPECT_EQ(ops.live.subscription_names.at({"uasim", *first}), "Tank") << "the name the snapshot's rows show";
+    EXPECT_EQ(ops.live.subscription_names.at({"uasim", *second}), "Outlet");
+    const auto handles = run.plugin->live().shared->read([&](const shared::State& s) {
+        std::vector<std::uint32_t> out;
+        for (const auto sub : {*first, *second})
+            for (const auto& item : s.connection(entry->conn)->subs.subscription(sub)->items) out.push_back(item.handle.value);
+        return out;
+    });
+    ASSERT_EQ(handles.size(), 3u);
+    EXPECT_EQ(handles[1], handles[0] + 1) << "the second subscription's handles continue the first's";
+    EXPECT_EQ(handles[2], handles[0] + 2);
+
+    opc_ui::subs::set_publishing_interval(ops.live, ops.subs, ops.notices, "uasim", *first, 1000);
+    EXPECT_TRUE(ops.subs.pending_interval_changes.empty()) << "the interval it has: nothing sent";
+    opc_ui::subs::set_publishing_interval(ops.live, ops.subs, ops.notices, "uasim", *first, 2000);
+    ASSERT_EQ(ops.subs.pending_interval_changes.size(), 1u);
+    ASSERT_TRUE(run.frames_until([&] { return ops.subs.pending_interval_changes.empty(); }));
+    const auto told = toasts(run.host.requests);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].title, "Publishing interval 2 s");
+    EXPECT_EQ(told[0].body, "ModifySubscription");
+    EXPECT_TRUE(run.plugin->live().shared->read([&](const shared::State& s) {
+        return s.connection(entry->conn)->subs.subscription(*first)->publishing_ms == 2000;
+    }));
+
+    const auto publishing = [&](opc_engine::SubId sub) {
+        return run.plugin->live().shared->read(
+            [&](const shared::State& s) { return s.connection(entry->conn)->subs.subscription(sub)->publishing_enabled; });
+    };
+    ops.subs.pause.live = false;
+    ASSERT_TRUE(run.frames_until([&] { return !publishing(*first) && !publishing(*second); })) << "the pause reaches both";
+    ops.subs.pause.live = true;
+    ASSERT_TRUE(run.frames_until([&] { return publishing(*first) && publishing(*second); })) << "and the resume";
+
+    EXPECT_TRUE(opc_ui::subs::delete_subscription(ops.live, "uasim", *second));
+    EXPECT_FALSE(opc_ui::subs::delete_subscription(ops.live, "uasim", *second)) << "listed no more";
+    opc_ui::subs::forget_subscription(ops.live, "uasim", *second);
+    EXPECT_FALSE(ops.live.subscription_names.contains({"uasim", *second}));
+    EXPECT_TRUE(ops.live.deleted_subscriptions.contains({"uasim", *second}));
+    ASSERT_TRUE(run.frames_until([&] {
+        return run.plugin->live().shared->read([&](const shared::State& s) {
+            return s.connection(entry->conn)->subs.subscription(*second) == nullptr;
+        });
+    })) << "the engine deletes it";
+    run.plugin->shutdown();
+}
+
+}  // namespace
