@@ -40,11 +40,4 @@ bool OpcPlugin::lists(std::string_view connection) const {
     return std::any_of(profiles.begin(), profiles.end(), [&](const Profile& p) { return p.id == connection; });
 }
 
-void OpcPlugin::flush_requests(halvex::PluginCtx& ctx) {
-    for (ViewKey& key : pages_.views.tab_requests) halvex::open_tab(ctx.requests, proto::view_key(key));
-    pages_.views.tab_requests.clear();
-    for (auto& request : app_requests_) ctx.requests.push_back(std::move(request));
-    app_requests_.clear();
-}
-
 }  // namespace opc_ui

@@ -90,4 +90,12 @@ hvx_core::Status OpcPlugin::connect(std::string_view id) {
     return hvx_core::ok();
 }
 
+// A late answer of the secret worker for a dropped connect is never used: its channel goes with it.
+void OpcPlugin::disconnect(std::string_view id) {
+    std::erase_if(live_.pending_connects, [&](const live::PendingConnect& p) { return p.profile_id == id; });
+    const live::LiveEntry* entry = live_.entry(id);
+    if (!entry || !live_.engine) return;
+    live_.engine->send(engine::Disconnect{entry->conn});
+}
+
 }  // namespace opc_ui
