@@ -1,7 +1,10 @@
-// The actions on views and the explorer that need nothing of the engine: opening and closing pages,
-// expanding explorer nodes, the properties switch and the NodeId notation. Opening a page also
-// reveals its connection, here and in the shell's explorer.
+// The actions on views and the explorer: opening and closing pages (the server page reads the
+// server's information first), expanding explorer nodes, the properties switch, the NodeId
+// notation and the server-information read. Opening a page also reveals its connection, here and
+// in the shell's explorer.
 #include <opc_ui/plugin/opc_plugin.hpp>
+
+#include <opc_ui/actions/session_lookup.hpp>
 
 #include <hvx_core/overloaded.hpp>
 
@@ -18,6 +21,8 @@ void toggle(std::unordered_set<std::string>& set, const std::string& key) {
 void OpcPlugin::view_action(UiAction& action) {
     std::visit(hvx_core::overloaded{
                    [&](action::OpenView& a) {
+                       if (const auto* server = a.view.as<ViewKey::Server>())
+                           action::read_server_info(live_, server->connection, false);
                        state::open_view(pages_.views, std::move(a.view));
                        const ViewKey* shown = state::active_key(pages_.views);
                        const std::string* id = shown ? shown->connection() : nullptr;
@@ -36,6 +41,7 @@ void OpcPlugin::view_action(UiAction& action) {
                    [&](action::ToggleVariableProperties&) {
                        pages_.show_variable_properties = !pages_.show_variable_properties;
                    },
+                   [&](action::ReadServerInfo& a) { action::read_server_info(live_, a.conn, a.refresh); },
                    [&](action::SetNotation& a) {
                        if (a.notation <= std::uint8_t(proto::Notation::Path)) pages_.notation = proto::Notation(a.notation);
                    },
