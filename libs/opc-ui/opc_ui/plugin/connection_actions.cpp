@@ -3,8 +3,8 @@
 // export dialogs are not performed yet: their actions are dropped.
 #include <opc_ui/plugin/opc_plugin.hpp>
 
+#include <opc_ui/actions/explorer_lookups.hpp>
 #include <opc_ui/actions/notices.hpp>
-#include <opc_ui/live/text.hpp>
 #include <opc_ui/store.hpp>
 
 #include <tessel_ui/icons.hpp>
@@ -71,8 +71,7 @@ void OpcPlugin::connection_action(UiAction& action) {
                            if (row->site >= snapshot_.snapshot.sites.size()) return;
                            site = snapshot_.snapshot.sites[row->site].id;
                        } else if (const Profile* p = saved_profile(live_.store, a.conn)) {
-                           site = live::slug(p->site);
-                           if (site.empty()) site = "site";
+                           site = action::site_key(p->site);
                        } else {
                            return;
                        }
