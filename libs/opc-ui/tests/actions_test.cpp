@@ -3,6 +3,7 @@
 // requests' order across the flush, the command ids, and connect and disconnect.
 #include <opc_ui/actions/command_actions.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
+#include <opc_ui/proto/view_key.hpp>
 #include <opc_ui/store.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
@@ -97,6 +98,9 @@ struct ActionRun {
                                          },
                                          [](const halvex::request::ShowToast& t) {
                                              return "toast " + t.title + ": " + t.body;
+                                         },
+                                         [](const halvex::request::ToggleRecording& t) {
+                                             return "record " + t.connection.value_or("(none)");
                                          },
                                          [](const auto&) { return std::string("other"); },
                                      },
@@ -268,6 +272,50 @@ TEST(OpcActions, DisconnectDropsAConnectWaitingForItsSecret) {
     ASSERT_TRUE(run.frames_until([&] { return run.engine_state("op2").has_value(); }));
     EXPECT_EQ(run.engine_state("op"), std::nullopt) << "no connect is sent for the dropped answer";
     EXPECT_NE(run.plugin->live().entry("op"), nullptr);
+}
+
+// Recording is the application's: the plug-in picks the server and refuses a second recording.
+TEST(OpcActions, RecordPicksTheServerAndRefusesASecondRecording) {
+    ActionRun run({profile("plant", "Plant"), profile("lab", "Lab bench"), profile("pond", "Pond")}, true);
+    const auto record = [&](std::optional<std::string> conn) {
+        if (conn) run.plugin->queue(action::RecordServer{*conn});
+        else run.plugin->queue(action::StopRecording{});
+        run.tick();
+        return run.take_requests();
+    };
+    using Texts = std::vector<std::string>;
+    EXPECT_EQ(record(std::nullopt), Texts{"toast No session to record: Connect to a server first."});
+
+    for (std::string id : {"plant", "lab", "pond"}) ASSERT_TRUE(run.plugin->connect(id));
+    ASSERT_TRUE(run.frames_until([&] {
+        return run.plugin->live().shared->read([](const engine::shared::State& s) { return s.connections.size(); }) == 3;
+    }));
+    run.plugin->live().shared->write([](engine::shared::State& s, std::uint64_t) {
+        for (auto& c : s.connections)
+            if (c.conn.value != 1) c.state = engine::shared::ConnState::Connected;  // plant stays connecting
+    });
+    run.tick();
+    EXPECT_EQ(record(std::nullopt), Texts{"record lab"}) << "the first connected row";
+    const halvex::TabKey pond_page = opc_ui::proto::view_key(ViewKey::Server{"pond"});
+    run.host.ctx.active_tab = &pond_page;
+    run.plugin->queue(action::OpenView{ViewKey::Server{"pond"}});
+    run.tick();
+    run.take_requests();
+    EXPECT_EQ(record(std::nullopt), Texts{"record pond"}) << "the connected page shown";
+    EXPECT_EQ(record("plant"), Texts{"record plant"}) << "a named server is not checked here";
+
+    const std::string recording = "lab";
+    run.host.ctx.recording = &recording;
+    run.tick();
+    EXPECT_EQ(record("pond"), Texts{"toast A recording is running: Stop Lab bench first: one recording at a time."});
+    EXPECT_EQ(record("lab"), Texts{"record lab"}) << "stops it";
+    EXPECT_EQ(record(std::nullopt), Texts{"record lab"});
+    const std::string elsewhere = "mqtt-broker";
+    run.host.ctx.recording = &elsewhere;
+    run.tick();
+    EXPECT_EQ(record("pond"),
+              Texts{"toast A recording is running: Stop mqtt-broker first: one recording at a time."})
+        << "another protocol's recording is never stopped from here";
 }
 
 }  // namespace

@@ -16,11 +16,10 @@ void OpcPlugin::perform(UiAction& action) {
     switch (family_of(action)) {
     case ActionFamily::Connection: connection_action(action); break;
     case ActionFamily::View: view_action(action); break;
-    // Subscriptions, watch lists and the tools (recordings, clipboard, pasted chunks, bench
-    // faults) are not performed in this build: their actions are dropped.
+    case ActionFamily::Tool: tool_action(action); break;
+    // Subscriptions and watch lists are not performed in this build: their actions are dropped.
     case ActionFamily::Subscription:
-    case ActionFamily::WatchList:
-    case ActionFamily::Tool: break;
+    case ActionFamily::WatchList: break;
     }
 }
 

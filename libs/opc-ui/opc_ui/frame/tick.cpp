@@ -32,6 +32,8 @@ void OpcPlugin::follow_application(const halvex::PluginCtx& ctx) {
     auto& ids = live_.store.connection_ids;
     if (!std::equal(ctx.connection_ids.begin(), ctx.connection_ids.end(), ids.begin(), ids.end()))
         ids.assign(ctx.connection_ids.begin(), ctx.connection_ids.end());
+    if (!ctx.recording) recording_.reset();
+    else if (recording_ != *ctx.recording) recording_ = *ctx.recording;
 }
 
 bool OpcPlugin::lists(std::string_view connection) const {

@@ -135,6 +135,10 @@ private:
     void perform(UiAction& action);
     void connection_action(UiAction& action);
     void view_action(UiAction& action);
+    void tool_action(UiAction& action);
+    // Asks the application to start or stop recording `given`, or without one the recording
+    // server, the shown connected page's or the first connected one; refuses a second recording.
+    void record_action(std::optional<std::string> given);
     bool lists(std::string_view connection) const;
     std::optional<opc_engine::engine::shared::ConnState> engine_state(std::string_view id) const;
 
@@ -153,6 +157,7 @@ private:
     std::vector<halvex::PluginRequest> app_requests_;  // handed to the shell at the end of the tick
     std::vector<UiAction> actions_;                    // in the order queued
     std::vector<std::string> reveal_requests_;         // connections the shell's explorer is to show
+    std::optional<std::string> recording_;             // the application's, of any protocol
     bool shut_down_ = false;
 };
 
