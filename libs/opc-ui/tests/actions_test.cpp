@@ -318,4 +318,67 @@ TEST(OpcActions, RecordPicksTheServerAndRefusesASecondRecording) {
         << "another protocol's recording is never stopped from here";
 }
 
+const opc_ui::plugin::ConnectionDialog* connection_dialog(const opc_ui::OpcPlugin& plugin) {
+    return plugin.dialog() ? std::get_if<opc_ui::plugin::ConnectionDialog>(&*plugin.dialog()) : nullptr;
+}
+
+TEST(OpcActions, TheConnectionDialogOpensNewOrOnASavedConnection) {
+    opc_ui::Profile imported = profile("imported", "Imported", opc_ui::UserName{"operator"});
+    imported.password_missing = true;
+    ActionRun run({profile("plant", "Plant"), imported}, true);
+    using Section = action::DialogSection;
+
+    run.plugin->run_command(run.host.ctx, "edit:uasim");
+    EXPECT_EQ(run.take_requests(),
+              std::vector<std::string>{
+                  "toast That connection is not saved: The bench simulator is built in and cannot be edited."});
+    EXPECT_FALSE(run.plugin->dialog());
+
+    run.plugin->run_command(run.host.ctx, "credentials:plant");
+    const auto* dialog = connection_dialog(*run.plugin);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->form.name, "Plant");
+    ASSERT_TRUE(dialog->form.editing);
+    EXPECT_EQ(dialog->form.editing->id, "plant");
+    EXPECT_EQ(dialog->section, Section::Credentials);
+    EXPECT_TRUE(dialog->lookup) << "the saved secrets are looked up";
+
+    // Queued in one frame, the later dialog is the one left open.
+    run.plugin->queue(action::EditConnection{"plant", Section::AsOpened});
+    run.plugin->queue(action::NewConnection{"Lab"});
+    run.tick();
+    dialog = connection_dialog(*run.plugin);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->form.editing);
+    EXPECT_EQ(dialog->form.name, "");
+    EXPECT_EQ(dialog->form.site, "Lab");
+    EXPECT_EQ(dialog->section, Section::AsOpened);
+
+    run.plugin->run_command(run.host.ctx, "discover");
+    dialog = connection_dialog(*run.plugin);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->form.site, "Unsorted");
+    EXPECT_EQ(dialog->section, Section::Discovery);
+
+    // An imported user-name connection has no password here: it opens on its credentials instead
+    // of sending a login.
+    run.plugin->run_command(run.host.ctx, "connect:imported");
+    dialog = connection_dialog(*run.plugin);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->form.editing);
+    EXPECT_EQ(dialog->form.editing->id, "imported");
+    EXPECT_EQ(dialog->section, Section::Credentials);
+    EXPECT_EQ(dialog->message, "Enter the password for Imported. It did not come with the imported file: "
+                               "passwords stay on the computer that saved them.");
+    EXPECT_EQ(run.plugin->live().entry("imported"), nullptr) << "nothing connects";
+    EXPECT_TRUE(run.plugin->live().pending_connects.empty());
+    EXPECT_TRUE(run.take_requests().empty());
+}
+
+TEST(PendingDialog, ExportsProposeAPathInTheHomeFolder) {
+    EXPECT_EQ(opc_ui::plugin::home_file_path("opc-ui-client", std::filesystem::path("/home/ada")),
+              "/home/ada/opc-ui-client");
+    EXPECT_EQ(opc_ui::plugin::home_file_path("opc-ui-connections.json", std::nullopt), "./opc-ui-connections.json");
+}
+
 }  // namespace

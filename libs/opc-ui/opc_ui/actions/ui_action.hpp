@@ -90,7 +90,7 @@ struct ModifyItemQueueSize {
 };
 struct NewConnection { std::optional<std::string> site; };
 // Which part of the connection dialog opens first.
-enum class DialogSection : std::uint8_t { AsOpened = 0, Credentials = 2 };
+enum class DialogSection : std::uint8_t { AsOpened = 0, Discovery = 1, Credentials = 2 };
 struct EditConnection { std::string conn; DialogSection section = DialogSection::AsOpened; };
 struct Connect { std::string conn; };
 struct Disconnect { std::string conn; };

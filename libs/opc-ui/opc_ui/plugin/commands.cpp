@@ -16,6 +16,10 @@ void OpcPlugin::run_command(halvex::PluginCtx& ctx, std::string_view command) {
             apply();
         }
         queue(action::OpenView{ViewKey::Simulator{bench}});
+    } else if (command == "discover") {
+        plugin::ConnectionDialog dialog = plugin::new_connection_dialog(std::nullopt);
+        dialog.section = action::DialogSection::Discovery;
+        dialog_ = std::move(dialog);
     } else if (command == "certs") {
         queue(action::OpenView{ViewKey::Certificates{}});
     } else if (auto action = action::command_action(command)) {

@@ -4,8 +4,6 @@
 #include <opc_ui/live/bench_guard.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
 
-#include <fmt/format.h>
-
 #include <algorithm>
 
 namespace opc_ui {
@@ -70,9 +68,7 @@ hvx_core::Status OpcPlugin::connect(std::string_view id) {
         case live::ConnectRoute::AskCredentials:
             // The connection dialog that takes the password is not part of this build yet: the
             // reason is shown where it would have opened.
-            return hvx_core::fail(fmt::format("Enter the password for {}. It did not come with the imported file: "
-                                              "passwords stay on the computer that saved them.",
-                                              p->name));
+            return hvx_core::fail(plugin::credentials_message(p->name));
         }
     }
 

@@ -1,5 +1,5 @@
-// The actions on one saved connection that this build performs: connect, disconnect, duplicate and
-// reveal it in the explorer. The connection dialog, deletion, sites, certificate reviews and the
+// The actions on one saved connection that this build performs: the connection dialog, connect,
+// disconnect, duplicate and reveal it in the explorer. Deletion, sites, certificate reviews and the
 // export dialogs are not performed yet: their actions are dropped.
 #include <opc_ui/plugin/opc_plugin.hpp>
 
@@ -42,7 +42,15 @@ Profile duplicate_of(const store::Store& store, const Profile& source) {
 
 void OpcPlugin::connection_action(UiAction& action) {
     std::visit(hvx_core::overloaded{
+                   [&](action::NewConnection& a) { dialog_ = plugin::new_connection_dialog(std::move(a.site)); },
+                   [&](action::EditConnection& a) { edit_connection(a.conn, a.section, std::nullopt); },
                    [&](action::Connect& a) {
+                       const Profile* p = saved_profile(live_.store, a.conn);
+                       if (p && p->password_missing && std::holds_alternative<UserName>(p->login)) {
+                           edit_connection(a.conn, action::DialogSection::Credentials,
+                                           plugin::credentials_message(p->name));
+                           return;
+                       }
                        if (const auto done = connect(a.conn); !done) {
                            action::toast(app_requests_, "Could not connect", done.error(), icons::x_circle);
                            return;

@@ -8,6 +8,7 @@
 #include <opc_ui/folders.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/start_state.hpp>
+#include <opc_ui/plugin/pending_dialog.hpp>
 #include <opc_ui/plugin/start_up.hpp>
 #include <opc_ui/proto/plugin_queries.hpp>
 #include <opc_ui/recordings/recording_loads.hpp>
@@ -71,6 +72,7 @@ public:
     const live::LiveLink& live() const { return live_; }
     const live::ExplorerState& explorer() const { return pages_.explorer; }
     const recordings::RecordingLoads& recording_loads() const { return pages_.recording_loads; }
+    const std::optional<plugin::PendingDialog>& dialog() const { return dialog_; }
 
     // The contract.
     halvex::ProtocolKind kind() const override { return halvex::ProtocolKind::OpcUa; }
@@ -139,6 +141,8 @@ private:
     // Asks the application to start or stop recording `given`, or without one the recording
     // server, the shown connected page's or the first connected one; refuses a second recording.
     void record_action(std::optional<std::string> given);
+    // Opens the connection dialog on a saved connection; a toast when the id is not saved.
+    void edit_connection(std::string_view id, action::DialogSection section, std::optional<std::string> message);
     bool lists(std::string_view connection) const;
     std::optional<opc_engine::engine::shared::ConnState> engine_state(std::string_view id) const;
 
@@ -158,6 +162,7 @@ private:
     std::vector<UiAction> actions_;                    // in the order queued
     std::vector<std::string> reveal_requests_;         // connections the shell's explorer is to show
     std::optional<std::string> recording_;             // the application's, of any protocol
+    std::optional<plugin::PendingDialog> dialog_;
     bool shut_down_ = false;
 };
 
