@@ -375,6 +375,18 @@ TEST(OpcActions, TheConnectionDialogOpensNewOrOnASavedConnection) {
     EXPECT_TRUE(run.take_requests().empty());
 }
 
+TEST(OpcActions, ANewConnectionInASiteNamedByProjectIdOrByName) {
+    ActionRun run({profile("plant", "Plant")}, true);
+    const std::vector<halvex::project::ProjectSite> sites{{"north-hall", "North hall"}};
+    run.host.ctx.sites = sites;
+    for (auto [given, site] : {std::pair{"north-hall", "North hall"}, {"Lab", "Lab"}, {"Nowhere", "Nowhere"}}) {
+        run.plugin->open_in_site(run.host.ctx, given);
+        const auto* dialog = connection_dialog(*run.plugin);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->form.site, site) << given;
+    }
+}
+
 TEST(PendingDialog, ExportsProposeAPathInTheHomeFolder) {
     EXPECT_EQ(opc_ui::plugin::home_file_path("opc-ui-client", std::filesystem::path("/home/ada")),
               "/home/ada/opc-ui-client");

@@ -5,6 +5,8 @@
 #include <opc_ui/actions/command_actions.hpp>
 #include <opc_ui/plugin/bench_connection.hpp>
 
+#include <algorithm>
+
 namespace opc_ui {
 
 void OpcPlugin::run_command(halvex::PluginCtx& ctx, std::string_view command) {
@@ -32,6 +34,20 @@ void OpcPlugin::run_command(halvex::PluginCtx& ctx, std::string_view command) {
 void OpcPlugin::open_connection(halvex::PluginCtx& ctx, std::optional<std::string_view> id) {
     if (id) queue(action::EditConnection{std::string(*id), action::DialogSection::AsOpened});
     else queue(action::NewConnection{});
+    apply();
+    flush_requests(ctx);
+}
+
+void OpcPlugin::open_in_site(halvex::PluginCtx& ctx, std::string_view site) {
+    const auto& sites = snapshot_.snapshot.sites;
+    std::string name(site);
+    if (const auto p = std::find_if(ctx.sites.begin(), ctx.sites.end(), [&](const auto& s) { return s.id == site; });
+        p != ctx.sites.end())
+        name = p->name;
+    else if (const auto own = std::find_if(sites.begin(), sites.end(), [&](const auto& s) { return s.name == site; });
+             own != sites.end())
+        name = own->name;
+    queue(action::NewConnection{std::move(name)});
     apply();
     flush_requests(ctx);
 }

@@ -104,6 +104,8 @@ public:
     std::vector<halvex::ProtocolAction> recording_rows() override;
     std::optional<halvex::ProtocolAction> address_action() override;
     void open_connection(halvex::PluginCtx& ctx, std::optional<std::string_view> id) override;
+    // The new-connection dialog in a site named by its project id or by its name.
+    void open_in_site(halvex::PluginCtx& ctx, std::string_view site) override;
     std::optional<halvex::ProtocolAction> discover_action() override { return std::nullopt; }
     std::vector<halvex::DecoderInfo> decoders() override { return {}; }
     std::vector<halvex::DecoderSample> decoder_samples() override { return {}; }
