@@ -32,19 +32,14 @@ void OpcPlugin::follow_application(const halvex::PluginCtx& ctx) {
     auto& ids = live_.store.connection_ids;
     if (!std::equal(ctx.connection_ids.begin(), ctx.connection_ids.end(), ids.begin(), ids.end()))
         ids.assign(ctx.connection_ids.begin(), ctx.connection_ids.end());
+    if (!ctx.recording) recording_.reset();
+    else if (recording_ != *ctx.recording) recording_ = *ctx.recording;
 }
 
 bool OpcPlugin::lists(std::string_view connection) const {
     if (connection == plugin::bench_connection_id) return true;
     const auto& profiles = live_.store.profiles;
     return std::any_of(profiles.begin(), profiles.end(), [&](const Profile& p) { return p.id == connection; });
-}
-
-void OpcPlugin::flush_requests(halvex::PluginCtx& ctx) {
-    for (ViewKey& key : pages_.views.tab_requests) halvex::open_tab(ctx.requests, proto::view_key(key));
-    pages_.views.tab_requests.clear();
-    for (auto& request : app_requests_) ctx.requests.push_back(std::move(request));
-    app_requests_.clear();
 }
 
 }  // namespace opc_ui

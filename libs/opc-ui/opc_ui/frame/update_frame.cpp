@@ -21,6 +21,7 @@ void OpcPlugin::update_frame(tessel_ui::Context& toolkit, const std::optional<Vi
     live::refresh_snapshot(live_, snapshot_);
     // The first frame also hands the saved inspector width to the window's panel.
     settings_.check(toolkit);
+    apply();
 }
 
 // The bench's start-up report first, then the connects whose secret arrived.

@@ -4,8 +4,6 @@
 #include <opc_ui/live/bench_guard.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
 
-#include <fmt/format.h>
-
 #include <algorithm>
 
 namespace opc_ui {
@@ -70,9 +68,7 @@ hvx_core::Status OpcPlugin::connect(std::string_view id) {
         case live::ConnectRoute::AskCredentials:
             // The connection dialog that takes the password is not part of this build yet: the
             // reason is shown where it would have opened.
-            return hvx_core::fail(fmt::format("Enter the password for {}. It did not come with the imported file: "
-                                              "passwords stay on the computer that saved them.",
-                                              p->name));
+            return hvx_core::fail(plugin::credentials_message(p->name));
         }
     }
 
@@ -88,6 +84,14 @@ hvx_core::Status OpcPlugin::connect(std::string_view id) {
     else live_.live_entries.push_back(std::move(fresh));
     ++live_.ui_revision;
     return hvx_core::ok();
+}
+
+// A late answer of the secret worker for a dropped connect is never used: its channel goes with it.
+void OpcPlugin::disconnect(std::string_view id) {
+    std::erase_if(live_.pending_connects, [&](const live::PendingConnect& p) { return p.profile_id == id; });
+    const live::LiveEntry* entry = live_.entry(id);
+    if (!entry || !live_.engine) return;
+    live_.engine->send(engine::Disconnect{entry->conn});
 }
 
 }  // namespace opc_ui

@@ -4,9 +4,11 @@
 // returns at once: engine work is a command whose answer a later frame reads.
 #pragma once
 
+#include <opc_ui/actions/ui_action.hpp>
 #include <opc_ui/folders.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/start_state.hpp>
+#include <opc_ui/plugin/pending_dialog.hpp>
 #include <opc_ui/plugin/start_up.hpp>
 #include <opc_ui/proto/plugin_queries.hpp>
 #include <opc_ui/recordings/recording_loads.hpp>
@@ -54,10 +56,24 @@ public:
     // Connects a saved profile or the bench simulator ("uasim"); the error is the text shown under
     // "Could not connect". A connect under way, or waiting for its secret, is a success.
     hvx_core::Status connect(std::string_view id);
+    // Drops a connect that waits for its secret and asks the engine to close the session; the live
+    // entry stays and follows the engine.
+    void disconnect(std::string_view id);
+
+    // Appends to the action queue; nothing happens until `apply`.
+    void queue(UiAction action) { actions_.push_back(std::move(action)); }
+    // Performs the queue as it stands; what the actions queue meanwhile waits for the next call.
+    void apply();
+    // Hands the shell the tabs to open, the connections to reveal and the other requests, in that
+    // order, and empties them.
+    void flush_requests(halvex::PluginCtx& ctx);
 
     // What the views draw from: the last snapshot and the live link it was built from.
     const live::Snapshot& snapshot() const { return snapshot_.snapshot; }
     const live::LiveLink& live() const { return live_; }
+    const live::ExplorerState& explorer() const { return pages_.explorer; }
+    const recordings::RecordingLoads& recording_loads() const { return pages_.recording_loads; }
+    const std::optional<plugin::PendingDialog>& dialog() const { return dialog_; }
 
     // What the subscription operations (opc_ui/subs) work on.
     struct SubsAccess {
@@ -83,7 +99,7 @@ public:
     void tab_closed(const halvex::TabKey& tab) override;
     void show_tab(halvex::PluginCtx&, const halvex::TabKey&, tessel_ui::Ui&) override {}
     void show_dialogs(halvex::PluginCtx&, tessel_ui::Ui&) override {}
-    void run_command(halvex::PluginCtx&, std::string_view) override {}
+    void run_command(halvex::PluginCtx& ctx, std::string_view command) override;
     std::vector<halvex::ProblemRow> problem_rows() override;
     std::vector<halvex::Crumb> breadcrumbs(const halvex::TabKey&) override { return {}; }
     std::vector<halvex::StatusSegment> status_bar(const halvex::ConnectionSummary* active,
@@ -97,7 +113,9 @@ public:
     std::vector<halvex::ProblemRow> project_documents() override { return {}; }
     std::vector<halvex::ProtocolAction> recording_rows() override;
     std::optional<halvex::ProtocolAction> address_action() override;
-    void open_connection(halvex::PluginCtx&, std::optional<std::string_view>) override {}
+    void open_connection(halvex::PluginCtx& ctx, std::optional<std::string_view> id) override;
+    // The new-connection dialog in a site named by its project id or by its name.
+    void open_in_site(halvex::PluginCtx& ctx, std::string_view site) override;
     std::optional<halvex::ProtocolAction> discover_action() override { return std::nullopt; }
     std::vector<halvex::DecoderInfo> decoders() override { return {}; }
     std::vector<halvex::DecoderSample> decoder_samples() override { return {}; }
@@ -128,7 +146,15 @@ private:
     void update_frame(tessel_ui::Context& toolkit, const std::optional<ViewKey>& active);
     void follow_application(const halvex::PluginCtx& ctx);
     void take_engine_reports();
-    void flush_requests(halvex::PluginCtx& ctx);
+    void perform(UiAction& action);
+    void connection_action(UiAction& action);
+    void view_action(UiAction& action);
+    void tool_action(UiAction& action);
+    // Asks the application to start or stop recording `given`, or without one the recording
+    // server, the shown connected page's or the first connected one; refuses a second recording.
+    void record_action(std::optional<std::string> given);
+    // Opens the connection dialog on a saved connection; a toast when the id is not saved.
+    void edit_connection(std::string_view id, action::DialogSection section, std::optional<std::string> message);
     bool lists(std::string_view connection) const;
     std::optional<opc_engine::engine::shared::ConnState> engine_state(std::string_view id) const;
 
@@ -146,6 +172,10 @@ private:
     subs::SubsState subs_;  // reads and interval changes awaiting answers, the publishing pause
     std::vector<halvex::project::ProjectSite> project_sites_;  // the application's, as of the last tick
     std::vector<halvex::PluginRequest> app_requests_;  // handed to the shell at the end of the tick
+    std::vector<UiAction> actions_;                    // in the order queued
+    std::vector<std::string> reveal_requests_;         // connections the shell's explorer is to show
+    std::optional<std::string> recording_;             // the application's, of any protocol
+    std::optional<plugin::PendingDialog> dialog_;
     bool shut_down_ = false;
 };
 

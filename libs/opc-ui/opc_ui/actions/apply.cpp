@@ -1,0 +1,40 @@
+// The dispatcher: the queue is taken whole, so that what an action queues (a reveal after a
+// duplicate, say) waits for the next call, and every action is performed by its family. No action
+// stops the loop: a failure is a notice and the next action goes on.
+#include <opc_ui/plugin/opc_plugin.hpp>
+
+#include <opc_ui/proto/view_key.hpp>
+
+namespace opc_ui {
+
+void OpcPlugin::apply() {
+    std::vector<UiAction> taken = std::exchange(actions_, {});
+    for (UiAction& action : taken) perform(action);
+}
+
+void OpcPlugin::perform(UiAction& action) {
+    switch (family_of(action)) {
+    case ActionFamily::Connection: connection_action(action); break;
+    case ActionFamily::View: view_action(action); break;
+    case ActionFamily::Tool: tool_action(action); break;
+    // Subscriptions and watch lists are not performed in this build: their actions are dropped.
+    case ActionFamily::Subscription:
+    case ActionFamily::WatchList: break;
+    }
+}
+
+// A decoder tab is the shell's own page and is never asked for; a recording's tab starts reading
+// its folder first, so that the page finds the read under way.
+void OpcPlugin::flush_requests(halvex::PluginCtx& ctx) {
+    for (ViewKey& key : std::exchange(pages_.views.tab_requests, {})) {
+        if (key.as<ViewKey::Decoder>()) continue;
+        if (const auto* recording = key.as<ViewKey::Recording>())
+            recordings::load(pages_.recording_loads, recording->name);
+        halvex::open_tab(ctx.requests, proto::view_key(key));
+    }
+    for (std::string& id : std::exchange(reveal_requests_, {}))
+        ctx.requests.push_back(halvex::request::RevealConnection{std::move(id)});
+    for (auto& request : std::exchange(app_requests_, {})) ctx.requests.push_back(std::move(request));
+}
+
+}  // namespace opc_ui

@@ -1,0 +1,58 @@
+// The tools' actions: recording a server. Recording is the application's state (one connection of
+// any protocol at a time), so the plug-in only picks the connection and asks the application to
+// start or stop it. The clipboard, pasted chunks and the bench's faults are not performed yet.
+#include <opc_ui/plugin/opc_plugin.hpp>
+
+#include <opc_ui/actions/notices.hpp>
+
+#include <tessel_ui/icons.hpp>
+
+#include <hvx_core/overloaded.hpp>
+
+#include <fmt/format.h>
+
+namespace opc_ui {
+
+void OpcPlugin::tool_action(UiAction& action) {
+    std::visit(hvx_core::overloaded{
+                   [&](action::StopRecording&) { record_action(std::nullopt); },
+                   [&](action::RecordServer& a) { record_action(std::move(a.conn)); },
+                   [](auto&) {},
+               },
+               action);
+}
+
+void OpcPlugin::record_action(std::optional<std::string> given) {
+    const auto& rows = snapshot_.snapshot.connections;
+    const auto connected = [&](std::string_view id) {
+        const live::ConnSnapshot* row = snapshot_.snapshot.connection(id);
+        return row && row->state_tone == live::StateTone::Connected;
+    };
+    if (recording_ && given && *given != *recording_) {
+        const live::ConnSnapshot* row = snapshot_.snapshot.connection(*recording_);
+        action::toast(app_requests_, "A recording is running",
+                      fmt::format("Stop {} first: one recording at a time.", row ? row->name : *recording_),
+                      tessel_ui::icons::circle_dot);
+        return;
+    }
+    std::optional<std::string> chosen = given ? std::move(given) : recording_;
+    if (!chosen) {
+        const ViewKey* shown = state::active_key(pages_.views);
+        const std::string* id = shown ? shown->connection() : nullptr;
+        if (id && connected(*id)) {
+            chosen = *id;
+        } else {
+            const auto first = std::find_if(rows.begin(), rows.end(), [&](const live::ConnSnapshot& r) {
+                return r.state_tone == live::StateTone::Connected;
+            });
+            if (first != rows.end()) chosen = first->id;
+        }
+    }
+    if (!chosen) {
+        action::toast(app_requests_, "No session to record", "Connect to a server first.", tessel_ui::icons::circle_dot);
+        return;
+    }
+    app_requests_.push_back(halvex::request::ToggleRecording{std::move(*chosen)});
+}
+
+}  // namespace opc_ui

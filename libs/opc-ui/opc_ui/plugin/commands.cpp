@@ -1,0 +1,55 @@
+// The contract's ways in for commands and the connection dialog: each queues its actions, then
+// performs them and hands the shell what they asked for, within the same call.
+#include <opc_ui/plugin/opc_plugin.hpp>
+
+#include <opc_ui/actions/command_actions.hpp>
+#include <opc_ui/plugin/bench_connection.hpp>
+
+#include <algorithm>
+
+namespace opc_ui {
+
+void OpcPlugin::run_command(halvex::PluginCtx& ctx, std::string_view command) {
+    if (command == "sim") {
+        const std::string bench(plugin::bench_connection_id);
+        const live::ConnSnapshot* row = snapshot_.snapshot.connection(bench);
+        if (!row || row->state_tone != live::StateTone::Connected) {
+            queue(action::Connect{bench});
+            apply();
+        }
+        queue(action::OpenView{ViewKey::Simulator{bench}});
+    } else if (command == "discover") {
+        plugin::ConnectionDialog dialog = plugin::new_connection_dialog(std::nullopt);
+        dialog.section = action::DialogSection::Discovery;
+        dialog_ = std::move(dialog);
+    } else if (command == "certs") {
+        queue(action::OpenView{ViewKey::Certificates{}});
+    } else if (auto action = action::command_action(command)) {
+        queue(std::move(*action));
+    }
+    apply();
+    flush_requests(ctx);
+}
+
+void OpcPlugin::open_connection(halvex::PluginCtx& ctx, std::optional<std::string_view> id) {
+    if (id) queue(action::EditConnection{std::string(*id), action::DialogSection::AsOpened});
+    else queue(action::NewConnection{});
+    apply();
+    flush_requests(ctx);
+}
+
+void OpcPlugin::open_in_site(halvex::PluginCtx& ctx, std::string_view site) {
+    const auto& sites = snapshot_.snapshot.sites;
+    std::string name(site);
+    if (const auto p = std::find_if(ctx.sites.begin(), ctx.sites.end(), [&](const auto& s) { return s.id == site; });
+        p != ctx.sites.end())
+        name = p->name;
+    else if (const auto own = std::find_if(sites.begin(), sites.end(), [&](const auto& s) { return s.name == site; });
+             own != sites.end())
+        name = own->name;
+    queue(action::NewConnection{std::move(name)});
+    apply();
+    flush_requests(ctx);
+}
+
+}  // namespace opc_ui

@@ -1,0 +1,396 @@
+// The action queue against the real plug-in (bench simulator on any free port, or an engine whose
+// connections only wait): queue order, what an action queues waits for the next dispatch, the
+// requests' order across the flush, the command ids, and connect and disconnect.
+#include <opc_ui/actions/command_actions.hpp>
+#include <opc_ui/plugin/opc_plugin.hpp>
+#include <opc_ui/proto/view_key.hpp>
+#include <opc_ui/store.hpp>
+
+#include <halvex_testing/mock_protocol.hpp>
+
+#include <hvx_core/overloaded.hpp>
+
+#include <hvx_test/support.hpp>
+
+#include <tessel_ui_testing/harness.hpp>
+
+#include <gtest/gtest.h>
+
+#include <asio/steady_timer.hpp>
+#include <asio/this_coro.hpp>
+#include <asio/use_awaitable.hpp>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace engine = opc_engine::engine;
+namespace action = opc_ui::action;
+using namespace std::chrono_literals;
+using opc_ui::ViewKey;
+
+asio::awaitable<void> waiting_connection(engine::ConnectionStart) {
+    asio::steady_timer wait(co_await asio::this_coro::executor, std::chrono::hours(24));
+    co_await wait.async_wait(asio::use_awaitable);
+}
+
+opc_ui::Profile profile(std::string id, std::string name, opc_ui::Login login = opc_ui::Anonymous{}) {
+    opc_ui::Profile p;
+    p.id = std::move(id);
+    p.name = std::move(name);
+    p.site = "Lab";
+    p.url = "opc.tcp://127.0.0.1:4/" + p.id;
+    p.policy = "None";
+    p.mode = opc_ui::SecurityMode::None;
+    p.login = std::move(login);
+    return p;
+}
+
+// The plug-in on a temporary folder holding `saved`; with `waiting`, connections never get further
+// than the engine's first state, so tests decide what the engine's records say.
+struct ActionRun {
+    hvx_test::TempDir dir;
+    tessel_ui::testing::Harness harness;
+    halvex_test::CtxFixture host;
+    std::unique_ptr<opc_ui::OpcPlugin> plugin;
+
+    explicit ActionRun(const std::vector<opc_ui::Profile>& saved, bool waiting = false) {
+        hvx_test::write_text(dir / "opcua" / "workspace.json", opc_ui::store::workspace_text({"Lab"}, saved));
+        opc_ui::OpcPlugin::Options o;
+        o.env = [](const char* name) -> std::optional<std::string> {
+            return std::string_view(name) == "OPC_UI_SIM_PORT" ? std::optional<std::string>("0") : std::nullopt;
+        };
+        if (waiting)
+            o.starters.engine = [](engine::StartInputs inputs) {
+                inputs.tasks.connection = waiting_connection;
+                return engine::EngineHandle::start(std::move(inputs));
+            };
+        const halvex::HostFolders folders{halvex::HostFolders::App{dir.path(), dir.path()}, dir.path(), dir.path()};
+        plugin = std::make_unique<opc_ui::OpcPlugin>(folders, std::move(o));
+    }
+    ~ActionRun() { plugin->shutdown(); }
+
+    void tick() {
+        harness.frame_raw([&](tessel_ui::Context& ctx) { plugin->tick(host.ctx, ctx); });
+    }
+    bool frames_until(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        for (tick(); !done(); tick()) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            plugin->live().shared->changed.wait_for(50ms);
+        }
+        return true;
+    }
+    bool expanded(const std::string& key) const { return plugin->explorer().expanded.contains(key); }
+    // The shell's requests so far, each as a short text, and then none.
+    std::vector<std::string> take_requests() {
+        std::vector<std::string> out;
+        for (const halvex::PluginRequest& r : std::exchange(host.requests, {}))
+            out.push_back(std::visit(hvx_core::overloaded{
+                                         [](const halvex::OpenTab& t) { return "tab " + t.key.kind; },
+                                         [](const halvex::request::RevealConnection& c) {
+                                             return "reveal " + c.connection;
+                                         },
+                                         [](const halvex::request::ShowToast& t) {
+                                             return "toast " + t.title + ": " + t.body;
+                                         },
+                                         [](const halvex::request::ToggleRecording& t) {
+                                             return "record " + t.connection.value_or("(none)");
+                                         },
+                                         [](const auto&) { return std::string("other"); },
+                                     },
+                                     r));
+        return out;
+    }
+    std::optional<engine::shared::ConnState> engine_state(std::string_view id) const {
+        const opc_ui::live::LiveEntry* entry = plugin->live().entry(id);
+        if (!entry) return std::nullopt;
+        return plugin->live().shared->read([&](const engine::shared::State& s) {
+            const auto* record = s.connection(entry->conn);
+            return record ? std::optional(record->state) : std::nullopt;
+        });
+    }
+};
+
+TEST(OpcActions, FailuresBecomeToastsInQueueOrderAndTheLoopGoesOn) {
+    opc_ui::Profile typo = profile("typo", "Typo");
+    typo.policy = "basic256sha256";
+    ActionRun run({profile("plant", "Plant"), typo}, true);
+    run.plugin->queue(action::Connect{"nowhere"});
+    run.plugin->queue(action::Connect{"typo"});
+    run.plugin->queue(action::Connect{"plant"});
+    run.tick();
+    EXPECT_EQ(run.take_requests(),
+              (std::vector<std::string>{"toast Could not connect: That connection is not saved.",
+                                        "toast Could not connect: Halvex does not know the security policy "
+                                        "basic256sha256."}));
+    ASSERT_NE(run.plugin->live().entry("plant"), nullptr) << "the third action ran after two failures";
+    EXPECT_TRUE(run.expanded("c:plant")) << "a connect opens the connection's row";
+    EXPECT_FALSE(run.expanded("c:typo"));
+}
+
+TEST(OpcActions, WhatAnActionQueuesWaitsForTheNextDispatch) {
+    ActionRun run({profile("pump", "Pump house", opc_ui::UserName{"operator"})}, true);
+    run.plugin->queue(action::DuplicateConnection{"pump"});
+    run.tick();
+    const auto& profiles = run.plugin->live().store.profiles;
+    ASSERT_EQ(profiles.size(), 2u);
+    EXPECT_EQ(profiles[1].id, "pump-house-copy");
+    EXPECT_EQ(profiles[1].name, "Pump house copy");
+    EXPECT_TRUE(profiles[1].password_missing) << "the password is saved under the original's id";
+    EXPECT_EQ(run.take_requests(), std::vector<std::string>{"toast Connection duplicated: Pump house copy"});
+    EXPECT_FALSE(run.expanded("c:pump-house-copy")) << "the reveal was queued by the running dispatch";
+    run.plugin->apply();
+    EXPECT_TRUE(run.expanded("c:pump-house-copy"));
+    EXPECT_TRUE(run.expanded("s:lab"));
+}
+
+TEST(OpcActions, TheFlushHandsTabsThenRevealsThenNoticesAndNeverTheDecoder) {
+    ActionRun run({profile("plant", "Plant")}, true);
+    run.plugin->queue(action::Connect{"nowhere"});
+    run.plugin->queue(action::OpenView{ViewKey::Decoder{}});
+    run.plugin->queue(action::OpenView{ViewKey::Recording{"plant-20261228-2000"}});
+    run.plugin->queue(action::OpenView{ViewKey::Server{"plant"}});
+    EXPECT_TRUE(run.plugin->recording_loads().loads.empty());
+    run.tick();
+    EXPECT_EQ(run.take_requests(),
+              (std::vector<std::string>{"tab recording", "tab server", "reveal plant",
+                                        "toast Could not connect: That connection is not saved."}));
+    EXPECT_TRUE(run.plugin->recording_loads().loads.contains("plant-20261228-2000"))
+        << "the recording's read starts with its tab";
+    EXPECT_TRUE(run.expanded("s:lab"));
+    EXPECT_TRUE(run.expanded("c:plant"));
+}
+
+// The action a command id gives, as its tag and the connection it names (none: no such field).
+struct CommandCase {
+    std::string_view command;
+    std::optional<std::size_t> tag;
+    std::optional<std::string> conn = std::nullopt;
+};
+
+std::optional<std::string> conn_of(const opc_ui::UiAction& a) {
+    return std::visit(
+        [](const auto& x) -> std::optional<std::string> {
+            if constexpr (requires { x.conn; }) {
+                if constexpr (std::is_same_v<decltype(x.conn), std::string>) return x.conn;
+                else return x.conn.value_or("(none)");
+            } else if constexpr (requires { x.site; }) {
+                if constexpr (std::is_same_v<decltype(x.site), std::string>) return x.site;
+                else return x.site.value_or("(none)");
+            } else {
+                return std::nullopt;
+            }
+        },
+        a);
+}
+
+TEST(OpcActions, CommandIdsQueueTheirActions) {
+    const CommandCase cases[] = {
+        {"edit:plant", 41, "plant"},           {"edit", 41, ""},
+        {"credentials:plant", 41, "plant"},    {"duplicate:plant", 44, "plant"},
+        {"delete:plant", 45, "plant"},         {"connect", 42, ""},
+        {"connect:a:b", 42, "a:b"},            {"disconnect:plant", 43, "plant"},
+        {"review:plant", 47, "plant"},         {"browse:plant", 4, "plant"},
+        {"space-refresh:plant", 5, "plant"},   {"space-props", 6},
+        {"search-server:plant", 7, "plant"},   {"stop-search:plant", 8, "plant"},
+        {"go-to", 9, "(none)"},                {"go-to:", 9, "(none)"},
+        {"go-to:plant", 9, "plant"},           {"new-sub:", 10, "(none)"},
+        {"new-sub:plant", 10, "plant"},        {"notation:ns", 20},
+        {"notation:NS", std::nullopt},         {"publishing", 19},
+        {"record", 21},                        {"record:", 21},
+        {"record:plant", 22, "plant"},         {"open-watch", 25},
+        {"export-cert", 55},                   {"site-new", 49},
+        {"site-rename:Hall 3", 50, "Hall 3"},  {"site-delete: Hall 3", 51, " Hall 3"},
+        {"import-export", 52},                 {"new-connection", 40, "(none)"},
+        {"sim:x", std::nullopt},               {"nonsense:plant", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const CommandCase& c : cases) {
+        SCOPED_TRACE(c.command);
+        const auto a = action::command_action(c.command);
+        ASSERT_EQ(a.has_value(), c.tag.has_value());
+        if (!a) continue;
+        EXPECT_EQ(a->index(), *c.tag);
+        EXPECT_EQ(conn_of(*a), c.conn);
+    }
+    EXPECT_EQ(std::get<action::EditConnection>(*action::command_action("credentials:p")).section,
+              action::DialogSection::Credentials);
+    EXPECT_EQ(std::get<action::EditConnection>(*action::command_action("edit:p")).section,
+              action::DialogSection::AsOpened);
+    for (auto [argument, notation] : {std::pair{"ns", 0}, {"nsu", 1}, {"path", 2}})
+        EXPECT_EQ(std::get<action::SetNotation>(*action::command_action(std::string("notation:") + argument)).notation,
+                  notation);
+}
+
+TEST(OpcActions, SimCommandConnectsTheBenchAndOpensItsPanelThenDisconnectCloses) {
+    ActionRun run({});
+    ASSERT_TRUE(run.frames_until([&] { return run.plugin->live().bench_url.has_value(); }));
+    run.tick();
+    run.take_requests();
+    run.plugin->run_command(run.host.ctx, "sim");
+    EXPECT_EQ(run.take_requests(), (std::vector<std::string>{"tab sim", "reveal uasim"})) << "within the same call";
+    ASSERT_NE(run.plugin->live().entry("uasim"), nullptr) << "connected first";
+    ASSERT_TRUE(run.frames_until([&] {
+        const auto* row = run.plugin->snapshot().connection("uasim");
+        return row && row->is_connected;
+    }));
+    const opc_engine::ConnId conn = run.plugin->live().entry("uasim")->conn;
+    run.take_requests();
+    run.plugin->run_command(run.host.ctx, "sim");
+    EXPECT_EQ(run.take_requests(), (std::vector<std::string>{"tab sim", "reveal uasim"}));
+    EXPECT_EQ(run.plugin->live().entry("uasim")->conn, conn) << "a live session is left alone";
+
+    run.plugin->run_command(run.host.ctx, "disconnect:uasim");
+    ASSERT_TRUE(run.frames_until([&] { return run.engine_state("uasim") == engine::shared::ConnState::Closed; }));
+    EXPECT_NE(run.plugin->live().entry("uasim"), nullptr) << "the entry stays and follows the engine";
+    run.plugin->run_command(run.host.ctx, "connect:uasim");
+    ASSERT_TRUE(run.frames_until([&] { return run.engine_state("uasim") == engine::shared::ConnState::Connected; }));
+    EXPECT_EQ(run.plugin->live().entry("uasim")->conn, conn) << "connected again under its id";
+    EXPECT_TRUE(run.take_requests().empty());
+}
+
+TEST(OpcActions, DisconnectDropsAConnectWaitingForItsSecret) {
+    ActionRun run({profile("op", "Operator", opc_ui::UserName{"operator"}),
+                   profile("op2", "Second operator", opc_ui::UserName{"operator"})},
+                  true);
+    for (std::string id : {"op", "op2"})
+        ASSERT_TRUE(run.host.secrets.write("opcua/" + id + "/password", hvx_core::Secret("s3cret-Word")));
+    run.tick();
+    run.plugin->queue(action::Connect{"op"});
+    run.plugin->queue(action::Disconnect{"op"});
+    run.plugin->queue(action::Connect{"op2"});
+    run.plugin->apply();
+    ASSERT_EQ(run.plugin->live().pending_connects.size(), 1u);
+    EXPECT_EQ(run.plugin->live().pending_connects.front().profile_id, "op2");
+    // The secret worker answers in order: once the second connect is sent, the first answer came.
+    ASSERT_TRUE(run.frames_until([&] { return run.engine_state("op2").has_value(); }));
+    EXPECT_EQ(run.engine_state("op"), std::nullopt) << "no connect is sent for the dropped answer";
+    EXPECT_NE(run.plugin->live().entry("op"), nullptr);
+}
+
+// Recording is the application's: the plug-in picks the server and refuses a second recording.
+TEST(OpcActions, RecordPicksTheServerAndRefusesASecondRecording) {
+    ActionRun run({profile("plant", "Plant"), profile("lab", "Lab bench"), profile("pond", "Pond")}, true);
+    const auto record = [&](std::optional<std::string> conn) {
+        if (conn) run.plugin->queue(action::RecordServer{*conn});
+        else run.plugin->queue(action::StopRecording{});
+        run.tick();
+        return run.take_requests();
+    };
+    using Texts = std::vector<std::string>;
+    EXPECT_EQ(record(std::nullopt), Texts{"toast No session to record: Connect to a server first."});
+
+    for (std::string id : {"plant", "lab", "pond"}) ASSERT_TRUE(run.plugin->connect(id));
+    ASSERT_TRUE(run.frames_until([&] {
+        return run.plugin->live().shared->read([](const engine::shared::State& s) { return s.connections.size(); }) == 3;
+    }));
+    run.plugin->live().shared->write([](engine::shared::State& s, std::uint64_t) {
+        for (auto& c : s.connections)
+            if (c.conn.value != 1) c.state = engine::shared::ConnState::Connected;  // plant stays connecting
+    });
+    run.tick();
+    EXPECT_EQ(record(std::nullopt), Texts{"record lab"}) << "the first connected row";
+    const halvex::TabKey pond_page = opc_ui::proto::view_key(ViewKey::Server{"pond"});
+    run.host.ctx.active_tab = &pond_page;
+    run.plugin->queue(action::OpenView{ViewKey::Server{"pond"}});
+    run.tick();
+    run.take_requests();
+    EXPECT_EQ(record(std::nullopt), Texts{"record pond"}) << "the connected page shown";
+    EXPECT_EQ(record("plant"), Texts{"record plant"}) << "a named server is not checked here";
+
+    const std::string recording = "lab";
+    run.host.ctx.recording = &recording;
+    run.tick();
+    EXPECT_EQ(record("pond"), Texts{"toast A recording is running: Stop Lab bench first: one recording at a time."});
+    EXPECT_EQ(record("lab"), Texts{"record lab"}) << "stops it";
+    EXPECT_EQ(record(std::nullopt), Texts{"record lab"});
+    const std::string elsewhere = "mqtt-broker";
+    run.host.ctx.recording = &elsewhere;
+    run.tick();
+    EXPECT_EQ(record("pond"),
+              Texts{"toast A recording is running: Stop mqtt-broker first: one recording at a time."})
+        << "another protocol's recording is never stopped from here";
+}
+
+const opc_ui::plugin::ConnectionDialog* connection_dialog(const opc_ui::OpcPlugin& plugin) {
+    return plugin.dialog() ? std::get_if<opc_ui::plugin::ConnectionDialog>(&*plugin.dialog()) : nullptr;
+}
+
+TEST(OpcActions, TheConnectionDialogOpensNewOrOnASavedConnection) {
+    opc_ui::Profile imported = profile("imported", "Imported", opc_ui::UserName{"operator"});
+    imported.password_missing = true;
+    ActionRun run({profile("plant", "Plant"), imported}, true);
+    using Section = action::DialogSection;
+
+    run.plugin->run_command(run.host.ctx, "edit:uasim");
+    EXPECT_EQ(run.take_requests(),
+              std::vector<std::string>{
+                  "toast That connection is not saved: The bench simulator is built in and cannot be edited."});
+    EXPECT_FALSE(run.plugin->dialog());
+
+    run.plugin->run_command(run.host.ctx, "credentials:plant");
+    const auto* dialog = connection_dialog(*run.plugin);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->form.name, "Plant");
+    ASSERT_TRUE(dialog->form.editing);
+    EXPECT_EQ(dialog->form.editing->id, "plant");
+    EXPECT_EQ(dialog->section, Section::Credentials);
+    EXPECT_TRUE(dialog->lookup) << "the saved secrets are looked up";
+
+    // Queued in one frame, the later dialog is the one left open.
+    run.plugin->queue(action::EditConnection{"plant", Section::AsOpened});
+    run.plugin->queue(action::NewConnection{"Lab"});
+    run.tick();
+    dialog = connection_dialog(*run.plugin);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->form.editing);
+    EXPECT_EQ(dialog->form.name, "");
+    EXPECT_EQ(dialog->form.site, "Lab");
+    EXPECT_EQ(dialog->section, Section::AsOpened);
+
+    run.plugin->run_command(run.host.ctx, "discover");
+    dialog = connection_dialog(*run.plugin);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->form.site, "Unsorted");
+    EXPECT_EQ(dialog->section, Section::Discovery);
+
+    // An imported user-name connection has no password here: it opens on its credentials instead
+    // of sending a login.
+    run.plugin->run_command(run.host.ctx, "connect:imported");
+    dialog = connection_dialog(*run.plugin);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->form.editing);
+    EXPECT_EQ(dialog->form.editing->id, "imported");
+    EXPECT_EQ(dialog->section, Section::Credentials);
+    EXPECT_EQ(dialog->message, "Enter the password for Imported. It did not come with the imported file: "
+                               "passwords stay on the computer that saved them.");
+    EXPECT_EQ(run.plugin->live().entry("imported"), nullptr) << "nothing connects";
+    EXPECT_TRUE(run.plugin->live().pending_connects.empty());
+    EXPECT_TRUE(run.take_requests().empty());
+}
+
+TEST(OpcActions, ANewConnectionInASiteNamedByProjectIdOrByName) {
+    ActionRun run({profile("plant", "Plant")}, true);
+    const std::vector<halvex::project::ProjectSite> sites{{"north-hall", "North hall"}};
+    run.host.ctx.sites = sites;
+    for (auto [given, site] : {std::pair{"north-hall", "North hall"}, {"Lab", "Lab"}, {"Nowhere", "Nowhere"}}) {
+        run.plugin->open_in_site(run.host.ctx, given);
+        const auto* dialog = connection_dialog(*run.plugin);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->form.site, site) << given;
+    }
+}
+
+TEST(PendingDialog, ExportsProposeAPathInTheHomeFolder) {
+    EXPECT_EQ(opc_ui::plugin::home_file_path("opc-ui-client", std::filesystem::path("/home/ada")),
+              "/home/ada/opc-ui-client");
+    EXPECT_EQ(opc_ui::plugin::home_file_path("opc-ui-connections.json", std::nullopt), "./opc-ui-connections.json");
+}
+
+}  // namespace
