@@ -224,8 +224,8 @@ void BM_OurClientBenchServerRead100Doubles(benchmark::State& state) {
 }
 BENCHMARK(BM_OurClientBenchServerRead100Doubles)->UseRealTime();
 
-// The same server dialled on its private port, past the fault front-end: what the front-end's
-// relay costs is the difference to the case above.
+// The same server dialled on its private port, past the fault front-end, which hands its clients
+// to the running server: what the hand-over still costs is the difference to the case above.
 void BM_OurClientBenchServerPrivatePortRead100Doubles(benchmark::State& state) {
     const auto& bench = bench_server();
     if (bench.url.empty()) {

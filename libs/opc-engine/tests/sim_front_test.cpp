@@ -1,13 +1,19 @@
 // The fault front-end on real sockets: a client that comes before any server waits for one (at
-// most 30 s, on a clock the test moves) and its first bytes reach the server once it is up; and,
-// through a whole simulator, Publish responses that lose their notifications on a None channel
-// while a secured channel passes unchanged.
+// most 30 s, on a clock the test moves) and its first bytes reach the server once it is up; a
+// client of a running server is handed to it and counted until the server ends it; and, through a
+// whole simulator, Publish responses that lose their notifications on a None channel (with the
+// fault on before the session or switched on during it) while a secured channel passes unchanged.
 #include "bench_session.hpp"
 #include "sim_runtime_fixture.hpp"
 #include "sim_simulator_fixture.hpp"
 
 #include <opc_engine/sim/front.hpp>
 
+#include <ua/server/server.hpp>
+#include <ua/wire/frame.hpp>
+
+#include <asio/co_spawn.hpp>
+#include <asio/detached.hpp>
 #include <asio/read.hpp>
 #include <asio/write.hpp>
 
@@ -110,6 +116,43 @@ TEST(SimFront, AClientWhileTheServerIsReplacedIsClosedAtOnceUncounted) {
     front.link->start_request.disarm();
 }
 
+TEST(SimFront, AClientOfARunningServerIsHandedToItAndCountedUntilTheServerEndsIt) {
+    Front front(false);
+    const asio::ip::address loopback = asio::ip::make_address("127.0.0.1");
+    ua::server::ServerConfig config;
+    config.host = "127.0.0.1";
+    config.path = "/halvex";
+    auto server = std::make_shared<ua::server::Server>(config);
+    asio::ip::tcp::acceptor own(front.io, {loopback, 0});
+    bool run_ended = false;
+    asio::co_spawn(
+        front.io,
+        [&]() -> asio::awaitable<void> {
+            co_await server->run(own);
+            run_ended = true;
+        },
+        asio::detached);
+    ASSERT_TRUE(front.drive([&] { return server->running(); }));
+    // The address the link names has no listener: only the hand-over reaches the server.
+    const auto nowhere = asio::ip::tcp::acceptor(front.io, {loopback, 0}).local_endpoint();
+    front.link->set_adopter(server);
+    front.link->server_state.send(nowhere);
+
+    auto client = front.dial();
+    asio::write(client, asio::buffer(ua::wire::encode_hello({0, {}, "opc.tcp://127.0.0.1/halvex"})));
+    ASSERT_TRUE(front.drive([&] { return client.available() >= 4; }));
+    std::string head(4, '\0');
+    asio::read(client, asio::buffer(head));
+    EXPECT_EQ(head, "ACKF");
+    EXPECT_EQ(front.clients(), 1u);
+    server->stop();
+    EXPECT_TRUE(front.drive([&] { return front.clients() == 0 && run_ended; })) << "the server's stop ended it";
+    (void)read_to_end(client);
+    std::error_code ec;
+    EXPECT_EQ(client.read_some(asio::buffer(head), ec), 0u);
+    EXPECT_EQ(ec, asio::error::eof);
+}
+
 struct Published {
     std::vector<std::uint32_t> stripped;  // sequence numbers of data messages that came without data
     std::vector<std::uint32_t> with_data;
@@ -131,32 +174,40 @@ asio::awaitable<Published> publish_changes(ua::client::Session& session, int cou
 }
 
 TEST(SimFront, EveryFifthPublishLosesItsNotificationsOnANoneChannelAndRepublishHasThem) {
-    sim_test::Simulator sim;
-    ASSERT_TRUE(sim.control->switch_fault(Fault::LosePublishResponse, true, sim_test::wall_ms));
-    Published seen;
-    std::size_t republished = 0;
-    sim.client([&]() -> asio::awaitable<void> {
-        auto session = co_await sim.connect();
-        EXPECT_TRUE(session);
-        if (!session) co_return;
-        const auto id = co_await sim_test::create_subscription(*session);
-        EXPECT_EQ(co_await sim_test::monitor(*session, id, sim_test::plant("Storage.T301.Level")), 0u);
-        seen = co_await publish_changes(*session, 10);
-        if (!seen.stripped.empty()) {
-            ua::wire::RepublishRequest again;
-            again.subscription_id = id;
-            again.retransmit_sequence_number = seen.stripped.front();
-            auto answer = co_await session->request(again);
-            const auto* got = answer ? std::get_if<ua::wire::RepublishResponse>(&*answer) : nullptr;
-            if (got) republished = got->notification_message.notification_data.size();
+    for (const bool during_session : {false, true}) {
+        SCOPED_TRACE(during_session ? "switched on during the session" : "on before the session");
+        sim_test::Simulator sim;
+        if (!during_session) {
+            ASSERT_TRUE(sim.control->switch_fault(Fault::LosePublishResponse, true, sim_test::wall_ms));
         }
-        co_await session->disconnect();
-    });
-    ASSERT_EQ(seen.stripped.size() + seen.with_data.size(), 10u);
-    ASSERT_EQ(seen.stripped.size(), 2u);
-    EXPECT_EQ(seen.stripped[1] - seen.stripped[0], 5u) << "every fifth, the sequence numbers unchanged";
-    EXPECT_EQ(sim.control->faults.publish_count.load(), 10u);
-    EXPECT_GT(republished, 0u) << "the server still holds the notifications the client lost";
+        Published seen;
+        std::size_t republished = 0;
+        sim.client([&]() -> asio::awaitable<void> {
+            auto session = co_await sim.connect();
+            EXPECT_TRUE(session);
+            if (!session) co_return;
+            const auto id = co_await sim_test::create_subscription(*session);
+            EXPECT_EQ(co_await sim_test::monitor(*session, id, sim_test::plant("Storage.T301.Level")), 0u);
+            if (during_session) {
+                EXPECT_TRUE(sim.control->switch_fault(Fault::LosePublishResponse, true, sim_test::wall_ms));
+            }
+            seen = co_await publish_changes(*session, 10);
+            if (!seen.stripped.empty()) {
+                ua::wire::RepublishRequest again;
+                again.subscription_id = id;
+                again.retransmit_sequence_number = seen.stripped.front();
+                auto answer = co_await session->request(again);
+                const auto* got = answer ? std::get_if<ua::wire::RepublishResponse>(&*answer) : nullptr;
+                if (got) republished = got->notification_message.notification_data.size();
+            }
+            co_await session->disconnect();
+        });
+        ASSERT_EQ(seen.stripped.size() + seen.with_data.size(), 10u);
+        ASSERT_EQ(seen.stripped.size(), 2u);
+        EXPECT_EQ(seen.stripped[1] - seen.stripped[0], 5u) << "every fifth, the sequence numbers unchanged";
+        EXPECT_EQ(sim.control->faults.publish_count.load(), 10u);
+        EXPECT_GT(republished, 0u) << "the server still holds the notifications the client lost";
+    }
 }
 
 TEST(SimFront, ASecuredChannelLosesNothing) {

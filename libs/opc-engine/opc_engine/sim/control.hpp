@@ -66,6 +66,21 @@ struct ServerLink {
     hvx_core::ChangeNotice start_request;
     // The server starts with its first client, not with the simulator.
     std::atomic<bool> start_on_first_client{false};
+
+    // The running server, which takes the front-end's clients over instead of a relay to its
+    // listener; none while none runs, or when its run is not the stack's own.
+    std::shared_ptr<ua::server::Server> adopter() const {
+        std::lock_guard guard(adopter_lock_);
+        return adopter_;
+    }
+    void set_adopter(std::shared_ptr<ua::server::Server> server) {
+        std::lock_guard guard(adopter_lock_);
+        adopter_ = std::move(server);
+    }
+
+private:
+    mutable std::mutex adopter_lock_;
+    std::shared_ptr<ua::server::Server> adopter_;
 };
 
 std::shared_ptr<ServerLink> new_server_link();

@@ -3,6 +3,8 @@
 #include <opc_engine/sim/front_chunks.hpp>
 #include <opc_engine/sim/front_io.hpp>
 
+#include <ua/server/server.hpp>
+
 #include <hvx_core/log.hpp>
 #include <hvx_core/task_handle.hpp>
 
@@ -64,6 +66,12 @@ asio::awaitable<std::optional<asio::ip::tcp::endpoint>> address_once_up(hvx_core
     }
 }
 
+// The server's side of the relay's fault, for a connection the server took over.
+ua::server::OutputFilter chunk_filter(std::shared_ptr<FaultState> faults) {
+    auto chunks = std::make_shared<ServerChunks>(*faults);
+    return [chunks, faults](std::span<const std::uint8_t> bytes) { return chunks->feed(bytes); };
+}
+
 void lower_count(ServerLink& link) {
     link.client_count.modify([](std::uint64_t& count) {
         if (count > 0) --count;
@@ -83,6 +91,12 @@ asio::awaitable<void> relay_client(asio::ip::tcp::socket client, std::optional<a
         const auto deadline = clock->now() + front_server_wait;
         auto first = co_await (calmly(address_once_up(state)) || calmly(sleep_until(*clock, deadline)));
         if (first.index() == 0) upstream = std::get<0>(first);
+    }
+    if (auto server = upstream ? link->adopter() : nullptr; server && server->running()) {
+        // Served by the server itself, without a second socket pair in between.
+        co_await server->adopt(std::move(sockets.client), chunk_filter(faults));
+        lower_count(*link);
+        co_return;
     }
     bool connected = false;
     if (upstream) {

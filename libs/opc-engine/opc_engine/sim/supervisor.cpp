@@ -196,12 +196,14 @@ private:
         retry_at_.reset();
         control_->set_server(server_entry(started));
         link_.start_on_first_client.store(false);
+        link_.set_adopter(shared_->hooks.run ? nullptr : started.server.server);
         link_.server_state.send(started.address);
         server_ = std::move(started);
     }
 
     asio::awaitable<void> stop_current() {
         (void)control_->take_server();
+        link_.set_adopter(nullptr);
         if (!server_) co_return;
         auto old = std::move(*server_);
         server_.reset();

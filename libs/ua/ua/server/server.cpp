@@ -31,6 +31,12 @@ std::chrono::steady_clock::time_point steady_at(std::optional<std::int64_t> ms) 
     return ms ? std::chrono::steady_clock::time_point(std::chrono::milliseconds(*ms))
               : std::chrono::steady_clock::time_point::max();
 }
+
+wire::Bytes joined(const std::vector<wire::Bytes>& messages) {
+    wire::Bytes all;
+    for (const auto& message : messages) all.insert(all.end(), message.begin(), message.end());
+    return all;
+}
 }  // namespace
 
 // The handler's next deadline is watched beside the reads rather than raced against each one (a
@@ -80,18 +86,35 @@ asio::awaitable<void> Server::run(asio::ip::tcp::acceptor& acceptor) {
             co_await pause.async_wait(use_tuple);
             continue;
         }
-        std::erase_if(links_, [](const auto& weak) { return weak.expired(); });
-        if (links_.size() >= config_.max_connections && !evict_unopened()) {
-            refuse_busy(socket);
-            continue;
-        }
-        socket.set_option(asio::ip::tcp::no_delay(true), ec);
-        auto link = std::make_shared<Link>(std::move(socket));
-        links_.push_back(link);
-        asio::co_spawn(acceptor.get_executor(), serve(link, next_channel_id_++),
+        auto link = admit(std::move(socket));
+        if (!link) continue;
+        asio::co_spawn(acceptor.get_executor(), serve(link, next_channel_id_++, {}),
                        hvx_core::logged("ua::server", "serve channel"));
     }
     acceptor_ = nullptr;
+}
+
+std::shared_ptr<Server::Link> Server::admit(asio::ip::tcp::socket socket) {
+    std::erase_if(links_, [](const auto& weak) { return weak.expired(); });
+    if (links_.size() >= config_.max_connections && !evict_unopened()) {
+        refuse_busy(socket);
+        return nullptr;
+    }
+    std::error_code ec;
+    socket.set_option(asio::ip::tcp::no_delay(true), ec);
+    auto link = std::make_shared<Link>(std::move(socket));
+    links_.push_back(link);
+    return link;
+}
+
+asio::awaitable<void> Server::adopt(asio::ip::tcp::socket socket, OutputFilter filter) {
+    if (!running()) {
+        std::error_code ec;
+        socket.close(ec);
+        co_return;
+    }
+    auto link = admit(std::move(socket));
+    if (link) co_await serve(std::move(link), next_channel_id_++, std::move(filter));
 }
 
 bool Server::evict_unopened() {
@@ -168,7 +191,7 @@ asio::awaitable<void> Server::watch_deadline(std::shared_ptr<Wake> wake) {
     }
 }
 
-asio::awaitable<void> Server::serve(std::shared_ptr<Link> link, std::uint32_t channel_id) {
+asio::awaitable<void> Server::serve(std::shared_ptr<Link> link, std::uint32_t channel_id, OutputFilter filter) {
     asio::ip::tcp::socket* const socket = &link->socket;
     ConnectionHandler handler(config_, [this] { return port_.load(); }, channel_id, {}, &unfinished_);
     auto wake = std::make_shared<Wake>(socket->get_executor());
@@ -194,10 +217,16 @@ asio::awaitable<void> Server::serve(std::shared_ptr<Link> link, std::uint32_t ch
             out = handler.on_bytes(std::span(buffer.data(), n));
             link->channel_open = handler.channel_open();
         }
-        // Every answer to these bytes in one gathered write.
+        // Every answer to these bytes in one gathered write; through the filter as one block.
         std::vector<asio::const_buffer> buffers;
-        buffers.reserve(out.send.size());
-        for (const auto& message : out.send) buffers.push_back(asio::buffer(message));
+        if (filter && !out.send.empty()) {
+            if (out.send.size() > 1) out.send.front() = joined(out.send);
+            const auto passed = filter(out.send.front());
+            if (!passed.empty()) buffers.push_back(asio::buffer(passed.data(), passed.size()));
+        } else {
+            buffers.reserve(out.send.size());
+            for (const auto& message : out.send) buffers.push_back(asio::buffer(message));
+        }
         bool write_failed = false;
         if (!buffers.empty()) {
             auto [write_error, written] = co_await asio::async_write(*socket, buffers, use_tuple);

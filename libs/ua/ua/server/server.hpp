@@ -11,11 +11,17 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
+#include <span>
 
 namespace ua::server {
+
+// What a connection sends, as it goes out: the bytes to send in place of `bytes` (a view that
+// holds until the next call).
+using OutputFilter = std::function<std::span<const std::uint8_t>(std::span<const std::uint8_t> bytes)>;
 
 class Server {
 public:
@@ -35,6 +41,13 @@ public:
     asio::awaitable<void> run(asio::ip::tcp::acceptor& acceptor);
     // Closes the acceptor and every connection.
     void stop();
+    // True from the start of `run` until `stop` or the end of the run.
+    bool running() const { return acceptor_ != nullptr && !stopped_; }
+    // Serves a connection accepted elsewhere as one of its own (the same limit of connections,
+    // ended by `stop` as well), every byte it sends passed through `filter` when one is given;
+    // returns when the connection ends. A server that is not running closes the socket at once.
+    // On the executor `run` runs on.
+    asio::awaitable<void> adopt(asio::ip::tcp::socket socket, OutputFilter filter);
     // Why the last `run` refused to start; success while it runs or when it ran.
     const Outcome<void>& refusal() const { return refusal_; }
 
@@ -48,7 +61,9 @@ private:
 
     // What a connection's read loop and its deadline watcher share.
     struct Wake;
-    asio::awaitable<void> serve(std::shared_ptr<Link> link, std::uint32_t channel_id);
+    // The link of a new connection; none when it was refused for the limit of connections.
+    std::shared_ptr<Link> admit(asio::ip::tcp::socket socket);
+    asio::awaitable<void> serve(std::shared_ptr<Link> link, std::uint32_t channel_id, OutputFilter filter);
     static asio::awaitable<void> watch_deadline(std::shared_ptr<Wake> wake);
     // Closes the oldest connection without a secure channel; false when every one has one.
     bool evict_unopened();
