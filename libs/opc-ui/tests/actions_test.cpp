@@ -1,6 +1,8 @@
 // The action queue against the real plug-in (bench simulator on any free port, or an engine whose
 // connections only wait): queue order, what an action queues waits for the next dispatch, the
 // requests' order across the flush, the command ids, and connect and disconnect.
+#include "plugin_run.hpp"
+
 #include <opc_ui/actions/command_actions.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
 #include <opc_ui/proto/view_key.hpp>
@@ -53,39 +55,19 @@ opc_ui::Profile profile(std::string id, std::string name, opc_ui::Login login = 
 
 // The plug-in on a temporary folder holding `saved`; with `waiting`, connections never get further
 // than the engine's first state, so tests decide what the engine's records say.
-struct ActionRun {
-    hvx_test::TempDir dir;
-    tessel_ui::testing::Harness harness;
-    halvex_test::CtxFixture host;
-    std::unique_ptr<opc_ui::OpcPlugin> plugin;
-
+struct ActionRun : opc_ui_test::PluginRun {
     explicit ActionRun(const std::vector<opc_ui::Profile>& saved, bool waiting = false) {
         hvx_test::write_text(dir / "opcua" / "workspace.json", opc_ui::store::workspace_text({"Lab"}, saved));
-        opc_ui::OpcPlugin::Options o;
-        o.env = [](const char* name) -> std::optional<std::string> {
-            return std::string_view(name) == "OPC_UI_SIM_PORT" ? std::optional<std::string>("0") : std::nullopt;
-        };
+        opc_ui::OpcPlugin::Options o = options();
         if (waiting)
             o.starters.engine = [](engine::StartInputs inputs) {
                 inputs.tasks.connection = waiting_connection;
                 return engine::EngineHandle::start(std::move(inputs));
             };
-        const halvex::HostFolders folders{halvex::HostFolders::App{dir.path(), dir.path()}, dir.path(), dir.path()};
-        plugin = std::make_unique<opc_ui::OpcPlugin>(folders, std::move(o));
+        build(std::move(o));
     }
     ~ActionRun() { plugin->shutdown(); }
 
-    void tick() {
-        harness.frame_raw([&](tessel_ui::Context& ctx) { plugin->tick(host.ctx, ctx); });
-    }
-    bool frames_until(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + 30s;
-        for (tick(); !done(); tick()) {
-            if (std::chrono::steady_clock::now() >= deadline) return false;
-            plugin->live().shared->changed.wait_for(50ms);
-        }
-        return true;
-    }
     bool expanded(const std::string& key) const { return plugin->explorer().expanded.contains(key); }
     // The shell's requests so far, each as a short text, and then none.
     std::vector<std::string> take_requests() {
