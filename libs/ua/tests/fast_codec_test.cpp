@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,31 @@ c::Decoder decoder_of(const std::vector<std::uint8_t>& bytes, std::uint64_t max_
     return c::Decoder(bytes, limits, false, true);
 }
 
+// Reads each case with the fast reader into a copy of `before` and with the general reader
+// (`general` gives its value, or none when it refuses): what the fast one takes it reads as the
+// general one does, to the same position; what it declines it leaves untouched, decoder included.
+template <class T, class FastRead, class GeneralRead>
+void expect_read_as_general(std::span<const ReadCase> cases, const T& before, FastRead fast_read,
+                            GeneralRead general) {
+    for (const auto& c : cases) {
+        const auto bytes = hvx_test::bytes(c.hex);
+        auto fast_decoder = decoder_of(bytes, c.max_byte_len);
+        auto general_decoder = decoder_of(bytes, c.max_byte_len);
+        T value = before;
+        const bool took = fast_read(fast_decoder, value);
+        const std::optional<T> expected = general(general_decoder);
+        EXPECT_EQ(took, c.fast) << c.name;
+        if (took) {
+            ASSERT_TRUE(expected) << c.name;
+            EXPECT_EQ(value, *expected) << c.name;
+            EXPECT_EQ(fast_decoder.position, general_decoder.position) << c.name;
+        } else {
+            EXPECT_EQ(value, before) << c.name;
+            EXPECT_EQ(fast_decoder.position, 0u) << c.name;
+        }
+    }
+}
+
 // Whatever the fast reader takes, it reads as opc-core's reader does, over a value that held
 // something else; what it declines it does not touch.
 TEST(FastCodec, NodeIdsReadAsTheGeneralReaderOrAreLeftToIt) {
@@ -54,23 +81,12 @@ TEST(FastCodec, NodeIdsReadAsTheGeneralReaderOrAreLeftToIt) {
         {"numeric cut short", "02 05 01 78 56", false},
         {"encoding byte only", "00", false},
     };
-    for (const auto& c : cases) {
-        const auto bytes = hvx_test::bytes(c.hex);
-        auto fast_decoder = decoder_of(bytes, c.max_byte_len);
-        auto general_decoder = decoder_of(bytes, c.max_byte_len);
-        NodeId value{9, std::string("held before")};
-        const bool took = fast::read_node_id(fast_decoder, value);
-        const auto general = c::read_node_id(general_decoder);
-        EXPECT_EQ(took, c.fast) << c.name;
-        if (took) {
-            ASSERT_TRUE(general) << c.name;
-            EXPECT_EQ(value, *general) << c.name;
-            EXPECT_EQ(fast_decoder.position, general_decoder.position) << c.name;
-        } else {
-            EXPECT_EQ(value, (NodeId{9, std::string("held before")})) << c.name;
-            EXPECT_EQ(fast_decoder.position, 0u) << c.name;
-        }
-    }
+    expect_read_as_general<NodeId>(cases, NodeId{9, std::string("held before")}, fast::read_node_id,
+                                   [](c::Decoder& d) -> std::optional<NodeId> {
+                                       auto read = c::read_node_id(d);
+                                       if (!read) return std::nullopt;
+                                       return *read;
+                                   });
 }
 
 TEST(FastCodec, StringsReadAsTheGeneralReaderOrAreLeftToIt) {
@@ -85,26 +101,14 @@ TEST(FastCodec, StringsReadAsTheGeneralReaderOrAreLeftToIt) {
         {"negative length", "FE FF FF FF", false},
         {"length cut short", "FF FF FF", false},
     };
-    for (const auto& c : cases) {
-        const auto bytes = hvx_test::bytes(c.hex);
-        for (const opc_core::NullableString& before : {opc_core::NullableString{}, opc_core::NullableString{"held"}}) {
-            auto fast_decoder = decoder_of(bytes, c.max_byte_len);
-            auto general_decoder = decoder_of(bytes, c.max_byte_len);
-            auto value = before;
-            const bool took = fast::read_string(fast_decoder, value);
-            const auto general = c::read_string(general_decoder);
-            EXPECT_EQ(took, c.fast) << c.name;
-            if (took) {
-                ASSERT_TRUE(general) << c.name;
-                EXPECT_EQ(value, general->has_value() ? opc_core::NullableString(std::string(**general)) : std::nullopt)
-                    << c.name;
-                EXPECT_EQ(fast_decoder.position, general_decoder.position) << c.name;
-            } else {
-                EXPECT_EQ(value, before) << c.name;
-                EXPECT_EQ(fast_decoder.position, 0u) << c.name;
-            }
-        }
-    }
+    for (const opc_core::NullableString& before : {opc_core::NullableString{}, opc_core::NullableString{"held"}})
+        expect_read_as_general<opc_core::NullableString>(
+            cases, before, fast::read_string,
+            [](c::Decoder& d) -> std::optional<opc_core::NullableString> {
+                auto read = c::read_string(d);
+                if (!read) return std::nullopt;
+                return read->has_value() ? opc_core::NullableString(std::string(**read)) : std::nullopt;
+            });
 }
 
 DataValue stamped(Variant value) {
@@ -258,23 +262,12 @@ TEST(FastCodec, DataValuesReadAsTheGeneralReaderOrAreLeftToIt) {
     before.status = 1;
     before.source_picoseconds = 2;
     before.server_picoseconds = 3;
-    for (const auto& c : cases) {
-        const auto bytes = hvx_test::bytes(c.hex);
-        auto fast_decoder = decoder_of(bytes, c.max_byte_len);
-        auto general_decoder = decoder_of(bytes, c.max_byte_len);
-        DataValue value = before;
-        const bool took = fast::read_data_value(fast_decoder, value);
-        const auto general = c::decode_data_value(general_decoder, std::string_view("Value"));
-        EXPECT_EQ(took, c.fast) << c.name;
-        if (took) {
-            ASSERT_TRUE(general) << c.name;
-            EXPECT_EQ(value, *general) << c.name;
-            EXPECT_EQ(fast_decoder.position, general_decoder.position) << c.name;
-        } else {
-            EXPECT_EQ(value, before) << c.name;
-            EXPECT_EQ(fast_decoder.position, 0u) << c.name;
-        }
-    }
+    expect_read_as_general<DataValue>(cases, before, fast::read_data_value,
+                                      [](c::Decoder& d) -> std::optional<DataValue> {
+                                          auto read = c::decode_data_value(d, std::string_view("Value"));
+                                          if (!read) return std::nullopt;
+                                          return *read;
+                                      });
 }
 
 // Every DataValue the fast writer takes, cut at every byte: the reader declines each cut.
