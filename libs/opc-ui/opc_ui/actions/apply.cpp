@@ -17,8 +17,8 @@ void OpcPlugin::perform(UiAction& action) {
     case ActionFamily::Connection: connection_action(action); break;
     case ActionFamily::View: view_action(action); break;
     case ActionFamily::Tool: tool_action(action); break;
-    // Subscriptions and watch lists are not performed in this build: their actions are dropped.
-    case ActionFamily::Subscription:
+    case ActionFamily::Subscription: subscription_action(action); break;
+    // Watch lists are not performed in this build: their actions are dropped.
     case ActionFamily::WatchList: break;
     }
 }

@@ -107,6 +107,7 @@ struct OpenImportExport {};
 struct AlarmRequest {
     enum class Method : std::uint8_t { Acknowledge, Confirm };
     std::string conn;
+    std::string subject;  // what the outcome names first, the condition's source say; may be empty
     opc_core::NodeId condition;
     std::vector<std::uint8_t> event_id;
     std::string comment;

@@ -148,6 +148,9 @@ private:
     void take_engine_reports();
     void perform(UiAction& action);
     void connection_action(UiAction& action);
+    // Subscriptions, their items and the publishing pause; alarm actions go on to `alarm_action`.
+    void subscription_action(UiAction& action);
+    void alarm_action(action::AlarmAction& action);
     void view_action(UiAction& action);
     void tool_action(UiAction& action);
     // Asks the application to start or stop recording `given`, or without one the recording

@@ -1,11 +1,12 @@
 // The plug-in's one pending dialog, which the dialog host draws. Opening a dialog drops the one
-// that was pending. Today it is the connection dialog: a new connection, or a saved one being
-// edited, with the part it opens on.
+// that was pending. The dispatcher fills each kind's first state; the host owns it from then on.
 #pragma once
 
 #include <opc_ui/actions/ui_action.hpp>
 #include <opc_ui/dialogs/new_conn_form.hpp>
 #include <opc_ui/secrets.hpp>
+#include <opc_ui/subs/add_items_form.hpp>
+#include <opc_ui/subs/subscription_form.hpp>
 
 #include <hvx_core/channel.hpp>
 
@@ -15,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace opc_ui::plugin {
 
@@ -26,7 +28,49 @@ struct ConnectionDialog {
     std::optional<hvx_core::Receiver<secrets::Probe>> lookup;
 };
 
-using PendingDialog = std::variant<ConnectionDialog>;
+// A question with one button; confirming queues `on_confirm`.
+struct Confirmation {
+    std::string title;
+    std::string body;
+    std::string button;
+    UiAction on_confirm;
+};
+
+// A new site (`renaming` none) or a new name for one.
+struct SiteDialog {
+    std::string name;
+    std::optional<std::string> renaming;
+    bool first_frame = true;  // the host clears it once it has shown the dialog
+};
+
+struct ExportChoice {
+    std::string id;
+    std::string name;
+    bool chosen = true;
+};
+
+// Saved connections to a file, or from one.
+struct ImportExportDialog {
+    std::vector<ExportChoice> connections;  // in store order
+    std::string path;
+};
+
+// Where the application's own certificate is written.
+struct CertificateExportDialog {
+    std::string path;
+};
+
+// An acknowledge or confirm on a live plant, asked before it is sent; the badge shows the server.
+struct AlarmConfirmation {
+    action::AlarmRequest request;
+    std::string connection_name;
+    std::string initials;
+    std::uint32_t color = 0;  // RGBA, red in the low byte
+};
+
+using PendingDialog = std::variant<ConnectionDialog, Confirmation, SiteDialog, ImportExportDialog,
+                                   CertificateExportDialog, AlarmConfirmation, subs::SubscriptionForm,
+                                   subs::AddItemsForm>;
 
 // The form of a new profile with its defaults, no name, in `site` ("Unsorted" when none).
 ConnectionDialog new_connection_dialog(std::optional<std::string> site);
