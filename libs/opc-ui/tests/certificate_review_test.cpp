@@ -10,8 +10,24 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
+
+namespace opc_ui::live::trust_api {
+
+std::ostream& operator<<(std::ostream& out, const CertCheck& check) {
+    return out << '{' << check.label << ", " << (check.pass ? "passed" : "failed") << ", " << check.detail << '}';
+}
+std::ostream& operator<<(std::ostream& out, const TrustedBefore& before) {
+    return out << '{' << before.thumbprint << ", " << before.on << '}';
+}
+
+}  // namespace opc_ui::live::trust_api
 
 namespace {
 
@@ -56,6 +72,13 @@ shared::ConnRecord record(shared::ConnState state, std::optional<engine::conn::C
     return r;
 }
 
+// The rows as shown, in order, with the details `review` gives each check.
+std::vector<CertCheck> rows(std::string issuer_label, std::array<bool, 6> passed) {
+    return {{"issuer", std::move(issuer_label), passed[0]}, {"validity", "Valid now", passed[1]},
+            {"host", "Host matches", passed[2]},            {"uri", "ApplicationUri matches", passed[3]},
+            {"key", "Key fits the policy", passed[4]},      {"usage", "Key usage", passed[5]}};
+}
+
 struct ChecksCase {
     const char* name;
     shared::ConnRecord record;
@@ -65,41 +88,20 @@ struct ChecksCase {
 TEST(CertificateChecks, ListTheSixChecksIssuerFirstOfACertificateWaitingForADecision) {
     const auto all_pass = review({pass, pass, pass, pass, pass, pass});
     const ChecksCase cases[] = {
-        {"self-signed, all passing",
-         record(shared::ConnState::AwaitingTrust, all_pass),
-         std::vector<CertCheck>{{"issuer", "Self-signed", true},
-                                {"validity", "Valid now", true},
-                                {"host", "Host matches", true},
-                                {"uri", "ApplicationUri matches", true},
-                                {"key", "Key fits the policy", true},
-                                {"usage", "Key usage", true}}},
+        {"self-signed, all passing", record(shared::ConnState::AwaitingTrust, all_pass),
+         rows("Self-signed", {true, true, true, true, true, true})},
         {"warnings and a blocking key fail their rows",
          record(shared::ConnState::AwaitingTrust, review({warn, pass, warn, block, pass, warn})),
-         std::vector<CertCheck>{{"issuer", "Self-signed", true},
-                                {"validity", "Valid now", false},
-                                {"host", "Host matches", true},
-                                {"uri", "ApplicationUri matches", false},
-                                {"key", "Key fits the policy", false},
-                                {"usage", "Key usage", false}}},
+         rows("Self-signed", {true, false, true, false, false, false})},
         {"a CA-issued certificate whose CA is not known passes its issuer row",
          record(shared::ConnState::AwaitingTrust,
                 review({pass, pass, pass, pass, warn, pass}, "CN=plc7", "CN=Plant CA", false)),
-         std::vector<CertCheck>{{"issuer", "Issued by a CA", true},
-                                {"validity", "Valid now", true},
-                                {"host", "Host matches", true},
-                                {"uri", "ApplicationUri matches", true},
-                                {"key", "Key fits the policy", true},
-                                {"usage", "Key usage", true}}},
+         rows("Issued by a CA", {true, true, true, true, true, true})},
         // The engine calls a certificate self-signed only when its signature verifies; one naming
         // itself as issuer whose signature does not verify must not pass as CA-issued.
         {"a self-signed certificate whose signature does not verify fails its issuer row",
          record(shared::ConnState::AwaitingTrust, review({pass, pass, pass, pass, block, pass}, "CN=plc7", "CN=plc7", false)),
-         std::vector<CertCheck>{{"issuer", "Self-signed", false},
-                                {"validity", "Valid now", true},
-                                {"host", "Host matches", true},
-                                {"uri", "ApplicationUri matches", true},
-                                {"key", "Key fits the policy", true},
-                                {"usage", "Key usage", true}}},
+         rows("Self-signed", {false, true, true, true, true, true})},
         {"connected with an old review", record(shared::ConnState::Connected, all_pass), std::nullopt},
         {"failed with an old review", record(shared::ConnState::Failed, all_pass), std::nullopt},
         {"reconnecting with an old review", record(shared::ConnState::Reconnecting, all_pass), std::nullopt},

@@ -2,6 +2,7 @@
 // workspace folder: what is left on disk, in the engine's live entries, in the secret store and in
 // the open pages, and what the user is told.
 #include "saved_connections_run.hpp"
+#include "test_printing.hpp"
 
 #include <opc_ui/plugin/opc_plugin.hpp>
 
@@ -130,8 +131,7 @@ TEST(OpcDeleteConnection, AWorkspaceThatCannotBeWrittenIsReportedNotCalledDelete
     run.plugin->queue(action::DeleteConnection{"plant"});
     const Texts toasts = run.perform();
     ASSERT_EQ(toasts.size(), 1u);
-    const std::string expected = "Could not delete: Could not save the workspace: " + run.workspace().string() + ": ";
-    EXPECT_EQ(toasts[0].substr(0, expected.size()), expected) << toasts[0];
+    EXPECT_TRUE(toasts[0].starts_with(run.save_error_start())) << toasts[0];
     EXPECT_TRUE(run.plugin->live().store.profiles.empty()) << "the list shown no longer has it";
 }
 

@@ -61,6 +61,10 @@ struct SavedConnectionsRun : PluginRun {
         auto file = opc_ui::store::load_workspace(workspace());
         return file && *file ? **file : opc_ui::store::File{};
     }
+    // A deletion's toast when the workspace could not be saved, up to the system's reason.
+    std::string save_error_start() const {
+        return "Could not delete: Could not save the workspace: " + workspace().string() + ": ";
+    }
     // From now on no save can succeed, whoever runs the test: the workspace's folder becomes a file.
     void break_workspace_folder() {
         std::filesystem::remove_all(dir / "opcua");

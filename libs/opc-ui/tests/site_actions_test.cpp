@@ -78,8 +78,7 @@ TEST(OpcDeleteSite, AWorkspaceThatCannotBeWrittenIsReported) {
     run.plugin->queue(action::DeleteSite{"Hall 3"});
     const Texts toasts = run.perform();
     ASSERT_EQ(toasts.size(), 1u);
-    const std::string expected = "Could not delete: Could not save the workspace: " + run.workspace().string() + ": ";
-    EXPECT_EQ(toasts[0].substr(0, expected.size()), expected) << toasts[0];
+    EXPECT_TRUE(toasts[0].starts_with(run.save_error_start())) << toasts[0];
     EXPECT_EQ(run.plugin->live().store.profiles[1].site, "Unsorted");
 }
 
