@@ -111,6 +111,11 @@ struct PendingConnect {
     opc_engine::ConnId conn;
 };
 
+// A connection the connection dialog started to test a profile, saved or not.
+struct TestConnection {
+    std::optional<std::string> profile_id;  // none for a profile not saved yet
+};
+
 // An item row as the cache keeps it, with what it was built from.
 struct CachedItemRow {
     ItemRow row;
@@ -169,6 +174,7 @@ struct LiveLink {
     std::shared_ptr<secrets::SecretService> secrets;
     std::vector<LiveEntry> live_entries;
     std::vector<PendingConnect> pending_connects;
+    std::map<opc_engine::ConnId, TestConnection> test_connections;
     std::function<void()> wake;  // asks the window for a frame
 
     // Every step that changes what the snapshot shows adds 1, so the next refresh rebuilds.

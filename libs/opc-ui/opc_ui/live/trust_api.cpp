@@ -1,6 +1,10 @@
 #include <opc_ui/live/trust_api.hpp>
 
+#include <opc_ui/live/live_link.hpp>
+
 #include <fmt/format.h>
+
+#include <algorithm>
 
 namespace opc_ui::live::trust_api {
 
@@ -27,6 +31,19 @@ CivilDate civil_from_days(std::int64_t days) {
     return {year, month, day};
 }
 
+namespace conn = opc_engine::engine::conn;
+
+CertCheck row(std::string label, const conn::CheckResult& check) {
+    return CertCheck{.detail = check.detail, .label = std::move(label), .pass = check.level == conn::CheckLevel::Pass};
+}
+
+// The engine marks a certificate self-signed only when its signature verifies with its own key; one
+// that names itself as its issuer but does not verify is still self-signed to the user, and its
+// failing check must show as failing.
+bool names_itself(const opc_engine::pki::CertSummary& certificate) {
+    return certificate.self_signed || certificate.subject == certificate.issuer;
+}
+
 }  // namespace
 
 std::string date_text(const opc_engine::WallTime& instant) {
@@ -50,6 +67,44 @@ CertSummary cert_summary(const opc_engine::pki::CertSummary& certificate) {
         .sha256 = certificate.sha256,
         .self_signed = certificate.self_signed,
     };
+}
+
+std::optional<CertificateReview> certificate_checks(const opc_engine::engine::shared::ConnRecord& record) {
+    if (record.state != opc_engine::engine::shared::ConnState::AwaitingTrust || !record.certificate_review)
+        return std::nullopt;
+    const conn::CertificateReview& review = *record.certificate_review;
+    CertCheck issuer = row(names_itself(review.summary) ? "Self-signed" : "Issued by a CA", review.issuer);
+    // An issuer outside the issuers folder is a warning of the engine's; it is no reason to hold
+    // back a certificate that a CA issued, since trust then applies to this certificate only.
+    if (!names_itself(review.summary)) issuer.pass = true;
+    return CertificateReview{
+        .summary = cert_summary(review.summary),
+        .checks = {std::move(issuer), row("Valid now", review.validity), row("Host matches", review.host),
+                   row("ApplicationUri matches", review.application_uri), row("Key fits the policy", review.key),
+                   row("Key usage", review.key_usage)},
+    };
+}
+
+TrustPrompt review_state(const LiveLink& live, opc_engine::ConnId conn, std::string name, std::string address,
+                         CertificateReview review) {
+    TrustPrompt prompt;
+    prompt.name = std::move(name);
+    prompt.address = std::move(address);
+    prompt.certificate = std::move(review.summary);
+    prompt.checks = std::move(review.checks);
+    prompt.connection = conn;
+    const auto entry = std::find_if(live.live_entries.begin(), live.live_entries.end(),
+                                    [&](const LiveEntry& e) { return e.conn == conn; });
+    if (entry != live.live_entries.end()) prompt.profile = entry->id;
+    const auto test = live.test_connections.find(conn);
+    prompt.test_session = test != live.test_connections.end();
+    const std::optional<std::string>& trusting = prompt.test_session ? test->second.profile_id : prompt.profile;
+    if (!trusting) return prompt;
+    const auto& profiles = live.store.profiles;
+    const auto saved = std::find_if(profiles.begin(), profiles.end(), [&](const Profile& p) { return p.id == *trusting; });
+    if (saved != profiles.end() && saved->last_trusted_thumbprint)
+        prompt.trusted_before = TrustedBefore{*saved->last_trusted_thumbprint, saved->last_trusted_on.value_or("")};
+    return prompt;
 }
 
 }  // namespace opc_ui::live::trust_api

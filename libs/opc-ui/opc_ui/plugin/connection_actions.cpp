@@ -1,10 +1,12 @@
-// The actions on one saved connection that this build performs: the connection dialog, connect,
-// disconnect, duplicate and reveal it in the explorer. Deletion, sites, certificate reviews and the
-// export dialogs are not performed yet: their actions are dropped.
+// The actions on saved connections: the connection dialog, connect, disconnect, duplicate, delete
+// and reveal one in the explorer, and the export dialogs. Sites are site_actions.cpp, certificate
+// reviews trust_actions.cpp.
 #include <opc_ui/plugin/opc_plugin.hpp>
 
 #include <opc_ui/actions/explorer_lookups.hpp>
 #include <opc_ui/actions/notices.hpp>
+#include <opc_ui/export_file.hpp>
+#include <opc_ui/secrets.hpp>
 #include <opc_ui/store.hpp>
 
 #include <tessel_ui/icons.hpp>
@@ -38,7 +40,44 @@ Profile duplicate_of(const store::Store& store, const Profile& source) {
     return copy;
 }
 
+// Drops every page of the connection, the others keeping their order, and keeps the page shown
+// within the list.
+void close_views_of(state::ViewsState& views, const std::string& id) {
+    const auto names_it = [&](const ViewKey& key) {
+        const std::string* conn = key.connection();
+        return conn && *conn == id;
+    };
+    std::erase_if(views.views, names_it);
+    std::erase_if(views.opened_views, names_it);
+    std::erase_if(views.tab_requests, names_it);
+    views.active_view = views.views.empty() ? 0 : std::min(views.active_view, views.views.size() - 1);
+}
+
+std::optional<std::filesystem::path> home_folder(const hvx_core::EnvLookup& env) {
+    std::optional<std::string> home = env("HOME");
+    if (!home || home->empty()) return std::nullopt;
+    return std::filesystem::path(std::move(*home));
+}
+
 }  // namespace
+
+// The store in memory loses the connection even when the workspace cannot be written; the toast
+// then says that the deletion is not saved, since the connection comes back at the next start.
+void OpcPlugin::delete_connection(const std::string& id) {
+    disconnect(id);
+    std::erase_if(live_.live_entries, [&](const live::LiveEntry& e) { return e.id == id; });
+    ++live_.ui_revision;
+    secrets::submit(live_.secrets, store::remove_profile_secrets(id));
+    std::erase_if(live_.store.profiles, [&](const Profile& p) { return p.id == id; });
+    const auto saved = store::save_workspace(live_.store);
+    close_views_of(pages_.views, id);
+    if (!saved) {
+        action::toast(app_requests_, "Could not delete", fmt::format("Could not save the workspace: {}", saved.error()),
+                      icons::x_circle);
+        return;
+    }
+    action::toast(app_requests_, "Connection deleted", id, icons::trash_2);
+}
 
 void OpcPlugin::connection_action(UiAction& action) {
     std::visit(hvx_core::overloaded{
@@ -70,6 +109,31 @@ void OpcPlugin::connection_action(UiAction& action) {
                        }
                        action::toast(app_requests_, "Connection duplicated", std::move(name), icons::copy);
                        queue(action::RevealConnection{std::move(id)});
+                   },
+                   [&](action::AskDeleteConnection& a) {
+                       const Profile* p = saved_profile(live_.store, a.conn);
+                       dialog_ = plugin::Confirmation{
+                           fmt::format("Delete {}?", p ? p->name : a.conn),
+                           "The connection and its saved password are removed from this computer. The server "
+                           "and its certificates are not touched.",
+                           "Delete connection",
+                           action::DeleteConnection{a.conn},
+                       };
+                   },
+                   [&](action::DeleteConnection& a) { delete_connection(a.conn); },
+                   [&](action::ReviewCertificate& a) { review_certificate(a.conn); },
+                   [&](action::NewSite&) { site_action(action); },
+                   [&](action::RenameSite&) { site_action(action); },
+                   [&](action::DeleteSite&) { site_action(action); },
+                   [&](action::OpenImportExport&) {
+                       plugin::ImportExportDialog dialog;
+                       for (const Profile& p : live_.store.profiles) dialog.connections.push_back({p.id, p.name, true});
+                       dialog.path = plugin::home_file_path(store::export_file_name, home_folder(options_.env));
+                       dialog_ = std::move(dialog);
+                   },
+                   [&](action::ExportOwnCertificate&) {
+                       dialog_ = plugin::CertificateExportDialog{
+                           plugin::home_file_path("opc-ui-client", home_folder(options_.env))};
                    },
                    [&](action::RevealConnection& a) {
                        // A connection saved in this frame has no row before the refresh.

@@ -8,6 +8,7 @@
 #include <opc_ui/folders.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/start_state.hpp>
+#include <opc_ui/live/trust_api.hpp>
 #include <opc_ui/plugin/pending_dialog.hpp>
 #include <opc_ui/plugin/start_up.hpp>
 #include <opc_ui/proto/plugin_queries.hpp>
@@ -30,6 +31,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,8 +74,12 @@ public:
     const live::Snapshot& snapshot() const { return snapshot_.snapshot; }
     const live::LiveLink& live() const { return live_; }
     const live::ExplorerState& explorer() const { return pages_.explorer; }
+    const state::ViewsState& views() const { return pages_.views; }
     const recordings::RecordingLoads& recording_loads() const { return pages_.recording_loads; }
     const std::optional<plugin::PendingDialog>& dialog() const { return dialog_; }
+    const std::optional<live::trust_api::TrustPrompt>& trust_dialog() const { return trust_dialog_; }
+    // The (connection, SHA-1 thumbprint) pairs whose trust dialog was offered.
+    const std::set<std::pair<opc_engine::ConnId, std::string>>& offered_reviews() const { return offered_reviews_; }
 
     // What the subscription operations (opc_ui/subs) work on.
     struct SubsAccess {
@@ -148,6 +154,11 @@ private:
     void take_engine_reports();
     void perform(UiAction& action);
     void connection_action(UiAction& action);
+    void delete_connection(const std::string& id);
+    // Opens the trust dialog on the certificate the connection waits on, or asks the engine to
+    // forget a certificate the user rejected and connects again.
+    void review_certificate(const std::string& id);
+    void site_action(UiAction& action);
     // Subscriptions, their items and the publishing pause; alarm actions go on to `alarm_action`.
     void subscription_action(UiAction& action);
     void alarm_action(action::AlarmAction& action);
@@ -179,6 +190,8 @@ private:
     std::vector<std::string> reveal_requests_;         // connections the shell's explorer is to show
     std::optional<std::string> recording_;             // the application's, of any protocol
     std::optional<plugin::PendingDialog> dialog_;
+    std::optional<live::trust_api::TrustPrompt> trust_dialog_;  // apart from `dialog_`
+    std::set<std::pair<opc_engine::ConnId, std::string>> offered_reviews_;
     bool shut_down_ = false;
 };
 

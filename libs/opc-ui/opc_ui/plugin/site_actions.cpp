@@ -1,0 +1,71 @@
+// The site actions: the site dialog for a new site or a new name, and deleting a site, whose
+// connections move to "Unsorted". A deletion is reported only once the workspace is saved.
+#include <opc_ui/plugin/opc_plugin.hpp>
+
+#include <opc_ui/actions/notices.hpp>
+#include <opc_ui/store.hpp>
+
+#include <tessel_ui/icons.hpp>
+
+#include <hvx_core/ascii.hpp>
+#include <hvx_core/overloaded.hpp>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace opc_ui {
+
+namespace {
+
+namespace icons = tessel_ui::icons;
+
+constexpr std::string_view unsorted = "Unsorted";
+
+// Moves the site's connections to "Unsorted" and drops the site; the number of connections moved.
+std::size_t remove_site(store::Store& store, const std::string& site) {
+    std::size_t moved = 0;
+    for (Profile& p : store.profiles) {
+        if (p.site != site) continue;
+        p.site = std::string(unsorted);
+        ++moved;
+    }
+    std::erase(store.sites, site);
+    if (moved != 0) store::intern_site(store, unsorted);
+    return moved;
+}
+
+std::string moved_text(std::size_t moved) {
+    if (moved == 0) return "It was empty";
+    return fmt::format("{} {} moved to Unsorted", moved, moved == 1 ? "connection" : "connections");
+}
+
+}  // namespace
+
+void OpcPlugin::site_action(UiAction& action) {
+    std::visit(hvx_core::overloaded{
+                   [&](action::NewSite&) { dialog_ = plugin::SiteDialog{}; },
+                   [&](action::RenameSite& a) {
+                       dialog_ = plugin::SiteDialog{a.site.value_or(std::string()), a.site, true};
+                   },
+                   [&](action::DeleteSite& a) {
+                       // "Unsorted" holds whatever has no site: it is never removed.
+                       std::size_t moved = 0;
+                       if (!hvx_core::ascii::iequal(a.site, unsorted)) {
+                           moved = remove_site(live_.store, a.site);
+                           if (const auto saved = store::save_workspace(live_.store); !saved) {
+                               action::toast(app_requests_, "Could not delete",
+                                             fmt::format("Could not save the workspace: {}", saved.error()),
+                                             icons::x_circle);
+                               return;
+                           }
+                       }
+                       action::toast(app_requests_, fmt::format("Site {} deleted", a.site), moved_text(moved),
+                                     icons::trash_2);
+                   },
+                   [](auto&) {},
+               },
+               action);
+}
+
+}  // namespace opc_ui

@@ -1,0 +1,175 @@
+// Deleting saved connections and opening the export dialogs, against the real plug-in and a real
+// workspace folder: what is left on disk, in the engine's live entries, in the secret store and in
+// the open pages, and what the user is told.
+#include "saved_connections_run.hpp"
+#include "test_printing.hpp"
+
+#include <opc_ui/plugin/opc_plugin.hpp>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace action = opc_ui::action;
+using opc_ui::ViewKey;
+using opc_ui_test::lab_profile;
+using opc_ui_test::SavedConnectionsRun;
+using Texts = std::vector<std::string>;
+
+std::vector<std::string> ids_of(const std::vector<opc_ui::Profile>& profiles) {
+    std::vector<std::string> out;
+    for (const auto& p : profiles) out.push_back(p.id);
+    return out;
+}
+
+TEST(OpcDeleteConnection, AskingShowsTheConfirmationThatQueuesTheDeletion) {
+    SavedConnectionsRun run({"Lab"}, {lab_profile("plant", "Pump house")});
+    run.start();
+    for (auto [conn, title] : {std::pair{"plant", "Delete Pump house?"}, {"gone", "Delete gone?"}}) {
+        run.plugin->queue(action::AskDeleteConnection{conn});
+        EXPECT_EQ(run.perform(), Texts{});
+        ASSERT_TRUE(run.plugin->dialog());
+        const auto* ask = std::get_if<opc_ui::plugin::Confirmation>(&*run.plugin->dialog());
+        ASSERT_NE(ask, nullptr) << conn;
+        EXPECT_EQ(ask->title, title);
+        EXPECT_EQ(ask->body, "The connection and its saved password are removed from this computer. The server and "
+                             "its certificates are not touched.");
+        EXPECT_EQ(ask->button, "Delete connection");
+        const auto* confirmed = std::get_if<action::DeleteConnection>(&ask->on_confirm);
+        ASSERT_NE(confirmed, nullptr);
+        EXPECT_EQ(confirmed->conn, conn);
+    }
+    EXPECT_EQ(ids_of(run.on_disk().profiles), Texts{"plant"}) << "asking deletes nothing";
+}
+
+TEST(OpcDeleteConnection, ADuplicateDeletedLeavesTheOriginalAndItsPassword) {
+    SavedConnectionsRun run({"Lab"}, {lab_profile("pump", "Pump house", "Lab", opc_ui::UserName{"operator"})});
+    ASSERT_TRUE(run.host.secrets.write("opcua/pump/password", hvx_core::Secret("s3cret-Word")));
+    run.start();
+    run.tick();
+    run.plugin->queue(action::DuplicateConnection{"pump"});
+    EXPECT_EQ(run.perform(), Texts{"Connection duplicated: Pump house copy"});
+    EXPECT_EQ(ids_of(run.on_disk().profiles), (Texts{"pump", "pump-house-copy"}));
+
+    run.plugin->queue(action::DeleteConnection{"pump-house-copy"});
+    EXPECT_EQ(run.perform(), Texts{"Connection deleted: pump-house-copy"});
+    EXPECT_EQ(ids_of(run.on_disk().profiles), Texts{"pump"});
+    EXPECT_EQ(ids_of(run.plugin->live().store.profiles), Texts{"pump"});
+    // The secret worker answers in order: a connect queued after the removal has its answer once
+    // the removal has run, and the original's password is still there to be read.
+    ASSERT_TRUE(run.plugin->connect("pump"));
+    ASSERT_TRUE(run.frames_until([&] { return run.plugin->live().pending_connects.empty(); }));
+    const auto password = run.host.secrets.read("opcua/pump/password");
+    ASSERT_TRUE(password);
+    EXPECT_TRUE(password->has_value()) << "only the copy's entries were removed";
+}
+
+TEST(OpcDeleteConnection, RemovesTheLiveEntryThePasswordAndTheSavedProfile) {
+    SavedConnectionsRun run({"Lab"}, {lab_profile("pump", "Pump house", "Lab", opc_ui::UserName{"operator"}),
+                                      lab_profile("plant", "Plant")});
+    ASSERT_TRUE(run.host.secrets.write("opcua/pump/password", hvx_core::Secret("s3cret-Word")));
+    run.start();
+    run.tick();
+    ASSERT_TRUE(run.plugin->connect("pump"));
+    ASSERT_TRUE(run.frames_until([&] { return run.plugin->live().pending_connects.empty(); }));
+    ASSERT_NE(run.plugin->live().entry("pump"), nullptr);
+    const std::uint64_t revision = run.plugin->live().ui_revision;
+
+    run.plugin->queue(action::DeleteConnection{"pump"});
+    EXPECT_EQ(run.perform(), Texts{"Connection deleted: pump"});
+    EXPECT_EQ(run.plugin->live().entry("pump"), nullptr);
+    EXPECT_GT(run.plugin->live().ui_revision, revision);
+    EXPECT_EQ(ids_of(run.on_disk().profiles), Texts{"plant"});
+    ASSERT_TRUE(run.frames_until([&] {
+        const auto password = run.host.secrets.read("opcua/pump/password");
+        return password && !password->has_value();
+    })) << "the secret worker removes the password";
+    run.tick();
+    EXPECT_EQ(run.plugin->snapshot().connection("pump"), nullptr) << "its row is gone";
+}
+
+struct OpenPagesCase {
+    const char* name;
+    std::vector<ViewKey> opened;  // in order; the last is shown
+    std::vector<ViewKey> left;
+    std::size_t shown;
+};
+
+TEST(OpcDeleteConnection, ClosesItsPagesAndKeepsThePageShownInTheList) {
+    const ViewKey plant_server = ViewKey::Server{"plant"};
+    const ViewKey pump_server = ViewKey::Server{"pump"};
+    const ViewKey pump_trace = ViewKey::Trace{"pump"};
+    const ViewKey certificates = ViewKey::Certificates{};
+    const OpenPagesCase cases[] = {
+        {"its page last and shown", {plant_server, pump_server}, {plant_server}, 0},
+        {"a page of no connection stays", {pump_trace, certificates, plant_server, pump_server},
+         {certificates, plant_server}, 1},
+        {"no page left", {pump_trace, pump_server}, {}, 0},
+    };
+    for (const OpenPagesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SavedConnectionsRun run({"Lab"}, {lab_profile("plant", "Plant"), lab_profile("pump", "Pump house")});
+        run.start();
+        for (const ViewKey& key : c.opened) run.plugin->queue(action::OpenView{key});
+        run.plugin->apply();
+        ASSERT_EQ(run.plugin->views().active_view, c.opened.size() - 1);
+        run.plugin->queue(action::DeleteConnection{"pump"});
+        EXPECT_EQ(run.perform(), Texts{"Connection deleted: pump"});
+        EXPECT_EQ(run.plugin->views().views, c.left);
+        EXPECT_EQ(run.plugin->views().active_view, c.shown);
+    }
+}
+
+// The store in memory keeps the deletion; the user learns that it is not saved.
+TEST(OpcDeleteConnection, AWorkspaceThatCannotBeWrittenIsReportedNotCalledDeleted) {
+    SavedConnectionsRun run({"Lab"}, {lab_profile("plant", "Plant")});
+    run.start();
+    run.break_workspace_folder();
+    run.plugin->queue(action::DeleteConnection{"plant"});
+    const Texts toasts = run.perform();
+    ASSERT_EQ(toasts.size(), 1u);
+    EXPECT_TRUE(toasts[0].starts_with(run.save_error_start())) << toasts[0];
+    EXPECT_TRUE(run.plugin->live().store.profiles.empty()) << "the list shown no longer has it";
+}
+
+struct ExportPathCase {
+    const char* name;
+    std::optional<std::string> home;
+    std::string connections_file;
+    std::string certificate_file;
+};
+
+TEST(OpcExportDialogs, OpenWithEveryConnectionChosenAndAPathInTheHomeFolder) {
+    const ExportPathCase cases[] = {
+        {"home", "/home/ada", "/home/ada/opc-ui-connections.json", "/home/ada/opc-ui-client"},
+        {"no home", std::nullopt, "./opc-ui-connections.json", "./opc-ui-client"},
+        {"empty home", "", "./opc-ui-connections.json", "./opc-ui-client"},
+    };
+    for (const ExportPathCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SavedConnectionsRun run({"Lab"}, {lab_profile("plant", "Plant"), lab_profile("pump", "Pump house", "Hall")});
+        if (c.home) run.env["HOME"] = *c.home;
+        run.start();
+        run.plugin->queue(action::OpenImportExport{});
+        run.plugin->apply();
+        ASSERT_TRUE(run.plugin->dialog());
+        const auto* transfer = std::get_if<opc_ui::plugin::ImportExportDialog>(&*run.plugin->dialog());
+        ASSERT_NE(transfer, nullptr);
+        EXPECT_EQ(transfer->path, c.connections_file);
+        ASSERT_EQ(transfer->connections.size(), 2u);
+        EXPECT_EQ(transfer->connections[0].id, "plant");
+        EXPECT_EQ(transfer->connections[1].name, "Pump house");
+        EXPECT_TRUE(transfer->connections[0].chosen && transfer->connections[1].chosen);
+
+        run.plugin->queue(action::ExportOwnCertificate{});
+        run.plugin->apply();
+        const auto* certificate = std::get_if<opc_ui::plugin::CertificateExportDialog>(&*run.plugin->dialog());
+        ASSERT_NE(certificate, nullptr);
+        EXPECT_EQ(certificate->path, c.certificate_file);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+// The real plug-in over a workspace file written by the test, with the toasts it asks for as short
+// texts and the workspace as it is on disk. With `waiting`, the engine's connections never get past
+// their first state, so tests decide what the engine's records say.
+#pragma once
+
+#include "plugin_run.hpp"
+
+#include <opc_ui/store.hpp>
+
+#include <hvx_test/support.hpp>
+
+#include <asio/steady_timer.hpp>
+#include <asio/this_coro.hpp>
+#include <asio/use_awaitable.hpp>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace opc_ui_test {
+
+inline opc_ui::Profile lab_profile(std::string id, std::string name, std::string site = "Lab",
+                                   opc_ui::Login login = opc_ui::Anonymous{}) {
+    opc_ui::Profile p;
+    p.id = std::move(id);
+    p.name = std::move(name);
+    p.site = std::move(site);
+    p.url = "opc.tcp://127.0.0.1:4/" + p.id;
+    p.policy = "None";
+    p.mode = opc_ui::SecurityMode::None;
+    p.login = std::move(login);
+    return p;
+}
+
+inline asio::awaitable<void> connection_that_waits(opc_engine::engine::ConnectionStart) {
+    asio::steady_timer wait(co_await asio::this_coro::executor, std::chrono::hours(24));
+    co_await wait.async_wait(asio::use_awaitable);
+}
+
+struct SavedConnectionsRun : PluginRun {
+    SavedConnectionsRun(const std::vector<std::string>& sites, const std::vector<opc_ui::Profile>& saved) {
+        hvx_test::write_text(workspace(), opc_ui::store::workspace_text(sites, saved));
+    }
+    ~SavedConnectionsRun() {
+        if (plugin) plugin->shutdown();
+    }
+    // Builds the plug-in; `env` and the folder may be changed before.
+    void start(bool waiting = true) {
+        opc_ui::OpcPlugin::Options o = options();
+        if (waiting)
+            o.starters.engine = [](opc_engine::engine::StartInputs inputs) {
+                inputs.tasks.connection = connection_that_waits;
+                return opc_engine::engine::EngineHandle::start(std::move(inputs));
+            };
+        build(std::move(o));
+    }
+
+    std::filesystem::path workspace() const { return dir / "opcua" / "workspace.json"; }
+    // The workspace as the next start would read it.
+    opc_ui::store::File on_disk() const {
+        auto file = opc_ui::store::load_workspace(workspace());
+        return file && *file ? **file : opc_ui::store::File{};
+    }
+    // A deletion's toast when the workspace could not be saved, up to the system's reason.
+    std::string save_error_start() const {
+        return "Could not delete: Could not save the workspace: " + workspace().string() + ": ";
+    }
+    // From now on no save can succeed, whoever runs the test: the workspace's folder becomes a file.
+    void break_workspace_folder() {
+        std::filesystem::remove_all(dir / "opcua");
+        hvx_test::write_text(dir / "opcua", "not a folder");
+    }
+
+    // The toasts asked for so far as "title: detail", and then none.
+    std::vector<std::string> take_toasts() {
+        std::vector<std::string> out;
+        for (const halvex::PluginRequest& r : std::exchange(host.requests, {}))
+            if (const auto* t = std::get_if<halvex::request::ShowToast>(&r)) out.push_back(t->title + ": " + t->body);
+        return out;
+    }
+    // Performs the queue, hands the requests over and returns the toasts among them.
+    std::vector<std::string> perform() {
+        plugin->apply();
+        plugin->flush_requests(host.ctx);
+        return take_toasts();
+    }
+};
+
+}  // namespace opc_ui_test
