@@ -3,6 +3,7 @@
 // confirmed), the question before a live plant's acknowledge, what an acknowledge and a confirm
 // send and keep, the refresh, and the order in which one frame's notices reach the application.
 // Last, a road on the bench simulator: a condition acknowledged through the action.
+#include "live_fixture.hpp"
 #include "plugin_run.hpp"
 
 #include <opc_ui/live/condition_method.hpp>
@@ -61,14 +62,10 @@ asio::awaitable<void> recording_connection(engine::ConnectionStart start, std::s
 }
 
 opc_ui::Profile profile(std::string id, std::string name, bool live_plant = false, bool read_only = false) {
-    opc_ui::Profile p;
-    p.id = std::move(id);
+    opc_ui::Profile p = opc_ui_test::saved(std::move(id), "Lab", "opc.tcp://127.0.0.1:4/alarms");
     p.name = std::move(name);
-    p.site = "Lab";
-    p.url = "opc.tcp://127.0.0.1:4/" + p.id;
     p.policy = "None";
     p.mode = opc_ui::SecurityMode::None;
-    p.login = opc_ui::Anonymous{};
     p.safety.live_plant = live_plant;
     p.safety.read_only = read_only;
     return p;
@@ -85,9 +82,9 @@ action::AlarmRequest alarm_request(std::string conn, Method method, std::string 
     };
 }
 
-// The plug-in with three saved connections, started: "plain" with no guard, "plant" a live plant,
-// "locked" read-only (and a live plant too, which read-only overrides). Without `engine` the
-// engine does not start, and nothing is connected.
+// The plug-in with four saved connections, three started: "plain" with no guard, "plant" a live
+// plant, "locked" read-only (and a live plant too, which read-only overrides); "idle" is never
+// started. Without `engine` the engine does not start, and nothing is connected.
 struct AlarmRun : opc_ui_test::PluginRun {
     std::shared_ptr<Sent> sent = std::make_shared<Sent>();
 
@@ -95,7 +92,8 @@ struct AlarmRun : opc_ui_test::PluginRun {
         hvx_test::write_text(dir / "opcua" / "workspace.json",
                              opc_ui::store::workspace_text({"Lab"}, {profile("plain", "Plain"),
                                                                      profile("plant", "Plant", true),
-                                                                     profile("locked", "Locked", true, true)}));
+                                                                     profile("locked", "Locked", true, true),
+                                                                     profile("idle", "Idle")}));
         opc_ui::OpcPlugin::Options o = options();
         if (engine)
             o.starters.engine = [sent = sent](engine::StartInputs inputs) {
@@ -161,14 +159,14 @@ TEST(AlarmActions, RefusalsNameTheMethodAndSendNothing) {
          "Acknowledge was not sent: The engine is not running."},
         {"no engine", false, {AA::Confirmed{alarm_request("plain", Method::Confirm)}},
          "Confirm was not sent: The engine is not running."},
-        {"never started", true, {AA::Request{alarm_request("pond", Method::Acknowledge)}},
+        {"never started", true, {AA::Request{alarm_request("idle", Method::Acknowledge)}},
          "Acknowledge was not sent: That server is not connected."},
         {"read-only", true, {AA::Request{alarm_request("locked", Method::Acknowledge)}},
          "Acknowledge was not sent: This connection is read-only."},
         {"read-only, confirmed", true, {AA::Confirmed{alarm_request("locked", Method::Confirm)}},
          "Confirm was not sent: This connection is read-only."},
         {"refresh, no engine", false, {AA::Refresh{"plain"}}, "ConditionRefresh was not sent: The engine is not running."},
-        {"refresh, never started", true, {AA::Refresh{"pond"}},
+        {"refresh, never started", true, {AA::Refresh{"idle"}},
          "ConditionRefresh was not sent: That server is not connected."},
         {"refresh, no event subscription", true, {AA::Refresh{"plain"}},
          "ConditionRefresh was not sent: This server has no event subscription."},
