@@ -165,7 +165,8 @@ TEST(AlarmActions, RefusalsNameTheMethodAndSendNothing) {
          "Acknowledge was not sent: This connection is read-only."},
         {"read-only, confirmed", true, {AA::Confirmed{alarm_request("locked", Method::Confirm)}},
          "Confirm was not sent: This connection is read-only."},
-        {"refresh, no engine", false, {AA::Refresh{"plain"}}, "ConditionRefresh was not sent: The engine is not running."},
+        {"refresh, no engine", false, {AA::Refresh{"plain"}},
+         "ConditionRefresh was not sent: The engine is not running."},
         {"refresh, never started", true, {AA::Refresh{"idle"}},
          "ConditionRefresh was not sent: That server is not connected."},
         {"refresh, no event subscription", true, {AA::Refresh{"plain"}},
@@ -228,8 +229,9 @@ TEST(AlarmActions, ALivePlantAsksFirstAndOnlyTheConfirmedActionGoesOut) {
 
 TEST(AlarmActions, EachAcknowledgeIsSentAndKeptUnderItsOwnRequest) {
     AlarmRun run;
-    run.plugin->queue(action::AlarmAction{action::AlarmAction::Request{alarm_request("plain", Method::Acknowledge, "")}});
-    run.plugin->queue(action::AlarmAction{action::AlarmAction::Request{alarm_request("plain", Method::Acknowledge, "")}});
+    const action::AlarmRequest uncommented = alarm_request("plain", Method::Acknowledge, "");
+    run.plugin->queue(action::AlarmAction{action::AlarmAction::Request{uncommented}});
+    run.plugin->queue(action::AlarmAction{action::AlarmAction::Request{uncommented}});
     run.plugin->queue(action::AlarmAction{action::AlarmAction::Confirmed{alarm_request("plain", Method::Confirm)}});
     run.tick();
     EXPECT_EQ(run.toasts(), Texts{});
@@ -311,7 +313,8 @@ TEST(AlarmActions, ABenchConditionAcknowledgedThroughTheAction) {
     const opc_engine::SubId sub = run.plugin->live().engine->next_sub_id();
     engine::EventFilter filter;
     for (int f = 0; f <= 18; ++f) filter.fields.push_back(static_cast<engine::EventField>(f));
-    run.plugin->live().engine->send(engine::CreateEventSubscription{conn, sub, opc_core::NodeId{0, 2253u}, 100.0, filter});
+    const opc_core::NodeId server_object{0, 2253u};
+    run.plugin->live().engine->send(engine::CreateEventSubscription{conn, sub, server_object, 100.0, filter});
     run.plugin->subscriptions().live.entry("uasim")->event_subscription = sub;
 
     const opc_core::NodeId station{2, std::string("Devices.RTU7.CommLoss")};

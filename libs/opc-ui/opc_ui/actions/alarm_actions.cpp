@@ -16,16 +16,14 @@ namespace opc_ui {
 
 namespace {
 
-// The pending action a ConditionRefresh leaves until the engine answers it.
-constexpr std::string_view condition_refresh = "ConditionRefresh";
-
 hvx_core::Status refresh_conditions(live::LiveLink& live, std::string_view conn) {
     if (!live.engine) return hvx_core::fail("The engine is not running.");
     live::LiveEntry* entry = live.entry(conn);
     if (!entry) return hvx_core::fail("That server is not connected.");
     if (!entry->event_subscription) return hvx_core::fail("This server has no event subscription.");
     const opc_engine::RequestId request = live.engine->condition_refresh(entry->conn, *entry->event_subscription);
-    entry->pending_actions.push_back(live::PendingAction{std::string(), std::string(condition_refresh), request});
+    entry->pending_actions.push_back(
+        live::PendingAction{std::string(), std::string(live::condition_refresh_action), request});
     return hvx_core::ok();
 }
 

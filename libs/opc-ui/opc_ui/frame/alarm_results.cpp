@@ -1,5 +1,7 @@
 #include <opc_ui/frame/alarm_results.hpp>
 
+#include <opc_ui/live/condition_method.hpp>
+
 #include <opc_core/codec/text/status.hpp>
 
 #include <tessel_ui/icons.hpp>
@@ -28,8 +30,9 @@ bool stale_row(std::uint32_t status) {
 
 live::ToastNotice status_outcome(const live::PendingAction& action, const std::string& prefix, std::uint32_t status) {
     if (status < uncertain_from) {
-        if (action.action == "ConditionRefresh")
-            return {"ConditionRefresh", "RefreshStart, the retained conditions, RefreshEnd", std::string(icons::refresh_cw)};
+        if (action.action == live::condition_refresh_action)
+            return {std::string(live::condition_refresh_action), "RefreshStart, the retained conditions, RefreshEnd",
+                    std::string(icons::refresh_cw)};
         return {action.action == "Confirm" ? "Confirmed" : "Acknowledged", prefix + "Good",
                 std::string(icons::check_check)};
     }

@@ -12,6 +12,9 @@
 
 namespace opc_ui::live {
 
+// The pending action a ConditionRefresh leaves until the engine answers it.
+inline constexpr std::string_view condition_refresh_action = "ConditionRefresh";
+
 // "Acknowledge" or "Confirm": the engine command, and the name the outcome notice gives.
 std::string_view method_name(action::AlarmRequest::Method method);
 
