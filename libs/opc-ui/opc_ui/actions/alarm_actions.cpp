@@ -1,8 +1,69 @@
-// The actions on alarms: a condition refresh, and an acknowledge or confirm of a condition.
+// The actions on alarms: a condition refresh, and an acknowledge or confirm of a condition. An
+// acknowledge or confirm on a live plant is asked first; only the confirmed action goes past that.
 #include <opc_ui/plugin/opc_plugin.hpp>
+
+#include <opc_ui/actions/notices.hpp>
+#include <opc_ui/live/condition_method.hpp>
+#include <opc_ui/live/write_guard.hpp>
+
+#include <tessel_ui/icons.hpp>
+
+#include <hvx_core/initials.hpp>
+#include <hvx_core/overloaded.hpp>
+#include <hvx_core/result.hpp>
 
 namespace opc_ui {
 
-void OpcPlugin::alarm_action(action::AlarmAction&) {}
+namespace {
+
+hvx_core::Status refresh_conditions(live::LiveLink& live, std::string_view conn) {
+    if (!live.engine) return hvx_core::fail("The engine is not running.");
+    live::LiveEntry* entry = live.entry(conn);
+    if (!entry) return hvx_core::fail("That server is not connected.");
+    if (!entry->event_subscription) return hvx_core::fail("This server has no event subscription.");
+    const opc_engine::RequestId request = live.engine->condition_refresh(entry->conn, *entry->event_subscription);
+    entry->pending_actions.push_back(
+        live::PendingAction{std::string(), std::string(live::condition_refresh_action), request});
+    return hvx_core::ok();
+}
+
+// The question before an acknowledge or confirm on a live plant, with the server's badge; a
+// connection without a row yet is named by its id.
+plugin::AlarmConfirmation confirmation(const live::Snapshot& snapshot, action::AlarmRequest request) {
+    plugin::AlarmConfirmation asked{.request = std::move(request), .connection_name = {}, .initials = {}};
+    if (const live::ConnSnapshot* row = snapshot.connection(asked.request.conn)) {
+        asked.connection_name = row->name;
+        asked.initials = row->initials;
+        asked.color = row->color;
+    } else {
+        asked.connection_name = asked.request.conn;
+        asked.initials = hvx_core::initials::initials(asked.connection_name);
+    }
+    return asked;
+}
+
+}  // namespace
+
+void OpcPlugin::alarm_action(action::AlarmAction& alarm) {
+    std::visit(hvx_core::overloaded{
+                   [&](action::AlarmAction::Refresh& a) {
+                       if (const auto sent = refresh_conditions(live_, a.conn); !sent)
+                           action::toast(app_requests_, "ConditionRefresh was not sent", sent.error(),
+                                         tessel_ui::icons::alert_triangle);
+                   },
+                   [&](action::AlarmAction::Request& a) {
+                       const live::Guard guard = live::connection_guard(live_, a.request.conn);
+                       if (live::write_guard(guard, live::Consent::NotAsked).answer == live::GuardAnswer::Ask) {
+                           dialog_ = confirmation(snapshot_.snapshot, std::move(a.request));
+                           return;
+                       }
+                       live::send_condition_method(live_, app_requests_, a.request, live::Consent::NotAsked);
+                   },
+                   [&](action::AlarmAction::Confirmed& a) {
+                       live::send_condition_method(live_, app_requests_, a.request, live::Consent::Confirmed);
+                   },
+               },
+               alarm.step);
+}
 
 }  // namespace opc_ui

@@ -3,6 +3,7 @@
 // under its lock only to copy, and slow work belongs to workers.
 #include <opc_ui/plugin/opc_plugin.hpp>
 
+#include <opc_ui/frame/alarm_results.hpp>
 #include <opc_ui/frame/bench_start.hpp>
 #include <opc_ui/frame/deferred_connects.hpp>
 #include <opc_ui/state/view_list.hpp>
@@ -15,6 +16,7 @@ namespace opc_ui {
 void OpcPlugin::update_frame(tessel_ui::Context& toolkit, const std::optional<ViewKey>& active) {
     state::update_view_list(pages_.views, active);
     if (live_.engine) take_engine_reports();
+    if (live_.engine) frame::take_alarm_results(live_);
     subs::subscriptions_frame(live_, subs_, pages_.views, pages_.items, notices_, toolkit.time());
     live::route_notices(notices_, live_, app_requests_);
     if (recordings::take_scan(recordings_)) ++live_.ui_revision;

@@ -77,6 +77,14 @@ struct SearchWalk {
     SearchState state = SearchState::Running;
 };
 
+// An alarm action sent and not answered yet: what it concerned (may be empty), its name
+// ("Acknowledge", "Confirm", "ConditionRefresh") and the request id its answer comes under.
+struct PendingAction {
+    std::string subject;
+    std::string action;
+    opc_engine::RequestId request;
+};
+
 // No session override of a write guard.
 inline constexpr std::uint8_t no_confirm_override = 2;
 inline constexpr std::uint8_t no_guard_override = 255;
@@ -101,6 +109,7 @@ struct LiveEntry {
     std::uint64_t metadata_version = 0;
     std::map<opc_core::NodeId, std::string> type_names;
     std::map<opc_core::NodeId, ItemMeta> item_meta;
+    std::vector<PendingAction> pending_actions;  // in sending order
     std::vector<ToastNotice> notices;
 };
 
