@@ -1,9 +1,12 @@
 // The active view's focus as the engine gets it: which view shows which subscriptions, traffic
 // and alarms, handed over only when it changed and waking the engine only for what came into view;
-// and the three lookups that turn connection ids and watch-list paths into engine ids.
+// in the running plug-in as in hand-filled views; and the three lookups that turn connection ids and watch-list paths into engine ids.
 #include "live_fixture.hpp"
+#include "plugin_run.hpp"
 
 #include <opc_ui/frame/view_focus.hpp>
+#include <opc_ui/proto/view_key.hpp>
+#include <opc_ui/subs/subscription_ops.hpp>
 
 #include <gtest/gtest.h>
 
@@ -192,6 +195,39 @@ TEST(FocusLookups, SubscriptionsAndEngineIdsOfViews) {
     entries[1].id = "b";
     entries[1].conn = ConnId{5};
     EXPECT_EQ(opc_ui::frame::conn_ids_of({"b", "gone", "a", "b"}, entries), conns({5, 4, 5}));
+}
+
+// The running plug-in on the bench: the tab shown decides what the engine's record holds.
+TEST(ViewFocus, TheRunningPluginHandsTheShownTabToTheEngine) {
+    opc_ui_test::PluginRun run;
+    run.build(run.options());
+    ASSERT_TRUE(run.frames_until([&] { return run.plugin->live().bench_url.has_value(); }));
+    run.tick();
+    ASSERT_TRUE(run.plugin->connect("uasim"));
+    ASSERT_TRUE(run.frames_until([&] {
+        const auto* row = run.plugin->snapshot().connection("uasim");
+        return row && row->is_connected;
+    }));
+    auto ops = run.plugin->subscriptions();
+    const auto sub = opc_ui::subs::create_subscription(ops.live, "uasim", "Tank",
+                                                       {opc_core::NodeId{2, std::string("Storage.T301.Level")}}, 1000, -1);
+    ASSERT_TRUE(sub);
+    const auto conn = ops.live.entry("uasim")->conn;
+    const auto& record = run.plugin->live().shared->focus;
+    EXPECT_FALSE(record.shows_subscription(*sub)) << "no tab shows it yet";
+
+    const halvex::TabKey items = opc_ui::proto::view_key(ViewKey::Items{"uasim", *sub});
+    run.host.ctx.active_tab = &items;
+    run.plugin->queue(opc_ui::action::OpenView{ViewKey::Items{"uasim", *sub}});
+    ASSERT_TRUE(run.frames_until([&] { return record.shows_subscription(*sub); })) << "its items tab is shown";
+    EXPECT_FALSE(record.shows_traffic(conn));
+
+    const halvex::TabKey trace = opc_ui::proto::view_key(ViewKey::Trace{"uasim"});
+    run.host.ctx.active_tab = &trace;
+    run.plugin->queue(opc_ui::action::OpenView{ViewKey::Trace{"uasim"}});
+    ASSERT_TRUE(run.frames_until([&] { return record.shows_traffic(conn); })) << "the trace tab is shown";
+    EXPECT_FALSE(record.shows_subscription(*sub)) << "out of view";
+    run.plugin->shutdown();
 }
 
 }  // namespace
