@@ -25,8 +25,8 @@ public:
     bool shows_traffic(ConnId conn) const;
     bool shows_alarms(ConnId conn) const;
 
-    // The engine task that watches the focus; a single notification per waking hand-over. Without
-    // one, a hand-over only sets the flag.
+    // The engine task that watches the focus; a single notification per waking hand-over, called
+    // on the handing thread (it must only post). Without one, a hand-over only sets the flag.
     void set_waker(std::function<void()> waker);
     // True once after a hand-over that woke.
     bool take_changed();
