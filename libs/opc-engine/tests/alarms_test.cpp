@@ -165,8 +165,12 @@ TEST_F(AlarmState, OnlyASummaryChangeWakesAnUnwatchedWindow) {
     apply(sub_a, {Event{.condition = 10, .active = false}});
     EXPECT_TRUE(shared_.dirty.load());
     shared_.dirty.store(false);
-    shared_.set_watched({conn});
+    const ConnId shown[] = {conn};
+    shared_.focus.hand_over({}, shown, {});
     apply(sub_a, {Event{.condition = 10, .message = "c", .active = false}});
+    EXPECT_FALSE(shared_.dirty.load()) << "its traffic is shown, not its alarms";
+    shared_.focus.hand_over({}, {}, shown);
+    apply(sub_a, {Event{.condition = 10, .message = "d", .active = false}});
     EXPECT_TRUE(shared_.dirty.load()) << "a watched connection wakes the window for every batch";
 }
 

@@ -115,7 +115,11 @@ TEST_F(TrafficRecord, ARepeatedSessionFactWakesNobodyTheSecondTime) {
     EXPECT_TRUE(shared.dirty.exchange(false));
     absorb(fact());
     EXPECT_FALSE(shared.dirty.load()) << "nothing changed and the connection is not watched";
-    shared.set_watched({ConnId{1}});
+    const ConnId shown[] = {ConnId{1}};
+    shared.focus.hand_over({}, {}, shown);
+    absorb(fact());
+    EXPECT_FALSE(shared.dirty.load()) << "its alarms are shown, not its traffic";
+    shared.focus.hand_over({}, shown, {});
     absorb(fact());
     EXPECT_TRUE(shared.dirty.load());
 }

@@ -245,4 +245,17 @@ TEST(SubsPublishingPause, PausesEachActiveSubscriptionOnceAndResumesOnlyTheStopp
     EXPECT_EQ(sent_of(publishing_pause_commands(s, pause)), Sent{});
 }
 
+TEST(SubsPublishingPause, ASubscriptionMadeWhilePausedIsPausedOnceActive) {
+    using Sent = std::vector<std::pair<std::uint32_t, bool>>;
+    auto s = three_active();
+    for (auto& sub : s.connections[0].subs.subscriptions) sub.publishing_enabled = true;
+    PublishingPause pause;
+    pause.live = false;
+    EXPECT_EQ(sent_of(publishing_pause_commands(s, pause)), (Sent{{1, false}, {2, false}, {3, false}}))
+        << "4 is not on the server yet";
+    s.connections[0].subs.subscriptions[3].state = shared::RecordState::Active;
+    EXPECT_EQ(sent_of(publishing_pause_commands(s, pause)), (Sent{{4, false}}));
+    EXPECT_EQ(sent_of(publishing_pause_commands(s, pause)), Sent{});
+}
+
 }  // namespace

@@ -70,14 +70,4 @@ std::optional<ResultEntry> Shared::take_result(RequestId request) {
     return found->second;
 }
 
-void Shared::set_watched(std::set<ConnId> watched) {
-    std::lock_guard lock(watched_mutex_);
-    watched_ = std::move(watched);
-}
-
-bool Shared::watched(ConnId conn) const {
-    std::lock_guard lock(watched_mutex_);
-    return watched_.contains(conn);
-}
-
 }  // namespace opc_engine::engine::shared

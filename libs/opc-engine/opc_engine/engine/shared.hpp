@@ -8,6 +8,7 @@
 #pragma once
 
 #include <opc_engine/engine/conn/cert_checks.hpp>
+#include <opc_engine/engine/focus.hpp>
 #include <opc_engine/engine/service_results.hpp>
 #include <opc_engine/engine/sub_records.hpp>
 #include <opc_engine/ids.hpp>
@@ -227,8 +228,8 @@ public:
         changed.notify();
     }
 
-    // The writing rule without its wake-up: for traffic, which wakes the window only when it
-    // matters (notify_change); the version still moves, so a window that polls sees it.
+    // The writing rule without its wake-up: for what wakes the window only when it is shown
+    // (notify_change); the version still moves, so the next frame sees it.
     template <class F>
     void write_quietly(F&& change) {
         std::unique_lock lock(lock_);
@@ -257,9 +258,8 @@ public:
     // the answer); none when there is none.
     std::optional<ResultEntry> take_result(RequestId request);
 
-    // The connections whose traffic the window shows; its own lock, never held with the state's.
-    void set_watched(std::set<ConnId> watched);
-    bool watched(ConnId conn) const;
+    // What the window shows; its own lock, never held with the state's.
+    FocusRecord focus;
 
     // The running recordings, under their own lock; the engine handle waits for them when it
     // goes, and a recording's status is read here.
@@ -268,8 +268,6 @@ public:
 private:
     mutable std::shared_mutex lock_;
     State state_;
-    mutable std::mutex watched_mutex_;
-    std::set<ConnId> watched_;
 };
 
 }  // namespace opc_engine::engine::shared

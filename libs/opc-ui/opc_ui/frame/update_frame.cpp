@@ -6,6 +6,7 @@
 #include <opc_ui/frame/alarm_results.hpp>
 #include <opc_ui/frame/bench_start.hpp>
 #include <opc_ui/frame/deferred_connects.hpp>
+#include <opc_ui/frame/view_focus.hpp>
 #include <opc_ui/state/view_list.hpp>
 #include <opc_ui/subs/frame_step.hpp>
 
@@ -21,6 +22,7 @@ void OpcPlugin::update_frame(tessel_ui::Context& toolkit, const std::optional<Vi
     live::route_notices(notices_, live_, app_requests_);
     if (recordings::take_scan(recordings_)) ++live_.ui_revision;
     live::refresh_snapshot(live_, snapshot_);
+    frame::follow_view_focus(live_, snapshot_.snapshot, pages_.views, pages_.items);
     // The first frame also hands the saved inspector width to the window's panel.
     settings_.check(toolkit);
     apply();

@@ -173,6 +173,15 @@ struct LiveClock {
     std::chrono::steady_clock::time_point steady() const;
 };
 
+// What the active view shows, in the engine's ids (frame/view_focus.hpp); an absent part shows
+// nothing of its kind.
+struct ViewFocus {
+    std::optional<std::vector<opc_engine::SubId>> subscriptions;  // ascending
+    std::optional<std::vector<opc_engine::ConnId>> trace;         // connections whose traffic is shown
+    std::optional<std::vector<opc_engine::ConnId>> alarms;        // connections whose alarms are shown
+    friend bool operator==(const ViewFocus&, const ViewFocus&) = default;
+};
+
 struct LiveLink {
     // The engine when its thread runs; `shared` is its shared state, present exactly while there is
     // an engine (a test may give the shared state alone).
@@ -208,6 +217,7 @@ struct LiveLink {
     std::map<std::pair<std::string, opc_engine::SubId>, std::string> subscription_names;
     std::set<std::pair<std::string, opc_engine::SubId>> deleted_subscriptions;
     std::set<opc_engine::SubId> charted_subscriptions;
+    std::optional<ViewFocus> last_focus;  // the focus last handed to the engine; none before the first
 
     std::vector<ToastNotice> notices;
     LiveCache cache;

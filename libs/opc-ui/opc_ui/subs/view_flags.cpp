@@ -2,15 +2,11 @@
 
 namespace opc_ui::subs {
 
-namespace {
-
 state::ItemsPane pane_of(const state::ItemsViews& items, const ViewKey::Items& key) {
     const auto found = items.views.find(key);
     if (found != items.views.end() && found->second.pane) return *found->second.pane;
     return items.default_pane.value_or(state::ItemsPane::Items);
 }
-
-}  // namespace
 
 bool follow_active_view(live::LiveLink& live, const state::ViewsState& views, const state::ItemsViews& items) {
     const ViewKey* active = views.active_view < views.views.size() ? &views.views[views.active_view] : nullptr;

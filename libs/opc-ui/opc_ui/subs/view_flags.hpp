@@ -9,6 +9,9 @@
 
 namespace opc_ui::subs {
 
+// The pane an items page shows: its own choice, else the plug-in's default, else the items.
+state::ItemsPane pane_of(const state::ItemsViews& items, const ViewKey::Items& key);
+
 // Follows the active page; a change moves `ui_revision` and asks for a frame. True when it changed.
 bool follow_active_view(live::LiveLink& live, const state::ViewsState& views, const state::ItemsViews& items);
 

@@ -194,7 +194,7 @@ void apply_events(shared::Shared& shared, ConnId conn, SubId sub, const std::vec
         record->stamp = version;
         summary_changed = summary_of(alarms) != before;
     });
-    if (summary_changed || shared.watched(conn)) shared.notify_change();
+    if (summary_changed || shared.focus.shows_alarms(conn)) shared.notify_change();
 }
 
 }  // namespace opc_engine::engine::alarms

@@ -159,7 +159,7 @@ void absorb_traffic(shared::Shared& shared, ConnId conn, std::vector<TapEvent>& 
         record->stamp = version;
     });
     batch.clear();
-    if (facts_changed || shared.watched(conn)) shared.notify_change();
+    if (facts_changed || shared.focus.shows_traffic(conn)) shared.notify_change();
 }
 
 }  // namespace opc_engine::engine::conn

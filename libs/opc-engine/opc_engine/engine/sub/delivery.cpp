@@ -121,9 +121,9 @@ void deliver(shared::Shared& shared, ConnId conn, SubId sub, const PublishedMess
         record->stamp = version;
     });
     if (recording) recording::offer_values(*recording->queue, *recording->status, std::move(recorded), clock.now_ms);
-    // The window keeps no list of the subscriptions it shows, so every message wakes it; the
-    // repaint notifier folds the notices into one repaint per frame.
-    shared.notify_change();
+    // Only a subscription the window shows wakes it, and a change of the subscription's status
+    // wakes it always; the values of the others wait for the next frame.
+    if (message.status_change || shared.focus.shows_subscription(sub)) shared.notify_change();
 }
 
 }  // namespace opc_engine::engine::publish

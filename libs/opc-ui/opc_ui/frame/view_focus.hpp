@@ -1,0 +1,33 @@
+// What the user looks at, told to the engine: the active view names subscriptions, traffic and
+// alarms by connection id and watch-list path; the focus names them by the engine's ids. It is
+// handed over only when it changed, and it wakes the engine only for something that came into view.
+#pragma once
+
+#include <opc_ui/live/live_link.hpp>
+#include <opc_ui/state/items_view.hpp>
+#include <opc_ui/state/views.hpp>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace opc_ui::frame {
+
+// The subscriptions of the first row with this id, in row order, without its events row.
+std::vector<opc_engine::SubId> connection_sub_ids(const std::vector<live::ConnSnapshot>& rows, std::string_view id);
+// Every subscription whose display name is `path`, in connection and row order.
+std::vector<opc_engine::SubId> watch_sub_ids(const std::vector<live::ConnSnapshot>& rows, std::string_view path);
+// The engine id of each connection id that has a live entry, in order (an id listed twice twice).
+std::vector<opc_engine::ConnId> conn_ids_of(const std::vector<std::string>& ids,
+                                            const std::vector<live::LiveEntry>& entries);
+
+// The focus of `active` (none: nothing shown), its subscriptions sorted ascending.
+live::ViewFocus focus_of(const ViewKey* active, const live::Snapshot& snapshot, const state::ItemsViews& items,
+                         const std::vector<live::LiveEntry>& entries);
+
+// Once per frame, after the snapshot's refresh: hands the active view's focus to the engine when
+// it differs from the last one handed over. True when it was handed over.
+bool follow_view_focus(live::LiveLink& live, const live::Snapshot& snapshot, const state::ViewsState& views,
+                       const state::ItemsViews& items);
+
+}  // namespace opc_ui::frame
