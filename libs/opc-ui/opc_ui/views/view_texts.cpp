@@ -1,6 +1,7 @@
 #include <opc_ui/views/view_texts.hpp>
 
 #include <hvx_core/hex_text.hpp>
+#include <hvx_core/thousands.hpp>
 #include <opc_core/codec/text/datetime.hpp>
 
 #include <fmt/format.h>
@@ -43,5 +44,9 @@ std::string format_date_time(std::int64_t unix_ms) {
 }
 
 std::string hex_pairs(std::span<const std::uint8_t> bytes) { return hvx_core::hex::spaced(bytes); }
+
+std::string count_noun(std::uint64_t count, std::string_view singular, std::string_view plural) {
+    return fmt::format("{} {}", hvx_core::thousands::grouped(count), count == 1 ? singular : plural);
+}
 
 }  // namespace opc_ui

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace opc_ui {
 
@@ -19,5 +20,8 @@ std::string format_date_time(std::int64_t unix_ms);
 
 // "0A 1B FF": two upper-case digits a byte, single blanks between; empty for no bytes.
 std::string hex_pairs(std::span<const std::uint8_t> bytes);
+
+// "1 node", "0 nodes", "1,234 nodes": the grouped count, then the singular noun for exactly 1.
+std::string count_noun(std::uint64_t count, std::string_view singular, std::string_view plural);
 
 }  // namespace opc_ui
