@@ -1,15 +1,15 @@
 // OPC UA messages for the trace tests, built with the project's own writer: a service structure
 // starts from its schema with every field at its zero value (arrays empty), the test sets the
-// fields it is about, and `msg` wraps the encoded body in one final MSG chunk.
+// fields it is about, and `msg` wraps the encoded body in one final MSG chunk. A fixture that does
+// not fit its schema throws, which fails the test (or the benchmark) that built it.
 #pragma once
 
 #include <opc_core/codec/schema.hpp>
 #include <opc_core/codec/writer.hpp>
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <initializer_list>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,6 +19,8 @@ namespace ua_messages {
 
 using namespace opc_core;
 using Bytes = std::vector<std::uint8_t>;
+
+[[noreturn]] inline void fixture_fault(std::string what) { throw std::logic_error("fixture: " + what); }
 
 inline Variant zero_of(BuiltinType type) {
     return [&]<std::size_t... I>(std::index_sequence<I...>) {
@@ -30,9 +32,8 @@ inline Variant zero_of(BuiltinType type) {
 // The structure of that schema with every field at its zero value.
 inline Structure blank(std::string_view name) {
     const codec::Schema* schema = codec::structure_by_name(name);
-    EXPECT_NE(schema, nullptr) << name;
+    if (schema == nullptr) fixture_fault("no schema " + std::string(name));
     Structure out{std::string(name), {}};
-    if (schema == nullptr) return out;
     for (const codec::SchemaField& field : schema->fields) {
         Variant value = field.is_array ? Variant{VariantList{std::vector<Variant>{}}}
                         : field.type.is_schema() ? Variant{blank(field.type.schema)}
@@ -46,9 +47,7 @@ inline Structure blank(std::string_view name) {
 inline Variant& at(Structure& s, std::string_view name) {
     for (auto& field : s.fields)
         if (field.name == name) return field.value;
-    ADD_FAILURE() << s.type_name << " has no " << name;
-    static Variant none;
-    return none;
+    fixture_fault(s.type_name + " has no " + std::string(name));
 }
 
 inline Structure& sub(Structure& s, std::string_view name) { return std::get<Structure>(at(s, name)); }
@@ -88,11 +87,10 @@ inline void put_u32(Bytes& b, std::uint32_t v) {
 // `body` as one final chunk of `type` on channel 5 with token 7: headers, TypeId, encoded body.
 inline Bytes chunk_of(std::string_view type, const Structure& body, std::uint32_t request_id = 1) {
     const codec::Schema* schema = codec::structure_by_name(body.type_name);
-    EXPECT_TRUE(schema && schema->encoding_id) << body.type_name;
-    const std::uint32_t id = schema && schema->encoding_id ? *schema->encoding_id : 0;
+    if (schema == nullptr || !schema->encoding_id) fixture_fault("no encoding id for " + body.type_name);
+    const std::uint32_t id = *schema->encoding_id;
     codec::writer::Writer w;
-    auto written = codec::writer::write_structure(w, body);
-    EXPECT_TRUE(written) << (written ? std::string() : written.error().text());
+    if (auto written = codec::writer::write_structure(w, body); !written) fixture_fault(written.error().text());
     Bytes b(type.begin(), type.end());
     b.push_back('F');
     put_u32(b, static_cast<std::uint32_t>(8 + 16 + 4 + w.bytes.size()));
@@ -133,7 +131,7 @@ inline Bytes opn(const Structure& body, std::string_view policy_uri) {
 // A connection message: the 8-byte header, then the structure's fields.
 inline Bytes connection(std::string_view type, const Structure& body) {
     codec::writer::Writer w;
-    EXPECT_TRUE(codec::writer::write_structure(w, body));
+    if (auto written = codec::writer::write_structure(w, body); !written) fixture_fault(written.error().text());
     Bytes b(type.begin(), type.end());
     b.push_back('F');
     put_u32(b, static_cast<std::uint32_t>(8 + w.bytes.size()));
