@@ -3,6 +3,8 @@
 #include <opc_ui/subs/durations.hpp>
 #include <opc_ui/views/view_texts.hpp>
 
+#include <opc_core/codec/text/decoded.hpp>
+
 #include <fmt/format.h>
 
 #include <array>
@@ -14,16 +16,6 @@ namespace {
 
 using opc_core::Structure;
 using opc_core::Variant;
-
-constexpr std::array<std::string_view, 27> attribute_names = {
-    "NodeId",           "NodeClass",         "BrowseName",       "DisplayName",
-    "Description",      "WriteMask",         "UserWriteMask",    "IsAbstract",
-    "Symmetric",        "InverseName",       "ContainsNoLoops",  "EventNotifier",
-    "Value",            "DataType",          "ValueRank",        "ArrayDimensions",
-    "AccessLevel",      "UserAccessLevel",   "MinimumSamplingInterval", "Historizing",
-    "Executable",       "UserExecutable",    "DataTypeDefinition", "RolePermissions",
-    "UserRolePermissions", "AccessRestrictions", "AccessLevelEx",
-};
 
 const Structure* as_structure(const Variant& value) { return std::get_if<Structure>(&value); }
 
@@ -216,8 +208,8 @@ const std::array<std::pair<std::string_view, Rule>, 21>& rules() {
 }  // namespace
 
 std::string_view attribute_name(std::optional<std::uint32_t> id) {
-    if (!id || *id < 1 || *id > attribute_names.size()) return "?";
-    return attribute_names[*id - 1];
+    if (!id) return "?";
+    return opc_core::codec::text::attribute_name(*id).value_or("?");
 }
 
 std::string service_text(std::string_view service, const Structure& body, const StatusScan& scan, MessageSummary& out) {
