@@ -74,9 +74,10 @@ Variant monitored_item(std::uint32_t code = 0) {
     return Variant{make("MonitoredItemNotification", {{"Value", double_value(1.5, code)}})};
 }
 
-Variant data_change(std::size_t items, std::uint32_t code = 0) {
+// `items` monitored items, the first `coded` of them with the status `code`.
+Variant data_change(std::size_t items, std::uint32_t code = 0, std::size_t coded = 0) {
     std::vector<Variant> list_items;
-    for (std::size_t i = 0; i < items; ++i) list_items.push_back(monitored_item(code));
+    for (std::size_t i = 0; i < items; ++i) list_items.push_back(monitored_item(i < coded ? code : 0));
     return object(make("DataChangeNotification", {{"MonitoredItems", list(std::move(list_items))}}));
 }
 
@@ -179,9 +180,11 @@ TEST(MessageSummary, ServicesTable) {
          {"ack sub 5 seq 17", {5}, 9}},
         {"publish no ack", msg(request("PublishRequest", 9, {})), true, {"no acknowledgements", {}, 9}},
         {"keep-alive", publish_response(5, 18, {}), false, {"sub 5 · keep-alive · next seq 18", {5}, 21, 0, 18, false, true}},
-        {"publish data", publish_response(5, 18, {data_change(3), data_change(3, good_overflow),
+        {"publish data", publish_response(5, 18, {data_change(3), data_change(4, good_overflow, 1),
                                                    object(make("StatusChangeNotification", {}))}),
-         false, {"sub 5 · seq 18 · 6 values · status change · 3 overflow", {5}, 21, 0, 18, true}},
+         false, {"sub 5 · seq 18 · 7 values · status change · 1 overflow", {5}, 21, 0, 18, true}},
+        {"publish overflows", publish_response(5, 18, {data_change(3, good_overflow, 3)}), false,
+         {"sub 5 · seq 18 · 3 values · 3 overflow", {5}, 21, 0, 18, true}},
         {"publish events", publish_response(5, 19, {object(make("EventNotificationList", {{"Events", list({
             Variant{blank("EventFieldList")}, Variant{blank("EventFieldList")}})}}))}),
          false, {"sub 5 · seq 19 · 2 events", {5}, 21, 0, 19}},

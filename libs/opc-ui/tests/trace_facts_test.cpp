@@ -1,5 +1,6 @@
 #include "ua_messages.hpp"
 
+#include <opc_ui/trace/inspector_answers.hpp>
 #include <opc_ui/trace/message_facts.hpp>
 #include <opc_ui/trace/security_notes.hpp>
 
@@ -253,6 +254,48 @@ TEST(TraceFacts, DecodeCacheFollowsTheSelection) {
     const auto& gone = decoded_message(store, 0);
     EXPECT_EQ(gone.seq, 0u);
     EXPECT_FALSE(gone.message.has_value());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TraceFacts, InspectorAnswers) {
+    using opc_ui::UiAction;
+    namespace action = opc_ui::action;
+    TraceStore store;
+    TraceRow asked = row_with("ReadRequest", {0x0A, 0x1B, 0xFF}, false);
+    asked.pair = 1;
+    append_row(store, std::move(asked));
+    append_row(store, row_with("ReadResponse", {0x00}, true));
+
+    TraceViewState view;
+    view.selected = 0;
+    std::vector<UiAction> actions;
+    apply_inspector_answers(store, view, {std::nullopt, false, true, true}, actions);
+    ASSERT_EQ(actions.size(), 2u);
+    const auto* copy = std::get_if<action::CopyText>(&actions[0]);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->label, "Hex");
+    EXPECT_EQ(copy->text, "0A 1B FF");
+    const auto* decode = std::get_if<action::DecodePastedChunks>(&actions[1]);
+    ASSERT_NE(decode, nullptr);
+    EXPECT_EQ(decode->text, "0A 1B FF");
+
+    apply_inspector_answers(store, view, {std::size_t{4}, false, false, false}, actions);
+    EXPECT_EQ(view.selected_field, 4u);
+    EXPECT_TRUE(view.hex_scroll);
+
+    apply_inspector_answers(store, view, {std::nullopt, true, false, false}, actions);
+    EXPECT_EQ(view.selected, 1u);
+    EXPECT_EQ(view.scroll_to, 1u);
+    EXPECT_EQ(view.selected_field, std::nullopt);
+    EXPECT_EQ(actions.size(), 2u);
+
+    view.selected = 9;  // no longer kept: nothing happens
+    apply_inspector_answers(store, view, {std::size_t{1}, true, true, true}, actions);
+    EXPECT_EQ(actions.size(), 2u);
+    EXPECT_EQ(view.selected_field, std::nullopt);
 }
 
 }  // namespace
