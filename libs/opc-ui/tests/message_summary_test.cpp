@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -159,6 +160,10 @@ TEST(MessageSummary, ServicesTable) {
          true, {"publishing 1 s", {}, 7}},
         {"create sub negative", msg(request("CreateSubscriptionRequest", 7, {{"RequestedPublishingInterval", Variant{-5.0}}})),
          true, {"publishing 0 ms", {}, 7}},
+        {"create sub not a number", msg(request("CreateSubscriptionRequest", 7, {{"RequestedPublishingInterval", Variant{std::nan("")}}})),
+         true, {"publishing 0 ms", {}, 7}},
+        {"create sub huge", msg(request("CreateSubscriptionRequest", 7, {{"RequestedPublishingInterval", Variant{1e300}}})),
+         true, {"publishing 71582.8 min", {}, 7}},
         {"create sub response", msg(response("CreateSubscriptionResponse", 7, 0, {{"SubscriptionId", Variant{7u}}, {"RevisedPublishingInterval", Variant{1000.0}}})),
          false, {"sub 7 · revised 1 s", {}, 7, 0}},
         {"create items", msg(request("CreateMonitoredItemsRequest", 8, {{"SubscriptionId", Variant{7u}}, {"ItemsToCreate", list({Variant{blank("MonitoredItemCreateRequest")}})}})),
