@@ -79,6 +79,13 @@ TEST(HintedNumberText, EnumerationsAttributesAndSizes) {
     for (const auto& c : cases) EXPECT_EQ(hinted_number_text(c.number, c.is_unsigned, c.hint), c.text) << c.text;
 }
 
+TEST(DecodedText, AttributeNamesById) {
+    const std::pair<std::uint32_t, std::optional<std::string_view>> cases[] = {
+        {0, std::nullopt}, {1, "NodeId"}, {13, "Value"}, {27, "AccessLevelEx"}, {28, std::nullopt},
+    };
+    for (const auto& [id, name] : cases) EXPECT_EQ(attribute_name(id), name) << id;
+}
+
 TEST(HintedText, SchemaFieldForms) {
     EXPECT_EQ(hinted_text(Variant{StatusCode{0x80340000}}, DisplayHint::Plain), "0x80340000 Bad_NodeIdUnknown");
     EXPECT_EQ(hinted_text(Variant{NullableByteString{ByteString(5)}}, DisplayHint::Plain), "5 bytes");

@@ -74,6 +74,11 @@ std::optional<std::string_view> view_of(const NullableString& text) {
 
 }  // namespace
 
+std::optional<std::string_view> attribute_name(std::uint32_t id) {
+    if (id < 1 || id > attribute_names.size()) return std::nullopt;
+    return attribute_names[id - 1];
+}
+
 std::string truncated_text(std::string_view text) {
     std::string_view head = hvx_core::utf8::take_scalars(text, max_text_chars);
     if (head.size() == text.size()) return std::string(text);
@@ -213,7 +218,7 @@ std::string hinted_number_text(std::int64_t number, bool is_unsigned, DisplayHin
     switch (hint) {
         case DisplayHint::AttributeId:
             if (is_unsigned && number >= 1 && number <= 27)
-                return fmt::format("{} ({})", number, attribute_names[static_cast<std::size_t>(number - 1)]);
+                return fmt::format("{} ({})", number, *attribute_name(static_cast<std::uint32_t>(number)));
             return fmt::format("{} (?)", number);
         case DisplayHint::ByteSize:
             return fmt::format("{} bytes", number);

@@ -1,0 +1,127 @@
+#include <opc_ui/trace/message_facts.hpp>
+
+#include <opc_ui/texts.hpp>
+#include <opc_ui/trace/grid_rows.hpp>
+#include <opc_ui/trace/security_notes.hpp>
+#include <opc_ui/views/view_texts.hpp>
+
+#include <opc_core/codec/chunk.hpp>
+#include <opc_core/codec/paste.hpp>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+
+namespace opc_ui::trace::view {
+namespace {
+
+constexpr std::array<std::string_view, 6> policy_names = {
+    "None", "Basic256Sha256", "Basic128Rsa15", "Basic256", "Aes128_Sha256_RsaOaep", "Aes256_Sha256_RsaPss",
+};
+
+constexpr std::string_view redacted_text = "password redacted";
+
+DecodedMessage decode(const TraceRow& row) {
+    auto chunk = opc_core::codec::reassemble::decode_chunk(row.bytes, opc_core::codec::Limits{}, true);
+    DecodedMessage out;
+    out.fields = std::move(chunk.fields);
+    if (chunk.error) out.error = opc_core::codec::reassemble::decode_error_text(*chunk.error);
+    // The engine already replaced the password bytes; the view must not show the stand-in as data.
+    if (row.redacted)
+        for (auto& field : out.fields)
+            if (!field.is_container && (field.name == "TokenData" || field.name == "Password"))
+                field.value_text = redacted_text;
+    for (const auto& field : out.fields) out.covered = std::max<std::size_t>(out.covered, field.end);
+    out.covered = std::min(out.covered, row.bytes.size());
+    out.byte_kinds = opc_core::codec::paste::byte_kinds(row.bytes.size(), out.fields);
+    return out;
+}
+
+std::string size_text(const TraceStore& store, const TraceRow& row) {
+    const std::uint64_t n = row.bytes.size();
+    std::string text = format_grouped(static_cast<double>(n), 0) + " B decoded";
+    if (row.wire_size && *row.wire_size != n) {
+        text += " · " + format_grouped(static_cast<double>(*row.wire_size), 0) + " B on the wire";
+    } else if (!row.wire_size && store.security_mode == sign_and_encrypt) {
+        // Only the OpenSecureChannel is encrypted with RSA; other messages just lack a measurement.
+        text += is_open_secure_channel(row.bytes) ? " · wire size unknown (RSA)" : " · wire size unknown";
+    }
+    if (row.chunks >= 2) text += fmt::format(" · {} chunks", row.chunks);
+    return text;
+}
+
+std::string duration_text(double ms) { return duration_number(ms) + " ms"; }
+
+std::optional<std::string> answered_text(const TraceStore& store, const TraceRow& row) {
+    if (row.is_response) {
+        if (row.elapsed_ms) return duration_text(*row.elapsed_ms) + " after the request";
+        return std::nullopt;
+    }
+    if (!row.pair) return std::nullopt;
+    const TraceRow* answer = row_of(store, *row.pair);
+    if (answer == nullptr || !answer->elapsed_ms) return std::nullopt;
+    return "answered in " + duration_text(*answer->elapsed_ms);
+}
+
+std::string keep_alive_text(const TraceStore& store, const MessageSummary& summary) {
+    std::string first = "Nothing to report.";
+    if (!summary.subscription_ids.empty()) {
+        const std::uint32_t server_id = summary.subscription_ids.front();
+        for (const auto& subscription : store.subscriptions) {
+            if (!subscription.created || subscription.server_id != server_id) continue;
+            if (subscription.keep_alive_known)
+                first = fmt::format("Nothing to report for {} publishing intervals (MaxKeepAliveCount).",
+                                    subscription.max_keep_alive_count);
+            break;
+        }
+    }
+    const std::string middle = summary.sequence_number ? fmt::format(", {},", *summary.sequence_number) : std::string();
+    return fmt::format("{} Carries the next sequence number{} without using it; nothing to acknowledge.", first, middle);
+}
+
+}  // namespace
+
+std::string_view policy_name(std::uint8_t policy) {
+    return policy < policy_names.size() ? policy_names[policy] : std::string_view("None");
+}
+
+const DecodeCache& decoded_message(TraceStore& store, std::uint64_t seq) {
+    if (store.decoded && store.decoded->seq == seq) return *store.decoded;
+    DecodeCache cache{seq, std::nullopt};
+    if (const TraceRow* row = row_of(store, seq)) cache.message = decode(*row);
+    store.decoded = std::move(cache);
+    return *store.decoded;
+}
+
+std::optional<MessageFacts> message_facts(TraceStore& store, TraceViewState& view) {
+    if (!view.selected) return std::nullopt;
+    const TraceRow* row = row_of(store, *view.selected);
+    if (row == nullptr) return std::nullopt;
+    const DecodeCache& cache = decoded_message(store, row->seq);
+    const MessageSummary* summary = summary_of(store, row->seq);
+
+    MessageFacts facts;
+    facts.title = row->service ? *row->service : std::string(row->is_response ? "UnknownResponse" : "UnknownRequest");
+    facts.subtitle = fmt::format("req {} · seq {}", row->request_id, row->header_sequence_number);
+    facts.time = format_clock_ms(unix_ms(row->time));
+    facts.channel = row->token_id ? fmt::format("SecureChannelId {} · TokenId {} · {}", row->channel_id, *row->token_id,
+                                                policy_name(store.security_policy))
+                                  : fmt::format("SecureChannelId {} · {}", row->channel_id, policy_name(store.security_policy));
+    facts.size = size_text(store, *row);
+    facts.answered = answered_text(store, *row);
+    if (summary && summary->keep_alive) facts.keep_alive_note = keep_alive_text(store, *summary);
+    facts.security_note = security_note(store.security_policy, store.security_mode, row->bytes);
+    if (row->pair) facts.pair = PairFact{row->is_response ? "Request" : "Response", *row->pair};
+    facts.redacted = row->redacted;
+    facts.aborted = row->aborted;
+    if (view.selected_field && cache.message && *view.selected_field < cache.message->fields.size()) {
+        const auto& field = cache.message->fields[*view.selected_field];
+        const std::uint64_t covered = cache.message->covered;
+        facts.highlight = ByteRange{std::min(field.start, covered), std::min(field.end, covered)};
+    }
+    facts.hex_scroll = std::exchange(view.hex_scroll, false);
+    return facts;
+}
+
+}  // namespace opc_ui::trace::view

@@ -1,0 +1,192 @@
+#include "ua_messages.hpp"
+
+#include <opc_ui/trace/trace_filter.hpp>
+#include <opc_ui/trace/trace_store.hpp>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace ua_messages;
+using namespace opc_ui::trace::view;
+using Seqs = std::vector<std::uint64_t>;
+
+TraceRow row_with(std::string service, Bytes bytes, bool is_response) {
+    TraceRow row;
+    row.service = std::move(service);
+    row.bytes = std::move(bytes);
+    row.is_response = is_response;
+    return row;
+}
+
+TraceRow sized(std::size_t n) { return row_with("ReadRequest", Bytes(n, 0x4D), false); }
+
+Seqs kept(const TraceStore& store) {
+    Seqs out;
+    for (const auto& row : store.rows) out.push_back(row.seq);
+    return out;
+}
+
+TEST(TraceStore, KeepsTheNewestWithinCountAndBytes) {
+    struct Case {
+        const char* what;
+        std::uint64_t max_rows;
+        std::uint64_t max_bytes;
+        std::vector<std::size_t> sizes;
+        Seqs kept;
+        std::uint64_t kept_bytes;
+    };
+    const Case cases[] = {
+        {"count", 3, 1000, {10, 10, 10, 10, 10}, {2, 3, 4}, 30},
+        // Each drop gives its bytes back: the store does not empty itself down to one row.
+        {"bytes", 100, 100, {40, 40, 40, 40}, {2, 3}, 80},
+        {"one larger message stays alone", 100, 100, {40, 250}, {1}, 250},
+        {"a small one after a large one", 100, 100, {250, 30}, {1}, 30},
+        {"exactly at the limit", 2, 80, {40, 40}, {0, 1}, 80},
+    };
+    for (const Case& c : cases) {
+        TraceStore store;
+        store.max_rows = c.max_rows;
+        store.max_bytes = c.max_bytes;
+        for (std::size_t n : c.sizes) append_row(store, sized(n));
+        EXPECT_EQ(kept(store), c.kept) << c.what;
+        EXPECT_EQ(store.kept_bytes, c.kept_bytes) << c.what;
+        EXPECT_EQ(store.summaries.size(), store.rows.size()) << c.what;  // a dropped row's summary goes too
+        EXPECT_EQ(store.next_seq, c.sizes.size()) << c.what;
+        EXPECT_EQ(store.version, c.sizes.size()) << c.what;
+    }
+}
+
+TEST(TraceStore, DefaultLimitsAndLookups) {
+    TraceStore store;
+    EXPECT_EQ(store.max_rows, 5000u);
+    EXPECT_EQ(store.max_bytes, 67'108'864u);
+    for (int i = 0; i < 5002; ++i) append_row(store, sized(8));
+    EXPECT_EQ(store.rows.size(), 5000u);
+    EXPECT_EQ(store.rows.front().seq, 2u);
+    EXPECT_EQ(row_of(store, 1), nullptr);
+    EXPECT_EQ(row_of(store, 5002), nullptr);
+    ASSERT_NE(row_of(store, 2), nullptr);
+    EXPECT_EQ(row_of(store, 4000)->seq, 4000u);
+    EXPECT_EQ(summary_of(store, 1), nullptr);
+    ASSERT_NE(summary_of(store, 5001), nullptr);
+
+    restart(store);  // a new session: numbers keep counting
+    EXPECT_TRUE(store.rows.empty());
+    EXPECT_TRUE(store.summaries.empty());
+    EXPECT_EQ(store.kept_bytes, 0u);
+    EXPECT_EQ(append_row(store, sized(8)), 5002u);
+}
+
+TEST(TraceStore, SummaryIsMadeOnceAndKept) {
+    TraceStore store;
+    const Bytes read = msg(request("ReadRequest", 4, {{"NodesToRead", list({})}}));
+    const std::uint64_t seq = append_row(store, row_with("ReadRequest", read, false));
+    const MessageSummary* first = summary_of(store, seq);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->text, "0 nodes · ?");
+    EXPECT_EQ(first->request_handle, 4u);
+    store.summaries.erase(seq);  // made again from the row when missing
+    const MessageSummary* again = summary_of(store, seq);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(*again, *first);
+}
+
+struct FilterFixture {
+    TraceStore store;
+
+    std::uint64_t add(std::string service, Bytes bytes, bool is_response) {
+        return append_row(store, row_with(std::move(service), std::move(bytes), is_response));
+    }
+};
+
+Bytes acks(std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs) {
+    std::vector<Variant> items;
+    for (auto [sub, seq] : pairs)
+        items.push_back(Variant{make("SubscriptionAcknowledgement", {{"SubscriptionId", Variant{sub}}, {"SequenceNumber", Variant{seq}}})});
+    return msg(request("PublishRequest", 1, {{"SubscriptionAcknowledgements", list(std::move(items))}}));
+}
+
+Bytes write_result(std::uint32_t code) { return msg(response("WriteResponse", 2, 0, {{"Results", list({status(code)})}})); }
+
+TEST(TraceFilter, PauseGroupSubscriptionAndProblems) {
+    FilterFixture f;
+    f.store.next_seq = 98;
+    f.add("ReadRequest", msg(request("ReadRequest", 1, {})), false);            // 98
+    f.add("PublishRequest", acks({{7, 1}, {9, 2}}), false);                     // 99: subscriptions 7 and 9
+    f.add("WriteResponse", write_result(0x8034'0000), true);                    // 100: a problem
+    f.add("PublishRequest", acks({{9, 3}}), false);                             // 101
+    f.add("BrowseRequest", msg(request("BrowseRequest", 1, {})), false);        // 102
+    f.add("CloseSessionRequest", msg(request("CloseSessionRequest", 1, {})), false);  // 103: group 3
+    set_subscriptions(f.store, {{true, 7, false, 0, opc_engine::SubId{1}},
+                                {true, 9, false, 0, opc_engine::SubId{2}},
+                                {false, 11, false, 0, opc_engine::SubId{3}}});
+
+    struct Case {
+        const char* what;
+        ListKey key;
+        Seqs list;
+    };
+    const Case cases[] = {
+        {"everything", {}, {103, 102, 101, 100, 99, 98}},
+        {"paused read / write", {true, 100, std::nullopt, false, 1}, {98}},
+        {"paused everything", {true, 101, std::nullopt, false, all_groups}, {100, 99, 98}},
+        {"cutoff ignored unless paused", {false, 99, std::nullopt, false, 1}, {100, 98}},
+        {"publish", {false, 0, std::nullopt, false, 0}, {101, 99}},
+        {"browse / call", {false, 0, std::nullopt, false, 2}, {102}},
+        {"problems only", {false, 0, std::nullopt, true, all_groups}, {100}},
+        {"subscription 7", {false, 0, opc_engine::SubId{1}, false, all_groups}, {99}},
+        {"subscription 9", {false, 0, opc_engine::SubId{2}, false, 1}, {101, 99}},  // a subscription lists Publish only
+        {"subscription 9, problems", {false, 0, opc_engine::SubId{2}, true, all_groups}, {}},
+        {"not created yet", {false, 0, opc_engine::SubId{3}, false, all_groups}, {}},
+        {"unknown subscription", {false, 0, opc_engine::SubId{4}, false, all_groups}, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(*filtered_list(f.store, c.key), c.list) << c.what;
+    // The walk itself passes only pause and group: summaries are read by the list alone.
+    EXPECT_EQ(filtered_rows(f.store, {false, 0, std::nullopt, true, all_groups}), (Seqs{103, 102, 101, 100, 99, 98}));
+}
+
+TEST(TraceFilter, ListIsCachedUntilTheStoreOrTheKeyMoves) {
+    FilterFixture f;
+    f.store.max_rows = 3;
+    for (int i = 0; i < 3; ++i) f.add("ReadRequest", msg(request("ReadRequest", 1, {})), false);
+    const ListKey key{};
+    const SeqList first = filtered_list(f.store, key);
+    EXPECT_EQ(filtered_list(f.store, key).get(), first.get());  // the same shared list
+    ListKey running_with_cutoff = key;
+    running_with_cutoff.cutoff = 77;  // not paused: the cutoff does not count
+    EXPECT_EQ(filtered_list(f.store, running_with_cutoff).get(), first.get());
+
+    f.add("ReadRequest", msg(request("ReadRequest", 1, {})), false);  // drops seq 0
+    const SeqList after = filtered_list(f.store, key);
+    EXPECT_NE(after.get(), first.get());
+    EXPECT_EQ(*after, (Seqs{3, 2, 1}));
+    EXPECT_EQ(*first, (Seqs{2, 1, 0}));  // a frame still holding the old list keeps it whole
+
+    const std::uint64_t version = f.store.version;
+    set_subscriptions(f.store, {});  // no change: no new version
+    EXPECT_EQ(f.store.version, version);
+    set_subscriptions(f.store, {{true, 1, false, 0, opc_engine::SubId{1}}});
+    EXPECT_EQ(f.store.version, version + 1);
+}
+
+TEST(TraceFilter, GroupCountsIgnoreSubscriptionAndProblems) {
+    FilterFixture f;
+    f.store.next_seq = 10;
+    f.add("PublishRequest", acks({}), false);               // 10
+    f.add("ReadRequest", msg(request("ReadRequest", 1, {})), false);  // 11
+    f.add("WriteResponse", write_result(0x8034'0000), true);  // 12
+    f.add("CallRequest", msg(request("CallRequest", 1, {})), false);  // 13
+    f.add("OpenSecureChannelRequest", Bytes{}, false);      // 14: counted nowhere
+    using Counts = std::array<std::uint64_t, 3>;
+    EXPECT_EQ(group_counts(f.store, false, 0), (Counts{1, 2, 1}));
+    EXPECT_EQ(group_counts(f.store, true, 12), (Counts{1, 1, 0}));
+    EXPECT_EQ(group_counts(f.store, false, 12), (Counts{1, 2, 1}));  // the cutoff counts only while paused
+    f.add("PublishResponse", Bytes{}, true);
+    EXPECT_EQ(group_counts(f.store, false, 0), (Counts{2, 2, 1}));  // recounted at the new version
+}
+
+}  // namespace
