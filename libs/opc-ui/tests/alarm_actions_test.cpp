@@ -303,12 +303,7 @@ TEST(AlarmActions, OneFramesNoticesReachTheApplicationInRoutingOrder) {
 TEST(AlarmActions, ABenchConditionAcknowledgedThroughTheAction) {
     opc_ui_test::PluginRun run;
     run.build(run.options());
-    ASSERT_TRUE(run.frames_until([&] { return run.plugin->live().bench_url.has_value(); }));
-    ASSERT_TRUE(run.plugin->connect("uasim"));
-    ASSERT_TRUE(run.frames_until([&] {
-        const auto* row = run.plugin->snapshot().connection("uasim");
-        return row && row->is_connected;
-    }));
+    ASSERT_TRUE(run.bench_connected());
     const opc_engine::ConnId conn = run.plugin->live().entry("uasim")->conn;
     const opc_engine::SubId sub = run.plugin->live().engine->next_sub_id();
     engine::EventFilter filter;

@@ -181,12 +181,7 @@ constexpr const char* nothing_to_review =
 TEST(OpcReviewCertificate, AConnectedServerOrAnUnknownOneHasNothingToReview) {
     SavedConnectionsRun run({"Lab"}, {});
     run.start(false);
-    ASSERT_TRUE(run.frames_until([&] { return run.plugin->live().bench_url.has_value(); }));
-    ASSERT_TRUE(run.plugin->connect("uasim"));
-    ASSERT_TRUE(run.frames_until([&] {
-        const auto* row = run.plugin->snapshot().connection("uasim");
-        return row && row->is_connected;
-    }));
+    ASSERT_TRUE(run.bench_connected());
     run.take_toasts();
     run.plugin->queue(action::ReviewCertificate{"uasim"});
     run.plugin->queue(action::ReviewCertificate{"nowhere"});

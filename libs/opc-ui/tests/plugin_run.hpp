@@ -53,6 +53,16 @@ struct PluginRun {
         }
         return true;
     }
+    // Waits for the bench to report its address, connects it and waits until its session is up.
+    bool bench_connected() {
+        if (!frames_until([&] { return plugin->live().bench_url.has_value(); })) return false;
+        tick();
+        if (!plugin->connect("uasim")) return false;
+        return frames_until([&] {
+            const auto* row = plugin->snapshot().connection("uasim");
+            return row && row->is_connected;
+        });
+    }
     const halvex::ConnectionSummary* summary(std::string_view id) {
         summaries = plugin->connections();
         const auto it = std::find_if(summaries.begin(), summaries.end(), [&](const auto& s) { return s.id == id; });

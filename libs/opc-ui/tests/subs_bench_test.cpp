@@ -23,13 +23,7 @@ std::vector<halvex::request::ShowToast> toasts(std::vector<halvex::PluginRequest
 TEST(SubscriptionsOnTheBench, CreateRetimePauseAndDeleteReachTheServer) {
     PluginRun run;
     run.build(run.options());
-    ASSERT_TRUE(run.frames_until([&] { return run.plugin->live().bench_url.has_value(); }));
-    run.tick();
-    ASSERT_TRUE(run.plugin->connect("uasim"));
-    ASSERT_TRUE(run.frames_until([&] {
-        const auto* row = run.plugin->snapshot().connection("uasim");
-        return row && row->is_connected;
-    }));
+    ASSERT_TRUE(run.bench_connected());
     (void)toasts(run.host.requests);
 
     auto ops = run.plugin->subscriptions();

@@ -201,13 +201,7 @@ TEST(FocusLookups, SubscriptionsAndEngineIdsOfViews) {
 TEST(ViewFocus, TheRunningPluginHandsTheShownTabToTheEngine) {
     opc_ui_test::PluginRun run;
     run.build(run.options());
-    ASSERT_TRUE(run.frames_until([&] { return run.plugin->live().bench_url.has_value(); }));
-    run.tick();
-    ASSERT_TRUE(run.plugin->connect("uasim"));
-    ASSERT_TRUE(run.frames_until([&] {
-        const auto* row = run.plugin->snapshot().connection("uasim");
-        return row && row->is_connected;
-    }));
+    ASSERT_TRUE(run.bench_connected());
     auto ops = run.plugin->subscriptions();
     const auto sub = opc_ui::subs::create_subscription(ops.live, "uasim", "Tank",
                                                        {opc_core::NodeId{2, std::string("Storage.T301.Level")}}, 1000, -1);
