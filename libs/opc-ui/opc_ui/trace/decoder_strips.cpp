@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace opc_ui::trace::decoder {
 namespace {
@@ -38,6 +39,7 @@ constexpr float title_centre = 11;
 
 constexpr float message_strip_height = 34;
 constexpr std::size_t max_badges = 12;
+constexpr float badge_height = 28;
 
 tessel_ui::Colour kind_colour(NoteKind kind, const tessel_ui::theme::Colours& c) {
     switch (kind) {
@@ -101,12 +103,14 @@ void message_strip(Ui& ui, opc_core::codec::paste::PasteState& state, const std:
     const Rect inside({strip.rect.min.x + strip_inset, strip.rect.min.y}, {strip.rect.max.x - strip_inset, strip.rect.max.y - 1});
     std::optional<std::size_t> picked;
     ui.child(inside, [&](Ui& area) {
+        // The row is as tall as a badge and sits in the middle of the strip.
+        area.add_space(std::max(0.0f, std::floor((inside.height() - badge_height) / 2)));
         area.horizontal([&](Ui& row) {
             row.set_spacing({6, 0});
             const auto muted = [&](const std::string& text) {
                 const auto g = row.fonts().layout(TextJob::simple(text, FontId::proportional(11), c.text_muted));
-                const tessel_ui::Response r = row.allocate(g->size, tessel_ui::Sense::Hover);
-                if (r.visible) row.painter().galley(r.rect.min, *g, c.text_muted);
+                const tessel_ui::Response r = row.allocate({g->size.x, badge_height}, tessel_ui::Sense::Hover);
+                if (r.visible) row.painter().galley({r.rect.min.x, std::round(r.rect.centre().y - g->size.y / 2)}, *g, c.text_muted);
             };
             muted(fmt::format("{} messages", messages.size()));
             const std::size_t shown = std::min(messages.size(), max_badges);

@@ -81,6 +81,8 @@ struct BytesBody {
 };
 
 void bytes_body(Ui& ui, const BytesBody& b, const tessel_ui::theme::Colours& c) {
+    // The rows below space themselves; the hex view's lines are exactly 20 points apart.
+    ui.set_spacing({0, 0});
     ui.add_space(4);
     inspector::byte_legend(ui, c);
     hexview::HexView view;
