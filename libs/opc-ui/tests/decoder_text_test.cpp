@@ -104,6 +104,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {ok("ERR", icons::check_circle_2), ok(fmt::format("MessageSize {} matches", session::error(0x40120000).size()), icons::check),
                    bad("Uncertain_0x40120000", std::nullopt)}},
         NotesCase{"not_a_chunk", Bytes{0x01, 0x02, 0x03, 0x04, 0x05}, "Not a UA TCP chunk",
+                  {bad("Stopped at byte 0", icons::x_circle)}},
+        // Nine bytes that are no chunk have no header whose size could disagree with them.
+        NotesCase{"not_a_chunk_of_header_length", Bytes{0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09}, "Not a UA TCP chunk",
                   {bad("Stopped at byte 0", icons::x_circle)}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -24,6 +24,8 @@ std::string counted(std::size_t n, std::string_view one, std::string_view many) 
 // The note on the message's sizes: a header that disagrees with the bytes pasted, the chunks that
 // were joined, or the one size that matches.
 std::optional<Note> size_note(const PastedMessage& m) {
+    // Bytes that are no chunk have no header: what would be its size field is just data.
+    if (m.decoded.message_type == MessageType::Unknown) return std::nullopt;
     if (const auto& mismatch = m.size_mismatch) {
         const std::string header = m.chunks.size() <= 1 ? std::string("header") : fmt::format("chunk {} header", mismatch->index + 1);
         return Note{fmt::format("{} says {} bytes, pasted {}", header, mismatch->declared, mismatch->length),
