@@ -19,6 +19,7 @@
 #include <opc_ui/state/items_view.hpp>
 #include <opc_ui/state/views.hpp>
 #include <opc_ui/subs/subs_state.hpp>
+#include <opc_ui/views/decoder_page.hpp>
 #include <opc_ui/wake.hpp>
 
 #include <halvex/host_folders.hpp>
@@ -123,10 +124,11 @@ public:
     // The new-connection dialog in a site named by its project id or by its name.
     void open_in_site(halvex::PluginCtx& ctx, std::string_view site) override;
     std::optional<halvex::ProtocolAction> discover_action() override { return std::nullopt; }
-    std::vector<halvex::DecoderInfo> decoders() override { return {}; }
+    std::vector<halvex::DecoderInfo> decoders() override;
     std::vector<halvex::DecoderSample> decoder_samples() override { return {}; }
-    std::optional<std::string> detect_frame(std::span<const std::uint8_t>) override { return std::nullopt; }
-    void decode_view(halvex::PluginCtx&, std::span<const std::uint8_t>, std::string_view, tessel_ui::Ui&) override {}
+    std::optional<std::string> detect_frame(std::span<const std::uint8_t> bytes) override;
+    // The one decoder: the name is not looked at.
+    void decode_view(halvex::PluginCtx& ctx, std::span<const std::uint8_t> bytes, std::string_view, tessel_ui::Ui& ui) override;
     hvx_core::Result<halvex::Reading> read_tag(const halvex::project::ProjectTag&) override {
         return hvx_core::fail(std::string());
     }
@@ -141,6 +143,7 @@ private:
         state::ItemsViews items;
         live::ExplorerState explorer = live::explorer_start();
         opc_core::codec::paste::PasteState decoder = live::decoder_start();
+        views::KeptBytes decoder_bytes;  // what the application's decoder page last handed in
         RecentWatchLists recent_watch;
         recordings::RecordingLoads recording_loads;  // the recordings open in tabs
         proto::Notation notation = proto::Notation::Index;

@@ -6,6 +6,9 @@
 #include <opc_ui/proto/view_key.hpp>
 #include <opc_ui/proto/view_title.hpp>
 #include <opc_ui/state/view_list.hpp>
+#include <opc_ui/views/decoder_page.hpp>
+
+#include <opc_core/codec/chunk.hpp>
 
 #include <tessel_ui/icons.hpp>
 
@@ -123,5 +126,20 @@ std::vector<halvex::SectionAction> OpcPlugin::section_actions(halvex::SideSectio
 std::vector<halvex::ProtocolAction> OpcPlugin::recording_rows() { return proto::recording_rows(snapshot_.snapshot); }
 
 std::optional<halvex::ProtocolAction> OpcPlugin::address_action() { return proto::address_action(); }
+
+std::vector<halvex::DecoderInfo> OpcPlugin::decoders() { return {{"ua", "OPC UA TCP"}}; }
+
+// Bytes that open with a UA TCP message header: a message type and a chunk type.
+std::optional<std::string> OpcPlugin::detect_frame(std::span<const std::uint8_t> bytes) {
+    namespace reassemble = opc_core::codec::reassemble;
+    if (bytes.size() < 8 || reassemble::message_type_of(bytes) == reassemble::MessageType::Unknown) return std::nullopt;
+    if (bytes[3] != 'F' && bytes[3] != 'C' && bytes[3] != 'A') return std::nullopt;
+    return std::string("ua");
+}
+
+void OpcPlugin::decode_view(halvex::PluginCtx& ctx, std::span<const std::uint8_t> bytes, std::string_view, tessel_ui::Ui& ui) {
+    views::show_decoder_page(ui, pages_.decoder_bytes, pages_.decoder, bytes);
+    flush_requests(ctx);
+}
 
 }  // namespace opc_ui

@@ -7,6 +7,7 @@
 
 #include <tessel_ui/colour.hpp>
 #include <tessel_ui/memory.hpp>
+#include <tessel_ui/text.hpp>
 #include <tessel_ui/theme.hpp>
 #include <tessel_ui/ui.hpp>
 
@@ -131,6 +132,17 @@ std::optional<std::size_t> field_at(const FieldSource& fields, std::size_t offse
 
 HexViewOutput show(Ui& ui, const HexView& view);
 FieldListOutput field_list(Ui& ui, const FieldList& list);
+// One entry of a colour legend: a label drawn in the colour of its class.
+struct LegendEntry {
+    std::string_view label;
+    std::uint8_t colour_class = 0;
+};
+
+// The one-line legend of a protocol's byte colours: each label at 10.5 points in its class's
+// colour, 10 points apart, never wrapped.
+TextJob legend_job(const theme::Colours& colours, std::span<const LegendEntry> entries);
+// Lays the legend out and adds it as one label.
+void legend(Ui& ui, std::span<const LegendEntry> entries);
 // The one-line legend of the MQTT packet colours.
 void packet_legend(Ui& ui);
 

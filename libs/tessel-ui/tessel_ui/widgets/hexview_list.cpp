@@ -203,17 +203,24 @@ FieldListOutput field_list(Ui& ui, const FieldList& list) {
     return out;
 }
 
-void packet_legend(Ui& ui) {
-    const theme::Colours& c = ui.colours();
-    static constexpr std::array<std::pair<std::string_view, std::uint8_t>, 5> entries{{
-        {"fixed header", 1}, {"packet id · alias", 3}, {"topic", 5}, {"properties", 4}, {"reason", 6}}};
+TextJob legend_job(const theme::Colours& c, std::span<const LegendEntry> entries) {
     TextJob job;
     for (std::size_t i = 0; i < entries.size(); ++i)
-        job.append(entries[i].first, i == 0 ? 0.0f : 10.0f,
-                   TextFormat::simple(FontId::monospace(10.5f), class_colour(c, entries[i].second)));
-    const GalleyRef g = ui.fonts().layout(job);
+        job.append(entries[i].label, i == 0 ? 0.0f : 10.0f,
+                   TextFormat::simple(FontId::monospace(10.5f), class_colour(c, entries[i].colour_class)));
+    return job;
+}
+
+void legend(Ui& ui, std::span<const LegendEntry> entries) {
+    const GalleyRef g = ui.fonts().layout(legend_job(ui.colours(), entries));
     const Response r = ui.allocate(g->size, Sense::Hover);
-    if (r.visible) ui.painter().galley(r.rect.min, *g, c.text_muted);
+    if (r.visible) ui.painter().galley(r.rect.min, *g, ui.colours().text_muted);
+}
+
+void packet_legend(Ui& ui) {
+    static constexpr std::array<LegendEntry, 5> entries{{
+        {"fixed header", 1}, {"packet id · alias", 3}, {"topic", 5}, {"properties", 4}, {"reason", 6}}};
+    legend(ui, entries);
 }
 
 }  // namespace tessel_ui::widgets::hexview
