@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
 
 using opc_engine::SubId;
@@ -94,8 +96,12 @@ TEST(RecentWatchLists, TheSnapshotAndTheSettingsFollowTheNewestFirst) {
     ASSERT_EQ(run.plugin->snapshot().watch_lists.size(), 2u);
     EXPECT_EQ(run.plugin->snapshot().watch_lists[0].path, a) << "opened again, it goes first once";
 
-    run.plugin->shutdown();  // writes the pending change
-    const auto saved = opc_ui::settings::read(run.dir / "opcua" / "settings.json");
+    const auto file = run.dir / "opcua" / "settings.json";
+    EXPECT_FALSE(std::filesystem::exists(file)) << "due half a second after the change, on the window's clock";
+    run.harness.advance(0.5);
+    run.tick();
+    run.plugin->shutdown();  // waits for the write that is due, or writes the pending change
+    const auto saved = opc_ui::settings::read(file);
     EXPECT_EQ(saved.recent_watch, (std::vector<std::string>{a, b}));
 }
 

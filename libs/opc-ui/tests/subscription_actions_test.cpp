@@ -71,19 +71,19 @@ std::string describe(const engine::Command& command) {
         static_cast<const engine::CommandData&>(command));
 }
 
-// Every command the connections received, in arrival order.
+// Every command the connections received, in arrival order, with the connection that got it.
 struct Recorder {
     std::mutex mutex;
     std::condition_variable arrived;
-    std::vector<engine::Command> commands;
+    std::vector<std::pair<opc_engine::ConnId, engine::Command>> commands;
 
-    void add(engine::Command c) {
+    void add(opc_engine::ConnId conn, engine::Command c) {
         std::lock_guard lock(mutex);
-        commands.push_back(std::move(c));
+        commands.emplace_back(conn, std::move(c));
         arrived.notify_all();
     }
     // Waits (at most 30 s) until `n` commands came; all of them.
-    std::vector<engine::Command> wait_for(std::size_t n) {
+    std::vector<std::pair<opc_engine::ConnId, engine::Command>> wait_for(std::size_t n) {
         std::unique_lock lock(mutex);
         arrived.wait_for(lock, 30s, [&] { return commands.size() >= n; });
         return commands;
@@ -98,7 +98,7 @@ asio::awaitable<void> recording_connection(engine::ConnectionStart start, std::s
     for (;;) {
         auto got = start.commands.try_recv();
         if (got.status == hvx_core::RecvStatus::Value) {
-            recorder->add(std::move(*got.value));
+            recorder->add(start.conn, std::move(*got.value));
             continue;
         }
         if (got.status == hvx_core::RecvStatus::Disconnected) co_return;
@@ -183,19 +183,24 @@ struct SubActionRun : opc_ui_test::PluginRun {
         }
         return out;
     }
-    // The commands sent on `id` by the actions of the last frames: those before the marker.
+    // The commands sent on `id` by the actions of the last frames: those before the marker. Other
+    // connections' commands may arrive in between and are left out.
     Texts sent_since(std::size_t mark, std::string_view id) {
-        plugin->live().engine->send(engine::SetPublishing{conn(id), marker_sub, true});
+        const opc_engine::ConnId to = conn(id);
+        plugin->live().engine->send(engine::SetPublishing{to, marker_sub, true});
         Texts out;
         for (std::size_t n = mark + 1;; ++n) {
             const auto all = recorder->wait_for(n);
             if (all.size() < n) return {"(the marker never came)"};
-            const auto* p = std::get_if<engine::SetPublishing>(&all[n - 1]);
+            const auto& [on, command] = all[n - 1];
+            if (on != to) continue;
+            const auto* p = std::get_if<engine::SetPublishing>(&command);
             if (p && p->sub == marker_sub) return out;
-            out.push_back(describe(all[n - 1]));
+            out.push_back(describe(command));
         }
     }
-    // Performs `actions` in one frame: the toasts and notices, and the commands that went out.
+    // Performs `actions` in one frame: the toasts and notices, and the commands that went out. Every
+    // command sent before must have reached the recorder, as `perform` itself waits for its own.
     std::pair<Texts, Texts> perform(std::vector<opc_ui::UiAction> actions, std::string_view sent_on = "plant") {
         const std::size_t mark = recorder->count();
         for (auto& a : actions) plugin->queue(std::move(a));
@@ -203,9 +208,9 @@ struct SubActionRun : opc_ui_test::PluginRun {
         const bool sendable = plugin->live().engine && plugin->live().entry(sent_on);
         return {told, sendable ? sent_since(mark, sent_on) : Texts{}};
     }
+    // Through `perform`, so that its CreateSubscription is among the commands already counted.
     SubId create(std::string name, std::vector<opc_core::NodeId> nodes, float sampling = -1) {
-        plugin->queue(action::CreateSubscription{1000, sampling, "plant", std::move(name), nodes});
-        frames();
+        perform({action::CreateSubscription{1000, sampling, "plant", std::move(name), std::move(nodes)}});
         return plugin->live().entry("plant")->subscriptions.back().sub;
     }
 };
