@@ -2,6 +2,7 @@
 // recorder instead of a server: the tests set what the engine's records say, and read back exactly
 // which commands went out. "Nothing sent" is seen by a marker command sent after the action: the
 // recorder gets a connection's commands in order, so the marker arriving next proves none came.
+#include "live_fixture.hpp"
 #include "plugin_run.hpp"
 
 #include <opc_ui/plugin/opc_plugin.hpp>
@@ -107,12 +108,9 @@ asio::awaitable<void> recording_connection(engine::ConnectionStart start, std::s
     }
 }
 
-opc_ui::Profile profile(std::string id, std::string name, std::uint32_t publishing_ms = 500) {
-    opc_ui::Profile p;
-    p.id = std::move(id);
+opc_ui::Profile profile(const std::string& id, std::string name, std::uint32_t publishing_ms = 500) {
+    opc_ui::Profile p = opc_ui_test::saved(id, "Lab", "opc.tcp://127.0.0.1:4/" + id);
     p.name = std::move(name);
-    p.site = "Lab";
-    p.url = "opc.tcp://127.0.0.1:4/" + p.id;
     p.policy = "None";
     p.mode = opc_ui::SecurityMode::None;
     p.advanced.publishing_ms = publishing_ms;
@@ -209,6 +207,14 @@ struct SubActionRun : opc_ui_test::PluginRun {
         return {told, sendable ? sent_since(mark, sent_on) : Texts{}};
     }
     // Through `perform`, so that its CreateSubscription is among the commands already counted.
+    // "plant" connected with the subscription "Tank" (sampling 250) of `nodes`, which the engine has.
+    SubId plant_with_tank(const std::vector<opc_core::NodeId>& nodes) {
+        tick();
+        connect("plant");
+        const SubId tank = create("Tank", nodes, 250);
+        engine_has("plant", tank, 1000, nodes);
+        return tank;
+    }
     SubId create(std::string name, std::vector<opc_core::NodeId> nodes, float sampling = -1) {
         perform({action::CreateSubscription{1000, sampling, "plant", std::move(name), std::move(nodes)}});
         return plugin->live().entry("plant")->subscriptions.back().sub;
@@ -228,10 +234,7 @@ struct Case {
 
 TEST(SubscriptionActions, RefusalsAndToastsOfTheItemActions) {
     SubActionRun run({profile("plant", "Plant"), profile("idle", "Idle")});
-    run.tick();
-    run.connect("plant");
-    const SubId tank = run.create("Tank", {pump, five_numeric}, 250);
-    run.engine_has("plant", tank, 1000, {pump, five_numeric});
+    const SubId tank = run.plant_with_tank({pump, five_numeric});
     const SubId empty = run.create("Empty", {});
     run.engine_has("plant", empty, 1000, {});
     const auto items = run.handles("plant", tank);
@@ -286,10 +289,7 @@ TEST(SubscriptionActions, RefusalsAndToastsOfTheItemActions) {
 
 TEST(SubscriptionActions, WithTheEngineStoppedNothingIsToldAsSent) {
     SubActionRun run({profile("plant", "Plant")});
-    run.tick();
-    run.connect("plant");
-    const SubId tank = run.create("Tank", {pump}, 250);
-    run.engine_has("plant", tank, 1000, {pump});
+    const SubId tank = run.plant_with_tank({pump});
     const auto item = run.handles("plant", tank)[0];
     run.plugin->shutdown();
 
@@ -368,10 +368,7 @@ TEST(SubscriptionActions, TheNewSubscriptionFormChoosesItsConnectionAndName) {
 
 TEST(SubscriptionActions, EditUpdateAndDeleteASubscription) {
     SubActionRun run({profile("plant", "Plant")});
-    run.tick();
-    run.connect("plant");
-    const SubId tank = run.create("Tank", {pump}, 250);
-    run.engine_has("plant", tank, 1000, {pump});
+    const SubId tank = run.plant_with_tank({pump});
     const std::string t = std::to_string(tank.value);
 
     run.plugin->queue(action::OpenEditSubscriptionDialog{tank, "plant"});
@@ -421,10 +418,7 @@ TEST(SubscriptionActions, EditUpdateAndDeleteASubscription) {
 
 TEST(SubscriptionActions, TheAddItemsFormReplacesThePendingDialog) {
     SubActionRun run({profile("plant", "Plant")});
-    run.tick();
-    run.connect("plant");
-    const SubId tank = run.create("Tank", {pump}, 250);
-    run.engine_has("plant", tank, 1000, {pump});
+    const SubId tank = run.plant_with_tank({pump});
     run.plugin->queue(action::AskDeleteSubscription{tank, "plant"});
     run.plugin->queue(action::OpenAddItemsDialogForNode{tank, "plant", "ns=2;s=Valve"});
     run.frames();
