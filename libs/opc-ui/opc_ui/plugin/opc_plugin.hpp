@@ -186,14 +186,14 @@ private:
     recordings::Recordings recordings_;
     std::vector<live::ToastNotice> notices_;
     subs::SubsState subs_;  // reads and interval changes awaiting answers, the publishing pause
+    state::HistoryForms history_forms_;
+    std::chrono::steady_clock::time_point frame_time_{};  // the window's clock at this frame's start
     std::vector<halvex::project::ProjectSite> project_sites_;  // the application's, as of the last tick
     std::vector<halvex::PluginRequest> app_requests_;  // handed to the shell at the end of the tick
     std::vector<UiAction> actions_;                    // in the order queued
     std::vector<std::string> reveal_requests_;         // connections the shell's explorer is to show
     std::optional<std::string> recording_;             // the application's, of any protocol
     std::optional<plugin::PendingDialog> dialog_;
-    state::HistoryForms history_forms_;
-    std::chrono::steady_clock::time_point frame_time_{};  // the window's clock at this frame's start
     bool shut_down_ = false;
 };
 
