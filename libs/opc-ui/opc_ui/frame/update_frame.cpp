@@ -15,6 +15,7 @@
 namespace opc_ui {
 
 void OpcPlugin::update_frame(tessel_ui::Context& toolkit, const std::optional<ViewKey>& active) {
+    frame_time_ = toolkit.scheduler().now();
     state::update_view_list(pages_.views, active);
     if (live_.engine) take_engine_reports();
     if (live_.engine) frame::take_alarm_results(live_);

@@ -16,6 +16,7 @@
 #include <opc_ui/recordings/scan.hpp>
 #include <opc_ui/settings_recent_watch.hpp>
 #include <opc_ui/settings_saver.hpp>
+#include <opc_ui/state/history_form.hpp>
 #include <opc_ui/state/items_view.hpp>
 #include <opc_ui/state/views.hpp>
 #include <opc_ui/subs/subs_state.hpp>
@@ -29,6 +30,8 @@
 #include <hvx_core/session_bus.hpp>
 #include <hvx_core/thread.hpp>
 
+#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -90,6 +93,12 @@ public:
         std::vector<live::ToastNotice>& notices;
     };
     SubsAccess subscriptions() { return {live_, subs_, pages_.items, notices_}; }
+
+    // The watch-list flow read `path`: it goes first among the recent lists, which the snapshot and
+    // the settings then follow.
+    void watch_list_read(const std::filesystem::path& path, opc_core::watchlist::yaml::LoadedWatchList loaded);
+    // The recent lists changed: the live link's rows are rebuilt and the settings save them.
+    void recent_watch_changed();
 
     // The contract.
     halvex::ProtocolKind kind() const override { return halvex::ProtocolKind::OpcUa; }
@@ -165,6 +174,10 @@ private:
     // Subscriptions, their items and the publishing pause; alarm actions go on to `alarm_action`.
     void subscription_action(UiAction& action);
     void alarm_action(action::AlarmAction& action);
+    void subscription_item_action(UiAction& action);
+    void open_subscription_page(ViewKey::Items key);
+    // Makes the add-items dialog of a listed subscription the pending dialog.
+    void open_add_items_dialog(std::string_view id, opc_engine::SubId sub, std::optional<std::string_view> node);
     void view_action(UiAction& action);
     void tool_action(UiAction& action);
     // Asks the application to start or stop recording `given`, or without one the recording
@@ -187,6 +200,8 @@ private:
     recordings::Recordings recordings_;
     std::vector<live::ToastNotice> notices_;
     subs::SubsState subs_;  // reads and interval changes awaiting answers, the publishing pause
+    state::HistoryForms history_forms_;
+    std::chrono::steady_clock::time_point frame_time_{};  // the window's clock at this frame's start
     std::vector<halvex::project::ProjectSite> project_sites_;  // the application's, as of the last tick
     std::vector<halvex::PluginRequest> app_requests_;  // handed to the shell at the end of the tick
     std::vector<UiAction> actions_;                    // in the order queued
