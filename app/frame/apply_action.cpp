@@ -136,7 +136,7 @@ struct App::Applier {
         return true;
     }
     bool operator()(act::OpenProject& a) {
-        if (app.file_dialog.busy() || ask_before_replacing(a.discard_changes, Replacement::OpenedFile)) return false;
+        if (app.file_dialog_busy() || ask_before_replacing(a.discard_changes, Replacement::OpenedFile)) return false;
         return start_job(app, JobKind::OpenProject);
     }
     bool operator()(act::SaveProject&) {

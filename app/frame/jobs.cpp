@@ -102,9 +102,8 @@ file_dialog::DialogRequest request_for(const App& app, JobKind kind) {
 }
 
 bool start_job(App& app, JobKind kind) {
-    if (app.file_dialog.busy() || !app.repaint) return false;
-    app.file_dialog.start(kind, file_dialog::spawn(*app.repaint, request_for(app, kind), app.dialog_env));
-    return true;
+    if (app.file_dialog_busy()) return false;
+    return app.start_file_dialog(kind, request_for(app, kind));
 }
 
 std::optional<std::pair<JobKind, JobResult>> FileDialogSlot::poll() {
@@ -127,7 +126,7 @@ bool save_project(App& app, const std::filesystem::path& path) {
     app.project.file_path = path;
     app.project.dirty = false;
     remember_project(app);
-    app.notice = Notice{"Project saved", app.project.location_text(app.home), std::string(tessel_ui::icons::save),
+    app.notice = Notice{"Project saved", app.project.location_text(app.home()), std::string(tessel_ui::icons::save),
                         Tone::None};
     return true;
 }
@@ -160,7 +159,7 @@ void export_tags(App& app, const std::filesystem::path& path) {
         app.notice = warning("The tags could not be exported", written.error());
         return;
     }
-    app.notice = Notice{"Tags exported", display::home_relative(path, app.home),
+    app.notice = Notice{"Tags exported", display::home_relative(path, app.home()),
                         std::string(tessel_ui::icons::download), Tone::None};
 }
 

@@ -30,8 +30,8 @@ struct ProjectFiles : ::testing::Test, ShellDriver {
     ::hvx_test::TempDir dir;
 
     ProjectFiles() : ShellDriver({{ProtocolKind::Modbus, {summary("linea", ProtocolKind::Modbus, LinkState::Connected)}}}) {
-        app.dialog_env = no_desktop;
-        app.home = dir.path();
+        AppProbe::dialog_env(app) = no_desktop;
+        AppProbe::home(app) = dir.path();
         app.project = project::Project::sample();
         shell.frame();
     }
@@ -86,7 +86,7 @@ TEST_F(ProjectFiles, CtrlSSavesABoundProjectWithoutADialog) {
     shell.harness().press_key(tessel_ui::Key::S, tessel_ui::mods::ctrl);
     shell.frame();
 
-    EXPECT_FALSE(app.file_dialog.busy()) << "no dialog";
+    EXPECT_FALSE(app.file_dialog_busy()) << "no dialog";
     EXPECT_EQ(title(), "Project saved");
     EXPECT_EQ(detail(), "~/plans/plant-floor.hvx.yaml");
     EXPECT_EQ(app.notice->glyph, tessel_ui::icons::save);
@@ -170,7 +170,7 @@ TEST_F(ProjectFiles, WithoutADesktopEveryDialogEndsInNoFileDialog) {
     frames();
     EXPECT_EQ(title(), "No file dialog");
     EXPECT_EQ(detail(), "No desktop portal (no D-Bus session bus)");
-    EXPECT_FALSE(app.file_dialog.busy()) << "free for the next dialog";
+    EXPECT_FALSE(app.file_dialog_busy()) << "free for the next dialog";
 
     app.queue(frame::act::ExportTags{});
     frames();
@@ -178,18 +178,18 @@ TEST_F(ProjectFiles, WithoutADesktopEveryDialogEndsInNoFileDialog) {
 }
 
 TEST_F(ProjectFiles, ADisplayWithoutAReachablePortalSaysWhyAndIsNoCancel) {
-    app.dialog_env = [](const char* name) -> std::optional<std::string> {
+    AppProbe::dialog_env(app) = [](const char* name) -> std::optional<std::string> {
         if (std::string_view(name) == "DISPLAY") return ":99";
         return std::nullopt;
     };
     app.queue(frame::act::OpenProject{});
     frames(1);
-    ASSERT_TRUE(app.file_dialog.busy()) << "a display starts the dialog's thread";
-    for (int i = 0; i < 1000 && app.file_dialog.busy(); ++i) {
+    ASSERT_TRUE(app.file_dialog_busy()) << "a display starts the dialog's thread";
+    for (int i = 0; i < 1000 && app.file_dialog_busy(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         shell.frame();
     }
-    ASSERT_FALSE(app.file_dialog.busy());
+    ASSERT_FALSE(app.file_dialog_busy());
     EXPECT_EQ(title(), "No file dialog");
     EXPECT_EQ(detail(), "No desktop portal (no D-Bus session bus)");
 }
@@ -207,7 +207,7 @@ TEST_F(ProjectFiles, ReplacingUnsavedChangesAsksFirst) {
 
     app.queue(frame::act::OpenProject{});
     frames();
-    EXPECT_FALSE(app.file_dialog.busy()) << "no file dialog before the answer";
+    EXPECT_FALSE(app.file_dialog_busy()) << "no file dialog before the answer";
     pointer.click("Discard");
     shell.frame();  // the dialog's answer arrives
     EXPECT_EQ(title(), "No file dialog") << "the open dialog was asked for";

@@ -90,7 +90,7 @@ TEST_F(TabActions, AnIdNoTabHasChangesNothingAndWritesNoSettings) {
     app.queue(act::SelectTab{999});
     app.drain_actions();
     EXPECT_EQ(app.strip().tabs.size(), 4u);
-    EXPECT_FALSE(app.settings_writer.dirty_since());
+    EXPECT_FALSE(AppProbe::settings_writer(app).dirty_since());
 }
 
 TEST(ShellActions, ShowSideTogglesAndKeepsTheSettingsInStep) {
@@ -104,7 +104,7 @@ TEST(ShellActions, ShowSideTogglesAndKeepsTheSettingsInStep) {
     app.drain_actions();
     EXPECT_FALSE(app.side.visible());
     EXPECT_FALSE(app.settings.side_visible);
-    EXPECT_EQ(app.settings_writer.dirty_since(), shell.mono);
+    EXPECT_EQ(AppProbe::settings_writer(app).dirty_since(), shell.mono);
     app.queue(act::ToggleTheme{});
     app.drain_actions();
     EXPECT_EQ(app.settings.dark, app.dark());

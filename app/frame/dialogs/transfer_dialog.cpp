@@ -113,7 +113,7 @@ void show_transfer_dialog(App& app, tessel_ui::Context& ctx) {
     if (!app.dialogs.transfer) return;
     TransferDialog dialog = std::move(*app.dialogs.transfer);
     app.dialogs.transfer.reset();
-    const bool busy = app.file_dialog.busy();
+    const bool busy = app.file_dialog_busy();
     bool export_clicked = false;
     bool close_clicked = false;
     bool choose_clicked = false;
@@ -185,7 +185,7 @@ void finish_export(App& app, const std::filesystem::path& path) {
         dialog.preview_error = written.error();
         return;
     }
-    dialog.exported = ExportOutcome{file->count, path, display::home_relative(path, app.home)};
+    dialog.exported = ExportOutcome{file->count, path, display::home_relative(path, app.home())};
     dialog.preview_error.reset();
 }
 
