@@ -270,7 +270,11 @@ public:
     // Dialogs and pages
     FusionState fusion;
     AppDialogs dialogs;
-    std::optional<Notice> notice;  // shown as the toast from the next frame on
+
+    // Raises `notice`, shown as the toast from the next frame on (a later one this frame replaces it).
+    void notify(Notice notice) { notice_ = std::move(notice); }
+    // The notice waiting to be shown, if any.
+    const std::optional<Notice>& notice() const { return notice_; }
 
     // The user's home folder, written "~" in the paths the toasts show; none when unknown.
     const std::optional<std::filesystem::path>& home() const { return services_.home; }
@@ -311,6 +315,7 @@ private:
     std::optional<std::filesystem::path> settings_path_;
     SettingsWriter settings_writer_;
     FileDialogSlot file_dialog_;
+    std::optional<Notice> notice_;
 
     // The actions queued this frame and the plug-ins' requests, both applied by `drain_actions`.
     // Views append to the queue they are handed or call `queue`; plug-ins append requests through

@@ -76,7 +76,7 @@ std::unique_ptr<App> App::create(Registry registry, StartOptions options, Settin
     // The constructor fills the expanded rows from the registry's connections.
     auto app = std::make_unique<App>(std::move(registry), std::move(project), std::move(settings),
                                      std::move(settings_path), std::move(options));
-    app->notice = std::move(notice);
+    app->notice_ = std::move(notice);
     app->services_.home = home;
     app->start_up_.ready_file = ready_file_from_env(places.ready_variable);
     return app;

@@ -97,17 +97,17 @@ TEST_F(ProjectPortal, ACancelledDialogChangesNothingAndAFailedOneSaysWhy) {
     press(tessel_ui::Key::O);
     until_answered();
     EXPECT_EQ(app().project, before);
-    EXPECT_FALSE(app().notice) << "a cancel shows nothing";
+    EXPECT_FALSE(app().notice()) << "a cancel shows nothing";
 
     portal_->set_behaviour({.response = 2});
     press(tessel_ui::Key::O);
-    for (int i = 0; i < 2000 && !app().notice; ++i) {
+    for (int i = 0; i < 2000 && !app().notice(); ++i) {
         std::this_thread::sleep_for(5ms);
         shell_.frame();
     }
-    ASSERT_TRUE(app().notice);
-    EXPECT_EQ(app().notice->title, "No file dialog");
-    EXPECT_EQ(app().notice->body, "The file dialog failed");
+    ASSERT_TRUE(app().notice());
+    EXPECT_EQ(app().notice()->title, "No file dialog");
+    EXPECT_EQ(app().notice()->body, "The file dialog failed");
 }
 
 }  // namespace

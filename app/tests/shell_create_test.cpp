@@ -77,9 +77,9 @@ TEST(AppCreate, ACrashBeatsABrokenProjectOnceThenTheProjectsNoticeShows) {
     tessel_ui::testing::Harness harness({.install_theme = false});
 
     auto first = frame::App::create(two_sites(), {}, settings, std::nullopt, harness.ctx(), places);
-    ASSERT_TRUE(first->notice);
-    EXPECT_EQ(first->notice->title, "Halvex closed unexpectedly");
-    EXPECT_EQ(first->notice->body, "~/data/crash/crash-250.txt");
+    ASSERT_TRUE(first->notice());
+    EXPECT_EQ(first->notice()->title, "Halvex closed unexpectedly");
+    EXPECT_EQ(first->notice()->body, "~/data/crash/crash-250.txt");
     EXPECT_EQ(hvx_test::read_text(crash / "seen"), "250");
     EXPECT_EQ(first->project.name, project::Project::sample().name) << "the sample stands in";
     EXPECT_EQ(first->settings.last_project, settings.last_project) << "the broken path stays";
@@ -94,9 +94,10 @@ TEST(AppCreate, ACrashBeatsABrokenProjectOnceThenTheProjectsNoticeShows) {
     places.ready_variable = (dir / "ready").string();
     LogCapture log;
     auto second = frame::App::create(two_sites(), {.scene = std::nullopt, .dark = true}, settings, std::nullopt, harness.ctx(), places);
-    ASSERT_TRUE(second->notice);
-    EXPECT_EQ(second->notice->title, "The last project could not be opened");
-    EXPECT_EQ(second->notice->body, "~/gone.hvx.yaml: No such file or directory") << "the file and the loader's reason";
+    ASSERT_TRUE(second->notice());
+    EXPECT_EQ(second->notice()->title, "The last project could not be opened");
+    EXPECT_EQ(second->notice()->body, "~/gone.hvx.yaml: No such file or directory")
+        << "the file and the loader's reason";
     const auto warned = log.matching("the last project could not be opened");
     ASSERT_EQ(warned.size(), 1u) << log.all();
     EXPECT_NE(warned[0].find("WARN"), std::string::npos) << warned[0];
@@ -109,7 +110,7 @@ TEST(AppCreate, ACrashBeatsABrokenProjectOnceThenTheProjectsNoticeShows) {
     settings.last_project.reset();
     hvx_test::write_text(crash / "crash-300.txt", "newer");
     auto third = frame::App::create(two_sites(), {}, settings, std::nullopt, harness.ctx(), {});
-    EXPECT_FALSE(third->notice);
+    EXPECT_FALSE(third->notice());
     EXPECT_EQ(hvx_test::read_text(crash / "seen"), "250");
 }
 

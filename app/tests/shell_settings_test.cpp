@@ -219,9 +219,9 @@ TEST(FileDialogJob, AJobThreadThatDiesIsReportedOnTheNextFrame) {
     }  // the sender is gone without an answer
     shell.frame();
     EXPECT_FALSE(app.file_dialog_busy());  // so a new job may start
-    ASSERT_TRUE(app.notice);
-    EXPECT_EQ(app.notice->title, "No file dialog");
-    EXPECT_EQ(app.notice->body, "The file dialog failed");
+    ASSERT_TRUE(app.notice());
+    EXPECT_EQ(app.notice()->title, "No file dialog");
+    EXPECT_EQ(app.notice()->body, "The file dialog failed");
 }
 
 }  // namespace

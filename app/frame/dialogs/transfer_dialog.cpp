@@ -101,9 +101,9 @@ ImportReport run_import(App& app, const ImportList& preview) {
     }
     for (const std::string& site : filed) app.explorer.expanded.insert("s:" + site);
     const std::size_t count = report.imported.size();
-    app.notice = Notice{fmt::format("Imported {} connection{}", count, count == 1 ? "" : "s"),
-                        "Nothing is dialled: open one when you need it", std::string(tessel_ui::icons::upload),
-                        report.problems.empty() ? Tone::Good : Tone::Warning};
+    app.notify(Notice{fmt::format("Imported {} connection{}", count, count == 1 ? "" : "s"),
+                      "Nothing is dialled: open one when you need it", std::string(tessel_ui::icons::upload),
+                      report.problems.empty() ? Tone::Good : Tone::Warning});
     return report;
 }
 
