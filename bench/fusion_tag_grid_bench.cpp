@@ -170,7 +170,7 @@ struct Plant {
         }
         app = std::make_unique<frame::App>(Registry::from_entries(std::move(entries)), std::move(project), Settings{},
                                            std::nullopt);
-        app->clocks.wall_ms = [this] { return clock; };
+        app->set_clocks({.wall_ms = [this] { return clock; }});
         app->open_tab(TabKey::make("tags"), true);
     }
 };

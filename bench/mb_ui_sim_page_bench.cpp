@@ -79,7 +79,7 @@ struct Page {
     void draw(tessel_ui::Ui& ui) { mb_ui::simulator::show_simulator(ui, *plugin, view, id); }
 };
 
-void frame_of(benchmark::State& state, std::uint8_t pane, bool new_record) {
+void frame_of(benchmark::State& state, mb_ui::SimPane pane, bool new_record) {
     tessel_ui::testing::Harness h;
     Page page(std::size_t(state.range(0)));
     page.view.pane = pane;
@@ -97,11 +97,11 @@ void frame_of(benchmark::State& state, std::uint8_t pane, bool new_record) {
     }
 }
 
-void BM_SimRegisterGridFrame(benchmark::State& state) { frame_of(state, 0, false); }
+void BM_SimRegisterGridFrame(benchmark::State& state) { frame_of(state, mb_ui::SimPane::Registers, false); }
 BENCHMARK(BM_SimRegisterGridFrame)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
-void BM_SimRequestListFrame(benchmark::State& state) { frame_of(state, 2, false); }
+void BM_SimRequestListFrame(benchmark::State& state) { frame_of(state, mb_ui::SimPane::Requests, false); }
 BENCHMARK(BM_SimRequestListFrame)->Arg(10000)->Unit(benchmark::kMicrosecond);
-void BM_SimRequestListFrameAfterNewRecord(benchmark::State& state) { frame_of(state, 2, true); }
+void BM_SimRequestListFrameAfterNewRecord(benchmark::State& state) { frame_of(state, mb_ui::SimPane::Requests, true); }
 BENCHMARK(BM_SimRequestListFrameAfterNewRecord)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

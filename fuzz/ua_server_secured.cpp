@@ -5,7 +5,7 @@
 // else), which it signs and encrypts under the channel's keys. A flag byte may flip one byte of the sealed chunk or send it under a wrong
 // token. The handler must never crash; what it sends is whole messages within the client's
 // buffer; a close after bad input ends with an ERR; after the close nothing more goes out.
-#include "scripted_client.hpp"
+#include <ua_testing/scripted_client.hpp>
 
 #include <ua/pki/certificate.hpp>
 

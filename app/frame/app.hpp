@@ -6,8 +6,9 @@
 // Views get the App by reference for the length of their call and keep nothing of it. They read its
 // public state and write only the state of their own view (`PaletteState`'s query, selection and
 // focus, `DecoderState`, `ExplorerState`'s query and reveal target); everything else changes through the
-// action queue they are handed (or `queue`), applied at the end of the frame. The queue itself and
-// the plug-ins' requests are private; tests reach them through `halvex_test::AppProbe`.
+// action queue they are handed (or `queue`), applied at the end of the frame. The queue itself, the
+// plug-ins' requests, the services lent to the plug-ins, the settings writer, the file dialog and
+// what the first frames do are private; tests reach them through `halvex_test::AppProbe`.
 #pragma once
 
 #include "fusion/gateway.hpp"
@@ -73,7 +74,7 @@ struct StartOptions {
 };
 
 
-// The clocks the shell reads, replaceable for tests.
+// The clocks the shell reads.
 struct Clocks {
     std::function<SettingsWriter::Clock::time_point()> monotonic = [] { return SettingsWriter::Clock::now(); };
     std::function<std::uint64_t()> wall_ms;  // ms since the Unix epoch; 0 before it (default: the system clock)
@@ -263,37 +264,58 @@ public:
     project::Project project;
     DecoderState decoder;
 
-    // Lent to the plug-ins through their context
-    std::shared_ptr<hvx_core::SecretStore> secrets;
-    std::optional<hvx_core::RepaintHandle> repaint;  // the window's, once the first frame ran
-    FileChooser file_chooser;  // the desktop's, lent to the plug-ins; none in tests that set none
-
-    // Settings persistence
+    // Settings; views change them and call `settings_changed`.
     Settings settings;
-    std::optional<std::filesystem::path> settings_path;
-    SettingsWriter settings_writer;
-
-    // Background job
-    FileDialogSlot file_dialog;
-
-    // Start-up
-    std::optional<std::filesystem::path> ready_file;
-    std::optional<std::string> start_scene;
-    bool scene_done = false;
 
     // Dialogs and pages
     FusionState fusion;
     AppDialogs dialogs;
-    std::optional<Notice> notice;  // shown as the toast from the next frame on
 
-    Clocks clocks;
+    // Raises `notice`, shown as the toast from the next frame on (a later one this frame replaces it).
+    void notify(Notice notice) { notice_ = std::move(notice); }
+    // The notice waiting to be shown, if any.
+    const std::optional<Notice>& notice() const { return notice_; }
+
     // The user's home folder, written "~" in the paths the toasts show; none when unknown.
-    std::optional<std::filesystem::path> home;
-    // Where the file dialogs look for the desktop's session bus and display.
-    hvx_core::EnvLookup dialog_env = hvx_core::process_env;
+    const std::optional<std::filesystem::path>& home() const { return services_.home; }
+    // Whether the file dialog is open (no second one starts).
+    bool file_dialog_busy() const { return file_dialog_.busy(); }
+    // Opens the file dialog for `kind` with `request` unless one is open already or no window can be
+    // woken yet (before the first frame); false when nothing started.
+    bool start_file_dialog(JobKind kind, const file_dialog::DialogRequest& request);
+    // Replaces the clocks the shell reads (tests and benchmarks); a clock left empty is the system's.
+    void set_clocks(Clocks clocks);
 
 private:
     friend struct halvex_test::AppProbe;
+
+    // What the shell lends the plug-ins and reads of its surroundings, set at creation (tests plant
+    // their own through the probe).
+    struct Services {
+        std::shared_ptr<hvx_core::SecretStore> secrets;
+        std::optional<hvx_core::RepaintHandle> repaint;  // the window's, once the first frame ran
+        FileChooser file_chooser;  // the desktop's, lent to the plug-ins; none in tests that set none
+        Clocks clocks;
+        std::optional<std::filesystem::path> home;
+        // Where the file dialogs look for the desktop's session bus and display.
+        hvx_core::EnvLookup dialog_env = hvx_core::process_env;
+    };
+    // What the first frames do once: the start scene and the ready file.
+    struct StartUp {
+        std::optional<std::filesystem::path> ready_file;
+        std::optional<std::string> scene;
+        bool scene_done = false;
+    };
+
+    // Writes the ready file once, after the first frame that is not laid out again.
+    void write_ready(tessel_ui::Context& ctx);
+
+    Services services_;
+    StartUp start_up_;
+    std::optional<std::filesystem::path> settings_path_;
+    SettingsWriter settings_writer_;
+    FileDialogSlot file_dialog_;
+    std::optional<Notice> notice_;
 
     // The actions queued this frame and the plug-ins' requests, both applied by `drain_actions`.
     // Views append to the queue they are handed or call `queue`; plug-ins append requests through

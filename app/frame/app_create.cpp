@@ -34,8 +34,8 @@ std::unique_ptr<App> App::create(const PluginFactories& plugins, StartOptions op
     const StartupPlaces places{data_dir(), home_folder(), getenv_text("HALVEX_READY_FILE")};
     std::unique_ptr<App> app = create(std::move(registry), std::move(options), std::move(settings),
                                       std::move(settings_path), ctx, places);
-    app->secrets = secrets::shared_store();
-    app->file_chooser = file_dialog::desktop_chooser();
+    app->services_.secrets = secrets::shared_store();
+    app->services_.file_chooser = file_dialog::desktop_chooser();
     return app;
 }
 
@@ -76,9 +76,9 @@ std::unique_ptr<App> App::create(Registry registry, StartOptions options, Settin
     // The constructor fills the expanded rows from the registry's connections.
     auto app = std::make_unique<App>(std::move(registry), std::move(project), std::move(settings),
                                      std::move(settings_path), std::move(options));
-    app->notice = std::move(notice);
-    app->home = home;
-    app->ready_file = ready_file_from_env(places.ready_variable);
+    app->notice_ = std::move(notice);
+    app->services_.home = home;
+    app->start_up_.ready_file = ready_file_from_env(places.ready_variable);
     return app;
 }
 

@@ -1,6 +1,8 @@
-// The App record's own small operations: construction, the plug-in context, opening tabs and
-// marking settings changes.
+// The App record's own small operations: construction, the plug-in context, opening tabs,
+// marking settings changes and starting the file dialog.
 #include "frame/app.hpp"
+
+#include "file_dialog/file_dialog.hpp"
 
 #include "frame/toast_slot.hpp"
 #include "registry/builtin.hpp"
@@ -17,13 +19,13 @@ App::App(Registry registry_in, project::Project project_in, Settings settings_in
       registry(std::move(registry_in)),
       project(std::move(project_in)),
       settings(std::move(settings_in)),
-      settings_path(std::move(settings_path_in)),
+      settings_path_(std::move(settings_path_in)),
       toast_(std::make_unique<ToastSlot>()) {
     dark_ = options.dark.value_or(settings.dark);
-    start_scene = std::move(options.scene);
-    clocks.wall_ms = [] { return std::uint64_t(std::max<std::int64_t>(0, wall_clock_ms())); };
-    now_ms_ = clocks.wall_ms();
-    secrets = std::make_shared<hvx_core::MemorySecrets>();
+    start_up_.scene = std::move(options.scene);
+    set_clocks({});
+    now_ms_ = services_.clocks.wall_ms();
+    services_.secrets = std::make_shared<hvx_core::MemorySecrets>();
     palette.widget.hint = "Devices, registers, nodes, topics, tags, actions";
     palette.widget.idle_sections = {"Actions", "Problems", "Connections"};
     palette.widget.inline_sections = {"Actions"};
@@ -35,7 +37,7 @@ App::App(Registry registry_in, project::Project project_in, Settings settings_in
 
 App::~App() {
     // Dropped without on_exit: a writer still running is let go, not waited for.
-    settings_writer.detach();
+    settings_writer_.detach();
 }
 
 PluginCtx App::shell_ctx() {
@@ -47,16 +49,28 @@ PluginCtx App::shell_ctx() {
         .active_tab = active_key_ ? &*active_key_ : nullptr,
         .now_ms = now_ms_,
         .recording = recording_id_ ? &*recording_id_ : nullptr,
-        .secrets = *secrets,
+        .secrets = *services_.secrets,
         .project_dir = project_dir_ ? &*project_dir_ : nullptr,
         .narrow = narrow_,
-        .file_chooser = file_chooser ? &file_chooser : nullptr,
+        .file_chooser = services_.file_chooser ? &services_.file_chooser : nullptr,
     };
 }
 
 void App::open_tab(TabKey key, bool activate) { strip_.open_tab(std::move(key), activate); }
 
-void App::settings_changed() { settings_writer.changed(clocks.monotonic()); }
+void App::settings_changed() { settings_writer_.changed(services_.clocks.monotonic()); }
+
+void App::set_clocks(Clocks clocks) {
+    if (!clocks.wall_ms) clocks.wall_ms = [] { return std::uint64_t(std::max<std::int64_t>(0, wall_clock_ms())); };
+    if (!clocks.monotonic) clocks.monotonic = [] { return SettingsWriter::Clock::now(); };
+    services_.clocks = std::move(clocks);
+}
+
+bool App::start_file_dialog(JobKind kind, const file_dialog::DialogRequest& request) {
+    if (file_dialog_.busy() || !services_.repaint) return false;
+    file_dialog_.start(kind, file_dialog::spawn(*services_.repaint, request, services_.dialog_env));
+    return true;
+}
 
 std::optional<std::uint64_t> App::active_tab_id() const {
     if (const model::Tab* tab = strip_.active()) return tab->id;

@@ -107,26 +107,26 @@ struct App::Applier {
         if (app.recording_) {
             const auto [connection, started] = *std::exchange(app.recording_, std::nullopt);
             const std::int64_t elapsed = std::int64_t(app.now_ms_) - std::int64_t(started);
-            app.notice = Notice{"Recording stopped",
-                                fmt::format("{} \u00b7 {}", connection_name(connection), display::duration_text(elapsed)),
-                                std::string(tessel_ui::icons::circle_dot), Tone::None};
+            app.notify(Notice{"Recording stopped",
+                              fmt::format("{} \u00b7 {}", connection_name(connection), display::duration_text(elapsed)),
+                              std::string(tessel_ui::icons::circle_dot), Tone::None});
             return true;
         }
         std::optional<std::string> id = std::move(a.connection);
         if (!id && app.strip_.active()) id = app.strip_.active()->key.target;
         const ConnectionSummary* connection = id ? app.registry.summary(*id) : nullptr;
         if (!connection) {
-            app.notice = Notice{"Nothing to record", "Open a connection first",
-                                std::string(tessel_ui::icons::circle_dot), Tone::None};
+            app.notify(Notice{"Nothing to record", "Open a connection first",
+                              std::string(tessel_ui::icons::circle_dot), Tone::None});
             return true;
         }
         app.recording_ = std::pair{connection->id, app.now_ms_};
-        app.notice = Notice{"Recording " + connection->name, "Every value and every frame, packet or service call",
-                            std::string(tessel_ui::icons::circle_dot), Tone::None};
+        app.notify(Notice{"Recording " + connection->name, "Every value and every frame, packet or service call",
+                          std::string(tessel_ui::icons::circle_dot), Tone::None});
         return true;
     }
     bool operator()(act::Toast& a) {
-        app.notice = Notice{std::move(a.title), std::move(a.body), std::move(a.glyph), a.kind};
+        app.notify(Notice{std::move(a.title), std::move(a.body), std::move(a.glyph), a.kind});
         return true;
     }
     // Unsaved changes are not dropped without a question: the prompt comes first.
@@ -136,7 +136,7 @@ struct App::Applier {
         return true;
     }
     bool operator()(act::OpenProject& a) {
-        if (app.file_dialog.busy() || ask_before_replacing(a.discard_changes, Replacement::OpenedFile)) return false;
+        if (app.file_dialog_busy() || ask_before_replacing(a.discard_changes, Replacement::OpenedFile)) return false;
         return start_job(app, JobKind::OpenProject);
     }
     bool operator()(act::SaveProject&) {
@@ -173,7 +173,7 @@ struct App::Applier {
             names += protocol_name(plugin->kind());
         }
         if (names.empty()) names = "no protocol in this build";
-        app.notice = Notice{"Halvex", "Version 0.2.0 · " + names, std::string(tessel_ui::icons::info), Tone::None};
+        app.notify(Notice{"Halvex", "Version 0.2.0 · " + names, std::string(tessel_ui::icons::info), Tone::None});
         return true;
     }
     bool operator()(act::SelectTab& a) {
@@ -271,8 +271,8 @@ struct App::Applier {
                                                      [&](const ConnectionSummary& c) { return c.site == a.site; }));
         const std::string name(project::site_name(app.project.sites, a.site));
         auto refuse = [&](std::string detail) {
-            app.notice = Notice{fmt::format("{} was not deleted", name), std::move(detail),
-                                std::string(tessel_ui::icons::x_circle), Tone::Bad};
+            app.notify(Notice{fmt::format("{} was not deleted", name), std::move(detail),
+                              std::string(tessel_ui::icons::x_circle), Tone::Bad});
             return false;
         };
         if (filed > 0)
@@ -283,7 +283,7 @@ struct App::Applier {
         if (!index) return refuse("the project has no such site");
         sites.erase(sites.begin() + std::ptrdiff_t(*index));
         app.project.dirty = true;
-        app.notice = Notice{"Site deleted", name, std::string(tessel_ui::icons::trash_2), Tone::None};
+        app.notify(Notice{"Site deleted", name, std::string(tessel_ui::icons::trash_2), Tone::None});
         return true;
     }
     bool operator()(act::MoveConnection& a) {
@@ -292,15 +292,15 @@ struct App::Applier {
         PluginCtx ctx = app.shell_ctx();
         const std::string name = connection_name(a.connection);
         if (const hvx_core::Status moved = plugin->move_connection(ctx, a.connection, a.site); !moved) {
-            app.notice = Notice{fmt::format("{} was not moved", name), moved.error(),
-                                std::string(tessel_ui::icons::x_circle), Tone::Bad};
+            app.notify(Notice{fmt::format("{} was not moved", name), moved.error(),
+                              std::string(tessel_ui::icons::x_circle), Tone::Bad});
             return true;
         }
         app.registry.merge_connections();
         reveal(a.connection);
-        app.notice = Notice{fmt::format("{} moved", name),
-                            fmt::format("to {}", project::site_name(app.project.sites, a.site)),
-                            std::string(tessel_ui::icons::folder_input), Tone::Good};
+        app.notify(Notice{fmt::format("{} moved", name),
+                          fmt::format("to {}", project::site_name(app.project.sites, a.site)),
+                          std::string(tessel_ui::icons::folder_input), Tone::Good});
         return true;
     }
     bool operator()(act::OpenTagSource& a) {
@@ -362,8 +362,8 @@ struct App::Applier {
         auto tag = std::find_if(tags.begin(), tags.end(), [&](const project::ProjectTag& t) { return t.id == a.tag; });
         if (tag == tags.end()) return false;
         auto refuse = [&](std::string detail) {
-            app.notice = Notice{fmt::format("{} cannot be written", tag->label), std::move(detail),
-                                std::string(tessel_ui::icons::alert_triangle), Tone::Warning};
+            app.notify(Notice{fmt::format("{} cannot be written", tag->label), std::move(detail),
+                              std::string(tessel_ui::icons::alert_triangle), Tone::Warning});
             return true;
         };
         Protocol* plugin = app.registry.by_connection(tag->connection);

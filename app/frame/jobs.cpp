@@ -102,9 +102,8 @@ file_dialog::DialogRequest request_for(const App& app, JobKind kind) {
 }
 
 bool start_job(App& app, JobKind kind) {
-    if (app.file_dialog.busy() || !app.repaint) return false;
-    app.file_dialog.start(kind, file_dialog::spawn(*app.repaint, request_for(app, kind), app.dialog_env));
-    return true;
+    if (app.file_dialog_busy()) return false;
+    return app.start_file_dialog(kind, request_for(app, kind));
 }
 
 std::optional<std::pair<JobKind, JobResult>> FileDialogSlot::poll() {
@@ -121,14 +120,14 @@ bool save_project(App& app, const std::filesystem::path& path) {
     if (!written) {
         HVX_WARN("halvex::project", fmt::format("the project was not saved: {}", written.error()),
                  {"path", path.string()});
-        app.notice = warning("The project could not be saved", written.error());
+        app.notify(warning("The project could not be saved", written.error()));
         return false;
     }
     app.project.file_path = path;
     app.project.dirty = false;
     remember_project(app);
-    app.notice = Notice{"Project saved", app.project.location_text(app.home), std::string(tessel_ui::icons::save),
-                        Tone::None};
+    app.notify(Notice{"Project saved", app.project.location_text(app.home()), std::string(tessel_ui::icons::save),
+                      Tone::None});
     return true;
 }
 
@@ -140,7 +139,7 @@ void finish_save(App& app, bool saved) {
 void open_project(App& app, const std::filesystem::path& path) {
     hvx_core::Result<project::Project> loaded = project::Project::load(path);
     if (!loaded) {
-        app.notice = warning("The project could not be opened", loaded.error());
+        app.notify(warning("The project could not be opened", loaded.error()));
         return;
     }
     app.project = std::move(*loaded);
@@ -149,25 +148,25 @@ void open_project(App& app, const std::filesystem::path& path) {
     app.fusion.selected.reset();
     app.fusion.view = act::TagsView::Tags;
     remember_project(app);
-    app.notice = Notice{"Project opened", app.project.file_name(), std::string(tessel_ui::icons::folder_open),
-                        Tone::None};
+    app.notify(Notice{"Project opened", app.project.file_name(), std::string(tessel_ui::icons::folder_open),
+                      Tone::None});
 }
 
 void export_tags(App& app, const std::filesystem::path& path) {
     const auto rows = fusion::tags::tag_rows(app.registry, tag_plugins(app.registry, app.project.tags));
     const hvx_core::Status written = hvx_core::write_atomic(path, fusion::tags::tags_csv(rows));
     if (!written) {
-        app.notice = warning("The tags could not be exported", written.error());
+        app.notify(warning("The tags could not be exported", written.error()));
         return;
     }
-    app.notice = Notice{"Tags exported", display::home_relative(path, app.home),
-                        std::string(tessel_ui::icons::download), Tone::None};
+    app.notify(Notice{"Tags exported", display::home_relative(path, app.home()),
+                      std::string(tessel_ui::icons::download), Tone::None});
 }
 
 void App::finish_job(tessel_ui::Context& /*ctx*/, JobKind kind, JobResult result) {
     if (!result) {
         if (kind == JobKind::SaveProject) finish_save(*this, false);
-        notice = warning("No file dialog", result.error());
+        notify(warning("No file dialog", result.error()));
         return;
     }
     if (!*result) {  // cancelled

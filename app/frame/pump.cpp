@@ -32,7 +32,7 @@ float content_width_of(const tessel_ui::Context& ctx) {
 }  // namespace
 
 void App::pump_plugins(tessel_ui::Context& ctx) {
-    now_ms_ = clocks.wall_ms();
+    now_ms_ = services_.clocks.wall_ms();
     content_width_ = content_width_of(ctx);
     narrow_ = is_narrow(content_width_);
     refresh_ctx_selection();
@@ -61,9 +61,9 @@ void App::pump_plugins(tessel_ui::Context& ctx) {
 
     sample_gateway();
 
-    if (!scene_done) {
-        scene_done = true;
-        if (start_scene) apply_start_scene(*this, *start_scene);
+    if (!start_up_.scene_done) {
+        start_up_.scene_done = true;
+        if (start_up_.scene) apply_start_scene(*this, *start_up_.scene);
     }
     refresh_ctx_selection();
 }

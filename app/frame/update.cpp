@@ -14,24 +14,9 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <utility>
 
 namespace halvex::frame {
-
-namespace {
-
-void write_ready(App& app, tessel_ui::Context& ctx) {
-    // Not from a pass that is about to be laid out again (a font size joins the atlas first): the
-    // file says a frame was drawn.
-    if (ctx.discard_requested() || ctx.fonts().needs_build()) return;
-    std::optional<std::filesystem::path> path = std::move(app.ready_file);
-    app.ready_file.reset();
-    if (!path) return;
-    if (hvx_core::Status written = write_ready_file(*path); !written)
-        HVX_WARN("halvex::ready", fmt::format("the ready file was not written: {}", written.error()),
-                 {"path", path->string()});
-}
-
-}  // namespace
 
 void keep_window_size(App& app, const tessel_ui::ViewportInfo& viewport) {
     const bool maximized_before = app.settings.maximized;
@@ -47,7 +32,7 @@ void keep_window_size(App& app, const tessel_ui::ViewportInfo& viewport) {
 }
 
 void App::update(tessel_ui::Context& ctx) {
-    if (!repaint) repaint = ctx.repaint_handle();
+    if (!services_.repaint) services_.repaint = ctx.repaint_handle();
     if (ctx.dark() != dark_) ctx.set_dark(dark_);
 
     pump_plugins(ctx);
@@ -77,16 +62,27 @@ void App::update(tessel_ui::Context& ctx) {
 
     show_dialogs(ctx);
 
-    if (auto answered = file_dialog.poll()) finish_job(ctx, answered->first, std::move(answered->second));
+    if (auto answered = file_dialog_.poll()) finish_job(ctx, answered->first, std::move(answered->second));
 
     drain_actions();
     if (ctx.dark() != dark_) ctx.set_dark(dark_);
 
     keep_window_size(*this, ctx.viewport());
-    if (const auto after = settings_writer.poll(settings, settings_path, clocks.monotonic()))
+    if (const auto after = settings_writer_.poll(settings, settings_path_, services_.clocks.monotonic()))
         ctx.request_repaint_after(*after);
 
-    write_ready(*this, ctx);
+    write_ready(ctx);
+}
+
+void App::write_ready(tessel_ui::Context& ctx) {
+    // Not from a pass that is about to be laid out again (a font size joins the atlas first): the
+    // file says a frame was drawn.
+    if (ctx.discard_requested() || ctx.fonts().needs_build()) return;
+    std::optional<std::filesystem::path> path = std::exchange(start_up_.ready_file, std::nullopt);
+    if (!path) return;
+    if (hvx_core::Status written = write_ready_file(*path); !written)
+        HVX_WARN("halvex::ready", fmt::format("the ready file was not written: {}", written.error()),
+                 {"path", path->string()});
 }
 
 void App::on_exit(tessel_ui::Context& /*ctx*/) { on_exit(); }
@@ -95,7 +91,7 @@ void App::on_exit() {
     if (exited_) return;
     exited_ = true;
     for (const auto& plugin : registry.plugins()) plugin->shutdown();
-    settings_writer.finish(settings, settings_path);
+    settings_writer_.finish(settings, settings_path_);
 }
 
 }  // namespace halvex::frame

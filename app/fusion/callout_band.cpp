@@ -61,8 +61,6 @@ tessel_ui::icons::Glyph callout_glyph(CalloutKind kind) {
     return tessel_ui::icons::info;
 }
 
-void callout_body(tessel_ui::Ui& ui, const Callout& callout) { paint_body(ui, callout, ui.available_width()); }
-
 void callout_band(tessel_ui::Ui& ui, const Callout& callout) {
     const tessel_ui::theme::Colours& c = ui.colours();
     const float width = ui.available_width();

@@ -23,13 +23,11 @@ struct Callout {
     std::string_view body;
 };
 
-// The icon in a 14-point square, then the title (12 medium, strong text) and, 4 points later in the
-// same wrapped text, the body (12, secondary text); 8 points between the icon and the text.
-void callout_body(tessel_ui::Ui& ui, const Callout& callout);
-
-// The body in a band across the available width: inner margins 12 left, 8 right, 4 above and below,
-// filled with the colour mixed 9 % into the page background, a border line along its bottom edge.
-// The band is recorded under "callout-band".
+// A band across the available width: inner margins 12 left, 8 right, 4 above and below, filled with
+// the colour mixed 9 % into the page background, a border line along its bottom edge. Inside, the
+// icon in a 14-point square, then the title (12 medium, strong text) and, 4 points later in the same
+// wrapped text, the body (12, secondary text); 8 points between the icon and the text. The band is
+// recorded under "callout-band".
 void callout_band(tessel_ui::Ui& ui, const Callout& callout);
 
 }  // namespace halvex::fusion

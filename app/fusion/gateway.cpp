@@ -55,18 +55,6 @@ const project::ProjectTag* TagIndex::find(std::string_view id) const {
     return found == by_id_.end() ? nullptr : found->second;
 }
 
-std::optional<ResolvedTag> resolve_tag(std::span<const project::ProjectTag> tags, const Registry& registry,
-                                       std::string_view tag_id) {
-    auto tag = std::find_if(tags.begin(), tags.end(), [&](const auto& t) { return t.id == tag_id; });
-    if (tag == tags.end()) return std::nullopt;
-    return ResolvedTag{*tag, registry.index_of_connection(tag->connection), registry.tag_reading(*tag)};
-}
-
-std::optional<halvex::Reading> reading_at(const ResolvedTag& tag, std::int64_t now_ms) {
-    if (!tag.reading) return std::nullopt;
-    return comparable_reading(*tag.reading, now_ms);
-}
-
 namespace {
 
 // assign_pair_check, with the source's reading sampled into `sampled` first when it is given.

@@ -39,14 +39,6 @@ private:
     std::unordered_map<std::string_view, const project::ProjectTag*, TextHash, std::equal_to<>> by_id_;
 };
 
-// The first tag with this id, with the plug-in that lists its connection and its reading; none when
-// the id names no tag.
-std::optional<ResolvedTag> resolve_tag(std::span<const project::ProjectTag> tags, const Registry& registry,
-                                       std::string_view tag_id);
-
-// A resolved tag as the comparison takes it at `now_ms`; none without a reading.
-std::optional<halvex::Reading> reading_at(const ResolvedTag& tag, std::int64_t now_ms);
-
 // One pair: both tags resolved (none when either id names no tag, its connection is in no plug-in's
 // list, or the registry gives no reading), compared with the source's history, all copied.
 std::optional<tags::PairCheck> check_pair(const project::ProjectPair& pair, const TagIndex& tags,

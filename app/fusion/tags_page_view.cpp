@@ -204,7 +204,8 @@ void pairs_segment(Ui& ui, frame::App& app, PageCache& cache) {
 }
 
 void file_segment(Ui& ui, const frame::App& app) {
-    page_header(ui, "", "", app.project.location_text(app.home), "NodeIds by namespace URI · secrets never in this file");
+    page_header(ui, "", "", app.project.location_text(app.home()),
+                "NodeIds by namespace URI · secrets never in this file");
     project_file_preview(ui, project::yaml::write(app.project));
 }
 

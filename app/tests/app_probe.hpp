@@ -5,6 +5,9 @@
 #include "frame/app.hpp"
 
 #include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace halvex_test {
@@ -15,6 +18,22 @@ struct AppProbe {
     static bool& dark(halvex::frame::App& app) { return app.dark_; }
     static std::uint64_t& now_ms(halvex::frame::App& app) { return app.now_ms_; }
     static bool& narrow(halvex::frame::App& app) { return app.narrow_; }
+    // The surroundings and services the shell reads, planted by the tests.
+    static std::optional<std::filesystem::path>& home(halvex::frame::App& app) { return app.services_.home; }
+    static hvx_core::EnvLookup& dialog_env(halvex::frame::App& app) { return app.services_.dialog_env; }
+    static halvex::FileChooser& file_chooser(halvex::frame::App& app) { return app.services_.file_chooser; }
+    // What the first frames do once.
+    static std::optional<std::filesystem::path>& ready_file(halvex::frame::App& app) {
+        return app.start_up_.ready_file;
+    }
+    static std::optional<std::string>& start_scene(halvex::frame::App& app) { return app.start_up_.scene; }
+    static bool scene_done(const halvex::frame::App& app) { return app.start_up_.scene_done; }
+    // The settings' file and writer.
+    static std::optional<std::filesystem::path>& settings_path(halvex::frame::App& app) { return app.settings_path_; }
+    static halvex::frame::SettingsWriter& settings_writer(halvex::frame::App& app) { return app.settings_writer_; }
+    static halvex::frame::FileDialogSlot& file_dialog(halvex::frame::App& app) { return app.file_dialog_; }
+    // The notice waiting for the toast, cleared by tests that look for the next one.
+    static std::optional<halvex::frame::Notice>& notice(halvex::frame::App& app) { return app.notice_; }
 };
 
 }  // namespace halvex_test

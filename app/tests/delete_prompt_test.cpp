@@ -167,17 +167,17 @@ TEST_F(DeletePrompt, TheToastCountsThePairsThatWentWithTheTag) {
         {DeleteTag{"t1"}, "Tag deleted", "t1 and the 2 pairs that used it · Ctrl S saves the project"},
     };
     for (const auto& c : cases) {
-        app.notice.reset();
+        AppProbe::notice(app).reset();
         frame::confirm_delete(app, c.target);
-        ASSERT_TRUE(app.notice) << c.detail;
-        EXPECT_EQ(app.notice->title, c.title);
-        EXPECT_EQ(app.notice->body, c.detail);
-        EXPECT_EQ(app.notice->glyph, tessel_ui::icons::trash_2);
-        EXPECT_EQ(app.notice->kind, Tone::Good);
+        ASSERT_TRUE(app.notice()) << c.detail;
+        EXPECT_EQ(app.notice()->title, c.title);
+        EXPECT_EQ(app.notice()->body, c.detail);
+        EXPECT_EQ(app.notice()->glyph, tessel_ui::icons::trash_2);
+        EXPECT_EQ(app.notice()->kind, Tone::Good);
     }
-    app.notice.reset();
+    AppProbe::notice(app).reset();
     frame::confirm_delete(app, DeleteTag{"t4"});
-    EXPECT_FALSE(app.notice) << "gone already: nothing to say";
+    EXPECT_FALSE(app.notice()) << "gone already: nothing to say";
 }
 
 TEST_F(DeletePrompt, CancelEscapeAndTheCloseButtonDeleteNothing) {

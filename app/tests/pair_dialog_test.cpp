@@ -261,13 +261,13 @@ TEST_F(PairDialog, TheToastSaysWhichTagsThePairJoins) {
         std::string_view title;
     } cases[] = {{std::nullopt, "Pair added"}, {"p", "Pair updated"}};
     for (const Case& c : cases) {
-        app.notice.reset();
+        AppProbe::notice(app).reset();
         frame::commit_pair(app, c.editing, project_pair("p", "t1", "t3"));
-        ASSERT_TRUE(app.notice) << c.title;
-        EXPECT_EQ(app.notice->title, c.title);
-        EXPECT_EQ(app.notice->body, "t1 → t3 · Ctrl S saves the project");
-        EXPECT_EQ(app.notice->glyph, tessel_ui::icons::git_merge);
-        EXPECT_EQ(app.notice->kind, Tone::Good);
+        ASSERT_TRUE(app.notice()) << c.title;
+        EXPECT_EQ(app.notice()->title, c.title);
+        EXPECT_EQ(app.notice()->body, "t1 → t3 · Ctrl S saves the project");
+        EXPECT_EQ(app.notice()->glyph, tessel_ui::icons::git_merge);
+        EXPECT_EQ(app.notice()->kind, Tone::Good);
     }
     EXPECT_EQ(app.project.pairs.size(), 1u) << "added, then replaced in place";
 }

@@ -145,19 +145,19 @@ TEST(NewSiteId, MadeFromTheNameAndUniqueInTheProject) {
 TEST_F(ProjectDialogs, TheTransferDialogOpensFromTheStripeAndARunningJobBlocksTheExport) {
     // A file dialog that is still open.
     auto [tx, rx] = hvx_core::channel<frame::JobResult>();
-    shell.app->file_dialog.start(frame::JobKind::OpenProject, std::move(rx));
+    AppProbe::file_dialog(*shell.app).start(frame::JobKind::OpenProject, std::move(rx));
 
     const tessel_ui::Rect stripe_area({0, 40}, {40, 800 - 26});
     pointer.click(frame::stripe_transfer_rect(stripe_area).centre());
     frames(3);
     click("Export connections…");
     ASSERT_TRUE(shell.app->dialogs.transfer) << "opened although the export cannot start";
-    EXPECT_EQ(shell.app->file_dialog.purpose(), frame::JobKind::OpenProject) << "the running job stays";
+    EXPECT_EQ(AppProbe::file_dialog(*shell.app).purpose(), frame::JobKind::OpenProject) << "the running job stays";
     ASSERT_TRUE(h().item("Export to file…"));
     EXPECT_FALSE(clickable("Export to file…"));
     ASSERT_TRUE(h().item("Choose file…"));
     click("Export to file…");
-    EXPECT_EQ(shell.app->file_dialog.purpose(), frame::JobKind::OpenProject);
+    EXPECT_EQ(AppProbe::file_dialog(*shell.app).purpose(), frame::JobKind::OpenProject);
 
     click("Close");
     EXPECT_FALSE(shell.app->dialogs.transfer);
@@ -165,7 +165,7 @@ TEST_F(ProjectDialogs, TheTransferDialogOpensFromTheStripeAndARunningJobBlocksTh
         shell.app->queue(frame::act::TransferConnections{step});
         frames();
         EXPECT_TRUE(shell.app->dialogs.transfer) << int(step);
-        EXPECT_EQ(shell.app->file_dialog.purpose(), frame::JobKind::OpenProject);
+        EXPECT_EQ(AppProbe::file_dialog(*shell.app).purpose(), frame::JobKind::OpenProject);
         press(tessel_ui::Key::Escape);
         EXPECT_FALSE(shell.app->dialogs.transfer);
     }
@@ -174,7 +174,7 @@ TEST_F(ProjectDialogs, TheTransferDialogOpensFromTheStripeAndARunningJobBlocksTh
 TEST_F(ProjectDialogs, TheExportsAnswerWritesTheFileAndTheDialogSaysSo) {
     const ::hvx_test::TempDir dir;
     const auto path = dir.path() / "connections.hvx.json";
-    shell.app->home = dir.path();
+    AppProbe::home(*shell.app) = dir.path();
     shell.app->finish_job(h().ctx(), frame::JobKind::ExportConnections, frame::JobResult{path});
     ASSERT_TRUE(shell.app->dialogs.transfer) << "the answer opens the dialog";
     ASSERT_TRUE(shell.app->dialogs.transfer->exported);

@@ -30,13 +30,13 @@ struct ProjectFiles : ::testing::Test, ShellDriver {
     ::hvx_test::TempDir dir;
 
     ProjectFiles() : ShellDriver({{ProtocolKind::Modbus, {summary("linea", ProtocolKind::Modbus, LinkState::Connected)}}}) {
-        app.dialog_env = no_desktop;
-        app.home = dir.path();
+        AppProbe::dialog_env(app) = no_desktop;
+        AppProbe::home(app) = dir.path();
         app.project = project::Project::sample();
         shell.frame();
     }
-    std::string title() const { return app.notice ? app.notice->title : std::string("(no toast)"); }
-    std::string detail() const { return app.notice ? app.notice->body : std::string(); }
+    std::string title() const { return app.notice() ? app.notice()->title : std::string("(no toast)"); }
+    std::string detail() const { return app.notice() ? app.notice()->body : std::string(); }
     void answer(JobKind kind, const std::filesystem::path& path) {
         app.finish_job(shell.harness().ctx(), kind, JobResult{path});
     }
@@ -86,10 +86,10 @@ TEST_F(ProjectFiles, CtrlSSavesABoundProjectWithoutADialog) {
     shell.harness().press_key(tessel_ui::Key::S, tessel_ui::mods::ctrl);
     shell.frame();
 
-    EXPECT_FALSE(app.file_dialog.busy()) << "no dialog";
+    EXPECT_FALSE(app.file_dialog_busy()) << "no dialog";
     EXPECT_EQ(title(), "Project saved");
     EXPECT_EQ(detail(), "~/plans/plant-floor.hvx.yaml");
-    EXPECT_EQ(app.notice->glyph, tessel_ui::icons::save);
+    EXPECT_EQ(app.notice()->glyph, tessel_ui::icons::save);
     EXPECT_EQ(*hvx_core::read_file(path), project::yaml::write(app.project)) << "the missing folder was made";
     EXPECT_FALSE(app.project.dirty);
     EXPECT_EQ(app.settings.recent_projects, (std::vector<std::string>{path.string(), (dir / "other.hvx.yaml").string()}));
@@ -110,7 +110,7 @@ TEST_F(ProjectFiles, ASavedProjectReopensByteForByte) {
     answer(JobKind::OpenProject, path);
     EXPECT_EQ(title(), "Project opened");
     EXPECT_EQ(detail(), "floor.yaml");
-    EXPECT_EQ(app.notice->glyph, tessel_ui::icons::folder_open);
+    EXPECT_EQ(app.notice()->glyph, tessel_ui::icons::folder_open);
     EXPECT_EQ(app.project.name, "Plant floor");
     EXPECT_EQ(app.project.file_path, path);
     EXPECT_FALSE(app.fusion.selected) << "the tags page starts over";
@@ -151,7 +151,7 @@ TEST_F(ProjectFiles, FailuresChangeNothing) {
     answer(JobKind::OpenProject, broken);
     EXPECT_EQ(title(), "The project could not be opened");
     EXPECT_FALSE(detail().empty());
-    EXPECT_EQ(app.notice->glyph, tessel_ui::icons::alert_triangle);
+    EXPECT_EQ(app.notice()->glyph, tessel_ui::icons::alert_triangle);
     EXPECT_EQ(app.project, before);
     EXPECT_EQ(app.strip().tabs.size(), 1u);
     EXPECT_TRUE(app.settings.recent_projects.empty());
@@ -170,7 +170,7 @@ TEST_F(ProjectFiles, WithoutADesktopEveryDialogEndsInNoFileDialog) {
     frames();
     EXPECT_EQ(title(), "No file dialog");
     EXPECT_EQ(detail(), "No desktop portal (no D-Bus session bus)");
-    EXPECT_FALSE(app.file_dialog.busy()) << "free for the next dialog";
+    EXPECT_FALSE(app.file_dialog_busy()) << "free for the next dialog";
 
     app.queue(frame::act::ExportTags{});
     frames();
@@ -178,18 +178,18 @@ TEST_F(ProjectFiles, WithoutADesktopEveryDialogEndsInNoFileDialog) {
 }
 
 TEST_F(ProjectFiles, ADisplayWithoutAReachablePortalSaysWhyAndIsNoCancel) {
-    app.dialog_env = [](const char* name) -> std::optional<std::string> {
+    AppProbe::dialog_env(app) = [](const char* name) -> std::optional<std::string> {
         if (std::string_view(name) == "DISPLAY") return ":99";
         return std::nullopt;
     };
     app.queue(frame::act::OpenProject{});
     frames(1);
-    ASSERT_TRUE(app.file_dialog.busy()) << "a display starts the dialog's thread";
-    for (int i = 0; i < 1000 && app.file_dialog.busy(); ++i) {
+    ASSERT_TRUE(app.file_dialog_busy()) << "a display starts the dialog's thread";
+    for (int i = 0; i < 1000 && app.file_dialog_busy(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         shell.frame();
     }
-    ASSERT_FALSE(app.file_dialog.busy());
+    ASSERT_FALSE(app.file_dialog_busy());
     EXPECT_EQ(title(), "No file dialog");
     EXPECT_EQ(detail(), "No desktop portal (no D-Bus session bus)");
 }
@@ -207,7 +207,7 @@ TEST_F(ProjectFiles, ReplacingUnsavedChangesAsksFirst) {
 
     app.queue(frame::act::OpenProject{});
     frames();
-    EXPECT_FALSE(app.file_dialog.busy()) << "no file dialog before the answer";
+    EXPECT_FALSE(app.file_dialog_busy()) << "no file dialog before the answer";
     pointer.click("Discard");
     shell.frame();  // the dialog's answer arrives
     EXPECT_EQ(title(), "No file dialog") << "the open dialog was asked for";
@@ -269,7 +269,7 @@ TEST_F(ProjectFiles, TheTagsExportWritesTheTagsPage) {
     answer(JobKind::ExportTags, path);
     EXPECT_EQ(title(), "Tags exported");
     EXPECT_EQ(detail(), "~/out/plant-floor.tags.csv");
-    EXPECT_EQ(app.notice->glyph, tessel_ui::icons::download);
+    EXPECT_EQ(app.notice()->glyph, tessel_ui::icons::download);
     EXPECT_EQ(*hvx_core::read_file(path),
               "tag,connection,protocol,address,value,eu,quality,updated\r\n"
               "'+big,Name of linea,Modbus,unit 1 · big,9007199254740993,,good,2024-05-01T08:30:00.250Z\r\n"

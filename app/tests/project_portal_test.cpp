@@ -26,11 +26,11 @@ protected:
         if (bus_.address().empty()) GTEST_SKIP() << "dbus-daemon could not be started: " << bus_.error();
         portal_.emplace(bus_.address());
         ASSERT_EQ(portal_->error(), "");
-        app().dialog_env = [address = bus_.address()](const char* name) -> std::optional<std::string> {
+        AppProbe::dialog_env(app()) = [address = bus_.address()](const char* name) -> std::optional<std::string> {
             if (std::string_view(name) == "DBUS_SESSION_BUS_ADDRESS") return address;
             return std::nullopt;
         };
-        app().home = dir_.path();
+        AppProbe::home(app()) = dir_.path();
         app().project = project::Project::sample();
         shell_.frame();
     }
@@ -38,11 +38,11 @@ protected:
 
     // Frames until the file dialog's answer was taken (the portal answers on its own thread).
     void until_answered() {
-        for (int i = 0; i < 2000 && app().file_dialog.busy(); ++i) {
+        for (int i = 0; i < 2000 && app().file_dialog_busy(); ++i) {
             std::this_thread::sleep_for(5ms);
             shell_.frame();
         }
-        ASSERT_FALSE(app().file_dialog.busy()) << "the dialog never answered";
+        ASSERT_FALSE(app().file_dialog_busy()) << "the dialog never answered";
     }
     void press(tessel_ui::Key key) {
         shell_.harness().press_key(key, tessel_ui::mods::ctrl);
@@ -61,7 +61,7 @@ TEST_F(ProjectPortal, CtrlSAsksWhereThenCtrlOReadsItBack) {
     portal_->set_behaviour({.response = 0, .uris = {"file://" + (dir_ / "site%20plans" / "floor.hvx.yaml").string()}});
     app().project.dirty = true;
     press(tessel_ui::Key::S);
-    ASSERT_TRUE(app().file_dialog.busy()) << "a project without a file asks where";
+    ASSERT_TRUE(app().file_dialog_busy()) << "a project without a file asks where";
     until_answered();
 
     auto calls = portal_->calls();
@@ -97,17 +97,17 @@ TEST_F(ProjectPortal, ACancelledDialogChangesNothingAndAFailedOneSaysWhy) {
     press(tessel_ui::Key::O);
     until_answered();
     EXPECT_EQ(app().project, before);
-    EXPECT_FALSE(app().notice) << "a cancel shows nothing";
+    EXPECT_FALSE(app().notice()) << "a cancel shows nothing";
 
     portal_->set_behaviour({.response = 2});
     press(tessel_ui::Key::O);
-    for (int i = 0; i < 2000 && !app().notice; ++i) {
+    for (int i = 0; i < 2000 && !app().notice(); ++i) {
         std::this_thread::sleep_for(5ms);
         shell_.frame();
     }
-    ASSERT_TRUE(app().notice);
-    EXPECT_EQ(app().notice->title, "No file dialog");
-    EXPECT_EQ(app().notice->body, "The file dialog failed");
+    ASSERT_TRUE(app().notice());
+    EXPECT_EQ(app().notice()->title, "No file dialog");
+    EXPECT_EQ(app().notice()->body, "The file dialog failed");
 }
 
 }  // namespace

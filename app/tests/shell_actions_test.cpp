@@ -90,7 +90,7 @@ TEST_F(TabActions, AnIdNoTabHasChangesNothingAndWritesNoSettings) {
     app.queue(act::SelectTab{999});
     app.drain_actions();
     EXPECT_EQ(app.strip().tabs.size(), 4u);
-    EXPECT_FALSE(app.settings_writer.dirty_since());
+    EXPECT_FALSE(AppProbe::settings_writer(app).dirty_since());
 }
 
 TEST(ShellActions, ShowSideTogglesAndKeepsTheSettingsInStep) {
@@ -104,7 +104,7 @@ TEST(ShellActions, ShowSideTogglesAndKeepsTheSettingsInStep) {
     app.drain_actions();
     EXPECT_FALSE(app.side.visible());
     EXPECT_FALSE(app.settings.side_visible);
-    EXPECT_EQ(app.settings_writer.dirty_since(), shell.mono);
+    EXPECT_EQ(AppProbe::settings_writer(app).dirty_since(), shell.mono);
     app.queue(act::ToggleTheme{});
     app.drain_actions();
     EXPECT_EQ(app.settings.dark, app.dark());
@@ -154,8 +154,8 @@ TEST(ShellActions, PluginRequestsBecomeActions) {
     EXPECT_EQ(app.recording()->first, "broker");
     ASSERT_TRUE(app.shell_ctx().recording);
     EXPECT_EQ(*app.shell_ctx().recording, "broker");
-    ASSERT_TRUE(app.notice);
-    EXPECT_EQ(app.notice->title, "Recording Name of broker");
+    ASSERT_TRUE(app.notice());
+    EXPECT_EQ(app.notice()->title, "Recording Name of broker");
 }
 
 TEST(ShellActions, ANewConnectionOfAProtocolGoesToItsPlugInElseTheUserPicks) {
@@ -209,14 +209,14 @@ TEST(ShellActions, ToastsOfTheDispatcher) {
         {act::ShowAbout{}, "Halvex", "Version 0.2.0 \u00b7 Modbus", icons::info, Tone::None},
     };
     for (const Case& c : cases) {
-        app.notice.reset();
+        AppProbe::notice(app).reset();
         app.queue(c.action);
         app.drain_actions();
-        ASSERT_TRUE(app.notice) << c.title;
-        EXPECT_EQ(app.notice->title, c.title);
-        EXPECT_EQ(app.notice->body, c.detail) << c.title;
-        EXPECT_EQ(app.notice->glyph, c.glyph) << c.title;
-        EXPECT_EQ(app.notice->kind, c.tone) << c.title;
+        ASSERT_TRUE(app.notice()) << c.title;
+        EXPECT_EQ(app.notice()->title, c.title);
+        EXPECT_EQ(app.notice()->body, c.detail) << c.title;
+        EXPECT_EQ(app.notice()->glyph, c.glyph) << c.title;
+        EXPECT_EQ(app.notice()->kind, c.tone) << c.title;
         AppProbe::now_ms(app) += 1500;  // the recording runs 1.5 s
     }
     EXPECT_EQ(app.project.sites, (std::vector<halvex::project::ProjectSite>{{"one", "Hall one"}, {"two", "Hall two"}}));
@@ -227,11 +227,11 @@ TEST(ShellActions, AboutNamesTheProtocolsOfTheBuild) {
     ShellFixture none;
     none.app->queue(act::ShowAbout{});
     none.app->drain_actions();
-    EXPECT_EQ(none.app->notice->body, "Version 0.2.0 \u00b7 no protocol in this build");
+    EXPECT_EQ(none.app->notice()->body, "Version 0.2.0 \u00b7 no protocol in this build");
     ShellFixture two{{{ProtocolKind::Modbus, {}}, {ProtocolKind::Mqtt, {}}}};
     two.app->queue(act::ShowAbout{});
     two.app->drain_actions();
-    EXPECT_EQ(two.app->notice->body, "Version 0.2.0 \u00b7 Modbus, MQTT");
+    EXPECT_EQ(two.app->notice()->body, "Version 0.2.0 \u00b7 Modbus, MQTT");
 }
 
 }  // namespace

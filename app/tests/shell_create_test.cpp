@@ -2,6 +2,7 @@
 // beats a project that did not open, and is announced once), and the state it starts from.
 #include "frame/app.hpp"
 #include "frame_fixture.hpp"
+#include "app_probe.hpp"
 #include "log_capture.hpp"
 
 #include <hvx_test/support.hpp>
@@ -49,8 +50,8 @@ TEST(AppCreate, BuildsFromAFactoryListThatHoldsOnlyAMockPlugIn) {
 
     // The file chooser reaches the plug-ins through their context once the shell has one.
     EXPECT_EQ(app->shell_ctx().file_chooser, nullptr);
-    app->file_chooser = [](const FileRequest&) -> FileAnswer { return std::nullopt; };
-    EXPECT_EQ(app->shell_ctx().file_chooser, &app->file_chooser);
+    AppProbe::file_chooser(*app) = [](const FileRequest&) -> FileAnswer { return std::nullopt; };
+    EXPECT_EQ(app->shell_ctx().file_chooser, &AppProbe::file_chooser(*app));
 
     // The only plug-in starts new connections: no protocol picker.
     EXPECT_CALL(*mock, open_connection(testing::_, testing::Eq(std::nullopt)));
@@ -76,9 +77,9 @@ TEST(AppCreate, ACrashBeatsABrokenProjectOnceThenTheProjectsNoticeShows) {
     tessel_ui::testing::Harness harness({.install_theme = false});
 
     auto first = frame::App::create(two_sites(), {}, settings, std::nullopt, harness.ctx(), places);
-    ASSERT_TRUE(first->notice);
-    EXPECT_EQ(first->notice->title, "Halvex closed unexpectedly");
-    EXPECT_EQ(first->notice->body, "~/data/crash/crash-250.txt");
+    ASSERT_TRUE(first->notice());
+    EXPECT_EQ(first->notice()->title, "Halvex closed unexpectedly");
+    EXPECT_EQ(first->notice()->body, "~/data/crash/crash-250.txt");
     EXPECT_EQ(hvx_test::read_text(crash / "seen"), "250");
     EXPECT_EQ(first->project.name, project::Project::sample().name) << "the sample stands in";
     EXPECT_EQ(first->settings.last_project, settings.last_project) << "the broken path stays";
@@ -88,27 +89,28 @@ TEST(AppCreate, ACrashBeatsABrokenProjectOnceThenTheProjectsNoticeShows) {
     EXPECT_FALSE(harness.ctx().dark()) << "the theme is installed as the settings say";
     EXPECT_EQ(first->explorer.expanded, (std::set<std::string, std::less<>>{"s:bench", "s:hall"}));
     EXPECT_EQ(first->decoder.id, "auto");
-    EXPECT_EQ(first->ready_file, std::nullopt) << "an empty variable counts as unset";
+    EXPECT_EQ(AppProbe::ready_file(*first), std::nullopt) << "an empty variable counts as unset";
 
     places.ready_variable = (dir / "ready").string();
     LogCapture log;
     auto second = frame::App::create(two_sites(), {.scene = std::nullopt, .dark = true}, settings, std::nullopt, harness.ctx(), places);
-    ASSERT_TRUE(second->notice);
-    EXPECT_EQ(second->notice->title, "The last project could not be opened");
-    EXPECT_EQ(second->notice->body, "~/gone.hvx.yaml: No such file or directory") << "the file and the loader's reason";
+    ASSERT_TRUE(second->notice());
+    EXPECT_EQ(second->notice()->title, "The last project could not be opened");
+    EXPECT_EQ(second->notice()->body, "~/gone.hvx.yaml: No such file or directory")
+        << "the file and the loader's reason";
     const auto warned = log.matching("the last project could not be opened");
     ASSERT_EQ(warned.size(), 1u) << log.all();
     EXPECT_NE(warned[0].find("WARN"), std::string::npos) << warned[0];
     EXPECT_NE(warned[0].find(*settings.last_project), std::string::npos) << warned[0];
     EXPECT_NE(warned[0].find("No such file or directory"), std::string::npos) << warned[0];
     EXPECT_TRUE(second->dark()) << "the start options' theme overrides the settings";
-    EXPECT_EQ(second->ready_file, dir / "ready");
+    EXPECT_EQ(AppProbe::ready_file(*second), dir / "ready");
 
     // Without the application folders there is no crash announcement.
     settings.last_project.reset();
     hvx_test::write_text(crash / "crash-300.txt", "newer");
     auto third = frame::App::create(two_sites(), {}, settings, std::nullopt, harness.ctx(), {});
-    EXPECT_FALSE(third->notice);
+    EXPECT_FALSE(third->notice());
     EXPECT_EQ(hvx_test::read_text(crash / "seen"), "250");
 }
 

@@ -2,6 +2,7 @@
 // the wall clock and the monotonic clock in the test's hands.
 #pragma once
 
+#include "app_probe.hpp"
 #include "frame/app.hpp"
 
 #include <halvex_testing/mock_protocol.hpp>
@@ -53,8 +54,7 @@ struct ShellFixture {
         project.default_file_name = "test.hvx.yaml";
         app = std::make_unique<frame::App>(Registry::from_entries(std::move(entries)), std::move(project),
                                            Settings{}, std::nullopt);
-        app->clocks.wall_ms = [this] { return wall_ms; };
-        app->clocks.monotonic = [this] { return mono; };
+        app->set_clocks({.monotonic = [this] { return mono; }, .wall_ms = [this] { return wall_ms; }});
     }
 
     // The harness, made on first use (building its font atlas takes a while).

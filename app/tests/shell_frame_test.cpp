@@ -189,16 +189,16 @@ TEST(ShellFrame, AGatewayRoundOfManyPairsIsSpreadOverFrames) {
 TEST(ShellFrame, TheReadyFileIsWrittenOnceAndAnUnwritablePathOnlyWarns) {
     hvx_test::TempDir dir;
     ShellFixture shell;
-    shell.app->ready_file = dir / "ready";
+    AppProbe::ready_file(*shell.app) = dir / "ready";
     shell.frame();
     std::ifstream in(dir / "ready", std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_EQ(text.str(), "ready");
-    EXPECT_FALSE(shell.app->ready_file);
+    EXPECT_FALSE(AppProbe::ready_file(*shell.app));
 
     ShellFixture bad;
-    bad.app->ready_file = dir / "missing" / "ready";
+    AppProbe::ready_file(*bad.app) = dir / "missing" / "ready";
     bad.frame();
     bad.frame();
     EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
@@ -208,7 +208,7 @@ TEST(ShellFrame, WithoutAStartSceneTheFirstFrameOnlyMarksTheSceneDone) {
     ShellFixture shell{{{ProtocolKind::Modbus, {summary("bench")}}}};
     const auto expanded = shell.app->explorer.expanded;
     shell.frame();
-    EXPECT_TRUE(shell.app->scene_done);
+    EXPECT_TRUE(AppProbe::scene_done(*shell.app));
     EXPECT_TRUE(shell.app->strip().tabs.empty());
     EXPECT_EQ(shell.app->explorer.expanded, expanded);
 }
@@ -243,7 +243,7 @@ namespace {
 
 TEST(StartScene, EveryScenePreparesTheBenchViewsThenAppliesItsName) {
     ShellFixture shell;
-    shell.app->start_scene = "problems";
+    AppProbe::start_scene(*shell.app) = "problems";
     shell.frame();
     const auto& tabs = shell.app->strip().tabs;
     ASSERT_EQ(tabs.size(), 4u);
@@ -257,7 +257,7 @@ TEST(StartScene, EveryScenePreparesTheBenchViewsThenAppliesItsName) {
     EXPECT_EQ(shell.app->explorer.expanded, (std::set<std::string, std::less<>>{"s:bench", "s:cold", "c:simulator-client", "c:broker"}));
 
     ShellFixture welcome;
-    welcome.app->start_scene = "welcome";
+    AppProbe::start_scene(*welcome.app) = "welcome";
     welcome.frame();
     EXPECT_TRUE(welcome.app->strip().tabs.empty());
     EXPECT_FALSE(welcome.app->strip().active_tab);

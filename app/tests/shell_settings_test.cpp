@@ -150,9 +150,9 @@ TEST(SettingsWriter, TheShellWritesTheRealFileOnceAfterASideBurstAndClosingSoonA
     hvx_test::TempDir dir;
     ShellFixture shell;
     frame::App& app = *shell.app;
-    app.settings_path = dir / "settings.json";
+    AppProbe::settings_path(app) = dir / "settings.json";
     int spawned = 0;
-    app.settings_writer.set_io(
+    AppProbe::settings_writer(app).set_io(
         [&](std::function<void()> body) {
             ++spawned;
             return halvex::frame::spawn_settings_thread(std::move(body));
@@ -195,19 +195,19 @@ TEST(WindowSize, MaximisingKeepsTheNormalSizeAndOnlyChangesMarkTheSettings) {
     frame::App& app = *shell.app;
     frame::keep_window_size(app, {1200.4f, 799.6f, false, 1});
     EXPECT_EQ(app.settings.window, (std::array<float, 2>{1200, 800}));
-    ASSERT_TRUE(app.settings_writer.dirty_since());
+    ASSERT_TRUE(AppProbe::settings_writer(app).dirty_since());
 
     shell.advance(1s);
     frame::keep_window_size(app, {1600, 1000, true, 1});
     EXPECT_TRUE(app.settings.maximized);
     EXPECT_EQ(app.settings.window, (std::array<float, 2>{1200, 800}));
-    EXPECT_EQ(app.settings_writer.dirty_since(), shell.mono);
+    EXPECT_EQ(AppProbe::settings_writer(app).dirty_since(), shell.mono);
 
     frame::keep_window_size(app, {1200, 800, false, 1});
     EXPECT_FALSE(app.settings.maximized);
     shell.advance(1s);
     frame::keep_window_size(app, {1200, 800, false, 1});  // no change: no new write time
-    EXPECT_EQ(app.settings_writer.dirty_since(), shell.mono - 1s);
+    EXPECT_EQ(AppProbe::settings_writer(app).dirty_since(), shell.mono - 1s);
 }
 
 TEST(FileDialogJob, AJobThreadThatDiesIsReportedOnTheNextFrame) {
@@ -215,13 +215,13 @@ TEST(FileDialogJob, AJobThreadThatDiesIsReportedOnTheNextFrame) {
     frame::App& app = *shell.app;
     {
         auto [sender, receiver] = hvx_core::channel<frame::JobResult>();
-        app.file_dialog.start(frame::JobKind::OpenProject, std::move(receiver));
+        AppProbe::file_dialog(app).start(frame::JobKind::OpenProject, std::move(receiver));
     }  // the sender is gone without an answer
     shell.frame();
-    EXPECT_FALSE(app.file_dialog.busy());  // so a new job may start
-    ASSERT_TRUE(app.notice);
-    EXPECT_EQ(app.notice->title, "No file dialog");
-    EXPECT_EQ(app.notice->body, "The file dialog failed");
+    EXPECT_FALSE(app.file_dialog_busy());  // so a new job may start
+    ASSERT_TRUE(app.notice());
+    EXPECT_EQ(app.notice()->title, "No file dialog");
+    EXPECT_EQ(app.notice()->body, "The file dialog failed");
 }
 
 }  // namespace

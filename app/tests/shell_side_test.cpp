@@ -16,6 +16,7 @@
 namespace {
 
 using namespace halvex;
+using halvex_test::AppProbe;
 using halvex_test::ShellFixture;
 using halvex_test::summary;
 using namespace std::chrono_literals;
@@ -99,7 +100,7 @@ TEST(ShellSide, EachStripeChoiceIsRememberedByNameAtTheMomentItIsMade) {
         pointer.click(frame::stripe_button_rect(stripe_area(), std::to_underlying(c.pressed)).centre());
         EXPECT_EQ(f.app->settings.side, c.side);
         EXPECT_EQ(f.app->settings.side_visible, c.visible) << c.side;
-        EXPECT_EQ(f.app->settings_writer.dirty_since(), f.mono) << c.side;
+        EXPECT_EQ(AppProbe::settings_writer(*f.app).dirty_since(), f.mono) << c.side;
     }
 }
 
@@ -158,7 +159,7 @@ TEST(RecentProjects, AFirstSaveAddsTheProjectOnceItHasAPath) {
     app.finish_job(f.harness().ctx(), frame::JobKind::SaveProject, frame::JobResult{path});
     EXPECT_EQ(app.settings.recent_projects, (std::vector<std::string>{path.string(), (dir / "older.hvx.yaml").string()}));
     EXPECT_EQ(app.settings.last_project, path.string());
-    EXPECT_EQ(app.settings_writer.dirty_since(), f.mono);
+    EXPECT_EQ(AppProbe::settings_writer(app).dirty_since(), f.mono);
 
     // Opening one again moves it to the front and keeps one entry for it.
     ASSERT_TRUE(hvx_core::write_atomic(dir / "older.hvx.yaml", project::sample_text()));

@@ -31,7 +31,7 @@ TEST(SideEdge, DraggingStopsAtTheLimitsAndCommitsOnRelease) {
     pointer.move({edge + 2000, 300});
     pointer.up();
     EXPECT_EQ(shell.app->settings.side_width, 720);
-    EXPECT_EQ(shell.app->settings_writer.dirty_since(), shell.mono);
+    EXPECT_EQ(AppProbe::settings_writer(*shell.app).dirty_since(), shell.mono);
 }
 
 TEST(SideEdge, DoubleClickResetsAndArrowKeysStepBy16) {

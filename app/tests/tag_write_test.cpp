@@ -63,31 +63,31 @@ TEST_F(TagWrites, ThePluginsWriteDialogGetsTheTagAndItsCurrentValue) {
         ON_CALL(modbus, read_tag(_)).WillByDefault(Return(c.reading));
         EXPECT_CALL(modbus, write_tag(_, ::testing::Field(&project::ProjectTag::id, "t1"), c.handed))
             .WillOnce(Return(hvx_core::ok()));
-        app.notice.reset();
+        AppProbe::notice(app).reset();
         write("t1");
         ::testing::Mock::VerifyAndClearExpectations(&modbus);
-        EXPECT_FALSE(app.notice) << c.what << ": the plug-in's dialog speaks for itself";
+        EXPECT_FALSE(app.notice()) << c.what << ": the plug-in's dialog speaks for itself";
     }
 }
 
 TEST_F(TagWrites, ARefusalOrAMissingPluginIsOneToast) {
     ON_CALL(modbus, write_tag(_, _, _)).WillByDefault(Return(hvx_core::fail("the tag's connection is not saved")));
     write("t1");
-    ASSERT_TRUE(app.notice);
-    EXPECT_EQ(app.notice->title, "Supply temp cannot be written");
-    EXPECT_EQ(app.notice->body, "the tag's connection is not saved");
-    EXPECT_EQ(app.notice->glyph, tessel_ui::icons::alert_triangle);
-    EXPECT_EQ(app.notice->kind, Tone::Warning);
+    ASSERT_TRUE(app.notice());
+    EXPECT_EQ(app.notice()->title, "Supply temp cannot be written");
+    EXPECT_EQ(app.notice()->body, "the tag's connection is not saved");
+    EXPECT_EQ(app.notice()->glyph, tessel_ui::icons::alert_triangle);
+    EXPECT_EQ(app.notice()->kind, Tone::Warning);
 
     EXPECT_CALL(modbus, write_tag(_, _, _)).Times(0);
     write("t2");
-    ASSERT_TRUE(app.notice);
-    EXPECT_EQ(app.notice->title, "Far away cannot be written");
-    EXPECT_EQ(app.notice->body, "elsewhere is not in this build");
+    ASSERT_TRUE(app.notice());
+    EXPECT_EQ(app.notice()->title, "Far away cannot be written");
+    EXPECT_EQ(app.notice()->body, "elsewhere is not in this build");
 
-    app.notice.reset();
+    AppProbe::notice(app).reset();
     write("nobody");
-    EXPECT_FALSE(app.notice) << "an id that is no tag does nothing";
+    EXPECT_FALSE(app.notice()) << "an id that is no tag does nothing";
 }
 
 }  // namespace

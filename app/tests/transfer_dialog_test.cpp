@@ -233,7 +233,7 @@ TEST_F(TransferImport, TickingEntriesChangesTheCountAndAnEntryThatCannotBeImport
 TEST_F(TransferImport, ARunningFileDialogDisablesTheImportAndTheFileChoice) {
     choose(std::string(mixed_file));
     auto [tx, rx] = hvx_core::channel<frame::JobResult>();
-    app->file_dialog.start(frame::JobKind::OpenProject, std::move(rx));
+    AppProbe::file_dialog(*app).start(frame::JobKind::OpenProject, std::move(rx));
     frames();
     ASSERT_TRUE(harness.item("Import 2 connections"));
     EXPECT_FALSE(clickable("Import 2 connections"));

@@ -43,16 +43,16 @@ void confirm_delete(App& app, const DeleteTarget& target) {
         if (fusion.selected_pair && pair_gone(*fusion.selected_pair)) fusion.selected_pair.reset();
         fusion.tag_history.erase(tag->id);
         fusion.pair_results.reset();
-        app.notice = Notice{"Tag deleted", tag_deleted_detail(tag->id, *removed), std::string(tessel_ui::icons::trash_2),
-                            Tone::Good};
+        app.notify(Notice{"Tag deleted", tag_deleted_detail(tag->id, *removed), std::string(tessel_ui::icons::trash_2),
+                          Tone::Good});
         return;
     }
     const std::string& id = std::get<DeletePair>(target).id;
     if (!fusion::edit::delete_pair(app.project, id)) return;
     if (fusion.selected_pair == id) fusion.selected_pair.reset();
     fusion.pair_results.reset();
-    app.notice = Notice{"Pair deleted", fmt::format("{} · Ctrl S saves the project", id),
-                        std::string(tessel_ui::icons::trash_2), Tone::Good};
+    app.notify(Notice{"Pair deleted", fmt::format("{} · Ctrl S saves the project", id),
+                      std::string(tessel_ui::icons::trash_2), Tone::Good});
 }
 
 void show_delete_prompt(App& app, tessel_ui::Context& ctx) {

@@ -34,16 +34,16 @@ void App::show_dialogs(tessel_ui::Context& ctx) {
         if (palette.open) frame::palette(palette, registry, actions_, ui);
     });
 
-    if (notice) {
+    if (notice_) {
         tessel_ui::widgets::toast::Toast toast;
-        toast.title = std::move(notice->title);
-        if (!notice->body.empty()) toast.body = std::move(notice->body);
-        toast.icon = std::move(notice->glyph);
-        if (const auto accent = toast_accent(notice->kind, ctx.dark(), toast.icon))
+        toast.title = std::move(notice_->title);
+        if (!notice_->body.empty()) toast.body = std::move(notice_->body);
+        toast.icon = std::move(notice_->glyph);
+        if (const auto accent = toast_accent(notice_->kind, ctx.dark(), toast.icon))
             toast.colour = tessel_ui::Colour::argb(*accent);
         toast.shown_at = ctx.time();
         toast_->toast = std::move(toast);
-        notice.reset();
+        notice_.reset();
     }
     if (toast_->toast) {
         tessel_ui::widgets::toast::show(ctx, *toast_->toast);

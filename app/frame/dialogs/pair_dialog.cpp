@@ -50,7 +50,7 @@ void commit_pair(App& app, const std::optional<std::string>& editing, project::P
     if (!editing) {
         project.pairs.push_back(std::move(pair));
         app.open_tab(TabKey::make("tags"), true);
-        app.notice = Notice{"Pair added", detail, std::string(tessel_ui::icons::git_merge), Tone::Good};
+        app.notify(Notice{"Pair added", detail, std::string(tessel_ui::icons::git_merge), Tone::Good});
         return;
     }
     fusion.pair_results.reset();
@@ -58,7 +58,7 @@ void commit_pair(App& app, const std::optional<std::string>& editing, project::P
     auto same = std::find_if(pairs.begin(), pairs.end(), [&](const project::ProjectPair& p) { return p.id == *editing; });
     if (same != pairs.end()) *same = std::move(pair);
     else pairs.push_back(std::move(pair));
-    app.notice = Notice{"Pair updated", detail, std::string(tessel_ui::icons::git_merge), Tone::Good};
+    app.notify(Notice{"Pair updated", detail, std::string(tessel_ui::icons::git_merge), Tone::Good});
 }
 
 void show_pair_dialog(App& app, tessel_ui::Context& ctx) {

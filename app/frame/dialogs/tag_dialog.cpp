@@ -86,7 +86,7 @@ void commit_tag(App& app, const std::optional<std::string>& editing, project::Pr
         project.tags.push_back(std::move(tag));
         project.dirty = true;
         app.open_tab(TabKey::make("tags"), true);
-        app.notice = Notice{"Tag added", detail, std::string(tessel_ui::icons::tag), Tone::Good};
+        app.notify(Notice{"Tag added", detail, std::string(tessel_ui::icons::tag), Tone::Good});
         return;
     }
     if (tag.id != *editing) {
@@ -106,7 +106,7 @@ void commit_tag(App& app, const std::optional<std::string>& editing, project::Pr
     if (same != tags.end()) *same = std::move(tag);
     else tags.push_back(std::move(tag));
     project.dirty = true;
-    app.notice = Notice{"Tag updated", detail, std::string(tessel_ui::icons::tag), Tone::Good};
+    app.notify(Notice{"Tag updated", detail, std::string(tessel_ui::icons::tag), Tone::Good});
 }
 
 void show_tag_dialog(App& app, tessel_ui::Context& ctx) {

@@ -101,9 +101,9 @@ ImportReport run_import(App& app, const ImportList& preview) {
     }
     for (const std::string& site : filed) app.explorer.expanded.insert("s:" + site);
     const std::size_t count = report.imported.size();
-    app.notice = Notice{fmt::format("Imported {} connection{}", count, count == 1 ? "" : "s"),
-                        "Nothing is dialled: open one when you need it", std::string(tessel_ui::icons::upload),
-                        report.problems.empty() ? Tone::Good : Tone::Warning};
+    app.notify(Notice{fmt::format("Imported {} connection{}", count, count == 1 ? "" : "s"),
+                      "Nothing is dialled: open one when you need it", std::string(tessel_ui::icons::upload),
+                      report.problems.empty() ? Tone::Good : Tone::Warning});
     return report;
 }
 
@@ -113,7 +113,7 @@ void show_transfer_dialog(App& app, tessel_ui::Context& ctx) {
     if (!app.dialogs.transfer) return;
     TransferDialog dialog = std::move(*app.dialogs.transfer);
     app.dialogs.transfer.reset();
-    const bool busy = app.file_dialog.busy();
+    const bool busy = app.file_dialog_busy();
     bool export_clicked = false;
     bool close_clicked = false;
     bool choose_clicked = false;
@@ -185,7 +185,7 @@ void finish_export(App& app, const std::filesystem::path& path) {
         dialog.preview_error = written.error();
         return;
     }
-    dialog.exported = ExportOutcome{file->count, path, display::home_relative(path, app.home)};
+    dialog.exported = ExportOutcome{file->count, path, display::home_relative(path, app.home())};
     dialog.preview_error.reset();
 }
 

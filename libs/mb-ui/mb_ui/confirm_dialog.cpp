@@ -61,7 +61,7 @@ void ModbusPlugin::show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) {
     if (const auto request = std::exchange(transfer_request, std::nullopt)) {
         // A new request replaces the open transfer dialog, and a pending file dialog's answer is lost.
         transfer_dialog = dialogs::transfer::TransferDialog{};
-        transfer_dialog->request = *request == TransferRequest::Export ? 1 : 2;
+        transfer_dialog->request = *request;
     }
     if (transfer_dialog && tessel_ui::has_toolkit_context() && !dialogs::transfer::show(ui.ctx(), *transfer_dialog, *this)) transfer_dialog.reset();
     if (connection_dialog && tessel_ui::has_toolkit_context()) {

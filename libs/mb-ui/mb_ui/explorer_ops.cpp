@@ -47,7 +47,7 @@ void scan_ranges(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& reque
     if (auto* scan = std::get_if<ScanViewState>(&views::view_state(plugin, a.id, proto::Scan{}))) {
         scan->device = position;
         scan->device_chosen = true;
-        scan->tool = 1;  // the address ranges
+        scan->tool = ScanTool::AddressRanges;
     }
 }
 

@@ -44,7 +44,7 @@ void apply_sub_page(ViewState& state, std::string_view text) {
             }
         }
     } else if (auto* map = std::get_if<MapEditorState>(&state)) {
-        map->page = text == "json" ? 1 : text == "diff" ? 2 : 0;
+        map->page = text == "json" ? MapPage::Json : text == "diff" ? MapPage::Differences : MapPage::Table;
     }
 }
 

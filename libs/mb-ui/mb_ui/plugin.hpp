@@ -123,9 +123,6 @@ struct PluginOptions {
     std::function<bool(std::function<void()> body)> spawn_secrets;
 };
 
-// What the transfer dialogs are asked to open.
-enum class TransferRequest : std::uint8_t { Import, Export };
-
 class ModbusPlugin final : public halvex::Protocol {
 public:
     using Folders = mb_ui::Folders;

@@ -72,11 +72,13 @@ struct ProbeViewState {
     std::string block_text = "10";  // the block size as typed
     std::size_t device_index = 0;   // the probed device, in the connection's device list
 };
+// The scan page's two tools.
+enum class ScanTool : std::uint8_t { UnitIds, AddressRanges };
 struct ScanViewState {
     std::array<std::string, 4> form{"1", "247", "50", "10"};  // from, to, timeout in ms, fourth field
     std::optional<std::size_t> device;
     bool device_chosen = false;
-    std::uint8_t tool = 0;                        // 0 the unit-ID scan, 1 the address ranges
+    ScanTool tool = ScanTool::UnitIds;
     std::optional<views::SerialAdapter> adapter;  // a serial port's adapter, looked up once per tab
     // The unit-ID scan. Exceptions count by default here, although a bare scan command leaves
     // them out: a unit that answers with an exception is there, and the user wants to see it.
@@ -90,6 +92,8 @@ struct ScanViewState {
     std::optional<std::pair<std::uint8_t, std::string>> add_request;  // (unit, guessed map file or "")
     ProbeViewState probe;  // the address-range tool
 };
+// The simulator page's panes.
+enum class SimPane : std::uint8_t { Registers, Faults, Requests };
 struct SimulatorViewState {
     SimulatorViewState() = default;  // not an aggregate: g++ 12 fails on this one's brace initialisation
     std::optional<std::size_t> selected;        // the register grid's selected row
@@ -102,7 +106,7 @@ struct SimulatorViewState {
     std::uint8_t fault_focus = 0;               // bit k: fault field k had the keyboard focus last frame
     mb_engine::sim::device::Faults faults;      // the copy the Faults pane edits
     std::optional<mb_engine::sim::device::Faults> seen_faults;  // the engine's record as last seen
-    std::uint8_t pane = 0;                      // 0 registers, 1 faults, 2 requests
+    SimPane pane = SimPane::Registers;
 };
 struct AddressViewState {
     std::string unit = "1";
@@ -123,6 +127,8 @@ struct MapCellEdit {
     bool take_focus = false;  // the cell's field asks for the keyboard focus once
     friend bool operator==(const MapCellEdit&, const MapCellEdit&) = default;
 };
+// The map editor's views of the open map: the table, the JSON text, the differences from the file.
+enum class MapPage : std::uint8_t { Table, Json, Differences };
 struct MapEditorState {
     std::string file;
     bool unsaved = false;  // edits not yet written; closing the tab keeps the state then
@@ -130,7 +136,7 @@ struct MapEditorState {
     std::optional<std::size_t> selected{};  // the selected row
     std::optional<MapCellEdit> pending_edit{};
     std::uint64_t changes = 0;  // one more for every change of the open map
-    std::uint8_t page = 0;  // 0 the table, 1 the JSON text, 2 the differences from the file
+    MapPage page = MapPage::Table;
     // The maps table's entry the working copy was last taken from or saved to: the base of the
     // unsaved edits, and how the page notices a newer file after a rescan.
     std::shared_ptr<const mb_core::Map> file_version{};

@@ -165,7 +165,7 @@ TEST_F(MapEditorPage, RevertAndANewerFileOnDisk) {
 
 TEST_F(MapEditorPage, DiffViewComparesWithTheSavedFile) {
     frame();
-    doc.page = 2;
+    doc.page = mb_ui::MapPage::Differences;
     frame();
     EXPECT_FALSE(harness.item("map-diff-title")) << "no edits and no commit: nothing to list";
     mb_ui::views::map::apply_commit(plugin->pending_toast, doc, 0, mb_ui::views::map::Column::Offset, "-40",

@@ -35,7 +35,7 @@ private:
 
     void reset(int scene) override {
         doc_ = {.file = "cold-room-controller.mbmap.json"};
-        doc_.page = std::uint8_t(scene);
+        doc_.page = mb_ui::MapPage(scene);
         if (!mb_ui::views::map::follow_file(*plugin_, doc_)) return;
         doc_.selected = 1;
         mb_ui::views::map::apply_commit(plugin_->pending_toast, doc_, 1, mb_ui::views::map::Column::Unit, "\u00B0F",

@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,9 +22,12 @@ namespace {
 
 struct Scene {
     const char* name;
-    std::uint8_t pane;  // 0-2 the simulator's panes, 3 the address page
+    std::optional<mb_ui::SimPane> pane;  // none: the address page
 };
-constexpr Scene scenes[] = {{"sim-registers", 0}, {"sim-faults", 1}, {"sim-requests", 2}, {"address", 3}};
+constexpr Scene scenes[] = {{"sim-registers", mb_ui::SimPane::Registers},
+                            {"sim-faults", mb_ui::SimPane::Faults},
+                            {"sim-requests", mb_ui::SimPane::Requests},
+                            {"address", std::nullopt}};
 
 std::vector<std::string> scene_names() {
     std::vector<std::string> names;
@@ -102,8 +106,8 @@ private:
 
     void draw(tessel_ui::Ui& ui, int index, int) override {
         const Scene& scene = scenes[index];
-        if (scene.pane < 3) {
-            sim_.pane = scene.pane;
+        if (scene.pane) {
+            sim_.pane = *scene.pane;
             mb_ui::simulator::show_simulator(ui, *plugin_, sim_, "simulator");
         } else {
             mb_ui::address::show_address(ui, *plugin_, address_, "simulator-client");

@@ -88,7 +88,7 @@ TEST(SimulatorPageEndToEnd, SilenceSwitchedOnFromThePageTimesTheClientsPollOut) 
     ASSERT_FALSE(client_frames(timed_out));
 
     auto& view = std::get<mb_ui::SimulatorViewState>(plugin.view_states.at({"simulator", mb_ui::proto::Simulator{}}));
-    view.pane = 1;
+    view.pane = mb_ui::SimPane::Faults;
     frame();
     const std::string silence = "Silence 1 in 0 requests";
     ASSERT_TRUE(harness.item(silence)) << "the Faults pane shows the silence switch";
@@ -109,7 +109,7 @@ TEST(SimulatorPageEndToEnd, SilenceSwitchedOnFromThePageTimesTheClientsPollOut) 
     EXPECT_EQ(faults.silence_n, 5u);
 
     // The Requests pane lists the unanswered request as the simulator saw it.
-    view.pane = 2;
+    view.pane = mb_ui::SimPane::Requests;
     ASSERT_TRUE(wakes.until([&] {
         frame();
         if (!view.log) return false;

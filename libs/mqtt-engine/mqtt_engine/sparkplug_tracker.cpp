@@ -161,27 +161,27 @@ std::vector<std::string> apply_data_metrics(std::vector<MetricState>& metrics, c
     return unknown;
 }
 
-SparkplugObservation SparkplugTracker::observe(const sp::SparkplugTopic& topic, std::span<const std::uint8_t> payload,
-                                               Time time) {
-    if (const auto* state = topic.as_state()) return observe_state(*this, state->host_id, payload, time);
-    const auto& msg = *topic.as_message();
+namespace {
+
+// The observation's kind and summary line, and the payload decoded; none when nothing more is to be
+// learnt from it (an empty retained command, or a payload that is not Sparkplug's protobuf).
+std::optional<sp::Payload> read_payload(SparkplugTracker& t, const sp::SparkplugTopic::Message& msg,
+                                        std::span<const std::uint8_t> payload, SparkplugObservation& o) {
     const MessageType type = msg.message_type;
     const std::string_view type_text = sp::message_type_text(type);
     const std::string& id = msg.device_id ? *msg.device_id : msg.edge_node_id;
-
-    SparkplugObservation o;
     o.kind = static_cast<std::uint8_t>(type);
     // An empty retained command is how a command is cleared from the broker (Sparkplug 3.0 §7.3).
     if (payload.empty() && (type == MessageType::NCmd || type == MessageType::DCmd)) {
         o.summary = fmt::format("{} {} · empty: clears a retained command", type_text, id);
-        return o;
+        return std::nullopt;
     }
     auto decoded = sp::pb::decode_payload(payload);
     if (!decoded) {
-        ++bad_payloads;
+        ++t.bad_payloads;
         o.summary = fmt::format("{} {} · bad protobuf: {}", type_text, id, decoded.error().message);
         o.problem = true;
-        return o;
+        return std::nullopt;
     }
     const sp::Payload& p = *decoded;
     o.seq = p.seq;
@@ -193,8 +193,12 @@ SparkplugObservation SparkplugTracker::observe(const sp::SparkplugTopic& topic, 
         o.summary = fmt::format("{} {} · {} metric{}{}", type_text, id, n, n == 1 ? "" : "s",
                                 p.seq ? fmt::format(" · seq {}", *p.seq) : std::string());
     }
+    return std::move(*decoded);
+}
 
-    auto [it, created] = nodes.try_emplace({msg.group_id, msg.edge_node_id});
+// The edge node the message is about, created on its first message, with this message counted.
+EdgeNodeState& node_of(SparkplugTracker& t, const sp::SparkplugTopic::Message& msg, Time time) {
+    auto [it, created] = t.nodes.try_emplace({msg.group_id, msg.edge_node_id});
     EdgeNodeState& node = it->second;
     if (created) {
         node.group_id = msg.group_id;
@@ -202,68 +206,68 @@ SparkplugObservation SparkplugTracker::observe(const sp::SparkplugTopic& topic, 
     }
     ++node.messages;
     node.last_message = time;
-    const std::string text = fmt::format("{} {}", type_text, id);
+    return node;
+}
 
-    switch (type) {
-        case MessageType::NBirth:
-            node.born = true;
-            node.rebirth_asked = false;
-            node.bd_seq = sp::find_bd_seq(p.metrics);
-            node.birth = time;
-            node.death.reset();
-            node.problem.reset();
-            node.metrics = birth_metrics(p, time);
-            for (auto& [_, device] : node.devices) device.born = false;
-            node.next_seq.reset();  // the birth's own seq starts the numbering
-            track_seq(node, p.seq, text, time);
-            return o;
-        case MessageType::NDeath: {
-            // Sparkplug 3.0 §7.2: a death whose bdSeq is not the current birth's belongs to an older
-            // session (a will delivered late) and must not end this one.
-            const auto bd = sp::find_bd_seq(p.metrics);
-            if (node.bd_seq && bd && *bd != *node.bd_seq) {
-                o.summary = fmt::format("NDEATH bdSeq {} ignored: the current NBIRTH has bdSeq {}", *bd, *node.bd_seq);
-                push_bounded(node.ignored_deaths, o.summary, max_ignored_deaths);
-                return o;
-            }
-            node.born = false;
-            node.death = time;
-            for (auto& [_, device] : node.devices)
-                if (device.born) {
-                    device.born = false;
-                    device.death = time;
-                }
-            node.next_seq.reset();
-            o.problem = true;
-            return o;
-        }
-        case MessageType::NData: {
-            bool any_text = false;
-            if (!node.born) {
-                note_problem(node, fmt::format("NDATA before any NBIRTH of {}", msg.edge_node_id));
-                any_text = true;
-                o.wants_rebirth = ask_rebirth_once(node);
-            }
-            o.gap = track_seq(node, p.seq, text, time);
-            const auto unknown = apply_data_metrics(node.metrics, p, time);
-            if (!unknown.empty()) {
-                note_problem(node, fmt::format("NDATA: {} not in the NBIRTH", join(unknown)));
-                any_text = true;
-            }
-            o.problem = o.gap || any_text;
-            return o;
-        }
-        case MessageType::NCmd:
-        case MessageType::DCmd: return o;
-        case MessageType::DBirth:
-        case MessageType::DDeath:
-        case MessageType::DData: break;
+void observe_node_birth(EdgeNodeState& node, const sp::Payload& p, const std::string& text, Time time) {
+    node.born = true;
+    node.rebirth_asked = false;
+    node.bd_seq = sp::find_bd_seq(p.metrics);
+    node.birth = time;
+    node.death.reset();
+    node.problem.reset();
+    node.metrics = birth_metrics(p, time);
+    for (auto& [_, device] : node.devices) device.born = false;
+    node.next_seq.reset();  // the birth's own seq starts the numbering
+    track_seq(node, p.seq, text, time);
+}
+
+void observe_node_death(EdgeNodeState& node, const sp::Payload& p, Time time, SparkplugObservation& o) {
+    // Sparkplug 3.0 §7.2: a death whose bdSeq is not the current birth's belongs to an older
+    // session (a will delivered late) and must not end this one.
+    const auto bd = sp::find_bd_seq(p.metrics);
+    if (node.bd_seq && bd && *bd != *node.bd_seq) {
+        o.summary = fmt::format("NDEATH bdSeq {} ignored: the current NBIRTH has bdSeq {}", *bd, *node.bd_seq);
+        push_bounded(node.ignored_deaths, o.summary, max_ignored_deaths);
+        return;
     }
+    node.born = false;
+    node.death = time;
+    for (auto& [_, device] : node.devices)
+        if (device.born) {
+            device.born = false;
+            device.death = time;
+        }
+    node.next_seq.reset();
+    o.problem = true;
+}
 
-    if (!msg.device_id) return o;  // a device message without a device id changes nothing more
+void observe_node_data(EdgeNodeState& node, const sp::SparkplugTopic::Message& msg, const sp::Payload& p,
+                       const std::string& text, Time time, SparkplugObservation& o) {
+    bool any_text = false;
+    if (!node.born) {
+        note_problem(node, fmt::format("NDATA before any NBIRTH of {}", msg.edge_node_id));
+        any_text = true;
+        o.wants_rebirth = ask_rebirth_once(node);
+    }
+    o.gap = track_seq(node, p.seq, text, time);
+    const auto unknown = apply_data_metrics(node.metrics, p, time);
+    if (!unknown.empty()) {
+        note_problem(node, fmt::format("NDATA: {} not in the NBIRTH", join(unknown)));
+        any_text = true;
+    }
+    o.problem = o.gap || any_text;
+}
+
+// A DBIRTH, DDEATH or DDATA of the device the topic names, within its node's session.
+void observe_device(EdgeNodeState& node, const sp::SparkplugTopic::Message& msg, const sp::Payload& p,
+                    const std::string& text, Time time, SparkplugObservation& o) {
+    if (!msg.device_id) return;  // a device message without a device id changes nothing more
+    const MessageType type = msg.message_type;
     std::optional<std::string> problem_text;
     if (!node.born) {
-        problem_text = fmt::format("{} {} before any NBIRTH of {}", type_text, *msg.device_id, msg.edge_node_id);
+        problem_text = fmt::format("{} {} before any NBIRTH of {}", sp::message_type_text(type), *msg.device_id,
+                                   msg.edge_node_id);
         note_problem(node, *problem_text);
     }
     o.gap = track_seq(node, p.seq, text, time);
@@ -291,6 +295,30 @@ SparkplugObservation SparkplugTracker::observe(const sp::SparkplugTopic& topic, 
             problem_text = fmt::format("DDATA {}: {} not in its DBIRTH", *msg.device_id, join(unknown));
         if (problem_text) note_problem(node, *problem_text);
         o.problem = o.gap || problem_text;
+    }
+}
+
+}  // namespace
+
+SparkplugObservation SparkplugTracker::observe(const sp::SparkplugTopic& topic, std::span<const std::uint8_t> payload,
+                                               Time time) {
+    if (const auto* state = topic.as_state()) return observe_state(*this, state->host_id, payload, time);
+    const auto& msg = *topic.as_message();
+    SparkplugObservation o;
+    const std::optional<sp::Payload> p = read_payload(*this, msg, payload, o);
+    if (!p) return o;
+    EdgeNodeState& node = node_of(*this, msg, time);
+    const std::string text = fmt::format("{} {}", sp::message_type_text(msg.message_type),
+                                         msg.device_id ? *msg.device_id : msg.edge_node_id);
+    switch (msg.message_type) {
+        case MessageType::NBirth: observe_node_birth(node, *p, text, time); break;
+        case MessageType::NDeath: observe_node_death(node, *p, time, o); break;
+        case MessageType::NData: observe_node_data(node, msg, *p, text, time, o); break;
+        case MessageType::NCmd:
+        case MessageType::DCmd: break;
+        case MessageType::DBirth:
+        case MessageType::DDeath:
+        case MessageType::DData: observe_device(node, msg, *p, text, time, o); break;
     }
     return o;
 }

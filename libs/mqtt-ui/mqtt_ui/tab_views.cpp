@@ -56,7 +56,7 @@ void TabViews::hand_focus(const std::string& conn, WorkspaceTab tab, TabFocus fo
     state.selected = focus.number;
     state.topic_filter = focus.text.empty() ? std::nullopt : std::optional(focus.text);
     if (focus.kind == FocusKind::PacketUnfiltered) {
-        state.kind_filter = 0;
+        state.kind_filter = views::PacketClass::All;
         state.problems_only = false;
     }
 }

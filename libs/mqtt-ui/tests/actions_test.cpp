@@ -69,7 +69,7 @@ TEST(MqttActions, APacketsFocusSelectsThePacketAndClearsTheFilters) {
     ASSERT_TRUE(state);
     EXPECT_EQ(state->selected, 42u);
     EXPECT_EQ(state->topic_filter, "plant/a");
-    EXPECT_EQ(state->kind_filter, 0);
+    EXPECT_EQ(state->kind_filter, mqtt_ui::views::PacketClass::All);
     r.apply({action::Open{.focus = mqtt_ui::proto::TabFocus{mqtt_ui::proto::FocusKind::Topic, 0, "plant/a"}, .conn = "other", .tab = mqtt_ui::WorkspaceTab::Packets}});
     EXPECT_FALSE(r.plugin.packets_state("other")) << "a topics focus means nothing to the packets view";
 }

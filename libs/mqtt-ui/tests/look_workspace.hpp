@@ -142,7 +142,7 @@ struct WorkspaceFixture {
         sim.faults = {3, 1};
         sim.bd_seq = 2;
         sim.messages = 1'234'567;
-        sim.waiting.push_back({"json-pub-2", 12, 1});
+        sim.waiting.push_back({"json-pub-2", 12, mqtt_engine::sim::broker::Waiting::SessionExpires});
         session.topics.find("plant/line-1/temp")->second.last = mqtt_engine::LastMessage{
             mqtt_core::Bytes{'{', '"', 't', '"', ':', '2', '1', '.', '5', ',', '"', 'u', 'n', 'i', 't', '"', ':', '"', 'C', '"', '}'}, {}, {}, std::uint64_t(now - 2'000), 0, true, 1};
     }

@@ -142,24 +142,25 @@ TEST(PacketFilters, KindProblemsPauseAndTopicAsATable) {
     PacketRecord f = record(publish(""), 6, false);
     f.topic.reset();
     const views::PacketSession s = session_of({a, b, c, d, e, f});
+    using views::PacketClass;
     struct Case {
-        std::uint8_t kind;
+        PacketClass kind;
         bool problems;
         std::uint64_t paused;     // 0: following
         const char* topic;        // nullptr: no topic filter
         std::vector<std::uint64_t> seqs;  // newest first
     };
     const std::vector<Case> cases{
-        {0, false, 0, nullptr, {6, 5, 4, 3, 2, 1}},
-        {1, false, 0, nullptr, {6, 5, 2, 1}},
-        {2, false, 0, nullptr, {3}},
-        {3, false, 0, nullptr, {4}},
-        {0, true, 0, nullptr, {5}},
-        {2, true, 0, nullptr, {}},
-        {0, false, 3, nullptr, {3, 2, 1}},
-        {0, false, 0, "plant/line1/", {5, 1}},
-        {0, false, 0, "plant/line1", {2}},
-        {0, false, 0, "", {6, 4, 3}},
+        {PacketClass::All, false, 0, nullptr, {6, 5, 4, 3, 2, 1}},
+        {PacketClass::Publish, false, 0, nullptr, {6, 5, 2, 1}},
+        {PacketClass::Acknowledgement, false, 0, nullptr, {3}},
+        {PacketClass::Session, false, 0, nullptr, {4}},
+        {PacketClass::All, true, 0, nullptr, {5}},
+        {PacketClass::Acknowledgement, true, 0, nullptr, {}},
+        {PacketClass::All, false, 3, nullptr, {3, 2, 1}},
+        {PacketClass::All, false, 0, "plant/line1/", {5, 1}},
+        {PacketClass::All, false, 0, "plant/line1", {2}},
+        {PacketClass::All, false, 0, "", {6, 4, 3}},
     };
     for (const Case& k : cases) {
         views::PacketFilter filter;
@@ -379,7 +380,7 @@ TEST(PacketsView, SelectionPauseJumpAndTheLogMovingOn) {
     pk::settle_selection(s, st);
     EXPECT_EQ(st.selected, 60u);
     EXPECT_FALSE(st.inspector_state);
-    st.kind_filter = 1;
+    st.kind_filter = views::PacketClass::Publish;
     st.problems_only = true;
     st.paused_at = 20;
     st.topic_filter = "x";
@@ -548,11 +549,11 @@ TEST(RecordingView, AFolderFromTheWriterOpensWithItsTabsAndNotes) {
     view.tab = rv::RecordingTab::Events;
     rv::select_event(view, 0);
     EXPECT_EQ(view.tab, rv::RecordingTab::Events);
-    view.packets.kind_filter = 2;
+    view.packets.kind_filter = mqtt_ui::views::PacketClass::Acknowledgement;
     rv::select_event(view, 1);
     EXPECT_EQ(view.tab, rv::RecordingTab::Packets);
     EXPECT_EQ(view.packets.selected, 5u);
-    EXPECT_EQ(view.packets.kind_filter, 0);
+    EXPECT_EQ(view.packets.kind_filter, mqtt_ui::views::PacketClass::All);
 }
 
 using mqtt_ui_test::until;

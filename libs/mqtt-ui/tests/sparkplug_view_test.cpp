@@ -133,7 +133,8 @@ TEST_F(Sparkplug, MapChecksOfMetricEntries) {
     const auto check = [&](std::string topic, std::string metric) {
         return map::entry_check(&session, Entry{std::move(topic), std::move(metric), std::nullopt, "t", ""}, now);
     };
-    EXPECT_EQ(check("spBv1.0/plant/DDATA/line-a/pump-1", "pressure"), (map::EntryCheck{"alias none · Double", "2.5", mqtt_ui::views::ValueClass::Number, 0}));
+    EXPECT_EQ(check("spBv1.0/plant/DDATA/line-a/pump-1", "pressure"),
+              (map::EntryCheck{"alias none · Double", "2.5", mqtt_ui::views::ValueClass::Number, map::CheckState::Ok}));
     EXPECT_EQ(check("spBv1.0/plant/NDATA/line-a", "temp").value_text, "21.5");
     EXPECT_EQ(check("spBv1.0/plant/DDATA/line-a/pump-2", "pressure").detail,
               "No metric \"pressure\" in the DBIRTH of pump-2: the edge node does not publish it");
@@ -141,7 +142,7 @@ TEST_F(Sparkplug, MapChecksOfMetricEntries) {
     EXPECT_EQ(check("spBv1.0/STATE/host", "pressure").detail, "spBv1.0/STATE/host is not a Sparkplug topic");
     device_death("line-a", "pump-1", 2, clock);
     const auto stale = check("spBv1.0/plant/DDATA/line-a/pump-1", "pressure");
-    EXPECT_EQ(stale.state, map::check_warning);
+    EXPECT_EQ(stale.state, map::CheckState::Warning);
     EXPECT_EQ(stale.detail, "DDEATH 1 min ago: last value is stale");
     EXPECT_EQ(stale.value_text, "2.5");
     EXPECT_EQ(map::entry_check(nullptr, Entry{"a", std::nullopt, "$", "t", ""}, now).detail, "the broker is not connected");
@@ -226,14 +227,14 @@ TEST_F(Sparkplug, MapNotesCountProblemsNotWarnings) {
     const auto offline = map::entry_checks(nullptr, entries, "c", 0, {});
     const auto notes = map::map_notes(entries, offline, "Plant");
     ASSERT_EQ(notes.size(), 5u);
-    EXPECT_EQ(notes[1], (std::pair<std::uint8_t, std::string>{map::check_ok, "2 of 2 entries resolve on Plant"}));
-    EXPECT_EQ(notes[2], (std::pair<std::uint8_t, std::string>{map::check_warning, "t1: the broker is not connected"}));
+    EXPECT_EQ(notes[1], (std::pair<map::CheckState, std::string>{map::CheckState::Ok, "2 of 2 entries resolve on Plant"}));
+    EXPECT_EQ(notes[2], (std::pair<map::CheckState, std::string>{map::CheckState::Warning, "t1: the broker is not connected"}));
     EXPECT_EQ(notes[4].second, "aliases are resolved from the births, never stored");
 
     const std::vector<mqtt_ui::proto::GatewayFinding> findings{{"c", "a", "Values differ. ", "The source reads 3.", std::nullopt}};
     const auto checked = map::entry_checks(&session, entries, "c", 0, findings);
     EXPECT_EQ(checked[0].detail, "Values differ. The source reads 3.");
-    EXPECT_EQ(map::map_notes(entries, checked, "Plant")[1], (std::pair<std::uint8_t, std::string>{map::check_warning, "0 of 2 entries resolve on Plant"}));
+    EXPECT_EQ(map::map_notes(entries, checked, "Plant")[1], (std::pair<map::CheckState, std::string>{map::CheckState::Warning, "0 of 2 entries resolve on Plant"}));
 }
 
 TEST_F(Sparkplug, CtrlSSavesTheMapPageOnlyWhileItHasEdits) {

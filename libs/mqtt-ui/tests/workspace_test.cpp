@@ -258,6 +258,10 @@ TEST(WorkspaceSimulator, PublishersBannersAndTexts) {
     status.bd_seq = 4;
     const auto shown = mqtt_ui::views::sim::banners(status, std::string("halvex-1"));
     ASSERT_EQ(shown.size(), 3u);
+    using mqtt_ui::views::sim::BannerKind;
+    EXPECT_EQ(shown[0].kind, BannerKind::Warning);
+    EXPECT_EQ(shown[1].kind, BannerKind::Warning);
+    EXPECT_EQ(shown[2].kind, BannerKind::Information);
     EXPECT_EQ(shown[0].title, "Receive Maximum reached: 20 of 20 QoS 1 messages unacknowledged.");
     EXPECT_NE(shown[0].text.find("it holds 0 messages for"), std::string::npos) << shown[0].text;
     EXPECT_EQ(shown[1].text, "NDEATH bdSeq 4 came from the broker, not from the node: it is the will the node registered in CONNECT.");
@@ -265,8 +269,10 @@ TEST(WorkspaceSimulator, PublishersBannersAndTexts) {
     status.clients[1].queued = 1;
     EXPECT_NE(mqtt_ui::views::sim::banners(status, std::string("halvex-1"))[0].text.find("holds 1 message for"), std::string::npos);
     EXPECT_EQ(mqtt_ui::views::sim::banners(status, std::nullopt).size(), 2u) << "no own client without a session";
-    EXPECT_EQ(mqtt_ui::views::sim::waiting_text({"json-pub-1", 12, 1}), "session of json-pub-1 expires in 12 s");
-    EXPECT_EQ(mqtt_ui::views::sim::waiting_text({"bench-edge", 3, 0}), "will of bench-edge in 3 s");
+    using mqtt_engine::sim::broker::Waiting;
+    EXPECT_EQ(mqtt_ui::views::sim::waiting_text({"json-pub-1", 12, Waiting::SessionExpires}),
+              "session of json-pub-1 expires in 12 s");
+    EXPECT_EQ(mqtt_ui::views::sim::waiting_text({"bench-edge", 3, Waiting::WillDue}), "will of bench-edge in 3 s");
 }
 
 TEST(WorkspaceSession, CertificateDaysRoundUpAndGoNegativeOnceExpired) {

@@ -2,7 +2,8 @@
 // with a wrong signature, a replayed or skipped sequence number or an unknown token are refused
 // with an ERR and the connection closes; the old token stays usable until the new one is used.
 #include "identity.hpp"
-#include "scripted_client.hpp"
+
+#include <ua_testing/scripted_client.hpp>
 
 #include <gtest/gtest.h>
 

@@ -63,9 +63,6 @@ private:
     int pid_ = -1;
 };
 
-// True when something accepts TCP connections on 127.0.0.1:`port`.
-bool port_open(std::uint16_t port);
-
 // Looks every 5 ms until `done` holds; false after `limit`.
 bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::milliseconds(10000));
 

@@ -23,6 +23,9 @@
 
 namespace mb_ui {
 class ModbusPlugin;
+
+// What the transfer dialogs are asked to open.
+enum class TransferRequest : std::uint8_t { Import, Export };
 }
 
 namespace mb_ui::dialogs::transfer {
@@ -94,9 +97,9 @@ struct TransferDialog {
     std::optional<std::string> error;
     std::optional<std::pair<std::size_t, std::filesystem::path>> last_export;
     bool include_secrets = false;
-    std::string passphrase;         // seals an export's secrets, opens an import's
-    std::uint8_t request = 0;       // 1 export, 2 import: what the opener asked, taken on the first frame
-    float below_list = 0;           // the height the body drew under the entry list last frame
+    std::string passphrase;  // seals an export's secrets, opens an import's
+    std::optional<TransferRequest> request;  // what the opener asked, taken on the first frame
+    float below_list = 0;    // the height the body drew under the entry list last frame
 };
 
 // One frame; false once the dialog closes.

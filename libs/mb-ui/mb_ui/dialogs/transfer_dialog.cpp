@@ -270,8 +270,8 @@ void body(Ui& ui, TransferDialog& d, ModbusPlugin& plugin, bool& import_pressed)
 }  // namespace
 
 bool show(tessel_ui::Context& ctx, TransferDialog& d, ModbusPlugin& plugin) {
-    if (const auto request = std::exchange(d.request, 0); request && !d.file_dialog) {
-        if (request == 1) start_export(d, plugin);
+    if (const auto request = std::exchange(d.request, std::nullopt); request && !d.file_dialog) {
+        if (*request == TransferRequest::Export) start_export(d, plugin);
         else start_import(d, plugin);
     }
     take_file_answer(d, plugin);

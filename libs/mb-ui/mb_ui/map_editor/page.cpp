@@ -128,10 +128,10 @@ std::optional<Tool> header_row(Ui& ui, ModbusPlugin& plugin, MapEditorState& doc
     // Two layers over the same row: the actions laid out from the right edge, then the switcher, the
     // path and the marker from the left in the room the actions leave.
     // Fitting: labels while everything fits, then glyphs only, then Import and Export move into "More".
-    const std::array<tessel_ui::widgets::seg::Segment<std::uint8_t>, 3> views{{
-        {"Table", std::string(icons::table), {}, {}, 0},
-        {"JSON", std::string(icons::file_json), {}, {}, 1},
-        {"Diff", std::string(icons::file_diff), {}, {}, 2},
+    const std::array<tessel_ui::widgets::seg::Segment<MapPage>, 3> views{{
+        {"Table", std::string(icons::table), {}, {}, MapPage::Table},
+        {"JSON", std::string(icons::file_json), {}, {}, MapPage::Json},
+        {"Diff", std::string(icons::file_diff), {}, {}, MapPage::Differences},
     }};
     float switcher = 0;
     for (const auto& v : views)
@@ -179,7 +179,7 @@ std::optional<Tool> header_row(Ui& ui, ModbusPlugin& plugin, MapEditorState& doc
             line.add_space(10);
             {
                 const tessel_ui::IdScope scope(doc.file);
-                tessel_ui::widgets::seg::show<std::uint8_t>(line, views, doc.page);
+                tessel_ui::widgets::seg::show<MapPage>(line, views, doc.page);
             }
             const float room = line.available_width() - buttons - 30;
             if (room >= 40) {
@@ -487,7 +487,7 @@ void show_map_page(Ui& ui, ModbusPlugin& plugin, MapEditorState& doc) {
     save_confirmation(ui, plugin, doc);
 
     if (clicked == Tool::Add) {
-        doc.page = 0;
+        doc.page = MapPage::Table;
         register_action(plugin.pending_toast, doc, RowAction::Add, std::nullopt);
     }
     if (clicked == Tool::Save || save_key) save_map(plugin, doc, false);
@@ -496,8 +496,8 @@ void show_map_page(Ui& ui, ModbusPlugin& plugin, MapEditorState& doc) {
     if (clicked == Tool::Import) start_dialog(plugin, doc, MapDialogKind::Import);
     poll_dialog(plugin, doc);
 
-    if (doc.page == 1) json_view(ui, doc);
-    else if (doc.page == 2) diff_view(ui, plugin, doc);
+    if (doc.page == MapPage::Json) json_view(ui, doc);
+    else if (doc.page == MapPage::Differences) diff_view(ui, plugin, doc);
     else editor(ui, plugin, doc);
 }
 

@@ -25,21 +25,18 @@ namespace w = tessel_ui::widgets;
 using tessel_ui::Rect;
 using tessel_ui::Ui;
 
-constexpr std::uint8_t unit_ids = 0;
-constexpr std::uint8_t address_ranges = 1;
-
 // The two tools as chips: full labels when they fit beside the description's minimum room,
 // glyphs with their labels as tooltips otherwise.
 void header(Ui& ui, ScanViewState& state, const std::string& description) {
     const auto& c = ui.colours();
     const float width = ui.available_width();
-    std::array<w::seg::Segment<std::uint8_t>, 2> tabs;
+    std::array<w::seg::Segment<ScanTool>, 2> tabs;
     tabs[0].label = "Unit IDs";
     tabs[0].icon = std::string(icons::hash);
-    tabs[0].value = unit_ids;
+    tabs[0].value = ScanTool::UnitIds;
     tabs[1].label = "Address ranges";
     tabs[1].icon = std::string(icons::list_ordered);
-    tabs[1].value = address_ranges;
+    tabs[1].value = ScanTool::AddressRanges;
     float tabs_width = 4 + 2;
     for (const auto& t : tabs) tabs_width += w::seg::chip_layout(ui.fonts(), t, c.text, c.text_muted).width;
     const float row_width = width - 8 - 12;
@@ -54,7 +51,7 @@ void header(Ui& ui, ScanViewState& state, const std::string& description) {
     const auto strip = ui.allocate({width, 36}, tessel_ui::Sense::Hover, "scan-page-header");
     const Rect band({strip.rect.min.x + 8, strip.rect.min.y + 3}, {strip.rect.max.x - 12, strip.rect.max.y - 3});
     ui.child(band, ui.make_id("scan-page-tabs"), [&](Ui& inner) {
-        inner.horizontal([&](Ui& row) { w::seg::show<std::uint8_t>(row, tabs, state.tool); });
+        inner.horizontal([&](Ui& row) { w::seg::show<ScanTool>(row, tabs, state.tool); });
     });
     const float left = band.min.x + tabs_width + 12;
     if (band.max.x - left > 40) {
@@ -99,7 +96,7 @@ void show_scan(Ui& ui, ModbusPlugin& plugin, ScanViewState& state, std::string_v
                 state.adapter = views::serial_adapter_label(rtu->path);
         header(ui, state, connection_description(c->profile, state.adapter));
         const Rect rest(ui.cursor(), ui.max_rect().max);
-        if (state.tool == address_ranges) {
+        if (state.tool == ScanTool::AddressRanges) {
             ranges_area = rest;
             return;
         }

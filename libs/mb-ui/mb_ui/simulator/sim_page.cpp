@@ -52,7 +52,7 @@ SimFrame take_frame(const ModbusPlugin& plugin, const SimulatorViewState& state,
             f.has_connection = true;
             if (const auto* t = std::get_if<mb_engine::SimulatorTransport>(&c->profile.transport.value)) f.transport = *t;
             f.frame_count = c->frame_count;
-            if (state.pane == 2 && (state.log_seen != c->frame_count || !state.log))
+            if (state.pane == SimPane::Requests && (state.log_seen != c->frame_count || !state.log))
                 f.log = std::make_shared<const std::deque<mb_engine::FrameRecord>>(c->frames);
         }
         return f;
@@ -123,12 +123,13 @@ std::vector<Run> connection_runs(tessel_ui::Fonts& fonts, const tessel_ui::theme
     return runs;
 }
 
-using Segment = tessel_ui::widgets::seg::Segment<std::uint8_t>;
+using Segment = tessel_ui::widgets::seg::Segment<SimPane>;
 
 std::vector<Segment> pane_segments(unsigned faults_badge, bool compact) {
-    std::vector<Segment> s{{"Registers", std::string(icons::panels_top_bottom), std::nullopt, std::nullopt, 0},
-                           {"Faults", std::string(icons::skull), fmt::format("{}", faults_badge), std::nullopt, 1},
-                           {"Requests", std::string(icons::arrow_left_right), std::nullopt, std::nullopt, 2}};
+    std::vector<Segment> s{
+        {"Registers", std::string(icons::panels_top_bottom), std::nullopt, std::nullopt, SimPane::Registers},
+        {"Faults", std::string(icons::skull), fmt::format("{}", faults_badge), std::nullopt, SimPane::Faults},
+        {"Requests", std::string(icons::arrow_left_right), std::nullopt, std::nullopt, SimPane::Requests}};
     if (compact)
         for (auto& seg : s) {
             seg.tooltip = seg.label;
@@ -182,7 +183,7 @@ void header(tessel_ui::Ui& ui, const mb_engine::model::SimStatus& sim, const Nam
                 if (tessel_ui::widgets::button(right, button).clicked_or_activated())
                     out.push_back(sim.running ? Command{Command::StopSimulator{id}} : Command{Command::StartSimulator{id}});
                 const auto& segments = full ? full_segments : compact_segments;
-                tessel_ui::widgets::seg::show<std::uint8_t>(right, segments, state.pane);
+                tessel_ui::widgets::seg::show<SimPane>(right, segments, state.pane);
             });
         });
     });
@@ -281,7 +282,7 @@ void show_simulator(tessel_ui::Ui& ui, ModbusPlugin& plugin, SimulatorViewState&
     if (sim.running && !sim.serial_path)
         views::notice_strip(ui, views::Tone::Info, "", "The RTU pseudo-terminal is not open; TCP is serving.");
     switch (state.pane) {
-        case 1: {
+        case SimPane::Faults: {
             bool changed = false;
             tessel_ui::widgets::scroll_area(ui, ("sim-faults" + id).c_str(), [&](tessel_ui::Ui& body) {
                 // The pane is at most 760 wide; its fields line up at its own right edge.
@@ -295,8 +296,8 @@ void show_simulator(tessel_ui::Ui& ui, ModbusPlugin& plugin, SimulatorViewState&
             if (changed) out.push_back(Command{Command::SimSetFaults{state.faults, id}});
             break;
         }
-        case 2: requests_pane(ui, f, sim, state, plugin.notation, id); break;
-        default: registers_pane(ui, sim, names, state, plugin.notation, out, id); break;
+        case SimPane::Requests: requests_pane(ui, f, sim, state, plugin.notation, id); break;
+        case SimPane::Registers: registers_pane(ui, sim, names, state, plugin.notation, out, id); break;
     }
     for (auto& c : out) plugin.commands.push_back(std::move(c));
 }

@@ -151,8 +151,8 @@ BrokerStats BrokerCore::stats() {
     }
     for (const auto& [id, s] : state.sessions) {
         if (!s.link) {
-            if (s.pending_will) out.waiting.push_back({id, seconds_until(s.pending_will->due, now), 0});
-            if (s.expires_at) out.waiting.push_back({id, seconds_until(*s.expires_at, now), 1});
+            if (s.pending_will) out.waiting.push_back({id, seconds_until(s.pending_will->due, now), Waiting::WillDue});
+            if (s.expires_at) out.waiting.push_back({id, seconds_until(*s.expires_at, now), Waiting::SessionExpires});
             continue;
         }
         auto role = state.roles.find(id);

@@ -24,10 +24,13 @@ struct ClientRow {
     friend bool operator==(const ClientRow&, const ClientRow&) = default;
 };
 
+// What waits for an offline session: its delayed will, or the end of the session itself.
+enum class Waiting : std::uint8_t { WillDue, SessionExpires };
+
 struct WaitingRow {
     std::string client_id;
     std::uint64_t seconds = 0;
-    std::uint8_t kind = 0;  // 0: a delayed will is due, 1: the session expires
+    Waiting kind = Waiting::WillDue;
     friend bool operator==(const WaitingRow&, const WaitingRow&) = default;
 };
 

@@ -68,11 +68,11 @@ std::string type_name(std::uint8_t packet_type) {
 
 std::string_view sparkplug_name(std::uint8_t kind) { return kind < sparkplug_names.size() ? sparkplug_names[kind] : ""; }
 
-std::uint8_t kind_class(std::uint8_t packet_type) {
+PacketClass kind_class(std::uint8_t packet_type) {
     switch (packet_type) {
-    case 3: return 1;
-    case 4: case 5: case 6: case 7: case 9: case 11: return 2;
-    default: return 3;
+    case 3: return PacketClass::Publish;
+    case 4: case 5: case 6: case 7: case 9: case 11: return PacketClass::Acknowledgement;
+    default: return PacketClass::Session;
     }
 }
 
@@ -82,7 +82,7 @@ bool topic_matches(std::string_view filter, std::string_view topic) {
 }
 
 bool passes(const mqtt_engine::PacketRecord& p, const PacketFilter& filter) {
-    if (filter.kind != 0 && filter.kind != kind_class(p.packet_type)) return false;
+    if (filter.kind != PacketClass::All && filter.kind != kind_class(p.packet_type)) return false;
     if (filter.problems_only && !p.attention) return false;
     if (filter.paused_at && p.seq > *filter.paused_at) return false;
     if (filter.topic && !topic_matches(*filter.topic, p.topic ? std::string_view(*p.topic) : std::string_view{})) return false;
@@ -97,10 +97,10 @@ bool VisibleList::refresh(const PacketSession& session, const PacketFilter& filt
     if (built_revision == session.revision && built_conn == session.conn_id && built_filter == filter) return false;
     rows.clear();
     counts = {};
-    counts[0] = session.packets.size();
+    counts[std::size_t(PacketClass::All)] = session.packets.size();
     for (std::size_t i = session.packets.size(); i-- > 0;) {
         const auto& p = session.packets[i];
-        ++counts[kind_class(p.packet_type)];
+        ++counts[std::size_t(kind_class(p.packet_type))];
         if (passes(p, filter)) rows.push_back(static_cast<std::uint32_t>(i));
     }
     built_revision = session.revision;

@@ -42,11 +42,14 @@ std::string type_name(std::uint8_t packet_type);
 // "NBIRTH" ... "DCMD"; empty outside 0..7.
 std::string_view sparkplug_name(std::uint8_t kind);
 
-// 1 PUBLISH, 2 acknowledgements, 3 session (every other type).
-std::uint8_t kind_class(std::uint8_t packet_type);
+// The classes of packets the packets view counts and filters by; All stands for every class.
+enum class PacketClass : std::uint8_t { All, Publish, Acknowledgement, Session };
+
+// PUBLISH, an acknowledgement (PUBACK to PUBCOMP, SUBACK, UNSUBACK) or session (every other type).
+PacketClass kind_class(std::uint8_t packet_type);
 
 struct PacketFilter {
-    std::uint8_t kind = 0;  // 0 all, else the class
+    PacketClass kind = PacketClass::All;
     bool problems_only = false;
     std::optional<std::uint64_t> paused_at;
     std::optional<std::string> topic;

@@ -50,13 +50,13 @@ void toolbar(Ui& ui, const PacketsPage& page, PacketsViewState& state) {
         area.horizontal([&](Ui& row) {
             row.set_spacing({8, 0});
             static constexpr std::array<std::string_view, 4> labels{"All", "PUBLISH", "Acknowledgements", "Session"};
-            std::array<widgets::seg::Segment<std::uint8_t>, 4> segments;
-            for (std::uint8_t i = 0; i < 4; ++i) {
+            std::array<widgets::seg::Segment<PacketClass>, 4> segments;
+            for (std::size_t i = 0; i < segments.size(); ++i) {
                 segments[i].label = labels[i];
                 segments[i].count = hvx_core::thousands::grouped(counts[i]);
-                segments[i].value = i;
+                segments[i].value = PacketClass(i);
             }
-            widgets::seg::show<std::uint8_t>(row, segments, state.kind_filter);
+            widgets::seg::show<PacketClass>(row, segments, state.kind_filter);
             if (widgets::button(row, badge(tessel_ui::icons::alert_triangle, "Problems only", state.problems_only)).clicked_or_activated())
                 state.problems_only = !state.problems_only;
             if (state.topic_filter) {
@@ -168,7 +168,7 @@ void jump_to(PacketsViewState& state, std::uint64_t seq) {
     state.selected = seq;
     state.inspector_state.reset();
     state.paused_at.reset();
-    state.kind_filter = 0;
+    state.kind_filter = PacketClass::All;
     state.problems_only = false;
     state.topic_filter.reset();
 }

@@ -34,8 +34,8 @@ struct PacketsViewState {
     std::optional<DecodeCache> decoded;
     bool problems_only = false;
     bool is_recording = false;
-    std::uint8_t kind_filter = 0;  // 0 all, 1 PUBLISH, 2 acknowledgements, 3 session
-    VisibleList visible;           // rebuilt when the log or the filters change
+    PacketClass kind_filter = PacketClass::All;
+    VisibleList visible;  // rebuilt when the log or the filters change
 
     PacketFilter filter() const { return {kind_filter, problems_only, paused_at, topic_filter}; }
 };

@@ -290,7 +290,7 @@ void select_event(RecordingView& view, std::size_t index) {
     s.paused_at.reset();
     s.topic_filter.reset();
     s.problems_only = false;
-    s.kind_filter = 0;
+    s.kind_filter = views::PacketClass::All;
     s.selected = *packet;
     s.inspector_state.reset();
     view.tab = RecordingTab::Packets;

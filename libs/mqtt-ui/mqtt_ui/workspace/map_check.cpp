@@ -32,7 +32,7 @@ EntryCheck json_check(const mqtt_engine::ConnState& session, const topicmap::Ent
         if (topic != session.topics.end() && topic->second.last && topic->second.last->retain) out.detail += " · from the retained status";
         return out;
     }
-    out.state = check_problem;
+    out.state = CheckState::Problem;
     const auto topic = session.topics.find(entry.topic);
     if (topic != session.topics.end() && topic->second.last) {
         if (const auto doc = parse_json(topic->second.last->payload)) {
@@ -49,7 +49,7 @@ EntryCheck json_check(const mqtt_engine::ConnState& session, const topicmap::Ent
 
 EntryCheck metric_check(const mqtt_engine::ConnState& session, const topicmap::Entry& entry, std::int64_t now_ms) {
     EntryCheck out;
-    out.state = check_problem;
+    out.state = CheckState::Problem;
     const auto topic = sp::SparkplugTopic::parse(entry.topic);
     const sp::SparkplugTopic::Message* message = topic ? topic->as_message() : nullptr;
     if (!message) {
@@ -83,11 +83,11 @@ EntryCheck metric_check(const mqtt_engine::ConnState& session, const topicmap::E
     }
     if (message->device_id && (!device || !device->born)) {
         const std::int64_t died = device && device->death ? std::int64_t(*device->death) : now_ms;
-        out.state = check_warning;
+        out.state = CheckState::Warning;
         out.detail = fmt::format("DDEATH {} ago: last value is stale", format_duration_ms(now_ms - died));
         return out;
     }
-    out.state = check_ok;
+    out.state = CheckState::Ok;
     const std::string type = metric->datatype ? sp::datatype_name(*metric->datatype) : std::string("?");
     out.detail = fmt::format("alias {} · {}", metric->alias ? std::to_string(*metric->alias) : std::string("none"), type);
     return out;
@@ -127,7 +127,7 @@ std::pair<ValueText, std::string_view> read_value_text(const topicmap::ReadValue
 }
 
 EntryCheck entry_check(const mqtt_engine::ConnState* session, const topicmap::Entry& entry, std::int64_t now_ms) {
-    if (!session) return EntryCheck{"the broker is not connected", std::nullopt, ValueClass::Other, check_warning};
+    if (!session) return EntryCheck{"the broker is not connected", std::nullopt, ValueClass::Other, CheckState::Warning};
     return entry.metric ? metric_check(*session, entry, now_ms) : json_check(*session, entry, now_ms);
 }
 
@@ -143,22 +143,22 @@ std::vector<EntryCheck> entry_checks(const mqtt_engine::ConnState* session, std:
             return f.conn == conn && f.topic == e.topic && (!e.metric || f.metric == e.metric);
         });
         if (match == findings.end()) continue;
-        out[i].state = check_problem;
+        out[i].state = CheckState::Problem;
         out[i].detail = match->title + match->detail;
     }
     return out;
 }
 
-std::vector<std::pair<std::uint8_t, std::string>> map_notes(std::span<const topicmap::Entry> entries,
+std::vector<std::pair<CheckState, std::string>> map_notes(std::span<const topicmap::Entry> entries,
                                                             std::span<const EntryCheck> checks, std::string_view label) {
-    const auto problems = std::size_t(std::count_if(checks.begin(), checks.end(), [](const EntryCheck& c) { return c.state == check_problem; }));
-    std::vector<std::pair<std::uint8_t, std::string>> notes;
-    notes.emplace_back(check_ok, "YAML valid");
-    notes.emplace_back(problems ? check_warning : check_ok,
+    const auto problems = std::size_t(std::count_if(checks.begin(), checks.end(), [](const EntryCheck& c) { return c.state == CheckState::Problem; }));
+    std::vector<std::pair<CheckState, std::string>> notes;
+    notes.emplace_back(CheckState::Ok, "YAML valid");
+    notes.emplace_back(problems ? CheckState::Warning : CheckState::Ok,
                        fmt::format("{} of {} entries resolve on {}", entries.size() - problems, entries.size(), label));
     for (std::size_t i = 0; i < entries.size() && i < checks.size(); ++i)
-        if (checks[i].state != check_ok) notes.emplace_back(checks[i].state, fmt::format("{}: {}", entries[i].tag, checks[i].detail));
-    notes.emplace_back(check_info, "aliases are resolved from the births, never stored");
+        if (checks[i].state != CheckState::Ok) notes.emplace_back(checks[i].state, fmt::format("{}: {}", entries[i].tag, checks[i].detail));
+    notes.emplace_back(CheckState::Info, "aliases are resolved from the births, never stored");
     return notes;
 }
 

@@ -18,18 +18,16 @@
 
 namespace mqtt_ui::views::map {
 
+// How an entry (or a note about the whole map) checks out.
+enum class CheckState : std::uint8_t { Ok, Info, Warning, Problem };
+
 struct EntryCheck {
     std::string detail;
     std::optional<std::string> value_text;
     ValueClass value_class = ValueClass::Other;
-    std::uint8_t state = 0;  // 0 ok, 1 info, 2 warning, 3 problem
+    CheckState state = CheckState::Ok;
     friend bool operator==(const EntryCheck&, const EntryCheck&) = default;
 };
-
-inline constexpr std::uint8_t check_ok = 0;
-inline constexpr std::uint8_t check_info = 1;
-inline constexpr std::uint8_t check_warning = 2;
-inline constexpr std::uint8_t check_problem = 3;
 
 EntryCheck entry_check(const mqtt_engine::ConnState* session, const topicmap::Entry& entry, std::int64_t now_ms);
 
@@ -45,7 +43,7 @@ ValueText typed_value_text(const mqtt_core::sparkplug::TypedValue& value);
 std::pair<ValueText, std::string_view> read_value_text(const topicmap::ReadValue& value);
 
 // The note strip of the map page: (kind, text), kinds as the check states.
-std::vector<std::pair<std::uint8_t, std::string>> map_notes(std::span<const topicmap::Entry> entries,
+std::vector<std::pair<CheckState, std::string>> map_notes(std::span<const topicmap::Entry> entries,
                                                             std::span<const EntryCheck> checks, std::string_view label);
 
 }  // namespace mqtt_ui::views::map

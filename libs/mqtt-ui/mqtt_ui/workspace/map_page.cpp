@@ -39,12 +39,34 @@ const std::vector<widgets::GridColumn>& columns() {
     return list;
 }
 
-std::string_view state_glyph(std::uint8_t state) {
-    return state == check_ok ? "\uE226" : state == check_problem ? "\uE084" : state == check_warning ? "\uE193" : "\uE0F9";
+std::string_view state_glyph(CheckState state) {
+    switch (state) {
+        case CheckState::Ok: return "\uE226";
+        case CheckState::Info: break;
+        case CheckState::Warning: return "\uE193";
+        case CheckState::Problem: return "\uE084";
+    }
+    return "\uE0F9";
 }
 
-tessel_ui::Colour state_colour(const tessel_ui::theme::Colours& c, std::uint8_t state) {
-    return state == check_ok ? c.good : state == check_problem ? c.bad : state == check_warning ? c.warn : c.link;
+tessel_ui::Colour state_colour(const tessel_ui::theme::Colours& c, CheckState state) {
+    switch (state) {
+        case CheckState::Ok: return c.good;
+        case CheckState::Info: break;
+        case CheckState::Warning: return c.warn;
+        case CheckState::Problem: return c.bad;
+    }
+    return c.link;
+}
+
+docview::NoteKind note_kind(CheckState state) {
+    switch (state) {
+        case CheckState::Ok: return docview::NoteKind::Fine;
+        case CheckState::Info: break;
+        case CheckState::Warning: return docview::NoteKind::Warning;
+        case CheckState::Problem: return docview::NoteKind::Error;
+    }
+    return docview::NoteKind::Hint;
 }
 
 // The entry as the inspector lists it: the values as they are, without the file's quoting.
@@ -69,13 +91,13 @@ void grid_rows(const widgets::rich_grid::CellContext& cell, tessel_ui::Fonts& fo
     case 3: put(e.tag, mono, c.text); break;
     case 4:
         if (check.value_text)
-            put(*check.value_text, mono, check.state == check_warning ? c.warn : value_colour(c, check.value_class));
+            put(*check.value_text, mono, check.state == CheckState::Warning ? c.warn : value_colour(c, check.value_class));
         else put("—", mono, c.text_muted);
         break;
     case 5: put(e.unit, FontId::proportional(12), c.text_muted); break;
     case 6:
         put(check.detail, FontId::proportional(12),
-            check.state == check_problem ? c.bad : check.state == check_warning ? c.warn : c.text_muted);
+            check.state == CheckState::Problem ? c.bad : check.state == CheckState::Warning ? c.warn : c.text_muted);
         break;
     default: break;
     }
@@ -171,7 +193,7 @@ void entry_inspector(Ui& ui, const tessel_ui::theme::Colours& c, std::string_vie
     ui.painter().galley({frame.min.x + 8, frame.min.y + 6}, *galley, c.text);
     ui.add_space(8);
 
-    const tessel_ui::Colour check_colour = check.state == check_warning ? c.warn : check.state == check_problem ? c.bad : c.text;
+    const tessel_ui::Colour check_colour = check.state == CheckState::Warning ? c.warn : check.state == CheckState::Problem ? c.bad : c.text;
     field_row(ui, "Check", TextJob::simple(check.detail, FontId::proportional(12), check_colour), 150);
     if (check.value_text) field_row(ui, "Value", TextJob::simple(*check.value_text, FontId::monospace(12), value_colour(c, check.value_class)), 150);
     else field_row(ui, "Value", TextJob::simple("\u2014", FontId::monospace(12), c.text_muted), 150);
@@ -228,7 +250,7 @@ void show(Ui& ui, MapPage& page, std::string_view map_key, MapViewState& state) 
     ui.set_spacing({0, 0});
     const ToolbarOutput asked = toolbar(ui, *map, state);
     std::vector<docview::Note> notes;
-    for (auto& [kind, text] : map_notes(entries, checks, label)) notes.push_back({std::move(text), docview::NoteKind(kind)});
+    for (auto& [state, text] : map_notes(entries, checks, label)) notes.push_back({std::move(text), note_kind(state)});
     ui.child(Rect{{ui.max_rect().min.x + 12, ui.cursor().y}, {ui.max_rect().max.x - 12, ui.max_rect().max.y}},
              [&](Ui& strip) { strip.vertical([&](Ui& col) { docview::notes_bar(col, notes); }); });
     ui.advance({0, 30});

@@ -106,14 +106,15 @@ void serving_bar(Ui& ui, const PageContext& page, const SimStatus& status) {
 
 void banner_strip(Ui& ui, const Banner& b) {
     const auto& c = ui.colours();
-    const tessel_ui::Colour accent = b.kind == 1 ? c.warn : c.link;
+    const bool warning = b.kind == BannerKind::Warning;
+    const tessel_ui::Colour accent = warning ? c.warn : c.link;
     TextJob job = TextJob::simple(b.title, FontId{12, tessel_ui::FontFamily::InterMedium}, c.text);
     job.append(b.text, 4, tessel_ui::TextFormat::simple(FontId::proportional(12), c.text_secondary));
     job.wrap.max_width = std::max(60.0f, ui.available_width() - 12 - 8 - 14 - 8);
     const auto galley = ui.fonts().layout(job);
     band(ui, std::max(28.0f, galley->size.y + 8), tessel_ui::chrome::mix(accent, c.panel, 0.09f), [&](Ui& inner) {
         const tessel_ui::Painter p = inner.painter();
-        const auto icon = inner.fonts().layout(TextJob::simple(b.kind == 1 ? "\uE193" : "\uE0F9", FontId{14, tessel_ui::FontFamily::Icons}, accent));
+        const auto icon = inner.fonts().layout(TextJob::simple(warning ? "\uE193" : "\uE0F9", FontId{14, tessel_ui::FontFamily::Icons}, accent));
         const ImVec2 at = inner.max_rect().min;
         p.galley({at.x, at.y + 1}, *icon, accent);
         p.galley({at.x + 14 + 8, at.y}, *galley, c.text);
@@ -176,16 +177,16 @@ std::vector<Banner> banners(const SimStatus& status, const std::optional<std::st
     if (client_id) {
         const auto own = std::find_if(status.clients.begin(), status.clients.end(), [&](const auto& c) { return c.client_id == *client_id; });
         if (own != status.clients.end() && (fault_on(status, SimFault::SlowConsumer) || own->queued > 0))
-            out.push_back({1, fmt::format("Receive Maximum reached: {} of {} QoS 1 messages unacknowledged.", own->in_flight, own->receive_maximum),
+            out.push_back({BannerKind::Warning, fmt::format("Receive Maximum reached: {} of {} QoS 1 messages unacknowledged.", own->in_flight, own->receive_maximum),
                            fmt::format("The broker may not send more QoS 1 or 2 until a PUBACK frees a slot; it holds {} message{} for this session.",
                                        own->queued, own->queued == 1 ? "" : "s")});
     }
     if (fault_on(status, SimFault::KillEdgeNode))
-        out.push_back({1, "bench-edge is dead.",
+        out.push_back({BannerKind::Warning, "bench-edge is dead.",
                        fmt::format("NDEATH bdSeq {} came from the broker, not from the node: it is the will the node registered in CONNECT.",
                                    status.bd_seq)});
     if (status.restarting)
-        out.push_back({0, "The broker is restarting.",
+        out.push_back({BannerKind::Information, "The broker is restarting.",
                        "It sent DISCONNECT 0x8B to every client and refuses connections for a moment; sessions are lost."});
     return out;
 }
@@ -196,7 +197,8 @@ std::string serving_tail(const SimStatus& s) {
 }
 
 std::string waiting_text(const mqtt_engine::sim::broker::WaitingRow& e) {
-    if (e.kind == 1) return fmt::format("session of {} expires in {} s", e.client_id, e.seconds);
+    if (e.kind == mqtt_engine::sim::broker::Waiting::SessionExpires)
+        return fmt::format("session of {} expires in {} s", e.client_id, e.seconds);
     return fmt::format("will of {} in {} s", e.client_id, e.seconds);
 }
 

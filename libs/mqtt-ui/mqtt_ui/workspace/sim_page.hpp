@@ -19,8 +19,10 @@ namespace mqtt_ui::views::sim {
 // The simulated client that publishes on `topic`; empty for a topic none of them serves.
 std::string_view publisher_of(std::string_view topic);
 
+enum class BannerKind : std::uint8_t { Information, Warning };
+
 struct Banner {
-    std::uint8_t kind = 0;  // 0 information, 1 warning
+    BannerKind kind = BannerKind::Information;
     std::string title;
     std::string text;
     friend bool operator==(const Banner&, const Banner&) = default;
