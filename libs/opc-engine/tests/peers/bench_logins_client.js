@@ -7,6 +7,7 @@
 "use strict";
 const { OPCUAClient, MessageSecurityMode, SecurityPolicy, UserTokenType, AttributeIds } = require("node-opcua");
 const { encryptedClient } = require("../../../../tests/peers/encrypted_client");
+const { answer } = require("../../../../tests/peers/answer");
 
 async function trySession(client, identity) {
     const session = await client.createSession(identity);
@@ -44,9 +45,10 @@ async function refusal(client, identity) {
     const secured = encryptedClient(root);
     const userName = { type: UserTokenType.UserName, userName: user, password };
     await client.connect(url);
+    let out;
     try {
         const endpoints = await client.getEndpoints();
-        const out = { endpoint_urls: [...new Set(endpoints.map((e) => e.endpointUrl))] };
+        out = { endpoint_urls: [...new Set(endpoints.map((e) => e.endpointUrl))] };
         out.anonymous = await trySession(client, { type: UserTokenType.Anonymous });
         out.user_over_none = await refusal(client, userName);
         await secured.connect(url);
@@ -55,11 +57,8 @@ async function refusal(client, identity) {
         } finally {
             await secured.disconnect();
         }
-        console.log(JSON.stringify(out));
     } finally {
         await client.disconnect();
     }
-})().catch((e) => {
-    console.log(JSON.stringify({ error: String(e && e.message ? e.message : e) }));
-    process.exit(1);
-});
+    answer(out);
+})().catch((e) => answer({ error: String(e && e.message ? e.message : e) }, 1));

@@ -10,6 +10,7 @@ const {
     EventFilter, SimpleAttributeOperand, ContentFilter, ContentFilterElement, FilterOperator, ElementOperand,
     LiteralOperand, LocalizedText, Variant, UserTokenType,
 } = require("node-opcua");
+const { answer } = require("../../../../tests/peers/answer");
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 async function waitFor(what, done, ms = 30000) {
@@ -204,10 +205,7 @@ async function main() {
     await alarms.terminate();
     await session.close();
     await client.disconnect();
-    process.stdout.write(JSON.stringify(out) + "\n");
+    answer(out);
 }
 
-main().catch((err) => {
-    process.stdout.write(JSON.stringify({ error: String(err && err.stack || err) }) + "\n");
-    process.exitCode = 1;
-});
+main().catch((err) => answer({ error: String(err && err.stack || err) }, 1));
