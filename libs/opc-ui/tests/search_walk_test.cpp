@@ -3,11 +3,13 @@
 // Browse requests are out, and a lost session ends it. Started and stopped through the live link.
 #include "live_fixture.hpp"
 #include "node_cache_fixture.hpp"
+#include "plugin_run.hpp"
 
 #include <opc_ui/live/search_walk.hpp>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -201,6 +203,33 @@ TEST(SearchWalk, StartAndStopThroughTheLiveLink) {
     EXPECT_EQ(start_search(fx.live, "p1"), std::nullopt);  // starts over
     EXPECT_EQ(entry.search_walk->visited.size(), 1u);
     EXPECT_EQ(fx.live.ui_revision, revision + 3);
+}
+
+// The real plug-in searching the bench simulator: the walk ends on its own and finds the pumps'
+// motor currents, which the node index then shows with their paths.
+TEST(SearchRoad, TheBenchSearchFindsANodeByName) {
+    opc_ui_test::PluginRun run;
+    run.build(run.options());
+    ASSERT_TRUE(run.bench_connected());
+    ASSERT_EQ(start_search(run.plugin->live(), "uasim"), std::nullopt);
+    const auto row = [&] { return run.plugin->snapshot().connection("uasim"); };
+    ASSERT_TRUE(run.frames_until([&] { return row()->search_state != SearchState::Running; }));
+    EXPECT_EQ(row()->search_state, SearchState::Done);
+    const SearchWalk& walk = *run.plugin->live().entry("uasim")->search_walk;
+    EXPECT_GT(row()->search_visited, 20);
+    std::vector<std::vector<std::string>> found;
+    for (const auto& [id, node] : row()->node_index->nodes) {
+        if (node.browse_name != "MotorCurrent" || !walk.visited.contains(id)) continue;
+        ASSERT_TRUE(node.path);
+        std::vector<std::string> path;
+        for (const auto& step : *node.path) path.push_back(step.name.value_or("?"));
+        found.push_back(path);
+    }
+    ASSERT_EQ(found.size(), 2u);
+    for (const auto& path : found) {
+        EXPECT_GE(path.size(), 2u);
+        EXPECT_EQ(path.back(), "MotorCurrent");
+    }
 }
 
 }  // namespace
