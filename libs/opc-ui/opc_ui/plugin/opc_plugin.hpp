@@ -119,7 +119,9 @@ public:
     std::vector<halvex::ConnectionSummary> connections() override;
     void tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) override;
     std::vector<halvex::ConnectionNotice> connection_notices(std::string_view id) override;
-    void explorer_rows(halvex::PluginCtx&, std::string_view, tessel_ui::Ui&) override {}
+    void explorer_rows(halvex::PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) override;
+    void explorer_rows_filtered(halvex::PluginCtx& ctx, std::string_view id, std::string_view query,
+                                tessel_ui::Ui& ui) override;
     void connection_menu(halvex::PluginCtx&, std::string_view, tessel_ui::Ui&) override {}
     bool connection_matches(std::string_view id, std::string_view filter) override;
     std::optional<halvex::TabKey> default_item(std::string_view id) override;
