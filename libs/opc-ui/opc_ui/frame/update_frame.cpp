@@ -7,6 +7,7 @@
 #include <opc_ui/frame/bench_start.hpp>
 #include <opc_ui/frame/deferred_connects.hpp>
 #include <opc_ui/frame/view_focus.hpp>
+#include <opc_ui/live/search_walk.hpp>
 #include <opc_ui/state/view_list.hpp>
 #include <opc_ui/subs/frame_step.hpp>
 
@@ -20,6 +21,7 @@ void OpcPlugin::update_frame(tessel_ui::Context& toolkit, const std::optional<Vi
     if (live_.engine) take_engine_reports();
     if (live_.engine) frame::take_alarm_results(live_);
     subs::subscriptions_frame(live_, subs_, pages_.views, pages_.items, notices_, toolkit.time());
+    live::search_frame(live_);
     live::route_notices(notices_, live_, app_requests_);
     if (recordings::take_scan(recordings_)) ++live_.ui_revision;
     live::refresh_snapshot(live_, snapshot_);

@@ -2,6 +2,7 @@
 
 #include <opc_ui/live/bench_rows.hpp>
 #include <opc_ui/live/connection_rows.hpp>
+#include <opc_ui/live/node_indexer.hpp>
 
 #include <algorithm>
 
@@ -35,6 +36,7 @@ void LiveCache::keep_only(const std::set<opc_engine::ConnId>& seen) {
     keep_conns(index_stamps, seen);
     keep_conns(node_places, seen);
     keep_conns(node_indexes, seen);
+    keep_conns(index_builds, seen);
     keep_conns(server_facts, seen);
     keep_conns(alarms, seen);
 }
@@ -73,6 +75,7 @@ std::optional<std::string> snapshot_banner(const LiveLink& live) {
 }
 
 void refresh_snapshot(LiveLink& live, SnapshotState& state) {
+    if (take_node_indexes(live.cache)) ++live.ui_revision;
     const std::uint64_t stamp = change_stamp(live);
     if (state.snapshot_stamp == stamp) return;
 
@@ -87,6 +90,8 @@ void refresh_snapshot(LiveLink& live, SnapshotState& state) {
                 signals.emplace();
                 if (live.simulator_shown) *signals = bench_signal_rows(*live.attached_control);
             }
+            for (const auto& entry : live.live_entries)
+                if (const auto* record = engine.connection(entry.conn)) index_nodes(live.cache, entry, *record, live.wake);
             RowInputs in{
                 .banner = snapshot_banner(live),
                 .bench_signals = std::move(signals),

@@ -19,6 +19,7 @@
 #include <opc_core/node_id.hpp>
 
 #include <hvx_core/channel.hpp>
+#include <hvx_core/thread.hpp>
 
 #include <array>
 #include <chrono>
@@ -152,6 +153,12 @@ struct CachedAlarms {
     std::uint64_t events_received = 0;
 };
 
+// A connection's node index being built on a worker, with the stamps of the cache it copied.
+struct IndexWork {
+    hvx_core::Receiver<BuiltIndex> reply;
+    std::array<std::uint64_t, 3> stamps{};
+};
+
 using ItemKey = std::tuple<opc_engine::ConnId, opc_engine::SubId, opc_engine::ItemHandle>;
 
 // What the row builders keep between rebuilds so that unchanged parts are shared, not rebuilt.
@@ -165,6 +172,9 @@ struct LiveCache {
     std::unordered_map<opc_engine::ConnId, CachedAlarms> alarms;
     std::uint64_t index_generation = 0;
     std::uint64_t item_rows_rebuilt = 0;
+    std::unordered_map<opc_engine::ConnId, IndexWork> index_builds;
+    hvx_core::DetachedSpawn index_spawn;    // none: a thread of its own per build
+    std::size_t inline_index_nodes = 4096;  // smaller node caches are indexed on the spot
 
     // Drops every entry of a connection that is not in `seen`.
     void keep_only(const std::set<opc_engine::ConnId>& seen);

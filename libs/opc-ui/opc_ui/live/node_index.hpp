@@ -5,6 +5,8 @@
 
 #include <opc_ui/live/item_rows.hpp>
 
+#include <opc_engine/engine/service_results.hpp>
+
 #include <opc_core/node_id.hpp>
 
 #include <cstdint>
@@ -36,5 +38,30 @@ struct NodeIndex {
     std::uint64_t generation = 0;  // 0 for an empty index
 };
 using SharedNodeIndex = std::shared_ptr<const NodeIndex>;
+using NodePlaces = std::map<opc_core::NodeId, NodePlace>;
+using NodeCache = std::map<opc_core::NodeId, opc_engine::engine::shared::NodeInfo>;
+
+// Places below the Objects folder are recorded for paths of at most this many steps.
+inline constexpr std::size_t deepest_place = 33;
+
+// The display name's text, else the browse name's, else the NodeId's text ("ns=2;s=Pump").
+std::string node_label(const opc_engine::engine::shared::NodeInfo& node);
+
+// Every cached node reachable from the Objects folder (which gets no place): its path of browse
+// names and the label of the nearest enclosing object that is not a folder. Depth first, each node
+// placed once, by the path it was first reached along, so reference loops end.
+NodePlaces node_places(const NodeCache& cache);
+
+// One summary per cached node; `type_names` (type-definition node -> display name) goes before the
+// cache's own label of the type node.
+std::map<opc_core::NodeId, NodeSummary> node_summaries(const NodeCache& cache, const NodePlaces& places,
+                                                       const std::map<opc_core::NodeId, std::string>& type_names);
+
+// Both tables of one connection, built together (on a worker for a large cache).
+struct BuiltIndex {
+    std::shared_ptr<const NodePlaces> places;
+    std::map<opc_core::NodeId, NodeSummary> nodes;
+};
+BuiltIndex build_index(const NodeCache& cache, const std::map<opc_core::NodeId, std::string>& type_names);
 
 }  // namespace opc_ui::live

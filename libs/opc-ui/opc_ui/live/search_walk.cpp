@@ -1,0 +1,142 @@
+#include <opc_ui/live/search_walk.hpp>
+
+#include <algorithm>
+#include <utility>
+
+namespace opc_ui::live {
+namespace {
+
+namespace shared = opc_engine::engine::shared;
+
+const opc_core::NodeId objects_folder{0, std::uint32_t{85}};
+constexpr std::uint8_t object_class = 1;
+constexpr std::uint8_t view_class = 8;
+
+void end_walk(SearchWalk& walk, SearchState state) {
+    walk.state = state;
+    walk.queue.clear();
+    walk.walk_browses.clear();
+}
+
+}  // namespace
+
+std::optional<std::vector<KnownChild>> known_children(const NodeCache& cache, const opc_core::NodeId& node) {
+    const auto found = cache.find(node);
+    if (found == cache.end() || !found->second.children_loaded) return std::nullopt;
+    std::vector<KnownChild> children;
+    children.reserve(found->second.children.size());
+    for (const auto& child : found->second.children) {
+        const auto cached = cache.find(child);
+        const bool descend = cached != cache.end() && child.namespace_index != 0 &&
+                             (cached->second.node_class == object_class || cached->second.node_class == view_class);
+        children.push_back(KnownChild{child, descend});
+    }
+    return children;
+}
+
+void expand_search_node(SearchWalk& walk, const opc_core::NodeId& node, std::uint64_t depth, const NodeCache& cache) {
+    const auto children = known_children(cache, node);
+    if (!children) return;
+    for (const auto& child : *children) {
+        if (walk.visited.contains(child.node)) continue;
+        if (walk.visited.size() >= walk.node_limit) {
+            walk.truncated = true;
+            walk.queue.clear();
+            return;
+        }
+        walk.visited.insert(child.node);
+        walk.deepest = std::max(walk.deepest, depth + 1);
+        if (!child.descend) continue;
+        if (depth + 1 < walk.depth_limit) {
+            walk.queue.emplace_back(child.node, depth + 1);
+        } else {
+            walk.truncated = true;
+        }
+    }
+}
+
+SearchWalk new_search_walk() {
+    SearchWalk walk;
+    walk.queue.emplace_back(objects_folder, 0);
+    walk.visited.insert(objects_folder);
+    walk.depth_limit = search_depth_limit;
+    walk.node_limit = search_node_limit;
+    return walk;
+}
+
+std::optional<std::string> start_search(LiveLink& live, std::string_view conn_id) {
+    if (!live.shared) return "The engine is not running.";
+    LiveEntry* entry = live.entry(conn_id);
+    const bool connected = entry && live.shared->read([&](const shared::State& engine) {
+        const auto* record = engine.connection(entry->conn);
+        return record && record->state == shared::ConnState::Connected;
+    });
+    if (!connected) return "That server is not connected.";
+    if (entry->search_walk && entry->search_walk->state == SearchState::Running) return std::nullopt;
+    entry->search_walk = new_search_walk();
+    ++live.ui_revision;
+    return std::nullopt;
+}
+
+void stop_search(LiveLink& live, std::string_view conn_id) {
+    LiveEntry* entry = live.entry(conn_id);
+    if (!entry || !entry->search_walk) return;
+    if (entry->search_walk->state == SearchState::Running) end_walk(*entry->search_walk, SearchState::StoppedByUser);
+    ++live.ui_revision;
+}
+
+bool step_search(SearchWalk& walk, const shared::ConnRecord* record, const shared::State& engine,
+                 const SendBrowse& browse, std::size_t budget) {
+    if (walk.state != SearchState::Running) return false;
+    if (!record || record->state != shared::ConnState::Connected) {
+        end_walk(walk, SearchState::SessionLost);
+        return true;
+    }
+    const std::size_t visited_before = walk.visited.size();
+    const std::uint64_t deepest_before = walk.deepest;
+    const NodeCache& cache = record->node_info.nodes;
+    std::size_t expanded = 0;
+    for (auto at = walk.walk_browses.begin(); at != walk.walk_browses.end() && expanded < budget;) {
+        if (!engine.results.contains(at->first)) {
+            ++at;
+            continue;
+        }
+        const auto [node, depth] = at->second;
+        at = walk.walk_browses.erase(at);
+        expand_search_node(walk, node, depth, cache);
+        ++expanded;
+    }
+    while (walk.walk_browses.size() < walk_browses_at_once && !walk.queue.empty() && expanded < budget) {
+        auto [node, depth] = walk.queue.front();
+        walk.queue.pop_front();
+        if (known_children(cache, node)) {
+            expand_search_node(walk, node, depth, cache);
+            ++expanded;
+        } else {
+            walk.walk_browses.emplace(browse(record->conn, node), std::pair{node, depth});
+        }
+    }
+    if (walk.queue.empty() && walk.walk_browses.empty()) {
+        walk.state = walk.truncated ? SearchState::Truncated : SearchState::Done;
+        return true;
+    }
+    return walk.visited.size() != visited_before || walk.deepest != deepest_before;
+}
+
+void search_frame(LiveLink& live) {
+    if (!live.shared || !live.engine) return;
+    const auto running = [](const LiveEntry& e) { return e.search_walk && e.search_walk->state == SearchState::Running; };
+    if (std::none_of(live.live_entries.begin(), live.live_entries.end(), running)) return;
+    const SendBrowse browse = [&](opc_engine::ConnId conn, const opc_core::NodeId& node) {
+        return live.engine->browse(conn, node);
+    };
+    const bool changed = live.shared->read([&](const shared::State& engine) {
+        bool any = false;
+        for (auto& entry : live.live_entries)
+            if (running(entry)) any |= step_search(*entry.search_walk, engine.connection(entry.conn), engine, browse);
+        return any;
+    });
+    if (changed) ++live.ui_revision;
+}
+
+}  // namespace opc_ui::live
