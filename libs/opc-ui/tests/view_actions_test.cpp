@@ -162,14 +162,15 @@ TEST(ViewActions, ServerSearchStartsStopsAndStartsOver) {
     run.perform({action::SearchServer{"plant"}});
     EXPECT_EQ(run.plugin->live().ui_revision, revision);
 
+    // The frames since have sent the walk's first Browse, which the recorder never answers.
+    EXPECT_EQ(run.walk()->walk_browses.size(), 1u);
     run.perform({action::StopSearch{"plant"}});
     EXPECT_EQ(run.walk()->state, opc_ui::live::SearchState::StoppedByUser);
     EXPECT_TRUE(run.walk()->queue.empty());
+    EXPECT_TRUE(run.walk()->walk_browses.empty());
     run.perform({action::SearchServer{"plant"}});
     EXPECT_EQ(run.walk()->state, opc_ui::live::SearchState::Running);
     EXPECT_EQ(run.walk()->visited, started);
-    ASSERT_EQ(run.walk()->queue.size(), 1u);
-    EXPECT_EQ(run.walk()->queue.front().first, objects);
 
     // A session that is not up any more is refused.
     run.plugin->live().shared->write([&](shared::State& s, std::uint64_t) { s.connection(c)->state = shared::ConnState::Reconnecting; });

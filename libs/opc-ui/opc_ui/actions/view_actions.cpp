@@ -8,6 +8,7 @@
 #include <opc_ui/actions/node_requests.hpp>
 #include <opc_ui/actions/notices.hpp>
 #include <opc_ui/actions/session_lookup.hpp>
+#include <opc_ui/live/search_walk.hpp>
 
 #include <opc_core/nodeid/text.hpp>
 
@@ -18,8 +19,6 @@
 namespace opc_ui {
 
 namespace {
-
-namespace shared = opc_engine::engine::shared;
 
 void toggle(std::unordered_set<std::string>& set, const std::string& key) {
     if (!set.erase(key)) set.insert(key);
@@ -35,37 +34,6 @@ opc_core::NodeId objects_folder() {
 // typed, without a word here.
 void load_node_text(live::LiveLink& live, std::string_view id, std::string_view text, bool reload) {
     if (const auto node = opc_core::nodeid::text::parse_node_id(text)) action::load_node(live, id, *node, reload);
-}
-
-// Starts the walk of the connection's object tree from the Objects folder, unless one runs; the
-// per-frame update advances it. The reason it cannot start, if any.
-std::optional<std::string> start_search(live::LiveLink& live, std::string_view id) {
-    if (!live.engine || !live.shared) return "The engine is not running.";
-    live::LiveEntry* entry = live.entry(id);
-    const bool connected = entry && live.shared->read([&](const shared::State& s) {
-        const shared::ConnRecord* record = s.connection(entry->conn);
-        return record && record->state == shared::ConnState::Connected;
-    });
-    if (!connected) return "That server is not connected.";
-    if (entry->search_walk && entry->search_walk->state == live::SearchState::Running) return std::nullopt;
-    live::SearchWalk& walk = entry->search_walk.emplace();
-    walk.queue.emplace_back(objects_folder(), 0);
-    walk.visited.insert(objects_folder());
-    ++live.ui_revision;
-    return std::nullopt;
-}
-
-// Stops a running walk where it is; what it found stays.
-void stop_search(live::LiveLink& live, std::string_view id) {
-    live::LiveEntry* entry = live.entry(id);
-    if (!entry || !entry->search_walk) return;
-    live::SearchWalk& walk = *entry->search_walk;
-    if (walk.state == live::SearchState::Running) {
-        walk.state = live::SearchState::StoppedByUser;
-        walk.queue.clear();
-        walk.walk_browses.clear();
-    }
-    ++live.ui_revision;
 }
 
 }  // namespace
@@ -126,11 +94,11 @@ void OpcPlugin::view_action(UiAction& action) {
                        pages_.show_variable_properties = !pages_.show_variable_properties;
                    },
                    [&](action::SearchServer& a) {
-                       if (auto reason = start_search(live_, a.conn))
+                       if (auto reason = live::start_search(live_, a.conn))
                            action::toast(app_requests_, "Cannot search the server", std::move(*reason),
                                          tessel_ui::icons::search);
                    },
-                   [&](action::StopSearch& a) { stop_search(live_, a.conn); },
+                   [&](action::StopSearch& a) { live::stop_search(live_, a.conn); },
                    [&](action::OpenGoToDialog& a) {
                        const auto& rows = snapshot_.snapshot.connections;
                        std::string chosen = browse.conn;
