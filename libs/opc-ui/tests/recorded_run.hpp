@@ -65,6 +65,8 @@ inline std::string describe(const engine::Command& command) {
                 return "ModifySubscription " + std::to_string(c.sub.value) + " every " + std::to_string(int(c.publishing_ms));
             },
             [](const engine::DeleteSubscription& c) { return "DeleteSubscription " + std::to_string(c.sub.value); },
+            [](const engine::Browse& c) { return "Browse " + text(c.node); },
+            [](const engine::BrowseReferences& c) { return "BrowseReferences " + text(c.node); },
             [](const auto&) { return std::string("other"); },
         },
         static_cast<const engine::CommandData&>(command));

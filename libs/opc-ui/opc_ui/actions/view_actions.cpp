@@ -1,10 +1,18 @@
 // The actions on views and the explorer: opening and closing pages (the server page reads the
-// server's information first), expanding explorer nodes, the properties switch, the NodeId
-// notation and the server-information read. Opening a page also reveals its connection, here and
-// in the shell's explorer.
+// server's information first, a node page the node's details), expanding explorer nodes, the
+// browse panel and its tree, the server search, the go-to dialog, the properties switch and the
+// NodeId notation. Opening a page also reveals its connection, here and in the shell's explorer.
 #include <opc_ui/plugin/opc_plugin.hpp>
 
+#include <opc_ui/actions/explorer_lookups.hpp>
+#include <opc_ui/actions/node_requests.hpp>
+#include <opc_ui/actions/notices.hpp>
 #include <opc_ui/actions/session_lookup.hpp>
+#include <opc_ui/live/search_walk.hpp>
+
+#include <opc_core/nodeid/text.hpp>
+
+#include <tessel_ui/icons.hpp>
 
 #include <hvx_core/overloaded.hpp>
 
@@ -16,37 +24,110 @@ void toggle(std::unordered_set<std::string>& set, const std::string& key) {
     if (!set.erase(key)) set.insert(key);
 }
 
+opc_core::NodeId objects_folder() {
+    opc_core::NodeId node;
+    node.identifier = std::uint32_t{85};
+    return node;
+}
+
+// A node page's NodeId text: its details are read when it parses; one that does not is shown as
+// typed, without a word here.
+void load_node_text(live::LiveLink& live, std::string_view id, std::string_view text, bool reload) {
+    if (const auto node = opc_core::nodeid::text::parse_node_id(text)) action::load_node(live, id, *node, reload);
+}
+
 }  // namespace
 
 void OpcPlugin::view_action(UiAction& action) {
+    // Shows the connection of the active view in the explorer, here and in the shell's.
+    const auto reveal_shown = [&] {
+        const ViewKey* shown = state::active_key(pages_.views);
+        const std::string* id = shown ? shown->connection() : nullptr;
+        const live::ConnSnapshot* row = id ? snapshot_.snapshot.connection(*id) : nullptr;
+        if (!row) return;
+        if (row->site < snapshot_.snapshot.sites.size())
+            pages_.explorer.expanded.insert("s:" + snapshot_.snapshot.sites[row->site].id);
+        pages_.explorer.expanded.insert("c:" + *id);
+        reveal_requests_.push_back(*id);
+    };
+    BrowsePanel& browse = pages_.browse;
+    const auto show_browse = [&](bool shown) {
+        browse.shown = shown;
+        browse.changed = true;
+    };
     std::visit(hvx_core::overloaded{
                    [&](action::OpenView& a) {
                        if (const auto* server = a.view.as<ViewKey::Server>())
                            action::read_server_info(live_, server->connection, false);
+                       if (const auto* node = a.view.as<ViewKey::Node>())
+                           load_node_text(live_, node->connection, node->node, false);
                        state::open_view(pages_.views, std::move(a.view));
-                       const ViewKey* shown = state::active_key(pages_.views);
-                       const std::string* id = shown ? shown->connection() : nullptr;
-                       const live::ConnSnapshot* row = id ? snapshot_.snapshot.connection(*id) : nullptr;
-                       if (!row) return;
-                       if (row->site < snapshot_.snapshot.sites.size())
-                           pages_.explorer.expanded.insert("s:" + snapshot_.snapshot.sites[row->site].id);
-                       pages_.explorer.expanded.insert("c:" + *id);
-                       reveal_requests_.push_back(*id);
+                       reveal_shown();
                    },
                    [&](action::CloseAllViews&) {
                        pages_.views.views.clear();
                        pages_.views.active_view = 0;
                    },
                    [&](action::ToggleExplorerNode& a) { toggle(pages_.explorer.expanded, a.key); },
+                   [&](action::ShowBrowsePanel& a) {
+                       show_browse(a.shown);
+                       app_requests_.push_back(halvex::request::ShowSide{
+                           false, a.shown ? halvex::SideSection::Browse : halvex::SideSection::Explorer});
+                   },
+                   [&](action::BrowseConnection& a) {
+                       if (!browse.tree.contains(std::pair{a.conn, objects_folder()}))
+                           action::toggle_browse_node(browse.tree, a.conn, objects_folder());
+                       action::browse_children(live_, a.conn, objects_folder());
+                       app_requests_.push_back(halvex::request::BrowseConnection{a.conn});
+                       browse.conn = a.conn;
+                       show_browse(true);
+                   },
+                   [&](action::RefreshAddressSpace& a) {
+                       for (const opc_core::NodeId& node : action::browse_nodes_of(browse.tree, a.conn))
+                           action::browse_children(live_, a.conn, node);
+                   },
+                   [&](action::ToggleBrowseNode& a) {
+                       if (action::toggle_browse_node(browse.tree, a.conn, a.node))
+                           action::browse_children(live_, a.conn, a.node);
+                   },
                    [&](action::ToggleVariableProperties&) {
                        pages_.show_variable_properties = !pages_.show_variable_properties;
                    },
-                   [&](action::ReadServerInfo& a) { action::read_server_info(live_, a.conn, a.refresh); },
+                   [&](action::SearchServer& a) {
+                       if (auto reason = live::start_search(live_, a.conn))
+                           action::toast(app_requests_, "Cannot search the server", std::move(*reason),
+                                         tessel_ui::icons::search);
+                   },
+                   [&](action::StopSearch& a) { live::stop_search(live_, a.conn); },
+                   [&](action::OpenGoToDialog& a) {
+                       const auto& rows = snapshot_.snapshot.connections;
+                       std::string chosen = browse.conn;
+                       if (a.conn) {
+                           chosen = *a.conn;
+                       } else if (const ViewKey* shown = state::active_key(pages_.views); shown && shown->connection()) {
+                           const live::ConnSnapshot* row = snapshot_.snapshot.connection(*shown->connection());
+                           if (row && row->state_tone == live::StateTone::Connected) chosen = row->id;
+                       }
+                       plugin::GoToDialog dialog;
+                       dialog.choices = action::connected_choices(rows);
+                       for (std::size_t i = 0; i < dialog.choices.size(); ++i)
+                           if (dialog.choices[i].id == chosen) dialog.selected = i;
+                       dialog_ = std::move(dialog);
+                   },
                    [&](action::SetNotation& a) {
                        if (a.notation <= std::uint8_t(proto::Notation::Path)) pages_.notation = proto::Notation(a.notation);
                    },
-                   // The browse panel, server search, node and server reads and tag proposals are
-                   // not performed in this build.
+                   [&](action::ReadNodeDetails& a) { load_node_text(live_, a.conn, a.node, a.refresh); },
+                   [&](action::ReadServerInfo& a) { action::read_server_info(live_, a.conn, a.refresh); },
+                   [&](action::SetBrowseFilter& a) { browse.filter = std::move(a.text); },
+                   [&](action::OpenHistory& a) {
+                       state::HistoryForm& form = state::history_form(history_forms_, a.conn);
+                       form.node = std::move(a.node);
+                       form.set_up = false;
+                       state::open_view(pages_.views, ViewKey(ViewKey::History{a.conn}));
+                       reveal_shown();
+                   },
+                   // Project tag proposals are not performed in this build.
                    [](auto&) {},
                },
                action);

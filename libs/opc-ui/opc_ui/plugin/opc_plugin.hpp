@@ -86,6 +86,18 @@ public:
     // The (connection, SHA-1 thumbprint) pairs whose trust dialog was offered.
     const std::set<std::pair<opc_engine::ConnId, std::string>>& offered_reviews() const { return offered_reviews_; }
 
+    // The browse panel: whether it shows, the connection it shows, its expanded nodes and filter.
+    struct BrowsePanel {
+        action::BrowseTree tree;
+        std::string conn;
+        std::string filter;
+        bool shown = false;
+        bool changed = false;  // shown or hidden by an action
+    };
+    const BrowsePanel& browse_panel() const { return pages_.browse; }
+    bool variable_properties() const { return pages_.show_variable_properties; }
+    proto::Notation notation() const { return pages_.notation; }
+
     // What the subscription operations (opc_ui/subs) work on.
     struct SubsAccess {
         live::LiveLink& live;
@@ -108,7 +120,9 @@ public:
     std::vector<halvex::ConnectionSummary> connections() override;
     void tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) override;
     std::vector<halvex::ConnectionNotice> connection_notices(std::string_view id) override;
-    void explorer_rows(halvex::PluginCtx&, std::string_view, tessel_ui::Ui&) override {}
+    void explorer_rows(halvex::PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) override;
+    void explorer_rows_filtered(halvex::PluginCtx& ctx, std::string_view id, std::string_view query,
+                                tessel_ui::Ui& ui) override;
     void connection_menu(halvex::PluginCtx&, std::string_view, tessel_ui::Ui&) override {}
     bool connection_matches(std::string_view id, std::string_view filter) override;
     std::optional<halvex::TabKey> default_item(std::string_view id) override;
@@ -158,6 +172,7 @@ private:
         recordings::RecordingLoads recording_loads;  // the recordings open in tabs
         proto::Notation notation = proto::Notation::Index;
         bool show_variable_properties = false;  // the Browse section's switch
+        BrowsePanel browse;
     };
 
     void start_engine_side(const halvex::HostFolders& folders, const std::optional<ConfigDirs>& dirs);

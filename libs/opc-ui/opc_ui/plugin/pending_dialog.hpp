@@ -2,6 +2,7 @@
 // that was pending. The dispatcher fills each kind's first state; the host owns it from then on.
 #pragma once
 
+#include <opc_ui/actions/explorer_lookups.hpp>
 #include <opc_ui/actions/ui_action.hpp>
 #include <opc_ui/dialogs/new_conn_form.hpp>
 #include <opc_ui/secrets.hpp>
@@ -68,9 +69,18 @@ struct AlarmConfirmation {
     std::uint32_t color = 0;  // RGBA, red in the low byte
 };
 
+// The go-to-NodeId dialog: the connected servers to pick from and the NodeId text typed so far.
+struct GoToDialog {
+    std::vector<action::ConnectedChoice> choices;
+    std::string node;
+    std::optional<std::string> error;
+    std::size_t selected = 0;
+    bool first_frame = true;
+};
+
 using PendingDialog = std::variant<ConnectionDialog, Confirmation, SiteDialog, ImportExportDialog,
                                    CertificateExportDialog, AlarmConfirmation, subs::SubscriptionForm,
-                                   subs::AddItemsForm>;
+                                   subs::AddItemsForm, GoToDialog>;
 
 // The form of a new profile with its defaults, no name, in `site` ("Unsorted" when none).
 ConnectionDialog new_connection_dialog(std::optional<std::string> site);

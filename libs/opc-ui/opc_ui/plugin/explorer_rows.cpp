@@ -1,0 +1,71 @@
+// The connection's rows in the application's explorer, drawn with the toolkit's tree. A click
+// queues its action; the actions a frame collects are performed before the call returns, and what
+// they ask of the shell (a tab to open) is handed over in the same frame.
+#include <opc_ui/plugin/opc_plugin.hpp>
+
+#include <opc_ui/proto/view_key.hpp>
+#include <opc_ui/views/explorer/explorer_rows.hpp>
+#include <opc_ui/views/explorer/subscription_menu.hpp>
+
+#include <tessel_ui/chrome/tree.hpp>
+#include <tessel_ui/popup.hpp>
+
+#include <fmt/format.h>
+
+namespace opc_ui {
+
+namespace {
+
+namespace tree = tessel_ui::chrome::tree;
+
+tree::TreePart part_of(const explorer::Badge& badge) {
+    switch (badge.kind) {
+    case 4: return {4, {}, {}, badge.text};
+    case 5: return {5, badge.colour, badge.text, {}};
+    default: return {badge.kind, {}, badge.text, {}};
+    }
+}
+
+}  // namespace
+
+void OpcPlugin::explorer_rows(halvex::PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) {
+    explorer_rows_filtered(ctx, id, {}, ui);
+}
+
+void OpcPlugin::explorer_rows_filtered(halvex::PluginCtx& ctx, std::string_view id, std::string_view query,
+                                       tessel_ui::Ui& ui) {
+    std::vector<UiAction> chosen;
+    if (const live::ConnSnapshot* conn = snapshot_.snapshot.connection(id)) {
+        const bool browsing_here = pages_.browse.shown && pages_.browse.conn == id;
+        for (explorer::Row& r : explorer::rows(*conn, query, ui.colours().warn)) {
+            std::vector<tree::TreePart> parts;
+            for (const explorer::Badge& b : r.badges) parts.push_back(part_of(b));
+            const std::string row_id = fmt::format("ua:{}/row/{}/{}", id, r.subscription ? "sub" : "fixed",
+                                                   r.subscription ? std::to_string(conn->subscriptions[*r.subscription].sub_id.value) : r.label);
+            tree::TreeRow row;
+            row.id = row_id;
+            row.icon = r.icon;
+            row.label = r.label;
+            row.parts = parts;
+            row.query = query;
+            row.depth = 2;
+            if (r.tag) row.hint = *r.tag;
+            row.more = r.subscription.has_value();
+            row.selected = r.address_space ? browsing_here
+                                           : r.view && halvex::TabKey::matches(ctx.active_tab, proto::view_key(*r.view));
+            const auto response = tree::show(ui, row);
+            if (response.row.clicked_or_activated()) chosen.push_back(r.action);
+            if (!r.subscription) continue;
+            const explorer::MenuContext menu{*conn, conn->subscriptions[*r.subscription], *r.view, chosen};
+            const auto frame = tessel_ui::popup::frame(ui.colours());
+            auto body = [&](tessel_ui::Ui& inside) { explorer::subscription_menu(inside, menu); };
+            tessel_ui::popup::context_menu(ui, response.row, frame, body);
+            if (response.more) tessel_ui::popup::menu_below(ui, *response.more, tessel_ui::popup::menu_gap, frame, body);
+        }
+    }
+    for (UiAction& action : chosen) queue(std::move(action));
+    apply();
+    flush_requests(ctx);
+}
+
+}  // namespace opc_ui

@@ -1,0 +1,50 @@
+// What the explorer shows under one OPC UA connection, as data: the bench panel, the address
+// space, the server page, the trace, alarms and events, history, the shortcuts to start work and
+// one row per subscription. The plug-in draws them with the toolkit's tree (plugin/explorer_rows).
+#pragma once
+
+#include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/live/snapshot.hpp>
+#include <opc_ui/state/view_key.hpp>
+
+#include <tessel_ui/colour.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace opc_ui::explorer {
+
+// One item at a row's right end: 0 plain text, 1 muted text, 4 an alert text, 5 a glyph in `colour`.
+struct Badge {
+    std::uint32_t kind = 0;
+    std::string text;
+    tessel_ui::Colour colour{};
+    friend bool operator==(const Badge&, const Badge&) = default;
+};
+
+struct Row {
+    Row(std::string_view icon_, std::string label_, UiAction action_)
+        : icon(icon_), label(std::move(label_)), action(std::move(action_)) {}
+
+    std::string_view icon;
+    std::string label;
+    std::vector<Badge> badges;
+    std::optional<std::string> tag;  // a short text after the label
+    std::optional<ViewKey> view;     // the row is selected while this view's tab is the current one
+    UiAction action;                 // what a click does
+    bool address_space = false;      // selected instead while the browse panel shows the connection
+    std::optional<std::size_t> subscription;  // the index of its subscription: the row has a menu
+};
+
+// The rows of `conn` for the explorer's search text (lower case; empty shows every row). A text
+// that is not in the connection's name leaves only the subscriptions whose name has it.
+std::vector<Row> rows(const live::ConnSnapshot& conn, std::string_view query, tessel_ui::Colour warn);
+
+// A subscription's name as the explorer shows it.
+std::string_view subscription_label(const live::SubscriptionRow& sub);
+
+}  // namespace opc_ui::explorer

@@ -1,0 +1,39 @@
+// The menu of a subscription's explorer row: its pages, the changes a live subscription allows,
+// copying its name and deleting it. Each entry queues one action.
+#pragma once
+
+#include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/live/snapshot.hpp>
+#include <opc_ui/state/view_key.hpp>
+
+#include <tessel_ui/ui.hpp>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace opc_ui::explorer {
+
+struct MenuEntry {
+    std::string_view icon;
+    std::string label;
+    UiAction action;
+    bool separated = false;  // a separator comes before it
+    bool danger = false;
+};
+
+// The caption, then the entries in menu order.
+std::string menu_caption(const live::SubscriptionRow& sub);
+std::vector<MenuEntry> menu_entries(const live::ConnSnapshot& conn, const live::SubscriptionRow& sub, const ViewKey& view);
+
+struct MenuContext {
+    const live::ConnSnapshot& conn;
+    const live::SubscriptionRow& sub;
+    const ViewKey& view;
+    std::vector<UiAction>& chosen;
+};
+
+// Draws the menu's rows inside an open popup; a chosen entry's action goes to `chosen`.
+void subscription_menu(tessel_ui::Ui& ui, const MenuContext& context);
+
+}  // namespace opc_ui::explorer

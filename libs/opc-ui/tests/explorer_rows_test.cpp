@@ -1,0 +1,227 @@
+// The OPC UA rows under a connection in the application's explorer: which rows a connection's
+// snapshot gives, the subscription menu's entries, and frames of the headless harness drawing
+// them for the connected bench simulator, where a click opens the row's tab.
+#include "plugin_run.hpp"
+
+#include <opc_ui/proto/view_key.hpp>
+#include <opc_ui/views/explorer/explorer_rows.hpp>
+#include <opc_ui/views/explorer/subscription_menu.hpp>
+
+#include <hvx_core/overloaded.hpp>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace explorer = opc_ui::explorer;
+namespace live = opc_ui::live;
+namespace action = opc_ui::action;
+using opc_ui::ViewKey;
+using Texts = std::vector<std::string>;
+
+const tessel_ui::Colour warn = tessel_ui::Colour::rgb(0xe2b45c);
+
+live::SubscriptionRow sub(std::string name, std::uint32_t id, bool events = false, std::uint32_t requested = 1000,
+                          std::uint32_t revised = 1000) {
+    live::SubscriptionRow s;
+    s.name = std::move(name);
+    s.sub_id = opc_engine::SubId{id};
+    s.is_events = events ? 1 : 0;
+    s.requested_ms = requested;
+    s.revised_ms = revised;
+    return s;
+}
+
+live::ConnSnapshot plant(std::vector<live::SubscriptionRow> subs) {
+    live::ConnSnapshot c;
+    c.id = "plant";
+    c.name = "North Plant";
+    c.state_text = "connected";
+    c.is_connected = true;
+    c.namespaces = std::make_shared<const std::vector<std::string>>(
+        std::vector<std::string>{"http://opcfoundation.org/UA/", "urn:plant", "urn:plant:tags"});
+    c.subscriptions = std::move(subs);
+    return c;
+}
+
+// Each row as "label [badges] #tag", badges as their text (a glyph badge as "!").
+Texts shown(const std::vector<explorer::Row>& rows) {
+    Texts out;
+    for (const auto& r : rows) {
+        std::string line = r.label;
+        for (const auto& b : r.badges) line += " [" + (b.kind == 5 ? std::string("!") : b.text) + "]";
+        if (r.tag) line += " #" + *r.tag;
+        out.push_back(line);
+    }
+    return out;
+}
+
+TEST(ExplorerRows, WhatEachConnectionShows) {
+    live::ConnSnapshot events_only = plant({sub("Alarms", 7, true)});
+    events_only.unacked_conditions = 2;
+    live::ConnSnapshot bench = plant({});
+    bench.id = "uasim";
+    bench.is_bench = true;
+    bench.namespaces = nullptr;
+    live::ConnSnapshot offline = plant({});
+    offline.is_connected = false;
+    offline.state_text = "offline";
+    live::ConnSnapshot data = plant({sub("Tank", 12, false, 500, 1000), sub("Big", 300)});
+    data.subscriptions[0].items.resize(2);
+    data.subscriptions[0].items[1].status = 0x8000'0000;
+    data.subscriptions[1].items.resize(1);
+    data.subscriptions[1].items[0].status = 0x3FFF'FFFF;
+
+    struct Case {
+        std::string_view what;
+        const live::ConnSnapshot& conn;
+        std::string_view query;
+        Texts rows;
+    };
+    const Case cases[] = {
+        {"only events", events_only, "",
+         {"Address space [3 ns]", "Server [connected]", "Trace", "Alarms & events [2 unacked]", "History",
+          "New subscription\u2026", "Open watch list\u2026", "Alarms [events] #7"}},
+        {"the bench, no namespaces yet", bench, "",
+         {"Simulator [serving]", "Address space", "Server [connected]", "Trace", "History", "New subscription\u2026",
+          "Open watch list\u2026"}},
+        {"not connected", offline, "", {"Address space [3 ns]", "Server [offline]", "Trace"}},
+        {"data subscriptions", data, "",
+         {"Address space [3 ns]", "Server [connected]", "Trace", "History", "Tank [!] [1 s*] #12", "Big [1 s]"}},
+        {"the connection's name matches", data, "north", shown(explorer::rows(data, "", warn))},
+        {"one subscription's name matches", data, "tan", {"Tank [!] [1 s*] #12"}},
+        {"nothing matches", data, "pump", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(shown(explorer::rows(c.conn, c.query, warn)), c.rows);
+    }
+
+    const auto rows = explorer::rows(data, "", warn);
+    EXPECT_EQ(rows[4].badges[0].colour, warn);
+    EXPECT_EQ(rows[4].view, ViewKey(ViewKey::Items{"plant", opc_engine::SubId{12}}));
+    EXPECT_EQ(rows[0].address_space, true);
+    const auto* browse = std::get_if<action::BrowseConnection>(&rows[0].action);
+    ASSERT_NE(browse, nullptr);
+    EXPECT_EQ(browse->conn, "plant");
+    EXPECT_EQ(explorer::rows(events_only, "", warn).back().view, ViewKey(ViewKey::Alarms{"plant"}));
+}
+
+std::string action_text(const opc_ui::UiAction& a) {
+    return std::visit(hvx_core::overloaded{
+                          [](const action::OpenView&) { return std::string("open view"); },
+                          [](const action::OpenSubscription& o) { return "page " + o.page; },
+                          [](const action::OpenAddItemsDialog&) { return std::string("add items"); },
+                          [](const action::OpenEditSubscriptionDialog&) { return std::string("modify"); },
+                          [](const action::SaveSubscriptionAsWatchList&) { return std::string("save"); },
+                          [](const action::CopyText& c) { return "copy " + c.label + ": " + c.text; },
+                          [](const action::DeleteSubscription& d) { return "delete " + std::to_string(d.sub.value); },
+                          [](const auto&) { return std::string("other"); },
+                      },
+                      a);
+}
+
+Texts menu(const live::ConnSnapshot& conn, const live::SubscriptionRow& s) {
+    Texts out{explorer::menu_caption(s)};
+    for (const auto& e : explorer::menu_entries(conn, s, ViewKey(ViewKey::Alarms{conn.id})))
+        out.push_back(std::string(e.separated ? "| " : "") + e.label + " -> " + action_text(e.action) + (e.danger ? " !" : ""));
+    return out;
+}
+
+TEST(ExplorerRows, SubscriptionMenuEntries) {
+    live::ConnSnapshot conn = plant({});
+    live::ConnSnapshot read_only = plant({});
+    read_only.guard = live::Guard::ReadOnly;
+    live::SubscriptionRow gone = sub("Gone", 4);
+    gone.live = 0;
+    struct Case {
+        std::string_view what;
+        const live::ConnSnapshot& conn;
+        live::SubscriptionRow sub;
+        Texts entries;
+    };
+    const Case cases[] = {
+        {"a live data subscription", conn, sub("Tank", 12),
+         {"subscription 12 \u00b7 Tank", "Items -> page items", "Chart -> page chart", "Publishing -> page publishing",
+          "Trace -> page trace", "| Add items\u2026 -> add items", "Modify subscription\u2026 -> modify",
+          "Save as watch list\u2026 -> save", "| Copy name -> copy Subscription name: Tank",
+          "| Delete subscription -> delete 12 !"}},
+        {"read-only", read_only, sub("Tank", 12),
+         {"subscription 12 \u00b7 Tank", "Items -> page items", "Chart -> page chart", "Publishing -> page publishing",
+          "Trace -> page trace", "| Modify subscription\u2026 -> modify", "Save as watch list\u2026 -> save",
+          "| Copy name -> copy Subscription name: Tank", "| Delete subscription -> delete 12 !"}},
+        {"events", conn, sub("Alarms", 7, true),
+         {"subscription 7 \u00b7 Alarms", "Alarms & events -> open view", "| Add items\u2026 -> add items",
+          "Modify subscription\u2026 -> modify", "Save as watch list\u2026 -> save",
+          "| Copy name -> copy Subscription name: Alarms"}},
+        {"no longer in the engine", conn, gone,
+         {"subscription 4 \u00b7 Gone", "Items -> page items", "Chart -> page chart", "Publishing -> page publishing",
+          "Trace -> page trace", "| Copy name -> copy Subscription name: Gone"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(menu(c.conn, c.sub), c.entries);
+    }
+}
+
+// The connected bench drawn by the real plug-in in frames of the headless harness.
+struct BenchExplorerRows : ::testing::Test {
+    opc_ui_test::PluginRun run;
+    void SetUp() override {
+        run.build(run.options());
+        ASSERT_TRUE(run.bench_connected());
+        run.host.requests.clear();
+    }
+    void rows(std::string_view query = {}) {
+        run.harness.frame([&](tessel_ui::Ui& ui) { run.plugin->explorer_rows_filtered(run.host.ctx, "uasim", query, ui); });
+    }
+    std::vector<halvex::TabKey> opened() {
+        std::vector<halvex::TabKey> out;
+        for (const auto& r : run.host.requests)
+            if (const auto* o = std::get_if<halvex::OpenTab>(&r)) out.push_back(o->key);
+        return out;
+    }
+    Texts lines() {
+        return run.harness.text_lines_in(tessel_ui::Rect{{0, 0}, {4000, 4000}});
+    }
+    // A fixed row by its label.
+    static std::string row(std::string_view label) { return "ua:uasim/row/fixed/" + std::string(label); }
+    void click(std::string_view label) {
+        ASSERT_TRUE(run.harness.item(row(label))) << label;
+        run.harness.click(run.harness.rect(row(label)).centre(),
+                          [&](tessel_ui::Ui& ui) { run.plugin->explorer_rows(run.host.ctx, "uasim", ui); });
+    }
+};
+
+TEST_F(BenchExplorerRows, TheRowsAndWhatAClickOpens) {
+    rows();
+    const Texts drawn = lines();
+    // The harness reads glyphs: spaces paint nothing.
+    for (const char* label : {"Simulator", "serving", "Addressspace", "Server", "Trace", "History", "Newsubscription\u2026"}) {
+        const bool found = std::any_of(drawn.begin(), drawn.end(), [&](const std::string& l) { return l.find(label) != std::string::npos; });
+        EXPECT_TRUE(found) << label;
+    }
+    click("Server");
+    EXPECT_EQ(opened(), (std::vector{opc_ui::proto::view_key(ViewKey::Server{"uasim"})}));
+    run.host.requests.clear();
+    click("Address space");
+    const bool browsed = std::any_of(run.host.requests.begin(), run.host.requests.end(), [](const auto& r) {
+        const auto* b = std::get_if<halvex::request::BrowseConnection>(&r);
+        return b && b->connection == "uasim";
+    });
+    EXPECT_TRUE(browsed);
+    EXPECT_TRUE(run.plugin->browse_panel().shown);
+    EXPECT_EQ(run.plugin->browse_panel().conn, "uasim");
+}
+
+TEST_F(BenchExplorerRows, ASearchThatMatchesNothingDrawsNothing) {
+    rows("no such name");
+    EXPECT_FALSE(run.harness.item(row("Server")));
+    rows("simulator");
+    EXPECT_TRUE(run.harness.item(row("Server")));
+}
+
+}  // namespace

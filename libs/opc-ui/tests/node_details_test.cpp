@@ -1,0 +1,165 @@
+// The node-detail and browse requests: which Read and Browse commands opening a node sends for
+// each node class, what is not asked twice, and the bench server answering them.
+#include "plugin_run.hpp"
+#include "recorded_run.hpp"
+
+#include <opc_ui/actions/node_requests.hpp>
+#include <opc_ui/proto/view_key.hpp>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace shared = opc_engine::engine::shared;
+namespace action = opc_ui::action;
+using opc_ui::ViewKey;
+using opc_ui::live::NodeRequestKind;
+using opc_ui_test::profile;
+using opc_ui_test::SubActionRun;
+using opc_ui_test::Texts;
+
+struct PlantRun : SubActionRun {
+    PlantRun() : SubActionRun({profile("plant", "Plant")}) {
+        tick();
+        connect("plant");
+    }
+    // The engine has browsed `node` and knows its class.
+    void engine_knows(const opc_core::NodeId& node, std::uint8_t node_class) {
+        const auto c = conn("plant");
+        plugin->live().shared->write([&](shared::State& s, std::uint64_t) {
+            shared::NodeInfo info;
+            info.node = node;
+            info.node_class = node_class;
+            s.connection(c)->node_info.nodes[node] = info;
+        });
+    }
+    const opc_ui::live::NodeRecord* record(const opc_core::NodeId& node) const {
+        const auto& nodes = plugin->live().entry("plant")->nodes;
+        const auto found = nodes.find(node);
+        return found == nodes.end() ? nullptr : &found->second;
+    }
+    std::vector<NodeRequestKind> pending(const opc_core::NodeId& node) const {
+        std::vector<NodeRequestKind> out;
+        for (const auto& r : record(node)->pending) out.push_back(r.kind);
+        return out;
+    }
+};
+
+TEST(NodeDetails, AttributesReadForEachKnownClass) {
+    PlantRun run;
+    struct Case {
+        std::uint8_t node_class;
+        std::string attributes;
+    };
+    const Case cases[] = {
+        {0, "@1 @2 @3 @4 @5"},
+        {1, "@1 @2 @3 @4 @5 @12"},
+        {2, "@1 @2 @3 @4 @5 @13 @14 @15 @16 @17 @18 @19 @20"},
+        {3, "@1 @2 @3 @4 @5 @21 @22"},
+        {4, "@1 @2 @3 @4 @5 @8"},
+        {5, "@1 @2 @3 @4 @5 @13 @14 @15 @16 @8"},
+        {6, "@1 @2 @3 @4 @5 @8 @9 @10"},
+        {7, "@1 @2 @3 @4 @5 @8"},
+        {8, "@1 @2 @3 @4 @5 @11 @12"},
+        {9, "@1 @2 @3 @4 @5 @8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.node_class));
+        const opc_core::NodeId node{2, std::uint32_t{100u + c.node_class}};
+        const std::string id = "ns=2;i=" + std::to_string(100 + c.node_class);
+        run.engine_knows(node, c.node_class);
+        const auto [told, sent] = run.perform({action::ReadNodeDetails{false, "plant", id}});
+        EXPECT_EQ(told, Texts{});
+        EXPECT_EQ(sent, (Texts{"BrowseReferences " + id, "Read " + id + " " + c.attributes}));
+        EXPECT_EQ(run.record(node)->node_class, c.node_class);
+        EXPECT_EQ(run.pending(node), (std::vector{NodeRequestKind::ReferencesBrowse, NodeRequestKind::AttributesRead}));
+    }
+    EXPECT_TRUE(run.plugin->live().entry("plant")->answers_awaited);
+}
+
+TEST(NodeDetails, AnUncachedNodeHasItsClassReadAndIsNotAskedTwice) {
+    PlantRun run;
+    const opc_core::NodeId level{2, std::string("Level")};
+    struct Case {
+        std::string_view what;
+        opc_ui::UiAction action;
+        Texts sent;
+    };
+    Case cases[] = {
+        {"opened", action::OpenView{ViewKey(ViewKey::Node{"plant", "ns=2;s=Level"})},
+         {"BrowseReferences ns=2;s=Level", "Read ns=2;s=Level @2"}},
+        {"opened again", action::OpenView{ViewKey(ViewKey::Node{"plant", "ns=2;s=Level"})}, {}},
+        {"read again", action::ReadNodeDetails{false, "plant", "ns=2;s=Level"}, {}},
+        {"reloaded while unanswered", action::ReadNodeDetails{true, "plant", "ns=2;s=Level"}, {}},
+        {"a text that is no NodeId", action::ReadNodeDetails{true, "plant", "ns=2;x=Level"}, {}},
+        {"a page of a text that is no NodeId", action::OpenView{ViewKey(ViewKey::Node{"plant", "Level"})}, {}},
+        {"a connection never started", action::ReadNodeDetails{true, "elsewhere", "ns=2;s=Level"}, {}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto [told, sent] = run.perform({c.action});
+        EXPECT_EQ(told, Texts{});
+        EXPECT_EQ(sent, c.sent);
+    }
+    EXPECT_EQ(run.record(level)->node_class, opc_ui::live::class_unknown);
+    EXPECT_EQ(run.pending(level), (std::vector{NodeRequestKind::ReferencesBrowse, NodeRequestKind::ClassRead}));
+    EXPECT_EQ(run.plugin->live().entry("plant")->nodes.size(), 1u);
+    // The page of a text that does not parse still opens.
+    EXPECT_EQ(run.tabs.back(), opc_ui::proto::view_key(ViewKey::Node{"plant", "Level"}));
+}
+
+TEST(NodeDetails, ABrowseGoesOutOncePerNode) {
+    PlantRun run;
+    const opc_core::NodeId pumps{2, std::string("Pumps")};
+    EXPECT_EQ(run.perform({action::ToggleBrowseNode{pumps, "plant"}, action::ToggleBrowseNode{pumps, "plant"},
+                           action::ToggleBrowseNode{pumps, "plant"}})
+                  .second,
+              (Texts{"Browse ns=2;s=Pumps"}));
+    const auto* entry = run.plugin->live().entry("plant");
+    EXPECT_TRUE(entry->browse_in_flight.contains(pumps));
+    ASSERT_EQ(entry->browse_requests.size(), 1u);
+    EXPECT_EQ(entry->browse_requests.begin()->second, pumps);
+}
+
+// The bench server answers what opening one of its variables asks.
+TEST(NodeDetails, TheBenchAnswersTheRequestsOfANode) {
+    opc_ui_test::PluginRun run;
+    run.build(run.options());
+    ASSERT_TRUE(run.bench_connected());
+    const opc_core::NodeId level{2, std::string("Storage.T301.Level")};
+    run.plugin->queue(action::ReadNodeDetails{false, "uasim", "ns=2;s=Storage.T301.Level"});
+    run.plugin->queue(action::BrowseConnection{"uasim"});
+    run.tick();
+    const auto* entry = run.plugin->live().entry("uasim");
+    const opc_ui::live::NodeRecord& record = entry->nodes.at(level);
+    ASSERT_EQ(record.pending.size(), 2u);
+    ASSERT_EQ(entry->browse_requests.size(), 1u);
+    std::vector<opc_engine::RequestId> asked{record.pending[0].request, record.pending[1].request,
+                                            entry->browse_requests.begin()->first};
+    const auto answered = [&] {
+        return run.plugin->live().shared->read([&](const shared::State& s) {
+            for (const auto& r : asked)
+                if (!s.results.contains(r)) return false;
+            return true;
+        });
+    };
+    ASSERT_TRUE(run.frames_until(answered));
+    run.plugin->live().shared->read([&](const shared::State& s) {
+        const auto& references = std::get<shared::References>(s.results.at(asked[0]).outcome);
+        EXPECT_EQ(references.node, level);
+        EXPECT_FALSE(references.rows.empty());
+        const auto& values = std::get<shared::Values>(s.results.at(asked[1]).outcome);
+        ASSERT_EQ(values.values.size(), 1u);
+        EXPECT_EQ(values.values[0].attribute, 2);
+        EXPECT_EQ(values.values[0].value.status.value_or(0), 0u);
+        EXPECT_EQ(std::get<shared::Browsed>(s.results.at(asked[2]).outcome).node, (opc_core::NodeId{0, std::uint32_t{85}}));
+        const auto& nodes = s.connection(entry->conn)->node_info.nodes;
+        const auto browsed = nodes.find(opc_core::NodeId{0, std::uint32_t{85}});
+        EXPECT_TRUE(browsed != nodes.end() && browsed->second.children_loaded);
+    });
+}
+
+}  // namespace
