@@ -64,7 +64,8 @@ struct RowsFixture : LiveFixture {
     template <class F>
     void change_item(SubId id, std::uint32_t handle, F&& change) {
         live.shared->write([&](shared::State& s, std::uint64_t version) {
-            shared::ItemState* i = s.connection(opc_engine::ConnId{conn})->subs.subscription(id)->item(ItemHandle{handle});
+            auto* sub = s.connection(opc_engine::ConnId{conn})->subs.subscription(id);
+            shared::ItemState* i = sub->item(ItemHandle{handle});
             change(*i);
             i->stamp = version;
         });

@@ -153,8 +153,7 @@ void with_engine(LiveCache& cache, ConnSnapshot& row, const LiveEntry& entry, co
     const CachedFacts& facts = cached_facts(cache, record);
     row.namespaces = facts.namespaces;
     row.server_facts = facts.facts;
-    const auto alarms = cache.alarms.find(record.conn);
-    row.alarms = alarms != cache.alarms.end() && alarms->second.alarms ? alarms->second.alarms : empty_alarms();
+    row.alarms = alarms_snapshot(cache.alarms[record.conn], record.subs);
     row.subscriptions = subscription_rows(cache, subs);
     if (auto alarm_subscription = alarms_row(*row.alarms)) row.subscriptions.push_back(std::move(*alarm_subscription));
     row.unacked_conditions = unacked(*row.alarms);
