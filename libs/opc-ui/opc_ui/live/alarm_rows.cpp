@@ -2,6 +2,7 @@
 
 #include <opc_ui/live/connection_rows.hpp>
 #include <opc_ui/live/live_link.hpp>
+#include <opc_ui/live/subscription_rows.hpp>
 #include <opc_ui/live/text.hpp>
 
 #include <opc_core/codec/text/status.hpp>
@@ -17,8 +18,6 @@ namespace shared = opc_engine::engine::shared;
 
 namespace {
 
-constexpr std::int64_t ticks_per_ms = 10'000;
-constexpr std::int64_t ms_1601_to_1970 = 11'644'473'600'000;
 constexpr std::uint32_t server_object = 2253;
 
 // The field and the type declaring it, by the engine's clause order.
@@ -53,10 +52,7 @@ TriState tri(const std::optional<bool>& flag) {
 
 // The event's Time when it carried one after 1601, else when it was received.
 std::int64_t event_ms(const std::optional<opc_core::DateTime>& time, const opc_engine::WallTime& received) {
-    if (time && time->ticks > 0) {
-        const std::int64_t ms = time->ticks / ticks_per_ms;
-        return ms - ms_1601_to_1970;
-    }
+    if (time && time->ticks > 0) return datetime_ms(time->ticks);
     return received.seconds < 0 ? 0 : received.seconds * 1000 + received.nanos / 1'000'000;
 }
 
@@ -76,7 +72,8 @@ AlarmSubscription subscription_of(const shared::EventSubState& sub) {
     AlarmSubscription out;
     out.notifier = opc_core::nodeid::text::node_id_text(sub.notifier);
     out.notifier_label = sub.notifier == opc_core::NodeId{0, server_object} ? std::string("Server") : out.notifier;
-    for (std::size_t i = 0; i < sub.fields.size(); ++i) out.filter_fields.push_back(filter_field(sub.fields[i], sub.select_results, i));
+    for (std::size_t i = 0; i < sub.fields.size(); ++i)
+        out.filter_fields.push_back(filter_field(sub.fields[i], sub.select_results, i));
     for (const auto& type : sub.of_types) out.of_types.push_back(event_type_name(type));
     out.state = static_cast<std::uint8_t>(sub.state);
     if (sub.state == shared::RecordState::Failed) out.state_text = status_text(sub.status);
@@ -162,7 +159,9 @@ std::string event_state_text(const shared::EventRecord& event) {
     std::vector<std::string> words;
     if (event.active) words.push_back(*event.active ? "Active" : "Inactive");
     if (event.acked)
-        words.push_back(!*event.acked ? "Unacked" : event.client_user_id.empty() ? "Acked" : "Acked by " + event.client_user_id);
+        words.push_back(!*event.acked                 ? "Unacked"
+                        : event.client_user_id.empty() ? "Acked"
+                                                       : "Acked by " + event.client_user_id);
     if (event.confirmed.value_or(false)) words.push_back("Confirmed");
     std::string out;
     for (const auto& word : words) out += (out.empty() ? "" : " · ") + word;
@@ -179,7 +178,8 @@ SharedAlarms alarms_snapshot(CachedAlarms& cached, const shared::SubscriptionRec
     for (const auto& condition : alarms.conditions) next.conditions.push_back(condition_row(condition));
     for (const auto& sub : subs.event_subs) next.events_received += sub.event_count;
     next.event_limit = alarms.event_log_limit;
-    cached = CachedAlarms{std::make_shared<const AlarmsSnapshot>(std::move(next)), alarms.alarm_stamp, alarms.event_total};
+    cached = CachedAlarms{std::make_shared<const AlarmsSnapshot>(std::move(next)), alarms.alarm_stamp,
+                          alarms.event_total};
     return cached.alarms;
 }
 

@@ -247,7 +247,8 @@ ConnSnapshot connection_snapshot(LiveCache& cache, const LiveEntry* entry, const
     row.confirm_writes = facts.confirm_writes;
     row.read_back = facts.read_back;
     row.guard = facts.guard;
-    if (entry && record) with_engine(cache, row, *entry, *record, {*entry, *record, charted, wall_ms, steady_now});
+    if (entry && record)
+        with_engine(cache, row, *entry, *record, {*entry, *record, charted, wall_ms, steady_now});
     else without_engine(row, profile);
     const HostPort split = host_and_port(row.endpoint_url);
     row.host = split.host;

@@ -4,7 +4,9 @@
 #include <opc_ui/recordings/value_text.hpp>
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
+#include <map>
 
 namespace opc_ui::live {
 
@@ -82,21 +84,31 @@ ItemRow build_item(const LiveCache& cache, const SubscriptionInputs& in, const s
 }
 
 // The cached row when nothing it was built from moved, else a new one stored in its place.
-ItemRow item_row(LiveCache& cache, const SubscriptionInputs& in, const shared::SubState& sub,
-                 const shared::ItemState& item, bool with_history) {
+// `hint` is where the walk through the cache stands: the rows of a subscription are stored in
+// handle order, which is mostly the engine's item order, so the next row is usually the next entry.
+const ItemRow& item_row(LiveCache& cache, const SubscriptionInputs& in, const shared::SubState& sub,
+                        const shared::ItemState& item, bool with_history,
+                        std::map<ItemKey, CachedItemRow>::iterator& hint) {
     const ItemKey key{in.record.conn, sub.sub, item.handle};
-    const auto found = cache.item_rows.find(key);
+    auto found = hint != cache.item_rows.end() && hint->first == key ? hint : cache.item_rows.find(key);
     if (found != cache.item_rows.end()) {
-        const CachedItemRow& cached = found->second;
+        CachedItemRow& cached = found->second;
+        hint = std::next(found);
         if (cached.change_counter == item.stamp && cached.metadata_version == in.entry.metadata_version &&
             cached.index_generation == cache.index_generation && (cached.with_history || !with_history))
             return cached.row;
+        ++cache.item_rows_rebuilt;
+        cached = CachedItemRow{build_item(cache, in, sub, item, with_history), item.stamp, in.entry.metadata_version,
+                               cache.index_generation, with_history};
+        return cached.row;
     }
     ++cache.item_rows_rebuilt;
-    ItemRow row = build_item(cache, in, sub, item, with_history);
-    cache.item_rows.insert_or_assign(
-        key, CachedItemRow{row, item.stamp, in.entry.metadata_version, cache.index_generation, with_history});
-    return row;
+    found = cache.item_rows
+                .insert_or_assign(key, CachedItemRow{build_item(cache, in, sub, item, with_history), item.stamp,
+                                                     in.entry.metadata_version, cache.index_generation, with_history})
+                .first;
+    hint = std::next(found);
+    return found->second.row;
 }
 
 std::uint32_t last_sequence(const std::deque<shared::MessageRecord>& log) {
@@ -119,8 +131,9 @@ SubscriptionRow subscription_row(LiveCache& cache, const SubscriptionInputs& in,
     row.notifications_per_s = notifications_per_s(sub.message_log, in.steady_now);
     const bool with_history = in.charted.contains(sub.sub);
     row.items.reserve(sub.items.size());
+    auto hint = cache.item_rows.lower_bound(ItemKey{in.record.conn, sub.sub, opc_engine::ItemHandle{}});
     for (const auto& item : sub.items) {
-        ItemRow& added = row.items.emplace_back(item_row(cache, in, sub, item, with_history));
+        ItemRow& added = row.items.emplace_back(item_row(cache, in, sub, item, with_history, hint));
         added.age_ms = in.wall_ms - added.server_time_ms;
         added.stale = is_stale(added.status, added.server_time_ms, added.age_ms);
     }
