@@ -4,7 +4,9 @@
 // benchmark writes into the engine's shared state (a Connected session and one subscription of 100
 // items per connection) stay as written. Timed: a frame in which nothing changed (the common
 // frame), and a frame after one item's value changed (the snapshot is rebuilt; the rows of items
-// that did not change come from the cache).
+// that did not change come from the cache). A second plant is one server with 10,000 items sampled
+// every 100 ms, whose snapshot and rows must take under 2 ms a frame: timed with 1,000 of its items
+// changed (what 100 ms bring at 10 frames a second) and with all of them changed.
 #include <opc_ui/plugin/opc_plugin.hpp>
 #include <opc_ui/store.hpp>
 
@@ -39,16 +41,18 @@ asio::awaitable<void> idle_connection(engine::ConnectionStart) {
     co_await idle.async_wait(asio::use_awaitable);
 }
 
-// The plug-in with its 100 connections up and their items in the engine's shared state.
+// The plug-in with its connections up and their items in the engine's shared state; each
+// connection has one subscription, which its live entry lists as the window's subscription setup
+// would.
 struct Plant {
     hvx_test::TempDir dir;
     tessel_ui::testing::Harness harness;
     halvex_test::CtxFixture host;
     std::unique_ptr<opc_ui::OpcPlugin> plugin;
 
-    Plant() {
+    Plant(std::uint32_t server_count, std::uint32_t item_count, double sampling_ms) {
         std::vector<opc_ui::Profile> profiles;
-        for (std::uint32_t i = 1; i <= servers; ++i) {
+        for (std::uint32_t i = 1; i <= server_count; ++i) {
             opc_ui::Profile p;
             p.id = fmt::format("server-{}", i);
             p.name = fmt::format("Server {}", i);
@@ -77,9 +81,9 @@ struct Plant {
         for (const auto& p : profiles)
             if (!plugin->connect(p.id)) throw std::runtime_error("connect refused");
         const auto& shared = plugin->live().shared;
-        while (shared->read([](const engine::shared::State& s) { return s.connections.size(); }) < servers)
+        while (shared->read([](const engine::shared::State& s) { return s.connections.size(); }) < server_count)
             shared->changed.wait_for(std::chrono::milliseconds(50));
-        shared->write([](engine::shared::State& s, std::uint64_t version) {
+        shared->write([&](engine::shared::State& s, std::uint64_t version) {
             std::uint32_t handle = 0;
             for (auto& record : s.connections) {
                 record.state = engine::shared::ConnState::Connected;
@@ -87,10 +91,10 @@ struct Plant {
                 sub.sub = opc_engine::SubId{record.conn.value};
                 sub.publishing_ms = 500;
                 sub.state = engine::shared::RecordState::Active;
-                for (std::uint32_t i = 0; i < items_per_server; ++i) {
+                for (std::uint32_t i = 0; i < item_count; ++i) {
                     engine::ItemRequest request{opc_engine::ItemHandle{++handle},
                                                 opc_core::NodeId{2, std::string(fmt::format("Line.Tag{}", i))},
-                                                std::nullopt, -1, 2};
+                                                std::nullopt, sampling_ms, 2};
                     auto item = engine::shared::ItemState::make(request, fmt::format("Tag{}", i), version);
                     item.state = engine::shared::RecordState::Active;
                     item.value.value = opc_core::Value(opc_core::Variant(21.5 + i));
@@ -101,6 +105,11 @@ struct Plant {
                 record.subs.subscriptions.push_back(std::move(sub));
             }
         });
+        // The benchmark stands in for the subscription setup, which needs a live server.
+        auto& live = const_cast<opc_ui::live::LiveLink&>(plugin->live());
+        for (auto& entry : live.live_entries)
+            entry.subscriptions.push_back({"Line", sampling_ms, opc_engine::SubId{entry.conn.value}});
+        ++live.ui_revision;
         frames(3);
     }
     void frames(int n) {
@@ -118,9 +127,53 @@ std::size_t item_rows(const opc_ui::live::Snapshot& snapshot) {
 }
 
 Plant& plant() {
-    static Plant shared_plant;
+    static Plant shared_plant(servers, items_per_server, -1);
     return shared_plant;
 }
+
+constexpr std::uint32_t one_server_items = 10'000;
+
+Plant& one_server() {
+    static Plant shared_plant(1, one_server_items, 100);
+    return shared_plant;
+}
+
+// Frames in each of which `changed` items of the one server got a new value, a different slice of
+// them each frame.
+void frames_with_changes(benchmark::State& state, std::uint32_t changed) {
+    Plant& p = one_server();
+    const auto& shared = p.plugin->live().shared;
+    double value = 0;
+    std::uint32_t first = 0;
+    p.harness.frame_raw([&](tessel_ui::Context& ctx) {
+        for (auto _ : state) {
+            state.PauseTiming();
+            shared->write([&](engine::shared::State& s, std::uint64_t version) {
+                auto& items = s.connections.front().subs.subscriptions.front().items;
+                for (std::uint32_t i = 0; i < changed; ++i) {
+                    auto& item = items[(first + i) % items.size()];
+                    item.value.value = opc_core::Value(opc_core::Variant(value += 1));
+                    ++item.update_count;
+                    item.stamp = version;
+                }
+            });
+            first = (first + changed) % one_server_items;
+            state.ResumeTiming();
+            p.plugin->tick(p.host.ctx, ctx);
+        }
+    });
+    state.counters["item_rows"] = static_cast<double>(item_rows(p.plugin->snapshot()));
+}
+
+// The engine's version moved, but no item did: the snapshot is rebuilt from cached rows only.
+void BM_OneServerFrameNoItemChanged(benchmark::State& state) { frames_with_changes(state, 0); }
+BENCHMARK(BM_OneServerFrameNoItemChanged)->Unit(benchmark::kMicrosecond);
+
+void BM_OneServerFrameAfterAThousandChanged(benchmark::State& state) { frames_with_changes(state, 1'000); }
+BENCHMARK(BM_OneServerFrameAfterAThousandChanged)->Unit(benchmark::kMicrosecond);
+
+void BM_OneServerFrameAfterAllChanged(benchmark::State& state) { frames_with_changes(state, one_server_items); }
+BENCHMARK(BM_OneServerFrameAfterAllChanged)->Unit(benchmark::kMicrosecond);
 
 void BM_FrameUpdateNothingChanged(benchmark::State& state) {
     Plant& p = plant();

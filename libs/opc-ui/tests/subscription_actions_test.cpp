@@ -201,9 +201,9 @@ TEST(SubscriptionActions, EditUpdateAndDeleteASubscription) {
     run.frames();
     const auto* confirm = std::get_if<opc_ui::plugin::Confirmation>(&*run.plugin->dialog());
     ASSERT_NE(confirm, nullptr);
-    EXPECT_EQ(confirm->title, "Delete Subscription " + t + "?") << "no row lists it yet: named by its id";
-    EXPECT_EQ(confirm->body, "DeleteSubscriptions removes Subscription " + t +
-                                 " and its monitored items from the server. A watch list file it was saved to stays.");
+    EXPECT_EQ(confirm->title, "Delete Level?") << "named as its row lists it";
+    EXPECT_EQ(confirm->body, "DeleteSubscriptions removes Level and its monitored items from the server. A watch list "
+                             "file it was saved to stays.");
     EXPECT_EQ(confirm->button, "Delete subscription");
     const auto* queued = std::get_if<action::DeleteSubscription>(&confirm->on_confirm);
     ASSERT_NE(queued, nullptr);
@@ -211,7 +211,7 @@ TEST(SubscriptionActions, EditUpdateAndDeleteASubscription) {
     EXPECT_EQ(queued->conn, "plant");
 
     std::tie(told, sent) = run.perform({confirm->on_confirm, confirm->on_confirm});
-    EXPECT_EQ(told, Texts{"Subscription " + t + " deleted: DeleteSubscriptions · subscription " + t})
+    EXPECT_EQ(told, Texts{"Level deleted: DeleteSubscriptions · subscription " + t})
         << "the second finds nothing to delete and says nothing";
     EXPECT_EQ(sent, Texts{"DeleteSubscription " + t});
     EXPECT_TRUE(run.plugin->live().deleted_subscriptions.contains({"plant", tank}));

@@ -97,7 +97,7 @@ void OpcPlugin::subscription_action(UiAction& action) {
             },
             [&](action::OpenEditSubscriptionDialog& a) {
                 const live::ConnSnapshot* row = snapshot.connection(a.conn);
-                const auto listed = row ? subs::listed_subscription(*row, live_, a.sub) : std::nullopt;
+                const auto listed = row ? subs::listed_subscription(*row, a.sub) : std::nullopt;
                 if (!listed) return;
                 const live::LiveEntry* entry = live_.entry(a.conn);
                 const live::CreatedSubscription* record = entry ? subs::created_subscription(*entry, a.sub) : nullptr;

@@ -61,7 +61,7 @@ void OpcPlugin::subscription_item_action(UiAction& action) {
     const live::Snapshot& snapshot = snapshot_.snapshot;
     const auto listed = [&](const std::string& id, opc_engine::SubId sub) -> std::optional<subs::ListedSubscription> {
         const live::ConnSnapshot* row = snapshot.connection(id);
-        return row ? subs::listed_subscription(*row, live_, sub) : std::nullopt;
+        return row ? subs::listed_subscription(*row, sub) : std::nullopt;
     };
     const auto cannot_add = [&](std::string why) {
         action::toast(app_requests_, "Cannot add items", std::move(why), icons::alert_triangle);

@@ -3,6 +3,7 @@
 // built.
 #pragma once
 
+#include <opc_engine/engine/sub_records.hpp>
 #include <opc_engine/ids.hpp>
 
 #include <opc_core/node_id.hpp>
@@ -79,5 +80,15 @@ struct AlarmsSnapshot {
     std::uint64_t event_limit = 0;
 };
 using SharedAlarms = std::shared_ptr<const AlarmsSnapshot>;
+
+struct CachedAlarms;
+
+// The alarm state of a connection's records, the one in `cached` while its version stands; when
+// only events arrived, the event rows built before are shared and only the new ones are made.
+// `cached` is replaced by the result.
+SharedAlarms alarms_snapshot(CachedAlarms& cached, const opc_engine::engine::shared::SubscriptionRecords& subs);
+
+// "Active · Acked by {user}" and the like; empty for a refresh marker.
+std::string event_state_text(const opc_engine::engine::shared::EventRecord& event);
 
 }  // namespace opc_ui::live

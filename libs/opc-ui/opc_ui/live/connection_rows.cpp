@@ -1,6 +1,7 @@
 #include <opc_ui/live/connection_rows.hpp>
 
 #include <opc_ui/live/failure.hpp>
+#include <opc_ui/live/subscription_rows.hpp>
 #include <opc_ui/live/text.hpp>
 #include <opc_ui/live/trust_api.hpp>
 
@@ -133,7 +134,8 @@ void without_engine(ConnSnapshot& row, const Profile* profile) {
 }
 
 void with_engine(LiveCache& cache, ConnSnapshot& row, const LiveEntry& entry, const shared::ConnRecord& record,
-                 std::chrono::steady_clock::time_point steady_now) {
+                 const SubscriptionInputs& subs) {
+    const auto steady_now = subs.steady_now;
     const StateLabel label = state_label(&record);
     row.state_text = label.text;
     row.state_tone = label.tone;
@@ -151,8 +153,8 @@ void with_engine(LiveCache& cache, ConnSnapshot& row, const LiveEntry& entry, co
     const CachedFacts& facts = cached_facts(cache, record);
     row.namespaces = facts.namespaces;
     row.server_facts = facts.facts;
-    const auto alarms = cache.alarms.find(record.conn);
-    row.alarms = alarms != cache.alarms.end() && alarms->second.alarms ? alarms->second.alarms : empty_alarms();
+    row.alarms = alarms_snapshot(cache.alarms[record.conn], record.subs);
+    row.subscriptions = subscription_rows(cache, subs);
     if (auto alarm_subscription = alarms_row(*row.alarms)) row.subscriptions.push_back(std::move(*alarm_subscription));
     row.unacked_conditions = unacked(*row.alarms);
     const auto index = cache.node_indexes.find(record.conn);
@@ -233,10 +235,6 @@ ConnSnapshot connection_snapshot(LiveCache& cache, const LiveEntry* entry, const
                                  const RowFacts& facts, const Profile* profile, std::int64_t wall_ms,
                                  const std::set<opc_engine::SubId>& charted,
                                  std::chrono::steady_clock::time_point steady_now) {
-    // The item rows that read the wall clock and the charted set are built by the subscription
-    // rows; until then a row lists only the alarm subscription.
-    static_cast<void>(wall_ms);
-    static_cast<void>(charted);
     ConnSnapshot row;
     row.login = facts.login;
     row.id = facts.id;
@@ -249,7 +247,8 @@ ConnSnapshot connection_snapshot(LiveCache& cache, const LiveEntry* entry, const
     row.confirm_writes = facts.confirm_writes;
     row.read_back = facts.read_back;
     row.guard = facts.guard;
-    if (entry && record) with_engine(cache, row, *entry, *record, steady_now);
+    if (entry && record)
+        with_engine(cache, row, *entry, *record, {*entry, *record, charted, wall_ms, steady_now});
     else without_engine(row, profile);
     const HostPort split = host_and_port(row.endpoint_url);
     row.host = split.host;

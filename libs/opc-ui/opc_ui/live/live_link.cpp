@@ -5,6 +5,7 @@
 #include <opc_ui/live/node_indexer.hpp>
 
 #include <algorithm>
+#include <limits>
 
 namespace opc_ui::live {
 
@@ -32,7 +33,13 @@ std::int64_t system_wall_ms() {
 }  // namespace
 
 void LiveCache::keep_only(const std::set<opc_engine::ConnId>& seen) {
-    std::erase_if(item_rows, [&](const auto& entry) { return !seen.contains(std::get<0>(entry.first)); });
+    // A connection's rows at a time: a rebuild passes here with every row kept.
+    constexpr auto most = std::numeric_limits<std::uint32_t>::max();
+    for (auto it = item_rows.begin(); it != item_rows.end();) {
+        const opc_engine::ConnId conn = std::get<0>(it->first);
+        const auto end = item_rows.upper_bound({conn, opc_engine::SubId{most}, opc_engine::ItemHandle{most}});
+        it = seen.contains(conn) ? end : item_rows.erase(it, end);
+    }
     keep_conns(index_stamps, seen);
     keep_conns(node_places, seen);
     keep_conns(node_indexes, seen);

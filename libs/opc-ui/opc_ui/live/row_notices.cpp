@@ -30,14 +30,13 @@ void item_notices(const SubscriptionRow& sub, Add&& add) {
     bool uncertain_reported = false;
     bool clock_reported = false;
     for (const auto& item : sub.items) {
-        const std::string label = item_label(item);
         if (item.status & bad_bit) {
-            add(opc_core::codec::text::status_code_text(item.status).str(), label,
+            add(opc_core::codec::text::status_code_text(item.status).str(), item_label(item),
                 std::string(opc_core::codec::text::status_description(item.status).value_or("")), Severity::Warning);
         } else if (item.status & uncertain_bit) {
             if (uncertain_reported) continue;
             uncertain_reported = true;
-            add(opc_core::codec::text::status_code_text(item.status).str(), label,
+            add(opc_core::codec::text::status_code_text(item.status).str(), item_label(item),
                 item.stale ? "No update for " + age_text(item.age_ms)
                            : std::string(opc_core::codec::text::status_description(item.status).value_or("")),
                 Severity::Warning);
@@ -50,7 +49,7 @@ void item_notices(const SubscriptionRow& sub, Add&& add) {
             clock_reported = true;
             add("Source clock " + std::to_string((gap + 500) / 1000) + " s " + (behind ? "behind" : "ahead of") +
                     " the server",
-                label, "SourceTimestamp and ServerTimestamp differ", Severity::Information);
+                item_label(item), "SourceTimestamp and ServerTimestamp differ", Severity::Information);
         }
     }
 }

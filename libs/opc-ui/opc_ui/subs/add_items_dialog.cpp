@@ -11,7 +11,7 @@ std::optional<AddItemsForm> add_items_form(const live::Snapshot& snapshot, const
                                            std::optional<std::string_view> node) {
     const live::ConnSnapshot* row = snapshot.connection(id);
     if (!row) return std::nullopt;
-    const auto listed = listed_subscription(*row, live, sub);
+    const auto listed = listed_subscription(*row, sub);
     if (!listed) return std::nullopt;
     AddItemsForm form;
     form.conn_id = row->id;

@@ -1,8 +1,6 @@
 #include <opc_ui/subs/subscription_lookup.hpp>
 
-#include <opc_ui/live/connection_rows.hpp>
 
-#include <opc_engine/engine/shared.hpp>
 
 #include <fmt/format.h>
 
@@ -10,7 +8,6 @@
 
 namespace opc_ui::subs {
 
-namespace shared = opc_engine::engine::shared;
 
 namespace {
 
@@ -29,21 +26,9 @@ const live::CreatedSubscription* created_subscription(const live::LiveEntry& ent
     return found == entry.subscriptions.end() ? nullptr : &*found;
 }
 
-std::optional<ListedSubscription> listed_subscription(const live::ConnSnapshot& row, const live::LiveLink& live,
-                                                      opc_engine::SubId sub) {
-    if (const live::SubscriptionRow* listed = live::subscription(row, sub)) return from_row(*listed);
-    const live::LiveEntry* entry = live.entry(row.id);
-    const live::CreatedSubscription* created = entry ? created_subscription(*entry, sub) : nullptr;
-    if (!created || !live.shared) return std::nullopt;
-    return live.shared->read([&](const shared::State& s) -> std::optional<ListedSubscription> {
-        const auto* record = s.connection(entry->conn);
-        const auto* engine_sub = record ? record->subs.subscription(sub) : nullptr;
-        if (!engine_sub) return std::nullopt;
-        ListedSubscription out{created->name, live::whole_ms(engine_sub->publishing_ms), {}};
-        out.items.reserve(engine_sub->items.size());
-        for (const auto& item : engine_sub->items) out.items.push_back({item.node, item.handle});
-        return out;
-    });
+std::optional<ListedSubscription> listed_subscription(const live::ConnSnapshot& row, opc_engine::SubId sub) {
+    const live::SubscriptionRow* listed = live::subscription(row, sub);
+    return listed ? std::optional(from_row(*listed)) : std::nullopt;
 }
 
 std::vector<std::string> subscription_names(const live::ConnSnapshot& row, const live::LiveLink& live) {

@@ -1,8 +1,6 @@
 // What the subscription actions need to know of one subscription of a connection row: its name,
-// its requested publishing interval and its items in the engine's order. The snapshot's row is
-// read when it lists the subscription; otherwise the same facts come from where that row is built
-// from (the live entry's record of a subscription this run created, and the engine's record of it),
-// so an action queued before the row shows is not lost.
+// its requested publishing interval and its items in the engine's order, as the snapshot's row
+// lists them.
 #pragma once
 
 #include <opc_ui/live/live_link.hpp>
@@ -29,9 +27,8 @@ struct ListedSubscription {
     std::vector<ListedItem> items;  // in the engine's item order
 };
 
-// None when neither the row nor the engine lists the subscription.
-std::optional<ListedSubscription> listed_subscription(const live::ConnSnapshot& row, const live::LiveLink& live,
-                                                      opc_engine::SubId sub);
+// None when the row does not list the subscription.
+std::optional<ListedSubscription> listed_subscription(const live::ConnSnapshot& row, opc_engine::SubId sub);
 
 // The names of every subscription the row lists, and of those this run created on the connection.
 std::vector<std::string> subscription_names(const live::ConnSnapshot& row, const live::LiveLink& live);

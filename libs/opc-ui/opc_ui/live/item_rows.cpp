@@ -1,0 +1,188 @@
+#include <opc_ui/live/subscription_rows.hpp>
+
+#include <opc_ui/live/connection_rows.hpp>
+#include <opc_ui/recordings/value_text.hpp>
+
+#include <algorithm>
+#include <iterator>
+#include <limits>
+#include <map>
+
+namespace opc_ui::live {
+
+namespace shared = opc_engine::engine::shared;
+
+namespace {
+
+constexpr std::int64_t ticks_per_ms = 10'000;
+constexpr std::int64_t ms_1601_to_1970 = 11'644'473'600'000;
+constexpr std::uint32_t waiting_for_initial_data = 0x80320000;
+constexpr std::int64_t stale_after_ms = 5'000;
+constexpr auto rate_window = std::chrono::seconds(5);
+
+const SharedHistory& empty_history() {
+    static const SharedHistory empty = std::make_shared<const std::vector<HistorySample>>();
+    return empty;
+}
+
+bool is_integer(const opc_core::Value& value) {
+    const opc_core::Variant* scalar = value.scalar();
+    const auto type = scalar ? scalar->builtin_type() : std::nullopt;
+    using opc_core::BuiltinType;
+    return type && *type >= BuiltinType::SByte && *type <= BuiltinType::UInt64;
+}
+
+const ItemMeta* meta_of(const LiveEntry& entry, const opc_core::NodeId& node) {
+    const auto found = entry.item_meta.find(node);
+    return found == entry.item_meta.end() ? nullptr : &found->second;
+}
+
+const NodePlace* place_of(const LiveCache& cache, opc_engine::ConnId conn, const opc_core::NodeId& node) {
+    const auto places = cache.node_places.find(conn);
+    if (places == cache.node_places.end() || !places->second) return nullptr;
+    const auto found = places->second->find(node);
+    return found == places->second->end() ? nullptr : &found->second;
+}
+
+SharedHistory history_of(const shared::ItemState& item) {
+    auto samples = std::make_shared<std::vector<HistorySample>>();
+    samples->reserve(item.history.size());
+    for (const auto& point : item.history) samples->push_back({point.time_ms, point.value});
+    return samples;
+}
+
+ItemRow build_item(const LiveCache& cache, const SubscriptionInputs& in, const shared::SubState& sub,
+                   const shared::ItemState& item, bool with_history) {
+    ItemRow row;
+    const ItemMeta* meta = meta_of(in.entry, item.node);
+    if (const NodePlace* place = place_of(cache, in.record.conn, item.node)) {
+        row.path = place->path;
+        row.owner = place->owner;
+    }
+    row.name = item.label;
+    row.node = item.node;
+    if (item.value.value) row.value = *item.value.value;
+    const auto& source = item.value.source_timestamp;
+    const auto& server = item.value.server_timestamp;
+    row.server_time_ms = server ? datetime_ms(*server) : 0;
+    row.time_ms = source ? datetime_ms(*source) : row.server_time_ms;
+    const double requested = item.sampling_ms < 0 ? sub.publishing_ms : item.sampling_ms;
+    row.requested_ms = whole_ms(requested);
+    row.revised_ms = whole_ms(item.revised_sampling_ms.value_or(requested));
+    row.handle = item.handle;
+    row.version = item.stamp;
+    if (meta) {
+        row.description = meta->description;
+        row.units = meta->engineering_units;
+        row.writable = meta->writable ? 1 : 0;
+    }
+    row.decimals = item_decimals(row.value, meta);
+    row.status = item_status(item);
+    row.history = with_history ? history_of(item) : empty_history();
+    row.value_text = recordings::value_text(row.value, row.value_label, row.decimals).text;
+    return row;
+}
+
+// The cached row when nothing it was built from moved, else a new one stored in its place.
+// `hint` is where the walk through the cache stands: the rows of a subscription are stored in
+// handle order, which is mostly the engine's item order, so the next row is usually the next entry.
+const ItemRow& item_row(LiveCache& cache, const SubscriptionInputs& in, const shared::SubState& sub,
+                        const shared::ItemState& item, bool with_history,
+                        std::map<ItemKey, CachedItemRow>::iterator& hint) {
+    const ItemKey key{in.record.conn, sub.sub, item.handle};
+    auto found = hint != cache.item_rows.end() && hint->first == key ? hint : cache.item_rows.find(key);
+    if (found != cache.item_rows.end()) {
+        CachedItemRow& cached = found->second;
+        hint = std::next(found);
+        if (cached.change_counter == item.stamp && cached.metadata_version == in.entry.metadata_version &&
+            cached.index_generation == cache.index_generation && (cached.with_history || !with_history))
+            return cached.row;
+        ++cache.item_rows_rebuilt;
+        cached = CachedItemRow{build_item(cache, in, sub, item, with_history), item.stamp, in.entry.metadata_version,
+                               cache.index_generation, with_history};
+        return cached.row;
+    }
+    ++cache.item_rows_rebuilt;
+    found = cache.item_rows
+                .insert_or_assign(key, CachedItemRow{build_item(cache, in, sub, item, with_history), item.stamp,
+                                                     in.entry.metadata_version, cache.index_generation, with_history})
+                .first;
+    hint = std::next(found);
+    return found->second.row;
+}
+
+std::uint32_t last_sequence(const std::deque<shared::MessageRecord>& log) {
+    // A message without values or a status change is a keep-alive.
+    for (auto it = log.rbegin(); it != log.rend(); ++it)
+        if (it->values != 0 || it->status_change) return it->sequence_number;
+    return 0;
+}
+
+SubscriptionRow subscription_row(LiveCache& cache, const SubscriptionInputs& in, const CreatedSubscription& created,
+                                 const shared::SubState& sub) {
+    SubscriptionRow row;
+    row.name = created.name;
+    row.requested_ms = whole_ms(sub.publishing_ms);
+    row.revised_ms = whole_ms(sub.revised_publishing_ms.value_or(sub.publishing_ms));
+    row.sub_id = sub.sub;
+    row.last_sequence_number = last_sequence(sub.message_log);
+    row.republished = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(sub.republished_count, std::numeric_limits<std::uint32_t>::max()));
+    row.notifications_per_s = notifications_per_s(sub.message_log, in.steady_now);
+    const bool with_history = in.charted.contains(sub.sub);
+    row.items.reserve(sub.items.size());
+    auto hint = cache.item_rows.lower_bound(ItemKey{in.record.conn, sub.sub, opc_engine::ItemHandle{}});
+    for (const auto& item : sub.items) {
+        ItemRow& added = row.items.emplace_back(item_row(cache, in, sub, item, with_history, hint));
+        added.age_ms = in.wall_ms - added.server_time_ms;
+        added.stale = is_stale(added.status, added.server_time_ms, added.age_ms);
+    }
+    return row;
+}
+
+}  // namespace
+
+std::int64_t datetime_ms(std::int64_t ticks) {
+    const std::int64_t ms = ticks / ticks_per_ms - (ticks % ticks_per_ms < 0 ? 1 : 0);
+    return ms - ms_1601_to_1970;
+}
+
+std::uint8_t item_decimals(const opc_core::Value& value, const ItemMeta* meta) {
+    if (is_integer(value)) return 0;
+    if (!meta || !meta->range) return 2;
+    const double span = meta->range->second - meta->range->first;
+    if (span >= 1000) return 0;
+    if (span >= 10) return 1;
+    return 2;  // also a span that is not a number
+}
+
+std::uint32_t item_status(const shared::ItemState& item) {
+    if (item.state == shared::RecordState::Failed) return item.status;
+    if (item.value.status) return *item.value.status;
+    if (item.update_count == 0) return waiting_for_initial_data;
+    return 0;
+}
+
+float notifications_per_s(const std::deque<shared::MessageRecord>& log, std::chrono::steady_clock::time_point now) {
+    if (log.empty()) return 0;
+    std::uint64_t notifications = 0;
+    for (const auto& message : log)
+        if (message.received_mono >= now - rate_window) notifications += message.values;
+    const auto oldest = log.front().received_mono;
+    const double age_s = oldest >= now ? 0 : std::chrono::duration<double>(now - oldest).count();
+    return static_cast<float>(static_cast<double>(notifications) / std::clamp(age_s, 1.0, 5.0));
+}
+
+bool is_stale(std::uint32_t status, std::int64_t server_time_ms, std::int64_t age_ms) {
+    return (status >> 30) == 1 && server_time_ms != 0 && age_ms > stale_after_ms;
+}
+
+std::vector<SubscriptionRow> subscription_rows(LiveCache& cache, const SubscriptionInputs& in) {
+    std::vector<SubscriptionRow> rows;
+    for (const auto& created : in.entry.subscriptions)
+        if (const shared::SubState* sub = in.record.subs.subscription(created.sub))
+            rows.push_back(subscription_row(cache, in, created, *sub));
+    return rows;
+}
+
+}  // namespace opc_ui::live
