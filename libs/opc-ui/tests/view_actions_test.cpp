@@ -156,10 +156,12 @@ TEST(ViewActions, ServerSearchStartsStopsAndStartsOver) {
     EXPECT_EQ(run.walk()->node_limit, 5000u);
     const auto started = run.walk()->visited;
 
-    // A second search while one runs leaves it as it is: the snapshot is not even rebuilt.
+    // A second search while one runs leaves it as it is: the snapshot is not even rebuilt. The action
+    // alone is performed, without a frame, in which a server's answer may move the revision.
     const auto c = run.conn("plant");
     const std::uint64_t revision = run.plugin->live().ui_revision;
-    run.perform({action::SearchServer{"plant"}});
+    run.plugin->queue(action::SearchServer{"plant"});
+    run.plugin->apply();
     EXPECT_EQ(run.plugin->live().ui_revision, revision);
 
     // The frames since have sent the walk's first Browse, which the recorder never answers.
