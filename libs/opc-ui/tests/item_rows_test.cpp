@@ -303,7 +303,11 @@ TEST(ItemRowsBench, ASubscriptionShowsItsValuesInTheSnapshot) {
     run.plugin->queue(opc_ui::action::CreateSubscription{500, -1, "uasim", "Tanks", {level, flow}});
     const auto rows = [&]() -> const live::SubscriptionRow* {
         const auto* row = run.plugin->snapshot().connection("uasim");
-        return row && !row->subscriptions.empty() ? &row->subscriptions[0] : nullptr;
+        if (!row) return nullptr;
+        // The bench's preset subscriptions are listed too.
+        const auto it = std::find_if(row->subscriptions.begin(), row->subscriptions.end(),
+                                     [](const auto& s) { return s.name == "Tanks"; });
+        return it == row->subscriptions.end() ? nullptr : &*it;
     };
     ASSERT_TRUE(run.frames_until([&] {
         const auto* sub = rows();

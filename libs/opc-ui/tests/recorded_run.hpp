@@ -72,6 +72,14 @@ inline std::string describe(const engine::Command& command) {
         static_cast<const engine::CommandData&>(command));
 }
 
+// The session's own setup runs beside the actions, frame by frame: its event subscription and
+// the metadata round's Browse from the Objects folder are not what an action sent.
+inline bool of_the_session_setup(const engine::Command& command) {
+    if (std::holds_alternative<engine::CreateEventSubscription>(command)) return true;
+    const auto* browse = std::get_if<engine::Browse>(&command);
+    return browse && browse->node == opc_core::NodeId{0, std::uint32_t{85}};
+}
+
 // Every command the connections received, in arrival order, with the connection that got it.
 struct Recorder {
     std::mutex mutex;
@@ -144,6 +152,8 @@ struct SubActionRun : opc_ui_test::PluginRun {
         }); }));
         plugin->live().shared->write([&](shared::State& s, std::uint64_t) { s.connection(c)->state = state; });
         tick();
+        // What the session's setup sent has arrived, so that no later mark counts it.
+        (void)sent_since(recorder->count(), id);
     }
     // The engine's record of a subscription with these items, as the server would have taken it.
     void engine_has(std::string_view id, opc_engine::SubId sub, double publishing_ms, const std::vector<opc_core::NodeId>& nodes) {
@@ -194,7 +204,7 @@ struct SubActionRun : opc_ui_test::PluginRun {
             if (on != to) continue;
             const auto* p = std::get_if<engine::SetPublishing>(&command);
             if (p && p->sub == marker_sub) return out;
-            out.push_back(describe(command));
+            if (!of_the_session_setup(command)) out.push_back(describe(command));
         }
     }
     // Performs `actions` in one frame: the toasts and notices, and the commands that went out. Every

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 namespace shared = opc_engine::engine::shared;
@@ -35,8 +37,14 @@ TEST(SubscriptionsOnTheBench, CreateRetimePauseAndDeleteReachTheServer) {
     EXPECT_EQ(opc_ui::subs::create_subscription(ops.live, "nowhere", "Lost", {level}, 1000, -1), std::nullopt)
         << "no live entry, nothing sent";
     const auto* entry = ops.live.entry("uasim");
-    ASSERT_EQ(entry->subscriptions.size(), 2u);
-    EXPECT_EQ(entry->subscriptions[1].sampling_ms, 500);
+    const auto created = [&](opc_engine::SubId sub) {
+        return std::find_if(entry->subscriptions.begin(), entry->subscriptions.end(),
+                            [&](const opc_ui::live::CreatedSubscription& s) { return s.sub == sub; });
+    };
+    // Beside the bench's presets, which the session's setup makes.
+    ASSERT_NE(created(*first), entry->subscriptions.end());
+    ASSERT_NE(created(*second), entry->subscriptions.end());
+    EXPECT_EQ(created(*second)->sampling_ms, 500);
 
     const auto active = [&](opc_engine::SubId sub, std::size_t items) {
         return run.plugin->live().shared->read([&](const shared::State& s) {

@@ -50,8 +50,8 @@ TEST(SubscriptionRoad, CreatePauseAddReadAndDeleteOnTheBench) {
     run.tick();
     EXPECT_EQ(toast_titles(run.host.requests), std::vector<std::string>{"Subscription 1 created"});
     const auto* entry = run.plugin->live().entry("uasim");
-    ASSERT_EQ(entry->subscriptions.size(), 1u);
-    const opc_engine::SubId sub = entry->subscriptions[0].sub;
+    ASSERT_EQ(entry->subscriptions.size(), 3u) << "the bench's two presets and the new one";
+    const opc_engine::SubId sub = entry->subscriptions[2].sub;
     const halvex::TabKey page = opc_ui::proto::view_key(ViewKey::Items{"uasim", sub});
 
     const auto engine_sub = [&](auto&& read) {
@@ -107,7 +107,7 @@ TEST(SubscriptionRoad, CreatePauseAddReadAndDeleteOnTheBench) {
     run.plugin->queue(confirm.on_confirm);
     run.tick();
     EXPECT_EQ(toast_titles(run.host.requests),
-              std::vector<std::string>{"Subscription " + std::to_string(sub.value) + " deleted"});
+              std::vector<std::string>{form.name + " deleted"});
     ASSERT_TRUE(run.frames_until([&] { return engine_sub([](const shared::SubState* s) { return s == nullptr; }); }))
         << "the engine drops it";
     EXPECT_FALSE(run.plugin->tab_title(page)) << "its page closes";

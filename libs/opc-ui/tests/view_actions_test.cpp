@@ -50,7 +50,9 @@ struct PlantRun : SubActionRun {
 
 TEST(ViewActions, BrowsePanelTreeAndItsBrowses) {
     PlantRun run;
-    EXPECT_EQ(run.perform({action::BrowseConnection{"plant"}}).second, (Texts{"Browse i=85"}));
+    // The session's set-up has the Objects folder's Browse out already: the panel sends no second one.
+    EXPECT_EQ(run.perform({action::BrowseConnection{"plant"}}).second, Texts{});
+    EXPECT_TRUE(run.plugin->live().entry("plant")->browse_in_flight.contains(objects));
     EXPECT_TRUE(run.expanded(objects));
     EXPECT_EQ(run.plugin->browse_panel().conn, "plant");
     EXPECT_TRUE(run.plugin->browse_panel().shown);
@@ -91,8 +93,8 @@ TEST(ViewActions, ExpandingANodeTheEngineHasBrowsedAsksNothing) {
     });
     EXPECT_EQ(run.perform({action::ToggleBrowseNode{pumps, "plant"}}).second, Texts{});
     EXPECT_TRUE(run.expanded(pumps));
-    // The Objects folder is not known to the engine: its Browse goes out.
-    EXPECT_EQ(run.perform({action::BrowseConnection{"plant"}}).second, (Texts{"Browse i=85"}));
+    // The Objects folder is not known to the engine, but the set-up's Browse of it is still out.
+    EXPECT_EQ(run.perform({action::BrowseConnection{"plant"}}).second, Texts{});
 }
 
 TEST(ViewActions, PanelSwitchFilterPropertiesAndNotation) {

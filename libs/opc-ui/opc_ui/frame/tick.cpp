@@ -3,6 +3,7 @@
 // update and hands its requests to the application.
 #include <opc_ui/plugin/opc_plugin.hpp>
 
+#include <opc_ui/frame/project_tags.hpp>
 #include <opc_ui/plugin/bench_connection.hpp>
 #include <opc_ui/proto/view_key.hpp>
 
@@ -18,6 +19,7 @@ void OpcPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
     wake_.fill(toolkit.repaint_handle());
     (void)live_.secrets->store().set(&ctx.secrets);
     follow_application(ctx);
+    frame::keep_project_tags(live_, ctx.tags, toolkit.time());
     std::optional<ViewKey> active;
     if (ctx.active_tab)
         active = proto::parse_own_view_key(*ctx.active_tab, [this](std::string_view id) { return lists(id); });

@@ -5,6 +5,7 @@
 
 #include <opc_ui/frame/alarm_results.hpp>
 #include <opc_ui/frame/bench_start.hpp>
+#include <opc_ui/frame/connection_follow_up.hpp>
 #include <opc_ui/frame/deferred_connects.hpp>
 #include <opc_ui/frame/view_focus.hpp>
 #include <opc_ui/live/search_walk.hpp>
@@ -19,6 +20,7 @@ void OpcPlugin::update_frame(tessel_ui::Context& toolkit, const std::optional<Vi
     frame_time_ = toolkit.scheduler().now();
     state::update_view_list(pages_.views, active);
     if (live_.engine) take_engine_reports();
+    if (live_.engine) frame::follow_up_connections(live_);
     if (live_.engine) frame::take_alarm_results(live_);
     subs::subscriptions_frame(live_, subs_, pages_.views, pages_.items, notices_, toolkit.time());
     live::search_frame(live_);

@@ -83,8 +83,13 @@ std::vector<ConnId> conn_ids_of(const std::vector<std::string>& ids, const std::
 
 live::ViewFocus focus_of(const ViewKey* active, const live::Snapshot& snapshot, const state::ItemsViews& items,
                          const std::vector<live::LiveEntry>& entries) {
-    if (!active) return {};
-    Shown shown = shown_by(*active, snapshot, items);
+    Shown shown = active ? shown_by(*active, snapshot, items) : Shown{};
+    // The project's tags feed pages that are no view of ours: their values always count as shown.
+    for (const auto& entry : entries)
+        if (entry.project_tags) {
+            if (!shown.subscriptions) shown.subscriptions.emplace();
+            shown.subscriptions->push_back(*entry.project_tags);
+        }
     if (shown.subscriptions) std::ranges::sort(*shown.subscriptions);
     return {std::move(shown.subscriptions), engine_ids(shown.trace, entries), engine_ids(shown.alarms, entries)};
 }

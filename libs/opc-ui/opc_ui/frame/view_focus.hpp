@@ -21,7 +21,8 @@ std::vector<opc_engine::SubId> watch_sub_ids(const std::vector<live::ConnSnapsho
 std::vector<opc_engine::ConnId> conn_ids_of(const std::vector<std::string>& ids,
                                             const std::vector<live::LiveEntry>& entries);
 
-// The focus of `active` (none: nothing shown), its subscriptions sorted ascending.
+// The focus of `active` (none: no view shown), its subscriptions sorted ascending; the project
+// tags subscriptions are always among them.
 live::ViewFocus focus_of(const ViewKey* active, const live::Snapshot& snapshot, const state::ItemsViews& items,
                          const std::vector<live::LiveEntry>& entries);
 

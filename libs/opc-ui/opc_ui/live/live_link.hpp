@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -66,6 +67,11 @@ struct ItemMeta {
     std::string engineering_units;
     bool writable = false;
 };
+
+// Where the connection's subscription setup and metadata round stands (frame/subscription_setup).
+enum class SetupState : std::uint8_t { Start = 0, LocateItems = 1, BrowseItems = 2, ReadMetadata = 3, Done = 4 };
+// The property of an item that a property node holds.
+enum class MetaProperty : std::uint8_t { EURange = 0, EngineeringUnits = 1 };
 
 // The breadth-first walk of a server's object tree that the search runs.
 struct SearchWalk {
@@ -118,6 +124,21 @@ struct LiveEntry {
     std::map<opc_core::NodeId, std::string> type_names;
     std::map<opc_core::NodeId, ItemMeta> item_meta;
     std::vector<PendingAction> pending_actions;  // in sending order
+    // The follow-up of the session (frame/connection_follow_up, frame/subscription_setup); it shares
+    // the Browse requests above.
+    std::set<opc_core::NodeId> type_names_asked;
+    std::vector<opc_engine::RequestId> type_name_reads;  // in sending order
+    std::optional<std::uint64_t> seen_cache_version;
+    std::uint64_t cache_changes = 0;
+    SetupState setup = SetupState::Start;
+    bool setup_redo = false;  // a definition came while a round ran: it starts over when done
+    std::optional<opc_engine::RequestId> attribute_read;
+    std::optional<opc_engine::RequestId> property_read;
+    std::map<opc_core::NodeId, std::pair<opc_core::NodeId, MetaProperty>> property_owners;
+    // The project tags subscription the upkeep made (frame/project_tags), known by its id only,
+    // and the nodes it asked for that it must not ask for again.
+    std::optional<opc_engine::SubId> project_tags;
+    std::set<opc_core::NodeId> tag_pending;
     std::vector<ToastNotice> notices;
 };
 
@@ -235,6 +256,10 @@ struct LiveLink {
     std::set<std::pair<std::string, opc_engine::SubId>> deleted_subscriptions;
     std::set<opc_engine::SubId> charted_subscriptions;
     std::optional<ViewFocus> last_focus;  // the focus last handed to the engine; none before the first
+
+    // The (connection, node text) pairs of the project's OPC UA tags at the last upkeep, and when it ran.
+    std::vector<std::pair<std::string, std::string>> tag_pairs;
+    double tags_checked_at = -std::numeric_limits<double>::infinity();
 
     std::vector<ToastNotice> notices;
     LiveCache cache;

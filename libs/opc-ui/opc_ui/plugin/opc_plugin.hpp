@@ -77,7 +77,8 @@ public:
     // What the views draw from: the last snapshot and the live link it was built from.
     const live::Snapshot& snapshot() const { return snapshot_.snapshot; }
     const live::LiveLink& live() const { return live_; }
-    live::LiveLink& live() { return live_; }  // for the operations the actions call
+    // For the operations the actions call, and for tests that play the engine's part.
+    live::LiveLink& live() { return live_; }
     const live::ExplorerState& explorer() const { return pages_.explorer; }
     const state::ViewsState& views() const { return pages_.views; }
     const recordings::RecordingLoads& recording_loads() const { return pages_.recording_loads; }

@@ -1,5 +1,7 @@
 #include <opc_ui/subs/subscription_ops.hpp>
 
+#include <opc_ui/live/item_meta.hpp>
+
 #include <tessel_ui/icons.hpp>
 
 #include <opc_engine/engine/command.hpp>
@@ -28,6 +30,7 @@ std::optional<opc_engine::SubId> create_subscription(live::LiveLink& live, std::
         live::SubscriptionDefinition definition{name, {}, publishing_ms};
         for (const auto& node : nodes) definition.items.push_back({std::string(), node, sampling_ms, item_queue_size});
         entry->definitions.push_back(std::move(definition));
+        live::definition_appended(*entry);
     }
     live.subscription_names.insert_or_assign({entry->id, sub}, std::move(name));
     ++live.ui_revision;

@@ -1,0 +1,103 @@
+#include <opc_ui/frame/connection_follow_up.hpp>
+
+#include <opc_ui/frame/subscription_setup.hpp>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace opc_ui::frame {
+
+namespace {
+
+namespace shared = opc_engine::engine::shared;
+using opc_core::NodeId;
+
+const shared::Outcome* answer(const shared::State& state, opc_engine::RequestId request) {
+    const auto found = state.results.find(request);
+    return found == state.results.end() ? nullptr : &found->second.outcome;
+}
+
+// A failed Browse frees its node for an explicit browse and keeps the automatic requests off it.
+void take_browse_answers(live::LiveEntry& entry, const shared::State& state) {
+    std::vector<opc_engine::RequestId> answered;
+    for (const auto& [request, node] : entry.browse_requests)
+        if (answer(state, request)) answered.push_back(request);
+    for (const auto request : answered) {
+        const auto taken = entry.browse_requests.extract(request);
+        if (!std::holds_alternative<shared::Failed>(*answer(state, request))) continue;
+        entry.browse_in_flight.erase(taken.mapped());
+        entry.skip_nodes.insert(std::move(taken.mapped()));
+    }
+}
+
+std::optional<std::string> display_text(const opc_core::DataValue& value) {
+    const opc_core::Variant* scalar = value.value ? value.value->scalar() : nullptr;
+    if (!scalar) return std::nullopt;
+    if (const auto* s = std::get_if<opc_core::NullableString>(scalar)) return *s;
+    if (const auto* t = std::get_if<opc_core::LocalizedText>(scalar)) return t->text;
+    return std::nullopt;
+}
+
+// True when a type name was stored.
+bool take_type_names(live::LiveEntry& entry, const shared::State& state) {
+    bool changed = false;
+    for (const auto request : std::exchange(entry.type_name_reads, {})) {
+        const shared::Outcome* got = answer(state, request);
+        if (!got) {
+            entry.type_name_reads.push_back(request);
+            continue;
+        }
+        const auto* values = std::get_if<shared::Values>(got);
+        if (!values) continue;
+        for (const auto& read : values->values)
+            if (auto text = display_text(read.value)) {
+                entry.type_names.insert_or_assign(read.node, std::move(*text));
+                changed = true;
+            }
+    }
+    return changed;
+}
+
+// One Read of the names of the type definitions the node cache shows that were never asked for.
+void ask_type_names(live::LiveEntry& entry, const opc_engine::engine::EngineHandle& engine, const shared::ConnRecord& record) {
+    const std::uint64_t version = record.node_info.changes;
+    if (entry.seen_cache_version == version) return;
+    entry.seen_cache_version = version;
+    ++entry.cache_changes;
+    std::vector<NodeId> asked;
+    for (const auto& [node, info] : record.node_info.nodes)
+        if (info.type_definition && entry.type_names_asked.insert(*info.type_definition).second)
+            asked.push_back(*info.type_definition);
+    if (!asked.empty()) entry.type_name_reads.push_back(engine.read(entry.conn, std::move(asked), {attribute_display_name}));
+}
+
+}  // namespace
+
+bool request_item_metadata(live::LiveEntry& entry, const opc_engine::engine::EngineHandle& engine,
+                           const shared::State& state) {
+    const shared::ConnRecord* record = state.connection(entry.conn);
+    if (!record) return false;
+    take_browse_answers(entry, state);
+    const bool names_changed = take_type_names(entry, state);
+    ask_type_names(entry, engine, *record);
+    if (names_changed) ++entry.metadata_version;
+    const bool setup_changed = setup_step(entry, engine, *record, state);
+    return names_changed || setup_changed;
+}
+
+void follow_up_connections(live::LiveLink& live) {
+    if (!live.engine || !live.shared) return;
+    bool changed = false;
+    live.shared->read([&](const shared::State& state) {
+        for (live::LiveEntry& entry : live.live_entries) {
+            const std::size_t known = entry.subscriptions.size();
+            changed = request_item_metadata(entry, *live.engine, state) || changed;
+            for (std::size_t i = known; i < entry.subscriptions.size(); ++i)
+                live.subscription_names.insert_or_assign({entry.id, entry.subscriptions[i].sub}, entry.subscriptions[i].name);
+        }
+    });
+    if (changed) ++live.ui_revision;
+}
+
+}  // namespace opc_ui::frame

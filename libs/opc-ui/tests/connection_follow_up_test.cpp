@@ -1,0 +1,159 @@
+// The per-connection follow-up over engine states made by hand: which answers it takes, what it
+// learns from them and when it asks again. The engine handle is a real one whose commands to
+// the made-up connection go nowhere.
+#include "setup_run.hpp"
+
+#include <opc_ui/frame/connection_follow_up.hpp>
+
+namespace {
+
+using namespace opc_ui_test;
+using opc_engine::RequestId;
+
+constexpr opc_engine::ConnId conn_id{9};
+
+struct FollowUp {
+    SetupRun run;
+    shared::State state;
+    opc_ui::live::LiveEntry entry;
+
+    FollowUp() {
+        shared::ConnRecord record;
+        record.conn = conn_id;
+        record.state = shared::ConnState::Connected;
+        state.connections.push_back(std::move(record));
+        entry.id = "plc";
+        entry.conn = conn_id;
+        entry.setup = SetupState::Done;
+    }
+    void answer(std::uint64_t request, shared::Outcome outcome) {
+        shared::ResultEntry r{};
+        r.outcome = std::move(outcome);
+        r.conn = conn_id;
+        state.results.insert_or_assign(RequestId{request}, std::move(r));
+    }
+    bool step() { return opc_ui::frame::request_item_metadata(entry, *run.plugin->live().engine, state); }
+    shared::NodeInfoMap& cache() { return state.connections.front().node_info; }
+};
+
+shared::Failed failed() { return shared::Failed{{"BadNodeIdUnknown", 0x80340000u}}; }
+
+TEST(ConnectionFollowUp, AConnectionTheEngineDoesNotListKeepsItsRequests) {
+    FollowUp f;
+    f.entry.conn = opc_engine::ConnId{10};
+    f.entry.browse_requests[RequestId{1}] = plant("A");
+    f.entry.browse_in_flight.insert(plant("A"));
+    f.entry.type_name_reads = {RequestId{2}};
+    f.entry.setup = SetupState::Start;
+    f.answer(1, failed());
+    f.answer(2, shared::Values{{value(ns0(58), 4, localized("BaseObjectType"))}});
+    EXPECT_FALSE(f.step());
+    EXPECT_EQ(f.entry.browse_requests.size(), 1u);
+    EXPECT_EQ(f.entry.type_name_reads, (std::vector<RequestId>{RequestId{2}}));
+    EXPECT_TRUE(f.entry.type_names.empty());
+    EXPECT_EQ(f.entry.setup, SetupState::Start);
+    EXPECT_FALSE(f.entry.seen_cache_version);
+}
+
+TEST(ConnectionFollowUp, BrowseAnswers) {
+    FollowUp f;
+    for (const char* n : {"Failed", "Browsed", "Waiting"}) f.entry.browse_in_flight.insert(plant(n));
+    f.entry.browse_requests = {{RequestId{1}, plant("Failed")}, {RequestId{2}, plant("Browsed")}, {RequestId{3}, plant("Waiting")}};
+    f.answer(1, failed());
+    f.answer(2, shared::Browsed{plant("Browsed")});
+    EXPECT_FALSE(f.step());
+    EXPECT_EQ(f.entry.browse_requests, (std::map<RequestId, NodeId>{{RequestId{3}, plant("Waiting")}}));
+    EXPECT_EQ(f.entry.browse_in_flight, (std::set<NodeId>{plant("Browsed"), plant("Waiting")}));
+    EXPECT_EQ(f.entry.skip_nodes, (std::set<NodeId>{plant("Failed")}));
+}
+
+TEST(ConnectionFollowUp, TypeNameAnswers) {
+    struct Case {
+        const char* what;
+        std::optional<shared::Outcome> outcome;  // none: not answered yet
+        std::map<NodeId, std::string> names;
+        bool waits;
+    };
+    const auto read = [](opc_core::Value v) { return shared::Outcome{shared::Values{{value(ns0(58), 4, std::move(v))}}}; };
+    const std::vector<Case> cases{
+        {"localized text", read(localized("BaseObjectType")), {{ns0(58), "BaseObjectType"}}, false},
+        {"string", read(opc_core::Value{opc_core::Variant{opc_core::NullableString{"Base"}}}), {{ns0(58), "Base"}}, false},
+        {"localized text without its text", read(localized(std::nullopt)), {}, false},
+        {"null string", read(opc_core::Value{opc_core::Variant{opc_core::NullableString{}}}), {}, false},
+        {"a number", read(opc_core::Value{opc_core::Variant{std::uint32_t{4}}}), {}, false},
+        {"failure", shared::Outcome{failed()}, {}, false},
+        {"another kind of answer", shared::Outcome{shared::Browsed{ns0(58)}}, {}, false},
+        {"no answer yet", std::nullopt, {}, true},
+    };
+    for (const auto& c : cases) {
+        FollowUp f;
+        f.entry.type_name_reads = {RequestId{5}, RequestId{6}};
+        if (c.outcome) f.answer(5, *c.outcome);
+        const bool changed = f.step();
+        EXPECT_EQ(f.entry.type_names, c.names) << c.what;
+        EXPECT_EQ(changed, !c.names.empty()) << c.what;
+        EXPECT_EQ(f.entry.metadata_version, c.names.empty() ? 0u : 1u) << c.what;
+        const std::vector<RequestId> waiting = c.waits ? std::vector{RequestId{5}, RequestId{6}} : std::vector{RequestId{6}};
+        EXPECT_EQ(f.entry.type_name_reads, waiting) << c.what;
+    }
+}
+
+TEST(ConnectionFollowUp, EachTypeDefinitionIsAskedForOnce) {
+    FollowUp f;
+    f.cache().nodes[plant("A")] = node(plant("A"), 2, "A", ns0(2368));
+    f.cache().changes = 1;
+    f.step();
+    ASSERT_EQ(f.entry.type_name_reads.size(), 1u);
+    EXPECT_EQ(f.entry.type_names_asked, (std::set<NodeId>{ns0(2368)}));
+    f.step();  // the same cache version: not looked at again
+    EXPECT_EQ(f.entry.cache_changes, 1u);
+
+    f.cache().nodes[plant("B")] = node(plant("B"), 2, "B", ns0(2368));
+    f.cache().changes = 2;
+    f.step();
+    EXPECT_EQ(f.entry.cache_changes, 2u);
+    EXPECT_EQ(f.entry.seen_cache_version, 2u);
+    EXPECT_EQ(f.entry.type_name_reads.size(), 1u);  // no second request for the shared type
+
+    f.cache().nodes[plant("C")] = node(plant("C"), 1, "C", ns0(58));
+    f.cache().changes = 3;
+    f.step();
+    EXPECT_EQ(f.entry.type_name_reads.size(), 2u);
+    EXPECT_EQ(f.entry.type_names_asked, (std::set<NodeId>{ns0(58), ns0(2368)}));
+}
+
+// Every failure answer of the Objects folder's Browse brings another while items are missing;
+// the folder is no reason to stop looking, though it is noted as failed.
+TEST(ConnectionFollowUp, AFailingObjectsFolderIsBrowsedAgainPerFailure) {
+    SetupRun run;  // no tree: every Browse fails
+    run.connect_with({{"Pump", {{"Speed", plant("P101.Speed"), -1, 2}}, 1000}});
+    run.tick();
+    run.serve_browses();
+    run.serve_browses();
+    EXPECT_EQ(run.entry().setup, SetupState::LocateItems);
+    EXPECT_TRUE(run.entry().skip_nodes.contains(ns0(85)));
+    Texts browses;
+    for (const auto& line : run.sent())
+        if (line.starts_with("Browse")) browses.push_back(line);
+    EXPECT_EQ(browses, (Texts{"Browse i=85", "Browse i=85", "Browse i=85"}));
+}
+
+// A descent never has more than the limit of nodes browsed, counting those browsed before.
+TEST(ConnectionFollowUp, TheDescentStopsAtItsBrowseLimit) {
+    SetupRun run;
+    std::vector<shared::NodeInfo> areas;
+    for (int i = 0; i < 70; ++i) areas.push_back(node(plant(("Area" + std::to_string(100 + i)).c_str()), 1, "Area"));
+    areas.push_back(node(ns0(2253), 1, "Server"));
+    run.tree[ns0(85)] = areas;
+    run.connect_with({{"Pump", {{"Speed", plant("Missing"), -1, 2}}, 1000}});
+    run.tick();
+    run.serve_browses();  // 63 of the 70 areas go out beside the folder
+    EXPECT_EQ(run.entry().browse_in_flight.size(), 64u);
+    EXPECT_EQ(run.entry().browse_requests.size(), 63u);
+    EXPECT_FALSE(run.entry().browse_in_flight.contains(plant("Area169")));
+    run.serve_browses();  // they fail: their places go to the areas left over
+    EXPECT_EQ(run.entry().browse_in_flight.size(), 8u);  // the folder and the 7 left over
+    EXPECT_TRUE(run.entry().browse_in_flight.contains(plant("Area169")));
+}
+
+}  // namespace
