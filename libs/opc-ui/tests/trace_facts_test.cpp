@@ -1,6 +1,7 @@
 #include "ua_messages.hpp"
 
 #include <opc_ui/trace/inspector_answers.hpp>
+#include <opc_ui/trace/inspector_rows.hpp>
 #include <opc_ui/trace/message_facts.hpp>
 #include <opc_ui/trace/security_notes.hpp>
 
@@ -206,6 +207,11 @@ TEST(TraceFacts, DecodeCacheRedactionAndHighlight) {
     ASSERT_TRUE(cache.message.has_value());
     EXPECT_EQ(cache.message->error, std::nullopt);
     EXPECT_EQ(cache.message->byte_kinds.size(), activate.size());
+    // The bytes take the same kinds as in the decoder view: the request header's time is a DateTime.
+    const auto kinds = opc_ui::trace::inspector::byte_kinds(activate.size(), cache.message->fields);
+    ASSERT_EQ(kinds.size(), cache.message->byte_kinds.size());
+    for (std::size_t i = 0; i < kinds.size(); ++i) EXPECT_EQ(cache.message->byte_kinds[i], std::uint8_t(kinds[i])) << i;
+    EXPECT_NE(std::find(kinds.begin(), kinds.end(), opc_ui::trace::inspector::ByteKind::Time), kinds.end());
     EXPECT_EQ(cache.message->covered, activate.size());
     std::optional<std::size_t> password;
     for (std::size_t i = 0; i < cache.message->fields.size(); ++i)

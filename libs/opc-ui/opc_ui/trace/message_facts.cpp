@@ -2,11 +2,11 @@
 
 #include <opc_ui/texts.hpp>
 #include <opc_ui/trace/grid_rows.hpp>
+#include <opc_ui/trace/inspector_rows.hpp>
 #include <opc_ui/trace/security_notes.hpp>
 #include <opc_ui/views/view_texts.hpp>
 
 #include <opc_core/codec/chunk.hpp>
-#include <opc_core/codec/paste.hpp>
 
 #include <fmt/format.h>
 
@@ -34,7 +34,8 @@ DecodedMessage decode(const TraceRow& row) {
                 field.value_text = redacted_text;
     for (const auto& field : out.fields) out.covered = std::max<std::size_t>(out.covered, field.end);
     out.covered = std::min(out.covered, row.bytes.size());
-    out.byte_kinds = opc_core::codec::paste::byte_kinds(row.bytes.size(), out.fields);
+    for (const inspector::ByteKind kind : inspector::byte_kinds(row.bytes.size(), out.fields))
+        out.byte_kinds.push_back(static_cast<std::uint8_t>(kind));
     return out;
 }
 
