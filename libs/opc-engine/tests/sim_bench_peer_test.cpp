@@ -129,9 +129,8 @@ std::pair<std::string, std::optional<int>> run_plant_client(const std::string& u
 }
 
 TEST(SimBenchPeer, NodeOpcuaReadsWritesCallsAndHandlesTheAlarms) {
-    const std::string dir = ua_test::peers_dir();
+    const std::string dir = ua_test::use_peer_packages();
     if (dir.empty()) GTEST_SKIP() << "node-opcua is not installed in tests/peers (run scripts/setup)";
-    setenv("NODE_PATH", (dir + "/node_modules").c_str(), 1);
     // The client logs in by user name on the None endpoint, its password encrypted for the bench.
     auto options = sim_test::test_options();
     options.password_policy_none = true;
@@ -149,9 +148,8 @@ TEST(SimBenchPeer, NodeOpcuaReadsWritesCallsAndHandlesTheAlarms) {
 
 // The same client through the simulator's front port, with the server it starts for the client.
 TEST(SimBenchPeer, NodeOpcuaThroughTheFrontGetsTheSameAnswers) {
-    const std::string dir = ua_test::peers_dir();
+    const std::string dir = ua_test::use_peer_packages();
     if (dir.empty()) GTEST_SKIP() << "node-opcua is not installed in tests/peers (run scripts/setup)";
-    setenv("NODE_PATH", (dir + "/node_modules").c_str(), 1);
     sim_test::wall_ms = 1'700'000'000'000;
     sim_test::steady_ms = 5'000'000;
     SimConfig config = sim_test::simulator_config();

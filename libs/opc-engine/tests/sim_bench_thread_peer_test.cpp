@@ -48,9 +48,8 @@ json logins_seen(const std::string& url, const SimSetup& setup) {
 }
 
 TEST(SimBenchThreadPeer, ATakenPortMovesTheBenchAndNodeOpcuaLogsInEveryWay) {
-    const std::string dir = ua_test::peers_dir();
+    const std::string dir = ua_test::use_peer_packages();
     if (dir.empty()) GTEST_SKIP() << "node-opcua is not installed in tests/peers (run scripts/setup)";
-    setenv("NODE_PATH", (dir + "/node_modules").c_str(), 1);
     asio::io_context other_io;
     asio::ip::tcp::acceptor other_program(other_io, {asio::ip::make_address("127.0.0.1"), 0});
     const auto taken = other_program.local_endpoint().port();

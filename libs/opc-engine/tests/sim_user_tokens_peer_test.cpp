@@ -42,9 +42,8 @@ json tokens_seen(const std::string& url, const SimSetup& setup, const std::files
 }
 
 TEST(SimUserTokensPeer, TheNoneEndpointOffersWhatTheConfigurationAllows) {
-    const std::string dir = ua_test::peers_dir();
+    const std::string dir = ua_test::use_peer_packages();
     if (dir.empty()) GTEST_SKIP() << "node-opcua is not installed in tests/peers (run scripts/setup)";
-    setenv("NODE_PATH", (dir + "/node_modules").c_str(), 1);
     hvx_test::TempDir users;
     write_user(users.path(), "user");
     write_user(users.path(), "other");

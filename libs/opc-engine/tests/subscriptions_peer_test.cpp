@@ -18,7 +18,7 @@ protected:
     void SetUp() override {
         PeerRoad::SetUp();
         if (IsSkipped()) return;
-        setenv("NODE_PATH", (peers_ + "/node_modules").c_str(), 1);
+        ua_test::use_peer_packages();  // the scripts live beside these tests
         start_server();
         ConnectionProfile profile;
         profile.endpoint_url = url();

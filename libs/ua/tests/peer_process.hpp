@@ -15,4 +15,8 @@ using PeerProcess = hvx_test::ChildProcess;
 // tests/peers, or empty when its packages are not installed.
 std::string peers_dir();
 
+// peers_dir(), made where node looks for the packages of scripts kept elsewhere (libs/*/tests/peers);
+// empty, and nothing set, when its packages are not installed.
+std::string use_peer_packages();
+
 }  // namespace ua_test

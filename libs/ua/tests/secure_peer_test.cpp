@@ -27,10 +27,8 @@ using Mode = wire::MessageSecurityMode;
 class SecureNodeOpcua : public ::testing::Test {
 protected:
     void SetUp() override {
-        peers_ = ua_test::peers_dir();
+        peers_ = ua_test::use_peer_packages();
         if (peers_.empty()) GTEST_SKIP() << "node-opcua is not installed in tests/peers (run scripts/setup)";
-        // The scripts live beside these tests; node-opcua comes from tests/peers.
-        setenv("NODE_PATH", (peers_ + "/node_modules").c_str(), 1);
         client_ = ua_test::identity("urn:halvex:test:client");
         ASSERT_TRUE(client_);
     }

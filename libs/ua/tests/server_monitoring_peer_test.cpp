@@ -116,9 +116,8 @@ json run_case(const char* which) {
 }
 
 bool skip() {
-    const std::string dir = ua_test::peers_dir();
+    const std::string dir = ua_test::use_peer_packages();
     if (dir.empty()) return true;
-    setenv("NODE_PATH", (dir + "/node_modules").c_str(), 1);
     return false;
 }
 

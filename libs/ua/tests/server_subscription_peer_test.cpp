@@ -231,9 +231,8 @@ struct PeerServer {
 };
 
 TEST(NodeOpcuaClientOurSubscriptions, ValuesEventsConditionMethodsAndRepublish) {
-    const std::string dir = ua_test::peers_dir();
+    const std::string dir = ua_test::use_peer_packages();
     if (dir.empty()) GTEST_SKIP() << "node-opcua is not installed in tests/peers (run scripts/setup)";
-    setenv("NODE_PATH", (dir + "/node_modules").c_str(), 1);
     PeerServer server;
     auto& services = server.services;
     auto& alarms = server.alarms;
@@ -306,9 +305,8 @@ TEST(NodeOpcuaClientOurSubscriptions, ValuesEventsConditionMethodsAndRepublish) 
 }
 
 TEST(NodeOpcuaClientOurSubscriptions, AnAlarmClientSelectsTheFieldsItFindsByBrowsingTheTypes) {
-    const std::string dir = ua_test::peers_dir();
+    const std::string dir = ua_test::use_peer_packages();
     if (dir.empty()) GTEST_SKIP() << "node-opcua is not installed in tests/peers (run scripts/setup)";
-    setenv("NODE_PATH", (dir + "/node_modules").c_str(), 1);
     PeerServer server;
     const PeerRun run = run_against("event_type_fields_client.js", server.config, *server.services, *server.alarms,
                                     [] { return false; });

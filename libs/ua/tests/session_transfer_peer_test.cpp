@@ -20,9 +20,8 @@ constexpr const char* password = "gr33n-Lantern";
 constexpr const char* other_password = "amber-Kettle7";
 
 TEST(NodeOpcuaClientOurServer, ASubscriptionLeftByAClosedSessionGoesOnlyToItsUser) {
-    const std::string dir = ua_test::peers_dir();
+    const std::string dir = ua_test::use_peer_packages();
     if (dir.empty()) GTEST_SKIP() << "node-opcua is not installed in tests/peers (run scripts/setup)";
-    setenv("NODE_PATH", (dir + "/node_modules").c_str(), 1);
     auto config = ua_test::Loopback::make_config();
     config.identity = ua_test::identity("urn:halvex:test:server");
     config.security.push_back({sec::PolicyId::Basic256Sha256, Mode::SignAndEncrypt});

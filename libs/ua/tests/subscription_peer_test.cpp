@@ -88,7 +88,7 @@ protected:
     void SetUp() override {
         SessionPeer::SetUp();
         if (IsSkipped()) return;
-        setenv("NODE_PATH", (peers_ + "/node_modules").c_str(), 1);
+        ua_test::use_peer_packages();  // the scripts live beside these tests
     }
 
     std::unique_ptr<ua_test::PeerProcess> start_peer() {
