@@ -1,0 +1,71 @@
+// Alarms from a server that is not ours: a saved profile connects to node-opcua's server with an
+// ExclusiveLimitAlarm on its tank, the session's setup subscribes to the Server object's events, and
+// when the tank's level passes the alarm's high limit, the alarm and the event reach the rows the
+// alarms view draws.
+#include "plugin_run.hpp"
+
+#include <opc_ui/plugin/opc_plugin.hpp>
+#include <opc_ui/store.hpp>
+
+#include "peer_process.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <string>
+
+namespace {
+
+using opc_ui_test::PluginRun;
+
+const opc_ui::live::AlarmsSnapshot* alarms(const PluginRun& run) {
+    const auto* row = run.plugin->snapshot().connection("peer");
+    return row && row->alarms ? row->alarms.get() : nullptr;
+}
+
+TEST(AlarmPeerRoad, AnAlarmOfNodeOpcuaReachesTheAlarmRows) {
+    if (ua_test::use_peer_packages().empty()) GTEST_SKIP() << "node-opcua is not installed in tests/peers (run scripts/setup)";
+    PluginRun run;
+    std::uint16_t port = 0;
+    const auto server = ua_test::start_listening(
+        {"node", std::string(HVX_UA_PEER_SCRIPTS) + "/subscription_server.js", "0", (run.dir / "peer").string()}, port);
+    ASSERT_NE(port, 0) << "the server did not start";
+
+    opc_ui::Profile peer;
+    peer.id = "peer";
+    peer.name = "Tank server";
+    peer.site = "Lab";
+    peer.url = "opc.tcp://127.0.0.1:" + std::to_string(port) + "/peer";
+    peer.policy = "None";
+    peer.mode = opc_ui::SecurityMode::None;
+    hvx_test::write_text(run.dir / "opcua" / "workspace.json", opc_ui::store::workspace_text({"Lab"}, {peer}));
+    run.build(run.options());
+    ASSERT_TRUE(run.plugin->connect("peer"));
+
+    ASSERT_TRUE(run.frames_until([&] {
+        const auto* a = alarms(run);
+        return a && a->subscription && run.plugin->live().entry("peer")->event_subscription;
+    })) << "the session's setup made the event subscription";
+    EXPECT_EQ(alarms(run)->subscription->notifier_label, "Server");
+    EXPECT_TRUE(alarms(run)->conditions.empty()) << "the tank is within its limits";
+
+    server->signal(SIGUSR1);
+    ASSERT_EQ(server->wait_line("alarm", 30'000), "alarm 1");
+    ASSERT_TRUE(run.frames_until([&] {
+        const auto* a = alarms(run);
+        return a && !a->conditions.empty();
+    })) << "the active alarm arrives as a condition row";
+    const auto& condition = alarms(run)->conditions.front();
+    // node-opcua names the source by its browse name with the namespace, and leaves the condition's name unset.
+    EXPECT_EQ(condition.source_name, "1:Tank");
+    EXPECT_EQ(condition.source_node, "ns=1;s=Tank");
+    EXPECT_GE(run.plugin->snapshot().connection("peer")->unacked_conditions, 1u);
+
+    const auto& events = alarms(run)->events;
+    EXPECT_TRUE(std::ranges::any_of(events, [](const auto& e) { return e->source_name == "1:Tank"; }))
+        << "the plain event and the alarm's own event are in the log";
+    run.plugin->shutdown();
+}
+
+}  // namespace
