@@ -19,6 +19,13 @@ std::string saved_detail(NewConn& state, const Profile& profile) {
     return detail;
 }
 
+// A session that is up or on its way keeps the settings it started with until it is reconnected.
+// (Every saved connection has a row, so the row alone says nothing about a session.)
+bool session_open(const OpcPlugin& plugin, const std::string& id) {
+    const live::ConnSnapshot* row = plugin.snapshot().connection(id);
+    return row && (row->is_connected || row->state_tone == live::StateTone::Connecting);
+}
+
 }  // namespace
 
 bool finish_save(NewConn& state, OpcPlugin& plugin, SaveRequest request) {
@@ -39,7 +46,7 @@ bool finish_save(NewConn& state, OpcPlugin& plugin, SaveRequest request) {
             notices.push_back({"Could not connect", connected.error(), std::string(tessel_ui::icons::x_circle)});
         title = "Connecting";
     } else {
-        if (state.editing() && plugin.snapshot().connection(profile.id))
+        if (state.editing() && session_open(plugin, profile.id))
             detail = fmt::format("{} \u00b7 reconnect to apply the changes", profile.name);
         title = "Connection saved";
     }
