@@ -81,12 +81,12 @@ void remove_secrets(const std::shared_ptr<secrets::SecretService>& service, std:
     });
 }
 
-hvx_core::Receiver<SecretsToUse> read_saved_secrets(const std::shared_ptr<secrets::SecretService>& service,
+hvx_core::Receiver<SavedSecrets> read_saved_secrets(const std::shared_ptr<secrets::SecretService>& service,
                                                     std::function<void()> wake, SavedSecretsRead read) {
-    auto [reply, answer] = hvx_core::oneshot<SecretsToUse>();
+    auto [reply, answer] = hvx_core::oneshot<SavedSecrets>();
     secrets::submit(service, [reply = std::move(reply), read = std::move(read), wake = std::move(wake)](
                                  secrets::SecretService& s) mutable {
-        SecretsToUse use;
+        SavedSecrets use;
         use.password = read.read_password ? saved_or_none(s, read.profile_id, secrets::SecretKind::Password)
                                           : std::optional(std::move(read.typed_password));
         use.key_passphrase = read.read_key_passphrase

@@ -8,6 +8,7 @@
 // inside the store finishes on its own and its answer is lost.
 #pragma once
 
+#include <opc_ui/dialogs/new_conn/dialog_state.hpp>
 #include <opc_ui/secrets.hpp>
 #include <opc_ui/store.hpp>
 
@@ -56,15 +57,10 @@ struct SavedSecretsRead {
     bool read_key_passphrase = false;
 };
 
-// The secrets to test with; none where the store holds no entry or could not be read.
-struct SecretsToUse {
-    std::optional<hvx_core::Secret> password;
-    std::optional<hvx_core::Secret> key_passphrase;
-};
-
 // Hands the read to the worker and returns the receiver the dialog keeps while it waits; the
-// worker asks for a frame once the answer is sent.
-hvx_core::Receiver<SecretsToUse> read_saved_secrets(const std::shared_ptr<secrets::SecretService>& service,
+// answer has none where the store holds no entry or could not be read. The worker asks for a frame
+// once the answer is sent.
+hvx_core::Receiver<SavedSecrets> read_saved_secrets(const std::shared_ptr<secrets::SecretService>& service,
                                                     std::function<void()> wake, SavedSecretsRead read);
 
 }  // namespace opc_ui::dialogs::new_conn
