@@ -114,6 +114,27 @@ TEST(TestConnection, WithoutAnEngineNothingStartsAndNothingWaits) {
     EXPECT_FALSE(nc::endpoints_first(dialog, fixture.live, nc::Resume::Test)) << "the test goes on without endpoints";
 }
 
+TEST(TestConnection, AnInvalidAddressNeverReachesTheEngine) {
+    EngineFixture f;
+    ASSERT_TRUE(f.live.engine);
+    nc::NewConn dialog = nc::NewConn::open_new(std::nullopt);
+    dialog.form.url = "plc-7:4840";
+    dialog.status = nc::StatusResult{"2 endpoints", "", true};
+    const auto url_problem = nc::validate_url(dialog.form.url);
+    ASSERT_TRUE(url_problem);
+    const nc::FormProblem name_problem{nc::FormField::Name, "Give the connection a name."};
+    dialog.problems = {*url_problem, name_problem};
+    const auto requests_before = f.live.engine->next_request_id();
+
+    EXPECT_FALSE(nc::endpoints_first(dialog, f.live, nc::Resume::Test)) << "the caller's validation stops it";
+    EXPECT_EQ(dialog.problems, (std::vector<nc::FormProblem>{name_problem, *url_problem}))
+        << "only the address's problem is replaced";
+    EXPECT_EQ(dialog.section, nc::Section::Endpoint);
+    EXPECT_FALSE(dialog.endpoints_request);
+    EXPECT_EQ(dialog.status, nc::StatusLine(nc::StatusResult{"2 endpoints", "", true}));
+    EXPECT_EQ(f.live.engine->next_request_id().value, requests_before.value + 1) << "no request id was drawn";
+}
+
 TEST(TestConnection, TwoTestsGetTheirOwnIdsAndTheSavedProfileTheyEdit) {
     EngineFixture f;
     ASSERT_TRUE(f.live.engine);
