@@ -46,6 +46,18 @@ bool has_format(const Node& root) {
     return it != root.members.end() && it->value.kind == Node::Kind::String && it->value.text == export_format;
 }
 
+// An id from another computer goes on to name secret entries ("opcua/<id>/password") and files, so
+// one that is not a plain slug ("../x", "a/b") is made into one, unique among the file's profiles.
+void make_ids_plain(std::vector<Profile>& profiles) {
+    Store taken;
+    taken.profiles = profiles;
+    for (std::size_t i = 0; i < profiles.size(); ++i) {
+        if (is_plain_id(profiles[i].id)) continue;
+        profiles[i].id = unique_profile_id(taken, profiles[i].id);
+        taken.profiles[i].id = profiles[i].id;
+    }
+}
+
 }  // namespace
 
 std::string export_text(const Store& store, const std::vector<std::string>& chosen) {
@@ -80,6 +92,7 @@ hvx_core::Result<std::vector<Profile>> read_export_text(std::string_view text) {
     if (e.version > layout_version)
         return hvx_core::fail(fmt::format("the file is version {}, this Halvex reads up to {}", e.version, layout_version));
     std::erase_if(e.profiles, [](const Profile& p) { return p.id.empty(); });
+    make_ids_plain(e.profiles);
     return e.profiles;
 }
 

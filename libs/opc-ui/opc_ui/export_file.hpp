@@ -23,7 +23,8 @@ inline constexpr std::string_view export_file_name = "opc-ui-connections.json";
 // false, and the store's sites that one of them names (exact comparison), in store order.
 std::string export_text(const Store& store, const std::vector<std::string>& chosen);
 
-// The profiles of an export file's text, those with an empty id dropped. Errors: "not a connections
+// The profiles of an export file's text, those with an empty id dropped and every id that is not a
+// plain slug made into one (see is_plain_id), unique among them. Errors: "not a connections
 // file: ...", "not an Halvex OPC UA connections file", "the file is version 2, this Halvex reads up
 // to 1", "stream did not contain valid UTF-8".
 hvx_core::Result<std::vector<Profile>> read_export_text(std::string_view text);

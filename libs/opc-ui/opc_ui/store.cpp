@@ -136,6 +136,8 @@ std::string unique_profile_id(const Store& store, std::string_view name) {
     return candidate;
 }
 
+bool is_plain_id(std::string_view id) { return !id.empty() && id_slug(id) == id; }
+
 std::string site_or_unsorted(std::string_view site) {
     return hvx_core::unicode::trim(site).empty() ? std::string(unsorted_site) : std::string(site);
 }

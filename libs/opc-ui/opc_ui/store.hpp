@@ -61,6 +61,10 @@ Store open_workspace(const std::optional<std::filesystem::path>& path, Clock::ti
 // explorer connection or the bench simulator has it.
 std::string unique_profile_id(const Store& store, std::string_view name);
 
+// Whether `id` is its own slug (lower-case ASCII letters and digits joined by single "-"): only
+// such an id may name secret entries and files, so an id from outside cannot reach another entry.
+bool is_plain_id(std::string_view id);
+
 // "Unsorted" for a site name that is empty or only white space; any other name as it is.
 std::string site_or_unsorted(std::string_view site);
 

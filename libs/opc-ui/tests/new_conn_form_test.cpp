@@ -1,4 +1,4 @@
-#include <opc_ui/dialogs/new_conn_form.hpp>
+#include <opc_ui/dialogs/new_conn/form.hpp>
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,7 @@ namespace {
 
 using opc_ui::Profile;
 using opc_ui::dialogs::new_conn::Form;
+using opc_ui::dialogs::new_conn::LoginKind;
 using opc_ui::dialogs::new_conn::SecretState;
 
 TEST(ConnectionForm, TheDefaultProfileInTheDialogsUnits) {
@@ -16,13 +17,13 @@ TEST(ConnectionForm, TheDefaultProfileInTheDialogsUnits) {
     EXPECT_EQ(f.keep_alive_count, "10");
     EXPECT_EQ(f.lifetime_count, "30");
     EXPECT_EQ(f.max_message_mb, "16");
-    EXPECT_EQ(f.reconnect_initial_s, "1");
-    EXPECT_EQ(f.reconnect_max_s, "30");
+    EXPECT_EQ(f.reconnect_first_s, "1");
+    EXPECT_EQ(f.reconnect_longest_s, "30");
     EXPECT_EQ(f.channel_lifetime_min, "60");
-    EXPECT_EQ(f.locale_ids, "en");
+    EXPECT_EQ(f.locales, "en");
     EXPECT_EQ(f.color, "#4FA25A");
     EXPECT_EQ(f.site, "Unsorted");
-    EXPECT_EQ(f.login_kind, 0);
+    EXPECT_EQ(f.login_kind, LoginKind::Anonymous);
     EXPECT_EQ(f.editing, Profile{});
 }
 
@@ -35,7 +36,7 @@ TEST(ConnectionForm, DivisionsDropTheRemainder) {
     const Form f = Form::from_profile(p, SecretState::Absent, SecretState::Absent);
     EXPECT_EQ(f.session_timeout_min, "1");
     EXPECT_EQ(f.request_timeout_s, "0");
-    EXPECT_EQ(f.reconnect_max_s, "1");
+    EXPECT_EQ(f.reconnect_longest_s, "1");
     EXPECT_EQ(f.channel_lifetime_min, "0");
 }
 
@@ -63,7 +64,7 @@ TEST(ConnectionForm, LoginsSecretsAndTheWholeProfile) {
     p.advertised_endpoint_url = "opc.tcp://x";
     p.safety.live_plant = true;
     Form f = Form::from_profile(p, SecretState::Present, SecretState::Present);
-    EXPECT_EQ(f.login_kind, 2);
+    EXPECT_EQ(f.login_kind, LoginKind::Certificate);
     EXPECT_EQ(f.cert_path, "/c.der");
     EXPECT_EQ(f.key_path, "/k.pem");
     EXPECT_EQ(f.user, "");
@@ -71,20 +72,20 @@ TEST(ConnectionForm, LoginsSecretsAndTheWholeProfile) {
     EXPECT_EQ(f.key_passphrase, "");
     EXPECT_EQ(f.password_state, SecretState::Present);
     EXPECT_EQ(f.key_passphrase_state, SecretState::Present);
-    EXPECT_EQ(f.locale_ids, "de-DE, en");
-    EXPECT_EQ(f.advertised_endpoint, "opc.tcp://x");
-    EXPECT_TRUE(f.guards.live_plant);
+    EXPECT_EQ(f.locales, "de-DE, en");
+    EXPECT_EQ(f.advertised_endpoint_url, "opc.tcp://x");
+    EXPECT_TRUE(f.safety.live_plant);
     EXPECT_EQ(f.editing, p);
 
     p.login = opc_ui::UserName{"op"};
     p.locale_ids.clear();
     p.advertised_endpoint_url.reset();
     f = Form::from_profile(p, SecretState::Absent, SecretState::Absent);
-    EXPECT_EQ(f.login_kind, 1);
+    EXPECT_EQ(f.login_kind, LoginKind::UserName);
     EXPECT_EQ(f.user, "op");
     EXPECT_EQ(f.cert_path, "");
-    EXPECT_EQ(f.locale_ids, "");
-    EXPECT_FALSE(f.advertised_endpoint);
+    EXPECT_EQ(f.locales, "");
+    EXPECT_FALSE(f.advertised_endpoint_url);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include <opc_ui/live/palette.hpp>
 
-#include <opc_ui/dialogs/new_conn_form.hpp>
+#include <opc_ui/dialogs/new_conn/form.hpp>
 
 #include <charconv>
 

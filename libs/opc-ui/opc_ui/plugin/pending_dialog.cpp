@@ -5,12 +5,8 @@
 namespace opc_ui::plugin {
 
 ConnectionDialog new_connection_dialog(std::optional<std::string> site) {
-    using dialogs::new_conn::SecretState;
     ConnectionDialog dialog;
-    dialog.form = dialogs::new_conn::Form::from_profile(Profile{}, SecretState::Absent, SecretState::Absent);
-    dialog.form.name.clear();
-    dialog.form.site = site ? std::move(*site) : std::string("Unsorted");
-    dialog.form.editing.reset();
+    dialog.form = dialogs::new_conn::Form::new_connection(std::move(site));
     return dialog;
 }
 

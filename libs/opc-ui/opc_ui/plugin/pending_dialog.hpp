@@ -4,7 +4,7 @@
 
 #include <opc_ui/actions/explorer_lookups.hpp>
 #include <opc_ui/actions/ui_action.hpp>
-#include <opc_ui/dialogs/new_conn_form.hpp>
+#include <opc_ui/dialogs/new_conn/form.hpp>
 #include <opc_ui/secrets.hpp>
 #include <opc_ui/subs/add_items_form.hpp>
 #include <opc_ui/subs/subscription_form.hpp>

@@ -1,0 +1,23 @@
+#include <opc_ui/dialogs/new_conn/dialog_state.hpp>
+
+#include <utility>
+
+namespace opc_ui::dialogs::new_conn {
+
+NewConn NewConn::open_new(std::optional<std::string> site) {
+    NewConn state;
+    state.form = Form::new_connection(std::move(site));
+    state.focus_name = true;
+    return state;
+}
+
+NewConn NewConn::open_edit(const Profile& profile, SecretState password, SecretState key_passphrase, Section section,
+                           std::optional<std::string> note) {
+    NewConn state;
+    state.form = Form::from_profile(profile, password, key_passphrase);
+    state.section = section;
+    state.note = std::move(note);
+    return state;
+}
+
+}  // namespace opc_ui::dialogs::new_conn

@@ -1,0 +1,58 @@
+#include <opc_ui/dialogs/new_conn/finish_save.hpp>
+
+#include <opc_ui/plugin/opc_plugin.hpp>
+
+#include <tessel_ui/icons.hpp>
+
+#include <fmt/format.h>
+
+namespace opc_ui::dialogs::new_conn {
+
+namespace {
+
+std::string saved_detail(NewConn& state, const Profile& profile) {
+    std::string detail = fmt::format("{} \u00b7 {}", profile.name, profile.site);
+    if (state.endpoints_failed) {
+        state.endpoints_failed = false;
+        detail += " \u00b7 endpoints not checked";
+    }
+    return detail;
+}
+
+// A session that is up or on its way keeps the settings it started with until it is reconnected.
+// (Every saved connection has a row, so the row alone says nothing about a session.)
+bool session_open(const OpcPlugin& plugin, const std::string& id) {
+    const live::ConnSnapshot* row = plugin.snapshot().connection(id);
+    return row && (row->is_connected || row->state_tone == live::StateTone::Connecting);
+}
+
+}  // namespace
+
+bool finish_save(NewConn& state, OpcPlugin& plugin, SaveRequest request) {
+    live::LiveLink& live = plugin.live();
+    Profile& profile = request.profile;
+    if (auto stored = store::upsert_profile(live.store, profile, request.ops); !stored) {
+        state.save_error = fmt::format("Could not save the connection: {}", stored.error());
+        return false;
+    }
+    if (request.thumbprint_sha1 && live.engine)
+        live.engine->send(opc_engine::engine::PersistTestTrust{*request.thumbprint_sha1});
+
+    auto& notices = plugin.subscriptions().notices;
+    std::string detail = saved_detail(state, profile);
+    std::string title;
+    if (request.connect) {
+        if (auto connected = plugin.connect(profile.id); !connected)
+            notices.push_back({"Could not connect", connected.error(), std::string(tessel_ui::icons::x_circle)});
+        title = "Connecting";
+    } else {
+        if (state.editing() && session_open(plugin, profile.id))
+            detail = fmt::format("{} \u00b7 reconnect to apply the changes", profile.name);
+        title = "Connection saved";
+    }
+    plugin.queue(action::RevealConnection{profile.id});
+    notices.push_back({std::move(title), std::move(detail), std::string(tessel_ui::icons::check_circle_2)});
+    return true;
+}
+
+}  // namespace opc_ui::dialogs::new_conn

@@ -1,0 +1,299 @@
+// The connection dialog's secret jobs on the real "opc-secrets" worker, against a store that
+// answers, refuses and hangs.
+#include <opc_ui/dialogs/new_conn/secret_jobs.hpp>
+
+#include <halvex_testing/frames.hpp>
+
+#include <hvx_test/log_capture.hpp>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+
+namespace {
+
+namespace secrets = opc_ui::secrets;
+namespace store = opc_ui::store;
+namespace nc = opc_ui::dialogs::new_conn;
+using secrets::SecretState;
+using store::SecretKind;
+using store::SecretUpdate;
+
+constexpr auto answer_wait = std::chrono::seconds(10);
+
+// A store in memory that records every call in order, refuses the calls it is told to, and, while
+// `hold` is on, keeps each write waiting inside the store until the test lets go. Shared with the
+// worker, which may still be inside it when a test's checks are done.
+class TestSecrets final : public hvx_core::SecretStore {
+public:
+    void fmt(std::string& out) const override { out += "TestSecrets"; }
+    hvx_core::Result<std::optional<hvx_core::Secret>> read(std::string_view name) override {
+        if (note("read " + std::string(name))) return hvx_core::fail(std::string("the keyring is locked"));
+        return inner_.read(name);
+    }
+    hvx_core::Status write(std::string_view name, const hvx_core::Secret& value) override {
+        const bool refused = note("write " + std::string(name));
+        std::unique_lock lock(mutex_);
+        ++inside_;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return !hold_; });
+        --inside_;
+        lock.unlock();
+        if (refused) return hvx_core::fail(std::string("the keyring is locked"));
+        return inner_.write(name, value);
+    }
+    hvx_core::Status erase(std::string_view name) override {
+        if (note("erase " + std::string(name))) return hvx_core::fail("cannot erase " + std::string(name));
+        return inner_.erase(name);
+    }
+    std::uint8_t backend_kind() const override { return hvx_core::memory_backend; }
+
+    void refuse(std::string call) {
+        std::lock_guard lock(mutex_);
+        refused_.insert(std::move(call));
+    }
+    void hold() {
+        std::lock_guard lock(mutex_);
+        hold_ = true;
+    }
+    void let_go() {
+        {
+            std::lock_guard lock(mutex_);
+            hold_ = false;
+        }
+        changed_.notify_all();
+    }
+    bool wait_until_inside() {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, answer_wait, [&] { return inside_ > 0; });
+    }
+    std::vector<std::string> calls() const {
+        std::lock_guard lock(mutex_);
+        return calls_;
+    }
+    void save(std::string_view name, std::string value) { ASSERT_TRUE(inner_.write(name, hvx_core::Secret(std::move(value)))); }
+    std::optional<std::string> value(std::string_view name) {
+        auto read = inner_.read(name);
+        if (!read || !*read) return std::nullopt;
+        return (*read)->reveal();
+    }
+
+private:
+    bool note(std::string call) {
+        std::lock_guard lock(mutex_);
+        calls_.push_back(call);
+        return refused_.contains(call);
+    }
+    hvx_core::MemorySecrets inner_;
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::string> calls_;
+    std::set<std::string> refused_;
+    bool hold_ = false;
+    int inside_ = 0;
+};
+
+SecretUpdate write(SecretKind kind, std::string value) { return {kind, hvx_core::Secret(std::move(value))}; }
+SecretUpdate remove(SecretKind kind) { return {kind, std::nullopt}; }
+
+struct Worker {
+    std::shared_ptr<TestSecrets> store = std::make_shared<TestSecrets>();
+    std::shared_ptr<secrets::SecretService> service = std::make_shared<secrets::SecretService>();
+    halvex_test::Frames frames;
+
+    Worker() { EXPECT_TRUE(service->store().set(store)); }
+    std::function<void()> wake() {
+        return [handle = frames.handle()] { handle.request(); };
+    }
+};
+
+template <class T>
+std::optional<T> answer(hvx_core::Receiver<T>& reply) {
+    auto got = reply.recv_for(answer_wait);
+    EXPECT_EQ(got.status, hvx_core::RecvStatus::Value);
+    return std::move(got.value);
+}
+
+TEST(SecretOps, EachOperationInOrderAndWhatAFailureStops) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> refused;
+        std::vector<SecretUpdate> ops;
+        std::optional<std::string> error;
+        std::vector<std::string> calls;
+        SecretState password;
+        SecretState passphrase;
+    };
+    const Case cases[] = {
+        {"a typed password is written, the unused passphrase removed",
+         {},
+         {write(SecretKind::Password, "pw"), remove(SecretKind::KeyPassphrase)},
+         std::nullopt,
+         {"write opcua/pump-3/password", "erase opcua/pump-3/key-passphrase"},
+         SecretState::Present,
+         SecretState::Absent},
+        {"a refused write ends the job before the removal after it",
+         {"write opcua/pump-3/password"},
+         {write(SecretKind::Password, "pw"), remove(SecretKind::KeyPassphrase)},
+         "Could not save the secret: the keyring is locked",
+         {"write opcua/pump-3/password"},
+         SecretState::Unchecked,
+         SecretState::Unchecked},
+        {"a refused removal is only a warning",
+         {"erase opcua/pump-3/password"},
+         {remove(SecretKind::Password), write(SecretKind::KeyPassphrase, "kp")},
+         std::nullopt,
+         {"erase opcua/pump-3/password", "write opcua/pump-3/key-passphrase"},
+         SecretState::Unchecked,
+         SecretState::Present},
+    };
+    for (const Case& c : cases) {
+        Worker w;
+        for (const auto& call : c.refused) w.store->refuse(call);
+        hvx_test::LogCapture log("warn");
+        const auto applied = store::apply_secret_ops(*w.service, "pump-3", c.ops);
+        EXPECT_EQ(applied ? std::nullopt : std::optional(applied.error()), c.error) << c.name;
+        EXPECT_EQ(w.store->calls(), c.calls) << c.name;
+        EXPECT_EQ(secrets::cached_state(*w.service, "pump-3", secrets::SecretKind::Password), c.password) << c.name;
+        EXPECT_EQ(secrets::cached_state(*w.service, "pump-3", secrets::SecretKind::KeyPassphrase), c.passphrase)
+            << c.name;
+        const bool warned = !log.matching("could not remove a secret: cannot erase opcua/pump-3/password").empty();
+        EXPECT_EQ(warned, c.refused == std::vector<std::string>{"erase opcua/pump-3/password"}) << c.name;
+    }
+}
+
+TEST(SecretOps, AnIdThatIsNoPlainSlugNamesNoEntry) {
+    for (const char* id : {"../other/password", "a/b", "", "Pump"}) {
+        Worker w;
+        const auto applied = store::apply_secret_ops(*w.service, id, std::vector{write(SecretKind::Password, "pw")});
+        ASSERT_FALSE(applied) << id;
+        EXPECT_EQ(applied.error(), fmt::format("Could not save the secret: \"{}\" is not a connection id", id));
+        EXPECT_TRUE(w.store->calls().empty()) << id;
+    }
+}
+
+TEST(SecretSave, TheWorkerWritesAnswersThenAsksForAFrame) {
+    Worker w;
+    auto reply = nc::save_secrets(w.service, "pump-3",
+                                  {write(SecretKind::Password, "pw"), remove(SecretKind::KeyPassphrase)}, w.wake());
+    const auto saved = answer(reply);
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(*saved);
+    EXPECT_TRUE(w.frames.wait_for(1));
+    EXPECT_EQ(w.store->value("opcua/pump-3/password"), "pw");
+    EXPECT_EQ(reply.try_recv().status, hvx_core::RecvStatus::Disconnected) << "one answer, then the job is gone";
+
+    w.store->refuse("write opcua/pump-3/password");
+    auto refused = nc::save_secrets(w.service, "pump-3", {write(SecretKind::Password, "other")}, w.wake());
+    const auto second = answer(refused);
+    ASSERT_TRUE(second);
+    ASSERT_FALSE(*second);
+    EXPECT_EQ(second->error(), "Could not save the secret: the keyring is locked");
+    EXPECT_TRUE(w.frames.wait_for(2)) << "a failure asks for its frame too";
+    EXPECT_EQ(w.store->value("opcua/pump-3/password"), "pw");
+
+    // Removals alone are not waited for, and still run.
+    w.store->save("opcua/pump-3/key-passphrase", "old");
+    nc::remove_secrets(w.service, "pump-3", {remove(SecretKind::KeyPassphrase)});
+    auto after = nc::save_secrets(w.service, "pump-4", {write(SecretKind::Password, "x")}, w.wake());
+    ASSERT_TRUE(answer(after));
+    EXPECT_EQ(w.store->value("opcua/pump-3/key-passphrase"), std::nullopt) << "jobs run in their order";
+}
+
+TEST(SecretSave, ASaveWhoseStoreHangsIsCancelledAndTheJobFinishesAlone) {
+    Worker w;
+    w.store->hold();
+    auto first = nc::save_secrets(w.service, "pump-3", {write(SecretKind::Password, "one")}, w.wake());
+    ASSERT_TRUE(w.store->wait_until_inside()) << "the worker is stuck inside the store";
+    auto second = nc::save_secrets(w.service, "pump-4", {write(SecretKind::Password, "two")}, w.wake());
+
+    // The window never waits: both look empty, then the user cancels and the receivers go.
+    const auto polled_at = std::chrono::steady_clock::now();
+    EXPECT_EQ(first.try_recv().status, hvx_core::RecvStatus::Empty);
+    EXPECT_EQ(second.try_recv().status, hvx_core::RecvStatus::Empty);
+    EXPECT_LT(std::chrono::steady_clock::now() - polled_at, std::chrono::seconds(1));
+    first = {};
+    second = {};
+
+    w.store->let_go();
+    // A later job proves the worker got past both: the stuck one finished, the queued one wrote
+    // nothing because its save was given up before it ran.
+    auto later = nc::save_secrets(w.service, "pump-5", {write(SecretKind::Password, "three")}, w.wake());
+    const auto saved = answer(later);
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(*saved);
+    EXPECT_EQ(w.store->value("opcua/pump-3/password"), "one") << "the job that was inside the store finished";
+    EXPECT_EQ(w.store->calls(),
+              (std::vector<std::string>{"write opcua/pump-3/password", "write opcua/pump-5/password"}));
+}
+
+TEST(SecretSave, ASaveGivenUpBeforeTheStoreCameWritesNothing) {
+    auto service = std::make_shared<secrets::SecretService>();
+    halvex_test::Frames frames;
+    auto reply = nc::save_secrets(service, "pump-3", {write(SecretKind::Password, "pw")},
+                                  [handle = frames.handle()] { handle.request(); });
+    EXPECT_EQ(reply.try_recv().status, hvx_core::RecvStatus::Empty) << "no store yet: nothing answers";
+    reply = {};
+
+    auto store = std::make_shared<TestSecrets>();
+    ASSERT_TRUE(service->store().set(store));
+    auto later = nc::save_secrets(service, "pump-4", {write(SecretKind::Password, "x")}, nullptr);
+    ASSERT_TRUE(answer(later));
+    EXPECT_EQ(store->calls(), (std::vector<std::string>{"write opcua/pump-4/password"}));
+}
+
+TEST(SecretRead, TheFlaggedSecretsComeFromTheStoreTheOthersAsTyped) {
+    struct Case {
+        const char* name;
+        nc::SavedSecretsRead read;
+        std::optional<std::string> password;
+        std::optional<std::string> passphrase;
+        std::vector<std::string> calls;
+    };
+    const auto typed = [](std::string id, std::string pw, std::string kp, bool read_pw, bool read_kp) {
+        return nc::SavedSecretsRead{std::move(id), hvx_core::Secret(std::move(pw)), hvx_core::Secret(std::move(kp)),
+                                    read_pw, read_kp};
+    };
+    const Case cases[] = {
+        {"the saved password, the typed passphrase",
+         typed("pump-3", "", "typed-kp", true, false),
+         "saved-pw",
+         "typed-kp",
+         {"read opcua/pump-3/password"}},
+        {"the saved passphrase, the typed password",
+         typed("pump-3", "typed-pw", "", false, true),
+         "typed-pw",
+         "saved-kp",
+         {"read opcua/pump-3/key-passphrase"}},
+        {"nothing saved", typed("pump-9", "", "", true, false), std::nullopt, "", {"read opcua/pump-9/password"}},
+        {"a read the store refuses", typed("locked", "", "", true, false), std::nullopt, "",
+         {"read opcua/locked/password"}},
+        {"both typed: the store is not asked", typed("pump-3", "a", "b", false, false), "a", "b", {}},
+        {"an id that is no plain slug is not read", typed("../pump-3", "", "", true, true), std::nullopt, std::nullopt,
+         {}},
+    };
+    for (const Case& c : cases) {
+        Worker w;
+        w.store->save("opcua/pump-3/password", "saved-pw");
+        w.store->save("opcua/pump-3/key-passphrase", "saved-kp");
+        w.store->save("opcua/locked/password", "never-read");
+        w.store->refuse("read opcua/locked/password");
+        nc::SavedSecretsRead read{c.read.profile_id, c.read.typed_password, c.read.typed_key_passphrase,
+                                  c.read.read_password, c.read.read_key_passphrase};
+        auto reply = nc::read_saved_secrets(w.service, w.wake(), std::move(read));
+        const auto use = answer(reply);
+        ASSERT_TRUE(use) << c.name;
+        const auto text = [](const std::optional<hvx_core::Secret>& s) {
+            return s ? std::optional(s->reveal()) : std::nullopt;
+        };
+        EXPECT_EQ(text(use->password), c.password) << c.name;
+        EXPECT_EQ(text(use->key_passphrase), c.passphrase) << c.name;
+        EXPECT_EQ(w.store->calls(), c.calls) << c.name;
+        EXPECT_TRUE(w.frames.wait_for(1)) << c.name;
+    }
+}
+
+}  // namespace
