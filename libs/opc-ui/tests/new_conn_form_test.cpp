@@ -1,3 +1,4 @@
+#include <opc_ui/dialogs/new_conn/dialog_state.hpp>
 #include <opc_ui/dialogs/new_conn/form.hpp>
 
 #include <gtest/gtest.h>
@@ -86,6 +87,52 @@ TEST(ConnectionForm, LoginsSecretsAndTheWholeProfile) {
     EXPECT_EQ(f.cert_path, "");
     EXPECT_EQ(f.locales, "");
     EXPECT_FALSE(f.advertised_endpoint_url);
+}
+
+// The dialog opens idle: nothing pending, no problems, no status, on "General".
+void expect_idle(const opc_ui::dialogs::new_conn::NewConn& state) {
+    using namespace opc_ui::dialogs::new_conn;
+    EXPECT_EQ(state.test.phase, TestPhase::None);
+    EXPECT_FALSE(state.endpoints_request || state.secret_states_reply || state.test_secret_reply || state.save_job ||
+                 state.file_reply || state.tested);
+    EXPECT_TRUE(state.problems.empty());
+    EXPECT_TRUE(std::holds_alternative<StatusNone>(state.status));
+    EXPECT_EQ(state.resume, Resume::Nothing);
+    EXPECT_FALSE(state.action);
+    EXPECT_FALSE(state.switch_protocol);
+}
+
+TEST(ConnectionForm, OpeningANewOrASavedConnection) {
+    using namespace opc_ui::dialogs::new_conn;
+    for (const auto& [site, shown] : {std::pair<std::optional<std::string>, std::string>{"Hall 2", "Hall 2"},
+                                      {std::nullopt, "Unsorted"}}) {
+        const NewConn fresh = NewConn::open_new(site);
+        expect_idle(fresh);
+        EXPECT_FALSE(fresh.editing());
+        EXPECT_EQ(fresh.form.site, shown);
+        EXPECT_EQ(fresh.form.name, "");
+        EXPECT_EQ(fresh.section, Section::General);
+        EXPECT_TRUE(fresh.focus_name);
+        EXPECT_EQ(fresh.form.password_state, SecretState::Absent);
+        EXPECT_EQ(fresh.form.key_passphrase_state, SecretState::Absent);
+    }
+
+    Profile saved;
+    saved.id = "press-4";
+    saved.name = "Press 4";
+    saved.site = "Hall 2";
+    const NewConn edit = NewConn::open_edit(saved, SecretState::Present, SecretState::Unknown, Section::Identity,
+                                            "Enter the password for Press 4.");
+    expect_idle(edit);
+    EXPECT_TRUE(edit.editing());
+    EXPECT_EQ(edit.form.editing, saved);
+    EXPECT_EQ(edit.form.name, "Press 4");
+    EXPECT_EQ(edit.form.password, "") << "a saved password is never loaded into the form";
+    EXPECT_EQ(edit.form.password_state, SecretState::Present);
+    EXPECT_EQ(edit.form.key_passphrase_state, SecretState::Unknown);
+    EXPECT_EQ(edit.section, Section::Identity);
+    EXPECT_EQ(edit.note, "Enter the password for Press 4.");
+    EXPECT_FALSE(edit.focus_name);
 }
 
 }  // namespace
