@@ -55,7 +55,7 @@ void select_register(ModbusPlugin& plugin, std::string_view argument, std::vecto
     open_view(requests, proto::Device{*unit}, connection);
     auto& state = views::view_state(plugin, connection, proto::Device{*unit});
     if (auto* device = std::get_if<DeviceViewState>(&state)) {
-        device->page = 0;
+        device->page = DevicePage::Registers;
         device->register_address = *address;
     }
 }

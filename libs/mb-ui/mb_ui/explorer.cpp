@@ -82,9 +82,10 @@ void device_menu(Ui& menu, const ConnectionStatus& status, const UnitStatus& u, 
                                           {icons::line_chart, "Chart"},
                                           {icons::arrow_left_right, "Traffic"},
                                           {icons::list_ordered, "Block write"}}};
-    for (std::uint8_t page = 0; page < pages.size(); ++page) {
-        if (page == 3 && status.read_only) continue;
-        if (entry(menu, pages[page].icon, pages[page].label))
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const DevicePage page = DevicePage(i);
+        if (page == DevicePage::BlockWrite && status.read_only) continue;
+        if (entry(menu, pages[i].icon, pages[i].label))
             queue.push(ExplorerAction::OpenDevicePage{status.id, u.unit, page});
     }
     widgets::separator(menu);

@@ -4,6 +4,7 @@
 // out afterwards.
 #pragma once
 
+#include <mb_ui/device_pages.hpp>
 #include <mb_ui/status.hpp>
 #include <mb_ui/store.hpp>
 
@@ -36,7 +37,7 @@ struct ExplorerAction {
     struct OpenDevicePage {
         std::string id;
         std::uint8_t unit = 0;
-        std::uint8_t page = 0;  // 0 registers, 1 chart, 2 traffic, 3 block write
+        DevicePage page = DevicePage::Registers;
     };
     struct ScanRanges {
         std::string id;

@@ -26,12 +26,9 @@ namespace icons = tessel_ui::icons;
 using Command = mb_engine::engine::Command;
 using A = ExplorerAction;
 
-constexpr std::array<std::string_view, 4> page_names{"registers", "chart", "traffic", "block"};
-
 void open_device_page(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const A::OpenDevicePage& a) {
-    if (a.page >= page_names.size()) return;
     auto key = proto::view_key(proto::Device{a.unit}, a.id);
-    key.hint = std::string(page_names[a.page]);
+    key.hint = std::string(device_page_name(a.page));
     halvex::open_tab(requests, std::move(key));
     if (auto* device = std::get_if<DeviceViewState>(&views::view_state(plugin, a.id, proto::Device{a.unit})))
         device->page = a.page;

@@ -31,16 +31,14 @@ namespace icons = tessel_ui::icons;
 // A sub-page text applied to a fresh or re-asked view state.
 void apply_sub_page(ViewState& state, std::string_view text) {
     if (auto* device = std::get_if<DeviceViewState>(&state)) {
-        constexpr std::string_view pages[] = {"registers", "chart", "traffic", "block"};
-        for (std::uint8_t i = 0; i < 4; ++i)
-            if (text == pages[i]) device->page = i;
+        if (const auto page = device_page_named(text)) device->page = page;
         if (text.starts_with("reg:")) {
             const std::string_view number = text.substr(4);
             std::uint16_t address = 0;
             const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), address);
             if (!number.empty() && error == std::errc{} && end == number.data() + number.size()) {
                 device->register_address = address;
-                device->page = 0;
+                device->page = DevicePage::Registers;
             }
         }
     } else if (auto* map = std::get_if<MapEditorState>(&state)) {

@@ -5,6 +5,7 @@
 
 #include <mb_ui/bus/figures.hpp>
 #include <mb_ui/decoder/serial_adapter.hpp>
+#include <mb_ui/device_pages.hpp>
 #include <mb_ui/proto.hpp>
 #include <mb_ui/recordings.hpp>
 #include <mb_ui/scan/rows.hpp>
@@ -45,7 +46,7 @@ struct TrafficState;
 }
 
 struct DeviceViewState {
-    std::optional<std::uint8_t> page;   // 0 register table, 1 chart, 2 traffic, 3 block write; none: default
+    std::optional<DevicePage> page;  // none: the default
     std::optional<std::size_t> selected;  // the register table's selected row
     std::optional<std::uint16_t> register_address;  // select the register at this address when the table draws
     std::uint8_t unit = 0;

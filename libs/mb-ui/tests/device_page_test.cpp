@@ -156,7 +156,7 @@ TEST(DevicePage, EnterReadsAtOnceArrowsMoveAndPauseQueuesTheToggle) {
     Offline t;
     t.frame();
     ASSERT_TRUE(t.view.device);
-    EXPECT_EQ(t.view.page, 0);
+    EXPECT_EQ(t.view.page, mb_ui::DevicePage::Registers);
     EXPECT_EQ(t.view.device->rows.rows.size(), 18u);
     t.harness.press_key(tessel_ui::Key::Down);
     t.frame();

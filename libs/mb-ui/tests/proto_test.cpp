@@ -68,17 +68,18 @@ TEST(ViewKeys, ParsingRefusesWhatDoesNotFit) {
 TEST(ViewStates, NewDeviceViewsTakeTheEnvironmentPresets) {
     struct Case {
         std::map<std::string, std::string> env;
-        std::optional<std::uint8_t> page;
+        std::optional<mb_ui::DevicePage> page;
         std::optional<std::size_t> selected;
         std::uint8_t write = 0;
         bool extra = false;
     };
+    using enum mb_ui::DevicePage;
     const Case cases[] = {
         {{}, std::nullopt, std::nullopt, 0, false},
-        {{{"MB_UI_DEVICE_VIEW", "traffic"}}, 2, std::nullopt},
-        {{{"MB_UI_DEVICE_VIEW", "Chart"}}, 0, std::nullopt},
+        {{{"MB_UI_DEVICE_VIEW", "traffic"}}, Traffic, std::nullopt},
+        {{{"MB_UI_DEVICE_VIEW", "Chart"}}, Registers, std::nullopt},
         {{{"MB_UI_DEVICE_VIEW", "block"}, {"MB_UI_DEVICE_SEL", "+4"}, {"MB_UI_DEVICE_WRITE", "255"}, {"MB_UI_DEVICE_BLOCK_EXTRA", "1"}},
-         3, 4, 255, true},
+         BlockWrite, 4, 255, true},
         {{{"MB_UI_DEVICE_SEL", "-1"}, {"MB_UI_DEVICE_WRITE", "256"}, {"MB_UI_DEVICE_BLOCK_EXTRA", "true"}},
          std::nullopt, std::nullopt},
     };

@@ -36,13 +36,13 @@ using mb_engine::engine::Command;
 using tessel_ui::Rect;
 using tessel_ui::Ui;
 
-enum SubTab : std::uint8_t { Registers = 0, Chart = 1, Traffic = 2, BlockWrite = 3 };
+using enum DevicePage;
 
 
 struct TabItem {
     std::string_view glyph;
     std::string label;
-    std::uint8_t id;
+    DevicePage id;
 };
 
 std::vector<TabItem> tab_items(const MapFacts& facts, bool block) {
@@ -82,7 +82,7 @@ struct HeaderActions {
 };
 
 void more_menu(Ui& ui, const tessel_ui::Response& anchor, const DeviceRef& dev, const std::vector<TabItem>& items,
-               std::uint8_t& sub_tab, bool has_command, HeaderActions& act) {
+               DevicePage& sub_tab, bool has_command, HeaderActions& act) {
     tessel_ui::popup::menu_below(
         ui, anchor, tessel_ui::popup::menu_gap, tessel_ui::popup::frame(ui.colours()),
         [&](Ui& menu) {
@@ -104,16 +104,16 @@ void more_menu(Ui& ui, const tessel_ui::Response& anchor, const DeviceRef& dev, 
 }
 
 HeaderActions draw_page_header(Ui& ui, const PageCtx& ctx, const DeviceRef& dev, const std::vector<TabItem>& items,
-                               std::uint8_t& sub_tab, const std::optional<std::string>& command) {
+                               DevicePage& sub_tab, const std::optional<std::string>& command) {
     HeaderActions act;
     const auto& c = ctx.palette;
     auto& fonts = ui.fonts();
     const float width = ui.available_width();
 
-    std::vector<widgets::seg::Segment<std::uint8_t>> segments;
+    std::vector<widgets::seg::Segment<DevicePage>> segments;
     float tabs = 4;
     for (std::size_t i = 0; i < items.size(); ++i) {
-        widgets::seg::Segment<std::uint8_t> s;
+        widgets::seg::Segment<DevicePage> s;
         s.label = items[i].label;
         s.icon = std::string(items[i].glyph);
         s.value = items[i].id;
@@ -137,7 +137,7 @@ HeaderActions draw_page_header(Ui& ui, const PageCtx& ctx, const DeviceRef& dev,
     const auto strip = ui.allocate({width, 38}, tessel_ui::Sense::Hover, "device-page-header");
     const Rect band({strip.rect.min.x + 8, strip.rect.min.y + 5}, {strip.rect.max.x - 8, strip.rect.max.y - 5});
     ui.child(band, ui.make_id("device-page-tabs"), [&](Ui& inner) {
-        inner.horizontal([&](Ui& row) { widgets::seg::show<std::uint8_t>(row, segments, sub_tab); });
+        inner.horizontal([&](Ui& row) { widgets::seg::show<DevicePage>(row, segments, sub_tab); });
     });
     ui.child(band, ui.make_id("device-page-tools"), [&](Ui& inner) {
         inner.right_to_left([&](Ui& row) {
@@ -159,7 +159,7 @@ HeaderActions draw_page_header(Ui& ui, const PageCtx& ctx, const DeviceRef& dev,
     return act;
 }
 
-void draw_body(Ui& ui, const PageCtx& ctx, const DeviceRef& dev, DeviceTab& tab, std::uint8_t sub_tab,
+void draw_body(Ui& ui, const PageCtx& ctx, const DeviceRef& dev, DeviceTab& tab, DevicePage sub_tab,
                RegisterKind table) {
     switch (sub_tab) {
         case Chart:
@@ -250,8 +250,8 @@ void show_device(Ui& ui, ModbusPlugin& plugin, DeviceViewState& view, std::strin
     const RegisterKind table = choose_table(map, page.facts, page.table, view.register_address);
     page.table = table;
     const bool block = block_write_available(snap.profile, page.facts);
-    std::uint8_t sub_tab = view.page.value_or(Registers);
-    if (sub_tab > BlockWrite || (sub_tab == BlockWrite && !block)) sub_tab = Registers;
+    DevicePage sub_tab = view.page.value_or(Registers);
+    if (sub_tab == BlockWrite && !block) sub_tab = Registers;
     const auto items = tab_items(page.facts, block);
     refresh_command(page.cache, ctx, dev, table);
 
