@@ -82,8 +82,8 @@ TEST(TagProposal, FromTheSnapshotRows) {
     } cases[] = {
         {"monitored with an owner", monitored("Intake.P101", "rpm"), speed, "Speed", "intake_p101.speed", "rpm",
          "ns=2;s=Intake.P101.Speed", "nsu=urn:example:water-plant;s=Intake.P101.Speed"},
-        {"not monitored", connection("plant", plant_namespaces), speed, "Speed", "speed", "", "ns=2;s=Intake.P101.Speed",
-         "nsu=urn:example:water-plant;s=Intake.P101.Speed"},
+        {"not monitored", connection("plant", plant_namespaces), speed, "Speed", "speed", "",
+         "ns=2;s=Intake.P101.Speed", "nsu=urn:example:water-plant;s=Intake.P101.Speed"},
         {"a text of separators only", monitored("Intake.P101", ""), speed, " / ", "intake_p101.", "",
          "ns=2;s=Intake.P101.Speed", "nsu=urn:example:water-plant;s=Intake.P101.Speed"},
         {"monitored without an owner", monitored(std::nullopt, "rpm"), speed, "Pump speed", "pump_speed", "rpm",
@@ -179,8 +179,8 @@ TEST(TagProposal, AProposedTagIsReadThroughTheProjectTags) {
     const auto* add = std::get_if<halvex::request::AddTag>(&requests[0]);
     ASSERT_NE(add, nullptr);
     // The label is the id until the user names the tag in the shell's form.
-    EXPECT_EQ(add->prefill, (project::ProjectTag{"speed", "speed", "plant", "",
-                                                 project::OpcUaAddress{"nsu=urn:example:water-plant;s=Intake.P101.Speed"}}));
+    const project::OpcUaAddress address{"nsu=urn:example:water-plant;s=Intake.P101.Speed"};
+    EXPECT_EQ(add->prefill, (project::ProjectTag{"speed", "speed", "plant", "", address}));
 
     run.tags = {add->prefill};
     run.host.ctx.tags = run.tags;
