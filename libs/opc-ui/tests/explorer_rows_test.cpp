@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,10 +71,13 @@ TEST(ExplorerRows, WhatEachConnectionShows) {
     offline.is_connected = false;
     offline.state_text = "offline";
     live::ConnSnapshot data = plant({sub("Tank", 12, false, 500, 1000), sub("Big", 300)});
-    data.subscriptions[0].items.resize(2);
-    data.subscriptions[0].items[1].status = 0x8000'0000;
-    data.subscriptions[1].items.resize(1);
-    data.subscriptions[1].items[0].status = 0x3FFF'FFFF;
+    const auto with_status = [](std::uint32_t status) {
+        auto row = std::make_shared<live::ItemRow>();
+        row->status = status;
+        return live::SnapshotItem{row};
+    };
+    data.subscriptions[0].items = {with_status(0), with_status(0x8000'0000)};
+    data.subscriptions[1].items = {with_status(0x3FFF'FFFF)};
 
     struct Case {
         std::string_view what;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -32,7 +33,9 @@ TEST(AddItemsForm, TakesTheRowsItemsAndTheRecordsSampling) {
     opc_ui::live::SubscriptionRow sub;
     sub.name = "Tank";
     sub.sub_id = SubId{7};
-    sub.items.emplace_back().node = opc_core::NodeId{1, std::string("Pump")};
+    auto pump = std::make_shared<opc_ui::live::ItemRow>();
+    pump->node = opc_core::NodeId{1, std::string("Pump")};
+    sub.items.push_back({pump});
     const auto snapshot = snapshot_with(sub);
     opc_ui_test::LiveFixture fixture;
 

@@ -75,9 +75,10 @@ struct RowsFixture : LiveFixture {
         refresh();
         return *state.snapshot.connection("p1");
     }
-    const live::ItemRow& item_row(std::size_t sub_index, std::size_t index) {
+    const live::SnapshotItem& item_entry(std::size_t sub_index, std::size_t index) {
         return row().subscriptions.at(sub_index).items.at(index);
     }
+    const live::ItemRow& item_row(std::size_t sub_index, std::size_t index) { return *item_entry(sub_index, index); }
 };
 
 TEST(ItemRows, AnUnreportedSubscriptionIsLeftOutAndTheOthersKeepTheirOrder) {
@@ -87,7 +88,7 @@ TEST(ItemRows, AnUnreportedSubscriptionIsLeftOutAndTheOthersKeepTheirOrder) {
     EXPECT_EQ(subs[0].sub_id, sub1);
     EXPECT_EQ(subs[0].name, "Sub 11");
     EXPECT_EQ(subs[1].sub_id, sub2);
-    EXPECT_EQ(subs[1].items.at(0).name, "B");
+    EXPECT_EQ(subs[1].items.at(0)->name, "B");
     EXPECT_EQ(subs[0].live, 1);
     EXPECT_EQ(subs[0].is_events, 0);
 }
@@ -101,10 +102,10 @@ TEST(ItemRows, IntervalsFollowThePublishingIntervalUntilRevised) {
     const auto& row = f.row().subscriptions.at(0);
     EXPECT_EQ(row.requested_ms, 500u);
     EXPECT_EQ(row.revised_ms, 1000u);
-    EXPECT_EQ(row.items[0].requested_ms, 500u);
-    EXPECT_EQ(row.items[0].revised_ms, 500u);
-    EXPECT_EQ(row.items[1].requested_ms, 100u);
-    EXPECT_EQ(row.items[1].revised_ms, 100u);
+    EXPECT_EQ(row.items[0]->requested_ms, 500u);
+    EXPECT_EQ(row.items[0]->revised_ms, 500u);
+    EXPECT_EQ(row.items[1]->requested_ms, 100u);
+    EXPECT_EQ(row.items[1]->revised_ms, 100u);
 }
 
 TEST(ItemRows, StatusWaitsForTheFirstValueThenTakesItsStatus) {
@@ -186,7 +187,7 @@ TEST(ItemRows, TimestampsAndAgeFromTheWallClock) {
     const auto& row = f.item_row(0, 0);
     EXPECT_EQ(row.server_time_ms, server_ms);
     EXPECT_EQ(row.time_ms, server_ms - 20);
-    EXPECT_EQ(row.age_ms, 1500);
+    EXPECT_EQ(f.item_entry(0, 0).age_ms, 1500);
     EXPECT_EQ(f.item_row(0, 1).time_ms, server_ms) << "without a source timestamp, the server's";
     EXPECT_EQ(live::datetime_ms(-1), -11'644'473'600'001) << "towards minus infinity";
 }
@@ -206,7 +207,7 @@ TEST(ItemRows, StaleOnlyForAnOldUncertainValueWithAServerTimestamp) {
             i.value.status = c.status;
             if (c.server_age_ms >= 0) i.value.server_timestamp = ticks_of_ms(f.wall_ms - c.server_age_ms);
         });
-        EXPECT_EQ(f.item_row(0, 0).stale, c.stale) << std::hex << c.status << std::dec << " " << c.server_age_ms;
+        EXPECT_EQ(f.item_entry(0, 0).stale, c.stale) << std::hex << c.status << std::dec << " " << c.server_age_ms;
     }
 }
 
@@ -216,12 +217,12 @@ TEST(ItemRows, AReusedRowTurnsStaleAsTheClockMoves) {
         i.value.status = uncertain;
         i.value.server_timestamp = ticks_of_ms(f.wall_ms - 1000);
     });
-    EXPECT_FALSE(f.item_row(0, 0).stale);
+    EXPECT_FALSE(f.item_entry(0, 0).stale);
     const auto rebuilt = f.live.cache.item_rows_rebuilt;
     f.wall_ms += 4'500;
     ++f.live.ui_revision;
-    EXPECT_TRUE(f.item_row(0, 0).stale);
-    EXPECT_EQ(f.item_row(0, 0).age_ms, 5'500);
+    EXPECT_TRUE(f.item_entry(0, 0).stale);
+    EXPECT_EQ(f.item_entry(0, 0).age_ms, 5'500);
     EXPECT_EQ(f.live.cache.item_rows_rebuilt, rebuilt) << "the row came from the cache";
 }
 
@@ -229,9 +230,14 @@ TEST(ItemRows, AnUnchangedItemsRowIsSharedNotRebuilt) {
     RowsFixture f({subscription(sub1, {item(1, "A"), item(2, "B"), item(3, "C")})});
     EXPECT_EQ(f.row().subscriptions[0].items.size(), 3u);
     EXPECT_EQ(f.live.cache.item_rows_rebuilt, 3u);
+    const live::SharedItemRow a = f.item_entry(0, 0).row;
+    const live::SharedItemRow b = f.item_entry(0, 1).row;
     f.change_item(sub1, 2, [](shared::ItemState& i) { i.value.value = opc_core::Value(opc_core::Variant(7.0)); });
     EXPECT_EQ(f.item_row(0, 1).value_text, "7.00");
     EXPECT_EQ(f.live.cache.item_rows_rebuilt, 4u) << "only the changed item";
+    EXPECT_EQ(f.item_entry(0, 0).row, a) << "the new snapshot holds the very row of the last one";
+    EXPECT_NE(f.item_entry(0, 1).row, b);
+    EXPECT_NE(b->value_text, "7.00") << "the last snapshot's row is left as it was";
     ++f.live.live_entries[0].metadata_version;
     ++f.live.ui_revision;
     f.row();
@@ -240,6 +246,28 @@ TEST(ItemRows, AnUnchangedItemsRowIsSharedNotRebuilt) {
     ++f.live.ui_revision;
     f.row();
     EXPECT_EQ(f.live.cache.item_rows_rebuilt, 10u) << "so does a new node index";
+}
+
+// The engine may drop items and list the others in another order: each row stays with its own
+// item, and the rows of what is gone leave the cache.
+TEST(ItemRows, RowsFollowTheEnginesOrderAndLeaveWithTheirItems) {
+    RowsFixture f({subscription(sub1, {item(1, "A"), item(2, "B"), item(3, "C")}), subscription(sub2, {item(4, "D")})});
+    const live::SharedItemRow a = f.item_entry(0, 0).row;
+    const live::SharedItemRow c = f.item_entry(0, 2).row;
+    const auto rebuilt = f.live.cache.item_rows_rebuilt;
+    f.record(conn, [&](shared::ConnRecord& r) {
+        shared::SubState& s = r.subs.subscriptions.at(0);
+        s.items = {s.items[2], s.items[0]};
+        s.rebuild_index();
+        r.subs.subscriptions.pop_back();
+    });
+    const auto& items = f.row().subscriptions.at(0).items;
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].row, c);
+    EXPECT_EQ(items[1].row, a);
+    EXPECT_EQ(f.live.cache.item_rows_rebuilt, rebuilt) << "nothing was rebuilt";
+    EXPECT_EQ(f.live.cache.item_rows.size(), 1u) << "the gone subscription's rows went with it";
+    EXPECT_EQ(f.live.cache.item_rows.at({opc_engine::ConnId{conn}, sub1}).size(), 2u);
 }
 
 TEST(ItemRows, HistoryOnlyForChartedSubscriptions) {
@@ -312,18 +340,18 @@ TEST(ItemRowsBench, ASubscriptionShowsItsValuesInTheSnapshot) {
     ASSERT_TRUE(run.frames_until([&] {
         const auto* sub = rows();
         return sub && sub->items.size() == 2 && std::all_of(sub->items.begin(), sub->items.end(), [](const auto& i) {
-                   return i.status != 0x80320000 && !i.value.is_null();
+                   return i->status != 0x80320000 && !i->value.is_null();
                });
     })) << "both items show their first value";
     const auto* sub = rows();
     EXPECT_EQ(sub->name, "Tanks");
-    EXPECT_EQ(sub->items[0].node, level);
-    EXPECT_EQ(sub->items[1].node, flow);
-    EXPECT_EQ(sub->items[0].status, 0u) << "the tank level is Good";
-    EXPECT_FALSE(sub->items[0].value_text.empty());
-    EXPECT_GT(sub->items[0].server_time_ms, 0);
-    const std::uint64_t version = sub->items[0].version;
-    ASSERT_TRUE(run.frames_until([&] { return rows() && rows()->items[0].version != version; }))
+    EXPECT_EQ(sub->items[0]->node, level);
+    EXPECT_EQ(sub->items[1]->node, flow);
+    EXPECT_EQ(sub->items[0]->status, 0u) << "the tank level is Good";
+    EXPECT_FALSE(sub->items[0]->value_text.empty());
+    EXPECT_GT(sub->items[0]->server_time_ms, 0);
+    const std::uint64_t version = sub->items[0]->version;
+    ASSERT_TRUE(run.frames_until([&] { return rows() && rows()->items[0]->version != version; }))
         << "a later frame shows a newer value";
 }
 

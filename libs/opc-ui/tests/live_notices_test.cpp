@@ -42,7 +42,7 @@ std::shared_ptr<const ServerFacts> adjusted(std::vector<std::string> settings) {
 SubscriptionRow subscription(std::vector<ItemRow> items, std::uint32_t requested = 500, std::uint32_t revised = 500) {
     SubscriptionRow s;
     s.name = "Intake overview";
-    s.items = std::move(items);
+    for (ItemRow& i : items) s.items.push_back({std::make_shared<const ItemRow>(std::move(i))});
     s.requested_ms = requested;
     s.revised_ms = revised;
     s.sub_id = opc_engine::SubId{3};
@@ -122,10 +122,10 @@ TEST(RowNotices, FirstUncertainAndEveryBadItem) {
 
 TEST(RowNotices, StaleUncertainItemSaysHowLong) {
     ConnSnapshot r = row("p1", StateTone::Connected);
-    ItemRow stale = item("Level", uncertain);
+    r.subscriptions = {subscription({item("Level", uncertain)})};
+    SnapshotItem& stale = r.subscriptions[0].items[0];
     stale.stale = true;
     stale.age_ms = 90'000;
-    r.subscriptions = {subscription({stale})};
     EXPECT_EQ(row_notices({r}).at(0).detail, "No update for 1 min");
 }
 

@@ -26,11 +26,11 @@ std::vector<ConnSnapshot> connections() {
     opc_ui::live::ItemRow current_time;
     current_time.name = "CurrentTime";
     current_time.node = numeric(0, 2258);
-    clock.items.push_back(current_time);
+    clock.items.push_back({std::make_shared<const opc_ui::live::ItemRow>(current_time)});
     opc_ui::live::ItemRow speed;
     speed.name = "Speed";
     speed.node = NodeId{2, std::string("Pump.Speed")};
-    clock.items.push_back(speed);
+    clock.items.push_back({std::make_shared<const opc_ui::live::ItemRow>(speed)});
     a.subscriptions.push_back(clock);
     opc_ui::live::SubscriptionRow renamed;
     renamed.name = "Subscription 4";

@@ -1,7 +1,8 @@
 // The actions on views and the explorer: opening and closing pages (the server page reads the
 // server's information first, a node page the node's details), expanding explorer nodes, the
-// browse panel and its tree, the server search, the go-to dialog, the properties switch and the
-// NodeId notation. Opening a page also reveals its connection, here and in the shell's explorer.
+// browse panel and its tree, the server search, the go-to dialog, the properties switch, the
+// NodeId notation and a node proposed as a project tag. Opening a page also reveals its
+// connection, here and in the shell's explorer.
 #include <opc_ui/plugin/opc_plugin.hpp>
 
 #include <opc_ui/actions/explorer_lookups.hpp>
@@ -9,6 +10,7 @@
 #include <opc_ui/actions/notices.hpp>
 #include <opc_ui/actions/session_lookup.hpp>
 #include <opc_ui/live/search_walk.hpp>
+#include <opc_ui/live/tag_proposal.hpp>
 
 #include <opc_core/nodeid/text.hpp>
 
@@ -127,7 +129,18 @@ void OpcPlugin::view_action(UiAction& action) {
                        state::open_view(pages_.views, ViewKey(ViewKey::History{a.conn}));
                        reveal_shown();
                    },
-                   // Project tag proposals are not performed in this build.
+                   [&](action::AddProjectTag& a) {
+                       if (auto proposal = live::propose_tag(snapshot_.snapshot.connections, a.conn, a.node, a.text)) {
+                           app_requests_.push_back(halvex::request::AddTag{live::project_tag(*proposal)});
+                           return;
+                       }
+                       // The one warning among the dispatcher's toasts: the user asked for something
+                       // that cannot be done yet, and nothing else tells why.
+                       app_requests_.push_back(halvex::request::ShowToast{
+                           "Not a tag yet", "The server has not said this node's namespace URI",
+                           std::string(tessel_ui::icons::tag), halvex::Tone::Warning});
+                   },
+                   // The other families' actions never come here.
                    [](auto&) {},
                },
                action);

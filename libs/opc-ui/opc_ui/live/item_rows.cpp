@@ -7,6 +7,7 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <unordered_map>
 
 namespace opc_ui::live {
 
@@ -51,9 +52,10 @@ SharedHistory history_of(const shared::ItemState& item) {
     return samples;
 }
 
-ItemRow build_item(const LiveCache& cache, const SubscriptionInputs& in, const shared::SubState& sub,
-                   const shared::ItemState& item, bool with_history) {
-    ItemRow row;
+SharedItemRow build_item(const LiveCache& cache, const SubscriptionInputs& in, const shared::SubState& sub,
+                         const shared::ItemState& item, bool with_history) {
+    auto made = std::make_shared<ItemRow>();
+    ItemRow& row = *made;
     const ItemMeta* meta = meta_of(in.entry, item.node);
     if (const NodePlace* place = place_of(cache, in.record.conn, item.node)) {
         row.path = place->path;
@@ -80,35 +82,56 @@ ItemRow build_item(const LiveCache& cache, const SubscriptionInputs& in, const s
     row.status = item_status(item);
     row.history = with_history ? history_of(item) : empty_history();
     row.value_text = recordings::value_text(row.value, row.value_label, row.decimals).text;
-    return row;
+    return made;
 }
 
-// The cached row when nothing it was built from moved, else a new one stored in its place.
-// `hint` is where the walk through the cache stands: the rows of a subscription are stored in
-// handle order, which is mostly the engine's item order, so the next row is usually the next entry.
-const ItemRow& item_row(LiveCache& cache, const SubscriptionInputs& in, const shared::SubState& sub,
-                        const shared::ItemState& item, bool with_history,
-                        std::map<ItemKey, CachedItemRow>::iterator& hint) {
-    const ItemKey key{in.record.conn, sub.sub, item.handle};
-    auto found = hint != cache.item_rows.end() && hint->first == key ? hint : cache.item_rows.find(key);
-    if (found != cache.item_rows.end()) {
-        CachedItemRow& cached = found->second;
-        hint = std::next(found);
-        if (cached.change_counter == item.stamp && cached.metadata_version == in.entry.metadata_version &&
-            cached.index_generation == cache.index_generation && (cached.with_history || !with_history))
-            return cached.row;
-        ++cache.item_rows_rebuilt;
-        cached = CachedItemRow{build_item(cache, in, sub, item, with_history), item.stamp, in.entry.metadata_version,
-                               cache.index_generation, with_history};
-        return cached.row;
+bool still_fresh(const CachedItemRow& cached, const LiveCache& cache, const SubscriptionInputs& in,
+                 const shared::ItemState& item, bool with_history) {
+    return cached.row && cached.change_counter == item.stamp && cached.metadata_version == in.entry.metadata_version &&
+           cached.index_generation == cache.index_generation && (cached.with_history || !with_history);
+}
+
+// The rows of the last rebuild, found by handle. Most rebuilds never ask: the engine keeps its
+// item order, so the walk finds each item's last row at the same place.
+class LastRows {
+public:
+    explicit LastRows(std::vector<CachedItemRow>& rows) : rows_(rows) {}
+
+    CachedItemRow* find(std::size_t at, opc_engine::ItemHandle handle) {
+        if (at < rows_.size() && rows_[at].handle == handle) return &rows_[at];
+        if (places_.empty())
+            for (std::size_t i = 0; i < rows_.size(); ++i) places_.emplace(rows_[i].handle.value, i);
+        const auto found = places_.find(handle.value);
+        return found == places_.end() ? nullptr : &rows_[found->second];
     }
-    ++cache.item_rows_rebuilt;
-    found = cache.item_rows
-                .insert_or_assign(key, CachedItemRow{build_item(cache, in, sub, item, with_history), item.stamp,
-                                                     in.entry.metadata_version, cache.index_generation, with_history})
-                .first;
-    hint = std::next(found);
-    return found->second.row;
+
+private:
+    std::vector<CachedItemRow>& rows_;
+    std::unordered_map<std::uint32_t, std::size_t> places_;
+};
+
+// The subscription's item rows for this rebuild, in the engine's order: each one taken over from
+// the last rebuild while nothing it was built from moved, else built anew. The cache then holds
+// exactly these, so the rows of removed items go with the rebuild that no longer sees them.
+const std::vector<CachedItemRow>& cached_rows(LiveCache& cache, const SubscriptionInputs& in,
+                                              const shared::SubState& sub, bool with_history) {
+    std::vector<CachedItemRow>& kept = cache.item_rows[SubKey{in.record.conn, sub.sub}];
+    LastRows last(kept);
+    std::vector<CachedItemRow> next;
+    next.reserve(sub.items.size());
+    for (std::size_t i = 0; i < sub.items.size(); ++i) {
+        const shared::ItemState& item = sub.items[i];
+        CachedItemRow* old = last.find(i, item.handle);
+        if (old && still_fresh(*old, cache, in, item, with_history)) {
+            next.push_back(std::move(*old));
+            continue;
+        }
+        ++cache.item_rows_rebuilt;
+        next.push_back({item.handle, build_item(cache, in, sub, item, with_history), item.stamp,
+                        in.entry.metadata_version, cache.index_generation, with_history});
+    }
+    kept = std::move(next);
+    return kept;
 }
 
 std::uint32_t last_sequence(const std::deque<shared::MessageRecord>& log) {
@@ -130,12 +153,11 @@ SubscriptionRow subscription_row(LiveCache& cache, const SubscriptionInputs& in,
         std::min<std::uint64_t>(sub.republished_count, std::numeric_limits<std::uint32_t>::max()));
     row.notifications_per_s = notifications_per_s(sub.message_log, in.steady_now);
     const bool with_history = in.charted.contains(sub.sub);
-    row.items.reserve(sub.items.size());
-    auto hint = cache.item_rows.lower_bound(ItemKey{in.record.conn, sub.sub, opc_engine::ItemHandle{}});
-    for (const auto& item : sub.items) {
-        ItemRow& added = row.items.emplace_back(item_row(cache, in, sub, item, with_history, hint));
-        added.age_ms = in.wall_ms - added.server_time_ms;
-        added.stale = is_stale(added.status, added.server_time_ms, added.age_ms);
+    const std::vector<CachedItemRow>& items = cached_rows(cache, in, sub, with_history);
+    row.items.reserve(items.size());
+    for (const CachedItemRow& cached : items) {
+        const std::int64_t age_ms = in.wall_ms - cached.row->server_time_ms;
+        row.items.push_back({cached.row, age_ms, is_stale(cached.row->status, cached.row->server_time_ms, age_ms)});
     }
     return row;
 }
@@ -182,6 +204,13 @@ std::vector<SubscriptionRow> subscription_rows(LiveCache& cache, const Subscript
     for (const auto& created : in.entry.subscriptions)
         if (const shared::SubState* sub = in.record.subs.subscription(created.sub))
             rows.push_back(subscription_row(cache, in, created, *sub));
+    // The rows of a subscription that has no row any more are not wanted again.
+    const auto has_row = [&](opc_engine::SubId sub) {
+        return std::any_of(rows.begin(), rows.end(), [&](const SubscriptionRow& r) { return r.sub_id == sub; });
+    };
+    auto it = cache.item_rows.lower_bound(SubKey{in.record.conn, opc_engine::SubId{0}});
+    while (it != cache.item_rows.end() && it->first.first == in.record.conn)
+        it = has_row(it->first.second) ? std::next(it) : cache.item_rows.erase(it);
     return rows;
 }
 

@@ -32,9 +32,9 @@ struct HistorySample {
 };
 using SharedHistory = std::shared_ptr<const std::vector<HistorySample>>;
 
+// What an item shows while the engine's item, its metadata and the node index stand still; the
+// builders' cache and every snapshot since share one.
 struct ItemRow {
-    bool stale = false;       // Uncertain, with a server timestamp more than 5 s old
-    std::int64_t age_ms = 0;  // the wall clock minus the server timestamp
     std::vector<PathStep> path;
     std::string name;
     std::string description;
@@ -56,12 +56,26 @@ struct ItemRow {
     std::uint8_t decimals = 0;  // 0, 1 or 2
 };
 
+using SharedItemRow = std::shared_ptr<const ItemRow>;
+
 // "{owner} · {name}" with an owner, else the name: how notices and exports name an item.
 std::string item_label(const ItemRow& item);
 
+// One item of a subscription row as one snapshot shows it: the shared row, and its age at the
+// snapshot's wall clock, which moves on with every rebuild while the row stays as it was. A
+// snapshot of 10,000 items thus copies 10,000 pointers, not 10,000 rows.
+struct SnapshotItem {
+    SharedItemRow row;        // never null
+    std::int64_t age_ms = 0;  // the wall clock minus the server timestamp
+    bool stale = false;       // Uncertain, with a server timestamp more than 5 s old
+
+    const ItemRow& operator*() const { return *row; }
+    const ItemRow* operator->() const { return row.get(); }
+};
+
 struct SubscriptionRow {
     std::string name;
-    std::vector<ItemRow> items;  // in the engine's item order
+    std::vector<SnapshotItem> items;  // in the engine's item order
     std::optional<std::string> display_name;  // the name the user gave it, filled by the refresh
     std::uint32_t requested_ms = 0;
     std::uint32_t revised_ms = 0;  // the requested interval while the server has not revised it

@@ -36,8 +36,8 @@ void LiveCache::keep_only(const std::set<opc_engine::ConnId>& seen) {
     // A connection's rows at a time: a rebuild passes here with every row kept.
     constexpr auto most = std::numeric_limits<std::uint32_t>::max();
     for (auto it = item_rows.begin(); it != item_rows.end();) {
-        const opc_engine::ConnId conn = std::get<0>(it->first);
-        const auto end = item_rows.upper_bound({conn, opc_engine::SubId{most}, opc_engine::ItemHandle{most}});
+        const opc_engine::ConnId conn = it->first.first;
+        const auto end = item_rows.upper_bound({conn, opc_engine::SubId{most}});
         it = seen.contains(conn) ? end : item_rows.erase(it, end);
     }
     keep_conns(index_stamps, seen);

@@ -156,7 +156,8 @@ struct TestConnection {
 
 // An item row as the cache keeps it, with what it was built from.
 struct CachedItemRow {
-    ItemRow row;
+    opc_engine::ItemHandle handle;
+    SharedItemRow row;
     std::uint64_t change_counter = 0;
     std::uint64_t metadata_version = 0;
     std::uint64_t index_generation = 0;
@@ -180,12 +181,14 @@ struct IndexWork {
     std::array<std::uint64_t, 3> stamps{};
 };
 
-using ItemKey = std::tuple<opc_engine::ConnId, opc_engine::SubId, opc_engine::ItemHandle>;
+using SubKey = std::pair<opc_engine::ConnId, opc_engine::SubId>;
 
 // What the row builders keep between rebuilds so that unchanged parts are shared, not rebuilt.
 // One holder at a time: the refresh borrows it for the whole build.
 struct LiveCache {
-    std::map<ItemKey, CachedItemRow> item_rows;
+    // Per subscription in the engine's item order at the last rebuild, so that a rebuild walks
+    // the rows side by side with the engine's items.
+    std::map<SubKey, std::vector<CachedItemRow>> item_rows;
     std::unordered_map<opc_engine::ConnId, std::array<std::uint64_t, 3>> index_stamps;
     std::unordered_map<opc_engine::ConnId, std::shared_ptr<const std::map<opc_core::NodeId, NodePlace>>> node_places;
     std::unordered_map<opc_engine::ConnId, SharedNodeIndex> node_indexes;

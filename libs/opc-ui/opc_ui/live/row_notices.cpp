@@ -29,7 +29,8 @@ template <class Add>
 void item_notices(const SubscriptionRow& sub, Add&& add) {
     bool uncertain_reported = false;
     bool clock_reported = false;
-    for (const auto& item : sub.items) {
+    for (const SnapshotItem& entry : sub.items) {
+        const ItemRow& item = *entry;
         if (item.status & bad_bit) {
             add(opc_core::codec::text::status_code_text(item.status).str(), item_label(item),
                 std::string(opc_core::codec::text::status_description(item.status).value_or("")), Severity::Warning);
@@ -37,7 +38,7 @@ void item_notices(const SubscriptionRow& sub, Add&& add) {
             if (uncertain_reported) continue;
             uncertain_reported = true;
             add(opc_core::codec::text::status_code_text(item.status).str(), item_label(item),
-                item.stale ? "No update for " + age_text(item.age_ms)
+                entry.stale ? "No update for " + age_text(entry.age_ms)
                            : std::string(opc_core::codec::text::status_description(item.status).value_or("")),
                 Severity::Warning);
         } else if (!clock_reported && item.server_time_ms != 0) {

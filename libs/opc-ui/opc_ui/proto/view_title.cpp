@@ -40,7 +40,7 @@ std::string node_title(const ViewKey::Node& key, std::span<const live::ConnSnaps
     if (!row) return key.node;
     for (const auto& sub : row->subscriptions)
         for (const auto& item : sub.items)
-            if (!item.name.empty() && nodeid_text::node_id_text(item.node) == key.node) return item.name;
+            if (!item->name.empty() && nodeid_text::node_id_text(item->node) == key.node) return item->name;
     const auto node = parse_node_text(*row, key.node);
     if (!node || !row->node_index) return key.node;
     const auto cached = row->node_index->nodes.find(*node);

@@ -14,7 +14,7 @@ namespace {
 ListedSubscription from_row(const live::SubscriptionRow& row) {
     ListedSubscription out{row.name, row.requested_ms, {}};
     out.items.reserve(row.items.size());
-    for (const auto& item : row.items) out.items.push_back({item.node, item.handle});
+    for (const auto& item : row.items) out.items.push_back({item->node, item->handle});
     return out;
 }
 

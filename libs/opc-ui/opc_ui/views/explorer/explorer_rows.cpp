@@ -35,8 +35,9 @@ Row subscription_row(const live::ConnSnapshot& conn, const live::SubscriptionRow
     if (events) {
         row.badges.push_back({0, "events", {}});
     } else {
-        const bool troubled = std::any_of(sub.items.begin(), sub.items.end(),
-                                          [](const live::ItemRow& item) { return item.status >= uncertain_status; });
+        const bool troubled = std::any_of(sub.items.begin(), sub.items.end(), [](const live::SnapshotItem& item) {
+            return item->status >= uncertain_status;
+        });
         if (troubled) row.badges.push_back({5, std::string(icons::alert_triangle), warn});
         row.badges.push_back({1, subs::format_ms(sub.revised_ms) + (sub.revised_ms != sub.requested_ms ? "*" : ""), {}});
     }

@@ -1,0 +1,72 @@
+#include <opc_ui/live/tag_proposal.hpp>
+
+#include <opc_ui/live/text.hpp>
+
+#include <opc_core/nodeid/text.hpp>
+
+#include <algorithm>
+
+namespace opc_ui {
+
+std::optional<std::string> node_id_nsu_text(std::span<const std::string> namespaces, const opc_core::NodeId& node) {
+    namespace text = opc_core::nodeid::text;
+    const auto expanded = text::to_namespace_uri_form(namespaces, node);
+    if (!expanded) return std::nullopt;
+    return text::expanded_node_id_text(*expanded);
+}
+
+}  // namespace opc_ui
+
+namespace opc_ui::live {
+
+namespace {
+
+// The first item of the connection's own subscriptions that monitors the node; the alarms row
+// watches events, not nodes.
+const ItemRow* monitored(const ConnSnapshot& row, const opc_core::NodeId& node) {
+    for (const SubscriptionRow& sub : row.subscriptions) {
+        if (sub.is_events) continue;
+        const auto found = std::find_if(sub.items.begin(), sub.items.end(),
+                                        [&](const SnapshotItem& item) { return item->node == node; });
+        if (found != sub.items.end()) return found->row.get();
+    }
+    return nullptr;
+}
+
+std::string proposed_id(const ItemRow* item, std::string_view text) {
+    std::string own = tag_slug(text);
+    if (!item || !item->owner) return own;
+    const std::string owner = tag_slug(*item->owner);
+    return owner.empty() ? own : owner + "." + own;
+}
+
+}  // namespace
+
+std::string tag_slug(std::string_view text) {
+    // The site slug's rule, joined with "_" as tag ids are.
+    std::string out = slug(text);
+    std::replace(out.begin(), out.end(), '-', '_');
+    return out;
+}
+
+std::optional<TagProposal> propose_tag(std::span<const ConnSnapshot> rows, std::string_view conn,
+                                       const opc_core::NodeId& node, std::string_view text) {
+    const auto row = std::find_if(rows.begin(), rows.end(), [&](const ConnSnapshot& r) { return r.id == conn; });
+    if (row == rows.end()) return std::nullopt;
+    static const std::vector<std::string> none;
+    auto address = node_id_nsu_text(row->namespaces ? *row->namespaces : none, node);
+    if (!address) return std::nullopt;
+    const ItemRow* item = monitored(*row, node);
+    return TagProposal{std::string(conn), proposed_id(item, text), item ? item->units : std::string(),
+                       opc_core::nodeid::text::node_id_text(node), {std::move(*address)}};
+}
+
+halvex::project::ProjectTag project_tag(const TagProposal& proposal) {
+    return {.id = proposal.id,
+            .label = proposal.id,
+            .connection = proposal.connection,
+            .eu = proposal.units,
+            .address = proposal.address};
+}
+
+}  // namespace opc_ui::live

@@ -1,0 +1,192 @@
+// A node proposed as a project tag: the proposal from the snapshot's rows, the dispatcher's answer
+// to the user's action, and the road of a proposed tag back into the project tags subscription,
+// which must find the same node from the address the proposal wrote.
+#include "setup_run.hpp"
+
+#include <opc_ui/live/tag_proposal.hpp>
+
+#include <tessel_ui/icons.hpp>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace opc_ui_test;
+namespace live = opc_ui::live;
+namespace project = halvex::project;
+
+const NodeId speed{2, std::string("Intake.P101.Speed")};
+
+live::SnapshotItem item(NodeId node, std::optional<std::string> owner, std::string units) {
+    auto row = std::make_shared<live::ItemRow>();
+    row->node = std::move(node);
+    row->owner = std::move(owner);
+    row->units = std::move(units);
+    return {row};
+}
+
+live::SubscriptionRow subscription(std::vector<live::SnapshotItem> items, std::uint8_t is_events = 0) {
+    live::SubscriptionRow sub;
+    sub.items = std::move(items);
+    sub.is_events = is_events;
+    return sub;
+}
+
+live::ConnSnapshot connection(std::string id, std::vector<std::string> namespaces,
+                              std::vector<live::SubscriptionRow> subscriptions = {}) {
+    live::ConnSnapshot row;
+    row.id = std::move(id);
+    row.namespaces = std::make_shared<const std::vector<std::string>>(std::move(namespaces));
+    row.subscriptions = std::move(subscriptions);
+    return row;
+}
+
+const std::vector<std::string> plant_namespaces{"http://opcfoundation.org/UA/", "urn:local", "urn:example:water-plant"};
+
+TEST(TagSlug, KeepsAsciiLettersAndDigitsJoinedBySingleUnderscores) {
+    const struct {
+        const char* text;
+        const char* slug;
+    } cases[] = {
+        {"Intake P101 / Speed", "intake_p101_speed"},
+        {"Druck Überlauf", "druck_berlauf"},  // letters outside ASCII separate
+        {"  --Level__", "level"},
+        {"a..b", "a_b"},
+        {"MAX9", "max9"},
+        {" / - ", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(live::tag_slug(c.text), c.slug) << c.text;
+}
+
+TEST(TagProposal, FromTheSnapshotRows) {
+    const auto monitored = [](std::optional<std::string> owner, std::string units) {
+        return connection("plant", plant_namespaces, {subscription({item(speed, std::move(owner), std::move(units))})});
+    };
+    live::ConnSnapshot without_namespaces;
+    without_namespaces.id = "plant";
+    const struct {
+        const char* what;
+        live::ConnSnapshot row;
+        NodeId node;
+        const char* text;
+        std::optional<const char*> id;  // none: no proposal
+        const char* units;
+        const char* node_text;
+        const char* address;
+    } cases[] = {
+        {"monitored with an owner", monitored("Intake.P101", "rpm"), speed, "Speed", "intake_p101.speed", "rpm",
+         "ns=2;s=Intake.P101.Speed", "nsu=urn:example:water-plant;s=Intake.P101.Speed"},
+        {"not monitored", connection("plant", plant_namespaces), speed, "Speed", "speed", "",
+         "ns=2;s=Intake.P101.Speed", "nsu=urn:example:water-plant;s=Intake.P101.Speed"},
+        {"a text of separators only", monitored("Intake.P101", ""), speed, " / ", "intake_p101.", "",
+         "ns=2;s=Intake.P101.Speed", "nsu=urn:example:water-plant;s=Intake.P101.Speed"},
+        {"monitored without an owner", monitored(std::nullopt, "rpm"), speed, "Pump speed", "pump_speed", "rpm",
+         "ns=2;s=Intake.P101.Speed", "nsu=urn:example:water-plant;s=Intake.P101.Speed"},
+        {"an owner without a slug", monitored("· ·", "rpm"), speed, "Speed", "speed", "rpm", "ns=2;s=Intake.P101.Speed",
+         "nsu=urn:example:water-plant;s=Intake.P101.Speed"},
+        {"the same identifier of another kind", monitored("Intake.P101", "rpm"), NodeId{2, std::uint32_t{7}}, "Speed",
+         "speed", "", "ns=2;i=7", "nsu=urn:example:water-plant;i=7"},
+        {"only the alarms row has the node",
+         connection("plant", plant_namespaces, {subscription({item(speed, "Intake.P101", "rpm")}, 1)}), speed, "Speed",
+         "speed", "", "ns=2;s=Intake.P101.Speed", "nsu=urn:example:water-plant;s=Intake.P101.Speed"},
+        {"the first subscription's item wins",
+         connection("plant", plant_namespaces,
+                    {subscription({item(NodeId{2, std::uint32_t{1}}, "Other", "bar")}),
+                     subscription({item(speed, "Intake.P101", "rpm")}), subscription({item(speed, "Pump", "Hz")})}),
+         speed, "Speed", "intake_p101.speed", "rpm", "ns=2;s=Intake.P101.Speed",
+         "nsu=urn:example:water-plant;s=Intake.P101.Speed"},
+        {"namespace 0 has no URI part", connection("plant", {}), NodeId{0, std::uint32_t{2258}}, "CurrentTime",
+         "currenttime", "", "i=2258", "i=2258"},
+        {"a URI with ; and % in it", connection("plant", {"http://opcfoundation.org/UA/", "urn:a;b%c"}),
+         NodeId{1, std::uint32_t{7}}, "Seven", "seven", "", "ns=1;i=7", "nsu=urn:a%3Bb%25c;i=7"},
+        {"a namespace past the list", connection("plant", plant_namespaces), NodeId{3, std::uint32_t{1}}, "Speed",
+         std::nullopt, "", "", ""},
+        {"no namespace list at all", without_namespaces, speed, "Speed", std::nullopt, "", "", ""},
+        {"another connection", connection("line", plant_namespaces), speed, "Speed", std::nullopt, "", "", ""},
+    };
+    for (const auto& c : cases) {
+        const std::vector<live::ConnSnapshot> rows{c.row};
+        const auto proposal = live::propose_tag(rows, "plant", c.node, c.text);
+        ASSERT_EQ(proposal.has_value(), c.id.has_value()) << c.what;
+        if (!proposal) continue;
+        EXPECT_EQ(proposal->connection, "plant") << c.what;
+        EXPECT_EQ(proposal->id, *c.id) << c.what;
+        EXPECT_EQ(proposal->units, c.units) << c.what;
+        EXPECT_EQ(proposal->node_text, c.node_text) << c.what;
+        EXPECT_EQ(proposal->address.node, c.address) << c.what;
+    }
+}
+
+// "plant" connected, with the namespace list its server sent.
+struct ProposeRun : SetupRun {
+    ProposeRun() : SetupRun(750) {
+        connect_with({});
+        plugin->live().shared->write([&](shared::State& s, std::uint64_t) {
+            s.connection(conn("plant"))->namespace_uris = plant_namespaces;
+        });
+        for (int i = 0; i < 4; ++i) tick();  // the setup is done and the snapshot has the list
+    }
+    // What the shell was handed by one frame that performs the action.
+    std::vector<halvex::PluginRequest> answer(opc_ui::action::AddProjectTag a) {
+        host.requests.clear();
+        plugin->queue(std::move(a));
+        tick();
+        return std::exchange(host.requests, {});
+    }
+    // The nodes of the CreateSubscription and AddItems commands sent to "plant" since the last call.
+    std::vector<NodeId> asked_nodes() {
+        const auto all = sent_commands();
+        std::vector<NodeId> out;
+        for (std::size_t i = seen; i < all.size(); ++i) {
+            if (const auto* c = std::get_if<engine::CreateSubscription>(&all[i]))
+                for (const auto& r : c->items) out.push_back(r.node);
+            if (const auto* a = std::get_if<engine::AddItems>(&all[i]))
+                for (const auto& r : a->items) out.push_back(r.node);
+        }
+        seen = all.size();
+        return out;
+    }
+    std::size_t seen = 0;
+    std::vector<project::ProjectTag> tags;  // the project's, as the shell hands them
+};
+
+TEST(TagProposal, ANamespaceTheServerDidNotNameIsAWarning) {
+    ProposeRun run;
+    // The server's list has three entries: namespace 3 is not among them.
+    const auto requests = run.answer({NodeId{3, std::string("Tank")}, "plant", "Tank"});
+    ASSERT_EQ(requests.size(), 1u);
+    const auto* toast = std::get_if<halvex::request::ShowToast>(&requests[0]);
+    ASSERT_NE(toast, nullptr);
+    EXPECT_EQ(toast->title, "Not a tag yet");
+    EXPECT_EQ(toast->body, "The server has not said this node's namespace URI");
+    EXPECT_EQ(toast->icon, std::string(tessel_ui::icons::tag));
+    EXPECT_EQ(toast->kind, halvex::Tone::Warning);
+}
+
+// The proposal's address, taken into the project as the shell would, comes back through the
+// project tags upkeep as the very node that was proposed.
+TEST(TagProposal, AProposedTagIsReadThroughTheProjectTags) {
+    ProposeRun run;
+    run.asked_nodes();
+    const auto requests = run.answer({speed, "plant", "Speed"});
+    ASSERT_EQ(requests.size(), 1u);
+    const auto* add = std::get_if<halvex::request::AddTag>(&requests[0]);
+    ASSERT_NE(add, nullptr);
+    // The label is the id until the user names the tag in the shell's form.
+    const project::OpcUaAddress address{"nsu=urn:example:water-plant;s=Intake.P101.Speed"};
+    EXPECT_EQ(add->prefill, (project::ProjectTag{"speed", "speed", "plant", "", address}));
+
+    run.tags = {add->prefill};
+    run.host.ctx.tags = run.tags;
+    run.tick();
+    EXPECT_EQ(run.asked_nodes(), std::vector<NodeId>{speed});
+    EXPECT_TRUE(run.entry().project_tags.has_value());
+}
+
+}  // namespace
