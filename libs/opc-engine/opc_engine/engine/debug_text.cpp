@@ -414,6 +414,5 @@ std::string debug_text(const Command& command, bool pretty) {
 
 std::string debug_text(const ConnectionProfile& profile, bool pretty) { return debug::print(node(profile), pretty); }
 std::string debug_text(const SimControl& control, bool pretty) { return debug::print(node(control), pretty); }
-std::string debug_text(const opc_core::Value& value, bool pretty) { return debug::print(node(value), pretty); }
 
 }  // namespace opc_engine::engine

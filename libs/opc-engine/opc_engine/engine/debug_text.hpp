@@ -4,6 +4,8 @@
 // element and payload on a line of its own, indented by four spaces per level.
 //
 // Secrets never print: a profile's password and key passphrase show as "*****".
+//
+// A value on its own prints with the model's own debug text, `opc_core::debug_text`.
 #pragma once
 
 #include <opc_engine/engine/command.hpp>
@@ -15,6 +17,5 @@ namespace opc_engine::engine {
 std::string debug_text(const Command& command, bool pretty = false);
 std::string debug_text(const ConnectionProfile& profile, bool pretty = false);
 std::string debug_text(const SimControl& control, bool pretty = false);
-std::string debug_text(const opc_core::Value& value, bool pretty = false);
 
 }  // namespace opc_engine::engine
