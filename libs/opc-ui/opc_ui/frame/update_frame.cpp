@@ -9,6 +9,7 @@
 #include <opc_ui/frame/deferred_connects.hpp>
 #include <opc_ui/frame/view_focus.hpp>
 #include <opc_ui/live/search_walk.hpp>
+#include <opc_ui/ops/operation_pass.hpp>
 #include <opc_ui/state/view_list.hpp>
 #include <opc_ui/subs/frame_step.hpp>
 
@@ -27,10 +28,19 @@ void OpcPlugin::update_frame(tessel_ui::Context& toolkit, const std::optional<Vi
     live::route_notices(notices_, live_, app_requests_);
     if (recordings::take_scan(recordings_)) ++live_.ui_revision;
     live::refresh_snapshot(live_, snapshot_);
+    take_operation_results();
     frame::follow_view_focus(live_, snapshot_.snapshot, pages_.views, pages_.items);
     // The first frame also hands the saved inspector width to the window's panel.
     settings_.check(toolkit);
     apply();
+}
+
+// The writes, calls and facts the views asked for; their notices join the frame's toasts.
+void OpcPlugin::take_operation_results() {
+    ops::apply_operation_results(operations_, live_);
+    for (ops::OperationNotice& n : operations_.notices)
+        notices_.push_back({std::move(n.title), std::move(n.detail), std::move(n.icon)});
+    operations_.notices.clear();
 }
 
 // The bench's start-up report first, then the connects whose secret arrived.

@@ -9,6 +9,7 @@
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/start_state.hpp>
 #include <opc_ui/live/trust_api.hpp>
+#include <opc_ui/ops/operation_state.hpp>
 #include <opc_ui/plugin/pending_dialog.hpp>
 #include <opc_ui/plugin/start_up.hpp>
 #include <opc_ui/proto/plugin_queries.hpp>
@@ -79,6 +80,9 @@ public:
     const live::LiveLink& live() const { return live_; }
     // For the operations the actions call, and for tests that play the engine's part.
     live::LiveLink& live() { return live_; }
+    // What the views ask to write, call or look up, and what came back.
+    ops::OperationState& operations() { return operations_; }
+    const ops::OperationState& operations() const { return operations_; }
     const live::ExplorerState& explorer() const { return pages_.explorer; }
     const state::ViewsState& views() const { return pages_.views; }
     const recordings::RecordingLoads& recording_loads() const { return pages_.recording_loads; }
@@ -181,6 +185,7 @@ private:
     void update_frame(tessel_ui::Context& toolkit, const std::optional<ViewKey>& active);
     void follow_application(const halvex::PluginCtx& ctx);
     void take_engine_reports();
+    void take_operation_results();
     void perform(UiAction& action);
     void connection_action(UiAction& action);
     void delete_connection(const std::string& id);
@@ -218,6 +223,7 @@ private:
     std::vector<live::ToastNotice> notices_;
     subs::SubsState subs_;  // reads and interval changes awaiting answers, the publishing pause
     state::HistoryForms history_forms_;
+    ops::OperationState operations_;  // writes, calls and their facts, between the views and the engine
     std::chrono::steady_clock::time_point frame_time_{};  // the window's clock at this frame's start
     std::vector<halvex::project::ProjectSite> project_sites_;  // the application's, as of the last tick
     std::vector<halvex::PluginRequest> app_requests_;  // handed to the shell at the end of the tick
