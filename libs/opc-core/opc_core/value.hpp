@@ -138,6 +138,11 @@ struct Variant : VariantData {
         if (index() >= structure_kind) return std::nullopt;
         return static_cast<BuiltinType>(index() + 1);
     }
+
+    // Exact equality: the same kind and the same payload, a Float or Double by its bit pattern, so
+    // that a NaN equals the same NaN (a value compares equal to its own copy) and 0.0 differs from
+    // -0.0. Every container of the model compares its Variants with it.
+    friend bool operator==(const Variant& a, const Variant& b);
 };
 
 struct StructureField {
@@ -210,5 +215,27 @@ struct DiagnosticInfo {
     std::optional<Box<DiagnosticInfo>> inner_diagnostic_info;
     friend bool operator==(const DiagnosticInfo&, const DiagnosticInfo&) = default;
 };
+
+// The debug text of the model: one line showing every member, for places where a value has no
+// shorter display form and for logs. Alternatives read `Name(payload)` (`Null` and `None` bare),
+// records `Name { member: text, ... }`, optionals `Some(x)` or `None`, lists `[a, b]` (a byte string
+// as its decimal bytes), texts quoted and escaped, floats in their shortest form with at least one
+// decimal ("1.0") and an exponent from 1e16 up and below 1e-4 ("2.5e-7"). Scalar Int32 5 reads
+// Scalar(Int32(5)); a null string String(None), an empty one String(Some("")).
+std::string debug_text(const Value& value);
+std::string debug_text(const Variant& variant);
+std::string debug_text(const VariantArray& array);
+std::string debug_text(const Structure& structure);
+std::string debug_text(const ExtensionObject& object);
+std::string debug_text(const DataValue& value);
+std::string debug_text(const DiagnosticInfo& info);
+std::string debug_text(const Guid& guid);
+std::string debug_text(const NodeId& node_id);
+std::string debug_text(const ExpandedNodeId& node_id);
+std::string debug_text(const QualifiedName& name);
+std::string debug_text(const LocalizedText& text);
+std::string debug_text(StatusCode status);
+std::string debug_text(DateTime time);
+std::string debug_text(BuiltinType type);
 
 }  // namespace opc_core

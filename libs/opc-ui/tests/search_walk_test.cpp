@@ -42,11 +42,11 @@ struct WalkFixture {
         engine.connections.push_back(std::move(r));
     }
     shared::ConnRecord& record() { return *engine.connection(conn); }
-    bool step(SearchWalk& walk, std::size_t budget = search_nodes_per_frame) {
+    bool step(WalkState& walk, std::size_t budget = search_nodes_per_frame) {
         return step_search(walk, &record(), engine, browse, budget);
     }
     // Frames until the walk is no longer running (at most `frames`).
-    int run(SearchWalk& walk, std::size_t budget, int frames = 1000) {
+    int run(WalkState& walk, std::size_t budget, int frames = 1000) {
         int n = 0;
         while (walk.state == SearchState::Running && n < frames) {
             step(walk, budget);
@@ -82,7 +82,7 @@ NodeCache chain(int length) {
 
 TEST(SearchWalk, ACachedSpaceWithLoopsFinishesInOneFrameFindingEachNodeOnce) {
     WalkFixture fx(looped());
-    SearchWalk walk = new_search_walk();
+    WalkState walk = new_search_walk();
     EXPECT_TRUE(fx.step(walk));
     EXPECT_EQ(walk.state, SearchState::Done);
     EXPECT_EQ(walk.visited, (std::set{objects, ns2("A"), ns2("B"), ns2("C"), ns2("D"), ns2("Temp")}));
@@ -93,7 +93,7 @@ TEST(SearchWalk, ACachedSpaceWithLoopsFinishesInOneFrameFindingEachNodeOnce) {
 
 TEST(SearchWalk, AFrameExpandsNoMoreThanItsBudget) {
     WalkFixture fx(chain(10));
-    SearchWalk walk = new_search_walk();
+    WalkState walk = new_search_walk();
     walk.depth_limit = 20;
     for (std::uint64_t frame = 1; frame <= 3; ++frame) {
         EXPECT_TRUE(fx.step(walk, 3));
@@ -119,7 +119,7 @@ TEST(SearchWalk, LimitsCutTheWalkShort) {
                           Case{"neither", 20, 5000, 13, 12, SearchState::Done}}) {
         SCOPED_TRACE(c.name);
         WalkFixture fx(chain(12));
-        SearchWalk walk = new_search_walk();
+        WalkState walk = new_search_walk();
         walk.depth_limit = c.depth_limit;
         walk.node_limit = c.node_limit;
         fx.run(walk, search_nodes_per_frame);
@@ -141,7 +141,7 @@ TEST(SearchWalk, UncachedNodesAreBrowsedFourAtATime) {
         add(c, node);
     }
     WalkFixture fx(c);
-    SearchWalk walk = new_search_walk();
+    WalkState walk = new_search_walk();
     EXPECT_TRUE(fx.step(walk));
     EXPECT_EQ(fx.browsed, (std::vector(folders.begin(), folders.begin() + 4)));
     EXPECT_EQ(walk.walk_browses.size(), walk_browses_at_once);
@@ -166,7 +166,7 @@ TEST(SearchWalk, ALostSessionEndsTheWalkAndForgetsItsRequests) {
     NodeCache c = chain(3);
     c.at(ns2("n1")).children_loaded = false;
     WalkFixture fx(c);
-    SearchWalk walk = new_search_walk();
+    WalkState walk = new_search_walk();
     fx.step(walk);
     ASSERT_EQ(walk.walk_browses.size(), 1u);
     fx.record().state = shared::ConnState::Reconnecting;
@@ -215,7 +215,7 @@ TEST(SearchRoad, TheBenchSearchFindsANodeByName) {
     const auto row = [&] { return run.plugin->snapshot().connection("uasim"); };
     ASSERT_TRUE(run.frames_until([&] { return row()->search_state != SearchState::Running; }));
     EXPECT_EQ(row()->search_state, SearchState::Done);
-    const SearchWalk& walk = *run.plugin->live().entry("uasim")->search_walk;
+    const WalkState& walk = *run.plugin->live().entry("uasim")->search_walk;
     EXPECT_GT(row()->search_visited, 20);
     std::vector<std::vector<std::string>> found;
     for (const auto& [id, node] : row()->node_index->nodes) {

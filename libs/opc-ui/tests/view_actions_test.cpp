@@ -32,7 +32,7 @@ struct PlantRun : SubActionRun {
     bool expanded(const opc_core::NodeId& node) const {
         return plugin->browse_panel().tree.contains(std::pair{std::string("plant"), node});
     }
-    const opc_ui::live::SearchWalk* walk() const { return plugin->live().entry("plant")->search_walk ? &*plugin->live().entry("plant")->search_walk : nullptr; }
+    const opc_ui::live::WalkState* walk() const { return plugin->live().entry("plant")->search_walk ? &*plugin->live().entry("plant")->search_walk : nullptr; }
     // The requests of one frame that performs `a`, other than toasts, as short texts.
     Texts panel_requests(opc_ui::UiAction a) {
         host.requests.clear();

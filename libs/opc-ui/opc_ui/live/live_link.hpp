@@ -74,7 +74,7 @@ enum class SetupState : std::uint8_t { Start = 0, LocateItems = 1, BrowseItems =
 enum class MetaProperty : std::uint8_t { EURange = 0, EngineeringUnits = 1 };
 
 // The breadth-first walk of a server's object tree that the search runs.
-struct SearchWalk {
+struct WalkState {
     std::deque<std::pair<opc_core::NodeId, std::uint64_t>> queue;  // (node, depth), front first
     std::set<opc_core::NodeId> visited;
     std::map<opc_engine::RequestId, std::pair<opc_core::NodeId, std::uint64_t>> walk_browses;
@@ -109,7 +109,7 @@ struct LiveEntry {
     std::uint8_t confirm_writes = no_confirm_override;
     bool read_back = true;
     std::uint8_t guard = no_guard_override;
-    std::optional<SearchWalk> search_walk;
+    std::optional<WalkState> search_walk;
     // The nodes the user opened, and the Browse requests of the browse panel: a node stays in
     // `browse_in_flight` after its answer and leaves it only when the Browse failed.
     std::map<opc_core::NodeId, NodeRecord> nodes;

@@ -12,7 +12,7 @@ const opc_core::NodeId objects_folder{0, std::uint32_t{85}};
 constexpr std::uint8_t object_class = 1;
 constexpr std::uint8_t view_class = 8;
 
-void end_walk(SearchWalk& walk, SearchState state) {
+void end_walk(WalkState& walk, SearchState state) {
     walk.state = state;
     walk.queue.clear();
     walk.walk_browses.clear();
@@ -20,22 +20,22 @@ void end_walk(SearchWalk& walk, SearchState state) {
 
 }  // namespace
 
-std::optional<std::vector<KnownChild>> known_children(const NodeCache& cache, const opc_core::NodeId& node) {
+std::optional<std::vector<ChildEntry>> cached_children(const NodeCache& cache, const opc_core::NodeId& node) {
     const auto found = cache.find(node);
     if (found == cache.end() || !found->second.children_loaded) return std::nullopt;
-    std::vector<KnownChild> children;
+    std::vector<ChildEntry> children;
     children.reserve(found->second.children.size());
     for (const auto& child : found->second.children) {
         const auto cached = cache.find(child);
-        const bool descend = cached != cache.end() && child.namespace_index != 0 &&
+        const bool walkable = cached != cache.end() && child.namespace_index != 0 &&
                              (cached->second.node_class == object_class || cached->second.node_class == view_class);
-        children.push_back(KnownChild{child, descend});
+        children.push_back(ChildEntry{child, walkable});
     }
     return children;
 }
 
-void expand_search_node(SearchWalk& walk, const opc_core::NodeId& node, std::uint64_t depth, const NodeCache& cache) {
-    const auto children = known_children(cache, node);
+void expand_node(WalkState& walk, const opc_core::NodeId& node, std::uint64_t depth, const NodeCache& cache) {
+    const auto children = cached_children(cache, node);
     if (!children) return;
     for (const auto& child : *children) {
         if (walk.visited.contains(child.node)) continue;
@@ -46,7 +46,7 @@ void expand_search_node(SearchWalk& walk, const opc_core::NodeId& node, std::uin
         }
         walk.visited.insert(child.node);
         walk.deepest = std::max(walk.deepest, depth + 1);
-        if (!child.descend) continue;
+        if (!child.walkable) continue;
         if (depth + 1 < walk.depth_limit) {
             walk.queue.emplace_back(child.node, depth + 1);
         } else {
@@ -55,8 +55,8 @@ void expand_search_node(SearchWalk& walk, const opc_core::NodeId& node, std::uin
     }
 }
 
-SearchWalk new_search_walk() {
-    SearchWalk walk;
+WalkState new_search_walk() {
+    WalkState walk;
     walk.queue.emplace_back(objects_folder, 0);
     walk.visited.insert(objects_folder);
     walk.depth_limit = search_depth_limit;
@@ -85,7 +85,7 @@ void stop_search(LiveLink& live, std::string_view conn_id) {
     ++live.ui_revision;
 }
 
-bool step_search(SearchWalk& walk, const shared::ConnRecord* record, const shared::State& engine,
+bool step_search(WalkState& walk, const shared::ConnRecord* record, const shared::State& engine,
                  const SendBrowse& browse, std::size_t budget) {
     if (walk.state != SearchState::Running) return false;
     if (!record || record->state != shared::ConnState::Connected) {
@@ -103,14 +103,14 @@ bool step_search(SearchWalk& walk, const shared::ConnRecord* record, const share
         }
         const auto [node, depth] = at->second;
         at = walk.walk_browses.erase(at);
-        expand_search_node(walk, node, depth, cache);
+        expand_node(walk, node, depth, cache);
         ++expanded;
     }
     while (walk.walk_browses.size() < walk_browses_at_once && !walk.queue.empty() && expanded < budget) {
         auto [node, depth] = walk.queue.front();
         walk.queue.pop_front();
-        if (known_children(cache, node)) {
-            expand_search_node(walk, node, depth, cache);
+        if (cached_children(cache, node)) {
+            expand_node(walk, node, depth, cache);
             ++expanded;
         } else {
             walk.walk_browses.emplace(browse(record->conn, node), std::pair{node, depth});

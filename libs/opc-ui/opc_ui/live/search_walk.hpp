@@ -28,21 +28,21 @@ inline constexpr std::size_t search_nodes_per_frame = 2'000;
 inline constexpr std::uint64_t search_depth_limit = 8;
 inline constexpr std::uint64_t search_node_limit = 5'000;
 
-struct KnownChild {
+struct ChildEntry {
     opc_core::NodeId node;
-    bool descend = false;  // itself cached, an Object or a View, and not of namespace 0
+    bool walkable = false;  // itself cached, an Object or a View, and not of namespace 0
 };
 
 // The children of a node whose children the cache knows, in the server's order; none otherwise.
-std::optional<std::vector<KnownChild>> known_children(const NodeCache& cache, const opc_core::NodeId& node);
+std::optional<std::vector<ChildEntry>> cached_children(const NodeCache& cache, const opc_core::NodeId& node);
 
 // Adds the known children of `node`, found at `depth`, to the walk: each child not visited yet is
 // visited, and one to descend into is queued one level deeper while that is below the depth limit.
 // Reaching a limit marks the walk truncated; the node limit also empties the queue.
-void expand_search_node(SearchWalk& walk, const opc_core::NodeId& node, std::uint64_t depth, const NodeCache& cache);
+void expand_node(WalkState& walk, const opc_core::NodeId& node, std::uint64_t depth, const NodeCache& cache);
 
 // A walk from the Objects folder, which is queued at depth 0 and counts as visited.
-SearchWalk new_search_walk();
+WalkState new_search_walk();
 
 // The search of a connection by its id: the reason when it cannot start ("The engine is not
 // running.", "That server is not connected."); a running walk goes on untouched, any other is
@@ -57,7 +57,7 @@ using SendBrowse = std::function<opc_engine::RequestId(opc_engine::ConnId, const
 // One frame of a running walk: ends it when the session is gone, expands the answered Browse
 // requests and then the queue's front, cached nodes at once and others by sending Browse, expanding
 // at most `budget` nodes. True when what the connection row shows of it changed.
-bool step_search(SearchWalk& walk, const opc_engine::engine::shared::ConnRecord* record,
+bool step_search(WalkState& walk, const opc_engine::engine::shared::ConnRecord* record,
                  const opc_engine::engine::shared::State& engine, const SendBrowse& browse,
                  std::size_t budget = search_nodes_per_frame);
 
