@@ -18,6 +18,9 @@ namespace opc_ui::live {
 
 inline constexpr std::uint8_t attribute_description = 5;
 inline constexpr std::uint8_t attribute_value = 13;
+inline constexpr std::uint8_t attribute_data_type = 14;
+inline constexpr std::uint8_t attribute_value_rank = 15;
+inline constexpr std::uint8_t attribute_access_level = 17;
 inline constexpr std::uint8_t attribute_user_access_level = 18;
 
 // The distinct item nodes of the definitions, in definition and item order, the first kept.

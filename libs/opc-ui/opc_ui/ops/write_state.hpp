@@ -2,10 +2,118 @@
 // dialog's request and the history of finished writes.
 #pragma once
 
+#include <opc_ui/live/write_guard.hpp>
+#include <opc_ui/ops/write_phase.hpp>
+
+#include <opc_engine/ids.hpp>
+
+#include <opc_core/node_id.hpp>
+#include <opc_core/value.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
 namespace opc_ui::ops {
 
-struct WriteTargetFacts {};
-struct WriteDialogState {};
-struct WriteRecord {};
+// What the write editor needs to know of a node before a value can be typed for it. A refused or
+// unusable attribute falls back to no data type, rank -1 and no access.
+struct NodeFacts {
+    std::optional<opc_core::NodeId> data_type;
+    std::int32_t value_rank = -1;
+    std::uint8_t access_level = 0;
+    std::uint8_t user_access_level = 0;
+    friend bool operator==(const NodeFacts&, const NodeFacts&) = default;
+};
+
+// The node's EURange property, as the OPC UA Range structure holds it.
+struct EngineeringRange {
+    double low = 0;
+    double high = 0;
+    friend bool operator==(const EngineeringRange&, const EngineeringRange&) = default;
+};
+
+// The facts of one write target, gathered over a few frames with at most three requests.
+struct WriteTargetFacts {
+    // The attribute read, and the Browse when the engine had not fetched the node's references.
+    struct Pending {
+        opc_engine::RequestId read;
+        std::optional<opc_engine::RequestId> browse;
+        friend bool operator==(const Pending&, const Pending&) = default;
+    };
+    struct AwaitingRange {
+        NodeFacts facts;
+        opc_engine::RequestId range_read;
+        friend bool operator==(const AwaitingRange&, const AwaitingRange&) = default;
+    };
+    struct Complete {
+        NodeFacts facts;
+        std::optional<EngineeringRange> range;
+        friend bool operator==(const Complete&, const Complete&) = default;
+    };
+    struct Failed {
+        std::string text;
+        friend bool operator==(const Failed&, const Failed&) = default;
+    };
+
+    std::variant<Pending, AwaitingRange, Complete, Failed> state;
+    friend bool operator==(const WriteTargetFacts&, const WriteTargetFacts&) = default;
+};
+
+enum class SpanStyle : std::uint8_t { Plain = 0, Value = 1, Code = 2, Verdict = 3 };
+enum class LineTone : std::uint8_t { Neutral = 0, Success = 1, Warning = 2, Failure = 3 };
+
+struct ResultSpan {
+    SpanStyle style = SpanStyle::Plain;
+    std::string text;
+    friend bool operator==(const ResultSpan&, const ResultSpan&) = default;
+};
+
+// One line of a write's outcome; the dialog draws its spans one after the other.
+struct ResultLine {
+    std::vector<ResultSpan> spans;
+    LineTone tone = LineTone::Neutral;
+    friend bool operator==(const ResultLine&, const ResultLine&) = default;
+};
+
+// The open write dialog's request, as the dialog fills it and the operation pass moves it on.
+struct WriteDialogState {
+    std::string connection;  // the profile id to write through
+    opc_core::NodeId node;
+    std::string history_key;
+    std::string connection_name;
+    bool read_back = true;
+    std::string node_label;
+    std::string unit;
+    std::string current_value_text;  // the node's value text when the dialog opened
+    std::string input;               // as typed
+    std::optional<std::string> index_range;
+    std::optional<opc_core::Value> value;  // none while the input does not parse
+    std::vector<ResultLine> result_lines;
+    std::optional<opc_engine::RequestId> request;
+    std::optional<std::chrono::steady_clock::time_point> sent_at;  // present while the write is in flight
+    bool close_when_done = false;
+    WritePhase phase = WritePhase::Editing;
+    std::uint8_t decimals = 2;
+    // Set by the dialog when the user answered the live-plant question for this write; the guard is
+    // asked again when the write is sent.
+    live::Consent consent = live::Consent::NotAsked;
+};
+
+// One finished write in the history.
+struct WriteRecord {
+    std::string node_label;
+    std::string current_value_text;
+    std::string input;  // trimmed
+    std::string read_back_text;
+    std::optional<std::string> error;
+    std::optional<opc_core::StatusCode> status;
+    opc_core::NodeId node;
+    std::int64_t time_ms = 0;  // since 1970-01-01 UTC
+    friend bool operator==(const WriteRecord&, const WriteRecord&) = default;
+};
 
 }  // namespace opc_ui::ops
