@@ -1,0 +1,113 @@
+// A method called end to end: the real plug-in with a real engine against node-opcua's session
+// server (tests/peers/opcua_session_server.js, its Calculator.Add(a Double, b Double) -> sum
+// Double). The method's facts are read from the server, the form's texts are typed and parsed,
+// and the server's answer comes back as the form's outcome and a notice; a call with inputs
+// missing comes back refused by the server.
+#include "plugin_run.hpp"
+
+#include "peer_process.hpp"
+
+#include <opc_ui/ops/call_value_entry.hpp>
+#include <opc_ui/ops/operation_state.hpp>
+#include <opc_ui/store.hpp>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace opc_ui_test;
+namespace ops = opc_ui::ops;
+using opc_core::NodeId;
+using opc_core::Value;
+using opc_core::Variant;
+
+// The toasts about the method (the session's own may come in between), as "title: detail".
+std::vector<std::string> toasts(halvex_test::CtxFixture& host) {
+    std::vector<std::string> out;
+    for (const halvex::PluginRequest& r : std::exchange(host.requests, {}))
+        if (const auto* t = std::get_if<halvex::request::ShowToast>(&r); t && t->title.starts_with("Add "))
+            out.push_back(t->title + ": " + t->body);
+    return out;
+}
+
+TEST(MethodCallRoad, CalculatorAddIsCalledWithTypedArgumentsOnNodeOpcua) {
+    const std::string peers = ua_test::peers_dir();
+    if (peers.empty()) GTEST_SKIP() << "node-opcua is not installed in tests/peers (run scripts/setup)";
+    PluginRun run;
+    const std::uint16_t port = hvx_test::free_tcp_port();
+    ua_test::PeerProcess server({"node", "--security-revert=CVE-2023-46809", peers + "/opcua_session_server.js",
+                                 std::to_string(port), (run.dir / "peer").string(), "gr33n-Lantern"});
+    ASSERT_EQ(server.wait_line("ready", 90'000), "ready " + std::to_string(port));
+    opc_ui::Profile peer;
+    peer.id = "peer";
+    peer.name = "Peer server";
+    peer.site = "Lab";
+    peer.url = "opc.tcp://127.0.0.1:" + std::to_string(port) + "/peer";
+    peer.policy = "None";
+    peer.mode = opc_ui::SecurityMode::None;
+    hvx_test::write_text(run.dir / "opcua" / "workspace.json", opc_ui::store::workspace_text({"Lab"}, {peer}));
+    run.build(run.options());
+    ASSERT_TRUE(run.plugin->connect("peer"));
+    std::uint16_t ns = 0;
+    ASSERT_TRUE(run.frames_until([&] {
+        const auto* row = run.plugin->snapshot().connection("peer");
+        if (!row || !row->is_connected || !row->namespaces) return false;
+        const auto at = std::find(row->namespaces->begin(), row->namespaces->end(), "urn:halvex:peer:session");
+        ns = static_cast<std::uint16_t>(at - row->namespaces->begin());
+        return at != row->namespaces->end();
+    })) << "the session and its namespaces";
+
+    const ops::NodeKey add{"peer", NodeId{ns, std::string("Calculator.Add")}};
+    ops::OperationState& state = run.plugin->operations();
+    state.method_requests.push_back(add);
+    ASSERT_TRUE(run.frames_until([&] { return !std::holds_alternative<ops::MethodPending>(state.method_facts.at(add)); }));
+    const auto* facts = std::get_if<ops::MethodComplete>(&state.method_facts.at(add));
+    ASSERT_NE(facts, nullptr) << std::get<ops::MethodFailed>(state.method_facts.at(add)).text;
+    EXPECT_TRUE(facts->executable);
+    EXPECT_TRUE(facts->user_executable);
+    ASSERT_EQ(facts->inputs.size(), 2u);
+    EXPECT_EQ(facts->inputs[0].argument.name, "a");
+    EXPECT_EQ(facts->inputs[1].argument.name, "b");
+    const opc_ui::values::EditorKind a_double = opc_ui::values::Editable{opc_ui::values::EditKind::Double, false};
+    EXPECT_EQ(facts->inputs[0].kind, a_double);
+    ASSERT_EQ(facts->outputs.size(), 1u);
+    EXPECT_EQ(facts->outputs[0].name, "sum");
+
+    // The user types both inputs; the view parses them and leaves the call.
+    ops::CallForm& form = state.call_forms.at(add);
+    EXPECT_EQ(form.input_texts, (std::vector<std::string>{"0", "0"}));
+    form.input_texts = {" 1.5", "2.25e0 "};
+    form.label = "Add";
+    form.connection_name = "Peer server";
+    std::vector<Value> inputs;
+    for (std::size_t i = 0; i < facts->inputs.size(); ++i) {
+        auto value = ops::parse_input(facts->inputs[i].kind, form.input_texts[i]);
+        ASSERT_TRUE(value) << value.error();
+        inputs.push_back(std::move(*value));
+    }
+    const NodeId calculator{ns, std::string("Calculator")};
+    form.pending_call = ops::PendingCall{calculator, inputs};
+    form.busy = true;
+    ASSERT_TRUE(run.frames_until([&] { return !form.busy; }));
+    ASSERT_TRUE(form.outcome);
+    EXPECT_EQ(form.outcome->status, opc_core::StatusCode{0});
+    EXPECT_FALSE(form.outcome->message);
+    EXPECT_EQ(form.outcome->outputs, std::vector<Value>{Value{Variant{3.75}}});
+    run.tick();
+    EXPECT_EQ(toasts(run.host), std::vector<std::string>{"Add called: Peer server \u00b7 Good"});
+
+    // The server refuses a call whose inputs are missing; what it sent back is kept.
+    form.pending_call = ops::PendingCall{calculator, {}};
+    form.busy = true;
+    ASSERT_TRUE(run.frames_until([&] { return !form.busy; }));
+    EXPECT_EQ(form.outcome->status, opc_core::StatusCode{0x80760000u});
+    run.tick();
+    EXPECT_EQ(toasts(run.host), std::vector<std::string>{"Add refused: Bad_ArgumentsMissing"});
+    run.plugin->shutdown();
+}
+
+}  // namespace
