@@ -1,6 +1,7 @@
 #include <opc_core/value.hpp>
 
 #include <bit>
+#include <type_traits>
 
 namespace opc_core {
 
@@ -19,6 +20,16 @@ bool operator==(const Variant& a, const Variant& b) {
         return y && std::bit_cast<std::uint64_t>(*x) == std::bit_cast<std::uint64_t>(*y);
     }
     return static_cast<const VariantData&>(a) == static_cast<const VariantData&>(b);
+}
+
+std::optional<double> numeric_value(const Variant& variant) {
+    return std::visit(
+        [](const auto& v) -> std::optional<double> {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) return static_cast<double>(v);
+            else return std::nullopt;
+        },
+        static_cast<const VariantData&>(variant));
 }
 
 }  // namespace opc_core

@@ -145,6 +145,10 @@ struct Variant : VariantData {
     friend bool operator==(const Variant& a, const Variant& b);
 };
 
+// The value of the ten numeric kinds (SByte to Double) as a double, the nearest one for 64-bit
+// integers past 2^53; none for every other kind, Boolean included.
+std::optional<double> numeric_value(const Variant& variant);
+
 struct StructureField {
     std::string name;
     Variant value;

@@ -10,7 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -78,6 +81,116 @@ NodeCache chain(int length) {
         add(c, cached(ns2("n" + std::to_string(i)), "n" + std::to_string(i), 1, std::move(next)));
     }
     return c;
+}
+
+// The step that files one node's cached children into the walk, over a parent that lists every
+// kind of child once (one twice), a child that links back to it, and a node never browsed.
+const opc_core::NodeId server_object{0, std::uint32_t{2253}};
+
+NodeCache mixed() {
+    NodeCache c;
+    add(c, cached(ns2("P"), "P", 1,
+                  {ns2("A"), ns2("B"), ns2("Var"), ns2("Method"), ns2("Type"), server_object, ns2("Unknown"),
+                   ns2("View"), ns2("A")}));
+    add(c, cached(ns2("A"), "A", 1, {ns2("B"), ns2("P")}));
+    add(c, cached(ns2("B"), "B", 1));
+    add(c, cached(ns2("Var"), "Var", 2, {ns2("A")}));
+    add(c, cached(ns2("Method"), "Method", 3));
+    add(c, cached(ns2("Type"), "Type", 4));
+    add(c, cached(server_object, "Server", 1));
+    add(c, cached(ns2("View"), "View", 8));
+    auto never_browsed = cached(ns2("X"), "X", 1, {ns2("A")});
+    never_browsed.children_loaded = false;
+    add(c, never_browsed);
+    return c;
+}
+
+TEST(WalkStep, ChildrenAreWalkableOnlyAsCachedObjectsOrViewsOutsideNamespaceZero) {
+    const NodeCache c = mixed();
+    const auto children = cached_children(c, ns2("P"));
+    ASSERT_TRUE(children);
+    std::vector<std::pair<opc_core::NodeId, bool>> got;
+    for (const auto& child : *children) got.emplace_back(child.node, child.walkable);
+    const std::vector<std::pair<opc_core::NodeId, bool>> expected = {
+        {ns2("A"), true},     {ns2("B"), true},      {ns2("Var"), false},  {ns2("Method"), false}, {ns2("Type"), false},
+        {server_object, false}, {ns2("Unknown"), false}, {ns2("View"), true}, {ns2("A"), true},
+    };
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(cached_children(c, ns2("X")), std::nullopt) << "references not fetched yet";
+    EXPECT_EQ(cached_children(c, ns2("Unknown")), std::nullopt) << "not in the cache";
+    EXPECT_TRUE(cached_children(c, ns2("B"))->empty());
+}
+
+using Queue = std::deque<std::pair<opc_core::NodeId, std::uint64_t>>;
+
+struct StepCase {
+    const char* name;
+    opc_core::NodeId node;
+    std::uint64_t depth;
+    std::uint64_t depth_limit;
+    std::uint64_t node_limit;
+    std::set<opc_core::NodeId> visited_before;
+    Queue queue_before;
+    std::set<opc_core::NodeId> visited_after;
+    Queue queue_after;
+    std::uint64_t deepest_after;
+    bool truncated_after;
+};
+
+const std::set<opc_core::NodeId> all_of_p = {ns2("P"),      ns2("A"),     ns2("B"),       ns2("Var"), ns2("Method"),
+                                              ns2("Type"),   server_object, ns2("Unknown"), ns2("View")};
+
+std::vector<StepCase> step_cases() {
+    const Queue waiting = {{ns2("Q"), 1}};
+    return {
+        {"never_browsed_changes_nothing", ns2("X"), 0, 8, 100, {ns2("X")}, waiting, {ns2("X")}, waiting, 0, false},
+        {"files_each_child_once_and_queues_the_walkable", ns2("P"), 0, 8, 100, {ns2("P")}, {}, all_of_p,
+         {{ns2("A"), 1}, {ns2("B"), 1}, {ns2("View"), 1}}, 1, false},
+        {"children_go_behind_the_waiting", ns2("P"), 2, 8, 100, {ns2("P")}, waiting, all_of_p,
+         {{ns2("Q"), 1}, {ns2("A"), 3}, {ns2("B"), 3}, {ns2("View"), 3}}, 3, false},
+        {"a_loop_back_to_a_visited_parent_is_skipped", ns2("A"), 1, 8, 100, {ns2("P"), ns2("A")}, {},
+         {ns2("P"), ns2("A"), ns2("B")}, {{ns2("B"), 2}}, 2, false},
+        {"depth_limit_counts_but_does_not_queue", ns2("P"), 0, 1, 100, {ns2("P")}, {}, all_of_p, {}, 1, true},
+        {"node_limit_zero_cuts_at_the_first_new_child", ns2("P"), 0, 8, 0, {ns2("P")}, waiting, {ns2("P")}, {}, 0, true},
+        {"node_limit_reached_empties_the_queue", ns2("P"), 0, 8, 2, {ns2("P"), ns2("Q")}, waiting,
+         {ns2("P"), ns2("Q")}, {}, 0, true},
+        {"node_limit_midway_drops_what_this_step_queued", ns2("P"), 0, 8, 3, {ns2("P")}, {},
+         {ns2("P"), ns2("A"), ns2("B")}, {}, 1, true},
+        {"known_children_never_reach_the_limit", ns2("P"), 0, 8, all_of_p.size(), all_of_p, waiting, all_of_p,
+         waiting, 0, false},
+    };
+}
+
+class WalkStepCases : public testing::TestWithParam<StepCase> {};
+
+TEST_P(WalkStepCases, FilesTheChildrenIntoTheWalk) {
+    const StepCase& c = GetParam();
+    WalkState walk;
+    walk.visited = c.visited_before;
+    walk.queue = c.queue_before;
+    walk.depth_limit = c.depth_limit;
+    walk.node_limit = c.node_limit;
+    expand_node(walk, c.node, c.depth, mixed());
+    EXPECT_EQ(walk.visited, c.visited_after);
+    EXPECT_EQ(walk.queue, c.queue_after);
+    EXPECT_EQ(walk.deepest, c.deepest_after);
+    EXPECT_EQ(walk.truncated, c.truncated_after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WalkStepCases, testing::ValuesIn(step_cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A child reached through two parents is filed once: the second parent finds it visited.
+TEST(WalkStep, AChildOfTwoParentsIsQueuedOnce) {
+    const NodeCache c = mixed();
+    WalkState walk;
+    walk.visited = {ns2("P")};
+    expand_node(walk, ns2("P"), 0, c);
+    const std::size_t visited = walk.visited.size();
+    expand_node(walk, ns2("A"), 1, c);  // lists B, already met through P, and P itself
+    EXPECT_EQ(walk.visited.size(), visited);
+    EXPECT_EQ(walk.queue, (Queue{{ns2("A"), 1}, {ns2("B"), 1}, {ns2("View"), 1}}));
+    EXPECT_EQ(walk.deepest, 1u);
 }
 
 TEST(SearchWalk, ACachedSpaceWithLoopsFinishesInOneFrameFindingEachNodeOnce) {

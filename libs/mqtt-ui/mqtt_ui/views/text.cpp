@@ -2,10 +2,12 @@
 
 #include <tessel_ui/theme.hpp>
 
+#include <hvx_core/duration_size_text.hpp>
 #include <hvx_core/shortest_decimal.hpp>
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <limits>
@@ -101,19 +103,11 @@ tessel_ui::TextJob topic_job(tessel_ui::TextJob base, std::string_view topic, te
     return base;
 }
 
-std::string byte_size_text(std::uint64_t bytes) {
-    const double n = static_cast<double>(bytes);
-    if (bytes < 1024) return fmt::format("{} B", bytes);
-    if (bytes < 1'048'576) return fmt::format("{:.1f} KB", n / 1024.0);
-    if (bytes < 1'073'741'824) return fmt::format("{:.1f} MB", n / 1'048'576.0);
-    return fmt::format("{:.1f} GB", n / 1'073'741'824.0);
-}
+std::string byte_size_text(std::uint64_t bytes) { return hvx_core::format_bytes(bytes); }
 
 std::string duration_text(std::uint64_t ms) {
-    const std::uint64_t s = (ms + 500) / 1000;
-    if (ms < 59'500) return fmt::format("{} s", s);
-    if (ms <= 3'599'499) return fmt::format("{} min", (s + 30) / 60);
-    return fmt::format("{} h {:02} min", (ms + 500) / 3'600'000, (s % 3600) / 60);
+    // A duration past the signed range is no duration a recording has; the shared text is signed.
+    return hvx_core::format_duration(static_cast<std::int64_t>(std::min<std::uint64_t>(ms, std::numeric_limits<std::int64_t>::max())));
 }
 
 }  // namespace mqtt_ui::views

@@ -7,9 +7,10 @@
 
 namespace opc_ui::values {
 
-// Equal exactly, or both numbers of any of the ten numeric types whose values as doubles compare
-// equal (0.0 equals -0.0, a NaN equals nothing): Int32 5 and Double 5.0 are equal, Float 0.1 and
-// Double 0.1 are not.
+// Equal exactly, or both numbers of any of the ten numeric types with the same value: two integer
+// kinds by their exact values (UInt64 and Int64 past 2^53 stay apart from their neighbours), any
+// other pair as doubles (0.0 equals -0.0, a NaN equals nothing). Int32 5 and Double 5.0 are equal,
+// Float 0.1 and Double 0.1 are not.
 bool numerically_equal(const opc_core::Variant& a, const opc_core::Variant& b);
 
 }  // namespace opc_ui::values
