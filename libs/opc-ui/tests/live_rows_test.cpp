@@ -162,7 +162,7 @@ TEST(ConnectionRows, StartedRowReadsItsEngineRecord) {
     EXPECT_EQ(row.server_facts->session_name, "halvex-1");
     EXPECT_EQ(row.server_facts->channel_id, 5u);
     EXPECT_EQ(row.server_facts->token_lifetime_ms, 600'000u);
-    EXPECT_EQ(row.live_share, fx.live.live_entries[0].server_info) << "shared, not copied";
+    EXPECT_EQ(row.live_share, fx.live.live_entries[0].info.published) << "shared, not copied";
 }
 
 TEST(ConnectionRows, ConnectedTimeRestartsAndFutureInstantsCountZero) {

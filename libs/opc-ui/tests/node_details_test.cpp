@@ -16,7 +16,7 @@ namespace {
 namespace shared = opc_engine::engine::shared;
 namespace action = opc_ui::action;
 using opc_ui::ViewKey;
-using opc_ui::live::NodeRequestKind;
+using opc_ui::nodes::NodeRequestKind;
 using opc_ui_test::profile;
 using opc_ui_test::SubActionRun;
 using opc_ui_test::Texts;
@@ -36,8 +36,8 @@ struct PlantRun : SubActionRun {
             s.connection(c)->node_info.nodes[node] = info;
         });
     }
-    const opc_ui::live::NodeRecord* record(const opc_core::NodeId& node) const {
-        const auto& nodes = plugin->live().entry("plant")->nodes;
+    const opc_ui::nodes::NodeMeta* record(const opc_core::NodeId& node) const {
+        const auto& nodes = plugin->live().entry("plant")->info.nodes;
         const auto found = nodes.find(node);
         return found == nodes.end() ? nullptr : &found->second;
     }
@@ -75,9 +75,9 @@ TEST(NodeDetails, AttributesReadForEachKnownClass) {
         EXPECT_EQ(told, Texts{});
         EXPECT_EQ(sent, (Texts{"BrowseReferences " + id, "Read " + id + " " + c.attributes}));
         EXPECT_EQ(run.record(node)->node_class, c.node_class);
-        EXPECT_EQ(run.pending(node), (std::vector{NodeRequestKind::ReferencesBrowse, NodeRequestKind::AttributesRead}));
+        EXPECT_EQ(run.pending(node), (std::vector{NodeRequestKind::References, NodeRequestKind::Attributes}));
+        EXPECT_TRUE(run.plugin->live().entry("plant")->info.published->nodes.contains(node)) << "shown as loading";
     }
-    EXPECT_TRUE(run.plugin->live().entry("plant")->answers_awaited);
 }
 
 TEST(NodeDetails, AnUncachedNodeHasItsClassReadAndIsNotAskedTwice) {
@@ -104,9 +104,9 @@ TEST(NodeDetails, AnUncachedNodeHasItsClassReadAndIsNotAskedTwice) {
         EXPECT_EQ(told, Texts{});
         EXPECT_EQ(sent, c.sent);
     }
-    EXPECT_EQ(run.record(level)->node_class, opc_ui::live::class_unknown);
-    EXPECT_EQ(run.pending(level), (std::vector{NodeRequestKind::ReferencesBrowse, NodeRequestKind::ClassRead}));
-    EXPECT_EQ(run.plugin->live().entry("plant")->nodes.size(), 1u);
+    EXPECT_EQ(run.record(level)->node_class, opc_ui::nodes::class_unknown);
+    EXPECT_EQ(run.pending(level), (std::vector{NodeRequestKind::References, NodeRequestKind::NodeClass}));
+    EXPECT_EQ(run.plugin->live().entry("plant")->info.nodes.size(), 1u);
     // The page of a text that does not parse still opens.
     EXPECT_EQ(run.tabs.back(), opc_ui::proto::view_key(ViewKey::Node{"plant", "Level"}));
 }
@@ -134,7 +134,7 @@ TEST(NodeDetails, TheBenchAnswersTheRequestsOfANode) {
     run.plugin->queue(action::BrowseConnection{"uasim"});
     run.tick();
     const auto* entry = run.plugin->live().entry("uasim");
-    const opc_ui::live::NodeRecord& record = entry->nodes.at(level);
+    const opc_ui::nodes::NodeMeta& record = entry->info.nodes.at(level);
     ASSERT_EQ(record.pending.size(), 2u);
     ASSERT_EQ(entry->browse_requests.size(), 1u);
     std::vector<opc_engine::RequestId> asked{record.pending[0].request, record.pending[1].request,

@@ -1,6 +1,7 @@
-// The session behind a profile id and the server-information read, on a live link over a started
-// engine that has no connection: what is sent shows as the entry's outstanding request.
+// The session behind a profile id and the Server nodes read, on a live link over a started engine
+// that has no connection: what is sent shows as the entry's outstanding request.
 #include <opc_ui/actions/session_lookup.hpp>
+#include <opc_ui/nodes/node_reads.hpp>
 
 #include <hvx_test/support.hpp>
 
@@ -12,6 +13,7 @@ namespace {
 
 namespace engine = opc_engine::engine;
 namespace action = opc_ui::action;
+namespace nodes = opc_ui::nodes;
 
 struct EngineLink {
     hvx_test::TempDir dir;
@@ -36,7 +38,7 @@ struct EngineLink {
     ~EngineLink() { live.engine.reset(); }
     opc_ui::live::LiveEntry& first() { return live.live_entries.front(); }
     std::optional<std::uint64_t> outstanding() {
-        const auto& read = first().server_info_read;
+        const auto& read = first().info.server_nodes_request;
         return read ? std::optional(read->first.value) : std::nullopt;
     }
 };
@@ -51,50 +53,40 @@ TEST(SessionLookup, TheFirstEntryOfTheIdOrTheReason) {
     EXPECT_EQ(action::session_for(link.live, "plant").error(), "The engine is not running.");
 }
 
-TEST(SessionLookup, TheServerInformationNodesInReadOrder) {
-    const auto nodes = action::server_info_nodes();
-    ASSERT_EQ(nodes.size(), 25u);
-    EXPECT_EQ(nodes.front(), (opc_core::NodeId{0, std::uint32_t{2259}}));
-    EXPECT_EQ(nodes[15], (opc_core::NodeId{0, std::uint32_t{11710}})) << "browse before method call";
-    EXPECT_EQ(nodes[16], (opc_core::NodeId{0, std::uint32_t{11709}}));
-    EXPECT_EQ(nodes.back(), (opc_core::NodeId{0, std::uint32_t{2288}}));
-}
-
-TEST(SessionLookup, OneServerInformationReadAtATimeAndAgainOnlyWhenForced) {
+TEST(SessionLookup, OneServerNodesReadAtATimeAndAgainOnlyWhenRefreshed) {
     EngineLink link;
-    action::read_server_info(link.live, "plant", false);
+    action::read_server_nodes(link.live, "plant", false);
     const auto first = link.outstanding();
     ASSERT_TRUE(first);
-    EXPECT_TRUE(link.first().answers_awaited);
-    EXPECT_FALSE(link.live.live_entries[1].server_info_read) << "only the first entry of the id";
-    action::read_server_info(link.live, "plant", false);
-    action::read_server_info(link.live, "plant", true);
+    EXPECT_TRUE(std::holds_alternative<nodes::ServerNodesReading>(link.first().info.server_nodes));
+    EXPECT_TRUE(link.first().info.changed);
+    EXPECT_FALSE(link.live.live_entries[1].info.server_nodes_request) << "only the first entry of the id";
+    action::read_server_nodes(link.live, "plant", false);
+    action::read_server_nodes(link.live, "plant", true);
     EXPECT_EQ(link.outstanding(), first) << "nothing more while the read is outstanding";
 
-    // The answer arrived: the values stay shown while a forced read is under way.
-    opc_ui::live::ServerInfoRecord held;
-    held.values.emplace();
-    link.first().server_info = std::make_shared<const opc_ui::live::ServerInfoRecord>(held);
-    link.first().server_info_read.reset();
-    link.first().answers_awaited = false;
-    action::read_server_info(link.live, "plant", false);
-    EXPECT_FALSE(link.outstanding()) << "held values are not read again unasked";
-    action::read_server_info(link.live, "plant", true);
+    // The answer arrived: its outcome stays shown while a refresh is under way.
+    link.first().info.server_nodes = nodes::ServerNodesFailed{"unexpected answer"};
+    link.first().info.server_nodes_request.reset();
+    link.first().info.changed = false;
+    action::read_server_nodes(link.live, "plant", false);
+    EXPECT_FALSE(link.outstanding()) << "an outcome held is not read again unasked";
+    action::read_server_nodes(link.live, "plant", true);
     ASSERT_TRUE(link.outstanding());
     EXPECT_NE(link.outstanding(), first);
-    EXPECT_TRUE(link.first().server_info->values);
-    EXPECT_FALSE(link.first().answers_awaited);
+    EXPECT_TRUE(std::holds_alternative<nodes::ServerNodesFailed>(link.first().info.server_nodes));
+    EXPECT_FALSE(link.first().info.changed);
 }
 
 TEST(SessionLookup, AReadLeftUnansweredIsTakenAsLost) {
     EngineLink link;
-    action::read_server_info(link.live, "plant", false);
+    action::read_server_nodes(link.live, "plant", false);
     const auto first = link.outstanding();
-    link.now += action::server_info_patience - std::chrono::seconds(1);
-    action::read_server_info(link.live, "plant", false);
+    link.now += nodes::server_nodes_patience - std::chrono::seconds(1);
+    action::read_server_nodes(link.live, "plant", false);
     EXPECT_EQ(link.outstanding(), first);
     link.now += std::chrono::seconds(1);
-    action::read_server_info(link.live, "plant", false);
+    action::read_server_nodes(link.live, "plant", false);
     EXPECT_NE(link.outstanding(), first) << "asked again instead of waiting forever";
 }
 

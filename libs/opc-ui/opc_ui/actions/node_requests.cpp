@@ -1,16 +1,16 @@
 #include <opc_ui/actions/node_requests.hpp>
 
+#include <opc_ui/nodes/node_reads.hpp>
+
 namespace opc_ui::action {
 
 namespace {
 
 namespace shared = opc_engine::engine::shared;
 
-constexpr std::uint8_t node_class_attribute = 2;
-
 // What the engine's node cache says of the node: its class, and whether its children are known.
 struct Cached {
-    std::uint8_t node_class = live::class_unknown;
+    std::uint8_t node_class = nodes::class_unknown;
     bool children_known = false;
 };
 
@@ -24,52 +24,28 @@ Cached cached(const shared::State& state, opc_engine::ConnId conn, const opc_cor
 
 }  // namespace
 
-std::vector<std::uint8_t> node_attributes(std::uint8_t node_class) {
-    std::vector<std::uint8_t> ids{1, 2, 3, 4, 5};
-    const auto add = [&](std::initializer_list<std::uint8_t> more) { ids.insert(ids.end(), more); };
-    switch (node_class) {
-        case 0: break;
-        case 1: add({12}); break;
-        case 2: add({13, 14, 15, 16, 17, 18, 19, 20}); break;
-        case 3: add({21, 22}); break;
-        case 5: add({13, 14, 15, 16, 8}); break;
-        case 6: add({8, 9, 10}); break;
-        case 8: add({11, 12}); break;
-        default: add({8}); break;  // ObjectType, DataType and any class unknown to us
-    }
-    return ids;
-}
-
-void read_node_attributes(const opc_engine::engine::EngineHandle& engine, opc_engine::ConnId conn,
-                          live::NodeRecord& record, const opc_core::NodeId& node, std::uint8_t node_class,
-                          std::chrono::steady_clock::time_point now) {
-    const opc_engine::RequestId request = engine.read(conn, {node}, node_attributes(node_class));
-    record.pending.push_back({request, live::NodeRequestKind::AttributesRead, now});
-}
-
 void load_node(live::LiveLink& live, std::string_view id, const opc_core::NodeId& node, bool reload) {
     if (!live.engine || !live.shared) return;
     live::LiveEntry* entry = live.entry(id);
     if (!entry) return;
     const std::uint8_t cached_class =
         live.shared->read([&](const shared::State& s) { return cached(s, entry->conn, node).node_class; });
-    const auto [at, created] = entry->nodes.try_emplace(node);
-    live::NodeRecord& record = at->second;
-    if (!created && (!reload || record.outstanding())) return;
-    record.message.reset();
-    record.result_mark = 0;
-    if (record.node_class == live::class_unknown) record.node_class = cached_class;
+    const auto [at, created] = entry->info.nodes.try_emplace(node);
+    nodes::NodeMeta& meta = at->second;
+    if (!created && (!reload || meta.outstanding())) return;
+    meta.error.reset();
+    if (meta.node_class == nodes::class_unknown) meta.node_class = cached_class;
     const opc_engine::engine::EngineHandle& engine = *live.engine;
     const opc_engine::RequestId references = engine.next_request_id();
     engine.send(opc_engine::engine::BrowseReferences{entry->conn, references, node});
-    record.pending.push_back({references, live::NodeRequestKind::ReferencesBrowse, std::nullopt});
-    if (record.node_class == live::class_unknown) {
-        const opc_engine::RequestId request = engine.read(entry->conn, {node}, {node_class_attribute});
-        record.pending.push_back({request, live::NodeRequestKind::ClassRead, std::nullopt});
+    meta.pending.push_back({references, nodes::NodeRequestKind::References, std::nullopt, {}});
+    const nodes::ReadSender read = nodes::engine_reads(engine, entry->conn);
+    if (meta.node_class == nodes::class_unknown) {
+        meta.pending.push_back({read({node}, {nodes::attribute_node_class}), nodes::NodeRequestKind::NodeClass, std::nullopt, {}});
     } else {
-        read_node_attributes(engine, entry->conn, record, node, record.node_class, live.clock.steady());
+        nodes::read_class_attributes(read, meta, node, meta.node_class, live.clock.steady());
     }
-    entry->answers_awaited = true;
+    entry->info.changed = true;
 }
 
 void browse_children(live::LiveLink& live, std::string_view id, const opc_core::NodeId& node) {

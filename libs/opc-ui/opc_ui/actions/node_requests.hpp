@@ -1,5 +1,5 @@
 // The questions the plug-in asks about nodes: a node's details (its references, its class and the
-// attributes that make sense for that class) and a node's children. Each request is recorded in
+// attributes that make sense for that class; nodes/node_reads) and a node's children. Each request is recorded in
 // the connection's live entry, so that its answer finds its node and the same question is not
 // asked twice while it is open. Nothing here waits for the engine.
 #pragma once
@@ -8,25 +8,14 @@
 
 #include <opc_core/node_id.hpp>
 
-#include <cstdint>
 #include <string_view>
-#include <vector>
 
 namespace opc_ui::action {
-
-// The attribute ids read of a node of this class, in sending order: NodeId, NodeClass,
-// BrowseName, DisplayName and Description first, then the class's own.
-std::vector<std::uint8_t> node_attributes(std::uint8_t node_class);
 
 // Asks for the node's references, and for its attributes when its class is known (from an earlier
 // answer or the engine's node cache), else for its class. A node already opened is asked again only
 // when `reload`, and not while an earlier question about it is unanswered.
 void load_node(live::LiveLink& live, std::string_view id, const opc_core::NodeId& node, bool reload);
-
-// Sends one Read of the class's attributes of the node and records it.
-void read_node_attributes(const opc_engine::engine::EngineHandle& engine, opc_engine::ConnId conn,
-                          live::NodeRecord& record, const opc_core::NodeId& node, std::uint8_t node_class,
-                          std::chrono::steady_clock::time_point now);
 
 // Asks for the node's children unless the engine knows them already.
 void browse_children(live::LiveLink& live, std::string_view id, const opc_core::NodeId& node);

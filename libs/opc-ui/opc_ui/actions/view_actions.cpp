@@ -60,7 +60,7 @@ void OpcPlugin::view_action(UiAction& action) {
     std::visit(hvx_core::overloaded{
                    [&](action::OpenView& a) {
                        if (const auto* server = a.view.as<ViewKey::Server>())
-                           action::read_server_info(live_, server->connection, false);
+                           action::read_server_nodes(live_, server->connection, false);
                        if (const auto* node = a.view.as<ViewKey::Node>())
                            load_node_text(live_, node->connection, node->node, false);
                        state::open_view(pages_.views, std::move(a.view));
@@ -120,7 +120,7 @@ void OpcPlugin::view_action(UiAction& action) {
                        if (a.notation <= std::uint8_t(proto::Notation::Path)) pages_.notation = proto::Notation(a.notation);
                    },
                    [&](action::ReadNodeDetails& a) { load_node_text(live_, a.conn, a.node, a.refresh); },
-                   [&](action::ReadServerInfo& a) { action::read_server_info(live_, a.conn, a.refresh); },
+                   [&](action::ReadServerInfo& a) { action::read_server_nodes(live_, a.conn, a.refresh); },
                    [&](action::SetBrowseFilter& a) { browse.filter = std::move(a.text); },
                    [&](action::OpenHistory& a) {
                        state::HistoryForm& form = state::history_form(history_forms_, a.conn);

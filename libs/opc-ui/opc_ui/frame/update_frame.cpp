@@ -7,6 +7,7 @@
 #include <opc_ui/frame/bench_start.hpp>
 #include <opc_ui/frame/connection_follow_up.hpp>
 #include <opc_ui/frame/deferred_connects.hpp>
+#include <opc_ui/frame/server_info_step.hpp>
 #include <opc_ui/frame/view_focus.hpp>
 #include <opc_ui/live/search_walk.hpp>
 #include <opc_ui/ops/operation_pass.hpp>
@@ -23,6 +24,7 @@ void OpcPlugin::update_frame(tessel_ui::Context& toolkit, const std::optional<Vi
     if (live_.engine) take_engine_reports();
     if (live_.engine) frame::follow_up_connections(live_);
     if (live_.engine) frame::take_alarm_results(live_);
+    if (live_.engine) frame::update_server_infos(live_);
     subs::subscriptions_frame(live_, subs_, pages_.views, pages_.items, notices_, toolkit.time());
     live::search_frame(live_);
     live::route_notices(notices_, live_, app_requests_);

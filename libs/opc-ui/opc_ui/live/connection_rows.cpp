@@ -130,7 +130,7 @@ void without_engine(ConnSnapshot& row, const Profile* profile) {
     row.server_facts = std::make_shared<const ServerFacts>();
     row.alarms = empty_alarms();
     row.node_index = std::make_shared<const NodeIndex>();
-    row.live_share = std::make_shared<const ServerInfoRecord>();
+    row.live_share = std::make_shared<const nodes::ServerInfo>();
 }
 
 void with_engine(LiveCache& cache, ConnSnapshot& row, const LiveEntry& entry, const shared::ConnRecord& record,
@@ -160,7 +160,7 @@ void with_engine(LiveCache& cache, ConnSnapshot& row, const LiveEntry& entry, co
     const auto index = cache.node_indexes.find(record.conn);
     row.node_index = index != cache.node_indexes.end() && index->second ? index->second
                                                                          : std::make_shared<const NodeIndex>();
-    row.live_share = entry.server_info ? entry.server_info : std::make_shared<const ServerInfoRecord>();
+    row.live_share = entry.info.published ? entry.info.published : std::make_shared<const nodes::ServerInfo>();
     if (entry.confirm_writes != no_confirm_override) {
         row.confirm_writes = entry.confirm_writes != 0;
         row.read_back = entry.read_back;

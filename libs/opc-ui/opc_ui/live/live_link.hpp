@@ -4,9 +4,9 @@
 #pragma once
 
 #include <opc_ui/live/engine_profile.hpp>
-#include <opc_ui/live/node_record.hpp>
 #include <opc_ui/live/notice.hpp>
 #include <opc_ui/live/snapshot.hpp>
+#include <opc_ui/nodes/server_info.hpp>
 #include <opc_ui/secrets.hpp>
 #include <opc_ui/store.hpp>
 
@@ -110,16 +110,13 @@ struct LiveEntry {
     bool read_back = true;
     std::uint8_t guard = no_guard_override;
     std::optional<WalkState> search_walk;
-    // The nodes the user opened, and the Browse requests of the browse panel: a node stays in
-    // `browse_in_flight` after its answer and leaves it only when the Browse failed.
-    std::map<opc_core::NodeId, NodeRecord> nodes;
+    // The Server nodes read and the metadata of the nodes the user opened, with their published copy.
+    nodes::ServerInfoCache info;
+    // The Browse requests of the browse panel: a node stays in `browse_in_flight` after its answer
+    // and leaves it only when the Browse failed.
     std::set<opc_core::NodeId> browse_in_flight;
     std::map<opc_engine::RequestId, opc_core::NodeId> browse_requests;
     std::set<opc_core::NodeId> skip_nodes;  // left alone by the automatic metadata reads
-    // The last server-information answer, shared with every snapshot row of the connection.
-    SharedServerInfo server_info = std::make_shared<const ServerInfoRecord>();
-    std::optional<std::pair<opc_engine::RequestId, std::chrono::steady_clock::time_point>> server_info_read;
-    bool answers_awaited = false;
     std::uint64_t metadata_version = 0;
     std::map<opc_core::NodeId, std::string> type_names;
     std::map<opc_core::NodeId, ItemMeta> item_meta;

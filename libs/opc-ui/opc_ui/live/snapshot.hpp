@@ -9,6 +9,7 @@
 #include <opc_ui/live/alarm_rows.hpp>
 #include <opc_ui/live/item_rows.hpp>
 #include <opc_ui/live/node_index.hpp>
+#include <opc_ui/nodes/server_info.hpp>
 
 #include <opc_engine/engine/service_results.hpp>
 #include <opc_engine/ids.hpp>
@@ -67,20 +68,8 @@ struct ServerFacts {
 using SharedFacts = std::shared_ptr<const ServerFacts>;
 using SharedNamespaces = std::shared_ptr<const std::vector<std::string>>;
 
-// One line of the server page's information table.
-struct ServerInfoLine {
-    std::string label;
-    std::string value;
-    friend bool operator==(const ServerInfoLine&, const ServerInfoLine&) = default;
-};
-
-// The decoded answer of a connection's last server-information read: the values as read, and the
-// table the server page shows. Shared between the live entry and every snapshot row.
-struct ServerInfoRecord {
-    std::optional<std::vector<opc_engine::engine::shared::ReadValue>> values;
-    std::vector<ServerInfoLine> table;
-};
-using SharedServerInfo = std::shared_ptr<const ServerInfoRecord>;
+// What the connection's node and server information cache last published (nodes/server_info).
+using SharedServerInfo = nodes::SharedServerInfo;
 
 // The walk states of an address-space search.
 enum class SearchState : std::uint8_t {

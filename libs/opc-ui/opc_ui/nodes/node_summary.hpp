@@ -1,0 +1,96 @@
+// The node page's facts of one node, prepared once when the node cache is published so that the
+// page only lays them out: its name, description, class, type definition and number of children,
+// its value as the items grid shows it, and one row per attribute read, each drawn in styled pieces.
+// A pure function of the node's id and what is known of it.
+#pragma once
+
+#include <opc_ui/live/item_rows.hpp>
+#include <opc_ui/nodes/node_meta.hpp>
+
+#include <opc_core/node_id.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace opc_ui::nodes {
+
+// How a piece of text is drawn; the view picks the colour.
+enum class TextStyle : std::uint8_t {
+    Plain = 0,      // ordinary value text
+    Number = 1,     // numbers, arrays, dimension lists
+    Literal = 2,    // true/false, node class names
+    Text = 3,       // quoted strings
+    Muted = 4,      // units, type names, "null", bit names, annotations
+    Bad = 5,        // the status of an attribute whose read failed
+    Uncertain = 6,  // the status suffix of an Uncertain value
+};
+
+struct TextPart {
+    std::string text;
+    TextStyle style = TextStyle::Plain;
+    friend bool operator==(const TextPart&, const TextPart&) = default;
+};
+
+struct AttrRow {
+    std::string name;
+    std::vector<TextPart> parts;
+    std::string type_text;  // may be empty
+    std::optional<opc_core::NodeId> link;
+    std::uint8_t attribute = 0;
+    friend bool operator==(const AttrRow&, const AttrRow&) = default;
+};
+
+struct UnitRow {
+    std::vector<TextPart> parts;
+    std::string_view label;  // "EURange" or "EngineeringUnits"
+    friend bool operator==(const UnitRow&, const UnitRow&) = default;
+};
+
+struct NodeSummary {
+    std::optional<double> read_ms;
+    std::optional<std::uint32_t> children;  // when the references are known
+    std::optional<double> min_sampling;
+    live::ItemRow value_row;  // the Value attribute as the items grid shows it
+    std::string name;
+    std::string description;
+    std::vector<AttrRow> rows;  // in the order of the attributes read
+    std::string data_type;      // "[]" appended for arrays
+    std::vector<UnitRow> unit_rows;
+    std::optional<std::string> type_definition;
+    opc_core::NodeId node_id;
+    std::uint32_t attribute_count = 0;
+    bool access_known = false;
+    std::uint8_t access_level = 0;
+    std::uint8_t user_access_level = 0;
+    bool historizing = false;
+    std::uint8_t node_class = 0;  // 0 when not known
+};
+
+NodeSummary node_summary(const opc_core::NodeId& node, const NodeMeta& meta);
+
+// The OPC UA name of an attribute id 1 to 27; empty for any other id.
+std::string_view attribute_name(std::uint8_t attribute);
+
+// The type an attribute is declared with ("NodeId", "Int32", ...); empty for those without one.
+std::string_view declared_type_text(std::uint8_t attribute);
+
+// The name of a namespace-0 data type 1 to 29 ("Boolean" ... "Enumeration"), else none.
+std::optional<std::string_view> builtin_data_type_name(const opc_core::NodeId& data_type);
+
+// The class named by the set bit of a NodeClass value; "Unspecified" unless exactly one of bits 0
+// to 7 is set.
+std::string_view node_class_name(std::int32_t node_class);
+
+// "Scalar", "Any", ... for -3 to 1, else "{} dimensions".
+std::string value_rank_name(std::int32_t rank);
+
+// The bit number of a NodeClass value plus one when exactly one of bits 0 to 7 is set.
+std::optional<std::uint8_t> node_class_of(std::int32_t value);
+
+// The first attribute with this id, or null.
+const AttrValue* find_attribute(const NodeMeta& meta, std::uint8_t attribute);
+
+}  // namespace opc_ui::nodes

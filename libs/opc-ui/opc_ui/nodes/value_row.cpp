@@ -1,0 +1,77 @@
+#include <opc_ui/nodes/summary_rows.hpp>
+
+#include <opc_ui/nodes/value_facts.hpp>
+#include <opc_ui/recordings/value_text.hpp>
+#include <opc_ui/subs/read_now.hpp>
+#include <opc_ui/values/value_texts.hpp>
+
+#include <opc_core/codec/text/status.hpp>
+
+#include <fmt/format.h>
+
+namespace opc_ui::nodes {
+
+namespace {
+
+constexpr std::size_t array_shown = 6;
+
+bool integer_scalar(const opc_core::Value& value) {
+    const opc_core::Variant* scalar = value.scalar();
+    if (!scalar) return false;
+    const auto type = scalar->builtin_type();
+    return type && *type >= opc_core::BuiltinType::SByte && *type <= opc_core::BuiltinType::UInt64;
+}
+
+TextStyle style_of(recordings::ValueTextKind kind) {
+    switch (kind) {
+        case recordings::ValueTextKind::Text: return TextStyle::Literal;
+        case recordings::ValueTextKind::Quoted: return TextStyle::Text;
+        case recordings::ValueTextKind::Number: return TextStyle::Number;
+        case recordings::ValueTextKind::Placeholder: break;
+    }
+    return TextStyle::Muted;
+}
+
+TextPart array_part(const opc_core::VariantArray& array) {
+    const std::size_t count = array.values ? array.values->size() : 0;
+    std::string shown;
+    for (std::size_t i = 0; i < std::min(count, array_shown); ++i) {
+        if (i > 0) shown += ", ";
+        shown += values::variant_text((*array.values)[i]);
+    }
+    const std::string more = count > array_shown ? fmt::format(" ... {} items", count) : std::string();
+    return {fmt::format("[{}{}]", shown, more), TextStyle::Number};
+}
+
+live::ItemRow item_of(const AttrValue& a, const RowContext& context, const NodeSummary& summary) {
+    live::ItemRow row;
+    row.node = *context.node;
+    row.name = summary.name;
+    row.description = summary.description;
+    row.units = context.unit;
+    row.value = a.value.value.value_or(opc_core::Value{});
+    row.status = a.value.status.value_or(0);
+    row.server_time_ms = a.value.server_timestamp ? subs::unix_ms(*a.value.server_timestamp) : 0;
+    row.time_ms = a.value.source_timestamp ? subs::unix_ms(*a.value.source_timestamp) : row.server_time_ms;
+    row.decimals = integer_scalar(row.value) ? 0 : context.range_decimals.value_or(2);
+    return row;
+}
+
+}  // namespace
+
+std::vector<TextPart> value_parts(const AttrValue& a, const RowContext& context, NodeSummary& summary) {
+    summary.value_row = item_of(a, context, summary);
+    const live::ItemRow& item = summary.value_row;
+    std::vector<TextPart> parts;
+    if (const opc_core::VariantArray* array = item.value.array()) {
+        parts.push_back(array_part(*array));
+    } else {
+        const recordings::ValueText text = recordings::value_text(item.value, std::nullopt, item.decimals);
+        parts.push_back({text.text, style_of(text.kind)});
+    }
+    if (is_uncertain(item.status))
+        parts.push_back({" " + opc_core::codec::text::status_code_text(item.status).str(), TextStyle::Uncertain});
+    return parts;
+}
+
+}  // namespace opc_ui::nodes
