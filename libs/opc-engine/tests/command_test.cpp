@@ -57,10 +57,10 @@ TEST(DebugText, ValuesAndTexts) {
               "Write { conn: ConnId(1), request: RequestId(7), node: NodeId { namespace: 0, identifier: Numeric(2259) }, "
               "value: Scalar(String(Some(\"a \\\"b\\\"\\n\"))), index_range: Some(\"0:1\"), read_back: true }");
     opc_core::VariantArray array{opc_core::BuiltinType::Double, std::vector<opc_core::Variant>{500.0, 1e20}, std::nullopt};
-    EXPECT_EQ(engine::debug_text(opc_core::Value{array}),
+    EXPECT_EQ(opc_core::debug_text(opc_core::Value{array}),
               "Array(VariantArray { element_type: Double, values: Some([Double(500.0), Double(1e20)]), dimensions: None })");
-    EXPECT_EQ(engine::debug_text(opc_core::Value{}), "Null");
-    EXPECT_EQ(engine::debug_text(opc_core::Value{opc_core::Variant{std::uint8_t{7}}}), "Scalar(Byte(7))");
+    EXPECT_EQ(opc_core::debug_text(opc_core::Value{}), "Null");
+    EXPECT_EQ(opc_core::debug_text(opc_core::Value{opc_core::Variant{std::uint8_t{7}}}), "Scalar(Byte(7))");
     EXPECT_EQ(debug_text(Command{Acknowledge{ConnId{1}, RequestId{2}, opc_core::NodeId{3, opc_core::ByteString{1, 255}}, {0xAB}, "ok"}}),
               "Acknowledge { conn: ConnId(1), request: RequestId(2), condition: NodeId { namespace: 3, identifier: "
               "Opaque([1, 255]) }, event_id: [171], comment: \"ok\" }");
