@@ -3,13 +3,10 @@
 // Double). The method's facts are read from the server, the form's texts are typed and parsed,
 // and the server's answer comes back as the form's outcome and a notice; a call with inputs
 // missing comes back refused by the server.
-#include "plugin_run.hpp"
-
-#include "peer_process.hpp"
+#include "session_peer_run.hpp"
 
 #include <opc_ui/ops/call_value_entry.hpp>
 #include <opc_ui/ops/operation_state.hpp>
-#include <opc_ui/store.hpp>
 
 #include <gtest/gtest.h>
 
@@ -35,31 +32,11 @@ std::vector<std::string> toasts(halvex_test::CtxFixture& host) {
 }
 
 TEST(MethodCallRoad, CalculatorAddIsCalledWithTypedArgumentsOnNodeOpcua) {
-    const std::string peers = ua_test::peers_dir();
-    if (peers.empty()) GTEST_SKIP() << "node-opcua is not installed in tests/peers (run scripts/setup)";
-    PluginRun run;
-    const std::uint16_t port = hvx_test::free_tcp_port();
-    ua_test::PeerProcess server({"node", "--security-revert=CVE-2023-46809", peers + "/opcua_session_server.js",
-                                 std::to_string(port), (run.dir / "peer").string(), "gr33n-Lantern"});
-    ASSERT_EQ(server.wait_line("ready", 90'000), "ready " + std::to_string(port));
-    opc_ui::Profile peer;
-    peer.id = "peer";
-    peer.name = "Peer server";
-    peer.site = "Lab";
-    peer.url = "opc.tcp://127.0.0.1:" + std::to_string(port) + "/peer";
-    peer.policy = "None";
-    peer.mode = opc_ui::SecurityMode::None;
-    hvx_test::write_text(run.dir / "opcua" / "workspace.json", opc_ui::store::workspace_text({"Lab"}, {peer}));
-    run.build(run.options());
-    ASSERT_TRUE(run.plugin->connect("peer"));
-    std::uint16_t ns = 0;
-    ASSERT_TRUE(run.frames_until([&] {
-        const auto* row = run.plugin->snapshot().connection("peer");
-        if (!row || !row->is_connected || !row->namespaces) return false;
-        const auto at = std::find(row->namespaces->begin(), row->namespaces->end(), "urn:halvex:peer:session");
-        ns = static_cast<std::uint16_t>(at - row->namespaces->begin());
-        return at != row->namespaces->end();
-    })) << "the session and its namespaces";
+    if (ua_test::peers_dir().empty()) GTEST_SKIP() << "node-opcua is not installed in tests/peers (run scripts/setup)";
+    SessionPeerRun run;
+    run.connect_peer();
+    if (HasFatalFailure()) return;
+    const std::uint16_t ns = run.ns;
 
     const ops::NodeKey add{"peer", NodeId{ns, std::string("Calculator.Add")}};
     ops::OperationState& state = run.plugin->operations();

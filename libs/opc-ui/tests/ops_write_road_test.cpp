@@ -1,7 +1,9 @@
-// Writes on the bench simulator through the real plug-in and engine: the write editor's facts of a
+// Writes through the real plug-in and engine: on the bench simulator, the write editor's facts of a
 // setpoint (its access, type and EURange), a write that the read-back confirms, one the server
-// clamps so that the read-back differs, and one the server refuses.
+// clamps so that the read-back differs, and one the server refuses; on node-opcua's server, a write
+// its read-back confirms and one of the wrong type that it refuses.
 #include "plugin_run.hpp"
+#include "session_peer_run.hpp"
 
 #include <opc_ui/ops/operation_state.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
@@ -26,28 +28,34 @@ std::string text(const ResultLine& line) {
     return out;
 }
 
+// Opens the write dialog on `node` of `connection` with the value and asks for the write; the lines
+// it finished with.
+std::vector<std::string> write_lines(opc_ui_test::PluginRun& run, const std::string& connection, const NodeId& node,
+                                     double value, const std::string& input) {
+    OperationState& ops = run.plugin->operations();
+    WriteDialogState d;
+    d.connection = connection;
+    d.node = node;
+    d.history_key = connection + "|" + input;
+    d.connection_name = "Bench";
+    d.node_label = "Setpoint";
+    d.unit = "mg/L";
+    d.input = input;
+    d.value = Value{Variant{value}};
+    d.decimals = 2;
+    d.phase = WritePhase::Requested;
+    ops.write_dialog = d;
+    if (!run.frames_until([&] { return ops.write_dialog && ops.write_dialog->phase == WritePhase::Finished; }))
+        return {"did not finish"};
+    std::vector<std::string> out;
+    for (const ResultLine& line : ops.write_dialog->result_lines) out.push_back(text(line));
+    return out;
+}
+
 struct WriteRoad : opc_ui_test::PluginRun {
     OperationState& ops() { return plugin->operations(); }
-
-    // Opens the dialog on `node` with the value and asks for the write; the lines it finished with.
     std::vector<std::string> write(const NodeId& node, double value, const std::string& input) {
-        WriteDialogState d;
-        d.connection = "uasim";
-        d.node = node;
-        d.history_key = "uasim|" + input;
-        d.connection_name = "Bench";
-        d.node_label = "Setpoint";
-        d.unit = "mg/L";
-        d.input = input;
-        d.value = Value{Variant{value}};
-        d.decimals = 2;
-        d.phase = WritePhase::Requested;
-        ops().write_dialog = d;
-        if (!frames_until([&] { return ops().write_dialog && ops().write_dialog->phase == WritePhase::Finished; }))
-            return {"did not finish"};
-        std::vector<std::string> out;
-        for (const ResultLine& line : ops().write_dialog->result_lines) out.push_back(text(line));
-        return out;
+        return write_lines(*this, "uasim", node, value, input);
     }
 };
 
@@ -92,6 +100,25 @@ TEST(OpsWriteRoad, FactsThenWritesTheBenchConfirmsClampsAndRefuses) {
     ASSERT_EQ(run.ops().write_history.at("uasim|3").size(), 1u);
     EXPECT_EQ(run.ops().write_history.at("uasim|3")[0].read_back_text, "2.00");
     EXPECT_EQ(run.ops().write_history.at("uasim|0.8")[0].status, opc_core::StatusCode{0x803B0000u});
+}
+
+TEST(OpsWriteRoad, NodeOpcuaKeepsAWrittenDoubleAndRefusesAWrongType) {
+    if (ua_test::peers_dir().empty()) GTEST_SKIP() << "node-opcua is not installed in tests/peers (run scripts/setup)";
+    opc_ui_test::SessionPeerRun run;
+    run.connect_peer();
+    if (HasFatalFailure()) return;
+
+    const auto kept = write_lines(run, "peer", NodeId{run.ns, std::string("Scalar.Double")}, 7.5, "7.5");
+    ASSERT_EQ(kept.size(), 2u) << kept[0];
+    EXPECT_TRUE(kept[0].starts_with("WriteResponse Good 0x00000000 · ")) << kept[0];
+    EXPECT_EQ(kept[1], "Read back 7.50 mg/L · matches");
+
+    // A Double written to an Int32 variable: the server refuses the type and keeps its value.
+    const auto refused = write_lines(run, "peer", NodeId{run.ns, std::string("Scalar.Int32")}, 4.0, "4");
+    ASSERT_EQ(refused.size(), 2u) << refused[0];
+    EXPECT_TRUE(refused[0].starts_with("WriteResponse Bad_TypeMismatch 0x80740000 · ")) << refused[0];
+    EXPECT_TRUE(refused[1].ends_with("the write was refused, the node is as it was.")) << refused[1];
+    run.plugin->shutdown();
 }
 
 }  // namespace

@@ -1,0 +1,51 @@
+// node-opcua's session server (tests/peers/opcua_session_server.js) as the saved anonymous profile
+// "peer" of the real plug-in, connected, with the index of the server's own namespace.
+#pragma once
+
+#include "peer_process.hpp"
+#include "plugin_run.hpp"
+
+#include <opc_ui/store.hpp>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+namespace opc_ui_test {
+
+struct SessionPeerRun : PluginRun {
+    std::unique_ptr<ua_test::PeerProcess> server;
+    std::uint16_t ns = 0;  // of "urn:halvex:peer:session"
+
+    // Starts the server, builds the plug-in with the profile and connects it; a failed assertion
+    // on the way fails the test (check HasFatalFailure).
+    void connect_peer() {
+        const std::string peers = ua_test::peers_dir();
+        const std::uint16_t port = hvx_test::free_tcp_port();
+        server = std::make_unique<ua_test::PeerProcess>(std::vector<std::string>{
+            "node", "--security-revert=CVE-2023-46809", peers + "/opcua_session_server.js", std::to_string(port),
+            (dir / "peer").string(), "gr33n-Lantern"});
+        ASSERT_EQ(server->wait_line("ready", 90'000), "ready " + std::to_string(port));
+        opc_ui::Profile peer;
+        peer.id = "peer";
+        peer.name = "Peer server";
+        peer.site = "Lab";
+        peer.url = "opc.tcp://127.0.0.1:" + std::to_string(port) + "/peer";
+        peer.policy = "None";
+        peer.mode = opc_ui::SecurityMode::None;
+        hvx_test::write_text(dir / "opcua" / "workspace.json", opc_ui::store::workspace_text({"Lab"}, {peer}));
+        build(options());
+        ASSERT_TRUE(plugin->connect("peer"));
+        ASSERT_TRUE(frames_until([&] {
+            const auto* row = plugin->snapshot().connection("peer");
+            if (!row || !row->is_connected || !row->namespaces) return false;
+            const auto at = std::find(row->namespaces->begin(), row->namespaces->end(), "urn:halvex:peer:session");
+            ns = static_cast<std::uint16_t>(at - row->namespaces->begin());
+            return at != row->namespaces->end();
+        })) << "the session and its namespaces";
+    }
+};
+
+}  // namespace opc_ui_test
