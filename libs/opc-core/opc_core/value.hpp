@@ -61,6 +61,11 @@ struct StatusCode {
     friend bool operator==(const StatusCode&, const StatusCode&) = default;
 };
 
+// A status code's severity, its top two bits: 00 Good, 01 Uncertain, 10 and 11 Bad.
+constexpr bool is_good(std::uint32_t code) { return code < 0x4000'0000u; }
+constexpr bool is_uncertain(std::uint32_t code) { return (code >> 30) == 1; }
+constexpr bool is_bad(std::uint32_t code) { return (code & 0x8000'0000u) != 0; }
+
 struct XmlElement {
     NullableString text;
     friend bool operator==(const XmlElement&, const XmlElement&) = default;

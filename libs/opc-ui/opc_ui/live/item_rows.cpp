@@ -196,7 +196,7 @@ float notifications_per_s(const std::deque<shared::MessageRecord>& log, std::chr
 }
 
 bool is_stale(std::uint32_t status, std::int64_t server_time_ms, std::int64_t age_ms) {
-    return (status >> 30) == 1 && server_time_ms != 0 && age_ms > stale_after_ms;
+    return opc_core::is_uncertain(status) && server_time_ms != 0 && age_ms > stale_after_ms;
 }
 
 std::vector<SubscriptionRow> subscription_rows(LiveCache& cache, const SubscriptionInputs& in) {

@@ -10,14 +10,7 @@ namespace opc_ui::nodes {
 
 std::optional<double> scalar_number(const opc_core::DataValue* value) {
     const opc_core::Variant* scalar = value && value->value ? value->value->scalar() : nullptr;
-    if (!scalar) return std::nullopt;
-    return std::visit(
-        [](const auto& v) -> std::optional<double> {
-            using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) return static_cast<double>(v);
-            return std::nullopt;
-        },
-        static_cast<const opc_core::VariantData&>(*scalar));
+    return scalar ? opc_core::numeric_value(*scalar) : std::nullopt;
 }
 
 std::int64_t saturating_int(double value) {

@@ -1,4 +1,4 @@
-// Small questions the node answers ask of a read value: is its status Bad, is it a scalar of a
+// Small questions the node answers ask of a read value: is it a scalar of a
 // type, which number or text does it hold, and which text explains an answer that is no use.
 #pragma once
 
@@ -11,8 +11,8 @@
 
 namespace opc_ui::nodes {
 
-inline bool is_bad(std::uint32_t status) { return (status & 0x80000000u) != 0; }
-inline bool is_uncertain(std::uint32_t status) { return (status & 0xC0000000u) == 0x40000000u; }
+using opc_core::is_bad;
+using opc_core::is_uncertain;
 
 // The scalar of this type the value holds, or none (no value, null, an array, another type).
 template <class T>

@@ -56,7 +56,7 @@ struct StatusScan {
 // status is read, not its value.
 void scan_statuses(const opc_core::Variant& value, StatusScan& scan);
 
-inline bool is_good(std::uint32_t code) { return code < 0x4000'0000u; }
-inline bool is_bad(std::uint32_t code) { return (code & 0x8000'0000u) != 0; }
+using opc_core::is_bad;
+using opc_core::is_good;
 
 }  // namespace opc_ui::trace::view
