@@ -32,14 +32,8 @@ TEST(AlarmPeerRoad, AnAlarmOfNodeOpcuaReachesTheAlarmRows) {
         {"node", std::string(HVX_UA_PEER_SCRIPTS) + "/subscription_server.js", "0", (run.dir / "peer").string()}, port);
     ASSERT_NE(port, 0) << "the server did not start";
 
-    opc_ui::Profile peer;
-    peer.id = "peer";
-    peer.name = "Tank server";
-    peer.site = "Lab";
-    peer.url = "opc.tcp://127.0.0.1:" + std::to_string(port) + "/peer";
-    peer.policy = "None";
-    peer.mode = opc_ui::SecurityMode::None;
-    hvx_test::write_text(run.dir / "opcua" / "workspace.json", opc_ui::store::workspace_text({"Lab"}, {peer}));
+    hvx_test::write_text(run.dir / "opcua" / "workspace.json",
+                         opc_ui::store::workspace_text({"Lab"}, {opc_ui_test::peer_profile(port)}));
     run.build(run.options());
     ASSERT_TRUE(run.plugin->connect("peer"));
 

@@ -154,13 +154,7 @@ TEST(OpcPluginRoad, ASavedProfileConnectsToNodeOpcuaAndShowsConnected) {
                                  std::to_string(port), (run.dir / "peer").string(), "gr33n-Lantern"});
     ASSERT_EQ(server.wait_line("ready", 90'000), "ready " + std::to_string(port));
 
-    opc_ui::Profile peer;
-    peer.id = "peer";
-    peer.name = "Peer server";
-    peer.site = "Lab";
-    peer.url = "opc.tcp://127.0.0.1:" + std::to_string(port) + "/peer";
-    peer.policy = "None";
-    peer.mode = opc_ui::SecurityMode::None;
+    const opc_ui::Profile peer = opc_ui_test::peer_profile(port);
     opc_ui::Profile operator_login = peer;
     operator_login.id = "peer-operator";
     operator_login.name = "Peer as operator";

@@ -28,14 +28,8 @@ struct SessionPeerRun : PluginRun {
             "node", "--security-revert=CVE-2023-46809", peers + "/opcua_session_server.js", std::to_string(port),
             (dir / "peer").string(), "gr33n-Lantern"});
         ASSERT_EQ(server->wait_line("ready", 90'000), "ready " + std::to_string(port));
-        opc_ui::Profile peer;
-        peer.id = "peer";
-        peer.name = "Peer server";
-        peer.site = "Lab";
-        peer.url = "opc.tcp://127.0.0.1:" + std::to_string(port) + "/peer";
-        peer.policy = "None";
-        peer.mode = opc_ui::SecurityMode::None;
-        hvx_test::write_text(dir / "opcua" / "workspace.json", opc_ui::store::workspace_text({"Lab"}, {peer}));
+        hvx_test::write_text(dir / "opcua" / "workspace.json",
+                             opc_ui::store::workspace_text({"Lab"}, {peer_profile(port)}));
         build(options());
         ASSERT_TRUE(plugin->connect("peer"));
         ASSERT_TRUE(frames_until([&] {
