@@ -14,6 +14,8 @@ RepaintScheduler::RepaintScheduler(std::function<void()> wake, NowFunction now)
       }),
       now_(std::move(now)) {}
 
+RepaintScheduler::~RepaintScheduler() { handle_.disable(); }
+
 void RepaintScheduler::request() {
     std::lock_guard lock(mutex_);
     immediate_ = true;

@@ -20,6 +20,11 @@ public:
     // `wake` interrupts the runner's sleep; it must be callable from any thread. `now` reads the
     // clock (the steady clock unless a test gives its own).
     explicit RepaintScheduler(std::function<void()> wake, NowFunction now = {});
+    // Threads may keep copies of the handle past the window: from here on they ask for nothing.
+    ~RepaintScheduler();
+    // The handle reaches this scheduler by address.
+    RepaintScheduler(const RepaintScheduler&) = delete;
+    RepaintScheduler& operator=(const RepaintScheduler&) = delete;
 
     void request();                                    // another frame as soon as possible
     void request_after(std::chrono::nanoseconds delay);

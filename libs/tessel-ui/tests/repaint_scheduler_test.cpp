@@ -42,4 +42,18 @@ TEST(RepaintScheduler, HandleFromAnotherThreadWakesAndAsksForAFrame) {
     EXPECT_EQ(wakes.load(), 1) << "a disabled handle must not wake the window";
 }
 
+// A worker that finishes after the window went still holds its handle; asking through it must
+// neither wake nor touch the scheduler that is gone.
+TEST(RepaintScheduler, AHandleThatOutlivesItsSchedulerAsksForNothing) {
+    std::atomic<int> wakes{0};
+    hvx_core::RepaintHandle kept;
+    {
+        tessel_ui::RepaintScheduler s([&] { ++wakes; });
+        kept = s.handle();
+        kept.request();
+    }
+    kept.request();
+    EXPECT_EQ(wakes.load(), 1);
+}
+
 }  // namespace
