@@ -71,23 +71,23 @@ ConnectionForm form_from_profile(const mb_engine::ConnectionProfile& p,
         [&](const auto& t) {
             using T = std::decay_t<decltype(t)>;
             if constexpr (std::is_same_v<T, mb_engine::RtuTransport>) {
-                f.transport_choice = 0;
+                f.transport_choice = TransportKind::SerialRtu;
                 f.serial_path = t.path;
                 f.echo = t.echo;
                 take_line(f, t.line);
             } else if constexpr (std::is_same_v<T, mb_engine::TcpTransport>) {
-                f.transport_choice = 1;
+                f.transport_choice = TransportKind::ModbusTcp;
                 f.host = t.host;
                 f.port = std::to_string(t.port);
                 f.ssh = ssh_section_from_profile(t.ssh);
             } else if constexpr (std::is_same_v<T, mb_engine::RtuOverTcpTransport>) {
-                f.transport_choice = 2;
+                f.transport_choice = TransportKind::RtuOverTcp;
                 f.host = t.host;
                 f.port = std::to_string(t.port);
                 f.ssh = ssh_section_from_profile(t.ssh);
                 take_line(f, t.line);
             } else {
-                f.transport_choice = 3;
+                f.transport_choice = TransportKind::Simulator;
                 if (t.line) take_line(f, *t.line);
             }
         },

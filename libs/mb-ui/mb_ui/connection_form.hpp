@@ -14,6 +14,9 @@
 
 namespace mb_ui {
 
+// The transport a connection form edits; the simulator's endpoints are set in its own tab.
+enum class TransportKind : std::uint8_t { SerialRtu, ModbusTcp, RtuOverTcp, Simulator };
+
 struct SshSection {
     bool enabled = false;
     std::string host;
@@ -46,7 +49,7 @@ struct ConnectionForm {
     std::string max_per_read = "64";
     std::vector<mb_engine::DeviceProfile> devices;
     std::optional<mb_engine::TransportProfile> transport;  // the saved transport, kept
-    std::uint8_t transport_choice = 0;  // 0 serial RTU, 1 Modbus TCP, 2 RTU over TCP, 3 simulator
+    TransportKind transport_choice = TransportKind::SerialRtu;
     std::string serial_path;
     bool echo = false;
     std::uint32_t baud = 19200;

@@ -29,7 +29,7 @@ NewConnDialog scene_dialog(int scene) {
     mb_ui::ConnectionForm f;
     f.name = scene == 0 ? "" : "Cold rooms, line B";
     if (scene == 1 || scene == 2) {
-        f.transport_choice = 1;
+        f.transport_choice = mb_ui::TransportKind::ModbusTcp;
         f.host = scene == 1 ? "plc 01" : "10.0.8.20";
         f.port = "502";
         f.new_units = "1";

@@ -129,7 +129,7 @@ TEST_F(Rules, TheConnectionFormFromASavedConnectionOrBlank) {
 
     EXPECT_EQ(mb_ui::dialogs::form_colour("#102030"), 0xff302010u);
     const auto tcp = mb_ui::dialogs::form_from_profile(*plugin->saved("simulator-client"), plugin->sites);
-    EXPECT_EQ(tcp.transport_choice, 1u);
+    EXPECT_EQ(tcp.transport_choice, mb_ui::TransportKind::ModbusTcp);
     EXPECT_EQ(tcp.ssh.port, "22");
     EXPECT_FALSE(tcp.ssh.key_method);
 

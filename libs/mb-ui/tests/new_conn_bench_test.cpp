@@ -81,7 +81,7 @@ TEST(ConnectionDialogBench, ANewTcpConnectionIsTestedSavedAndConnected) {
     harness.frame(draw);
     ASSERT_TRUE(plugin.connection_dialog);
     EXPECT_EQ(plugin.connection_dialog->form.name, "Bench client");
-    EXPECT_EQ(plugin.connection_dialog->form.transport_choice, 1);
+    EXPECT_EQ(plugin.connection_dialog->form.transport_choice, mb_ui::TransportKind::ModbusTcp);
 
     harness.click(harness.rect("nc-nav1").centre(), draw);  // Network
     harness.frame(draw);

@@ -115,7 +115,7 @@ TEST(ConnectionSave, ANewConnectionGetsAtMostOneDevice) {
 TEST(ConnectionSave, SecretOperationsFollowTheTunnelAndTheMethod) {
     ConnectionForm f;
     f.id = "plc";
-    f.transport_choice = 1;
+    f.transport_choice = mb_ui::TransportKind::ModbusTcp;
     f.ssh.enabled = true;
     f.ssh.password_saved = true;
     f.ssh.passphrase_saved = true;
@@ -130,7 +130,7 @@ TEST(ConnectionSave, SecretOperationsFollowTheTunnelAndTheMethod) {
     EXPECT_EQ(mb_ui::dialogs::secret_ops(f), (std::vector<SecretOp>{{false, false}, {false, true}}));
     f.ssh.password_saved = false;
     EXPECT_EQ(mb_ui::dialogs::secret_ops(f), (std::vector<SecretOp>{{false, true}}));
-    f.transport_choice = 0;
+    f.transport_choice = mb_ui::TransportKind::SerialRtu;
     f.ssh.enabled = true;
     EXPECT_EQ(mb_ui::dialogs::secret_ops(f), (std::vector<SecretOp>{{false, true}})) << "a serial line has no tunnel";
 }
@@ -154,7 +154,7 @@ struct SaveFixture : ::testing::Test {
     static ConnectionForm tunnelled(std::string name) {
         ConnectionForm f;
         f.name = std::move(name);
-        f.transport_choice = 1;
+        f.transport_choice = mb_ui::TransportKind::ModbusTcp;
         f.host = "plc-01";
         f.port = "502";
         f.new_units = "1";
@@ -245,20 +245,20 @@ TEST(ConnectionForm, TransportSwitchMovesTheDefaultsAlong) {
     NewConnDialog d = NewConnDialog::open(ConnectionForm{});
     d.form.timeout_ms = 300;
     d.messages.push_back({mb_ui::dialogs::FieldId::Name, "Give the connection a name."});
-    mb_ui::dialogs::switch_transport(d, 1);
+    mb_ui::dialogs::switch_transport(d, mb_ui::TransportKind::ModbusTcp);
     EXPECT_EQ(d.form.port, "502");
     EXPECT_EQ(d.form.timeout_ms, 1000u);
     EXPECT_EQ(d.form.new_units, "1");
     EXPECT_TRUE(d.messages.empty());
-    mb_ui::dialogs::switch_transport(d, 2);
+    mb_ui::dialogs::switch_transport(d, mb_ui::TransportKind::RtuOverTcp);
     EXPECT_EQ(d.form.port, "4001");
     EXPECT_EQ(d.form.timeout_ms, 500u);
-    mb_ui::dialogs::switch_transport(d, 0);
+    mb_ui::dialogs::switch_transport(d, mb_ui::TransportKind::SerialRtu);
     EXPECT_EQ(d.form.port, "");
     EXPECT_EQ(d.form.new_units, "10");
     d.form.port = "1502";
     d.form.timeout_ms = 750;
-    mb_ui::dialogs::switch_transport(d, 1);
+    mb_ui::dialogs::switch_transport(d, mb_ui::TransportKind::ModbusTcp);
     EXPECT_EQ(d.form.port, "1502");
     EXPECT_EQ(d.form.timeout_ms, 750u);
 }
@@ -321,14 +321,14 @@ TEST_F(SaveFixture, TestsStartTheirWorkerAndABastionKeyIsTrustedOnlyOnRequest) {
     EXPECT_EQ(d.accepted_key, seen.new_key);
     EXPECT_EQ(spawns.names.size(), 2u) << "accepting runs the test again, which pins the key";
 
-    d.form.transport_choice = 3;
+    d.form.transport_choice = mb_ui::TransportKind::Simulator;
     mb_ui::dialogs::start_test(d, *plugin, spawns.spawner());
     const auto* done = std::get_if<mb_ui::dialogs::TestRun::Done>(&d.test.state);
     ASSERT_TRUE(done);
     EXPECT_EQ(done->outcome.summary, "Serving");
     EXPECT_EQ(spawns.names.size(), 2u);
 
-    d.form.transport_choice = 1;
+    d.form.transport_choice = mb_ui::TransportKind::ModbusTcp;
     spawns.refuse = true;
     mb_ui::dialogs::start_test(d, *plugin, spawns.spawner());
     done = std::get_if<mb_ui::dialogs::TestRun::Done>(&d.test.state);

@@ -69,7 +69,7 @@ void check_unit(std::vector<FieldMessage>& out, const ConnectionForm& form) {
     else if (*unit == 0) out.push_back({FieldId::Unit, "0 is broadcast: it never replies, so it can't be polled as a device."});
     else if (*unit <= 247) return;
     // A device on its own IP address ignores the unit id, and 255 is the id such devices expect.
-    else if (*unit == 255 && form.transport_choice == 1) return;
+    else if (*unit == 255 && form.transport_choice == TransportKind::ModbusTcp) return;
     else out.push_back({FieldId::Unit, "248\u2013" "255 are reserved; device addresses are 1\u2013" "247."});
 }
 
@@ -88,13 +88,13 @@ std::vector<FieldMessage> check_form(const ConnectionForm& form) {
     std::vector<FieldMessage> out;
     if (blank(form.name)) out.push_back({FieldId::Name, "Give the connection a name."});
     // Serial and simulator connections skip the network fields, even with stale text in them.
-    if (form.transport_choice == 1 || form.transport_choice == 2) {
+    if (form.transport_choice == TransportKind::ModbusTcp || form.transport_choice == TransportKind::RtuOverTcp) {
         check_host(out, FieldId::Host, form.host, "Enter the device's or converter's address.");
         if (!in_range(form.port, 1, 65535)) out.push_back({FieldId::Port, port_range});
         if (form.ssh.enabled) check_ssh(out, form.ssh);
     }
     // A serial connection without a port could never open.
-    if (form.transport_choice == 0 && blank(form.serial_path)) out.push_back({FieldId::SerialPath, "Choose or type the serial port."});
+    if (form.transport_choice == TransportKind::SerialRtu && blank(form.serial_path)) out.push_back({FieldId::SerialPath, "Choose or type the serial port."});
     check_unit(out, form);
     if (!in_range(form.max_per_read, 1, 125))
         out.push_back({FieldId::MaxPerRead, "1\u2013" "125: a single FC03/FC04 read can't return more than 125 registers."});

@@ -40,7 +40,9 @@ constexpr std::array<std::string_view, 3> transport_blurbs = {
     "RTU frames, CRC included, sent raw over a TCP socket to a serial-to-Ethernet converter. Not Modbus TCP: no MBAP header.",
 };
 
-std::uint32_t default_timeout(std::uint8_t kind) { return kind == 1 ? 1000 : kind == 2 ? 500 : 300; }
+std::uint32_t default_timeout(TransportKind kind) {
+    return kind == TransportKind::ModbusTcp ? 1000 : kind == TransportKind::RtuOverTcp ? 500 : 300;
+}
 
 // The site values of the saved connections and of the connections the engine has loaded.
 std::vector<std::string> connection_sites(const ModbusPlugin& plugin) {
@@ -95,16 +97,16 @@ void protocol_frame(Ui& ui, NewConnDialog& dialog, ModbusPlugin& plugin, bool& k
 
 }  // namespace
 
-void switch_transport(NewConnDialog& dialog, std::uint8_t kind) {
+void switch_transport(NewConnDialog& dialog, TransportKind kind) {
     auto& f = dialog.form;
     if (kind == f.transport_choice) return;
     if (f.timeout_ms == 300 || f.timeout_ms == 500 || f.timeout_ms == 1000) f.timeout_ms = default_timeout(kind);
     if (!f.id) {
         const std::string_view unit = trim(f.new_units);
-        if (unit == "10" || unit == "1") f.new_units = kind == 0 ? "10" : "1";
+        if (unit == "10" || unit == "1") f.new_units = kind == TransportKind::SerialRtu ? "10" : "1";
     }
     const std::string_view port = trim(f.port);
-    if (port.empty() || port == "502" || port == "4001") f.port = kind == 1 ? "502" : kind == 2 ? "4001" : "";
+    if (port.empty() || port == "502" || port == "4001") f.port = kind == TransportKind::ModbusTcp ? "502" : kind == TransportKind::RtuOverTcp ? "4001" : "";
     f.transport_choice = kind;
     dialog.test = {};
     dialog.messages.clear();
@@ -148,23 +150,23 @@ void general_page(Ui& ui, NewConnDialog& dialog, ModbusPlugin& plugin) {
     field_label(ui, "Colour");
     colour_swatches(ui, f.colour);
     ui.add_space(6);
-    if (f.transport_choice == 3) {
+    if (f.transport_choice == TransportKind::Simulator) {
         hint_line(ui, icons::flask_conical,
                   "Simulator: serves RTU on a virtual serial pair and TCP on localhost. Its endpoints are set in the Simulator tab.");
         return;
     }
     field_label(ui, "Transport");
-    std::array<seg::Segment<std::uint8_t>, 3> kinds;
+    std::array<seg::Segment<TransportKind>, 3> kinds;
     const std::array<std::string_view, 3> labels = {"Serial port", "Modbus TCP", "RTU over TCP"};
     for (std::uint8_t k = 0; k < 3; ++k) {
         kinds[k].label = std::string(labels[k]);
-        kinds[k].value = k;
+        kinds[k].value = TransportKind(k);
     }
-    std::uint8_t chosen = f.transport_choice;
-    const Ui track = ui.horizontal([&](Ui& row) { seg::show<std::uint8_t>(row, kinds, chosen); });
+    TransportKind chosen = f.transport_choice;
+    const Ui track = ui.horizontal([&](Ui& row) { seg::show<TransportKind>(row, kinds, chosen); });
     (void)ui.interact(track.min_rect(), "nc-transport", tessel_ui::Sense::Hover);
     switch_transport(dialog, chosen);
-    hint_line(ui, icons::info, transport_blurbs[std::min<std::size_t>(f.transport_choice, 2)]);
+    hint_line(ui, icons::info, transport_blurbs[std::min<std::size_t>(std::size_t(f.transport_choice), 2)]);
 }
 
 void ssh_page(Ui& ui, NewConnDialog& dialog, ModbusPlugin& plugin) {
@@ -311,7 +313,7 @@ void section_page(Ui& ui, NewConnDialog& dialog, ModbusPlugin& plugin, bool& kee
             case Section::Endpoint: transport_section(page, dialog, plugin); break;
             case Section::SshTunnel:
                 // A transport without a tunnel shows its connection page instead.
-                if (dialog.form.transport_choice == 1 || dialog.form.transport_choice == 2) ssh_page(page, dialog, plugin);
+                if (dialog.form.transport_choice == TransportKind::ModbusTcp || dialog.form.transport_choice == TransportKind::RtuOverTcp) ssh_page(page, dialog, plugin);
                 else transport_section(page, dialog, plugin);
                 break;
             case Section::Safety: safety_page(page, dialog); break;

@@ -29,7 +29,7 @@ std::vector<std::string> site_choices(const std::vector<std::pair<std::string, s
 
 // Moves the form to another transport: the defaults that followed the old one follow the new one
 // (timeout, a new connection's unit, the port), the test goes idle and every message goes.
-void switch_transport(NewConnDialog& dialog, std::uint8_t kind);
+void switch_transport(NewConnDialog& dialog, TransportKind kind);
 
 // The button bar, drawn right to left; false when the dialog must close.
 bool footer(tessel_ui::Ui& row, NewConnDialog& dialog, ModbusPlugin& plugin);

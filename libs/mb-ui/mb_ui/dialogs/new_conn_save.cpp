@@ -46,9 +46,9 @@ std::optional<mb_engine::SshProfile> tunnel_of(const ConnectionForm& form) {
 
 mb_engine::TransportProfile transport_of(const ConnectionForm& form) {
     switch (form.transport_choice) {
-        case 0: return {mb_engine::RtuTransport{std::string(trim(form.serial_path)), line_of(form), form.echo}};
-        case 1: return {mb_engine::TcpTransport{std::string(trim(form.host)), port_or(form.port, 502), tunnel_of(form)}};
-        case 2:
+        case TransportKind::SerialRtu: return {mb_engine::RtuTransport{std::string(trim(form.serial_path)), line_of(form), form.echo}};
+        case TransportKind::ModbusTcp: return {mb_engine::TcpTransport{std::string(trim(form.host)), port_or(form.port, 502), tunnel_of(form)}};
+        case TransportKind::RtuOverTcp:
             return {mb_engine::RtuOverTcpTransport{std::string(trim(form.host)), port_or(form.port, 4001), tunnel_of(form), line_of(form)}};
         default:
             if (form.id && form.transport && form.transport->is_simulator()) return *form.transport;
@@ -86,7 +86,7 @@ const SerialPortEntry* named_port(const NewConnDialog& dialog) {
 }
 
 bool refused_for_permission(const NewConnDialog& dialog) {
-    if (dialog.form.transport_choice != 0) return false;
+    if (dialog.form.transport_choice != TransportKind::SerialRtu) return false;
     if (const auto* port = named_port(dialog); port && port->no_access) return true;
     const auto* done = std::get_if<TestRun::Done>(&dialog.test.state);
     return done && done->outcome.permission_denied;
@@ -143,7 +143,7 @@ mb_engine::ConnectionProfile profile_from_form(const ConnectionForm& form, std::
     p.timeout_ms = form.timeout_ms;
     p.interval_ms = form.interval_ms;
     // Modbus TCP has no line, so no gap between frames to keep.
-    p.inter_frame_us = form.transport_choice == 1 ? std::nullopt : form.inter_frame_us;
+    p.inter_frame_us = form.transport_choice == TransportKind::ModbusTcp ? std::nullopt : form.inter_frame_us;
     p.live_plant = form.live_plant;
     p.read_only = form.read_only;
     p.readback = form.readback;
@@ -160,7 +160,7 @@ std::vector<SecretOp> secret_ops(const ConnectionForm& form) {
     const bool fresh = !form.id;
     const bool password_saved = fresh || ssh.password_saved, passphrase_saved = fresh || ssh.passphrase_saved;
     std::vector<SecretOp> ops;
-    const bool tunnel = ssh.enabled && (form.transport_choice == 1 || form.transport_choice == 2);
+    const bool tunnel = ssh.enabled && (form.transport_choice == TransportKind::ModbusTcp || form.transport_choice == TransportKind::RtuOverTcp);
     if (tunnel && ssh.key_method) {
         if (!ssh.passphrase.empty()) ops.push_back({true, true});
         else if (fresh) ops.push_back({false, true});

@@ -17,8 +17,8 @@ namespace {
 
 namespace icons = tessel_ui::icons;
 
-bool serial(const ConnectionForm& form) { return form.transport_choice == 0; }
-bool tcp_kind(const ConnectionForm& form) { return form.transport_choice == 1 || form.transport_choice == 2; }
+bool serial(const ConnectionForm& form) { return form.transport_choice == TransportKind::SerialRtu; }
+bool tcp_kind(const ConnectionForm& form) { return form.transport_choice == TransportKind::ModbusTcp || form.transport_choice == TransportKind::RtuOverTcp; }
 
 void take_scan_answer(NewConnDialog& dialog, WorkerPoll& out) {
     if (!dialog.port_scan) return;
@@ -93,8 +93,8 @@ std::vector<SectionTab> section_tabs(const ConnectionForm& form) {
     std::vector<SectionTab> tabs;
     tabs.push_back({Section::General, "General", icons::settings, {}});
     switch (form.transport_choice) {
-        case 0: tabs.push_back({Section::Endpoint, "Serial port", icons::usb, fmt::format("{} {}", form.baud, form.framing)}); break;
-        case 3: tabs.push_back({Section::Endpoint, "Endpoints", icons::flask_conical, {}}); break;
+        case TransportKind::SerialRtu: tabs.push_back({Section::Endpoint, "Serial port", icons::usb, fmt::format("{} {}", form.baud, form.framing)}); break;
+        case TransportKind::Simulator: tabs.push_back({Section::Endpoint, "Endpoints", icons::flask_conical, {}}); break;
         default:
             tabs.push_back({Section::Endpoint, "Network", icons::ethernet_port, std::string(hvx_core::unicode::trim(form.port))});
             break;

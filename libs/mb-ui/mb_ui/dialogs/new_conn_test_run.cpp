@@ -52,14 +52,14 @@ std::string serial_label(const NewConnDialog& dialog) {
 
 void launch(NewConnDialog& dialog, ModbusPlugin& plugin, const TestSpawner& spawn) {
     const auto& form = dialog.form;
-    if (form.transport_choice == 3) {
+    if (form.transport_choice == TransportKind::Simulator) {
         dialog.test.state = TestRun::Done{TestOutcome{"Serving", "the simulator runs inside Halvex", true, false}};
         return;
     }
     auto [tx, rx] = hvx_core::channel<TestOutcome>();
     std::string label, thread, error;
     std::function<void()> body;
-    if (form.transport_choice == 0) {
+    if (form.transport_choice == TransportKind::SerialRtu) {
         label = fmt::format("Opening {}\u2026", serial_label(dialog));
         thread = "mb-test-serial";
         body = [tx = std::move(tx), path = std::string(trim(form.serial_path)), line = line_of(form)]() mutable {

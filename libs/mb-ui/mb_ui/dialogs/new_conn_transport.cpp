@@ -175,7 +175,7 @@ void timing_row(Ui& ui, NewConnDialog& dialog, std::span<const std::uint32_t> pr
 
 void network_layout(Ui& ui, NewConnDialog& dialog, ModbusPlugin& plugin) {
     auto& f = dialog.form;
-    const bool rtu = f.transport_choice == 2;
+    const bool rtu = f.transport_choice == TransportKind::RtuOverTcp;
     if (rtu)
         notice(ui, false, icons::info, "RTU over TCP",
                "Halvex sends RTU frames, unit ID and CRC included, over a plain TCP socket; the serial-to-Ethernet converter puts them on its "
@@ -327,7 +327,7 @@ void devices_section(Ui& ui, const std::map<std::string, MapEntry>& maps, NewCon
     two_columns(
         ui, "nc-device",
         [&](Ui& col) {
-            const bool tcp = f.transport_choice == 1;
+            const bool tcp = f.transport_choice == TransportKind::ModbusTcp;
             if (text_field(col, serial ? "Unit ID" : "Default unit ID", f.new_units, tcp ? "1\u2013" "247, or 255" : "1\u2013" "247", true,
                            first_message(dialog, FieldId::Unit))) {
                 drop_messages(dialog, FieldId::Unit);
@@ -344,16 +344,16 @@ void devices_section(Ui& ui, const std::map<std::string, MapEntry>& maps, NewCon
             placeholder = (*map)->title;
     (void)text_field(ui, "Device name", f.device_name, placeholder, false, std::nullopt);
     const std::string_view hint =
-        f.transport_choice == 1 ? "Goes in the MBAP header. A device on its own IP usually ignores it (1 or 255 are common); a gateway routes by it to the serial device with that address."
-        : f.transport_choice == 2 ? "Unit IDs are real RS-485 addresses behind the converter: 1\u2013" "247. Test connection opens the socket; the engine probes this unit once connected."
+        f.transport_choice == TransportKind::ModbusTcp ? "Goes in the MBAP header. A device on its own IP usually ignores it (1 or 255 are common); a gateway routes by it to the serial device with that address."
+        : f.transport_choice == TransportKind::RtuOverTcp ? "Unit IDs are real RS-485 addresses behind the converter: 1\u2013" "247. Test connection opens the socket; the engine probes this unit once connected."
                                   : "Leave it empty to add devices later or find them with Scan.";
     hint_line(ui, icons::info, hint);
 }
 
 void transport_section(Ui& ui, NewConnDialog& dialog, ModbusPlugin& plugin) {
     switch (dialog.form.transport_choice) {
-        case 0: serial_layout(ui, dialog, plugin); break;
-        case 3:
+        case TransportKind::SerialRtu: serial_layout(ui, dialog, plugin); break;
+        case TransportKind::Simulator:
             notice(ui, false, icons::flask_conical, "Simulator endpoints",
                    "RTU on `a virtual serial pair` and TCP on `localhost`. Change them in the Simulator tab.");
             break;
