@@ -34,14 +34,14 @@ TEST(BitWriteSection, TheFirstMatchingRowDecides) {
     read_only.read_only = true;
     mb_engine::ConnectionProfile sim;
     sim.transport.value = mb_engine::SimulatorTransport{};
-    EXPECT_EQ(writes::bit_write_section(bit(RegisterKind::Coil, true), 0, tcp), S::Write);
-    EXPECT_EQ(writes::bit_write_section(bit(RegisterKind::Coil, false), 0, tcp), S::ReadOnlyRegister);
-    EXPECT_EQ(writes::bit_write_section(bit(RegisterKind::Coil, false), 0, read_only), S::None);
-    EXPECT_EQ(writes::bit_write_section(bit(RegisterKind::Coil, false), 0, sim), S::None);
-    EXPECT_EQ(writes::bit_write_section(bit(RegisterKind::Coil, true), 0, read_only), S::ReadOnlyConnection);
-    EXPECT_EQ(writes::bit_write_section(bit(RegisterKind::Coil, true), 0, sim), S::Simulator);
-    EXPECT_EQ(writes::bit_write_section(bit(RegisterKind::Discrete, true), 1, tcp), S::None);
-    EXPECT_EQ(writes::bit_write_section(bit(RegisterKind::Discrete, false), 1, tcp), S::None);
+    EXPECT_EQ(writes::bit_write_section(bit(RegisterKind::Coil, true), RegisterKind::Coil, tcp), S::Write);
+    EXPECT_EQ(writes::bit_write_section(bit(RegisterKind::Coil, false), RegisterKind::Coil, tcp), S::ReadOnlyRegister);
+    EXPECT_EQ(writes::bit_write_section(bit(RegisterKind::Coil, false), RegisterKind::Coil, read_only), S::None);
+    EXPECT_EQ(writes::bit_write_section(bit(RegisterKind::Coil, false), RegisterKind::Coil, sim), S::None);
+    EXPECT_EQ(writes::bit_write_section(bit(RegisterKind::Coil, true), RegisterKind::Coil, read_only), S::ReadOnlyConnection);
+    EXPECT_EQ(writes::bit_write_section(bit(RegisterKind::Coil, true), RegisterKind::Coil, sim), S::Simulator);
+    EXPECT_EQ(writes::bit_write_section(bit(RegisterKind::Discrete, true), RegisterKind::Discrete, tcp), S::None);
+    EXPECT_EQ(writes::bit_write_section(bit(RegisterKind::Discrete, false), RegisterKind::Discrete, tcp), S::None);
 }
 
 TEST(AddressRows, RangesHeldAt65535) {

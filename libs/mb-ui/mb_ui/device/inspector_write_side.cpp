@@ -50,7 +50,7 @@ void bit_side(Ui& body, const PageCtx& ctx, const DeviceRef& dev, DeviceTab& tab
               const mb_core::Register& reg, InspectorOutcome& out) {
     writes::BitInspectorInput in;
     in.reg = &reg;
-    in.table = table == RegisterKind::Coil ? 0 : 1;
+    in.table = table;
     in.notation = ctx.plugin.notation;
     in.profile = &dev.profile;
     in.writes = &dev.writes;
@@ -129,7 +129,7 @@ void take_coil_write(const PageCtx& ctx, const DeviceRef& dev, DeviceTab& tab, c
     const auto& reg = dev.map.registers[row.index];
     auto& coil = tab.page.coil;
     if (inspected.coil_state && reg.kind == RegisterKind::Coil &&
-        writes::bit_write_section(reg, 0, dev.profile) == Section::Write) {
+        writes::bit_write_section(reg, RegisterKind::Coil, dev.profile) == Section::Write) {
         auto routed = writes::route_coil_write(dev.profile, dev.unit.unit, row.index, *inspected.coil_state, ctx.plugin.write_seq);
         if (auto* dialog = std::get_if<writes::WriteConfirm>(&routed)) {
             // A live plant: the register's name is typed in the write dialog first, which sends it.

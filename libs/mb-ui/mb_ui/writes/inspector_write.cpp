@@ -79,18 +79,18 @@ bool badge(Ui& ui, std::string_view glyph, std::string_view label) {
 
 }  // namespace
 
-BitWriteSection bit_write_section(const mb_core::Register& reg, std::uint8_t table, const mb_engine::ConnectionProfile& profile) {
+BitWriteSection bit_write_section(const mb_core::Register& reg, RegisterKind table, const mb_engine::ConnectionProfile& profile) {
     const bool simulator = profile.transport.is_simulator();
     const bool readable_only_kind = reg.kind == RegisterKind::Discrete || reg.kind == RegisterKind::Input;
     if (!reg.writable && !readable_only_kind && !profile.read_only && !simulator) return BitWriteSection::ReadOnlyRegister;
-    if (table == 1 || !reg.writable) return BitWriteSection::None;
+    if (table == RegisterKind::Discrete || !reg.writable) return BitWriteSection::None;
     if (profile.read_only) return BitWriteSection::ReadOnlyConnection;
     if (simulator) return BitWriteSection::Simulator;
     return BitWriteSection::Write;
 }
 
 BitWriteSection word_write_section(const mb_core::Register& reg, const mb_engine::ConnectionProfile& profile) {
-    return bit_write_section(reg, 0, profile);
+    return bit_write_section(reg, reg.kind, profile);
 }
 
 std::array<std::string, 4> address_rows(std::uint16_t address, RegisterKind kind, unsigned count) {
@@ -202,12 +202,12 @@ void bit_inspector_body(Ui& ui, const BitInspectorInput& in, BitInspectorOutput&
     ui.add_space(4);
     address_section(ui, reg.address, reg.kind, 1, in.notation);
     tessel_ui::widgets::section_header(ui, "Read with", std::nullopt, false);
-    const std::uint8_t fc = in.table == 0 ? 1 : 2;
+    const std::uint8_t fc = mb_core::read_function(in.table);
     ui.horizontal([&](Ui& row) {
         row.set_spacing({12, 0});
         row.add_space(12);
         line(row, "function", body_font, c.text_secondary);
-        line(row, fmt::format("FC{:02} {}, packed 8 per byte, LSB first", fc, in.table == 0 ? "Read coils" : "Read discrete inputs"),
+        line(row, fmt::format("FC{:02} {}, packed 8 per byte, LSB first", fc, in.table == RegisterKind::Coil ? "Read coils" : "Read discrete inputs"),
              body_font, c.text);
     });
     const auto& profile = *in.profile;

@@ -34,7 +34,7 @@ enum class BitWriteSection : std::uint8_t {
     Simulator,           // values are edited in the Simulator tab
     Write,               // the ON/OFF chooser
 };
-BitWriteSection bit_write_section(const mb_core::Register& reg, std::uint8_t table, const mb_engine::ConnectionProfile& profile);
+BitWriteSection bit_write_section(const mb_core::Register& reg, mb_core::RegisterKind table, const mb_engine::ConnectionProfile& profile);
 // The same rows for an input or holding register: a holding register the map marks read-only gets
 // the read-only notice, an input register the map does not mark writable nothing.
 BitWriteSection word_write_section(const mb_core::Register& reg, const mb_engine::ConnectionProfile& profile);
@@ -49,7 +49,7 @@ struct CoilStatus {
 // What the bit inspector reads for one frame.
 struct BitInspectorInput {
     const mb_core::Register* reg = nullptr;
-    std::uint8_t table = 0;  // 0 coils, 1 discrete inputs
+    mb_core::RegisterKind table = mb_core::RegisterKind::Coil;  // coils or discrete inputs
     mb_core::Notation notation = mb_core::Notation::ZeroBased;
     const mb_engine::ConnectionProfile* profile = nullptr;
     const std::deque<mb_engine::model::WriteEntry>* writes = nullptr;  // the connection's write log
