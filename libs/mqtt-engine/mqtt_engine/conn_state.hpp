@@ -129,7 +129,7 @@ struct SeqGapInfo {
 
 // One row of a connection's packet log, also what a recording receives.
 struct PacketRecord {
-    static constexpr std::uint8_t none = 255;  // for `qos` and `sparkplug_type`
+    static constexpr std::uint8_t none = 255;  // for `qos`
 
     std::optional<std::uint64_t> link;  // the row this one answers, or the row that answered it
     mqtt_core::Bytes bytes;             // the whole packet as on the wire
@@ -148,7 +148,7 @@ struct PacketRecord {
     bool alias_topic = false;
     bool attention = false;
     std::uint8_t qos = none;
-    std::uint8_t sparkplug_type = none;
+    std::optional<mqtt_core::sparkplug::MessageType> sparkplug_type;  // none off Sparkplug and for STATE
     std::uint8_t packet_type = 0;
     friend bool operator==(const PacketRecord&, const PacketRecord&) = default;
 };

@@ -74,7 +74,7 @@ asio::awaitable<std::expected<std::uint64_t, Failure>> send_packet(Session& s, C
     }
     LoggedPacket logged{&packet, 0, std::move(*bytes), std::move(summary), std::move(row_topic), answers, true};
     auto seq = log_packet(s, std::move(logged), [&](ConnState&, PacketRecord& row) {
-        if (type) row.sparkplug_type = static_cast<std::uint8_t>(*type);
+        row.sparkplug_type = type;
     });
     co_return seq.value_or(0);
 }

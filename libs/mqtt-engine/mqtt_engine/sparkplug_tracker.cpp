@@ -78,7 +78,6 @@ std::expected<HostState, std::string> read_state(std::span<const std::uint8_t> p
 SparkplugObservation observe_state(SparkplugTracker& t, const std::string& host, std::span<const std::uint8_t> payload,
                                    Time time) {
     SparkplugObservation o;
-    o.kind = SparkplugObservation::state_kind;
     if (payload.empty()) {  // an empty retained STATE clears the host
         t.hosts.erase(host);
         o.summary = fmt::format("STATE {} · cleared", host);
@@ -170,7 +169,7 @@ std::optional<sp::Payload> read_payload(SparkplugTracker& t, const sp::Sparkplug
     const MessageType type = msg.message_type;
     const std::string_view type_text = sp::message_type_text(type);
     const std::string& id = msg.device_id ? *msg.device_id : msg.edge_node_id;
-    o.kind = static_cast<std::uint8_t>(type);
+    o.kind = type;
     // An empty retained command is how a command is cleared from the broker (Sparkplug 3.0 §7.3).
     if (payload.empty() && (type == MessageType::NCmd || type == MessageType::DCmd)) {
         o.summary = fmt::format("{} {} · empty: clears a retained command", type_text, id);

@@ -106,8 +106,6 @@ struct HostState {
 };
 
 struct SparkplugObservation {
-    static constexpr std::uint8_t state_kind = 255;
-
     std::optional<std::uint64_t> seq;  // the payload's; absent for STATE and payloads that did not decode
     std::string summary;
     std::optional<SeqGap> gap;
@@ -115,7 +113,7 @@ struct SparkplugObservation {
     // Data came from a node or device this tracker has no birth for, and its node has not been asked
     // to rebirth since its last NBIRTH: a host application asks it now (Sparkplug 3.0 §7.4).
     bool wants_rebirth = false;
-    std::uint8_t kind = 0; // the MessageType value, or `state_kind`
+    std::optional<mqtt_core::sparkplug::MessageType> kind;  // none for a host's STATE
 };
 
 struct SparkplugTracker {

@@ -72,7 +72,7 @@ TEST(RecordingLibrary, TopicsLinksEventsAndGapNotes) {
     EXPECT_TRUE(loaded.packets[2].attention);
     EXPECT_FALSE(loaded.packets[1].seq_gap);  // 300 is out of range: only two numbers
     EXPECT_TRUE(loaded.packets[4].attention);  // a death
-    EXPECT_EQ(loaded.packets[4].sparkplug_type, 1);
+    EXPECT_EQ(loaded.packets[4].sparkplug_type, mqtt_core::sparkplug::MessageType::NDeath);
     EXPECT_EQ(loaded.packets[5].link, 7u);
     EXPECT_EQ(loaded.packets[6].link, 6u);
     EXPECT_TRUE(loaded.packets[5].outbound);

@@ -182,7 +182,7 @@ TEST(RecordingPacketRows, Events) {
 
     PacketRecord birth = record(3, publish_bytes("spBv1.0/G/NBIRTH/n", sparkplug({sp::Metric::make("a", sp::datatype::Int32, {sp::TypedValue::Int{1}})})), "NBIRTH");
     birth.topic = "spBv1.0/G/NBIRTH/n";
-    birth.sparkplug_type = 0;
+    birth.sparkplug_type = mqtt_core::sparkplug::MessageType::NBirth;
     auto got = rec::packet_rows(state, birth, true);
     EXPECT_EQ(got.values.size(), 1u);
     ASSERT_EQ(got.events.size(), 1u);
@@ -190,7 +190,7 @@ TEST(RecordingPacketRows, Events) {
 
     PacketRecord death = birth;
     death.topic = "spBv1.0/G/NDEATH/n";
-    death.sparkplug_type = 1;
+    death.sparkplug_type = mqtt_core::sparkplug::MessageType::NDeath;
     death.bytes = publish_bytes("spBv1.0/G/NDEATH/n", sparkplug({}));
     got = rec::packet_rows(state, death, true);
     EXPECT_TRUE(got.values.empty());
@@ -206,7 +206,7 @@ TEST(RecordingPacketRows, Events) {
 
     PacketRecord gap = record(3, publish_bytes("spBv1.0/G/DDATA/n/d", sparkplug({sp::Metric::make("a", sp::datatype::Int32, {sp::TypedValue::Int{1}})})), "DDATA");
     gap.topic = "spBv1.0/G/DDATA/n/d";
-    gap.sparkplug_type = 6;
+    gap.sparkplug_type = mqtt_core::sparkplug::MessageType::DData;
     gap.seq_gap = mqtt_engine::SeqGapInfo{12, 14, 2};
     got = rec::packet_rows(state, gap, true);
     EXPECT_EQ(got.values.size(), 1u);

@@ -64,7 +64,7 @@ TEST_F(Tracker, BirthDataGapDeathRebirth) {
     EXPECT_EQ(b.summary, "NBIRTH e1 · 3 metrics · seq 0");
     EXPECT_FALSE(b.problem);
     EXPECT_EQ(b.seq, 0u);
-    EXPECT_EQ(b.kind, 0);
+    EXPECT_EQ(b.kind, mqtt_core::sparkplug::MessageType::NBirth);
     EXPECT_TRUE(e1().born);
     EXPECT_EQ(e1().bd_seq, 5u);
     ASSERT_EQ(e1().metrics.size(), 3u);
@@ -282,7 +282,7 @@ TEST_F(Tracker, HostState) {
     auto on = feed(host, text(R"({"online": true, "timestamp": 1})"));
     EXPECT_EQ(on.summary, "STATE h · online");
     EXPECT_FALSE(on.problem);
-    EXPECT_EQ(on.kind, 255);
+    EXPECT_EQ(on.kind, std::nullopt);
     EXPECT_FALSE(on.seq);
     ASSERT_TRUE(t.hosts.contains("h"));
     EXPECT_TRUE(t.hosts.at("h").online);

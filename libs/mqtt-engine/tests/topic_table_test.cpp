@@ -225,7 +225,7 @@ TEST(SparkplugValues, ABirthAndItsDataFeedTheConnectionsPicture) {
     rig.run_until([&] { return rig.state().topics.size() == 2; }, "both messages");
     const auto c = rig.state();
     const auto& row = c.packets.back();
-    EXPECT_EQ(row.sparkplug_type, 2) << "NDATA";
+    EXPECT_EQ(row.sparkplug_type, mqtt_core::sparkplug::MessageType::NData);
     ASSERT_TRUE(row.seq_gap);
     EXPECT_EQ(row.seq_gap->expected, 1);
     EXPECT_EQ(row.seq_gap->lost, 1);

@@ -81,7 +81,7 @@ views::PacketSession fixture_session() {
         auto p = record(publish("spBv1.0/Plant/DDATA/edge-1/pump-" + std::to_string(i % 3), mqtt_core::QoS::AtMostOnce, 0,
                                 "\x08\x01\x12\x04" + std::to_string(i)),
                         seq++, false);
-        p.sparkplug_type = 6;
+        p.sparkplug_type = mqtt_core::sparkplug::MessageType::DData;
         if (i == 17) {
             p.seq_gap = mqtt_engine::SeqGapInfo{12, 15, 3};
             p.attention = true;
@@ -96,7 +96,7 @@ views::PacketSession fixture_session() {
     auto cmd = publish("spBv1.0/Plant/DCMD/edge-1/pump-1", mqtt_core::QoS::AtMostOnce, 0, "\x08\x01");
     cmd.retain = true;
     auto c = record(cmd, seq++, false);
-    c.sparkplug_type = 7;
+    c.sparkplug_type = mqtt_core::sparkplug::MessageType::DCmd;
     c.attention = true;
     s.packets.push_back(c);
     s.last_seq = seq - 1;

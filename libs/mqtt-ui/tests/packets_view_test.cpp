@@ -202,7 +202,7 @@ TEST(PacketRows, CellTextsAndMarkersAsATable) {
     gap.seq_gap = mqtt_engine::SeqGapInfo{3, 6, 3};
     PacketRecord alias = record(publish("spBv1.0/g/DDATA/n/d"), 7, false);
     alias.alias_topic = true;
-    alias.sparkplug_type = 6;
+    alias.sparkplug_type = mqtt_core::sparkplug::MessageType::DData;
 
     struct Case {
         const PacketRecord* p;
@@ -267,17 +267,17 @@ TEST(PacketInspector, NotesForFixturePackets) {
     auto cmd = publish("spBv1.0/g/DCMD/n/d");
     cmd.retain = true;
     PacketRecord dcmd = record(cmd, 1, true);
-    dcmd.sparkplug_type = 7;
+    dcmd.sparkplug_type = mqtt_core::sparkplug::MessageType::DCmd;
     auto notes = views::inspector_notes(dcmd, nullptr, s, C);
     EXPECT_EQ(ids(notes), (std::vector<N>{N::RetainedCommand, N::QosZero}));
     EXPECT_TRUE(notes[0].emphasis);
     auto data = cmd;
     data.topic = "spBv1.0/g/DDATA/n/d";
     PacketRecord ddata = record(data, 2, false);
-    ddata.sparkplug_type = 6;
+    ddata.sparkplug_type = mqtt_core::sparkplug::MessageType::DData;
     EXPECT_EQ(ids(views::inspector_notes(ddata, nullptr, s, C)), (std::vector<N>{N::QosZero}));
     PacketRecord ndeath = record(publish("spBv1.0/g/NDEATH/n", mqtt_core::QoS::AtLeastOnce, 1), 3, false);
-    ndeath.sparkplug_type = 1;
+    ndeath.sparkplug_type = mqtt_core::sparkplug::MessageType::NDeath;
     EXPECT_EQ(ids(views::inspector_notes(ndeath, nullptr, s, C)), (std::vector<N>{N::NDeath}));
 
     // TLS facts, a sequence gap of one, held acks with five in flight and no Receive Maximum.
@@ -356,7 +356,7 @@ TEST(PacketInspector, SpansSizesTimesAndHighlights) {
 TEST(PacketsView, SelectionPauseJumpAndTheLogMovingOn) {
     std::vector<PacketRecord> log;
     for (std::uint64_t i = 1; i <= 10; ++i) log.push_back(record(publish("a"), i, false));
-    log[3].sparkplug_type = 6;
+    log[3].sparkplug_type = mqtt_core::sparkplug::MessageType::DData;
     views::PacketSession s = session_of(log);
     pk::PacketsViewState st;
     st.visible.refresh(s, st.filter());

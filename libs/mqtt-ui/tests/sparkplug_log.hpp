@@ -27,7 +27,7 @@ inline mqtt_engine::PacketRecord sparkplug_record(std::string topic, mqtt_core::
     r.packet_type = mqtt_core::packet_type(mqtt_core::Packet{p});
     r.mqtt5 = mqtt5;
     r.topic = std::move(topic);
-    r.sparkplug_type = std::uint8_t(type);
+    r.sparkplug_type = type;
     r.seq = number;
     r.time_ms = std::uint64_t(time_ms);
     return r;

@@ -192,7 +192,7 @@ private:
         if (decoded && std::holds_alternative<mqtt_core::Publish>(decoded->packet) && topic) {
             const auto parsed = sp::SparkplugTopic::parse(*topic);
             if (const auto* m = parsed ? parsed->as_message() : nullptr) {
-                r.sparkplug_type = static_cast<std::uint8_t>(m->message_type);
+                r.sparkplug_type = m->message_type;
                 const auto& p = std::get<mqtt_core::Publish>(decoded->packet);
                 if (m->message_type == sp::MessageType::NDeath || m->message_type == sp::MessageType::DDeath) r.attention = true;
                 if ((m->message_type == sp::MessageType::NCmd || m->message_type == sp::MessageType::DCmd) && p.retain && !p.payload.empty())

@@ -29,11 +29,10 @@ void publish_rows(SparkplugTracker& state, const PacketRecord& r, bool mqtt5, Pa
         out.values = publish_value_rows(state, topic, publish->payload, static_cast<std::int64_t>(r.time_ms),
                                         r.outbound ? "out" : "in", !r.outbound);
     namespace sp = mqtt_core::sparkplug;
-    const auto kind = static_cast<sp::MessageType>(r.sparkplug_type);
-    if (r.sparkplug_type <= static_cast<std::uint8_t>(sp::MessageType::DCmd) &&
-        (kind == sp::MessageType::NBirth || kind == sp::MessageType::NDeath || kind == sp::MessageType::DBirth ||
-         kind == sp::MessageType::DDeath))
-        out.events.push_back(event(r, std::string(sp::message_type_text(kind)), topic, r.summary));
+    const auto kind = r.sparkplug_type;
+    if (kind == sp::MessageType::NBirth || kind == sp::MessageType::NDeath || kind == sp::MessageType::DBirth ||
+        kind == sp::MessageType::DDeath)
+        out.events.push_back(event(r, std::string(sp::message_type_text(*kind)), topic, r.summary));
     const auto parsed = sp::SparkplugTopic::parse(topic);
     if (parsed && parsed->as_state()) out.events.push_back(event(r, "STATE", topic, r.summary));
     if (r.seq_gap)

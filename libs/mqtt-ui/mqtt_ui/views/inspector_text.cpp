@@ -127,9 +127,9 @@ std::vector<InspectorNote> inspector_notes(const mqtt_engine::PacketRecord& p, c
         }
     }
 
-    if (p.sparkplug_type == 1) {
+    if (p.sparkplug_type == mqtt_core::sparkplug::MessageType::NDeath) {
         note(NoteId::NDeath, tessel_ui::icons::info, TextJob::single("Sparkplug NDEATH is the edge node's will, QoS 1.", secondary));
-    } else if (p.sparkplug_type != mqtt_engine::PacketRecord::none && p.qos == 0) {
+    } else if (p.sparkplug_type && p.qos == 0) {
         note(NoteId::QosZero, tessel_ui::icons::info,
              TextJob::single("Sparkplug BIRTH and DATA messages are QoS 0, not retained: no packet identifier, no acknowledgement.",
                              secondary));

@@ -10,8 +10,6 @@ namespace {
 constexpr std::array<std::string_view, 15> type_names{
     "CONNECT", "CONNACK", "PUBLISH", "PUBACK", "PUBREC", "PUBREL", "PUBCOMP", "SUBSCRIBE",
     "SUBACK", "UNSUBSCRIBE", "UNSUBACK", "PINGREQ", "PINGRESP", "DISCONNECT", "AUTH"};
-constexpr std::array<std::string_view, 8> sparkplug_names{"NBIRTH", "NDEATH", "NDATA", "NCMD",
-                                                          "DBIRTH", "DDEATH", "DDATA", "DCMD"};
 
 void copy_facts(PacketSession& mirror, const mqtt_engine::ConnState& entry) {
     mirror.tls = entry.tls;
@@ -66,7 +64,6 @@ std::string type_name(std::uint8_t packet_type) {
     return fmt::format("type {}", packet_type);
 }
 
-std::string_view sparkplug_name(std::uint8_t kind) { return kind < sparkplug_names.size() ? sparkplug_names[kind] : ""; }
 
 PacketClass kind_class(std::uint8_t packet_type) {
     switch (packet_type) {

@@ -39,8 +39,6 @@ void sync(PacketSession& mirror, const mqtt_engine::ConnState& entry);
 
 // The packet type's name ("CONNECT" ... "AUTH"), "type {n}" outside 1..15.
 std::string type_name(std::uint8_t packet_type);
-// "NBIRTH" ... "DCMD"; empty outside 0..7.
-std::string_view sparkplug_name(std::uint8_t kind);
 
 // The classes of packets the packets view counts and filters by; All stands for every class.
 enum class PacketClass : std::uint8_t { All, Publish, Acknowledgement, Session };

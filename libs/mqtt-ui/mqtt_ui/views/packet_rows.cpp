@@ -4,6 +4,7 @@
 #include <mqtt_ui/views/text.hpp>
 
 #include <mqtt_core/reason_codes.hpp>
+#include <mqtt_core/sparkplug/topic.hpp>
 
 #include <hvx_core/thousands.hpp>
 
@@ -86,8 +87,9 @@ PacketRowCells packet_cells(const mqtt_engine::PacketRecord& p, bool holding_ack
     row.cells[0] = plain(format_time_ms(static_cast<std::int64_t>(p.time_ms)), mono, c.text_muted);
     row.cells[1] = p.outbound ? plain("→", mono, c.link) : plain("←", mono, c.text_secondary);
     row.cells[2] = plain(type_name(p.packet_type), mono12, name_colour);
-    if (p.sparkplug_type != mqtt_engine::PacketRecord::none)
-        row.cells[2].spans.push_back({fmt::format(" {}", sparkplug_name(p.sparkplug_type)), mono12, c.text_muted});
+    if (p.sparkplug_type)
+        row.cells[2].spans.push_back(
+            {fmt::format(" {}", mqtt_core::sparkplug::message_type_text(*p.sparkplug_type)), mono12, c.text_muted});
     if (p.packet_id) row.cells[3] = plain(std::to_string(*p.packet_id), mono, c.text_muted);
     if (!p.topic) {
         row.cells[4] = plain(p.summary, mono, c.text_muted);

@@ -145,7 +145,7 @@ void settle_selection(const PacketSession& session, PacketsViewState& state) {
     if (!row_of(session, v, state.selected)) {
         state.selected.reset();
         for (std::size_t i = 0; i < v.rows.size() && !state.selected; ++i)
-            if (v.at(session, i).sparkplug_type == 6) state.selected = v.at(session, i).seq;
+            if (v.at(session, i).sparkplug_type == mqtt_core::sparkplug::MessageType::DData) state.selected = v.at(session, i).seq;
         if (!state.selected) state.selected = v.at(session, 0).seq;
     }
     if (state.selected != before) state.inspector_state.reset();

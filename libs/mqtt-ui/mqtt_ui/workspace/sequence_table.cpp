@@ -43,10 +43,9 @@ std::optional<sp::SparkplugTopic::Message> message_topic(const std::optional<std
     return m ? std::optional(*m) : std::nullopt;
 }
 
-bool carries_node_seq(std::uint8_t type) {
+bool carries_node_seq(std::optional<sp::MessageType> type) {
     using T = sp::MessageType;
-    const auto t = T(type);
-    return type <= std::uint8_t(T::DCmd) && t != T::NDeath && t != T::NCmd && t != T::DCmd;
+    return type && *type != T::NDeath && *type != T::NCmd && *type != T::DCmd;
 }
 
 // The topic's levels after the fourth, joined again; empty for a node's own topic.
@@ -173,7 +172,7 @@ const mqtt_engine::PacketRecord* latest_birth_packet(const std::deque<mqtt_engin
                                                      std::string_view edge_node, std::optional<std::string_view> device) {
     const auto wanted = device ? sp::MessageType::DBirth : sp::MessageType::NBirth;
     for (auto it = log.rbegin(); it != log.rend(); ++it) {
-        if (it->sparkplug_type != std::uint8_t(wanted)) continue;
+        if (it->sparkplug_type != wanted) continue;
         const auto m = message_topic(it->topic);
         if (m && m->group_id == group && m->edge_node_id == edge_node && (!device || m->device_id == *device)) return &*it;
     }
@@ -189,7 +188,7 @@ std::vector<SeqRow> sequence_rows(std::span<const mqtt_engine::PacketRecord* con
         const mqtt_engine::PacketRecord& r = *newest_first[i];
         SeqRow row;
         row.seq = seqs[i] ? std::to_string(*seqs[i]) : std::string(dash);
-        if (r.sparkplug_type <= std::uint8_t(sp::MessageType::DCmd)) row.message = sp::message_type_text(sp::MessageType(r.sparkplug_type));
+        if (r.sparkplug_type) row.message = sp::message_type_text(*r.sparkplug_type);
         const std::string_view levels = r.topic ? sender_levels(*r.topic) : std::string_view();
         row.sender = levels.empty() ? std::string(edge_node) : std::string(levels);
         row.time = format_time_ms(std::int64_t(r.time_ms));

@@ -83,7 +83,7 @@ void qos_notice(Ui& ui, const mqtt_engine::ConnState& s, const mqtt_core::ConnAc
 }
 
 timeline::MarkStyle publish_style(const mqtt_engine::PacketRecord& p) {
-    if (p.sparkplug_type != mqtt_engine::PacketRecord::none && p.retain && p.attention) return timeline::MarkStyle::Warn;
+    if (p.sparkplug_type && p.retain && p.attention) return timeline::MarkStyle::Warn;
     switch (p.qos) {
     case 1: return timeline::MarkStyle::AccentSoft;
     case 2: return timeline::MarkStyle::Good;
