@@ -3,7 +3,7 @@
 // arguments that are not edited here.
 #include "test_printing.hpp"
 
-#include <opc_ui/ops/call_value_entry.hpp>
+#include <opc_ui/values/value_entry.hpp>
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ using opc_core::Variant;
 using opc_core::VariantArray;
 using opc_ui::values::EditKind;
 using opc_ui::values::Editable;
-namespace ops = opc_ui::ops;
+namespace values = opc_ui::values;
 
 Variant text(const char* s) { return Variant{opc_core::NullableString(s)}; }
 template <class T>
@@ -97,7 +97,7 @@ class Scalars : public testing::TestWithParam<ScalarCase> {};
 
 TEST_P(Scalars, ParseOrExplain) {
     const ScalarCase& c = GetParam();
-    const auto got = ops::parse_scalar(c.kind, c.typed);
+    const auto got = values::parse_scalar(c.kind, c.typed);
     if (c.error) {
         ASSERT_FALSE(got) << "parsed a text that should fail";
         EXPECT_EQ(got.error(), c.error);
@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, Scalars, testing::ValuesIn(scalar_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CallInputs, AnUnderflowKeepsItsSign) {
-    const auto got = ops::parse_scalar(EditKind::Double, "-1e-400");
+    const auto got = values::parse_scalar(EditKind::Double, "-1e-400");
     ASSERT_TRUE(got);
     ASSERT_TRUE(std::holds_alternative<double>(*got));
     EXPECT_TRUE(std::signbit(std::get<double>(*got)));
@@ -152,7 +152,7 @@ class Inputs : public testing::TestWithParam<InputCase> {};
 
 TEST_P(Inputs, BecomeTheValuesACallSends) {
     const InputCase& c = GetParam();
-    const auto got = ops::parse_input(c.kind, c.typed);
+    const auto got = values::parse_input(c.kind, c.typed);
     if (c.error) {
         ASSERT_FALSE(got) << "parsed a text that should fail";
         EXPECT_EQ(got.error(), c.error);
@@ -166,11 +166,11 @@ INSTANTIATE_TEST_SUITE_P(Arguments, Inputs, testing::ValuesIn(input_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CallInputs, BoundTextsGroupThousands) {
-    EXPECT_EQ(ops::bound_text(0), "0");
-    EXPECT_EQ(ops::bound_text(999), "999");
-    EXPECT_EQ(ops::bound_text(-1000), "-1,000");
-    const ops::Int128 lowest = -(((ops::Int128{1} << 126) - 1) * 2 + 1) - 1;  // -2^127
-    EXPECT_EQ(ops::bound_text(lowest), "-170,141,183,460,469,231,731,687,303,715,884,105,728");
+    EXPECT_EQ(values::bound_text(0), "0");
+    EXPECT_EQ(values::bound_text(999), "999");
+    EXPECT_EQ(values::bound_text(-1000), "-1,000");
+    const values::Int128 lowest = -(((values::Int128{1} << 126) - 1) * 2 + 1) - 1;  // -2^127
+    EXPECT_EQ(values::bound_text(lowest), "-170,141,183,460,469,231,731,687,303,715,884,105,728");
 }
 
 }  // namespace
