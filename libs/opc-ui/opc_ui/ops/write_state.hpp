@@ -117,6 +117,7 @@ struct WriteEditorState {
     std::string value_text;
     std::string index_range_text;
     bool initialized = false;
+    bool value_focused = false;  // the value field was being edited last frame: Enter there submits
     friend bool operator==(const WriteEditorState&, const WriteEditorState&) = default;
 };
 
