@@ -89,6 +89,19 @@ const ScalarCase scalar_cases[] = {
     {"float_too_large", EditKind::Float, "1e39", std::nullopt,
      "Float tops out at 340282350000000000000000000000000000000"},
     {"float_underflow_is_zero", EditKind::Float, "1e-50", of(0.0f), nullptr},
+    {"float_negative_too_large", EditKind::Float, "-1e39", std::nullopt,
+     "Float tops out at 340282350000000000000000000000000000000"},
+    {"float_just_past_largest", EditKind::Float, "3.40282357e38", std::nullopt,
+     "Float tops out at 340282350000000000000000000000000000000"},
+    {"float_overflow_of_double", EditKind::Float, "1e400", std::nullopt, "Not a number"},
+    {"double_infinity_word", EditKind::Double, "-Infinity", std::nullopt, "Not a number"},
+    {"double_hex_float", EditKind::Double, "0x1p3", std::nullopt, "Not a number"},
+    {"double_plus_sign", EditKind::Double, "+2.5", of(2.5), nullptr},
+    {"double_unicode_blanks", EditKind::Double, "\u00a0\t1.5\n", of(1.5), nullptr},
+    {"int32_unicode_blanks", EditKind::Int32, "\u2003-7\u00a0", of(std::int32_t{-7}), nullptr},
+    {"int32_lowest", EditKind::Int32, "-2147483648", of(std::numeric_limits<std::int32_t>::min()), nullptr},
+    {"uint16_above", EditKind::UInt16, "65536", std::nullopt, "UInt16 is 0 \u2026 65,535"},
+    {"int16_low", EditKind::Int16, "-32768", of(std::int16_t{-32768}), nullptr},
     {"string_as_typed", EditKind::String, "42 ", text("42 "), nullptr},
     {"string_empty", EditKind::String, "", text(""), nullptr},
 };
@@ -164,6 +177,16 @@ TEST_P(Inputs, BecomeTheValuesACallSends) {
 
 INSTANTIATE_TEST_SUITE_P(Arguments, Inputs, testing::ValuesIn(input_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CallInputs, KindTextNamesTheTypeOrItsNodeId) {
+    const opc_core::NodeId int32_type{0, std::uint32_t{6}};
+    EXPECT_EQ(values::kind_text(Editable{EditKind::Int32, false}, int32_type), "Int32");
+    EXPECT_EQ(values::kind_text(Editable{EditKind::Int32, true}, int32_type), "Int32[]");
+    const opc_core::NodeId date_time{0, std::uint32_t{13}};
+    EXPECT_EQ(values::kind_text(opc_ui::values::node_type_text(date_time, -1), date_time), "i=13");
+    const opc_core::NodeId own_type{2, std::uint32_t{3001}};
+    EXPECT_EQ(values::kind_text(opc_ui::values::node_type_text(own_type, -1), own_type), "ns=2;i=3001");
+}
 
 TEST(CallInputs, BoundTextsGroupThousands) {
     EXPECT_EQ(values::bound_text(0), "0");

@@ -17,6 +17,7 @@ namespace opc_ui::values {
 namespace {
 
 using opc_core::Variant;
+__extension__ typedef unsigned __int128 UInt128;
 
 constexpr std::string_view range_per_dimension = "IndexRange is n or n:m for each dimension";
 constexpr std::string_view range_one_dimension = "IndexRange is n or n:m, with n lower than m";
@@ -66,7 +67,8 @@ std::optional<std::string> range_form_error(std::string_view range) {
 std::optional<std::string> covers_error(std::string_view range, std::size_t count) {
     if (range.find(',') != std::string_view::npos) return std::nullopt;
     const auto [first, last] = *parse_range_part(range);
-    const std::uint64_t covers = last - first + 1;
+    // 0:18446744073709551615 covers one element more than 64 bits can count.
+    const UInt128 covers = UInt128{last} - first + 1;
     if (covers == count) return std::nullopt;
     return fmt::format("IndexRange {} covers {} element{}, {} given", range, covers, covers == 1 ? "" : "s", count);
 }

@@ -64,7 +64,8 @@ void hint_line(tessel_ui::Ui& ui, std::string_view icon, std::span<const HintSeg
     const float width = ui.available_width();
     job.wrap.max_width = std::max(0.0f, width - 2 * hint_margin_x - hint_icon_cell.x - hint_gap);
     const auto galley = ui.fonts().layout(job);
-    const float content_height = std::max(hint_icon_cell.y, galley->size.y);
+    // An empty job still lays out one empty row: without segments only the icon cell counts.
+    const float content_height = job.sections.empty() ? hint_icon_cell.y : std::max(hint_icon_cell.y, galley->size.y);
     const tessel_ui::Response row =
         ui.allocate({width, hint_margin_top + content_height + hint_margin_bottom}, tessel_ui::Sense::Hover, "hint-line");
     if (!row.visible) return;

@@ -53,6 +53,8 @@ tessel_ui::Response value_field(tessel_ui::Ui& ui, std::string_view id, std::str
         ui.painter().with_clip(inner).galley({inner.min.x, inner.centre().y - galley->size.y / 2}, *galley, ui.colours().text_muted);
     }
     slot.close([&] { paint_background(ui, area.rect, look, look.enabled && edit.has_focus); });
+    // The field is the whole allocated area, frame included, not only the text inside it.
+    edit.rect = area.rect;
     ui.ctx().record(id, edit);
     return edit;
 }

@@ -21,7 +21,8 @@ struct ValueFieldLook {
 // `text` inside it, 8 px in from the sides and 1 px from the top and bottom. The background is
 // drawn under the text once the focus is known: a translucent halo while focused, then the field
 // (half mixed with the raised surface when disabled) with a 1 px stroke, red when invalid. The
-// response is that of the text edit, recorded under `id`; a disabled field gives the area's.
+// response is that of the text edit over the whole area, recorded under `id`; a disabled field
+// gives the area's.
 tessel_ui::Response value_field(tessel_ui::Ui& ui, std::string_view id, std::string& text, const ValueFieldLook& look,
                                 float width, float height);
 
