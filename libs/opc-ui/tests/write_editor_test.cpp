@@ -296,6 +296,37 @@ TEST(WriteEditor, NoWritesNoSessionList) {
     EXPECT_FALSE(s.reads("Writesthissession"));
 }
 
+// The editor's write goes through the operation pass: one sent at once leaves the dialog state
+// once answered, one the user confirmed stays for the dialog to show its outcome; both are listed.
+TEST(WriteEditor, AnAnsweredWriteIsListedAndLeavesTheSlotUnlessItWasConfirmed) {
+    for (const bool confirm : {false, true}) {
+        opc_ui_test::StoppedEngine engine;
+        engine.connect("plc");
+        engine.live.store.profiles = {opc_ui_test::saved("plc", "Lab")};
+        EditorScreen s;
+        s.conn.confirm_writes = confirm;
+        s.facts(0x03, 0x03);
+        s.ops.write_editors[s.key()] = {"2.25", "", true};
+        s.draw();
+        s.click_write();
+        ASSERT_TRUE(s.ops.write_dialog);
+        if (confirm) s.ops.write_dialog->phase = WritePhase::Requested;  // as the dialog's approval does
+        engine.ops = std::move(s.ops);
+        const opc_engine::RequestId request = engine.peek_next_request();
+        engine.pass();
+        ASSERT_TRUE(engine.ops.write_dialog);
+        ASSERT_EQ(engine.ops.write_dialog->phase, WritePhase::Sent);
+        opc_core::DataValue back;
+        back.value = Value{Variant{2.25}};
+        engine.answer(request, opc_engine::engine::shared::Written{0, back});
+        engine.pass();
+        EXPECT_EQ(engine.ops.write_dialog.has_value(), confirm) << confirm;
+        s.ops = std::move(engine.ops);
+        s.draw();
+        EXPECT_TRUE(s.reads("1.5\u21922.25\u00b7Good\u00b7readback2.25")) << s.screen();
+    }
+}
+
 // What the editor hands over is sent only past the guards asked again at the send point: a live
 // plant's write that skipped its confirmation, and a write whose connection turned read-only after
 // the editor drew it.

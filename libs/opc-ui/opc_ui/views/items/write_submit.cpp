@@ -44,6 +44,9 @@ bool submit_write(ops::OperationState& ops, const live::ConnSnapshot& conn, cons
     d.consent = live::Consent::NotAsked;
     d.confirm_first = conn.guard == live::Guard::LivePlant || conn.confirm_writes;
     d.phase = d.confirm_first ? ops::WritePhase::Editing : ops::WritePhase::Requested;
+    // A write that was confirmed in the dialog ends there, with its outcome; one sent at once leaves
+    // only its notice and its history line.
+    d.close_when_done = !d.confirm_first;
     ops.write_dialog = std::move(d);
     return true;
 }
