@@ -150,7 +150,6 @@ TEST(WriteEditor, TheEuRangeWarnsButTheWriteStaysPossible) {
     s.ops.write_editors[s.key()] = {"7", "", true};
     s.draw();
     EXPECT_TRUE(s.reads("OutsideEURange0\u20265mg/L.")) << s.screen();
-    EXPECT_TRUE(s.reads("mg/L")) << "the unit beside the field";
     EXPECT_TRUE(write_enabled(s));
 }
 
