@@ -5,7 +5,7 @@
 // missing comes back refused by the server.
 #include "session_peer_run.hpp"
 
-#include <opc_ui/ops/call_value_entry.hpp>
+#include <opc_ui/values/value_entry.hpp>
 #include <opc_ui/ops/operation_state.hpp>
 
 #include <gtest/gtest.h>
@@ -62,7 +62,7 @@ TEST(MethodCallRoad, CalculatorAddIsCalledWithTypedArgumentsOnNodeOpcua) {
     form.connection_name = "Peer server";
     std::vector<Value> inputs;
     for (std::size_t i = 0; i < facts->inputs.size(); ++i) {
-        auto value = ops::parse_input(facts->inputs[i].kind, form.input_texts[i]);
+        auto value = opc_ui::values::parse_input(facts->inputs[i].kind, form.input_texts[i]);
         ASSERT_TRUE(value) << value.error();
         inputs.push_back(std::move(*value));
     }

@@ -2,7 +2,7 @@
 // and its arguments, gathered from one attribute read and one arguments request; a completed set
 // opens or refreshes the method's call form.
 #include <opc_ui/ops/answer.hpp>
-#include <opc_ui/ops/call_value_entry.hpp>
+#include <opc_ui/values/value_entry.hpp>
 #include <opc_ui/ops/operation_pass.hpp>
 #include <opc_ui/ops/send.hpp>
 #include <opc_ui/values/editor_kind.hpp>
@@ -80,7 +80,7 @@ MethodComplete complete(MethodPending& pending) {
 void refresh_form(CallForm& form, const MethodComplete& facts) {
     if (form.input_texts.size() == facts.inputs.size()) return;
     form.input_texts.clear();
-    for (const InputRow& row : facts.inputs) form.input_texts.push_back(default_input_text(row.kind));
+    for (const InputRow& row : facts.inputs) form.input_texts.push_back(values::default_input_text(row.kind));
 }
 
 // One frame of a pending entry: the new state when it ends.

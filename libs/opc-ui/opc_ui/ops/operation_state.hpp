@@ -22,6 +22,13 @@ struct OperationNotice {
     friend bool operator==(const OperationNotice&, const OperationNotice&) = default;
 };
 
+// Another view's request that a node's write editor replace its value text once.
+struct WritePrefill {
+    NodeKey key;
+    std::string text;
+    friend bool operator==(const WritePrefill&, const WritePrefill&) = default;
+};
+
 inline constexpr std::size_t write_history_bound = 200;  // records per key, oldest first
 
 struct OperationState {
@@ -33,7 +40,10 @@ struct OperationState {
     std::map<NodeKey, WriteTargetFacts> write_targets;
     std::map<NodeKey, MethodFacts> method_facts;
     std::map<NodeKey, CallForm> call_forms;
-    std::map<std::string, std::vector<WriteRecord>> write_history;
+    std::map<std::string, std::vector<WriteRecord>> write_history;  // the write editor files by profile id
+    std::map<NodeKey, WriteEditorState> write_editors;
+    std::optional<NodeKey> write_focus_request;  // that node's editor takes the keyboard focus once
+    std::optional<WritePrefill> write_prefill_request;
     bool close_after_write = false;
 };
 

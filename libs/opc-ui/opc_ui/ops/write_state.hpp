@@ -4,6 +4,7 @@
 
 #include <opc_ui/live/write_guard.hpp>
 #include <opc_ui/ops/write_phase.hpp>
+#include <opc_ui/values/prepared_write.hpp>
 
 #include <opc_engine/ids.hpp>
 
@@ -29,12 +30,7 @@ struct NodeFacts {
     friend bool operator==(const NodeFacts&, const NodeFacts&) = default;
 };
 
-// The node's EURange property, as the OPC UA Range structure holds it.
-struct EngineeringRange {
-    double low = 0;
-    double high = 0;
-    friend bool operator==(const EngineeringRange&, const EngineeringRange&) = default;
-};
+using values::EngineeringRange;
 
 // The facts of one write target, gathered over a few frames with at most three requests.
 struct WriteTargetFacts {
@@ -79,19 +75,31 @@ struct ResultLine {
     friend bool operator==(const ResultLine&, const ResultLine&) = default;
 };
 
-// The open write dialog's request, as the dialog fills it and the operation pass moves it on.
+// The open write dialog's request, as the write editor or the dialog fills it and the operation pass
+// moves it on. There is one: a new submit replaces a write that waits for confirmation (Editing)
+// or has finished, never one that is being sent.
 struct WriteDialogState {
     std::string connection;  // the profile id to write through
     opc_core::NodeId node;
     std::string history_key;
     std::string connection_name;
+    std::string login_summary;  // "Anonymous", "User {}", "X.509 {}"
     bool read_back = true;
-    std::string node_label;
+    live::Guard guard = live::Guard::None;
+    // Whether the submit left the write waiting for the user's confirmation (a live plant, or the
+    // connection confirms its writes) instead of asking for it to be sent at once.
+    bool confirm_first = false;
+    std::string node_display_name;
+    std::string node_label;  // the last browse-path segment, else the display name
+    std::string node_id_text;      // "ns=2;s=Pump.Speed"
+    std::string node_id_uri_text;  // "nsu=urn:plant;s=Pump.Speed", the ns form without a known URI
     std::string unit;
     std::string current_value_text;  // the node's value text when the dialog opened
     std::string input;               // as typed
     std::optional<std::string> index_range;
     std::optional<opc_core::Value> value;  // none while the input does not parse
+    std::optional<values::PreparedWrite> prepared;  // what the editor worked out from the input
+    std::optional<std::string> extra_text;          // carried from the node's value record
     std::vector<ResultLine> result_lines;
     std::optional<opc_engine::RequestId> request;
     std::optional<std::chrono::steady_clock::time_point> sent_at;  // present while the write is in flight
@@ -101,6 +109,16 @@ struct WriteDialogState {
     // Set by the dialog when the user answered the live-plant question for this write; the guard is
     // asked again when the write is sent.
     live::Consent consent = live::Consent::NotAsked;
+};
+
+// What the write editor keeps for one node: the texts as the user left them. The value text starts
+// as the node's current value the first time the editor shows the node.
+struct WriteEditorState {
+    std::string value_text;
+    std::string index_range_text;
+    bool initialized = false;
+    bool value_focused = false;  // the value field was being edited last frame: Enter there submits
+    friend bool operator==(const WriteEditorState&, const WriteEditorState&) = default;
 };
 
 // One finished write in the history.

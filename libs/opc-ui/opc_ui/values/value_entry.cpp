@@ -1,6 +1,7 @@
-#include <opc_ui/ops/call_value_entry.hpp>
+#include <opc_ui/values/value_entry.hpp>
 
 #include <opc_core/codec/text/value.hpp>
+#include <opc_core/nodeid/text.hpp>
 
 #include <hvx_core/unicode_text.hpp>
 
@@ -13,10 +14,10 @@
 #include <limits>
 #include <utility>
 
-namespace opc_ui::ops {
+namespace opc_ui::values {
 
 using opc_core::Variant;
-using values::EditKind;
+
 
 namespace {
 
@@ -155,6 +156,14 @@ std::string_view kind_name(EditKind kind) {
     return opc_core::codec::text::builtin_type_name(static_cast<opc_core::BuiltinType>(std::to_underlying(kind) + 1));
 }
 
+std::string kind_text(const EditorKind& kind, const opc_core::NodeId& data_type) {
+    const auto* editable = std::get_if<Editable>(&kind);
+    if (!editable) return opc_core::nodeid::text::node_id_text(data_type);
+    std::string text(kind_name(editable->kind));
+    if (editable->array) text += "[]";
+    return text;
+}
+
 std::string bound_text(Int128 value) {
     UInt128 magnitude = value < 0 ? UInt128{0} - static_cast<UInt128>(value) : static_cast<UInt128>(value);
     std::string reversed;
@@ -199,9 +208,9 @@ std::expected<std::vector<Variant>, std::string> parse_array(EditKind kind, std:
     }
 }
 
-std::expected<opc_core::Value, std::string> parse_input(const values::EditorKind& kind, std::string_view text) {
+std::expected<opc_core::Value, std::string> parse_input(const EditorKind& kind, std::string_view text) {
     if (const auto* why = std::get_if<std::string>(&kind)) return std::unexpected(*why);
-    const auto& editable = std::get<values::Editable>(kind);
+    const auto& editable = std::get<Editable>(kind);
     if (!editable.array) {
         auto scalar = parse_scalar(editable.kind, text);
         if (!scalar) return std::unexpected(std::move(scalar.error()));
@@ -213,10 +222,10 @@ std::expected<opc_core::Value, std::string> parse_input(const values::EditorKind
     return opc_core::Value{opc_core::VariantArray{type, std::move(*elements), std::nullopt}};
 }
 
-std::string default_input_text(const values::EditorKind& kind) {
-    const auto* editable = std::get_if<values::Editable>(&kind);
+std::string default_input_text(const EditorKind& kind) {
+    const auto* editable = std::get_if<Editable>(&kind);
     if (!editable || editable->array || editable->kind == EditKind::String) return {};
     return editable->kind == EditKind::Boolean ? "false" : "0";
 }
 
-}  // namespace opc_ui::ops
+}  // namespace opc_ui::values

@@ -3,7 +3,7 @@
 // arguments that are not edited here.
 #include "test_printing.hpp"
 
-#include <opc_ui/ops/call_value_entry.hpp>
+#include <opc_ui/values/value_entry.hpp>
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ using opc_core::Variant;
 using opc_core::VariantArray;
 using opc_ui::values::EditKind;
 using opc_ui::values::Editable;
-namespace ops = opc_ui::ops;
+namespace values = opc_ui::values;
 
 Variant text(const char* s) { return Variant{opc_core::NullableString(s)}; }
 template <class T>
@@ -89,6 +89,19 @@ const ScalarCase scalar_cases[] = {
     {"float_too_large", EditKind::Float, "1e39", std::nullopt,
      "Float tops out at 340282350000000000000000000000000000000"},
     {"float_underflow_is_zero", EditKind::Float, "1e-50", of(0.0f), nullptr},
+    {"float_negative_too_large", EditKind::Float, "-1e39", std::nullopt,
+     "Float tops out at 340282350000000000000000000000000000000"},
+    {"float_just_past_largest", EditKind::Float, "3.40282357e38", std::nullopt,
+     "Float tops out at 340282350000000000000000000000000000000"},
+    {"float_overflow_of_double", EditKind::Float, "1e400", std::nullopt, "Not a number"},
+    {"double_infinity_word", EditKind::Double, "-Infinity", std::nullopt, "Not a number"},
+    {"double_hex_float", EditKind::Double, "0x1p3", std::nullopt, "Not a number"},
+    {"double_plus_sign", EditKind::Double, "+2.5", of(2.5), nullptr},
+    {"double_unicode_blanks", EditKind::Double, "\u00a0\t1.5\n", of(1.5), nullptr},
+    {"int32_unicode_blanks", EditKind::Int32, "\u2003-7\u00a0", of(std::int32_t{-7}), nullptr},
+    {"int32_lowest", EditKind::Int32, "-2147483648", of(std::numeric_limits<std::int32_t>::min()), nullptr},
+    {"uint16_above", EditKind::UInt16, "65536", std::nullopt, "UInt16 is 0 \u2026 65,535"},
+    {"int16_low", EditKind::Int16, "-32768", of(std::int16_t{-32768}), nullptr},
     {"string_as_typed", EditKind::String, "42 ", text("42 "), nullptr},
     {"string_empty", EditKind::String, "", text(""), nullptr},
 };
@@ -97,7 +110,7 @@ class Scalars : public testing::TestWithParam<ScalarCase> {};
 
 TEST_P(Scalars, ParseOrExplain) {
     const ScalarCase& c = GetParam();
-    const auto got = ops::parse_scalar(c.kind, c.typed);
+    const auto got = values::parse_scalar(c.kind, c.typed);
     if (c.error) {
         ASSERT_FALSE(got) << "parsed a text that should fail";
         EXPECT_EQ(got.error(), c.error);
@@ -111,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, Scalars, testing::ValuesIn(scalar_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CallInputs, AnUnderflowKeepsItsSign) {
-    const auto got = ops::parse_scalar(EditKind::Double, "-1e-400");
+    const auto got = values::parse_scalar(EditKind::Double, "-1e-400");
     ASSERT_TRUE(got);
     ASSERT_TRUE(std::holds_alternative<double>(*got));
     EXPECT_TRUE(std::signbit(std::get<double>(*got)));
@@ -152,7 +165,7 @@ class Inputs : public testing::TestWithParam<InputCase> {};
 
 TEST_P(Inputs, BecomeTheValuesACallSends) {
     const InputCase& c = GetParam();
-    const auto got = ops::parse_input(c.kind, c.typed);
+    const auto got = values::parse_input(c.kind, c.typed);
     if (c.error) {
         ASSERT_FALSE(got) << "parsed a text that should fail";
         EXPECT_EQ(got.error(), c.error);
@@ -165,12 +178,22 @@ TEST_P(Inputs, BecomeTheValuesACallSends) {
 INSTANTIATE_TEST_SUITE_P(Arguments, Inputs, testing::ValuesIn(input_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(CallInputs, KindTextNamesTheTypeOrItsNodeId) {
+    const opc_core::NodeId int32_type{0, std::uint32_t{6}};
+    EXPECT_EQ(values::kind_text(Editable{EditKind::Int32, false}, int32_type), "Int32");
+    EXPECT_EQ(values::kind_text(Editable{EditKind::Int32, true}, int32_type), "Int32[]");
+    const opc_core::NodeId date_time{0, std::uint32_t{13}};
+    EXPECT_EQ(values::kind_text(opc_ui::values::node_type_text(date_time, -1), date_time), "i=13");
+    const opc_core::NodeId own_type{2, std::uint32_t{3001}};
+    EXPECT_EQ(values::kind_text(opc_ui::values::node_type_text(own_type, -1), own_type), "ns=2;i=3001");
+}
+
 TEST(CallInputs, BoundTextsGroupThousands) {
-    EXPECT_EQ(ops::bound_text(0), "0");
-    EXPECT_EQ(ops::bound_text(999), "999");
-    EXPECT_EQ(ops::bound_text(-1000), "-1,000");
-    const ops::Int128 lowest = -(((ops::Int128{1} << 126) - 1) * 2 + 1) - 1;  // -2^127
-    EXPECT_EQ(ops::bound_text(lowest), "-170,141,183,460,469,231,731,687,303,715,884,105,728");
+    EXPECT_EQ(values::bound_text(0), "0");
+    EXPECT_EQ(values::bound_text(999), "999");
+    EXPECT_EQ(values::bound_text(-1000), "-1,000");
+    const values::Int128 lowest = -(((values::Int128{1} << 126) - 1) * 2 + 1) - 1;  // -2^127
+    EXPECT_EQ(values::bound_text(lowest), "-170,141,183,460,469,231,731,687,303,715,884,105,728");
 }
 
 }  // namespace

@@ -1,0 +1,44 @@
+#include <opc_ui/views/node_id_text.hpp>
+
+#include <opc_ui/live/node_index.hpp>
+#include <opc_ui/live/tag_proposal.hpp>
+
+#include <opc_core/nodeid/browse_path.hpp>
+#include <opc_core/nodeid/text.hpp>
+
+#include <span>
+#include <vector>
+
+namespace opc_ui::views {
+namespace {
+
+std::string uri_form(const live::ConnSnapshot& conn, const opc_core::NodeId& node) {
+    const std::span<const std::string> namespaces =
+        conn.namespaces ? std::span<const std::string>(*conn.namespaces) : std::span<const std::string>();
+    if (auto text = node_id_nsu_text(namespaces, node)) return std::move(*text);
+    return opc_core::nodeid::text::node_id_text(node);
+}
+
+std::optional<std::string> path_form(const live::ConnSnapshot& conn, const opc_core::NodeId& node) {
+    if (!conn.node_index) return std::nullopt;
+    const auto found = conn.node_index->nodes.find(node);
+    if (found == conn.node_index->nodes.end() || !found->second.path) return std::nullopt;
+    std::vector<opc_core::QualifiedName> segments;
+    for (const live::PathStep& step : *found->second.path) segments.push_back({step.namespace_index, step.name});
+    std::string out;
+    opc_core::nodeid::text::write_browse_path(segments, out);
+    return out;
+}
+
+}  // namespace
+
+std::string node_id_text(const live::ConnSnapshot& conn, const opc_core::NodeId& node, proto::Notation notation) {
+    switch (notation) {
+    case proto::Notation::Uri: return uri_form(conn, node);
+    case proto::Notation::Path: return path_form(conn, node).value_or(uri_form(conn, node));
+    case proto::Notation::Index: break;
+    }
+    return opc_core::nodeid::text::node_id_text(node);
+}
+
+}  // namespace opc_ui::views

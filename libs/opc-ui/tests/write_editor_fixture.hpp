@@ -1,0 +1,80 @@
+// The write editor in the headless harness over an operations state the test fills: the node's
+// write facts, the dialog state and the history, and what the user reads on the screen.
+#pragma once
+
+#include <opc_ui/ops/operation_state.hpp>
+#include <opc_ui/views/items/write_editor.hpp>
+
+#include <tessel_ui_testing/harness.hpp>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace opc_ui_test {
+
+// The text without blanks and without icon glyphs (the icon font's private-use code points): what
+// the harness reads of a line.
+inline std::string squeezed(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (static_cast<unsigned char>(text[i]) == 0xEE && i + 2 < text.size()) {
+            i += 2;
+            continue;
+        }
+        if (text[i] != ' ') out += text[i];
+    }
+    return out;
+}
+
+struct EditorScreen {
+    tessel_ui::testing::Harness harness;
+    opc_ui::ops::OperationState ops;
+    opc_ui::live::ConnSnapshot conn;
+    opc_ui::views::items::ValueRecord record;
+
+    EditorScreen() {
+        conn.id = "plc";
+        conn.name = "Line 3 PLC";
+        conn.confirm_writes = false;
+        record.node = opc_core::NodeId{2, std::string("Dosing.Setpoint")};
+        record.value = opc_core::Value{opc_core::Variant{1.5}};
+        record.display_name = "Setpoint";
+        record.widget_number = 7;
+    }
+
+    opc_ui::ops::NodeKey key() const { return {conn.id, record.node}; }
+
+    // The node's facts as the operation pass leaves them once read.
+    void facts(std::uint8_t access, std::uint8_t user_access, std::int32_t rank = -1,
+               std::optional<opc_core::NodeId> data_type = opc_core::NodeId{0, std::uint32_t{11}},
+               std::optional<opc_ui::values::EngineeringRange> range = std::nullopt) {
+        using Facts = opc_ui::ops::WriteTargetFacts;
+        ops.write_targets[key()] = Facts{Facts::Complete{{std::move(data_type), rank, access, user_access}, range}};
+    }
+
+    void draw() {
+        harness.frame([&](tessel_ui::Ui& ui) { opc_ui::views::items::write_editor(ui, ops, conn, record); });
+    }
+    void click_write() {
+        harness.click(harness.rect("write-button").centre(),
+                      [&](tessel_ui::Ui& ui) { opc_ui::views::items::write_editor(ui, ops, conn, record); });
+    }
+
+    std::vector<std::string> lines() const {
+        std::vector<std::string> out;
+        for (const std::string& l : harness.text_lines_in(tessel_ui::Rect({0, 0}, {1280, 800}))) out.push_back(squeezed(l));
+        return out;
+    }
+    bool reads(std::string_view part) const {
+        const auto all = lines();
+        return std::any_of(all.begin(), all.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+    }
+    std::string screen() const {
+        std::string out;
+        for (const std::string& l : lines()) out += l + "\n";
+        return out;
+    }
+};
+
+}  // namespace opc_ui_test
