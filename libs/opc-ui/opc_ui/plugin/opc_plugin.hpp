@@ -50,7 +50,7 @@ public:
     struct Options {
         plugin::Starters starters;
         hvx_core::EnvLookup env = hvx_core::process_env;
-        // Starts the recordings scan's worker.
+        // Starts the recordings scan's worker and the history exports' CSV writers.
         hvx_core::DetachedSpawn spawn = hvx_core::spawn_detached;
         std::function<plugin::NodeName()> node_name = plugin::read_node_name;
     };
