@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,13 @@ struct Job {
 // The worker's body: writes, sends the result (dropped when the plug-in has gone) and asks for a
 // frame.
 void write_file_job(Job job);
+
+// Makes the text on the worker too, then writes it as `start_export` does: a long export's text
+// takes longer to build than a frame may.
+using BuildText = std::function<std::string()>;
+app::CsvWriteHandle start_built_export(std::filesystem::path path, BuildText build, std::uint64_t rows,
+                                       hvx_core::RepaintHandle repaint,
+                                       const hvx_core::DetachedSpawn& spawn = hvx_core::spawn_detached);
 
 // Starts the write on a worker; the handle joins the plug-in's pending exports. When no worker can
 // be started the handle is already closed, which reads as a writer that stopped.

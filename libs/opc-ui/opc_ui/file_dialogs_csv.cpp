@@ -15,6 +15,14 @@ halvex::request::ShowToast notice(std::string title, std::string detail, std::st
 
 }  // namespace
 
+std::filesystem::path with_csv_extension(std::filesystem::path chosen) {
+    const std::string name = chosen.filename().string();
+    if (name.empty()) return chosen;
+    const bool has_extension = name != ".." && name.find('.', 1) != std::string::npos;
+    if (!has_extension) chosen += ".csv";
+    return chosen;
+}
+
 std::string exported_title(const std::filesystem::path& path) {
     const std::filesystem::path name = path.filename();
     const bool ordinary = !name.empty() && name != "." && name != "..";

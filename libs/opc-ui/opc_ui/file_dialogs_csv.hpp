@@ -24,6 +24,11 @@ struct CsvWritten {
 using CsvWriteResult = hvx_core::Result<CsvWritten>;
 using CsvWriteHandle = hvx_core::Receiver<CsvWriteResult>;
 
+// The path a CSV export writes to: the chosen one when its file name has an extension (a dot after
+// its first character: "report.txt" stays), else with ".csv" added ("report", ".hidden"). A path
+// that ends in a folder separator is left as it is.
+std::filesystem::path with_csv_extension(std::filesystem::path chosen);
+
 // "Exported <name>": the path's last component when it is an ordinary name, else the whole path,
 // bytes that are not UTF-8 shown as U+FFFD.
 std::string exported_title(const std::filesystem::path& path);

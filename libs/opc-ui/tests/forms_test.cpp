@@ -65,7 +65,7 @@ TEST(HistoryForm, OneStatePerConnectionMadeOnFirstUse) {
     auto& first = opc_ui::state::history_form(forms, "plant");
     EXPECT_EQ(first.node, "");
     EXPECT_FALSE(first.set_up);
-    EXPECT_TRUE(first.results.empty());
+    EXPECT_FALSE(first.result);
     first.node = "ns=2;s=Pump";
     first.set_up = true;
     auto& again = opc_ui::state::history_form(forms, "plant");

@@ -39,6 +39,11 @@ public:
     std::vector<ua::wire::CallMethodResult> call(const ua::server::RequestContext& context,
                                                  ua::server::AddressSpace& space,
                                                  std::span<const ua::wire::CallMethodRequest> items) override;
+    // The raw history of the historizing signals (plant_history.cpp).
+    ua::wire::HistoryReadResult history_read(const ua::server::RequestContext& context, ua::server::AddressSpace& space,
+                                             const ua::wire::ReadRawModifiedDetails& details,
+                                             const ua::wire::HistoryReadValueId& item,
+                                             ua::wire::TimestampsToReturn timestamps) override;
 
     // Built by `init`; null before.
     PlantModel* model() const { return model_.get(); }

@@ -123,7 +123,7 @@ void OpcPlugin::view_action(UiAction& action) {
                    [&](action::ReadServerInfo& a) { action::read_server_nodes(live_, a.conn, a.refresh); },
                    [&](action::SetBrowseFilter& a) { browse.filter = std::move(a.text); },
                    [&](action::OpenHistory& a) {
-                       state::HistoryForm& form = state::history_form(history_forms_, a.conn);
+                       state::HistoryForm& form = state::history_form(history_.histories, a.conn);
                        form.node = std::move(a.node);
                        form.set_up = false;
                        state::open_view(pages_.views, ViewKey(ViewKey::History{a.conn}));

@@ -17,6 +17,7 @@ void OpcPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
     if (ctx.active_tab) state::apply_tab_pane(pages_.items, *ctx.active_tab);
     // The first frame's handle stays: the engine and the workers wake the window through it.
     wake_.fill(toolkit.repaint_handle());
+    if (!file_chooser_ && ctx.file_chooser) file_chooser_ = *ctx.file_chooser;
     (void)live_.secrets->store().set(&ctx.secrets);
     follow_application(ctx);
     frame::keep_project_tags(live_, ctx.tags, toolkit.time());

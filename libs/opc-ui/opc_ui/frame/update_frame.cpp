@@ -7,8 +7,10 @@
 #include <opc_ui/frame/bench_start.hpp>
 #include <opc_ui/frame/connection_follow_up.hpp>
 #include <opc_ui/frame/deferred_connects.hpp>
+#include <opc_ui/frame/history_step.hpp>
 #include <opc_ui/frame/server_info_step.hpp>
 #include <opc_ui/frame/view_focus.hpp>
+#include <opc_ui/file_dialogs.hpp>
 #include <opc_ui/live/search_walk.hpp>
 #include <opc_ui/ops/operation_pass.hpp>
 #include <opc_ui/state/view_list.hpp>
@@ -31,6 +33,7 @@ void OpcPlugin::update_frame(tessel_ui::Context& toolkit, const std::optional<Vi
     if (recordings::take_scan(recordings_)) ++live_.ui_revision;
     live::refresh_snapshot(live_, snapshot_);
     take_operation_results();
+    run_history_step(toolkit);
     frame::follow_view_focus(live_, snapshot_.snapshot, pages_.views, pages_.items);
     // The first frame also hands the saved inspector width to the window's panel.
     settings_.check(toolkit);
@@ -43,6 +46,23 @@ void OpcPlugin::take_operation_results() {
     for (ops::OperationNotice& n : operations_.notices)
         notices_.push_back({std::move(n.title), std::move(n.detail), std::move(n.icon)});
     operations_.notices.clear();
+}
+
+// The history pages' reads and exports; their toasts join the frame's requests.
+void OpcPlugin::run_history_step(tessel_ui::Context& toolkit) {
+    const std::vector<std::string> open = frame::open_history_pages(pages_.views);
+    if (const auto give_up = frame::history_step(history_, live_, open, frame_time_, history_export_host()))
+        toolkit.request_repaint_at(*give_up);
+    for (halvex::request::ShowToast& toast : history_.notices) app_requests_.emplace_back(std::move(toast));
+    history_.notices.clear();
+}
+
+history::ExportHost OpcPlugin::history_export_host() {
+    return {[this](halvex::FileRequest request) {
+                return file_dialog::spawn(file_dialog::Host{file_chooser_, wake_.handle()}, std::move(request),
+                                          options_.env);
+            },
+            wake_.handle(), options_.spawn};
 }
 
 // The bench's start-up report first, then the connects whose secret arrived.

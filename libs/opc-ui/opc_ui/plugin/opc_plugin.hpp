@@ -6,6 +6,8 @@
 
 #include <opc_ui/actions/ui_action.hpp>
 #include <opc_ui/folders.hpp>
+#include <opc_ui/history/csv_export.hpp>
+#include <opc_ui/history/store.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/start_state.hpp>
 #include <opc_ui/live/trust_api.hpp>
@@ -17,7 +19,6 @@
 #include <opc_ui/recordings/scan.hpp>
 #include <opc_ui/settings_recent_watch.hpp>
 #include <opc_ui/settings_saver.hpp>
-#include <opc_ui/state/history_form.hpp>
 #include <opc_ui/state/items_view.hpp>
 #include <opc_ui/state/views.hpp>
 #include <opc_ui/subs/subs_state.hpp>
@@ -49,7 +50,7 @@ public:
     struct Options {
         plugin::Starters starters;
         hvx_core::EnvLookup env = hvx_core::process_env;
-        // Starts the recordings scan's worker.
+        // Starts the recordings scan's worker and the history exports' CSV writers.
         hvx_core::DetachedSpawn spawn = hvx_core::spawn_detached;
         std::function<plugin::NodeName()> node_name = plugin::read_node_name;
     };
@@ -83,6 +84,8 @@ public:
     // What the views ask to write, call or look up, and what came back.
     ops::OperationState& operations() { return operations_; }
     const ops::OperationState& operations() const { return operations_; }
+    // The history pages' forms and what their reads and exports left.
+    history::HistoryStore& history() { return history_; }
     const live::ExplorerState& explorer() const { return pages_.explorer; }
     const state::ViewsState& views() const { return pages_.views; }
     const recordings::RecordingLoads& recording_loads() const { return pages_.recording_loads; }
@@ -186,6 +189,8 @@ private:
     void follow_application(const halvex::PluginCtx& ctx);
     void take_engine_reports();
     void take_operation_results();
+    void run_history_step(tessel_ui::Context& toolkit);
+    history::ExportHost history_export_host();
     void perform(UiAction& action);
     void connection_action(UiAction& action);
     void delete_connection(const std::string& id);
@@ -222,7 +227,8 @@ private:
     recordings::Recordings recordings_;
     std::vector<live::ToastNotice> notices_;
     subs::SubsState subs_;  // reads and interval changes awaiting answers, the publishing pause
-    state::HistoryForms history_forms_;
+    history::HistoryStore history_;
+    halvex::FileChooser file_chooser_;  // the shell's, taken from its context on the first frame
     ops::OperationState operations_;  // writes, calls and their facts, between the views and the engine
     std::chrono::steady_clock::time_point frame_time_{};  // the window's clock at this frame's start
     std::vector<halvex::project::ProjectSite> project_sites_;  // the application's, as of the last tick

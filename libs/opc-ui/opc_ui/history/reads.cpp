@@ -1,0 +1,188 @@
+#include <opc_ui/history/reads.hpp>
+
+#include <opc_ui/history/page.hpp>
+#include <opc_ui/ops/answer.hpp>
+#include <opc_ui/ops/failure_texts.hpp>
+#include <opc_ui/ops/send.hpp>
+#include <opc_ui/ops/write_limits.hpp>
+#include <opc_ui/subs/durations.hpp>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <limits>
+
+namespace opc_ui::history {
+namespace {
+
+namespace engine = opc_engine::engine;
+namespace shared = opc_engine::engine::shared;
+using Clock = std::chrono::steady_clock;
+
+// How long a release's answer is looked for: releases of a session that went are never answered.
+constexpr std::chrono::minutes release_answer_limit{1};
+
+// The limit of a write with read-back (two service calls and a margin) is ample for one read too.
+std::chrono::milliseconds answer_limit(const live::LiveLink& live, std::string_view profile) {
+    return ops::write_answer_limit(live, profile);
+}
+
+std::uint64_t elapsed_ms(Clock::time_point sent_at, Clock::time_point now) {
+    if (now <= sent_at) return 0;
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - sent_at).count();
+    return static_cast<std::uint64_t>(std::max<std::int64_t>(0, ms));
+}
+
+// The result's continuation point joins those to give back.
+void give_back(state::HistoryForm& form) {
+    if (!form.result || !form.result->cursor) return;
+    form.to_release.push_back(std::move(*form.result->cursor));
+    form.result->cursor.reset();
+}
+
+void release(state::HistoryForm& form, std::string_view profile, const live::LiveLink& live, Clock::time_point now,
+             std::vector<SentRelease>& releases) {
+    std::vector<engine::HistoryCursor> cursors = std::exchange(form.to_release, {});
+    const auto conn = ops::available_conn(live, profile);
+    if (!conn) return;  // the session has gone, and its continuation points with it
+    for (engine::HistoryCursor& cursor : cursors) {
+        const opc_engine::RequestId request = ops::send_request(*live.engine, [&](opc_engine::RequestId id) {
+            return engine::HistoryRelease{*conn, id, std::move(cursor)};
+        });
+        releases.push_back({request, now});
+    }
+}
+
+opc_engine::RequestId send_query(const live::LiveLink& live, opc_engine::ConnId conn, const HistoryRequest& run) {
+    return ops::send_request(*live.engine, [&](opc_engine::RequestId id) -> engine::Command {
+        if (const auto* p = std::get_if<engine::ProcessedDetails>(&run.details))
+            return engine::HistoryReadProcessed{conn, id, run.node, p->start, p->end, p->interval_ms, p->aggregate};
+        const auto& r = std::get<engine::RawDetails>(run.details);
+        return engine::HistoryReadRaw{conn, id, run.node, r.start, r.end, r.max_values, r.return_bounds};
+    });
+}
+
+void start_query(state::HistoryForm& form, std::string_view profile, const live::LiveLink& live, Clock::time_point now,
+                 std::vector<SentRelease>& releases) {
+    HistoryRequest run = std::move(*form.run);
+    form.run.reset();
+    give_back(form);
+    release(form, profile, live, now, releases);  // before the new query, so the server has room for it
+    HistoryResult result;
+    if (const auto conn = ops::available_conn(live, profile)) {
+        result.in_flight = InFlight{send_query(live, *conn, run), now};
+        result.status = Waiting{};
+    } else {
+        result.status = Failed{std::string(no_session)};
+    }
+    result.node_text = std::move(run.node_text);
+    result.node = std::move(run.node);
+    result.details = std::move(run.details);
+    form.result = std::move(result);
+}
+
+// Paging ends when the user says so or when the page shows another node than the result's. A next
+// page in flight uses the continuation point: the request to stop waits for its answer.
+void stop_paging(state::HistoryForm& form) {
+    if (!form.result) form.stop_paging = false;
+    if (!form.result || form.result->in_flight) return;
+    if (form.stop_paging || form.node != form.result->node_text) give_back(form);
+    form.stop_paging = false;
+}
+
+void next_page(state::HistoryForm& form, std::string_view profile, const live::LiveLink& live, Clock::time_point now) {
+    if (!std::exchange(form.next_page, false)) return;
+    HistoryResult* result = form.result ? &*form.result : nullptr;
+    if (!result || std::holds_alternative<Waiting>(result->status) || !result->cursor) return;
+    const auto conn = ops::available_conn(live, profile);
+    if (!conn) {
+        result->status = Failed{std::string(no_session)};
+        return;
+    }
+    const opc_engine::RequestId request = ops::send_request(*live.engine, [&](opc_engine::RequestId id) {
+        return engine::HistoryReadNext{*conn, id, *result->cursor};
+    });
+    result->in_flight = InFlight{request, now};
+    result->status = Waiting{};
+}
+
+void stop_waiting(state::HistoryForm& form, std::string text) {
+    form.result->in_flight.reset();
+    form.result->status = Failed{std::move(text)};
+}
+
+void take_answer(state::HistoryForm& form, std::string_view profile, const live::LiveLink& live, Clock::time_point now) {
+    if (!form.result || !form.result->in_flight) return;
+    HistoryResult& result = *form.result;
+    const InFlight sent = *result.in_flight;
+    if (!ops::available_conn(live, profile)) {
+        result.cursor.reset();  // it lived in the session
+        return stop_waiting(form, std::string(session_gone));
+    }
+    const ops::Answer<shared::HistoryPage> answer = ops::look_up_answer<shared::HistoryPage>(live, sent.request);
+    if (std::holds_alternative<ops::NotYet>(answer)) {
+        const std::chrono::milliseconds limit = answer_limit(live, profile);
+        if (now - sent.sent_at < limit) return;
+        give_back(form);  // the server may still hold it
+        return stop_waiting(form, fmt::format("No answer came within {}: the history read was given up.",
+                                              subs::format_ms(static_cast<std::uint32_t>(limit.count()))));
+    }
+    ops::mark_taken(live, sent.request);
+    result.in_flight.reset();
+    result.elapsed_ms = elapsed_ms(sent.sent_at, now);
+    if (const auto* page = std::get_if<shared::HistoryPage>(&answer)) return apply_page(result, *page);
+    if (const auto* failed = std::get_if<ops::EngineFailed>(&answer)) {
+        result.status = Failed{failed->text()};
+        return;
+    }
+    result.status = Failed{std::string(ops::failure::something_else)};
+}
+
+}  // namespace
+
+void forget_closed_pages(HistoryStore& store, const live::LiveLink& live, std::span<const std::string> open,
+                         Clock::time_point now) {
+    auto& forms = store.histories;
+    for (auto it = forms.begin(); it != forms.end();) {
+        const bool is_open = std::ranges::find(open, it->first) != open.end();
+        it->second.shown = it->second.shown || is_open;
+        if (!it->second.shown || is_open) {
+            ++it;
+            continue;
+        }
+        give_back(it->second);
+        release(it->second, it->first, live, now, store.releases);
+        it = forms.erase(it);  // an export dialog still open goes with it, and its answer is never used
+    }
+}
+
+void step_reads(state::HistoryForm& form, std::string_view profile, const live::LiveLink& live, Clock::time_point now,
+                std::vector<SentRelease>& releases) {
+    if (form.run) start_query(form, profile, live, now, releases);
+    stop_paging(form);
+    release(form, profile, live, now, releases);
+    next_page(form, profile, live, now);
+    take_answer(form, profile, live, now);
+}
+
+std::optional<Clock::time_point> give_up_time(const HistoryStore& store, const live::LiveLink& live) {
+    std::optional<Clock::time_point> first;
+    for (const auto& [profile, form] : store.histories) {
+        if (!form.result || !form.result->in_flight) continue;
+        const Clock::time_point at = form.result->in_flight->sent_at + answer_limit(live, profile);
+        if (!first || at < *first) first = at;
+    }
+    return first;
+}
+
+void settle_releases(std::vector<SentRelease>& releases, const live::LiveLink& live, Clock::time_point now) {
+    std::erase_if(releases, [&](const SentRelease& sent) {
+        if (ops::has_answer(live, sent.request)) {
+            ops::mark_taken(live, sent.request);
+            return true;
+        }
+        return now - sent.sent_at >= release_answer_limit;
+    });
+}
+
+}  // namespace opc_ui::history

@@ -1,0 +1,161 @@
+// "Export CSV" of a history result, from the page's request to the file on disk: the Save dialog
+// is asked for once with the proposed name, its answer (a path, a cancel, no dialog at all) is
+// taken up, and the text is built and written by a worker the test runs by hand, so the frame is
+// seen to do neither. The file is real; the toast names it and its rows.
+#include <opc_ui/frame/history_step.hpp>
+#include <opc_ui/history/csv_export.hpp>
+#include <opc_ui/history/csv_text.hpp>
+
+#include <opc_ui/live/live_link.hpp>
+
+#include <hvx_test/held_threads.hpp>
+#include <hvx_test/support.hpp>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace opc_ui::history;
+namespace files = halvex::files;
+
+struct ExportFixture : testing::Test {
+    hvx_test::TempDir dir;
+    hvx_test::HeldWorkers workers;
+    hvx_test::RepaintCount repaints;
+    opc_ui::live::LiveLink live;  // no engine: the reads have nothing to do
+    HistoryStore store;
+    std::vector<halvex::FileRequest> asked;           // the dialogs opened
+    std::vector<hvx_core::Sender<files::DialogOutcome>> dialogs;  // their answering ends
+    std::vector<std::string> open{"plant"};
+    ExportHost host{[this](halvex::FileRequest request) {
+                        asked.push_back(std::move(request));
+                        auto [tx, rx] = hvx_core::channel<files::DialogOutcome>();
+                        dialogs.push_back(std::move(tx));
+                        return std::move(rx);
+                    },
+                    repaints.handle(), workers.spawn()};
+
+    opc_ui::state::HistoryForm& form() { return opc_ui::state::history_form(store.histories, "plant"); }
+    void step() { opc_ui::frame::history_step(store, live, open, std::chrono::steady_clock::time_point{}, host); }
+
+    void result_with(std::vector<std::string> texts) {
+        HistoryResult r;
+        r.node_text = "ns=2;s=Storage.T301.Note";
+        r.status = Done{};
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            HistoryPoint p;
+            p.time_ms = 1'704'067'200'000 + std::int64_t(i) * 1000;
+            p.text = texts[i];
+            r.points.push_back(p);
+        }
+        form().result = std::move(r);
+    }
+    std::vector<std::string> toasts() {
+        std::vector<std::string> out;
+        for (const auto& t : std::exchange(store.notices, {})) out.push_back(t.title + " / " + t.body);
+        return out;
+    }
+};
+
+TEST_F(ExportFixture, TheChosenFileGetsTheTextBuiltAndWrittenByAWorker) {
+    result_with({"=1+1", "plain", "a,b"});
+    form().export_csv = true;
+    step();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].title, "Export CSV");
+    EXPECT_EQ(asked[0].file_name, "history-2-s-Storage.T301.Note.csv");
+    EXPECT_EQ(asked[0].filter.extensions, std::vector<std::string>{"csv"});
+    EXPECT_FALSE(asked[0].start_folder);
+    form().export_csv = true;
+    step();
+    EXPECT_EQ(asked.size(), 1u) << "one dialog at a time";
+
+    ASSERT_TRUE(dialogs[0].send(files::Picked{dir / "level"}));
+    step();
+    EXPECT_FALSE(form().export_dialog);
+    ASSERT_EQ(workers.bodies.size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(dir / "level.csv")) << "the frame writes nothing itself";
+    workers.run_all();
+    step();
+    EXPECT_EQ(hvx_test::read_text(dir / "level.csv"),
+              "source_timestamp,value,status_code,status\n"
+              "2024-01-01T00:00:00.000Z,'=1+1,0x00000000,Good\n"
+              "2024-01-01T00:00:01.000Z,plain,0x00000000,Good\n"
+              "2024-01-01T00:00:02.000Z,\"a,b\",0x00000000,Good\n");
+    EXPECT_EQ(toasts(), std::vector<std::string>{"Exported level.csv / 3 rows"});
+    EXPECT_EQ(repaints.requests(), 1) << "the worker wakes the window";
+}
+
+TEST_F(ExportFixture, TheFileGetsThePointsOfTheResultWhenTheAnswerComes) {
+    result_with({"old"});
+    form().export_csv = true;
+    step();
+    result_with({});  // a new query started while the dialog was open
+    ASSERT_TRUE(dialogs[0].send(files::Picked{dir / "report.txt"}));
+    step();
+    workers.run_all();
+    step();
+    EXPECT_EQ(hvx_test::read_text(dir / "report.txt"), std::string(csv_header));
+    EXPECT_EQ(toasts(), std::vector<std::string>{"Exported report.txt / 0 rows"});
+}
+
+TEST_F(ExportFixture, NoPointsCancelAndNoDialogEndQuietlyOrSayWhy) {
+    result_with({});
+    form().export_csv = true;
+    step();
+    EXPECT_TRUE(asked.empty()) << "nothing to export";
+    EXPECT_FALSE(form().export_csv);
+
+    result_with({"x"});
+    form().export_csv = true;
+    step();
+    ASSERT_TRUE(dialogs.at(0).send(files::Cancelled{}));
+    step();
+    EXPECT_FALSE(form().export_dialog);
+    EXPECT_TRUE(workers.bodies.empty());
+    EXPECT_TRUE(toasts().empty());
+
+    form().export_csv = true;
+    step();
+    ASSERT_TRUE(dialogs.at(1).send(files::Failed{"No desktop portal (no D-Bus session bus)"}));
+    step();
+    EXPECT_EQ(toasts(), std::vector<std::string>{"No file dialog / No desktop portal (no D-Bus session bus)"});
+
+    form().export_csv = true;
+    step();
+    dialogs.pop_back();  // the dialog's thread ended without answering
+    step();
+    EXPECT_EQ(toasts(), std::vector<std::string>{"No file dialog / The file dialog failed"});
+}
+
+TEST_F(ExportFixture, ClosingThePageDropsTheDialogAndItsAnswerIsNeverUsed) {
+    result_with({"x"});
+    form().export_csv = true;
+    step();
+    ASSERT_EQ(asked.size(), 1u);
+    open.clear();
+    step();
+    EXPECT_FALSE(store.histories.contains("plant"));
+    EXPECT_FALSE(dialogs[0].send(files::Picked{dir / "late.csv"})) << "nobody listens any more";
+    step();
+    EXPECT_TRUE(workers.bodies.empty());
+}
+
+TEST_F(ExportFixture, AWriteThatFailsSaysSo) {
+    result_with({"x"});
+    form().export_csv = true;
+    step();
+    ASSERT_TRUE(dialogs[0].send(files::Picked{dir / "missing-folder" / "x.csv"}));
+    step();
+    workers.run_all();
+    step();
+    const auto got = toasts();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_TRUE(got[0].starts_with("The CSV file was not written / ")) << got[0];
+    EXPECT_FALSE(std::filesystem::exists(dir / "missing-folder"));
+}
+
+}  // namespace
