@@ -6,7 +6,7 @@ namespace opc_ui::trace::view {
 
 void apply_inspector_answers(const TraceStore& store, TraceViewState& view, const InspectorAnswers& answers,
                              std::vector<UiAction>& actions) {
-    const TraceRow* row = view.selected ? row_of(store, *view.selected) : nullptr;
+    const TraceMessage* row = view.selected ? message_of(store, *view.selected) : nullptr;
     if (row == nullptr) return;
     if (answers.copy_hex) actions.emplace_back(action::CopyText{"Hex", hex_pairs(row->bytes)});
     if (answers.open_in_decoder) actions.emplace_back(action::DecodePastedChunks{hex_pairs(row->bytes)});
@@ -15,10 +15,10 @@ void apply_inspector_answers(const TraceStore& store, TraceViewState& view, cons
         view.hex_scroll = true;
     }
     // Another message selected: a field highlight never outlives its message.
-    if (answers.partner_clicked && row->pair) {
-        view.selected = row->pair;
+    if (const auto paired = partner(*row); answers.partner_clicked && paired) {
+        view.selected = paired;
         view.selected_field.reset();
-        view.scroll_to = row->pair;
+        view.scroll_to = paired;
     }
 }
 
