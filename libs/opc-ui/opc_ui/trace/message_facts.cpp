@@ -4,6 +4,7 @@
 #include <opc_ui/trace/grid_rows.hpp>
 #include <opc_ui/trace/inspector_rows.hpp>
 #include <opc_ui/trace/security_notes.hpp>
+#include <opc_ui/trace/token_redaction.hpp>
 #include <opc_ui/views/view_texts.hpp>
 
 #include <opc_core/codec/chunk.hpp>
@@ -32,6 +33,8 @@ DecodedMessage decode(const TraceMessage& row) {
         for (auto& field : out.fields)
             if (!field.is_container && (field.name == "TokenData" || field.name == "Password"))
                 field.value_text = redacted_text;
+    out.bytes = row.bytes;
+    inspector::redact_tokens(out.bytes, out.fields);
     for (const auto& field : out.fields) out.covered = std::max<std::size_t>(out.covered, field.end);
     out.covered = std::min(out.covered, row.bytes.size());
     for (const inspector::ByteKind kind : inspector::byte_kinds(row.bytes.size(), out.fields))

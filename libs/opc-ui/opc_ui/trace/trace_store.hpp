@@ -37,15 +37,20 @@ struct TraceSubscription {
     friend bool operator==(const TraceSubscription&, const TraceSubscription&) = default;
 };
 
-// The selected message of one view of the list, and the inspector's one-shot requests.
+inline constexpr std::uint8_t all_groups = 0xFF;
+
+// One view of the list: its filters, its pause, the selected message and the inspector's one-shot
+// requests.
 struct TraceViewState {
+    bool paused = false;
+    std::uint64_t cutoff = 0;  // the store's next index when Pause was pressed
+    bool problems_only = false;
+    std::uint8_t group = all_groups;
     std::optional<std::uint64_t> selected;
     std::optional<std::size_t> selected_field;
     std::optional<std::uint64_t> scroll_to;
     bool hex_scroll = false;
 };
-
-inline constexpr std::uint8_t all_groups = 0xFF;
 
 // What the filtered list is made for. A subscription view lists Publish traffic only.
 struct ListKey {
@@ -74,6 +79,7 @@ struct CountCache {
 
 // The selected message decoded for the inspector.
 struct DecodedMessage {
+    std::vector<std::uint8_t> bytes;  // as shown and copied: the session's token masked
     std::vector<opc_core::codec::DecodedField> fields;
     std::vector<std::uint8_t> byte_kinds;  // one per message byte
     std::size_t covered = 0;               // bytes the decoding read
