@@ -51,7 +51,8 @@ std::uint8_t mode_number(std::string_view mode);
 
 class TraceStore {
 public:
-    explicit TraceStore(std::uint8_t policy = 0, std::uint8_t mode = 0, std::uint64_t max_messages = max_trace_messages,
+    TraceStore() : TraceStore(0, 0) {}
+    explicit TraceStore(std::uint8_t policy, std::uint8_t mode, std::uint64_t max_messages = max_trace_messages,
                         std::uint64_t max_bytes = max_trace_bytes);
 
     // Takes one chunk; a message is added when it is the last of one.
