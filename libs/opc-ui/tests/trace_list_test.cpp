@@ -274,3 +274,76 @@ TEST(TraceList, FilterItemWidths) {
 }
 
 }  // namespace
+
+#include <opc_ui/recordings/recording_view.hpp>
+
+#include <opc_engine/recording/manifest.hpp>
+#include <opc_engine/recording/writer.hpp>
+
+#include <hvx_test/support.hpp>
+
+namespace {
+
+// A recording written by the recorder and opened as the recordings page opens it: its list shows
+// the recorded session newest first, paired, filtered by group, under the recording's salt.
+TEST(TraceList, ALoadedRecordingsList) {
+    namespace recording = opc_engine::recording;
+    hvx_test::TempDir dir;
+    recording::RecorderJob job;
+    job.queue = std::make_shared<recording::RecorderQueue>(hvx_core::QueueLimits{recording::recorder_queue_capacity});
+    job.root = dir.path();
+    job.name = "plant run";
+    job.manifest.version = recording::manifest_version;
+    job.manifest.name = job.name;
+    job.manifest.policy = "None";
+    job.manifest.mode = "None";
+    job.manifest.started_ms = 1'700'000'000'000;
+    job.status = std::make_shared<recording::RecordingStatus>(job.name, job.manifest.started_ms);
+    const auto offer = [&](recording::ChunkRecord chunk) {
+        ASSERT_EQ(job.queue->offer(recording::msg::Chunk{std::move(chunk)}), hvx_core::Offered::Queued);
+    };
+    const auto at = [](Bytes bytes, std::uint8_t direction, std::uint32_t request, int ms) {
+        opc_engine::recording::ChunkRecord r;
+        r.bytes = std::move(bytes);
+        r.direction = direction;
+        r.request_id = request;
+        r.secure_channel_id = 5;
+        r.token_id = 7;
+        r.wall = {1'700'000'001, std::uint32_t(ms) * 1'000'000};
+        return r;
+    };
+    offer(at(msg(request("ReadRequest", 1, {{"NodesToRead", list({})}}), 2), 0, 2, 100));
+    offer(at(publish_request(), 0, 3, 110));
+    offer(at(msg(response("ReadResponse", 1, 0, {{"Results", list({})}}), 2), 1, 2, 130));
+    offer(at(write_failure(), 1, 4, 140));
+    job.queue->close();
+    const auto status = job.status;
+    recording::run_recorder(std::move(job));  // here: the queue is closed, so it saves and ends
+    ASSERT_EQ(status->phase, recording::RecordingPhase::Saved);
+    const std::filesystem::path folder = dir.path() / "plant run";
+
+    auto [send, receive] = hvx_core::channel<opc_ui::recordings::LoadResult>();
+    opc_ui::recordings::load_thread(folder, send, hvx_core::RepaintHandle([] {}));
+    auto opened = receive.try_recv();
+    ASSERT_EQ(opened.status, hvx_core::RecvStatus::Value);
+    const auto* view = std::get_if<std::shared_ptr<const opc_ui::recordings::RecordingView>>(&*opened.value);
+    ASSERT_TRUE(view) << std::get<std::string>(*opened.value);
+
+    tessel_ui::testing::Harness harness;
+    std::vector<opc_ui::UiAction> actions;
+    TraceStore& store = *(*view)->trace;
+    const auto draw = [&](Ui& ui) { show(ui, actions, "recording:plant run", store, std::nullopt); };
+    harness.frame(draw);
+    harness.frame(draw);
+    TraceViewState& state = view_state(store, std::nullopt);
+    EXPECT_EQ(*filtered_list(store, list_key(state, std::nullopt)), (Seqs{3, 2, 1, 0}));
+    EXPECT_EQ(read_in(harness, Rect{{0, toolbar_height}, {1280, toolbar_height + status_height}}),
+              "4messages4kept·newestfirstnosecurity:thisisthewire");
+    EXPECT_EQ(message_of(store, 2)->answers, 0u) << "the response paired with its request";
+    EXPECT_EQ(state.selected, 3u);
+    state.group = 0;
+    harness.frame(draw);
+    EXPECT_EQ(*filtered_list(store, list_key(state, std::nullopt)), (Seqs{1}));
+}
+
+}  // namespace
