@@ -3,7 +3,7 @@
 // taking messages as they arrive (each summarised once), a filter change that rebuilds the list,
 // and the rows one frame draws. BM_ProblemsOnlyUnsummarised rebuilds "Problems only" with no
 // summary made yet: the one-frame cost that summarising on arrival keeps out of the frame.
-#include "ua_messages.hpp"
+#include "trace_messages.hpp"
 
 #include <opc_ui/trace/grid_rows.hpp>
 #include <opc_ui/trace/trace_filter.hpp>
@@ -18,6 +18,7 @@ namespace {
 
 using namespace ua_messages;
 using namespace opc_ui::trace::view;
+using trace_messages::message_with;
 
 constexpr std::size_t kept = 5000;
 constexpr std::size_t visible_rows = 40;  // a tall trace tab
@@ -41,19 +42,16 @@ Bytes publish_with(std::uint32_t seq, std::size_t values, bool failing) {
 }
 
 // One turn of the session: ten messages, two of them showing a problem.
-std::vector<TraceRow> session_turn(std::uint32_t turn) {
-    auto row = [turn](std::string service, Bytes bytes, bool is_response) {
-        TraceRow r;
-        r.service = std::move(service);
-        r.bytes = std::move(bytes);
-        r.is_response = is_response;
-        r.time = std::chrono::system_clock::time_point(std::chrono::milliseconds(1'709'283'907'000 + std::int64_t{turn} * 100));
-        r.elapsed_ms = is_response ? 1.5 : std::optional<double>{};
+std::vector<TraceMessage> session_turn(std::uint32_t turn) {
+    auto row = [turn](std::string_view service, Bytes bytes, bool is_response) {
+        TraceMessage r = message_with(service, std::move(bytes), is_response, turn);
+        r.wall = {1'709'283'907 + turn / 10, (turn % 10) * 100'000'000};
+        if (is_response) r.monotonic += std::chrono::microseconds(1500);
         return r;
     };
     std::vector<Variant> reads, results;
     for (std::uint32_t i = 0; i < 4; ++i) reads.push_back(read_value_id(i)), results.push_back(data_value_of(i, 0));
-    std::vector<TraceRow> out;
+    std::vector<TraceMessage> out;
     out.push_back(row("ReadRequest", msg(request("ReadRequest", turn, {{"NodesToRead", list(reads)}})), false));
     out.push_back(row("ReadResponse", msg(response("ReadResponse", turn, 0, {{"Results", list(results)}})), true));
     out.push_back(row("PublishRequest", msg(request("PublishRequest", turn, {{"SubscriptionAcknowledgements", list({
@@ -71,11 +69,11 @@ std::vector<TraceRow> session_turn(std::uint32_t turn) {
     return out;
 }
 
-const std::vector<TraceRow>& session() {
-    static const std::vector<TraceRow> rows = [] {
-        std::vector<TraceRow> out;
+const std::vector<TraceMessage>& session() {
+    static const std::vector<TraceMessage> rows = [] {
+        std::vector<TraceMessage> out;
         for (std::uint32_t turn = 0; out.size() < kept; ++turn)
-            for (TraceRow& r : session_turn(turn)) out.push_back(std::move(r));
+            for (TraceMessage& r : session_turn(turn)) out.push_back(std::move(r));
         out.resize(kept);
         return out;
     }();
@@ -84,7 +82,7 @@ const std::vector<TraceRow>& session() {
 
 TraceStore full_store() {
     TraceStore store;
-    for (const TraceRow& row : session()) append_row(store, row);
+    for (const TraceMessage& row : session()) add_message(store, row);
     return store;
 }
 
@@ -93,7 +91,7 @@ void BM_AppendMessage(benchmark::State& state) {
     TraceStore store = full_store();
     std::size_t i = 0;
     for (auto _ : state) {
-        append_row(store, session()[i]);
+        add_message(store, session()[i]);
         i = (i + 1) % kept;
     }
     state.SetItemsProcessed(state.iterations());
@@ -143,7 +141,7 @@ void BM_FrameAfterArrival(benchmark::State& state) {
     std::size_t i = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        append_row(store, session()[i]);
+        add_message(store, session()[i]);
         i = (i + 1) % kept;
         state.ResumeTiming();
         const SeqList list = filtered_list(store, key);

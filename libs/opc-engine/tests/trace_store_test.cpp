@@ -209,3 +209,31 @@ TEST(TraceStore, PolicyAndModeNumbers) {
 }
 
 }  // namespace
+
+namespace {
+
+// A new session: nothing of the old one joins, pairs or stays, and indexes keep counting so that
+// a number a view still holds names no message of the new session.
+TEST(TraceStore, ClearStartsANewSession) {
+    TraceStore store(1, 2);
+    store.add(record(cs::msg(1, 9), 0, 9, 1, 100));  // a request of the old session
+    store.add(record(cs::symmetric("MSG", 'C', 2, 4, read_body()), 1, 4, 2));  // an unfinished response
+    store.clear();
+    EXPECT_TRUE(store.messages().empty());
+    EXPECT_EQ(store.bytes(), 0u);
+    EXPECT_EQ(store.pending(), 0u);
+    EXPECT_EQ(store.first(), 1u);
+
+    store.add(record(cs::msg(1, 9), 1, 9, 1, 120));  // the same request id, answered in the new session
+    store.add(record(cs::symmetric("MSG", 'F', 3, 4, Bytes{}), 1, 4, 3));
+    ASSERT_EQ(store.messages().size(), 2u);
+    EXPECT_EQ(store.messages()[0].index, 1u);
+    EXPECT_FALSE(store.messages()[0].answers) << "its request was of the old session";
+    EXPECT_EQ(store.messages()[1].chunks, 1u) << "the old session's first chunk does not join";
+    EXPECT_EQ(store.policy(), 1);
+    store.set_security(3, 1);
+    EXPECT_EQ(store.policy(), 3);
+    EXPECT_EQ(store.mode(), 1);
+}
+
+}  // namespace

@@ -114,7 +114,7 @@ TEST(RecordingView, TheWorkerSendsTheViewOrTheError) {
     const auto* view = std::get_if<std::shared_ptr<const RecordingView>>(&*opened.value);
     ASSERT_TRUE(view);
     EXPECT_EQ((*view)->warnings, (std::vector<std::string>{"trace.pcapng is missing"}));
-    EXPECT_EQ((*view)->trace.policy(), 1);
+    EXPECT_EQ((*view)->trace->messages.policy(), 1);
     ASSERT_EQ((*view)->rows.size(), 1u);
     EXPECT_EQ((*view)->rows[0].node_id, (opc_core::NodeId{1, std::string("Tank")}));
     EXPECT_EQ((*view)->rows[0].display.text, "4.25");

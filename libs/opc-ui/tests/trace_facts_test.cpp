@@ -1,4 +1,4 @@
-#include "ua_messages.hpp"
+#include "trace_messages.hpp"
 
 #include <opc_ui/trace/inspector_answers.hpp>
 #include <opc_ui/trace/inspector_rows.hpp>
@@ -13,16 +13,13 @@ namespace {
 
 using namespace ua_messages;
 using namespace opc_ui::trace::view;
+using namespace trace_messages;
 
-TraceRow row_with(std::optional<std::string> service, Bytes bytes, bool is_response) {
-    TraceRow row;
-    row.service = std::move(service);
-    row.bytes = std::move(bytes);
-    row.is_response = is_response;
-    row.channel_id = 5;
-    row.request_id = 17;
-    row.header_sequence_number = 51;
-    row.time = std::chrono::system_clock::time_point(std::chrono::milliseconds(1'709'283'907'042));
+TraceMessage row_with(std::optional<std::string_view> service, Bytes bytes, bool is_response, std::uint32_t request = 17) {
+    TraceMessage row = message_with(service, std::move(bytes), is_response, request);
+    row.secure_channel_id = 5;
+    row.sequence = 51;
+    row.wall = {1'709'283'907, 42'000'000};
     return row;
 }
 
@@ -38,10 +35,10 @@ const Bytes read_bytes = msg(request("ReadRequest", 3, {{"NodesToRead", list({})
 
 TEST(TraceFacts, TitleTimeAndChannel) {
     TraceStore store;
-    const auto plain = append_row(store, row_with("ReadRequest", read_bytes, false));
-    TraceRow tokened = row_with(std::nullopt, read_bytes, true);
+    const auto plain = add_message(store, row_with("ReadRequest", read_bytes, false));
+    TraceMessage tokened = row_with(std::nullopt, read_bytes, true);
     tokened.token_id = 9;
-    const auto unknown = append_row(store, std::move(tokened));
+    const auto unknown = add_message(store, std::move(tokened));
 
     const MessageFacts a = facts_of(store, plain);
     EXPECT_EQ(a.title, "ReadRequest");
@@ -49,7 +46,7 @@ TEST(TraceFacts, TitleTimeAndChannel) {
     EXPECT_EQ(a.time, "09:05:07.042");
     EXPECT_EQ(a.channel, "SecureChannelId 5 · None");
     EXPECT_EQ(a.security_note, std::nullopt);
-    store.security_policy = 2;
+    store.messages.set_security(2, 0);
     const MessageFacts b = facts_of(store, unknown);
     EXPECT_EQ(b.title, "UnknownResponse");
     EXPECT_EQ(b.channel, "SecureChannelId 5 · TokenId 9 · Basic128Rsa15");
@@ -64,7 +61,7 @@ TEST(TraceFacts, SizeTexts) {
         const char* what;
         std::size_t bytes;
         std::optional<std::uint64_t> wire;
-        std::uint64_t chunks;
+        std::uint32_t chunks;
         std::uint8_t mode;
         bool opn;
         const char* text;
@@ -80,29 +77,23 @@ TEST(TraceFacts, SizeTexts) {
     };
     for (const Case& c : cases) {
         TraceStore store;
-        store.security_mode = c.mode;
-        store.security_policy = c.mode == 0 ? 0 : 1;
+        store.messages.set_security(c.mode == 0 ? 0 : 1, c.mode);
         Bytes bytes(c.bytes, 0);
         if (c.opn) bytes[0] = 'O', bytes[1] = 'P', bytes[2] = 'N';
-        TraceRow row = row_with("X", std::move(bytes), false);
+        TraceMessage row = row_with(std::nullopt, std::move(bytes), false);
         row.wire_size = c.wire;
         row.chunks = c.chunks;
-        EXPECT_EQ(facts_of(store, append_row(store, std::move(row))).size, c.text) << c.what;
+        EXPECT_EQ(facts_of(store, add_message(store, std::move(row))).size, c.text) << c.what;
     }
 }
 
 TEST(TraceFacts, TimingAndPairs) {
-    TraceStore store;
-    TraceRow asked = row_with("ReadRequest", read_bytes, false);
-    asked.pair = 1;
-    append_row(store, std::move(asked));
-    TraceRow answer = row_with("ReadResponse", read_bytes, true);
-    answer.pair = 0;
-    answer.elapsed_ms = 0.42;
-    append_row(store, std::move(answer));
-    TraceRow lone = row_with("ReadRequest", read_bytes, false);
-    lone.pair = 7;  // its response is not kept
-    append_row(store, std::move(lone));
+    TraceStore store = limited(4);
+    add_message(store, row_with("ReadRequest", read_bytes, false));
+    TraceMessage answer = row_with("ReadResponse", read_bytes, true);
+    answer.monotonic = t0 + std::chrono::microseconds(420);  // paired by its request id
+    add_message(store, std::move(answer));
+    add_message(store, row_with("ReadRequest", read_bytes, false, 18));  // no response yet
 
     const MessageFacts request_facts = facts_of(store, 0);
     EXPECT_EQ(request_facts.answered, "answered in 0.4 ms");
@@ -113,6 +104,26 @@ TEST(TraceFacts, TimingAndPairs) {
     EXPECT_EQ(response_facts.answered, "0.4 ms after the request");
     EXPECT_EQ(response_facts.pair->label, "Request");
     EXPECT_EQ(facts_of(store, 2).answered, std::nullopt);
+    EXPECT_FALSE(facts_of(store, 2).pair.has_value());
+
+    // The response comes after its request was dropped: nothing to pair with or jump to.
+    add_message(store, row_with("ReadRequest", read_bytes, false, 19));
+    add_message(store, row_with("ReadRequest", read_bytes, false, 20));  // drops 0
+    TraceMessage late = row_with("ReadResponse", read_bytes, true, 18);
+    late.monotonic = t0 + std::chrono::milliseconds(3);
+    const auto late_seq = add_message(store, std::move(late));  // drops 1
+    const MessageFacts late_facts = facts_of(store, late_seq);
+    EXPECT_EQ(late_facts.answered, "3.0 ms after the request");
+    ASSERT_TRUE(late_facts.pair.has_value());
+    EXPECT_EQ(late_facts.pair->seq, 2u);
+    EXPECT_EQ(facts_of(store, 2).answered, "answered in 3.0 ms");
+    TraceMessage orphan = row_with("ReadResponse", read_bytes, true, 19);
+    const auto orphan_seq = add_message(store, std::move(orphan));  // drops 2, request 19 stays
+    EXPECT_EQ(facts_of(store, orphan_seq).pair->label, "Request");
+    add_message(store, row_with("ReadRequest", read_bytes, false, 21));  // drops 19's request
+    add_message(store, row_with("ReadRequest", read_bytes, false, 22));
+    EXPECT_FALSE(facts_of(store, late_seq).pair.has_value()) << "its request is gone";
+    EXPECT_FALSE(facts_of(store, orphan_seq).pair.has_value()) << "its request is gone";
 }
 
 Bytes keep_alive(std::uint32_t sub, std::optional<std::uint32_t> seq) {
@@ -142,11 +153,11 @@ TEST(TraceFacts, KeepAliveNotes) {
     for (const Case& c : cases) {
         TraceStore store;
         set_subscriptions(store, {c.subscription});
-        const auto seq = append_row(store, row_with("PublishResponse", keep_alive(c.sub, 42), true));
+        const auto seq = add_message(store, row_with("PublishResponse", keep_alive(c.sub, 42), true));
         EXPECT_EQ(facts_of(store, seq).keep_alive_note, c.note) << c.what;
     }
     TraceStore store;
-    EXPECT_EQ(facts_of(store, append_row(store, row_with("ReadRequest", read_bytes, false))).keep_alive_note, std::nullopt);
+    EXPECT_EQ(facts_of(store, add_message(store, row_with("ReadRequest", read_bytes, false))).keep_alive_note, std::nullopt);
 }
 
 TEST(TraceFacts, SecurityNotes) {
@@ -196,9 +207,9 @@ TEST(TraceFacts, DecodeCacheRedactionAndHighlight) {
                                                         {"Password", Variant{NullableByteString{ByteString{'*', '*', '*'}}}}});
     const Bytes activate = msg(request("ActivateSessionRequest", 8, {{"UserIdentityToken", object(identity)}}));
     TraceStore store;
-    TraceRow row = row_with("ActivateSessionRequest", activate, false);
+    TraceMessage row = row_with("ActivateSessionRequest", activate, false);
     row.redacted = true;
-    const auto seq = append_row(store, std::move(row));
+    const auto seq = add_message(store, std::move(row));
 
     TraceViewState view;
     view.selected = seq;
@@ -233,12 +244,11 @@ TEST(TraceFacts, DecodeCacheRedactionAndHighlight) {
 }
 
 TEST(TraceFacts, DecodeCacheFollowsTheSelection) {
-    TraceStore store;
-    store.max_rows = 2;
+    TraceStore store = limited(2);
     Bytes cut = read_bytes;
     cut.resize(cut.size() - 2);
-    append_row(store, row_with("ReadRequest", read_bytes, false));
-    append_row(store, row_with("ReadRequest", cut, false));
+    add_message(store, row_with("ReadRequest", read_bytes, false));
+    add_message(store, row_with("ReadRequest", cut, false));
     const auto& whole = decoded_message(store, 0);
     EXPECT_EQ(whole.seq, 0u);
     ASSERT_TRUE(whole.message.has_value());
@@ -256,7 +266,7 @@ TEST(TraceFacts, DecodeCacheFollowsTheSelection) {
     ASSERT_TRUE(facts && facts->highlight);
     EXPECT_LE(facts->highlight->end, broken.message->covered);  // clamped to what was decoded
 
-    append_row(store, row_with("ReadRequest", read_bytes, false));  // drops seq 0
+    add_message(store, row_with("ReadRequest", read_bytes, false));  // drops seq 0
     const auto& gone = decoded_message(store, 0);
     EXPECT_EQ(gone.seq, 0u);
     EXPECT_FALSE(gone.message.has_value());
@@ -270,10 +280,8 @@ TEST(TraceFacts, InspectorAnswers) {
     using opc_ui::UiAction;
     namespace action = opc_ui::action;
     TraceStore store;
-    TraceRow asked = row_with("ReadRequest", {0x0A, 0x1B, 0xFF}, false);
-    asked.pair = 1;
-    append_row(store, std::move(asked));
-    append_row(store, row_with("ReadResponse", {0x00}, true));
+    add_message(store, row_with("ReadRequest", {0x0A, 0x1B, 0xFF}, false));
+    add_message(store, row_with("ReadResponse", {0x00}, true));  // its response
 
     TraceViewState view;
     view.selected = 0;

@@ -1,4 +1,4 @@
-#include "ua_messages.hpp"
+#include "trace_messages.hpp"
 
 #include <opc_ui/trace/grid_rows.hpp>
 
@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@ namespace {
 
 using namespace ua_messages;
 using namespace opc_ui::trace::view;
+using namespace trace_messages;
 using tessel_ui::Colour;
 using tessel_ui::theme::DARK;
 using tessel_ui::theme::LIGHT;
@@ -20,12 +22,9 @@ namespace icons = tessel_ui::icons;
 
 constexpr std::int64_t at_ms = 1'709'283'907'512;  // 2024-03-01 09:05:07.512
 
-TraceRow row_of_bytes(std::optional<std::string> service, Bytes bytes, bool is_response) {
-    TraceRow row;
-    row.service = std::move(service);
-    row.bytes = std::move(bytes);
-    row.is_response = is_response;
-    row.time = std::chrono::system_clock::time_point(std::chrono::milliseconds(at_ms));
+TraceMessage row_of_bytes(std::optional<std::string_view> service, Bytes bytes, bool is_response) {
+    TraceMessage row = message_with(service, std::move(bytes), is_response);
+    row.wall = {at_ms / 1000, std::uint32_t(at_ms % 1000) * 1'000'000};
     return row;
 }
 
@@ -33,8 +32,8 @@ struct Grid {
     TraceStore store;
     std::vector<std::uint64_t> list;
 
-    std::size_t add(TraceRow row) {
-        list.insert(list.begin(), append_row(store, std::move(row)));
+    std::size_t add(TraceMessage row) {
+        list.insert(list.begin(), add_message(store, std::move(row)));
         return 0;
     }
     tessel_ui::widgets::grid::GridCell cell(std::uint64_t seq, TraceColumn column, const tessel_ui::theme::Colours& c = DARK) {
@@ -60,17 +59,23 @@ TEST(TraceGrid, Columns) {
 }
 
 TEST(TraceGrid, ServiceNames) {
+    const std::pair<std::optional<std::string_view>, std::string_view> stems[] = {
+        {"ReadRequest", "Read"}, {"PublishResponse", "Publish"}, {"Request", ""},          {"Response", ""},
+        {"ServiceFault", "ServiceFault"}, {std::nullopt, "Unknown"}, {"RequestResponse", "Request"},
+    };
+    for (const auto& [name, stem] : stems) EXPECT_EQ(service_stem(name), stem) << name.value_or("none");
+
     struct Case {
-        std::optional<std::string> service;
+        std::optional<std::string_view> service;
         bool is_response;
         const char* text;
         const char* suffix;
     };
     const Case cases[] = {
-        {"ReadRequest", false, "Read", " Request"},        {"PublishResponse", true, "Publish", " Response"},
-        {"Request", false, "", " Request"},                {"Response", true, "", " Response"},
-        {"ServiceFault", true, "ServiceFault", " Response"}, {std::nullopt, false, "Unknown", " Request"},
-        {"RequestResponse", true, "Request", " Response"},
+        {"ReadRequest", false, "Read", " Request"},
+        {"PublishResponse", true, "Publish", " Response"},
+        {"ServiceFault", true, "ServiceFault", " Response"},
+        {std::nullopt, false, "Unknown", " Request"},
     };
     for (const Case& c : cases) {
         Grid g;
@@ -84,11 +89,11 @@ TEST(TraceGrid, ServiceNames) {
 
 TEST(TraceGrid, CellsOfARequestAndItsResponse) {
     Grid g;
-    TraceRow asked = row_of_bytes("WriteRequest", msg(request("WriteRequest", 42, {{"NodesToWrite", list({})}})), false);
+    TraceMessage asked = row_of_bytes("WriteRequest", msg(request("WriteRequest", 42, {{"NodesToWrite", list({})}})), false);
     asked.wire_size = 1300;
     g.add(std::move(asked));
-    TraceRow answer = row_of_bytes("WriteResponse", msg(response("WriteResponse", 42, 0, {{"Results", list({status(0)})}})), true);
-    answer.elapsed_ms = 9.96;
+    TraceMessage answer = row_of_bytes("WriteResponse", msg(response("WriteResponse", 42, 0, {{"Results", list({status(0)})}})), true);
+    answer.monotonic = t0 + std::chrono::microseconds(9960);
     g.add(std::move(answer));
 
     struct Case {
@@ -104,7 +109,7 @@ TEST(TraceGrid, CellsOfARequestAndItsResponse) {
         {0, TraceColumn::Handle, "42", DARK.text_muted},
         {0, TraceColumn::Summary, "0 nodes", DARK.text_secondary},
         {0, TraceColumn::Bytes, "1,300", DARK.text_secondary},                               // the wire size wins
-        {1, TraceColumn::Bytes, std::to_string(g.store.rows[1].bytes.size()), DARK.text_secondary},
+        {1, TraceColumn::Bytes, std::to_string(g.store.messages.messages()[1].bytes.size()), DARK.text_secondary},
         {0, TraceColumn::Ms, "", DARK.text_secondary},
         {1, TraceColumn::Ms, "10.0", DARK.text_secondary},
         {0, TraceColumn::Status, "", Colour{}},                                              // a request has no status
@@ -148,8 +153,7 @@ TEST(TraceGrid, StatusAndRoundTripForms) {
 }
 
 TEST(TraceGrid, KeepAliveIsDimmerAndGoneRowsAreEmpty) {
-    Grid g;
-    g.store.max_rows = 1;
+    Grid g{limited(1), {}};
     Structure message = make("NotificationMessage", {{"SequenceNumber", Variant{18u}}});
     g.add(row_of_bytes("PublishResponse", msg(response("PublishResponse", 3, 0, {{"SubscriptionId", Variant{5u}},
                                                                                   {"NotificationMessage", Variant{message}}})), true));
@@ -163,9 +167,10 @@ TEST(TraceGrid, KeepAliveIsDimmerAndGoneRowsAreEmpty) {
 }
 
 TEST(TraceGrid, TimesBeforeTheEpochCountAsZero) {
-    using namespace std::chrono;
-    EXPECT_EQ(unix_ms(system_clock::time_point(milliseconds(-5))), 0);
-    EXPECT_EQ(unix_ms(system_clock::time_point(milliseconds(at_ms) + microseconds(999))), at_ms);
+    EXPECT_EQ(unix_ms(opc_engine::WallTime{-1, 995'000'000}), 0);
+    EXPECT_EQ(unix_ms(opc_engine::WallTime{at_ms / 1000, 512'999'000}), at_ms);
+    EXPECT_EQ(unix_ms(opc_engine::WallTime{std::numeric_limits<std::int64_t>::max() / 100, 0}),
+              std::numeric_limits<std::int64_t>::max()) << "saturates far after it";
 }
 
 }  // namespace

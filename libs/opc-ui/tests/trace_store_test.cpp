@@ -1,4 +1,4 @@
-#include "ua_messages.hpp"
+#include "trace_messages.hpp"
 
 #include <opc_ui/trace/trace_filter.hpp>
 #include <opc_ui/trace/trace_store.hpp>
@@ -12,21 +12,14 @@ namespace {
 
 using namespace ua_messages;
 using namespace opc_ui::trace::view;
+using namespace trace_messages;
 using Seqs = std::vector<std::uint64_t>;
 
-TraceRow row_with(std::string service, Bytes bytes, bool is_response) {
-    TraceRow row;
-    row.service = std::move(service);
-    row.bytes = std::move(bytes);
-    row.is_response = is_response;
-    return row;
-}
-
-TraceRow sized(std::size_t n) { return row_with("ReadRequest", Bytes(n, 0x4D), false); }
+TraceMessage sized(std::size_t n) { return message_with("ReadRequest", Bytes(n, 0x4D), false); }
 
 Seqs kept(const TraceStore& store) {
     Seqs out;
-    for (const auto& row : store.rows) out.push_back(row.seq);
+    for (const auto& message : store.messages.messages()) out.push_back(message.index);
     return out;
 }
 
@@ -48,43 +41,45 @@ TEST(TraceStore, KeepsTheNewestWithinCountAndBytes) {
         {"exactly at the limit", 2, 80, {40, 40}, {0, 1}, 80},
     };
     for (const Case& c : cases) {
-        TraceStore store;
-        store.max_rows = c.max_rows;
-        store.max_bytes = c.max_bytes;
-        for (std::size_t n : c.sizes) append_row(store, sized(n));
+        TraceStore store = limited(c.max_rows, c.max_bytes);
+        for (std::size_t n : c.sizes) add_message(store, sized(n));
         EXPECT_EQ(kept(store), c.kept) << c.what;
-        EXPECT_EQ(store.kept_bytes, c.kept_bytes) << c.what;
-        EXPECT_EQ(store.summaries.size(), store.rows.size()) << c.what;  // a dropped row's summary goes too
-        EXPECT_EQ(store.next_seq, c.sizes.size()) << c.what;
+        EXPECT_EQ(store.messages.bytes(), c.kept_bytes) << c.what;
+        Seqs summarised;
+        for (const auto& [seq, summary] : store.summaries) summarised.push_back(seq);
+        EXPECT_EQ(summarised, c.kept) << c.what;  // a dropped message's summary goes too
+        EXPECT_EQ(store.messages.total(), c.sizes.size()) << c.what;
         EXPECT_EQ(store.version, c.sizes.size()) << c.what;
     }
 }
 
 TEST(TraceStore, DefaultLimitsAndLookups) {
     TraceStore store;
-    EXPECT_EQ(store.max_rows, 5000u);
-    EXPECT_EQ(store.max_bytes, 67'108'864u);
-    for (int i = 0; i < 5002; ++i) append_row(store, sized(8));
-    EXPECT_EQ(store.rows.size(), 5000u);
-    EXPECT_EQ(store.rows.front().seq, 2u);
-    EXPECT_EQ(row_of(store, 1), nullptr);
-    EXPECT_EQ(row_of(store, 5002), nullptr);
-    ASSERT_NE(row_of(store, 2), nullptr);
-    EXPECT_EQ(row_of(store, 4000)->seq, 4000u);
+    EXPECT_EQ(store.messages.max_messages(), 5000u);
+    EXPECT_EQ(store.messages.max_bytes(), 67'108'864u);
+    for (int i = 0; i < 5002; ++i) add_message(store, sized(8));
+    EXPECT_EQ(store.messages.messages().size(), 5000u);
+    EXPECT_EQ(store.messages.first(), 2u);
+    EXPECT_EQ(message_of(store, 1), nullptr);
+    EXPECT_EQ(message_of(store, 5002), nullptr);
+    ASSERT_NE(message_of(store, 2), nullptr);
+    EXPECT_EQ(message_of(store, 4000)->index, 4000u);
     EXPECT_EQ(summary_of(store, 1), nullptr);
     ASSERT_NE(summary_of(store, 5001), nullptr);
 
+    store.consumed = 77;
     restart(store);  // a new session: numbers keep counting
-    EXPECT_TRUE(store.rows.empty());
+    EXPECT_TRUE(store.messages.messages().empty());
     EXPECT_TRUE(store.summaries.empty());
-    EXPECT_EQ(store.kept_bytes, 0u);
-    EXPECT_EQ(append_row(store, sized(8)), 5002u);
+    EXPECT_EQ(store.messages.bytes(), 0u);
+    EXPECT_EQ(store.consumed, 0u);
+    EXPECT_EQ(add_message(store, sized(8)), 5002u);
 }
 
 TEST(TraceStore, SummaryIsMadeOnceAndKept) {
     TraceStore store;
     const Bytes read = msg(request("ReadRequest", 4, {{"NodesToRead", list({})}}));
-    const std::uint64_t seq = append_row(store, row_with("ReadRequest", read, false));
+    const std::uint64_t seq = add_message(store, message_with("ReadRequest", read, false));
     const MessageSummary* first = summary_of(store, seq);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->text, "0 nodes · ?");
@@ -98,8 +93,8 @@ TEST(TraceStore, SummaryIsMadeOnceAndKept) {
 struct FilterFixture {
     TraceStore store;
 
-    std::uint64_t add(std::string service, Bytes bytes, bool is_response) {
-        return append_row(store, row_with(std::move(service), std::move(bytes), is_response));
+    std::uint64_t add(std::string_view service, Bytes bytes, bool is_response) {
+        return add_message(store, message_with(service, std::move(bytes), is_response));
     }
 };
 
@@ -113,8 +108,8 @@ Bytes acks(std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs) {
 Bytes write_result(std::uint32_t code) { return msg(response("WriteResponse", 2, 0, {{"Results", list({status(code)})}})); }
 
 TEST(TraceFilter, PauseGroupSubscriptionAndProblems) {
-    FilterFixture f;
-    f.store.next_seq = 98;
+    FilterFixture f{limited(6)};
+    skip_to(f.store, 98);
     f.add("ReadRequest", msg(request("ReadRequest", 1, {})), false);            // 98
     f.add("PublishRequest", acks({{7, 1}, {9, 2}}), false);                     // 99: subscriptions 7 and 9
     f.add("WriteResponse", write_result(0x8034'0000), true);                    // 100: a problem
@@ -150,8 +145,7 @@ TEST(TraceFilter, PauseGroupSubscriptionAndProblems) {
 }
 
 TEST(TraceFilter, ListIsCachedUntilTheStoreOrTheKeyMoves) {
-    FilterFixture f;
-    f.store.max_rows = 3;
+    FilterFixture f{limited(3)};
     for (int i = 0; i < 3; ++i) f.add("ReadRequest", msg(request("ReadRequest", 1, {})), false);
     const ListKey key{};
     const SeqList first = filtered_list(f.store, key);
@@ -174,8 +168,8 @@ TEST(TraceFilter, ListIsCachedUntilTheStoreOrTheKeyMoves) {
 }
 
 TEST(TraceFilter, GroupCountsIgnoreSubscriptionAndProblems) {
-    FilterFixture f;
-    f.store.next_seq = 10;
+    FilterFixture f{limited(6)};
+    skip_to(f.store, 10);  // one of these, of no service, stays kept and counts nowhere
     f.add("PublishRequest", acks({}), false);               // 10
     f.add("ReadRequest", msg(request("ReadRequest", 1, {})), false);  // 11
     f.add("WriteResponse", write_result(0x8034'0000), true);  // 12

@@ -82,9 +82,8 @@ TraceStore::TraceStore(std::uint8_t policy, std::uint8_t mode, std::uint64_t max
     : max_messages_(max_messages), max_bytes_(max_bytes), policy_(policy), mode_(mode) {}
 
 const TraceMessage* TraceStore::find(std::uint64_t index) const {
-    const std::uint64_t first = total_ - messages_.size();
-    if (index < first || index >= total_) return nullptr;
-    return &messages_[index - first];
+    if (index < first() || index >= total_) return nullptr;
+    return &messages_[index - first()];
 }
 
 const opc_core::codec::reassemble::DecodedChunk* TraceStore::decoded(std::uint64_t index) const {
@@ -136,17 +135,28 @@ void TraceStore::add(const ChunkRecord& chunk) {
     } else {
         m.bytes = chunk.bytes;
     }
-    append(std::move(m));
+    add_message(std::move(m));
 }
 
-void TraceStore::append(TraceMessage m) {
+void TraceStore::clear() {
+    pending_.clear();
+    messages_.clear();
+    open_requests_.clear();
+    decoded_.clear();
+    bytes_ = 0;
+}
+
+std::uint64_t TraceStore::add_message(TraceMessage m) {
     m.index = total_;
+    m.answered_by.reset();
+    m.answers.reset();
+    m.round_trip_ms.reset();
     if (m.direction == 0) {
         open_requests_[m.request_id] = m.index;
     } else if (const auto open = open_requests_.extract(m.request_id)) {
-        const std::uint64_t first = total_ - messages_.size();
-        if (open.mapped() >= first) {
-            TraceMessage* request = &messages_[open.mapped() - first];
+        const std::uint64_t oldest = first();
+        if (open.mapped() >= oldest) {
+            TraceMessage* request = &messages_[open.mapped() - oldest];
             request->answered_by = m.index;
             m.answers = request->index;
             const std::chrono::duration<double, std::milli> took = m.monotonic - request->monotonic;
@@ -162,9 +172,10 @@ void TraceStore::append(TraceMessage m) {
         messages_.pop_front();
     }
     if (open_requests_.size() > max_messages_) {
-        const std::uint64_t first = total_ - messages_.size();
-        std::erase_if(open_requests_, [&](const auto& kv) { return kv.second < first; });
+        const std::uint64_t oldest = first();
+        std::erase_if(open_requests_, [&](const auto& kv) { return kv.second < oldest; });
     }
+    return total_ - 1;
 }
 
 }  // namespace opc_engine::recording::library

@@ -51,11 +51,20 @@ std::uint8_t mode_number(std::string_view mode);
 
 class TraceStore {
 public:
-    TraceStore(std::uint8_t policy, std::uint8_t mode, std::uint64_t max_messages = max_trace_messages,
-               std::uint64_t max_bytes = max_trace_bytes);
+    TraceStore() : TraceStore(0, 0) {}
+    explicit TraceStore(std::uint8_t policy, std::uint8_t mode, std::uint64_t max_messages = max_trace_messages,
+                        std::uint64_t max_bytes = max_trace_bytes);
 
     // Takes one chunk; a message is added when it is the last of one.
     void add(const ChunkRecord& chunk);
+    // Takes a message already joined: it gets the next index and is paired like any other.
+    // Gives its index.
+    std::uint64_t add_message(TraceMessage message);
+    // A new session: every message, unfinished chunk and open request goes; indexes keep counting,
+    // so a number a view holds never names a message of the new session.
+    void clear();
+    // The channel's security as a live session reports it; a recording's comes with the store.
+    void set_security(std::uint8_t policy, std::uint8_t mode) { policy_ = policy, mode_ = mode; }
 
     const std::deque<TraceMessage>& messages() const { return messages_; }
     const TraceMessage* find(std::uint64_t index) const;
@@ -65,6 +74,10 @@ public:
     void keep_decoded(std::uint64_t index, opc_core::codec::reassemble::DecodedChunk form);
     std::size_t decoded_count() const { return decoded_.size(); }
     std::uint64_t total() const { return total_; }
+    // The index of the oldest message kept (total() when none is).
+    std::uint64_t first() const { return total_ - messages_.size(); }
+    std::uint64_t max_messages() const { return max_messages_; }
+    std::uint64_t max_bytes() const { return max_bytes_; }
     std::uint64_t bytes() const { return bytes_; }
     std::size_t pending() const { return pending_.size(); }
     std::uint8_t policy() const { return policy_; }
@@ -81,8 +94,6 @@ private:
         bool every_size = true;
         bool redacted = false;
     };
-    void append(TraceMessage message);
-
     std::unordered_map<std::uint64_t, Group> pending_;
     std::deque<TraceMessage> messages_;
     std::unordered_map<std::uint32_t, std::uint64_t> open_requests_;

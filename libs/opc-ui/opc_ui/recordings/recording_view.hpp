@@ -4,9 +4,9 @@
 #pragma once
 
 #include <opc_ui/recordings/value_text.hpp>
+#include <opc_ui/trace/trace_store.hpp>
 
 #include <opc_engine/recording/load.hpp>
-#include <opc_engine/recording/trace_store.hpp>
 
 #include <opc_core/node_id.hpp>
 #include <opc_core/value.hpp>
@@ -48,7 +48,9 @@ struct TimeGrid {
 struct RecordingView {
     library::RecordingSummary summary;
     std::vector<RecordingRow> rows;
-    library::TraceStore trace{0, 0};
+    // The recorded traffic as the trace list shows it. The list keeps its filters and caches in
+    // it, so it stays mutable (on the UI thread) while the rest of the view is shared read-only.
+    std::shared_ptr<trace::view::TraceStore> trace = std::make_shared<trace::view::TraceStore>();
     std::vector<std::string> warnings;
     std::uint64_t warning_count = 0;
     std::uint64_t value_rows = 0;

@@ -2,6 +2,7 @@
 
 #include <opc_ui/texts.hpp>
 #include <opc_ui/trace/decoder_strips.hpp>
+#include <opc_ui/trace/field_source.hpp>
 #include <opc_ui/trace/inspector_rows.hpp>
 
 #include <tessel_ui/focus.hpp>
@@ -37,27 +38,7 @@ constexpr float hex_padding = 8;
 constexpr float hex_min_height = 160;
 constexpr float hex_max_height = 520;
 
-// The decoded fields as the hex view and the field list read them.
-class PastedFields final : public hexview::FieldSource {
-public:
-    explicit PastedFields(std::span<const DecodedField> fields) : fields_(fields) {}
-    std::size_t len() const override { return fields_.size(); }
-    hexview::HexField get(std::size_t index) const override {
-        const DecodedField& f = fields_[index];
-        hexview::HexField out;
-        out.range = hexview::ByteRange{std::size_t(f.start), std::size_t(f.end)};
-        out.name = f.name.view();
-        out.encoding = f.type_name.view();
-        out.value = f.value_text;
-        out.depth = f.depth;
-        out.group = f.is_container;
-        out.colour_class = f.is_container ? 0 : inspector::byte_class(inspector::field_kind(f));
-        return out;
-    }
-
-private:
-    std::span<const DecodedField> fields_;
-};
+using PastedFields = inspector::DecodedFields;
 
 float hex_height(const Ui& ui, std::size_t length) {
     const float rows = float((length + hex_row_bytes - 1) / hex_row_bytes);

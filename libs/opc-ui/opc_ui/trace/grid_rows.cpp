@@ -55,20 +55,16 @@ GridCell status_cell(std::uint32_t code, const tessel_ui::theme::Colours& c) {
 
 std::span<const GridColumn> trace_columns() { return columns; }
 
-std::int64_t unix_ms(std::chrono::system_clock::time_point time) {
-    using namespace std::chrono;
-    const auto since = time.time_since_epoch();
-    if (since.count() < 0) return 0;
-    const auto seconds = duration_cast<std::chrono::seconds>(since);
-    const auto below = duration_cast<nanoseconds>(since - seconds).count() / 1'000'000;
+std::int64_t unix_ms(const opc_engine::WallTime& wall) {
+    if (wall.seconds < 0) return 0;
     std::int64_t ms = 0;
-    if (__builtin_mul_overflow(static_cast<std::int64_t>(seconds.count()), std::int64_t{1000}, &ms) ||
-        __builtin_add_overflow(ms, static_cast<std::int64_t>(below), &ms))
+    if (__builtin_mul_overflow(wall.seconds, std::int64_t{1000}, &ms) ||
+        __builtin_add_overflow(ms, std::int64_t{wall.nanos / 1'000'000}, &ms))
         return std::numeric_limits<std::int64_t>::max();
     return ms;
 }
 
-std::string_view service_stem(const std::optional<std::string>& service) {
+std::string_view service_stem(std::optional<std::string_view> service) {
     if (!service) return "Unknown";
     std::string_view name = *service;
     if (name.ends_with("Request")) name.remove_suffix(7);
@@ -83,15 +79,15 @@ GridCell cell_text(std::span<const std::uint64_t> list, TraceStore& store, const
     if (position >= list.size()) return {};
     const std::uint64_t seq = list[position];
     const MessageSummary* summary = summary_of(store, seq);
-    const TraceRow* row = row_of(store, seq);
+    const TraceMessage* row = message_of(store, seq);
     if (summary == nullptr || row == nullptr) return {};
     switch (column) {
-        case TraceColumn::Time: return text_cell(format_clock_ms(unix_ms(row->time)), c.text_muted);
+        case TraceColumn::Time: return text_cell(format_clock_ms(unix_ms(row->wall)), c.text_muted);
         case TraceColumn::Direction:
-            return row->is_response ? text_cell("←", c.good) : text_cell("→", c.link);
+            return is_response(*row) ? text_cell("←", c.good) : text_cell("→", c.link);
         case TraceColumn::Service: {
-            GridCell cell = text_cell(std::string(service_stem(row->service)), summary->keep_alive ? c.text_secondary : c.text);
-            cell.suffix = row->is_response ? " Response" : " Request";
+            GridCell cell = text_cell(std::string(service_stem(service_name(*row))), summary->keep_alive ? c.text_secondary : c.text);
+            cell.suffix = is_response(*row) ? " Response" : " Request";
             cell.suffix_colour = c.text_muted;
             return cell;
         }
@@ -101,7 +97,7 @@ GridCell cell_text(std::span<const std::uint64_t> list, TraceStore& store, const
         case TraceColumn::Bytes:
             return text_cell(format_grouped(static_cast<double>(row->wire_size.value_or(row->bytes.size())), 0), c.text_secondary);
         case TraceColumn::Ms:
-            return text_cell(row->elapsed_ms ? duration_number(*row->elapsed_ms) : std::string(), c.text_secondary);
+            return text_cell(row->round_trip_ms ? duration_number(*row->round_trip_ms) : std::string(), c.text_secondary);
         case TraceColumn::Status: return summary->status ? status_cell(*summary->status, c) : GridCell{};
     }
     return {};

@@ -7,7 +7,6 @@
 #include <tessel_ui/theme.hpp>
 #include <tessel_ui/widgets/grid.hpp>
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -30,10 +29,10 @@ tessel_ui::widgets::grid::GridCell cell_text(std::span<const std::uint64_t> list
                                              TraceColumn column);
 
 // Milliseconds since the Unix epoch: 0 before it, saturating far after it.
-std::int64_t unix_ms(std::chrono::system_clock::time_point time);
+std::int64_t unix_ms(const opc_engine::WallTime& wall);
 
 // "Read" of "ReadRequest", "Publish" of "PublishResponse"; "Unknown" without a name.
-std::string_view service_stem(const std::optional<std::string>& service);
+std::string_view service_stem(std::optional<std::string_view> service);
 
 // A duration in ms with one decimal below 10 and none from 10 on: 0.4, 10.0 (9.96), 10 (10.4).
 std::string duration_number(double ms);

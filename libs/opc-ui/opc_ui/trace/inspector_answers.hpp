@@ -20,8 +20,8 @@ struct InspectorAnswers {
 };
 
 // Applies the answers to the view of the selected message, queueing the copy ("Hex") and the
-// decoder request with the message bytes as "0A 1B FF" text.
-void apply_inspector_answers(const TraceStore& store, TraceViewState& view, const InspectorAnswers& answers,
+// decoder request with the message bytes as "0A 1B FF" text, the session's token masked.
+void apply_inspector_answers(TraceStore& store, TraceViewState& view, const InspectorAnswers& answers,
                              std::vector<UiAction>& actions);
 
 }  // namespace opc_ui::trace::view

@@ -4,6 +4,7 @@
 #include <opc_ui/trace/grid_rows.hpp>
 #include <opc_ui/trace/inspector_rows.hpp>
 #include <opc_ui/trace/security_notes.hpp>
+#include <opc_ui/trace/token_redaction.hpp>
 #include <opc_ui/views/view_texts.hpp>
 
 #include <opc_core/codec/chunk.hpp>
@@ -22,7 +23,7 @@ constexpr std::array<std::string_view, 6> policy_names = {
 
 constexpr std::string_view redacted_text = "password redacted";
 
-DecodedMessage decode(const TraceRow& row) {
+DecodedMessage decode(const TraceMessage& row) {
     auto chunk = opc_core::codec::reassemble::decode_chunk(row.bytes, opc_core::codec::Limits{}, true);
     DecodedMessage out;
     out.fields = std::move(chunk.fields);
@@ -32,6 +33,8 @@ DecodedMessage decode(const TraceRow& row) {
         for (auto& field : out.fields)
             if (!field.is_container && (field.name == "TokenData" || field.name == "Password"))
                 field.value_text = redacted_text;
+    out.bytes = row.bytes;
+    inspector::redact_tokens(out.bytes, out.fields);
     for (const auto& field : out.fields) out.covered = std::max<std::size_t>(out.covered, field.end);
     out.covered = std::min(out.covered, row.bytes.size());
     for (const inspector::ByteKind kind : inspector::byte_kinds(row.bytes.size(), out.fields))
@@ -39,12 +42,12 @@ DecodedMessage decode(const TraceRow& row) {
     return out;
 }
 
-std::string size_text(const TraceStore& store, const TraceRow& row) {
+std::string size_text(const TraceStore& store, const TraceMessage& row) {
     const std::uint64_t n = row.bytes.size();
     std::string text = format_grouped(static_cast<double>(n), 0) + " B decoded";
     if (row.wire_size && *row.wire_size != n) {
         text += " · " + format_grouped(static_cast<double>(*row.wire_size), 0) + " B on the wire";
-    } else if (!row.wire_size && store.security_mode == sign_and_encrypt) {
+    } else if (!row.wire_size && store.messages.mode() == sign_and_encrypt) {
         // Only the OpenSecureChannel is encrypted with RSA; other messages just lack a measurement.
         text += is_open_secure_channel(row.bytes) ? " · wire size unknown (RSA)" : " · wire size unknown";
     }
@@ -54,15 +57,15 @@ std::string size_text(const TraceStore& store, const TraceRow& row) {
 
 std::string duration_text(double ms) { return duration_number(ms) + " ms"; }
 
-std::optional<std::string> answered_text(const TraceStore& store, const TraceRow& row) {
-    if (row.is_response) {
-        if (row.elapsed_ms) return duration_text(*row.elapsed_ms) + " after the request";
+std::optional<std::string> answered_text(const TraceStore& store, const TraceMessage& row) {
+    if (is_response(row)) {
+        if (row.round_trip_ms) return duration_text(*row.round_trip_ms) + " after the request";
         return std::nullopt;
     }
-    if (!row.pair) return std::nullopt;
-    const TraceRow* answer = row_of(store, *row.pair);
-    if (answer == nullptr || !answer->elapsed_ms) return std::nullopt;
-    return "answered in " + duration_text(*answer->elapsed_ms);
+    if (!row.answered_by) return std::nullopt;
+    const TraceMessage* answer = message_of(store, *row.answered_by);
+    if (answer == nullptr || !answer->round_trip_ms) return std::nullopt;
+    return "answered in " + duration_text(*answer->round_trip_ms);
 }
 
 std::string keep_alive_text(const TraceStore& store, const MessageSummary& summary) {
@@ -90,30 +93,33 @@ std::string_view policy_name(std::uint8_t policy) {
 const DecodeCache& decoded_message(TraceStore& store, std::uint64_t seq) {
     if (store.decoded && store.decoded->seq == seq) return *store.decoded;
     DecodeCache cache{seq, std::nullopt};
-    if (const TraceRow* row = row_of(store, seq)) cache.message = decode(*row);
+    if (const TraceMessage* row = message_of(store, seq)) cache.message = decode(*row);
     store.decoded = std::move(cache);
     return *store.decoded;
 }
 
 std::optional<MessageFacts> message_facts(TraceStore& store, TraceViewState& view) {
     if (!view.selected) return std::nullopt;
-    const TraceRow* row = row_of(store, *view.selected);
+    const TraceMessage* row = message_of(store, *view.selected);
     if (row == nullptr) return std::nullopt;
-    const DecodeCache& cache = decoded_message(store, row->seq);
-    const MessageSummary* summary = summary_of(store, row->seq);
+    const DecodeCache& cache = decoded_message(store, row->index);
+    const MessageSummary* summary = summary_of(store, row->index);
+    const std::uint8_t policy = store.messages.policy();
 
     MessageFacts facts;
-    facts.title = row->service ? *row->service : std::string(row->is_response ? "UnknownResponse" : "UnknownRequest");
-    facts.subtitle = fmt::format("req {} · seq {}", row->request_id, row->header_sequence_number);
-    facts.time = format_clock_ms(unix_ms(row->time));
-    facts.channel = row->token_id ? fmt::format("SecureChannelId {} · TokenId {} · {}", row->channel_id, *row->token_id,
-                                                policy_name(store.security_policy))
-                                  : fmt::format("SecureChannelId {} · {}", row->channel_id, policy_name(store.security_policy));
+    facts.title = std::string(service_name(*row).value_or(is_response(*row) ? "UnknownResponse" : "UnknownRequest"));
+    facts.subtitle = fmt::format("req {} · seq {}", row->request_id, row->sequence);
+    facts.time = format_clock_ms(unix_ms(row->wall));
+    facts.channel = row->token_id ? fmt::format("SecureChannelId {} · TokenId {} · {}", row->secure_channel_id,
+                                                *row->token_id, policy_name(policy))
+                                  : fmt::format("SecureChannelId {} · {}", row->secure_channel_id, policy_name(policy));
     facts.size = size_text(store, *row);
     facts.answered = answered_text(store, *row);
     if (summary && summary->keep_alive) facts.keep_alive_note = keep_alive_text(store, *summary);
-    facts.security_note = security_note(store.security_policy, store.security_mode, row->bytes);
-    if (row->pair) facts.pair = PairFact{row->is_response ? "Request" : "Response", *row->pair};
+    facts.security_note = security_note(policy, store.messages.mode(), row->bytes);
+    // A partner the store no longer keeps cannot be jumped to.
+    if (const auto paired = partner(*row); paired && message_of(store, *paired))
+        facts.pair = PairFact{is_response(*row) ? "Request" : "Response", *paired};
     facts.redacted = row->redacted;
     facts.aborted = row->aborted;
     if (view.selected_field && cache.message && *view.selected_field < cache.message->fields.size()) {

@@ -9,11 +9,6 @@
 namespace opc_ui::trace::view {
 namespace {
 
-std::optional<std::string_view> service_name(const TraceRow& row) {
-    if (!row.service) return std::nullopt;
-    return std::string_view(*row.service);
-}
-
 // A subscription view lists Publish traffic only.
 ListKey normalised(ListKey key) {
     if (key.subscription) key.group = 0;
@@ -53,11 +48,12 @@ std::vector<std::uint64_t> narrowed(TraceStore& store, const ListKey& key, std::
 std::vector<std::uint64_t> filtered_rows(const TraceStore& store, const ListKey& key) {
     const ListKey k = normalised(key);
     std::vector<std::uint64_t> seqs;
-    seqs.reserve(store.rows.size());
-    for (auto it = store.rows.rbegin(); it != store.rows.rend(); ++it) {
-        if (k.paused && it->seq >= k.cutoff) continue;
+    const auto& kept = store.messages.messages();
+    seqs.reserve(kept.size());
+    for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
+        if (k.paused && it->index >= k.cutoff) continue;
         if (k.group != all_groups && service_group(service_name(*it)) != k.group) continue;
-        seqs.push_back(it->seq);
+        seqs.push_back(it->index);
     }
     return seqs;
 }
@@ -79,9 +75,9 @@ std::array<std::uint64_t, 3> group_counts(TraceStore& store, bool paused, std::u
         cache && cache->version == store.version && cache->paused == paused && cache->cutoff == cutoff)
         return cache->counts;
     std::array<std::uint64_t, 3> counts{};
-    for (const TraceRow& row : store.rows) {
-        if (paused && row.seq >= cutoff) continue;
-        if (const std::uint8_t group = service_group(service_name(row)); group < counts.size()) ++counts[group];
+    for (const TraceMessage& message : store.messages.messages()) {
+        if (paused && message.index >= cutoff) continue;
+        if (const std::uint8_t group = service_group(service_name(message)); group < counts.size()) ++counts[group];
     }
     store.count_cache = CountCache{paused, cutoff, store.version, counts};
     return counts;

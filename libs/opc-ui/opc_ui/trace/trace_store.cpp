@@ -1,35 +1,55 @@
 #include <opc_ui/trace/trace_store.hpp>
 
+#include <algorithm>
 #include <utility>
 
 namespace opc_ui::trace::view {
+namespace {
 
-std::uint64_t append_row(TraceStore& store, TraceRow row) {
-    const std::uint64_t seq = store.next_seq++;
-    row.seq = seq;
-    store.kept_bytes += row.bytes.size();
-    store.summaries.emplace(seq, message_summary(row.bytes, !row.is_response));
-    store.rows.push_back(std::move(row));
-    ++store.version;
-    while (store.rows.size() > 1 && (store.rows.size() > store.max_rows || store.kept_bytes > store.max_bytes)) {
-        store.kept_bytes -= store.rows.front().bytes.size();
-        store.summaries.erase(store.rows.front().seq);
-        store.rows.pop_front();
+void summarise_new(TraceStore& store, std::uint64_t from) {
+    const auto& kept = store.messages;
+    if (kept.total() == from) return;
+    store.summaries.erase(store.summaries.begin(), store.summaries.lower_bound(kept.first()));
+    for (std::uint64_t seq = std::max(from, kept.first()); seq < kept.total(); ++seq) {
+        const TraceMessage* message = kept.find(seq);
+        store.summaries.insert_or_assign(seq, message_summary(message->bytes, !is_response(*message)));
     }
+    ++store.version;
+}
+
+}  // namespace
+
+void add_chunk(TraceStore& store, const opc_engine::recording::ChunkRecord& chunk) {
+    const std::uint64_t before = store.messages.total();
+    store.messages.add(chunk);
+    summarise_new(store, before);
+}
+
+std::uint64_t add_message(TraceStore& store, TraceMessage message) {
+    const std::uint64_t before = store.messages.total();
+    const std::uint64_t seq = store.messages.add_message(std::move(message));
+    summarise_new(store, before);
     return seq;
 }
 
-const TraceRow* row_of(const TraceStore& store, std::uint64_t seq) {
-    const std::uint64_t first = store.next_seq - store.rows.size();
-    if (seq < first || seq >= store.next_seq) return nullptr;
-    return &store.rows[seq - first];
-}
+const TraceMessage* message_of(const TraceStore& store, std::uint64_t seq) { return store.messages.find(seq); }
 
 const MessageSummary* summary_of(TraceStore& store, std::uint64_t seq) {
     if (auto it = store.summaries.find(seq); it != store.summaries.end()) return &it->second;
-    const TraceRow* row = row_of(store, seq);
-    if (row == nullptr) return nullptr;
-    return &store.summaries.emplace(seq, message_summary(row->bytes, !row->is_response)).first->second;
+    const TraceMessage* message = message_of(store, seq);
+    if (message == nullptr) return nullptr;
+    return &store.summaries.emplace(seq, message_summary(message->bytes, !is_response(*message))).first->second;
+}
+
+std::optional<std::string_view> service_name(const TraceMessage& message) {
+    if (message.service == nullptr) return std::nullopt;
+    return message.service->name;
+}
+
+bool is_response(const TraceMessage& message) { return message.direction == 1; }
+
+std::optional<std::uint64_t> partner(const TraceMessage& message) {
+    return is_response(message) ? message.answers : message.answered_by;
 }
 
 void set_subscriptions(TraceStore& store, std::vector<TraceSubscription> subscriptions) {
@@ -39,9 +59,8 @@ void set_subscriptions(TraceStore& store, std::vector<TraceSubscription> subscri
 }
 
 void restart(TraceStore& store) {
-    store.rows.clear();
+    store.messages.clear();
     store.summaries.clear();
-    store.kept_bytes = 0;
     store.consumed = 0;
     store.decoded.reset();
     ++store.version;

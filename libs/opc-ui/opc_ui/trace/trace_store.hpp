@@ -1,6 +1,7 @@
 // The messages of one connection's session, or of one loaded recording, as the trace list keeps
-// them: the newest 5000 messages within 64 MiB of message bytes, each with its one-line summary,
-// and the caches that let the list draw at every frame without walking or decoding them again.
+// them: the engine's trace store joins, names, pairs and bounds them (the newest 5000 messages
+// within 64 MiB of message bytes); beside it each kept message's one-line summary, and the caches
+// that let the list draw at every frame without walking or decoding them again.
 // The host (the server page's trace tab, the recordings page) feeds it on the UI thread; nothing
 // here is shared with another thread.
 #pragma once
@@ -9,37 +10,22 @@
 
 #include <opc_core/codec/decoder.hpp>
 #include <opc_engine/ids.hpp>
+#include <opc_engine/recording/chunk_record.hpp>
+#include <opc_engine/recording/trace_store.hpp>
 
 #include <array>
-#include <chrono>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 namespace opc_ui::trace::view {
 
-struct TraceRow {
-    std::optional<std::uint64_t> wire_size;  // the size on the wire, when known
-    std::optional<std::uint64_t> pair;       // seq of the request's response, or of the response's request
-    std::optional<double> elapsed_ms;        // a response: milliseconds since its request
-    std::vector<std::uint8_t> bytes;         // the plaintext message, all chunks joined
-    std::optional<std::uint32_t> token_id;
-    std::chrono::system_clock::time_point time;
-    std::uint64_t seq = 0;     // given by the store on append
-    std::uint64_t chunks = 1;  // how many chunks it was sent in
-    std::optional<std::string> service;  // "ReadRequest"; none when unknown
-    std::uint32_t request_id = 0;
-    std::uint32_t header_sequence_number = 0;
-    std::uint32_t channel_id = 0;
-    bool is_response = false;
-    bool aborted = false;   // its last chunk is an abort, its body an Error
-    bool redacted = false;  // the engine replaced an identity token's password bytes
-};
+// A kept message: the engine's joined message with its pairing and round trip.
+using opc_engine::recording::library::TraceMessage;
 
 // A subscription of the session as the host last saw it.
 struct TraceSubscription {
@@ -51,15 +37,20 @@ struct TraceSubscription {
     friend bool operator==(const TraceSubscription&, const TraceSubscription&) = default;
 };
 
-// The selected message of one view of the list, and the inspector's one-shot requests.
+inline constexpr std::uint8_t all_groups = 0xFF;
+
+// One view of the list: its filters, its pause, the selected message and the inspector's one-shot
+// requests.
 struct TraceViewState {
+    bool paused = false;
+    std::uint64_t cutoff = 0;  // the store's next index when Pause was pressed
+    bool problems_only = false;
+    std::uint8_t group = all_groups;
     std::optional<std::uint64_t> selected;
     std::optional<std::size_t> selected_field;
     std::optional<std::uint64_t> scroll_to;
     bool hex_scroll = false;
 };
-
-inline constexpr std::uint8_t all_groups = 0xFF;
 
 // What the filtered list is made for. A subscription view lists Publish traffic only.
 struct ListKey {
@@ -88,6 +79,7 @@ struct CountCache {
 
 // The selected message decoded for the inspector.
 struct DecodedMessage {
+    std::vector<std::uint8_t> bytes;  // as shown and copied: the session's token masked
     std::vector<opc_core::codec::DecodedField> fields;
     std::vector<std::uint8_t> byte_kinds;  // one per message byte
     std::size_t covered = 0;               // bytes the decoding read
@@ -100,38 +92,43 @@ struct DecodeCache {
 };
 
 struct TraceStore {
+    opc_engine::recording::library::TraceStore messages;  // with the channel's security mode and policy
     std::optional<ListCache> list_cache;
-    std::deque<TraceRow> rows;  // oldest at the front
     std::vector<TraceSubscription> subscriptions;
-    std::unordered_map<std::uint64_t, MessageSummary> summaries;
+    std::map<std::uint64_t, MessageSummary> summaries;  // by message index, only for kept messages
     std::uint64_t consumed = 0;  // the host's count of engine trace records taken
-    std::uint64_t next_seq = 0;
-    std::uint64_t max_rows = 5000;
-    std::uint64_t kept_bytes = 0;
-    std::uint64_t max_bytes = 64ull * 1024 * 1024;
-    std::uint64_t version = 0;  // raised by every append and subscription change
+    std::uint64_t version = 0;   // raised by every new message and subscription change
     std::optional<CountCache> count_cache;
-    std::uint8_t security_mode = 0;    // 0 None, 1 Sign, 2 SignAndEncrypt
-    std::uint8_t security_policy = 0;  // 0 None, 1 Basic256Sha256, 2 Basic128Rsa15, 3 Basic256, 4 Aes128_Sha256_RsaOaep, 5 Aes256_Sha256_RsaPss
     std::optional<DecodeCache> decoded;
     std::map<std::optional<opc_engine::SubId>, TraceViewState> views;
 };
 
-// Keeps `row` as the newest message under the next sequence number, summarised as it arrives,
-// then drops the oldest while more than one row is kept and either limit is passed (a single
-// larger message stays alone). Gives the row's sequence number.
-std::uint64_t append_row(TraceStore& store, TraceRow row);
+// Takes one tapped chunk; a message it completes is summarised as it arrives, and the summaries
+// of the messages the store dropped to make room go with them.
+void add_chunk(TraceStore& store, const opc_engine::recording::ChunkRecord& chunk);
 
-// The kept row with that sequence number, or null.
-const TraceRow* row_of(const TraceStore& store, std::uint64_t seq);
+// Takes a message already joined, as `add_chunk` does with a completed one. Gives its index.
+std::uint64_t add_message(TraceStore& store, TraceMessage message);
 
-// The summary of a kept row, made once and then kept with it; null once the row was dropped.
+// The kept message with that index, or null.
+const TraceMessage* message_of(const TraceStore& store, std::uint64_t seq);
+
+// The summary of a kept message, made once and then kept with it; null once the message was dropped.
 const MessageSummary* summary_of(TraceStore& store, std::uint64_t seq);
+
+// "ReadRequest"; none when the body's type id named no service.
+std::optional<std::string_view> service_name(const TraceMessage& message);
+
+bool is_response(const TraceMessage& message);
+
+// The paired request of a response, or response of a request, when there is one.
+std::optional<std::uint64_t> partner(const TraceMessage& message);
 
 // Replaces the subscription list; a change raises the version.
 void set_subscriptions(TraceStore& store, std::vector<TraceSubscription> subscriptions);
 
-// A new session: the kept rows and their summaries go, sequence numbers keep counting.
+// A new session: the kept messages, their summaries and the unfinished chunks go, numbers keep
+// counting, and the count of engine records taken starts again.
 void restart(TraceStore& store);
 
 }  // namespace opc_ui::trace::view
