@@ -32,7 +32,7 @@ class BenchSim {
 public:
     virtual ~BenchSim() = default;
     virtual std::uint16_t port() const = 0;  // the port its broker listens on
-    virtual void set_fault(std::uint8_t fault, bool on) = 0;
+    virtual void set_fault(sim::SimFault fault, bool on) = 0;
     // A snapshot of its broker, clients and faults, as the shared state keeps it.
     virtual sim::SimStatus status() const = 0;
 };

@@ -4,6 +4,7 @@
 
 #include <mqtt_engine/session.hpp>
 #include <mqtt_engine/session_command.hpp>
+#include <mqtt_engine/sim/sim_fault.hpp>
 
 #include <cstdint>
 #include <filesystem>
@@ -68,9 +69,9 @@ struct EngineCommand {
         std::shared_ptr<const SimConfig> config;
     };
     struct StopSim {};
-    // Switches one simulator fault (0 to 4) on or off; 3 is the slow consumer.
+    // Switches one simulator fault on or off.
     struct SimFault {
-        std::uint8_t fault = 0;
+        sim::SimFault fault = sim::SimFault::DropSparkplugMessage;
         bool on = false;
     };
 

@@ -14,7 +14,6 @@ namespace {
 
 namespace async = hvx_core::async;
 
-constexpr std::uint8_t slow_consumer_fault = 3;
 
 bool is_loopback_name(std::string_view host) {
     constexpr std::array<std::string_view, 3> names{"127.0.0.1", "localhost", "::1"};
@@ -248,13 +247,13 @@ void Engine::stop_sim() {
     slow_consumer_ = false;
 }
 
-void Engine::sim_fault(std::uint8_t fault, bool on) {
+void Engine::sim_fault(sim::SimFault fault, bool on) {
     if (!sim_) {
         shared_->log(std::nullopt, "the simulator is not running");
         return;
     }
     sim_->set_fault(fault, on);
-    if (fault != slow_consumer_fault) return;
+    if (fault != sim::SimFault::SlowConsumer) return;
     slow_consumer_ = on;
     for (auto& [id, handle] : sessions_)
         if (talks_to_bench_broker(handle)) handle.commands.send(SessionCommand{SessionCommand::HoldAcks{on}});

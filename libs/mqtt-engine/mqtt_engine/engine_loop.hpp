@@ -56,7 +56,7 @@ private:
     void stop_recording(const std::string& id, bool quiet);
     void start_sim(const std::shared_ptr<const SimConfig>& config);
     void stop_sim();
-    void sim_fault(std::uint8_t fault, bool on);
+    void sim_fault(sim::SimFault fault, bool on);
     void stop_sim_watcher();
     asio::awaitable<void> watch_sim_status(std::shared_ptr<bool> alive, sim::SimStatus last);
     bool talks_to_bench_broker(const SessionHandle& handle) const;

@@ -102,7 +102,7 @@ TEST(BrokerControl, RestartPauseDropsSessionsAndKeepsRetained) {
     ASSERT_TRUE(v5.publish(message("kept", "r", 1, 1, true)));
     ASSERT_TRUE(v5.receive());
 
-    broker.fault(4, true);
+    broker.fault(sim::SimFault::BrokerRestart, true);
     auto bye = v5.receive();
     ASSERT_TRUE(bye && std::holds_alternative<Disconnect>(*bye));
     EXPECT_EQ(std::get<Disconnect>(*bye).reason, 0x8B);
@@ -164,7 +164,7 @@ TEST(BrokerControl, ClientsEndingWhileWritesAreUnderWay) {
 
 TEST(BrokerControl, RetainedStormOnAndOffAndUnknownFaults) {
     RunningBroker broker;
-    broker.fault(2, true);
+    broker.fault(sim::SimFault::RetainedStorm, true);
     auto on = sim::status(broker.shared());
     ASSERT_EQ(on.retained_topics.size(), 200u);
     EXPECT_EQ(on.messages, 200u);
@@ -174,12 +174,12 @@ TEST(BrokerControl, RetainedStormOnAndOffAndUnknownFaults) {
     std::vector<std::string> payloads;
     for (int i = 0; i < 2; ++i) payloads.push_back(text(sub.receive_publish()->payload));
     EXPECT_EQ(payloads, (std::vector<std::string>{"{\"v\":3.7}", "{\"v\":37}"}));
-    broker.fault(7, true);
-    broker.fault(2, false);
+    broker.fault(sim::SimFault(7), true);
+    broker.fault(sim::SimFault::RetainedStorm, false);
     auto off = sim::status(broker.shared());
     EXPECT_TRUE(off.retained_topics.empty());
     EXPECT_EQ(off.messages, 400u);
-    EXPECT_EQ(off.faults, (std::vector<std::uint8_t>{7}));
+    EXPECT_EQ(off.faults, (std::vector<sim::SimFault>{sim::SimFault(7)}));
 }
 
 }  // namespace

@@ -36,12 +36,12 @@ struct FakeSessions {
 };
 
 struct FakeSim : engine::BenchSim {
-    explicit FakeSim(std::uint16_t p, std::vector<std::pair<std::uint8_t, bool>>* faults) : port_(p), faults_(faults) {}
+    explicit FakeSim(std::uint16_t p, std::vector<std::pair<sim::SimFault, bool>>* faults) : port_(p), faults_(faults) {}
     std::uint16_t port() const override { return port_; }
-    void set_fault(std::uint8_t fault, bool on) override { faults_->emplace_back(fault, on); }
+    void set_fault(sim::SimFault fault, bool on) override { faults_->emplace_back(fault, on); }
     // The faults the switches left on, ascending, and the port.
     sim::SimStatus status() const override {
-        std::set<std::uint8_t> on;
+        std::set<sim::SimFault> on;
         for (const auto& [fault, switched_on] : *faults_) {
             if (switched_on) on.insert(fault);
             else on.erase(fault);
@@ -52,7 +52,7 @@ struct FakeSim : engine::BenchSim {
         return s;
     }
     std::uint16_t port_;
-    std::vector<std::pair<std::uint8_t, bool>>* faults_;
+    std::vector<std::pair<sim::SimFault, bool>>* faults_;
 };
 
 class EngineFixture {
@@ -73,7 +73,7 @@ public:
                                     std::uint16_t port = 1883);
 
     FakeSessions sessions;
-    std::vector<std::pair<std::uint8_t, bool>> faults;
+    std::vector<std::pair<sim::SimFault, bool>> faults;
     std::shared_ptr<shared::EngineShared> shared = std::make_shared<shared::EngineShared>();
     engine::RunInputs inputs;
     std::optional<engine::Engine> engine;

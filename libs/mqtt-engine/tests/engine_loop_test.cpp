@@ -156,14 +156,14 @@ TEST(EngineLoop, ClearPacketsKeepsSequenceNumbersAndCounters) {
 
 TEST(EngineLoop, TheSlowConsumerFaultHoldsAcksOfSessionsOnTheBenchBroker) {
     EngineFixture f;
-    f.handle(E{E::SimFault{3, true}});
+    f.handle(E{E::SimFault{sim::SimFault::SlowConsumer, true}});
     EXPECT_THAT(f.log_texts(), ElementsAre("the simulator is not running"));
 
     f.handle(E{E::StartSession{EngineFixture::settings("early", "", "::1", 1884)}});
     f.handle(E{E::StartSim{nullptr}});
-    f.handle(E{E::SimFault{3, true}});
-    f.handle(E{E::SimFault{1, true}});
-    EXPECT_THAT(f.faults, ElementsAre(std::pair<std::uint8_t, bool>{3, true}, std::pair<std::uint8_t, bool>{1, true}));
+    f.handle(E{E::SimFault{sim::SimFault::SlowConsumer, true}});
+    f.handle(E{E::SimFault{sim::SimFault::KillEdgeNode, true}});
+    EXPECT_THAT(f.faults, ElementsAre(std::pair{sim::SimFault::SlowConsumer, true}, std::pair{sim::SimFault::KillEdgeNode, true}));
     EXPECT_THAT(f.sessions.commands("early"), ElementsAre(SessionCommand{SessionCommand::HoldAcks{true}}));
 
     f.handle(E{E::StartSession{EngineFixture::settings("local", "", "localhost", 1884)}});
@@ -193,13 +193,13 @@ TEST(EngineLoop, TheSharedStateHoldsTheRunningSimulatorsStatus) {
     EXPECT_TRUE(status()->faults.empty());
     EXPECT_EQ(status()->listen_address.port(), 1884);
 
-    f.handle(E{E::SimFault{4, true}});
-    f.handle(E{E::SimFault{1, true}});
+    f.handle(E{E::SimFault{sim::SimFault::BrokerRestart, true}});
+    f.handle(E{E::SimFault{sim::SimFault::KillEdgeNode, true}});
     f.run_until([&] { return status() && status()->faults.size() == 2; });
-    EXPECT_THAT(status()->faults, ElementsAre(1, 4));
-    f.handle(E{E::SimFault{4, false}});
+    EXPECT_THAT(status()->faults, ElementsAre(sim::SimFault::KillEdgeNode, sim::SimFault::BrokerRestart));
+    f.handle(E{E::SimFault{sim::SimFault::BrokerRestart, false}});
     f.run_until([&] { return status() && status()->faults.size() == 1; });
-    EXPECT_THAT(status()->faults, ElementsAre(1));
+    EXPECT_THAT(status()->faults, ElementsAre(sim::SimFault::KillEdgeNode));
 
     f.handle(E{E::StopSim{}});
     EXPECT_FALSE(status()) << "a stopped simulator leaves no status behind";
@@ -214,7 +214,7 @@ TEST(EngineLoop, ASimulatorThatDoesNotStartIsLogged) {
     };
     f.engine.emplace(f.context.get_executor(), f.inputs);
     f.handle(E{E::StartSim{nullptr}});
-    f.handle(E{E::SimFault{0, true}});
+    f.handle(E{E::SimFault{sim::SimFault::DropSparkplugMessage, true}});
     EXPECT_THAT(f.log_texts(), ElementsAre("the simulator did not start: 127.0.0.1:1884: Address already in use",
                                            "the simulator is not running"));
     EXPECT_EQ(f.shared->read([](const shared::State& s) { return s.log.front().conn; }), std::nullopt);

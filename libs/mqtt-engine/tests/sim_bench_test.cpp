@@ -94,7 +94,7 @@ TEST(SimBench, JsonPublishersContinueTheirCurvesAcrossARestart) {
 
     // A restart drops every connection; the publishers come back and the curve goes on where it was
     // rather than from its first tick.
-    broker.fault(static_cast<std::uint8_t>(sim::SimFault::BrokerRestart), true);
+    broker.fault(sim::SimFault::BrokerRestart, true);
     EXPECT_TRUE(watcher->closed_within(3000));
     std::this_thread::sleep_for(std::chrono::milliseconds(350));
     watcher = subscriber(broker, "bench/sensors/temp-1");
@@ -103,7 +103,7 @@ TEST(SimBench, JsonPublishersContinueTheirCurvesAcrossARestart) {
     EXPECT_NE(later.front(), 1u);
 }
 
-void set_fault(RunningBroker& broker, sim::SimFault fault, bool on) { broker.fault(static_cast<std::uint8_t>(fault), on); }
+void set_fault(RunningBroker& broker, sim::SimFault fault, bool on) { broker.fault(fault, on); }
 
 TEST(SimBench, EdgeNodeKillBirthsDataAndTheBdSeqWrap) {
     RunningBroker broker(fast_clients());

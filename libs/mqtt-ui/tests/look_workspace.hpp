@@ -139,7 +139,7 @@ struct WorkspaceFixture {
         client("auto-4F2A", "", "5.0", 20);
         client("bench-edge", "edge node", "5.0", 0);
         client("json-pub-1", "JSON publisher", "3.1.1", 0);
-        sim.faults = {3, 1};
+        sim.faults = {mqtt_engine::sim::SimFault::SlowConsumer, mqtt_engine::sim::SimFault::KillEdgeNode};
         sim.bd_seq = 2;
         sim.messages = 1'234'567;
         sim.waiting.push_back({"json-pub-2", 12, mqtt_engine::sim::broker::Waiting::SessionExpires});

@@ -97,9 +97,9 @@ TEST(MqttPluginEndToEnd, TheSimulatorProfileReachesTheBenchBrokerAndSimulatedTop
         return rows && !rows->empty() && rows->front().label == "Simulator" ? rows->front().badges.at(0).text : std::string();
     };
     EXPECT_EQ(simulator_badge(), "serving");
-    ASSERT_TRUE(plugin.engine()->send(mqtt_engine::EngineCommand{mqtt_engine::EngineCommand::SimFault{0, true}}));
+    ASSERT_TRUE(plugin.engine()->send(mqtt_engine::EngineCommand{mqtt_engine::EngineCommand::SimFault{mqtt_engine::sim::SimFault::DropSparkplugMessage, true}}));
     ASSERT_TRUE(until(plugin, [&] { return simulator_badge() == "1 fault"; }));
-    ASSERT_TRUE(plugin.engine()->send(mqtt_engine::EngineCommand{mqtt_engine::EngineCommand::SimFault{0, false}}));
+    ASSERT_TRUE(plugin.engine()->send(mqtt_engine::EngineCommand{mqtt_engine::EngineCommand::SimFault{mqtt_engine::sim::SimFault::DropSparkplugMessage, false}}));
     ASSERT_TRUE(until(plugin, [&] { return simulator_badge() == "serving"; }));
 
     // The application's record toggle names the connection: a recording starts; when the toggle

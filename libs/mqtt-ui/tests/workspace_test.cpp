@@ -253,7 +253,7 @@ TEST(WorkspaceSimulator, PublishersBannersAndTexts) {
     status.messages = 1'234'567;
     EXPECT_EQ(mqtt_ui::views::sim::serving_tail(status), " · MQTT 3.1.1 and 5 · 2 clients · retained 0 · 1,234,567 routed");
     EXPECT_TRUE(mqtt_ui::views::sim::banners(status, std::string("halvex-1")).empty()) << "nothing held, no slow consumer";
-    status.faults = {3, 1};
+    status.faults = {mqtt_engine::sim::SimFault::SlowConsumer, mqtt_engine::sim::SimFault::KillEdgeNode};
     status.restarting = true;
     status.bd_seq = 4;
     const auto shown = mqtt_ui::views::sim::banners(status, std::string("halvex-1"));

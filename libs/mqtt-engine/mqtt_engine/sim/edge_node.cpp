@@ -73,7 +73,7 @@ bool publish_message(SimClient& client, const SparkplugMessage& message) {
 
 bool drop_active(SimShared& shared) {
     std::lock_guard lock(shared.mutex);
-    return shared.faults.contains(static_cast<std::uint8_t>(SimFault::DropSparkplugMessage));
+    return shared.faults.contains(SimFault::DropSparkplugMessage);
 }
 
 void set_online(SimShared& shared, bool online) {

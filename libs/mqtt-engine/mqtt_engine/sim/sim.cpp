@@ -137,11 +137,11 @@ Simulator::~Simulator() {
 
 std::uint16_t Simulator::port() const { return shared_->core->listen_address.port(); }
 
-void Simulator::set_fault(std::uint8_t fault, bool on) { control(executor_, shared_, fault, on); }
+void Simulator::set_fault(SimFault fault, bool on) { control(executor_, shared_, fault, on); }
 
 SimStatus Simulator::status() const { return sim::status(*shared_); }
 
-void control(const asio::any_io_executor& executor, const std::shared_ptr<SimShared>& shared, std::uint8_t fault, bool on) {
+void control(const asio::any_io_executor& executor, const std::shared_ptr<SimShared>& shared, SimFault fault, bool on) {
     {
         std::lock_guard lock(shared->mutex);
         if (on)
@@ -150,7 +150,7 @@ void control(const asio::any_io_executor& executor, const std::shared_ptr<SimSha
             shared->faults.erase(fault);
     }
     auto& core = *shared->core;
-    switch (static_cast<SimFault>(fault)) {
+    switch (fault) {
         case SimFault::KillEdgeNode:
             shared->kill_switch = on;
             shared->kill_switch_changed.notify();
@@ -174,7 +174,7 @@ asio::awaitable<void> end_restart(std::shared_ptr<SimShared> shared, std::chrono
     const bool slept = co_await hvx_core::async::sleep_for(delay);
     if (!slept) co_return;
     std::lock_guard lock(shared->mutex);
-    shared->faults.erase(static_cast<std::uint8_t>(SimFault::BrokerRestart));
+    shared->faults.erase(SimFault::BrokerRestart);
 }
 
 void register_role(broker::BrokerCore& core, std::string client_id, std::string role) {

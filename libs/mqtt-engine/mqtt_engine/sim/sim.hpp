@@ -4,6 +4,7 @@
 
 #include <mqtt_engine/engine.hpp>
 #include <mqtt_engine/sim/broker_core.hpp>
+#include <mqtt_engine/sim/sim_fault.hpp>
 
 #include <hvx_core/change_notice.hpp>
 
@@ -21,14 +22,6 @@
 
 namespace mqtt_engine::sim {
 
-enum class SimFault : std::uint8_t {
-    DropSparkplugMessage = 0,
-    KillEdgeNode = 1,
-    RetainedStorm = 2,
-    SlowConsumer = 3,
-    BrokerRestart = 4,
-};
-
 // What the simulator's tasks and the engine share.
 struct SimShared {
     explicit SimShared(std::shared_ptr<broker::BrokerCore> core) : core(std::move(core)) {}
@@ -38,7 +31,7 @@ struct SimShared {
     hvx_core::ChangeNotice kill_switch_changed;
 
     std::mutex mutex;  // the simulator lock; never held together with the broker's
-    std::set<std::uint8_t> faults;
+    std::set<SimFault> faults;
     std::uint8_t bd_seq_counter = 0;
     // The bdSeq of the edge node's latest connection: the counter alone cannot tell 255 (counter
     // wrapped to 0) from "never connected".
@@ -54,7 +47,7 @@ public:
     ~Simulator() override;
 
     std::uint16_t port() const override;
-    void set_fault(std::uint8_t fault, bool on) override;
+    void set_fault(SimFault fault, bool on) override;
     SimStatus status() const override;
     const std::shared_ptr<SimShared>& shared() const { return shared_; }
 
@@ -70,7 +63,7 @@ hvx_core::Result<std::unique_ptr<engine::BenchSim>> start(const std::shared_ptr<
                                                          asio::any_io_executor executor);
 
 // Switches one fault; ids without a meaning are kept in the set and do nothing.
-void control(const asio::any_io_executor& executor, const std::shared_ptr<SimShared>& shared, std::uint8_t fault, bool on);
+void control(const asio::any_io_executor& executor, const std::shared_ptr<SimShared>& shared, SimFault fault, bool on);
 
 // Ends a broker restart's fault entry after the pause.
 asio::awaitable<void> end_restart(std::shared_ptr<SimShared> shared, std::chrono::milliseconds delay);

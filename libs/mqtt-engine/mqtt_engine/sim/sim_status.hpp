@@ -3,6 +3,8 @@
 // Plain values only, so the shared state can hold a snapshot without knowing the simulator.
 #pragma once
 
+#include <mqtt_engine/sim/sim_fault.hpp>
+
 #include <asio/ip/tcp.hpp>
 
 #include <cstddef>
@@ -42,7 +44,7 @@ struct SimStatus {
     std::string broker_url;
     std::vector<broker::ClientRow> clients;
     std::vector<std::string> retained_topics;
-    std::vector<std::uint8_t> faults;  // the faults switched on, ascending
+    std::vector<SimFault> faults;  // the faults switched on, ascending
     std::vector<broker::WaitingRow> waiting;
     asio::ip::tcp::endpoint listen_address;
     std::uint8_t bd_seq = 0;

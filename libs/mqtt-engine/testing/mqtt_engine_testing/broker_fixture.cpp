@@ -82,7 +82,7 @@ void RunningBroker::run_on(std::function<void()> f) {
     done.get_future().wait();
 }
 
-void RunningBroker::fault(std::uint8_t id, bool on) {
+void RunningBroker::fault(mqtt_engine::sim::SimFault id, bool on) {
     run_on([&] { sim_->set_fault(id, on); });
 }
 

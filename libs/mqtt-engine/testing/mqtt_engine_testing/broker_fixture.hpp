@@ -33,7 +33,7 @@ public:
     mqtt_engine::sim::broker::BrokerCore& core() const { return *shared().core; }
     // Runs `f` on the broker's runtime and waits for it.
     void run_on(std::function<void()> f);
-    void fault(std::uint8_t id, bool on);
+    void fault(mqtt_engine::sim::SimFault id, bool on);
 
 private:
     asio::io_context context_{1};

@@ -41,7 +41,7 @@ struct FaultText {
     std::string_view name;
     std::string_view description;
 };
-constexpr std::array<FaultText, 5> faults{{
+constexpr std::array<FaultText, mqtt_engine::sim::sim_fault_count> faults{{
     {"Drop a Sparkplug message", "Every 7th DDATA is lost: the next one shows a seq gap"},
     {"Kill the edge node", "The broker publishes the node's will: NDEATH with its bdSeq"},
     {"Retained storm", "200 retained messages under bench/storm/#"},
@@ -60,7 +60,7 @@ std::string_view first_chars(std::string_view text, std::size_t n) {
 }
 
 bool fault_on(const SimStatus& s, SimFault f) {
-    return std::find(s.faults.begin(), s.faults.end(), static_cast<std::uint8_t>(f)) != s.faults.end();
+    return std::find(s.faults.begin(), s.faults.end(), f) != s.faults.end();
 }
 
 std::optional<std::string> own_client(const PageContext& page) {
@@ -121,7 +121,7 @@ void banner_strip(Ui& ui, const Banner& b) {
     });
 }
 
-void faults_panel(Ui& pane, Id panel_id, const SimStatus& status, std::optional<std::pair<std::uint8_t, bool>>& flipped) {
+void faults_panel(Ui& pane, Id panel_id, const SimStatus& status, std::optional<std::pair<SimFault, bool>>& flipped) {
     widgets::inspector::Header header{"Faults", "test a client against them", std::nullopt};
     widgets::inspector::frame(
         pane, panel_id, header,
@@ -131,7 +131,7 @@ void faults_panel(Ui& pane, Id panel_id, const SimStatus& status, std::optional<
                 bool on = fault_on(status, SimFault(i));
                 body.horizontal([&](Ui& row) {
                     row.add_space(12);
-                    if (widgets::switch_::show(row, on, faults[i].name, faults[i].description).changed) flipped = std::pair{i, on};
+                    if (widgets::switch_::show(row, on, faults[i].name, faults[i].description).changed) flipped = std::pair{SimFault(i), on};
                 });
                 body.add_space(12);
             }
@@ -243,14 +243,15 @@ void show(Ui& ui, const PageContext& page, const SimStatus* status) {
     const auto own = own_client(page);
     for (const Banner& b : banners(*status, own)) banner_strip(ui, b);
 
-    std::optional<std::pair<std::uint8_t, bool>> flipped;
+    std::optional<std::pair<SimFault, bool>> flipped;
     const Id panel_id = Id::global("mq-sim-faults").with(page.profile.id);
     const Rect rest = widgets::inspector::panel(ui, panel_id, [&](Ui& pane) { faults_panel(pane, panel_id, *status, flipped); });
     if (flipped) {
-        const auto [index, on] = *flipped;
-        page.actions.push_back(proto::action::Engine{mqtt_engine::EngineCommand{mqtt_engine::EngineCommand::SimFault{index, on}}});
-        page.actions.push_back(proto::action::Notice{fmt::format("{}: {}", faults[index].name, on ? "on" : "off"),
-                                                     std::string(faults[index].description), "\uE0D5"});
+        const auto [fault, on] = *flipped;
+        page.actions.push_back(proto::action::Engine{mqtt_engine::EngineCommand{mqtt_engine::EngineCommand::SimFault{fault, on}}});
+        const FaultText& told = faults[static_cast<std::size_t>(fault)];
+        page.actions.push_back(
+            proto::action::Notice{fmt::format("{}: {}", told.name, on ? "on" : "off"), std::string(told.description), "\uE0D5"});
     }
 
     std::vector<const mqtt_engine::TopicEntry*> topics;
