@@ -28,7 +28,7 @@ void OpcPlugin::update_frame(tessel_ui::Context& toolkit, const std::optional<Vi
     subs::subscriptions_frame(live_, subs_, pages_.views, pages_.items, notices_, toolkit.time());
     live::search_frame(live_);
     live::route_notices(notices_, live_, app_requests_);
-    if (recordings::take_scan(recordings_)) ++live_.ui_revision;
+    recordings_frame(toolkit);
     live::refresh_snapshot(live_, snapshot_);
     take_operation_results();
     frame::follow_view_focus(live_, snapshot_.snapshot, pages_.views, pages_.items);

@@ -13,6 +13,7 @@
 #include <opc_ui/plugin/pending_dialog.hpp>
 #include <opc_ui/plugin/start_up.hpp>
 #include <opc_ui/proto/plugin_queries.hpp>
+#include <opc_ui/recordings/control.hpp>
 #include <opc_ui/recordings/recording_loads.hpp>
 #include <opc_ui/recordings/scan.hpp>
 #include <opc_ui/settings_recent_watch.hpp>
@@ -186,6 +187,8 @@ private:
     void follow_application(const halvex::PluginCtx& ctx);
     void take_engine_reports();
     void take_operation_results();
+    // The recordings list's rows, the recordings read for tabs, and the recording control.
+    void recordings_frame(tessel_ui::Context& toolkit);
     void perform(UiAction& action);
     void connection_action(UiAction& action);
     void delete_connection(const std::string& id);
@@ -220,6 +223,7 @@ private:
     std::shared_ptr<const opc_engine::sim::SimSetup> bench_setup_;  // the running bench's login among it
     Pages pages_;
     recordings::Recordings recordings_;
+    recordings::RecordingControl recording_control_;  // what the engine records for the application's wish
     std::vector<live::ToastNotice> notices_;
     subs::SubsState subs_;  // reads and interval changes awaiting answers, the publishing pause
     state::HistoryForms history_forms_;
