@@ -129,6 +129,7 @@ struct RecordingBench {
     PluginRun run;
     fs::path folder;
     std::string wanted = "uasim";
+    std::shared_ptr<opc_engine::recording::RecordingStatus> last;  // the previous recording's status
 
     RecordingBench() {
         folder = run.dir / "recs";
@@ -141,15 +142,16 @@ struct RecordingBench {
         run.host.requests.clear();
         run.host.ctx.recording = &wanted;
         if (!run.frames_until([&] { return toasted(run, "Recording " + bench_name()); })) return false;
-        if (!run.frames_until([&] { return values_written() > 0; })) return false;
+        // The engine keeps the previous recording's status until the new one registers.
+        if (!run.frames_until([&] { return status() != last && status()->values.load() > 0; })) return false;
+        last = status();
         run.host.ctx.recording = nullptr;
         return run.frames_until([&] { return toasted(run, "Recording saved") || toasted(run, "Recording saved with gaps"); });
     }
     std::string bench_name() { return run.plugin->snapshot().connection("uasim")->name; }
-    std::uint64_t values_written() {
+    std::shared_ptr<opc_engine::recording::RecordingStatus> status() {
         const auto* entry = run.plugin->live().entry("uasim");
-        const auto status = entry ? run.plugin->live().shared->recordings.status(entry->conn) : nullptr;
-        return status ? status->values.load() : 0;
+        return entry ? run.plugin->live().shared->recordings.status(entry->conn) : nullptr;
     }
     std::vector<std::string> folders() const {
         std::vector<std::string> out;

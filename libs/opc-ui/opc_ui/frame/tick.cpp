@@ -34,6 +34,7 @@ void OpcPlugin::follow_application(const halvex::PluginCtx& ctx) {
     auto& ids = live_.store.connection_ids;
     if (!std::equal(ctx.connection_ids.begin(), ctx.connection_ids.end(), ids.begin(), ids.end()))
         ids.assign(ctx.connection_ids.begin(), ctx.connection_ids.end());
+    if (!file_chooser_ && ctx.file_chooser) file_chooser_ = *ctx.file_chooser;  // the context is this call's
     if (!ctx.recording) recording_.reset();
     else if (recording_ != *ctx.recording) recording_ = *ctx.recording;
 }

@@ -27,10 +27,12 @@ void load_watch_list(WatchJobs& jobs, const ThreadStarter& start, std::function<
     jobs.push_back(WatchLoad{std::move(reply), std::move(path)});
 }
 
-void save_watch_list(WatchJobs& jobs, const ThreadStarter& start, std::function<void()> wake, WatchSaveInput input) {
+void save_watch_list(WatchJobs& jobs, const ThreadStarter& start, std::function<void()> wake, WatchSaveInput input,
+                     std::optional<SavedSubscription> subscription) {
     std::filesystem::path target = input.target;
+    opc_core::watchlist::WatchList list = input.list;
     auto reply = spawn<SaveResult>(start, std::move(wake), [input = std::move(input)] { return write_watch_list(input); });
-    jobs.push_back(WatchSave{std::move(reply), std::move(target)});
+    jobs.push_back(WatchSave{std::move(reply), std::move(target), std::move(subscription), std::move(list)});
 }
 
 }  // namespace opc_ui::job

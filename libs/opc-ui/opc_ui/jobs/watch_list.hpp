@@ -6,12 +6,14 @@
 
 #include <opc_core/watchlist/watch_list.hpp>
 #include <opc_core/watchlist/yaml.hpp>
+#include <opc_engine/ids.hpp>
 
 #include <hvx_core/channel.hpp>
 #include <hvx_core/result.hpp>
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -37,9 +39,16 @@ struct WatchLoad {
     hvx_core::Receiver<LoadResult> reply;
     std::string path;  // as asked for
 };
+// The subscription saved (none for a save of no subscription) and the list written.
+struct SavedSubscription {
+    std::string conn;
+    opc_engine::SubId sub;
+};
 struct WatchSave {
     hvx_core::Receiver<SaveResult> reply;
     std::filesystem::path target;
+    std::optional<SavedSubscription> subscription;
+    opc_core::watchlist::WatchList list;
 };
 using WatchJob = std::variant<WatchLoad, WatchSave>;
 using WatchJobs = std::vector<WatchJob>;
@@ -48,6 +57,7 @@ using WatchJobs = std::vector<WatchJob>;
 // closed).
 void load_watch_list(WatchJobs& jobs, const ThreadStarter& start, std::function<void()> wake, std::string path);
 // Starts saving and appends its entry.
-void save_watch_list(WatchJobs& jobs, const ThreadStarter& start, std::function<void()> wake, WatchSaveInput input);
+void save_watch_list(WatchJobs& jobs, const ThreadStarter& start, std::function<void()> wake, WatchSaveInput input,
+                     std::optional<SavedSubscription> subscription = std::nullopt);
 
 }  // namespace opc_ui::job
