@@ -10,6 +10,7 @@
 
 #include <opc_core/watchlist/yaml.hpp>
 
+#include <hvx_test/held_threads.hpp>
 #include <hvx_test/support.hpp>
 
 #include <gtest/gtest.h>
@@ -204,6 +205,38 @@ TEST(WatchListBench, UnusableFilesAndNoSessionAreToldAndTheDocumentKept) {
     ASSERT_EQ(recent.size(), 1u) << "only the file that parsed is kept";
     EXPECT_EQ(recent[0].path, file.string());
     EXPECT_EQ(recent[0].entries, 4u);
+}
+
+TEST(WatchListView, OpeningItsViewReadsTheFileOffTheWindowsThreadAndOnlyOnce) {
+    hvx_test::HeldWorkers workers;
+    PluginRun run;
+    auto options = run.options();
+    options.spawn = workers.spawn();
+    run.build(std::move(options));
+    const fs::path good = run.dir / "tanks.uawatch.yaml";
+    hvx_test::write_text(good, tanks_file);
+    const fs::path broken = run.dir / "broken.uawatch.yaml";
+    hvx_test::write_text(broken, "version: 1\nitems: [\n");
+    const auto jobs = [&] { return std::count(workers.names.begin(), workers.names.end(), "opc-job"); };
+
+    run.plugin->queue(opc_ui::UiAction{opc_ui::action::OpenView{ViewKey{ViewKey::Watch{good.string()}}}});
+    run.plugin->queue(opc_ui::UiAction{opc_ui::action::OpenView{ViewKey{ViewKey::Watch{broken.string()}}}});
+    run.tick();
+    EXPECT_EQ(jobs(), 2);
+    EXPECT_TRUE(run.plugin->snapshot().watch_lists.empty()) << "nothing is read in the frame";
+
+    workers.run_all();
+    run.tick();
+    run.tick();
+    const auto& recent = run.plugin->snapshot().watch_lists;
+    ASSERT_EQ(recent.size(), 1u) << "the file that does not parse is left to its page";
+    EXPECT_EQ(recent[0].path, good.string());
+    for (const auto& r : run.host.requests)
+        EXPECT_FALSE(std::holds_alternative<halvex::request::ShowToast>(r)) << "a view's read tells nothing";
+
+    run.plugin->queue(opc_ui::UiAction{opc_ui::action::OpenView{ViewKey{ViewKey::Watch{good.string()}}}});
+    run.tick();
+    EXPECT_EQ(jobs(), 2) << "a list already kept is not read again";
 }
 
 }  // namespace

@@ -58,6 +58,13 @@ void OpcPlugin::watch_action(UiAction& action) {
                action);
 }
 
+void OpcPlugin::read_for_watch_view(const std::string& path) {
+    // Read on a worker like every other file, never in the frame; a file that does not parse is
+    // left for the page to show.
+    if (pages_.recent_watch.loaded.contains(path)) return;
+    job::load_watch_list(watch_.jobs, options_.spawn, wake_.callback, path, job::LoadPurpose::View);
+}
+
 void OpcPlugin::start_watch_read(std::string path) {
     job::load_watch_list(watch_.jobs, options_.spawn, wake_.callback, std::move(path));
 }

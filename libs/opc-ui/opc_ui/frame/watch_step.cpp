@@ -84,8 +84,12 @@ void OpcPlugin::apply_watch_list() {
         bool done = std::visit(hvx_core::overloaded{
                                    [&](job::WatchLoad& load) {
                                        auto got = taken(load.reply, job_failed);
-                                       if (got) opened_watch_list(load.path, std::move(*got));
-                                       return got.has_value();
+                                       if (!got) return false;
+                                       if (load.purpose == job::LoadPurpose::Open)
+                                           opened_watch_list(load.path, std::move(*got));
+                                       else if (*got)
+                                           remember_watch_doc(load.path, std::move(**got), std::nullopt);
+                                       return true;
                                    },
                                    [&](job::WatchSave& save) {
                                        auto got = taken(save.reply, job_failed);
@@ -151,17 +155,20 @@ void OpcPlugin::opened_watch_list(const std::string& path, job::LoadResult resul
         state::open_view(pages_.views, ViewKey{ViewKey::Watch{shown}});
         return notice("Not subscribed", std::move(outcome.error()), icons::alert_triangle);
     }
-    watch::Resolution summary = watch::resolution_for(list, *target);
+    // The summary is made from the namespace array the items were just resolved against: the
+    // snapshot's copy may not have caught up with a session that has only just started.
+    watch::Resolution summary = watch::resolution_for(list, *target, outcome->namespaces);
+    const std::optional<watch::Subscribed> subscribed = outcome->subscribed;
     const std::size_t unresolved = summary.unresolved.size();
     remember_watch_doc(path, std::move(*result), std::move(summary));
     const std::string file = live::path_file_name(shown);
-    if (unresolved > 0 || !*outcome) state::open_view(pages_.views, ViewKey{ViewKey::Watch{shown}});
-    if (*outcome) {
-        link_subscription_file(id, (*outcome)->sub, shown);
-        state::open_view(pages_.views, ViewKey{ViewKey::Items{id, (*outcome)->sub}});
+    if (unresolved > 0 || !subscribed) state::open_view(pages_.views, ViewKey{ViewKey::Watch{shown}});
+    if (subscribed) {
+        link_subscription_file(id, subscribed->sub, shown);
+        state::open_view(pages_.views, ViewKey{ViewKey::Items{id, subscribed->sub}});
         reveal_requests_.push_back(id);
     }
-    const std::size_t resolved = *outcome ? (*outcome)->items : 0;
+    const std::size_t resolved = subscribed ? subscribed->items : 0;
     if (unresolved > 0)
         return notice(fmt::format("{} of {} items did not resolve", unresolved, list.items.size()),
                       fmt::format("{} on {}: {} subscribed, see the Watch list tab", file, name, resolved), icons::file_json);

@@ -18,13 +18,14 @@ SaveResult write_watch_list(const WatchSaveInput& input) {
     return std::move(*text);
 }
 
-void load_watch_list(WatchJobs& jobs, const ThreadStarter& start, std::function<void()> wake, std::string path) {
+void load_watch_list(WatchJobs& jobs, const ThreadStarter& start, std::function<void()> wake, std::string path,
+                     LoadPurpose purpose) {
     auto reply = spawn<LoadResult>(start, std::move(wake), [path]() -> LoadResult {
         auto loaded = opc_core::watchlist::yaml::parse_watch_list(path);
         if (!loaded) return hvx_core::fail(std::move(loaded.error()));
         return std::move(*loaded);
     });
-    jobs.push_back(WatchLoad{std::move(reply), std::move(path)});
+    jobs.push_back(WatchLoad{std::move(reply), std::move(path), purpose});
 }
 
 void save_watch_list(WatchJobs& jobs, const ThreadStarter& start, std::function<void()> wake, WatchSaveInput input,

@@ -11,6 +11,7 @@
 #include <hvx_core/channel.hpp>
 #include <hvx_core/result.hpp>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -35,9 +36,14 @@ struct WatchSaveInput {
 // target's folder must exist.
 SaveResult write_watch_list(const WatchSaveInput& input);
 
+// What a read is for: an open subscribes and tells how it went; a view's read only remembers the
+// list when it parses, and says nothing otherwise.
+enum class LoadPurpose : std::uint8_t { Open, View };
+
 struct WatchLoad {
     hvx_core::Receiver<LoadResult> reply;
     std::string path;  // as asked for
+    LoadPurpose purpose = LoadPurpose::Open;
 };
 // The subscription saved (none for a save of no subscription) and the list written.
 struct SavedSubscription {
@@ -55,7 +61,8 @@ using WatchJobs = std::vector<WatchJob>;
 
 // Starts reading `path` and appends its entry, also when no thread started (its channel is then
 // closed).
-void load_watch_list(WatchJobs& jobs, const ThreadStarter& start, std::function<void()> wake, std::string path);
+void load_watch_list(WatchJobs& jobs, const ThreadStarter& start, std::function<void()> wake, std::string path,
+                     LoadPurpose purpose = LoadPurpose::Open);
 // Starts saving and appends its entry.
 void save_watch_list(WatchJobs& jobs, const ThreadStarter& start, std::function<void()> wake, WatchSaveInput input,
                      std::optional<SavedSubscription> subscription = std::nullopt);

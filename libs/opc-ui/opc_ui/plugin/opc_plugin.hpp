@@ -198,6 +198,8 @@ private:
     void save_as_watch_list(const std::string& conn, opc_engine::SubId sub);
     void export_subscription_csv(const action::ExportSubscriptionCsv& a);
     void start_watch_read(std::string path);
+    // Opening a watch-list view of a file not among the recent lists reads it in the background.
+    void read_for_watch_view(const std::string& path);
     file_dialog::Host dialog_host() const;
     std::optional<std::filesystem::path> recent_watch_folder() const;
     void watch_frame();

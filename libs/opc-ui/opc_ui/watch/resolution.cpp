@@ -45,8 +45,12 @@ std::vector<UnresolvedRow> unresolved_rows(const opc_core::watchlist::WatchList&
 }
 
 Resolution resolution_for(const opc_core::watchlist::WatchList& list, const live::ConnSnapshot& conn) {
-    static const std::vector<std::string> no_namespaces;
-    const std::vector<std::string>& namespaces = conn.namespaces ? *conn.namespaces : no_namespaces;
+    if (!conn.namespaces) return resolution_for(list, conn, {});
+    return resolution_for(list, conn, *conn.namespaces);
+}
+
+Resolution resolution_for(const opc_core::watchlist::WatchList& list, const live::ConnSnapshot& conn,
+                          std::span<const std::string> namespaces) {
     const auto resolved = resolve_items(list, namespaces);
     Resolution out;
     out.connection = conn.id;

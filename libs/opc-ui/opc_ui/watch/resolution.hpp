@@ -43,6 +43,9 @@ std::vector<ItemResolution> resolve_items(const opc_core::watchlist::WatchList& 
 std::vector<UnresolvedRow> unresolved_rows(const opc_core::watchlist::WatchList& list,
                                            std::span<const ItemResolution> resolved);
 
+// The list against a namespace array of the connection.
+Resolution resolution_for(const opc_core::watchlist::WatchList& list, const live::ConnSnapshot& conn,
+                          std::span<const std::string> namespace_array);
 // The list against the connection row's namespace array.
 Resolution resolution_for(const opc_core::watchlist::WatchList& list, const live::ConnSnapshot& conn);
 

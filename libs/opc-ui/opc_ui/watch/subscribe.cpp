@@ -65,7 +65,7 @@ SubscribeOutcome subscribe_watch_list(live::LiveLink& live, std::string_view id,
     if (!namespaces) return hvx_core::fail(std::move(namespaces.error()));
     const auto resolved = resolve_items(list, *namespaces);
     Request request = request_of(*live.engine, list, resolved);
-    if (request.items.empty()) return std::optional<Subscribed>{};
+    if (request.items.empty()) return SubscribeAttempt{std::nullopt, std::move(*namespaces)};
     const std::size_t count = request.items.size();
     const opc_engine::SubId sub = create(*live.engine, entry->conn, list, std::move(request.items));
     entry->subscriptions.push_back({list.subscription_name, -1, sub});
@@ -74,7 +74,7 @@ SubscribeOutcome subscribe_watch_list(live::LiveLink& live, std::string_view id,
     extras.insert_or_assign({entry->id, sub}, std::move(request.extras));
     live.subscription_names.insert_or_assign({entry->id, sub}, list.subscription_name);
     ++live.ui_revision;
-    return std::optional<Subscribed>{Subscribed{sub, count}};
+    return SubscribeAttempt{Subscribed{sub, count}, std::move(*namespaces)};
 }
 
 }  // namespace opc_ui::watch

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace opc_ui::watch {
 
@@ -30,8 +31,13 @@ struct Subscribed {
     std::size_t items = 0;  // the ones that resolved
 };
 
-// What the attempt came to: a subscription, none (no item resolved), or why it could not be made.
-using SubscribeOutcome = hvx_core::Result<std::optional<Subscribed>>;
+// What the attempt came to: a subscription or none (no item resolved), with the namespace array
+// the items were resolved against; or why it could not be made.
+struct SubscribeAttempt {
+    std::optional<Subscribed> subscribed;
+    std::vector<std::string> namespaces;
+};
+using SubscribeOutcome = hvx_core::Result<SubscribeAttempt>;
 
 // Queue size and sampling interval of an item that names none: -1 samples at the publishing interval.
 inline constexpr std::uint32_t default_queue_size = 2;
