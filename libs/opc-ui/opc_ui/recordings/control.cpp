@@ -47,8 +47,10 @@ std::vector<std::pair<opc_core::NodeId, std::string>> units_of(const live::ConnS
 
 hvx_core::Status start_check(const ControlInputs& in, const std::string& id) {
     if (!in.live.engine || !in.live.shared) return hvx_core::fail("The engine is not running.");
+    // A recordings folder refused at start-up (a link, another user's) is never written to.
+    if (!in.folder) return hvx_core::fail("Recordings are off in this run: the recordings folder cannot be used.");
     const live::LiveEntry* entry = in.live.entry(id);
-    if (!entry || !in.folder) return hvx_core::fail(fmt::format("{} has no session to record.", id));
+    if (!entry) return hvx_core::fail(fmt::format("{} has no session to record.", id));
     if (engine_state(in.live, entry->conn) != ConnState::Connected)
         return hvx_core::fail("Connect to the server first: a recording needs a live session.");
     return hvx_core::ok();
