@@ -289,6 +289,7 @@ TEST(OpcActions, RecordPicksTheServerAndRefusesASecondRecording) {
     const std::string recording = "lab";
     run.host.ctx.recording = &recording;
     run.tick();
+    run.take_requests();  // the frame starts the wished recording and toasts it
     EXPECT_EQ(record("pond"), Texts{"toast A recording is running: Stop Lab bench first: one recording at a time."});
     EXPECT_EQ(record("lab"), Texts{"record lab"}) << "stops it";
     EXPECT_EQ(record(std::nullopt), Texts{"record lab"});

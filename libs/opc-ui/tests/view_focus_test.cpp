@@ -62,7 +62,11 @@ struct FocusFixture : opc_ui_test::LiveFixture {
         start("p2", 2, opc_ui_test::shared::ConnState::Connected);
         snapshot.connections.push_back(conn_row("p1", {sub_row(9), sub_row(4, "/w/line.uawatch.yaml"), sub_row(6, std::nullopt, true)}));
         snapshot.connections.push_back(conn_row("p2", {sub_row(2, "/w/line.uawatch.yaml"), sub_row(8)}));
-        snapshot.connections.push_back(conn_row("p3", {sub_row(11)}));
+        snapshot.connections.push_back(conn_row("p3", {sub_row(11, "/w/line.uawatch.yaml")}));
+        // p3's subscription is only named like the file; p2's was renamed since it was linked.
+        live.watch_links[{"p1", SubId{4}}] = "/w/line.uawatch.yaml";
+        live.watch_links[{"p2", SubId{2}}] = "/w/line.uawatch.yaml";
+        snapshot.connections[1].subscriptions[0].display_name = "Renamed";
         live.shared->focus.set_waker([this] { ++engine_wakes; });
     }
 
@@ -96,7 +100,7 @@ TEST(ViewFocus, EachKindOfViewShowsItsOwnPart) {
         {"node", ViewKey(ViewKey::Node{"p1", "ns=2;s=Pump"}), std::nullopt, {subs({4, 9}), {}, {}}},
         {"server", ViewKey(ViewKey::Server{"p2"}), std::nullopt, {subs({2, 8}), {}, {}}},
         {"simulator", ViewKey(ViewKey::Simulator{"p1"}), std::nullopt, {subs({4, 9}), {}, {}}},
-        {"watch list: by display name on every connection", ViewKey(ViewKey::Watch{"/w/line.uawatch.yaml"}),
+        {"watch list: by the file link on every connection, not by name", ViewKey(ViewKey::Watch{"/w/line.uawatch.yaml"}),
          std::nullopt, {subs({2, 4}), {}, {}}},
         {"watch list nothing was made from", ViewKey(ViewKey::Watch{"/w/other.uawatch.yaml"}), std::nullopt,
          {subs({}), {}, {}}},
@@ -186,8 +190,13 @@ TEST(FocusLookups, SubscriptionsAndEngineIdsOfViews) {
     EXPECT_EQ(opc_ui::frame::connection_sub_ids(rows, "alarms-only"), subs({})) << "only the events row";
     EXPECT_EQ(opc_ui::frame::connection_sub_ids(rows, "a"), subs({3, 1})) << "the first row, in row order";
     EXPECT_EQ(opc_ui::frame::connection_sub_ids(rows, "A"), subs({})) << "ids compare byte for byte";
-    EXPECT_EQ(opc_ui::frame::watch_sub_ids(rows, "/f.uawatch.yaml"), subs({3, 2})) << "first connection first";
-    EXPECT_EQ(opc_ui::frame::watch_sub_ids(rows, "/F.uawatch.yaml"), subs({}));
+    const opc_ui::frame::WatchLinks links{{{"a", SubId{3}}, "/f.uawatch.yaml"},
+                                          {{"b", SubId{2}}, "/f.uawatch.yaml"},
+                                          {{"b", SubId{3}}, "/g.uawatch.yaml"}};
+    EXPECT_EQ(opc_ui::frame::watch_sub_ids(links, rows, "/f.uawatch.yaml"), subs({3, 2})) << "first connection first";
+    EXPECT_EQ(opc_ui::frame::watch_sub_ids(links, rows, "/F.uawatch.yaml"), subs({}));
+    EXPECT_EQ(opc_ui::frame::watch_sub_ids(links, rows, "/g.uawatch.yaml"), subs({}))
+        << "a link names its connection: sub 3 of b is not listed";
 
     std::vector<opc_ui::live::LiveEntry> entries(2);
     entries[0].id = "a";

@@ -1,10 +1,15 @@
-// The tools' actions: recording a server. Recording is the application's state (one connection of
-// any protocol at a time), so the plug-in only picks the connection and asks the application to
-// start or stop it. The clipboard, pasted chunks and the bench's faults are not performed yet.
+// The tools' actions: recording a server, the clipboard, pasted chunks and the bench's faults.
+// Recording is the application's state (one connection of any protocol at a time), so the plug-in
+// only picks the connection and asks the application to start or stop it; the frame's recording
+// control then makes the engine follow.
 #include <opc_ui/plugin/opc_plugin.hpp>
 
 #include <opc_ui/actions/notices.hpp>
 
+#include <opc_core/codec/paste.hpp>
+#include <opc_engine/sim/fault_state.hpp>
+
+#include <tessel_ui/clipboard.hpp>
 #include <tessel_ui/icons.hpp>
 
 #include <hvx_core/overloaded.hpp>
@@ -17,6 +22,22 @@ void OpcPlugin::tool_action(UiAction& action) {
     std::visit(hvx_core::overloaded{
                    [&](action::StopRecording&) { record_action(std::nullopt); },
                    [&](action::RecordServer& a) { record_action(std::move(a.conn)); },
+                   [&](action::CopyText& a) {
+                       tessel_ui::copy_text(a.text);
+                       action::toast(app_requests_, fmt::format("{} copied", a.label), std::move(a.text),
+                                     tessel_ui::icons::copy);
+                   },
+                   [&](action::DecodePastedChunks& a) {
+                       // Text that is not hexadecimal opens nothing and says nothing.
+                       auto bytes = opc_core::codec::paste::parse_hex_bytes(a.text);
+                       if (!bytes) return;
+                       opc_core::codec::paste::parse_chunks(pages_.decoder, std::move(a.text), opc_core::codec::paste::own_text_sample);
+                       app_requests_.push_back(halvex::request::OpenDecoder{"ua", std::move(*bytes)});
+                   },
+                   [&](action::SetSimFault& a) {
+                       if (!live_.engine || a.fault >= opc_engine::sim::all_faults.size()) return;
+                       live_.engine->send(opc_engine::engine::SetSimFault{opc_engine::sim::Fault(a.fault), a.on});
+                   },
                    [](auto&) {},
                },
                action);

@@ -29,8 +29,9 @@ void OpcPlugin::update_frame(tessel_ui::Context& toolkit, const std::optional<Vi
     if (live_.engine) frame::update_server_infos(live_);
     subs::subscriptions_frame(live_, subs_, pages_.views, pages_.items, notices_, toolkit.time());
     live::search_frame(live_);
+    watch_frame();
     live::route_notices(notices_, live_, app_requests_);
-    if (recordings::take_scan(recordings_)) ++live_.ui_revision;
+    recordings_frame(toolkit);
     live::refresh_snapshot(live_, snapshot_);
     take_operation_results();
     run_history_step(toolkit);
@@ -59,8 +60,7 @@ void OpcPlugin::run_history_step(tessel_ui::Context& toolkit) {
 
 history::ExportHost OpcPlugin::history_export_host() {
     return {[this](halvex::FileRequest request) {
-                return file_dialog::spawn(file_dialog::Host{file_chooser_, wake_.handle()}, std::move(request),
-                                          options_.env);
+                return file_dialog::spawn(dialog_host(), std::move(request), options_.env);
             },
             wake_.handle(), options_.spawn};
 }

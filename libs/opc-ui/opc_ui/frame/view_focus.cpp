@@ -19,7 +19,8 @@ struct Shown {
     std::optional<std::vector<std::string>> alarms;
 };
 
-Shown shown_by(const ViewKey& view, const live::Snapshot& snapshot, const state::ItemsViews& items) {
+Shown shown_by(const ViewKey& view, const live::Snapshot& snapshot, const state::ItemsViews& items,
+               const WatchLinks& links) {
     const auto& rows = snapshot.connections;
     Shown out;
     if (const auto* page = view.as<ViewKey::Items>()) {
@@ -36,7 +37,7 @@ Shown shown_by(const ViewKey& view, const live::Snapshot& snapshot, const state:
     } else if (view.as<ViewKey::Node>() || view.as<ViewKey::Server>() || view.as<ViewKey::Simulator>()) {
         out.subscriptions = connection_sub_ids(rows, *view.connection());
     } else if (const auto* watch = view.as<ViewKey::Watch>()) {
-        out.subscriptions = watch_sub_ids(rows, watch->path);
+        out.subscriptions = watch_sub_ids(links, rows, watch->path);
     }
     // History, decoder, certificates and recordings show nothing the engine keeps live.
     return out;
@@ -64,11 +65,14 @@ std::vector<SubId> connection_sub_ids(const std::vector<live::ConnSnapshot>& row
     return out;
 }
 
-std::vector<SubId> watch_sub_ids(const std::vector<live::ConnSnapshot>& rows, std::string_view path) {
+std::vector<SubId> watch_sub_ids(const WatchLinks& links, const std::vector<live::ConnSnapshot>& rows,
+                                 std::string_view path) {
     std::vector<SubId> out;
     for (const auto& row : rows)
-        for (const auto& sub : row.subscriptions)
-            if (sub.display_name && *sub.display_name == path) out.push_back(sub.sub_id);
+        for (const auto& sub : row.subscriptions) {
+            const auto link = links.find({row.id, sub.sub_id});
+            if (link != links.end() && link->second == path) out.push_back(sub.sub_id);
+        }
     return out;
 }
 
@@ -82,8 +86,9 @@ std::vector<ConnId> conn_ids_of(const std::vector<std::string>& ids, const std::
 }
 
 live::ViewFocus focus_of(const ViewKey* active, const live::Snapshot& snapshot, const state::ItemsViews& items,
-                         const std::vector<live::LiveEntry>& entries) {
-    Shown shown = active ? shown_by(*active, snapshot, items) : Shown{};
+                         const live::LiveLink& live) {
+    const auto& entries = live.live_entries;
+    Shown shown = active ? shown_by(*active, snapshot, items, live.watch_links) : Shown{};
     // The project's tags feed pages that are no view of ours: their values always count as shown.
     for (const auto& entry : entries)
         if (entry.project_tags) {
@@ -98,7 +103,7 @@ bool follow_view_focus(live::LiveLink& live, const live::Snapshot& snapshot, con
                        const state::ItemsViews& items) {
     if (!live.shared) return false;
     const ViewKey* active = views.active_view < views.views.size() ? &views.views[views.active_view] : nullptr;
-    auto focus = focus_of(active, snapshot, items, live.live_entries);
+    auto focus = focus_of(active, snapshot, items, live);
     if (live.last_focus == focus) return false;
     live.shared->focus.hand_over(part(focus.subscriptions), part(focus.trace), part(focus.alarms));
     live.last_focus = std::move(focus);

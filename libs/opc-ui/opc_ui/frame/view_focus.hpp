@@ -7,6 +7,7 @@
 #include <opc_ui/state/items_view.hpp>
 #include <opc_ui/state/views.hpp>
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,8 +16,12 @@ namespace opc_ui::frame {
 
 // The subscriptions of the first row with this id, in row order, without its events row.
 std::vector<opc_engine::SubId> connection_sub_ids(const std::vector<live::ConnSnapshot>& rows, std::string_view id);
-// Every subscription whose display name is `path`, in connection and row order.
-std::vector<opc_engine::SubId> watch_sub_ids(const std::vector<live::ConnSnapshot>& rows, std::string_view path);
+// The (connection id, subscription) pairs linked to a watch-list file, and the file's path.
+using WatchLinks = std::map<std::pair<std::string, opc_engine::SubId>, std::string>;
+// Every subscription linked to the file at `path`, in connection and row order; its name plays no
+// part, so a renamed subscription stays found.
+std::vector<opc_engine::SubId> watch_sub_ids(const WatchLinks& links, const std::vector<live::ConnSnapshot>& rows,
+                                             std::string_view path);
 // The engine id of each connection id that has a live entry, in order (an id listed twice twice).
 std::vector<opc_engine::ConnId> conn_ids_of(const std::vector<std::string>& ids,
                                             const std::vector<live::LiveEntry>& entries);
@@ -24,7 +29,7 @@ std::vector<opc_engine::ConnId> conn_ids_of(const std::vector<std::string>& ids,
 // The focus of `active` (none: no view shown), its subscriptions sorted ascending; the project
 // tags subscriptions are always among them.
 live::ViewFocus focus_of(const ViewKey* active, const live::Snapshot& snapshot, const state::ItemsViews& items,
-                         const std::vector<live::LiveEntry>& entries);
+                         const live::LiveLink& live);
 
 // Once per frame, after the snapshot's refresh: hands the active view's focus to the engine when
 // it differs from the last one handed over. True when it was handed over.

@@ -253,6 +253,9 @@ struct LiveLink {
     std::optional<std::string> start_error;
 
     std::map<std::pair<std::string, opc_engine::SubId>, std::string> subscription_names;
+    // The watch-list file each subscription was opened from or saved to, by (connection, id): a
+    // subscription is found from its file through here, never by its name, which the user may change.
+    std::map<std::pair<std::string, opc_engine::SubId>, std::string> watch_links;
     std::set<std::pair<std::string, opc_engine::SubId>> deleted_subscriptions;
     std::set<opc_engine::SubId> charted_subscriptions;
     std::optional<ViewFocus> last_focus;  // the focus last handed to the engine; none before the first

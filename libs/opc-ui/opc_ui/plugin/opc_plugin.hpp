@@ -15,6 +15,7 @@
 #include <opc_ui/plugin/pending_dialog.hpp>
 #include <opc_ui/plugin/start_up.hpp>
 #include <opc_ui/proto/plugin_queries.hpp>
+#include <opc_ui/recordings/control.hpp>
 #include <opc_ui/recordings/recording_loads.hpp>
 #include <opc_ui/recordings/scan.hpp>
 #include <opc_ui/settings_recent_watch.hpp>
@@ -23,6 +24,7 @@
 #include <opc_ui/state/views.hpp>
 #include <opc_ui/subs/subs_state.hpp>
 #include <opc_ui/views/decoder_page.hpp>
+#include <opc_ui/watch/watch_state.hpp>
 #include <opc_ui/wake.hpp>
 
 #include <halvex/host_folders.hpp>
@@ -35,6 +37,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -89,6 +92,8 @@ public:
     const live::ExplorerState& explorer() const { return pages_.explorer; }
     const state::ViewsState& views() const { return pages_.views; }
     const recordings::RecordingLoads& recording_loads() const { return pages_.recording_loads; }
+    // How each recent watch list resolved on the server it was opened or saved against, by path.
+    const std::map<std::string, watch::Resolution>& watch_summaries() const { return watch_.summaries; }
     const std::optional<plugin::PendingDialog>& dialog() const { return dialog_; }
     const std::optional<live::trust_api::TrustPrompt>& trust_dialog() const { return trust_dialog_; }
     // The (connection, SHA-1 thumbprint) pairs whose trust dialog was offered.
@@ -191,6 +196,27 @@ private:
     void take_operation_results();
     void run_history_step(tessel_ui::Context& toolkit);
     history::ExportHost history_export_host();
+    // The recordings list's rows, the recordings read for tabs, and the recording control.
+    void recordings_frame(tessel_ui::Context& toolkit);
+    // Watch lists and CSV exports (actions/watch_actions.cpp, frame/watch_step.cpp).
+    void watch_action(UiAction& action);
+    void save_as_watch_list(const std::string& conn, opc_engine::SubId sub);
+    void export_subscription_csv(const action::ExportSubscriptionCsv& a);
+    void start_watch_read(std::string path);
+    // Opening a watch-list view of a file not among the recent lists reads it in the background.
+    void read_for_watch_view(const std::string& path);
+    file_dialog::Host dialog_host() const;
+    std::optional<std::filesystem::path> recent_watch_folder() const;
+    void watch_frame();
+    void take_csv_dialog();
+    void take_watch_dialog();
+    void apply_watch_list();
+    const live::ConnSnapshot* watch_target() const;
+    void remember_watch_doc(const std::string& path, opc_core::watchlist::yaml::LoadedWatchList loaded,
+                            std::optional<watch::Resolution> summary);
+    void link_subscription_file(const std::string& conn, opc_engine::SubId sub, std::optional<std::string> path);
+    void opened_watch_list(const std::string& path, job::LoadResult result);
+    void saved_watch_list(job::WatchSave& save, job::SaveResult result);
     void perform(UiAction& action);
     void connection_action(UiAction& action);
     void delete_connection(const std::string& id);
@@ -225,6 +251,8 @@ private:
     std::shared_ptr<const opc_engine::sim::SimSetup> bench_setup_;  // the running bench's login among it
     Pages pages_;
     recordings::Recordings recordings_;
+    recordings::RecordingControl recording_control_;  // what the engine records for the application's wish
+    watch::WatchState watch_;
     std::vector<live::ToastNotice> notices_;
     subs::SubsState subs_;  // reads and interval changes awaiting answers, the publishing pause
     history::HistoryStore history_;

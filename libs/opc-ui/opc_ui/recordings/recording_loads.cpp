@@ -1,5 +1,7 @@
 #include <opc_ui/recordings/recording_loads.hpp>
 
+#include <opc_ui/recordings/folder_name.hpp>
+
 #include <hvx_core/log.hpp>
 #include <hvx_core/thread.hpp>
 
@@ -13,6 +15,12 @@ namespace opc_ui::recordings {
 
 void load(RecordingLoads& recordings, const std::string& name) {
     if (recordings.loads.contains(name)) return;
+    // A name from a tab key may come from anywhere (a restored tab, the palette): joined as it is,
+    // "../x" or "a/b" would read outside the recordings folder.
+    if (!is_plain_recording_name(name)) {
+        recordings.loads.emplace(name, Failed{std::string(not_a_recording_text)});
+        return;
+    }
     auto [send, answer] = hvx_core::channel<LoadResult>();
     try {
         // The thread owns its inputs; a read that throws (no memory for a huge recording) ends

@@ -21,6 +21,7 @@
 namespace opc_ui::recordings {
 
 inline constexpr std::string_view reader_stopped_text = "the reader stopped before it finished";
+inline constexpr std::string_view not_a_recording_text = "This is not a recording of the recordings folder.";
 
 struct Loading {
     hvx_core::Receiver<LoadResult> answer;
@@ -39,7 +40,8 @@ struct RecordingLoads {
     hvx_core::RepaintHandle repaint;  // wakes the window when a read ends
 };
 
-// Starts reading the recording `name` of the folder, unless it is already there in any state.
+// Starts reading the recording `name` of the folder, unless it is already there in any state; a
+// name that is not one plain folder name fails at once and reads nothing.
 void load(RecordingLoads& recordings, const std::string& name);
 
 // Takes, without waiting, what every running read has sent.

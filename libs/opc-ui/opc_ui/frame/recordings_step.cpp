@@ -1,0 +1,35 @@
+// The recordings' turn in the frame, before the snapshot's refresh: the scan's new listing becomes
+// the list's rows, the recordings that views asked for move into place (a closed tab lets its
+// recording go in `tab_closed`), then the recording control closes the gap between the application's wish and the engine.
+#include <opc_ui/plugin/opc_plugin.hpp>
+
+#include <opc_ui/recordings/rows.hpp>
+
+#include <tessel_ui/context.hpp>
+
+#include <chrono>
+
+namespace opc_ui {
+namespace {
+
+std::int64_t system_wall_ms() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+void OpcPlugin::recordings_frame(tessel_ui::Context& toolkit) {
+    // The engine stamps a recording's status with the system clock, so the run is stamped with it too.
+    const std::int64_t wall_ms = system_wall_ms();
+    if (recordings::take_scan(recordings_)) {
+        live_.recordings = recordings::recording_rows(recordings_.list, wall_ms);
+        ++live_.ui_revision;
+    }
+    recordings::collect(pages_.recording_loads);
+    const recordings::ControlInputs in{live_,   snapshot_.snapshot, recordings_.folder, recording_,
+                                       wall_ms, toolkit.time(),     app_requests_};
+    if (recordings::control_recording(recording_control_, in)) recordings::start_scan(recordings_, options_.spawn);
+}
+
+}  // namespace opc_ui

@@ -1,0 +1,195 @@
+// The watch lists' and CSV exports' turn in the frame: the dialogs' answers start the writes and
+// reads, the CSV writes report, and every finished watch-list read or write is taken up in start
+// order. An opened list is resolved against a live session and subscribed; a saved one is tied to
+// its subscription. Nothing here waits: a result not there yet is looked at again next frame.
+#include <opc_ui/plugin/opc_plugin.hpp>
+
+#include <opc_ui/csv_job.hpp>
+#include <opc_ui/live/text.hpp>
+#include <opc_ui/watch/save_list.hpp>
+
+#include <tessel_ui/icons.hpp>
+
+#include <hvx_core/overloaded.hpp>
+#include <hvx_core/utf8.hpp>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace opc_ui {
+namespace {
+
+namespace icons = tessel_ui::icons;
+using halvex::files::Cancelled;
+using halvex::files::Failed;
+using halvex::files::Picked;
+
+constexpr std::string_view job_failed = "The background work failed";
+
+// A CSV file's name without an extension gets ".csv"; a name of dots only counts as having none.
+std::filesystem::path csv_save_path(std::filesystem::path chosen) {
+    const std::string name = chosen.filename().string();
+    if (name.find('.', 1) == std::string::npos || name.find_first_not_of('.') == std::string::npos) chosen += ".csv";
+    return chosen;
+}
+
+template <class R>
+std::optional<R> taken(hvx_core::Receiver<R>& reply, std::string_view failure) {
+    auto got = reply.try_recv();
+    if (got.status == hvx_core::RecvStatus::Empty) return std::nullopt;
+    if (got.status == hvx_core::RecvStatus::Disconnected) return R(hvx_core::fail(std::string(failure)));
+    return std::move(*got.value);
+}
+
+}  // namespace
+
+void OpcPlugin::watch_frame() {
+    take_csv_dialog();
+    std::vector<halvex::request::ShowToast> written;
+    std::erase_if(watch_.csv_writes, [&](app::CsvWriteHandle& w) { return !app::poll_csv_write(written, w); });
+    for (auto& t : written) app_requests_.push_back(std::move(t));
+    take_watch_dialog();
+    apply_watch_list();
+}
+
+void OpcPlugin::take_csv_dialog() {
+    auto answer = watch_.csv_dialog.take_answer();
+    if (!answer) return;
+    auto& [csv, outcome] = *answer;
+    if (const auto* failed = std::get_if<Failed>(&outcome))
+        notices_.push_back({"No file dialog", failed->text, std::string(icons::alert_triangle)});
+    if (const auto* picked = std::get_if<Picked>(&outcome))
+        watch_.csv_writes.push_back(csv::start_export(csv_save_path(picked->path), std::move(csv.text), csv.rows,
+                                                      wake_.handle(), options_.spawn));
+}
+
+void OpcPlugin::take_watch_dialog() {
+    auto answer = watch_.watch_dialog.take_answer();
+    if (!answer) return;
+    auto& [purpose, outcome] = *answer;
+    if (const auto* failed = std::get_if<Failed>(&outcome))
+        notices_.push_back({"No file dialog", failed->text, std::string(icons::alert_triangle)});
+    const auto* picked = std::get_if<Picked>(&outcome);
+    if (!picked) return;
+    if (std::holds_alternative<watch::OpenPurpose>(purpose)) return start_watch_read(picked->path.string());
+    auto& save = std::get<watch::SavePurpose>(purpose);
+    job::save_watch_list(watch_.jobs, options_.spawn, wake_.callback,
+                         {watch::watch_save_path(picked->path), std::move(save.list)},
+                         job::SavedSubscription{std::move(save.conn), save.sub});
+}
+
+void OpcPlugin::apply_watch_list() {
+    for (std::size_t i = 0; i < watch_.jobs.size();) {
+        bool done = std::visit(hvx_core::overloaded{
+                                   [&](job::WatchLoad& load) {
+                                       auto got = taken(load.reply, job_failed);
+                                       if (!got) return false;
+                                       if (load.purpose == job::LoadPurpose::Open)
+                                           opened_watch_list(load.path, std::move(*got));
+                                       else if (*got)
+                                           remember_watch_doc(load.path, std::move(**got), std::nullopt);
+                                       return true;
+                                   },
+                                   [&](job::WatchSave& save) {
+                                       auto got = taken(save.reply, job_failed);
+                                       if (got) saved_watch_list(save, std::move(*got));
+                                       return got.has_value();
+                                   },
+                               },
+                               watch_.jobs[i]);
+        if (done) watch_.jobs.erase(watch_.jobs.begin() + static_cast<std::ptrdiff_t>(i));
+        else ++i;
+    }
+}
+
+// The active page's connection when its session is up, else the first connection with one.
+const live::ConnSnapshot* OpcPlugin::watch_target() const {
+    const auto active = [](const live::ConnSnapshot* row) { return row && row->is_connected; };
+    const ViewKey* shown = state::active_key(pages_.views);
+    const std::string* id = shown ? shown->connection() : nullptr;
+    if (const live::ConnSnapshot* row = id ? snapshot_.snapshot.connection(*id) : nullptr; active(row)) return row;
+    for (const auto& row : snapshot_.snapshot.connections)
+        if (active(&row)) return &row;
+    return nullptr;
+}
+
+void OpcPlugin::remember_watch_doc(const std::string& path, opc_core::watchlist::yaml::LoadedWatchList loaded,
+                                   std::optional<watch::Resolution> summary) {
+    const std::string key = hvx_core::utf8::lossy(path);
+    if (summary) watch_.summaries.insert_or_assign(key, std::move(*summary));
+    else watch_.summaries.erase(key);
+    watch_list_read(path, std::move(loaded));
+    std::erase_if(watch_.summaries, [&](const auto& s) { return !pages_.recent_watch.loaded.contains(s.first); });
+}
+
+void OpcPlugin::link_subscription_file(const std::string& conn, opc_engine::SubId sub, std::optional<std::string> path) {
+    if (path) live_.watch_links.insert_or_assign({conn, sub}, std::move(*path));
+    else live_.watch_links.erase({conn, sub});
+    ++live_.ui_revision;
+}
+
+void OpcPlugin::opened_watch_list(const std::string& path, job::LoadResult result) {
+    const auto notice = [&](std::string title, std::string detail, std::string_view icon) {
+        notices_.push_back({std::move(title), std::move(detail), std::string(icon)});
+    };
+    if (!result) return notice("Cannot open the watch list", std::move(result.error()), icons::alert_triangle);
+    const std::string shown = hvx_core::utf8::lossy(path);
+    const opc_core::watchlist::WatchList list = result->list;
+    const live::ConnSnapshot* target = watch_target();
+    if (!target) {
+        remember_watch_doc(path, std::move(*result), std::nullopt);
+        state::open_view(pages_.views, ViewKey{ViewKey::Watch{shown}});
+        return notice("Not subscribed", "No server is connected. Connect to one, then open the file again.",
+                      icons::alert_triangle);
+    }
+    const std::string id = target->id, name = target->name;
+    const auto& profiles = live_.store.profiles;
+    const auto profile = std::ranges::find(profiles, id, &Profile::id);
+    const std::string label = id == "uasim"                ? std::string("OPC UA simulator")
+                              : profile != profiles.end() ? profile->name
+                                                          : id;
+    auto outcome = watch::subscribe_watch_list(live_, id, label, list, watch_.extras);
+    if (!outcome) {
+        remember_watch_doc(path, std::move(*result), std::nullopt);
+        state::open_view(pages_.views, ViewKey{ViewKey::Watch{shown}});
+        return notice("Not subscribed", std::move(outcome.error()), icons::alert_triangle);
+    }
+    // The summary is made from the namespace array the items were just resolved against: the
+    // snapshot's copy may not have caught up with a session that has only just started.
+    watch::Resolution summary = watch::resolution_for(list, *target, outcome->namespaces);
+    const std::optional<watch::Subscribed> subscribed = outcome->subscribed;
+    const std::size_t unresolved = summary.unresolved.size();
+    remember_watch_doc(path, std::move(*result), std::move(summary));
+    const std::string file = live::path_file_name(shown);
+    if (unresolved > 0 || !subscribed) state::open_view(pages_.views, ViewKey{ViewKey::Watch{shown}});
+    if (subscribed) {
+        link_subscription_file(id, subscribed->sub, shown);
+        state::open_view(pages_.views, ViewKey{ViewKey::Items{id, subscribed->sub}});
+        reveal_requests_.push_back(id);
+    }
+    const std::size_t resolved = subscribed ? subscribed->items : 0;
+    if (unresolved > 0)
+        return notice(fmt::format("{} of {} items did not resolve", unresolved, list.items.size()),
+                      fmt::format("{} on {}: {} subscribed, see the Watch list tab", file, name, resolved), icons::file_json);
+    notice(fmt::format("Opened {}", file), fmt::format("{} items on {}", list.items.size(), name), icons::file_json);
+}
+
+void OpcPlugin::saved_watch_list(job::WatchSave& save, job::SaveResult result) {
+    if (!result) {
+        notices_.push_back({"The watch list was not saved", std::move(result.error()), std::string(icons::alert_triangle)});
+        return;
+    }
+    const std::string shown = hvx_core::utf8::lossy(save.target.string());
+    std::optional<watch::Resolution> summary;
+    if (save.subscription)
+        if (const live::ConnSnapshot* row = snapshot_.snapshot.connection(save.subscription->conn))
+            summary = watch::resolution_for(save.list, *row);
+    const std::size_t count = save.list.items.size();
+    remember_watch_doc(save.target.string(), {std::move(*result), std::move(save.list)}, std::move(summary));
+    if (save.subscription) link_subscription_file(save.subscription->conn, save.subscription->sub, shown);
+    notices_.push_back({fmt::format("Saved {}", live::path_file_name(shown)),
+                        fmt::format("{} {}", count, count == 1 ? "item" : "items"), std::string(icons::file_json)});
+}
+
+}  // namespace opc_ui

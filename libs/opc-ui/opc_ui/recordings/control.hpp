@@ -1,0 +1,60 @@
+// The recording control: the application keeps one wish for every protocol (the connection it wants
+// recorded); once per frame the plug-in closes the gap between that wish and what its engine
+// records. It starts the wanted server's recording, stops one no longer wanted (once), follows the
+// running one's status and says how it ended. A start that fails is told once and remembered, so it
+// is not retried every frame, and the application is asked to drop the wish.
+#pragma once
+
+#include <opc_ui/live/live_link.hpp>
+#include <opc_ui/live/snapshot.hpp>
+
+#include <halvex/plugin_ctx.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace opc_ui::recordings {
+
+// A recording the engine has not reported on this long after its start did not start.
+inline constexpr double start_grace_s = 5.0;
+
+struct RecordingProgress {
+    std::uint64_t values = 0;
+    std::uint64_t messages = 0;
+    std::uint64_t lost = 0;  // values and chunks that did not fit in the writer's queue
+};
+
+// The recording this plug-in asked its engine for.
+struct RecordingRun {
+    std::string server;        // the connection id
+    std::string display_name;  // the snapshot's name, else the id
+    std::string folder_name;   // as asked for; the engine may add "-2"
+    std::int64_t started_wall_ms = 0;
+    double started_ui = 0;  // the toolkit's clock, seconds
+    RecordingProgress progress;
+    bool stop_sent = false;
+};
+
+struct RecordingControl {
+    std::optional<std::string> refused;  // whose start failed while it stayed wanted
+    std::optional<RecordingRun> run;
+    bool losing_data_shown = false;
+};
+
+struct ControlInputs {
+    live::LiveLink& live;
+    const live::Snapshot& snapshot;
+    const std::optional<std::filesystem::path>& folder;  // none: recordings were refused in this run
+    const std::optional<std::string>& wanted;            // the application's wish
+    std::int64_t wall_ms = 0;
+    double ui_time = 0;
+    std::vector<halvex::PluginRequest>& requests;  // toasts and ToggleRecording
+};
+
+// One frame of the control; true when a recording ended, so the caller lists the folder again.
+bool control_recording(RecordingControl& control, const ControlInputs& in);
+
+}  // namespace opc_ui::recordings

@@ -1,0 +1,81 @@
+#include <opc_ui/recordings/rows.hpp>
+
+#include <opc_core/codec/text/datetime.hpp>
+
+#include <hvx_core/duration_size_text.hpp>
+#include <hvx_core/recording_dirs.hpp>
+#include <hvx_core/utf8.hpp>
+
+#include <fmt/format.h>
+
+#include <array>
+#include <limits>
+#include <string_view>
+
+namespace opc_ui::recordings {
+namespace {
+
+namespace dt = opc_core::codec::text;
+
+constexpr std::int64_t ms_per_day = 86'400'000;
+constexpr std::int64_t ticks_per_ms = 10'000;
+
+// Days since 1970, rounded towards minus infinity.
+std::int64_t day_of(std::int64_t ms) { return ms / ms_per_day - (ms % ms_per_day < 0 ? 1 : 0); }
+
+std::optional<dt::DateFields> fields_of(std::int64_t ms) {
+    constexpr std::int64_t max = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t min = std::numeric_limits<std::int64_t>::min();
+    if (ms > (max - dt::unix_epoch_ticks) / ticks_per_ms || ms < (min + dt::unix_epoch_ticks) / ticks_per_ms)
+        return std::nullopt;
+    return dt::datetime_fields(dt::unix_epoch_ticks + ms * ticks_per_ms);
+}
+
+std::string title_of(const opc_engine::recording::library::RecordingSummary& r) {
+    const std::string folder = r.folder.filename().string();
+    if (hvx_core::is_single_folder_name(folder) && hvx_core::utf8::valid(folder)) return folder;
+    return r.manifest.name;
+}
+
+live::RecordingRow row_of(const opc_engine::recording::library::RecordingSummary& r, std::int64_t now_ms) {
+    const auto& m = r.manifest;
+    live::RecordingRow row;
+    row.title = title_of(r);
+    row.server = m.server;
+    row.server_name = m.server_name;
+    row.when = start_text(m.started_ms, now_ms);
+    row.duration = m.ended_ms ? hvx_core::format_duration(std::max<std::int64_t>(*m.ended_ms - m.started_ms, 0))
+                              : std::string("not saved");
+    row.size = hvx_core::format_bytes(r.bytes);
+    row.path = hvx_core::utf8::lossy(r.folder.string());
+    row.values = m.values;
+    row.messages = m.messages;
+    row.lost = m.dropped_values + m.dropped_chunks;
+    row.incomplete = m.state != opc_engine::RecordingState::Complete;
+    return row;
+}
+
+}  // namespace
+
+std::string start_text(std::int64_t started_ms, std::int64_t now_ms) {
+    const auto f = fields_of(started_ms);
+    if (!f) return {};
+    const std::string time = fmt::format("{:02}:{:02}", f->hour, f->minute);
+    const std::int64_t day = day_of(started_ms);
+    const std::int64_t today = now_ms < 0 ? 0 : now_ms / ms_per_day;
+    if (day == today) return fmt::format("Today, {}", time);
+    if (today - day >= 1 && today - day <= 6) {
+        static constexpr std::array<std::string_view, 7> weekdays{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+        return fmt::format("{}, {}", weekdays[static_cast<std::size_t>(((day + 4) % 7 + 7) % 7)], time);
+    }
+    return fmt::format("{:04}-{:02}-{:02} {}", f->year, f->month, f->day, time);
+}
+
+std::vector<live::RecordingRow> recording_rows(const RecordingList& list, std::int64_t now_ms) {
+    std::vector<live::RecordingRow> rows;
+    rows.reserve(list.size());
+    for (const auto& r : list) rows.push_back(row_of(r, now_ms));
+    return rows;
+}
+
+}  // namespace opc_ui::recordings

@@ -1,0 +1,78 @@
+#include <opc_ui/subscription_csv.hpp>
+
+#include <opc_ui/csv_cells.hpp>
+#include <opc_ui/recordings/value_text.hpp>
+
+#include <opc_core/codec/text/datetime.hpp>
+#include <opc_core/codec/text/status.hpp>
+#include <opc_core/nodeid/browse_path.hpp>
+#include <opc_core/nodeid/text.hpp>
+
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace opc_ui::csv {
+namespace {
+
+namespace text = opc_core::nodeid::text;
+
+std::string node_cell(const live::ConnSnapshot& conn, const live::ItemRow& item, proto::Notation notation) {
+    if (notation == proto::Notation::Path && !item.path.empty()) {
+        std::vector<opc_core::QualifiedName> segments;
+        for (const auto& step : item.path) segments.push_back({step.namespace_index, step.name});
+        std::string out;
+        text::write_browse_path(segments, out);
+        return out;
+    }
+    if (notation == proto::Notation::Uri && conn.namespaces) {
+        if (auto uri_form = text::to_namespace_uri_form(*conn.namespaces, item.node))
+            return text::expanded_node_id_text(*uri_form);
+    }
+    return text::node_id_text(item.node);
+}
+
+std::string value_cell(const live::ItemRow& item) {
+    const opc_core::Variant* scalar = item.value.scalar();
+    if (item.value.is_null()) return {};
+    if (scalar) {
+        if (const bool* b = std::get_if<bool>(scalar)) return *b ? "true" : "false";
+        if (auto number = number_text(*scalar)) return plain_cell(*number);
+        if (const auto* s = std::get_if<opc_core::NullableString>(scalar)) return text_cell(s->value_or(""));
+    }
+    return text_cell(recordings::value_text(item.value, std::nullopt, item.decimals).text);
+}
+
+std::string line_of(const live::ConnSnapshot& conn, const live::ItemRow& item, proto::Notation notation) {
+    return fmt::format("{},{},{},{},{},{},{}\n", text_cell(item.name), text_cell(node_cell(conn, item, notation)),
+                       value_cell(item), text_cell(item.units),
+                       plain_cell(opc_core::codec::text::status_code_text(item.status).view()),
+                       utc_millis_text(item.time_ms), utc_millis_text(item.server_time_ms));
+}
+
+}  // namespace
+
+SubscriptionCsv subscription_csv(const live::ConnSnapshot& conn, const live::SubscriptionRow& sub,
+                                 std::span<const opc_engine::ItemHandle> items, proto::Notation notation) {
+    SubscriptionCsv out{std::string(subscription_header), 0};
+    for (const auto& item : sub.items) {
+        if (!items.empty() && std::find(items.begin(), items.end(), item->handle) == items.end()) continue;
+        out.text += line_of(conn, *item, notation);
+        ++out.rows;
+    }
+    return out;
+}
+
+std::string utc_millis_text(std::int64_t ms) {
+    namespace dt = opc_core::codec::text;
+    constexpr std::int64_t ticks_per_ms = 10'000;
+    if (ms == 0 || ms < -dt::unix_epoch_ms || ms > (dt::last_datetime_tick - dt::unix_epoch_ticks) / ticks_per_ms)
+        return {};
+    const auto f = dt::datetime_fields(dt::unix_epoch_ticks + ms * ticks_per_ms);
+    if (!f) return {};
+    return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}Z", f->year, f->month, f->day, f->hour, f->minute,
+                       f->second, f->millisecond);
+}
+
+}  // namespace opc_ui::csv

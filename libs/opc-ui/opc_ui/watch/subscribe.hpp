@@ -1,0 +1,51 @@
+// A watch list made into a subscription on a live connection: its items are resolved against the
+// server's namespace array, the ones that resolve are requested (with their labels, sampling
+// intervals and queue sizes) and the request is recorded in the live entry, so the views show the
+// subscription before the engine reports on it.
+#pragma once
+
+#include <opc_ui/live/live_link.hpp>
+
+#include <opc_core/watchlist/watch_list.hpp>
+#include <opc_engine/ids.hpp>
+
+#include <hvx_core/result.hpp>
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace opc_ui::watch {
+
+// The labels and deadbands a watch list gave the items of one subscription, kept for saving it back.
+struct ItemExtras {
+    std::map<opc_core::NodeId, std::string> labels;
+    std::map<opc_core::NodeId, opc_core::watchlist::Deadband> deadbands;
+};
+
+struct Subscribed {
+    opc_engine::SubId sub;
+    std::size_t items = 0;  // the ones that resolved
+};
+
+// What the attempt came to: a subscription or none (no item resolved), with the namespace array
+// the items were resolved against; or why it could not be made.
+struct SubscribeAttempt {
+    std::optional<Subscribed> subscribed;
+    std::vector<std::string> namespaces;
+};
+using SubscribeOutcome = hvx_core::Result<SubscribeAttempt>;
+
+// Queue size and sampling interval of an item that names none: -1 samples at the publishing interval.
+inline constexpr std::uint32_t default_queue_size = 2;
+inline constexpr double default_sampling_ms = -1;
+
+// `server_label` names the server in "{} is not connected".
+SubscribeOutcome subscribe_watch_list(live::LiveLink& live, std::string_view id, std::string_view server_label,
+                                      const opc_core::watchlist::WatchList& list,
+                                      std::map<std::pair<std::string, opc_engine::SubId>, ItemExtras>& extras);
+
+}  // namespace opc_ui::watch

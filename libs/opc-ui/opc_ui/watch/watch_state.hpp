@@ -1,0 +1,46 @@
+// The plug-in's watch-list and CSV-export state between frames: the two dialogs (each busy while
+// its answer is awaited), the watch-list reads and writes under way, the CSV writes under way, the
+// resolution summaries of the recent lists and what each watch-list subscription keeps for saving.
+#pragma once
+
+#include <opc_ui/file_dialogs.hpp>
+#include <opc_ui/file_dialogs_csv.hpp>
+#include <opc_ui/jobs/watch_list.hpp>
+#include <opc_ui/watch/resolution.hpp>
+#include <opc_ui/watch/subscribe.hpp>
+
+#include <opc_core/watchlist/watch_list.hpp>
+#include <opc_engine/ids.hpp>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace opc_ui::watch {
+
+struct OpenPurpose {};
+struct SavePurpose {
+    std::string conn;
+    opc_engine::SubId sub;
+    opc_core::watchlist::WatchList list;
+};
+using WatchPurpose = std::variant<OpenPurpose, SavePurpose>;
+
+struct CsvPurpose {
+    std::string text;
+    std::uint64_t rows = 0;
+};
+
+struct WatchState {
+    file_dialog::DialogSlot<WatchPurpose> watch_dialog;
+    file_dialog::DialogSlot<CsvPurpose> csv_dialog;
+    job::WatchJobs jobs;  // in start order
+    std::vector<app::CsvWriteHandle> csv_writes;
+    std::map<std::string, Resolution> summaries;  // by path text, for the recent lists only
+    std::map<std::pair<std::string, opc_engine::SubId>, ItemExtras> extras;
+};
+
+}  // namespace opc_ui::watch

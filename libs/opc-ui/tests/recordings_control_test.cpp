@@ -1,0 +1,224 @@
+// Recordings from the plug-in: the folder names a new recording gets, the recordings list's time
+// texts, the names a recording tab may read, and recordings started, stopped and listed against the
+// bench simulator with the real engine and recorder.
+#include "plugin_run.hpp"
+
+#include <opc_ui/recordings/folder_name.hpp>
+#include <opc_ui/recordings/rows.hpp>
+
+#include <opc_engine/recording/manifest.hpp>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace opc_ui::recordings;
+using opc_ui_test::PluginRun;
+
+// 2025-12-19 15:30:45 UTC.
+constexpr std::int64_t dec19_153045 = 1'766'158'245'000;
+
+struct FolderCase {
+    const char* name;
+    const char* id;
+    const char* folder;
+};
+
+const FolderCase folder_cases[] = {
+    {"plain", "Plant A", "plant-a-251219153045"},
+    {"inner_runs_kept", "Pump #1 / Hall", "pump--1---hall-251219153045"},
+    {"outer_dashes_dropped", " Tank 7 ", "tank-7-251219153045"},
+    {"only_symbols", "#/?", "server-251219153045"},
+    {"letter_outside_ascii_is_one_dash", "\xc3\x9c" "ber", "ber-251219153045"},
+    {"dot_dot_is_no_path", "..", "server-251219153045"},
+};
+
+class RecordingFolder : public testing::TestWithParam<FolderCase> {};
+
+TEST_P(RecordingFolder, NamedAfterTheConnectionAndTheSecond) {
+    const auto& c = GetParam();
+    const std::string made = recording_folder_name(c.id, dec19_153045);
+    EXPECT_EQ(made, c.folder);
+    EXPECT_TRUE(is_plain_recording_name(made));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, RecordingFolder, testing::ValuesIn(folder_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RecordingFolder, AClockBefore1970AndAHugeIdStillGiveOnePlainName) {
+    EXPECT_EQ(recording_folder_name("a", -5), "a-700101000000");
+    const std::string made = recording_folder_name(std::string(1000, 'x'), dec19_153045);
+    EXPECT_TRUE(is_plain_recording_name(made)) << made.size() << " bytes";
+    EXPECT_TRUE(made.ends_with("-251219153045"));
+}
+
+struct TabNameCase {
+    const char* name;
+    std::string tab;
+    bool plain;
+};
+
+const TabNameCase tab_name_cases[] = {
+    {"made_here", "uasim-251219153045-2", true},
+    {"parent", "..", false},
+    {"climbs_out", "../escape", false},
+    {"two_components", "a/b", false},
+    {"absolute", "/etc", false},
+    {"empty", "", false},
+    {"line_feed", "a\nb", false},
+    {"escape_character", "a\x1b[2Jb", false},
+    {"too_long", std::string(max_recording_name_bytes + 1, 'r'), false},
+    {"longest", std::string(max_recording_name_bytes, 'r'), true},
+};
+
+class RecordingTabName : public testing::TestWithParam<TabNameCase> {};
+
+TEST_P(RecordingTabName, OnlyOnePlainFolderName) { EXPECT_EQ(is_plain_recording_name(GetParam().tab), GetParam().plain); }
+
+INSTANTIATE_TEST_SUITE_P(Names, RecordingTabName, testing::ValuesIn(tab_name_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct StartCase {
+    const char* name;
+    std::int64_t started_ms;
+    const char* text;
+};
+
+constexpr std::int64_t day_ms = 86'400'000;
+constexpr std::int64_t dec19_midnight = dec19_153045 - (15 * 3600 + 30 * 60 + 45) * 1000;
+// "now" is 2025-12-19 (a Friday) 15:30:45 UTC.
+const StartCase start_cases[] = {
+    {"today", dec19_153045 - 3'600'000, "Today, 14:30"},
+    {"yesterday_late", dec19_midnight - 60'000, "Thu, 23:59"},
+    {"midnight", dec19_midnight, "Today, 00:00"},
+    {"six_days_back", dec19_153045 - 6 * day_ms, "Sat, 15:30"},
+    {"seven_days_back", dec19_153045 - 7 * day_ms, "2025-12-12 15:30"},
+    {"tomorrow", dec19_153045 + day_ms, "2025-12-20 15:30"},
+    {"out_of_range", INT64_MAX, ""},
+};
+
+class RecordingStart : public testing::TestWithParam<StartCase> {};
+
+TEST_P(RecordingStart, DayWordWeekdayOrDate) {
+    EXPECT_EQ(start_text(GetParam().started_ms, dec19_153045), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, RecordingStart, testing::ValuesIn(start_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- against the bench -------------------------------------------------------------------------
+
+std::vector<std::string> toast_titles(PluginRun& run) {
+    std::vector<std::string> out;
+    for (const auto& r : run.host.requests)
+        if (const auto* t = std::get_if<halvex::request::ShowToast>(&r)) out.push_back(t->title);
+    return out;
+}
+
+bool toasted(PluginRun& run, std::string_view title) {
+    const auto titles = toast_titles(run);
+    return std::find(titles.begin(), titles.end(), title) != titles.end();
+}
+
+struct RecordingBench {
+    PluginRun run;
+    fs::path folder;
+    std::string wanted = "uasim";
+    std::shared_ptr<opc_engine::recording::RecordingStatus> last;  // the previous recording's status
+
+    RecordingBench() {
+        folder = run.dir / "recs";
+        run.env["OPC_UI_RECORDINGS_DIR"] = folder.string();
+        run.build(run.options());
+    }
+    // The application wants the bench recorded until the engine has written a little, then wants
+    // nothing; true once the recording was saved.
+    bool record_once() {
+        run.host.requests.clear();
+        run.host.ctx.recording = &wanted;
+        if (!run.frames_until([&] { return toasted(run, "Recording " + bench_name()); })) return false;
+        // The engine keeps the previous recording's status until the new one registers.
+        if (!run.frames_until([&] { return status() != last && status()->values.load() > 0; })) return false;
+        last = status();
+        run.host.ctx.recording = nullptr;
+        return run.frames_until([&] { return toasted(run, "Recording saved") || toasted(run, "Recording saved with gaps"); });
+    }
+    std::string bench_name() { return run.plugin->snapshot().connection("uasim")->name; }
+    std::shared_ptr<opc_engine::recording::RecordingStatus> status() {
+        const auto* entry = run.plugin->live().entry("uasim");
+        return entry ? run.plugin->live().shared->recordings.status(entry->conn) : nullptr;
+    }
+    std::vector<std::string> folders() const {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(folder)) out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+};
+
+TEST(RecordingsBench, StartStopAndListTwoRecordingsOfOneConnectionInTwoFolders) {
+    RecordingBench bench;
+    ASSERT_TRUE(bench.run.bench_connected());
+    ASSERT_TRUE(bench.record_once()) << testing::PrintToString(toast_titles(bench.run));
+    // The wish dropped and came back within the same minute, often within the same second.
+    ASSERT_TRUE(bench.record_once()) << testing::PrintToString(toast_titles(bench.run));
+
+    const auto made = bench.folders();
+    ASSERT_EQ(made.size(), 2u) << testing::PrintToString(made);
+    for (const auto& name : made) EXPECT_TRUE(name.starts_with("uasim-")) << name;
+    ASSERT_TRUE(bench.run.frames_until([&] { return bench.run.plugin->snapshot().recordings.size() == 2; }));
+    std::vector<std::string> listed;
+    for (const auto& row : bench.run.plugin->snapshot().recordings) {
+        listed.push_back(row.title);
+        EXPECT_EQ(row.server, "uasim");
+        EXPECT_FALSE(row.incomplete) << row.title;
+        EXPECT_TRUE(row.when.starts_with("Today, ")) << row.when;
+        EXPECT_GT(row.values, 0u) << row.title;
+    }
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, made);
+}
+
+TEST(RecordingsBench, AStartWithoutASessionIsToldOnceAndTheWishDropped) {
+    RecordingBench bench;
+    ASSERT_TRUE(bench.run.frames_until([&] { return bench.run.plugin->snapshot().connection("uasim") != nullptr; }));
+    bench.run.host.ctx.recording = &bench.wanted;
+    for (int i = 0; i < 3; ++i) bench.run.tick();
+    const auto titles = toast_titles(bench.run);
+    EXPECT_EQ(std::count(titles.begin(), titles.end(), "Cannot record"), 1) << testing::PrintToString(titles);
+    const auto drop = std::find_if(bench.run.host.requests.begin(), bench.run.host.requests.end(), [](const auto& r) {
+        const auto* t = std::get_if<halvex::request::ToggleRecording>(&r);
+        return t && t->connection == std::optional<std::string>("uasim");
+    });
+    EXPECT_NE(drop, bench.run.host.requests.end()) << "the application is asked to drop the wish";
+    EXPECT_FALSE(fs::exists(bench.folder) && !fs::is_empty(bench.folder));
+}
+
+TEST(RecordingsBench, AHostileTabNameReadsNothingOutsideTheRecordingsFolder) {
+    RecordingBench bench;
+    // A real recording beside the recordings folder, which "../escape" would reach.
+    fs::create_directories(bench.run.dir / "escape");
+    opc_engine::Manifest m;
+    m.version = opc_engine::recording::manifest_version;
+    m.name = "escape";
+    ASSERT_TRUE(opc_engine::recording::write_manifest(bench.run.dir / "escape", m));
+    const std::vector<std::string> hostile{"../escape", "a/b", "x\ny", std::string(300, 'r')};
+    for (const auto& name : hostile)
+        bench.run.plugin->queue(opc_ui::UiAction{opc_ui::action::OpenView{opc_ui::ViewKey{opc_ui::ViewKey::Recording{name}}}});
+    bench.run.tick();
+    for (const auto& name : hostile) {
+        const auto& loads = bench.run.plugin->recording_loads().loads;
+        const auto it = loads.find(name);
+        ASSERT_NE(it, loads.end()) << name;
+        const auto* failed = std::get_if<Failed>(&it->second);
+        ASSERT_NE(failed, nullptr) << name << " was read";
+        EXPECT_EQ(failed->text, not_a_recording_text);
+    }
+}
+
+}  // namespace
