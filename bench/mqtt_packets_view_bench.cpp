@@ -38,7 +38,7 @@ PacketRecord packet(std::uint64_t seq) {
         r.packet_type = 3;
         r.qos = 1;
         r.packet_id = p.pid;
-        r.sparkplug_type = 6;
+        r.sparkplug_type = mqtt_core::sparkplug::MessageType::DData;
         r.attention = seq % 97 == 0;
     }
     r.mqtt5 = true;

@@ -156,8 +156,8 @@ void BM_OpenRecording(benchmark::State& state) {
         const auto view_start = Clock::now();
         const auto view = std::make_shared<const opc_ui::recordings::RecordingView>(
             opc_ui::recordings::build_view(std::move(*loaded)));
-        messages = view->trace.messages().size();
-        bytes = view->trace.bytes();
+        messages = view->trace->messages.messages().size();
+        bytes = view->trace->messages.bytes();
         view_ms += ms_since(view_start);
         benchmark::DoNotOptimize(view->rows.data());
     }
