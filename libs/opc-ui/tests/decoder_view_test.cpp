@@ -1,6 +1,7 @@
 // The chunk decoder view and the decoder page in the headless harness, with the chunks of a session
 // built by the project's own stack pasted as bytes: the message strip, the header notes, the
 // field list and the bytes of the selected field in the "Bytes" inspector.
+#include "screen_text.hpp"
 #include "ua_session_chunks.hpp"
 
 #include <opc_ui/trace/decoder_view.hpp>
@@ -34,18 +35,7 @@ constexpr float list_row = 24;
 // What a user reads in an area, without the blanks the harness cannot see.
 std::string seen(const tessel_ui::testing::Harness& h, const Rect& area) { return h.text_in(area); }
 
-// The text without blanks and without icon glyphs (the icon font's private-use code points).
-std::string squeezed(std::string text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (static_cast<unsigned char>(text[i]) == 0xEE && i + 2 < text.size()) {
-            i += 2;
-            continue;
-        }
-        if (text[i] != ' ') out += text[i];
-    }
-    return out;
-}
+using opc_ui_test::squeezed;
 
 // Whether a line read in `area` holds `part`.
 bool reads(const tessel_ui::testing::Harness& h, const Rect& area, std::string_view part) {

@@ -108,9 +108,9 @@ const ScalarCase scalar_cases[] = {
 
 class Scalars : public testing::TestWithParam<ScalarCase> {};
 
-TEST_P(Scalars, ParseOrExplain) {
-    const ScalarCase& c = GetParam();
-    const auto got = values::parse_scalar(c.kind, c.typed);
+// A case either parses to its value or fails with its sentence.
+template <class Parsed, class Case>
+void expect_outcome(const Parsed& got, const Case& c) {
     if (c.error) {
         ASSERT_FALSE(got) << "parsed a text that should fail";
         EXPECT_EQ(got.error(), c.error);
@@ -118,6 +118,11 @@ TEST_P(Scalars, ParseOrExplain) {
         ASSERT_TRUE(got) << got.error();
         EXPECT_EQ(*got, *c.value);
     }
+}
+
+TEST_P(Scalars, ParseOrExplain) {
+    const ScalarCase& c = GetParam();
+    expect_outcome(values::parse_scalar(c.kind, c.typed), c);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, Scalars, testing::ValuesIn(scalar_cases),
@@ -165,14 +170,7 @@ class Inputs : public testing::TestWithParam<InputCase> {};
 
 TEST_P(Inputs, BecomeTheValuesACallSends) {
     const InputCase& c = GetParam();
-    const auto got = values::parse_input(c.kind, c.typed);
-    if (c.error) {
-        ASSERT_FALSE(got) << "parsed a text that should fail";
-        EXPECT_EQ(got.error(), c.error);
-    } else {
-        ASSERT_TRUE(got) << got.error();
-        EXPECT_EQ(*got, *c.value);
-    }
+    expect_outcome(values::parse_input(c.kind, c.typed), c);
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, Inputs, testing::ValuesIn(input_cases),

@@ -2,6 +2,8 @@
 // write facts, the dialog state and the history, and what the user reads on the screen.
 #pragma once
 
+#include "screen_text.hpp"
+
 #include <opc_ui/ops/operation_state.hpp>
 #include <opc_ui/views/items/write_editor.hpp>
 
@@ -12,20 +14,6 @@
 #include <vector>
 
 namespace opc_ui_test {
-
-// The text without blanks and without icon glyphs (the icon font's private-use code points): what
-// the harness reads of a line.
-inline std::string squeezed(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (static_cast<unsigned char>(text[i]) == 0xEE && i + 2 < text.size()) {
-            i += 2;
-            continue;
-        }
-        if (text[i] != ' ') out += text[i];
-    }
-    return out;
-}
 
 struct EditorScreen {
     tessel_ui::testing::Harness harness;
