@@ -4,6 +4,7 @@
 #include <mqtt_engine/sparkplug_tracker.hpp>
 
 #include <cstdlib>
+#include <optional>
 
 using namespace mqtt_engine;
 using mqtt_core::sparkplug::MessageType;
@@ -27,8 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                    : SparkplugTopic::node("g", type, edge);
         const auto o = t.observe(topic, payload, now);
         if (o.summary.empty()) std::abort();
-        if (o.kind != (topic.as_state() ? SparkplugObservation::state_kind : static_cast<std::uint8_t>(type)))
-            std::abort();
+        if (o.kind != (topic.as_state() ? std::nullopt : std::optional<MessageType>(type))) std::abort();
         if (o.gap && o.gap->lost != static_cast<std::uint8_t>(o.gap->got - o.gap->expected)) std::abort();
     }
     for (const auto& [key, node] : t.nodes) {
