@@ -155,9 +155,10 @@ TEST(OpcDeleteConnection, AWriteThatFailsLaterIsToldOnceAndTheNextSaveWritesAgai
 
     run.mend_workspace_folder();
     run.plugin->queue(action::DeleteConnection{"pump"});
-    EXPECT_EQ(run.perform(), Texts{"Connection deleted: pump"});
+    run.tick();
+    EXPECT_FALSE(run.plugin->live().store.unwritten) << "the frame that deleted it started its write";
     EXPECT_EQ(ids_of(run.on_disk().profiles), Texts{"fan"}) << "both deletions are saved";
-    EXPECT_EQ(run.take_toasts(), Texts{});
+    EXPECT_EQ(run.take_toasts(), Texts{"Connection deleted: pump"}) << "and nothing more";
 }
 
 TEST(OpcDeleteConnection, TheShutdownWritesADeletionNoFrameHasWritten) {
