@@ -178,9 +178,8 @@ hvx_core::Status save_workspace(Store& store, Clock::time_point now) {
         store.unread_in_place.reset();
     }
     normalise_sites(store);
-    auto written = hvx_core::write_atomic(path, workspace_text(store.sites, store.profiles));
-    if (!written) return hvx_core::fail(fmt::format("{}: {}", path.string(), written.error()));
-    return written;
+    store.unwritten = workspace_text(store.sites, store.profiles);
+    return hvx_core::ok();
 }
 
 }  // namespace opc_ui::store

@@ -1,6 +1,8 @@
 // The saved OPC UA connections: "workspace.json" in the plug-in's "opcua" folder, read once when
-// the plug-in is built and written whole after every change of the list. A file that cannot be
-// read is moved aside ("workspace.json.broken-<unix seconds>") and is never written over.
+// the plug-in is built and written whole after every change of the list. A save only turns the
+// store into its text; the store's writer (store_writer.hpp) puts the text on disk on a thread of
+// its own, so that the window never waits for a slow disk. A file that cannot be read is moved
+// aside ("workspace.json.broken-<unix seconds>") and is never written over.
 #pragma once
 
 #include <opc_ui/profile.hpp>
@@ -51,6 +53,8 @@ struct Store {
     // An unreadable file that could not be moved aside: saves try again and write nothing until it
     // has moved, so that the user's file is never replaced by an empty workspace.
     std::optional<std::filesystem::path> unread_in_place;
+    // The text of the latest save, until the writer takes it; a later save replaces it.
+    std::optional<std::string> unwritten;
 };
 
 // Loads the store from `path` (none: no configuration folder). A missing file is an empty store; a
@@ -78,12 +82,15 @@ struct SecretUpdate {
 };
 
 // Stores the profile (a blank site made "Unsorted", its site interned; same id replaced in place,
-// else appended) and saves. The store keeps the change when saving fails. The secrets themselves go
+// else appended) and saves. The store keeps the change when saving is refused. The secrets themselves go
 // to the secret store through the secret worker; a typed password only clears `password_missing`.
 hvx_core::Status upsert_profile(Store& store, Profile profile, const std::vector<SecretUpdate>& secrets = {},
                                 Clock::time_point now = Clock::now());
 
-// Writes the whole store (version 1). Success without writing when there is no path.
+// Leaves the whole store's text (version 1) in `unwritten` for the writer. Success without any text
+// when there is no path. Refused, with nothing to write, while an unreadable file that could not be
+// moved aside is still in place and still cannot be moved: whether anything may be written at all
+// is decided here, at once; how the write itself goes, the writer reports later.
 hvx_core::Status save_workspace(Store& store, Clock::time_point now = Clock::now());
 
 }  // namespace opc_ui::store

@@ -124,15 +124,53 @@ TEST(OpcDeleteConnection, ClosesItsPagesAndKeepsThePageShownInTheList) {
 }
 
 // The store in memory keeps the deletion; the user learns that it is not saved.
-TEST(OpcDeleteConnection, AWorkspaceThatCannotBeWrittenIsReportedNotCalledDeleted) {
+TEST(OpcDeleteConnection, AWorkspaceThatMayNotBeWrittenIsReportedNotCalledDeleted) {
     SavedConnectionsRun run({"Lab"}, {lab_profile("plant", "Plant")});
     run.start();
-    run.break_workspace_folder();
+    run.refuse_saves();
     run.plugin->queue(action::DeleteConnection{"plant"});
     const Texts toasts = run.perform();
     ASSERT_EQ(toasts.size(), 1u);
     EXPECT_TRUE(toasts[0].starts_with(run.save_error_start())) << toasts[0];
     EXPECT_TRUE(run.plugin->live().store.profiles.empty()) << "the list shown no longer has it";
+    ASSERT_TRUE(run.writes_done());
+    EXPECT_EQ(run.take_toasts(), Texts{}) << "no write was tried";
+}
+
+// The deletion is decided at once; the write that fails afterwards is told once, and the next
+// save that can write stores every change since.
+TEST(OpcDeleteConnection, AWriteThatFailsLaterIsToldOnceAndTheNextSaveWritesAgain) {
+    SavedConnectionsRun run({"Lab"}, {lab_profile("plant", "Plant"), lab_profile("pump", "Pump"),
+                                      lab_profile("fan", "Fan")});
+    run.start();
+    run.break_workspace_folder();
+    run.plugin->queue(action::DeleteConnection{"plant"});
+    EXPECT_EQ(run.perform(), Texts{"Connection deleted: plant"});
+    ASSERT_TRUE(run.writes_done());
+    const Texts failed = run.take_toasts();
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_TRUE(failed[0].starts_with(run.not_saved_start())) << failed[0];
+    run.tick();
+    EXPECT_EQ(run.take_toasts(), Texts{}) << "told once";
+
+    run.mend_workspace_folder();
+    run.plugin->queue(action::DeleteConnection{"pump"});
+    run.tick();
+    EXPECT_FALSE(run.plugin->live().store.unwritten) << "the frame that deleted it started its write";
+    EXPECT_EQ(ids_of(run.on_disk().profiles), Texts{"fan"}) << "both deletions are saved";
+    EXPECT_EQ(run.take_toasts(), Texts{"Connection deleted: pump"}) << "and nothing more";
+}
+
+TEST(OpcDeleteConnection, TheShutdownWritesADeletionNoFrameHasWritten) {
+    SavedConnectionsRun run({"Lab"}, {lab_profile("plant", "Plant"), lab_profile("pump", "Pump")});
+    run.start();
+    run.plugin->queue(action::DeleteConnection{"plant"});
+    EXPECT_EQ(run.perform(), Texts{"Connection deleted: plant"});
+    EXPECT_FALSE(run.plugin->workspace_writer().idle(run.plugin->live().store)) << "no frame has run";
+    run.plugin->shutdown();
+    const auto file = opc_ui::store::load_workspace(run.workspace());
+    ASSERT_TRUE(file && *file);
+    EXPECT_EQ(ids_of((*file)->profiles), Texts{"pump"});
 }
 
 struct ExportPathCase {

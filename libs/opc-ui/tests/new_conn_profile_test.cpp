@@ -219,7 +219,9 @@ struct SaveRun : opc_ui_test::PluginRun {
     }
     ~SaveRun() { plugin->shutdown(); }
     std::vector<opc_ui::live::ToastNotice>& notices() { return plugin->subscriptions().notices; }
+    // The workspace once the writer is done (the frames route the notices to toasts).
     opc_ui::store::File saved_file() {
+        EXPECT_TRUE(frames_until([&] { return plugin->workspace_writer().idle(plugin->live().store); }));
         auto file = opc_ui::store::load_workspace(dir / "opcua" / "workspace.json");
         return file && *file ? **file : opc_ui::store::File{};
     }
@@ -243,15 +245,15 @@ TEST(ConnectionFormSave, ANewConnectionIsStoredWithItsSiteAndRevealed) {
     request.profile.password_missing = true;
 
     EXPECT_TRUE(finish_save(state, *run.plugin, std::move(request)));
+    EXPECT_FALSE(state.endpoints_failed);
+    ASSERT_EQ(run.notices().size(), 1u);
+    EXPECT_EQ(run.notices()[0].title, "Connection saved");
+    EXPECT_EQ(run.notices()[0].detail, "Kiln \u00b7 Hall 9 \u00b7 endpoints not checked");
     const opc_ui::store::File file = run.saved_file();
     ASSERT_EQ(file.profiles.size(), 1u);
     EXPECT_EQ(file.profiles[0].id, "kiln");
     EXPECT_FALSE(file.profiles[0].password_missing) << "a password written with the save";
     EXPECT_EQ(file.sites, (std::vector<std::string>{"Lab", "Hall 9"}));
-    EXPECT_FALSE(state.endpoints_failed);
-    ASSERT_EQ(run.notices().size(), 1u);
-    EXPECT_EQ(run.notices()[0].title, "Connection saved");
-    EXPECT_EQ(run.notices()[0].detail, "Kiln \u00b7 Hall 9 \u00b7 endpoints not checked");
     run.plugin->apply();
     EXPECT_TRUE(run.plugin->explorer().expanded.contains("c:kiln")) << "revealed in the explorer";
 }
@@ -305,10 +307,12 @@ TEST(ConnectionFormSave, EditingAnOpenConnectionAsksForAReconnect) {
     EXPECT_EQ(run.notices().back().detail, "Kiln 2 \u00b7 reconnect to apply the changes");
 }
 
-TEST(ConnectionFormSave, AStoreThatCannotBeWrittenKeepsTheDialogOpen) {
+// Whether the store may be written at all is decided at once; how its write goes is told later.
+TEST(ConnectionFormSave, AStoreThatMayNotBeWrittenKeepsTheDialogOpen) {
     SaveRun run;
     hvx_test::write_text(run.dir / "not-a-folder", "");
     run.plugin->live().store.workspace_path = run.dir / "not-a-folder" / "workspace.json";
+    run.plugin->live().store.unread_in_place = run.plugin->live().store.workspace_path;
     NewConn state = NewConn::open_new(std::nullopt);
     state.form.name = "Kiln";
     EXPECT_FALSE(finish_save(state, *run.plugin, save_of(state.form, "kiln", true)));

@@ -6,6 +6,7 @@
 #include "plugin_run.hpp"
 
 #include <opc_ui/store.hpp>
+#include <opc_ui/store_writer.hpp>
 
 #include <hvx_test/support.hpp>
 
@@ -56,19 +57,39 @@ struct SavedConnectionsRun : PluginRun {
     }
 
     std::filesystem::path workspace() const { return dir / "opcua" / "workspace.json"; }
-    // The workspace as the next start would read it.
-    opc_ui::store::File on_disk() const {
+    // Frames until the workspace's writer has nothing left to write or to tell.
+    bool writes_done() {
+        return frames_until([&] { return plugin->workspace_writer().idle(plugin->live().store); });
+    }
+    // The workspace as the next start would read it, once the writer is done.
+    opc_ui::store::File on_disk() {
+        EXPECT_TRUE(writes_done());
         auto file = opc_ui::store::load_workspace(workspace());
         return file && *file ? **file : opc_ui::store::File{};
     }
-    // A deletion's toast when the workspace could not be saved, up to the system's reason.
+    // A deletion's toast when the workspace may not be written, up to the system's reason.
     std::string save_error_start() const {
-        return "Could not delete: Could not save the workspace: " + workspace().string() + ": ";
+        return "Could not delete: Could not save the workspace: " + workspace().string() +
+               " could not be read and could not be moved aside (";
     }
-    // From now on no save can succeed, whoever runs the test: the workspace's folder becomes a file.
+    // The toast of a write that failed, up to the system's reason.
+    std::string not_saved_start() const {
+        return std::string(opc_ui::store::not_saved_title) + ": " + workspace().string() + ": ";
+    }
+    // From now on no write can succeed, whoever runs the test: the workspace's folder becomes a file.
     void break_workspace_folder() {
         std::filesystem::remove_all(dir / "opcua");
         hvx_test::write_text(dir / "opcua", "not a folder");
+    }
+    void mend_workspace_folder() {
+        std::filesystem::remove(dir / "opcua");
+        std::filesystem::create_directories(dir / "opcua");
+    }
+    // From now on every save is refused at once: the workspace stands for an unread file that
+    // cannot be moved aside, since its folder is a file.
+    void refuse_saves() {
+        break_workspace_folder();
+        plugin->live().store.unread_in_place = workspace();
     }
 
     // The toasts asked for so far as "title: detail", and then none.

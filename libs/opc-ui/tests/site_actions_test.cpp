@@ -64,22 +64,33 @@ TEST(OpcDeleteSite, UnsortedInAnyCaseIsNeverDeleted) {
         run.start();
         run.plugin->queue(action::DeleteSite{site});
         EXPECT_EQ(run.perform(), Texts{"Site " + site + " deleted: It was empty"});
+        ASSERT_TRUE(run.writes_done());
         EXPECT_EQ(hvx_test::read_text(run.workspace()), before) << "nothing is written";
         EXPECT_EQ(run.plugin->live().store.sites, (Texts{"Unsorted", "Hall 3"}));
         EXPECT_EQ(run.plugin->live().store.profiles[0].site, "Unsorted");
     }
 }
 
-// The connections stay moved in the list shown; the user learns that the change is not saved.
+// The connections stay moved in the list shown; the user learns that the change is not saved,
+// at once when the workspace may not be written, once its write has failed otherwise.
 TEST(OpcDeleteSite, AWorkspaceThatCannotBeWrittenIsReported) {
     SavedConnectionsRun run(start_sites, start_profiles());
     run.start();
-    run.break_workspace_folder();
+    run.refuse_saves();
     run.plugin->queue(action::DeleteSite{"Hall 3"});
     const Texts toasts = run.perform();
     ASSERT_EQ(toasts.size(), 1u);
     EXPECT_TRUE(toasts[0].starts_with(run.save_error_start())) << toasts[0];
     EXPECT_EQ(run.plugin->live().store.profiles[1].site, "Unsorted");
+
+    run.plugin->live().store.unread_in_place.reset();
+    run.plugin->queue(action::DeleteSite{"Lab"});
+    EXPECT_EQ(run.perform(), Texts{"Site Lab deleted: 1 connection moved to Unsorted"});
+    ASSERT_TRUE(run.writes_done());
+    const Texts failed = run.take_toasts();
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_TRUE(failed[0].starts_with(run.not_saved_start())) << failed[0];
+    EXPECT_EQ(run.plugin->live().store.profiles[0].site, "Unsorted");
 }
 
 struct SiteDialogCase {

@@ -1,6 +1,7 @@
 #include "fixtures.hpp"
 
 #include <opc_ui/store.hpp>
+#include <opc_ui/store_writer.hpp>
 
 #include <hvx_test/support.hpp>
 
@@ -25,6 +26,9 @@ struct Folder {
     store::Store open() const { return store::open_workspace(file, now); }
 };
 
+// Writes what the saves left, as the exit does: on this thread, at once.
+void write_out(store::Store& s) { store::Writer().finish(s); }
+
 Profile named(std::string id, std::string site = "North") {
     Profile p;
     p.id = std::move(id);
@@ -47,9 +51,11 @@ TEST(WorkspaceStore, AFixtureLoadsAndSavesBackUnchanged) {
     auto s = f.open();
     ASSERT_FALSE(s.warning) << *s.warning;
     ASSERT_TRUE(store::save_workspace(s, now));
+    write_out(s);
     EXPECT_EQ(hvx_test::read_text(f.file), opc_ui_test::fixture("workspace.json"));
     const std::string first = hvx_test::read_text(f.file);
     ASSERT_TRUE(store::save_workspace(s, now));
+    write_out(s);
     EXPECT_EQ(hvx_test::read_text(f.file), first);
     EXPECT_EQ(s.generation, 2u);
 }
@@ -82,11 +88,15 @@ TEST(WorkspaceStore, AFileThatCannotMoveAsideIsNeverOverwrittenByAChange) {
     ASSERT_FALSE(saved);
     EXPECT_EQ(saved.error(), f.file.string() + " could not be read and could not be moved aside (File exists): it is "
                                                "not overwritten until it is moved, repaired or removed");
+    EXPECT_FALSE(s.unwritten) << "nothing is left for the writer";
+    write_out(s);
     EXPECT_EQ(hvx_test::read_text(f.file), broken);
     EXPECT_EQ(hvx_test::read_text(f.aside), "an older file kept aside");
     ASSERT_EQ(s.profiles.size(), 1u) << "the store keeps the change";
-    // A second later the name is free: the file moves aside and the store is written.
+    // A second later the name is free: the file moves aside at once and the store is written.
     ASSERT_TRUE(store::save_workspace(s, now + std::chrono::seconds(1)));
+    EXPECT_FALSE(fs::exists(f.file)) << "moved aside by the save itself";
+    write_out(s);
     EXPECT_EQ(hvx_test::read_text(fs::path(f.file.string() + ".broken-1798369201")), broken);
     auto again = f.open();
     ASSERT_FALSE(again.warning) << *again.warning;
@@ -105,6 +115,7 @@ TEST(WorkspaceStore, UpsertKeepsPositionsAndInternsSitesIgnoringCase) {
     EXPECT_EQ(s.profiles[0].name, "Renamed");
     EXPECT_EQ(s.profiles[1].site, "north") << "a profile keeps its own spelling";
     EXPECT_EQ(s.sites, (std::vector<std::string>{"North", "South"}));
+    write_out(s);
     EXPECT_EQ(hvx_test::read_text(f.file), store::workspace_text(s.sites, s.profiles));
 }
 
@@ -119,6 +130,7 @@ TEST(WorkspaceStore, BlankSitesBecomeUnsortedOnEveryWrite) {
     s.profiles[1].site = "";
     s.sites.push_back(" ");
     ASSERT_TRUE(store::save_workspace(s, now));
+    write_out(s);
     auto file = store::read_workspace_text(hvx_test::read_text(f.file));
     ASSERT_TRUE(file) << file.error();
     EXPECT_EQ(file->sites, std::vector<std::string>{"Unsorted"});
@@ -136,6 +148,7 @@ TEST(WorkspaceStore, ATypedPasswordClearsPasswordMissingButIsNeverWritten) {
     EXPECT_TRUE(s.profiles[0].password_missing);
     ASSERT_TRUE(store::upsert_profile(s, p, {{store::SecretKind::Password, hvx_core::Secret("pw-secret")}}, now));
     EXPECT_FALSE(s.profiles[0].password_missing);
+    write_out(s);
     const std::string text = hvx_test::read_text(f.file);
     EXPECT_EQ(text.find("secret"), std::string::npos);
 }
@@ -152,10 +165,13 @@ TEST(WorkspaceStore, AFailedWriteKeepsThePreviousFile) {
     Folder f;
     auto s = f.open();
     ASSERT_TRUE(store::upsert_profile(s, named("a"), {}, now));
+    write_out(s);
     const std::string before = hvx_test::read_text(f.file);
     s.workspace_path = f.root / "file-not-folder" / "workspace.json";
     hvx_test::write_text(f.root / "file-not-folder", "x");
-    EXPECT_FALSE(store::upsert_profile(s, named("b"), {}, now));
+    EXPECT_TRUE(store::upsert_profile(s, named("b"), {}, now)) << "how the write goes is told later";
+    write_out(s);
+    EXPECT_FALSE(fs::exists(*s.workspace_path));
     EXPECT_EQ(hvx_test::read_text(f.file), before);
     EXPECT_EQ(s.profiles.size(), 2u);
 }

@@ -2,6 +2,7 @@
 
 #include <opc_ui/export_file.hpp>
 #include <opc_ui/store.hpp>
+#include <opc_ui/store_writer.hpp>
 #include <opc_ui/transfer.hpp>
 
 #include <hvx_test/support.hpp>
@@ -73,6 +74,7 @@ TEST(TransferEntry, ImportGivesAFreshIdAndTakesOverNoTrustNorLocalPaths) {
     same.last_trusted_thumbprint.reset();
     same.last_trusted_on.reset();
     EXPECT_EQ(s.profiles[0], same) << "every other setting comes over unchanged";
+    store::Writer().finish(s);  // writes what the imports left, as the exit does
     auto saved = store::read_workspace_text(hvx_test::read_text(dir / "workspace.json"));
     ASSERT_TRUE(saved) << saved.error();
     EXPECT_EQ(saved->profiles, s.profiles);

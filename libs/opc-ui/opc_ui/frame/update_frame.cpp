@@ -39,6 +39,9 @@ void OpcPlugin::update_frame(tessel_ui::Context& toolkit, const std::optional<Vi
     // The first frame also hands the saved inspector width to the window's panel.
     settings_.check(toolkit);
     apply();
+    // After the actions, so that what they saved starts its write in this frame: an idle window may
+    // not draw another one soon.
+    workspace_write_step(toolkit);
 }
 
 // The writes, calls and facts the views asked for; their notices join the frame's toasts.

@@ -53,6 +53,7 @@ void OpcPlugin::shutdown() {
     bench_thread_.reset();
     live_.engine.reset();
     settings_.finish();
+    workspace_writer_.finish(live_.store);
 }
 
 std::unique_ptr<halvex::Protocol> make_plugin(const halvex::HostFolders& folders) {

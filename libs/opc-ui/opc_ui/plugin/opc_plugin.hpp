@@ -22,6 +22,7 @@
 #include <opc_ui/settings_saver.hpp>
 #include <opc_ui/state/items_view.hpp>
 #include <opc_ui/state/views.hpp>
+#include <opc_ui/store_writer.hpp>
 #include <opc_ui/subs/subs_state.hpp>
 #include <opc_ui/views/decoder_page.hpp>
 #include <opc_ui/watch/watch_state.hpp>
@@ -170,7 +171,11 @@ public:
         return hvx_core::fail(std::string());
     }
     std::string address_text(const halvex::project::ProjectTag&) override { return {}; }
-    // Stops the bench simulator, then the engine, then writes a pending settings change.
+    // What writes the saved connections, for tests that wait for it.
+    const store::Writer& workspace_writer() const { return workspace_writer_; }
+
+    // Stops the bench simulator, then the engine, then writes a pending settings change and the
+    // saved connections' unwritten change.
     void shutdown() override;
 
 private:
@@ -195,6 +200,8 @@ private:
     void take_engine_reports();
     void take_operation_results();
     void run_history_step(tessel_ui::Context& toolkit);
+    // Hands the latest save to the workspace's writer; a failed write is a toast.
+    void workspace_write_step(tessel_ui::Context& toolkit);
     history::ExportHost history_export_host();
     // The recordings list's rows, the recordings read for tabs, and the recording control.
     void recordings_frame(tessel_ui::Context& toolkit);
@@ -244,6 +251,7 @@ private:
     Options options_;
     Wake wake_;
     settings::Saver settings_;
+    store::Writer workspace_writer_;  // of `live_.store`
     live::LiveLink live_;
     live::SnapshotState snapshot_;
     // After the live link, so that it goes first: the bench stops before the engine does.
