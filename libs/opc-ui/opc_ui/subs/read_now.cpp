@@ -1,5 +1,7 @@
 #include <opc_ui/subs/read_now.hpp>
 
+#include <opc_core/codec/text/datetime.hpp>
+
 #include <tessel_ui/icons.hpp>
 
 #include <fmt/format.h>
@@ -13,7 +15,6 @@ namespace shared = opc_engine::engine::shared;
 
 namespace {
 
-constexpr std::int64_t unix_epoch_ms = 11'644'473'600'000;  // 1601-01-01 to 1970-01-01
 constexpr std::uint32_t bad_severity = 0x80000000u;
 
 state::ReadRow read_row(const shared::ReadValue& read, opc_engine::ItemHandle handle) {
@@ -37,7 +38,7 @@ std::int64_t elapsed_ms(shared::Clock::time_point sent, shared::Clock::time_poin
 std::int64_t unix_ms(std::int64_t ticks) {
     // Rounded towards minus infinity, so that a time before 1601 stays on its own millisecond.
     const std::int64_t whole = ticks / 10'000 - (ticks % 10'000 < 0 ? 1 : 0);
-    return whole - unix_epoch_ms;
+    return whole - opc_core::codec::text::unix_epoch_ms;
 }
 
 bool poll_read_now(const shared::State& state, std::vector<state::ReadResult>& results,
