@@ -1,0 +1,59 @@
+#include <opc_ui/views/call/call_press.hpp>
+
+#include <opc_ui/values/value_entry.hpp>
+
+#include <algorithm>
+
+namespace opc_ui::views::call {
+
+std::vector<ParsedInput> parse_inputs(const ops::MethodComplete& facts, const ops::CallForm& form) {
+    std::vector<ParsedInput> parsed;
+    parsed.reserve(facts.inputs.size());
+    for (std::size_t i = 0; i < facts.inputs.size(); ++i) {
+        const std::string_view text = i < form.input_texts.size() ? std::string_view(form.input_texts[i]) : "";
+        parsed.push_back(values::parse_input(facts.inputs[i].kind, text));
+    }
+    return parsed;
+}
+
+bool all_valid(std::span<const ParsedInput> parsed) {
+    return std::ranges::all_of(parsed, [](const ParsedInput& p) { return p.has_value(); });
+}
+
+std::vector<opc_core::Value> input_values(std::span<const ParsedInput> parsed) {
+    std::vector<opc_core::Value> values;
+    if (!all_valid(parsed)) return values;
+    for (const ParsedInput& p : parsed) values.push_back(*p);
+    return values;
+}
+
+bool can_call(const ops::MethodComplete& facts, std::span<const ParsedInput> parsed, const ops::CallForm& form) {
+    return all_valid(parsed) && facts.executable && facts.user_executable && !form.busy;
+}
+
+void record_call(ops::CallForm& form, const opc_core::NodeId& object, std::vector<opc_core::Value> inputs,
+                 std::string_view method_label, std::string_view connection_name) {
+    form.label = method_label;
+    form.connection_name = connection_name;
+    form.pending_call = ops::PendingCall{object, std::move(inputs), live::Consent::NotAsked};
+    form.busy = true;
+}
+
+Pressed press_call(ops::OperationState& state, const ops::NodeKey& key, const opc_core::NodeId& object,
+                   const live::ConnSnapshot& conn, std::string_view method_label) {
+    const auto facts_entry = state.method_facts.find(key);
+    if (facts_entry == state.method_facts.end()) return Pressed::Ignored;
+    const auto* facts = std::get_if<ops::MethodComplete>(&facts_entry->second);
+    if (facts == nullptr) return Pressed::Ignored;
+    ops::CallForm& form = state.call_forms[key];
+    const auto parsed = parse_inputs(*facts, form);
+    if (!can_call(*facts, parsed, form)) return Pressed::Ignored;
+    if (conn.guard == live::Guard::LivePlant || conn.confirm_writes) {
+        state.call_dialog = ops::CallDialogState{true, key.profile, key.node, ops::WritePhase::Editing};
+        return Pressed::AskedToConfirm;
+    }
+    record_call(form, object, input_values(parsed), method_label, conn.name);
+    return Pressed::Recorded;
+}
+
+}  // namespace opc_ui::views::call

@@ -1,0 +1,49 @@
+#include <opc_ui/views/call/method_owner.hpp>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace opc_ui::views::items {
+
+namespace {
+
+constexpr std::uint8_t class_object = 1;
+constexpr std::uint8_t class_method = 3;
+
+}  // namespace
+
+std::optional<opc_core::NodeId> owner_from_references(const nodes::ReferencesState& references) {
+    const auto* list = std::get_if<nodes::ReferencesList>(&references);
+    if (list == nullptr) return std::nullopt;
+    for (const auto& row : list->rows)
+        if (!row.is_forward && row.node_class == class_object) return row.node;
+    return std::nullopt;
+}
+
+std::optional<opc_core::NodeId> owner_from_cache(const live::ConnSnapshot& conn, const opc_core::NodeId& method) {
+    if (!conn.node_index) return std::nullopt;
+    const auto& cached = conn.node_index->nodes;
+    const auto found = cached.find(method);
+    if (found == cached.end() || found->second.node_class != class_method) return std::nullopt;
+    for (const auto& [node, summary] : cached)
+        if (std::ranges::find(summary.children, method) != summary.children.end()) return node;
+    return std::nullopt;
+}
+
+std::optional<opc_core::NodeId> method_owner(const live::ConnSnapshot* conn, const opc_core::NodeId& method,
+                                             const nodes::ReferencesState& references) {
+    if (auto owner = owner_from_references(references)) return owner;
+    if (conn == nullptr) return std::nullopt;
+    return owner_from_cache(*conn, method);
+}
+
+std::string owner_missing_title(std::string_view method_name) { return fmt::format("Call {}", method_name); }
+
+std::string_view owner_missing_text(const nodes::ReferencesState& references) {
+    if (std::holds_alternative<nodes::ReferencesNotYet>(references))
+        return "Finding the object this method belongs to.";
+    return "The object this method belongs to is not among its references.";
+}
+
+}  // namespace opc_ui::views::items

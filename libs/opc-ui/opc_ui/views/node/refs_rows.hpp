@@ -1,0 +1,45 @@
+// The references pane's rows: what each column of a node's references grid shows for one Browse
+// answer row, which row stays selected, and the page a click on a row opens. Pure, so the pane's
+// drawing only places these texts.
+#pragma once
+
+#include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/live/snapshot.hpp>
+#include <opc_ui/proto/plugin_queries.hpp>
+
+#include <opc_engine/engine/service_results.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace opc_ui::views::items {
+
+using ReferenceRow = opc_engine::engine::shared::ReferenceRow;
+
+struct ReferenceCells {
+    std::string reference;         // the reference type's name
+    std::string_view direction;    // "forward" or "inverse"
+    std::string_view class_glyph;  // the target's NodeClass icon
+    std::string target;            // the target's display name, set after the icon's room
+    std::string node;              // the target NodeId in the current notation
+    std::string_view node_class;   // the target's NodeClass name
+};
+
+// The icon of a target by its NodeClass index (0 Unspecified, 1 Object ... 8 View).
+std::string_view reference_class_glyph(std::uint8_t node_class);
+
+ReferenceCells reference_row(const live::ConnSnapshot& conn, const ReferenceRow& row, proto::Notation notation);
+
+// The selection kept inside the list: the last row when it ran past the end, 0 for an empty list.
+std::size_t clamp_reference_selection(std::size_t selected, std::size_t count);
+
+// What a click on row `clicked` queues: the target's node page, named by its NodeId in the index
+// form whatever the notation shown, so the dispatcher can parse it back. None past the list's end.
+std::optional<UiAction> open_reference_target(const live::ConnSnapshot& conn, std::span<const ReferenceRow> rows,
+                                              std::size_t clicked);
+
+}  // namespace opc_ui::views::items

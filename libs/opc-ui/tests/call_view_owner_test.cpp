@@ -1,0 +1,77 @@
+// Which object a method page calls its method on: the first inverse reference to an Object, else a
+// cached parent that lists the method among its children, else the reason the call cannot be shown.
+#include <opc_ui/views/call/method_owner.hpp>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using opc_core::NodeId;
+namespace items = opc_ui::views::items;
+namespace nodes = opc_ui::nodes;
+using Row = opc_engine::engine::shared::ReferenceRow;
+
+const NodeId start{2, std::string("Pump.Start")};
+const NodeId pump{2, std::string("Pump")};
+const NodeId pump_type{2, std::uint32_t{1001}};
+const NodeId line{2, std::string("Line")};
+
+Row reference(bool forward, NodeId target, std::uint8_t node_class) {
+    Row r;
+    r.reference_type = "HasComponent";
+    r.is_forward = forward;
+    r.node = std::move(target);
+    r.node_class = node_class;
+    return r;
+}
+
+nodes::ReferencesState listed(std::vector<Row> rows) { return nodes::ReferencesList{std::move(rows)}; }
+
+// A cache where `parent` lists the start method among its children and knows it as `method_class`.
+opc_ui::live::ConnSnapshot cached(const NodeId& parent, std::uint8_t method_class) {
+    auto index = std::make_shared<opc_ui::live::NodeIndex>();
+    index->nodes[line].children = {pump};
+    index->nodes[parent].children = {NodeId{2, std::string("Pump.Speed")}, start};
+    index->nodes[start].node_class = method_class;
+    opc_ui::live::ConnSnapshot conn;
+    conn.id = "plant";
+    conn.node_index = index;
+    return conn;
+}
+
+TEST(MethodOwner, FromReferencesThenCache) {
+    const auto with_parent = cached(pump, 3);
+    const auto cached_as_variable = cached(pump, 2);
+    struct Case {
+        const char* name;
+        nodes::ReferencesState references;
+        const opc_ui::live::ConnSnapshot* conn;
+        std::optional<NodeId> owner;
+    };
+    const Case cases[] = {
+        {"an ObjectType first, then the Object", listed({reference(false, pump_type, 4), reference(false, pump, 1)}),
+         nullptr, pump},
+        {"forward references only, cached parent", listed({reference(true, pump, 1)}), &with_parent, pump},
+        {"still browsing, cached parent", nodes::ReferencesNotYet{}, &with_parent, pump},
+        {"the references win over the cache", listed({reference(false, line, 1)}), &with_parent, line},
+        {"failed, nothing cached", nodes::ReferencesFailed{"BadNodeIdUnknown"}, nullptr, std::nullopt},
+        {"cached, but not as a Method", nodes::ReferencesNotYet{}, &cached_as_variable, std::nullopt},
+        {"never seen in the explorer", listed({reference(true, pump, 1)}), nullptr, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(items::method_owner(c.conn, start, c.references), c.owner) << c.name;
+}
+
+TEST(MethodOwner, ExplanationWithoutAnOwner) {
+    EXPECT_EQ(items::owner_missing_title("Start"), "Call Start");
+    EXPECT_EQ(items::owner_missing_text(nodes::ReferencesNotYet{}), "Finding the object this method belongs to.");
+    for (const auto& done : {listed({}), nodes::ReferencesState{nodes::ReferencesFailed{"BadTimeout"}}})
+        EXPECT_EQ(items::owner_missing_text(done), "The object this method belongs to is not among its references.");
+}
+
+}  // namespace

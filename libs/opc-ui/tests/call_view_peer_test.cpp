@@ -1,0 +1,60 @@
+// The call view's logic against node-opcua's session server (its Calculator.Add(a Double, b Double)
+// -> sum Double): the typed texts parse into the inputs, a press on the saved profile, which
+// confirms its changes, asks first, and the call recorded as the confirmation records it comes
+// back with the server's sum.
+#include "session_peer_run.hpp"
+
+#include <opc_ui/ops/operation_state.hpp>
+#include <opc_ui/views/call/call_press.hpp>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace opc_ui_test;
+namespace ops = opc_ui::ops;
+namespace call = opc_ui::views::call;
+using opc_core::NodeId;
+using opc_core::Value;
+using opc_core::Variant;
+
+TEST(CallViewRoad, CalculatorAddTypedPressedAndAnswered) {
+    if (ua_test::peers_dir().empty()) GTEST_SKIP() << "node-opcua is not installed in tests/peers (run scripts/setup)";
+    SessionPeerRun run;
+    run.connect_peer();
+    if (HasFatalFailure()) return;
+
+    const ops::NodeKey add{"peer", NodeId{run.ns, std::string("Calculator.Add")}};
+    const NodeId calculator{run.ns, std::string("Calculator")};
+    ops::OperationState& state = run.plugin->operations();
+    state.method_requests.push_back(add);
+    ASSERT_TRUE(run.frames_until([&] { return !std::holds_alternative<ops::MethodPending>(state.method_facts.at(add)); }));
+    const auto* facts = std::get_if<ops::MethodComplete>(&state.method_facts.at(add));
+    ASSERT_NE(facts, nullptr) << std::get<ops::MethodFailed>(state.method_facts.at(add)).text;
+
+    ops::CallForm& form = state.call_forms.at(add);
+    form.input_texts = {"1.5", "x"};
+    const auto* peer = run.plugin->snapshot().connection("peer");
+    ASSERT_NE(peer, nullptr);
+    EXPECT_EQ(call::press_call(state, add, calculator, *peer, "Add"), call::Pressed::Ignored) << "b is not a number";
+
+    form.input_texts = {"1.5", "2.25"};
+    EXPECT_EQ(call::press_call(state, add, calculator, *peer, "Add"), call::Pressed::AskedToConfirm);
+    ASSERT_TRUE(state.call_dialog);
+    EXPECT_FALSE(form.busy);
+
+    // What the confirmation dialog does once the user agrees.
+    const auto parsed = call::parse_inputs(*facts, form);
+    call::record_call(form, calculator, call::input_values(parsed), "Add", peer->name);
+    form.pending_call->consent = opc_ui::live::Consent::Confirmed;
+    ASSERT_TRUE(run.frames_until([&] { return !form.busy; }));
+    ASSERT_TRUE(form.outcome);
+    EXPECT_EQ(form.outcome->status, opc_core::StatusCode{0});
+    EXPECT_EQ(form.outcome->outputs, std::vector<Value>{Value{Variant{3.75}}});
+    run.plugin->shutdown();
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+// The node page's header buttons: which a node gets by its class, history access and the
+// connection's subscriptions, how they shrink below 760 px, and the actions their clicks queue.
+#include <opc_ui/views/node/actions_row.hpp>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace items = opc_ui::views::items;
+namespace action = opc_ui::action;
+using Kind = items::NodeButtonKind;
+
+opc_ui::live::SubscriptionRow sub(std::string name, std::uint32_t id) {
+    opc_ui::live::SubscriptionRow s;
+    s.name = std::move(name);
+    s.sub_id = opc_engine::SubId{id};
+    return s;
+}
+
+// "label" for a drawn label, "[label]" for an icon-only button.
+std::vector<std::string> shown(const std::vector<items::NodeButton>& buttons) {
+    std::vector<std::string> out;
+    for (const auto& b : buttons) out.push_back(b.icon_only ? "[" + b.label + "]" : b.label);
+    return out;
+}
+
+TEST(NodeActionRow, ButtonsByClassHistoryAndSubscriptions) {
+    const std::vector<opc_ui::live::SubscriptionRow> none;
+    const std::vector<opc_ui::live::SubscriptionRow> one{sub("Fast", 1)};
+    const std::vector<opc_ui::live::SubscriptionRow> two{sub("Fast", 1), sub("Slow", 2)};
+    struct Case {
+        const char* name;
+        items::NodeButtonFacts facts;
+        std::vector<std::string> buttons;
+    };
+    const Case cases[] = {
+        {"an Object", {1, true, 0x05, two, 900}, {"Copy NodeId"}},
+        {"a plain Variable", {2, false, 0x03, none, 900}, {"[Add tag]", "Copy NodeId"}},
+        {"a historizing Variable", {2, true, std::nullopt, none, 900}, {"[Add tag]", "Copy NodeId", "History"}},
+        {"history-readable by access level", {2, false, 0x05, none, 900}, {"[Add tag]", "Copy NodeId", "History"}},
+        {"one subscription", {2, false, 0x01, one, 900}, {"[Add tag]", "Copy NodeId", "Add to Fast"}},
+        {"two subscriptions", {2, false, 0x01, two, 900}, {"[Add tag]", "Copy NodeId", "Add to subscription"}},
+        {"narrow", {2, true, 0x05, two, 759}, {"[Add tag]", "[Copy NodeId]", "[Add to subscription]", "[History]"}},
+        {"just wide enough", {2, false, 0x01, one, 760}, {"[Add tag]", "Copy NodeId", "Add to Fast"}},
+        {"a narrow Method", {3, true, 0x05, two, 300}, {"[Copy NodeId]"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(shown(items::node_buttons(c.facts)), c.buttons) << c.name;
+}
+
+TEST(NodeActionRow, HoverTextsOfIconOnlyButtons) {
+    const std::vector<opc_ui::live::SubscriptionRow> one{sub("Fast", 1)};
+    const auto wide = items::node_buttons({2, true, std::nullopt, one, 900});
+    const auto narrow = items::node_buttons({2, true, std::nullopt, one, 500});
+    ASSERT_EQ(wide.size(), 4U);
+    ASSERT_EQ(narrow.size(), 4U);
+    EXPECT_EQ(items::node_button_hover(wide[0]), "Add tag…");
+    EXPECT_EQ(items::node_button_hover(narrow[0]), "Add tag…");
+    EXPECT_EQ(items::node_button_hover(wide[1]), std::nullopt);
+    EXPECT_EQ(items::node_button_hover(narrow[1]), "Copy NodeId");
+    EXPECT_EQ(items::node_button_hover(narrow[2]), "Add to Fast");
+    EXPECT_EQ(items::node_button_hover(narrow[3]), "History");
+}
+
+// One frame's results with one click set by `click`.
+template <class Click>
+items::NodeMenuResult after(Click click) {
+    items::NodeMenuResult result;
+    click(result);
+    return result;
+}
+
+TEST(NodeActionRow, ClicksQueueTheirActions) {
+    const opc_core::NodeId speed{2, std::string("Pump.Speed")};
+    const items::NodeMenuTarget target{"plant", speed, "ns=2;s=Pump.Speed", "nsu=urn:plant;s=Pump.Speed", "Speed"};
+
+    const auto nothing = items::node_menu_actions({}, target);
+    EXPECT_TRUE(nothing.empty());
+
+    const auto copied = items::node_menu_actions(after([](auto& r) { r.copy_node_id = true; }), target);
+    ASSERT_EQ(copied.size(), 1U);
+    const auto& copy = std::get<action::CopyText>(copied[0]);
+    EXPECT_EQ(copy.label, "NodeId (Namespace URI)");
+    EXPECT_EQ(copy.text, "nsu=urn:plant;s=Pump.Speed");
+
+    const auto tagged = items::node_menu_actions(after([](auto& r) { r.add_tag = true; }), target);
+    ASSERT_EQ(tagged.size(), 1U);
+    EXPECT_EQ(std::get<action::AddProjectTag>(tagged[0]).node, speed);
+    EXPECT_EQ(std::get<action::AddProjectTag>(tagged[0]).conn, "plant");
+
+    const auto added = items::node_menu_actions(after([](auto& r) { r.chosen_subscription = opc_engine::SubId{2}; }), target);
+    ASSERT_EQ(added.size(), 1U);
+    const auto& add = std::get<action::AddNodeToSubscription>(added[0]);
+    EXPECT_EQ(add.sub, opc_engine::SubId{2});
+    EXPECT_EQ(add.node, "ns=2;s=Pump.Speed") << "the dispatcher parses the index form back";
+    EXPECT_EQ(add.label, "Speed");
+
+    const auto fresh = items::node_menu_actions(after([](auto& r) { r.new_subscription = true; }), target);
+    ASSERT_EQ(fresh.size(), 1U);
+    const auto& dialog = std::get<action::OpenNewSubscriptionDialog>(fresh[0]);
+    EXPECT_EQ(dialog.conn, std::optional<std::string>("plant"));
+    EXPECT_EQ(dialog.nodes, action::NodeIds{speed});
+
+    const auto history = items::node_menu_actions(after([](auto& r) { r.history = true; }), target);
+    ASSERT_EQ(history.size(), 1U);
+    EXPECT_EQ(std::get<action::OpenHistory>(history[0]).node, "ns=2;s=Pump.Speed");
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+// The references pane's rows for a Browse answer of a pump object: the column texts and class icons,
+// the selection kept inside the list, and the node page a click on a row queues.
+#include <opc_ui/views/node/refs_rows.hpp>
+
+#include <tessel_ui/icons.hpp>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using opc_core::NodeId;
+using opc_ui::proto::Notation;
+namespace items = opc_ui::views::items;
+namespace icons = tessel_ui::icons;
+
+opc_ui::live::ConnSnapshot plant() {
+    opc_ui::live::ConnSnapshot conn;
+    conn.id = "plant";
+    conn.namespaces = std::make_shared<const std::vector<std::string>>(
+        std::vector<std::string>{"http://opcfoundation.org/UA/", "urn:local", "urn:plant"});
+    return conn;
+}
+
+items::ReferenceRow reference(std::string type, bool forward, NodeId target, std::string name,
+                              std::uint8_t node_class) {
+    items::ReferenceRow r;
+    r.reference_type = std::move(type);
+    r.is_forward = forward;
+    r.node = std::move(target);
+    r.display_name.text = std::move(name);
+    r.node_class = node_class;
+    return r;
+}
+
+// A pump's references in browse order: its parent folder (inverse, namespace 0), a speed variable,
+// a start method, its type and a data type, a view and a target of unknown class.
+const std::vector<items::ReferenceRow> pump_refs{
+    reference("Organizes", false, NodeId{0, std::uint32_t{85}}, "Objects", 1),
+    reference("HasComponent", true, NodeId{2, std::string("Pump.Speed")}, "Speed", 2),
+    reference("HasComponent", true, NodeId{2, std::string("Pump.Start")}, "Start", 3),
+    reference("HasTypeDefinition", true, NodeId{2, std::uint32_t{1001}}, "PumpType", 4),
+    reference("HasEncoding", true, NodeId{1, std::uint32_t{5}}, "Flow", 7),
+    reference("Organizes", false, NodeId{2, std::string("Ops")}, "Operations", 8),
+    reference("HasNotifier", true, NodeId{2, std::uint32_t{9}}, "Odd", 0),
+};
+
+TEST(ReferencesPaneRows, ColumnsOfEachReference) {
+    struct Case {
+        std::size_t row;
+        const char* direction;
+        std::string_view glyph;
+        const char* target;
+        const char* node;
+        const char* node_class;
+    };
+    const Case cases[] = {
+        {0, "inverse", icons::box, "      Objects", "i=85", "Object"},
+        {1, "forward", icons::tag, "      Speed", "ns=2;s=Pump.Speed", "Variable"},
+        {2, "forward", icons::function_square, "      Start", "ns=2;s=Pump.Start", "Method"},
+        {3, "forward", icons::layers_3, "      PumpType", "ns=2;i=1001", "ObjectType"},
+        {4, "forward", icons::curly_braces, "      Flow", "ns=1;i=5", "DataType"},
+        {5, "inverse", icons::eye, "      Operations", "ns=2;s=Ops", "View"},
+        {6, "forward", icons::box, "      Odd", "ns=2;i=9", "Unspecified"},
+    };
+    const auto conn = plant();
+    for (const Case& c : cases) {
+        const auto cells = items::reference_row(conn, pump_refs[c.row], Notation::Index);
+        SCOPED_TRACE(c.target);
+        EXPECT_EQ(cells.reference, pump_refs[c.row].reference_type);
+        EXPECT_EQ(cells.direction, c.direction);
+        EXPECT_EQ(cells.class_glyph, c.glyph);
+        EXPECT_EQ(cells.target, c.target);
+        EXPECT_EQ(cells.node, c.node);
+        EXPECT_EQ(cells.node_class, c.node_class);
+    }
+    for (std::uint8_t type_class : {4, 5, 6})
+        EXPECT_EQ(items::reference_class_glyph(type_class), icons::layers_3) << int(type_class);
+}
+
+TEST(ReferencesPaneRows, NotationChangesOnlyTheNodeColumn) {
+    const auto conn = plant();
+    const auto by_index = items::reference_row(conn, pump_refs[1], Notation::Index);
+    const auto by_uri = items::reference_row(conn, pump_refs[1], Notation::Uri);
+    EXPECT_EQ(by_uri.node, "nsu=urn:plant;s=Pump.Speed");
+    EXPECT_EQ(by_uri.reference, by_index.reference);
+    EXPECT_EQ(by_uri.target, by_index.target);
+    EXPECT_EQ(by_uri.node_class, by_index.node_class);
+}
+
+TEST(ReferencesPaneRows, SelectionStaysInsideTheList) {
+    struct Case {
+        std::size_t selected, count, kept;
+    };
+    const Case cases[] = {{0, 0, 0}, {5, 0, 0}, {3, 7, 3}, {6, 7, 6}, {9, 7, 6}};
+    for (const Case& c : cases)
+        EXPECT_EQ(items::clamp_reference_selection(c.selected, c.count), c.kept) << c.selected << " of " << c.count;
+}
+
+TEST(ReferencesPaneRows, AClickOpensTheTargetByItsIndexForm) {
+    const auto conn = plant();
+    struct Case {
+        std::size_t clicked;
+        const char* node;
+    };
+    const Case cases[] = {{0, "i=85"}, {1, "ns=2;s=Pump.Speed"}, {4, "ns=1;i=5"}};
+    for (const Case& c : cases) {
+        const auto queued = items::open_reference_target(conn, pump_refs, c.clicked);
+        ASSERT_TRUE(queued.has_value()) << c.node;
+        const auto* open = std::get_if<opc_ui::action::OpenView>(&*queued);
+        ASSERT_NE(open, nullptr) << c.node;
+        EXPECT_EQ(open->view, (opc_ui::ViewKey{opc_ui::ViewKey::Node{"plant", c.node}}));
+    }
+    EXPECT_FALSE(items::open_reference_target(conn, pump_refs, pump_refs.size()).has_value());
+    EXPECT_FALSE(items::open_reference_target(conn, {}, 0).has_value()) << "an empty list opens nothing";
+}
+
+}  // namespace
