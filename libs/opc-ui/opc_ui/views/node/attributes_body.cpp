@@ -1,0 +1,125 @@
+#include <opc_ui/views/node/attributes_body.hpp>
+
+#include <opc_ui/values/flag_texts.hpp>
+#include <opc_ui/views/items/write_editor.hpp>
+#include <opc_ui/views/rows.hpp>
+
+#include <opc_core/codec/text/number.hpp>
+
+#include <tessel_ui/icons.hpp>
+#include <tessel_ui/widgets/text_blocks.hpp>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace opc_ui::views::items {
+namespace {
+
+using nodes::TextPart;
+using nodes::TextStyle;
+
+constexpr std::uint8_t variable_class = 2;
+constexpr tessel_ui::FontId value_font = tessel_ui::FontId::monospace(12.5f);
+
+tessel_ui::Colour style_colour(TextStyle style, const tessel_ui::theme::Colours& c) {
+    switch (style) {
+    case TextStyle::Plain: return c.text;
+    case TextStyle::Number: return c.code_number;
+    case TextStyle::Literal: return c.code_keyword;
+    case TextStyle::Text: return c.code_string;
+    case TextStyle::Muted: return c.text_muted;
+    case TextStyle::Bad: return c.bad;
+    case TextStyle::Uncertain: return c.warn;
+    }
+    return c.text_muted;
+}
+
+void parts_row(tessel_ui::Ui& ui, std::string_view caption, std::span<const TextPart> parts) {
+    captioned_rule(ui, caption, spans_job(parts, ui.colours(), value_font), ui.colours());
+}
+
+void properties(tessel_ui::Ui& ui, const nodes::NodeSummary& node) {
+    if (node.unit_rows.empty()) return;
+    const std::optional<std::string_view> note =
+        node.type_definition ? std::optional<std::string_view>(*node.type_definition) : std::nullopt;
+    tessel_ui::widgets::section_header(ui, "Properties", note, false);
+    for (const nodes::UnitRow& row : node.unit_rows) parts_row(ui, row.label, row.parts);
+    if (node.min_sampling) parts_row(ui, "Minimum sampling", sampling_parts(*node.min_sampling));
+    parts_row(ui, "Historizing", std::array{TextPart{node.historizing ? "true" : "false", TextStyle::Plain}});
+}
+
+void access(tessel_ui::Ui& ui, const nodes::NodeSummary& node) {
+    if (!node.access_known) return;
+    tessel_ui::widgets::section_header(ui, "Access", "AccessLevel \u00b7 UserAccessLevel", false);
+    parts_row(ui, "AccessLevel", access_parts(node.access_level));
+    parts_row(ui, "UserAccessLevel", access_parts(node.user_access_level));
+    const auto withheld = withheld_access(node.access_level, node.user_access_level);
+    if (!withheld) return;
+    const std::array<HintSegment, 5> segments{{
+        {"The node allows more than ", false},
+        {"this session", true},
+        {" may do: ", false},
+        {*withheld, false},
+        {".", false},
+    }};
+    hint_line(ui, tessel_ui::icons::user_2, segments, false, ui.colours());
+}
+
+}  // namespace
+
+tessel_ui::TextJob spans_job(std::span<const TextPart> parts, const tessel_ui::theme::Colours& palette,
+                             tessel_ui::FontId font) {
+    tessel_ui::TextJob job;
+    for (const TextPart& part : parts)
+        job.append(part.text, 0, tessel_ui::TextFormat::simple(font, style_colour(part.style, palette)));
+    return job;
+}
+
+std::vector<TextPart> sampling_parts(double interval_ms) {
+    // NaN fails the comparison and joins 0 and the negative intervals.
+    if (interval_ms > 0) return {{opc_core::codec::text::format_double(interval_ms) + " ms", TextStyle::Plain}};
+    return {{"0 ", TextStyle::Plain}, {"as fast as the server can", TextStyle::Muted}};
+}
+
+std::vector<TextPart> access_parts(std::uint8_t access_level) {
+    return {{fmt::format("0x{:02X}", access_level), TextStyle::Plain},
+            {" " + values::access_level_names(access_level), TextStyle::Muted}};
+}
+
+std::optional<std::string> withheld_access(std::uint8_t access_level, std::uint8_t user_access_level) {
+    if (access_level == user_access_level) return std::nullopt;
+    return values::access_level_names(static_cast<std::uint8_t>(access_level & ~user_access_level));
+}
+
+void attributes_body(tessel_ui::Ui& ui, const NodeBody& body, ops::OperationState& ops, const live::ConnSnapshot& conn) {
+    ui.set_spacing({0, 0});
+    ui.add_space(4);
+    node_identity(ui, body.namespace_index, *body.texts, body.current);
+    data_value_view(ui, *body.record, *body.reading);
+    properties(ui, *body.node);
+    access(ui, *body.node);
+    if (body.node->node_class == variable_class) write_editor(ui, ops, conn, *body.record);
+    ui.add_space(16);
+}
+
+void inspector_foot(tessel_ui::Ui& ui, const nodes::NodeSummary& node) {
+    const auto& c = ui.colours();
+    const auto small = [&](std::string_view text) {
+        return ui.fonts().layout(tessel_ui::TextJob::simple(text, tessel_ui::FontId::proportional(11), c.text_muted));
+    };
+    const auto left = small("Read with MaxAge 0");
+    const auto right = small(node.data_type);
+    const float width = ui.available_width();
+    const float height = std::max(left->size.y, right->size.y);
+    const tessel_ui::Response r = ui.allocate({width, height}, tessel_ui::Sense::Hover, "inspector-foot");
+    if (!r.visible) return;
+    // The gap before the type is snapped to 1/32 px so the type does not shimmer as widths change.
+    const float gap = std::floor(std::max(0.f, width - 12 - left->size.x - right->size.x - 25) * 32) / 32;
+    ui.painter().galley(r.rect.min, *left, c.text_muted);
+    ui.painter().galley({r.rect.min.x + left->size.x + 12 + gap, r.rect.min.y}, *right, c.text_muted);
+}
+
+}  // namespace opc_ui::views::items

@@ -1,0 +1,48 @@
+// The inspector's body for a node with a value: its NodeId, the DataValue, the value's properties,
+// the access levels and, for a variable, the write editor; and the panel's foot line.
+#pragma once
+
+#include <opc_ui/live/snapshot.hpp>
+#include <opc_ui/nodes/node_summary.hpp>
+#include <opc_ui/ops/operation_state.hpp>
+#include <opc_ui/views/node/data_value_view.hpp>
+#include <opc_ui/views/node/identity.hpp>
+
+#include <tessel_ui/text.hpp>
+#include <tessel_ui/ui.hpp>
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace opc_ui::views::items {
+
+// Every piece in `font`, in the colour its style selects.
+tessel_ui::TextJob spans_job(std::span<const nodes::TextPart> parts, const tessel_ui::theme::Colours& palette,
+                             tessel_ui::FontId font);
+
+// "250.5 ms"; for 0, a negative interval or NaN "0 " and the muted "as fast as the server can".
+std::vector<nodes::TextPart> sampling_parts(double interval_ms);
+
+// "0x03" and the muted " CurrentRead, CurrentWrite".
+std::vector<nodes::TextPart> access_parts(std::uint8_t access_level);
+
+// The names of the bits the node allows and this session may not use; none when there are none.
+std::optional<std::string> withheld_access(std::uint8_t access_level, std::uint8_t user_access_level);
+
+struct NodeBody {
+    std::uint16_t namespace_index = 0;
+    const NotationTexts* texts = nullptr;
+    proto::Notation current = proto::Notation::Index;
+    const nodes::NodeSummary* node = nullptr;
+    const ValueRecord* record = nullptr;
+    const ValueReading* reading = nullptr;
+};
+
+void attributes_body(tessel_ui::Ui& ui, const NodeBody& body, ops::OperationState& ops, const live::ConnSnapshot& conn);
+
+// "Read with MaxAge 0" at the left, the value's type at the right.
+void inspector_foot(tessel_ui::Ui& ui, const nodes::NodeSummary& node);
+
+}  // namespace opc_ui::views::items

@@ -1,0 +1,41 @@
+// The node's NodeId as the node views offer it: in all three notations at once, the chosen one
+// marked, with a warning that a namespace index only holds for this session. It opens the
+// inspector's body for every node.
+#pragma once
+
+#include <opc_ui/live/snapshot.hpp>
+#include <opc_ui/proto/plugin_queries.hpp>
+
+#include <opc_core/node_id.hpp>
+
+#include <tessel_ui/ui.hpp>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace opc_ui::views::items {
+
+// The node in each notation, built once a frame by the inspector.
+struct NotationTexts {
+    std::string ns;    // "ns=2;s=Pump", the identifier alone in namespace 0
+    std::string nsu;   // by namespace URI; the ns text when the session has no URI for the index
+    std::string path;  // by browse path; falls back as `views::node_id_text` does
+};
+
+NotationTexts notation_texts(const live::ConnSnapshot& conn, const opc_core::NodeId& node);
+
+// What a copy of the nsu text holds: "NodeId (Namespace URI)", or "NodeId (namespace index)" when
+// the session knew no URI for a namespace other than 0 and the text is the index form after all.
+std::string_view copy_label(std::uint16_t namespace_index, const NotationTexts& texts);
+
+// "Object", "Variable", ... for the NodeClass index (1 Object to 8 View); "Unspecified" else.
+std::string_view node_class_title(std::uint8_t node_class);
+
+// Section "NodeId", one row per notation (label, tag, wrapped text; the current one tinted),
+// then, outside namespace 0, the hint that the index may change. Rows recorded as
+// "notation-row-0" to "notation-row-2".
+void node_identity(tessel_ui::Ui& ui, std::uint16_t namespace_index, const NotationTexts& texts,
+                   proto::Notation current);
+
+}  // namespace opc_ui::views::items

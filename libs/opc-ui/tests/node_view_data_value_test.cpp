@@ -1,0 +1,151 @@
+// The DataValue block in the headless harness: the value, the StatusCode in its severity's colour
+// (also for codes the table does not hold), the clock skew note and hint around the limits, and
+// the status hint of a value that is not Good.
+#include "screen_text.hpp"
+
+#include <opc_ui/views/node/data_value_view.hpp>
+
+#include <tessel_ui_testing/harness.hpp>
+#include <tessel_ui_testing/painted.hpp>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+using opc_ui::views::items::ValueReading;
+using tessel_ui::Rect;
+
+constexpr std::int64_t server_ms = 1'767'000'000'000;  // 2025-12-29 09:20:00 UTC
+
+struct Screen {
+    tessel_ui::testing::Harness h{{.display = {900, 700}}};
+    opc_ui::views::items::ValueRecord record;
+    ValueReading reading;
+
+    Screen() {
+        record.value = opc_core::Value{opc_core::Variant{21.5}};
+        record.unit = "\u00b0C";
+        reading.server_ms = server_ms;
+        reading.source_ms = server_ms;
+    }
+    void draw() {
+        h.frame([&](tessel_ui::Ui& ui) { opc_ui::views::items::data_value_view(ui, record, reading); });
+    }
+    std::vector<std::string> lines() const {
+        std::vector<std::string> out;
+        for (const auto& l : h.text_lines_in(Rect({0, 0}, {900, 700}))) out.push_back(opc_ui_test::squeezed(l));
+        return out;
+    }
+    std::string line_starting(std::string_view start) const {
+        for (const auto& l : lines())
+            if (l.starts_with(start)) return l;
+        return "";
+    }
+    std::string joined(const Rect& area) const {
+        std::string out;
+        for (const auto& l : h.text_lines_in(area)) out += opc_ui_test::squeezed(l);
+        return out;
+    }
+    bool reads(std::string_view part) const {
+        const auto all = lines();
+        return std::any_of(all.begin(), all.end(), [&](const auto& l) { return l.find(part) != std::string::npos; });
+    }
+};
+
+struct SkewCase {
+    std::int64_t skew_ms;
+    const char* note;  // empty: none
+    bool warning;
+    const char* clock_hint;  // the hint's direction, empty: no hint
+};
+
+TEST(NodeViewDataValue, TheSourceClockNoteAndHintAroundTheirLimits) {
+    const SkewCase cases[] = {
+        {0, "", false, ""},
+        {500, "", false, ""},
+        {-500, "", false, ""},
+        {501, "+0.5s", false, ""},
+        {2000, "+2.0s", false, ""},
+        {2001, "+2.0s", true, "aheadof"},
+        {-3456, "-3.5s", true, "behind"},
+    };
+    for (const SkewCase& c : cases) {
+        const auto note = opc_ui::views::items::skew_note(c.skew_ms);
+        ASSERT_EQ(note.has_value(), *c.note != 0) << c.skew_ms;
+        if (note) {
+            EXPECT_EQ(opc_ui_test::squeezed(note->text), c.note) << c.skew_ms;
+            EXPECT_EQ(note->warning, c.warning) << c.skew_ms;
+        }
+        Screen s;
+        s.reading.source_ms = server_ms + c.skew_ms;
+        s.draw();
+        EXPECT_EQ(s.line_starting("SourceTimestamp").ends_with(c.note), true) << s.line_starting("SourceTimestamp");
+        EXPECT_EQ(s.reads("Thedeviceclockis"), *c.clock_hint != 0) << c.skew_ms;
+        if (*c.clock_hint) {
+            EXPECT_TRUE(s.reads(c.clock_hint)) << c.skew_ms;
+        }
+    }
+}
+
+TEST(NodeViewDataValue, ALastChangeAgeExplainsTheStatusAndSilencesTheClockHint) {
+    Screen s;
+    s.reading.status = 0x408F0000;
+    s.reading.source_ms = server_ms - 10'000;
+    s.reading.last_change_age_ms = 90'000;
+    s.draw();
+    EXPECT_FALSE(s.reads("Thedeviceclockis"));
+    const std::string hint = s.joined(s.h.rect("hint-line"));
+    EXPECT_TRUE(hint.starts_with("Uncertain_NoCommunicationLastUsableValue:Communicationtothedatasourcehasfailed.")) << hint;
+    EXPECT_TRUE(hint.ends_with("Lastchange2minago;thevalueisthelastonethegatewayhad.")) << hint;
+}
+
+struct StatusCase {
+    std::uint32_t code;
+    const char* row;    // the StatusCode row as read
+    const char* hint;   // the start of the status hint, empty: none
+    int severity;       // 0 good, 1 uncertain, 2 bad
+};
+
+TEST(NodeViewDataValue, TheStatusRowAndHintFollowTheSeverity) {
+    const StatusCase cases[] = {
+        {0x00000000, "StatusCodeGood0x00000000", "", 0},
+        {0x80FE0000, "StatusCodeBad_0x80FE00000x80FE0000", "Bad_0x80FE0000:", 2},
+        {0x40FE0000, "StatusCodeUncertain_0x40FE00000x40FE0000", "Uncertain_0x40FE0000:", 1},
+        {0x80340000, "StatusCodeBad_NodeIdUnknown0x80340000", "Bad_NodeIdUnknown:", 2},
+    };
+    for (const StatusCase& c : cases) {
+        Screen s;
+        s.reading.status = c.code;
+        s.draw();
+        EXPECT_EQ(s.line_starting("StatusCode"), c.row);
+        EXPECT_EQ(s.h.item("hint-line").has_value(), *c.hint != 0) << c.row;
+        if (*c.hint) {
+            const std::string hint = s.joined(s.h.rect("hint-line"));
+            EXPECT_TRUE(hint.starts_with(c.hint)) << hint;
+        }
+        // Above the hint (which is always red) only the StatusCode row's severity colour.
+        const float rows_end = s.h.item("hint-line") ? s.h.rect("hint-line").min.y : 700;
+        const auto& col = s.h.ctx().colours();
+        const tessel_ui::Colour tones[] = {col.good, col.warn, col.bad};
+        for (int t = 0; t < 3; ++t)
+            EXPECT_EQ(tessel_ui::testing::painted_in(s.h, tones[t], Rect({0, 0}, {900, rows_end})), t == c.severity)
+                << c.row << " tone " << t;
+    }
+}
+
+TEST(NodeViewDataValue, TheValueRowShowsTheDisplayTextElseTheValueThenTheUnit) {
+    Screen plain;
+    plain.draw();
+    EXPECT_EQ(plain.line_starting("Value"), "Value21.5\u00b0C");
+    Screen shown;
+    shown.record.display_text = "21.50";
+    shown.reading.annotation = "(high)";
+    shown.draw();
+    EXPECT_EQ(shown.line_starting("Value"), "Value21.50(high)\u00b0C");
+}
+
+}  // namespace
