@@ -1,6 +1,7 @@
 // The trace inspector beside the trace list in the headless harness: a ReadRequest whose session
 // token is masked in the fields, the bytes and the copies; a PublishResponse paired with its
 // request; an aborted message; the field a click selects and the byte range it highlights.
+#include "screen_text.hpp"
 #include "trace_messages.hpp"
 
 #include <opc_ui/trace/list_view.hpp>
@@ -88,13 +89,7 @@ struct Page {
         const Rect panel = harness.rect("Fields");
         std::string out;
         for (const auto& line : harness.text_lines_in(Rect{{panel.min.x, 0}, {panel.max.x, 800}})) out += line + "|";
-        // Without the icon glyphs (the icon font's private-use code points).
-        std::string read;
-        for (std::size_t i = 0; i < out.size(); ++i) {
-            if (static_cast<unsigned char>(out[i]) == 0xEE && i + 2 < out.size()) i += 2;
-            else read += out[i];
-        }
-        return read;
+        return opc_ui_test::without_glyphs(out);
     }
 };
 

@@ -1,6 +1,7 @@
 // The trace list in the headless harness, over a store holding a prepared session: what the
 // toolbar, the status line and the grid show, the group filter and Problems only, Pause and
 // Follow, the selection when its message goes, the arrow keys at the ends and the empty texts.
+#include "screen_text.hpp"
 #include "trace_messages.hpp"
 
 #include <opc_ui/trace/filter_item.hpp>
@@ -39,15 +40,7 @@ Bytes publish_request() { return msg(request("PublishRequest", 3, {})); }
 std::string read_in(const tessel_ui::testing::Harness& h, const Rect& area) {
     std::string text;
     for (const std::string& line : h.text_lines_in(area)) text += (text.empty() ? "" : "|") + line;
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (static_cast<unsigned char>(text[i]) == 0xEE && i + 2 < text.size()) {
-            i += 2;
-            continue;
-        }
-        out += text[i];
-    }
-    return out;
+    return opc_ui_test::without_glyphs(text);
 }
 
 struct List {
