@@ -14,7 +14,7 @@ constexpr int failed_state = 2;
 
 }  // namespace
 
-DeferredWrite::DeferredWrite(Spawn spawn) : spawn_(std::move(spawn)) {}
+DeferredWrite::DeferredWrite(Spawn spawn, std::chrono::milliseconds settle) : spawn_(std::move(spawn)), settle_(settle) {}
 
 DeferredWrite::~DeferredWrite() { detach(); }
 
@@ -33,7 +33,7 @@ std::optional<DeferredWrite::Clock::duration> DeferredWrite::poll(Clock::time_po
     start_failed_ = false;
     reap(false);
     if (!dirty_since_) return std::nullopt;
-    const Clock::time_point due = *dirty_since_ + delay;
+    const Clock::time_point due = *dirty_since_ + settle_;
     if (now < due) return due - now;
     if (job_) return Clock::duration(busy_poll);
 

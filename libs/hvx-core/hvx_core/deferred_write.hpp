@@ -1,5 +1,6 @@
-// A file written off the window thread once its changes have settled: 500 ms after the last change,
-// by one short writer thread at a time, and once more at exit when a change is still pending.
+// A file written off the window thread once its changes have settled (500 ms after the last change
+// unless its owner says otherwise), by one short writer thread at a time, and once more at exit when
+// a change is still pending.
 // Dragging a panel's edge changes a setting on every frame; this writes it once, after the drag.
 //
 // The owner calls `changed` for every change and `poll` once per frame, both on its own thread; a
@@ -28,10 +29,11 @@ public:
     // One write of a snapshot; its failure keeps the change unsaved.
     using Write = std::function<Status()>;
 
-    static constexpr std::chrono::milliseconds delay{500};
+    static constexpr std::chrono::milliseconds delay{500};  // the settle delay unless the owner gives one
     static constexpr std::chrono::milliseconds busy_poll{20};
 
-    explicit DeferredWrite(Spawn spawn);
+    // `settle`: how long after the latest change the write is due.
+    explicit DeferredWrite(Spawn spawn, std::chrono::milliseconds settle = delay);
     // Forgets a running writer without waiting for it (see `detach`).
     ~DeferredWrite();
     DeferredWrite(const DeferredWrite&) = delete;
@@ -39,7 +41,7 @@ public:
 
     void set_spawn(Spawn spawn) { spawn_ = std::move(spawn); }
 
-    // A change at `now`; the write is due 500 ms after the latest one.
+    // A change at `now`; the write is due the settle delay after the latest one.
     void changed(Clock::time_point now) { dirty_since_ = now; }
     const std::optional<Clock::time_point>& dirty_since() const { return dirty_since_; }
     // A change that no write has stored yet (a failed start or a failed write).
@@ -50,7 +52,7 @@ public:
 
     // Once per frame. Lets a finished writer go; starts a writer with `snapshot()`'s write when one
     // is due and none runs. Gives the delay after which the owner wants to poll again, if any: the
-    // rest of the 500 ms, or 20 ms while an earlier writer still runs.
+    // rest of the settle delay, or 20 ms while an earlier writer still runs.
     std::optional<Clock::duration> poll(Clock::time_point now, const std::function<Write()>& snapshot);
 
     // At exit: waits for a running writer, then runs `write` on the calling thread when a change is
@@ -68,6 +70,7 @@ private:
     void reap(bool wait);
 
     Spawn spawn_;
+    std::chrono::milliseconds settle_;
     std::optional<Clock::time_point> dirty_since_;
     bool unsaved_ = false;
     bool start_failed_ = false;

@@ -7,15 +7,14 @@
 
 namespace opc_ui::store {
 
-Writer::Writer(hvx_core::DeferredWrite::Spawn spawn) : writer_(std::move(spawn)) {}
+Writer::Writer(hvx_core::DeferredWrite::Spawn spawn) : writer_(std::move(spawn), std::chrono::milliseconds::zero()) {}
 
 void Writer::take(Store& store, Clock::time_point now) {
     if (!store.unwritten) return;
     text_ = std::move(*store.unwritten);
     store.unwritten.reset();
     path_ = store.workspace_path;
-    // Dated one settle delay back, so the write is due at once (see the header).
-    writer_.changed(now - hvx_core::DeferredWrite::delay);
+    writer_.changed(now);  // due at once: the writer has no settle delay (see the header)
 }
 
 hvx_core::DeferredWrite::Write Writer::write_of(std::shared_ptr<Outcome> outcome) const {

@@ -1,9 +1,9 @@
 // The writer of "workspace.json": a save leaves the store's text behind (store.hpp), and the frame
-// update hands it to a short "opc-workspace" thread after the frame's actions, one at a time; a save made while a write runs
-// is written after it, and only the newest text is. A save is a user's action, not a drag, so the
-// write starts at the next frame without the settings' settle delay: the user's change is on disk
-// as soon as the disk allows, and the saves of one frame (an import of many connections) still go
-// as one write. A write that fails keeps the change unsaved: the next save, or the exit, writes it
+// update hands it to a short "opc-workspace" thread after the frame's actions, one at a time; a
+// save made while a write runs is written after it, and only the newest text is. A save is a
+// user's action, not a drag, so the writer has no settle delay: the user's change is on disk as
+// soon as the disk allows, and the saves of one frame (an import of many connections) still go as
+// one write. A write that fails keeps the change unsaved: the next save, or the exit, writes it
 // again. The exit writes what is still pending on the calling thread.
 #pragma once
 
