@@ -39,7 +39,7 @@ LinkState link_of(const ConnectionStatus& s) {
 
 ModbusPlugin::ModbusPlugin(const Folders& folders, Options options)
     : store(ConnectionStore::load(folders.data, folders.maps, folders.recordings)), env(std::move(options.env)),
-      spawn_scan(options.spawn_scan ? std::move(options.spawn_scan) : default_scan_spawner()),
+      recordings(std::move(options.spawn_scan)),
       spawn_secrets(options.spawn_secrets ? std::move(options.spawn_secrets) : default_secrets_spawner()),
       secret_wait(options.secret_wait) {
     // The application's store reaches the plug-in with the first frame; until then SSH lookups wait.
@@ -192,7 +192,7 @@ std::vector<halvex::ProblemRow> ModbusPlugin::project_documents() {
 
 std::vector<halvex::ProtocolAction> ModbusPlugin::recording_rows() {
     std::vector<halvex::ProtocolAction> out;
-    for (const auto& r : recordings) {
+    for (const auto& r : recordings.entries()) {
         if (!r.connection || !saved(*r.connection)) continue;
         halvex::ProtocolAction row;
         row.section = "Recordings";

@@ -13,6 +13,7 @@
 #include <mb_ui/folders.hpp>
 #include <mb_ui/hooks.hpp>
 #include <mb_ui/recordings.hpp>
+#include <mb_ui/recordings_scan.hpp>
 #include <mb_ui/status.hpp>
 #include <mb_ui/store.hpp>
 #include <mb_ui/view_states.hpp>
@@ -68,7 +69,13 @@ struct ModbusAction {
         halvex::ProtocolKind kind = halvex::ProtocolKind::Modbus;
         friend bool operator==(const NewConnectionOf&, const NewConnectionOf&) = default;
     };
-    std::variant<StartRemoteSimulator, TogglePolling, SetNotation, OpenConnection, DeleteConnection, OpenInDecoder, NewConnectionOf> value;
+    // A recording was deleted: the recordings list is read again.
+    struct RecordingsChanged {
+        friend bool operator==(const RecordingsChanged&, const RecordingsChanged&) = default;
+    };
+    std::variant<StartRemoteSimulator, TogglePolling, SetNotation, OpenConnection, DeleteConnection, OpenInDecoder,
+                 NewConnectionOf, RecordingsChanged>
+        value;
     friend bool operator==(const ModbusAction&, const ModbusAction&) = default;
 };
 
@@ -85,31 +92,6 @@ struct PendingToast {
     std::string body;
     std::string icon;
 };
-
-// The reply slot of one recordings scan, shared by the scan thread and the plug-in. The plug-in
-// drops its end when a newer scan replaces it; the thread still finishes and its reply is lost.
-class ScanReply {
-public:
-    void deliver(std::vector<RecordingEntry> entries);
-    // The thread has ended (with or without a reply).
-    void finish();
-    struct Poll {
-        std::optional<std::vector<RecordingEntry>> entries;
-        bool ended = false;
-    };
-    // Looks without waiting.
-    Poll poll();
-
-private:
-    std::mutex mutex_;
-    std::optional<std::vector<RecordingEntry>> entries_;
-    bool ended_ = false;
-};
-
-// The name of the recordings-scan thread (kernel names hold 15 bytes).
-inline constexpr std::string_view recordings_scan_thread = "mb-rec-scan";
-// Starts a detached thread of that name; false when the system refuses one.
-std::function<bool(std::function<void()>)> default_scan_spawner();
 
 // What tests change; the program uses the defaults.
 struct PluginOptions {
@@ -239,11 +221,7 @@ public:
     PortLabels port_labels;
     bool first_frame = true;
     EnvLookup env;
-    std::function<bool(std::function<void()>)> spawn_scan;
-    std::vector<RecordingEntry> recordings;  // newest first, from the last finished scan
-    bool recordings_scanned = false;
-    bool recordings_stale = false;
-    std::shared_ptr<ScanReply> recordings_scan;  // the running scan, if any
+    RecordingsScan recordings;
     std::function<bool(std::function<void()>)> spawn_secrets;
     std::chrono::milliseconds secret_wait;  // how long a secrets worker waits for the store
     std::optional<dialogs::NewConnDialog> connection_dialog;  // the open connection dialog

@@ -4,7 +4,6 @@
 #include <mb_ui/plugin.hpp>
 
 #include <hvx_core/log.hpp>
-#include <hvx_core/thread.hpp>
 
 #include <tessel_ui/context.hpp>
 #include <tessel_ui/icons.hpp>
@@ -15,7 +14,6 @@
 #include <algorithm>
 #include <cmath>
 #include <system_error>
-#include <thread>
 
 namespace mb_ui {
 namespace fs = std::filesystem;
@@ -53,38 +51,7 @@ hvx_core::Result<std::size_t> copy_maps(const fs::path& from, const fs::path& to
     return copied;
 }
 
-bool spawn_named_thread(std::function<void()> body) {
-    try {
-        std::thread([body = std::move(body)] {
-            hvx_core::set_current_thread_name(recordings_scan_thread);
-            body();
-        }).detach();
-        return true;
-    } catch (const std::system_error&) {
-        return false;
-    }
-}
-
 }  // namespace
-
-void ScanReply::deliver(std::vector<RecordingEntry> entries) {
-    std::lock_guard lock(mutex_);
-    entries_ = std::move(entries);
-}
-
-void ScanReply::finish() {
-    std::lock_guard lock(mutex_);
-    ended_ = true;
-}
-
-ScanReply::Poll ScanReply::poll() {
-    std::lock_guard lock(mutex_);
-    Poll out{std::move(entries_), ended_};
-    entries_.reset();
-    return out;
-}
-
-std::function<bool(std::function<void()>)> default_scan_spawner() { return spawn_named_thread; }
 
 void ModbusPlugin::follow_maps_folder(const fs::path* project_dir) {
     fs::path wanted;
@@ -117,7 +84,7 @@ void ModbusPlugin::follow_recording(const std::string* requested) {
     if (!target && !recording_connection) return;
     if (recording_connection) {
         commands.push_back(Command{Command::StopRecording{}});
-        recordings_stale = true;
+        recordings.mark_stale();
         recording_connection.reset();
     }
     if (target) {
@@ -129,28 +96,13 @@ void ModbusPlugin::follow_recording(const std::string* requested) {
 
 void ModbusPlugin::follow_recordings_scan() {
     const bool recording_active = read_state([](const mb_engine::shared::EngineState& s) { return s.recording.has_value(); });
-    if ((!recordings_scanned || (recordings_stale && !recording_active)) && !recordings_scan) {
-        recordings_scanned = true;
-        recordings_stale = false;
-        auto reply = std::make_shared<ScanReply>();
-        std::vector<std::string> ids;
-        ids.reserve(store.connections.size());
-        for (const auto& c : store.connections) ids.push_back(c.id);
-        auto body = [reply, folder = store.recordings_dir, ids = std::move(ids), repaint = repaint_waker(repaint_context)] {
-            ops::scan_recordings_worker(folder, ids, [&](std::vector<RecordingEntry> entries) { reply->deliver(std::move(entries)); },
-                                        repaint);
-            reply->finish();
-        };
-        if (spawn_scan(std::move(body))) recordings_scan = std::move(reply);
-    }
-    if (!recordings_scan) return;
-    auto polled = recordings_scan->poll();
-    if (polled.entries) {
-        recordings = std::move(*polled.entries);
-        recordings_scan.reset();
-    } else if (polled.ended) {
-        recordings_scan.reset();
-    }
+    const auto ids = [this] {
+        std::vector<std::string> out;
+        out.reserve(store.connections.size());
+        for (const auto& c : store.connections) out.push_back(c.id);
+        return out;
+    };
+    recordings.follow(recording_active, store.recordings_dir, ids, repaint_waker(repaint_context));
 }
 
 void ModbusPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -18,9 +20,25 @@ struct Palette : ::testing::Test {
     hvx_test::TempDir dir;
     std::unique_ptr<mb_ui::ModbusPlugin> plugin;
     void SetUp() override {
-        plugin = mb_ui_test::offline_plugin(dir);
+        mb_ui::PluginOptions o;
+        o.start_engine = false;
+        o.spawn_scan = [](std::function<void()> body) {
+            body();
+            return true;
+        };
+        plugin = std::make_unique<mb_ui::ModbusPlugin>(mb_ui_test::folders_in(dir), o);
     }
     std::vector<halvex::ProtocolAction> entries() const { return mb_ui::ops::palette_actions(*plugin); }
+    // Writes a recording of the first connection started at `hhmmss` and lets the list be read again,
+    // the scan running in place.
+    void record(const std::string& hhmmss) {
+        const auto folder = dir.path() / "modbus" / "recordings";
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / (plugin->store.connections.at(0).id + "-20260313-" + hhmmss + "-readings.csv"))
+            << "time\n1\n";
+        plugin->recordings.mark_stale();
+        plugin->follow_recordings_scan();
+    }
 };
 
 std::string command_of(const halvex::ProtocolAction& a) {
@@ -41,11 +59,11 @@ TEST_F(Palette, GroupsInOrderWithTheFixedActionsFirst) {
     EXPECT_EQ(list[5].title, "Open Modbus recordings");
     EXPECT_EQ(list[5].detail, "0 sessions");
     plugin->polling = false;
-    plugin->recordings.resize(1);
+    record("091500");
     const auto paused = entries();
     EXPECT_EQ(paused[1].title, "Resume Modbus polling");
     EXPECT_EQ(paused[5].detail, "1 session");
-    plugin->recordings.resize(2);
+    record("101500");
     EXPECT_EQ(entries()[5].detail, "2 sessions");
 }
 

@@ -119,12 +119,12 @@ TEST(ModbusTick, TheRecordingFollowsTheApplicationsTarget) {
     t.tick();
     t.run_scans();
     t.tick();
-    ASSERT_FALSE(t.plugin->recordings_scan);
+    ASSERT_FALSE(t.plugin->recordings.running());
 
     t.f.ctx.recording = &client;
     t.tick();
     EXPECT_EQ(t.plugin->recording_connection, client);
-    EXPECT_FALSE(t.plugin->recordings_stale);
+    EXPECT_FALSE(t.plugin->recordings.stale());
 
     t.f.ctx.recording = &simulator;
     t.tick();
@@ -175,13 +175,13 @@ TEST(ModbusTick, RecordingsScanStartsOnceAndItsResultReplacesTheList) {
     std::ofstream(recordings / (client + "-20260313-091500-readings.csv")) << "time\n1\n";
     t.tick();
     ASSERT_EQ(t.scans.size(), 1u) << "the first frame starts a scan";
-    EXPECT_TRUE(t.plugin->recordings_scan);
+    EXPECT_TRUE(t.plugin->recordings.running());
     t.tick();
     EXPECT_EQ(t.scans.size(), 1u) << "one at a time";
     t.run_scans();
     t.tick();
-    EXPECT_FALSE(t.plugin->recordings_scan);
-    ASSERT_EQ(t.plugin->recordings.size(), 1u);
+    EXPECT_FALSE(t.plugin->recordings.running());
+    ASSERT_EQ(t.plugin->recordings.entries().size(), 1u);
     const auto rows = t.plugin->recording_rows();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].title, client + "-20260313-091500");
@@ -200,34 +200,33 @@ TEST(ModbusTick, AScanThreadThatCannotStartIsNotRetriedUntilTheListIsStale) {
     t.refuse_threads = true;
     t.tick();
     t.tick();
-    EXPECT_TRUE(t.plugin->recordings_scanned);
-    EXPECT_FALSE(t.plugin->recordings_scan);
+    EXPECT_TRUE(t.plugin->recordings.scanned());
+    EXPECT_FALSE(t.plugin->recordings.running());
     t.refuse_threads = false;
     t.tick();
     EXPECT_TRUE(t.scans.empty());
-    t.plugin->recordings_stale = true;
+    t.plugin->recordings.mark_stale();
     t.tick();
     EXPECT_EQ(t.scans.size(), 1u);
 }
 
-TEST(ModbusTick, AScanReplacedByANewerOneIsDiscarded) {
+TEST(ModbusTick, AScanThatOutlivesItsPluginAnswersNobody) {
     TickFixture t;
     t.tick();
     ASSERT_EQ(t.scans.size(), 1u);
     auto first = std::move(t.scans[0]);
     t.scans.clear();
-    t.plugin->recordings_scan.reset();  // as when a newer request replaces it
-    t.plugin->recordings_stale = true;
+    t.make();  // the plug-in went while its scan thread still runs
     t.tick();
     ASSERT_EQ(t.scans.size(), 1u);
     const fs::path recordings = t.dir / "modbus" / "recordings";
     std::ofstream(recordings / "late-frames.txt") << "x\n";
     first();  // the old reply goes nowhere
     t.tick();
-    EXPECT_TRUE(t.plugin->recordings_scan);
+    EXPECT_TRUE(t.plugin->recordings.running());
     t.run_scans();
     t.tick();
-    EXPECT_EQ(t.plugin->recordings.size(), 1u);
+    EXPECT_EQ(t.plugin->recordings.entries().size(), 1u);
 }
 
 TEST(ModbusTick, InspectorWidthIsClampedOnTheFirstFrameAndSavedOncePerChange) {
@@ -261,7 +260,7 @@ TEST(ModbusTick, ANonFiniteSavedWidthIsTheDefaultAndNeverRewritesTheSettingsEach
 TEST(ModbusTick, TheScanThreadCarriesItsWholeNameInTheKernel) {
     auto name = std::make_shared<std::promise<std::string>>();  // the detached thread may outlive the test
     auto seen = name->get_future();
-    ASSERT_TRUE(mb_ui::default_scan_spawner()([name] {
+    ASSERT_TRUE(mb_ui::RecordingsScan::default_spawn()([name] {
         char buffer[32] = {};
         ::pthread_getname_np(::pthread_self(), buffer, sizeof buffer);
         name->set_value(buffer);

@@ -240,7 +240,7 @@ void delete_confirmation(Ui& ui, ModbusPlugin& plugin, RecordingsState& page, co
         w::forget_modal(ui.ctx(), id);
         const auto error = remove_files(target);
         rescan(plugin, page, names);
-        plugin.recordings_stale = true;
+        plugin.actions_queue.emplace_back().value.emplace<ModbusAction::RecordingsChanged>();
         if (error) show_toast(plugin, "Could not delete every file", *error, icons::x_circle);
         else show_toast(plugin, "Recording deleted", target.stem, icons::trash_2);
     } else if (cancelled || closed) {

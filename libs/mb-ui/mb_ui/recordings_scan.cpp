@@ -1,0 +1,85 @@
+#include <mb_ui/recordings_scan.hpp>
+
+#include <hvx_core/thread.hpp>
+
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
+
+namespace mb_ui {
+
+// The answer slot of one scan, shared by its thread and the plug-in. The plug-in drops its end when
+// it goes; the thread still finishes and its answer is lost.
+class RecordingsScan::Reply {
+public:
+    void deliver(std::vector<RecordingEntry> entries) {
+        std::lock_guard lock(mutex_);
+        entries_ = std::move(entries);
+    }
+    // The thread has ended (with or without an answer).
+    void finish() {
+        std::lock_guard lock(mutex_);
+        ended_ = true;
+    }
+    struct Poll {
+        std::optional<std::vector<RecordingEntry>> entries;
+        bool ended = false;
+    };
+    // Looks without waiting.
+    Poll poll() {
+        std::lock_guard lock(mutex_);
+        Poll out{std::move(entries_), ended_};
+        entries_.reset();
+        return out;
+    }
+
+private:
+    std::mutex mutex_;
+    std::optional<std::vector<RecordingEntry>> entries_;
+    bool ended_ = false;
+};
+
+RecordingsScan::Spawn RecordingsScan::default_spawn() {
+    return [](std::function<void()> body) {
+        try {
+            std::thread([body = std::move(body)] {
+                hvx_core::set_current_thread_name(recordings_scan_thread);
+                body();
+            }).detach();
+            return true;
+        } catch (const std::system_error&) {
+            return false;
+        }
+    };
+}
+
+RecordingsScan::RecordingsScan(Spawn spawn) : spawn_(spawn ? std::move(spawn) : default_spawn()) {}
+RecordingsScan::~RecordingsScan() = default;
+RecordingsScan::RecordingsScan(RecordingsScan&&) noexcept = default;
+RecordingsScan& RecordingsScan::operator=(RecordingsScan&&) noexcept = default;
+
+void RecordingsScan::follow(bool recording_active, const std::filesystem::path& folder,
+                            const std::function<std::vector<std::string>()>& ids, std::function<void()> wake) {
+    if ((!scanned_ || (stale_ && !recording_active)) && !running_) {
+        scanned_ = true;
+        stale_ = false;
+        auto reply = std::make_shared<Reply>();
+        auto body = [reply, folder, ids = ids(), wake = std::move(wake)] {
+            ops::scan_recordings_worker(
+                folder, ids, [&](std::vector<RecordingEntry> entries) { reply->deliver(std::move(entries)); }, wake);
+            reply->finish();
+        };
+        if (spawn_(std::move(body))) running_ = std::move(reply);
+    }
+    if (!running_) return;
+    auto polled = running_->poll();
+    if (polled.entries) {
+        entries_ = std::move(*polled.entries);
+        running_.reset();
+    } else if (polled.ended) {
+        running_.reset();
+    }
+}
+
+}  // namespace mb_ui

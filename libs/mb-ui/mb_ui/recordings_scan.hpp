@@ -1,0 +1,59 @@
+// The list of recordings that the side panel, the palette and the shell's recording rows show: read
+// on a worker thread the first time it is needed, and again once a recording ended or one was
+// deleted. At most one scan runs at a time; its answer is taken on the window's thread.
+#pragma once
+
+#include <mb_ui/recordings.hpp>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mb_ui {
+
+// The name of the recordings-scan thread (kernel names hold 15 bytes).
+inline constexpr std::string_view recordings_scan_thread = "mb-rec-scan";
+
+class RecordingsScan {
+public:
+    // Starts a worker thread with `body`; false when the system refuses one.
+    using Spawn = std::function<bool(std::function<void()> body)>;
+
+    // A detached thread named `recordings_scan_thread`.
+    static Spawn default_spawn();
+
+    explicit RecordingsScan(Spawn spawn);
+    ~RecordingsScan();
+    RecordingsScan(RecordingsScan&&) noexcept;
+    RecordingsScan& operator=(RecordingsScan&&) noexcept;
+
+    // Newest first, from the last finished scan.
+    const std::vector<RecordingEntry>& entries() const { return entries_; }
+    // Whether a scan was ever started, and whether the list is known to be out of date.
+    bool scanned() const { return scanned_; }
+    bool stale() const { return stale_; }
+    // A scan is under way.
+    bool running() const { return running_ != nullptr; }
+    // The folder changed on disk (a recording ended or was deleted): scanned again when nothing records.
+    void mark_stale() { stale_ = true; }
+
+    // Starts the scan of `folder` for the connection ids that `ids` gives when one is due (never
+    // scanned, or stale while no recording runs), and takes the answer of a finished one. `wake`
+    // asks the window for a frame when the worker has answered.
+    void follow(bool recording_active, const std::filesystem::path& folder,
+                const std::function<std::vector<std::string>()>& ids, std::function<void()> wake);
+
+private:
+    class Reply;
+
+    Spawn spawn_;
+    std::vector<RecordingEntry> entries_;
+    bool scanned_ = false;
+    bool stale_ = false;
+    std::shared_ptr<Reply> running_;  // the running scan's answer slot, if any
+};
+
+}  // namespace mb_ui
