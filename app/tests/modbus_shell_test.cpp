@@ -84,19 +84,19 @@ TEST(ModbusShell, WritingATagOpensThePluginsWriteDialogAndSendsNothing) {
 
     shell.app->queue(frame::act::WriteTag{"cr.setpoint"});
     shell.app->drain_actions();
-    ASSERT_TRUE(shell.modbus->write_dialog) << (shell.app->notice() ? shell.app->notice()->body : "no toast");
-    EXPECT_EQ(shell.modbus->write_dialog->connection, "simulator-client");
-    EXPECT_EQ(shell.modbus->write_dialog->unit, 10);
-    EXPECT_EQ(map->registers[shell.modbus->write_dialog->register_index].address, 3u);
+    ASSERT_TRUE(shell.modbus->modals.write) << (shell.app->notice() ? shell.app->notice()->body : "no toast");
+    EXPECT_EQ(shell.modbus->modals.write->connection, "simulator-client");
+    EXPECT_EQ(shell.modbus->modals.write->unit, 10);
+    EXPECT_EQ(map->registers[shell.modbus->modals.write->register_index].address, 3u);
     EXPECT_FALSE(shell.app->notice());
     EXPECT_TRUE(shell.modbus->commands.empty()) << "nothing goes to the engine before the dialog is answered";
 
     // An address no register of the map holds is refused in the plug-in's words.
-    shell.modbus->write_dialog.reset();
+    shell.modbus->modals.write.reset();
     shell.app->project.tags[0].address = project::ModbusAddress{10, 60};
     shell.app->queue(frame::act::WriteTag{"cr.setpoint"});
     shell.app->drain_actions();
-    EXPECT_FALSE(shell.modbus->write_dialog);
+    EXPECT_FALSE(shell.modbus->modals.write);
     ASSERT_TRUE(shell.app->notice());
     EXPECT_EQ(shell.app->notice()->title, "Setpoint cannot be written");
     EXPECT_EQ(shell.app->notice()->body, "no register of the unit's map sits at that address");

@@ -98,7 +98,7 @@ void new_connection_form(ModbusPlugin& plugin, bool scan_ports) {
     // A fresh form in place of whatever Modbus dialog was open.
     ConnectionForm form;
     form.scan_ports = scan_ports;
-    plugin.connection_dialog = dialogs::NewConnDialog::open(std::move(form));
+    plugin.modals.connection = dialogs::NewConnDialog::open(std::move(form));
 }
 
 void open_recordings(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, std::string_view focus) {
@@ -236,8 +236,8 @@ void run_command(ModbusPlugin& plugin, halvex::PluginCtx& ctx, std::string_view 
     else if (verb == "retry") plugin.commands.push_back(Command{Command::Start{std::string(argument)}});
     else if (verb == "ports" || verb == "newconn") new_connection_form(plugin, verb == "ports");
     else if (verb == "import" || verb == "export") {
-        plugin.connection_dialog.reset();
-        plugin.transfer_request = verb == "import" ? TransferRequest::Import : TransferRequest::Export;
+        plugin.modals.connection.reset();
+        plugin.modals.transfer_request = verb == "import" ? TransferRequest::Import : TransferRequest::Export;
     } else if (verb == "newmap") new_map(plugin, requests);
     else if (verb == "polling") plugin.actions_queue.push_back({ModbusAction::TogglePolling{}});
     else if (verb == "readnow") read_now(plugin, ctx.active_tab);

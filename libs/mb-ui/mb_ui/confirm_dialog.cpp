@@ -58,28 +58,28 @@ bool show_confirmation(tessel_ui::Context& ctx, ModbusPlugin& plugin, const Pend
 }  // namespace
 
 void ModbusPlugin::show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) {
-    if (const auto request = std::exchange(transfer_request, std::nullopt)) {
+    if (const auto request = std::exchange(modals.transfer_request, std::nullopt)) {
         // A new request replaces the open transfer dialog, and a pending file dialog's answer is lost.
-        transfer_dialog = dialogs::transfer::TransferDialog{};
-        transfer_dialog->request = *request;
+        modals.transfer = dialogs::transfer::TransferDialog{};
+        modals.transfer->request = *request;
     }
-    if (transfer_dialog && tessel_ui::has_toolkit_context() && !dialogs::transfer::show(ui.ctx(), *transfer_dialog, *this)) transfer_dialog.reset();
-    if (connection_dialog && tessel_ui::has_toolkit_context()) {
-        auto dialog = std::move(*connection_dialog);
-        connection_dialog.reset();
+    if (modals.transfer && tessel_ui::has_toolkit_context() && !dialogs::transfer::show(ui.ctx(), *modals.transfer, *this)) modals.transfer.reset();
+    if (modals.connection && tessel_ui::has_toolkit_context()) {
+        auto dialog = std::move(*modals.connection);
+        modals.connection.reset();
         // A dialog opened while this one was drawn replaces it.
-        if (dialogs::show_new_conn(ui.ctx(), dialog, *this) && !connection_dialog && !pending_confirmation && !write_dialog)
-            connection_dialog = std::move(dialog);
+        if (dialogs::show_new_conn(ui.ctx(), dialog, *this) && !modals.connection && !modals.confirmation && !modals.write)
+            modals.connection = std::move(dialog);
     }
-    if (pending_confirmation && tessel_ui::has_toolkit_context()) {
-        auto ask = std::move(*pending_confirmation);
-        pending_confirmation.reset();
+    if (modals.confirmation && tessel_ui::has_toolkit_context()) {
+        auto ask = std::move(*modals.confirmation);
+        modals.confirmation.reset();
         // A dialog opened while this one was drawn replaces it.
-        if (show_confirmation(ui.ctx(), *this, ask) && !pending_confirmation && !write_dialog) pending_confirmation = std::move(ask);
+        if (show_confirmation(ui.ctx(), *this, ask) && !modals.confirmation && !modals.write) modals.confirmation = std::move(ask);
     }
-    if (write_dialog && tessel_ui::has_toolkit_context()) {
-        auto dialog = std::move(*write_dialog);
-        write_dialog.reset();
+    if (modals.write && tessel_ui::has_toolkit_context()) {
+        auto dialog = std::move(*modals.write);
+        modals.write.reset();
         const bool open = read_state([&](const mb_engine::shared::EngineState& live) {
             writes::WriteEnv env{live, commands, write_seq, notation,
                                  [&](std::string title, std::string body, std::string icon) {
@@ -87,7 +87,7 @@ void ModbusPlugin::show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) {
                                  }};
             return writes::show_write_dialog(ui.ctx(), env, dialog);
         });
-        if (open && !write_dialog && !pending_confirmation) write_dialog = std::move(dialog);
+        if (open && !modals.write && !modals.confirmation) modals.write = std::move(dialog);
     }
     apply_actions(ctx.requests);
     link_local_simulator(*this);

@@ -104,7 +104,7 @@ void open_connection_dialog(ModbusPlugin& plugin, std::optional<std::string_view
         form.site = site_name(plugin.sites, std::string(*site));
     }
     // One Modbus dialog at a time: this one replaces whatever was open.
-    plugin.connection_dialog = NewConnDialog::open(std::move(form));
+    plugin.modals.connection = NewConnDialog::open(std::move(form));
 }
 
 }  // namespace mb_ui::dialogs

@@ -143,8 +143,8 @@ void disconnect(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& reques
 void confirm_delete(ModbusPlugin& plugin, const A::Delete& a) {
     const auto* saved = plugin.saved(a.id);
     if (!saved) return;
-    plugin.write_dialog.reset();  // one dialog at a time
-    plugin.pending_confirmation = PendingConfirmation{
+    plugin.modals.write.reset();  // one dialog at a time
+    plugin.modals.confirmation = PendingConfirmation{
         "Delete connection",
         fmt::format("Delete the connection \"{}\"? Its register maps and recordings stay on disk. The devices "
                     "themselves are not touched.",

@@ -85,7 +85,7 @@ void hold_remote_simulator_starts(ModbusPlugin& plugin) {
         const auto* profile = id ? plugin.saved(*id) : nullptr;
         const auto* sim = profile ? std::get_if<mb_engine::SimulatorTransport>(&profile->transport.value) : nullptr;
         if (!sim || sim->tcp_bind.empty() || loopback_bind(sim->tcp_bind)) return false;
-        plugin.pending_confirmation = PendingConfirmation{
+        plugin.modals.confirmation = PendingConfirmation{
             "Serve Modbus on the network?",
             fmt::format("{} would listen on {}, which other computers can reach. Anyone there could read and "
                         "write its registers without logging in.",

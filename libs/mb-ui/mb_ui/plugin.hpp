@@ -87,6 +87,16 @@ struct PendingConfirmation {
     ModbusAction action;  // queued when confirmed
 };
 
+// The plug-in's modal dialogs, at most one of each kind open; `show_dialogs` draws them in this
+// order and keeps a dialog only while it stays open.
+struct DialogHost {
+    std::optional<TransferRequest> transfer_request;                // taken by the transfer dialog
+    std::optional<dialogs::transfer::TransferDialog> transfer;      // the open Modbus transfer dialog
+    std::optional<dialogs::NewConnDialog> connection;               // the open connection dialog
+    std::optional<PendingConfirmation> confirmation;                // the open consent question
+    std::optional<writes::WriteConfirm> write;                      // the open register write dialog
+};
+
 struct PendingToast {
     std::string title;
     std::string body;
@@ -198,7 +208,6 @@ public:
     std::optional<mb_engine::engine::EngineHandle> engine;  // none: the engine thread did not start
     mb_engine::shared::EngineState idle_state;              // read while there is no engine
     ConnectionStore store;
-    std::optional<PendingConfirmation> pending_confirmation;
     std::optional<PendingToast> pending_toast;
     bool polling = true;
     mb_core::Notation notation = mb_core::Notation::ZeroBased;
@@ -224,10 +233,7 @@ public:
     RecordingsScan recordings;
     std::function<bool(std::function<void()>)> spawn_secrets;
     std::chrono::milliseconds secret_wait;  // how long a secrets worker waits for the store
-    std::optional<dialogs::NewConnDialog> connection_dialog;  // the open connection dialog
-    std::optional<TransferRequest> transfer_request;  // taken by the transfer dialogs
-    std::optional<dialogs::transfer::TransferDialog> transfer_dialog;  // the open Modbus transfer dialog
-    std::optional<writes::WriteConfirm> write_dialog;  // the open register write dialog
+    DialogHost modals;
     std::uint64_t write_seq = 0;                        // the last write id handed out (single and block writes)
     views::decoder::DecoderState decoder_state;  // the offline decoder page's map choice and cache
 };

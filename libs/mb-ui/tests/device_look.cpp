@@ -85,7 +85,7 @@ private:
         if (scene == dialog_scene) {
             halvex_test::CtxFixture f;
             plugin_->open_connection(f.ctx, plugin_->store.connections.at(1).id);
-            auto& d = *plugin_->connection_dialog;
+            auto& d = *plugin_->modals.connection;
             d.form.port = "0";
             d.form.ssh.enabled = true;
             d.form.ssh.host = "bastion.example.com";

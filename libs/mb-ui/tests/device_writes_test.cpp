@@ -130,9 +130,9 @@ TEST_F(DeviceWrites, ADoubleClickedValueIsWrittenThroughTheDialogAndVerified) {
     const ImVec2 at = cell_point(row_of(defrost), true);
     click(at);
     click(at);
-    ASSERT_TRUE(plugin->write_dialog) << "the double-click opened the write dialog";
-    EXPECT_EQ(plugin->write_dialog->register_index, defrost);
-    EXPECT_EQ(plugin->write_dialog->value_text, shown) << "it starts from the shown value";
+    ASSERT_TRUE(plugin->modals.write) << "the double-click opened the write dialog";
+    EXPECT_EQ(plugin->modals.write->register_index, defrost);
+    EXPECT_EQ(plugin->modals.write->value_text, shown) << "it starts from the shown value";
 
     // The plant moves on while the dialog is open; the write puts the value back.
     const double moved = served == 20 ? 21 : 20;
@@ -145,7 +145,7 @@ TEST_F(DeviceWrites, ADoubleClickedValueIsWrittenThroughTheDialogAndVerified) {
     ASSERT_TRUE(harness.item("Write defrost_interval"));
     ASSERT_EQ(harness.item("Write defrost_interval")->sense, tessel_ui::Sense::Click);
     click(harness.rect("Write defrost_interval").centre());
-    ASSERT_TRUE(plugin->write_dialog && plugin->write_dialog->pending_write) << "the click sent the write";
+    ASSERT_TRUE(plugin->modals.write && plugin->modals.write->pending_write) << "the click sent the write";
     ASSERT_TRUE(wakes.until([&] {
         frame();
         return simulated(defrost) == served && !toasts().empty();
@@ -153,7 +153,7 @@ TEST_F(DeviceWrites, ADoubleClickedValueIsWrittenThroughTheDialogAndVerified) {
     EXPECT_EQ(toasts(), std::vector<std::string>{"defrost_interval written and verified"});
     ASSERT_TRUE(harness.item("Done"));
     click(harness.rect("Done").centre());
-    EXPECT_FALSE(plugin->write_dialog);
+    EXPECT_FALSE(plugin->modals.write);
 
     // The inspector lists the write with its verdict.
     ASSERT_TRUE(wakes.until([&] {
@@ -206,7 +206,7 @@ TEST_F(DeviceWrites, OnALivePlantNothingIsSentBeforeTheNameIsTyped) {
     frame();
     const auto track = harness.rect("coil-value-chooser");
     click({before != 0 ? track.min.x + 12 : track.max.x - 12, track.centre().y});
-    ASSERT_TRUE(plugin->write_dialog) << "a live plant's coil goes through the write dialog";
+    ASSERT_TRUE(plugin->modals.write) << "a live plant's coil goes through the write dialog";
     EXPECT_FALSE(view().device->coil.id);
 
     frame();

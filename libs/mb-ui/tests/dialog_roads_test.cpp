@@ -30,7 +30,7 @@ struct Dialogs : ::testing::Test {
         plugin.emplace(mb_ui::ModbusPlugin::Folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"}, options);
     }
     void ask_delete() {
-        plugin->pending_confirmation = mb_ui::PendingConfirmation{
+        plugin->modals.confirmation = mb_ui::PendingConfirmation{
             "Delete connection", "Delete the connection \"Simulator\"?", "Delete",
             mb_ui::ModbusAction{mb_ui::ModbusAction::DeleteConnection{"simulator"}}};
     }
@@ -47,19 +47,19 @@ TEST_F(Dialogs, DeleteAsksFirstAndEscapeOrCancelKeepTheConnection) {
     ASSERT_TRUE(h.item("Cancel"));
     h.press_key(tessel_ui::Key::Escape);
     frame();
-    EXPECT_FALSE(plugin->pending_confirmation) << "Escape closes the confirmation";
+    EXPECT_FALSE(plugin->modals.confirmation) << "Escape closes the confirmation";
     EXPECT_TRUE(plugin->saved("simulator")) << "and deletes nothing";
 
     ask_delete();
     frame();
     h.click(h.rect("Cancel").centre(), [&](tessel_ui::Ui& ui) { plugin->show_dialogs(f.ctx, ui); });
-    EXPECT_FALSE(plugin->pending_confirmation);
+    EXPECT_FALSE(plugin->modals.confirmation);
     EXPECT_TRUE(plugin->saved("simulator"));
 
     ask_delete();
     frame();
     h.click(h.rect("Delete").centre(), [&](tessel_ui::Ui& ui) { plugin->show_dialogs(f.ctx, ui); });
-    EXPECT_FALSE(plugin->pending_confirmation);
+    EXPECT_FALSE(plugin->modals.confirmation);
     EXPECT_FALSE(plugin->saved("simulator")) << "Delete deletes in the same frame";
     EXPECT_TRUE(plugin->saved("simulator-client"));
 }
@@ -67,17 +67,17 @@ TEST_F(Dialogs, DeleteAsksFirstAndEscapeOrCancelKeepTheConnection) {
 TEST_F(Dialogs, TheWriteCommandAndATagWriteOpenTheWriteDialogInPlaceOfAnyOther) {
     ask_delete();
     plugin->run_command(f.ctx, "write:simulator-client:10:7:12");
-    ASSERT_TRUE(plugin->write_dialog);
-    EXPECT_FALSE(plugin->pending_confirmation) << "one dialog at a time";
-    EXPECT_EQ(plugin->write_dialog->connection, "simulator-client");
-    EXPECT_EQ(plugin->write_dialog->unit, 10);
-    EXPECT_EQ(plugin->write_dialog->register_index, 7u);
-    EXPECT_EQ(plugin->write_dialog->value_text, "12");
+    ASSERT_TRUE(plugin->modals.write);
+    EXPECT_FALSE(plugin->modals.confirmation) << "one dialog at a time";
+    EXPECT_EQ(plugin->modals.write->connection, "simulator-client");
+    EXPECT_EQ(plugin->modals.write->unit, 10);
+    EXPECT_EQ(plugin->modals.write->register_index, 7u);
+    EXPECT_EQ(plugin->modals.write->value_text, "12");
 
-    plugin->write_dialog.reset();
+    plugin->modals.write.reset();
     plugin->run_command(f.ctx, "write:nobody:10:7:12");
     plugin->run_command(f.ctx, "write:simulator-client:300:7");
-    EXPECT_FALSE(plugin->write_dialog) << "only a saved connection and a unit number open it";
+    EXPECT_FALSE(plugin->modals.write) << "only a saved connection and a unit number open it";
 
     EXPECT_EQ(mb_ui::writes::tag_value_text(halvex::TagValue{true}), "1");
     EXPECT_EQ(mb_ui::writes::tag_value_text(halvex::TagValue{std::int64_t{-3}}), "-3");

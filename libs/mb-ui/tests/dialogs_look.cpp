@@ -111,10 +111,10 @@ public:
 
 private:
     void reset(int scene) override {
-        if (scene < 4) plugin_->connection_dialog = scene_dialog(scene);
+        if (scene < 4) plugin_->modals.connection = scene_dialog(scene);
         else {
-            plugin_->connection_dialog.reset();
-            plugin_->transfer_dialog = transfer_scene(plugin_->store);
+            plugin_->modals.connection.reset();
+            plugin_->modals.transfer = transfer_scene(plugin_->store);
         }
     }
 

@@ -159,9 +159,9 @@ TEST_F(Shown, TheSimulatorMenuOffersItsOwnEntriesAndDeleteAsksFirst) {
     for (const char* hidden : {"Bus", "Devices", "Traffic", "Scan unit IDs", "Read or write an address…", "Retry"})
         EXPECT_FALSE(h.item(hidden)) << hidden;
     h.click(h.rect("Delete connection…").centre(), menu);
-    ASSERT_TRUE(plugin->pending_confirmation);
-    EXPECT_EQ(plugin->pending_confirmation->title, "Delete connection");
-    EXPECT_NE(plugin->pending_confirmation->message.find("the connection \"Simulator\"?"), std::string::npos);
+    ASSERT_TRUE(plugin->modals.confirmation);
+    EXPECT_EQ(plugin->modals.confirmation->title, "Delete connection");
+    EXPECT_NE(plugin->modals.confirmation->message.find("the connection \"Simulator\"?"), std::string::npos);
     EXPECT_TRUE(plugin->saved("simulator")) << "nothing is deleted before the user confirms";
 
     f.requests.clear();

@@ -118,8 +118,8 @@ TEST_F(Rules, TitlesAndCrumbs) {
 TEST_F(Rules, TheConnectionFormFromASavedConnectionOrBlank) {
     plugin->sites = {{"plant-1", "Plant one"}};
     plugin->open_connection(f.ctx, "line");
-    ASSERT_TRUE(plugin->connection_dialog);
-    auto form = plugin->connection_dialog->form;
+    ASSERT_TRUE(plugin->modals.connection);
+    auto form = plugin->modals.connection->form;
     EXPECT_EQ(form.id, "line");
     EXPECT_EQ(form.framing, "7E1") << "a saved line outside the presets keeps its framing";
     EXPECT_EQ(form.baud, 9600u);
@@ -134,13 +134,13 @@ TEST_F(Rules, TheConnectionFormFromASavedConnectionOrBlank) {
     EXPECT_FALSE(tcp.ssh.key_method);
 
     plugin->open_in_site(f.ctx, "plant-1");
-    EXPECT_FALSE(plugin->connection_dialog->form.id);
-    EXPECT_EQ(plugin->connection_dialog->form.site, "Plant one");
-    EXPECT_EQ(plugin->connection_dialog->form.new_units, "10");
-    EXPECT_EQ(plugin->connection_dialog->form.retries, 1u);
+    EXPECT_FALSE(plugin->modals.connection->form.id);
+    EXPECT_EQ(plugin->modals.connection->form.site, "Plant one");
+    EXPECT_EQ(plugin->modals.connection->form.new_units, "10");
+    EXPECT_EQ(plugin->modals.connection->form.retries, 1u);
     plugin->run_command(f.ctx, "ports");
-    EXPECT_TRUE(plugin->connection_dialog->form.scan_ports);
-    EXPECT_EQ(plugin->connection_dialog->form.site, "Bench") << "a fresh form replaces the open one";
+    EXPECT_TRUE(plugin->modals.connection->form.scan_ports);
+    EXPECT_EQ(plugin->modals.connection->form.site, "Bench") << "a fresh form replaces the open one";
 }
 
 }  // namespace

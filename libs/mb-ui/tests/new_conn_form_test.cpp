@@ -61,10 +61,10 @@ struct DialogFixture : ::testing::Test {
     std::function<void(tessel_ui::Ui&)> draw = [this](tessel_ui::Ui& ui) { plugin->show_dialogs(f.ctx, ui); };
 
     void open(mb_ui::ConnectionForm form) {
-        plugin->connection_dialog = mb_ui::dialogs::NewConnDialog::open(std::move(form));
+        plugin->modals.connection = mb_ui::dialogs::NewConnDialog::open(std::move(form));
         harness.frame(draw);
         harness.frame(draw);
-        ASSERT_TRUE(plugin->connection_dialog);
+        ASSERT_TRUE(plugin->modals.connection);
     }
     std::vector<halvex::ProtocolKind> new_connection_requests() const {
         std::vector<halvex::ProtocolKind> kinds;
@@ -90,8 +90,8 @@ TEST_F(DialogFixture, TheSiteListOffersTheProjectsSitesAndFillsTheField) {
     EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end())) << "project sites come first, in the project's order";
     harness.click(harness.rect("Cold storage plant").centre(), draw);
     harness.frame(draw);
-    ASSERT_TRUE(plugin->connection_dialog);
-    EXPECT_EQ(plugin->connection_dialog->form.site, "Cold storage plant");
+    ASSERT_TRUE(plugin->modals.connection);
+    EXPECT_EQ(plugin->modals.connection->form.site, "Cold storage plant");
     EXPECT_FALSE(harness.item("Annex")) << "choosing a row closes the list";
 }
 
@@ -99,7 +99,7 @@ TEST_F(DialogFixture, ADropDownOverTheDialogTakesTheClick) {
     mb_ui::ConnectionForm form;
     form.interval_ms = 1000;
     open(form);
-    plugin->connection_dialog->section = mb_ui::dialogs::Section::Advanced;
+    plugin->modals.connection->section = mb_ui::dialogs::Section::Advanced;
     harness.frame(draw);
     // The first drop-down of the page is the polling interval.
     harness.click(harness.rect("select").centre(), draw);
@@ -107,8 +107,8 @@ TEST_F(DialogFixture, ADropDownOverTheDialogTakesTheClick) {
     harness.frame(draw);
     ASSERT_TRUE(harness.item("5 s"));
     harness.click(harness.rect("5 s").centre(), draw);
-    ASSERT_TRUE(plugin->connection_dialog);
-    EXPECT_EQ(plugin->connection_dialog->form.interval_ms, 5000u);
+    ASSERT_TRUE(plugin->modals.connection);
+    EXPECT_EQ(plugin->modals.connection->form.interval_ms, 5000u);
 }
 
 TEST_F(DialogFixture, ANewConnectionSwitchesToAnotherProtocolsDialog) {
@@ -117,7 +117,7 @@ TEST_F(DialogFixture, ANewConnectionSwitchesToAnotherProtocolsDialog) {
     // The last of the three segments is MQTT.
     const auto row = harness.rect("nc-protocol");
     harness.click({row.max.x - 12, row.centre().y}, draw);
-    EXPECT_FALSE(plugin->connection_dialog) << "the Modbus dialog closes in the frame of the switch";
+    EXPECT_FALSE(plugin->modals.connection) << "the Modbus dialog closes in the frame of the switch";
     EXPECT_EQ(new_connection_requests(), std::vector{halvex::ProtocolKind::Mqtt});
 }
 
@@ -130,7 +130,7 @@ TEST_F(DialogFixture, ASavedConnectionKeepsItsProtocol) {
     const auto row = harness.rect("nc-protocol");
     for (const float x : {row.max.x - 12, row.centre().x}) harness.click({x, row.centre().y}, draw);
     harness.frame(draw);
-    EXPECT_TRUE(plugin->connection_dialog);
+    EXPECT_TRUE(plugin->modals.connection);
     EXPECT_TRUE(new_connection_requests().empty());
 }
 
@@ -183,7 +183,7 @@ TEST(TransferDialog, ButtonRowStaysOnAShortWindowAndTheListScrolls) {
     mb_ui::dialogs::transfer::TransferDialog d;
     d.preview = mb_ui::dialogs::transfer::build_preview("in.json", std::move(read->entries), plugin->store);
     d.include_secrets = true;  // the warning line makes the body taller
-    plugin->transfer_dialog = std::move(d);
+    plugin->modals.transfer = std::move(d);
     const auto draw = [&](tessel_ui::Ui& ui) { plugin->show_dialogs(f.ctx, ui); };
     for (int i = 0; i < 4; ++i) harness.frame(draw);
     for (const char* button : {"Import 12 connections", "Close"}) {

@@ -171,12 +171,12 @@ TEST(LocalSimulatorLink, ASimulatorOnTheNetworkWaitsForTheUsersConsent) {
     plugin.commands = {{Command::Start{"open"}}, {Command::Start{"simulator"}}};
     mb_ui::link_commands(plugin);
     EXPECT_EQ(p.starts(), (std::vector<std::string>{"simulator"}));
-    ASSERT_TRUE(plugin.pending_confirmation);
-    EXPECT_NE(plugin.pending_confirmation->message.find("0.0.0.0:5021"), std::string::npos);
-    EXPECT_NE(plugin.pending_confirmation->message.find("Open bench"), std::string::npos);
+    ASSERT_TRUE(plugin.modals.confirmation);
+    EXPECT_NE(plugin.modals.confirmation->message.find("0.0.0.0:5021"), std::string::npos);
+    EXPECT_NE(plugin.modals.confirmation->message.find("Open bench"), std::string::npos);
 
     plugin.commands.clear();
-    plugin.actions_queue.push_back(plugin.pending_confirmation->action);
+    plugin.actions_queue.push_back(plugin.modals.confirmation->action);
     std::vector<halvex::PluginRequest> requests;
     plugin.apply_actions(requests);
     ASSERT_EQ(plugin.commands.size(), 1u);

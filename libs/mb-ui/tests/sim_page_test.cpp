@@ -146,9 +146,9 @@ TEST(SimulatorPage, AStartBeyondLoopbackAsksFirstAndAbsentSimulatorsSaySo) {
     harness.frame(draw);
     ASSERT_TRUE(harness.item("Start"));
     harness.click(harness.rect("Start").centre(), draw);
-    ASSERT_TRUE(plugin->pending_confirmation.has_value()) << "listening on 0.0.0.0 needs the user's consent";
-    EXPECT_EQ(plugin->pending_confirmation->title, "Serve Modbus on the network?");
-    EXPECT_EQ(plugin->pending_confirmation->action,
+    ASSERT_TRUE(plugin->modals.confirmation.has_value()) << "listening on 0.0.0.0 needs the user's consent";
+    EXPECT_EQ(plugin->modals.confirmation->title, "Serve Modbus on the network?");
+    EXPECT_EQ(plugin->modals.confirmation->action,
               mb_ui::ModbusAction{mb_ui::ModbusAction::StartRemoteSimulator{"simulator"}});
 }
 

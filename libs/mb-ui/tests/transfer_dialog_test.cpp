@@ -181,22 +181,22 @@ TEST_F(TransferFixture, TheDialogOpensOnTheCommandAndImportsTheTickedEntries) {
     plugin->run_command(f.ctx, "import");
     const auto draw = [&](tessel_ui::Ui& ui) { plugin->show_dialogs(f.ctx, ui); };
     harness.frame(draw);
-    ASSERT_TRUE(plugin->transfer_dialog);
+    ASSERT_TRUE(plugin->modals.transfer);
     // The file chooser's answer, as its worker gives it.
     auto [tx, rx] = hvx_core::channel<mb_ui::files::DialogOutcome>();
-    plugin->transfer_dialog->file_dialog = std::move(rx);
-    plugin->transfer_dialog->saving = false;
+    plugin->modals.transfer->file_dialog = std::move(rx);
+    plugin->modals.transfer->saving = false;
     tx.send(mb_ui::files::Picked{path});
     harness.frame(draw);
     harness.frame(draw);
-    ASSERT_TRUE(plugin->transfer_dialog->preview);
+    ASSERT_TRUE(plugin->modals.transfer->preview);
     harness.click(harness.rect("Import 1 connection").centre(), draw);
-    ASSERT_TRUE(plugin->transfer_dialog);
-    ASSERT_TRUE(plugin->transfer_dialog->outcome);
-    EXPECT_EQ(transfer::outcome_line(*plugin->transfer_dialog->outcome), "Imported 1 connection.");
+    ASSERT_TRUE(plugin->modals.transfer);
+    ASSERT_TRUE(plugin->modals.transfer->outcome);
+    EXPECT_EQ(transfer::outcome_line(*plugin->modals.transfer->outcome), "Imported 1 connection.");
     EXPECT_TRUE(plugin->saved("pump-house"));
     harness.click(harness.rect("Close").centre(), draw);
-    EXPECT_FALSE(plugin->transfer_dialog);
+    EXPECT_FALSE(plugin->modals.transfer);
 }
 
 }  // namespace

@@ -101,9 +101,9 @@ TEST_F(BenchPlant, AWriteWithReadBackChangesTheSimulatorAndShowsTheVerdict) {
 
     harness.click(harness.rect("Write defrost_interval").centre(),
                   [&](tessel_ui::Ui& ui) { plugin->show_dialogs(f.ctx, ui); });
-    ASSERT_TRUE(plugin->write_dialog);
-    ASSERT_TRUE(plugin->write_dialog->pending_write) << "the click sent the write";
-    const std::uint64_t id = *plugin->write_dialog->pending_write;
+    ASSERT_TRUE(plugin->modals.write);
+    ASSERT_TRUE(plugin->modals.write->pending_write) << "the click sent the write";
+    const std::uint64_t id = *plugin->modals.write->pending_write;
 
     ASSERT_TRUE(wakes.until([&] { return result_of(id).has_value(); }));
     const auto result = *result_of(id);
@@ -119,7 +119,7 @@ TEST_F(BenchPlant, AWriteWithReadBackChangesTheSimulatorAndShowsTheVerdict) {
     EXPECT_FALSE(harness.item("Write defrost_interval"));
     harness.press_key(tessel_ui::Key::Enter);
     dialog_frame();
-    EXPECT_FALSE(plugin->write_dialog) << "Enter closes a finished write";
+    EXPECT_FALSE(plugin->modals.write) << "Enter closes a finished write";
 }
 
 TEST_F(BenchPlant, AWriteOutsideTheLimitsIsRefusedAndTheSimulatorKeepsItsValue) {
@@ -131,8 +131,8 @@ TEST_F(BenchPlant, AWriteOutsideTheLimitsIsRefusedAndTheSimulatorKeepsItsValue) 
     EXPECT_EQ(harness.item("Write defrost_interval")->sense, tessel_ui::Sense::Hover) << "the dialog refuses before sending";
     harness.press_key(tessel_ui::Key::Enter);
     dialog_frame();
-    ASSERT_TRUE(plugin->write_dialog);
-    EXPECT_FALSE(plugin->write_dialog->pending_write);
+    ASSERT_TRUE(plugin->modals.write);
+    EXPECT_FALSE(plugin->modals.write->pending_write);
 
     // Whatever a screen sends, the engine checks the same limits.
     plugin->commands.push_back(Command{Command::Write{cold_room_unit, defrost_register, 900, "simulator-client", {30}}});

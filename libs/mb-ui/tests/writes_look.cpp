@@ -110,7 +110,7 @@ private:
         diverged_.was = std::vector<std::uint16_t>{8};
         diverged_.announced = true;
         blocks_ = {};
-        plugin_->pending_confirmation = mb_ui::PendingConfirmation{
+        plugin_->modals.confirmation = mb_ui::PendingConfirmation{
             "Delete connection",
             "Delete the connection \"North plant\"? Its register maps and recordings stay on disk. The devices themselves are not touched.",
             "Delete", mb_ui::ModbusAction{mb_ui::ModbusAction::DeleteConnection{"plant"}}};

@@ -257,7 +257,7 @@ void show_address(tessel_ui::Ui& ui, ModbusPlugin& plugin, AddressViewState& sta
                     dialog.own_register = written.reg;
                     if (!written.words.empty()) dialog.was = written.words;
                     dialog.unit = target->unit;
-                    plugin.write_dialog = std::move(dialog);
+                    plugin.modals.write = std::move(dialog);
                 }
                 tessel_ui::widgets::paint_text(body, profile->live_plant
                                                          ? fmt::format("{} is a live plant: the write asks you to type the address.", profile->name)

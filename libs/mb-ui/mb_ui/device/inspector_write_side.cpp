@@ -133,8 +133,8 @@ void take_coil_write(const PageCtx& ctx, const DeviceRef& dev, DeviceTab& tab, c
         auto routed = writes::route_coil_write(dev.profile, dev.unit.unit, row.index, *inspected.coil_state, ctx.plugin.write_seq);
         if (auto* dialog = std::get_if<writes::WriteConfirm>(&routed)) {
             // A live plant: the register's name is typed in the write dialog first, which sends it.
-            ctx.plugin.pending_confirmation.reset();
-            ctx.plugin.write_dialog = std::move(*dialog);
+            ctx.plugin.modals.confirmation.reset();
+            ctx.plugin.modals.write = std::move(*dialog);
             return;
         }
         ctx.plugin.commands.push_back(std::get<mb_engine::engine::Command>(std::move(routed)));

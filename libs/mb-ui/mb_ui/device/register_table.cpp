@@ -29,7 +29,7 @@ using tessel_ui::Ui;
 bool word_table(RegisterKind kind) { return kind == RegisterKind::Input || kind == RegisterKind::Holding; }
 
 bool dialog_open(const ModbusPlugin& plugin) {
-    return plugin.pending_confirmation || plugin.connection_dialog || plugin.transfer_request || plugin.transfer_dialog;
+    return plugin.modals.confirmation || plugin.modals.connection || plugin.modals.transfer_request || plugin.modals.transfer;
 }
 
 tessel_ui::Id salted(std::string_view name, const DeviceRef& dev) {

@@ -21,13 +21,13 @@ std::optional<T> number(std::string_view text) {
 
 void open_write_dialog(ModbusPlugin& plugin, std::string connection, std::uint8_t unit, std::size_t register_index,
                        std::string value_text) {
-    plugin.pending_confirmation.reset();
+    plugin.modals.confirmation.reset();
     WriteConfirm dialog;
     dialog.connection = std::move(connection);
     dialog.unit = unit;
     dialog.register_index = register_index;
     dialog.value_text = std::move(value_text);
-    plugin.write_dialog = std::move(dialog);
+    plugin.modals.write = std::move(dialog);
 }
 
 std::string tag_value_text(const halvex::TagValue& value) {
