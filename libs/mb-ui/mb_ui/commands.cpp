@@ -116,7 +116,7 @@ void toggle_polling(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& re
 }
 
 void open_connection_pages(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const std::string& id) {
-    plugin.model_dirty = true;
+    plugin.statuses.mark_dirty();
     const auto* saved = plugin.saved(id);
     if (!saved) return;
     views::connect_on_open(plugin, id);
@@ -175,7 +175,7 @@ void new_map(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests)
         push_toast(requests, "Map not created", saved.error(), std::string(icons::alert_circle));
         return;
     }
-    plugin.model_dirty = true;
+    plugin.statuses.mark_dirty();
     open_view(requests, proto::Map{file}, std::nullopt);
 }
 
@@ -192,7 +192,7 @@ void open_simulator(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& re
         if (auto saved = plugin.store.upsert(example); !saved)
             HVX_WARN("store", fmt::format("simulator not saved: {}", saved.error()), {"id", example.id});
         plugin.commands.push_back(Command{Command::Add{example}});
-        plugin.model_dirty = true;
+        plugin.statuses.mark_dirty();
         id = example.id;
     }
     plugin.commands.push_back(Command{Command::Start{id}});
@@ -221,7 +221,7 @@ void delete_connection(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>&
     plugin.commands.push_back(Command{Command::Remove{id}});
     std::erase_if(plugin.view_states, [&](const auto& entry) { return entry.first.first == id; });
     std::erase_if(plugin.tab_memory, [&](const auto& entry) { return entry.first.first == id; });
-    plugin.model_dirty = true;
+    plugin.statuses.mark_dirty();
     requests.push_back(halvex::request::CloseTabsOf{id});
     push_toast(requests, deleted.name + " deleted", "Maps and recordings stay on disk", std::string(icons::trash_2));
 }

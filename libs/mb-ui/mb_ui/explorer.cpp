@@ -120,8 +120,7 @@ void link_row(Ui& ui, halvex::PluginCtx& ctx, const std::string& id, const proto
 }  // namespace
 
 const ConnectionStatus* find_status(const ModbusPlugin& plugin, std::string_view id) {
-    auto it = std::find_if(plugin.status_list.begin(), plugin.status_list.end(), [&](const auto& s) { return s.id == id; });
-    return it == plugin.status_list.end() ? nullptr : &*it;
+    return plugin.statuses.find(id);
 }
 
 bool device_matches_plainly(const UnitStatus& unit, std::string_view query) {

@@ -121,7 +121,7 @@ void duplicate(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& request
         if (!plugin.spawn_secrets(std::move(job))) body += " · enter its SSH secrets again";
     }
     plugin.commands.push_back(Command{Command::Add{copy}});
-    plugin.model_dirty = true;
+    plugin.statuses.mark_dirty();
     push_toast(requests, "Connection duplicated", std::move(body), std::string(icons::copy));
 }
 

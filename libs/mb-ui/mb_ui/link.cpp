@@ -112,10 +112,13 @@ bool loopback_bind(std::string_view bind) {
 void link_commands(ModbusPlugin& plugin) {
     insert_simulator_starts(plugin);
     hold_remote_simulator_starts(plugin);
-    for (const auto& c : plugin.commands) {
-        const auto kind = c.value.index();
-        if (kind == 0 || kind == 1 || kind == 2 || kind == 13) plugin.model_dirty = true;
-    }
+    // A saved connection or a map that changed changes the status rows.
+    const auto changes_status = [](const mb_engine::engine::Command& c) {
+        using C = mb_engine::engine::Command;
+        return std::holds_alternative<C::Upsert>(c.value) || std::holds_alternative<C::Add>(c.value) ||
+               std::holds_alternative<C::Remove>(c.value) || std::holds_alternative<C::ReloadMap>(c.value);
+    };
+    if (std::any_of(plugin.commands.begin(), plugin.commands.end(), changes_status)) plugin.statuses.mark_dirty();
 }
 
 void link_local_simulator(ModbusPlugin& plugin) {

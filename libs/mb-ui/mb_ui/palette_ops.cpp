@@ -105,7 +105,7 @@ hvx_core::Status move_connection(ModbusPlugin& plugin, std::string_view id, std:
     auto moved = *saved;
     moved.site = std::string(site);
     if (auto stored = plugin.store.upsert(std::move(moved)); !stored) return stored;
-    plugin.model_dirty = true;
+    plugin.statuses.mark_dirty();
     return {};
 }
 

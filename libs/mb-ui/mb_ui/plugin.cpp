@@ -90,13 +90,8 @@ const mb_engine::ConnectionProfile* ModbusPlugin::saved(std::string_view id) con
 
 void ModbusPlugin::refresh_status() {
     read_state([&](const mb_engine::shared::EngineState& s) {
-        if (status_version && *status_version == s.version && !model_dirty) return;
-        auto lists = build_status(store.connections, s, mb_engine::shared::engine_now_us(), port_labels);
-        status_list = std::move(lists.connections);
-        problems = std::move(lists.problems);
-        status_version = s.version;
+        statuses.refresh(store.connections, s, mb_engine::shared::engine_now_us());
     });
-    model_dirty = false;
 }
 
 void ModbusPlugin::save_settings() {
@@ -113,10 +108,10 @@ std::vector<halvex::ConnectionSummary> ModbusPlugin::connections() {
     std::vector<halvex::ConnectionSummary> out;
     out.reserve(store.connections.size());
     for (const auto& c : store.connections) {
-        auto status = std::find_if(status_list.begin(), status_list.end(), [&](const auto& s) { return s.id == c.id; });
+        const ConnectionStatus* status = statuses.find(c.id);
         out.push_back(halvex::ConnectionSummary{c.id, c.name, hvx_core::initials::initials(c.name), c.color, c.site, c.live_plant,
                                                 c.read_only, halvex::ProtocolKind::Modbus,
-                                                status == status_list.end() ? LinkState::NotConnected : link_of(*status)});
+                                                status ? link_of(*status) : LinkState::NotConnected});
     }
     return out;
 }
@@ -141,7 +136,7 @@ void ModbusPlugin::tab_closed(const halvex::TabKey& tab) {
 
 std::vector<halvex::ProblemRow> ModbusPlugin::problem_rows() {
     std::vector<halvex::ProblemRow> out;
-    for (const auto& p : problems) {
+    for (const auto& p : statuses.problems()) {
         halvex::ProblemRow row;
         row.connection_id = p.connection_id;
         row.subject = p.connection_name;

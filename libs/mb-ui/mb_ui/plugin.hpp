@@ -15,6 +15,7 @@
 #include <mb_ui/recordings.hpp>
 #include <mb_ui/recordings_scan.hpp>
 #include <mb_ui/status.hpp>
+#include <mb_ui/status_mirror.hpp>
 #include <mb_ui/store.hpp>
 #include <mb_ui/view_states.hpp>
 #include <mb_ui/writes/write_dialog.hpp>
@@ -191,7 +192,7 @@ public:
     }
     bool engine_running() const { return engine.has_value(); }
     const mb_engine::ConnectionProfile* saved(std::string_view id) const;
-    // Rebuilds the status lists when the engine state moved on or `model_dirty` is set.
+    // Rebuilds the status lists when the engine state moved on or a saved connection or map changed.
     void refresh_status();
     // Forwards a view's toast and carries out the queued user actions.
     void apply_actions(std::vector<halvex::PluginRequest>& requests);
@@ -223,17 +224,13 @@ public:
     halvex::FileChooser file_chooser;  // the shell's, taken from the host context on the first frame
     // What the Open and Save dialogs run: the shell's chooser and the window's repaint handle.
     files::Host file_host() const;
-    bool model_dirty = true;
-    std::vector<ConnectionStatus> status_list;
-    std::vector<Problem> problems;
-    std::optional<std::uint64_t> status_version;
-    PortLabels port_labels;
     bool first_frame = true;
     EnvLookup env;
     RecordingsScan recordings;
     std::function<bool(std::function<void()>)> spawn_secrets;
     std::chrono::milliseconds secret_wait;  // how long a secrets worker waits for the store
     DialogHost modals;
+    StatusMirror statuses;
     std::uint64_t write_seq = 0;                        // the last write id handed out (single and block writes)
     views::decoder::DecoderState decoder_state;  // the offline decoder page's map choice and cache
 };

@@ -75,7 +75,7 @@ void ModbusPlugin::follow_maps_folder(const fs::path* project_dir) {
     store.maps_dir = wanted;
     rescan_maps(store);
     commands.push_back(Command{Command::SetMapsFolder{wanted}});
-    model_dirty = true;
+    statuses.mark_dirty();
 }
 
 void ModbusPlugin::follow_recording(const std::string* requested) {

@@ -36,7 +36,7 @@ hvx_core::Result<std::string> ModbusPlugin::import_connection(halvex::PluginCtx&
     const std::string id = profile.id;
     if (auto saved = store.upsert(profile); !saved) return std::unexpected(std::move(saved.error()));
     commands.push_back(mb_engine::engine::Command{mb_engine::engine::Command::Add{std::move(profile)}});
-    model_dirty = true;
+    statuses.mark_dirty();
     return id;
 }
 

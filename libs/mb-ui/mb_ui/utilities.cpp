@@ -86,7 +86,7 @@ void save_and_apply(ModbusPlugin& plugin, mb_engine::ConnectionProfile edited) {
     if (auto saved = plugin.store.upsert(edited); !saved)
         HVX_WARN("store", fmt::format("connection not saved: {}", saved.error()), {"id", edited.id});
     plugin.commands.push_back(mb_engine::engine::Command{mb_engine::engine::Command::Upsert{std::move(edited)}});
-    plugin.model_dirty = true;
+    plugin.statuses.mark_dirty();
 }
 
 void push_toast(std::vector<halvex::PluginRequest>& requests, std::string title, std::string body, std::string icon) {

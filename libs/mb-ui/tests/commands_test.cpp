@@ -297,7 +297,7 @@ TEST(ModbusDuplicate, CopiesTheSshSecretsToTheNewId) {
     hvx_core::MemorySecrets secrets;
     ASSERT_TRUE(secrets.write(mb_ui::ssh_secret_name("tunnel", false), hvx_core::Secret("pw")));
     b.plugin->store.secrets->set(&secrets);
-    b.plugin->model_dirty = true;
+    b.plugin->statuses.mark_dirty();
     b.plugin->refresh_status();
     mb_ui::ops::apply(*b.plugin, b.f.requests, {mb_ui::ExplorerAction::Duplicate{"tunnel"}});
     EXPECT_EQ(b.toast_titles(), std::vector<std::string>{"Connection duplicated"});

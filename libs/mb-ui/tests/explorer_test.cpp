@@ -131,7 +131,7 @@ TEST_F(Shown, TheTcpClientShowsDevicesTrafficAndScan) {
 }
 
 TEST_F(Shown, TheDeviceMenuDisablesPollingAndSavesIt) {
-    const auto device = plugin->status_list.at(1).units.at(0).name;
+    const auto device = plugin->statuses.connections().at(1).units.at(0).name;
     auto rows = [&](Ui& ui) { plugin->explorer_rows(f.ctx, "simulator-client", ui); };
     h.frame(rows);
     h.click(h.rect(device).centre(), rows, 1);
@@ -196,7 +196,7 @@ TEST_F(Shown, APageTabShowsItsStandInAndKeepsTheUsersSubPage) {
 }
 
 TEST_F(Shown, AFailedLinkOffersRetryAndAReadOnlyDeviceNoBlockWrite) {
-    auto& client = plugin->status_list.at(1);
+    auto& client = *plugin->statuses.find(plugin->statuses.connections().at(1).id);
     client.error_class = "refused";
     client.read_only = true;
     auto menu = [&](Ui& ui) { plugin->connection_menu(f.ctx, "simulator-client", ui); };

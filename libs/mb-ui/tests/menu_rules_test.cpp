@@ -31,12 +31,11 @@ struct Rules : ::testing::Test {
         serial.transport.value = mb_engine::RtuTransport{"/dev/ttyUSB0", {9600, 7, mb_core::Parity::Even, 1}, false};
         serial.devices = {{"Pump", "", std::nullopt, true, 4}};
         ASSERT_TRUE(plugin->store.upsert(serial));
-        plugin->model_dirty = true;
+        plugin->statuses.mark_dirty();
         plugin->refresh_status();
     }
     mb_ui::ConnectionStatus& status(std::string_view id) {
-        for (auto& s : plugin->status_list)
-            if (s.id == id) return s;
+        if (auto* row = plugin->statuses.find(id)) return *row;
         throw std::runtime_error("no status");
     }
     std::vector<std::string> notice_texts(std::string_view id) {

@@ -73,11 +73,11 @@ TEST(ModbusPluginEndToEnd, TheBenchSimulatorServesAndItsReadingsReachTheSharedSt
     const auto listed = plugin.connections();
     EXPECT_EQ(listed[0].state, halvex::LinkState::Serving);
     EXPECT_EQ(listed[1].state, halvex::LinkState::Connected);
-    ASSERT_EQ(plugin.status_list.size(), 2u);
-    EXPECT_TRUE(plugin.status_list[1].up);
-    ASSERT_EQ(plugin.status_list[1].units.size(), 1u);
-    EXPECT_EQ(plugin.status_list[1].units[0].health, mb_ui::UnitHealth::Ok);
-    EXPECT_EQ(plugin.status_list[1].units[0].registers, 18u);
+    ASSERT_EQ(plugin.statuses.connections().size(), 2u);
+    EXPECT_TRUE(plugin.statuses.connections()[1].up);
+    ASSERT_EQ(plugin.statuses.connections()[1].units.size(), 1u);
+    EXPECT_EQ(plugin.statuses.connections()[1].units[0].health, mb_ui::UnitHealth::Ok);
+    EXPECT_EQ(plugin.statuses.connections()[1].units[0].registers, 18u);
     plugin.shutdown();
 }
 
@@ -96,7 +96,7 @@ TEST(ModbusPlugin, WorksWithoutAnEngineAndDropsItsCommands) {
     EXPECT_TRUE(plugin.commands.empty());
     ASSERT_EQ(plugin.connections().size(), 2u);
     EXPECT_EQ(plugin.connections()[0].state, halvex::LinkState::NotConnected);
-    EXPECT_EQ(plugin.status_list.at(0).units.at(0).health, mb_ui::UnitHealth::Offline);
+    EXPECT_EQ(plugin.statuses.connections().at(0).units.at(0).health, mb_ui::UnitHealth::Offline);
     EXPECT_TRUE(plugin.problem_rows().empty());
     EXPECT_EQ(plugin.tab_title(mb_ui::proto::view_key(mb_ui::proto::Device{10}, "simulator"))->title,
               "unit 10 · Simulated cold room");

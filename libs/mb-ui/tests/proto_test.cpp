@@ -154,7 +154,7 @@ TEST(LocalSimulatorLink, StartsTheSimulatorBeforeItsLocalTcpClientsOnce) {
     plugin.polling = true;
     mb_ui::link_commands(plugin);
     EXPECT_EQ(p.starts(), (std::vector<std::string>{"simulator"}));
-    EXPECT_TRUE(plugin.model_dirty);
+    EXPECT_TRUE(plugin.statuses.dirty());
 
     // Without an engine the flush drops the queue.
     mb_ui::link_local_simulator(plugin);

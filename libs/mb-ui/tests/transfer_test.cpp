@@ -198,7 +198,7 @@ TEST(ModbusTransfer, ImportTakesAFreeIdAndQueuesTheConnection) {
     ASSERT_EQ(p.plugin->store.connections.size(), 2u);
     EXPECT_EQ(p.plugin->store.connections[1].name, "Boiler");
     EXPECT_EQ(p.plugin->commands.size(), 2u);
-    EXPECT_TRUE(p.plugin->model_dirty);
+    EXPECT_TRUE(p.plugin->statuses.dirty());
     // Saved on disk, and no secret stored from the entry.
     auto on_disk = mb_ui::read_connections(hvx_test::read_text(p.plugin->store.connections_file()));
     ASSERT_TRUE(on_disk);

@@ -102,13 +102,13 @@ TEST(SaveAndApply, SavesTheEditAndQueuesItsRebuild) {
     mb_ui::ModbusPlugin plugin(folders, options);
     auto edited = plugin.store.connections.at(1);
     edited.name = "Renamed";
-    plugin.model_dirty = false;
+    plugin.refresh_status();
     mb_ui::ops::save_and_apply(plugin, edited);
     ASSERT_EQ(plugin.commands.size(), 1u);
     const auto* upsert = std::get_if<mb_engine::engine::Command::Upsert>(&plugin.commands[0].value);
     ASSERT_TRUE(upsert);
     EXPECT_EQ(upsert->profile, edited);
-    EXPECT_TRUE(plugin.model_dirty);
+    EXPECT_TRUE(plugin.statuses.dirty());
     EXPECT_EQ(mb_ui::ConnectionStore::load(folders.data, folders.maps, folders.recordings).connections.at(1).name, "Renamed");
 
     std::vector<halvex::PluginRequest> requests;

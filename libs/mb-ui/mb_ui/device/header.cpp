@@ -133,7 +133,7 @@ void pick_interval(ModbusPlugin& plugin, const mb_engine::ConnectionProfile& run
         return;
     }
     plugin.commands.push_back({mb_engine::engine::Command::SetUnitInterval{unit, ms, id}});
-    plugin.model_dirty = true;
+    plugin.statuses.mark_dirty();
 }
 
 namespace {

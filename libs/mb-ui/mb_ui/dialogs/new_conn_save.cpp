@@ -270,7 +270,7 @@ bool save(NewConnDialog& dialog, ModbusPlugin& plugin, bool connect) {
     } else {
         plugin.commands.push_back(mb_engine::engine::Command{mb_engine::engine::Command::Add{profile}});
     }
-    plugin.model_dirty = true;
+    plugin.statuses.mark_dirty();
     plugin.pending_toast = PendingToast{connect ? "Connecting" : "Connection saved", std::move(summary), std::move(glyph)};
     return true;
 }

@@ -315,7 +315,7 @@ bool show(tessel_ui::Context& ctx, TransferDialog& d, ModbusPlugin& plugin) {
         auto preview = std::move(*d.preview);
         d.preview.reset();
         d.outcome = apply_import(std::move(preview), plugin.store, plugin.commands);
-        plugin.model_dirty = true;
+        plugin.statuses.mark_dirty();
     }
     if (close) tessel_ui::widgets::forget_modal(ctx, spec.id);
     return !close;

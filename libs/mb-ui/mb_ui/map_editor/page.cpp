@@ -448,7 +448,7 @@ void save_map(ModbusPlugin& plugin, MapEditorState& doc, bool confirmed) {
     ++doc.changes;
     // The engine reloads the file for every connection and simulator that uses it.
     plugin.commands.push_back(mb_engine::engine::Command{mb_engine::engine::Command::ReloadMap{doc.file}});
-    plugin.model_dirty = true;
+    plugin.statuses.mark_dirty();
     toast(plugin, "Map saved", fmt::format("{} \u00B7 commit when ready", shown_path(plugin, doc)), icons::save);
 }
 

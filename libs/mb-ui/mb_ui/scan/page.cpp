@@ -77,7 +77,7 @@ void add_device(ModbusPlugin& plugin, std::string_view connection, std::uint8_t 
         return;
     }
     plugin.commands.push_back(mb_engine::engine::Command{mb_engine::engine::Command::Upsert{std::move(copy)}});
-    plugin.model_dirty = true;
+    plugin.statuses.mark_dirty();
     views::show_toast(plugin, fmt::format("unit {} added", unit), "Saved with the connection", icons::plus);
 }
 
