@@ -69,14 +69,14 @@ ModbusPlugin::ModbusPlugin(const Folders& folders, Options options)
     }
     polling = store.settings.polling;
     notation = store.settings.notation;
-    default_maps_dir = store.maps_dir;
+    default_maps_dir_ = store.maps_dir;
     refresh_status();
 }
 
 ModbusPlugin::~ModbusPlugin() = default;
 
 files::Host ModbusPlugin::file_host() const {
-    return files::Host{file_chooser, hvx_core::RepaintHandle(repaint_waker(repaint_context))};
+    return files::Host{file_chooser_, hvx_core::RepaintHandle(repaint_waker(repaint_context))};
 }
 
 std::unique_ptr<halvex::Protocol> make_plugin(const halvex::HostFolders& folders) {

@@ -202,6 +202,8 @@ public:
     void follow_maps_folder(const std::filesystem::path* project_dir);
     // Starts or stops the engine's recording so that it follows the application's target.
     void follow_recording(const std::string* target);
+    // The connection the engine records now, as `follow_recording` last set it.
+    const std::optional<std::string>& recording_connection() const { return recording_connection_; }
     // Starts a recordings scan when the list was never scanned or is stale, and takes its result.
     void follow_recordings_scan();
 
@@ -215,16 +217,11 @@ public:
     std::vector<mb_engine::engine::Command> commands;
     std::vector<ModbusAction> actions_queue;
     std::vector<std::pair<std::string, std::string>> sites;  // (id, name)
-    std::filesystem::path default_maps_dir;
-    std::optional<std::string> recording_connection;
-    std::optional<std::filesystem::path> project_maps_dir;
     ViewStates view_states;
     std::map<ViewStateKey, std::string> tab_memory;
     std::shared_ptr<RepaintCell> repaint_context = std::make_shared<RepaintCell>();
-    halvex::FileChooser file_chooser;  // the shell's, taken from the host context on the first frame
     // What the Open and Save dialogs run: the shell's chooser and the window's repaint handle.
     files::Host file_host() const;
-    bool first_frame = true;
     EnvLookup env;
     RecordingsScan recordings;
     std::function<bool(std::function<void()>)> spawn_secrets;
@@ -233,6 +230,13 @@ public:
     StatusMirror statuses;
     std::uint64_t write_seq = 0;                        // the last write id handed out (single and block writes)
     views::decoder::DecoderState decoder_state;  // the offline decoder page's map choice and cache
+
+private:
+    std::filesystem::path default_maps_dir_;                // the maps folder without a project
+    std::optional<std::filesystem::path> project_maps_dir_;  // the open project's, once followed
+    std::optional<std::string> recording_connection_;       // the connection the engine records
+    halvex::FileChooser file_chooser_;  // the shell's, taken from the host context on the first frame
+    bool first_frame_ = true;
 };
 
 // Inserts the bench simulator's start before a connect of a local TCP client of it, queues the

@@ -57,17 +57,17 @@ void ModbusPlugin::follow_maps_folder(const fs::path* project_dir) {
     fs::path wanted;
     if (project_dir) {
         wanted = *project_dir / "maps";
-        if (project_maps_dir && *project_maps_dir == wanted) return;
-        project_maps_dir = wanted;
-        auto copied = copy_maps(default_maps_dir, wanted);
+        if (project_maps_dir_ && *project_maps_dir_ == wanted) return;
+        project_maps_dir_ = wanted;
+        auto copied = copy_maps(default_maps_dir_, wanted);
         if (!copied) HVX_WARN("store", fmt::format("register maps not copied to {}: {}", wanted.string(), copied.error()),
-                          {"from", default_maps_dir.string()});
+                          {"from", default_maps_dir_.string()});
         else if (*copied > 0) HVX_INFO("store", fmt::format("copied {} register maps to {}", *copied, wanted.string()),
-                          {"from", default_maps_dir.string()});
+                          {"from", default_maps_dir_.string()});
     } else {
-        if (!project_maps_dir) return;
-        project_maps_dir.reset();
-        wanted = default_maps_dir;
+        if (!project_maps_dir_) return;
+        project_maps_dir_.reset();
+        wanted = default_maps_dir_;
     }
     std::error_code ec;
     fs::create_directories(wanted, ec);
@@ -80,17 +80,17 @@ void ModbusPlugin::follow_maps_folder(const fs::path* project_dir) {
 
 void ModbusPlugin::follow_recording(const std::string* requested) {
     const std::string* target = requested && saved(*requested) ? requested : nullptr;
-    if (target && recording_connection == *target) return;
-    if (!target && !recording_connection) return;
-    if (recording_connection) {
+    if (target && recording_connection_ == *target) return;
+    if (!target && !recording_connection_) return;
+    if (recording_connection_) {
         commands.push_back(Command{Command::StopRecording{}});
         recordings.mark_stale();
-        recording_connection.reset();
+        recording_connection_.reset();
     }
     if (target) {
         views::connect_on_open(*this, *target);
         commands.push_back(Command{Command::StartRecording{*target, store.recordings_dir}});
-        recording_connection = *target;
+        recording_connection_ = *target;
     }
 }
 
@@ -113,12 +113,12 @@ void ModbusPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
         for (const auto& site : ctx.sites) sites.emplace_back(site.id, site.name);
     }
     if (!store.secrets->get()) store.secrets->set(&ctx.secrets);
-    if (!file_chooser && ctx.file_chooser) file_chooser = *ctx.file_chooser;
+    if (!file_chooser_ && ctx.file_chooser) file_chooser_ = *ctx.file_chooser;
     follow_maps_folder(ctx.project_dir);
     if (!same_list(store.taken_ids, ctx.connection_ids, std::equal_to<>{}))
         store.taken_ids.assign(ctx.connection_ids.begin(), ctx.connection_ids.end());
-    if (first_frame) {
-        first_frame = false;
+    if (first_frame_) {
+        first_frame_ = false;
         inspector::width(toolkit, store.settings.inspector_width);
     }
     // A width that is not a number would differ from every width and rewrite the settings each frame.

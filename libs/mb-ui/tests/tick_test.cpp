@@ -123,21 +123,21 @@ TEST(ModbusTick, TheRecordingFollowsTheApplicationsTarget) {
 
     t.f.ctx.recording = &client;
     t.tick();
-    EXPECT_EQ(t.plugin->recording_connection, client);
+    EXPECT_EQ(t.plugin->recording_connection(), client);
     EXPECT_FALSE(t.plugin->recordings.stale());
 
     t.f.ctx.recording = &simulator;
     t.tick();
-    EXPECT_EQ(t.plugin->recording_connection, simulator);
+    EXPECT_EQ(t.plugin->recording_connection(), simulator);
     EXPECT_EQ(t.scans.size(), 1u) << "the switch marks the list stale and starts a scan";
 
     const std::string other = "an-opc-ua-server";
     t.f.ctx.recording = &other;
     t.tick();
-    EXPECT_EQ(t.plugin->recording_connection, std::nullopt) << "not a Modbus connection: no target";
+    EXPECT_EQ(t.plugin->recording_connection(), std::nullopt) << "not a Modbus connection: no target";
     t.f.ctx.recording = nullptr;
     t.tick();
-    EXPECT_EQ(t.plugin->recording_connection, std::nullopt);
+    EXPECT_EQ(t.plugin->recording_connection(), std::nullopt);
 }
 
 // The commands one change of target queues, before the flush hands them over.
