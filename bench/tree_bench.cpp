@@ -29,9 +29,10 @@ void BM_TreeFrame10000Rows(benchmark::State& state) {
             row.label = labels[i];
             row.depth = i % 4;
             row.guides = true;
-            row.expander = i % 4 == 3 ? 2 : 1;
-            row.icon_kind = i % 3;
-            row.icon = row.icon_kind == 1 ? std::string_view("PL") : icons::tag;
+            row.expander = i % 4 == 3 ? Expander::Leaf : Expander::Expanded;
+            constexpr RowIcon icon_kinds[] = {RowIcon::Glyph, RowIcon::LetterTile, RowIcon::StatusCircle};
+            row.icon_kind = icon_kinds[i % 3];
+            row.icon = row.icon_kind == RowIcon::LetterTile ? std::string_view("PL") : icons::tag;
             row.icon_colour = Colour::rgb(0x4fa25a);
             row.query = "register";
             row.parts = parts;

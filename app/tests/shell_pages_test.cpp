@@ -181,11 +181,11 @@ TEST(TabStrip, DescriptionsCarryTheConnectionOrWorkspaceAndTheUnsavedDot) {
     ASSERT_EQ(d.size(), 3u);
     EXPECT_EQ(d[0].subtitle, "Name of bench");
     EXPECT_EQ(d[0].colour, tessel_ui::Colour::argb(0xff1e9aa6));
-    EXPECT_EQ(d[0].dot, 0);
+    EXPECT_EQ(d[0].dot, tessel_ui::chrome::tabs::TabDot::Secondary);
     EXPECT_EQ(d[1].colour, tessel_ui::Colour::argb(0xff6e7380));
-    EXPECT_EQ(d[1].dot, 2);
+    EXPECT_EQ(d[1].dot, tessel_ui::chrome::tabs::TabDot::None);
     EXPECT_EQ(d[2].subtitle, "Workspace");
-    EXPECT_EQ(d[2].dot, 0);  // the tags tab follows the project
+    EXPECT_EQ(d[2].dot, tessel_ui::chrome::tabs::TabDot::Secondary);  // the tags tab follows the project
     EXPECT_EQ(d[2].id, app.strip().tabs[2].id);
 }
 

@@ -77,7 +77,7 @@ void App::home_page(tessel_ui::Ui& ui) {
         item.icon = row.glyph;
         item.label = row.label;
         if (row.shortcut) {
-            item.trail_kind = 2;
+            item.trail_kind = welcome::Trail::KeyCap;
             item.trail_text = *row.shortcut;
         }
         start_items.push_back(item);
@@ -87,13 +87,13 @@ void App::home_page(tessel_ui::Ui& ui) {
         welcome::WelcomeItem item;
         item.label = row.title;
         if (row.connection) {
-            item.icon_kind = 1;
+            item.icon_kind = welcome::ItemIcon::LetterTile;
             item.tile_colour = tessel_ui::Colour::argb(row.colour);
             item.icon = row.initials;
-            item.trail_kind = 0;
+            item.trail_kind = welcome::Trail::Muted;
         } else {
             item.icon = row.glyph;
-            item.trail_kind = 2;
+            item.trail_kind = welcome::Trail::KeyCap;
         }
         item.trail_text = row.subtitle;
         connect_items.push_back(item);

@@ -15,11 +15,6 @@ namespace halvex::frame {
 
 namespace tabs = tessel_ui::chrome::tabs;
 
-namespace {
-constexpr std::uint8_t dot_unsaved = 0;
-constexpr std::uint8_t dot_none = 2;
-}  // namespace
-
 std::vector<tabs::Tab> tab_descriptions(const App& app) {
     std::vector<tabs::Tab> out;
     out.reserve(app.strip().tabs.size());
@@ -42,7 +37,7 @@ std::vector<tabs::Tab> tab_descriptions(const App& app) {
         } else {
             unsaved = tab.key.kind == "tags" && !tab.key.target && !tab.key.protocol && app.project.dirty;
         }
-        d.dot = unsaved ? dot_unsaved : dot_none;
+        d.dot = unsaved ? tabs::TabDot::Secondary : tabs::TabDot::None;
         out.push_back(std::move(d));
     }
     return out;

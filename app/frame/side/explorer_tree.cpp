@@ -26,9 +26,6 @@ constexpr std::uint32_t part_warn = 3;    // glyph and text in the warning colou
 constexpr std::uint32_t part_glyph = 5;   // a glyph in a colour
 constexpr std::uint32_t part_dot = 6;     // a status dot
 
-constexpr std::uint8_t collapsed = 0;
-constexpr std::uint8_t expanded_mark = 1;
-constexpr std::uint8_t leaf = 2;
 
 void menus(tessel_ui::Ui& ui, const tree::TreeRowResponse& row, const tessel_ui::popup::Body& body) {
     const auto frame = tessel_ui::popup::frame(ui.colours());
@@ -55,7 +52,7 @@ void tag_rows(tessel_ui::Ui& ui, const ExplorerInput& in, Intents& out) {
     header.icon = icons::tag;
     header.label = "Tags";
     header.parts = header_parts;
-    header.expander = expanded_mark;
+    header.expander = tree::Expander::Expanded;
     tree::show(ui, header);
     for (const auto& hit : in.hits) {
         const tree::TreePart detail[] = {{part_text, {}, hit.detail, {}}};
@@ -83,7 +80,7 @@ void connection_row(tessel_ui::Ui& ui, const ExplorerInput& in, const Connection
     const std::string_view code = protocol_code(connection.kind);
 
     tree::TreeRow row;
-    row.icon_kind = 1;
+    row.icon_kind = tree::RowIcon::LetterTile;
     row.icon_colour = Colour::argb(parse_hex_colour(connection.color));
     row.icon = connection.initials;
     row.label = connection.name;
@@ -92,7 +89,9 @@ void connection_row(tessel_ui::Ui& ui, const ExplorerInput& in, const Connection
     row.hint = code;
     row.parts = marks.parts;
     row.link = marks.link_text;
-    row.expander = !state.expandable ? leaf : state.open ? expanded_mark : collapsed;
+    row.expander = !state.expandable ? tree::Expander::Leaf
+                   : state.open     ? tree::Expander::Expanded
+                                    : tree::Expander::Collapsed;
     row.depth = 1;
     row.more = true;
     row.id = node;  // the menus stay with this connection when rows above come or go
@@ -132,7 +131,7 @@ void site_rows(tessel_ui::Ui& ui, const ExplorerInput& in, const SiteGroup& grou
     row.label = group.name;
     row.query = in.query;
     row.parts = parts;
-    row.expander = open ? expanded_mark : collapsed;
+    row.expander = open ? tree::Expander::Expanded : tree::Expander::Collapsed;
     row.more = true;
     row.id = node;  // the menus stay with this site when rows above come or go
     const tree::TreeRowResponse response = tree::show(ui, row);

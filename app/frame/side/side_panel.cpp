@@ -50,7 +50,7 @@ void documents_tree(Ui& ui, const SideInput& in, std::span<const DocumentGroup> 
         group.icon = icons::folder_open;
         group.label = label;
         group.parts = group_count;
-        group.expander = 1;
+        group.expander = tree::Expander::Expanded;
         tree::show(ui, group);
         for (const auto& [plugin, document] : documents) {
             const tree::TreePart note[] = {{0, {}, document.note, {}}};

@@ -100,7 +100,7 @@ void draw_row(Ui& ui, const RowInputs& in, const browse::TopicTree& t, const bro
     row.parts = parts;
     row.depth = r.depth;
     row.selected = in.selected && *in.selected == path;
-    row.expander = leaf ? 2 : (r.open ? 1 : 0);
+    row.expander = leaf ? tree::Expander::Leaf : r.open ? tree::Expander::Expanded : tree::Expander::Collapsed;
     row.id = id;
     const auto response = tree::show(ui, row);
     if (response.row.clicked_or_activated()) {

@@ -384,7 +384,7 @@ void chrome_bars_sheet(Context& ctx) {
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
     ImGui::Begin("chrome-bars-sheet", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
     Ui root(ctx);
-    auto tab = [](std::string_view icon, std::string title, std::string subtitle, std::uint8_t badge, std::uint8_t dot,
+    auto tab = [](std::string_view icon, std::string title, std::string subtitle, tabs::BadgeKind badge, tabs::TabDot dot,
                   std::uint32_t colour) {
         tabs::Tab t;
         t.icon = std::string(icon);
@@ -398,9 +398,9 @@ void chrome_bars_sheet(Context& ctx) {
         return t;
     };
     const std::vector<tabs::Tab> open{
-        tab(icons::table, "Holding registers", "Boiler house", 1, 2, 0x4fa25a),
-        tab(icons::activity, "Pump speed trend", "Line 3", 0, 1, 0x3987e5),
-        tab(icons::file_text, "Notes", "Workspace", 2, 0, 0x8b6fe0),
+        tab(icons::table, "Holding registers", "Boiler house", tabs::BadgeKind::Filled, tabs::TabDot::None, 0x4fa25a),
+        tab(icons::activity, "Pump speed trend", "Line 3", tabs::BadgeKind::Outlined, tabs::TabDot::Warn, 0x3987e5),
+        tab(icons::file_text, "Notes", "Workspace", tabs::BadgeKind::None, tabs::TabDot::Secondary, 0x8b6fe0),
     };
     for (int row = 0; row < 2; ++row) {
         const float width = row == 0 ? sheet_width - 32 : 360;
@@ -696,16 +696,16 @@ void tree_and_welcome_sheet(Context& ctx) {
         const std::array<tree::TreePart, 2> reg{tree::TreePart{.kind = 1, .text = "u16"},
                                                 tree::TreePart{.kind = 6, .colour = c.good}};
         const std::array<tree::TreePart, 1> swatch{tree::TreePart{.kind = 7, .colour = c.series_2, .text = "°C"}};
-        tree::show(ui, {.icon = icons::folder, .label = "Boiler house", .parts = offline, .medium = true, .expander = 1});
-        tree::show(ui, {.icon_kind = 1, .icon_colour = Colour::rgb(0x4fa25a), .icon = "MB", .label = "PLC main",
-                        .depth = 1, .count = "12", .more = true, .guides = true, .expander = 1});
+        tree::show(ui, {.icon = icons::folder, .label = "Boiler house", .parts = offline, .medium = true, .expander = tree::Expander::Expanded});
+        tree::show(ui, {.icon_kind = tree::RowIcon::LetterTile, .icon_colour = Colour::rgb(0x4fa25a), .icon = "MB", .label = "PLC main",
+                        .depth = 1, .count = "12", .more = true, .guides = true, .expander = tree::Expander::Expanded});
         tree::detail_line(ui, {.text = "10.0.0.7:502", .suffix = "unit 1", .mono = true});
         tree::show(ui, {.icon = icons::hash, .label = "Pump speed", .parts = reg, .query = "speed", .depth = 2,
                         .hint = "40001", .selected = true, .guides = true});
         tree::show(ui, {.icon = icons::hash, .label = "Flow temperature", .parts = swatch, .depth = 2,
                         .link = "Trend", .guides = true});
-        tree::show(ui, {.icon_kind = 2, .icon_colour = c.warn, .label = "line3/pump/state", .depth = 1, .mono = true,
-                        .guides = true, .expander = 0});
+        tree::show(ui, {.icon_kind = tree::RowIcon::StatusCircle, .icon_colour = c.warn, .label = "line3/pump/state", .depth = 1, .mono = true,
+                        .guides = true, .expander = tree::Expander::Collapsed});
         tree::no_matches(ui, "valve");
         const Rect rail = Rect::from_min_size({262, ui.cursor().y - 40}, {32, 32});
         chrome::rail_button(ui, rail, {.hint = "Ctrl+1", .icon = icons::folder_tree, .name = "Explorer", .active = true,
@@ -713,13 +713,13 @@ void tree_and_welcome_sheet(Context& ctx) {
     });
     root.child(Rect({320, top + 8}, {sheet_width - 8, top + height - 8}), [&](Ui& ui) {
         static const std::array<welcome::WelcomeItem, 3> start{
-            welcome::WelcomeItem{.icon = icons::plus, .trail_kind = 2, .trail_text = "Ctrl+N", .label = "New connection"},
-            welcome::WelcomeItem{.icon = icons::folder_open, .trail_kind = 0, .trail_text = "~/plant", .label = "Open project"},
+            welcome::WelcomeItem{.icon = icons::plus, .trail_kind = welcome::Trail::KeyCap, .trail_text = "Ctrl+N", .label = "New connection"},
+            welcome::WelcomeItem{.icon = icons::folder_open, .trail_kind = welcome::Trail::Muted, .trail_text = "~/plant", .label = "Open project"},
             welcome::WelcomeItem{.icon = icons::download, .label = "Import", .enabled = false}};
         static const std::array<welcome::WelcomeItem, 2> connect{
-            welcome::WelcomeItem{.icon_kind = 1, .tile_colour = Colour::rgb(0x4fa25a), .icon = "MB", .trail_kind = 4,
+            welcome::WelcomeItem{.icon_kind = welcome::ItemIcon::LetterTile, .tile_colour = Colour::rgb(0x4fa25a), .icon = "MB", .trail_kind = welcome::Trail::Spinner,
                                  .label = "Boiler house"},
-            welcome::WelcomeItem{.icon_kind = 1, .tile_colour = Colour::rgb(0x3987e5), .icon = "UA", .trail_kind = 1,
+            welcome::WelcomeItem{.icon_kind = welcome::ItemIcon::LetterTile, .tile_colour = Colour::rgb(0x3987e5), .icon = "UA", .trail_kind = welcome::Trail::Coloured,
                                  .trail_colour = c.good, .trail_text = "up", .label = "Line 3"}};
         static const std::array<welcome::WelcomeHint, 3> hints{welcome::WelcomeHint{icons::search, "Ctrl+K commands"},
                                                                welcome::WelcomeHint{icons::folder, "Projects"},

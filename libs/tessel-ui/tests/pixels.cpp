@@ -178,7 +178,7 @@ tabs::Tab make_tab(std::string title, std::uint32_t colour) {
     t.title = title;
     t.subtitle = "Line 3";
     t.id = std::hash<std::string>{}(title);
-    t.dot = 2;
+    t.dot = tabs::TabDot::None;
     t.colour = Colour::rgb(colour);
     return t;
 }

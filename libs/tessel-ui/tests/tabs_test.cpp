@@ -97,16 +97,18 @@ TEST_F(TabStripTest, WidthIsTheFixedPartsPlusTitleSubtitleBadgeAndDot) {
     const float twelve = text_width(fonts(), "12", theme::mono_medium(10));
     struct Case {
         const char* name;
-        std::uint8_t badge_kind;
+        BadgeKind badge_kind;
         std::uint64_t badge_value;
-        std::uint8_t dot;
+        TabDot dot;
         float expected;
     };
     const Case cases[] = {
-        {"plain", 2, 0, 2, 88 + title + subtitle},
-        {"badge of value 0 shows 1", 0, 0, 2, 88 + title + subtitle + std::max(one + 8, 16.0f) + 7},
-        {"filled badge of 12", 1, 11, 2, 88 + title + subtitle + std::max(twelve + 8, 16.0f) + 7},
-        {"dot", 2, 0, 1, 88 + title + subtitle + 14},
+        {"plain", BadgeKind::None, 0, TabDot::None, 88 + title + subtitle},
+        {"badge of value 0 shows 1", BadgeKind::Outlined, 0, TabDot::None,
+         88 + title + subtitle + std::max(one + 8, 16.0f) + 7},
+        {"filled badge of 12", BadgeKind::Filled, 11, TabDot::None,
+         88 + title + subtitle + std::max(twelve + 8, 16.0f) + 7},
+        {"dot", BadgeKind::None, 0, TabDot::Warn, 88 + title + subtitle + 14},
     };
     for (const Case& c : cases) {
         Tab t = make_tab("Coils", 1);

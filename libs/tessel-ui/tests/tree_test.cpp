@@ -45,7 +45,7 @@ struct Explorer {
         row.label = node.label;
         row.depth = depth;
         row.guides = true;
-        row.expander = node.children.empty() ? 2 : open ? 1 : 0;
+        row.expander = node.children.empty() ? Expander::Leaf : open ? Expander::Expanded : Expander::Collapsed;
         if (node.children.empty()) row.link = "Open";
         const TreeRowResponse r = show(ui, row);
         if (r.row.clicked_or_activated() && !node.children.empty()) {
@@ -130,7 +130,7 @@ TEST_F(Tree, MoreButtonIsInvisibleUntilHoveredButAlwaysClickable) {
         TreeRow row;
         row.label = "Boiler";
         row.more = true;
-        row.icon_kind = 1;
+        row.icon_kind = RowIcon::LetterTile;
         row.icon = "BO";
         row.icon_colour = Colour::rgb(0x4fa25a);
         const TreeRowResponse r = show(ui, row);
@@ -201,7 +201,7 @@ TEST_F(Tree, HighlightPaintsExactlyTheMatchedCharacters) {
             TreeRow row;
             row.label = "Pump speed";
             row.query = query;
-            row.icon_kind = 1;
+            row.icon_kind = RowIcon::LetterTile;
             row.icon = "P";
             row.icon_colour = Colour::rgb(0x4fa25a);
             show(ui, row);
@@ -234,7 +234,7 @@ TEST_F(Tree, GuidesOnePerLevel) {
                 r.label = "Tag";
                 r.depth = depth;
                 r.guides = true;
-                r.icon_kind = 1;
+                r.icon_kind = RowIcon::LetterTile;
                 r.icon = "T";
                 show(v, r);
             });
@@ -265,7 +265,7 @@ TEST_F(Tree, CountPillAndCutLabel) {
         r.label = label;
         r.count = count;
         r.hint = "40001";
-        r.icon_kind = 1;
+        r.icon_kind = RowIcon::LetterTile;
         r.icon = "T";
         show(ui, r);
     };

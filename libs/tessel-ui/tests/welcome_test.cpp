@@ -102,12 +102,13 @@ TEST_F(Welcome, FootersWrapWhenTheRoomIsShort) {
 
 struct Page {
     std::vector<WelcomeItem> start{
-        {.icon = icons::plus, .trail_kind = 2, .trail_text = "Ctrl+N", .label = "New connection"},
-        {.icon = icons::folder, .trail_kind = 0, .trail_text = "~/plant", .label = "Open project"},
+        {.icon = icons::plus, .trail_kind = Trail::KeyCap, .trail_text = "Ctrl+N", .label = "New connection"},
+        {.icon = icons::folder, .trail_kind = Trail::Muted, .trail_text = "~/plant", .label = "Open project"},
         {.icon = icons::download, .label = "Import", .enabled = false},
     };
     std::vector<WelcomeItem> connect{
-        {.icon_kind = 1, .tile_colour = Colour::rgb(0x4fa25a), .icon = "PL", .trail_kind = 4, .label = "PLC main"},
+        {.icon_kind = ItemIcon::LetterTile, .tile_colour = Colour::rgb(0x4fa25a), .icon = "PL",
+         .trail_kind = Trail::Spinner, .label = "PLC main"},
     };
     WelcomeOutput last;
     std::vector<WelcomeOutput> clicks;

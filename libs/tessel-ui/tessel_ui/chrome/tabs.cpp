@@ -45,13 +45,13 @@ Measured measure(Fonts& fonts, const Tab& tab, float max_tab_width, const theme:
     Measured m;
     m.subtitle = fonts.layout(TextJob::simple(tab.subtitle, subtitle_font, c.text_muted));
     float extras = 0;
-    if (tab.badge_kind != 2) {
+    if (tab.badge_kind != BadgeKind::None) {
         m.badge = fonts.layout(TextJob::simple(std::to_string(tab.badge_value + 1), theme::mono_medium(10),
                                                c.text_secondary));
         m.badge_width = std::max(m.badge->size.x + 8, 16.0f);
         extras += m.badge_width + 7;
     }
-    if (tab.dot != 2) extras += 14;
+    if (tab.dot != TabDot::None) extras += 14;
     m.title = fonts.layout(TextJob::simple(tab.title, title_font, c.text));
     const float fixed = m.subtitle->size.x + fixed_width + extras;
     m.title_room = std::min(m.title->size.x, std::max(max_tab_width - fixed, 0.0f));
@@ -96,7 +96,7 @@ void paint_tab(const Painter& p, const Rect& r, const TabPaint& t, const theme::
     if (t.m.badge) {
         const Rect pill = Rect::from_min_size({x, std::round(cy - 8)}, {t.m.badge_width, 16});
         Colour text = c.text_secondary;
-        if (t.tab.badge_kind == 1) {
+        if (t.tab.badge_kind == BadgeKind::Filled) {
             p.rect_filled(pill, 3, c.accent);
             text = c.on_accent;
         } else {
@@ -106,8 +106,8 @@ void paint_tab(const Painter& p, const Rect& r, const TabPaint& t, const theme::
         p.galley_in({pill.centre().x - size.x / 2, pill.centre().y - size.y / 2}, *t.m.badge, text);
         x += t.m.badge_width + 7;
     }
-    if (t.tab.dot != 2) {
-        p.circle_filled({x + 3.5f, cy}, 3.5f, t.tab.dot == 1 ? c.warn : c.text_secondary);
+    if (t.tab.dot != TabDot::None) {
+        p.circle_filled({x + 3.5f, cy}, 3.5f, t.tab.dot == TabDot::Warn ? c.warn : c.text_secondary);
         x += 14;
     }
 }

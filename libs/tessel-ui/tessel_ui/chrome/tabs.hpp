@@ -18,6 +18,9 @@
 
 namespace tessel_ui::chrome::tabs {
 
+enum class BadgeKind : std::uint8_t { Outlined, Filled, None };  // Filled: in the accent colour
+enum class TabDot : std::uint8_t { Secondary, Warn, None };       // the dot's colour, or no dot
+
 struct Tab {
     std::string icon;             // one "icons" glyph: the kind of view
     std::string title;
@@ -25,9 +28,9 @@ struct Tab {
     std::uint64_t id = 0;         // stable identity, unique in the strip: the tab's widget ids, and
                                   // how the strip notices that another tab became active
     std::uint64_t badge_value = 0;  // the badge shows badge_value + 1
-    std::uint8_t badge_kind = 2;  // 0 outlined, 1 filled accent, 2 none
+    BadgeKind badge_kind = BadgeKind::None;
     Colour colour;                // marker square and active underline
-    std::uint8_t dot = 2;         // 0 a dot in text_secondary, 1 in warn, 2 none
+    TabDot dot = TabDot::None;
 };
 
 struct Trailing {

@@ -121,21 +121,21 @@ TreeRowResponse show(Ui& ui, const TreeRow& row) {
         }
     }
 
-    if (row.expander <= 1)
-        painter.glyph({xi + 8, cy}, 12, row.expander == 0 ? icons::chevron_right : icons::chevron_down, c.text_muted);
+    if (row.expander != Expander::Leaf)
+        painter.glyph({xi + 8, cy}, 12, row.expander == Expander::Collapsed ? icons::chevron_right : icons::chevron_down,
+                      c.text_muted);
 
-    const float box_width = row.icon_kind == 2 ? 16 : 14;
+    const float box_width = row.icon_kind == RowIcon::StatusCircle ? 16 : 14;
     const Rect box = Rect::from_min_size({xi + 22, cy - 7}, {box_width, 14});
     switch (row.icon_kind) {
-    case 0: painter.glyph(box.centre(), 14, row.icon, c.text_secondary); break;
-    case 1:
+    case RowIcon::Glyph: painter.glyph(box.centre(), 14, row.icon, c.text_secondary); break;
+    case RowIcon::LetterTile:
         widgets::letter_tile(painter, Rect::from_centre_size(box.centre(), {14, 14}), row.icon_colour, row.icon, 1);
         break;
-    case 2:
+    case RowIcon::StatusCircle:
         painter.circle_filled(box.centre(), 5, mix(row.icon_colour, c.panel, 0.3f));
         painter.circle_stroke(box.centre(), 4.25f, {1.5f, row.icon_colour});
         break;
-    default: break;
     }
     float label_x = xi + 22 + box_width + 6;
 

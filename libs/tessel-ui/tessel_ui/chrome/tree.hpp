@@ -28,10 +28,15 @@ struct TreePart {
     std::string_view extra{};
 };
 
+// What stands before the label: a glyph, a letter tile or a status circle in the icon colour.
+enum class RowIcon : std::uint8_t { Glyph, LetterTile, StatusCircle };
+// The chevron before the icon; a leaf has none.
+enum class Expander : std::uint8_t { Collapsed, Expanded, Leaf };
+
 // Everything one row shows; built by the caller for each row, read only here. The texts must
 // outlive the call.
 struct TreeRow {
-    std::uint32_t icon_kind = 0;        // 0 glyph, 1 letter tile, 2 status circle
+    RowIcon icon_kind = RowIcon::Glyph;
     Colour icon_colour{};                 // the tile's or the circle's colour
     std::string_view icon{};              // the glyph ("icons") or the tile's letters
     std::string_view label{};
@@ -46,7 +51,7 @@ struct TreeRow {
     bool selected = false;
     bool more = false;                  // the row has a "…" menu button
     bool guides = false;                // indent guides
-    std::uint8_t expander = 2;          // 0 collapsed, 1 expanded, 2 leaf (no chevron)
+    Expander expander = Expander::Leaf;
     // The row's own id, made in the caller's id scope; empty takes the next automatic id. A row whose
     // menus or state must stay with its item while rows before it come and go names its item here.
     std::string_view id{};

@@ -195,7 +195,7 @@ bool item_row(Ui& ui, const WelcomeItem& item, const Rect& rect) {
         ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     }
     float label_x = x0 + 26;
-    if (item.icon_kind == 1) {
+    if (item.icon_kind == ItemIcon::LetterTile) {
         widgets::letter_tile(painter, Rect::from_centre_size({x0 + 7, cy}, {14, 14}), item.tile_colour, item.icon, 1);
         label_x = x0 + 24;
     } else {
@@ -206,9 +206,9 @@ bool item_row(Ui& ui, const WelcomeItem& item, const Rect& rect) {
     const float label_end = label_x + label->size.x;
 
     switch (item.trail_kind) {
-    case 0:
-    case 1: {
-        const Colour colour = item.trail_kind == 0 ? c.text_muted : item.trail_colour;
+    case Trail::Muted:
+    case Trail::Coloured: {
+        const Colour colour = item.trail_kind == Trail::Muted ? c.text_muted : item.trail_colour;
         TextJob job;
         job.append(item.trail_text, 0, TextFormat::simple(FontId::proportional(11), colour));
         if (item.trail_mono) job.append(*item.trail_mono, 0, TextFormat::simple(FontId::monospace(12.5f), colour));
@@ -219,19 +219,19 @@ bool item_row(Ui& ui, const WelcomeItem& item, const Rect& rect) {
         painter.galley({x1 - g->size.x, cy - g->size.y / 2}, *g, colour);
         break;
     }
-    case 2: {
+    case Trail::KeyCap: {
         const GalleyRef g = fonts.layout(TextJob::simple(item.trail_text, theme::medium(10.5f), c.text_secondary));
         widgets::paint_key_cap(painter, {x1 - widgets::key_cap_size(*g).x, cy - 9}, *g, c.text_secondary, false, c);
         break;
     }
-    case 4: {
+    case Trail::Spinner: {
         const double turn = std::fmod(ui.ctx().time(), 1.0);
         rotated_glyph(painter, {x1 - 7, cy}, 14, icons::loader_2, c.text_muted,
                       float(turn * 2 * std::numbers::pi));
         ui.ctx().request_repaint();
         break;
     }
-    default: break;
+    case Trail::None: break;
     }
     return item.enabled && r.clicked_or_activated();
 }

@@ -20,11 +20,16 @@
 
 namespace tessel_ui::chrome::welcome {
 
+// What stands before an item's label.
+enum class ItemIcon : std::uint8_t { Glyph, LetterTile };
+// What stands at an item's right end: nothing, muted text, text in `trail_colour`, a key cap, a spinner.
+enum class Trail : std::uint8_t { None, Muted, Coloured, KeyCap, Spinner };
+
 struct WelcomeItem {
-    std::uint8_t icon_kind = 0;         // 0 glyph, 1 letter tile
+    ItemIcon icon_kind = ItemIcon::Glyph;
     Colour tile_colour{};
     std::string_view icon{};              // the glyph ("icons") or the tile's letters
-    std::int32_t trail_kind = -1;       // -1 nothing, 0 muted text, 1 text in `trail_colour`, 2 key cap, 4 spinner
+    Trail trail_kind = Trail::None;
     Colour trail_colour{};
     std::string_view trail_text{};
     std::optional<std::string_view> trail_mono{};  // a second trailing part in monospace
