@@ -83,6 +83,15 @@ struct NodeOnPage {
         const auto all = lines();
         return std::ranges::any_of(all, [&](const std::string& l) { return l.find(part) != std::string::npos; });
     }
+    // The side panel's "Value" row, read under its "DataValue" header (the grid beside it has a
+    // Value attribute row of its own).
+    std::string data_value_row() const {
+        const auto header = run.harness.item("DataValue");
+        if (!header) return "";
+        for (const auto& l : run.harness.text_lines_in(Rect({header->rect.min.x, header->rect.max.y}, {1280, 800})))
+            if (const std::string line = opc_ui_test::squeezed(l); line.starts_with("Value")) return line;
+        return "";
+    }
     std::string screen() const {
         std::string out;
         for (const auto& l : lines()) out += l + "\n";
@@ -113,9 +122,8 @@ TEST(NodeBenchRoad, ValueReferenceToItsFolderAndAWriteReadBack) {
     chlorine.draw();
     EXPECT_TRUE(chlorine.reads("StatusCodeGood0x00000000")) << chlorine.screen();
     EXPECT_TRUE(chlorine.reads("Variant0B")) << "a Double's encoding\n" << chlorine.screen();
-    const std::vector<std::string> read = chlorine.lines();
-    const auto value_line = std::ranges::find_if(read, [](const std::string& l) { return l.starts_with("Value0."); });
-    EXPECT_NE(value_line, read.end()) << "the residual moves around 0.84\n" << chlorine.screen();
+    EXPECT_TRUE(chlorine.data_value_row().starts_with("Value0.")) << "the residual moves around 0.84\n"
+                                                                   << chlorine.screen();
 
     // The references pane lists the browse; its inverse reference leads to the folder.
     chlorine.state.pane = items::references_pane_shown;
@@ -177,7 +185,7 @@ TEST(NodeBenchRoad, ValueReferenceToItsFolderAndAWriteReadBack) {
         return s && s->value_row.value == opc_core::Value{opc_core::Variant{1.75}};
     })) << "the node read again holds the written value";
     setpoint.draw();
-    EXPECT_TRUE(setpoint.reads("Value1.75")) << setpoint.screen();
+    EXPECT_TRUE(setpoint.data_value_row().starts_with("Value1.75")) << setpoint.screen();
     EXPECT_TRUE(setpoint.reads("Variant0B")) << setpoint.screen();
     run.plugin->shutdown();
 }

@@ -109,8 +109,8 @@ std::string encoded_meaning(const opc_core::Value& value) {
     return value_type_text(value) + " " + (scalar ? values::variant_text(*scalar) : std::string());
 }
 
-// Shown only when the value encodes within the decoder's limits: a line that could not be read back
-// would explain nothing.
+// Shown only when the value encodes within the decoder's limits; a failed encoding shows nothing
+// rather than the part of a buffer written before the failure.
 void encoded_value_line(tessel_ui::Ui& ui, const ValueRecord& record) {
     opc_core::DataValue encoded;
     encoded.value = record.value;
@@ -131,8 +131,7 @@ void encoded_value_line(tessel_ui::Ui& ui, const ValueRecord& record) {
     if (!r.visible) return;
     const ImVec2 at{r.rect.min.x + 12, r.rect.min.y + 4};
     ui.painter().galley(at, *first, c.text_muted);
-    const ImVec2 next = one_line ? ImVec2{at.x + first->size.x + 7, at.y}
-                                          : ImVec2{at.x, at.y + first->size.y + 2};
+    const ImVec2 next = one_line ? ImVec2{at.x + first->size.x + 7, at.y} : ImVec2{at.x, at.y + first->size.y + 2};
     ui.painter().galley(next, *second, c.text);
 }
 
