@@ -1,6 +1,7 @@
 // The DataValue block in the headless harness: the value, the StatusCode in its severity's colour
 // (also for codes the table does not hold), the clock skew note and hint around the limits, and
-// the status hint of a value that is not Good.
+// the status hint of a value that is not Good, the value's colour, and the value's encoding as a
+// Variant (none for a value past the encoder's limits).
 #include "screen_text.hpp"
 
 #include <opc_ui/views/node/data_value_view.hpp>
@@ -146,6 +147,118 @@ TEST(NodeViewDataValue, TheValueRowShowsTheDisplayTextElseTheValueThenTheUnit) {
     shown.reading.annotation = "(high)";
     shown.draw();
     EXPECT_EQ(shown.line_starting("Value"), "Value21.50(high)\u00b0C");
+}
+
+struct EncodedCase {
+    opc_core::Value value;
+    const char* line;  // the encoded value line as read
+};
+
+opc_core::Value nested_deeper_than_the_limit() {
+    opc_core::Value nested{opc_core::Variant{true}};
+    for (int i = 0; i < 40; ++i) nested = opc_core::Value{opc_core::Variant{opc_core::Box<opc_core::Value>{nested}}};
+    return nested;
+}
+
+TEST(NodeViewDataValue, TheEncodedLineShowsTheVariantBytesAndWhatTheyMean) {
+    using opc_core::Value;
+    using opc_core::Variant;
+    const EncodedCase cases[] = {
+        {Value{Variant{1.5}}, "Variant0B000000000000F83F=Double1.5"},
+        {Value{Variant{opc_core::NullableString{"pump"}}}, "Variant0C0400000070756D70=String\"pump\""},
+        {Value{}, "Variant00=Null"},
+        {Value{opc_core::VariantArray{opc_core::BuiltinType::Int16, std::vector<Variant>{Variant{std::int16_t{7}}}, std::nullopt}},
+         "Variant84010000000700=Int16[]"},
+    };
+    for (const EncodedCase& c : cases) {
+        Screen s;
+        s.record.value = c.value;
+        s.draw();
+        ASSERT_TRUE(s.h.item("encoded-value").has_value()) << c.line;
+        EXPECT_EQ(s.joined(s.h.rect("encoded-value")), opc_ui_test::squeezed(c.line));
+    }
+}
+
+TEST(NodeViewDataValue, AValuePastTheEncoderLimitsHasNoEncodedLineAndNothingElseChanges) {
+    Screen within;
+    within.record.display_text = "deep";
+    within.record.value = opc_core::Value{opc_core::Variant{true}};
+    within.draw();
+    Screen past;
+    past.record.display_text = "deep";
+    past.record.value = nested_deeper_than_the_limit();
+    past.draw();
+    EXPECT_FALSE(past.h.item("encoded-value").has_value());
+    std::vector<std::string> rest = within.lines();
+    std::erase_if(rest, [](const std::string& l) { return l.starts_with("Variant"); });
+    EXPECT_EQ(past.lines(), rest);
+}
+
+TEST(NodeViewDataValue, ALongValueShowsItsFirstBytesAndTheCountOfTheRest) {
+    Screen s;
+    s.record.value = opc_core::Value{opc_core::Variant{opc_core::NullableByteString{std::vector<std::uint8_t>(300, 0xAB)}}};
+    s.draw();
+    const std::string line = s.joined(s.h.rect("encoded-value"));
+    std::string expected = "Variant0F2C010000";  // ByteString, length 300
+    for (int i = 0; i < 60; ++i) expected += "AB";
+    expected += "\u2026(304bytes)=ByteString";
+    EXPECT_TRUE(line.starts_with(expected)) << line;
+}
+
+TEST(NodeViewDataValue, TheEncodedLineBreaksUnderItsBytesWhenTheRowIsNarrow) {
+    // Only the encoded line would pass 240 px unwrapped; the other rows cut their values.
+    Screen wide;
+    wide.draw();
+    tessel_ui::testing::Harness narrow_h{{.display = {240, 700}}};
+    narrow_h.frame([&](tessel_ui::Ui& ui) { opc_ui::views::items::data_value_view(ui, wide.record, wide.reading); });
+    const Rect one = wide.h.rect("encoded-value");
+    const Rect two = narrow_h.rect("encoded-value");
+    EXPECT_EQ(wide.h.text_lines_in(one).size(), 1u);
+    const auto lines = narrow_h.text_lines_in(two);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(opc_ui_test::squeezed(lines.back()), "Double21.5") << "the meaning stands under the bytes";
+    EXPECT_LE(two.width(), 240.f) << "the bytes wrap inside the row";
+    EXPECT_EQ(narrow_h.text_in(Rect({240, 0}, {2000, 700})), "") << "nothing runs past the window";
+}
+
+struct ToneCase {
+    opc_core::Value value;
+    std::uint32_t status;
+    bool annotated;
+    int tone;  // 0 number, 1 keyword, 2 string, 3 muted, 4 warning, 5 bad
+};
+
+TEST(NodeViewDataValue, TheValueIsDrawnInTheColourOfItsStatusAndType) {
+    using opc_core::Value;
+    using opc_core::Variant;
+    const ToneCase cases[] = {
+        {Value{Variant{21.5}}, 0, false, 0},
+        {Value{Variant{std::int32_t{2}}}, 0, true, 1},
+        {Value{Variant{true}}, 0, false, 1},
+        {Value{Variant{opc_core::NullableString{"run"}}}, 0, false, 2},
+        {Value{}, 0, false, 3},
+        {Value{Variant{21.5}}, 0x40000000, false, 4},
+        {Value{Variant{21.5}}, 0x80340000, false, 5},
+    };
+    for (const ToneCase& c : cases) {
+        Screen s;
+        s.record.value = c.value;
+        s.record.unit.clear();
+        s.reading.status = c.status;
+        if (c.annotated) s.reading.annotation = "(Running)";
+        s.draw();
+        const auto& col = s.h.ctx().colours();
+        const tessel_ui::Colour tones[] = {col.code_number, col.code_keyword, col.code_string,
+                                           col.text_muted,  col.warn,         col.bad};
+        // The caption is secondary text; the value stands from 124 px in.
+        const Rect row = s.h.rect("captioned-rule");  // the first row is the value's
+        const Rect value_part({row.min.x + 124, row.min.y}, {row.max.x, row.max.y});
+        for (int t = 0; t < 6; ++t) {
+            const bool muted_annotation = c.annotated && t == 3;
+            EXPECT_EQ(tessel_ui::testing::painted_in(s.h, tones[t], value_part), t == c.tone || muted_annotation)
+                << "case tone " << c.tone << " colour " << t;
+        }
+    }
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
-// The trace list and the write editor in both themes, rendered under Xvfb into PNGs for a person
-// to look at; it is no test. Scenes: a short session in the trace list with a failed write
-// selected, and a Double's write box with a value outside its EURange beside a refused write.
+// The trace list, the write editor and the node panes in both themes, rendered under Xvfb into PNGs
+// for a person to look at; it is no test. Scenes: a short session in the trace list with a failed
+// write selected, a Double's write box with a value outside its EURange beside a refused write, a
+// pump's references with one selected, a method whose owner is still being looked for, and a
+// setpoint's attributes pane with its value, encoding and access.
 #include "trace_messages.hpp"
 
 #include <opc_ui/ops/operation_state.hpp>
 #include <opc_ui/trace/list_view.hpp>
 #include <opc_ui/views/items/write_editor.hpp>
+#include <opc_ui/views/node/node_panes.hpp>
 
 #include <tessel_ui_testing/look_pictures.hpp>
 
@@ -16,8 +19,55 @@ namespace {
 using namespace ua_messages;
 using namespace trace_messages;
 namespace view = opc_ui::trace::view;
+namespace items = opc_ui::views::items;
 
-const std::vector<std::string> scene_names{"trace", "write"};
+const std::vector<std::string> scene_names{"trace", "write", "references", "method", "attributes"};
+
+enum Scene { trace_scene, write_scene, references_scene, method_scene, attributes_scene };
+
+opc_engine::engine::shared::ReferenceRow reference(std::string type, bool forward, opc_core::NodeId target,
+                                                   std::string name, std::uint8_t node_class) {
+    opc_engine::engine::shared::ReferenceRow r;
+    r.reference_type = std::move(type);
+    r.is_forward = forward;
+    r.node = std::move(target);
+    r.display_name.text = std::move(name);
+    r.node_class = node_class;
+    return r;
+}
+
+opc_ui::nodes::ReferencesList pump_references() {
+    using opc_core::NodeId;
+    return {{
+        reference("Organizes", false, NodeId{2, std::string("Intake")}, "Intake", 1),
+        reference("HasTypeDefinition", true, NodeId{2, std::uint32_t{1002}}, "PumpType", 4),
+        reference("HasComponent", true, NodeId{2, std::string("Intake.P101.Speed")}, "Speed", 2),
+        reference("HasComponent", true, NodeId{2, std::string("Intake.P101.Running")}, "Running", 2),
+        reference("HasComponent", true, NodeId{2, std::string("Intake.P101.Start")}, "Start", 3),
+        reference("HasComponent", true, NodeId{2, std::string("Intake.P101.Stop")}, "Stop", 3),
+        reference("HasNotifier", false, NodeId{0, std::uint32_t{2253}}, "Server", 1),
+    }};
+}
+
+opc_ui::nodes::NodeSummary setpoint_node() {
+    using opc_ui::nodes::TextStyle;
+    opc_ui::nodes::NodeSummary node;
+    node.node_id = {2, std::string("Dosing.Setpoint")};
+    node.name = "Setpoint";
+    node.node_class = 2;
+    node.attribute_count = 4;
+    node.read_ms = 3.5;
+    node.rows = {{"NodeClass", {{"Variable", TextStyle::Literal}}, "Int32", std::nullopt, 2},
+                 {"DisplayName", {{"\"Setpoint\"", TextStyle::Text}}, "LocalizedText", std::nullopt, 4},
+                 {"Value", {{"1.5", TextStyle::Number}}, "Double", std::nullopt, 13},
+                 {"AccessLevel", {{"3", TextStyle::Number}, {" CurrentRead, CurrentWrite", TextStyle::Muted}}, "Byte",
+                  std::nullopt, 17}};
+    node.access_known = true;
+    node.access_level = 0x03;
+    node.user_access_level = 0x03;
+    node.data_type = "Double";
+    return node;
+}
 
 void fill_session(view::TraceStore& store) {
     const auto read = [](std::uint32_t handle) { return msg(request("ReadRequest", handle, {{"NodesToRead", list({})}})); };
@@ -39,12 +89,27 @@ private:
         store_ = {};
         actions_.clear();
         ops_ = {};
-        if (scene == 0) {
+        if (scene == trace_scene) {
             fill_session(store_);
             view::view_state(store_, std::nullopt).selected = 3;
             return;
         }
         conn_.id = "plc";
+        conn_.namespaces = std::make_shared<const std::vector<std::string>>(
+            std::vector<std::string>{"http://opcfoundation.org/UA/", "urn:local", "urn:plant"});
+        snapshot_.connections = {conn_};
+        node_ = setpoint_node();
+        reading_ = {};
+        reading_.server_ms = 1'767'000'000'000;
+        reading_.source_ms = reading_.server_ms + 2'400;
+        node_state_ = {};
+        node_state_.selected_reference = 2;
+        references_ = scene == method_scene ? opc_ui::nodes::ReferencesState{opc_ui::nodes::ReferencesNotYet{}}
+                                            : opc_ui::nodes::ReferencesState{pump_references()};
+        node_state_.pane = scene == references_scene ? items::references_pane_shown
+                           : scene == method_scene   ? items::method_pane_shown
+                                                     : 0;
+        if (scene == method_scene) node_.name = "StartBackwash";
         conn_.name = "Line 3 PLC";
         record_.node = opc_core::NodeId{2, std::string("Dosing.Setpoint")};
         record_.value = opc_core::Value{opc_core::Variant{1.5}};
@@ -57,8 +122,14 @@ private:
         ops_.write_editors[{conn_.id, record_.node}] = {"7.25", "", true};
     }
     void draw(tessel_ui::Ui& ui, int scene, int) override {
-        if (scene == 0) view::show(ui, actions_, "look", store_, std::nullopt);
-        else opc_ui::views::items::write_editor(ui, ops_, conn_, record_);
+        if (scene == trace_scene) view::show(ui, actions_, "look", store_, std::nullopt);
+        else if (scene == write_scene) items::write_editor(ui, ops_, conn_, record_);
+        else
+            items::node_panes(ui, actions_,
+                              {{&conn_, &node_, {&record_, &reading_}, "ns=2;s=Dosing.Setpoint", opc_ui::proto::Notation::Index},
+                               &snapshot_,
+                               &references_},
+                              ops_, node_state_, [](tessel_ui::Ui&, const items::MethodTarget&) {});
     }
 
     view::TraceStore store_;
@@ -66,6 +137,11 @@ private:
     opc_ui::ops::OperationState ops_;
     opc_ui::live::ConnSnapshot conn_;
     opc_ui::views::items::ValueRecord record_;
+    opc_ui::live::Snapshot snapshot_;
+    opc_ui::nodes::NodeSummary node_;
+    opc_ui::nodes::ReferencesState references_;
+    items::ValueReading reading_;
+    items::NodeViewState node_state_;
 };
 
 }  // namespace

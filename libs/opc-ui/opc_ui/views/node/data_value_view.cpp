@@ -1,6 +1,9 @@
 #include <opc_ui/views/node/data_value_view.hpp>
 
+#include <opc_ui/texts.hpp>
+#include <opc_ui/values/coloured_value.hpp>
 #include <opc_ui/values/value_texts.hpp>
+#include <opc_ui/views/byte_preview.hpp>
 #include <opc_ui/views/rows.hpp>
 #include <opc_ui/views/view_texts.hpp>
 
@@ -13,8 +16,11 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdlib>
+#include <span>
 #include <vector>
 
 namespace opc_ui::views::items {
@@ -23,6 +29,7 @@ namespace {
 constexpr std::int64_t skew_shown_from = 501;
 constexpr std::int64_t skew_warned_from = 2001;
 constexpr float value_size = 12.5f;
+constexpr std::size_t encoded_bytes_shown = 64;  // after the encoding byte
 
 tessel_ui::TextFormat mono(tessel_ui::Colour colour) {
     return tessel_ui::TextFormat::simple(tessel_ui::FontId::monospace(value_size), colour);
@@ -42,15 +49,24 @@ std::string skew_seconds(std::int64_t skew_ms) {
     return fmt::format("{:.1f}", static_cast<double>(std::llabs(skew_ms)) / 1000.0);
 }
 
-std::string shown_value(const ValueRecord& record) {
-    return record.display_text.empty() ? values::plain_value_text(record.value) : record.display_text;
+tessel_ui::Colour tone_colour(values::ValueTone tone, const tessel_ui::theme::Colours& c) {
+    switch (tone) {
+    case values::ValueTone::Bad: return c.bad;
+    case values::ValueTone::Warning: return c.warn;
+    case values::ValueTone::Keyword: return c.code_keyword;
+    case values::ValueTone::String: return c.code_string;
+    case values::ValueTone::Number: return c.code_number;
+    case values::ValueTone::Muted: break;
+    }
+    return c.text_muted;
 }
 
 void value_row(tessel_ui::Ui& ui, const ValueRecord& record, const ValueReading& reading) {
     const auto& c = ui.colours();
-    const Severity severity = severity_of(reading.status);
+    values::ColouredValue shown =
+        values::coloured_value_text(record.value, record.display_text, reading.status, reading.annotation.has_value());
     tessel_ui::TextJob job;
-    job.append(shown_value(record), 0, mono(severity == Severity::Good ? c.text : severity_colour(severity, c)));
+    job.append(std::move(shown.text), 0, mono(tone_colour(shown.tone, c)));
     if (reading.annotation) job.append(" " + *reading.annotation, 0, mono(c.text_muted));
     if (!record.unit.empty()) job.append(" " + record.unit, 0, mono(c.text_muted));
     captioned_rule(ui, "Value", std::move(job), c);
@@ -72,6 +88,51 @@ void timestamp_rows(tessel_ui::Ui& ui, const ValueReading& reading) {
         source.append(" " + note->text, 0, mono(note->warning ? c.warn : c.text_muted));
     captioned_rule(ui, "SourceTimestamp", std::move(source), c);
     captioned_rule(ui, "ServerTimestamp", tessel_ui::TextJob::single(format_clock_ms(reading.server_ms), mono(c.text)), c);
+}
+
+// "Variant 0B 00 00 00 00 00 00 F8 3F =" with the encoding byte set apart. A long value (a ByteString
+// of a file, a big array) shows its first bytes and the count of the rest: laying out megabytes of
+// hex every frame would stall the window for a line nobody can read to its end.
+tessel_ui::TextJob encoded_bytes_job(std::span<const std::uint8_t> bytes, const tessel_ui::theme::Colours& c) {
+    tessel_ui::TextJob job;
+    job.append("Variant", 0, mono(c.text_muted));
+    job.append(" " + hex_pairs(bytes.first(1)), 0,
+               tessel_ui::TextFormat::simple(tessel_ui::FontId{value_size, tessel_ui::FontFamily::MonoMedium}, c.code_function));
+    if (bytes.size() > 1) job.append(" " + hex_preview(bytes.subspan(1), encoded_bytes_shown), 0, mono(c.code_function));
+    job.append(" =", 0, mono(c.text_muted));
+    return job;
+}
+
+// "Double 1.5": the type and, for a scalar, its text.
+std::string encoded_meaning(const opc_core::Value& value) {
+    const opc_core::Variant* scalar = value.scalar();
+    return value_type_text(value) + " " + (scalar ? values::variant_text(*scalar) : std::string());
+}
+
+// Shown only when the value encodes within the decoder's limits; a failed encoding shows nothing
+// rather than the part of a buffer written before the failure.
+void encoded_value_line(tessel_ui::Ui& ui, const ValueRecord& record) {
+    opc_core::DataValue encoded;
+    encoded.value = record.value;
+    const std::vector<std::uint8_t> bytes = value_bytes(encoded);
+    if (bytes.empty()) return;
+    const auto& c = ui.colours();
+    const float width = ui.available_width();
+    const float room = std::max(0.f, width - 24);
+    // The bytes wrap between pairs rather than run out of the panel.
+    tessel_ui::TextJob bytes_job = encoded_bytes_job(bytes, c);
+    bytes_job.wrap.max_width = room;
+    const auto first = ui.fonts().layout(std::move(bytes_job));
+    const auto second = ui.fonts().layout(tessel_ui::TextJob::simple(encoded_meaning(record.value),
+                                                                     tessel_ui::FontId::monospace(value_size), c.text));
+    const bool one_line = room >= first->size.x + 7 + second->size.x;
+    const float height = one_line ? first->size.y : first->size.y + 2 + second->size.y;
+    const tessel_ui::Response r = ui.allocate({width, height + 8}, tessel_ui::Sense::Hover, "encoded-value");
+    if (!r.visible) return;
+    const ImVec2 at{r.rect.min.x + 12, r.rect.min.y + 4};
+    ui.painter().galley(at, *first, c.text_muted);
+    const ImVec2 next = one_line ? ImVec2{at.x + first->size.x + 7, at.y} : ImVec2{at.x, at.y + first->size.y + 2};
+    ui.painter().galley(next, *second, c.text);
 }
 
 void status_hint(tessel_ui::Ui& ui, const ValueReading& reading) {
@@ -123,6 +184,7 @@ void data_value_view(tessel_ui::Ui& ui, const ValueRecord& record, const ValueRe
     value_row(ui, record, reading);
     status_row(ui, reading.status);
     timestamp_rows(ui, reading);
+    encoded_value_line(ui, record);
     status_hint(ui, reading);
     clock_hint(ui, reading);
 }

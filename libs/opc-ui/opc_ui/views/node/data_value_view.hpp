@@ -1,6 +1,6 @@
-// A node's current value as the server reported it: value, StatusCode and both timestamps, with
-// what a status that is not Good means and a warning when the device clock and the server clock
-// disagree. It only reads.
+// A node's current value as the server reported it: value, StatusCode, both timestamps and its
+// encoding on the wire, with what a status that is not Good means and a warning when the device
+// clock and the server clock disagree. It only reads.
 #pragma once
 
 #include <opc_ui/views/items/value_record.hpp>
@@ -36,6 +36,7 @@ struct SkewNote {
 std::optional<SkewNote> skew_note(std::int64_t skew_ms);
 
 // Section "DataValue" and the rows "Value", "StatusCode", "SourceTimestamp", "ServerTimestamp",
+// the value's encoding as a Variant (recorded as "encoded-value"; none when it cannot be encoded),
 // then the status hint (not Good) and the clock hint (skew 2001 ms or more, no last-change age).
 void data_value_view(tessel_ui::Ui& ui, const ValueRecord& record, const ValueReading& reading);
 

@@ -1,0 +1,32 @@
+// The body of the node page under its tab row: the attributes pane, the references pane or the
+// method pane, as the node's view state says. The page keeps the state per node; the panes only
+// draw and queue.
+#pragma once
+
+#include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/live/snapshot.hpp>
+#include <opc_ui/nodes/node_meta.hpp>
+#include <opc_ui/ops/operation_state.hpp>
+#include <opc_ui/views/call/owner_pane.hpp>
+#include <opc_ui/views/node/inspector.hpp>
+
+#include <tessel_ui/ui.hpp>
+
+#include <cstdint>
+#include <vector>
+
+namespace opc_ui::views::items {
+
+inline constexpr std::uint8_t references_pane_shown = 1;
+inline constexpr std::uint8_t method_pane_shown = 2;
+
+struct NodePanes {
+    NodeInspector inspector;  // the connection, the node's facts and value, the notation
+    const live::Snapshot* snapshot = nullptr;
+    const nodes::ReferencesState* references = nullptr;
+};
+
+void node_panes(tessel_ui::Ui& ui, std::vector<UiAction>& queue, const NodePanes& in, ops::OperationState& ops,
+                NodeViewState& state, const CallPanel& call_panel);
+
+}  // namespace opc_ui::views::items

@@ -1,0 +1,80 @@
+#include <opc_ui/views/node/references_pane.hpp>
+
+#include <opc_ui/views/node/count_header.hpp>
+#include <opc_ui/views/node/refs_rows.hpp>
+#include <opc_ui/views/node_id_text.hpp>
+
+#include <tessel_ui/icons.hpp>
+#include <tessel_ui/widgets/rich_grid.hpp>
+#include <tessel_ui/widgets/text_blocks.hpp>
+
+#include <array>
+#include <optional>
+
+namespace opc_ui::views::items {
+namespace {
+
+namespace grid = tessel_ui::widgets::rich_grid;
+
+constexpr tessel_ui::FontId grid_font = tessel_ui::FontId::monospace(12.5f);
+constexpr tessel_ui::FontId cell_font = tessel_ui::FontId::proportional(12);
+
+const std::array<tessel_ui::widgets::GridColumn, 5>& reference_columns() {
+    static const std::array<tessel_ui::widgets::GridColumn, 5> columns{{
+        {.title = "reference", .unit = std::nullopt, .width = 190},
+        {.title = "direction", .unit = std::nullopt, .width = 90},
+        {.title = "target", .unit = std::nullopt, .width = 260},
+        {.title = "node", .unit = std::nullopt, .width = 300, .flex = true},
+        {.title = "class", .unit = std::nullopt, .width = 110},
+    }};
+    return columns;
+}
+
+void reference_cell(tessel_ui::Ui& body, const grid::CellContext& cell, const ReferenceCells& row) {
+    const auto& c = body.colours();
+    switch (cell.column) {
+    case 0: grid::cell_text(cell, body.fonts(), row.reference, grid_font, c.text); return;
+    case 1: grid::cell_text(cell, body.fonts(), row.direction, cell_font, c.text_muted); return;
+    case 2:
+        // The target's text starts with blanks that leave the icon its room.
+        cell.painter.glyph({cell.rect.min.x + 17, cell.rect.centre().y}, 12, row.class_glyph, c.text_secondary);
+        grid::cell_text(cell, body.fonts(), row.target, cell_font, c.text);
+        return;
+    case 3: grid::cell_text(cell, body.fonts(), row.node, grid_font, c.text_muted); return;
+    default: grid::cell_text(cell, body.fonts(), row.node_class, cell_font, c.text_muted); return;
+    }
+}
+
+void reference_list(tessel_ui::Ui& ui, std::vector<UiAction>& queue, const live::ConnSnapshot& conn,
+                    const nodes::ReferencesList& list, const opc_core::NodeId& node, proto::Notation notation,
+                    NodeViewState& state) {
+    const auto& rows = list.rows;
+    count_header(ui, rows.size(), "references", "Browse \u00b7 BrowseDirection Both \u00b7 ResultMask 63", std::nullopt);
+    state.selected_reference = clamp_reference_selection(state.selected_reference, rows.size());
+    const tessel_ui::Id grid_id =
+        tessel_ui::Id::global("refs-grid").with(conn.id).with(node_id_text(conn, node, proto::Notation::Index));
+    const auto out = grid::show(ui, grid_id, grid_id.with("scroll"), reference_columns(), rows.size(),
+                                state.selected_reference, std::nullopt, nullptr,
+                                [&](tessel_ui::Ui& body, const grid::CellContext& cell) {
+                                    reference_cell(body, cell, reference_row(conn, rows[cell.row], notation));
+                                });
+    if (!out.clicked) return;
+    state.selected_reference = *out.clicked;
+    if (auto open = open_reference_target(conn, rows, *out.clicked)) queue.push_back(std::move(*open));
+}
+
+}  // namespace
+
+void references_pane(tessel_ui::Ui& ui, std::vector<UiAction>& queue, const live::ConnSnapshot& conn,
+                     const nodes::ReferencesState& references, const opc_core::NodeId& node, proto::Notation notation,
+                     NodeViewState& state) {
+    if (std::holds_alternative<nodes::ReferencesNotYet>(references)) {
+        tessel_ui::widgets::empty_state(ui, tessel_ui::icons::refresh_cw, "Browsing the references", "");
+    } else if (const auto* failed = std::get_if<nodes::ReferencesFailed>(&references)) {
+        tessel_ui::widgets::empty_state(ui, tessel_ui::icons::x_circle, failed->text, "The references could not be browsed.");
+    } else {
+        reference_list(ui, queue, conn, std::get<nodes::ReferencesList>(references), node, notation, state);
+    }
+}
+
+}  // namespace opc_ui::views::items

@@ -1,0 +1,125 @@
+// The method pane in the headless harness: with an owner it hands the object, the method and the
+// method's name to the call panel and shows nothing else; without one it explains, by how far the
+// browse got, why there is no call to show.
+#include "screen_text.hpp"
+
+#include <opc_ui/views/call/owner_pane.hpp>
+
+#include <tessel_ui_testing/harness.hpp>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using opc_core::NodeId;
+using tessel_ui::Rect;
+namespace items = opc_ui::views::items;
+namespace nodes = opc_ui::nodes;
+using Row = opc_engine::engine::shared::ReferenceRow;
+
+const NodeId start{2, std::string("Pump.Start")};
+const NodeId pump{2, std::string("Pump")};
+const NodeId pump_type{2, std::uint32_t{1001}};
+
+Row reference(bool forward, NodeId target, std::uint8_t node_class) {
+    Row r;
+    r.reference_type = "HasComponent";
+    r.is_forward = forward;
+    r.node = std::move(target);
+    r.node_class = node_class;
+    return r;
+}
+
+struct Pane {
+    tessel_ui::testing::Harness h{{.display = {900, 500}}};
+    opc_ui::live::Snapshot snapshot;
+    nodes::ReferencesState references = nodes::ReferencesNotYet{};
+    std::vector<items::MethodTarget> called;  // what the call panel was given, frame by frame
+
+    Pane() {
+        snapshot.connections.emplace_back();
+        snapshot.connections[0].id = "plant";
+    }
+    // The explorer has seen the pump with its Start method.
+    void cache_parent() {
+        auto index = std::make_shared<opc_ui::live::NodeIndex>();
+        index->nodes[pump].children = {start};
+        index->nodes[start].node_class = 3;
+        snapshot.connections[0].node_index = index;
+    }
+    void draw() {
+        h.frame([&](tessel_ui::Ui& ui) {
+            items::method_owner_pane(ui, {&snapshot, "plant", &start, "Start", &references},
+                                     [&](tessel_ui::Ui& panel, const items::MethodTarget& target) {
+                                         called.push_back(target);
+                                         panel.allocate({200, 40}, tessel_ui::Sense::Hover, "call-panel");
+                                     });
+        });
+    }
+    // Everything read on the pane, the lines joined (the explanation wraps).
+    std::string screen() const {
+        std::string out;
+        for (const auto& l : h.text_lines_in(Rect({0, 0}, {900, 500})))
+            out += opc_ui_test::squeezed(l);
+        return out;
+    }
+};
+
+TEST(NodeOwnerPane, AnOwnerFromTheReferencesOpensTheCallPanel) {
+    Pane p;
+    p.references = nodes::ReferencesList{{reference(false, pump_type, 4), reference(false, pump, 1)}};
+    p.draw();
+    ASSERT_EQ(p.called.size(), 1u);
+    EXPECT_EQ(p.called[0].conn, "plant");
+    EXPECT_EQ(p.called[0].owner, pump) << "the Object, not the ObjectType before it";
+    EXPECT_EQ(p.called[0].method, start);
+    EXPECT_EQ(p.called[0].method_name, "Start");
+    EXPECT_TRUE(p.h.item("call-panel").has_value());
+    EXPECT_EQ(p.screen(), "") << "no explanation beside the panel";
+}
+
+TEST(NodeOwnerPane, ACachedParentOpensTheCallPanelBeforeTheBrowseEnds) {
+    Pane p;
+    p.cache_parent();
+    p.draw();
+    ASSERT_EQ(p.called.size(), 1u);
+    EXPECT_EQ(p.called[0].owner, pump);
+}
+
+TEST(NodeOwnerPane, WithoutAnOwnerItSaysWhy) {
+    struct Case {
+        const char* what;
+        nodes::ReferencesState references;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"browsing", nodes::ReferencesNotYet{}, "CallStartFindingtheobjectthismethodbelongsto."},
+        {"failed", nodes::ReferencesFailed{"Bad_NodeIdUnknown"},
+         "CallStartTheobjectthismethodbelongstoisnotamongitsreferences."},
+        {"forward references only", nodes::ReferencesList{{reference(true, pump, 1)}},
+         "CallStartTheobjectthismethodbelongstoisnotamongitsreferences."},
+    };
+    for (const Case& c : cases) {
+        Pane p;
+        p.references = c.references;
+        p.draw();
+        EXPECT_TRUE(p.called.empty()) << c.what;
+        EXPECT_EQ(p.screen(), c.text) << c.what;
+    }
+}
+
+TEST(NodeOwnerPane, AConnectionThatIsGoneLeavesOnlyTheReferences) {
+    Pane p;
+    p.cache_parent();
+    p.snapshot.connections[0].id = "other";
+    p.draw();
+    EXPECT_TRUE(p.called.empty());
+    EXPECT_EQ(p.screen(), "CallStartFindingtheobjectthismethodbelongsto.");
+}
+
+}  // namespace

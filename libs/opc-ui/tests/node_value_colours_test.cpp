@@ -1,0 +1,92 @@
+// The text and tone of a node's value by its status and its type: a status that is not Good wins
+// over every type, numbers named by an annotation look like keywords, and what has no own tone
+// (null, arrays, other types) is muted.
+#include <opc_ui/values/coloured_value.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+using opc_core::Value;
+using opc_core::Variant;
+using opc_ui::values::coloured_value_text;
+using opc_ui::values::ValueTone;
+
+constexpr std::uint32_t good = 0;
+constexpr std::uint32_t uncertain = 0x408F0000;
+constexpr std::uint32_t bad = 0x80340000;
+constexpr std::uint32_t bad_high_bits = 0xC0000000;
+
+Value text_value(std::string text) { return Value{Variant{opc_core::NullableString{std::move(text)}}}; }
+
+struct ToneCase {
+    const char* what;
+    Value value;
+    std::uint32_t status;
+    bool annotated;
+    ValueTone tone;
+};
+
+TEST(NodeValueColours, ToneByStatusThenType) {
+    const Value numbers[] = {
+        Value{Variant{std::int8_t{-1}}},   Value{Variant{std::uint8_t{1}}},  Value{Variant{std::int16_t{-2}}},
+        Value{Variant{std::uint16_t{2}}},  Value{Variant{std::int32_t{-3}}}, Value{Variant{std::uint32_t{3}}},
+        Value{Variant{std::int64_t{-4}}},  Value{Variant{std::uint64_t{4}}}, Value{Variant{1.5f}},
+        Value{Variant{2.5}},
+    };
+    for (const Value& number : numbers) {
+        EXPECT_EQ(coloured_value_text(number, "", good, false).tone, ValueTone::Number);
+        EXPECT_EQ(coloured_value_text(number, "", good, true).tone, ValueTone::Keyword) << "named by its annotation";
+    }
+    const ToneCase cases[] = {
+        {"boolean", Value{Variant{true}}, good, false, ValueTone::Keyword},
+        {"annotated boolean", Value{Variant{false}}, good, true, ValueTone::Keyword},
+        {"string", text_value("run"), good, false, ValueTone::String},
+        {"annotated string", text_value("run"), good, true, ValueTone::String},
+        {"null", Value{}, good, false, ValueTone::Muted},
+        {"annotated null", Value{}, good, true, ValueTone::Muted},
+        {"array", Value{opc_core::VariantArray{opc_core::BuiltinType::Double, std::vector<Variant>{Variant{1.0}}, std::nullopt}}, good,
+         false, ValueTone::Muted},
+        {"date", Value{Variant{opc_core::DateTime{}}}, good, false, ValueTone::Muted},
+        {"node id", Value{Variant{opc_core::NodeId{2, std::uint32_t{7}}}}, good, false, ValueTone::Muted},
+        {"uncertain number", Value{Variant{2.5}}, uncertain, false, ValueTone::Warning},
+        {"uncertain string", text_value("run"), uncertain, false, ValueTone::Warning},
+        {"uncertain null", Value{}, uncertain, false, ValueTone::Warning},
+        {"bad number", Value{Variant{2.5}}, bad, true, ValueTone::Bad},
+        {"bad boolean", Value{Variant{true}}, bad, false, ValueTone::Bad},
+        {"bad null", Value{}, bad, false, ValueTone::Bad},
+        {"both top bits", Value{Variant{2.5}}, bad_high_bits, false, ValueTone::Bad},
+        {"good with low bits", Value{Variant{2.5}}, 0x00000400, false, ValueTone::Number},
+    };
+    for (const ToneCase& c : cases) EXPECT_EQ(coloured_value_text(c.value, "", c.status, c.annotated).tone, c.tone) << c.what;
+}
+
+struct TextCase {
+    Value value;
+    const char* display;
+    const char* text;
+};
+
+TEST(NodeValueColours, ThePreparedTextElseTheValuesOwn) {
+    const TextCase cases[] = {
+        {Value{Variant{21.5}}, "21.50", "21.50"},
+        {Value{Variant{21.5}}, "", "21.5"},
+        {Value{Variant{true}}, "", "true"},
+        {text_value("run"), "", "run"},
+        {Value{}, "", "null"},
+        {Value{}, "(not read)", "(not read)"},
+        {Value{opc_core::VariantArray{opc_core::BuiltinType::Int32,
+                                      std::vector<Variant>{Variant{std::int32_t{1}}, Variant{std::int32_t{2}}}, std::nullopt}},
+         "", "1, 2"},
+    };
+    for (const TextCase& c : cases) {
+        EXPECT_EQ(coloured_value_text(c.value, c.display, good, false).text, c.text) << c.text;
+        EXPECT_EQ(coloured_value_text(c.value, c.display, bad, false).text, c.text) << "the status changes only the tone";
+    }
+}
+
+}  // namespace
