@@ -1,10 +1,13 @@
-// The trace list and the write editor in both themes, rendered under Xvfb into PNGs for a person
-// to look at; it is no test. Scenes: a short session in the trace list with a failed write
-// selected, and a Double's write box with a value outside its EURange beside a refused write.
+// The trace list, the write editor and the method call view in both themes, rendered under Xvfb
+// into PNGs for a person to look at; it is no test. Scenes: a short session in the trace list with
+// a failed write selected, a Double's write box with a value outside its EURange beside a refused
+// write, a backwash called with its answer, and one typed wrong after the server refused it.
+#include "call_view_fixture.hpp"
 #include "trace_messages.hpp"
 
 #include <opc_ui/ops/operation_state.hpp>
 #include <opc_ui/trace/list_view.hpp>
+#include <opc_ui/views/call/call_view.hpp>
 #include <opc_ui/views/items/write_editor.hpp>
 
 #include <tessel_ui_testing/look_pictures.hpp>
@@ -17,7 +20,18 @@ using namespace ua_messages;
 using namespace trace_messages;
 namespace view = opc_ui::trace::view;
 
-const std::vector<std::string> scene_names{"trace", "write"};
+const std::vector<std::string> scene_names{"trace", "write", "call", "call-refused"};
+
+// A backwash the server started (scene 2), or refused with the duration typed since then wrong.
+void fill_call(opc_ui::ops::OperationState& ops, bool refused) {
+    const auto key = call_fixture::key_of(call_fixture::backwash_ref());
+    ops.method_facts[key] = call_fixture::backwash();
+    opc_ui::ops::CallForm& form = ops.call_forms[key];
+    form.input_texts = {refused ? "90 s" : "300", "true"};
+    form.outcome = refused ? opc_ui::ops::CallOutcome{{{0x803C'0000}, {0}}, {}, std::nullopt, opc_core::StatusCode{0x80AB'0000}, 4}
+                           : opc_ui::ops::CallOutcome{{{0}, {0}}, {opc_core::Value{opc_core::Variant{std::uint32_t{7}}}},
+                                                      std::nullopt, opc_core::StatusCode{0}, 12};
+}
 
 void fill_session(view::TraceStore& store) {
     const auto read = [](std::uint32_t handle) { return msg(request("ReadRequest", handle, {{"NodesToRead", list({})}})); };
@@ -39,6 +53,7 @@ private:
         store_ = {};
         actions_.clear();
         ops_ = {};
+        if (scene >= 2) return fill_call(ops_, scene == 3);
         if (scene == 0) {
             fill_session(store_);
             view::view_state(store_, std::nullopt).selected = 3;
@@ -58,7 +73,8 @@ private:
     }
     void draw(tessel_ui::Ui& ui, int scene, int) override {
         if (scene == 0) view::show(ui, actions_, "look", store_, std::nullopt);
-        else opc_ui::views::items::write_editor(ui, ops_, conn_, record_);
+        else if (scene == 1) opc_ui::views::items::write_editor(ui, ops_, conn_, record_);
+        else opc_ui::views::call::show(ui, ops_, call_fixture::backwash_ref(), call_fixture::plant_conn());
     }
 
     view::TraceStore store_;
