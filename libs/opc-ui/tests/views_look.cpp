@@ -1,12 +1,15 @@
-// The trace list, the write editor and the node panes in both themes, rendered under Xvfb into PNGs
-// for a person to look at; it is no test. Scenes: a short session in the trace list with a failed
-// write selected, a Double's write box with a value outside its EURange beside a refused write, a
-// pump's references with one selected, a method whose owner is still being looked for, and a
-// setpoint's attributes pane with its value, encoding and access.
+// The trace list, the write editor, the node panes and the method call view in both themes,
+// rendered under Xvfb into PNGs for a person to look at; it is no test. Scenes: a short session in
+// the trace list with a failed write selected, a Double's write box with a value outside its EURange
+// beside a refused write, a pump's references with one selected, a method whose owner is still being
+// looked for, a setpoint's attributes pane with its value, encoding and access, a backwash called
+// with its answer, and one typed wrong after the server refused it.
+#include "call_view_fixture.hpp"
 #include "trace_messages.hpp"
 
 #include <opc_ui/ops/operation_state.hpp>
 #include <opc_ui/trace/list_view.hpp>
+#include <opc_ui/views/call/call_view.hpp>
 #include <opc_ui/views/items/write_editor.hpp>
 #include <opc_ui/views/node/node_panes.hpp>
 
@@ -21,9 +24,9 @@ using namespace trace_messages;
 namespace view = opc_ui::trace::view;
 namespace items = opc_ui::views::items;
 
-const std::vector<std::string> scene_names{"trace", "write", "references", "method", "attributes"};
+const std::vector<std::string> scene_names{"trace", "write", "references", "method", "attributes", "call", "call-refused"};
 
-enum Scene { trace_scene, write_scene, references_scene, method_scene, attributes_scene };
+enum Scene { trace_scene, write_scene, references_scene, method_scene, attributes_scene, call_scene, call_refused_scene };
 
 opc_engine::engine::shared::ReferenceRow reference(std::string type, bool forward, opc_core::NodeId target,
                                                    std::string name, std::uint8_t node_class) {
@@ -69,6 +72,17 @@ opc_ui::nodes::NodeSummary setpoint_node() {
     return node;
 }
 
+// A backwash the server started (the call scene), or refused with the duration typed since then wrong.
+void fill_call(opc_ui::ops::OperationState& ops, bool refused) {
+    const auto key = call_fixture::key_of(call_fixture::backwash_ref());
+    ops.method_facts[key] = call_fixture::backwash();
+    opc_ui::ops::CallForm& form = ops.call_forms[key];
+    form.input_texts = {refused ? "90 s" : "300", "true"};
+    form.outcome = refused ? opc_ui::ops::CallOutcome{{{0x803C'0000}, {0}}, {}, std::nullopt, opc_core::StatusCode{0x80AB'0000}, 4}
+                           : opc_ui::ops::CallOutcome{{{0}, {0}}, {opc_core::Value{opc_core::Variant{std::uint32_t{7}}}},
+                                                      std::nullopt, opc_core::StatusCode{0}, 12};
+}
+
 void fill_session(view::TraceStore& store) {
     const auto read = [](std::uint32_t handle) { return msg(request("ReadRequest", handle, {{"NodesToRead", list({})}})); };
     view::add_message(store, message_with("ReadRequest", read(1), false, 1));
@@ -89,6 +103,7 @@ private:
         store_ = {};
         actions_.clear();
         ops_ = {};
+        if (scene == call_scene || scene == call_refused_scene) return fill_call(ops_, scene == call_refused_scene);
         if (scene == trace_scene) {
             fill_session(store_);
             view::view_state(store_, std::nullopt).selected = 3;
@@ -124,6 +139,8 @@ private:
     void draw(tessel_ui::Ui& ui, int scene, int) override {
         if (scene == trace_scene) view::show(ui, actions_, "look", store_, std::nullopt);
         else if (scene == write_scene) items::write_editor(ui, ops_, conn_, record_);
+        else if (scene == call_scene || scene == call_refused_scene)
+            opc_ui::views::call::show(ui, ops_, call_fixture::backwash_ref(), call_fixture::plant_conn());
         else
             items::node_panes(ui, actions_,
                               {{&conn_, &node_, {&record_, &reading_}, "ns=2;s=Dosing.Setpoint", opc_ui::proto::Notation::Index},

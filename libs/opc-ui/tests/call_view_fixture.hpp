@@ -1,0 +1,65 @@
+// Methods as the call view gets them from the operations, shaped like the bench's filter backwash
+// (two typed inputs, one output) and a pump's Start (nothing in, nothing out), on an unguarded
+// connection "plc".
+#pragma once
+
+#include <opc_ui/live/snapshot.hpp>
+#include <opc_ui/ops/method_state.hpp>
+#include <opc_ui/values/editor_kind.hpp>
+#include <opc_ui/views/call/call_view.hpp>
+
+#include <opc_core/node_id.hpp>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+namespace call_fixture {
+
+namespace ops = opc_ui::ops;
+
+inline opc_core::NodeId ns0(std::uint32_t id) { return opc_core::NodeId{0, id}; }
+inline opc_core::NodeId plant(const char* id) { return opc_core::NodeId{2, std::string(id)}; }
+
+inline ops::Argument argument(std::string name, const opc_core::NodeId& type, std::int32_t rank = -1,
+                              std::string description = {}) {
+    ops::Argument a;
+    a.name = std::move(name);
+    a.data_type = type;
+    a.value_rank = rank;
+    a.description = std::move(description);
+    return a;
+}
+
+inline ops::InputRow input(ops::Argument a) {
+    opc_ui::values::EditorKind kind = opc_ui::values::node_type_text(a.data_type, a.value_rank);
+    return {std::move(a), std::move(kind)};
+}
+
+inline ops::MethodComplete backwash() {
+    ops::MethodComplete m;
+    m.description = "Starts a backwash cycle; refused while the other filter is backwashing.";
+    m.executable = m.user_executable = true;
+    m.inputs = {input(argument("DurationSeconds", ns0(5), -1, "Water phase, 120-900 s")),
+                input(argument("AirScour", ns0(1), -1, "Run the air-scour phase first"))};
+    m.outputs = {argument("BackwashId", ns0(7), -1, "Identifier of the started backwash")};
+    return m;
+}
+
+inline opc_ui::views::call::MethodRef backwash_ref() {
+    return {"plc", plant("Filtration.F201"), plant("Filtration.F201.StartBackwash"), "F201", "StartBackwash"};
+}
+
+inline opc_ui::live::ConnSnapshot plant_conn() {
+    opc_ui::live::ConnSnapshot conn;
+    conn.id = "plc";
+    conn.name = "Line 3 PLC";
+    conn.confirm_writes = false;
+    conn.guard = opc_ui::live::Guard::None;
+    conn.is_connected = true;
+    return conn;
+}
+
+inline ops::NodeKey key_of(const opc_ui::views::call::MethodRef& ref) { return {ref.connection, ref.method}; }
+
+}  // namespace call_fixture
