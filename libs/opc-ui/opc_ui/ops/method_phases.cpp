@@ -75,14 +75,6 @@ MethodComplete complete(MethodPending& pending) {
     return done;
 }
 
-// What the user typed stays while the number of inputs is the same; otherwise every text starts
-// again from its default.
-void refresh_form(CallForm& form, const MethodComplete& facts) {
-    if (form.input_texts.size() == facts.inputs.size()) return;
-    form.input_texts.clear();
-    for (const InputRow& row : facts.inputs) form.input_texts.push_back(values::default_input_text(row.kind));
-}
-
 // One frame of a pending entry: the new state when it ends.
 std::optional<MethodFacts> advance(MethodPending& pending, const live::LiveLink& live, const NodeKey& key) {
     if (!available_conn(live, key.profile)) return MethodFailed{std::string(failure::session_gone)};
@@ -125,8 +117,14 @@ void advance_method_facts(OperationState& ops, const live::LiveLink& live) {
         std::optional<MethodFacts> ended = advance(std::get<MethodPending>(facts), live, key);
         if (!ended) continue;
         facts = std::move(*ended);
-        if (const auto* done = std::get_if<MethodComplete>(&facts)) refresh_form(ops.call_forms[key], *done);
+        if (const auto* done = std::get_if<MethodComplete>(&facts)) fit_input_texts(ops.call_forms[key], *done);
     }
+}
+
+void fit_input_texts(CallForm& form, const MethodComplete& facts) {
+    if (form.input_texts.size() == facts.inputs.size()) return;
+    form.input_texts.clear();
+    for (const InputRow& row : facts.inputs) form.input_texts.push_back(values::default_input_text(row.kind));
 }
 
 }  // namespace opc_ui::ops

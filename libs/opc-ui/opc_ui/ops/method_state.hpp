@@ -105,6 +105,10 @@ struct CallForm {
     bool busy = false;  // set by the view when it leaves a call, cleared when the call ends
 };
 
+// What the user typed stays while there is one text per input of `facts`; otherwise every text
+// starts again from its input's default.
+void fit_input_texts(CallForm& form, const MethodComplete& facts);
+
 // The open method-call dialog: the call it confirmed is left in the method's form.
 struct CallDialogState {
     bool open = false;

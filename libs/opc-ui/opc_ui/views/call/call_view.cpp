@@ -55,13 +55,6 @@ void read_only_notice(Ui& ui, const live::ConnSnapshot& conn) {
     if (notice) notice_callout(ui, notice->icon, notice->segments);
 }
 
-// The typed texts start again from their defaults when there is not one per input.
-void reset_texts(ops::CallForm& form, const ops::MethodComplete& facts) {
-    if (form.input_texts.size() == facts.inputs.size()) return;
-    form.input_texts.clear();
-    for (const ops::InputRow& row : facts.inputs) form.input_texts.push_back(values::default_input_text(row.kind));
-}
-
 std::vector<InputLine> input_lines(const MethodRef& ref, const ops::MethodComplete& facts, const ops::CallForm& form,
                                    std::span<const ParsedInput> parsed) {
     std::vector<InputLine> lines;
@@ -135,7 +128,7 @@ void read_method(Ui& ui, ops::OperationState& ops, const MethodRef& ref, const l
                  const ops::MethodComplete& facts) {
     const ops::NodeKey key{ref.connection, ref.method};
     ops::CallForm& form = ops.call_forms[key];
-    reset_texts(form, facts);
+    ops::fit_input_texts(form, facts);  // read out of range otherwise
     const std::vector<ParsedInput> parsed = parse_inputs(facts, form);
     std::vector<InputLine> lines = input_lines(ref, facts, form, parsed);
     const std::optional<std::size_t> changed = call_card(ui, ref, facts, form, lines, parsed);
