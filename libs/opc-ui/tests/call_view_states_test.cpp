@@ -167,6 +167,34 @@ TEST(CallViewStates, APressAsksFirstOnGuardedConnectionsAndRecordsOtherwise) {
     }
 }
 
+TEST(CallViewStates, ACallRequestForThisMethodIsAPressAndIsUsedUpEitherWay) {
+    struct Case {
+        const char* name;
+        bool for_this_method;
+        const char* duration;
+        bool recorded;
+        bool request_left;
+    };
+    const Case cases[] = {
+        {"this method with valid inputs", true, "300", true, false},
+        {"this method with an input typed wrong", true, "3 min", false, false},
+        {"another method", false, "300", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StateScreen s;
+        s.conn.guard = Guard::None;
+        s.conn.confirm_writes = false;
+        s.read(backwash(), {c.duration, "true"});
+        ops::NodeKey other = s.key();
+        other.node = opc_core::NodeId{2, std::string("Filtration.F202.StartBackwash")};
+        s.ops.call_request = c.for_this_method ? s.key() : other;
+        s.draw();
+        EXPECT_EQ(s.form().pending_call.has_value(), c.recorded);
+        EXPECT_EQ(s.ops.call_request.has_value(), c.request_left);
+    }
+}
+
 TEST(CallViewStates, TypingReachesTheFormAndTheTextsStartAgainWhenTheInputsChange) {
     StateScreen s;
     s.read(backwash(), {"300", "true"});

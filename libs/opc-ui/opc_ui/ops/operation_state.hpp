@@ -44,6 +44,9 @@ struct OperationState {
     std::map<NodeKey, WriteEditorState> write_editors;
     std::optional<NodeKey> write_focus_request;  // that node's editor takes the keyboard focus once
     std::optional<WritePrefill> write_prefill_request;
+    // A call of that method asked for now by another part of the plug-in: the method's call view
+    // takes it out and treats it as a press of its Call button.
+    std::optional<NodeKey> call_request;
     bool close_after_write = false;
 };
 

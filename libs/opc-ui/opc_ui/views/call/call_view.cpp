@@ -133,9 +133,13 @@ void read_method(Ui& ui, ops::OperationState& ops, const MethodRef& ref, const l
     std::vector<InputLine> lines = input_lines(ref, facts, form, parsed);
     const std::optional<std::size_t> changed = call_card(ui, ref, facts, form, lines, parsed);
     outputs_card(ui, ref, facts, form);
-    const bool pressed = call_bar(ui, facts, conn, ref.method_label, can_call(facts, parsed, form));
+    const bool enabled = can_call(facts, parsed, form);
+    const bool pressed = call_bar(ui, facts, conn, ref.method_label, enabled);
+    // A request for this method is used up whether or not Call can be pressed now.
+    const bool requested = ops.call_request == key;
+    if (requested) ops.call_request.reset();
     if (changed) form.input_texts[*changed] = lines[*changed].text;
-    if (pressed) (void)press_call(ops, key, ref.object, conn, ref.method_label);
+    if (pressed || (requested && enabled)) (void)press_call(ops, key, ref.object, conn, ref.method_label);
 }
 
 void ask_for_facts(ops::OperationState& ops, const ops::NodeKey& key) {
