@@ -20,8 +20,8 @@ void BM_TreeFrame10000Rows(benchmark::State& state) {
     std::vector<std::string> labels;
     labels.reserve(10000);
     for (int i = 0; i < 10000; ++i) labels.push_back("Holding register " + std::to_string(40001 + i));
-    const std::array<TreePart, 2> parts{TreePart{.kind = 1, .text = "u16"},
-                                        TreePart{.kind = 6, .colour = Colour::rgb(0x5fb865)}};
+    const std::array<TreePart, 2> parts{TreePart{.kind = PartKind::MutedMono, .text = "u16"},
+                                        TreePart{.kind = PartKind::Dot, .colour = Colour::rgb(0x5fb865)}};
     auto body = [&](Ui& ui) {
         ui.set_spacing({0, 0});
         for (std::size_t i = 0; i < labels.size(); ++i) {

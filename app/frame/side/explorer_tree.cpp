@@ -19,12 +19,7 @@ using tessel_ui::Colour;
 
 namespace {
 
-constexpr std::uint32_t part_text = 0;    // small muted text
-constexpr std::uint32_t part_key = 1;     // a key hint in monospace
-constexpr std::uint32_t part_bad = 2;     // glyph and text in the error colour
-constexpr std::uint32_t part_warn = 3;    // glyph and text in the warning colour
-constexpr std::uint32_t part_glyph = 5;   // a glyph in a colour
-constexpr std::uint32_t part_dot = 6;     // a status dot
+using tree::PartKind;
 
 
 void menus(tessel_ui::Ui& ui, const tree::TreeRowResponse& row, const tessel_ui::popup::Body& body) {
@@ -36,7 +31,7 @@ void menus(tessel_ui::Ui& ui, const tree::TreeRowResponse& row, const tessel_ui:
 void fixed_rows(tessel_ui::Ui& ui, const ExplorerInput& in, Intents& out) {
     if (tags_row(ui, in.tag_count, in.active)) out.push_back(intent::OpenTab{TabKey::make("tags")});
 
-    const tree::TreePart paste[] = {{part_text, {}, "paste hex", {}}};
+    const tree::TreePart paste[] = {{PartKind::Muted, {}, "paste hex", {}}};
     tree::TreeRow decoder;
     decoder.icon = icons::binary;
     decoder.label = "Decoder";
@@ -47,7 +42,7 @@ void fixed_rows(tessel_ui::Ui& ui, const ExplorerInput& in, Intents& out) {
 
 void tag_rows(tessel_ui::Ui& ui, const ExplorerInput& in, Intents& out) {
     const std::string count = std::to_string(in.hits.size());
-    const tree::TreePart header_parts[] = {{part_text, {}, count, {}}};
+    const tree::TreePart header_parts[] = {{PartKind::Muted, {}, count, {}}};
     tree::TreeRow header;
     header.icon = icons::tag;
     header.label = "Tags";
@@ -55,7 +50,7 @@ void tag_rows(tessel_ui::Ui& ui, const ExplorerInput& in, Intents& out) {
     header.expander = tree::Expander::Expanded;
     tree::show(ui, header);
     for (const auto& hit : in.hits) {
-        const tree::TreePart detail[] = {{part_text, {}, hit.detail, {}}};
+        const tree::TreePart detail[] = {{PartKind::Muted, {}, hit.detail, {}}};
         tree::TreeRow row;
         row.icon = icons::tag;
         row.label = hit.label;
@@ -125,7 +120,7 @@ void site_rows(tessel_ui::Ui& ui, const ExplorerInput& in, const SiteGroup& grou
     const std::string node = site_node(group.site);
     const bool open = site_open(in.query, in.expanded && in.expanded(node));
     const std::string count = std::to_string(group.connections.size());
-    const tree::TreePart parts[] = {{part_text, {}, count, {}}};
+    const tree::TreePart parts[] = {{PartKind::Muted, {}, count, {}}};
     tree::TreeRow row;
     row.icon = open ? icons::folder_open : icons::folder;
     row.label = group.name;
@@ -145,7 +140,7 @@ void site_rows(tessel_ui::Ui& ui, const ExplorerInput& in, const SiteGroup& grou
 void closing_rows(tessel_ui::Ui& ui, const ExplorerInput& in, Intents& out) {
     const std::string typed(hvx_core::unicode::trim(in.typed));
     if (in.hits.empty() && in.groups.empty()) tree::no_matches(ui, typed);
-    const tree::TreePart key[] = {{part_key, {}, "Ctrl K", {}}};
+    const tree::TreePart key[] = {{PartKind::MutedMono, {}, "Ctrl K", {}}};
     tree::TreeRow row;
     row.icon = icons::search;
     row.label = "Search registers, nodes and topics in the palette";
@@ -164,7 +159,7 @@ bool is_plain_tab(const TabKey* active, std::string_view kind) {
 }
 
 bool tags_row(tessel_ui::Ui& ui, std::string_view tag_count, const TabKey* active) {
-    const tree::TreePart count[] = {{part_key, {}, tag_count, {}}};
+    const tree::TreePart count[] = {{PartKind::MutedMono, {}, tag_count, {}}};
     tree::TreeRow tags;
     tags.icon = icons::tag;
     tags.label = "Tags";
@@ -186,20 +181,20 @@ NoticeMarks notice_marks(std::span<const ConnectionNotice> notices, const tessel
         }
         const std::string_view tag = n.label ? std::string_view(*n.label) : std::string_view();
         switch (n.level) {
-            case Tone::Good: out.parts.push_back({part_glyph, c.good, n.icon, {}}); break;
+            case Tone::Good: out.parts.push_back({PartKind::Glyph, c.good, n.icon, {}}); break;
             case Tone::Warning:
-                if (n.label) out.parts.push_back({part_warn, {}, n.icon, tag});
-                else out.parts.push_back({part_glyph, c.warn, n.icon, {}});
+                if (n.label) out.parts.push_back({PartKind::WarnGlyph, {}, n.icon, tag});
+                else out.parts.push_back({PartKind::Glyph, c.warn, n.icon, {}});
                 break;
             case Tone::Bad:
-                if (n.label) out.parts.push_back({part_bad, {}, n.icon, tag});
-                else out.parts.push_back({part_glyph, c.bad, n.icon, {}});
+                if (n.label) out.parts.push_back({PartKind::BadGlyph, {}, n.icon, tag});
+                else out.parts.push_back({PartKind::Glyph, c.bad, n.icon, {}});
                 break;
-            case Tone::Lit: out.parts.push_back({part_dot, c.good, {}, {}}); break;
-            case Tone::LitOther: out.parts.push_back({part_dot, Colour::argb(notice_dot_colour), {}, {}}); break;
+            case Tone::Lit: out.parts.push_back({PartKind::Dot, c.good, {}, {}}); break;
+            case Tone::LitOther: out.parts.push_back({PartKind::Dot, Colour::argb(notice_dot_colour), {}, {}}); break;
             default:  // neutral
-                if (n.label) out.parts.push_back({part_text, {}, tag, {}});
-                else out.parts.push_back({part_glyph, c.text_muted, n.icon, {}});
+                if (n.label) out.parts.push_back({PartKind::Muted, {}, tag, {}});
+                else out.parts.push_back({PartKind::Glyph, c.text_muted, n.icon, {}});
                 break;
         }
     }

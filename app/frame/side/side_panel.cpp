@@ -45,7 +45,7 @@ void documents_tree(Ui& ui, const SideInput& in, std::span<const DocumentGroup> 
     ui.set_spacing({0, 0});
     for (const auto& [label, documents] : groups) {
         const std::string n = std::to_string(documents.size());
-        const tree::TreePart group_count[] = {{0, {}, n, {}}};
+        const tree::TreePart group_count[] = {{tree::PartKind::Muted, {}, n, {}}};
         tree::TreeRow group;
         group.icon = icons::folder_open;
         group.label = label;
@@ -53,7 +53,7 @@ void documents_tree(Ui& ui, const SideInput& in, std::span<const DocumentGroup> 
         group.expander = tree::Expander::Expanded;
         tree::show(ui, group);
         for (const auto& [plugin, document] : documents) {
-            const tree::TreePart note[] = {{0, {}, document.note, {}}};
+            const tree::TreePart note[] = {{tree::PartKind::Muted, {}, document.note, {}}};
             tree::TreeRow row;
             row.icon = icons::file_text;
             row.label = document.title;

@@ -20,13 +20,11 @@ using tessel_ui::Ui;
 
 namespace {
 
-constexpr std::uint32_t part_text = 0;    // small muted text
-constexpr std::uint32_t part_marked = 7;  // a colour square, then small muted text
 
 void tag_row(Ui& ui, const TagsTreeInput& in, const TagTreeRow& tag, Intents& out) {
     const std::string number = tag.number ? std::to_string(*tag.number) : std::string();
     const std::optional<Colour> mark = tag_mark(*in.registry, tag.connection);
-    const tree::TreePart badge[] = {{mark ? part_marked : part_text, mark.value_or(Colour{}), number, {}}};
+    const tree::TreePart badge[] = {{mark ? tree::PartKind::Swatch : tree::PartKind::Muted, mark.value_or(Colour{}), number, {}}};
     const std::string id = "tag:" + tag.tag;
     tree::TreeRow row;
     row.icon = icons::file_json;
@@ -82,7 +80,7 @@ bool tag_row_selected(const TagTreeRow& row, const TagSelection* selection) {
 void tags_tree(Ui& ui, const TagsTreeInput& in, Intents& out) {
     ui.set_spacing({0, 0});
     widgets::section_header(ui, "Tags", "1", true);
-    const tree::TreePart count[] = {{part_text, {}, in.count, {}}};
+    const tree::TreePart count[] = {{tree::PartKind::Muted, {}, in.count, {}}};
     tree::TreeRow root;
     root.icon = icons::tag;
     root.label = in.title;

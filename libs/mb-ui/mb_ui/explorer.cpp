@@ -43,20 +43,20 @@ std::optional<std::uint8_t> named_unit(std::string_view query) {
 }
 
 struct Badge {
-    std::uint32_t kind = 0;
+    tree::PartKind kind = tree::PartKind::Muted;
     std::string text;
     std::string extra;
 };
 
 Badge unit_badge(const UnitStatus& u) {
-    if (!u.enabled) return {0, "not polled", {}};
+    if (!u.enabled) return {tree::PartKind::Muted, "not polled", {}};
     switch (u.health) {
-        case UnitHealth::Ok: return {1, u.latency_ms ? fmt::format("{} ms", *u.latency_ms) : std::string(), {}};
-        case UnitHealth::NoReply: return {2, std::string(icons::x_circle), "no reply"};
-        case UnitHealth::Alarm: return {3, std::string(icons::alert_triangle), "alarm"};
+        case UnitHealth::Ok: return {tree::PartKind::MutedMono, u.latency_ms ? fmt::format("{} ms", *u.latency_ms) : std::string(), {}};
+        case UnitHealth::NoReply: return {tree::PartKind::BadGlyph, std::string(icons::x_circle), "no reply"};
+        case UnitHealth::Alarm: return {tree::PartKind::WarnGlyph, std::string(icons::alert_triangle), "alarm"};
         case UnitHealth::Offline: break;
     }
-    return {0, "offline", {}};
+    return {tree::PartKind::Muted, "offline", {}};
 }
 
 struct Queue {
@@ -175,11 +175,11 @@ void rows(ModbusPlugin& plugin, halvex::PluginCtx& ctx, std::string_view id, std
     Queue queue;
     if (whole) {
         if (std::holds_alternative<SimulatorSummary>(status.transport.value)) {
-            const std::array parts{tree::TreePart{0, {}, status.serving ? "serving" : "stopped", {}}};
+            const std::array parts{tree::TreePart{tree::PartKind::Muted, {}, status.serving ? "serving" : "stopped", {}}};
             link_row(ui, ctx, status.id, proto::Simulator{}, icons::flask_conical, "Simulator", parts, queue);
         } else {
             const std::string detail = transport_detail(status.transport);
-            const std::array parts{tree::TreePart{1, {}, detail, {}}};
+            const std::array parts{tree::TreePart{tree::PartKind::MutedMono, {}, detail, {}}};
             const bool tcp = std::holds_alternative<TcpSummary>(status.transport.value);
             link_row(ui, ctx, status.id, proto::Bus{}, icons::activity, tcp ? "Devices" : "Bus", parts, queue);
             link_row(ui, ctx, status.id, proto::Traffic{}, icons::arrow_left_right, "Traffic", {}, queue);

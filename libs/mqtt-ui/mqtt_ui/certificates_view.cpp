@@ -18,7 +18,7 @@ namespace tree = tessel_ui::chrome::tree;
 
 void cert_row(tessel_ui::Ui& ui, const CertRow& r, std::vector<MqttAction>& actions) {
     const tessel_ui::Colour accent = tessel_ui::Colour::rgb(std::uint32_t(r.colour.r) << 16 | std::uint32_t(r.colour.g) << 8 | r.colour.b);
-    const tree::TreePart parts[] = {{7, accent, r.validity, {}}};
+    const tree::TreePart parts[] = {{tree::PartKind::Swatch, accent, r.validity, {}}};
     const std::string id = fmt::format("mq-cert/{}/{}", r.client ? "client" : "broker", r.conn);
     tree::TreeRow row;
     row.icon = r.client ? tessel_ui::icons::key_round : tessel_ui::icons::shield_check;

@@ -76,20 +76,20 @@ void draw_row(Ui& ui, const RowInputs& in, const browse::TopicTree& t, const bro
     browse::LeafBadges badges;
     if (!leaf) {
         count = std::to_string(n.count);
-        parts.push_back({0, {}, count, {}});
+        parts.push_back({tree::PartKind::Muted, {}, count, {}});
     } else {
         const views::topics::PayloadFacts* facts =
             !sparkplug && entry && entry->last ? &in.previews.facts(path, *entry->last) : nullptr;
         badges = browse::leaf_badges(path, entry, in.session.sparkplug, facts);
-        if (badges.pin != browse::Pin::None) parts.push_back({5, badges.pin == browse::Pin::Error ? c.bad : c.text_muted, icons::pin, {}});
+        if (badges.pin != browse::Pin::None) parts.push_back({tree::PartKind::Glyph, badges.pin == browse::Pin::Error ? c.bad : c.text_muted, icons::pin, {}});
         if (!badges.preview.text.empty()) {
             switch (badges.preview.kind) {
-            case browse::PreviewKind::DeadDevice: parts.push_back({3, {}, icons::skull, badges.preview.text}); break;
-            case browse::PreviewKind::RetainedCommand: parts.push_back({2, {}, icons::pin, badges.preview.text}); break;
-            case browse::PreviewKind::Plain: parts.push_back({1, {}, badges.preview.text, {}}); break;
+            case browse::PreviewKind::DeadDevice: parts.push_back({tree::PartKind::WarnGlyph, {}, icons::skull, badges.preview.text}); break;
+            case browse::PreviewKind::RetainedCommand: parts.push_back({tree::PartKind::BadGlyph, {}, icons::pin, badges.preview.text}); break;
+            case browse::PreviewKind::Plain: parts.push_back({tree::PartKind::MutedMono, {}, badges.preview.text, {}}); break;
             }
         }
-        parts.push_back({1, {}, badges.messages, {}});
+        parts.push_back({tree::PartKind::MutedMono, {}, badges.messages, {}});
     }
     const std::string key = browse::node_key(in.conn, path);
     const std::string id = "browse:" + key;

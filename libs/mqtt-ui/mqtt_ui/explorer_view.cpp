@@ -24,13 +24,13 @@ namespace tree = tessel_ui::chrome::tree;
 
 tree::TreePart part_of(const RowBadge& b, const tessel_ui::theme::Colours& c) {
     switch (b.kind) {
-    case BadgeKind::Count: return {1, {}, b.text, {}};
-    case BadgeKind::Quiet: return {0, {}, b.text, {}};
-    case BadgeKind::Dead: return {2, c.bad, b.glyph, b.text};
-    case BadgeKind::Alert: return {4, c.warn, {}, b.text};
-    case BadgeKind::Marker: return {3, c.warn, b.glyph, b.text};
+    case BadgeKind::Count: return {tree::PartKind::MutedMono, {}, b.text, {}};
+    case BadgeKind::Quiet: return {tree::PartKind::Muted, {}, b.text, {}};
+    case BadgeKind::Dead: return {tree::PartKind::BadGlyph, c.bad, b.glyph, b.text};
+    case BadgeKind::Alert: return {tree::PartKind::WarnText, c.warn, {}, b.text};
+    case BadgeKind::Marker: return {tree::PartKind::WarnGlyph, c.warn, b.glyph, b.text};
     }
-    return {0, {}, b.text, {}};
+    return {tree::PartKind::Muted, {}, b.text, {}};
 }
 
 bool entry(tessel_ui::Ui& menu, std::string_view icon, std::string_view label) {

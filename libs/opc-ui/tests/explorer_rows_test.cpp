@@ -53,7 +53,7 @@ Texts shown(const std::vector<explorer::Row>& rows) {
     Texts out;
     for (const auto& r : rows) {
         std::string line = r.label;
-        for (const auto& b : r.badges) line += " [" + (b.kind == 5 ? std::string("!") : b.text) + "]";
+        for (const auto& b : r.badges) line += " [" + (b.kind == tessel_ui::chrome::tree::PartKind::Glyph ? std::string("!") : b.text) + "]";
         if (r.tag) line += " #" + *r.tag;
         out.push_back(line);
     }

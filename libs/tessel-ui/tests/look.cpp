@@ -692,10 +692,10 @@ void tree_and_welcome_sheet(Context& ctx) {
     root.painter().text({16, top + 4}, theme::semibold(15), c.text, "Tree and welcome page");
     root.child(Rect({16, top + 28}, {312, top + height}), [&](Ui& ui) {
         ui.set_spacing({0, 0});
-        const std::array<tree::TreePart, 1> offline{tree::TreePart{.kind = 2, .text = icons::alert_triangle, .extra = "2"}};
-        const std::array<tree::TreePart, 2> reg{tree::TreePart{.kind = 1, .text = "u16"},
-                                                tree::TreePart{.kind = 6, .colour = c.good}};
-        const std::array<tree::TreePart, 1> swatch{tree::TreePart{.kind = 7, .colour = c.series_2, .text = "°C"}};
+        const std::array<tree::TreePart, 1> offline{tree::TreePart{.kind = tree::PartKind::BadGlyph, .text = icons::alert_triangle, .extra = "2"}};
+        const std::array<tree::TreePart, 2> reg{tree::TreePart{.kind = tree::PartKind::MutedMono, .text = "u16"},
+                                                tree::TreePart{.kind = tree::PartKind::Dot, .colour = c.good}};
+        const std::array<tree::TreePart, 1> swatch{tree::TreePart{.kind = tree::PartKind::Swatch, .colour = c.series_2, .text = "°C"}};
         tree::show(ui, {.icon = icons::folder, .label = "Boiler house", .parts = offline, .medium = true, .expander = tree::Expander::Expanded});
         tree::show(ui, {.icon_kind = tree::RowIcon::LetterTile, .icon_colour = Colour::rgb(0x4fa25a), .icon = "MB", .label = "PLC main",
                         .depth = 1, .count = "12", .more = true, .guides = true, .expander = tree::Expander::Expanded});

@@ -20,8 +20,8 @@ namespace tree = tessel_ui::chrome::tree;
 
 tree::TreePart part_of(const explorer::Badge& badge) {
     switch (badge.kind) {
-    case 4: return {4, {}, {}, badge.text};
-    case 5: return {5, badge.colour, badge.text, {}};
+    case tree::PartKind::WarnText: return {badge.kind, {}, {}, badge.text};
+    case tree::PartKind::Glyph: return {badge.kind, badge.colour, badge.text, {}};
     default: return {badge.kind, {}, badge.text, {}};
     }
 }

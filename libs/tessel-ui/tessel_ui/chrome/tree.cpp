@@ -39,25 +39,25 @@ float paint_part(const Painter& painter, Fonts& fonts, const theme::Colours& c, 
         return g->size.x;
     };
     switch (part.kind) {
-    case 0: return text_at_right(part.text, FontId::proportional(11), c.text_muted);
-    case 1: return text_at_right(part.text, FontId::monospace(12), c.text_muted);
-    case 2:
-    case 3: {
-        const Colour colour = part.kind == 2 ? c.bad : c.warn;
+    case PartKind::Muted: return text_at_right(part.text, FontId::proportional(11), c.text_muted);
+    case PartKind::MutedMono: return text_at_right(part.text, FontId::monospace(12), c.text_muted);
+    case PartKind::BadGlyph:
+    case PartKind::WarnGlyph: {
+        const Colour colour = part.kind == PartKind::BadGlyph ? c.bad : c.warn;
         const float w = text_at_right(part.extra, theme::medium(11), colour);
         painter.glyph({right - w - 10, cy}, 12, part.text, colour);
         return w + 16;
     }
-    case 4: return text_at_right(part.extra, theme::medium(11), c.warn);
-    case 5: painter.glyph({right - 6, cy}, 12, part.text, part.colour); return 12;
-    case 6: status_dot(painter, part.colour, {right - 4, cy}); return 8;
-    case 7: {
+    case PartKind::WarnText: return text_at_right(part.extra, theme::medium(11), c.warn);
+    case PartKind::Glyph: painter.glyph({right - 6, cy}, 12, part.text, part.colour); return 12;
+    case PartKind::Dot: status_dot(painter, part.colour, {right - 4, cy}); return 8;
+    case PartKind::Swatch: {
         const float w = text_at_right(part.text, FontId::proportional(11), c.text_muted);
         painter.rect_filled(Rect::from_centre_size({right - w - 8, cy}, {8, 8}), 2, part.colour);
         return w + 12;
     }
-    default: return 0;  // an unknown kind takes no room
     }
+    return 0;
 }
 
 }  // namespace

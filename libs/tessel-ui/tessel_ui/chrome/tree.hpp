@@ -18,11 +18,20 @@
 
 namespace tessel_ui::chrome::tree {
 
-// One small item at the row's right end. Kinds: 0 muted text (11), 1 muted monospace text (12),
-// 2 and 3 a glyph `text` with the text `extra` in `bad` (2) or `warn` (3), 4 `extra` in `warn`, 5 the
-// glyph `text` in `colour`, 6 a status dot in `colour`, 7 a colour square then muted text.
+// What one small item at a row's right end shows.
+enum class PartKind : std::uint8_t {
+    Muted,      // `text` in muted text (11 px)
+    MutedMono,  // `text` in muted monospace (12 px)
+    BadGlyph,   // the glyph `text`, then the text `extra`, both in `bad`
+    WarnGlyph,  // the same in `warn`
+    WarnText,   // `extra` in `warn`
+    Glyph,      // the glyph `text` in `colour`
+    Dot,        // a status dot in `colour`
+    Swatch,     // a square in `colour`, then `text` in muted text
+};
+
 struct TreePart {
-    std::uint32_t kind = 0;
+    PartKind kind = PartKind::Muted;
     Colour colour{};
     std::string_view text{};
     std::string_view extra{};

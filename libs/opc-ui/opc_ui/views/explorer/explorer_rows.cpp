@@ -15,6 +15,7 @@ namespace opc_ui::explorer {
 namespace {
 
 namespace icons = tessel_ui::icons;
+using Part = tessel_ui::chrome::tree::PartKind;
 
 // At or above this a status code is uncertain or bad.
 constexpr std::uint32_t uncertain_status = 0x4000'0000;
@@ -33,13 +34,13 @@ Row subscription_row(const live::ConnSnapshot& conn, const live::SubscriptionRow
     const ViewKey view = events ? ViewKey(ViewKey::Alarms{conn.id}) : ViewKey(ViewKey::Items{conn.id, sub.sub_id});
     Row row = view_row(events ? icons::bell : icons::list, std::string(subscription_label(sub)), view);
     if (events) {
-        row.badges.push_back({0, "events", {}});
+        row.badges.push_back({Part::Muted, "events", {}});
     } else {
         const bool troubled = std::any_of(sub.items.begin(), sub.items.end(), [](const live::SnapshotItem& item) {
             return item->status >= uncertain_status;
         });
-        if (troubled) row.badges.push_back({5, std::string(icons::alert_triangle), warn});
-        row.badges.push_back({1, subs::format_ms(sub.revised_ms) + (sub.revised_ms != sub.requested_ms ? "*" : ""), {}});
+        if (troubled) row.badges.push_back({Part::Glyph, std::string(icons::alert_triangle), warn});
+        row.badges.push_back({Part::MutedMono, subs::format_ms(sub.revised_ms) + (sub.revised_ms != sub.requested_ms ? "*" : ""), {}});
     }
     if (sub.sub_id.value <= tagged_ids) row.tag = std::to_string(sub.sub_id.value);
     row.subscription = index;
@@ -57,20 +58,20 @@ std::vector<Row> rows(const live::ConnSnapshot& conn, std::string_view query, te
     std::vector<Row> out;
     if (whole) {
         const std::string& id = conn.id;
-        if (conn.is_bench) out.push_back(view_row(icons::flask_conical, "Simulator", ViewKey::Simulator{id}, {{0, "serving", {}}}));
+        if (conn.is_bench) out.push_back(view_row(icons::flask_conical, "Simulator", ViewKey::Simulator{id}, {{Part::Muted, "serving", {}}}));
         Row address(icons::list_tree, "Address space", action::BrowseConnection{id});
-        if (conn.namespaces) address.badges.push_back({0, fmt::format("{} ns", conn.namespaces->size()), {}});
+        if (conn.namespaces) address.badges.push_back({Part::Muted, fmt::format("{} ns", conn.namespaces->size()), {}});
         address.address_space = true;
         out.push_back(std::move(address));
         std::vector<Badge> state;
-        if (!conn.state_text.empty()) state.push_back({0, conn.state_text, {}});
+        if (!conn.state_text.empty()) state.push_back({Part::Muted, conn.state_text, {}});
         out.push_back(view_row(icons::server, "Server", ViewKey::Server{id}, std::move(state)));
         out.push_back(view_row(icons::arrow_left_right, "Trace", ViewKey::Trace{id}));
         const auto& subs = conn.subscriptions;
         const auto is_events = [](const live::SubscriptionRow& s) { return s.is_events != 0; };
         if (std::any_of(subs.begin(), subs.end(), is_events)) {
             std::vector<Badge> unacked;
-            if (conn.unacked_conditions != 0) unacked.push_back({4, fmt::format("{} unacked", conn.unacked_conditions), {}});
+            if (conn.unacked_conditions != 0) unacked.push_back({Part::WarnText, fmt::format("{} unacked", conn.unacked_conditions), {}});
             out.push_back(view_row(icons::bell, "Alarms & events", ViewKey::Alarms{id}, std::move(unacked)));
         }
         // The engine keeps history readable exactly while the session is up.

@@ -7,6 +7,7 @@
 #include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/state/view_key.hpp>
 
+#include <tessel_ui/chrome/tree.hpp>
 #include <tessel_ui/colour.hpp>
 
 #include <cstddef>
@@ -18,9 +19,9 @@
 
 namespace opc_ui::explorer {
 
-// One item at a row's right end: 0 plain text, 1 muted text, 4 an alert text, 5 a glyph in `colour`.
+// One item at a row's right end: muted text, muted monospace, an alert text or a glyph in `colour`.
 struct Badge {
-    std::uint32_t kind = 0;
+    tessel_ui::chrome::tree::PartKind kind = tessel_ui::chrome::tree::PartKind::Muted;
     std::string text;
     tessel_ui::Colour colour{};
     friend bool operator==(const Badge&, const Badge&) = default;
