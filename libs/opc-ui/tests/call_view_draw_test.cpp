@@ -2,7 +2,7 @@
 // line and one chip per input, inputs typed wrong (their sentence, the red chip, no preview, Call
 // disabled), the preview bytes, the result panel for good and bad answers, the outputs, a method
 // without inputs, the states before a method is read, and what the guards change.
-#include "call_view_fixture.hpp"
+#include "call_view_screen.hpp"
 #include "screen_text.hpp"
 
 #include <opc_ui/views/byte_preview.hpp>
@@ -30,38 +30,6 @@ using opc_core::Value;
 using opc_core::Variant;
 using opc_ui_test::squeezed;
 using tessel_ui::testing::painted_in;
-
-struct CallScreen {
-    tessel_ui::testing::Harness harness;
-    ops::OperationState ops;
-    call::MethodRef ref = backwash_ref();
-    opc_ui::live::ConnSnapshot conn = plant_conn();
-
-    ops::NodeKey key() const { return key_of(ref); }
-    ops::CallForm& form() { return ops.call_forms[key()]; }
-    void read(ops::MethodComplete facts, std::vector<std::string> texts) {
-        ops.method_facts.insert_or_assign(key(), std::move(facts));
-        form().input_texts = std::move(texts);
-    }
-    void draw() {
-        harness.frame([&](tessel_ui::Ui& ui) { call::show(ui, ops, ref, conn); });
-    }
-    void click(std::string_view id) {
-        harness.click(harness.rect(id).centre(), [&](tessel_ui::Ui& ui) { call::show(ui, ops, ref, conn); });
-    }
-    // What a user reads in the item's area, line by line, without blanks.
-    std::string text(std::string_view id) const {
-        std::string out;
-        for (const std::string& line : harness.text_lines_in(harness.rect(id))) out += squeezed(line);
-        return out;
-    }
-    bool shown(std::string_view id) const { return harness.item(id).has_value(); }
-    bool call_enabled() const {
-        const auto button = harness.item("call-button");
-        return button && button->sense == tessel_ui::Sense::Click;
-    }
-    const tessel_ui::theme::Colours& colours() { return harness.ctx().colours(); }
-};
 
 std::string preview_of(const call::MethodRef& ref, const std::vector<Value>& inputs) {
     return squeezed(opc_ui::views::hex_preview(call::request_bytes(ref.object, ref.method, inputs), 160));

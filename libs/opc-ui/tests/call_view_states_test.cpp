@@ -2,7 +2,7 @@
 // what typing and a press change: the facts asked for once, the failure and read-only notices, the
 // call bar's notes, the guarded press that asks first, the press that records the call, an edit
 // that reaches the form, and the texts that start again when the number of inputs changes.
-#include "call_view_fixture.hpp"
+#include "call_view_screen.hpp"
 #include "screen_text.hpp"
 
 #include <tessel_ui/keys.hpp>
@@ -25,34 +25,8 @@ using opc_core::Variant;
 using opc_ui::live::Guard;
 using opc_ui_test::squeezed;
 
-struct StateScreen {
-    tessel_ui::testing::Harness harness;
-    ops::OperationState ops;
-    call::MethodRef ref = backwash_ref();
-    opc_ui::live::ConnSnapshot conn = plant_conn();
-
-    ops::NodeKey key() const { return key_of(ref); }
-    ops::CallForm& form() { return ops.call_forms[key()]; }
-    void read(ops::MethodComplete facts, std::vector<std::string> texts) {
-        ops.method_facts.insert_or_assign(key(), std::move(facts));
-        form().input_texts = std::move(texts);
-    }
-    void draw() {
-        harness.frame([&](tessel_ui::Ui& ui) { call::show(ui, ops, ref, conn); });
-    }
-    void click(std::string_view id) {
-        harness.click(harness.rect(id).centre(), [&](tessel_ui::Ui& ui) { call::show(ui, ops, ref, conn); });
-    }
-    // What a user reads in the item's area, line by line, without blanks.
-    std::string text(std::string_view id) const {
-        std::string out;
-        for (const std::string& line : harness.text_lines_in(harness.rect(id))) out += squeezed(line);
-        return out;
-    }
-};
-
 TEST(CallViewStates, BeforeTheMethodIsReadTheFactsAreAskedForOnce) {
-    StateScreen s;
+    CallScreen s;
     s.draw();
     s.draw();
     EXPECT_EQ(s.ops.method_requests, std::vector<ops::NodeKey>{s.key()});
@@ -84,7 +58,7 @@ TEST(CallViewStates, NoticesInsteadOfTheCards) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        StateScreen s;
+        CallScreen s;
         s.conn.guard = c.guard;
         s.ops.method_facts[s.key()] = c.facts;
         s.draw();
@@ -114,7 +88,7 @@ TEST(CallViewStates, TheCallBarsNoteAndWhenCallIsEnabled) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        StateScreen s;
+        CallScreen s;
         s.conn.guard = c.guard;
         s.conn.login = {opc_ui::live::LoginKind::UserName, "operator"};
         ops::MethodComplete facts = backwash();
@@ -147,7 +121,7 @@ TEST(CallViewStates, APressAsksFirstOnGuardedConnectionsAndRecordsOtherwise) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        StateScreen s;
+        CallScreen s;
         s.conn.guard = c.guard;
         s.conn.confirm_writes = c.confirm_writes;
         s.read(backwash(), {"300", "true"});
@@ -182,7 +156,7 @@ TEST(CallViewStates, ACallRequestForThisMethodIsAPressAndIsUsedUpEitherWay) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        StateScreen s;
+        CallScreen s;
         s.conn.guard = Guard::None;
         s.conn.confirm_writes = false;
         s.read(backwash(), {c.duration, "true"});
@@ -196,7 +170,7 @@ TEST(CallViewStates, ACallRequestForThisMethodIsAPressAndIsUsedUpEitherWay) {
 }
 
 TEST(CallViewStates, TypingReachesTheFormAndTheTextsStartAgainWhenTheInputsChange) {
-    StateScreen s;
+    CallScreen s;
     s.read(backwash(), {"300", "true"});
     s.draw();
     s.click(call::input_field_id(s.ref, 0));
@@ -211,7 +185,7 @@ TEST(CallViewStates, TypingReachesTheFormAndTheTextsStartAgainWhenTheInputsChang
     s.draw();
     EXPECT_EQ(s.text(call::input_field_id(s.ref, 0)), "450");
 
-    StateScreen changed;
+    CallScreen changed;
     changed.read(backwash(), {"1"});
     changed.draw();
     EXPECT_EQ(changed.form().input_texts, (std::vector<std::string>{"0", "false"})) << "one default per input";
