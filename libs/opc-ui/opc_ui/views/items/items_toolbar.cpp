@@ -4,6 +4,7 @@
 #include <opc_ui/views/items/items_tab_strip.hpp>
 
 #include <tessel_ui/focus.hpp>
+#include <tessel_ui/id_scope.hpp>
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/widgets/button.hpp>
 #include <tessel_ui/widgets/select.hpp>
@@ -49,7 +50,9 @@ widgets::ButtonSpec read_button(bool icon_only) {
 std::optional<std::uint32_t> interval_picker(Ui& row, std::uint32_t requested_ms) {
     const IntervalChoices choices = interval_choices(requested_ms);
     std::size_t picked = choices.shown;
-    if (!widgets::select(row, "publish", choices.texts, picked, picker_width) || picked == choices.shown) return std::nullopt;
+    // The field shows no label of its own: the id scope tells it apart.
+    const tessel_ui::IdScope scope{"publish"};
+    if (!widgets::select(row, "", choices.texts, picked, picker_width) || picked == choices.shown) return std::nullopt;
     return choices.ms[picked];
 }
 

@@ -37,7 +37,7 @@ struct ToolbarChoice {
 };
 
 // 46 px high with a line under it; edits `filter` in place. The field is recorded under its
-// placeholder "Display name, NodeId, status", the picker under "publish".
+// placeholder "Display name, NodeId, status", the picker under "select" in the id scope "publish".
 ToolbarChoice items_toolbar(tessel_ui::Ui& ui, const ToolbarInput& in, std::string& filter);
 
 }  // namespace opc_ui::views::items

@@ -50,8 +50,9 @@ tessel_ui::Response notation_box(Ui& end, Notation notation) {
     return r;
 }
 
-widgets::ButtonSpec export_button() {
+widgets::ButtonSpec export_button(bool enabled) {
     widgets::ButtonSpec spec;
+    spec.enabled = enabled;
     spec.icon = icons::download;
     spec.label = "Export CSV";
     spec.kind = widgets::ButtonKind::Quiet;
@@ -93,10 +94,10 @@ void notation_choices(Ui& menu, Notation& notation) {
             notation = choice;
 }
 
-StatusTools status_tools(Ui& end, Notation notation) {
+StatusTools status_tools(Ui& end, Notation notation, bool rows_shown) {
     StatusTools out{false, notation};
     end.set_spacing({8, 0});
-    out.export_csv = widgets::button(end, export_button()).clicked_or_activated();
+    out.export_csv = widgets::button(end, export_button(rows_shown)).clicked_or_activated();
     const tessel_ui::Response box = notation_box(end, notation);
     tessel_ui::popup::menu_below(end, box, tessel_ui::popup::menu_gap, tessel_ui::popup::frame(end.colours()),
                                  [&](Ui& menu) { notation_choices(menu, out.notation); }, tessel_ui::Anchor::End);
@@ -116,7 +117,7 @@ StatusTools status_line(Ui& ui, const live::SubscriptionRow& sub, std::size_t sh
             item_count_label(row, shown);
             text_item(row, subscription_figures(sub), row.colours().text_secondary);
             text_item(row, values_rate(sub), row.colours().text_secondary);
-            row.right_to_left([&](Ui& end) { out = status_tools(end, notation); });
+            row.right_to_left([&](Ui& end) { out = status_tools(end, notation, shown > 0); });
         });
     });
     return out;

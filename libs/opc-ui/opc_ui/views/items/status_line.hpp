@@ -33,9 +33,10 @@ struct StatusTools {
     proto::Notation notation = proto::Notation::Index;  // the picker's value after this frame
 };
 
-// From the right edge leftwards: "Export CSV", the notation picker (recorded as
-// "notation-picker"), the hash glyph.
-StatusTools status_tools(tessel_ui::Ui& end, proto::Notation notation);
+// From the right edge leftwards: "Export CSV" (disabled while no row is shown, since the export of
+// no handles is the export of every item), the notation picker (recorded as "notation-picker"),
+// the hash glyph.
+StatusTools status_tools(tessel_ui::Ui& end, proto::Notation notation, bool rows_shown);
 
 // 32 px high with a line under it.
 StatusTools status_line(tessel_ui::Ui& ui, const live::SubscriptionRow& sub, std::size_t shown, proto::Notation notation);
