@@ -32,7 +32,7 @@ const AgeCase age_cases[] = {
     {"largest", std::numeric_limits<std::int64_t>::max(), "106751991167 days"},
 };
 
-TEST(AgeText, EveryBoundFromBothSides) {
+TEST(FormatAge, EveryBoundFromBothSides) {
     for (const AgeCase& c : age_cases) EXPECT_EQ(opc_ui::format_age(c.ms), c.text) << c.edge;
 }
 
