@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <unordered_set>
 
 namespace opc_ui::views::items {
@@ -13,7 +12,6 @@ namespace {
 
 constexpr double step_s = 0.3;
 constexpr int steps = 3;
-constexpr double lit_s = step_s * steps;
 
 // Drops the records of items that left the subscription, so a re-added item starts unlit and the
 // records never outgrow the item list.
@@ -34,6 +32,18 @@ void observe(state::ChangeHighlight& record, const live::ItemRow& row, double no
     record.changed_at = now;
 }
 
+// When step `k` begins. The step a time falls in is found by comparing with these same sums, so a
+// frame asked for at a step's start always finds that step begun (0.3 + 0.3 is not 0.6 exactly).
+double step_start(double changed_at, int k) { return changed_at + k * step_s; }
+
+// The step `now` falls in, none before the change and once all three are over.
+std::optional<int> step_at(double changed_at, double now) {
+    if (now < changed_at || now >= step_start(changed_at, steps)) return std::nullopt;
+    int step = 0;
+    while (step + 1 < steps && now >= step_start(changed_at, step + 1)) ++step;
+    return step;
+}
+
 }  // namespace
 
 HighlightFrame change_highlights(state::ItemsView& view, std::span<const live::SnapshotItem> items, double now) {
@@ -52,11 +62,10 @@ HighlightFrame change_highlights(state::ItemsView& view, std::span<const live::S
         }
         observe(record, row, now);
         if (!record.changed_at) continue;
-        const double since = now - *record.changed_at;
-        if (since < 0 || since >= lit_s) continue;
-        const double step = std::floor(since / step_s);
-        frame.intensities[i] = float(1.0 - step / steps);
-        const double at = *record.changed_at + (step + 1) * step_s;
+        const std::optional<int> step = step_at(*record.changed_at, now);
+        if (!step) continue;
+        frame.intensities[i] = float(1.0 - double(*step) / steps);
+        const double at = step_start(*record.changed_at, *step + 1);
         next_step = next_step ? std::min(*next_step, at) : at;
     }
     if (next_step) frame.repaint_after = std::max(0.0, *next_step - now);
