@@ -51,6 +51,9 @@ struct ItemSearchText {
 // When an item's value last changed, on the UI's clock in seconds.
 struct ChangeHighlight {
     std::optional<double> changed_at;
+    // What the items grid compared last: a new update stamp with an equal value lights nothing.
+    opc_core::Value last_value;
+    std::uint64_t update_stamp = 0;
 };
 
 struct ItemsView {
