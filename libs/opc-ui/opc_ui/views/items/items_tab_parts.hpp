@@ -6,12 +6,14 @@
 #include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/proto/plugin_queries.hpp>
 #include <opc_ui/state/items_view.hpp>
+#include <opc_ui/views/items/items_grid.hpp>
 
 #include <tessel_ui/ui.hpp>
 
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <string_view>
 
 namespace opc_ui::views::items {
 
@@ -24,12 +26,12 @@ struct GridCall {
 };
 
 // Positions among the shown rows.
-struct GridAnswer {
-    std::optional<std::size_t> clicked;
-    std::optional<std::size_t> double_clicked;
-};
+using GridAnswer = GridClicks;
 
-// The items grid "items-grid" in `area`.
+// Where the grid lies, recorded for tests.
+inline constexpr std::string_view items_grid_area_id = "items-grid-area";
+
+// The items grid "items-grid" in `area`, with this frame's change highlight.
 GridAnswer items_tab_grid(tessel_ui::Ui& ui, const tessel_ui::Rect& area, const GridCall& call, state::ItemsView& view);
 
 // The not-Good callout while some items are not Good, then the paused callout while publishing is off.
