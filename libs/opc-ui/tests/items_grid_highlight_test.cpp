@@ -5,7 +5,11 @@
 
 #include <opc_ui/views/items/items_grid.hpp>
 
+#include <tessel_ui_testing/harness.hpp>
+
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 #include <vector>
 
@@ -133,6 +137,24 @@ TEST(ItemsGridHighlight, AnAnsweredReadLightsItsItemsThroughTheSameRecords) {
     opc_ui::state::apply_read_results(views, results, 4.0);
     const auto frame = change_highlights(opc_ui::state::items_view_state(views, key), s.items(), 4.1);
     EXPECT_EQ(frame.intensities, (std::vector<float>{1, 0}));
+}
+
+// The frame of the next step is asked for on the window's clock, and nothing is asked while every
+// item is dark, so a quiet grid lets the window sleep.
+TEST(ItemsGridHighlight, TheWindowIsAskedForTheNextStepOnlyWhileLit) {
+    tessel_ui::testing::Harness h;
+    h.frame([](tessel_ui::Ui&) {});
+    h.frame([](tessel_ui::Ui&) {});
+    Subscription s = two_items();
+    s.at(0.0);
+    opc_ui::views::items::request_highlight_repaint(h.ctx(), s.at(0.5));
+    EXPECT_FALSE(h.scheduler().sleep_budget(h.now())) << "nothing lit: sleep until input";
+    s.store(0, 3.0);
+    s.at(1.0);
+    opc_ui::views::items::request_highlight_repaint(h.ctx(), s.at(1.2));
+    const auto budget = h.scheduler().sleep_budget(h.now());
+    ASSERT_TRUE(budget);
+    EXPECT_NEAR(std::chrono::duration<double>(*budget).count(), 0.1, 1e-6);
 }
 
 }  // namespace

@@ -1,12 +1,17 @@
-// The trace list and the write editor in both themes, rendered under Xvfb into PNGs for a person
-// to look at; it is no test. Scenes: a short session in the trace list with a failed write
-// selected, and a Double's write box with a value outside its EURange beside a refused write.
+// The trace list, the write editor, the items grid and the callouts in both themes, rendered under
+// Xvfb into PNGs for a person to look at; it is no test. Scenes: a short session in the trace list
+// with a failed write selected, a Double's write box with a value outside its EURange beside a
+// refused write, a grid of Good, Uncertain, held and Bad items with lit values, and the callouts.
+#include "items_grid_fixture.hpp"
 #include "trace_messages.hpp"
 
 #include <opc_ui/ops/operation_state.hpp>
 #include <opc_ui/trace/list_view.hpp>
+#include <opc_ui/views/callout_uses.hpp>
+#include <opc_ui/views/items/items_grid.hpp>
 #include <opc_ui/views/items/write_editor.hpp>
 
+#include <tessel_ui/widgets/button.hpp>
 #include <tessel_ui_testing/look_pictures.hpp>
 
 #include <memory>
@@ -17,7 +22,7 @@ using namespace ua_messages;
 using namespace trace_messages;
 namespace view = opc_ui::trace::view;
 
-const std::vector<std::string> scene_names{"trace", "write"};
+const std::vector<std::string> scene_names{"trace", "write", "items-grid", "callouts"};
 
 void fill_session(view::TraceStore& store) {
     const auto read = [](std::uint32_t handle) { return msg(request("ReadRequest", handle, {{"NodesToRead", list({})}})); };
@@ -28,6 +33,71 @@ void fill_session(view::TraceStore& store) {
                                           msg(response("WriteResponse", 3, 0, {{"Results", list({status(0x8034'0000)})}})),
                                           true, 3));
     view::add_message(store, message_with("ReadRequest", read(4), false, 4));
+}
+
+std::vector<opc_ui::live::SnapshotItem> grid_items() {
+    using opc_core::Variant;
+    std::vector<opc_ui::live::SnapshotItem> out;
+    const auto add = [&](opc_ui::live::ItemRow row, std::int64_t age_ms = 0, bool stale = false) {
+        out.push_back(opc_ui_test::grid_item(std::move(row), age_ms, stale));
+    };
+    auto temp = opc_ui_test::grid_row(1, "Temperature");
+    temp.owner = "Boiler 2";
+    temp.value_text = "21.50";
+    add(temp);
+    auto state = opc_ui_test::grid_row(2, "State");
+    state.value = opc_core::Value{Variant{std::int32_t{2}}};
+    state.value_label = "Running";
+    state.value_text = "Running";
+    state.units.clear();
+    add(state);
+    auto setpoint = opc_ui_test::grid_row(3, "Setpoint");
+    setpoint.writable = 1;
+    setpoint.revised_ms = 500;
+    setpoint.value_text = "7.25";
+    add(setpoint);
+    auto held = opc_ui_test::grid_row(4, "Flow");
+    held.status = 0x408F0000;
+    held.value_text = "12.40";
+    add(held, 300'000, true);
+    auto bad = opc_ui_test::grid_row(5, "Level");
+    bad.status = 0x80340000;
+    bad.value_text = "0.00";
+    add(bad);
+    auto name = opc_ui_test::grid_row(6, "Batch");
+    name.value = opc_core::Value{Variant{opc_core::NullableString{"B-2291"}}};
+    name.units.clear();
+    name.time_ms += 4'000;
+    add(name);
+    auto empty = opc_ui_test::grid_row(7, "Recipe");
+    empty.value = opc_core::Value{};
+    add(empty);
+    return out;
+}
+
+void callouts(tessel_ui::Ui& ui) {
+    using opc_ui::views::CalloutUse;
+    opc_ui::views::show_callout(ui, CalloutUse::ItemsNotGood, "2 of 7 items are not Good.",
+                                "1 Uncertain, 1 Bad. Their values are shown but never as plain numbers.");
+    opc_ui::views::show_callout(ui, CalloutUse::PublishingPaused, "Publishing is paused.",
+                                "The items keep sampling on the server; nothing is published until you resume.");
+    const opc_ui::views::CalloutExtra button = [](tessel_ui::Ui& row) {
+        tessel_ui::widgets::ButtonSpec spec;
+        spec.label = "Queue size 10";
+        tessel_ui::widgets::button(row, spec);
+    };
+    opc_ui::views::show_callout(ui, CalloutUse::QueueOverflow, "Flow overflows its queue.",
+                                "Sampled every 100 ms, published every 1 s: 10 values for a queue of 1. The oldest is "
+                                "discarded and the next value carries the Overflow bit (0x0080).",
+                                button);
+    ui.horizontal([&](tessel_ui::Ui& row) {
+        row.vertical([&](tessel_ui::Ui& narrow) {
+            narrow.child(tessel_ui::Rect(narrow.cursor(), {narrow.cursor().x + 420, narrow.cursor().y + 200}), [&](tessel_ui::Ui& in) {
+                opc_ui::views::show_callout(in, CalloutUse::QueueOverflow, "Flow overflows its queue.",
+                                            "Sampled every 100 ms, published every 1 s: 10 values for a queue of 1.", button);
+            });
+        });
+    });
 }
 
 class LookApp final : public tessel_ui::look::ThemedScenes {
@@ -57,8 +127,19 @@ private:
         ops_.write_editors[{conn_.id, record_.node}] = {"7.25", "", true};
     }
     void draw(tessel_ui::Ui& ui, int scene, int) override {
-        if (scene == 0) view::show(ui, actions_, "look", store_, std::nullopt);
-        else opc_ui::views::items::write_editor(ui, ops_, conn_, record_);
+        switch (scene) {
+        case 0: view::show(ui, actions_, "look", store_, std::nullopt); break;
+        case 1: opc_ui::views::items::write_editor(ui, ops_, conn_, record_); break;
+        case 2: draw_grid(ui); break;
+        default: callouts(ui); break;
+        }
+    }
+    void draw_grid(tessel_ui::Ui& ui) {
+        const auto items = grid_items();
+        std::vector<std::size_t> rows(items.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = i;
+        const std::vector<float> lit{0, 1, 0, 0, 0, 2.0f / 3, 0};
+        opc_ui::views::items::grid(ui, rows, items, 2, opc_ui_test::grid_conn(), opc_ui::proto::Notation::Index, lit);
     }
 
     view::TraceStore store_;

@@ -4,6 +4,7 @@
 #include <opc_ui/recordings/value_text.hpp>
 #include <opc_ui/subs/durations.hpp>
 #include <opc_ui/texts.hpp>
+#include <opc_ui/views/node/data_value_view.hpp>
 #include <opc_ui/views/node_id_text.hpp>
 #include <opc_ui/views/view_texts.hpp>
 
@@ -23,13 +24,6 @@ namespace {
 
 using tessel_ui::FontFamily;
 using tessel_ui::FontId;
-
-enum class Severity : std::uint8_t { Good, Uncertain, Bad };
-
-Severity severity_of(std::uint32_t status) {
-    if (opc_core::is_bad(status)) return Severity::Bad;
-    return opc_core::is_uncertain(status) ? Severity::Uncertain : Severity::Good;
-}
 
 // A source clock this far from the server's is worth a second look.
 constexpr std::int64_t skew_warned_above_ms = 2'000;
