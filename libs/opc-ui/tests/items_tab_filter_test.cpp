@@ -111,4 +111,13 @@ TEST(NotGoodCallout, CountsAndListsTheItemsThatAreNotGood) {
     EXPECT_FALSE(opc_ui::views::items::not_good_texts(opc_ui_test::subscription_row(1, "Good", opc_ui_test::plant_items())));
 }
 
+TEST(NotGoodCallout, TheItemsTabShowsItOnlyWhileAnItemIsNotGood) {
+    opc_ui_test::ItemsPage page;
+    page.draw();
+    EXPECT_FALSE(page.shows("items are not Good."));
+    page.sub().items.push_back(opc_ui_test::snapshot_item({.handle = 30, .name = "Valve", .status = 0x80340000u}));
+    page.draw();
+    EXPECT_TRUE(page.shows("1 of 4 items are not Good."));
+}
+
 }  // namespace

@@ -106,11 +106,13 @@ TEST(ItemsToolbar, PauseAndResumeFollowThePublishingFlag) {
     opc_ui_test::ItemsPage page;
     page.draw();
     EXPECT_TRUE(page.shows("Pause"));
+    EXPECT_FALSE(page.shows("Publishing is paused."));
     page.click("Pause");
     EXPECT_EQ(page.queued<TogglePublishing>().size(), 1u);
     page.publishing = false;
     page.draw();
     EXPECT_TRUE(page.shows("Resume"));
+    EXPECT_TRUE(page.shows("Publishing is paused.")) << "the paused callout";
     page.click("Resume");
     EXPECT_EQ(page.queued<TogglePublishing>().size(), 2u);
 }

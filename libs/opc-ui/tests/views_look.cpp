@@ -1,4 +1,4 @@
-// The trace list, the write editor, the items grid and the callouts in both themes, rendered under
+// The trace list, the write editor, the items grid, the callouts and the items workspace in both themes, rendered under
 // Xvfb into PNGs for a person to look at; it is no test. Scenes: a short session in the trace list
 // with a failed write selected, a Double's write box with a value outside its EURange beside a
 // refused write, a grid of Good, Uncertain, held and Bad items with lit values, and the callouts.
@@ -9,6 +9,7 @@
 #include <opc_ui/trace/list_view.hpp>
 #include <opc_ui/views/callout_uses.hpp>
 #include <opc_ui/views/items/items_grid.hpp>
+#include <opc_ui/views/items/workspace.hpp>
 #include <opc_ui/views/items/write_editor.hpp>
 
 #include <tessel_ui/widgets/button.hpp>
@@ -22,7 +23,7 @@ using namespace ua_messages;
 using namespace trace_messages;
 namespace view = opc_ui::trace::view;
 
-const std::vector<std::string> scene_names{"trace", "write", "items-grid", "callouts"};
+const std::vector<std::string> scene_names{"trace", "write", "items-grid", "callouts", "items-workspace"};
 
 void fill_session(view::TraceStore& store) {
     const auto read = [](std::uint32_t handle) { return msg(request("ReadRequest", handle, {{"NodesToRead", list({})}})); };
@@ -131,7 +132,8 @@ private:
         case 0: view::show(ui, actions_, "look", store_, std::nullopt); break;
         case 1: opc_ui::views::items::write_editor(ui, ops_, conn_, record_); break;
         case 2: draw_grid(ui); break;
-        default: callouts(ui); break;
+        case 3: callouts(ui); break;
+        default: draw_workspace(ui); break;
         }
     }
     void draw_grid(tessel_ui::Ui& ui) {
@@ -142,7 +144,36 @@ private:
         opc_ui::views::items::grid(ui, rows, items, 2, opc_ui_test::grid_conn(), opc_ui::proto::Notation::Index, lit);
     }
 
+    // The page of a subscription with the grid's items, a lit value, one item selected and paused
+    // publishing, so both callouts, the toolbar, the status line and the inspector show.
+    void draw_workspace(tessel_ui::Ui& ui) {
+        if (snapshot_.connections.empty()) {
+            opc_ui::live::ConnSnapshot conn = opc_ui_test::grid_conn();
+            conn.id = "plc";
+            conn.endpoint_url = "opc.tcp://plc.local:4840";
+            conn.is_connected = true;
+            opc_ui::live::SubscriptionRow sub;
+            sub.name = "Line 3";
+            sub.sub_id = opc_engine::SubId{7};
+            sub.requested_ms = 2000;
+            sub.revised_ms = 2000;
+            sub.last_sequence_number = 318;
+            sub.notifications_per_s = 3.5f;
+            sub.items = grid_items();
+            conn.subscriptions.push_back(std::move(sub));
+            snapshot_.connections.push_back(std::move(conn));
+            items_.views[workspace_key_].selected = 2;
+        }
+        const opc_ui::views::items::ItemsPageContext page{&snapshot_, &actions_, &ops_, &watch_links_,
+                                                          opc_ui::proto::Notation::Index, false};
+        opc_ui::views::items::show(ui, page, workspace_key_, items_);
+    }
+
     view::TraceStore store_;
+    opc_ui::live::Snapshot snapshot_;
+    opc_ui::state::ItemsViews items_;
+    opc_ui::views::items::WatchLinks watch_links_;
+    opc_ui::ViewKey::Items workspace_key_{"plc", opc_engine::SubId{7}};
     std::vector<opc_ui::UiAction> actions_;
     opc_ui::ops::OperationState ops_;
     opc_ui::live::ConnSnapshot conn_;

@@ -1,5 +1,6 @@
 #include <opc_ui/views/items/items_tab.hpp>
 
+#include <opc_ui/views/callout_uses.hpp>
 #include <opc_ui/views/items/filtered_rows.hpp>
 #include <opc_ui/views/items/item_inspector.hpp>
 #include <opc_ui/views/items/items_tab_parts.hpp>
@@ -70,8 +71,9 @@ std::optional<NotGoodTexts> not_good_texts(const live::SubscriptionRow& sub) {
         listed.push_back(fmt::format("{}{} {}", text, item->name, status_text(item->status)));
     }
     if (listed.empty()) return std::nullopt;
-    return NotGoodTexts{fmt::format("{} of {} items are not Good.", listed.size(), sub.items.size()),
-                        fmt::format("{}. Their values are shown but never as plain numbers.", fmt::join(listed, " \u00b7 "))};
+    const views::CalloutUseRow& use = views::callout_use(views::CalloutUse::ItemsNotGood);
+    return NotGoodTexts{fmt::format(fmt::runtime(use.title), listed.size(), sub.items.size()),
+                        fmt::format(fmt::runtime(use.body), fmt::join(listed, " \u00b7 "))};
 }
 
 ArrowKeys arrow_keys(tessel_ui::Context& ctx) {

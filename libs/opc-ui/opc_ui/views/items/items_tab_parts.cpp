@@ -1,5 +1,6 @@
 #include <opc_ui/views/items/items_tab_parts.hpp>
 
+#include <opc_ui/views/callout_uses.hpp>
 #include <opc_ui/views/items/items_tab.hpp>
 
 namespace opc_ui::views::items {
@@ -18,6 +19,13 @@ GridAnswer items_tab_grid(tessel_ui::Ui& ui, const tessel_ui::Rect& area, const 
     return answer;
 }
 
-void items_tab_callouts(tessel_ui::Ui&, const live::SubscriptionRow&, bool) {}
+void items_tab_callouts(tessel_ui::Ui& ui, const live::SubscriptionRow& sub, bool publishing) {
+    if (const auto not_good = not_good_texts(sub))
+        views::show_callout(ui, views::CalloutUse::ItemsNotGood, not_good->title, not_good->body);
+    if (!publishing) {
+        const views::CalloutUseRow& paused = views::callout_use(views::CalloutUse::PublishingPaused);
+        views::show_callout(ui, views::CalloutUse::PublishingPaused, paused.title, paused.body);
+    }
+}
 
 }  // namespace opc_ui::views::items
