@@ -96,12 +96,12 @@ TEST(NodeViewDataValue, ALastChangeAgeExplainsTheStatusAndSilencesTheClockHint) 
     Screen s;
     s.reading.status = 0x408F0000;
     s.reading.source_ms = server_ms - 10'000;
-    s.reading.last_change_age_ms = 90'000;
+    s.reading.last_change_age_ms = 119'999;  // truncated: an age never reads older than it is
     s.draw();
     EXPECT_FALSE(s.reads("Thedeviceclockis"));
     const std::string hint = s.joined(s.h.rect("hint-line"));
     EXPECT_TRUE(hint.starts_with("Uncertain_NoCommunicationLastUsableValue:Communicationtothedatasourcehasfailed.")) << hint;
-    EXPECT_TRUE(hint.ends_with("Lastchange2minago;thevalueisthelastonethegatewayhad.")) << hint;
+    EXPECT_TRUE(hint.ends_with("Lastchange1minago;thevalueisthelastonethegatewayhad.")) << hint;
 }
 
 struct StatusCase {

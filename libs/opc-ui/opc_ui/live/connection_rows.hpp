@@ -83,9 +83,6 @@ std::uint32_t whole_ms(double ms);
 // The notices of the rows, in row order, then sorted stably by severity.
 std::vector<ConnNotice> row_notices(const std::vector<ConnSnapshot>& rows);
 
-// An item's age as a notice says it: "{} s", "{} min", "{} h {} min", "{} days".
-std::string age_text(std::int64_t age_ms);
-
 // The client's own certificate row; none without any connection row.
 std::vector<CertRow> certificate_rows(const opc_engine::engine::shared::State& engine, bool any_rows);
 

@@ -1,20 +1,13 @@
 // The attention notices of the finished connection rows.
 #include <opc_ui/live/connection_rows.hpp>
 
+#include <opc_ui/age_text.hpp>
+
 #include <opc_core/codec/text/status.hpp>
 
 #include <algorithm>
 
 namespace opc_ui::live {
-
-std::string age_text(std::int64_t age_ms) {
-    const std::int64_t s = std::max<std::int64_t>(0, age_ms / 1000);
-    if (age_ms < 60'000) return std::to_string(s) + " s";
-    if (age_ms < 3'600'000) return std::to_string(s / 60) + " min";
-    if (age_ms < 172'800'000) return std::to_string(s / 3600) + " h " + std::to_string(s % 3600 / 60) + " min";
-    return std::to_string(s / 86400) + " days";
-}
-
 namespace {
 
 constexpr std::uint32_t bad_bit = 0x80000000u;
@@ -38,7 +31,7 @@ void item_notices(const SubscriptionRow& sub, Add&& add) {
             if (uncertain_reported) continue;
             uncertain_reported = true;
             add(opc_core::codec::text::status_code_text(item.status).str(), item_label(item),
-                entry.stale ? "No update for " + age_text(entry.age_ms)
+                entry.stale ? "No update for " + format_age(entry.age_ms)
                            : std::string(opc_core::codec::text::status_description(item.status).value_or("")),
                 Severity::Warning);
         } else if (!clock_reported && item.server_time_ms != 0) {

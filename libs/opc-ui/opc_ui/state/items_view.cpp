@@ -51,7 +51,8 @@ void apply_read_results(ItemsViews& items, std::vector<ReadResult>& results, dou
         auto& view = items_view_state(items, ViewKey::Items{std::move(result.connection), result.subscription});
         for (auto& row : result.rows) {
             view.read_over.insert_or_assign(
-                row.handle, ReadOverEntry{std::move(row.value), row.status, row.source_time_ms, row.server_time_ms});
+                row.handle, ReadOverEntry{std::move(row.value), row.status, row.source_time_ms, row.server_time_ms,
+                                          unseen_stamp, now});
             if (auto highlight = view.highlights.find(row.handle); highlight != view.highlights.end())
                 highlight->second.changed_at = now;
         }

@@ -11,6 +11,7 @@
 #include <opc_core/value.hpp>
 #include <opc_engine/ids.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,23 +26,44 @@ enum class ItemsPane : std::uint8_t { Items = 0, Chart = 1, Publishing = 2, Trac
 // "items", "chart", "publishing", "trace" (exact); none for any other text.
 std::optional<ItemsPane> items_pane(std::string_view text);
 
-// One value of an answered read, kept under the item's client handle.
+// The item row's update stamp a read value has not been laid over yet.
+inline constexpr std::uint64_t unseen_stamp = ~std::uint64_t{0};
+
+// One value of an answered read, kept under the item's client handle. The page lays it over the
+// published value until a newer one is published (the row's stamp moves on from `seen_stamp`) or
+// it grows old.
 struct ReadOverEntry {
     opc_core::Value value;
     std::uint32_t status = 0;
     std::int64_t source_time_ms = 0;   // Unix milliseconds
     std::int64_t server_time_ms = 0;
+    std::uint64_t seen_stamp = unseen_stamp;  // the row's stamp on the first frame it was laid over
+    double received_at = 0;                   // the UI's clock in seconds when the answer arrived
+};
+
+// What the filter matches an item against, kept until the row or the node names move on.
+struct ItemSearchText {
+    std::string text;  // lower case; fields joined by U+001F so a filter never spans two of them
+    std::uint64_t stamp = 0;
+    std::uint64_t generation = 0;
 };
 
 // When an item's value last changed, on the UI's clock in seconds.
 struct ChangeHighlight {
     std::optional<double> changed_at;
+    // What the items grid compared last: a new update stamp with an equal value lights nothing.
+    opc_core::Value last_value;
+    std::uint64_t update_stamp = 0;
 };
 
 struct ItemsView {
     std::optional<ItemsPane> pane;  // none: the page never chose one
     std::unordered_map<opc_engine::ItemHandle, ReadOverEntry> read_over;
     std::unordered_map<opc_engine::ItemHandle, ChangeHighlight> highlights;
+    std::string filter;
+    std::unordered_map<opc_engine::ItemHandle, ItemSearchText> search_texts;
+    std::size_t selected = 0;  // index into the subscription's items
+    std::optional<opc_engine::ItemHandle> publishing_selection;
 };
 
 struct ItemsViews {
@@ -78,7 +100,7 @@ void set_items_pane(ItemsViews& items, const ViewKey::Items& key, std::string_vi
 void apply_tab_pane(ItemsViews& items, const halvex::TabKey& tab);
 
 // Enters every answered read into its page (made when missing): each row's value replaces the one
-// kept under its handle, and an item that has a change highlight is marked as changed at `now`
+// kept under its handle, unseen and received at `now`, and an item that has a change highlight is marked as changed at `now`
 // (seconds on the UI's clock). Empties `results`.
 void apply_read_results(ItemsViews& items, std::vector<ReadResult>& results, double now);
 

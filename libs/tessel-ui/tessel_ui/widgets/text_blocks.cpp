@@ -35,10 +35,10 @@ Response muted_note(Ui& ui, std::string_view text) {
     return r;
 }
 
-void empty_state(Ui& ui, std::string_view icon, std::string_view title, std::string_view body) {
+Rect empty_state(Ui& ui, std::string_view icon, std::string_view title, std::string_view body) {
     const theme::Colours& c = ui.colours();
     const Response area = ui.allocate(ui.available_size(), Sense::Hover);
-    if (!area.visible) return;
+    if (!area.visible) return {};
     const float w = area.rect.width() - 32;
     const float cx = area.rect.centre().x;
     const float middle = area.rect.centre().y;
@@ -55,6 +55,8 @@ void empty_state(Ui& ui, std::string_view icon, std::string_view title, std::str
     painter.glyph(disc.centre(), 20, icon, c.text_muted);
     painter.galley({cx - title_galley->size.x / 2, top + 48}, *title_galley, c.text);
     painter.galley({cx - body_galley->size.x / 2, top + 48 + title_galley->size.y + 8}, *body_galley, c.text_secondary);
+    const float half = std::max(title_galley->size.x, body_galley->size.x) / 2;
+    return {{cx - half, top}, {cx + half, top + content}};
 }
 
 Response section_header(Ui& ui, std::string_view title, std::optional<std::string_view> hint, bool flush) {

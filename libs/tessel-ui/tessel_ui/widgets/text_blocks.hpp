@@ -27,8 +27,9 @@ NoteLayout note_layout(Fonts& fonts, bool dark, std::string_view text, float wid
 Response muted_note(Ui& ui, std::string_view text);
 
 // The placeholder of a view with nothing to show: an icon disc, a title and a short body, centred
-// in all the remaining area.
-void empty_state(Ui& ui, std::string_view icon, std::string_view title, std::string_view body);
+// in all the remaining area. Returns the rectangle its content covers (to place action chips under
+// it); empty when it is out of view.
+Rect empty_state(Ui& ui, std::string_view icon, std::string_view title, std::string_view body);
 
 // A 30-point header row with a divider line above it (unless `flush`, which also drops the 6
 // points of space before it).

@@ -1,5 +1,6 @@
 #include <opc_ui/views/node/data_value_view.hpp>
 
+#include <opc_ui/age_text.hpp>
 #include <opc_ui/texts.hpp>
 #include <opc_ui/values/coloured_value.hpp>
 #include <opc_ui/values/value_texts.hpp>
@@ -8,8 +9,6 @@
 #include <opc_ui/views/view_texts.hpp>
 
 #include <opc_core/codec/text/status.hpp>
-
-#include <hvx_core/duration_size_text.hpp>
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/widgets/text_blocks.hpp>
@@ -143,7 +142,7 @@ void status_hint(tessel_ui::Ui& ui, const ValueReading& reading) {
     std::vector<HintSegment> segments{{name.view(), true}, {": ", false}, {description, false}};
     std::string age;
     if (reading.last_change_age_ms) {
-        age = hvx_core::format_duration(*reading.last_change_age_ms);
+        age = format_age(*reading.last_change_age_ms);
         segments.insert(segments.end(), {{" Last change ", false},
                                          {age, false},
                                          {" ago; the value is the last one the gateway had.", false}});

@@ -75,6 +75,7 @@ GridOutput grid_frame(Ui& ui, const GridSpec& spec,
     const std::vector<float> widths = grid_column_widths(spec.columns, std::max(0.0f, area.width() - bar));
     const float content_w = std::accumulate(widths.begin(), widths.end(), 0.0f);
     const Stroke divider{1, c.divider};
+    float scroll_x = 0;
 
     if (body_rect.height() > 0) {
         CursorScope keep(ui.window());
@@ -103,6 +104,7 @@ GridOutput grid_frame(Ui& ui, const GridSpec& spec,
             const Rect visible(w->InnerRect.Min, w->InnerRect.Max);
             const ImVec2 origin = w->DC.CursorStartPos;
             const float scroll_y = w->Scroll.y;
+            scroll_x = w->Scroll.x;
             const RowRange range = grid_visible_rows(scroll_y, scroll_y + visible.height(), spec.rows);
             const float band_left = std::max(origin.x, visible.min.x);
             // Rows reach the view's right edge when the columns leave spare width, so a click right of
@@ -158,11 +160,12 @@ GridOutput grid_frame(Ui& ui, const GridSpec& spec,
         ImGui::EndChild();
     }
 
-    // The header stays put while the body scrolls sideways.
+    // The header moves sideways with the body, so each title stays over its column; the plain
+    // grid's pinned first column keeps its header put as it does its body.
     const Painter painter = ui.painter().with_clip(area);
     const Rect header(area.min, {area.max.x, area.min.y + header_h});
     painter.rect_filled(header, 0, c.surface);
-    float x = area.min.x;
+    float x = area.min.x - (spec.pinned_first ? 0 : scroll_x);
     for (std::size_t j = 0; j < widths.size(); ++j) {
         rich_grid::header_cell(ui, painter, spec.columns[j], Rect({x, header.min.y}, {x + widths[j], header.max.y}));
         x += widths[j];

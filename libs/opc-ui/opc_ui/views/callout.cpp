@@ -1,0 +1,128 @@
+#include <opc_ui/views/callout.hpp>
+
+#include <tessel_ui/chrome/mix.hpp>
+#include <tessel_ui/icons.hpp>
+#include <tessel_ui/painter.hpp>
+#include <tessel_ui/theme.hpp>
+#include <tessel_ui/widgets/field_frame.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace opc_ui::views {
+namespace {
+
+using tessel_ui::FontFamily;
+using tessel_ui::FontId;
+using tessel_ui::Rect;
+
+constexpr float frame_left = 12;
+constexpr float frame_right = 8;
+constexpr float frame_y = 4;
+constexpr float min_height = 28;
+constexpr float square = 14;
+constexpr float text_spacing = 8;   // between the glyph's square and the paragraph
+constexpr float title_gap = 4;      // between the title and the body
+constexpr float extra_spacing = 6;  // between the text block and the extra area
+constexpr float narrow_indent = square + text_spacing;
+constexpr float narrow_extra_height = 28;
+constexpr float text_size = 12;
+constexpr float tint = 0.09f;
+
+float to_32nds(float v) { return std::round(v * 32) / 32; }
+
+tessel_ui::TextJob paragraph(const CalloutSpec& spec, const tessel_ui::theme::Colours& c, float width) {
+    tessel_ui::TextJob job;
+    if (!spec.title.empty())
+        job.append(spec.title, 0, tessel_ui::TextFormat::simple(FontId{text_size, FontFamily::InterSemibold}, c.text));
+    job.append(spec.body, spec.title.empty() ? 0 : title_gap,
+               tessel_ui::TextFormat::simple(FontId::proportional(text_size), c.text_secondary));
+    job.wrap.max_width = std::max(width, 0.0f);
+    return job;
+}
+
+// The glyph's square and the wrapped paragraph beside it, from `at`; returns the block's height.
+float text_block(tessel_ui::Ui& ui, const CalloutSpec& spec, ImVec2 at, float width) {
+    const auto& c = ui.colours();
+    const auto galley = ui.fonts().layout(paragraph(spec, c, width - square - text_spacing));
+    const float height = std::max(square, galley->size.y);
+    const tessel_ui::Painter painter = ui.painter();
+    // The square sits on the paragraph's first row.
+    const float first_row = galley->rows.empty() ? square : galley->rows.front().height;
+    const ImVec2 centre{at.x + square / 2, at.y + std::max(square, first_row) / 2};
+    painter.glyph(centre, FontId{square, FontFamily::Icons}, callout_glyph(spec.kind), spec.glyph_colour);
+    painter.galley({at.x + square + text_spacing, at.y}, *galley, c.text_secondary);
+    return height;
+}
+
+// Draws the extra area into `area`; returns the size it took (zero when it drew nothing).
+ImVec2 extra_area(tessel_ui::Ui& ui, const CalloutExtra& extra, const Rect& area, bool from_right) {
+    ImVec2 used{0, 0};
+    if (!extra) return used;
+    ui.child(area, ui.make_id("callout-extra"), [&](tessel_ui::Ui& inner) {
+        const auto draw = [&](tessel_ui::Ui& row) {
+            extra(row);
+            used = row.min_rect().size();
+        };
+        if (from_right) inner.right_to_left(draw);
+        else inner.horizontal(draw);
+    });
+    return used;
+}
+
+}  // namespace
+
+std::string_view callout_glyph(CalloutKind kind) {
+    switch (kind) {
+    case CalloutKind::Warning: return tessel_ui::icons::alert_triangle;
+    case CalloutKind::Error: return tessel_ui::icons::x_circle;
+    case CalloutKind::Info: break;
+    }
+    return tessel_ui::icons::info;
+}
+
+Rect callout(tessel_ui::Ui& ui, const CalloutSpec& spec) {
+    const float width = std::max(0.0f, spec.available_width - frame_left - frame_right);
+    const ImVec2 at = ui.cursor();
+    float height = 0;
+    if (spec.available_width >= callout_wide_from) {
+        // The extra area is laid out first, at the row's right end, so the text knows what is left.
+        const ImVec2 extra = extra_area(ui, spec.extra, Rect(at, {at.x + width, at.y + min_height}), true);
+        const float text_width = extra.x > 0 ? width - extra.x - extra_spacing : width;
+        height = std::max(text_block(ui, spec, at, text_width), extra.y);
+    } else {
+        height = text_block(ui, spec, at, width);
+        const Rect below({at.x + narrow_indent, at.y + height + extra_spacing},
+                         {at.x + width, at.y + height + extra_spacing + narrow_extra_height});
+        if (extra_area(ui, spec.extra, below, false).y > 0) height += extra_spacing + narrow_extra_height;
+    }
+    const Rect used(at, {at.x + to_32nds(width), at.y + to_32nds(std::max(height, min_height))});
+    ui.advance(used.size());
+    return used;
+}
+
+void framed_callout(tessel_ui::Ui& ui, CalloutSpec spec, bool tinted) {
+    const auto& c = ui.colours();
+    spec.available_width = ui.available_width();
+    tessel_ui::widgets::ShapeSlot slot(ui);
+    const ImVec2 top = ui.cursor();
+    ui.add_space(frame_y);
+    Rect inner;
+    ui.horizontal([&](tessel_ui::Ui& row) {
+        row.add_space(frame_left);
+        inner = callout(row, spec);
+        row.add_space(frame_right);
+    });
+    ui.add_space(frame_y);
+    const Rect frame(top, {top.x + spec.available_width, inner.max.y + frame_y});
+    slot.close([&] {
+        if (tinted) ui.painter().rect_filled(frame, 0, tessel_ui::chrome::mix(spec.glyph_colour, c.panel, tint));
+    });
+    // The painter puts the line on the centre of a device pixel row.
+    ui.painter().hline(frame.min.x, frame.max.x, frame.max.y - 0.5f, tessel_ui::Stroke{1, c.border});
+    tessel_ui::Response recorded;
+    recorded.rect = frame;
+    ui.ctx().record("callout", recorded);
+}
+
+}  // namespace opc_ui::views

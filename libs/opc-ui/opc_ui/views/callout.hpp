@@ -1,0 +1,47 @@
+// The one-row notice the item views put above their content when something needs explaining: a
+// glyph for its kind, a short title, a sentence of body text and, optionally, a small extra area
+// (a button). It wraps to the width it has and moves the extra area under the text when narrow.
+// The node views' notice panel (notice_callout.hpp) is another widget: a raised panel of styled
+// segments with neither title nor extra area.
+#pragma once
+
+#include <tessel_ui/colour.hpp>
+#include <tessel_ui/rect.hpp>
+#include <tessel_ui/ui.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+namespace opc_ui::views {
+
+enum class CalloutKind : std::uint8_t { Info = 0, Warning = 1, Error = 2 };
+
+// U+E0F9 (info), U+E193 (warning), U+E084 (error).
+std::string_view callout_glyph(CalloutKind kind);
+
+// Below this available width the extra area goes on its own row under the text.
+inline constexpr float callout_wide_from = 480;
+
+// Draws the extra area into the ui it is given; a callout may have none.
+using CalloutExtra = std::function<void(tessel_ui::Ui&)>;
+
+struct CalloutSpec {
+    float available_width = 0;  // where the callout's frame starts, measured before opening it
+    CalloutKind kind = CalloutKind::Info;
+    tessel_ui::Colour glyph_colour;
+    std::string_view title;  // may be empty
+    std::string_view body;
+    CalloutExtra extra;
+};
+
+// The callout alone: the available width less 20 wide, at least 28 high. Returns the region it
+// used (rounded to 1/32 point); the ui's cursor moves past it.
+tessel_ui::Rect callout(tessel_ui::Ui& ui, const CalloutSpec& spec);
+
+// The callout in the frame every use gives it: margins 12 left, 8 right, 4 above and below; for a
+// tinted one a fill of the page colour mixed 9 % toward the glyph colour behind it; a 1 px line in
+// the border colour along its bottom, on a whole device pixel. Recorded as "callout".
+void framed_callout(tessel_ui::Ui& ui, CalloutSpec spec, bool tinted);
+
+}  // namespace opc_ui::views

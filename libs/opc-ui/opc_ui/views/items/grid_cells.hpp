@@ -1,0 +1,56 @@
+// What each cell of the items grid says and in which colour, worked out apart from the painting so
+// that every column's text can be checked on its own; and the painter that draws one such cell.
+#pragma once
+
+#include <opc_ui/live/item_rows.hpp>
+#include <opc_ui/live/snapshot.hpp>
+#include <opc_ui/proto/plugin_queries.hpp>
+
+#include <tessel_ui/theme.hpp>
+#include <tessel_ui/widgets/rich_grid.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace opc_ui::views::items {
+
+// The columns by position.
+enum class GridColumnId : std::uint8_t {
+    Handle = 0, Glyph = 1, Name = 2, Value = 3, Unit = 4, Status = 5, SourceTime = 6, Sampling = 7, Type = 8, Node = 9,
+};
+inline constexpr std::size_t grid_column_count = 10;
+
+// A theme role of a cell's text.
+enum class CellTone : std::uint8_t { Text, Muted, Good, Warn, Bad, String, Number, Keyword };
+
+tessel_ui::Colour tone_colour(CellTone tone, const tessel_ui::theme::Colours& c);
+
+struct ItemCell {
+    std::string text;
+    CellTone tone = CellTone::Muted;
+    std::string trailer;            // after one space, in muted: the parent name, a labelled number
+    std::optional<CellTone> stripe;  // "h": the 2 px severity stripe of a Bad or Uncertain item
+    std::string_view glyph;          // the glyph column's status glyph
+    bool italic = false;             // an Uncertain value
+    bool struck = false;             // a Bad value
+    bool pencil = false;             // "display name": writable, and the connection takes writes
+    friend bool operator==(const ItemCell&, const ItemCell&) = default;
+};
+
+// The row facts a cell needs besides its item.
+struct CellFacts {
+    const live::ConnSnapshot& conn;
+    proto::Notation notation = proto::Notation::Index;
+    bool selected = false;
+};
+
+ItemCell item_cell(const live::SnapshotItem& item, GridColumnId column, const CellFacts& facts);
+
+// Paints `cell` into the rich grid's cell; `intensity` lights a value cell in the accent colour.
+void paint_item_cell(const tessel_ui::widgets::rich_grid::CellContext& context, tessel_ui::Fonts& fonts,
+                     const ItemCell& cell, const tessel_ui::theme::Colours& c, float intensity);
+
+}  // namespace opc_ui::views::items

@@ -1,0 +1,63 @@
+// The items grid: the table of a subscription's Items tab, one row per monitored item, where a data
+// change becomes visible. It draws on the rich grid (header, scrolling, fills, row clicks) and adds
+// the column table, the cell painter and the change highlight; the Items tab owns the row list, the
+// selection and what a click does.
+#pragma once
+
+#include <opc_ui/live/item_rows.hpp>
+#include <opc_ui/live/snapshot.hpp>
+#include <opc_ui/proto/plugin_queries.hpp>
+#include <opc_ui/state/items_view.hpp>
+
+#include <tessel_ui/context.hpp>
+#include <tessel_ui/ui.hpp>
+#include <tessel_ui/widgets/grid_types.hpp>
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace opc_ui::views::items {
+
+inline constexpr std::string_view items_grid_id = "items-grid";
+// The fixed widths add up to this; a narrower area scrolls sideways instead of squeezing columns.
+inline constexpr float items_grid_width = 1244;
+
+// "h", glyph, "display name", "value", "unit", "status", "source time", "sampling", "type", "node";
+// only "node" takes the spare width.
+std::span<const tessel_ui::widgets::GridColumn> items_grid_columns();
+
+// What the Items tab does with a frame's clicks: a click selects the row's item; a double click
+// selects it and, for a writable item on a connection that is not read-only, opens the write dialog.
+struct GridClicks {
+    std::optional<std::size_t> clicked;         // row position of this frame's primary click
+    std::optional<std::size_t> double_clicked;  // row position, only when the pointer is inside its value cell
+    friend bool operator==(const GridClicks&, const GridClicks&) = default;
+};
+
+// Draws the header and the visible rows of `rows` (indexes into `items`: all of them, or those the
+// filter keeps, in list order). `selected` is a position in `rows`; `intensities` holds one change
+// highlight per item index (missing entries count as 0). `conn` gives the namespace array and node
+// index for the "node" column and the write guard for the writable glyph.
+GridClicks grid(tessel_ui::Ui& ui, std::span<const std::size_t> rows, std::span<const live::SnapshotItem> items,
+                std::optional<std::size_t> selected, const live::ConnSnapshot& conn, proto::Notation notation,
+                std::span<const float> intensities);
+
+// One frame of the change highlight, worked out by the Items tab before the grid.
+struct HighlightFrame {
+    std::vector<float> intensities;       // by item index: 1, 2/3, 1/3 over 0.9 s after a change, else 0
+    std::optional<double> repaint_after;  // seconds until the earliest next step, when any item is lit
+};
+
+// Compares each item with its `ChangeHighlight` record in `view.highlights` (made when missing,
+// dropped when the item left the subscription) and lights the items whose value changed; `now` is
+// the UI's input time in seconds. A value that changes again while lit starts its steps again.
+HighlightFrame change_highlights(state::ItemsView& view, std::span<const live::SnapshotItem> items, double now);
+
+// Asks for the frame of the highlight's next step, so the steps are drawn on time without
+// repainting continuously.
+void request_highlight_repaint(tessel_ui::Context& ctx, const HighlightFrame& frame);
+
+}  // namespace opc_ui::views::items

@@ -1,0 +1,63 @@
+// The Items tab of an items workspace: the not-Good and paused callouts, the toolbar, the status
+// line, the item inspector and the items grid of one subscription. Every request leaves as a queued
+// action; the filter, the selection and the search texts live in the view's state.
+#pragma once
+
+#include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/live/item_rows.hpp>
+#include <opc_ui/live/snapshot.hpp>
+#include <opc_ui/ops/operation_state.hpp>
+#include <opc_ui/proto/plugin_queries.hpp>
+#include <opc_ui/state/items_view.hpp>
+
+#include <tessel_ui/context.hpp>
+#include <tessel_ui/ui.hpp>
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace opc_ui::views::items {
+
+// The not-Good callout's texts: "{n} of {m} items are not Good." and the items with their status
+// texts; none while every item is Good.
+struct NotGoodTexts {
+    std::string title;
+    std::string body;
+};
+std::optional<NotGoodTexts> not_good_texts(const live::SubscriptionRow& sub);
+
+// Up and Down without a modifier pressed this frame, both taken.
+struct ArrowKeys {
+    bool up = false;
+    bool down = false;
+};
+ArrowKeys arrow_keys(tessel_ui::Context& ctx);
+
+// The item to select after the arrow keys: one row up or down among the shown rows, from the
+// selected item's row (the first when it is not shown).
+std::size_t arrow_selection(std::span<const std::size_t> rows, std::size_t selected, ArrowKeys keys);
+
+// The handles of the shown rows, in their order.
+std::vector<opc_engine::ItemHandle> shown_handles(const live::SubscriptionRow& sub, std::span<const std::size_t> rows);
+
+struct ItemsTabInput {
+    const live::ConnSnapshot* conn = nullptr;   // never null
+    const live::SubscriptionRow* sub = nullptr; // never null; the read-over copy while there is one
+    proto::Notation notation = proto::Notation::Index;
+    bool publishing = true;
+};
+
+struct ItemsTabOutput {
+    std::vector<UiAction>& queue;
+    ops::OperationState& ops;  // the write dialog's state
+};
+
+void items_tab(tessel_ui::Ui& ui, const ItemsTabInput& in, state::ItemsView& view, ItemsTabOutput out);
+
+// Makes the node of `conn` the write dialog's target, replacing the one before.
+void open_write_dialog(ops::OperationState& ops, std::string_view conn, const opc_core::NodeId& node);
+
+}  // namespace opc_ui::views::items

@@ -1,0 +1,40 @@
+// The Items tab's calls into the items grid and the callout: one place where the tab hands its
+// rows, selection and texts to them, and takes the grid's clicks back.
+#pragma once
+
+#include <opc_ui/live/item_rows.hpp>
+#include <opc_ui/live/snapshot.hpp>
+#include <opc_ui/proto/plugin_queries.hpp>
+#include <opc_ui/state/items_view.hpp>
+#include <opc_ui/views/items/items_grid.hpp>
+
+#include <tessel_ui/ui.hpp>
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace opc_ui::views::items {
+
+struct GridCall {
+    const live::ConnSnapshot* conn = nullptr;
+    const live::SubscriptionRow* sub = nullptr;
+    std::span<const std::size_t> rows;         // item indexes, in shown order
+    std::optional<std::size_t> selected;       // position among `rows`
+    proto::Notation notation = proto::Notation::Index;
+};
+
+// Positions among the shown rows.
+using GridAnswer = GridClicks;
+
+// Where the grid lies, recorded for tests.
+inline constexpr std::string_view items_grid_area_id = "items-grid-area";
+
+// The items grid "items-grid" in `area`, with this frame's change highlight.
+GridAnswer items_tab_grid(tessel_ui::Ui& ui, const tessel_ui::Rect& area, const GridCall& call, state::ItemsView& view);
+
+// The not-Good callout while some items are not Good, then the paused callout while publishing is off.
+void items_tab_callouts(tessel_ui::Ui& ui, const live::SubscriptionRow& sub, bool publishing);
+
+}  // namespace opc_ui::views::items

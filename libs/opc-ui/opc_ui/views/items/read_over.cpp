@@ -1,0 +1,59 @@
+#include <opc_ui/views/items/read_over.hpp>
+
+#include <opc_ui/live/subscription_rows.hpp>
+#include <opc_ui/recordings/value_text.hpp>
+
+#include <cstdint>
+#include <memory>
+
+namespace opc_ui::views::read_over {
+namespace {
+
+enum class Fate { Keep, Drop };
+
+// Takes the row's stamp on the entry's first frame; afterwards a moved stamp or the age ends it.
+Fate judge(state::ReadOverEntry& entry, const live::ItemRow& row, double now) {
+    if (entry.seen_stamp == state::unseen_stamp)
+        entry.seen_stamp = row.version;
+    else if (entry.seen_stamp != row.version)
+        return Fate::Drop;
+    return now - entry.received_at > keep_seconds ? Fate::Drop : Fate::Keep;
+}
+
+live::SharedItemRow laid_over(const live::ItemRow& row, const state::ReadOverEntry& entry) {
+    auto copy = std::make_shared<live::ItemRow>(row);
+    // A label names the published value; the read one is shown as itself.
+    if (!(copy->value == entry.value)) copy->value_label.reset();
+    copy->value = entry.value;
+    copy->status = entry.status;
+    copy->time_ms = entry.source_time_ms != 0 ? entry.source_time_ms : entry.server_time_ms;
+    copy->server_time_ms = entry.server_time_ms;
+    copy->value_text = recordings::value_text(copy->value, copy->value_label, copy->decimals).text;
+    return copy;
+}
+
+}  // namespace
+
+Merged merge(Entries& entries, const live::SubscriptionRow& sub, double now) {
+    if (entries.empty()) return {};
+    Merged out{sub, false};
+    for (live::SnapshotItem& item : out.row->items) {
+        if (entries.empty()) break;
+        const auto found = entries.find(item->handle);
+        if (found == entries.end()) continue;
+        if (judge(found->second, *item, now) == Fate::Drop) {
+            entries.erase(found);
+            continue;
+        }
+        // The snapshot's wall clock is the old age plus the old server timestamp; the read value's
+        // age counts from its own server timestamp on that same clock.
+        const std::int64_t wall_ms = item.age_ms + item->server_time_ms;
+        item.row = laid_over(*item, found->second);
+        if (item->server_time_ms != 0) item.age_ms = wall_ms - item->server_time_ms;
+        item.stale = live::is_stale(item->status, item->server_time_ms, item.age_ms);
+    }
+    out.recheck = !entries.empty();
+    return out;
+}
+
+}  // namespace opc_ui::views::read_over

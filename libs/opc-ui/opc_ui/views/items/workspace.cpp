@@ -1,0 +1,81 @@
+#include <opc_ui/views/items/workspace.hpp>
+
+#include <opc_ui/proto/view_title.hpp>
+#include <opc_ui/views/items/items_tab.hpp>
+#include <opc_ui/views/items/read_over.hpp>
+#include <opc_ui/views/items/tab_row.hpp>
+#include <opc_ui/views/items/workspace_empty.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+
+namespace opc_ui::views::items {
+namespace {
+
+using tessel_ui::Ui;
+
+std::optional<std::string> watch_path_of(const WatchLinks& links, const ViewKey::Items& key) {
+    const auto found = links.find({key.connection, key.subscription});
+    return found == links.end() ? std::nullopt : std::optional(found->second);
+}
+
+void row_actions(const TabRowChoice& choice, const live::ConnSnapshot& conn, const live::SubscriptionRow& sub,
+                 const std::optional<std::string>& watch_path, std::vector<UiAction>& queue) {
+    if (choice.toggle_publishing) queue.emplace_back(action::TogglePublishing{});
+    if (choice.save_new_watch_list) queue.emplace_back(action::SaveSubscriptionAsWatchList{sub.sub_id, conn.id});
+    if (choice.open_watch_list) queue.emplace_back(action::OpenWatchListFile{});
+    if (choice.copy_endpoint) queue.emplace_back(action::CopyText{"Endpoint URL", conn.endpoint_url});
+    if (choice.add_items) queue.emplace_back(action::OpenAddItemsDialog{sub.sub_id, conn.id});
+    if (!choice.watch) return;
+    if (watch_path)
+        queue.emplace_back(action::OpenView{ViewKey{ViewKey::Watch{*watch_path}}});
+    else
+        queue.emplace_back(action::SaveSubscriptionAsWatchList{sub.sub_id, conn.id});
+}
+
+// The tabs whose views are drawn elsewhere go through `pane_placeholder` until they are.
+void draw_pane(Ui& ui, state::ItemsPane pane, const ItemsPageContext& page, const live::ConnSnapshot& conn,
+               const live::SubscriptionRow& sub, state::ItemsView& view) {
+    if (pane != state::ItemsPane::Items) {
+        pane_placeholder(ui, pane);
+        return;
+    }
+    items_tab(ui, {&conn, &sub, page.notation, page.publishing}, view, {*page.queue, *page.ops});
+}
+
+}  // namespace
+
+state::ItemsPane shown_pane(const state::ItemsView& view, const state::ItemsViews& store) {
+    return view.pane.value_or(store.default_pane.value_or(state::ItemsPane::Items));
+}
+
+void show(Ui& ui, const ItemsPageContext& page, const ViewKey::Items& key, state::ItemsViews& store) {
+    const live::ConnSnapshot* conn = page.snapshot->connection(key.connection);
+    if (!conn) return;
+    const live::SubscriptionRow* sub = live::subscription(*conn, key.subscription);
+    if (!sub) {
+        // Without a session the server page's header tells why; only an active one is still creating it.
+        if (conn->is_connected) subscription_pending(ui, proto::view_title(ViewKey{key}, page.snapshot->connections));
+        return;
+    }
+    if (sub->live != 0 && sub->items.empty()) {
+        subscription_without_items(ui, *sub, conn->id, *page.queue);
+        return;
+    }
+    state::ItemsView& view = state::items_view_state(store, key);
+    const read_over::Merged merged = read_over::merge(view.read_over, *sub, ui.ctx().time());
+    if (merged.recheck)
+        ui.ctx().request_repaint_after(std::chrono::duration_cast<std::chrono::nanoseconds>(
+            std::chrono::duration<double>(read_over::recheck_seconds)));
+    const live::SubscriptionRow& shown = merged.row ? *merged.row : *sub;
+    view.selected = shown.items.empty() ? 0 : std::min(view.selected, shown.items.size() - 1);
+
+    const std::optional<std::string> watch_path = watch_path_of(*page.watch_links, key);
+    const TabRowChoice choice = tab_row(ui, {shown_pane(view, store), &watch_path, page.publishing});
+    row_actions(choice, *conn, shown, watch_path, *page.queue);
+    view.pane = choice.tab.value_or(shown_pane(view, store));
+    draw_pane(ui, *view.pane, page, *conn, shown, view);
+}
+
+}  // namespace opc_ui::views::items

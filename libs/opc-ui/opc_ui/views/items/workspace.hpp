@@ -1,0 +1,42 @@
+// The items workspace: the page of one subscription of one connection, with its Items, Chart,
+// Publishing and Trace tabs. It never talks to the engine: every request leaves as a queued action.
+#pragma once
+
+#include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/live/snapshot.hpp>
+#include <opc_ui/ops/operation_state.hpp>
+#include <opc_ui/proto/plugin_queries.hpp>
+#include <opc_ui/state/items_view.hpp>
+#include <opc_ui/state/view_key.hpp>
+
+#include <opc_engine/ids.hpp>
+
+#include <tessel_ui/ui.hpp>
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace opc_ui::views::items {
+
+// The watch-list file each subscription was opened from or saved to, by (connection, id).
+using WatchLinks = std::map<std::pair<std::string, opc_engine::SubId>, std::string>;
+
+// What the plug-in hands its pages each frame.
+struct ItemsPageContext {
+    const live::Snapshot* snapshot = nullptr;  // never null
+    std::vector<UiAction>* queue = nullptr;    // never null
+    ops::OperationState* ops = nullptr;        // the write dialog's state; never null
+    const WatchLinks* watch_links = nullptr;   // never null
+    proto::Notation notation = proto::Notation::Index;
+    bool publishing = true;  // the plug-in's publishing flag
+};
+
+// Draws the page of `key` in the ui's area, with its state from `store` (made on first sight).
+void show(tessel_ui::Ui& ui, const ItemsPageContext& page, const ViewKey::Items& key, state::ItemsViews& store);
+
+// The pane a view shows: its own choice, else the store's default, else Items.
+state::ItemsPane shown_pane(const state::ItemsView& view, const state::ItemsViews& store);
+
+}  // namespace opc_ui::views::items

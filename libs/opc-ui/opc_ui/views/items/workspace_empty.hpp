@@ -1,0 +1,27 @@
+// What the items workspace shows instead of a subscription: the wait for CreateSubscription, a
+// subscription without items with the two ways to give it some, and the tabs drawn elsewhere.
+#pragma once
+
+#include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/live/item_rows.hpp>
+#include <opc_ui/state/items_view.hpp>
+
+#include <tessel_ui/ui.hpp>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace opc_ui::views::items {
+
+// "CreateSubscription is on its way to the server." under the view's title.
+void subscription_pending(tessel_ui::Ui& ui, std::string_view title);
+
+// "{name} has no items yet" with the chips "Add items…" and "Open watch list…".
+void subscription_without_items(tessel_ui::Ui& ui, const live::SubscriptionRow& sub, const std::string& conn,
+                                std::vector<UiAction>& queue);
+
+// The Chart, Publishing and Trace tabs while their views are drawn by no one yet.
+void pane_placeholder(tessel_ui::Ui& ui, state::ItemsPane pane);
+
+}  // namespace opc_ui::views::items

@@ -1,0 +1,149 @@
+// The items grid, the callouts and the items workspace in both themes, rendered under Xvfb into
+// PNGs for a person to look at; it is no test. Scenes: a grid of Good, Uncertain, held and Bad items
+// with lit values, the callouts, and a subscription's page with paused publishing and one item
+// selected.
+#include "items_grid_fixture.hpp"
+
+#include <opc_ui/ops/operation_state.hpp>
+#include <opc_ui/views/callout_uses.hpp>
+#include <opc_ui/views/items/items_grid.hpp>
+#include <opc_ui/views/items/workspace.hpp>
+
+#include <tessel_ui/widgets/button.hpp>
+#include <tessel_ui_testing/look_pictures.hpp>
+
+#include <memory>
+
+namespace {
+
+const std::vector<std::string> scene_names{"items-grid", "callouts", "items-workspace"};
+
+std::vector<opc_ui::live::SnapshotItem> grid_items() {
+    using opc_core::Variant;
+    std::vector<opc_ui::live::SnapshotItem> out;
+    const auto add = [&](opc_ui::live::ItemRow row, std::int64_t age_ms = 0, bool stale = false) {
+        out.push_back(opc_ui_test::grid_item(std::move(row), age_ms, stale));
+    };
+    auto temp = opc_ui_test::grid_row(1, "Temperature");
+    temp.owner = "Boiler 2";
+    temp.value_text = "21.50";
+    add(temp);
+    auto state = opc_ui_test::grid_row(2, "State");
+    state.value = opc_core::Value{Variant{std::int32_t{2}}};
+    state.value_label = "Running";
+    state.value_text = "Running";
+    state.units.clear();
+    add(state);
+    auto setpoint = opc_ui_test::grid_row(3, "Setpoint");
+    setpoint.writable = 1;
+    setpoint.revised_ms = 500;
+    setpoint.value_text = "7.25";
+    add(setpoint);
+    auto held = opc_ui_test::grid_row(4, "Flow");
+    held.status = 0x408F0000;
+    held.value_text = "12.40";
+    add(held, 300'000, true);
+    auto bad = opc_ui_test::grid_row(5, "Level");
+    bad.status = 0x80340000;
+    bad.value_text = "0.00";
+    add(bad);
+    auto name = opc_ui_test::grid_row(6, "Batch");
+    name.value = opc_core::Value{Variant{opc_core::NullableString{"B-2291"}}};
+    name.units.clear();
+    name.time_ms += 4'000;
+    add(name);
+    auto empty = opc_ui_test::grid_row(7, "Recipe");
+    empty.value = opc_core::Value{};
+    add(empty);
+    return out;
+}
+
+void callouts(tessel_ui::Ui& ui) {
+    using opc_ui::views::CalloutUse;
+    opc_ui::views::show_callout(ui, CalloutUse::ItemsNotGood, "2 of 7 items are not Good.",
+                                "1 Uncertain, 1 Bad. Their values are shown but never as plain numbers.");
+    opc_ui::views::show_callout(ui, CalloutUse::PublishingPaused, "Publishing is paused.",
+                                "The items keep sampling on the server; nothing is published until you resume.");
+    const opc_ui::views::CalloutExtra button = [](tessel_ui::Ui& row) {
+        tessel_ui::widgets::ButtonSpec spec;
+        spec.label = "Queue size 10";
+        tessel_ui::widgets::button(row, spec);
+    };
+    opc_ui::views::show_callout(ui, CalloutUse::QueueOverflow, "Flow overflows its queue.",
+                                "Sampled every 100 ms, published every 1 s: 10 values for a queue of 1. The oldest is "
+                                "discarded and the next value carries the Overflow bit (0x0080).",
+                                button);
+    ui.horizontal([&](tessel_ui::Ui& row) {
+        row.vertical([&](tessel_ui::Ui& narrow) {
+            narrow.child(tessel_ui::Rect(narrow.cursor(), {narrow.cursor().x + 420, narrow.cursor().y + 200}), [&](tessel_ui::Ui& in) {
+                opc_ui::views::show_callout(in, CalloutUse::QueueOverflow, "Flow overflows its queue.",
+                                            "Sampled every 100 ms, published every 1 s: 10 values for a queue of 1.", button);
+            });
+        });
+    });
+}
+
+class LookApp final : public tessel_ui::look::ThemedScenes {
+public:
+    LookApp(tessel_ui::Context& ctx, std::string stem, bool& ok) : ThemedScenes(ctx, std::move(stem), ok, scene_names, {1400, 820}) {}
+
+private:
+    void reset(int) override {
+        actions_.clear();
+        ops_ = {};
+    }
+    void draw(tessel_ui::Ui& ui, int scene, int) override {
+        switch (scene) {
+        case 0: draw_grid(ui); break;
+        case 1: callouts(ui); break;
+        default: draw_workspace(ui); break;
+        }
+    }
+    void draw_grid(tessel_ui::Ui& ui) {
+        const auto items = grid_items();
+        std::vector<std::size_t> rows(items.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = i;
+        const std::vector<float> lit{0, 1, 0, 0, 0, 2.0f / 3, 0};
+        opc_ui::views::items::grid(ui, rows, items, 2, opc_ui_test::grid_conn(), opc_ui::proto::Notation::Index, lit);
+    }
+
+    // The page of a subscription with the grid's items, a lit value, one item selected and paused
+    // publishing, so both callouts, the toolbar, the status line and the inspector show.
+    void draw_workspace(tessel_ui::Ui& ui) {
+        if (snapshot_.connections.empty()) {
+            opc_ui::live::ConnSnapshot conn = opc_ui_test::grid_conn();
+            conn.id = "plc";
+            conn.endpoint_url = "opc.tcp://plc.local:4840";
+            conn.is_connected = true;
+            opc_ui::live::SubscriptionRow sub;
+            sub.name = "Line 3";
+            sub.sub_id = opc_engine::SubId{7};
+            sub.requested_ms = 2000;
+            sub.revised_ms = 2000;
+            sub.last_sequence_number = 318;
+            sub.notifications_per_s = 3.5f;
+            sub.items = grid_items();
+            conn.subscriptions.push_back(std::move(sub));
+            snapshot_.connections.push_back(std::move(conn));
+            items_.views[workspace_key_].selected = 2;
+        }
+        const opc_ui::views::items::ItemsPageContext page{&snapshot_, &actions_, &ops_, &watch_links_,
+                                                          opc_ui::proto::Notation::Index, false};
+        opc_ui::views::items::show(ui, page, workspace_key_, items_);
+    }
+
+    opc_ui::live::Snapshot snapshot_;
+    opc_ui::state::ItemsViews items_;
+    opc_ui::views::items::WatchLinks watch_links_;
+    opc_ui::ViewKey::Items workspace_key_{"plc", opc_engine::SubId{7}};
+    std::vector<opc_ui::UiAction> actions_;
+    opc_ui::ops::OperationState ops_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return tessel_ui::look::run_look(argc, argv, "opc-ui items look", 1400, 820, [](tessel_ui::Context& ctx, std::string stem, bool& ok) {
+        return std::make_unique<LookApp>(ctx, std::move(stem), ok);
+    });
+}
