@@ -29,6 +29,10 @@ public:
     asio::awaitable<ua::Outcome<ua::wire::Message>> request(ua::wire::Message request, std::uint32_t) override {
         auto call = std::make_shared<Call>(io_, std::move(request));
         sent.push_back(call->request);
+        if (answers_at_once > 0) {  // as a broken channel does, without waiting
+            --answers_at_once;
+            co_return at_once;
+        }
         waiting.push_back(call);
         while (!call->answer) {
             call->wake.expires_at(asio::steady_timer::time_point::max());
@@ -82,6 +86,9 @@ public:
     }
 
     bool up = true;
+    // While above zero, a request is answered at once with `at_once`, one fewer each time.
+    std::size_t answers_at_once = 0;
+    ua::Outcome<ua::wire::Message> at_once = std::unexpected(ua::Error{});
     std::vector<ua::wire::Message> sent;
     std::deque<std::shared_ptr<Call>> waiting;
     std::vector<std::function<void(bool)>> listeners;

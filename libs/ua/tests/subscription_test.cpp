@@ -170,6 +170,22 @@ TEST_F(PublishEngine, HoldsBackOnTooManyPublishRequestsAndStopsOnNoSubscription)
     EXPECT_EQ(link_->count_waiting<wire::PublishRequest>(), 1u);
 }
 
+TEST_F(PublishEngine, PublishesAnsweredAtOnceByABrokenChannelAreNotSentAgainAtOnce) {
+    // The channel broke and answers every request at once, before the session knows it is lost.
+    std::uint32_t id = 5;
+    for (const std::uint32_t why : {status::Bad_ConnectionClosed, status::Bad_Timeout}) {
+        SCOPED_TRACE(why);
+        auto sub = make(++id);
+        const std::size_t before = link_->sent.size();
+        link_->at_once = failure(why);
+        link_->answers_at_once = 1000;  // a bound, so that a refilling loop ends too
+        link_->answer_next<wire::PublishRequest>(publish(id, 1, {1}));
+        EXPECT_EQ(link_->sent.size() - before, 1u) << "only the one that replaces the answered Publish";
+        link_->answers_at_once = 0;
+        while (auto call = link_->take<wire::PublishRequest>()) link_->answer(call, failure(Bad_NoSubscription));
+    }
+}
+
 TEST_F(PublishEngine, GapsAreFetchedOneAtATimeAndTheRepublishedMessageIsAcknowledged) {
     auto sub = make(5);
     link_->answer_next<wire::PublishRequest>(publish(5, 7, {1}));

@@ -134,7 +134,17 @@ std::uint32_t Subscriptions::Impl::publish_timeout_ms() const {
 
 void Subscriptions::Impl::pump() {
     if (stopped || halted || recovering || subscriptions.empty() || !link->connected()) return;
-    while (outstanding < publish_target()) {
+    // A Publish on a broken channel fails before its spawn returns, while the session does not
+    // know yet: refilling from inside this call would never give the runtime back. Such a failure
+    // tries again later, and the number to send is fixed before the first one goes.
+    if (pumping) return pump_later();
+    pumping = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{pumping};
+    const std::size_t target = publish_target();
+    for (std::size_t missing = outstanding < target ? target - outstanding : 0; missing > 0; --missing) {
         ++outstanding;
         asio::co_spawn(executor, publish_one(shared_from_this()), hvx_core::logged("ua::client", "publish"));
     }

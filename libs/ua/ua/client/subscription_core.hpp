@@ -81,6 +81,7 @@ struct Subscriptions::Impl : std::enable_shared_from_this<Subscriptions::Impl> {
     bool recovering = false;       // transfer or re-creation under way: no Publish yet
     bool stopped = false;
     bool retry_armed = false;
+    bool pumping = false;  // inside `pump`, which a Publish failing at once may call again
     asio::steady_timer retry;
 
     std::size_t publish_target() const;
