@@ -113,6 +113,9 @@ struct AlarmRequest {
     std::string comment;
     Method method = Method::Acknowledge;
 };
+// The alarms view's Acknowledge and Confirm queue `Request`: the dispatcher sends it at once, except on a
+// live plant, where it opens the acknowledge dialog instead; that dialog queues `Confirmed`, which is sent
+// without asking again. So there is no separate "open the dialog" action.
 struct AlarmAction {
     struct Refresh { std::string conn; };
     struct Request { AlarmRequest request; };
