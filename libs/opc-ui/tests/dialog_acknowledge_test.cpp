@@ -8,6 +8,8 @@
 #include <opc_ui/live/write_guard.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
 
+#include <tessel_ui/icons.hpp>
+
 #include <opc_engine/engine/command.hpp>
 #include <opc_engine/engine/engine.hpp>
 
@@ -142,12 +144,13 @@ TEST(DialogAcknowledge, TheTypedNameWithBlanksAroundSendsTheSameRequestConfirmed
 }
 
 TEST(DialogAcknowledge, CancelEscapeAndTheCloseButtonSendNothing) {
-    for (int way = 0; way < 2; ++way) {
+    for (int way = 0; way < 3; ++way) {
         AlarmConfirmation prompt = plant_prompt(Method::Confirm, "");
         prompt.typed = "LevelHigh";
         DialogFrames d = prompt_frames(prompt);
         d.frame();
         if (way == 0) d.click("Cancel");
+        else if (way == 1) d.click(std::string(tessel_ui::icons::x) + "Close");
         else d.press(tessel_ui::Key::Escape);
         EXPECT_FALSE(d.open) << way;
         EXPECT_TRUE(d.actions.empty()) << way;

@@ -20,6 +20,37 @@ bool show_shell(tessel_ui::Context& ctx, const DialogShell& shell, const std::fu
 
 void forget_shell(tessel_ui::Context& ctx, const DialogShell& shell) { tessel_ui::chrome::forget_dialog(ctx, shell.id); }
 
+tessel_ui::TextJob code_spans_job(std::string_view text, float size, tessel_ui::Colour normal, tessel_ui::Colour emphasis,
+                                  float wrap_width) {
+    tessel_ui::TextJob job;
+    job.wrap.max_width = wrap_width;
+    bool code = false;
+    bool emphasised = false;
+    std::size_t start = 0;
+    const auto flush = [&](std::size_t end) {
+        if (end == start) return;
+        const tessel_ui::TextFormat format =
+            code         ? tessel_ui::TextFormat::simple(tessel_ui::FontId::monospace(size + 0.5f), emphasis)
+            : emphasised ? tessel_ui::TextFormat::simple(tessel_ui::theme::medium(size), emphasis)
+                         : tessel_ui::TextFormat::simple(tessel_ui::FontId::proportional(size), normal);
+        job.append(text.substr(start, end - start), 0, format);
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        const bool backtick = text[i] == '`';
+        const bool double_star = !code && text.compare(i, 2, "**") == 0;
+        if (!backtick && !double_star) {
+            ++i;
+            continue;
+        }
+        flush(i);
+        i += backtick ? 1 : 2;
+        start = i;
+        (backtick ? code : emphasised) = !(backtick ? code : emphasised);
+    }
+    flush(text.size());
+    return job;
+}
+
 void label_row(tessel_ui::Ui& ui, std::string_view label, const std::function<void(tessel_ui::Ui&)>& value) {
     const tessel_ui::theme::Colours& c = ui.colours();
     ui.horizontal([&](tessel_ui::Ui& row) {

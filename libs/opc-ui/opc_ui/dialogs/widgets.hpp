@@ -34,6 +34,12 @@ bool show_shell(tessel_ui::Context& ctx, const DialogShell& shell, const std::fu
 // Forgets what the frame remembered of a dialog that closed, so it opens fresh next time.
 void forget_shell(tessel_ui::Context& ctx, const DialogShell& shell);
 
+// A paragraph whose `backtick` spans are code (monospace, half a point larger, `emphasis`) and whose
+// **double-star** spans are emphasised ("inter-medium", `emphasis`); the delimiters are dropped and
+// an unclosed span runs to the end. Stars inside code are text. Wrapped at `wrap_width`.
+tessel_ui::TextJob code_spans_job(std::string_view text, float size, tessel_ui::Colour normal, tessel_ui::Colour emphasis,
+                                  float wrap_width);
+
 // A row of an 84 x 20 point label (12 points, secondary text), 6 points, then the value.
 void label_row(tessel_ui::Ui& ui, std::string_view label, const std::function<void(tessel_ui::Ui&)>& value);
 // A value that is one text job, painted where the row puts it.
