@@ -3,10 +3,13 @@
 // the trace list with a failed write selected, a Double's write box with a value outside its EURange
 // beside a refused write, a pump's references with one selected, a method whose owner is still being
 // looked for, a setpoint's attributes pane with its value, encoding and access, a backwash called
-// with its answer, and one typed wrong after the server refused it.
+// with its answer, and one typed wrong after the server refused it; the question before deleting a
+// connection, and an acknowledge on a live plant with the name half typed.
 #include "call_view_fixture.hpp"
 #include "trace_messages.hpp"
 
+#include <opc_ui/dialogs/acknowledge.hpp>
+#include <opc_ui/dialogs/confirm.hpp>
 #include <opc_ui/ops/operation_state.hpp>
 #include <opc_ui/trace/list_view.hpp>
 #include <opc_ui/views/call/call_view.hpp>
@@ -24,9 +27,11 @@ using namespace trace_messages;
 namespace view = opc_ui::trace::view;
 namespace items = opc_ui::views::items;
 
-const std::vector<std::string> scene_names{"trace", "write", "references", "method", "attributes", "call", "call-refused"};
+const std::vector<std::string> scene_names{"trace", "write", "references", "method", "attributes", "call", "call-refused",
+                                            "confirm", "acknowledge"};
 
-enum Scene { trace_scene, write_scene, references_scene, method_scene, attributes_scene, call_scene, call_refused_scene };
+enum Scene { trace_scene, write_scene, references_scene, method_scene, attributes_scene, call_scene, call_refused_scene,
+             confirm_scene, acknowledge_scene };
 
 opc_engine::engine::shared::ReferenceRow reference(std::string type, bool forward, opc_core::NodeId target,
                                                    std::string name, std::uint8_t node_class) {
@@ -103,6 +108,22 @@ private:
         store_ = {};
         actions_.clear();
         ops_ = {};
+        confirm_ = {"Delete Line 3 PLC?",
+                    "The connection and its saved password are removed from this computer. The server and its "
+                    "certificates are not touched.",
+                    "Delete connection", opc_ui::action::DeleteConnection{"plc"}};
+        acknowledge_ = {.request = {.conn = "plc",
+                                    .subject = "Tank T-301",
+                                    .condition = opc_core::NodeId{2, std::string("Storage.T301.LevelHigh")},
+                                    .event_id = {0xe1, 0x07, 0x42, 0x0a, 0x9c},
+                                    .comment = "level gauge checked on site",
+                                    .method = opc_ui::action::AlarmRequest::Method::Acknowledge,
+                                    .display_name = "LevelHigh",
+                                    .message = "Level above 90 % for 30 s"},
+                        .connection_name = "Line 3 PLC",
+                        .initials = "L3",
+                        .color = 0xff5ac8f0,
+                        .typed = "Level"};
         if (scene == call_scene || scene == call_refused_scene) return fill_call(ops_, scene == call_refused_scene);
         if (scene == trace_scene) {
             fill_session(store_);
@@ -137,7 +158,9 @@ private:
         ops_.write_editors[{conn_.id, record_.node}] = {"7.25", "", true};
     }
     void draw(tessel_ui::Ui& ui, int scene, int) override {
-        if (scene == trace_scene) view::show(ui, actions_, "look", store_, std::nullopt);
+        if (scene == confirm_scene) opc_ui::dialogs::show_confirm_prompt(confirm_, ui.ctx(), actions_);
+        else if (scene == acknowledge_scene) opc_ui::dialogs::show_condition_prompt(acknowledge_, ui.ctx(), actions_);
+        else if (scene == trace_scene) view::show(ui, actions_, "look", store_, std::nullopt);
         else if (scene == write_scene) items::write_editor(ui, ops_, conn_, record_);
         else if (scene == call_scene || scene == call_refused_scene)
             opc_ui::views::call::show(ui, ops_, call_fixture::backwash_ref(), call_fixture::plant_conn());
@@ -159,6 +182,8 @@ private:
     opc_ui::nodes::ReferencesState references_;
     items::ValueReading reading_;
     items::NodeViewState node_state_;
+    opc_ui::plugin::Confirmation confirm_{"", "", "", opc_ui::action::CloseAllViews{}};
+    opc_ui::plugin::AlarmConfirmation acknowledge_;
 };
 
 }  // namespace

@@ -112,7 +112,12 @@ struct AlarmRequest {
     std::vector<std::uint8_t> event_id;
     std::string comment;
     Method method = Method::Acknowledge;
+    std::string display_name{};  // the condition's name, typed back to confirm on a live plant
+    std::string message{};       // the condition's message, shown before it is sent
 };
+// The alarms view's Acknowledge and Confirm queue `Request`: the dispatcher sends it at once, except on a
+// live plant, where it opens the acknowledge dialog instead; that dialog queues `Confirmed`, which is sent
+// without asking again. So there is no separate "open the dialog" action.
 struct AlarmAction {
     struct Refresh { std::string conn; };
     struct Request { AlarmRequest request; };

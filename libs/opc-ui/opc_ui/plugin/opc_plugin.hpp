@@ -143,7 +143,7 @@ public:
     std::optional<halvex::TabTitle> tab_title(const halvex::TabKey& tab) override;
     void tab_closed(const halvex::TabKey& tab) override;
     void show_tab(halvex::PluginCtx&, const halvex::TabKey&, tessel_ui::Ui&) override {}
-    void show_dialogs(halvex::PluginCtx&, tessel_ui::Ui&) override {}
+    void show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) override;
     void run_command(halvex::PluginCtx& ctx, std::string_view command) override;
     std::vector<halvex::ProblemRow> problem_rows() override;
     std::vector<halvex::Crumb> breadcrumbs(const halvex::TabKey&) override { return {}; }
@@ -202,6 +202,8 @@ private:
     void run_history_step(tessel_ui::Context& toolkit);
     // Hands the latest save to the workspace's writer; a failed write is a toast.
     void workspace_write_step(tessel_ui::Context& toolkit);
+    // Draws the pending dialog, queues what it decided and performs the queue (dialogs/host.cpp).
+    void show_open_dialogs(tessel_ui::Context& ctx);
     history::ExportHost history_export_host();
     // The recordings list's rows, the recordings read for tabs, and the recording control.
     void recordings_frame(tessel_ui::Context& toolkit);

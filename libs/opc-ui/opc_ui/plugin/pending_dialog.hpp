@@ -67,6 +67,9 @@ struct AlarmConfirmation {
     std::string connection_name;
     std::string initials;
     std::uint32_t color = 0;  // RGBA, red in the low byte
+    std::string typed{};      // the name typed back so far
+    bool focus_typed = true;  // until the typed-name field has taken the keyboard once
+    bool typed_focused = false;  // the field held the keyboard in the last frame (Enter leaves it)
 };
 
 // The go-to-NodeId dialog: the connected servers to pick from and the NodeId text typed so far.

@@ -13,19 +13,6 @@ static_assert(seconds_1601_to_1970 == days_1601_to_1970 * seconds_per_day);
 // Floor division for a positive divisor.
 constexpr std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
-// Inverse of days_from_civil: year, month and day of a day count from 1970-01-01.
-void civil_from_days(std::int64_t days, std::int64_t& year, std::uint32_t& month, std::uint32_t& day) {
-    const std::int64_t z = days + 719'468;  // days from 0000-03-01
-    const std::int64_t era = floor_div(z, 146'097);
-    const std::int64_t day_of_era = z - era * 146'097;                                              // 0..146096
-    const std::int64_t year_of_era = (day_of_era - day_of_era / 1460 + day_of_era / 36'524 - day_of_era / 146'096) / 365;
-    const std::int64_t day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
-    const std::int64_t month_from_march = (5 * day_of_year + 2) / 153;  // 0 = March
-    day = static_cast<std::uint32_t>(day_of_year - (153 * month_from_march + 2) / 5 + 1);
-    month = static_cast<std::uint32_t>(month_from_march < 10 ? month_from_march + 3 : month_from_march - 9);
-    year = year_of_era + era * 400 + (month <= 2 ? 1 : 0);
-}
-
 // The value of `count` ASCII digits at `from`, or none when one of them is not a digit.
 std::optional<std::uint32_t> digits_at(std::string_view text, std::size_t from, std::size_t count) {
     std::uint32_t value = 0;
@@ -61,6 +48,18 @@ std::optional<std::string> format_datetime(std::int64_t ticks) {
     if (const std::int64_t below_ms = ticks % 10'000; below_ms != 0) out += fmt::format("{:04}", below_ms);
     out += 'Z';
     return out;
+}
+
+void civil_from_days(std::int64_t days, std::int64_t& year, std::uint32_t& month, std::uint32_t& day) {
+    const std::int64_t z = days + 719'468;  // days from 0000-03-01
+    const std::int64_t era = floor_div(z, 146'097);
+    const std::int64_t day_of_era = z - era * 146'097;                                              // 0..146096
+    const std::int64_t year_of_era = (day_of_era - day_of_era / 1460 + day_of_era / 36'524 - day_of_era / 146'096) / 365;
+    const std::int64_t day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+    const std::int64_t month_from_march = (5 * day_of_year + 2) / 153;  // 0 = March
+    day = static_cast<std::uint32_t>(day_of_year - (153 * month_from_march + 2) / 5 + 1);
+    month = static_cast<std::uint32_t>(month_from_march < 10 ? month_from_march + 3 : month_from_march - 9);
+    year = year_of_era + era * 400 + (month <= 2 ? 1 : 0);
 }
 
 std::int64_t days_from_civil(std::int64_t year, std::uint32_t month, std::uint32_t day) {

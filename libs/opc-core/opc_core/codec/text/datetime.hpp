@@ -39,6 +39,8 @@ std::optional<std::string> format_datetime(std::int64_t ticks);
 // Days from 1970-01-01 to the given date (negative before it). Meant for years a DateTime can
 // hold; any year of magnitude below 10^13 is computed without overflow.
 std::int64_t days_from_civil(std::int64_t year, std::uint32_t month, std::uint32_t day);
+// The inverse: year, month and day of a day count from 1970-01-01.
+void civil_from_days(std::int64_t days, std::int64_t& year, std::uint32_t& month, std::uint32_t& day);
 
 // Reads "YYYY-MM-DDTHH:MM:SSZ" or "YYYY-MM-DDTHH:MM:SS.fffZ" (one or more fraction digits, the
 // first seven count) into ticks; none for any other text and for dates that do not exist or that

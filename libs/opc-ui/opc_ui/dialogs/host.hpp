@@ -1,0 +1,21 @@
+// The OPC UA dialog host: `OpcPlugin::show_dialogs` runs it once per frame after the central page.
+// It draws the one pending dialog, queues what that dialog decided, performs the queue in the same
+// frame and hands the application the plug-in's requests. A dialog state is taken out of the
+// plug-in for its frame and put back only while it stays open, unless an action of that frame
+// opened another dialog, which then replaces it: there is never more than one.
+#pragma once
+
+#include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/plugin/pending_dialog.hpp>
+
+#include <tessel_ui/context.hpp>
+
+#include <vector>
+
+namespace opc_ui::dialogs {
+
+// One frame of the pending dialog; true while it stays open. Dialogs this host does not draw yet
+// stay pending as they are.
+bool show_slot_dialog(plugin::PendingDialog& dialog, tessel_ui::Context& ctx, std::vector<UiAction>& actions);
+
+}  // namespace opc_ui::dialogs

@@ -1,0 +1,72 @@
+#include <opc_ui/dialogs/widgets.hpp>
+
+#include <tessel_ui/chrome/dialog_frame.hpp>
+#include <tessel_ui/theme.hpp>
+
+#include <fmt/format.h>
+
+namespace opc_ui::dialogs::ui {
+
+DialogShell dialog_shell(std::string_view id_salt, std::string title, std::string_view icon) {
+    return DialogShell{.id = fmt::format("opc-dialog-{}", id_salt), .title = std::move(title), .icon = icon};
+}
+
+bool show_shell(tessel_ui::Context& ctx, const DialogShell& shell, const std::function<void(tessel_ui::Ui&)>& body,
+                const std::function<void(tessel_ui::Ui&)>& footer) {
+    const tessel_ui::chrome::DialogFrame frame{
+        .id = shell.id, .title = shell.title, .icon = shell.icon, .width = shell.width, .icon_colour = shell.icon_colour};
+    return tessel_ui::chrome::show_dialog(ctx, frame, body, footer);
+}
+
+void forget_shell(tessel_ui::Context& ctx, const DialogShell& shell) { tessel_ui::chrome::forget_dialog(ctx, shell.id); }
+
+tessel_ui::TextJob code_spans_job(std::string_view text, float size, tessel_ui::Colour normal, tessel_ui::Colour emphasis,
+                                  float wrap_width) {
+    tessel_ui::TextJob job;
+    job.wrap.max_width = wrap_width;
+    bool code = false;
+    bool emphasised = false;
+    std::size_t start = 0;
+    const auto flush = [&](std::size_t end) {
+        if (end == start) return;
+        const tessel_ui::TextFormat format =
+            code         ? tessel_ui::TextFormat::simple(tessel_ui::FontId::monospace(size + 0.5f), emphasis)
+            : emphasised ? tessel_ui::TextFormat::simple(tessel_ui::theme::medium(size), emphasis)
+                         : tessel_ui::TextFormat::simple(tessel_ui::FontId::proportional(size), normal);
+        job.append(text.substr(start, end - start), 0, format);
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        const bool backtick = text[i] == '`';
+        const bool double_star = !code && text.compare(i, 2, "**") == 0;
+        if (!backtick && !double_star) {
+            ++i;
+            continue;
+        }
+        flush(i);
+        i += backtick ? 1 : 2;
+        start = i;
+        (backtick ? code : emphasised) = !(backtick ? code : emphasised);
+    }
+    flush(text.size());
+    return job;
+}
+
+void label_row(tessel_ui::Ui& ui, std::string_view label, const std::function<void(tessel_ui::Ui&)>& value) {
+    const tessel_ui::theme::Colours& c = ui.colours();
+    ui.horizontal([&](tessel_ui::Ui& row) {
+        row.set_spacing({6, 0});
+        const tessel_ui::Response cell = row.allocate({84, 20}, tessel_ui::Sense::Hover);
+        const tessel_ui::GalleyRef text =
+            row.fonts().layout(tessel_ui::TextJob::simple(label, tessel_ui::FontId::proportional(12), c.text_secondary));
+        row.painter().galley({cell.rect.min.x, cell.rect.centre().y - text->size.y / 2}, *text, c.text_secondary);
+        value(row);
+    });
+}
+
+void text_value(tessel_ui::Ui& ui, const tessel_ui::TextJob& job) {
+    const tessel_ui::GalleyRef text = ui.fonts().layout(job);
+    const tessel_ui::Response box = ui.allocate({text->size.x, std::max(text->size.y, 20.0f)}, tessel_ui::Sense::Hover);
+    ui.painter().galley({box.rect.min.x, box.rect.min.y + std::max(0.0f, (20 - text->size.y) / 2)}, *text, ui.colours().text);
+}
+
+}  // namespace opc_ui::dialogs::ui

@@ -1,0 +1,48 @@
+// The frame every OPC UA dialog is drawn in: the application's dialog frame (backdrop, header with
+// icon, title and close button, body, footer of buttons from the right edge), named once per frame
+// by the dialog that uses it; and the label-and-value rows that summarise what a dialog will send.
+#pragma once
+
+#include <tessel_ui/colour.hpp>
+#include <tessel_ui/context.hpp>
+#include <tessel_ui/text.hpp>
+#include <tessel_ui/ui.hpp>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace opc_ui::dialogs::ui {
+
+struct DialogShell {
+    std::string id;
+    std::string title;
+    std::string_view icon;
+    std::optional<tessel_ui::Colour> icon_colour{};  // none: the theme's link blue
+    float width = 448;                             // never wider than the window less 32 points
+};
+
+// The shell of the dialog `id_salt` ("confirm", "acknowledge"): the OPC UA side's own id space,
+// so that it never shares the remembered place and focus of another plug-in's dialog.
+DialogShell dialog_shell(std::string_view id_salt, std::string title, std::string_view icon);
+
+// One frame; true when the user dismissed it (close button, Escape while top-most with no popup
+// open, a click on the backdrop).
+bool show_shell(tessel_ui::Context& ctx, const DialogShell& shell, const std::function<void(tessel_ui::Ui&)>& body,
+                const std::function<void(tessel_ui::Ui&)>& footer);
+// Forgets what the frame remembered of a dialog that closed, so it opens fresh next time.
+void forget_shell(tessel_ui::Context& ctx, const DialogShell& shell);
+
+// A paragraph whose `backtick` spans are code (monospace, half a point larger, `emphasis`) and whose
+// **double-star** spans are emphasised ("inter-medium", `emphasis`); the delimiters are dropped and
+// an unclosed span runs to the end. Stars inside code are text. Wrapped at `wrap_width`.
+tessel_ui::TextJob code_spans_job(std::string_view text, float size, tessel_ui::Colour normal, tessel_ui::Colour emphasis,
+                                  float wrap_width);
+
+// A row of an 84 x 20 point label (12 points, secondary text), 6 points, then the value.
+void label_row(tessel_ui::Ui& ui, std::string_view label, const std::function<void(tessel_ui::Ui&)>& value);
+// A value that is one text job, painted where the row puts it.
+void text_value(tessel_ui::Ui& ui, const tessel_ui::TextJob& job);
+
+}  // namespace opc_ui::dialogs::ui

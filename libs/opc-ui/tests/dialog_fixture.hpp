@@ -1,0 +1,67 @@
+// One OPC UA dialog drawn alone in frames of the headless harness, as the dialog host draws it:
+// whether it stays open, what it queued, what a user reads on the screen, and a click on a button.
+#pragma once
+
+#include "screen_text.hpp"
+
+#include <opc_ui/actions/ui_action.hpp>
+
+#include <tessel_ui_testing/harness.hpp>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace opc_ui_test {
+
+struct DialogFrames {
+    // Draws the dialog one frame; true while it stays open. It appends to `actions`.
+    using Show = std::function<bool(tessel_ui::Context&, std::vector<opc_ui::UiAction>&)>;
+
+    tessel_ui::testing::Harness harness;
+    Show show;
+    std::vector<opc_ui::UiAction> actions;
+    bool open = true;
+
+    explicit DialogFrames(Show s) : show(std::move(s)) {}
+
+    // One frame; a closed dialog is not drawn again, as the host drops it.
+    void frame() {
+        harness.frame_raw([&](tessel_ui::Context& ctx) {
+            if (open) open = show(ctx, actions);
+        });
+    }
+    void click(std::string_view id) {
+        frame();
+        ASSERT_TRUE(harness.item(id)) << id << " is not drawn";
+        const auto where = harness.rect(id).centre();
+        harness.move_mouse(where);
+        frame();
+        harness.mouse_down();
+        frame();
+        harness.mouse_up();
+        frame();
+    }
+    void press(tessel_ui::Key key) {
+        harness.press_key(key);
+        frame();
+        frame();
+    }
+    // The screen's lines without blanks and icon glyphs.
+    std::vector<std::string> lines() const {
+        std::vector<std::string> out;
+        for (const std::string& l : harness.text_lines_in(tessel_ui::Rect({0, 0}, {1280, 800}))) out.push_back(squeezed(l));
+        return out;
+    }
+    bool shows(std::string_view text) const {
+        const std::string wanted = squeezed(text);
+        const std::vector<std::string> all = lines();
+        return std::ranges::any_of(all, [&](const std::string& l) { return l.find(wanted) != std::string::npos; });
+    }
+};
+
+}  // namespace opc_ui_test

@@ -1,0 +1,77 @@
+// The UTC times of the history range, at the edges of each field: which texts are a time, and the
+// Unix milliseconds they stand for.
+#include <opc_ui/views/history/time_entry.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace {
+
+using opc_ui::views::history::parse_utc;
+
+constexpr std::int64_t day_ms = 86'400'000;
+// 2026-10-13 00:00:00 UTC.
+constexpr std::int64_t oct13 = 20'739 * day_ms;
+
+struct Case {
+    const char* typed;
+    std::optional<std::int64_t> ms;
+};
+
+TEST(HistoryEntryTime, ValidTextsAndTheirInstant) {
+    const std::int64_t half_past_two = oct13 + (14 * 3600 + 30 * 60) * 1000;
+    const std::vector<Case> cases{
+        {"1970-01-01", 0},
+        {"2026-10-13", oct13},
+        {"  2026-10-13  ", oct13},
+        {"2026-10-13 14:30", half_past_two},
+        {"2026-10-13T14:30:00Z", half_past_two},
+        {"2026-10-13T14:30:00zZ ", half_past_two},
+        {"2026-10-13T14:30:00.", half_past_two},
+        {"2026-10-13 14:30:00.5", half_past_two + 500},
+        {"2026-10-13 14:30:00.05", half_past_two + 50},
+        {"2026-10-13 23:59:59.999", oct13 + day_ms - 1},
+        {"2026-10-13 00:00", oct13},
+        {"2026-10-13T", oct13},  // an empty time of day is none
+        {"+2026-+10-13", oct13},
+        {"2024-02-29", 19'782 * day_ms},
+        {"1601-01-01", -134'774 * day_ms},
+        {"9999-12-31 23:59:59", 2'932'896 * day_ms + day_ms - 1000},
+    };
+    for (const Case& c : cases) EXPECT_EQ(parse_utc(c.typed), c.ms) << c.typed;
+}
+
+TEST(HistoryEntryTime, TextsThatAreNoTime) {
+    const std::vector<const char*> refused{
+        "",
+        "2026-10-13t14:30",  // lower-case t is no separator
+        "2026-02-29",        // no leap year
+        "2026-04-31",
+        "2026-13-01",
+        "2026-00-10",
+        "2026-10-00",
+        "1600-12-31",
+        "10000-01-01",
+        "2026-10",
+        "2026-10-13-1",
+        "2026--13",
+        "2026-+-13",
+        "2026-10-13 24:00",
+        "2026-10-13 23:60",
+        "2026-10-13 23:59:60",
+        "2026-10-13 -1:00",
+        "2026-10-13 14",  // minutes are required
+        "2026-10-13 14:30:00:00",
+        "2026-10-13 14:30:00.1234",
+        "2026-10-13 14:30:00.5x",
+        "2026-10-13 14:30:00.-5",
+        "13.10.2026",
+        "now",
+    };
+    for (const char* typed : refused) EXPECT_EQ(parse_utc(typed), std::nullopt) << typed;
+}
+
+}  // namespace
