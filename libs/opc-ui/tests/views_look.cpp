@@ -3,12 +3,15 @@
 // the trace list with a failed write selected, a Double's write box with a value outside its EURange
 // beside a refused write, a pump's references with one selected, a method whose owner is still being
 // looked for, a setpoint's attributes pane with its value, encoding and access, a backwash called
-// with its answer, and one typed wrong after the server refused it.
+// with its answer, one typed wrong after the server refused it, and the alarms view of a plant with
+// four retained conditions, the unacknowledged tank inspected.
+#include "alarms_view_fixture.hpp"
 #include "call_view_fixture.hpp"
 #include "trace_messages.hpp"
 
 #include <opc_ui/ops/operation_state.hpp>
 #include <opc_ui/trace/list_view.hpp>
+#include <opc_ui/views/alarms/alarms_view.hpp>
 #include <opc_ui/views/call/call_view.hpp>
 #include <opc_ui/views/items/write_editor.hpp>
 #include <opc_ui/views/node/node_panes.hpp>
@@ -24,9 +27,9 @@ using namespace trace_messages;
 namespace view = opc_ui::trace::view;
 namespace items = opc_ui::views::items;
 
-const std::vector<std::string> scene_names{"trace", "write", "references", "method", "attributes", "call", "call-refused"};
+const std::vector<std::string> scene_names{"trace", "write", "references", "method", "attributes", "call", "call-refused", "alarms"};
 
-enum Scene { trace_scene, write_scene, references_scene, method_scene, attributes_scene, call_scene, call_refused_scene };
+enum Scene { trace_scene, write_scene, references_scene, method_scene, attributes_scene, call_scene, call_refused_scene, alarms_scene };
 
 opc_engine::engine::shared::ReferenceRow reference(std::string type, bool forward, opc_core::NodeId target,
                                                    std::string name, std::uint8_t node_class) {
@@ -104,6 +107,7 @@ private:
         actions_.clear();
         ops_ = {};
         if (scene == call_scene || scene == call_refused_scene) return fill_call(ops_, scene == call_refused_scene);
+        if (scene == alarms_scene) return fill_alarms();
         if (scene == trace_scene) {
             fill_session(store_);
             view::view_state(store_, std::nullopt).selected = 3;
@@ -138,6 +142,7 @@ private:
     }
     void draw(tessel_ui::Ui& ui, int scene, int) override {
         if (scene == trace_scene) view::show(ui, actions_, "look", store_, std::nullopt);
+        else if (scene == alarms_scene) opc_ui::views::alarms::show(ui, snapshot_, actions_, "plc");
         else if (scene == write_scene) items::write_editor(ui, ops_, conn_, record_);
         else if (scene == call_scene || scene == call_refused_scene)
             opc_ui::views::call::show(ui, ops_, call_fixture::backwash_ref(), call_fixture::plant_conn());
@@ -147,6 +152,22 @@ private:
                                &snapshot_,
                                &references_},
                               ops_, node_state_, [](tessel_ui::Ui&, const items::MethodTarget&) {});
+    }
+
+    void fill_alarms() {
+        opc_ui::live::AlarmsSnapshot alarms;
+        alarms.conditions = {alarms_fixture::tank(), alarms_fixture::station(), alarms_fixture::pump(),
+                             alarms_fixture::quiet_server()};
+        alarms.subscription = alarms_fixture::subscription();
+        alarms.subscription->refresh = 3;
+        alarms.subscription->refresh_count = 4;
+        alarms.events = {alarms_fixture::event("Tank T-301", 850, 0, "Tank T-301 level high", "Active · Unacked")};
+        alarms.events_received = 1;
+        conn_ = {};
+        conn_.id = "plc";
+        conn_.is_connected = true;
+        conn_.alarms = std::make_shared<const opc_ui::live::AlarmsSnapshot>(std::move(alarms));
+        snapshot_.connections = {conn_};
     }
 
     view::TraceStore store_;
