@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <limits>
 
 namespace opc_ui {
@@ -183,13 +182,8 @@ void inspector_foot(Ui& ui, std::string_view left, std::string_view right) {
     const auto& c = ui.colours();
     ui.horizontal([&](Ui& row) {
         row.set_spacing({foot_gap, 0});
-        const auto left_galley = row.fonts().layout(TextJob::simple(left, FontId::proportional(11), c.text_muted));
-        const auto right_galley = row.fonts().layout(TextJob::simple(right, FontId::monospace(11), c.text_muted));
-        // Two gaps of item spacing lie around the space, and one point keeps the row off the edge.
-        const float gap = std::max(0.0f, row.available_width() - left_galley->size.x - right_galley->size.x - 2 * foot_gap - 1);
         widgets::paint_text(row, left, FontId::proportional(11), c.text_muted);
-        row.add_space(std::round(gap * 32) / 32);
-        widgets::paint_text(row, right, FontId::monospace(11), c.text_muted);
+        row.right_to_left([&](Ui& end) { widgets::paint_text(end, right, FontId::monospace(11), c.text_muted); });
     });
 }
 
