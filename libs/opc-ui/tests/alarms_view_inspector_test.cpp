@@ -148,6 +148,21 @@ TEST(AlarmsViewInspector, APressQueuesTheRequestWithTheTrimmedCommentAndEmptiesI
     EXPECT_EQ(s.state().comment, "");
 }
 
+TEST(AlarmsViewInspector, ACommentTypedIntoTheFieldTravelsWithThePress) {
+    AlarmsScreen s;
+    s.draw();
+    const tessel_ui::Rect note = s.harness.rect("ack-note");
+    s.click({note.min.x + 60, note.min.y - 27});  // the comment field, right above the button row
+    s.harness.type_text(" pump restarted ");
+    s.draw();
+    EXPECT_EQ(s.state().comment, " pump restarted ") << "the field edits the view's comment";
+    s.click(button_of(s));
+    const AlarmRequest* request = queued(s);
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->comment, "pump restarted");
+    EXPECT_EQ(s.state().comment, "");
+}
+
 TEST(AlarmsViewInspector, ConfirmSendsTheConditionsName) {
     AlarmsScreen s;
     only(s, station());

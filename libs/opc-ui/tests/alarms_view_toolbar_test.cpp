@@ -58,6 +58,14 @@ TEST(AlarmsViewToolbar, ConditionRefreshIsQueuedOnlyWhileItCanBeSent) {
     }
 }
 
+TEST(AlarmsViewToolbar, ConditionRefreshNamesItsMethodAndSubscription) {
+    AlarmsScreen s;
+    s.draw();
+    s.harness.move_mouse(s.harness.rect("ConditionRefresh").centre());
+    for (int i = 0; i < 60; ++i) s.harness.frame(s.body);
+    EXPECT_EQ(s.harness.ctx().tooltip_text(), "Calls ConditionRefresh (i=3875) for subscription 7");
+}
+
 TEST(AlarmsViewToolbar, TheEventFilterToggleShowsTheClauses) {
     AlarmsScreen s;
     s.draw();
