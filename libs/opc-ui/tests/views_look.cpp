@@ -3,8 +3,10 @@
 // the trace list with a failed write selected, a Double's write box with a value outside its EURange
 // beside a refused write, a pump's references with one selected, a method whose owner is still being
 // looked for, a setpoint's attributes pane with its value, encoding and access, a backwash called
-// with its answer, and one typed wrong after the server refused it; the question before deleting a
-// connection, and an acknowledge on a live plant with the name half typed.
+// with its answer, one typed wrong after the server refused it; the question before deleting a
+// connection, an acknowledge on a live plant with the name half typed, and the alarms view of a
+// plant with four retained conditions, the unacknowledged tank inspected.
+#include "alarms_view_fixture.hpp"
 #include "call_view_fixture.hpp"
 #include "trace_messages.hpp"
 
@@ -12,6 +14,7 @@
 #include <opc_ui/dialogs/confirm.hpp>
 #include <opc_ui/ops/operation_state.hpp>
 #include <opc_ui/trace/list_view.hpp>
+#include <opc_ui/views/alarms/alarms_view.hpp>
 #include <opc_ui/views/call/call_view.hpp>
 #include <opc_ui/views/items/write_editor.hpp>
 #include <opc_ui/views/node/node_panes.hpp>
@@ -28,10 +31,10 @@ namespace view = opc_ui::trace::view;
 namespace items = opc_ui::views::items;
 
 const std::vector<std::string> scene_names{"trace", "write", "references", "method", "attributes", "call", "call-refused",
-                                            "confirm", "acknowledge"};
+                                            "confirm", "acknowledge", "alarms"};
 
 enum Scene { trace_scene, write_scene, references_scene, method_scene, attributes_scene, call_scene, call_refused_scene,
-             confirm_scene, acknowledge_scene };
+             confirm_scene, acknowledge_scene, alarms_scene };
 
 opc_engine::engine::shared::ReferenceRow reference(std::string type, bool forward, opc_core::NodeId target,
                                                    std::string name, std::uint8_t node_class) {
@@ -125,6 +128,7 @@ private:
                         .color = 0xff5ac8f0,
                         .typed = "Level"};
         if (scene == call_scene || scene == call_refused_scene) return fill_call(ops_, scene == call_refused_scene);
+        if (scene == alarms_scene) return fill_alarms();
         if (scene == trace_scene) {
             fill_session(store_);
             view::view_state(store_, std::nullopt).selected = 3;
@@ -161,6 +165,7 @@ private:
         if (scene == confirm_scene) opc_ui::dialogs::show_confirm_prompt(confirm_, ui.ctx(), actions_);
         else if (scene == acknowledge_scene) opc_ui::dialogs::show_condition_prompt(acknowledge_, ui.ctx(), actions_);
         else if (scene == trace_scene) view::show(ui, actions_, "look", store_, std::nullopt);
+        else if (scene == alarms_scene) opc_ui::views::alarms::show(ui, snapshot_, actions_, "plc");
         else if (scene == write_scene) items::write_editor(ui, ops_, conn_, record_);
         else if (scene == call_scene || scene == call_refused_scene)
             opc_ui::views::call::show(ui, ops_, call_fixture::backwash_ref(), call_fixture::plant_conn());
@@ -170,6 +175,22 @@ private:
                                &snapshot_,
                                &references_},
                               ops_, node_state_, [](tessel_ui::Ui&, const items::MethodTarget&) {});
+    }
+
+    void fill_alarms() {
+        opc_ui::live::AlarmsSnapshot alarms;
+        alarms.conditions = {alarms_fixture::tank(), alarms_fixture::station(), alarms_fixture::pump(),
+                             alarms_fixture::quiet_server()};
+        alarms.subscription = alarms_fixture::subscription();
+        alarms.subscription->refresh = 3;
+        alarms.subscription->refresh_count = 4;
+        alarms.events = {alarms_fixture::event("Tank T-301", 850, 0, "Tank T-301 level high", "Active · Unacked")};
+        alarms.events_received = 1;
+        conn_ = {};
+        conn_.id = "plc";
+        conn_.is_connected = true;
+        conn_.alarms = std::make_shared<const opc_ui::live::AlarmsSnapshot>(std::move(alarms));
+        snapshot_.connections = {conn_};
     }
 
     view::TraceStore store_;
