@@ -145,6 +145,8 @@ TEST(AlarmsViewInspector, APressQueuesTheRequestWithTheTrimmedCommentAndEmptiesI
     EXPECT_EQ(request->comment, "level gauge checked");
     EXPECT_EQ(request->method, AlarmRequest::Method::Acknowledge);
     EXPECT_EQ(request->subject, "Tank T-301") << "a condition without a name is named by its source";
+    EXPECT_EQ(request->display_name, tank().condition_name);
+    EXPECT_EQ(request->message, tank().message) << "the acknowledge dialog shows it";
     EXPECT_EQ(s.state().comment, "");
 }
 

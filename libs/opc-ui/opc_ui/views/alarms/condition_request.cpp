@@ -16,6 +16,9 @@ action::AlarmRequest condition_request(const live::ConditionRow& row, std::strin
     request.event_id = row.event_id;
     request.comment = std::string(hvx_core::unicode::trim(comment));
     request.method = method;
+    // What the acknowledge dialog shows and, on a live plant, asks to be typed back.
+    request.display_name = row.condition_name;
+    request.message = row.message;
     return request;
 }
 
