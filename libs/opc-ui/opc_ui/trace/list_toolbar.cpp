@@ -2,6 +2,7 @@
 
 #include <opc_ui/texts.hpp>
 #include <opc_ui/trace/filter_item.hpp>
+#include <opc_ui/views/ruled_strip.hpp>
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/painter.hpp>
@@ -62,16 +63,6 @@ float seg_width(Ui& ui, const std::array<FilterItem, 4>& items, bool compact) {
     return width;
 }
 
-// A full-width strip of `height` with a line along its bottom; `body` draws in it, inset.
-template <class Body>
-void strip(Ui& ui, float height, float left, float right, Body&& body) {
-    const Rect area{{ui.max_rect().min.x, ui.cursor().y}, {ui.max_rect().max.x, ui.cursor().y + height}};
-    ui.child(Rect{{area.min.x + left, area.min.y}, {area.max.x - right, area.max.y - 1}}, body);
-    const tessel_ui::Painter p = ui.painter();
-    p.hline(area.min.x, area.max.x, p.round_to_pixel_centre(area.max.y - 0.5f), tessel_ui::Stroke{1, ui.colours().border});
-    ui.advance({area.width(), height});
-}
-
 void text_item(Ui& row, std::string_view text, tessel_ui::Colour colour, FontId font = FontId::proportional(12)) {
     const auto g = row.fonts().layout(TextJob::simple(text, font, colour));
     const tessel_ui::Response r = row.allocate(g->size, tessel_ui::Sense::Hover);
@@ -112,7 +103,7 @@ void toolbar(Ui& ui, TraceStore& store, TraceViewState& state, bool has_subscrip
                                widgets::button_width(ui, pause)};
     const ToolbarFit fit = toolbar_fit(widths, ui.available_width());
     const bool glyphs = fit != ToolbarFit::Full;
-    strip(ui, toolbar_height, 10, 8, [&](Ui& area) {
+    views::ruled_strip(ui, toolbar_height, 10, 8, [&](Ui& area) {
         const float top = std::floor(std::max(0.0f, (area.max_rect().height() - 28) / 2));
         area.add_space(top);
         area.horizontal([&](Ui& row) {
@@ -144,7 +135,7 @@ void toolbar(Ui& ui, TraceStore& store, TraceViewState& state, bool has_subscrip
 void status_line(Ui& ui, const TraceStore& store, const TraceViewState& state, std::optional<opc_engine::SubId> subscription,
                  std::size_t listed) {
     const auto& c = ui.colours();
-    strip(ui, status_height, 12, 12, [&](Ui& area) {
+    views::ruled_strip(ui, status_height, 12, 12, [&](Ui& area) {
         area.add_space(9);
         area.horizontal([&](Ui& row) {
             row.set_spacing({12, 0});

@@ -6,6 +6,7 @@
 #include <opc_ui/views/alarms/severity.hpp>
 #include <opc_ui/views/icon_label_row.hpp>
 #include <opc_ui/views/inset.hpp>
+#include <opc_ui/views/ruled_strip.hpp>
 
 #include <tessel_ui/chrome/mix.hpp>
 #include <tessel_ui/chrome/tooltip.hpp>
@@ -41,17 +42,7 @@ constexpr float notice_share = 0.09f;
 constexpr std::uint8_t subscription_created = 1;
 constexpr std::uint8_t subscription_refused = 2;
 
-// A full-width strip of `height` closed by a 1 px line; `body` draws inset by `left` and `right`.
-template <class Body>
-void strip(Ui& ui, float height, float left, float right, Body&& body) {
-    const Rect area{{ui.max_rect().min.x, ui.cursor().y}, {ui.max_rect().max.x, ui.cursor().y + height}};
-    ui.child(Rect{{area.min.x + left, area.min.y}, {area.max.x - right, area.max.y - 1}}, body);
-    const tessel_ui::Painter p = ui.painter();
-    p.hline(area.min.x, area.max.x, p.round_to_pixel_centre(area.max.y - 0.5f), tessel_ui::Stroke{1, ui.colours().border});
-    ui.advance({area.width(), height});
-}
-
-void hairline(Ui& ui) { strip(ui, 1, 0, 0, [](Ui&) {}); }
+void hairline(Ui& ui) { views::ruled_strip(ui, 1, 0, 0, [](Ui&) {}); }
 
 void text_item(Ui& row, std::string_view text, tessel_ui::Colour colour) {
     widgets::paint_text(row, text, FontId::proportional(12), colour);
@@ -105,7 +96,7 @@ void toolbar(Ui& ui, const ToolbarInput& in, AlarmsViewState& state, std::vector
                                             widgets::button_width(ui, refresh)};
     const bool glyphs = trace::view::toolbar_fit(widths, ui.available_width()) != trace::view::ToolbarFit::Full;
     filter.icon_only = refresh.icon_only = glyphs;
-    strip(ui, toolbar_height, 10, 8, [&](Ui& area) {
+    views::ruled_strip(ui, toolbar_height, 10, 8, [&](Ui& area) {
         area.add_space(std::floor(std::max(0.0f, (area.max_rect().height() - button_height) / 2)));
         area.horizontal([&](Ui& row) {
             row.set_spacing({item_gap, 0});
@@ -181,7 +172,7 @@ std::string events_caption(const live::AlarmsSnapshot& alarms) {
 
 void conditions_header(Ui& ui, const live::AlarmsSnapshot& alarms) {
     const auto& c = ui.colours();
-    strip(ui, header_height, 12, 10, [&](Ui& area) {
+    views::ruled_strip(ui, header_height, 12, 10, [&](Ui& area) {
         area.add_space(header_top);
         area.horizontal([&](Ui& row) {
             row.set_spacing({header_gap, 0});
@@ -196,7 +187,7 @@ void conditions_header(Ui& ui, const live::AlarmsSnapshot& alarms) {
 
 void events_header(Ui& ui, const live::AlarmsSnapshot& alarms) {
     const auto& c = ui.colours();
-    strip(ui, header_height, 12, 10, [&](Ui& area) {
+    views::ruled_strip(ui, header_height, 12, 10, [&](Ui& area) {
         area.add_space(header_top);
         area.horizontal([&](Ui& row) {
             row.set_spacing({header_gap, 0});

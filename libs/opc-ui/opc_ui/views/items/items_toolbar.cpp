@@ -1,7 +1,7 @@
 #include <opc_ui/views/items/items_toolbar.hpp>
 
 #include <opc_ui/subs/durations.hpp>
-#include <opc_ui/views/items/items_tab_strip.hpp>
+#include <opc_ui/views/ruled_strip.hpp>
 
 #include <tessel_ui/focus.hpp>
 #include <tessel_ui/id_scope.hpp>
@@ -74,7 +74,7 @@ float filter_width(float row_width, float buttons_width) {
 
 ToolbarChoice items_toolbar(Ui& ui, const ToolbarInput& in, std::string& filter) {
     ToolbarChoice out;
-    items_strip(ui, toolbar_height, 12, 12, [&](Ui& area) {
+    views::ruled_strip(ui, toolbar_height, 12, 12, [&](Ui& area) {
         const float row_width = area.max_rect().width();
         const float labelled = widgets::button_width(area, pause_button(in.publishing, false)) +
                                widgets::button_width(area, read_button(false));

@@ -1,7 +1,7 @@
 #include <opc_ui/views/items/status_line.hpp>
 
 #include <opc_ui/subs/durations.hpp>
-#include <opc_ui/views/items/items_tab_strip.hpp>
+#include <opc_ui/views/ruled_strip.hpp>
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/painter.hpp>
@@ -110,7 +110,7 @@ StatusTools status_tools(Ui& end, Notation notation, bool rows_shown) {
 
 StatusTools status_line(Ui& ui, const live::SubscriptionRow& sub, std::size_t shown, Notation notation) {
     StatusTools out{false, notation};
-    items_strip(ui, line_height, 12, 10, [&](Ui& area) {
+    views::ruled_strip(ui, line_height, 12, 10, [&](Ui& area) {
         area.add_space(std::floor((area.max_rect().height() - picker_height) / 2));
         area.horizontal([&](Ui& row) {
             row.set_spacing({10, 0});

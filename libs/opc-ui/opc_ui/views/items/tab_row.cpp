@@ -2,7 +2,7 @@
 
 #include <opc_ui/live/text.hpp>
 #include <opc_ui/trace/filter_item.hpp>
-#include <opc_ui/views/items/items_tab_strip.hpp>
+#include <opc_ui/views/ruled_strip.hpp>
 
 #include <hvx_core/utf8.hpp>
 
@@ -136,7 +136,7 @@ TabRowChoice tab_row(Ui& ui, const TabRowInput& in) {
     const RowMode mode = row_mode(ui.available_width(), full_tabs, add_width, watch_width);
 
     TabRowChoice out;
-    items_strip(ui, row_height, 8, 8, [&](Ui& area) {
+    views::ruled_strip(ui, row_height, 8, 8, [&](Ui& area) {
         area.add_space(std::floor((area.max_rect().height() - tab_height) / 2));
         area.horizontal([&](Ui& row) {
             row.set_spacing({2, 0});
