@@ -329,14 +329,7 @@ TEST(ItemRowsBench, ASubscriptionShowsItsValuesInTheSnapshot) {
     const opc_core::NodeId level{2, std::string("Storage.T301.Level")};
     const opc_core::NodeId flow{2, std::string("Devices.RTU7.OutletFlow")};
     run.plugin->queue(opc_ui::action::CreateSubscription{500, -1, "uasim", "Tanks", {level, flow}});
-    const auto rows = [&]() -> const live::SubscriptionRow* {
-        const auto* row = run.plugin->snapshot().connection("uasim");
-        if (!row) return nullptr;
-        // The bench's preset subscriptions are listed too.
-        const auto it = std::find_if(row->subscriptions.begin(), row->subscriptions.end(),
-                                     [](const auto& s) { return s.name == "Tanks"; });
-        return it == row->subscriptions.end() ? nullptr : &*it;
-    };
+    const auto rows = [&] { return run.subscription_named("uasim", "Tanks"); };
     ASSERT_TRUE(run.frames_until([&] {
         const auto* sub = rows();
         return sub && sub->items.size() == 2 && std::all_of(sub->items.begin(), sub->items.end(), [](const auto& i) {

@@ -24,13 +24,7 @@ TEST(ItemsGridRoad, BenchValuesShowAndAChangeLightsItsCell) {
     const opc_core::NodeId level{2, std::string("Storage.T301.Level")};
     const opc_core::NodeId flow{2, std::string("Devices.RTU7.OutletFlow")};
     run.plugin->queue(opc_ui::action::CreateSubscription{250, -1, "uasim", "Tanks", {level, flow}});
-    const auto tanks = [&]() -> const live::SubscriptionRow* {
-        const auto* row = run.plugin->snapshot().connection("uasim");
-        if (!row) return nullptr;
-        const auto it = std::find_if(row->subscriptions.begin(), row->subscriptions.end(),
-                                     [](const auto& s) { return s.name == "Tanks"; });
-        return it == row->subscriptions.end() ? nullptr : &*it;
-    };
+    const auto tanks = [&] { return run.subscription_named("uasim", "Tanks"); };
     ASSERT_TRUE(run.frames_until([&] {
         const auto* sub = tanks();
         return sub && sub->items.size() == 2 &&

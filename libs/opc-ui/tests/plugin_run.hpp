@@ -81,6 +81,15 @@ struct PluginRun {
         const auto it = std::find_if(summaries.begin(), summaries.end(), [&](const auto& s) { return s.id == id; });
         return it == summaries.end() ? nullptr : &*it;
     }
+    // The connection's subscription called `name` in the current snapshot (the bench's preset
+    // subscriptions are listed too); null while there is none.
+    const opc_ui::live::SubscriptionRow* subscription_named(std::string_view conn, std::string_view name) {
+        const auto* row = plugin->snapshot().connection(conn);
+        if (!row) return nullptr;
+        const auto it = std::find_if(row->subscriptions.begin(), row->subscriptions.end(),
+                                     [&](const auto& s) { return s.name == name; });
+        return it == row->subscriptions.end() ? nullptr : &*it;
+    }
     std::vector<halvex::ConnectionSummary> summaries;
 };
 
