@@ -1,11 +1,16 @@
-// The paragraph markup of the OPC UA dialogs: which runs become code, which emphasis, which stay
-// plain, and what is left of the delimiters.
+// The small widgets the OPC UA dialogs are made of: the paragraph markup (which runs become code,
+// which emphasis, what is left of the delimiters), and in the headless harness the notice box, the
+// field label line, the choice rows, the path field with its button.
 #include <opc_ui/dialogs/widgets.hpp>
 
 #include <tessel_ui/theme.hpp>
+#include <tessel_ui_testing/harness.hpp>
+#include <tessel_ui_testing/painted.hpp>
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,6 +64,109 @@ TEST(DialogWidgets, CodeAndEmphasisSpans) {
     };
     for (const Case& c : cases) EXPECT_EQ(spans(code_spans_job(c.text, 12, normal, emphasis, 300)), c.expected) << c.text;
     EXPECT_EQ(code_spans_job("", 12, normal, emphasis, 300).wrap.max_width, 300);
+}
+
+using tessel_ui::testing::Harness;
+
+TEST(DialogWidgets, NoticeFillScalesAllFourChannels) {
+    struct Case {
+        tessel_ui::Colour colour;
+        float strength;
+        tessel_ui::Colour fill;
+    };
+    const std::vector<Case> cases{
+        {tessel_ui::Colour::rgb(0xff0000), 0.1f, {26, 0, 0, 26}},
+        {tessel_ui::Colour::rgb(0xe5484d), 0.12f, {27, 9, 9, 31}},
+        {tessel_ui::Colour::rgb(0x050505), 0.1f, {1, 1, 1, 26}},
+        {tessel_ui::Colour{}, 0.1f, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(opc_ui::dialogs::ui::notice_fill(c.colour, c.strength), c.fill) << c.strength;
+}
+
+TEST(DialogWidgets, NoticeBoxIsFullWidthTintedAndWrapsItsMessage) {
+    constexpr tessel_ui::Colour danger = tessel_ui::Colour::rgb(0xe5484d);
+    constexpr std::string_view warning_glyph = "\xee\x81\xb7";  // U+E077
+    struct Case {
+        std::string text;
+        float width;
+        std::size_t lines;
+    };
+    const std::vector<Case> cases{
+        {"The certificate has expired.", 600, 1},
+        {"The server refused the session because the user token was rejected by its policy.", 220, 3},
+    };
+    for (const Case& c : cases) {
+        Harness h;
+        const auto body = [&](tessel_ui::Ui& ui) {
+            ui.child(tessel_ui::Rect({40, 40}, {40 + c.width, 400}),
+                     [&](tessel_ui::Ui& inner) { opc_ui::dialogs::ui::notice_box(inner, c.text, danger, warning_glyph, 0.1f); });
+        };
+        h.frame(body);
+        h.frame(body);
+        const tessel_ui::Rect box = h.rect("notice-box");
+        EXPECT_FLOAT_EQ(box.width(), c.width) << c.text;
+        EXPECT_NEAR(box.height(), 16 + 17.4f * float(c.lines), 0.01f) << c.text;
+        EXPECT_EQ(h.text_lines_in(box).size(), c.lines) << c.text;
+        EXPECT_TRUE(tessel_ui::testing::painted_in(h, opc_ui::dialogs::ui::notice_fill(danger, 0.1f), box)) << c.text;
+        EXPECT_TRUE(tessel_ui::testing::painted_in(h, danger, box)) << "the message and glyph keep the colour itself";
+    }
+}
+
+TEST(DialogWidgets, LineTextIsAsWideAsItsTextAndALineAndAHalfHigh) {
+    struct Case {
+        std::string text;
+        float size;
+    };
+    const std::vector<Case> cases{{"Endpoint URL", 12}, {"Security policy", 13}, {"", 12}};
+    for (const Case& c : cases) {
+        Harness h;
+        tessel_ui::Response line;
+        const auto body = [&](tessel_ui::Ui& ui) {
+            line = opc_ui::dialogs::ui::line_text(ui, c.text, tessel_ui::FontId::proportional(c.size), normal);
+        };
+        h.frame(body);
+        h.frame(body);
+        EXPECT_NEAR(line.rect.height(), 1.45f * c.size, 0.01f) << c.text;
+        std::string painted = c.text;
+        std::erase(painted, ' ');
+        EXPECT_EQ(h.text_in(line.rect.expand(1)), painted);
+        if (c.text.empty()) EXPECT_EQ(line.rect.width(), 0);
+        else EXPECT_GT(line.rect.width(), 6 * float(c.text.size()) / 2);
+        EXPECT_FALSE(line.clicked);
+    }
+}
+
+TEST(DialogWidgets, ChoiceListReportsTheClickedRow) {
+    const std::vector<std::string> choices{"None", "Basic256Sha256", "Aes128_Sha256_RsaOaep"};
+    struct Case {
+        std::string click;  // empty: no click
+        std::optional<std::size_t> clicked;
+    };
+    const std::vector<Case> cases{{"", std::nullopt}, {"None", 0}, {"Aes128_Sha256_RsaOaep", 2}};
+    for (const Case& c : cases) {
+        Harness h;
+        std::optional<std::size_t> clicked;
+        const auto body = [&](tessel_ui::Ui& ui) {
+            ui.set_spacing({0, 0});
+            opc_ui::dialogs::ui::choice_list(ui, choices, 1, clicked);
+        };
+        h.frame(body);
+        EXPECT_EQ(h.rect("Basic256Sha256").min.y, h.rect("None").max.y) << "rows follow each other directly";
+        if (!c.click.empty()) h.click(h.rect(c.click).centre(), body);
+        EXPECT_EQ(clicked, c.clicked) << c.click;
+    }
+}
+
+TEST(DialogWidgets, ChoiceListWithoutChoicesDrawsNothingAndKeepsTheIndex) {
+    Harness h;
+    std::optional<std::size_t> clicked = 4;
+    tessel_ui::Rect used;
+    h.frame([&](tessel_ui::Ui& ui) {
+        opc_ui::dialogs::ui::choice_list(ui, {}, 0, clicked);
+        used = ui.min_rect();
+    });
+    EXPECT_EQ(clicked, 4u);
+    EXPECT_EQ(used.height(), 0);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include <opc_ui/dialogs/widgets.hpp>
 
 #include <tessel_ui/chrome/dialog_frame.hpp>
+#include <tessel_ui/painter.hpp>
 #include <tessel_ui/theme.hpp>
+#include <tessel_ui/widgets/layout_with_line_height.hpp>
+#include <tessel_ui/widgets/select.hpp>
 
 #include <fmt/format.h>
 
@@ -67,6 +70,42 @@ void text_value(tessel_ui::Ui& ui, const tessel_ui::TextJob& job) {
     const tessel_ui::GalleyRef text = ui.fonts().layout(job);
     const tessel_ui::Response box = ui.allocate({text->size.x, std::max(text->size.y, 20.0f)}, tessel_ui::Sense::Hover);
     ui.painter().galley({box.rect.min.x, box.rect.min.y + std::max(0.0f, (20 - text->size.y) / 2)}, *text, ui.colours().text);
+}
+
+tessel_ui::Colour notice_fill(tessel_ui::Colour colour, float strength) { return colour.multiply(strength); }
+
+void notice_box(tessel_ui::Ui& ui, std::string_view text, tessel_ui::Colour colour, std::string_view icon,
+                float strength) {
+    constexpr float margin_x = 12;
+    constexpr float margin_y = 8;
+    constexpr float text_left = 22;  // 14 points of glyph and an 8 point gap
+    constexpr float size = 12;
+    const float inner_width = std::max(0.0f, ui.available_width() - 2 * margin_x);
+    tessel_ui::TextJob job = tessel_ui::TextJob::simple(text, tessel_ui::FontId::proportional(size), colour);
+    job.wrap.max_width = std::max(0.0f, inner_width - text_left);
+    const auto [galley, offset] = tessel_ui::widgets::layout_with_line_height(ui.fonts(), std::move(job), 1.45f * size);
+    const tessel_ui::Response box =
+        ui.allocate({inner_width + 2 * margin_x, galley->size.y + 2 * margin_y}, tessel_ui::Sense::Hover, "notice-box");
+    if (!ui.is_rect_visible(box.rect)) return;
+    const tessel_ui::Painter p = ui.painter();
+    p.rect_filled(box.rect, tessel_ui::Rounding(6), notice_fill(colour, strength));
+    const ImVec2 inner{box.rect.min.x + margin_x, box.rect.min.y + margin_y};
+    p.glyph({inner.x + 7, inner.y + 8}, tessel_ui::FontId{14, tessel_ui::FontFamily::Icons}, icon, colour);
+    if (!text.empty()) p.galley({inner.x + text_left, inner.y + offset}, *galley, colour);
+}
+
+tessel_ui::Response line_text(tessel_ui::Ui& ui, std::string_view text, tessel_ui::FontId font, tessel_ui::Colour colour) {
+    const tessel_ui::GalleyRef galley = ui.fonts().layout(tessel_ui::TextJob::simple(text, font, colour));
+    const tessel_ui::Response box = ui.allocate({galley->size.x, 1.45f * font.size}, tessel_ui::Sense::Hover);
+    if (!text.empty())
+        ui.painter().galley({box.rect.min.x, std::round(box.rect.centre().y - galley->size.y / 2)}, *galley, colour);
+    return box;
+}
+
+void choice_list(tessel_ui::Ui& ui, std::span<const std::string> choices, std::optional<std::size_t> current,
+                 std::optional<std::size_t>& clicked) {
+    for (std::size_t i = 0; i < choices.size(); ++i)
+        if (tessel_ui::widgets::select_option(ui, choices[i], current == i).clicked) clicked = i;
 }
 
 }  // namespace opc_ui::dialogs::ui

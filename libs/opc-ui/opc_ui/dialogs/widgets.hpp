@@ -8,8 +8,10 @@
 #include <tessel_ui/text.hpp>
 #include <tessel_ui/ui.hpp>
 
+#include <cstddef>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -44,5 +46,22 @@ tessel_ui::TextJob code_spans_job(std::string_view text, float size, tessel_ui::
 void label_row(tessel_ui::Ui& ui, std::string_view label, const std::function<void(tessel_ui::Ui&)>& value);
 // A value that is one text job, painted where the row puts it.
 void text_value(tessel_ui::Ui& ui, const tessel_ui::TextJob& job);
+
+// A full-width box tinted with `colour` scaled by `strength` in all four channels (warnings 0.12,
+// failures and notes 0.1), the glyph and a wrapped 12 point message in `colour` itself. Recorded as
+// "notice-box".
+void notice_box(tessel_ui::Ui& ui, std::string_view text, tessel_ui::Colour colour, std::string_view icon,
+                float strength);
+// The fill of that box: each channel times `strength`, rounded.
+tessel_ui::Colour notice_fill(tessel_ui::Colour colour, float strength);
+
+// A form's field label: one unwrapped line in a box as wide as the text and 1.45 font sizes high,
+// the text centred in it. Senses hover only.
+tessel_ui::Response line_text(tessel_ui::Ui& ui, std::string_view text, tessel_ui::FontId font, tessel_ui::Colour colour);
+
+// Option rows one under the other, `current` marked; a click on row i sets `clicked` to i. Nothing is
+// drawn and `clicked` is untouched without choices.
+void choice_list(tessel_ui::Ui& ui, std::span<const std::string> choices, std::optional<std::size_t> current,
+                 std::optional<std::size_t>& clicked);
 
 }  // namespace opc_ui::dialogs::ui
