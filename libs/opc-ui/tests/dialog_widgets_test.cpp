@@ -3,7 +3,9 @@
 // field label line, the choice rows, the path field with its button.
 #include <opc_ui/dialogs/widgets.hpp>
 
+#include <tessel_ui/icons.hpp>
 #include <tessel_ui/theme.hpp>
+#include <tessel_ui/widgets/button.hpp>
 #include <tessel_ui_testing/harness.hpp>
 #include <tessel_ui_testing/painted.hpp>
 
@@ -167,6 +169,93 @@ TEST(DialogWidgets, ChoiceListWithoutChoicesDrawsNothingAndKeepsTheIndex) {
     });
     EXPECT_EQ(clicked, 4u);
     EXPECT_EQ(used.height(), 0);
+}
+
+TEST(DialogWidgets, FieldButtonRowSplitsTheWidthWithAnEightPointGap) {
+    struct Case {
+        float width;
+        float button;
+        float field_right;
+    };
+    const std::vector<Case> cases{{400, 90, 302}, {120, 100, 12}, {60, 100, 0}};
+    for (const Case& c : cases) {
+        Harness h;
+        opc_ui::dialogs::ui::FieldButtonRow row;
+        h.frame([&](tessel_ui::Ui& ui) {
+            ui.child(tessel_ui::Rect({0, 10}, {c.width, 300}),
+                     [&](tessel_ui::Ui& inner) { row = opc_ui::dialogs::ui::field_button_row(inner, c.button); });
+        });
+        EXPECT_EQ(row.field, tessel_ui::Rect({0, 10}, {c.field_right, 42})) << c.width;
+        EXPECT_EQ(row.button.max.x, c.width) << c.width;
+        EXPECT_EQ(row.button.height(), 32) << c.width;
+        EXPECT_EQ(row.button.width(), c.button) << c.width;
+    }
+}
+
+struct PathScreen {
+    Harness harness;
+    std::string path;
+    std::optional<std::string_view> error;
+    opc_ui::dialogs::ui::PathFieldResult result;
+    int browse_clicks = 0;
+    const std::function<void(tessel_ui::Ui&)> body = [this](tessel_ui::Ui& ui) {
+        ui.child(tessel_ui::Rect({20, 20}, {520, 400}), [&](tessel_ui::Ui& inner) {
+            result = opc_ui::dialogs::ui::path_field(inner, path, "/home/me/plc.der", error);
+            browse_clicks += result.browse ? 1 : 0;
+        });
+    };
+    void draw() { harness.frame(body); }
+};
+
+TEST(DialogWidgets, PathFieldTakesTypingAndReportsBrowseOnce) {
+    PathScreen s;
+    s.draw();
+    s.draw();
+    const tessel_ui::Rect browse = s.harness.rect("Browse…");
+    EXPECT_EQ(browse.max.x, 520) << "the button ends at the right edge";
+    EXPECT_EQ(s.result.field.rect.max.x, browse.min.x - 8);
+    EXPECT_EQ(s.result.field.rect.height(), 32);
+    s.harness.frame([&](tessel_ui::Ui& ui) {
+        const tessel_ui::widgets::ButtonSpec spec{.icon = tessel_ui::icons::folder_open, .label = "Browse…"};
+        EXPECT_FLOAT_EQ(browse.width(), tessel_ui::widgets::button_width(ui, spec));
+    });
+
+    s.harness.click(s.result.field.rect.centre(), s.body);
+    s.harness.type_text("/tmp/a.der");
+    s.draw();
+    EXPECT_EQ(s.path, "/tmp/a.der");
+    EXPECT_EQ(s.browse_clicks, 0) << "typing into the field is no browse";
+
+    s.harness.click(browse.centre(), s.body);
+    s.draw();
+    EXPECT_EQ(s.browse_clicks, 1);
+}
+
+TEST(DialogWidgets, PathFieldShowsItsErrorUnderTheRow) {
+    struct Case {
+        std::optional<std::string_view> error;
+    };
+    const std::vector<Case> cases{{std::nullopt}, {"The file `plc.der` cannot be read."}};
+    for (const Case& c : cases) {
+        PathScreen s;
+        s.error = c.error;
+        s.draw();
+        s.draw();
+        const tessel_ui::theme::Colours& colours = s.harness.ctx().colours();
+        const std::optional<tessel_ui::Response> line = s.harness.item("dialog-hint");
+        ASSERT_EQ(line.has_value(), c.error.has_value());
+        EXPECT_EQ(tessel_ui::testing::painted_in(s.harness, colours.bad, s.result.field.rect), c.error.has_value())
+            << "the field is marked only with an error";
+        if (!line) continue;
+        EXPECT_GE(line->rect.min.y, s.result.field.rect.max.y) << "below the row, after the ui's own spacing";
+        EXPECT_EQ(line->rect.min.x, s.result.field.rect.min.x);
+        EXPECT_EQ(line->rect.width(), 500) << "the full width, not the field's";
+        const std::string text = s.harness.text_in(line->rect);
+        EXPECT_NE(text.find("Thefile"), std::string::npos) << text;
+        EXPECT_NE(text.find("plc.der"), std::string::npos) << text;
+        EXPECT_EQ(text.find('`'), std::string::npos) << text;
+        EXPECT_TRUE(tessel_ui::testing::painted_in(s.harness, colours.bad, line->rect));
+    }
 }
 
 }  // namespace

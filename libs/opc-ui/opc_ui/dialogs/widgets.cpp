@@ -1,10 +1,13 @@
 #include <opc_ui/dialogs/widgets.hpp>
 
 #include <tessel_ui/chrome/dialog_frame.hpp>
+#include <tessel_ui/icons.hpp>
 #include <tessel_ui/painter.hpp>
 #include <tessel_ui/theme.hpp>
 #include <tessel_ui/widgets/layout_with_line_height.hpp>
+#include <tessel_ui/widgets/button.hpp>
 #include <tessel_ui/widgets/select.hpp>
+#include <tessel_ui/widgets/text_input.hpp>
 
 #include <fmt/format.h>
 
@@ -106,6 +109,49 @@ void choice_list(tessel_ui::Ui& ui, std::span<const std::string> choices, std::o
                  std::optional<std::size_t>& clicked) {
     for (std::size_t i = 0; i < choices.size(); ++i)
         if (tessel_ui::widgets::select_option(ui, choices[i], current == i).clicked) clicked = i;
+}
+
+tessel_ui::Response hint(tessel_ui::Ui& ui, std::string_view icon, std::string_view text,
+                         std::optional<tessel_ui::Colour> colour) {
+    constexpr float text_left = 17;
+    const tessel_ui::theme::Colours& c = ui.colours();
+    const tessel_ui::Colour ink = colour.value_or(c.text_muted);
+    const float width = ui.available_width();
+    const auto [galley, offset] = tessel_ui::widgets::layout_with_line_height(
+        ui.fonts(), code_spans_job(text, 11, ink, c.text_secondary, std::max(0.0f, width - text_left)), 15.95f);
+    const tessel_ui::Response box = ui.allocate({width, galley->size.y}, tessel_ui::Sense::Hover, "dialog-hint");
+    if (!ui.is_rect_visible(box.rect)) return box;
+    const tessel_ui::Painter p = ui.painter();
+    p.glyph({box.rect.min.x + 6, box.rect.min.y + 7.5f}, tessel_ui::FontId{12, tessel_ui::FontFamily::Icons}, icon, ink);
+    p.galley({box.rect.min.x + text_left, box.rect.min.y + offset}, *galley, ink);
+    return box;
+}
+
+FieldButtonRow field_button_row(tessel_ui::Ui& ui, float button_width) {
+    constexpr float height = 32;
+    constexpr float gap = 8;
+    const tessel_ui::Rect row = ui.allocate({ui.available_width(), height}, tessel_ui::Sense::Hover).rect;
+    const float button_left = row.max.x - button_width;
+    return {.field = tessel_ui::Rect(row.min, {std::max(row.min.x, button_left - gap), row.max.y}),
+            .button = tessel_ui::Rect({button_left, row.min.y}, row.max)};
+}
+
+PathFieldResult path_field(tessel_ui::Ui& ui, std::string& text, std::string_view hint_text,
+                           std::optional<std::string_view> error) {
+    const tessel_ui::widgets::ButtonSpec browse{.icon = tessel_ui::icons::folder_open, .label = "Browse…"};
+    const tessel_ui::widgets::ButtonLayout measured = tessel_ui::widgets::button_layout(ui, browse);
+    const FieldButtonRow row = field_button_row(ui, measured.width);
+    PathFieldResult result;
+    ui.child(row.field, [&](tessel_ui::Ui& field) {
+        result.field = tessel_ui::widgets::text_input(field, text, hint_text, false, tessel_ui::widgets::all_width, false,
+                                                      error.has_value());
+    });
+    ui.child(row.button, [&](tessel_ui::Ui& button) {
+        button.add_space((row.button.height() - measured.height) / 2);
+        result.browse = tessel_ui::widgets::button(button, browse).clicked;
+    });
+    if (error) hint(ui, tessel_ui::icons::alert_circle, *error, ui.colours().bad);
+    return result;
 }
 
 }  // namespace opc_ui::dialogs::ui

@@ -64,4 +64,27 @@ tessel_ui::Response line_text(tessel_ui::Ui& ui, std::string_view text, tessel_u
 void choice_list(tessel_ui::Ui& ui, std::span<const std::string> choices, std::optional<std::size_t> current,
                  std::optional<std::size_t>& clicked);
 
+// One hint paragraph: the glyph (12 points) at the left, then 11 point text whose `code` and
+// **emphasis** spans are set in the secondary text colour, wrapped with every line 15.95 points
+// high. Text and glyph in `colour`, else the muted text colour.
+tessel_ui::Response hint(tessel_ui::Ui& ui, std::string_view icon, std::string_view text,
+                         std::optional<tessel_ui::Colour> colour = std::nullopt);
+
+// A 32 point row over the available width split into a field area and, 8 points after it, a
+// `button_width` area ending at the right edge.
+struct FieldButtonRow {
+    tessel_ui::Rect field;
+    tessel_ui::Rect button;
+};
+FieldButtonRow field_button_row(tessel_ui::Ui& ui, float button_width);
+
+struct PathFieldResult {
+    tessel_ui::Response field;
+    bool browse = false;  // "Browse…" was clicked this frame; opening a chooser is the caller's
+};
+// A file-path text field with a "Browse…" button after it; with an `error`, the field is marked
+// and the error is shown under the row as a danger hint.
+PathFieldResult path_field(tessel_ui::Ui& ui, std::string& text, std::string_view hint_text,
+                           std::optional<std::string_view> error);
+
 }  // namespace opc_ui::dialogs::ui
