@@ -258,4 +258,39 @@ TEST(DialogWidgets, PathFieldShowsItsErrorUnderTheRow) {
     }
 }
 
+TEST(DialogWidgets, NodeListEditorTakesLinesInItsColourWithoutAFrame) {
+    constexpr tessel_ui::Colour ink = tessel_ui::Colour::rgb(0x3d9a50);
+    Harness h;
+    std::string text;
+    tessel_ui::Response field;
+    bool changed = false;
+    const auto body = [&](tessel_ui::Ui& ui) {
+        ui.child(tessel_ui::Rect({30, 30}, {430, 400}), [&](tessel_ui::Ui& inner) {
+            field = opc_ui::dialogs::ui::node_list_editor(inner, text, ink);
+            changed = changed || field.changed;
+        });
+    };
+    h.frame(body);
+    h.frame(body);
+    EXPECT_EQ(field.rect.width(), 400) << "the available width";
+    EXPECT_GE(field.rect.height(), 5 * 12.5f) << "five rows at least";
+    EXPECT_EQ(h.text_in(field.rect), "ns=2;s=Storage.T301.Level") << "the hint while empty";
+    const tessel_ui::theme::Colours& colours = h.ctx().colours();
+    EXPECT_FALSE(tessel_ui::testing::painted_in(h, colours.field_border, field.rect.expand(1))) << "no border of its own";
+    EXPECT_FALSE(tessel_ui::testing::painted_in(h, colours.field, field.rect)) << "no fill of its own";
+
+    h.click(field.rect.centre(), body);
+    h.type_text("ns=2;i=7");
+    h.frame(body);
+    h.press_key(tessel_ui::Key::Enter);
+    h.frame(body);
+    h.type_text("i=9");
+    h.frame(body);
+    h.frame(body);
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(text, "ns=2;i=7\ni=9") << "Enter starts the next NodeId";
+    EXPECT_TRUE(tessel_ui::testing::painted_in(h, ink, field.rect)) << "typed NodeIds in the given colour";
+    EXPECT_FALSE(tessel_ui::testing::painted_in(h, colours.accent, field.rect.expand(4))) << "no focus ring of its own";
+}
+
 }  // namespace

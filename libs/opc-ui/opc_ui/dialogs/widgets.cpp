@@ -7,6 +7,7 @@
 #include <tessel_ui/widgets/layout_with_line_height.hpp>
 #include <tessel_ui/widgets/button.hpp>
 #include <tessel_ui/widgets/select.hpp>
+#include <tessel_ui/widgets/text_area.hpp>
 #include <tessel_ui/widgets/text_input.hpp>
 
 #include <fmt/format.h>
@@ -152,6 +153,14 @@ PathFieldResult path_field(tessel_ui::Ui& ui, std::string& text, std::string_vie
     });
     if (error) hint(ui, tessel_ui::icons::alert_circle, *error, ui.colours().bad);
     return result;
+}
+
+tessel_ui::Response node_list_editor(tessel_ui::Ui& ui, std::string& text, tessel_ui::Colour colour) {
+    constexpr float field_padding = 16;  // the multi-line field's own 8 points above and below its text
+    const tessel_ui::FontId font = tessel_ui::FontId::monospace(12.5f);
+    const float five_rows = ui.fonts().layout(tessel_ui::TextJob::simple("0\n1\n2\n3\n4", font, colour))->size.y;
+    return tessel_ui::widgets::text_area(ui, "opc-node-list", text, "ns=2;s=Storage.T301.Level", tessel_ui::widgets::all_width,
+                                         five_rows + field_padding, true, {.text = colour, .framed = false});
 }
 
 }  // namespace opc_ui::dialogs::ui

@@ -87,4 +87,9 @@ struct PathFieldResult {
 PathFieldResult path_field(tessel_ui::Ui& ui, std::string& text, std::string_view hint_text,
                            std::optional<std::string_view> error);
 
+// The add-items dialog's NodeId list: a monospace 12.5 multi-line field over `text`, in `colour`,
+// the available width and at least five rows high, without a frame of its own (the caller's box
+// is the frame). `changed` and `has_focus` of the result tell what the user did this frame.
+tessel_ui::Response node_list_editor(tessel_ui::Ui& ui, std::string& text, tessel_ui::Colour colour);
+
 }  // namespace opc_ui::dialogs::ui
