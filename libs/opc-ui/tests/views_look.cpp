@@ -5,13 +5,15 @@
 // looked for, a setpoint's attributes pane with its value, encoding and access, a backwash called
 // with its answer, one typed wrong after the server refused it; the question before deleting a
 // connection, an acknowledge on a live plant with the name half typed, and the alarms view of a
-// plant with four retained conditions, the unacknowledged tank inspected.
+// plant with four retained conditions, the unacknowledged tank inspected; and the dialogs' small
+// widgets (a field label, a path field with its error, notices, choice rows, the NodeId list).
 #include "alarms_view_fixture.hpp"
 #include "call_view_fixture.hpp"
 #include "trace_messages.hpp"
 
 #include <opc_ui/dialogs/acknowledge.hpp>
 #include <opc_ui/dialogs/confirm.hpp>
+#include <opc_ui/dialogs/widgets.hpp>
 #include <opc_ui/ops/operation_state.hpp>
 #include <opc_ui/trace/list_view.hpp>
 #include <opc_ui/views/alarms/alarms_view.hpp>
@@ -31,10 +33,34 @@ namespace view = opc_ui::trace::view;
 namespace items = opc_ui::views::items;
 
 const std::vector<std::string> scene_names{"trace", "write", "references", "method", "attributes", "call", "call-refused",
-                                            "confirm", "acknowledge", "alarms"};
+                                            "confirm", "acknowledge", "alarms", "dialog-widgets"};
 
 enum Scene { trace_scene, write_scene, references_scene, method_scene, attributes_scene, call_scene, call_refused_scene,
-             confirm_scene, acknowledge_scene, alarms_scene };
+             confirm_scene, acknowledge_scene, alarms_scene, dialog_widgets_scene };
+
+struct DialogWidgetsScene {
+    std::string path = "/home/me/certs/plc";
+    std::string node_ids = "ns=2;s=Storage.T301.Level\nns=2;i=6021";
+    std::vector<std::string> policies{"None", "Basic256Sha256", "Aes256_Sha256_RsaPss"};
+    std::optional<std::size_t> clicked;
+
+    void draw(tessel_ui::Ui& ui) {
+        namespace w = opc_ui::dialogs::ui;
+        const tessel_ui::theme::Colours& c = ui.colours();
+        ui.child(tessel_ui::Rect({40, 40}, {500, 780}), [&](tessel_ui::Ui& col) {
+            col.set_spacing({8, 12});
+            w::line_text(col, "Certificate file", tessel_ui::theme::medium(12), c.text_secondary);
+            w::path_field(col, path, "/path/to/certificate.der", "`plc` is a folder, not a file.");
+            w::notice_box(col, "The server's certificate expires in 3 days.", c.warn, "\xee\x86\x93", 0.12f);
+            w::notice_box(col, "BadSecurityChecksFailed: the server refused the client certificate.", c.bad,
+                          "\xee\x81\xb7", 0.1f);
+            col.set_spacing({0, 0});
+            w::choice_list(col, policies, 1, clicked);
+            col.add_space(12);
+            w::node_list_editor(col, node_ids, c.text);
+        });
+    }
+};
 
 opc_engine::engine::shared::ReferenceRow reference(std::string type, bool forward, opc_core::NodeId target,
                                                    std::string name, std::uint8_t node_class) {
@@ -162,7 +188,8 @@ private:
         ops_.write_editors[{conn_.id, record_.node}] = {"7.25", "", true};
     }
     void draw(tessel_ui::Ui& ui, int scene, int) override {
-        if (scene == confirm_scene) opc_ui::dialogs::show_confirm_prompt(confirm_, ui.ctx(), actions_);
+        if (scene == dialog_widgets_scene) dialog_widgets_.draw(ui);
+        else if (scene == confirm_scene) opc_ui::dialogs::show_confirm_prompt(confirm_, ui.ctx(), actions_);
         else if (scene == acknowledge_scene) opc_ui::dialogs::show_condition_prompt(acknowledge_, ui.ctx(), actions_);
         else if (scene == trace_scene) view::show(ui, actions_, "look", store_, std::nullopt);
         else if (scene == alarms_scene) opc_ui::views::alarms::show(ui, snapshot_, actions_, "plc");
@@ -194,6 +221,7 @@ private:
     }
 
     view::TraceStore store_;
+    DialogWidgetsScene dialog_widgets_;
     std::vector<opc_ui::UiAction> actions_;
     opc_ui::ops::OperationState ops_;
     opc_ui::live::ConnSnapshot conn_;

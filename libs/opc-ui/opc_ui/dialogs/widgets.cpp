@@ -1,7 +1,14 @@
 #include <opc_ui/dialogs/widgets.hpp>
 
 #include <tessel_ui/chrome/dialog_frame.hpp>
+#include <tessel_ui/icons.hpp>
+#include <tessel_ui/painter.hpp>
 #include <tessel_ui/theme.hpp>
+#include <tessel_ui/widgets/layout_with_line_height.hpp>
+#include <tessel_ui/widgets/button.hpp>
+#include <tessel_ui/widgets/select.hpp>
+#include <tessel_ui/widgets/text_area.hpp>
+#include <tessel_ui/widgets/text_input.hpp>
 
 #include <fmt/format.h>
 
@@ -67,6 +74,93 @@ void text_value(tessel_ui::Ui& ui, const tessel_ui::TextJob& job) {
     const tessel_ui::GalleyRef text = ui.fonts().layout(job);
     const tessel_ui::Response box = ui.allocate({text->size.x, std::max(text->size.y, 20.0f)}, tessel_ui::Sense::Hover);
     ui.painter().galley({box.rect.min.x, box.rect.min.y + std::max(0.0f, (20 - text->size.y) / 2)}, *text, ui.colours().text);
+}
+
+tessel_ui::Colour notice_fill(tessel_ui::Colour colour, float strength) { return colour.multiply(strength); }
+
+void notice_box(tessel_ui::Ui& ui, std::string_view text, tessel_ui::Colour colour, std::string_view icon,
+                float strength) {
+    constexpr float margin_x = 12;
+    constexpr float margin_y = 8;
+    constexpr float text_left = 22;  // 14 points of glyph and an 8 point gap
+    constexpr float size = 12;
+    const float inner_width = std::max(0.0f, ui.available_width() - 2 * margin_x);
+    tessel_ui::TextJob job = tessel_ui::TextJob::simple(text, tessel_ui::FontId::proportional(size), colour);
+    job.wrap.max_width = std::max(0.0f, inner_width - text_left);
+    const auto [galley, offset] = tessel_ui::widgets::layout_with_line_height(ui.fonts(), std::move(job), 1.45f * size);
+    const tessel_ui::Response box =
+        ui.allocate({inner_width + 2 * margin_x, galley->size.y + 2 * margin_y}, tessel_ui::Sense::Hover, "notice-box");
+    if (!ui.is_rect_visible(box.rect)) return;
+    const tessel_ui::Painter p = ui.painter();
+    p.rect_filled(box.rect, tessel_ui::Rounding(6), notice_fill(colour, strength));
+    const ImVec2 inner{box.rect.min.x + margin_x, box.rect.min.y + margin_y};
+    p.glyph({inner.x + 7, inner.y + 8}, tessel_ui::FontId{14, tessel_ui::FontFamily::Icons}, icon, colour);
+    if (!text.empty()) p.galley({inner.x + text_left, inner.y + offset}, *galley, colour);
+}
+
+tessel_ui::Response line_text(tessel_ui::Ui& ui, std::string_view text, tessel_ui::FontId font, tessel_ui::Colour colour) {
+    const tessel_ui::GalleyRef galley = ui.fonts().layout(tessel_ui::TextJob::simple(text, font, colour));
+    const tessel_ui::Response box = ui.allocate({galley->size.x, 1.45f * font.size}, tessel_ui::Sense::Hover);
+    if (!text.empty())
+        ui.painter().galley({box.rect.min.x, std::round(box.rect.centre().y - galley->size.y / 2)}, *galley, colour);
+    return box;
+}
+
+void choice_list(tessel_ui::Ui& ui, std::span<const std::string> choices, std::optional<std::size_t> current,
+                 std::optional<std::size_t>& clicked) {
+    for (std::size_t i = 0; i < choices.size(); ++i)
+        if (tessel_ui::widgets::select_option(ui, choices[i], current == i).clicked) clicked = i;
+}
+
+tessel_ui::Response hint(tessel_ui::Ui& ui, std::string_view icon, std::string_view text,
+                         std::optional<tessel_ui::Colour> colour) {
+    constexpr float text_left = 17;
+    const tessel_ui::theme::Colours& c = ui.colours();
+    const tessel_ui::Colour ink = colour.value_or(c.text_muted);
+    const float width = ui.available_width();
+    const auto [galley, offset] = tessel_ui::widgets::layout_with_line_height(
+        ui.fonts(), code_spans_job(text, 11, ink, c.text_secondary, std::max(0.0f, width - text_left)), 15.95f);
+    const tessel_ui::Response box = ui.allocate({width, galley->size.y}, tessel_ui::Sense::Hover, "dialog-hint");
+    if (!ui.is_rect_visible(box.rect)) return box;
+    const tessel_ui::Painter p = ui.painter();
+    p.glyph({box.rect.min.x + 6, box.rect.min.y + 7.5f}, tessel_ui::FontId{12, tessel_ui::FontFamily::Icons}, icon, ink);
+    p.galley({box.rect.min.x + text_left, box.rect.min.y + offset}, *galley, ink);
+    return box;
+}
+
+FieldButtonRow field_button_row(tessel_ui::Ui& ui, float button_width) {
+    constexpr float height = 32;
+    constexpr float gap = 8;
+    const tessel_ui::Rect row = ui.allocate({ui.available_width(), height}, tessel_ui::Sense::Hover).rect;
+    const float button_left = row.max.x - button_width;
+    return {.field = tessel_ui::Rect(row.min, {std::max(row.min.x, button_left - gap), row.max.y}),
+            .button = tessel_ui::Rect({button_left, row.min.y}, row.max)};
+}
+
+PathFieldResult path_field(tessel_ui::Ui& ui, std::string& text, std::string_view hint_text,
+                           std::optional<std::string_view> error) {
+    const tessel_ui::widgets::ButtonSpec browse{.icon = tessel_ui::icons::folder_open, .label = "Browse…"};
+    const tessel_ui::widgets::ButtonLayout measured = tessel_ui::widgets::button_layout(ui, browse);
+    const FieldButtonRow row = field_button_row(ui, measured.width);
+    PathFieldResult result;
+    ui.child(row.field, [&](tessel_ui::Ui& field) {
+        result.field = tessel_ui::widgets::text_input(field, text, hint_text, false, tessel_ui::widgets::all_width, false,
+                                                      error.has_value());
+    });
+    ui.child(row.button, [&](tessel_ui::Ui& button) {
+        button.add_space((row.button.height() - measured.height) / 2);
+        result.browse = tessel_ui::widgets::button(button, browse).clicked;
+    });
+    if (error) hint(ui, tessel_ui::icons::alert_circle, *error, ui.colours().bad);
+    return result;
+}
+
+tessel_ui::Response node_list_editor(tessel_ui::Ui& ui, std::string& text, tessel_ui::Colour colour) {
+    constexpr float field_padding = 16;  // the multi-line field's own 8 points above and below its text
+    const tessel_ui::FontId font = tessel_ui::FontId::monospace(12.5f);
+    const float five_rows = ui.fonts().layout(tessel_ui::TextJob::simple("0\n1\n2\n3\n4", font, colour))->size.y;
+    return tessel_ui::widgets::text_area(ui, "opc-node-list", text, "ns=2;s=Storage.T301.Level", tessel_ui::widgets::all_width,
+                                         five_rows + field_padding, true, {.text = colour, .framed = false});
 }
 
 }  // namespace opc_ui::dialogs::ui

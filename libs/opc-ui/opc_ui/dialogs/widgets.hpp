@@ -8,8 +8,10 @@
 #include <tessel_ui/text.hpp>
 #include <tessel_ui/ui.hpp>
 
+#include <cstddef>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -44,5 +46,50 @@ tessel_ui::TextJob code_spans_job(std::string_view text, float size, tessel_ui::
 void label_row(tessel_ui::Ui& ui, std::string_view label, const std::function<void(tessel_ui::Ui&)>& value);
 // A value that is one text job, painted where the row puts it.
 void text_value(tessel_ui::Ui& ui, const tessel_ui::TextJob& job);
+
+// A full-width box tinted with `colour` scaled by `strength` in all four channels (warnings 0.12,
+// failures and notes 0.1), the glyph and a wrapped 12 point message in `colour` itself. Recorded as
+// "notice-box".
+void notice_box(tessel_ui::Ui& ui, std::string_view text, tessel_ui::Colour colour, std::string_view icon,
+                float strength);
+// The fill of that box: each channel times `strength`, rounded.
+tessel_ui::Colour notice_fill(tessel_ui::Colour colour, float strength);
+
+// A form's field label: one unwrapped line in a box as wide as the text and 1.45 font sizes high,
+// the text centred in it. Senses hover only.
+tessel_ui::Response line_text(tessel_ui::Ui& ui, std::string_view text, tessel_ui::FontId font, tessel_ui::Colour colour);
+
+// Option rows one under the other, `current` marked; a click on row i sets `clicked` to i. Nothing is
+// drawn and `clicked` is untouched without choices.
+void choice_list(tessel_ui::Ui& ui, std::span<const std::string> choices, std::optional<std::size_t> current,
+                 std::optional<std::size_t>& clicked);
+
+// One hint paragraph: the glyph (12 points) at the left, then 11 point text whose `code` and
+// **emphasis** spans are set in the secondary text colour, wrapped with every line 15.95 points
+// high. Text and glyph in `colour`, else the muted text colour.
+tessel_ui::Response hint(tessel_ui::Ui& ui, std::string_view icon, std::string_view text,
+                         std::optional<tessel_ui::Colour> colour = std::nullopt);
+
+// A 32 point row over the available width split into a field area and, 8 points after it, a
+// `button_width` area ending at the right edge.
+struct FieldButtonRow {
+    tessel_ui::Rect field;
+    tessel_ui::Rect button;
+};
+FieldButtonRow field_button_row(tessel_ui::Ui& ui, float button_width);
+
+struct PathFieldResult {
+    tessel_ui::Response field;
+    bool browse = false;  // "Browse…" was clicked this frame; opening a chooser is the caller's
+};
+// A file-path text field with a "Browse…" button after it; with an `error`, the field is marked
+// and the error is shown under the row as a danger hint.
+PathFieldResult path_field(tessel_ui::Ui& ui, std::string& text, std::string_view hint_text,
+                           std::optional<std::string_view> error);
+
+// The add-items dialog's NodeId list: a monospace 12.5 multi-line field over `text`, in `colour`,
+// the available width and at least five rows high, without a frame of its own (the caller's box
+// is the frame). `changed` and `has_focus` of the result tell what the user did this frame.
+tessel_ui::Response node_list_editor(tessel_ui::Ui& ui, std::string& text, tessel_ui::Colour colour);
 
 }  // namespace opc_ui::dialogs::ui

@@ -132,7 +132,7 @@ void draw_at_rest(Fonts& fonts, FontId font, ImGuiID id, ImVec2 size, std::strin
 // The field over `text`, whose lines at rest are found again when `revision` moved or, without
 // one, when the text differs from the one they were found in.
 Response field(Ui& ui, std::string_view id, std::string& text, std::optional<std::uint64_t> revision, std::string_view hint,
-               float width, float height, bool mono) {
+               float width, float height, bool mono, const TextAreaLook& look) {
     const theme::Colours& c = ui.colours();
     const float w = std::isfinite(width) ? width : ui.available_width();
     const Response outer = ui.allocate({w, height}, Sense::Hover, id);
@@ -150,7 +150,7 @@ Response field(Ui& ui, std::string_view id, std::string& text, std::optional<std
         ImGui::PushStyleColor(ImGuiCol_FrameBg, 0u);
         ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, 0u);
         ImGui::PushStyleColor(ImGuiCol_FrameBgActive, 0u);
-        ImGui::PushStyleColor(ImGuiCol_Text, c.text.to_imgui());
+        ImGui::PushStyleColor(ImGuiCol_Text, look.text.value_or(c.text).to_imgui());
         ImGui::SetCursorScreenPos(outer.rect.min);
         const ImGuiID field = ImGui::GetID(field_label);
         KeptField& kept = ui.ctx().memory().get_or_insert(Id(outer.id).with("tessel-ui-text-area-lines"), KeptField{});
@@ -180,7 +180,7 @@ Response field(Ui& ui, std::string_view id, std::string& text, std::optional<std
         ui.painter().with_clip(outer.rect).galley({outer.rect.min.x + pad_x, outer.rect.min.y + pad_y}, *galley,
                                                   c.text_muted);
     }
-    field_frame(ui, slot, outer.rect, c, r.has_focus, false);
+    if (look.framed) field_frame(ui, slot, outer.rect, c, r.has_focus, false);
     if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_TextInput);
     ui.ctx().record(id, r);
     return r;
@@ -190,12 +190,17 @@ Response field(Ui& ui, std::string_view id, std::string& text, std::optional<std
 
 Response text_area(Ui& ui, std::string_view id, std::string& text, std::string_view hint, float width, float height,
                    bool mono) {
-    return field(ui, id, text, std::nullopt, hint, width, height, mono);
+    return field(ui, id, text, std::nullopt, hint, width, height, mono, {});
+}
+
+Response text_area(Ui& ui, std::string_view id, std::string& text, std::string_view hint, float width, float height,
+                   bool mono, const TextAreaLook& look) {
+    return field(ui, id, text, std::nullopt, hint, width, height, mono, look);
 }
 
 Response text_area(Ui& ui, std::string_view id, EditedText& text, std::string_view hint, float width, float height,
                    bool mono) {
-    const Response r = field(ui, id, text.for_editing(), text.revision(), hint, width, height, mono);
+    const Response r = field(ui, id, text.for_editing(), text.revision(), hint, width, height, mono, {});
     if (r.changed) text.mark_changed();
     return r;
 }

@@ -5,10 +5,12 @@
 // view, from `TextLines` found once per text.
 #pragma once
 
+#include <tessel_ui/colour.hpp>
 #include <tessel_ui/response.hpp>
 #include <tessel_ui/ui.hpp>
 #include <tessel_ui/widgets/edited_text.hpp>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,5 +26,14 @@ Response text_area(Ui& ui, std::string_view id, std::string& text, std::string_v
                    bool mono);
 Response text_area(Ui& ui, std::string_view id, EditedText& text, std::string_view hint, float width, float height,
                    bool mono);
+
+// How a field inside a box its caller frames differs: the text in `text` instead of the strong text
+// colour, and no fill, halo or border of its own.
+struct TextAreaLook {
+    std::optional<Colour> text{};
+    bool framed = true;
+};
+Response text_area(Ui& ui, std::string_view id, std::string& text, std::string_view hint, float width, float height,
+                   bool mono, const TextAreaLook& look);
 
 }  // namespace tessel_ui::widgets
