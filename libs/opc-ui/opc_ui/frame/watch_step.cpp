@@ -80,6 +80,8 @@ void OpcPlugin::take_watch_dialog() {
 }
 
 void OpcPlugin::apply_watch_list() {
+    for (auto& waiting : std::exchange(watch_.awaiting_namespaces, {}))
+        opened_watch_list(waiting.path, std::move(waiting.result), waiting.since);
     for (std::size_t i = 0; i < watch_.jobs.size();) {
         bool done = std::visit(hvx_core::overloaded{
                                    [&](job::WatchLoad& load) {
@@ -129,7 +131,8 @@ void OpcPlugin::link_subscription_file(const std::string& conn, opc_engine::SubI
     ++live_.ui_revision;
 }
 
-void OpcPlugin::opened_watch_list(const std::string& path, job::LoadResult result) {
+void OpcPlugin::opened_watch_list(const std::string& path, job::LoadResult result,
+                                  std::optional<std::chrono::steady_clock::time_point> waiting_since) {
     const auto notice = [&](std::string title, std::string detail, std::string_view icon) {
         notices_.push_back({std::move(title), std::move(detail), std::string(icon)});
     };
@@ -149,7 +152,13 @@ void OpcPlugin::opened_watch_list(const std::string& path, job::LoadResult resul
     const std::string label = id == "uasim"                ? std::string("OPC UA simulator")
                               : profile != profiles.end() ? profile->name
                                                           : id;
-    auto outcome = watch::subscribe_watch_list(live_, id, label, list, watch_.extras);
+    const auto since = waiting_since.value_or(frame_time_);
+    const bool waited_enough = frame_time_ - since >= watch::namespace_wait;
+    auto outcome = watch::subscribe_watch_list(live_, id, label, list, watch_.extras, waited_enough);
+    if (outcome && outcome->namespaces_unknown) {
+        watch_.awaiting_namespaces.push_back({path, std::move(result), since});
+        return;
+    }
     if (!outcome) {
         remember_watch_doc(path, std::move(*result), std::nullopt);
         state::open_view(pages_.views, ViewKey{ViewKey::Watch{shown}});

@@ -224,7 +224,10 @@ private:
     void remember_watch_doc(const std::string& path, opc_core::watchlist::yaml::LoadedWatchList loaded,
                             std::optional<watch::Resolution> summary);
     void link_subscription_file(const std::string& conn, opc_engine::SubId sub, std::optional<std::string> path);
-    void opened_watch_list(const std::string& path, job::LoadResult result);
+    // A read watch list subscribed on the watch target; one opened before the target's namespace
+    // table arrived waits for it (from `waiting_since`) up to `watch::namespace_wait`.
+    void opened_watch_list(const std::string& path, job::LoadResult result,
+                           std::optional<std::chrono::steady_clock::time_point> waiting_since = std::nullopt);
     void saved_watch_list(job::WatchSave& save, job::SaveResult result);
     void perform(UiAction& action);
     void connection_action(UiAction& action);

@@ -51,7 +51,8 @@ opc_engine::SubId create(const opc_engine::engine::EngineHandle& engine, opc_eng
 
 SubscribeOutcome subscribe_watch_list(live::LiveLink& live, std::string_view id, std::string_view server_label,
                                       const opc_core::watchlist::WatchList& list,
-                                      std::map<std::pair<std::string, opc_engine::SubId>, ItemExtras>& extras) {
+                                      std::map<std::pair<std::string, opc_engine::SubId>, ItemExtras>& extras,
+                                      bool allow_unknown_namespaces) {
     if (!live.engine || !live.shared) return hvx_core::fail("the engine is not running");
     live::LiveEntry* entry = live.entry(id);
     if (!entry) return hvx_core::fail(fmt::format("no server {}", id));
@@ -63,6 +64,7 @@ SubscribeOutcome subscribe_watch_list(live::LiveLink& live, std::string_view id,
         return record->namespace_uris;
     });
     if (!namespaces) return hvx_core::fail(std::move(namespaces.error()));
+    if (namespaces->empty() && !allow_unknown_namespaces) return SubscribeAttempt{std::nullopt, {}, true};
     const auto resolved = resolve_items(list, *namespaces);
     Request request = request_of(*live.engine, list, resolved);
     if (request.items.empty()) return SubscribeAttempt{std::nullopt, std::move(*namespaces)};

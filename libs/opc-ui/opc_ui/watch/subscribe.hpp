@@ -32,10 +32,13 @@ struct Subscribed {
 };
 
 // What the attempt came to: a subscription or none (no item resolved), with the namespace array
-// the items were resolved against; or why it could not be made.
+// the items were resolved against; or why it could not be made. Right after a connect the session
+// can be up before the server's namespace table has been read: then nothing is resolved or sent and
+// `namespaces_unknown` says to try again.
 struct SubscribeAttempt {
     std::optional<Subscribed> subscribed;
     std::vector<std::string> namespaces;
+    bool namespaces_unknown = false;
 };
 using SubscribeOutcome = hvx_core::Result<SubscribeAttempt>;
 
@@ -46,6 +49,7 @@ inline constexpr double default_sampling_ms = -1;
 // `server_label` names the server in "{} is not connected".
 SubscribeOutcome subscribe_watch_list(live::LiveLink& live, std::string_view id, std::string_view server_label,
                                       const opc_core::watchlist::WatchList& list,
-                                      std::map<std::pair<std::string, opc_engine::SubId>, ItemExtras>& extras);
+                                      std::map<std::pair<std::string, opc_engine::SubId>, ItemExtras>& extras,
+                                      bool allow_unknown_namespaces = false);
 
 }  // namespace opc_ui::watch

@@ -12,6 +12,7 @@
 #include <opc_core/watchlist/watch_list.hpp>
 #include <opc_engine/ids.hpp>
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -41,6 +42,16 @@ struct WatchState {
     std::vector<app::CsvWriteHandle> csv_writes;
     std::map<std::string, Resolution> summaries;  // by path text, for the recent lists only
     std::map<std::pair<std::string, opc_engine::SubId>, ItemExtras> extras;
+    // Lists opened while the server's namespace table was not read yet, tried again each frame;
+    // after `namespace_wait` they are resolved against what is known.
+    struct AwaitingNamespaces {
+        std::string path;
+        job::LoadResult result;
+        std::chrono::steady_clock::time_point since;
+    };
+    std::vector<AwaitingNamespaces> awaiting_namespaces;
 };
+
+inline constexpr std::chrono::seconds namespace_wait{10};
 
 }  // namespace opc_ui::watch
