@@ -1,6 +1,7 @@
 #include <opc_ui/dialogs/acknowledge.hpp>
 
 #include <opc_ui/dialogs/widgets.hpp>
+#include <opc_ui/views/alarms/condition_texts.hpp>
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/id_scope.hpp>
@@ -9,12 +10,9 @@
 #include <tessel_ui/widgets/button.hpp>
 #include <tessel_ui/widgets/confirm_field.hpp>
 
-#include <hvx_core/hex_text.hpp>
-
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cctype>
 
 namespace opc_ui::dialogs {
 namespace {
@@ -74,10 +72,8 @@ std::string condition_prompt_title(const plugin::AlarmConfirmation& prompt) {
 }
 
 std::string condition_sends_text(const action::AlarmRequest& request) {
-    std::string hex = hvx_core::hex::spaced(request.event_id, "");
-    std::ranges::transform(hex, hex.begin(), [](unsigned char ch) { return char(std::tolower(ch)); });
     return fmt::format("{} {} · EventId {}", method_word(request.method),
-                       request.method == Method::Confirm ? "i=9113" : "i=9111", hex);
+                       request.method == Method::Confirm ? "i=9113" : "i=9111", hex_bytes(request.event_id));
 }
 
 std::string condition_comment_text(const action::AlarmRequest& request) {

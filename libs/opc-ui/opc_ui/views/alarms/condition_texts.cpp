@@ -1,13 +1,17 @@
 #include <opc_ui/views/alarms/condition_texts.hpp>
 
+#include <hvx_core/hex_text.hpp>
+
 #include <fmt/format.h>
+
+#include <algorithm>
+#include <cctype>
 
 namespace opc_ui {
 
 std::string hex_bytes(std::span<const std::uint8_t> bytes) {
-    std::string out;
-    out.reserve(bytes.size() * 2);
-    for (const std::uint8_t b : bytes) out += fmt::format("{:02x}", b);
+    std::string out = hvx_core::hex::spaced(bytes, "");
+    std::ranges::transform(out, out.begin(), [](unsigned char ch) { return char(std::tolower(ch)); });
     return out;
 }
 
