@@ -3,6 +3,7 @@
 #include <opc_ui/texts.hpp>
 #include <opc_ui/trace/filter_item.hpp>
 #include <opc_ui/views/ruled_strip.hpp>
+#include <opc_ui/views/toolbar_toggle.hpp>
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/painter.hpp>
@@ -37,16 +38,6 @@ struct GroupItem {
 constexpr std::array<GroupItem, 4> group_items = {{
     {"All", all_groups}, {"Publish", 0}, {"Read / Write", 1}, {"Browse / Call", 2},
 }};
-
-widgets::ButtonSpec toggle(std::string_view icon, std::string_view label, bool on, bool glyph_only) {
-    widgets::ButtonSpec look;
-    look.icon = icon;
-    look.label = label;
-    look.kind = widgets::ButtonKind::Quiet;
-    look.active = on;
-    look.icon_only = glyph_only;
-    return look;
-}
 
 std::array<FilterItem, 4> filter_items(const std::array<std::uint64_t, 3>& counts) {
     std::array<FilterItem, 4> items;
@@ -97,8 +88,9 @@ ToolbarFit toolbar_fit(const ToolbarWidths& w, float available) {
 
 void toolbar(Ui& ui, TraceStore& store, TraceViewState& state, bool has_subscription, const std::array<std::uint64_t, 3>& counts) {
     const auto items = filter_items(counts);
-    const widgets::ButtonSpec problems = toggle(icons::alert_triangle, "Problems only", state.problems_only, false);
-    const widgets::ButtonSpec pause = state.paused ? toggle(icons::play, "Follow", true, false) : toggle(icons::pause, "Pause", false, false);
+    const widgets::ButtonSpec problems = views::toolbar_toggle(icons::alert_triangle, "Problems only", state.problems_only);
+    const widgets::ButtonSpec pause =
+        state.paused ? views::toolbar_toggle(icons::play, "Follow", true) : views::toolbar_toggle(icons::pause, "Pause", false);
     const ToolbarWidths widths{has_subscription ? 0 : seg_width(ui, items, false), widgets::button_width(ui, problems),
                                widgets::button_width(ui, pause)};
     const ToolbarFit fit = toolbar_fit(widths, ui.available_width());

@@ -7,6 +7,7 @@
 #include <opc_ui/views/icon_label_row.hpp>
 #include <opc_ui/views/inset.hpp>
 #include <opc_ui/views/ruled_strip.hpp>
+#include <opc_ui/views/toolbar_toggle.hpp>
 
 #include <tessel_ui/chrome/mix.hpp>
 #include <tessel_ui/chrome/tooltip.hpp>
@@ -48,16 +49,6 @@ void text_item(Ui& row, std::string_view text, tessel_ui::Colour colour) {
     widgets::paint_text(row, text, FontId::proportional(12), colour);
 }
 
-widgets::ButtonSpec toggle(std::string_view icon, std::string_view label, bool on, bool enabled) {
-    widgets::ButtonSpec look;
-    look.icon = icon;
-    look.label = label;
-    look.kind = widgets::ButtonKind::Quiet;
-    look.active = on;
-    look.enabled = enabled;
-    return look;
-}
-
 std::array<FilterItem, 2> tab_items(const live::AlarmsSnapshot& alarms) {
     std::array<FilterItem, 2> items;
     items[0] = {std::string(icons::bell), std::nullopt, fmt::format("{}", alarms.conditions.size()), "Conditions"};
@@ -90,8 +81,9 @@ bool refresh_allowed(const ToolbarInput& in) {
 
 void toolbar(Ui& ui, const ToolbarInput& in, AlarmsViewState& state, std::vector<UiAction>& actions) {
     const auto items = tab_items(*in.alarms);
-    widgets::ButtonSpec filter = toggle(icons::filter, "Event filter", state.filter_shown, true);
-    widgets::ButtonSpec refresh = toggle(icons::refresh_cw, "ConditionRefresh", false, refresh_allowed(in));
+    widgets::ButtonSpec filter = views::toolbar_toggle(icons::filter, "Event filter", state.filter_shown);
+    widgets::ButtonSpec refresh = views::toolbar_toggle(icons::refresh_cw, "ConditionRefresh", false);
+    refresh.enabled = refresh_allowed(in);
     const trace::view::ToolbarWidths widths{tabs_width(ui, items), widgets::button_width(ui, filter),
                                             widgets::button_width(ui, refresh)};
     const bool glyphs = trace::view::toolbar_fit(widths, ui.available_width()) != trace::view::ToolbarFit::Full;
