@@ -1,7 +1,7 @@
 // The alarms view's toolbar, notices and tab bodies in the headless harness: the tab badges, the
 // Event filter strip, ConditionRefresh only while it can be sent, the notice of a refused
 // subscription before the one of a failed refresh, the refresh status and the counts, the empty
-// states, the toggles turning into glyphs in a narrow view, the selection by click and arrow keys.
+// states, the toggles turning into glyphs and then the tabs compact in a narrow view, the selection by click and arrow keys.
 #include "alarms_view_fixture.hpp"
 
 #include <opc_ui/views/alarms/alarms_bars.hpp>
@@ -131,6 +131,12 @@ TEST(AlarmsViewToolbar, ANarrowViewShowsTheTogglesAsGlyphs) {
     EXPECT_LT(narrow.harness.rect("Event filter").width(), full);
     EXPECT_FALSE(narrow.reads("Eventfilter")) << narrow.all_text();
     EXPECT_TRUE(narrow.reads("Conditions4Eventlog0")) << "the tabs keep their labels";
+
+    // Narrower still, the tabs go compact: their glyphs and counts stay, their labels go.
+    AlarmsScreen compact(tessel_ui::testing::HarnessOptions{.display = {300, 800}});
+    compact.draw();
+    EXPECT_FALSE(compact.reads("Conditions")) << compact.all_text();
+    EXPECT_TRUE(compact.reads("40")) << compact.all_text();
 }
 
 TEST(AlarmsViewToolbar, ClicksAndArrowKeysMoveTheSelectionWithinTheList) {

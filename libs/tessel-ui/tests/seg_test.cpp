@@ -11,6 +11,7 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -44,11 +45,13 @@ protected:
             track = ui.min_rect();
         };
     }
-    std::vector<float> widths(const std::vector<seg::Segment<View>>& segments) {
+    std::vector<float> widths(const std::vector<seg::Segment<View>>& segments,
+                              seg::Density density = seg::Density::Regular) {
         std::vector<float> out;
         h().frame([&](Ui& ui) {
             const auto& c = ui.colours();
-            for (const auto& s : segments) out.push_back(seg::chip_layout(ui.fonts(), s, c.text, c.text_muted).width);
+            for (const auto& s : segments)
+                out.push_back(seg::chip_layout(ui.fonts(), s, c.text, c.text_muted, density).width);
         });
         return out;
     }
@@ -92,22 +95,47 @@ TEST_F(Seg, ChipWidthsFollowTheirParts) {
         bool icon;
         bool count;
         float want;
+        float want_compact;  // a labelled chip gives up 4 points of padding
     };
     const Case cases[] = {
-        {"label only", "Traffic", false, false, l + 20},
-        {"label and count", "Traffic", false, true, l + 25 + c},
-        {"icon and label", "Traffic", true, false, l + 40},
-        {"icon, label and count", "Traffic", true, true, l + 45 + c},
-        {"icon only", "", true, false, 26},
-        {"icon only with count", "", true, true, c + 30},
-        {"count without label or icon", "", false, true, 25 + c},
+        {"label only", "Traffic", false, false, l + 20, l + 16},
+        {"label and count", "Traffic", false, true, l + 25 + c, l + 21 + c},
+        {"icon and label", "Traffic", true, false, l + 40, l + 36},
+        {"icon, label and count", "Traffic", true, true, l + 45 + c, l + 41 + c},
+        {"icon only", "", true, false, 26, 26},
+        {"icon only with count", "", true, true, c + 30, c + 30},
+        {"count without label or icon", "", false, true, 25 + c, 21 + c},
     };
     for (const Case& k : cases) {
         seg::Segment<View> s = chip(k.label, View::Table);
         if (k.icon) s.icon = std::string(icons::table);
         if (k.count) s.count = "128";
         EXPECT_FLOAT_EQ(widths({s})[0], k.want) << k.name;
+        EXPECT_FLOAT_EQ(widths({s}, seg::Density::Compact)[0], k.want_compact) << k.name;
     }
+}
+
+TEST_F(Seg, ACompactChipStartsItsLabelTwoPointsFurtherLeft) {
+    const std::vector<seg::Segment<View>> one{chip("Table", View::Chart)};
+    View current = View::Table;
+    // The label of a chip that is neither current nor hovered is painted in the secondary colour.
+    auto label_left = [&](seg::Density density) {
+        ImU32 label_colour = 0;
+        h().frame([&](Ui& ui) {
+            seg::show(ui, one, current, density);
+            label_colour = ui.colours().text_secondary.to_imgui();
+        });
+        float left = 1e9f;
+        const ImDrawData* data = h().draw_data();
+        for (int l = 0; l < data->CmdListsCount; ++l)
+            for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer)
+                if (v.col == label_colour) left = std::min(left, v.pos.x);
+        return left;
+    };
+    const float regular = label_left(seg::Density::Regular);
+    const float compact = label_left(seg::Density::Compact);
+    ASSERT_LT(regular, 1e9f);
+    EXPECT_FLOAT_EQ(regular - compact, 2);
 }
 
 TEST_F(Seg, TheTrackIsTheChipsWithTwoPointsAroundAndBetween) {

@@ -107,7 +107,9 @@ void toolbar(Ui& ui, TraceStore& store, TraceViewState& state, bool has_subscrip
                     segments[i].count = items[i].badge;
                     segments[i].value = group_items[i].group;
                 }
-                widgets::seg::show<std::uint8_t>(row, segments, state.group);
+                widgets::seg::show<std::uint8_t>(row, segments, state.group,
+                                                 fit == ToolbarFit::Compact ? widgets::seg::Density::Compact
+                                                                            : widgets::seg::Density::Regular);
             }
             widgets::ButtonSpec p = problems;
             p.icon_only = glyphs;

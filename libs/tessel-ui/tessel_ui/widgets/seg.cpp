@@ -18,30 +18,35 @@ constexpr float faded = 0.45f;      // disabled chips: every channel, alpha incl
 
 bool icon_only(const Chip& chip, const ChipLayout& layout) { return chip.icon && layout.label->size.x == 0; }
 
+// The padding around a chip's label, and where a labelled chip's content starts.
+float padding(Density density) { return density == Density::Compact ? 16 : 20; }
+float content_inset(Density density) { return density == Density::Compact ? 8 : 10; }
+
 }  // namespace
 
-ChipLayout chip_layout(Fonts& fonts, const Chip& chip, Colour text, Colour count_colour) {
+ChipLayout chip_layout(Fonts& fonts, const Chip& chip, Colour text, Colour count_colour, Density density) {
     ChipLayout out;
     out.label = fonts.layout(TextJob::simple(chip.label, FontId::proportional(font_size), text));
     if (chip.count) out.count = fonts.layout(TextJob::simple(*chip.count, FontId::proportional(font_size), count_colour));
     const float l = out.label->size.x;
     const bool icon = chip.icon.has_value();
+    const float p = padding(density);
     if (!out.count) {
-        out.width = icon ? (l == 0 ? 26 : l + 40) : l + 20;
+        out.width = icon ? (l == 0 ? 26 : l + p + 20) : l + p;
     } else {
         const float c = out.count->size.x;
-        out.width = icon && l == 0 ? c + 30 : l + 20 + 5 + c + (icon ? 20 : 0);
+        out.width = icon && l == 0 ? c + 30 : l + p + 5 + c + (icon ? 20 : 0);
     }
     return out;
 }
 
-std::optional<std::size_t> show_chips(Ui& ui, std::span<const Chip> chips) {
+std::optional<std::size_t> show_chips(Ui& ui, std::span<const Chip> chips, Density density) {
     const theme::Colours& c = ui.colours();
     const std::size_t m = std::min(chips.size(), max_segments);
     std::array<ChipLayout, max_segments> layouts;
     float total = 4;
     for (std::size_t i = 0; i < m; ++i) {
-        layouts[i] = chip_layout(ui.fonts(), chips[i], c.text, c.text_muted);
+        layouts[i] = chip_layout(ui.fonts(), chips[i], c.text, c.text_muted, density);
         total += layouts[i].width + (i > 0 ? inset : 0);
     }
     const Response track = ui.allocate({total, height}, Sense::Hover);
@@ -73,7 +78,7 @@ std::optional<std::size_t> show_chips(Ui& ui, std::span<const Chip> chips) {
         }
         const float cy = rect.centre().y;
         const bool only_icon = icon_only(chip, layout);
-        float x0 = rect.min.x + (only_icon ? 6 : 10);
+        float x0 = rect.min.x + (only_icon ? 6 : content_inset(density));
         if (chip.icon) {
             painter.glyph({x0 + 7, cy}, icon_size, *chip.icon, content);
             x0 += 20;

@@ -62,15 +62,17 @@ float tabs_width(Ui& ui, const std::array<FilterItem, 2>& items) {
     return width;
 }
 
-void tabs(Ui& row, const std::array<FilterItem, 2>& items, AlarmsViewState& state) {
+// Compact tabs show their glyph and count only: the items have icons and no short labels.
+void tabs(Ui& row, const std::array<FilterItem, 2>& items, AlarmsViewState& state, bool compact) {
     std::array<widgets::seg::Segment<AlarmsTab>, 2> segments;
     for (std::size_t i = 0; i < segments.size(); ++i) {
-        segments[i].label = items[i].label;
+        if (!compact) segments[i].label = items[i].label;
         segments[i].icon = items[i].icon;
         segments[i].count = items[i].badge;
         segments[i].value = AlarmsTab(i);
     }
-    widgets::seg::show<AlarmsTab>(row, segments, state.tab);
+    widgets::seg::show<AlarmsTab>(row, segments, state.tab,
+                                  compact ? widgets::seg::Density::Compact : widgets::seg::Density::Regular);
 }
 
 bool refresh_allowed(const ToolbarInput& in) {
@@ -86,13 +88,14 @@ void toolbar(Ui& ui, const ToolbarInput& in, AlarmsViewState& state, std::vector
     refresh.enabled = refresh_allowed(in);
     const trace::view::ToolbarWidths widths{tabs_width(ui, items), widgets::button_width(ui, filter),
                                             widgets::button_width(ui, refresh)};
-    const bool glyphs = trace::view::toolbar_fit(widths, ui.available_width()) != trace::view::ToolbarFit::Full;
+    const trace::view::ToolbarFit fit = trace::view::toolbar_fit(widths, ui.available_width());
+    const bool glyphs = fit != trace::view::ToolbarFit::Full;
     filter.icon_only = refresh.icon_only = glyphs;
     views::ruled_strip(ui, toolbar_height, 10, 8, [&](Ui& area) {
         area.add_space(std::floor(std::max(0.0f, (area.max_rect().height() - button_height) / 2)));
         area.horizontal([&](Ui& row) {
             row.set_spacing({item_gap, 0});
-            tabs(row, items, state);
+            tabs(row, items, state, fit == trace::view::ToolbarFit::Compact);
             if (widgets::button(row, filter).clicked_or_activated()) state.filter_shown = !state.filter_shown;
             tessel_ui::Response pressed = widgets::button(row, refresh);
             if (in.alarms->subscription && !glyphs)
