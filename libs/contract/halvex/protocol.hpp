@@ -90,7 +90,7 @@ public:
     virtual void show_dialogs(PluginCtx& ctx, tessel_ui::Ui& ui) = 0;
     // 16. A command carried by one of the plug-in's notices, section items, status segments or actions.
     virtual void run_command(PluginCtx& ctx, std::string_view command) = 0;
-    // 17. Attention items; rows of level 2 are listed but not counted as problems.
+    // 17. Attention items; `ProblemLevel::Info` rows are listed but not counted as problems.
     virtual std::vector<ProblemRow> problem_rows() = 0;
     // 18. The location path of a tab, outermost first.
     virtual std::vector<Crumb> breadcrumbs(const TabKey& tab) = 0;
