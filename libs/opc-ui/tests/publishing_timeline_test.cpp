@@ -84,13 +84,16 @@ TEST(PublishTimeline, MarksCoverTheLastTenSecondsOnTheFixedAxis) {
     opc_ui_test::PublishRecord r;
     r.add_sub(1, 500, 500);
     r.add_sub(2, 500, 500);
-    r.message(r.sub(0), 10500ms, 1, 3);  // copied for the lane, not shown
+    r.message(r.sub(0), 10500ms, 1, 3, 0, true);  // copied for the lane and its legend, not shown
     r.message(r.sub(0), 2s, 2, 3);
     r.message(r.sub(1), 0s, 8, 0);
     r.record.traffic.publish_requests = {r.now - 10500ms, r.now - 9s};
     const auto model = r.model();
     ASSERT_EQ(model.lanes[0].events.size(), 2u);
-    const auto marks = publishing::timeline_marks(model).events;
+    const auto all = publishing::timeline_marks(model, 1e6f);
+    EXPECT_TRUE(all.republished) << "the legend counts all 11 s";
+    EXPECT_FALSE(all.status_change);
+    const auto& marks = all.events;
     ASSERT_EQ(marks.size(), 3u);
     EXPECT_EQ(marks[0].lane, 0u);
     EXPECT_EQ(marks[0].at, publishing::axis_now - 9'000'000);
@@ -101,6 +104,24 @@ TEST(PublishTimeline, MarksCoverTheLastTenSecondsOnTheFixedAxis) {
     EXPECT_EQ(marks[2].at, publishing::axis_now);
     EXPECT_EQ(publishing::axis_time(r.now + 1s, r.now), publishing::axis_now) << "a later stamp is now";
     EXPECT_EQ(publishing::axis_time(r.now - std::chrono::hours(2), r.now), 0u);
+}
+
+TEST(PublishTimeline, MarksInOnePixelColumnAreDrawnOnceAtTheTallestHeight) {
+    opc_ui_test::PublishRecord r;
+    r.add_sub(1, 100, 100);
+    r.message(r.sub(0), 4900ms, 1, 2);    // 10 columns over 10 s: the 5th back from now
+    r.message(r.sub(0), 4800ms, 2, 10);   // taller, same column
+    r.message(r.sub(0), 4700ms, 3, 4, 1); // overflow: its own colour
+    r.message(r.sub(0), 4600ms, 4, 0);    // keep-alive: its own shape
+    r.message(r.sub(0), 3500ms, 5, 1);    // the next column
+    const auto marks = publishing::timeline_marks(r.model(), 10).events;
+    ASSERT_EQ(marks.size(), 4u);
+    EXPECT_FLOAT_EQ(marks[0].mark.size, 17);
+    EXPECT_EQ(marks[0].id & 0xFFFFFFFFu, 1u) << "the tallest one's tooltip";
+    EXPECT_EQ(marks[1].style, MarkStyle::Warn);
+    EXPECT_EQ(marks[2].mark.kind, MarkKind::Circle);
+    EXPECT_EQ(marks[3].id & 0xFFFFFFFFu, 4u);
+    EXPECT_EQ(publishing::timeline_marks(r.model(), 1e6f).events.size(), 5u);
 }
 
 }  // namespace

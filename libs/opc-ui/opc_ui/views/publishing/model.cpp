@@ -82,20 +82,32 @@ void latency(const shared::Traffic& traffic, Instant now, PublishingModel& m) {
     m.latency_p95 = held[std::min(held.size() - 1, held.size() * 95 / 100)];
 }
 
-// The wait of the publish answer that brought a message: the newest answer captured at or before
-// its arrival.
-std::optional<Duration> wait_before(const std::deque<shared::PublishAnswer>& answers, Instant at) {
-    const auto after = std::ranges::upper_bound(answers, at, {}, &shared::PublishAnswer::at);
-    if (after == answers.begin()) return std::nullopt;
-    return std::prev(after)->wait;
-}
+// The wait of the publish answer that brought each message: the newest answer captured at or
+// before its arrival. Both lists are in time order, so one walk over the answers serves a lane.
+class AnswerCursor {
+public:
+    explicit AnswerCursor(const std::deque<shared::PublishAnswer>& answers) : answers_(answers), next_(answers.begin()) {}
+
+    std::optional<Duration> wait_before(Instant at) {
+        while (next_ != answers_.end() && next_->at <= at) ++next_;
+        if (next_ == answers_.begin()) return std::nullopt;
+        return std::prev(next_)->wait;
+    }
+
+private:
+    const std::deque<shared::PublishAnswer>& answers_;
+    std::deque<shared::PublishAnswer>::const_iterator next_;
+};
 
 TimelineLane lane_of(const shared::SubState& sub, const shared::Traffic& traffic, Instant now) {
     TimelineLane lane{sub.sub, {}};
-    for (auto it = first_within(sub.message_log, now, lane_window); it != sub.message_log.end(); ++it) {
+    AnswerCursor answers(traffic.publish_responses);
+    const auto first = first_within(sub.message_log, now, lane_window);
+    lane.events.reserve(static_cast<std::size_t>(sub.message_log.end() - first));
+    for (auto it = first; it != sub.message_log.end(); ++it) {
         const shared::MessageRecord& message = *it;
-        lane.events.push_back({message.received_mono, wait_before(traffic.publish_responses, message.received_mono),
-                               message.sequence_number, saturated(message.values), message.overflows,
+        lane.events.push_back({message.received_mono, answers.wait_before(message.received_mono), message.sequence_number,
+                               saturated(message.values), message.overflows,
                                static_cast<std::uint8_t>(message.republished ? 1 : 0), kind_of(message)});
     }
     return lane;

@@ -1,6 +1,7 @@
 #include <opc_ui/views/publishing/timeline.hpp>
 
 #include <tessel_ui/chrome/tooltip.hpp>
+#include <tessel_ui/memory.hpp>
 #include <tessel_ui/text.hpp>
 
 #include <hvx_core/utf8.hpp>
@@ -9,6 +10,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <limits>
 
 namespace opc_ui::views::publishing {
 namespace {
@@ -50,12 +53,74 @@ std::string kind_text(const LaneEvent& e) {
 std::uint64_t event_id(std::size_t lane, std::size_t position) { return (std::uint64_t{lane} << 32) | position; }
 
 // The events of one lane, oldest first, from the first one inside the shown window.
+// The events before the window go to `before`; the caller copies each list once a frame, so one
+// walk serves the marks and the legend.
 template <class T, class At>
-void add_visible(const std::vector<T>& list, Instant now, At at, const auto& add) {
+void add_visible(const std::vector<T>& list, Instant now, At at, const auto& add, const auto& before) {
     const Instant oldest = now - std::chrono::microseconds(axis_span);
     const auto first = std::ranges::lower_bound(list, oldest, {}, at);
+    for (auto it = list.begin(); it != first; ++it) before(*it);
     for (auto it = first; it != list.end(); ++it) add(*it, static_cast<std::size_t>(it - list.begin()));
 }
+
+// Inlined into the walk over every mark of the window: returning the small shape through the
+// stack stalls on each mark.
+[[gnu::always_inline]] inline MarkShape shape_of(const LaneEvent& e) {
+    if (e.republished == 1) return {MarkKind::Diamond, 0, MarkStyle::Accent};
+    switch (e.kind) {
+    case MessageKind::KeepAlive: return {MarkKind::Circle, 0, MarkStyle::Muted};
+    case MessageKind::StatusChange: return {MarkKind::Dot, 0, MarkStyle::Bad};
+    case MessageKind::DataChange: break;
+    }
+    return {MarkKind::Bar, 1.2f * static_cast<float>(e.values) + 5, e.overflow_values > 0 ? MarkStyle::Warn : MarkStyle::Accent};
+}
+
+// Keeps one mark per shape and style in each pixel column of a lane; a lane's marks come oldest
+// first, so a shape's and style's last mark is the only one its column can join.
+class ColumnMerge {
+public:
+    ColumnMerge(std::vector<timeline::Event>& out, Instant now, float columns)
+        : out_(out), now_(now), merging_(columns > 0),
+          scale_(double(columns) / double(std::chrono::duration_cast<Duration>(std::chrono::microseconds(axis_span)).count())) {}
+
+    void next_lane() { seen_columns_.fill(std::numeric_limits<std::int64_t>::min()); }
+
+    void add(Instant at, MarkShape shape, std::uint64_t id, std::size_t lane) {
+        // Columns counted back from now, by multiplication: this runs for every mark of the window.
+        const std::int64_t column =
+            merging_ ? static_cast<std::int64_t>(std::floor(double((now_ - at).count()) * scale_)) : (now_ - at).count();
+        const std::size_t slot = std::size_t(shape.kind) * styles + std::size_t(shape.style) % styles;
+        if (seen_columns_[slot] == column) {
+            timeline::Event& kept = out_[kept_[slot]];
+            if (shape.size > kept.mark.size) {
+                kept.mark.size = shape.size;
+                kept.at = axis_time(at, now_);
+                kept.id = id;
+            }
+            return;
+        }
+        seen_columns_[slot] = column;
+        kept_[slot] = out_.size();
+        out_.push_back(
+            {timeline::Mark::instant(shape.kind, shape.size), axis_time(at, now_), std::nullopt, id, lane, shape.style});
+    }
+
+private:
+    std::vector<timeline::Event>& out_;
+    Instant now_;
+    bool merging_ = false;
+    double scale_ = 0;  // columns per clock tick
+    // Per shape and style of the lane: the column of its last mark and where that mark is.
+    static constexpr std::size_t styles = 10;
+    std::array<std::int64_t, 5 * styles> seen_columns_ = filled();
+    std::array<std::size_t, 5 * styles> kept_{};
+
+    static std::array<std::int64_t, 5 * styles> filled() {
+        std::array<std::int64_t, 5 * styles> out;
+        out.fill(std::numeric_limits<std::int64_t>::min());
+        return out;
+    }
+};
 
 std::string tooltip_of(const PublishingModel& model, std::uint64_t id) {
     const std::size_t lane = id >> 32;
@@ -71,7 +136,7 @@ std::string sub_name(const live::ConnSnapshot& conn, opc_engine::SubId sub) {
     return lane_label(row->display_name.value_or(row->name));
 }
 
-void header(Ui& ui, const PublishingModel& model, const live::ConnSnapshot& conn) {
+void header(Ui& ui, const TimelineMarks& marks, const live::ConnSnapshot& conn) {
     const auto& c = ui.colours();
     const std::string caption = fmt::format("last 10 s · session {}, all subscriptions", conn.name);
     ui.horizontal([&](Ui& row) {
@@ -82,14 +147,7 @@ void header(Ui& ui, const PublishingModel& model, const live::ConnSnapshot& conn
         row.add_space(row.available_width() - g->size.x - 12);
         label(row, caption, caption_font, c.text_muted);
     });
-    bool status_change = false;
-    bool republished = false;
-    for (const TimelineLane& lane : model.lanes)
-        for (const LaneEvent& e : lane.events) {
-            status_change |= e.kind == MessageKind::StatusChange;
-            republished |= e.republished == 1;
-        }
-    const std::vector<LegendEntry> legend = timeline_legend(status_change, republished);
+    const std::vector<LegendEntry> legend = timeline_legend(marks.status_change, marks.republished);
     ui.right_to_left([&](Ui& row) {
         row.set_spacing({12, 0});
         row.add_space(12);
@@ -121,40 +179,40 @@ std::string lane_label(std::string_view name) {
     return std::string(hvx_core::utf8::take_scalars(name, 13)) + "…";
 }
 
-MarkShape mark_of(const LaneEvent& e) {
-    if (e.republished == 1) return {MarkKind::Diamond, 0, MarkStyle::Accent};
-    switch (e.kind) {
-    case MessageKind::KeepAlive: return {MarkKind::Circle, 0, MarkStyle::Muted};
-    case MessageKind::StatusChange: return {MarkKind::Dot, 0, MarkStyle::Bad};
-    case MessageKind::DataChange: break;
-    }
-    return {MarkKind::Bar, 1.2f * static_cast<float>(e.values) + 5, e.overflow_values > 0 ? MarkStyle::Warn : MarkStyle::Accent};
-}
+MarkShape mark_of(const LaneEvent& e) { return shape_of(e); }
 
 std::string event_tooltip(const LaneEvent& e) {
     return e.republished == 1 ? "republished · " + kind_text(e) : kind_text(e);
 }
 
-TimelineMarks timeline_marks(const PublishingModel& model) {
+TimelineMarks timeline_marks(const PublishingModel& model, float columns) {
     TimelineMarks out;
-    std::size_t total = model.sends.size();
-    for (const TimelineLane& lane : model.lanes) total += lane.events.size();
-    out.events.reserve(total);
-    add_visible(model.sends, model.now, std::identity{}, [&](Instant sent, std::size_t position) {
-        out.events.push_back({timeline::Mark::instant(MarkKind::Tick), axis_time(sent, model.now), std::nullopt,
-                              event_id(requests_lane, position), requests_lane, MarkStyle::TextFaint});
-    });
-    for (std::size_t lane = 0; lane < model.lanes.size(); ++lane)
-        add_visible(model.lanes[lane].events, model.now, &LaneEvent::at, [&](const LaneEvent& e, std::size_t position) {
-            const MarkShape shape = mark_of(e);
-            out.events.push_back({timeline::Mark::instant(shape.kind, shape.size), axis_time(e.at, model.now), std::nullopt,
-                                  event_id(lane + 1, position), lane + 1, shape.style});
-        });
+    fill_timeline_marks(model, columns, out);
     return out;
 }
 
+void fill_timeline_marks(const PublishingModel& model, float columns, TimelineMarks& out) {
+    out.events.clear();
+    out.status_change = false;
+    out.republished = false;
+    ColumnMerge merge(out.events, model.now, columns);
+    add_visible(model.sends, model.now, std::identity{}, [&](Instant sent, std::size_t position) {
+        merge.add(sent, {MarkKind::Tick, 0, MarkStyle::TextFaint}, event_id(requests_lane, position), requests_lane);
+    }, [](Instant) {});
+    const auto note = [&](const LaneEvent& e) {
+        out.status_change |= e.kind == MessageKind::StatusChange;
+        out.republished |= e.republished == 1;
+    };
+    for (std::size_t lane = 0; lane < model.lanes.size(); ++lane) {
+        merge.next_lane();
+        add_visible(model.lanes[lane].events, model.now, &LaneEvent::at, [&](const LaneEvent& e, std::size_t position) {
+            note(e);
+            merge.add(e.at, shape_of(e), event_id(lane + 1, position), lane + 1);
+        }, note);
+    }
+}
+
 void publish_timeline(Ui& ui, const PublishingModel& model, const live::ConnSnapshot& conn, opc_engine::SubId own) {
-    header(ui, model, conn);
     std::vector<std::string> labels;
     std::vector<std::string> sublabels;
     labels.reserve(model.lanes.size());
@@ -169,11 +227,15 @@ void publish_timeline(Ui& ui, const PublishingModel& model, const live::ConnSnap
     std::array<timeline::Tick, 11> ticks;
     for (std::size_t i = 0; i <= 10; ++i)
         ticks[10 - i] = {i == 0 ? std::string("now") : fmt::format("-{} s", i), axis_now - i * 1'000'000};
-    // Tooltips are made for the hovered mark only: a busy session has tens of thousands of marks.
-    const TimelineMarks marks = timeline_marks(model);
     timeline::Timeline t;
     t.style.lane_height = lane_height;
     t.style.axis_height = 32;  // with the top margin, 36 below the lanes
+    // Tooltips are made for the hovered mark only: a busy session has tens of thousands of marks.
+    const float plot_width = ui.available_width() - t.style.label_width - t.style.right_margin;
+    // Kept in the widget memory between frames, so a busy session's list is not allocated anew each frame.
+    TimelineMarks& marks = ui.ctx().memory().get_or_insert(tessel_ui::Id::global("publish-timeline-marks"), TimelineMarks{});
+    fill_timeline_marks(model, plot_width * std::max(ui.ctx().viewport().pixels_per_point, 1.0f), marks);
+    header(ui, marks, conn);
     t.window = {axis_now - axis_span, axis_now, true, 0};
     t.lanes = lanes;
     t.events = marks.events;

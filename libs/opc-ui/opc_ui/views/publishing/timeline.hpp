@@ -48,11 +48,18 @@ MarkShape mark_of(const LaneEvent& event);
 std::string event_tooltip(const LaneEvent& event);
 
 // The lanes' marks inside the shown 10 s, as the widget takes them; each event's id names its
-// source (lane << 32 | position in the lane, lane 0 being the requests).
+// source (lane << 32 | position in the lane, lane 0 being the requests). Marks of one shape and
+// style that fall into one of the plot's `columns` pixel columns in a lane are drawn once, a bar
+// at the tallest height among them: a busy session has tens of thousands of marks, and those
+// add nothing to see.
 struct TimelineMarks {
     std::vector<timeline::Event> events;
+    bool status_change = false;  // among the lanes' 11 s, for the legend
+    bool republished = false;
 };
-TimelineMarks timeline_marks(const PublishingModel& model);
+TimelineMarks timeline_marks(const PublishingModel& model, float columns);
+// The same into `out`, whose lists keep their room from frame to frame.
+void fill_timeline_marks(const PublishingModel& model, float columns, TimelineMarks& out);
 
 // The header row, the legend and the timeline, as wide as the ui.
 void publish_timeline(tessel_ui::Ui& ui, const PublishingModel& model, const live::ConnSnapshot& conn,
