@@ -27,6 +27,7 @@ constexpr float lane_height = 26;
 constexpr FontId caption_font = FontId::proportional(11);
 constexpr FontId title_font = FontId::proportional(12);
 constexpr std::uint64_t requests_lane = 0;
+constexpr float sublabel_x = 100;  // past a label of 13 characters and "…"
 
 void label(Ui& row, std::string_view text, FontId font, tessel_ui::Colour colour) {
     const auto g = row.fonts().layout(TextJob::simple(text, font, colour));
@@ -221,14 +222,15 @@ void publish_timeline(Ui& ui, const PublishingModel& model, const live::ConnSnap
         labels.push_back(sub_name(conn, lane.sub));
         sublabels.push_back(fmt::format("sub {}", lane.sub.value));
     }
-    std::vector<timeline::Lane> lanes{{std::nullopt, std::nullopt, "session", "requests", false}};
+    std::vector<timeline::Lane> lanes{{sublabel_x, std::nullopt, "session", "requests", false}};
     for (std::size_t i = 0; i < model.lanes.size(); ++i)
-        lanes.push_back({std::nullopt, std::nullopt, labels[i], sublabels[i], model.lanes[i].sub == own});
+        lanes.push_back({sublabel_x, std::nullopt, labels[i], sublabels[i], model.lanes[i].sub == own});
     std::array<timeline::Tick, 11> ticks;
     for (std::size_t i = 0; i <= 10; ++i)
         ticks[10 - i] = {i == 0 ? std::string("now") : fmt::format("-{} s", i), axis_now - i * 1'000'000};
     timeline::Timeline t;
     t.style.lane_height = lane_height;
+    t.style.label_width = 170;  // a cut name and its "sub {}" side by side
     t.style.axis_height = 32;  // with the top margin, 36 below the lanes
     // Tooltips are made for the hovered mark only: a busy session has tens of thousands of marks.
     const float plot_width = ui.available_width() - t.style.label_width - t.style.right_margin;
