@@ -1,8 +1,9 @@
 // The items grid, the callouts and the items workspace in both themes, rendered under Xvfb into
 // PNGs for a person to look at; it is no test. Scenes: a grid of Good, Uncertain, held and Bad items
-// with lit values, the callouts, and a subscription's page with paused publishing and one item
-// selected.
+// with lit values, the callouts, a subscription's page with paused publishing and one item
+// selected, and its Publishing tab in a session of two subscriptions.
 #include "items_grid_fixture.hpp"
+#include "publishing_fixture.hpp"
 
 #include <opc_ui/ops/operation_state.hpp>
 #include <opc_ui/views/callout_uses.hpp>
@@ -16,7 +17,7 @@
 
 namespace {
 
-const std::vector<std::string> scene_names{"items-grid", "callouts", "items-workspace"};
+const std::vector<std::string> scene_names{"items-grid", "callouts", "items-workspace", "items-publishing"};
 
 std::vector<opc_ui::live::SnapshotItem> grid_items() {
     using opc_core::Variant;
@@ -96,7 +97,8 @@ private:
         switch (scene) {
         case 0: draw_grid(ui); break;
         case 1: callouts(ui); break;
-        default: draw_workspace(ui); break;
+        case 2: draw_workspace(ui, false); break;
+        default: draw_workspace(ui, true); break;
         }
     }
     void draw_grid(tessel_ui::Ui& ui) {
@@ -109,7 +111,7 @@ private:
 
     // The page of a subscription with the grid's items, a lit value, one item selected and paused
     // publishing, so both callouts, the toolbar, the status line and the inspector show.
-    void draw_workspace(tessel_ui::Ui& ui) {
+    void draw_workspace(tessel_ui::Ui& ui, bool publishing_tab) {
         if (snapshot_.connections.empty()) {
             opc_ui::live::ConnSnapshot conn = opc_ui_test::grid_conn();
             conn.id = "plc";
@@ -124,15 +126,67 @@ private:
             sub.notifications_per_s = 3.5f;
             sub.items = grid_items();
             conn.subscriptions.push_back(std::move(sub));
+            opc_ui::live::SubscriptionRow fast;
+            fast.name = "Fast trend · MotorCurrent";
+            fast.sub_id = opc_engine::SubId{8};
+            conn.subscriptions.push_back(std::move(fast));
             snapshot_.connections.push_back(std::move(conn));
             items_.views[workspace_key_].selected = 2;
+            publishing_session();
         }
-        const opc_ui::views::items::ItemsPageContext page{&snapshot_, &actions_, &ops_, &watch_links_,
-                                                          opc_ui::proto::Notation::Index, false};
+        items_.views[workspace_key_].pane =
+            publishing_tab ? opc_ui::state::ItemsPane::Publishing : opc_ui::state::ItemsPane::Items;
+        opc_ui::views::items::ItemsPageContext page{&snapshot_, &actions_, &ops_, &watch_links_,
+                                                    opc_ui::proto::Notation::Index, !publishing_tab};
+        page.live = &live_;
         opc_ui::views::items::show(ui, page, workspace_key_, items_);
     }
 
+    // The engine's record of the session: "Line 3" asked for 250 ms and got 1 s, its Flow item
+    // overflowed 2 s ago; the fast trend publishes every 100 ms. The clocks stand still.
+    void publishing_session() {
+        using namespace std::chrono_literals;
+        namespace shared = opc_engine::engine::shared;
+        opc_ui_test::PublishRecord r;
+        auto& line = r.add_sub(7, 250, 1000);
+        line.revised_keep_alive_count = 10;
+        line.requested_lifetime_count = 30;
+        line.revised_lifetime_count = 30;
+        for (std::uint32_t h = 1; h <= 7; ++h) {
+            auto& item = r.item(line, h, h == 4 ? 100 : -1, h == 4 ? 1 : 2);
+            item.state = shared::RecordState::Active;
+            item.revised_sampling_ms = h == 3 ? 2000.0 : (h == 4 ? 100.0 : 1000.0);
+            item.revised_queue_size = h == 4 ? 1u : 2u;
+            item.rate_second = r.wall_ms / 1000;
+            item.rate_buckets.fill(h == 4 ? 1 : 0);
+            item.rate_buckets[0] = h;
+        }
+        line.items[3].last_overflow = r.now - 2s;
+        line.items[3].overflow_count = 14;
+        for (int i = 0; i < 11; ++i) {
+            const auto age = std::chrono::milliseconds(10'800 - 1000 * i);
+            const bool quiet = i == 5;
+            r.message(line, age, std::uint32_t(300 + i), quiet ? 0 : std::size_t(2 + i % 5), i % 4 == 1 ? 1 : 0, i == 8);
+            r.answer(age + 1ms, std::chrono::milliseconds(quiet ? 1000 : 980));
+            r.record.traffic.publish_requests.push_back(r.now - age + 1ms);
+        }
+        auto& fast = r.add_sub(8, 100, 100);
+        for (int i = 0; i < 108; ++i) r.message(fast, std::chrono::milliseconds(10'800 - 100 * i), std::uint32_t(5000 + i), 1 + i % 2);
+        std::ranges::sort(r.record.traffic.publish_requests);
+        std::ranges::sort(r.record.traffic.publish_responses, {}, &shared::PublishAnswer::at);
+        r.record.traffic.publishes_awaiting = 2;
+        live_.shared = std::make_shared<shared::Shared>();
+        live_.shared->write([&](shared::State& s, std::uint64_t) { s.connections = {r.record}; });
+        opc_ui::live::LiveEntry entry;
+        entry.id = "plc";
+        entry.conn = r.record.conn;
+        live_.live_entries.push_back(std::move(entry));
+        live_.clock.steady_now = [now = r.now] { return now; };
+        live_.clock.wall_ms = [wall = r.wall_ms] { return wall; };
+    }
+
     opc_ui::live::Snapshot snapshot_;
+    opc_ui::live::LiveLink live_;
     opc_ui::state::ItemsViews items_;
     opc_ui::views::items::WatchLinks watch_links_;
     opc_ui::ViewKey::Items workspace_key_{"plc", opc_engine::SubId{7}};

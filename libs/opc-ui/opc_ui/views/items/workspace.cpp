@@ -5,6 +5,7 @@
 #include <opc_ui/views/items/read_over.hpp>
 #include <opc_ui/views/items/tab_row.hpp>
 #include <opc_ui/views/items/workspace_empty.hpp>
+#include <opc_ui/views/publishing/pane.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -37,6 +38,8 @@ void row_actions(const TabRowChoice& choice, const live::ConnSnapshot& conn, con
 // The tabs whose views are drawn elsewhere go through `pane_placeholder` until they are.
 void draw_pane(Ui& ui, state::ItemsPane pane, const ItemsPageContext& page, const live::ConnSnapshot& conn,
                const live::SubscriptionRow& sub, state::ItemsView& view) {
+    if (pane == state::ItemsPane::Publishing)
+        return publishing::show(ui, *page.queue, page.live, conn, sub, view.publishing_selection);
     if (pane != state::ItemsPane::Items) {
         pane_placeholder(ui, pane);
         return;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/ops/operation_state.hpp>
 #include <opc_ui/proto/plugin_queries.hpp>
@@ -31,6 +32,7 @@ struct ItemsPageContext {
     const WatchLinks* watch_links = nullptr;   // never null
     proto::Notation notation = proto::Notation::Index;
     bool publishing = true;  // the plug-in's publishing flag
+    const live::LiveLink* live = nullptr;  // the engine link the Publishing tab reads; null: none
 };
 
 // Draws the page of `key` in the ui's area, with its state from `store` (made on first sight).
