@@ -6,9 +6,11 @@
 // with its answer, one typed wrong after the server refused it; the question before deleting a
 // connection, an acknowledge on a live plant with the name half typed, and the alarms view of a
 // plant with four retained conditions, the unacknowledged tank inspected; and the dialogs' small
-// widgets (a field label, a path field with its error, notices, choice rows, the NodeId list).
+// widgets (a field label, a path field with its error, notices, choice rows, the NodeId list); the
+// form dialogs (site, subscription, add items, go to).
 #include "alarms_view_fixture.hpp"
 #include "call_view_fixture.hpp"
+#include "dialog_forms_look.hpp"
 #include "trace_messages.hpp"
 
 #include <opc_ui/dialogs/acknowledge.hpp>
@@ -33,10 +35,12 @@ namespace view = opc_ui::trace::view;
 namespace items = opc_ui::views::items;
 
 const std::vector<std::string> scene_names{"trace", "write", "references", "method", "attributes", "call", "call-refused",
-                                            "confirm", "acknowledge", "alarms", "dialog-widgets"};
+                                            "confirm", "acknowledge", "alarms", "dialog-widgets", "site", "subscription",
+                                            "add-items", "go-to"};
 
 enum Scene { trace_scene, write_scene, references_scene, method_scene, attributes_scene, call_scene, call_refused_scene,
-             confirm_scene, acknowledge_scene, alarms_scene, dialog_widgets_scene };
+             confirm_scene, acknowledge_scene, alarms_scene, dialog_widgets_scene, site_scene, subscription_scene,
+             add_items_scene, go_to_scene };
 
 struct DialogWidgetsScene {
     std::string path = "/home/me/certs/plc";
@@ -137,6 +141,7 @@ private:
         store_ = {};
         actions_.clear();
         ops_ = {};
+        forms_.reset();
         confirm_ = {"Delete Line 3 PLC?",
                     "The connection and its saved password are removed from this computer. The server and its "
                     "certificates are not touched.",
@@ -188,7 +193,8 @@ private:
         ops_.write_editors[{conn_.id, record_.node}] = {"7.25", "", true};
     }
     void draw(tessel_ui::Ui& ui, int scene, int) override {
-        if (scene == dialog_widgets_scene) dialog_widgets_.draw(ui);
+        if (scene >= site_scene) forms_.draw(ui, opc_ui_look::FormDialogs::Kind(scene - site_scene));
+        else if (scene == dialog_widgets_scene) dialog_widgets_.draw(ui);
         else if (scene == confirm_scene) opc_ui::dialogs::show_confirm_prompt(confirm_, ui.ctx(), actions_);
         else if (scene == acknowledge_scene) opc_ui::dialogs::show_condition_prompt(acknowledge_, ui.ctx(), actions_);
         else if (scene == trace_scene) view::show(ui, actions_, "look", store_, std::nullopt);
@@ -222,6 +228,7 @@ private:
 
     view::TraceStore store_;
     DialogWidgetsScene dialog_widgets_;
+    opc_ui_look::FormDialogs forms_;
     std::vector<opc_ui::UiAction> actions_;
     opc_ui::ops::OperationState ops_;
     opc_ui::live::ConnSnapshot conn_;

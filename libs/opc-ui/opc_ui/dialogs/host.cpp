@@ -1,7 +1,11 @@
 #include <opc_ui/dialogs/host.hpp>
 
 #include <opc_ui/dialogs/acknowledge.hpp>
+#include <opc_ui/dialogs/add_items_dialog.hpp>
 #include <opc_ui/dialogs/confirm.hpp>
+#include <opc_ui/dialogs/go_to_dialog.hpp>
+#include <opc_ui/dialogs/site_dialog.hpp>
+#include <opc_ui/dialogs/subscription_dialog.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
 
 #include <hvx_core/overloaded.hpp>
@@ -14,7 +18,19 @@ bool show_slot_dialog(plugin::PendingDialog& dialog, tessel_ui::Context& ctx, st
     return std::visit(hvx_core::overloaded{
                           [&](plugin::Confirmation& d) { return show_confirm_prompt(d, ctx, actions); },
                           [&](plugin::AlarmConfirmation& d) { return show_condition_prompt(d, ctx, actions); },
+                          [&](subs::SubscriptionForm& d) { return show_subscription_form(d, ctx, actions); },
+                          [&](plugin::GoToDialog& d) { return show_go_to_node(d, ctx, actions); },
                           [](auto&) { return true; },
+                      },
+                      dialog);
+}
+
+bool show_slot_dialog(plugin::PendingDialog& dialog, tessel_ui::Context& ctx, std::vector<UiAction>& actions,
+                      DialogContext& context) {
+    return std::visit(hvx_core::overloaded{
+                          [&](plugin::SiteDialog& d) { return show_site_prompt(d, ctx, context.store, context.toasts); },
+                          [&](subs::AddItemsForm& d) { return show_add_items(d, ctx, actions, context.toasts); },
+                          [&](auto&) { return show_slot_dialog(dialog, ctx, actions); },
                       },
                       dialog);
 }
@@ -26,7 +42,8 @@ void OpcPlugin::show_open_dialogs(tessel_ui::Context& ctx) {
         plugin::PendingDialog shown = std::move(*dialog_);
         dialog_.reset();
         std::vector<UiAction> decided;
-        const bool open = dialogs::show_slot_dialog(shown, ctx, decided);
+        dialogs::DialogContext context{live_.store, app_requests_};
+        const bool open = dialogs::show_slot_dialog(shown, ctx, decided, context);
         if (open) dialog_ = std::move(shown);
         for (UiAction& a : decided) queue(std::move(a));
     }

@@ -7,6 +7,9 @@
 
 #include <opc_ui/actions/ui_action.hpp>
 #include <opc_ui/plugin/pending_dialog.hpp>
+#include <opc_ui/store.hpp>
+
+#include <halvex/plugin_ctx.hpp>
 
 #include <tessel_ui/context.hpp>
 
@@ -17,5 +20,15 @@ namespace opc_ui::dialogs {
 // One frame of the pending dialog; true while it stays open. Dialogs this host does not draw yet
 // stay pending as they are.
 bool show_slot_dialog(plugin::PendingDialog& dialog, tessel_ui::Context& ctx, std::vector<UiAction>& actions);
+
+// What a slot dialog may touch besides the actions it queues: the saved workspace, which the site
+// dialog changes and saves itself, and the application's requests, where dialogs leave toasts.
+struct DialogContext {
+    store::Store& store;
+    std::vector<halvex::PluginRequest>& toasts;
+};
+// The same with the dialogs that need that context; the others as above.
+bool show_slot_dialog(plugin::PendingDialog& dialog, tessel_ui::Context& ctx, std::vector<UiAction>& actions,
+                      DialogContext& context);
 
 }  // namespace opc_ui::dialogs

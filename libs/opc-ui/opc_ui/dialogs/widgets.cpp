@@ -155,12 +155,13 @@ PathFieldResult path_field(tessel_ui::Ui& ui, std::string& text, std::string_vie
     return result;
 }
 
-tessel_ui::Response node_list_editor(tessel_ui::Ui& ui, std::string& text, tessel_ui::Colour colour) {
+tessel_ui::Response node_list_editor(tessel_ui::Ui& ui, std::string& text, tessel_ui::Colour colour, bool take_focus) {
     constexpr float field_padding = 16;  // the multi-line field's own 8 points above and below its text
     const tessel_ui::FontId font = tessel_ui::FontId::monospace(12.5f);
     const float five_rows = ui.fonts().layout(tessel_ui::TextJob::simple("0\n1\n2\n3\n4", font, colour))->size.y;
     return tessel_ui::widgets::text_area(ui, "opc-node-list", text, "ns=2;s=Storage.T301.Level", tessel_ui::widgets::all_width,
-                                         five_rows + field_padding, true, {.text = colour, .framed = false});
+                                         five_rows + field_padding, true,
+                                         {.text = colour, .framed = false, .take_focus = take_focus});
 }
 
 }  // namespace opc_ui::dialogs::ui

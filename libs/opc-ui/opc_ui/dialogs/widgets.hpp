@@ -89,7 +89,9 @@ PathFieldResult path_field(tessel_ui::Ui& ui, std::string& text, std::string_vie
 
 // The add-items dialog's NodeId list: a monospace 12.5 multi-line field over `text`, in `colour`,
 // the available width and at least five rows high, without a frame of its own (the caller's box
-// is the frame). `changed` and `has_focus` of the result tell what the user did this frame.
-tessel_ui::Response node_list_editor(tessel_ui::Ui& ui, std::string& text, tessel_ui::Colour colour);
+// is the frame). `changed` and `has_focus` of the result tell what the user did this frame. With
+// `take_focus` it starts being edited, the cursor after the last character.
+tessel_ui::Response node_list_editor(tessel_ui::Ui& ui, std::string& text, tessel_ui::Colour colour,
+                                     bool take_focus = false);
 
 }  // namespace opc_ui::dialogs::ui

@@ -42,6 +42,8 @@ struct SiteDialog {
     std::string name;
     std::optional<std::string> renaming;
     bool first_frame = true;  // the host clears it once it has shown the dialog
+    std::optional<std::string> error{};  // why the last press was refused
+    bool name_focused = false;  // the name field held the keyboard in the last frame (Enter leaves it)
 };
 
 struct ExportChoice {
@@ -79,6 +81,7 @@ struct GoToDialog {
     std::optional<std::string> error;
     std::size_t selected = 0;
     bool first_frame = true;
+    bool node_focused = false;  // the NodeId field held the keyboard in the last frame (Enter leaves it)
 };
 
 using PendingDialog = std::variant<ConnectionDialog, Confirmation, SiteDialog, ImportExportDialog,

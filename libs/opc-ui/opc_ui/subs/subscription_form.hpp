@@ -25,6 +25,7 @@ struct SubscriptionForm {
     FormMode mode = FormMode::New;
     opc_engine::SubId sub;  // 0 for a new one
     bool fresh = true;      // set when made; the dialog host's
+    bool name_focused = false;  // the Name field held the keyboard in the last frame (Enter leaves it)
 };
 
 SubscriptionForm subscription_form(FormMode mode, opc_engine::SubId sub, std::string conn_id,

@@ -154,12 +154,19 @@ Response field(Ui& ui, std::string_view id, std::string& text, std::optional<std
         ImGui::SetCursorScreenPos(outer.rect.min);
         const ImGuiID field = ImGui::GetID(field_label);
         KeptField& kept = ui.ctx().memory().get_or_insert(Id(outer.id).with("tessel-ui-text-area-lines"), KeptField{});
-        if (may_edit(field, outer.rect, kept)) {
+        if (look.take_focus || may_edit(field, outer.rect, kept)) {
+            // A focus asked for reaches only the real field, so it is drawn until it has the keyboard.
+            if (look.take_focus) ImGui::SetKeyboardFocusHere(0);
             // A disabled field is read, selected and copied from, not changed.
             const ImGuiInputTextFlags flags = ui.enabled() ? ImGuiInputTextFlags_None : ImGuiInputTextFlags_ReadOnly;
             r.changed = ImGui::InputTextMultiline(field_label, &text, outer.rect.size(), flags);
             ui.fonts().need_glyphs(font, text);  // ImGui draws it, what was typed in this frame too
             r.has_focus = ImGui::IsItemActive();
+            if (look.take_focus && r.has_focus)
+                if (ImGuiInputTextState* state = ImGui::GetInputTextState(field)) {
+                    state->Stb.cursor = state->CurLenW;  // continue the text rather than select it
+                    state->ClearSelection();
+                }
             r.clicked = ImGui::IsItemClicked(0);
         } else {
             if (revision ? kept.revision != revision : !kept.lines.made_of(text)) {

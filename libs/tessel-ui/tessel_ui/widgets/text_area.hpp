@@ -32,6 +32,7 @@ Response text_area(Ui& ui, std::string_view id, EditedText& text, std::string_vi
 struct TextAreaLook {
     std::optional<Colour> text{};
     bool framed = true;
+    bool take_focus = false;  // the field starts being edited, the cursor after the last character
 };
 Response text_area(Ui& ui, std::string_view id, std::string& text, std::string_view hint, float width, float height,
                    bool mono, const TextAreaLook& look);

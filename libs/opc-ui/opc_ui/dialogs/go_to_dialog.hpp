@@ -1,0 +1,24 @@
+// The go-to-NodeId dialog: a NodeId typed as text and, with two or more connected servers, the
+// server to read it on. Opening it queues the node's page on that server; a text that is no NodeId,
+// or does not resolve on the server chosen, keeps the dialog open with the reason.
+#pragma once
+
+#include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/plugin/pending_dialog.hpp>
+
+#include <tessel_ui/context.hpp>
+
+#include <expected>
+#include <string>
+#include <vector>
+
+namespace opc_ui::dialogs {
+
+// The node page the dialog asks for: the chosen server and the typed NodeId in namespace-index
+// form; or why not (no server connected, the entry's own sentence).
+std::expected<action::OpenView, std::string> go_to_view(const plugin::GoToDialog& dialog);
+
+// One frame; true while it stays open. Enter in the NodeId field counts as "Open node".
+bool show_go_to_node(plugin::GoToDialog& dialog, tessel_ui::Context& ctx, std::vector<UiAction>& actions);
+
+}  // namespace opc_ui::dialogs
