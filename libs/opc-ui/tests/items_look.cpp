@@ -128,7 +128,7 @@ private:
             items_.views[workspace_key_].selected = 2;
         }
         const opc_ui::views::items::ItemsPageContext page{&snapshot_, &actions_, &ops_, &watch_links_,
-                                                          opc_ui::proto::Notation::Index, false};
+                                                          opc_ui::proto::Notation::Index, false, {}};
         opc_ui::views::items::show(ui, page, workspace_key_, items_);
     }
 

@@ -37,6 +37,10 @@ void row_actions(const TabRowChoice& choice, const live::ConnSnapshot& conn, con
 // The tabs whose views are drawn elsewhere go through `pane_placeholder` until they are.
 void draw_pane(Ui& ui, state::ItemsPane pane, const ItemsPageContext& page, const live::ConnSnapshot& conn,
                const live::SubscriptionRow& sub, state::ItemsView& view) {
+    if (pane == state::ItemsPane::Trace) {
+        server::trace_tab(ui, page.trace, *page.queue, conn.id, sub.sub_id);
+        return;
+    }
     if (pane != state::ItemsPane::Items) {
         pane_placeholder(ui, pane);
         return;

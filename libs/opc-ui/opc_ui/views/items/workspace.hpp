@@ -8,6 +8,7 @@
 #include <opc_ui/proto/plugin_queries.hpp>
 #include <opc_ui/state/items_view.hpp>
 #include <opc_ui/state/view_key.hpp>
+#include <opc_ui/views/server/trace_tab.hpp>
 
 #include <opc_engine/ids.hpp>
 
@@ -31,6 +32,7 @@ struct ItemsPageContext {
     const WatchLinks* watch_links = nullptr;   // never null
     proto::Notation notation = proto::Notation::Index;
     bool publishing = true;  // the plug-in's publishing flag
+    server::TracePage trace;  // the Trace tab's engine and copies
 };
 
 // Draws the page of `key` in the ui's area, with its state from `store` (made on first sight).
