@@ -44,7 +44,8 @@ TEST(NodePageToolbar, AVariablesHeaderAndItsButtons) {
     EXPECT_NE(row.find("CopyNodeId"), std::string::npos) << row;
     EXPECT_NE(row.find("AddtoFasttrend"), std::string::npos) << "the alarms and the demo subscriptions are not offered";
     EXPECT_NE(row.find("History"), std::string::npos) << "AccessLevel 0x05 has HistoryRead";
-    EXPECT_TRUE(p.shows("AttributeValue") || p.shows("Setpoint")) << "the attributes section below\n" << p.screen();
+    EXPECT_TRUE(p.h.item("count-header")) << "the attributes section below\n" << p.screen();
+    EXPECT_GE(p.h.rect("count-header").min.y, items::node_header_height) << "under the header";
     EXPECT_TRUE(p.queue.empty());
 
     p.click("Add to Fast trend");
@@ -155,6 +156,7 @@ TEST(NodePageToolbar, AMethodOpensOnCallAndKeepsTheSectionChosen) {
     click_section(p, "References");
     p.draw();
     EXPECT_FALSE(p.shows("Findingtheobjectthismethodbelongsto.")) << p.screen();
+    EXPECT_TRUE(p.shows("Browsingthereferences")) << "the references section, still browsing\n" << p.screen();
     // Another node's page in between, then this one again: still References.
     const std::string kept = p.node_text;
     p.node_text = "ns=2;s=Dosing.Setpoint";

@@ -29,7 +29,13 @@ TEST(ServerPageRetention, ADeletedConnectionsTraceCopyGoesWithIt) {
     run.tick();
     ASSERT_TRUE(run.plugin->connect("pump"));
     ASSERT_TRUE(run.plugin->connect("plant"));
-    ASSERT_TRUE(run.frames_until([&] { return run.plugin->live().entry("pump") && run.plugin->live().entry("plant"); }));
+    // Until the engine has taken the connects, a trace copy has no engine connection to follow.
+    const auto engine_knows = [&](const char* id) {
+        const opc_ui::live::LiveEntry* entry = run.plugin->live().entry(id);
+        return entry && run.plugin->live().shared->read(
+                            [&](const opc_engine::engine::shared::State& s) { return s.connection(entry->conn) != nullptr; });
+    };
+    ASSERT_TRUE(run.frames_until([&] { return engine_knows("pump") && engine_knows("plant"); }));
     std::vector<opc_ui::UiAction> queue;
     const auto trace_of = [&](const char* id) {
         run.harness.frame([&](tessel_ui::Ui& ui) { server::trace_tab(ui, run.plugin->trace_page(), queue, id, std::nullopt); });
@@ -38,8 +44,9 @@ TEST(ServerPageRetention, ADeletedConnectionsTraceCopyGoesWithIt) {
     trace_of("plant");
     ASSERT_TRUE(run.plugin->traces().contains("pump"));
     ASSERT_TRUE(run.plugin->traces().contains("plant"));
-    const opc_engine::ConnId followed = *run.plugin->traces().at("pump").followed;
-    EXPECT_EQ(followed, run.plugin->live().entry("pump")->conn) << "the copy follows the connection's engine connection";
+    ASSERT_TRUE(run.plugin->traces().at("pump").followed);
+    EXPECT_EQ(*run.plugin->traces().at("pump").followed, run.plugin->live().entry("pump")->conn)
+        << "the copy follows the connection's engine connection";
 
     run.plugin->queue(action::DeleteConnection{"pump"});
     run.perform();
