@@ -11,8 +11,6 @@
 #include <tessel_ui/widgets/seg.hpp>
 #include <tessel_ui/widgets/text_blocks.hpp>
 
-#include <algorithm>
-#include <array>
 #include <cmath>
 #include <ranges>
 
