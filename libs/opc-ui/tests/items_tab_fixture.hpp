@@ -93,7 +93,7 @@ struct ItemsPage {
 
     std::function<void(tessel_ui::Ui&)> body() {
         return [this](tessel_ui::Ui& ui) {
-            const opc_ui::views::items::ItemsPageContext page{&snapshot, &queue, &ops, &links, notation, publishing};
+            const opc_ui::views::items::ItemsPageContext page{&snapshot, &queue, &ops, &links, notation, publishing, {}};
             opc_ui::views::items::show(ui, page, key, store);
         };
     }

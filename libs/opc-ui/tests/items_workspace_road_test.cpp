@@ -46,7 +46,8 @@ struct Road {
             auto subs = plugin().subscriptions();
             const opc_ui::views::items::ItemsPageContext page{&plugin().snapshot(), &queue, &plugin().operations(),
                                                               &plugin().live().watch_links, plugin().notation(),
-                                                              subs.subs.pause.live};
+                                                              subs.subs.pause.live, &plugin().live(),
+                                                              plugin().trace_page().states};
             opc_ui::views::items::show(ui, page, key, subs.items);
             for (auto& action : queue) plugin().queue(std::move(action));
         };

@@ -92,6 +92,8 @@ TEST(ViewFocus, EachKindOfViewShowsItsOwnPart) {
         {"no OPC UA view", std::nullopt, std::nullopt, {}},
         {"items", ViewKey(five), std::nullopt, {subs({5}), {}, {}}},
         {"items, chart pane", ViewKey(five), ItemsPane::Chart, {subs({5}), {}, {}}},
+        {"items, trace pane: its subscription and the connection's traffic", ViewKey(five), ItemsPane::Trace,
+         {subs({5}), conns({1}), {}}},
         {"items, publishing pane: the connection's data subscriptions and its traffic", ViewKey(five),
          ItemsPane::Publishing, {subs({4, 9}), conns({1}), {}}},
         {"trace", ViewKey(ViewKey::Trace{"p2"}), std::nullopt, {{}, conns({2}), {}}},

@@ -7,10 +7,12 @@
 // connection, an acknowledge on a live plant with the name half typed, and the alarms view of a
 // plant with four retained conditions, the unacknowledged tank inspected; and the dialogs' small
 // widgets (a field label, a path field with its error, notices, choice rows, the NodeId list); the
-// form dialogs (site, subscription, add items, go to).
+// form dialogs (site, subscription, add items, go to); the node page of a setpoint and of a method,
+// and the connection page while connecting and refused.
 #include "alarms_view_fixture.hpp"
 #include "call_view_fixture.hpp"
 #include "dialog_forms_look.hpp"
+#include "server_page_look.hpp"
 #include "trace_messages.hpp"
 
 #include <opc_ui/dialogs/acknowledge.hpp>
@@ -36,11 +38,13 @@ namespace items = opc_ui::views::items;
 
 const std::vector<std::string> scene_names{"trace", "write", "references", "method", "attributes", "call", "call-refused",
                                             "confirm", "acknowledge", "alarms", "dialog-widgets", "site", "subscription",
-                                            "add-items", "go-to"};
+                                            "add-items", "go-to", "node-page-variable", "node-page-method",
+                                            "connection-connecting", "connection-rejected"};
 
 enum Scene { trace_scene, write_scene, references_scene, method_scene, attributes_scene, call_scene, call_refused_scene,
              confirm_scene, acknowledge_scene, alarms_scene, dialog_widgets_scene, site_scene, subscription_scene,
-             add_items_scene, go_to_scene };
+             add_items_scene, go_to_scene, node_page_variable_scene, node_page_method_scene, connection_connecting_scene,
+             connection_rejected_scene };
 
 struct DialogWidgetsScene {
     std::string path = "/home/me/certs/plc";
@@ -158,6 +162,15 @@ private:
                         .initials = "L3",
                         .color = 0xff5ac8f0,
                         .typed = "Level"};
+        pages_ = {};
+        if (scene == node_page_variable_scene) {
+            opc_ui::nodes::NodeSummary node = setpoint_node();
+            node.access_level = 0x05;  // history-readable too
+            return pages_.node_page(std::move(node));
+        }
+        if (scene == node_page_method_scene) return pages_.method_page();
+        if (scene == connection_connecting_scene) return pages_.connection_page(opc_ui::live::StateTone::Connecting, "Connecting");
+        if (scene == connection_rejected_scene) return pages_.connection_page(opc_ui::live::StateTone::Rejected, "Rejected");
         if (scene == call_scene || scene == call_refused_scene) return fill_call(ops_, scene == call_refused_scene);
         if (scene == alarms_scene) return fill_alarms();
         if (scene == trace_scene) {
@@ -193,7 +206,9 @@ private:
         ops_.write_editors[{conn_.id, record_.node}] = {"7.25", "", true};
     }
     void draw(tessel_ui::Ui& ui, int scene, int) override {
-        if (scene >= site_scene) forms_.draw(ui, opc_ui_look::FormDialogs::Kind(scene - site_scene));
+        if (scene >= site_scene && scene <= go_to_scene) forms_.draw(ui, opc_ui_look::FormDialogs::Kind(scene - site_scene));
+        else if (scene == node_page_variable_scene || scene == node_page_method_scene) pages_.draw_node_page(ui);
+        else if (scene == connection_connecting_scene || scene == connection_rejected_scene) pages_.draw_connection_page(ui);
         else if (scene == dialog_widgets_scene) dialog_widgets_.draw(ui);
         else if (scene == confirm_scene) opc_ui::dialogs::show_confirm_prompt(confirm_, ui.ctx(), actions_);
         else if (scene == acknowledge_scene) opc_ui::dialogs::show_condition_prompt(acknowledge_, ui.ctx(), actions_);
@@ -227,6 +242,7 @@ private:
     }
 
     view::TraceStore store_;
+    server_page_look::Pages pages_;
     DialogWidgetsScene dialog_widgets_;
     opc_ui_look::FormDialogs forms_;
     std::vector<opc_ui::UiAction> actions_;

@@ -63,6 +63,9 @@ public:
     // A new session: every message, unfinished chunk and open request goes; indexes keep counting,
     // so a number a view holds never names a message of the new session.
     void clear();
+    // Chunks were lost between those taken and the next: the messages begun so far can never be
+    // completed, so they go; the messages kept stay.
+    void drop_unfinished() { pending_.clear(); }
     // The channel's security as a live session reports it; a recording's comes with the store.
     void set_security(std::uint8_t policy, std::uint8_t mode) { policy_ = policy, mode_ = mode; }
 

@@ -29,6 +29,8 @@ Shown shown_by(const ViewKey& view, const live::Snapshot& snapshot, const state:
             out.trace = std::vector{page->connection};
         } else {
             out.subscriptions = std::vector{page->subscription};
+            // The Trace tab lists the subscription's Publish traffic, keep-alives too.
+            if (subs::pane_of(items, *page) == state::ItemsPane::Trace) out.trace = std::vector{page->connection};
         }
     } else if (const auto* trace = view.as<ViewKey::Trace>()) {
         out.trace = std::vector{trace->connection};

@@ -66,6 +66,7 @@ std::optional<std::filesystem::path> home_folder(const hvx_core::EnvLookup& env)
 void OpcPlugin::delete_connection(const std::string& id) {
     disconnect(id);
     std::erase_if(live_.live_entries, [&](const live::LiveEntry& e) { return e.id == id; });
+    views::server::forget_trace(pages_.traces, id);
     ++live_.ui_revision;
     secrets::submit(live_.secrets, store::remove_profile_secrets(id));
     std::erase_if(live_.store.profiles, [&](const Profile& p) { return p.id == id; });

@@ -25,6 +25,7 @@
 #include <opc_ui/store_writer.hpp>
 #include <opc_ui/subs/subs_state.hpp>
 #include <opc_ui/views/decoder_page.hpp>
+#include <opc_ui/views/server/trace_tab.hpp>
 #include <opc_ui/watch/watch_state.hpp>
 #include <opc_ui/wake.hpp>
 
@@ -111,6 +112,9 @@ public:
     const BrowsePanel& browse_panel() const { return pages_.browse; }
     bool variable_properties() const { return pages_.show_variable_properties; }
     proto::Notation notation() const { return pages_.notation; }
+    // What the trace tabs draw from: the engine and the copies of its traffic logs.
+    views::server::TracePage trace_page() { return {&live_, &pages_.traces}; }
+    const views::server::TraceStates& traces() const { return pages_.traces; }
 
     // What the subscription operations (opc_ui/subs) work on.
     struct SubsAccess {
@@ -191,6 +195,7 @@ private:
         proto::Notation notation = proto::Notation::Index;
         bool show_variable_properties = false;  // the Browse section's switch
         BrowsePanel browse;
+        views::server::TraceStates traces;  // the trace tabs' copies, by connection id
     };
 
     void start_engine_side(const halvex::HostFolders& folders, const std::optional<ConfigDirs>& dirs);

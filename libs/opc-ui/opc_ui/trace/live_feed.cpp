@@ -56,7 +56,13 @@ void feed_from_record(TraceStore& store, const shared::ConnRecord& record) {
     const shared::Traffic& traffic = record.traffic;
     if (traffic.chunks_seen < store.consumed) restart(store);
     const std::uint64_t oldest = traffic.chunks_seen - std::min<std::uint64_t>(traffic.trace.size(), traffic.chunks_seen);
-    for (std::uint64_t n = std::max(store.consumed, oldest); n < traffic.chunks_seen; ++n)
+    if (store.consumed < oldest) {
+        // Chunks left the engine's ring before they were taken: a message begun before the gap
+        // would be joined with chunks of another.
+        store.messages.drop_unfinished();
+        store.consumed = oldest;
+    }
+    for (std::uint64_t n = store.consumed; n < traffic.chunks_seen; ++n)
         add_chunk(store, chunk_of(traffic.trace[n - oldest]));
     store.consumed = traffic.chunks_seen;
 }

@@ -13,7 +13,8 @@ namespace opc_ui::trace::view {
 
 // Takes what the engine's record of the connection holds that the store has not taken yet. A
 // record whose trace count fell below the store's count belongs to a new session: the store
-// restarts first. Chunks the engine dropped before the store took them are skipped.
+// restarts first. Chunks the engine dropped before the store took them are skipped, and with them
+// the messages they would have finished.
 void feed_from_record(TraceStore& store, const opc_engine::engine::shared::ConnRecord& record);
 
 // The same under the engine state's read lock; nothing when the engine knows no such connection.

@@ -121,6 +121,7 @@ struct NewConn {
     Form form;
     TestSession test;
     std::optional<TestedAddress> tested;
+    std::vector<opc_engine::ConnId> started_tests;  // registered with the live link, forgotten on close
     std::optional<opc_engine::RequestId> endpoints_request;
     std::optional<hvx_core::Receiver<secrets::Probe>> secret_states_reply;
     std::optional<TestSecretWait> test_secret_reply;

@@ -51,11 +51,17 @@ void start_test(NewConn& dialog, live::LiveLink& live, const Profile& profile, s
     // A stopped engine drops the command; the dialog then waits as if it were on its way.
     live.engine->send(engine::TestConnect{conn, std::move(*resolved)});
     live.test_connections[conn] = live::TestConnection{std::move(editing_id)};
+    dialog.started_tests.push_back(conn);
     dialog.test = TestSession{TestPhase::Running, now, 0, conn};
     dialog.tested = TestedAddress{conn, profile.url};
     dialog.untrusted_hint = false;
     dialog.security_advice.reset();
     dialog.status = StatusBusy{"Connecting…"};
+}
+
+void forget_tests(NewConn& dialog, live::LiveLink& live) {
+    for (const opc_engine::ConnId conn : dialog.started_tests) live.test_connections.erase(conn);
+    dialog.started_tests.clear();
 }
 
 void clear_outcome(NewConn& dialog) {

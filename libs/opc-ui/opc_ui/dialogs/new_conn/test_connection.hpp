@@ -32,11 +32,15 @@ StatusLine endpoints_failure_status(const opc_engine::engine::shared::EndpointsF
 
 // Starts the test of `profile` with the secrets to use (a text each, possibly empty) and the id of
 // the saved profile the form edits, or sets the status that says why it could not start. The id
-// is registered among the live link's test connections; `now` is the monotonic instant the test
-// starts at.
+// is registered among the live link's test connections and kept with the dialog's tests; `now` is
+// the monotonic instant the test starts at.
 void start_test(NewConn& dialog, live::LiveLink& live, const Profile& profile, std::string_view password,
                 std::string_view key_passphrase, std::optional<std::string> editing_id,
                 std::chrono::steady_clock::time_point now);
+
+// The dialog closes: the live link forgets the test connections it started, so that neither the
+// list nor the trust prompt keeps entries no dialog will ever look at.
+void forget_tests(NewConn& dialog, live::LiveLink& live);
 
 // Clears the status line, the not-trusted hint and the security advice, unless a test or a Get
 // endpoints request is still under way.

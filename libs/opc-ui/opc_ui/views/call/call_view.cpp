@@ -8,6 +8,7 @@
 #include <opc_ui/views/call/call_result.hpp>
 #include <opc_ui/views/call/request_bytes.hpp>
 #include <opc_ui/views/inset.hpp>
+#include <opc_ui/views/items/method_call_panel.hpp>
 #include <opc_ui/views/items/write_case.hpp>
 #include <opc_ui/views/items/write_lookups.hpp>
 #include <opc_ui/views/notice_callout.hpp>
@@ -142,20 +143,12 @@ void read_method(Ui& ui, ops::OperationState& ops, const MethodRef& ref, const l
     if (pressed || (requested && enabled)) (void)press_call(ops, key, ref.object, conn, ref.method_label);
 }
 
-void ask_for_facts(ops::OperationState& ops, const ops::NodeKey& key) {
-    if (std::ranges::find(ops.method_requests, key) == ops.method_requests.end()) ops.method_requests.push_back(key);
-}
-
 void body(Ui& ui, ops::OperationState& ops, const MethodRef& ref, const live::ConnSnapshot& conn) {
-    const ops::NodeKey key{ref.connection, ref.method};
-    const auto found = ops.method_facts.find(key);
-    const auto* done = found == ops.method_facts.end() ? nullptr : std::get_if<ops::MethodComplete>(&found->second);
+    const items::ArgsState args = items::method_args(ops, {ref.connection, ref.method});
+    const auto* known = std::get_if<const ops::MethodComplete*>(&args);
+    const ops::MethodComplete* done = known ? *known : nullptr;
     header_text(ui, ref, done && done->description ? *done->description : std::string_view());
-    if (found == ops.method_facts.end()) {
-        ask_for_facts(ops, key);
-        return reading_line(ui);
-    }
-    if (const auto* failed = std::get_if<ops::MethodFailed>(&found->second)) return failed_notice(ui, failed->text);
+    if (const auto* failed = std::get_if<items::ArgsFailed>(&args)) return failed_notice(ui, failed->message);
     if (!done) return reading_line(ui);
     if (conn.guard == live::Guard::ReadOnly) return read_only_notice(ui, conn);
     read_method(ui, ops, ref, conn, *done);

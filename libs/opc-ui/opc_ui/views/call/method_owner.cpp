@@ -1,15 +1,14 @@
 #include <opc_ui/views/call/method_owner.hpp>
 
-#include <fmt/format.h>
+#include <opc_ui/live/method_owner.hpp>
 
-#include <algorithm>
+#include <fmt/format.h>
 
 namespace opc_ui::views::items {
 
 namespace {
 
 constexpr std::uint8_t class_object = 1;
-constexpr std::uint8_t class_method = 3;
 
 }  // namespace
 
@@ -21,21 +20,11 @@ std::optional<opc_core::NodeId> owner_from_references(const nodes::ReferencesSta
     return std::nullopt;
 }
 
-std::optional<opc_core::NodeId> owner_from_cache(const live::ConnSnapshot& conn, const opc_core::NodeId& method) {
-    if (!conn.node_index) return std::nullopt;
-    const auto& cached = conn.node_index->nodes;
-    const auto found = cached.find(method);
-    if (found == cached.end() || found->second.node_class != class_method) return std::nullopt;
-    for (const auto& [node, summary] : cached)
-        if (std::ranges::find(summary.children, method) != summary.children.end()) return node;
-    return std::nullopt;
-}
-
 std::optional<opc_core::NodeId> method_owner(const live::ConnSnapshot* conn, const opc_core::NodeId& method,
                                              const nodes::ReferencesState& references) {
     if (auto owner = owner_from_references(references)) return owner;
     if (conn == nullptr) return std::nullopt;
-    return owner_from_cache(*conn, method);
+    return live::owner_in_cache(*conn, method);
 }
 
 std::string owner_missing_title(std::string_view method_name) { return fmt::format("Call {}", method_name); }

@@ -18,10 +18,8 @@ namespace opc_ui::views::items {
 // reference's type is not looked at (servers organise methods under HasComponent and others).
 std::optional<opc_core::NodeId> owner_from_references(const nodes::ReferencesState& references);
 
-// A cached node that lists the method among its children, when the cache knows the node as a Method.
-std::optional<opc_core::NodeId> owner_from_cache(const live::ConnSnapshot& conn, const opc_core::NodeId& method);
-
-// The references first, then the cache of `conn` (null when the connection is gone).
+// The references first, then the cache of `conn` (null when the connection is gone; the cache's
+// side is live::owner_in_cache).
 std::optional<opc_core::NodeId> method_owner(const live::ConnSnapshot* conn, const opc_core::NodeId& method,
                                              const nodes::ReferencesState& references);
 

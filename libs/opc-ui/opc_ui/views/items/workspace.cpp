@@ -40,6 +40,10 @@ void draw_pane(Ui& ui, state::ItemsPane pane, const ItemsPageContext& page, cons
                const live::SubscriptionRow& sub, state::ItemsView& view) {
     if (pane == state::ItemsPane::Publishing)
         return publishing::show(ui, *page.queue, page.live, conn, sub, view.publishing_selection);
+    if (pane == state::ItemsPane::Trace) {
+        server::trace_tab(ui, {page.live, page.traces}, *page.queue, conn.id, sub.sub_id);
+        return;
+    }
     if (pane != state::ItemsPane::Items) {
         pane_placeholder(ui, pane);
         return;

@@ -68,8 +68,6 @@ void pane_placeholder(Ui& ui, state::ItemsPane pane) {
         widgets::empty_state(ui, icons::activity, "Publishing", "This subscription's publishing figures are drawn here.");
         return;
     case state::ItemsPane::Trace:
-        widgets::empty_state(ui, icons::arrow_left_right, "Trace", "This subscription's wire trace is drawn here.");
-        return;
     case state::ItemsPane::Items: return;
     }
 }

@@ -6,6 +6,7 @@
 #include <opc_ui/values/value_texts.hpp>
 #include <opc_ui/views/byte_preview.hpp>
 #include <opc_ui/views/rows.hpp>
+#include <opc_ui/views/server/clock_note.hpp>
 #include <opc_ui/views/view_texts.hpp>
 
 #include <opc_core/codec/text/status.hpp>
@@ -41,11 +42,6 @@ tessel_ui::Colour severity_colour(Severity severity, const tessel_ui::theme::Col
     case Severity::Bad: break;
     }
     return c.bad;
-}
-
-// Seconds with one decimal, without the sign.
-std::string skew_seconds(std::int64_t skew_ms) {
-    return fmt::format("{:.1f}", static_cast<double>(std::llabs(skew_ms)) / 1000.0);
 }
 
 tessel_ui::Colour tone_colour(values::ValueTone tone, const tessel_ui::theme::Colours& c) {
@@ -154,7 +150,7 @@ void status_hint(tessel_ui::Ui& ui, const ValueReading& reading) {
 void clock_hint(tessel_ui::Ui& ui, const ValueReading& reading) {
     const std::int64_t skew = reading.source_ms - reading.server_ms;
     if (reading.last_change_age_ms || std::llabs(skew) < skew_warned_from) return;
-    const std::string amount = skew_seconds(skew) + " s " + (skew > 0 ? "ahead of" : "behind");
+    const std::string amount = server::skew_seconds(skew) + " s " + (skew > 0 ? "ahead of" : "behind");
     const std::array<HintSegment, 3> segments{{
         {"The device clock is ", false},
         {amount, true},
@@ -175,7 +171,7 @@ Severity severity_of(std::uint32_t status) {
 std::optional<SkewNote> skew_note(std::int64_t skew_ms) {
     const std::int64_t size = std::llabs(skew_ms);
     if (size < skew_shown_from) return std::nullopt;
-    return SkewNote{(skew_ms > 0 ? "+" : "-") + skew_seconds(skew_ms) + " s", size >= skew_warned_from};
+    return SkewNote{(skew_ms > 0 ? "+" : "-") + server::skew_seconds(skew_ms) + " s", size >= skew_warned_from};
 }
 
 void data_value_view(tessel_ui::Ui& ui, const ValueRecord& record, const ValueReading& reading) {

@@ -1,0 +1,30 @@
+#include <opc_ui/live/method_owner.hpp>
+
+#include <algorithm>
+
+namespace opc_ui::live {
+namespace {
+
+constexpr std::uint8_t class_method = 3;
+
+}  // namespace
+
+std::optional<opc_core::NodeId> owner_in_cache(const ConnSnapshot& conn, const opc_core::NodeId& method) {
+    if (!conn.node_index) return std::nullopt;
+    const auto& cached = conn.node_index->nodes;
+    const auto found = cached.find(method);
+    // A node the cache knows as something else is not called, whoever lists it.
+    if (found == cached.end() || found->second.node_class != class_method) return std::nullopt;
+    for (const auto& [node, summary] : cached)
+        if (std::ranges::find(summary.children, method) != summary.children.end()) return node;
+    return std::nullopt;
+}
+
+std::optional<opc_core::NodeId> method_owner(std::span<const ConnSnapshot> connections, std::string_view conn_id,
+                                             const opc_core::NodeId& method) {
+    const auto conn = std::ranges::find(connections, conn_id, &ConnSnapshot::id);
+    if (conn == connections.end()) return std::nullopt;
+    return owner_in_cache(*conn, method);
+}
+
+}  // namespace opc_ui::live

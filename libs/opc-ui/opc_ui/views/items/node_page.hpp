@@ -1,0 +1,65 @@
+// The node page: the tab of one node of a connected server. It has the node read once, then shows
+// it under its sections (Attributes, References and, for a method, Call) below a header with the
+// section switch and the toolbar. Until the node is read it shows why not: a NodeId that does not
+// parse, no session, the read under way or failed. It never talks to the engine: the read and the
+// toolbar's requests leave as queued actions.
+#pragma once
+
+#include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/live/live_link.hpp>
+#include <opc_ui/live/snapshot.hpp>
+#include <opc_ui/nodes/server_info.hpp>
+#include <opc_ui/ops/operation_state.hpp>
+#include <opc_ui/proto/plugin_queries.hpp>
+#include <opc_ui/state/view_key.hpp>
+#include <opc_ui/views/items/node_page_header.hpp>
+
+#include <opc_core/node_id.hpp>
+
+#include <tessel_ui/ui.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace opc_ui::views::items {
+
+// What the page shows in place of its sections, or that it shows them.
+enum class NodePageState : std::uint8_t {
+    Nothing,       // no such connection
+    BadNodeId,     // the text does not parse
+    NotConnected,  // the connection has no active session
+    Reading,       // the read was asked and has not answered (or is to be asked now)
+    Failed,        // the read failed: the record's message says why
+    Read,
+};
+
+struct NodePageCheck {
+    NodePageState state = NodePageState::Nothing;
+    const live::ConnSnapshot* conn = nullptr;
+    std::optional<opc_core::NodeId> node;
+    const nodes::NodeView* record = nullptr;  // none while nothing was asked
+};
+
+// The checks before anything is drawn, in order: connection, NodeId, session, the node's record.
+NodePageCheck check_node_page(const live::Snapshot& snapshot, std::string_view conn_id, std::string_view node_text);
+
+// The section to show (`attributes_section`, `references_section`, `call_section`): the stored one, Call only for a Method; without one Call for a Method and
+// Attributes for any other node.
+std::uint8_t node_section(std::optional<std::uint8_t> stored, std::uint8_t node_class);
+
+struct NodePageContext {
+    const live::Snapshot* snapshot = nullptr;  // never null
+    std::vector<UiAction>* queue = nullptr;    // never null
+    ops::OperationState* ops = nullptr;        // never null
+    const live::LiveLink* live = nullptr;      // the nodes' references as browsed; null: none yet
+    proto::Notation notation = proto::Notation::Index;
+};
+
+// Draws the page of the node view `view` (connection `conn_id`, NodeId `node_text` as the key
+// holds it). The chosen section and the panes' selections live in the ui's memory per view.
+void node_page(tessel_ui::Ui& ui, const NodePageContext& context, const ViewKey& view, std::string_view conn_id,
+               std::string_view node_text);
+
+}  // namespace opc_ui::views::items

@@ -1,0 +1,125 @@
+#include <opc_ui/views/items/node_page_header.hpp>
+
+#include <opc_ui/proto/snapshot_queries.hpp>
+#include <opc_ui/views/ruled_strip.hpp>
+
+#include <tessel_ui/icons.hpp>
+#include <tessel_ui/popup.hpp>
+#include <tessel_ui/widgets/button.hpp>
+#include <tessel_ui/widgets/menu_item.hpp>
+#include <tessel_ui/widgets/one_line.hpp>
+#include <tessel_ui/widgets/seg.hpp>
+#include <tessel_ui/widgets/text_blocks.hpp>
+
+#include <cmath>
+#include <ranges>
+
+namespace opc_ui::views::items {
+namespace {
+
+using tessel_ui::Ui;
+namespace icons = tessel_ui::icons;
+namespace widgets = tessel_ui::widgets;
+
+constexpr float pad_left = 10;
+constexpr float pad_right = 8;
+constexpr float button_gap = 4;
+constexpr float toolbar_margin = 12;
+constexpr float path_from = 80;  // less room than this and the browse path is left out
+constexpr float path_size = 11;
+constexpr float seg_height = 28;  // the section switch's track, the row's tallest item
+
+std::vector<widgets::seg::Segment<std::uint8_t>> sections(bool method) {
+    std::vector<widgets::seg::Segment<std::uint8_t>> out{
+        {"Attributes", std::string(icons::panels_top_bottom), {}, {}, attributes_section},
+        {"References", std::string(icons::share_2), {}, {}, references_section},
+    };
+    if (method) out.push_back({"Call", std::string(icons::function_square), {}, {}, call_section});
+    return out;
+}
+
+widgets::ButtonSpec spec_of(const NodeButton& button) {
+    widgets::ButtonSpec spec;
+    spec.icon = button.glyph;
+    spec.label = button.label;
+    spec.icon_only = button.icon_only;
+    spec.small = true;
+    return spec;
+}
+
+void subscription_menu(Ui& menu, std::span<const live::SubscriptionRow> subscriptions, NodeMenuResult& out) {
+    for (const live::SubscriptionRow& sub : subscriptions)
+        if (tessel_ui::popup::chosen(widgets::menu_item(menu, icons::list, proto::subscription_title(sub), std::nullopt, false, true, 2)))
+            out.chosen_subscription = sub.sub_id;
+    widgets::separator(menu);
+    if (tessel_ui::popup::chosen(widgets::menu_item(menu, icons::plus, "New subscription\u2026", std::nullopt, false, true, 2)))
+        out.new_subscription = true;
+}
+
+void press(const NodeButton& button, std::span<const live::SubscriptionRow> subscriptions, NodeMenuResult& out) {
+    switch (button.kind) {
+    case NodeButtonKind::AddTag: out.add_tag = true; return;
+    case NodeButtonKind::CopyNodeId: out.copy_node_id = true; return;
+    case NodeButtonKind::History: out.history = true; return;
+    case NodeButtonKind::AddToSubscription:
+        if (subscriptions.size() == 1) out.chosen_subscription = subscriptions.front().sub_id;
+        return;
+    }
+}
+
+// Right to left, so the last button sits at the right edge.
+void toolbar(Ui& end, const NodeHeaderInput& in, NodeMenuResult& out) {
+    end.set_spacing({button_gap, 0});
+    end.add_space(toolbar_margin - pad_right);
+    for (const NodeButton& button : std::views::reverse(in.buttons)) {
+        const tessel_ui::Response r = widgets::button(end, spec_of(button));
+        if (button.kind == NodeButtonKind::AddToSubscription && in.subscriptions.size() > 1) {
+            tessel_ui::popup::menu_below(
+                end, r, tessel_ui::popup::menu_gap, tessel_ui::popup::frame(end.colours()),
+                [&](Ui& menu) { subscription_menu(menu, in.subscriptions, out); }, tessel_ui::Anchor::End);
+            continue;
+        }
+        if (r.clicked_or_activated()) press(button, in.subscriptions, out);
+    }
+}
+
+float toolbar_width(Ui& ui, std::span<const NodeButton> buttons) {
+    float width = toolbar_margin - pad_right;
+    for (const NodeButton& button : buttons) width += widgets::button_width(ui, spec_of(button)) + button_gap;
+    return width;
+}
+
+void browse_path(Ui& row, std::string_view path, float room) {
+    if (room <= path_from || path.empty()) return;
+    const auto galley = widgets::one_line(row.fonts(), path, tessel_ui::FontId::proportional(path_size),
+                                          row.colours().text_muted, room);
+    const tessel_ui::Response r = row.allocate(galley->size, tessel_ui::Sense::Hover, "node-browse-path");
+    if (r.visible) row.painter().galley(r.rect.min, *galley, row.colours().text_muted);
+}
+
+}  // namespace
+
+std::vector<live::SubscriptionRow> active_subscriptions(std::span<const live::SubscriptionRow> subscriptions) {
+    std::vector<live::SubscriptionRow> out;
+    for (const live::SubscriptionRow& sub : subscriptions)
+        if (sub.live != 0 && sub.is_events == 0) out.push_back(sub);
+    return out;
+}
+
+NodeHeaderChoice node_page_header(Ui& ui, const NodeHeaderInput& in) {
+    NodeHeaderChoice out{in.section, {}};
+    const float tools = toolbar_width(ui, in.buttons);
+    views::ruled_strip(ui, node_header_height, pad_left, pad_right, [&](Ui& area) {
+        area.add_space(std::floor((area.max_rect().height() - seg_height) / 2));
+        area.horizontal([&](Ui& row) {
+            const auto segments = sections(in.method);
+            widgets::seg::show<std::uint8_t>(row, segments, out.section);
+            row.add_space(12);
+            browse_path(row, in.browse_path, row.available_width() - tools - 12);
+            row.right_to_left([&](Ui& end) { toolbar(end, in, out.menu); });
+        });
+    });
+    return out;
+}
+
+}  // namespace opc_ui::views::items

@@ -1,0 +1,132 @@
+// The method-call panel: its one request for a method's arguments per (connection, method), the
+// states it hands the call view, the labels of the method and its object, the call view's id, and
+// in the headless harness what it draws for each state.
+#include "call_view_fixture.hpp"
+#include "screen_text.hpp"
+
+#include <opc_ui/views/items/method_call_panel.hpp>
+
+#include <tessel_ui_testing/harness.hpp>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace items = opc_ui::views::items;
+namespace ops = opc_ui::ops;
+using call_fixture::plant;
+using opc_core::NodeId;
+
+const NodeId start = plant("Pump.Start");
+const NodeId pump = plant("Pump");
+
+std::string state_name(const items::ArgsState& state) {
+    if (std::holds_alternative<items::ArgsNone>(state)) return "none";
+    if (std::holds_alternative<items::ArgsAsked>(state)) return "asked";
+    if (const auto* failed = std::get_if<items::ArgsFailed>(&state)) return "failed: " + failed->message;
+    return "known";
+}
+
+TEST(MethodCallPanel, ArgumentsAskedOnceThenFailedOrKnown) {
+    ops::OperationState o;
+    const ops::NodeKey key{"plc", start};
+    EXPECT_EQ(state_name(items::method_args(o, key)), "asked");
+    EXPECT_EQ(state_name(items::method_args(o, key)), "asked");
+    EXPECT_EQ(o.method_requests, std::vector<ops::NodeKey>{key}) << "one pending read, no duplicate";
+
+    o.method_requests.clear();  // the operation pass took it and sent the reads
+    o.method_facts[key] = ops::MethodPending{};
+    EXPECT_EQ(state_name(items::method_args(o, key)), "asked");
+    EXPECT_TRUE(o.method_requests.empty()) << "a read under way is not asked again";
+
+    o.method_facts[key] = ops::MethodFailed{"BadNodeIdUnknown"};
+    EXPECT_EQ(state_name(items::method_args(o, key)), "failed: BadNodeIdUnknown");
+    EXPECT_TRUE(o.method_requests.empty()) << "a failed read is not retried by itself";
+
+    o.method_facts[key] = call_fixture::backwash();
+    const items::ArgsState known = items::method_args(o, key);
+    ASSERT_EQ(state_name(known), "known");
+    EXPECT_EQ(std::get<const ops::MethodComplete*>(known)->inputs.size(), 2u);
+}
+
+TEST(MethodCallPanel, OneRecordPerConnectionAndMethod) {
+    ops::OperationState o;
+    (void)items::method_args(o, {"plc", start});
+    (void)items::method_args(o, {"plc", start});  // a second panel of the same method
+    (void)items::method_args(o, {"bench", start});
+    (void)items::method_args(o, {"plc", plant("Pump.Stop")});
+    const std::vector<ops::NodeKey> asked{{"plc", start}, {"bench", start}, {"plc", plant("Pump.Stop")}};
+    EXPECT_EQ(o.method_requests, asked);
+}
+
+TEST(MethodCallPanel, LabelsFromTheNamesTheCacheOrTheNodeIds) {
+    opc_ui::live::ConnSnapshot conn = call_fixture::plant_conn();
+    EXPECT_EQ(items::node_label(std::nullopt, conn, start), "ns=2;s=Pump.Start") << "no cache at all";
+    EXPECT_EQ(items::node_label(std::nullopt, conn, NodeId{0, std::uint32_t{2253}}), "i=2253");
+    auto index = std::make_shared<opc_ui::live::NodeIndex>();
+    index->nodes[pump].label = "Pump P-101";
+    index->nodes[start].label = "";
+    conn.node_index = index;
+    EXPECT_EQ(items::node_label(std::nullopt, conn, pump), "Pump P-101");
+    EXPECT_EQ(items::node_label(std::nullopt, conn, start), "ns=2;s=Pump.Start") << "an empty cached name";
+    EXPECT_EQ(items::node_label(std::string("Start"), conn, start), "Start");
+    EXPECT_EQ(items::node_label(std::string("Main pump"), conn, pump), "Main pump") << "the given name first";
+}
+
+TEST(MethodCallPanel, EachConnectionAndMethodHasItsOwnViewId) {
+    EXPECT_EQ(items::call_view_id("plc", start), "call-view/plc/ns=2;s=Pump.Start");
+    EXPECT_EQ(items::call_view_id("plc", NodeId{0, std::uint32_t{11492}}), "call-view/plc/i=11492");
+    EXPECT_NE(items::call_view_id("plc", start), items::call_view_id("bench", start));
+}
+
+struct Panel {
+    tessel_ui::testing::Harness h{{.display = {1000, 700}}};
+    opc_ui::live::Snapshot snapshot;
+    ops::OperationState o;
+    items::CallTarget target{"plc", pump, start, std::nullopt, std::nullopt};
+
+    Panel() { snapshot.connections.push_back(call_fixture::plant_conn()); }
+    void draw() {
+        h.frame([&](tessel_ui::Ui& ui) { items::method_call_panel(ui, {&snapshot, &o}, target); });
+    }
+    std::string screen() const {
+        std::string out;
+        for (const std::string& line : h.text_lines_in(tessel_ui::Rect({0, 0}, {1000, 700}))) out += opc_ui_test::squeezed(line);
+        return out;
+    }
+};
+
+TEST(MethodCallPanel, DrawnForEachStateOfTheArguments) {
+    Panel p;
+    p.draw();
+    EXPECT_NE(p.screen().find("Pump.Start"), std::string::npos) << "NodeId texts without names\n" << p.screen();
+    EXPECT_TRUE(p.h.item("call-reading"));
+    EXPECT_EQ(p.o.method_requests.size(), 1u);
+
+    p.o.method_facts[{"plc", start}] = ops::MethodFailed{"BadUserAccessDenied"};
+    p.draw();
+    EXPECT_NE(p.screen().find("Cannotreadthemethod.BadUserAccessDenied"), std::string::npos) << p.screen();
+
+    p.target.object_name = "P-101";
+    p.target.method_name = "Start";
+    p.o.method_facts[{"plc", start}] = call_fixture::backwash();
+    p.draw();
+    EXPECT_NE(p.screen().find("P-101.Start"), std::string::npos) << p.screen();
+    EXPECT_TRUE(p.h.item("call-card"));
+    EXPECT_FALSE(p.h.item("call-reading"));
+    EXPECT_EQ(p.o.method_requests.size(), 1u) << "nothing asked again";
+}
+
+TEST(MethodCallPanel, AnUnknownConnectionDrawsAndAsksNothing) {
+    Panel p;
+    p.target.conn = "gone";
+    p.draw();
+    EXPECT_EQ(p.screen(), "");
+    EXPECT_TRUE(p.o.method_requests.empty());
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+// What the plug-in keeps per connection after the connection or its dialog is gone: a deleted
+// connection's trace copy goes with it (the other connections' stay, a new connection starts with
+// none), and the test connections a connection dialog started are forgotten when it closes.
+#include "saved_connections_run.hpp"
+
+#include <opc_ui/dialogs/new_conn/test_connection.hpp>
+#include <opc_ui/plugin/opc_plugin.hpp>
+#include <opc_ui/views/server/trace_tab.hpp>
+
+#include <opc_engine/engine/engine.hpp>
+
+#include <hvx_test/support.hpp>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace action = opc_ui::action;
+namespace nc = opc_ui::dialogs::new_conn;
+namespace server = opc_ui::views::server;
+using opc_ui_test::lab_profile;
+
+TEST(ServerPageRetention, ADeletedConnectionsTraceCopyGoesWithIt) {
+    opc_ui_test::SavedConnectionsRun run({"Lab"}, {lab_profile("pump", "Pump house"), lab_profile("plant", "Plant")});
+    run.start();
+    run.tick();
+    ASSERT_TRUE(run.plugin->connect("pump"));
+    ASSERT_TRUE(run.plugin->connect("plant"));
+    // Until the engine has taken the connects, a trace copy has no engine connection to follow.
+    const auto engine_knows = [&](const char* id) {
+        const opc_ui::live::LiveEntry* entry = run.plugin->live().entry(id);
+        return entry && run.plugin->live().shared->read(
+                            [&](const opc_engine::engine::shared::State& s) { return s.connection(entry->conn) != nullptr; });
+    };
+    ASSERT_TRUE(run.frames_until([&] { return engine_knows("pump") && engine_knows("plant"); }));
+    std::vector<opc_ui::UiAction> queue;
+    const auto trace_of = [&](const char* id) {
+        run.harness.frame([&](tessel_ui::Ui& ui) { server::trace_tab(ui, run.plugin->trace_page(), queue, id, std::nullopt); });
+    };
+    trace_of("pump");
+    trace_of("plant");
+    ASSERT_TRUE(run.plugin->traces().contains("pump"));
+    ASSERT_TRUE(run.plugin->traces().contains("plant"));
+    ASSERT_TRUE(run.plugin->traces().at("pump").followed);
+    EXPECT_EQ(*run.plugin->traces().at("pump").followed, run.plugin->live().entry("pump")->conn)
+        << "the copy follows the connection's engine connection";
+
+    run.plugin->queue(action::DeleteConnection{"pump"});
+    run.perform();
+    EXPECT_FALSE(run.plugin->traces().contains("pump")) << "gone with its connection";
+    EXPECT_TRUE(run.plugin->traces().contains("plant")) << "the other connection's copy stays";
+
+    run.plugin->queue(action::DeleteConnection{"plant"});
+    run.perform();
+    EXPECT_TRUE(run.plugin->traces().empty());
+    trace_of("kiln");
+    ASSERT_TRUE(run.plugin->traces().contains("kiln"));
+    EXPECT_TRUE(run.plugin->traces().at("kiln").store.messages.messages().empty()) << "a new connection starts empty";
+    EXPECT_FALSE(run.plugin->traces().at("kiln").followed) << "and follows nothing the engine does not know";
+}
+
+TEST(ServerPageRetention, AClosedDialogForgetsItsTestConnections) {
+    hvx_test::TempDir dir;
+    opc_ui::live::LiveLink live;
+    opc_engine::engine::StartInputs inputs;
+    inputs.pki_root = dir / "pki";
+    inputs.prepare_certificate = false;
+    auto started = opc_engine::engine::EngineHandle::start(std::move(inputs));
+    ASSERT_TRUE(started) << started.error();
+    opc_ui::live::attach_engine(live, std::move(*started));
+
+    hvx_test::RefusingPort down;
+    opc_ui::Profile profile = lab_profile("pump", "Pump house");
+    profile.url = "opc.tcp://127.0.0.1:" + std::to_string(down.port()) + "/ua";
+    const auto now = std::chrono::steady_clock::now();
+    nc::NewConn dialog = nc::NewConn::open_new(std::nullopt);
+    nc::NewConn other = nc::NewConn::open_new(std::nullopt);
+    nc::start_test(dialog, live, profile, "", "", std::nullopt, now);
+    const opc_engine::ConnId first = dialog.test.conn;
+    dialog.test.phase = nc::TestPhase::None;  // as when the first test has ended
+    nc::start_test(dialog, live, profile, "", "", std::string("pump"), now);
+    nc::start_test(other, live, profile, "", "", std::nullopt, now);
+    ASSERT_EQ(live.test_connections.size(), 3u);
+
+    nc::forget_tests(dialog, live);
+    EXPECT_FALSE(live.test_connections.contains(first)) << "the earlier test of the dialog";
+    EXPECT_FALSE(live.test_connections.contains(dialog.test.conn)) << "and its last one";
+    EXPECT_TRUE(live.test_connections.contains(other.test.conn)) << "another dialog's test stays";
+    EXPECT_TRUE(dialog.started_tests.empty());
+    nc::forget_tests(other, live);
+    EXPECT_TRUE(live.test_connections.empty());
+}
+
+}  // namespace
