@@ -53,7 +53,10 @@ RowChoice choice_of(std::span<const live::ItemRow* const> chosen, opc_engine::It
 // One chartable row; true when its check box changed this frame.
 bool check_row(Ui& ui, const live::ItemRow& row, RowChoice choice, bool room_left, const tessel_ui::theme::Colours& c) {
     const tessel_ui::IdScope scope(static_cast<int>(row.handle.value));
-    const Rect area = ui.allocate({ui.available_width(), check_row_height}, tessel_ui::Sense::Hover).rect;
+    const tessel_ui::Response place = ui.allocate({ui.available_width(), check_row_height}, tessel_ui::Sense::Hover);
+    // A subscription may hold thousands of items: rows scrolled out of view only take their place.
+    if (!place.visible) return false;
+    const Rect area = place.rect;
     const bool enabled = choice.chosen || room_left;
     bool checked = choice.chosen;
     bool changed = false;
@@ -73,7 +76,9 @@ bool check_row(Ui& ui, const live::ItemRow& row, RowChoice choice, bool room_lef
 }
 
 void other_row(Ui& ui, const live::ItemRow& row, const tessel_ui::theme::Colours& c) {
-    const Rect area = ui.allocate({ui.available_width(), other_row_height}, tessel_ui::Sense::Hover).rect;
+    const tessel_ui::Response place = ui.allocate({ui.available_width(), other_row_height}, tessel_ui::Sense::Hover);
+    if (!place.visible) return;
+    const Rect area = place.rect;
     const auto label = ui.fonts().layout(TextJob::simple(series_label(row), FontId::proportional(13), c.text_secondary));
     ui.painter()
         .with_clip(area)
