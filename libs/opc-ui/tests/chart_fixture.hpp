@@ -7,9 +7,8 @@
 
 #include <tessel_ui_testing/harness.hpp>
 
-#include <imgui.h>
-
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -64,16 +63,6 @@ struct ChartPage {
     }
     void draw() { h.frame(body()); }
     void click(std::string_view id) { h.click(h.rect(id).centre(), body()); }
-    // Every vertex of the last frame in `colour` inside `area`.
-    std::size_t painted(tessel_ui::Colour colour, const tessel_ui::Rect& area) const {
-        const ImU32 want = colour.to_imgui();
-        std::size_t count = 0;
-        const ImDrawData* data = h.draw_data();
-        for (int i = 0; data && i < data->CmdListsCount; ++i)
-            for (const ImDrawVert& v : data->CmdLists[i]->VtxBuffer)
-                if (v.col == want && area.contains(v.pos)) ++count;
-        return count;
-    }
 };
 
 }  // namespace opc_ui_test

@@ -4,6 +4,8 @@
 #include "chart_fixture.hpp"
 #include "screen_text.hpp"
 
+#include <tessel_ui_testing/painted.hpp>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -155,9 +157,10 @@ TEST(ChartView, TheRightEndOfAPickerRowShowsTheSwatchOrTheUnit) {
         return Rect({box.max.x + 1, box.min.y - 4}, {screen.max.x, box.max.y + 4});
     };
     const auto& dark = tessel_ui::theme::DARK;
-    EXPECT_GT(page.painted(dark.series_3, row_end("Item 1")), 0u) << "the third chosen series is #199e70";
-    EXPECT_EQ(page.painted(dark.series_3, row_end("Item 2")), 0u);
-    EXPECT_GT(page.painted(dark.series_2, row_end("Item 2")), 0u);
+    using tessel_ui::testing::painted_in;
+    EXPECT_TRUE(painted_in(page.h, dark.series_3, row_end("Item 1"))) << "the third chosen series is #199e70";
+    EXPECT_FALSE(painted_in(page.h, dark.series_3, row_end("Item 2")));
+    EXPECT_TRUE(painted_in(page.h, dark.series_2, row_end("Item 2")));
     EXPECT_EQ(opc_ui_test::squeezed(page.h.text_in(row_end("Item 3"))), "bar") << "an item off the chart shows its unit";
     EXPECT_EQ(page.h.text_in(row_end("Item 5")), "") << "an item off the chart without a unit shows nothing";
 }
