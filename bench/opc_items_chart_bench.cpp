@@ -4,6 +4,7 @@
 // to keep under 4 ms. A frame after a new sample (which moves the newest time and so every series'
 // window) works everything out again; it happens once per data change, not once per frame.
 #include <opc_ui/views/chart/chart_view.hpp>
+#include <opc_ui/views/chart/series_figures.hpp>
 
 #include <tessel_ui_testing/harness.hpp>
 
@@ -101,5 +102,23 @@ void BM_ItemsChartFrameAfterNewSample(benchmark::State& bench) {
     }
 }
 BENCHMARK(BM_ItemsChartFrameAfterNewSample)->Unit(benchmark::kMillisecond);
+
+// The chart's own share of that frame: the four series' points and statistics, without the plot's
+// axis and decimation.
+void BM_ItemsChartFiguresAfterNewSample(benchmark::State& bench) {
+    Scene scene(samples_per_series, 1);
+    std::vector<const opc_ui::live::ItemRow*> series;
+    std::size_t next = 0;
+    for (auto _ : bench) {
+        bench.PauseTiming();
+        scene.new_sample(next++ % series_count);
+        series.clear();
+        for (const auto& item : scene.rows) series.push_back(item.row.get());
+        const opc_ui::views::chart::Window window{*opc_ui::views::chart::newest_time(series), samples_per_series, 1};
+        bench.ResumeTiming();
+        opc_ui::views::chart::refresh_figures(scene.state.figures, series, window);
+    }
+}
+BENCHMARK(BM_ItemsChartFiguresAfterNewSample)->Unit(benchmark::kMillisecond);
 
 }  // namespace
