@@ -1,6 +1,7 @@
 // The chart of up to four items of a subscription: their lines over a sliding window, the table
 // of each line's current value, minimum, average and maximum, and the series picker in the page's
-// inspector. Everything but the caller's `ChartState` is worked out from the rows each frame.
+// inspector. It keeps nothing of its own: the choice, and what it works out from the samples
+// until they change, live in the caller's `ChartState`.
 #pragma once
 
 #include <opc_ui/live/item_rows.hpp>
