@@ -1,7 +1,8 @@
 // The items grid, the callouts and the items workspace in both themes, rendered under Xvfb into
 // PNGs for a person to look at; it is no test. Scenes: a grid of Good, Uncertain, held and Bad items
 // with lit values, the callouts, a subscription's page with paused publishing and one item
-// selected, and its Publishing tab in a session of two subscriptions.
+// selected, its Publishing tab in a session of two subscriptions, and the same kind of page on its
+// Chart tab with three series.
 #include "items_grid_fixture.hpp"
 #include "publishing_fixture.hpp"
 
@@ -13,11 +14,13 @@
 #include <tessel_ui/widgets/button.hpp>
 #include <tessel_ui_testing/look_pictures.hpp>
 
+#include <cmath>
 #include <memory>
 
 namespace {
 
-const std::vector<std::string> scene_names{"items-grid", "callouts", "items-workspace", "items-publishing"};
+const std::vector<std::string> scene_names{"items-grid", "callouts", "items-workspace", "items-publishing",
+                                           "items-workspace-chart"};
 
 std::vector<opc_ui::live::SnapshotItem> grid_items() {
     using opc_core::Variant;
@@ -56,6 +59,43 @@ std::vector<opc_ui::live::SnapshotItem> grid_items() {
     auto empty = opc_ui_test::grid_row(7, "Recipe");
     empty.value = opc_core::Value{};
     add(empty);
+    return out;
+}
+
+// Two and a half minutes of a slow wave with some ripple, one sample a second, ending at the rows' time.
+opc_ui::live::SharedHistory wave(double offset, double amplitude, double period_s) {
+    auto samples = std::make_shared<std::vector<opc_ui::live::HistorySample>>();
+    for (int k = 0; k < 150; ++k) {
+        const double value = offset + amplitude * std::sin(2 * 3.14159265358979 * k / period_s) + 0.04 * amplitude * (k % 5);
+        samples->push_back({opc_ui_test::grid_server_ms - (149 - k) * 1000, value});
+    }
+    return samples;
+}
+
+// A pump's three figures with their histories, a Boolean and a text that cannot be charted.
+std::vector<opc_ui::live::SnapshotItem> chart_items() {
+    std::vector<opc_ui::live::SnapshotItem> out;
+    const auto add = [&](std::uint32_t handle, std::string name, std::string units, double value, opc_ui::live::SharedHistory history) {
+        auto row = opc_ui_test::grid_row(handle, std::move(name));
+        row.owner = "Pump P-101";
+        row.units = std::move(units);
+        row.value = opc_core::Value{opc_core::Variant{value}};
+        row.history = std::move(history);
+        row.decimals = 1;
+        out.push_back(opc_ui_test::grid_item(std::move(row)));
+    };
+    add(1, "MotorCurrent", "A", 21.9, wave(21.4, 0.9, 70));
+    add(2, "Speed", "rpm", 1462, wave(1450, 22, 110));
+    add(3, "OutletPressure", "bar", 4.1, wave(4.0, 0.3, 45));
+    add(4, "FlowRate", "m\u00b3/h", 118, wave(120, 6, 90));
+    auto running = opc_ui_test::grid_row(5, "Running");
+    running.value = opc_core::Value{opc_core::Variant{true}};
+    running.units.clear();
+    out.push_back(opc_ui_test::grid_item(std::move(running)));
+    auto mode = opc_ui_test::grid_row(6, "Mode");
+    mode.value = opc_core::Value{opc_core::Variant{opc_core::NullableString{"Auto"}}};
+    mode.units.clear();
+    out.push_back(opc_ui_test::grid_item(std::move(mode)));
     return out;
 }
 
@@ -98,7 +138,8 @@ private:
         case 0: draw_grid(ui); break;
         case 1: callouts(ui); break;
         case 2: draw_workspace(ui, false); break;
-        default: draw_workspace(ui, true); break;
+        case 3: draw_workspace(ui, true); break;
+        default: draw_chart(ui); break;
         }
     }
     void draw_grid(tessel_ui::Ui& ui) {
@@ -140,6 +181,29 @@ private:
                                                     opc_ui::proto::Notation::Index, !publishing_tab};
         page.live = &live_;
         opc_ui::views::items::show(ui, page, workspace_key_, items_);
+    }
+
+    // A pump's page on its Chart tab: three of its four figures chosen, so the mixed units show.
+    void draw_chart(tessel_ui::Ui& ui) {
+        if (chart_snapshot_.connections.empty()) {
+            opc_ui::live::ConnSnapshot conn = opc_ui_test::grid_conn();
+            conn.id = "plc";
+            conn.is_connected = true;
+            opc_ui::live::SubscriptionRow sub;
+            sub.name = "Intake";
+            sub.sub_id = opc_engine::SubId{7};
+            sub.requested_ms = 1000;
+            sub.revised_ms = 1000;
+            sub.items = chart_items();
+            conn.subscriptions.push_back(std::move(sub));
+            chart_snapshot_.connections.push_back(std::move(conn));
+            auto& view = chart_views_.views[workspace_key_];
+            view.pane = opc_ui::state::ItemsPane::Chart;
+            view.chart.chosen = std::vector{opc_engine::ItemHandle{1}, opc_engine::ItemHandle{3}, opc_engine::ItemHandle{2}};
+        }
+        const opc_ui::views::items::ItemsPageContext page{&chart_snapshot_, &actions_, &ops_, &watch_links_,
+                                                          opc_ui::proto::Notation::Index, true};
+        opc_ui::views::items::show(ui, page, workspace_key_, chart_views_);
     }
 
     // The engine's record of the session: "Line 3" asked for 250 ms and got 1 s, its Flow item
@@ -186,6 +250,8 @@ private:
     }
 
     opc_ui::live::Snapshot snapshot_;
+    opc_ui::live::Snapshot chart_snapshot_;
+    opc_ui::state::ItemsViews chart_views_;
     opc_ui::live::LiveLink live_;
     opc_ui::state::ItemsViews items_;
     opc_ui::views::items::WatchLinks watch_links_;

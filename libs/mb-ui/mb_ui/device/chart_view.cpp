@@ -66,7 +66,7 @@ void plot_area(Ui& ui, const ChartState& state, const ChartFrame& frame) {
     lines.reserve(state.series.size());
     for (std::size_t k = 0; k < state.series.size() && k < selection.size(); ++k) {
         const auto& reg = frame.map.registers[selection[k]];
-        lines.push_back({frame.reference, reg.name, state.series[k], reg.unit, series_colour(c, k)});
+        lines.push_back({frame.reference, reg.name, state.series[k], reg.unit, plot::series_colour(c, k)});
     }
     plot::Chart chart;
     chart.decimals = label_decimals(frame.map, selection);
@@ -87,11 +87,6 @@ void stats_table(Ui& ui, const ChartState& state, const ChartFrame& frame) {
 }
 
 }  // namespace
-
-tessel_ui::Colour series_colour(const tessel_ui::theme::Colours& c, std::size_t i) {
-    const std::array<tessel_ui::Colour, 4> colours{c.series_1, c.series_2, c.series_3, c.series_4};
-    return colours[i % 4];
-}
 
 std::optional<std::size_t> series_list(Ui& ui, std::span<const std::size_t> candidates, const mb_core::Map& map,
                                        std::span<const std::size_t> plotted) {
@@ -141,7 +136,7 @@ void stats_cell(const StatsCells& cells, std::size_t row, std::size_t column, te
     const SeriesStats s = row < cells.stats.size() ? cells.stats[row] : SeriesStats{};
     switch (column) {
         case 0:
-            cell.leading = tessel_ui::widgets::grid::CellGlyph{std::string(tessel_ui::icons::square), series_colour(c, row)};
+            cell.leading = tessel_ui::widgets::grid::CellGlyph{std::string(tessel_ui::icons::square), plot::series_colour(c, row)};
             cell.text = reg.name;
             break;
         case 1: case 2: case 3: case 4: {

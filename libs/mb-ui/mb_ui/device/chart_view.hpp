@@ -40,8 +40,6 @@ struct StatsCells {
     std::span<const SeriesStats> stats;
 };
 void stats_cell(const StatsCells& cells, std::size_t row, std::size_t column, tessel_ui::widgets::grid::GridCell& cell);
-// The series colour of row `i` (blue, orange, green, violet, then blue again).
-tessel_ui::Colour series_colour(const tessel_ui::theme::Colours& palette, std::size_t i);
 
 // Draws the sub-tab; true when a register was selected at the start of the frame.
 bool show(tessel_ui::Ui& ui, ChartState& state, const ChartFrame& frame);

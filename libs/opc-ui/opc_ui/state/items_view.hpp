@@ -6,6 +6,7 @@
 #pragma once
 
 #include <opc_ui/state/view_key.hpp>
+#include <opc_ui/views/chart/chart_state.hpp>
 
 #include <halvex/tab_key.hpp>
 #include <opc_core/value.hpp>
@@ -64,6 +65,7 @@ struct ItemsView {
     std::unordered_map<opc_engine::ItemHandle, ItemSearchText> search_texts;
     std::size_t selected = 0;  // index into the subscription's items
     std::optional<opc_engine::ItemHandle> publishing_selection;
+    views::chart::ChartState chart;
 };
 
 struct ItemsViews {

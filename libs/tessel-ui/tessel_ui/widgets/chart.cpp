@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <fmt/format.h>
 #include <limits>
 
@@ -161,6 +162,11 @@ std::vector<std::size_t> decimate(std::span<const float> values, std::size_t lon
     }
     keep(n - 1);
     return out;
+}
+
+Colour series_colour(const theme::Colours& colours, std::size_t position) {
+    const Colour in_turn[] = {colours.series_1, colours.series_2, colours.series_3, colours.series_4};
+    return in_turn[position % std::size(in_turn)];
 }
 
 std::string time_label(double seconds_ago) {

@@ -7,6 +7,7 @@
 
 #include <tessel_ui/colour.hpp>
 #include <tessel_ui/response.hpp>
+#include <tessel_ui/theme.hpp>
 #include <tessel_ui/ui.hpp>
 
 #include <cstddef>
@@ -61,6 +62,10 @@ ValueAxis value_axis(std::span<const Series> series, std::optional<std::uint16_t
 // floor(longest / width) samples the lowest and the highest (in sample order), so spikes survive;
 // the first and the last sample are always kept. Non-finite samples are left out.
 std::vector<std::size_t> decimate(std::span<const float> values, std::size_t longest, float plot_width);
+
+// The colour of the line at `position` in a chart's series: the theme's four series colours in
+// turn, so a picker's swatch and the line it stands for always match.
+Colour series_colour(const theme::Colours& colours, std::size_t position);
 
 // "now", "-{}s" or "-{}m" for a sample `k` whole seconds old.
 std::string time_label(double seconds_ago);

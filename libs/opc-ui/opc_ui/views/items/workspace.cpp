@@ -1,6 +1,7 @@
 #include <opc_ui/views/items/workspace.hpp>
 
 #include <opc_ui/proto/view_title.hpp>
+#include <opc_ui/views/chart/chart_view.hpp>
 #include <opc_ui/views/items/items_tab.hpp>
 #include <opc_ui/views/items/read_over.hpp>
 #include <opc_ui/views/items/tab_row.hpp>
@@ -35,18 +36,22 @@ void row_actions(const TabRowChoice& choice, const live::ConnSnapshot& conn, con
         queue.emplace_back(action::SaveSubscriptionAsWatchList{sub.sub_id, conn.id});
 }
 
-// The tabs whose views are drawn elsewhere go through `pane_placeholder` until they are.
+// Two minutes of the subscription's items, one point a second.
+constexpr std::size_t chart_points = 120;
+constexpr std::int64_t chart_period_ms = 1000;
+constexpr views::chart::ChartLabels chart_labels{"last 120 s \u00b7 by ServerTimestamp",
+                                                 "Up to four series, each one value per second", "now"};
+
 void draw_pane(Ui& ui, state::ItemsPane pane, const ItemsPageContext& page, const live::ConnSnapshot& conn,
                const live::SubscriptionRow& sub, state::ItemsView& view) {
-    if (pane == state::ItemsPane::Publishing)
+    switch (pane) {
+    case state::ItemsPane::Publishing:
         return publishing::show(ui, *page.queue, page.live, conn, sub, view.publishing_selection);
-    if (pane == state::ItemsPane::Trace) {
-        server::trace_tab(ui, {page.live, page.traces}, *page.queue, conn.id, sub.sub_id);
-        return;
-    }
-    if (pane != state::ItemsPane::Items) {
-        pane_placeholder(ui, pane);
-        return;
+    case state::ItemsPane::Trace: return server::trace_tab(ui, {page.live, page.traces}, *page.queue, conn.id, sub.sub_id);
+    case state::ItemsPane::Chart:
+        return views::chart::show(ui, {conn.id, sub.sub_id.value}, sub.items, view.chart, chart_points, chart_period_ms,
+                                  chart_labels);
+    case state::ItemsPane::Items: break;
     }
     items_tab(ui, {&conn, &sub, page.notation, page.publishing}, view, {*page.queue, *page.ops});
 }

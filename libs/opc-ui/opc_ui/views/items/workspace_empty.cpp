@@ -59,17 +59,4 @@ void subscription_without_items(Ui& ui, const live::SubscriptionRow& sub, const 
     });
 }
 
-void pane_placeholder(Ui& ui, state::ItemsPane pane) {
-    switch (pane) {
-    case state::ItemsPane::Chart:
-        widgets::empty_state(ui, icons::line_chart, "Chart", "The chart of this subscription's items is drawn here.");
-        return;
-    case state::ItemsPane::Publishing:
-        widgets::empty_state(ui, icons::activity, "Publishing", "This subscription's publishing figures are drawn here.");
-        return;
-    case state::ItemsPane::Trace:
-    case state::ItemsPane::Items: return;
-    }
-}
-
 }  // namespace opc_ui::views::items

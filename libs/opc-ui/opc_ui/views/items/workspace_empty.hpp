@@ -21,7 +21,4 @@ void subscription_pending(tessel_ui::Ui& ui, std::string_view title);
 void subscription_without_items(tessel_ui::Ui& ui, const live::SubscriptionRow& sub, const std::string& conn,
                                 std::vector<UiAction>& queue);
 
-// The Chart and Publishing tabs while their views are drawn by no one yet.
-void pane_placeholder(tessel_ui::Ui& ui, state::ItemsPane pane);
-
 }  // namespace opc_ui::views::items

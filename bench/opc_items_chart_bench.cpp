@@ -1,0 +1,124 @@
+// The OPC UA items chart with 4 series of 1,000,000 samples each, a millisecond apart. The chart
+// works out its points and statistics once per change of the samples and the plot decimates to its
+// pixel columns once per change, so a frame without new samples only draws: that frame is the one
+// to keep under 4 ms. A frame after a new sample (which moves the newest time and so every series'
+// window) works everything out again; it happens once per data change, not once per frame.
+#include <opc_ui/views/chart/chart_view.hpp>
+#include <opc_ui/views/chart/series_figures.hpp>
+
+#include <tessel_ui_testing/harness.hpp>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t series_count = 4;
+constexpr std::size_t samples_per_series = 1'000'000;
+constexpr std::int64_t first_ms = 1'767'000'000'000;
+constexpr opc_ui::views::chart::ChartLabels labels{"last 120 s \u00b7 by ServerTimestamp",
+                                                   "Up to four series, each one value per second", "now"};
+
+double sample_value(std::size_t series, std::size_t k) {
+    return 20 + 5 * std::sin(double(k) * 0.001 * double(series + 1)) + double(k % 7) * 0.1;
+}
+
+opc_ui::live::ItemRow row_of(std::uint32_t series) {
+    opc_ui::live::ItemRow row;
+    row.name = "Sensor " + std::to_string(series);
+    row.owner = "Line 3";
+    row.units = "\u00b0C";
+    row.value = opc_core::Value{opc_core::Variant{21.5}};
+    row.handle = opc_engine::ItemHandle{series + 1};
+    row.decimals = 2;
+    auto samples = std::make_shared<std::vector<opc_ui::live::HistorySample>>();
+    samples->reserve(samples_per_series + 1);
+    for (std::size_t k = 0; k < samples_per_series; ++k)
+        samples->push_back({first_ms + std::int64_t(k), sample_value(series, k)});
+    row.history = std::move(samples);
+    return row;
+}
+
+// A chart page over the four series, with a window of `points` points `period_ms` apart.
+struct Scene {
+    tessel_ui::testing::Harness h{{.display = {1600, 1000}}};
+    std::vector<opc_ui::live::SnapshotItem> rows;
+    opc_ui::views::chart::ChartState state;
+    std::size_t points;
+    std::int64_t period_ms;
+
+    Scene(std::size_t points_, std::int64_t period_ms_) : points(points_), period_ms(period_ms_) {
+        state.chosen.emplace();
+        for (std::uint32_t s = 0; s < series_count; ++s) {
+            rows.push_back({std::make_shared<const opc_ui::live::ItemRow>(row_of(s)), 0, false});
+            state.chosen->push_back(opc_engine::ItemHandle{s + 1});
+        }
+        h.move_mouse({300, 200});
+        frame();
+        frame();
+    }
+    void frame() {
+        h.frame([&](tessel_ui::Ui& ui) { opc_ui::views::chart::show(ui, {"bench", 1}, rows, state, points, period_ms, labels); });
+    }
+    // The live state's way: a new row with a new sample list when a value arrives.
+    void new_sample(std::size_t series) {
+        opc_ui::live::ItemRow row = *rows[series];
+        auto samples = std::make_shared<std::vector<opc_ui::live::HistorySample>>(*row.history);
+        samples->push_back({samples->back().time_ms + 1, sample_value(series, samples->size())});
+        row.history = std::move(samples);
+        rows[series].row = std::make_shared<const opc_ui::live::ItemRow>(std::move(row));
+    }
+};
+
+// The window spans every sample: each line holds 1,000,000 points, drawn from the decimation kept
+// between frames.
+void BM_ItemsChartStillFrame(benchmark::State& bench) {
+    Scene scene(samples_per_series, 1);
+    for (auto _ : bench) scene.frame();
+    bench.counters["samples"] = double(series_count * samples_per_series);
+}
+BENCHMARK(BM_ItemsChartStillFrame)->Unit(benchmark::kMillisecond);
+
+// The items workspace's window (120 points a second apart) over the same samples.
+void BM_ItemsChartWorkspaceWindowFrame(benchmark::State& bench) {
+    Scene scene(120, 1000);
+    for (auto _ : bench) scene.frame();
+}
+BENCHMARK(BM_ItemsChartWorkspaceWindowFrame)->Unit(benchmark::kMillisecond);
+
+// A frame after one series received a sample: points, statistics, axis and decimation are worked
+// out again. Copying the million samples into a new list, as the live state does, is not counted.
+void BM_ItemsChartFrameAfterNewSample(benchmark::State& bench) {
+    Scene scene(samples_per_series, 1);
+    std::size_t next = 0;
+    for (auto _ : bench) {
+        bench.PauseTiming();
+        scene.new_sample(next++ % series_count);
+        bench.ResumeTiming();
+        scene.frame();
+    }
+}
+BENCHMARK(BM_ItemsChartFrameAfterNewSample)->Unit(benchmark::kMillisecond);
+
+// The chart's own share of that frame: the four series' points and statistics, without the plot's
+// axis and decimation.
+void BM_ItemsChartFiguresAfterNewSample(benchmark::State& bench) {
+    Scene scene(samples_per_series, 1);
+    std::vector<const opc_ui::live::ItemRow*> series;
+    std::size_t next = 0;
+    for (auto _ : bench) {
+        bench.PauseTiming();
+        scene.new_sample(next++ % series_count);
+        series.clear();
+        for (const auto& item : scene.rows) series.push_back(item.row.get());
+        const opc_ui::views::chart::Window window{*opc_ui::views::chart::newest_time(series), samples_per_series, 1};
+        bench.ResumeTiming();
+        opc_ui::views::chart::refresh_figures(scene.state.figures, series, window);
+    }
+}
+BENCHMARK(BM_ItemsChartFiguresAfterNewSample)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,104 @@
+// The Chart tab on the real plug-in against the bench simulator: the "Fast trend" subscription's
+// page, opened on its chart as the shell's active tab, charts its first item once samples arrive,
+// and the statistics table shows that item's figures over the window.
+#include "plugin_run.hpp"
+#include "screen_text.hpp"
+
+#include <opc_ui/plugin/opc_plugin.hpp>
+#include <opc_ui/proto/view_key.hpp>
+#include <opc_ui/views/chart/stats_table.hpp>
+#include <opc_ui/views/items/workspace.hpp>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct ChartRoad {
+    opc_ui_test::PluginRun run;
+    opc_ui::ViewKey::Items key{"uasim", {}};
+    halvex::TabKey tab;
+
+    ChartRoad() { run.build(run.options()); }
+    opc_ui::OpcPlugin& plugin() { return *run.plugin; }
+    // One frame of the plug-in with the page as the active tab, then the page drawn from its state.
+    void frame() {
+        run.harness.frame([this](tessel_ui::Ui& ui) {
+            plugin().tick(run.host.ctx, ui.ctx());
+            std::vector<opc_ui::UiAction> queue;
+            auto subs = plugin().subscriptions();
+            const opc_ui::views::items::ItemsPageContext page{&plugin().snapshot(), &queue, &plugin().operations(),
+                                                              &plugin().live().watch_links, plugin().notation(),
+                                                              subs.subs.pause.live};
+            opc_ui::views::items::show(ui, page, key, subs.items);
+            for (auto& action : queue) plugin().queue(std::move(action));
+        });
+    }
+    bool frames_until(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        for (frame(); !done(); frame()) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            if (plugin().live().shared) plugin().live().shared->changed.wait_for(50ms);
+        }
+        return true;
+    }
+    opc_ui::views::chart::ChartState& chart() { return plugin().subscriptions().items.views[key].chart; }
+    const opc_ui::live::SubscriptionRow* sub() {
+        const auto* conn = plugin().snapshot().connection("uasim");
+        return conn ? opc_ui::live::subscription(*conn, key.subscription) : nullptr;
+    }
+};
+
+TEST(ChartBenchRoad, TheFastTrendChartsItsFirstItemWithItsFigures) {
+    ChartRoad road;
+    ASSERT_TRUE(road.run.bench_connected());
+    const auto& entry = *road.plugin().live().entry("uasim");
+    ASSERT_TRUE(road.run.frames_until([&] { return entry.subscriptions.size() >= 2; }));
+    const auto fast = std::ranges::find_if(entry.subscriptions, [&](const auto& s) {
+        return road.plugin().live().subscription_names.at({"uasim", s.sub}) == "Fast trend";
+    });
+    ASSERT_NE(fast, entry.subscriptions.end());
+    road.key.subscription = fast->sub;
+    road.tab = opc_ui::proto::view_key(opc_ui::ViewKey{road.key});
+    road.tab.hint = "chart";
+    road.run.host.ctx.active_tab = &road.tab;
+
+    // The page asks for the items' histories by showing its chart; a few notifications fill them.
+    ASSERT_TRUE(road.frames_until([&] {
+        const auto& figures = road.chart().figures.series;
+        return !figures.empty() && figures[0].points.size() >= 5;
+    })) << "the first item's samples reach the chart";
+
+    const auto& items = road.sub()->items;
+    ASSERT_FALSE(items.empty());
+    const opc_ui::live::ItemRow& first = *items.front();
+    EXPECT_EQ(first.name, "MotorCurrent");
+    ASSERT_TRUE(road.chart().chosen);
+    ASSERT_FALSE(road.chart().chosen->empty());
+    EXPECT_EQ(road.chart().chosen->front(), first.handle) << "by default the first item with a number";
+
+    const auto& figures = road.chart().figures.series[0];
+    EXPECT_EQ(figures.samples, first.history) << "drawn from the samples the snapshot holds";
+    EXPECT_EQ(figures.points.back(), static_cast<float>(first.history->back().value)) << "the newest point is the last sample";
+    const auto& stats = figures.stats;
+    ASSERT_TRUE(std::isfinite(stats.min) && std::isfinite(stats.avg) && std::isfinite(stats.max));
+    EXPECT_LE(stats.min, stats.avg);
+    EXPECT_LE(stats.avg, stats.max);
+    EXPECT_LT(stats.min, stats.max) << "the fast trend moves within two minutes";
+
+    const std::vector<std::string> lines = road.run.harness.text_lines_in(road.run.harness.rect("chart-stats"));
+    ASSERT_GE(lines.size(), 2u);
+    const std::string row = opc_ui_test::squeezed(lines[1]);
+    EXPECT_TRUE(row.starts_with("MotorCurrent")) << row;
+    for (const double figure : {stats.min, stats.avg, stats.max})
+        EXPECT_NE(row.find(opc_ui::views::chart::stats_text(figure, first.decimals)), std::string::npos) << row;
+    road.plugin().shutdown();
+}
+
+}  // namespace
