@@ -8,7 +8,8 @@
 // plant with four retained conditions, the unacknowledged tank inspected; and the dialogs' small
 // widgets (a field label, a path field with its error, notices, choice rows, the NodeId list); the
 // form dialogs (site, subscription, add items, go to); the node page of a setpoint and of a method,
-// and the connection page while connecting and refused.
+// and the connection page while connecting and refused; a setpoint write on a live plant with its
+// name half typed and the same write done and read back, and a backwash call with its inputs.
 #include "alarms_view_fixture.hpp"
 #include "call_view_fixture.hpp"
 #include "dialog_forms_look.hpp"
@@ -16,10 +17,13 @@
 #include "trace_messages.hpp"
 
 #include <opc_ui/dialogs/acknowledge.hpp>
+#include <opc_ui/dialogs/call_dialog.hpp>
 #include <opc_ui/dialogs/confirm.hpp>
+#include <opc_ui/dialogs/write_dialog.hpp>
 #include <opc_ui/dialogs/widgets.hpp>
 #include <opc_ui/ops/operation_state.hpp>
 #include <opc_ui/trace/list_view.hpp>
+#include <opc_ui/values/prepared_write.hpp>
 #include <opc_ui/views/alarms/alarms_view.hpp>
 #include <opc_ui/views/call/call_view.hpp>
 #include <opc_ui/views/items/write_editor.hpp>
@@ -39,12 +43,13 @@ namespace items = opc_ui::views::items;
 const std::vector<std::string> scene_names{"trace", "write", "references", "method", "attributes", "call", "call-refused",
                                             "confirm", "acknowledge", "alarms", "dialog-widgets", "site", "subscription",
                                             "add-items", "go-to", "node-page-variable", "node-page-method",
-                                            "connection-connecting", "connection-rejected"};
+                                            "connection-connecting", "connection-rejected", "write-dialog",
+                                            "write-dialog-done", "call-dialog"};
 
 enum Scene { trace_scene, write_scene, references_scene, method_scene, attributes_scene, call_scene, call_refused_scene,
              confirm_scene, acknowledge_scene, alarms_scene, dialog_widgets_scene, site_scene, subscription_scene,
              add_items_scene, go_to_scene, node_page_variable_scene, node_page_method_scene, connection_connecting_scene,
-             connection_rejected_scene };
+             connection_rejected_scene, write_dialog_scene, write_dialog_done_scene, call_dialog_scene };
 
 struct DialogWidgetsScene {
     std::string path = "/home/me/certs/plc";
@@ -114,6 +119,53 @@ opc_ui::nodes::NodeSummary setpoint_node() {
     return node;
 }
 
+const opc_ui::dialogs::ConnectionBadge line3{.color = 0xff5ac8f0, .initials = "L3", .name = "Line 3 PLC",
+                                             .endpoint = "opc.tcp://10.20.3.7:4840"};
+
+// A setpoint write on a live plant waiting for its name (half typed), or done and read back.
+opc_ui::ops::WriteDialogState setpoint_dialog(bool done) {
+    namespace ops = opc_ui::ops;
+    ops::WriteDialogState d;
+    d.connection = "plc";
+    d.node = opc_core::NodeId{2, std::string("Dosing.Setpoint")};
+    d.connection_name = "Line 3 PLC";
+    d.guard = done ? opc_ui::live::Guard::None : opc_ui::live::Guard::LivePlant;
+    d.confirm_first = true;
+    d.node_display_name = "Setpoint";
+    d.node_label = "Dosing › Setpoint";
+    d.node_id_text = "ns=2;s=Dosing.Setpoint";
+    d.node_id_uri_text = "nsu=urn:plant;s=Dosing.Setpoint";
+    d.unit = "mg/L";
+    d.current_value_text = "1.5";
+    d.input = "7.25";
+    d.prepared = opc_ui::values::prepare_write(
+        {opc_ui::values::ScalarKind::Double, false, d.input, "", opc_ui::values::EngineeringRange{0, 5}, "mg/L"});
+    d.value = d.prepared->value;
+    d.typed_name.typed = "Setp";
+    if (!done) return d;
+    d.phase = ops::WritePhase::Finished;
+    d.result_lines = {{{{ops::SpanStyle::Plain, "WriteResponse "}, {ops::SpanStyle::Value, "Good"}, {ops::SpanStyle::Plain, " "},
+                        {ops::SpanStyle::Code, "0x00000000"}, {ops::SpanStyle::Plain, " · 14 ms"}},
+                       ops::LineTone::Success},
+                      {{{ops::SpanStyle::Plain, "Read back "}, {ops::SpanStyle::Value, "7.25 mg/L"},
+                        {ops::SpanStyle::Plain, " · "}, {ops::SpanStyle::Verdict, "matches"}},
+                       ops::LineTone::Success}};
+    return d;
+}
+
+opc_ui::ops::CallDialogState backwash_dialog() {
+    return {.open = true,
+            .connection = "plc",
+            .method = opc_core::NodeId{2, std::string("Filtration.F201.StartBackwash")},
+            .object = opc_core::NodeId{2, std::string("Filtration.F201")},
+            .object_name = "F201",
+            .method_name = "StartBackwash",
+            .connection_name = "Line 3 PLC",
+            .live_plant = true,
+            .input_lines = {{"DurationS", "300", "UInt32"}, {"Rinse", "true", "Boolean"}},
+            .inputs = {opc_core::Value{opc_core::Variant{std::uint32_t{300}}}, opc_core::Value{opc_core::Variant{true}}}};
+}
+
 // A backwash the server started (the call scene), or refused with the duration typed since then wrong.
 void fill_call(opc_ui::ops::OperationState& ops, bool refused) {
     const auto key = call_fixture::key_of(call_fixture::backwash_ref());
@@ -162,6 +214,8 @@ private:
                         .initials = "L3",
                         .color = 0xff5ac8f0,
                         .typed = "Level"};
+        write_dialog_ = setpoint_dialog(scene == write_dialog_done_scene);
+        call_dialog_ = backwash_dialog();
         pages_ = {};
         if (scene == node_page_variable_scene) {
             opc_ui::nodes::NodeSummary node = setpoint_node();
@@ -212,6 +266,9 @@ private:
         else if (scene == dialog_widgets_scene) dialog_widgets_.draw(ui);
         else if (scene == confirm_scene) opc_ui::dialogs::show_confirm_prompt(confirm_, ui.ctx(), actions_);
         else if (scene == acknowledge_scene) opc_ui::dialogs::show_condition_prompt(acknowledge_, ui.ctx(), actions_);
+        else if (scene == write_dialog_scene || scene == write_dialog_done_scene)
+            opc_ui::dialogs::show_write_dialog(write_dialog_, line3, ui.ctx());
+        else if (scene == call_dialog_scene) opc_ui::dialogs::show_call_dialog(call_dialog_, ops_, line3, ui.ctx());
         else if (scene == trace_scene) view::show(ui, actions_, "look", store_, std::nullopt);
         else if (scene == alarms_scene) opc_ui::views::alarms::show(ui, snapshot_, actions_, "plc");
         else if (scene == write_scene) items::write_editor(ui, ops_, conn_, record_);
@@ -256,6 +313,8 @@ private:
     items::NodeViewState node_state_;
     opc_ui::plugin::Confirmation confirm_{"", "", "", opc_ui::action::CloseAllViews{}};
     opc_ui::plugin::AlarmConfirmation acknowledge_;
+    opc_ui::ops::WriteDialogState write_dialog_;
+    opc_ui::ops::CallDialogState call_dialog_;
 };
 
 }  // namespace

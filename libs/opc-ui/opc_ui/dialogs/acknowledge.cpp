@@ -1,14 +1,14 @@
 #include <opc_ui/dialogs/acknowledge.hpp>
 
+#include <opc_ui/dialogs/server_cell.hpp>
+#include <opc_ui/dialogs/typed_name_field.hpp>
 #include <opc_ui/dialogs/widgets.hpp>
 #include <opc_ui/views/alarms/condition_texts.hpp>
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/id_scope.hpp>
-#include <tessel_ui/key_press.hpp>
 #include <tessel_ui/theme.hpp>
 #include <tessel_ui/widgets/button.hpp>
-#include <tessel_ui/widgets/confirm_field.hpp>
 
 #include <fmt/format.h>
 
@@ -22,21 +22,8 @@ using tessel_ui::TextJob;
 using tessel_ui::Ui;
 using Method = action::AlarmRequest::Method;
 
-tessel_ui::Colour connection_colour(std::uint32_t rgba) {
-    return tessel_ui::Colour::from_unmultiplied(std::uint8_t(rgba), std::uint8_t(rgba >> 8), std::uint8_t(rgba >> 16),
-                                                std::uint8_t(rgba >> 24));
-}
-
-void server_value(Ui& row, const plugin::AlarmConfirmation& prompt) {
-    const tessel_ui::theme::Colours& c = row.colours();
-    const tessel_ui::Response square = row.allocate({14, 14}, tessel_ui::Sense::Hover);
-    row.painter().rect_filled(square.rect, 3, connection_colour(prompt.color));
-    const tessel_ui::GalleyRef initials =
-        row.fonts().layout(TextJob::simple(prompt.initials, tessel_ui::theme::semibold(7.5f), tessel_ui::Colour::rgb(0x15161a)));
-    const ImVec2 centre = square.rect.centre();
-    row.painter().galley({centre.x - initials->size.x / 2, centre.y - initials->size.y / 2}, *initials,
-                         tessel_ui::Colour::rgb(0x15161a));
-    dialogs::ui::text_value(row, TextJob::simple(prompt.connection_name, FontId::proportional(12), c.text));
+ConnectionBadge badge_of(const plugin::AlarmConfirmation& prompt) {
+    return {.color = prompt.color, .initials = prompt.initials, .name = prompt.connection_name};
 }
 
 void summary_rows(Ui& body, const plugin::AlarmConfirmation& prompt) {
@@ -44,7 +31,7 @@ void summary_rows(Ui& body, const plugin::AlarmConfirmation& prompt) {
     const tessel_ui::theme::Colours& c = body.colours();
     const action::AlarmRequest& r = prompt.request;
     const float value_width = std::max(body.available_width() - 90, 60.0f);
-    ui::label_row(body, "Server", [&](Ui& row) { server_value(row, prompt); });
+    ui::label_row(body, "Server", [&](Ui& row) { server_cell(row, badge_of(prompt)); });
     ui::label_row(body, "Condition", [&](Ui& row) {
         TextJob job;
         job.append(r.subject, 0, tessel_ui::TextFormat::simple(FontId::proportional(12), c.text));
@@ -101,16 +88,10 @@ bool show_condition_prompt(plugin::AlarmConfirmation& prompt, tessel_ui::Context
         [&](Ui& body) {
             summary_rows(body, prompt);
             const tessel_ui::IdScope scope("opc-acknowledge-name");
-            const auto [match, field] =
-                widgets::confirm_field(body, connection_colour(prompt.color), prompt.initials, prompt.connection_name,
-                                       "is a live plant", expected, prompt.typed, prompt.focus_typed);
-            matches = match;
-            if (field.has_focus) prompt.focus_typed = false;
-            // Enter takes the keyboard from the field in the frame it is pressed.
-            const bool enter = tessel_ui::went_down(ctx.keys(), tessel_ui::Key::Enter) ||
-                               tessel_ui::went_down(ctx.keys(), tessel_ui::Key::KeypadEnter);
-            entered = enter && (field.has_focus || prompt.typed_focused);
-            prompt.typed_focused = field.has_focus;
+            const TypedNameAnswer answer = typed_name_field(body, badge_of(prompt), expected, prompt.typed,
+                                                            prompt.focus_typed, prompt.typed_focused);
+            matches = answer.matches;
+            entered = answer.entered;
         },
         [&](Ui& footer) {
             const bool confirm = prompt.request.method == Method::Confirm;

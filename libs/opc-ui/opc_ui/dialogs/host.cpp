@@ -2,10 +2,12 @@
 
 #include <opc_ui/dialogs/acknowledge.hpp>
 #include <opc_ui/dialogs/add_items_dialog.hpp>
+#include <opc_ui/dialogs/call_dialog.hpp>
 #include <opc_ui/dialogs/confirm.hpp>
 #include <opc_ui/dialogs/go_to_dialog.hpp>
 #include <opc_ui/dialogs/site_dialog.hpp>
 #include <opc_ui/dialogs/subscription_dialog.hpp>
+#include <opc_ui/dialogs/write_dialog.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
 
 #include <hvx_core/overloaded.hpp>
@@ -47,6 +49,9 @@ void OpcPlugin::show_open_dialogs(tessel_ui::Context& ctx) {
         if (open) dialog_ = std::move(shown);
         for (UiAction& a : decided) queue(std::move(a));
     }
+    // The write and the call dialog live in the operations, above the pending dialog: the call's on top.
+    dialogs::write_dialog_step(operations_, snapshot(), ctx);
+    dialogs::call_dialog_step(operations_, snapshot(), ctx);
     // What the dialog decided is done in its own frame, before the application draws the next one.
     apply();
 }

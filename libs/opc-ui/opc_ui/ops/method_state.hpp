@@ -3,6 +3,7 @@
 #pragma once
 
 #include <opc_ui/live/write_guard.hpp>
+#include <opc_ui/ops/typed_name.hpp>
 #include <opc_ui/ops/write_phase.hpp>
 #include <opc_ui/values/editor_kind.hpp>
 
@@ -109,12 +110,29 @@ struct CallForm {
 // starts again from its input's default.
 void fit_input_texts(CallForm& form, const MethodComplete& facts);
 
-// The open method-call dialog: the call it confirmed is left in the method's form.
+// One input argument as the call dialog lists it: "{name} = {value}" and the type after it.
+struct CallInputLine {
+    std::string name;
+    std::string value;
+    std::string type;
+    friend bool operator==(const CallInputLine&, const CallInputLine&) = default;
+};
+
+// The open method-call dialog: the call it confirmed is left in the method's form. The object,
+// the names and the inputs are those of the press that opened it.
 struct CallDialogState {
     bool open = false;
     std::string connection;  // the profile id
     opc_core::NodeId method;
     WritePhase phase = WritePhase::Editing;
+    opc_core::NodeId object{};
+    std::string object_name{};
+    std::string method_name{};
+    std::string connection_name{};
+    bool live_plant = false;  // the connection's guard when the call was pressed
+    std::vector<CallInputLine> input_lines{};
+    std::vector<opc_core::Value> inputs{};  // one per input argument, in order
+    TypedName typed_name{};  // the live-plant question
 };
 
 }  // namespace opc_ui::ops

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <opc_ui/live/write_guard.hpp>
+#include <opc_ui/ops/typed_name.hpp>
 #include <opc_ui/ops/write_phase.hpp>
 #include <opc_ui/values/prepared_write.hpp>
 
@@ -109,6 +110,7 @@ struct WriteDialogState {
     // Set by the dialog when the user answered the live-plant question for this write; the guard is
     // asked again when the write is sent.
     live::Consent consent = live::Consent::NotAsked;
+    TypedName typed_name{};  // the write dialog's live-plant question
 };
 
 // What the write editor keeps for one node: the texts as the user left them. The value text starts

@@ -1,6 +1,7 @@
 #include <opc_ui/views/call/call_press.hpp>
 
 #include <opc_ui/values/value_entry.hpp>
+#include <opc_ui/values/value_texts.hpp>
 
 #include <algorithm>
 
@@ -15,6 +16,20 @@ std::vector<ParsedInput> parse_inputs(const ops::MethodComplete& facts, const op
     }
     return parsed;
 }
+
+namespace {
+
+// The inputs as the call dialog lists them; every one of `parsed` is valid.
+std::vector<ops::CallInputLine> input_lines(const ops::MethodComplete& facts, std::span<const ParsedInput> parsed) {
+    std::vector<ops::CallInputLine> lines;
+    for (std::size_t i = 0; i < facts.inputs.size() && i < parsed.size(); ++i) {
+        const ops::InputRow& row = facts.inputs[i];
+        lines.push_back({row.argument.name, values::plain_value_text(*parsed[i]), values::kind_text(row.kind, row.argument.data_type)});
+    }
+    return lines;
+}
+
+}  // namespace
 
 bool all_valid(std::span<const ParsedInput> parsed) {
     return std::ranges::all_of(parsed, [](const ParsedInput& p) { return p.has_value(); });
@@ -40,7 +55,7 @@ void record_call(ops::CallForm& form, const opc_core::NodeId& object, std::vecto
 }
 
 Pressed press_call(ops::OperationState& state, const ops::NodeKey& key, const opc_core::NodeId& object,
-                   const live::ConnSnapshot& conn, std::string_view method_label) {
+                   const live::ConnSnapshot& conn, std::string_view method_label, std::string_view object_label) {
     const auto facts_entry = state.method_facts.find(key);
     if (facts_entry == state.method_facts.end()) return Pressed::Ignored;
     const auto* facts = std::get_if<ops::MethodComplete>(&facts_entry->second);
@@ -49,7 +64,17 @@ Pressed press_call(ops::OperationState& state, const ops::NodeKey& key, const op
     const auto parsed = parse_inputs(*facts, form);
     if (!can_call(*facts, parsed, form)) return Pressed::Ignored;
     if (conn.guard == live::Guard::LivePlant || conn.confirm_writes) {
-        state.call_dialog = ops::CallDialogState{true, key.profile, key.node, ops::WritePhase::Editing};
+        state.call_dialog = ops::CallDialogState{.open = true,
+                                                 .connection = key.profile,
+                                                 .method = key.node,
+                                                 .phase = ops::WritePhase::Editing,
+                                                 .object = object,
+                                                 .object_name = std::string(object_label),
+                                                 .method_name = std::string(method_label),
+                                                 .connection_name = conn.name,
+                                                 .live_plant = conn.guard == live::Guard::LivePlant,
+                                                 .input_lines = input_lines(*facts, parsed),
+                                                 .inputs = input_values(parsed)};
         return Pressed::AskedToConfirm;
     }
     record_call(form, object, input_values(parsed), method_label, conn.name);

@@ -39,9 +39,9 @@ void record_call(ops::CallForm& form, const opc_core::NodeId& object, std::vecto
 enum class Pressed : std::uint8_t { Ignored, AskedToConfirm, Recorded };
 
 // A press on Call for the method `key` of the object `object`: ignored unless Call is enabled;
-// on a live plant or a connection that confirms its changes the dialog is opened instead; else
-// the call is recorded at once.
+// on a live plant or a connection that confirms its changes the dialog is opened instead, with the
+// inputs as they parse now; else the call is recorded at once.
 Pressed press_call(ops::OperationState& state, const ops::NodeKey& key, const opc_core::NodeId& object,
-                   const live::ConnSnapshot& conn, std::string_view method_label);
+                   const live::ConnSnapshot& conn, std::string_view method_label, std::string_view object_label = {});
 
 }  // namespace opc_ui::views::call

@@ -140,7 +140,7 @@ void read_method(Ui& ui, ops::OperationState& ops, const MethodRef& ref, const l
     const bool requested = ops.call_request == key;
     if (requested) ops.call_request.reset();
     if (changed) form.input_texts[*changed] = lines[*changed].text;
-    if (pressed || (requested && enabled)) (void)press_call(ops, key, ref.object, conn, ref.method_label);
+    if (pressed || (requested && enabled)) (void)press_call(ops, key, ref.object, conn, ref.method_label, ref.object_label);
 }
 
 void body(Ui& ui, ops::OperationState& ops, const MethodRef& ref, const live::ConnSnapshot& conn) {

@@ -1,0 +1,91 @@
+// A method call through the call dialog of the real plug-in on the bench simulator: the bench
+// confirms its changes, so a press on Call for F201's StartBackwash opens the dialog, drawn above
+// a write dialog that is open at the same time; confirming hands the call on, the frames send it
+// and the method's form gets the bench's outputs.
+#include "plugin_run.hpp"
+#include "screen_text.hpp"
+
+#include <opc_ui/values/prepared_write.hpp>
+#include <opc_ui/views/call/call_press.hpp>
+#include <opc_ui/views/items/value_record.hpp>
+#include <opc_ui/views/items/write_submit.hpp>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+namespace ops = opc_ui::ops;
+namespace call = opc_ui::views::call;
+using opc_core::NodeId;
+
+// A write of the dosing setpoint left waiting in its dialog.
+bool open_write_dialog(opc_ui_test::PluginRun& run) {
+    opc_ui::views::items::ValueRecord record;
+    record.node = NodeId{2, std::string("Dosing.DosingSetpoint")};
+    record.value = opc_core::Value{opc_core::Variant{1.0}};
+    record.display_name = "DosingSetpoint";
+    const auto prepared =
+        opc_ui::values::prepare_write({opc_ui::values::ScalarKind::Double, false, "1.5", "", std::nullopt, ""});
+    return opc_ui::views::items::submit_write(run.plugin->operations(), *run.plugin->snapshot().connection("uasim"), record,
+                                              prepared, "1.5");
+}
+
+TEST(DialogCallRoad, TheBenchRunsTheCallConfirmedInTheDialog) {
+    opc_ui_test::PluginRun run;
+    run.build(run.options());
+    ASSERT_TRUE(run.bench_connected());
+    ops::OperationState& state = run.plugin->operations();
+    const NodeId object{2, std::string("Filtration.F201")};
+    const ops::NodeKey key{"uasim", NodeId{2, std::string("Filtration.F201.StartBackwash")}};
+    state.method_requests.push_back(key);
+    ASSERT_TRUE(run.frames_until([&] {
+        const auto found = state.method_facts.find(key);
+        return found != state.method_facts.end() && std::holds_alternative<ops::MethodComplete>(found->second);
+    }));
+    state.call_forms[key].input_texts = {"300", "true"};
+    ASSERT_EQ(call::press_call(state, key, object, *run.plugin->snapshot().connection("uasim"), "StartBackwash", "F201"),
+              call::Pressed::AskedToConfirm);
+    ASSERT_TRUE(open_write_dialog(run));
+
+    const auto dialogs = [&] { run.harness.frame([&](tessel_ui::Ui& ui) { run.plugin->show_dialogs(run.host.ctx, ui); }); };
+    dialogs();
+    dialogs();
+    const auto lines = run.harness.text_lines_in(tessel_ui::Rect({0, 0}, {1280, 800}));
+    const auto shown = [&](std::string_view text) {
+        return std::ranges::any_of(lines, [&](const std::string& l) {
+            return opc_ui_test::squeezed(l).find(opc_ui_test::squeezed(text)) != std::string::npos;
+        });
+    };
+    EXPECT_TRUE(shown("Write DosingSetpoint?")) << "the write dialog is drawn too";
+    EXPECT_TRUE(shown("Call StartBackwash on F201?"));
+    EXPECT_TRUE(shown("ObjectId ns=2;s=Filtration.F201"));
+    EXPECT_TRUE(shown("DurationSeconds = 300 UInt16"));
+    EXPECT_TRUE(shown("AirScour = true Boolean"));
+    EXPECT_FALSE(state.call_forms[key].busy) << "nothing is called before the press";
+
+    // The call dialog is on top: its button takes the click.
+    const auto button = run.harness.rect("Call StartBackwash").centre();
+    run.harness.move_mouse(button);
+    dialogs();
+    run.harness.mouse_down();
+    dialogs();
+    run.harness.mouse_up();
+    dialogs();
+    EXPECT_FALSE(state.call_dialog) << "handed on and closed";
+    ASSERT_TRUE(state.write_dialog) << "the write dialog stays";
+    EXPECT_EQ(state.write_dialog->phase, ops::WritePhase::Editing);
+    ASSERT_TRUE(state.call_forms[key].busy);
+
+    ASSERT_TRUE(run.frames_until([&] { return !state.call_forms[key].busy; }));
+    const ops::CallForm& form = state.call_forms[key];
+    ASSERT_TRUE(form.outcome);
+    ASSERT_TRUE(form.outcome->status) << form.outcome->message.value_or("");
+    EXPECT_EQ(form.outcome->status->code, 0u);
+    ASSERT_EQ(form.outcome->outputs.size(), 1u) << "the BackwashId";
+    run.plugin->shutdown();
+}
+
+}  // namespace
