@@ -6,10 +6,12 @@
 // with its answer, one typed wrong after the server refused it; the question before deleting a
 // connection, an acknowledge on a live plant with the name half typed, and the alarms view of a
 // plant with four retained conditions, the unacknowledged tank inspected; and the dialogs' small
-// widgets (a field label, a path field with its error, notices, choice rows, the NodeId list).
+// widgets (a field label, a path field with its error, notices, choice rows, the NodeId list);
+// the trust dialog on a certificate, on one with a failed check, and with its outcome lines.
 #include "alarms_view_fixture.hpp"
 #include "call_view_fixture.hpp"
 #include "trace_messages.hpp"
+#include "trust_look_scene.hpp"
 
 #include <opc_ui/dialogs/acknowledge.hpp>
 #include <opc_ui/dialogs/confirm.hpp>
@@ -33,10 +35,12 @@ namespace view = opc_ui::trace::view;
 namespace items = opc_ui::views::items;
 
 const std::vector<std::string> scene_names{"trace", "write", "references", "method", "attributes", "call", "call-refused",
-                                            "confirm", "acknowledge", "alarms", "dialog-widgets"};
+                                            "confirm", "acknowledge", "alarms", "dialog-widgets",
+                                            "certificate", "trust-decision", "trust-outcome"};
 
 enum Scene { trace_scene, write_scene, references_scene, method_scene, attributes_scene, call_scene, call_refused_scene,
-             confirm_scene, acknowledge_scene, alarms_scene, dialog_widgets_scene };
+             confirm_scene, acknowledge_scene, alarms_scene, dialog_widgets_scene,
+             certificate_scene, trust_decision_scene, trust_outcome_scene };
 
 struct DialogWidgetsScene {
     std::string path = "/home/me/certs/plc";
@@ -153,6 +157,8 @@ private:
                         .initials = "L3",
                         .color = 0xff5ac8f0,
                         .typed = "Level"};
+        if (scene >= certificate_scene)
+            return trust_.reset(static_cast<opc_ui_test::TrustLookScene::Look>(scene - certificate_scene));
         if (scene == call_scene || scene == call_refused_scene) return fill_call(ops_, scene == call_refused_scene);
         if (scene == alarms_scene) return fill_alarms();
         if (scene == trace_scene) {
@@ -188,7 +194,8 @@ private:
         ops_.write_editors[{conn_.id, record_.node}] = {"7.25", "", true};
     }
     void draw(tessel_ui::Ui& ui, int scene, int) override {
-        if (scene == dialog_widgets_scene) dialog_widgets_.draw(ui);
+        if (scene >= certificate_scene) trust_.draw(ui.ctx());
+        else if (scene == dialog_widgets_scene) dialog_widgets_.draw(ui);
         else if (scene == confirm_scene) opc_ui::dialogs::show_confirm_prompt(confirm_, ui.ctx(), actions_);
         else if (scene == acknowledge_scene) opc_ui::dialogs::show_condition_prompt(acknowledge_, ui.ctx(), actions_);
         else if (scene == trace_scene) view::show(ui, actions_, "look", store_, std::nullopt);
@@ -222,6 +229,7 @@ private:
 
     view::TraceStore store_;
     DialogWidgetsScene dialog_widgets_;
+    opc_ui_test::TrustLookScene trust_;
     std::vector<opc_ui::UiAction> actions_;
     opc_ui::ops::OperationState ops_;
     opc_ui::live::ConnSnapshot conn_;

@@ -22,12 +22,18 @@ bool show_slot_dialog(plugin::PendingDialog& dialog, tessel_ui::Context& ctx, st
 }  // namespace dialogs
 
 void OpcPlugin::show_open_dialogs(tessel_ui::Context& ctx) {
+    open_waiting_trust_prompt();
     if (dialog_) {
         plugin::PendingDialog shown = std::move(*dialog_);
         dialog_.reset();
         std::vector<UiAction> decided;
         const bool open = dialogs::show_slot_dialog(shown, ctx, decided);
         if (open) dialog_ = std::move(shown);
+        for (UiAction& a : decided) queue(std::move(a));
+    }
+    if (trust_dialog_) {
+        std::vector<UiAction> decided;
+        show_trust_prompt(ctx, decided);
         for (UiAction& a : decided) queue(std::move(a));
     }
     // What the dialog decided is done in its own frame, before the application draws the next one.
