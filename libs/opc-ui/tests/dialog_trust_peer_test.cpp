@@ -1,10 +1,12 @@
 // The trust road against node-opcua's server with a certificate nobody trusted yet, through the
 // real plug-in and its dialog host: the prompt opens by itself; a permanent trust connects and is
 // still there after the plug-in starts again on the same folders; a trust for the session connects
-// and is asked for again after a restart; a rejection leaves the connection rejected.
+// and is asked for again after a restart; a rejection leaves the connection rejected; a test
+// session keeps a permanent trust for its save and is stopped when refused.
 #include "peer_process.hpp"
 #include "saved_connections_run.hpp"
 
+#include <opc_ui/live/engine_profile.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
 
 #include <gtest/gtest.h>
@@ -67,6 +69,22 @@ struct PeerTrustRun : opc_ui_test::SavedConnectionsRun {
         Texts out;
         for (const auto& l : plugin->trust_dialog()->lines) out.push_back(l.text);
         return out;
+    }
+    // Starts a test of the saved profile as the connection dialog does: a connection of its own,
+    // listed among the tests.
+    std::optional<opc_engine::ConnId> start_test() {
+        auto resolved = opc_ui::live::resolve_policy(plugin->live().store.profiles.at(0), "", "");
+        if (!resolved) return std::nullopt;
+        const opc_engine::ConnId conn = plugin->live().engine->next_conn_id();
+        plugin->live().engine->send(opc_engine::engine::TestConnect{conn, std::move(*resolved)});
+        plugin->live().test_connections[conn] = opc_ui::live::TestConnection{std::string("peer")};
+        return conn;
+    }
+    std::optional<opc_engine::engine::shared::ConnState> state_of(opc_engine::ConnId conn) const {
+        return plugin->live().shared->read([&](const opc_engine::engine::shared::State& s) {
+            const auto* r = s.connection(conn);
+            return r ? std::optional(r->state) : std::nullopt;
+        });
     }
     void restart() {
         plugin->shutdown();
@@ -159,6 +177,46 @@ TEST(TrustPeer, ARejectionLeavesTheConnectionRejected) {
     ASSERT_TRUE(run.frames_until_drawn([&] { return run.row() && run.row()->state_text == "Rejected"; }))
         << (run.row() ? run.row()->state_text : "no row");
     EXPECT_FALSE(run.plugin->trust_dialog()) << "nothing waits any more";
+}
+
+TEST(TrustPeer, ATestSessionKeepsItsTrustForTheSaveAndARefusalStopsIt) {
+    const std::string peers = ua_test::peers_dir();
+    if (peers.empty()) GTEST_SKIP() << "node-opcua is not installed in tests/peers (run scripts/setup)";
+    const PeerServer at;
+    PeerTrustRun run(at.url);
+    ua_test::PeerProcess server = start_server(peers, at, run);
+    ASSERT_EQ(server.wait_line("ready", 90'000), "ready " + std::to_string(at.port));
+    run.start(false);
+    ASSERT_TRUE(run.writes_done());
+    const std::string workspace = hvx_test::read_text(run.workspace());
+
+    // Refused: the test is stopped, not rejected, and asks again next time.
+    const auto refused = run.start_test();
+    ASSERT_TRUE(refused);
+    ASSERT_TRUE(run.frames_until_drawn([&] { return run.plugin->trust_dialog().has_value(); }));
+    EXPECT_TRUE(run.plugin->trust_dialog()->test_session);
+    run.take_toasts();
+    run.click("trust-reject");
+    EXPECT_EQ(run.take_toasts(), Texts{"Test stopped: The certificate was not trusted; nothing was written"});
+    ASSERT_TRUE(run.frames_until_drawn([&] { return run.state_of(*refused) == opc_engine::engine::shared::ConnState::Closed; }));
+
+    // Trusted permanently: the thumbprint waits in the test's entry, the session opens and the
+    // dialog waits for the test to be closed, as the connection dialog does.
+    const auto trusted = run.start_test();
+    ASSERT_TRUE(trusted);
+    ASSERT_TRUE(run.frames_until_drawn([&] { return run.plugin->trust_dialog().has_value(); }));
+    const std::string sha1 = run.plugin->trust_dialog()->certificate.sha1;
+    run.click("Trust permanently");
+    EXPECT_EQ(run.plugin->live().test_connections.at(*trusted).thumbprint_sha1, sha1);
+    ASSERT_TRUE(run.frames_until_drawn([&] { return run.lines().size() == 3; }));
+    EXPECT_TRUE(run.lines()[1].starts_with(session_line)) << run.lines()[1];
+    EXPECT_EQ(run.lines()[2], "Closing the test session…");
+    EXPECT_FALSE(run.plugin->trust_dialog()->finished);
+    run.plugin->live().engine->send(opc_engine::engine::Disconnect{*trusted});
+    ASSERT_TRUE(run.frames_until_drawn([&] { return run.plugin->trust_dialog()->finished; }));
+    EXPECT_EQ(run.lines().back(), "Test session closed");
+    ASSERT_TRUE(run.writes_done());
+    EXPECT_EQ(hvx_test::read_text(run.workspace()), workspace) << "a test writes nothing";
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ struct TrustLookScene {
         prompt.credentials_failed = true;
         prompt.lines = {
             {"Saved to `pki/trusted/certs/plc-line3 [5E0B9A42C17D338FE2146AB091C827D54FE6037A].der`", api::TrustLineState::Done},
-            {"ActivateSession → `BadUserAccessDenied` `0x801F0000`. The server refused the user name or password. "
+            {"ActivateSession → `Bad_UserAccessDenied` `0x801F0000`. The server refused the user name or password. "
              "The certificate is fine now.",
              api::TrustLineState::Failed}};
     }
