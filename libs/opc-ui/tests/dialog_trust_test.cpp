@@ -169,6 +169,22 @@ TEST(TrustDecision, APermanentTrustIsSavedWithTheConnectionAndFollowsIt) {
     EXPECT_FALSE(run.prompted());
 }
 
+// The user believes the trust is remembered with the connection: a save refused at once is said.
+TEST(TrustDecision, APermanentTrustWhoseSaveIsRefusedSaysSo) {
+    TrustRun run;
+    run.waiting(run.conn("plant"), "AB:CD:EF");
+    run.draw_frame();
+    run.take_toasts();
+    run.refuse_saves();
+    run.click("Trust permanently");
+    const Texts toasts = run.take_toasts();
+    ASSERT_EQ(toasts.size(), 1u);
+    EXPECT_TRUE(toasts[0].starts_with(std::string(opc_ui::store::not_saved_title) + ": " + run.workspace().string()))
+        << toasts[0];
+    EXPECT_TRUE(run.prompted()) << "the engine was still told to trust";
+    run.mend_workspace_folder();
+}
+
 TEST(TrustDecision, ATrustForTheSessionIsWrittenNowhere) {
     TrustRun run;
     run.waiting(run.conn("press"), "AB:CD:EF");

@@ -42,6 +42,10 @@ enum Scene { trace_scene, write_scene, references_scene, method_scene, attribute
              confirm_scene, acknowledge_scene, alarms_scene, dialog_widgets_scene,
              certificate_scene, trust_decision_scene, trust_outcome_scene };
 
+bool trust_scene(int scene) {
+    return scene == certificate_scene || scene == trust_decision_scene || scene == trust_outcome_scene;
+}
+
 struct DialogWidgetsScene {
     std::string path = "/home/me/certs/plc";
     std::string node_ids = "ns=2;s=Storage.T301.Level\nns=2;i=6021";
@@ -157,7 +161,7 @@ private:
                         .initials = "L3",
                         .color = 0xff5ac8f0,
                         .typed = "Level"};
-        if (scene >= certificate_scene)
+        if (trust_scene(scene))
             return trust_.reset(static_cast<opc_ui_test::TrustLookScene::Look>(scene - certificate_scene));
         if (scene == call_scene || scene == call_refused_scene) return fill_call(ops_, scene == call_refused_scene);
         if (scene == alarms_scene) return fill_alarms();
@@ -194,7 +198,7 @@ private:
         ops_.write_editors[{conn_.id, record_.node}] = {"7.25", "", true};
     }
     void draw(tessel_ui::Ui& ui, int scene, int) override {
-        if (scene >= certificate_scene) trust_.draw(ui.ctx());
+        if (trust_scene(scene)) trust_.draw(ui.ctx());
         else if (scene == dialog_widgets_scene) dialog_widgets_.draw(ui);
         else if (scene == confirm_scene) opc_ui::dialogs::show_confirm_prompt(confirm_, ui.ctx(), actions_);
         else if (scene == acknowledge_scene) opc_ui::dialogs::show_condition_prompt(acknowledge_, ui.ctx(), actions_);
