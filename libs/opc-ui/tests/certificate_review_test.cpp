@@ -21,7 +21,7 @@
 namespace opc_ui::live::trust_api {
 
 std::ostream& operator<<(std::ostream& out, const CertCheck& check) {
-    return out << '{' << check.label << ", " << (check.pass ? "passed" : "failed") << ", " << check.detail << '}';
+    return out << '{' << check.label << ", status " << static_cast<int>(check.status) << ", " << check.detail << '}';
 }
 std::ostream& operator<<(std::ostream& out, const TrustedBefore& before) {
     return out << '{' << before.thumbprint << ", " << before.on << '}';
@@ -37,6 +37,7 @@ namespace shared = opc_engine::engine::shared;
 using opc_engine::engine::conn::CheckLevel;
 using opc_engine::engine::conn::CheckResult;
 using opc_ui::live::trust_api::CertCheck;
+using opc_ui::live::trust_api::CheckStatus;
 using opc_ui_test::lab_profile;
 using opc_ui_test::SavedConnectionsRun;
 using Texts = std::vector<std::string>;
@@ -72,11 +73,15 @@ shared::ConnRecord record(shared::ConnState state, std::optional<engine::conn::C
     return r;
 }
 
+constexpr CheckStatus ok = CheckStatus::Passed;
+constexpr CheckStatus warned = CheckStatus::Warning;
+constexpr CheckStatus failed = CheckStatus::Failed;
+
 // The rows as shown, in order, with the details `review` gives each check.
-std::vector<CertCheck> rows(std::string issuer_label, std::array<bool, 6> passed) {
-    return {{"issuer", std::move(issuer_label), passed[0]}, {"validity", "Valid now", passed[1]},
-            {"host", "Host matches", passed[2]},            {"uri", "ApplicationUri matches", passed[3]},
-            {"key", "Key fits the policy", passed[4]},      {"usage", "Key usage", passed[5]}};
+std::vector<CertCheck> rows(std::string issuer_label, std::array<CheckStatus, 6> status) {
+    return {{"issuer", std::move(issuer_label), status[0]}, {"validity", "Valid now", status[1]},
+            {"host", "Host matches", status[2]},            {"uri", "ApplicationUri matches", status[3]},
+            {"key", "Key fits the policy", status[4]},      {"usage", "Key usage", status[5]}};
 }
 
 struct ChecksCase {
@@ -89,19 +94,21 @@ TEST(CertificateChecks, ListTheSixChecksIssuerFirstOfACertificateWaitingForADeci
     const auto all_pass = review({pass, pass, pass, pass, pass, pass});
     const ChecksCase cases[] = {
         {"self-signed, all passing", record(shared::ConnState::AwaitingTrust, all_pass),
-         rows("Self-signed", {true, true, true, true, true, true})},
-        {"warnings and a blocking key fail their rows",
+         rows("Self-signed", {ok, ok, ok, ok, ok, ok})},
+        // Only a blocking check makes the engine refuse the certificate; a warning leaves the
+        // decision to the user.
+        {"warnings warn and a blocking key fails",
          record(shared::ConnState::AwaitingTrust, review({warn, pass, warn, block, pass, warn})),
-         rows("Self-signed", {true, false, true, false, false, false})},
+         rows("Self-signed", {ok, warned, ok, warned, failed, warned})},
         {"a CA-issued certificate whose CA is not known passes its issuer row",
          record(shared::ConnState::AwaitingTrust,
                 review({pass, pass, pass, pass, warn, pass}, "CN=plc7", "CN=Plant CA", false)),
-         rows("Issued by a CA", {true, true, true, true, true, true})},
+         rows("Issued by a CA", {ok, ok, ok, ok, ok, ok})},
         // The engine calls a certificate self-signed only when its signature verifies; one naming
         // itself as issuer whose signature does not verify must not pass as CA-issued.
         {"a self-signed certificate whose signature does not verify fails its issuer row",
          record(shared::ConnState::AwaitingTrust, review({pass, pass, pass, pass, block, pass}, "CN=plc7", "CN=plc7", false)),
-         rows("Self-signed", {false, true, true, true, true, true})},
+         rows("Self-signed", {failed, ok, ok, ok, ok, ok})},
         {"connected with an old review", record(shared::ConnState::Connected, all_pass), std::nullopt},
         {"failed with an old review", record(shared::ConnState::Failed, all_pass), std::nullopt},
         {"reconnecting with an old review", record(shared::ConnState::Reconnecting, all_pass), std::nullopt},
@@ -156,7 +163,7 @@ TEST(TrustPrompt, StartsClearedWithTheTrustOfTheProfileThatCounts) {
         if (c.test) f.live.test_connections[opc_engine::ConnId{7}] = opc_ui::live::TestConnection{*c.test};
 
         opc_ui::live::trust_api::CertificateReview given{opc_ui::live::trust_api::CertSummary{},
-                                                         {{"issuer", "Self-signed", true}}};
+                                                         {{"issuer", "Self-signed", CheckStatus::Passed}}};
         given.summary.subject = "CN=plc7";
         const auto prompt = opc_ui::live::trust_api::review_state(f.live, opc_engine::ConnId{7}, "Press 7",
                                                                   "opc.tcp://plc7:4840", given);
@@ -231,7 +238,7 @@ TEST(OpcReviewCertificate, OpensTheWaitingCertificateOrForgetsARejectedOneAndCon
     EXPECT_EQ(prompt.profile, "plant");
     EXPECT_EQ(prompt.trusted_before, (opc_ui::live::trust_api::TrustedBefore{"01:02", ""}));
     ASSERT_EQ(prompt.checks.size(), 6u);
-    EXPECT_FALSE(prompt.checks[2].pass) << "host";
+    EXPECT_EQ(prompt.checks[2].status, CheckStatus::Warning) << "host";
     EXPECT_TRUE(run.plugin->offered_reviews().contains({conn, "AB:CD:EF"}));
 
     // Rejected earlier: the engine forgets the rejection (it has no such file here and says so)
@@ -298,7 +305,7 @@ TEST(OpcReviewCertificate, OpensNodeOpcuasCertificateThatNobodyTrustedYet) {
     for (const CertCheck& check : prompt.checks) labels.push_back(check.label);
     EXPECT_EQ(labels, (Texts{"Self-signed", "Valid now", "Host matches", "ApplicationUri matches",
                              "Key fits the policy", "Key usage"}));
-    EXPECT_TRUE(prompt.checks[0].pass) << prompt.checks[0].detail;
+    EXPECT_NE(prompt.checks[0].status, CheckStatus::Failed) << prompt.checks[0].detail;
     EXPECT_TRUE(run.plugin->offered_reviews().contains({prompt.connection, prompt.certificate.sha1}));
 }
 

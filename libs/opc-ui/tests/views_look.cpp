@@ -9,12 +9,14 @@
 // widgets (a field label, a path field with its error, notices, choice rows, the NodeId list); the
 // form dialogs (site, subscription, add items, go to); the node page of a setpoint and of a method,
 // and the connection page while connecting and refused; a setpoint write on a live plant with its
-// name half typed and the same write done and read back, and a backwash call with its inputs.
+// name half typed and the same write done and read back, and a backwash call with its inputs; the
+// trust dialog on a certificate, on one with a failed check, and with its outcome lines.
 #include "alarms_view_fixture.hpp"
 #include "call_view_fixture.hpp"
 #include "dialog_forms_look.hpp"
 #include "server_page_look.hpp"
 #include "trace_messages.hpp"
+#include "trust_look_scene.hpp"
 
 #include <opc_ui/dialogs/acknowledge.hpp>
 #include <opc_ui/dialogs/call_dialog.hpp>
@@ -44,12 +46,18 @@ const std::vector<std::string> scene_names{"trace", "write", "references", "meth
                                             "confirm", "acknowledge", "alarms", "dialog-widgets", "site", "subscription",
                                             "add-items", "go-to", "node-page-variable", "node-page-method",
                                             "connection-connecting", "connection-rejected", "write-dialog",
-                                            "write-dialog-done", "call-dialog"};
+                                            "write-dialog-done", "call-dialog", "certificate", "trust-decision",
+                                            "trust-outcome"};
 
 enum Scene { trace_scene, write_scene, references_scene, method_scene, attributes_scene, call_scene, call_refused_scene,
              confirm_scene, acknowledge_scene, alarms_scene, dialog_widgets_scene, site_scene, subscription_scene,
              add_items_scene, go_to_scene, node_page_variable_scene, node_page_method_scene, connection_connecting_scene,
-             connection_rejected_scene, write_dialog_scene, write_dialog_done_scene, call_dialog_scene };
+             connection_rejected_scene, write_dialog_scene, write_dialog_done_scene, call_dialog_scene,
+             certificate_scene, trust_decision_scene, trust_outcome_scene };
+
+bool trust_scene(int scene) {
+    return scene == certificate_scene || scene == trust_decision_scene || scene == trust_outcome_scene;
+}
 
 struct DialogWidgetsScene {
     std::string path = "/home/me/certs/plc";
@@ -214,6 +222,8 @@ private:
                         .initials = "L3",
                         .color = 0xff5ac8f0,
                         .typed = "Level"};
+        if (trust_scene(scene))
+            return trust_.reset(static_cast<opc_ui_test::TrustLookScene::Look>(scene - certificate_scene));
         write_dialog_ = setpoint_dialog(scene == write_dialog_done_scene);
         call_dialog_ = backwash_dialog();
         pages_ = {};
@@ -260,7 +270,8 @@ private:
         ops_.write_editors[{conn_.id, record_.node}] = {"7.25", "", true};
     }
     void draw(tessel_ui::Ui& ui, int scene, int) override {
-        if (scene >= site_scene && scene <= go_to_scene) forms_.draw(ui, opc_ui_look::FormDialogs::Kind(scene - site_scene));
+        if (trust_scene(scene)) trust_.draw(ui.ctx());
+        else if (scene >= site_scene && scene <= go_to_scene) forms_.draw(ui, opc_ui_look::FormDialogs::Kind(scene - site_scene));
         else if (scene == node_page_variable_scene || scene == node_page_method_scene) pages_.draw_node_page(ui);
         else if (scene == connection_connecting_scene || scene == connection_rejected_scene) pages_.draw_connection_page(ui);
         else if (scene == dialog_widgets_scene) dialog_widgets_.draw(ui);
@@ -302,6 +313,7 @@ private:
     server_page_look::Pages pages_;
     DialogWidgetsScene dialog_widgets_;
     opc_ui_look::FormDialogs forms_;
+    opc_ui_test::TrustLookScene trust_;
     std::vector<opc_ui::UiAction> actions_;
     opc_ui::ops::OperationState ops_;
     opc_ui::live::ConnSnapshot conn_;

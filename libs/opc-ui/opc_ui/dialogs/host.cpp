@@ -40,6 +40,7 @@ bool show_slot_dialog(plugin::PendingDialog& dialog, tessel_ui::Context& ctx, st
 }  // namespace dialogs
 
 void OpcPlugin::show_open_dialogs(tessel_ui::Context& ctx) {
+    open_waiting_trust_prompt();
     if (dialog_) {
         plugin::PendingDialog shown = std::move(*dialog_);
         dialog_.reset();
@@ -47,6 +48,11 @@ void OpcPlugin::show_open_dialogs(tessel_ui::Context& ctx) {
         dialogs::DialogContext context{live_.store, app_requests_};
         const bool open = dialogs::show_slot_dialog(shown, ctx, decided, context);
         if (open) dialog_ = std::move(shown);
+        for (UiAction& a : decided) queue(std::move(a));
+    }
+    if (trust_dialog_) {
+        std::vector<UiAction> decided;
+        show_trust_prompt(ctx, decided);
         for (UiAction& a : decided) queue(std::move(a));
     }
     // The write and the call dialog live in the operations, above the pending dialog: the call's on top.

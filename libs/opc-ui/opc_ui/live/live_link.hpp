@@ -149,6 +149,9 @@ struct PendingConnect {
 // A connection the connection dialog started to test a profile, saved or not.
 struct TestConnection {
     std::optional<std::string> profile_id;  // none for a profile not saved yet
+    // The SHA-1 thumbprint the user trusted permanently during the test, for the save to carry into
+    // the profile; the test itself writes nothing.
+    std::optional<std::string> thumbprint_sha1{};
 };
 
 // An item row as the cache keeps it, with what it was built from.

@@ -34,7 +34,7 @@ CivilDate civil_from_days(std::int64_t days) {
 namespace conn = opc_engine::engine::conn;
 
 CertCheck row(std::string label, const conn::CheckResult& check) {
-    return CertCheck{.detail = check.detail, .label = std::move(label), .pass = check.level == conn::CheckLevel::Pass};
+    return CertCheck{.detail = check.detail, .label = std::move(label), .status = static_cast<CheckStatus>(check.level)};
 }
 
 // The engine marks a certificate self-signed only when its signature verifies with its own key; one
@@ -76,7 +76,7 @@ std::optional<CertificateReview> certificate_checks(const opc_engine::engine::sh
     CertCheck issuer = row(names_itself(review.summary) ? "Self-signed" : "Issued by a CA", review.issuer);
     // An issuer outside the issuers folder is a warning of the engine's; it is no reason to hold
     // back a certificate that a CA issued, since trust then applies to this certificate only.
-    if (!names_itself(review.summary)) issuer.pass = true;
+    if (!names_itself(review.summary)) issuer.status = CheckStatus::Passed;
     return CertificateReview{
         .summary = cert_summary(review.summary),
         .checks = {std::move(issuer), row("Valid now", review.validity), row("Host matches", review.host),

@@ -41,11 +41,15 @@ std::string date_text(const opc_engine::WallTime& instant);
 
 CertSummary cert_summary(const opc_engine::pki::CertSummary& certificate);
 
+// How a check came out, numbered as the engine's levels: a failed check makes the engine refuse
+// the certificate, so the dialog offers only Reject.
+enum class CheckStatus : std::uint8_t { Passed = 0, Warning = 1, Failed = 2 };
+
 // One row of a certificate's check list, with the engine's explanation of the outcome.
 struct CertCheck {
     std::string detail;
     std::string label;
-    bool pass = false;
+    CheckStatus status = CheckStatus::Failed;
     friend bool operator==(const CertCheck&, const CertCheck&) = default;
 };
 

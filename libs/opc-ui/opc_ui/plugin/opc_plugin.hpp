@@ -209,6 +209,11 @@ private:
     void workspace_write_step(tessel_ui::Context& toolkit);
     // Draws the pending dialog, queues what it decided and performs the queue (dialogs/host.cpp).
     void show_open_dialogs(tessel_ui::Context& ctx);
+    // Opens the trust dialog on the first server certificate waiting for a decision that the user
+    // was not asked about in this run, when none is open (dialogs/trust_host.cpp).
+    void open_waiting_trust_prompt();
+    // One frame of the open trust dialog; what it decided goes to `decided`.
+    void show_trust_prompt(tessel_ui::Context& ctx, std::vector<UiAction>& decided);
     history::ExportHost history_export_host();
     // The recordings list's rows, the recordings read for tabs, and the recording control.
     void recordings_frame(tessel_ui::Context& toolkit);

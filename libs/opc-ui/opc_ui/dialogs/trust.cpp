@@ -1,0 +1,147 @@
+#include <opc_ui/dialogs/trust.hpp>
+
+#include <opc_ui/actions/notices.hpp>
+#include <opc_ui/dialogs/trust_lines.hpp>
+#include <opc_ui/dialogs/widgets.hpp>
+#include <opc_ui/store.hpp>
+#include <opc_ui/store_writer.hpp>
+
+#include <tessel_ui/icons.hpp>
+
+#include <opc_engine/wall_time.hpp>
+
+#include <hvx_core/overloaded.hpp>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+
+namespace opc_ui::dialogs::trust {
+
+namespace {
+
+namespace icons = tessel_ui::icons;
+namespace shared = opc_engine::engine::shared;
+namespace engine = opc_engine::engine;
+using live::trust_api::TrustDecision;
+using live::trust_api::TrustPrompt;
+
+struct Waiting {
+    opc_engine::ConnId conn;
+    std::string name;
+    std::string url;
+    live::trust_api::CertificateReview review;
+};
+
+void send(const live::LiveLink& live, engine::Command command) {
+    if (live.engine) live.engine->send(std::move(command));
+}
+
+// A test keeps the thumbprint for its save; a saved connection records it in its profile, which is
+// saved at once. A save refused at once is said: the user believes the trust is remembered.
+void remember(const TrustPrompt& prompt, DecisionTarget target, std::string_view today) {
+    live::LiveLink& live = target.live;
+    if (const auto test = live.test_connections.find(prompt.connection); test != live.test_connections.end()) {
+        test->second.thumbprint_sha1 = prompt.certificate.sha1;
+        return;
+    }
+    if (!prompt.profile) return;
+    auto& profiles = live.store.profiles;
+    const auto saved = std::ranges::find_if(profiles, [&](const Profile& p) { return p.id == *prompt.profile; });
+    if (saved == profiles.end()) return;
+    saved->last_trusted_thumbprint = prompt.certificate.sha1;
+    saved->last_trusted_on = std::string(today);
+    if (const auto done = store::save_workspace(live.store); !done)
+        action::toast(target.requests, std::string(store::not_saved_title), done.error(), icons::x_circle);
+}
+
+bool trust(TrustPrompt& prompt, bool permanent, DecisionTarget target, std::string_view today) {
+    send(target.live, engine::TrustCertificate{prompt.connection, permanent});
+    if (permanent) remember(prompt, target, today);
+    prompt.decision = permanent ? TrustDecision::Permanent : TrustDecision::ForSession;
+    prompt.finished = false;
+    return true;
+}
+
+bool reject(const TrustPrompt& prompt, DecisionTarget target) {
+    if (prompt.test_session) {
+        send(target.live, engine::Disconnect{prompt.connection});
+        action::toast(target.requests, "Test stopped", "The certificate was not trusted; nothing was written",
+                      icons::shield_close);
+    } else {
+        send(target.live, engine::RejectCertificate{prompt.connection});
+        action::toast(target.requests, "Certificate rejected", "Kept in pki/rejected; no session opened",
+                      icons::shield_close);
+    }
+    return false;
+}
+
+// The engine's record of the prompt's connection brought into its lines; read under the lock.
+void follow(TrustPrompt& prompt, const live::LiveLink& live) {
+    if (!live.engine || !live.shared) return follow_outcome(prompt, nullptr);
+    live.shared->read([&](const shared::State& s) { follow_outcome(prompt, s.connection(prompt.connection)); });
+}
+
+}  // namespace
+
+std::optional<TrustPrompt> next_prompt(const live::LiveLink& live, AskedCertificates& asked) {
+    if (!live.engine || !live.shared) return std::nullopt;
+    std::optional<Waiting> found = live.shared->read([&](const shared::State& s) -> std::optional<Waiting> {
+        for (const shared::ConnRecord& record : s.connections) {
+            auto review = live::trust_api::certificate_checks(record);
+            if (!review || asked.contains({record.conn, review->summary.sha1})) continue;
+            return Waiting{record.conn, record.name, record.endpoint_url, std::move(*review)};
+        }
+        return std::nullopt;
+    });
+    if (!found) return std::nullopt;
+    asked.emplace(found->conn, found->review.summary.sha1);
+    return live::trust_api::review_state(live, found->conn, std::move(found->name), std::move(found->url),
+                                         std::move(found->review));
+}
+
+bool carry_out(TrustPrompt& prompt, const TrustChoice& choice, DecisionTarget target, std::string_view today) {
+    return std::visit(hvx_core::overloaded{
+                          [&](const Trust& t) { return trust(prompt, t.permanent, target, today); },
+                          [&](const Reject&) { return reject(prompt, target); },
+                          [](const Dismiss&) { return false; },
+                          [&](const FixCredentials& f) {
+                              target.actions.push_back(action::EditConnection{f.profile, action::DialogSection::Credentials});
+                              return false;
+                          },
+                      },
+                      choice);
+}
+
+namespace {
+
+ui::DialogShell trust_shell(const TrustPrompt& prompt, tessel_ui::Context& ctx) {
+    ui::DialogShell shell = ui::dialog_shell("trust", fmt::format("Trust {}?", prompt.name), icons::shield_alert);
+    shell.icon_colour = ctx.colours().bad;
+    shell.width = 620;
+    return shell;
+}
+
+}  // namespace
+
+std::optional<TrustChoice> draw_trust_dialog(const TrustPrompt& prompt, tessel_ui::Context& ctx) {
+    std::optional<TrustChoice> choice;
+    const bool dismissed = ui::show_shell(
+        ctx, trust_shell(prompt, ctx), [&](tessel_ui::Ui& body) { certificate_body(body, prompt); },
+        [&](tessel_ui::Ui& footer) { certificate_footer(footer, prompt, choice); });
+    if (!choice && dismissed) choice = Dismiss{};
+    return choice;
+}
+
+bool show_trust_dialog(TrustPrompt& prompt, tessel_ui::Context& ctx, DecisionTarget target) {
+    follow(prompt, target.live);
+    if (prompt.decision != TrustDecision::None && !prompt.finished) ctx.request_repaint_after(std::chrono::milliseconds(250));
+    const std::optional<TrustChoice> choice = draw_trust_dialog(prompt, ctx);
+    const bool open =
+        !choice || carry_out(prompt, *choice, target, live::trust_api::date_text(opc_engine::WallTime::now()));
+    if (!open) ui::forget_shell(ctx, trust_shell(prompt, ctx));
+    return open;
+}
+
+}  // namespace opc_ui::dialogs::trust

@@ -1,0 +1,160 @@
+// The outcome lines that follow a connection after a trust decision, rebuilt from the engine's
+// record: where the trust was kept, the session with its security, a test session being closed,
+// and a failure with its code, which says whether the login is what to mend.
+#include <opc_ui/dialogs/trust_lines.hpp>
+
+#include <opc_engine/stack/failure.hpp>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace opc_ui::live::trust_api {
+std::ostream& operator<<(std::ostream& out, const TrustLine& line) {
+    return out << '{' << line.text << ", state " << static_cast<int>(line.state) << '}';
+}
+}  // namespace opc_ui::live::trust_api
+
+namespace {
+
+namespace shared = opc_engine::engine::shared;
+namespace trust = opc_ui::dialogs::trust;
+using opc_ui::live::trust_api::TrustDecision;
+using opc_ui::live::trust_api::TrustLine;
+using opc_ui::live::trust_api::TrustPrompt;
+using State = opc_ui::live::trust_api::TrustLineState;
+
+TEST(TrustFile, NamesTheCommonNameAndTheBareThumbprint) {
+    struct Case {
+        const char* subject;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"CN=plc7, O=Acme", "pki/trusted/certs/plc7 [AB01CD].der"},
+        {"O=Acme,  CN=plc7 ,C=DE", "pki/trusted/certs/plc7 [AB01CD].der"},
+        {"O=Acme,   CN=Press 7  ", "pki/trusted/certs/Press 7 [AB01CD].der"},
+        {"O=Acme, C=DE", "pki/trusted/certs/O=Acme, C=DE [AB01CD].der"},
+        {"O=Acme, CN=first, CN=second", "pki/trusted/certs/first [AB01CD].der"},
+        {"", "pki/trusted/certs/ [AB01CD].der"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(trust::trusted_file(c.subject, "AB:01:CD"), c.file) << c.subject;
+}
+
+TrustPrompt decided(TrustDecision decision, bool test_session = false) {
+    TrustPrompt p;
+    p.connection = opc_engine::ConnId{4};
+    p.certificate.subject = "CN=plc7, O=Acme";
+    p.certificate.sha1 = "AB:01";
+    p.decision = decision;
+    p.test_session = test_session;
+    return p;
+}
+
+shared::ConnRecord record(shared::ConnState state) {
+    shared::ConnRecord r;
+    r.conn = opc_engine::ConnId{4};
+    r.state = state;
+    return r;
+}
+
+shared::ConnRecord open_session(std::optional<double> timeout_ms) {
+    shared::ConnRecord r = record(shared::ConnState::Connected);
+    r.policy = opc_engine::SecurityPolicy::Basic256Sha256;
+    r.mode = opc_engine::SecurityMode::SignAndEncrypt;
+    r.traffic.revised_session_timeout_ms = timeout_ms;
+    return r;
+}
+
+shared::ConnRecord failed(std::uint32_t status, std::optional<opc_engine::stack::FailureKind> reason) {
+    shared::ConnRecord r = record(shared::ConnState::Failed);
+    r.status = status;
+    if (reason) r.failure = opc_engine::stack::ConnectFailure{*reason, status, {}};
+    return r;
+}
+
+constexpr const char* for_session = "Trusted until Halvex quits; nothing written to disk";
+constexpr const char* saved = "Saved to `pki/trusted/certs/plc7 [AB01].der`";
+constexpr const char* session_60 = "Session open · `Basic256Sha256` · `SignAndEncrypt` · revised timeout 60 min";
+
+TEST(TrustOutcome, FollowsTheEngineRecordOfTheConnection) {
+    struct Case {
+        const char* name;
+        TrustPrompt prompt;
+        std::optional<shared::ConnRecord> record;
+        std::vector<TrustLine> lines;
+        bool finished;
+    };
+    const Case cases[] = {
+        {"no record yet", decided(TrustDecision::ForSession), std::nullopt,
+         {{for_session, State::Done}, {"Connecting…", State::Pending}}, false},
+        {"still waiting in the engine", decided(TrustDecision::Permanent), record(shared::ConnState::AwaitingTrust),
+         {{saved, State::Done}, {"Connecting…", State::Pending}}, false},
+        {"reconnecting", decided(TrustDecision::Permanent), record(shared::ConnState::Reconnecting),
+         {{saved, State::Done}, {"Connecting…", State::Pending}}, false},
+        {"a saved connection's session is the end", decided(TrustDecision::ForSession), open_session(3'600'000),
+         {{for_session, State::Done}, {session_60, State::Done}}, true},
+        {"a session without a revised timeout", decided(TrustDecision::ForSession), open_session(std::nullopt),
+         {{for_session, State::Done}, {"Session open · `Basic256Sha256` · `SignAndEncrypt`", State::Done}}, true},
+        {"a test session is still to be closed", decided(TrustDecision::Permanent, true), open_session(3'600'000),
+         {{saved, State::Done}, {session_60, State::Done}, {"Closing the test session…", State::Pending}}, false},
+        {"a closed test session is the end", decided(TrustDecision::Permanent, true), record(shared::ConnState::Closed),
+         {{saved, State::Done}, {"Test session closed", State::Done}}, true},
+        {"a saved connection closed", decided(TrustDecision::ForSession), record(shared::ConnState::Closed),
+         {{for_session, State::Done}, {"Disconnected", State::Done}}, true},
+        {"a failure without an explanation names its code", decided(TrustDecision::ForSession),
+         failed(0x80AE0000, std::nullopt),
+         {{for_session, State::Done},
+          {"`Bad_ConnectionClosed` `0x80AE0000`. The connection failed with Bad_ConnectionClosed.", State::Failed}},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TrustPrompt prompt = c.prompt;
+        trust::follow_outcome(prompt, c.record ? &*c.record : nullptr);
+        EXPECT_EQ(prompt.lines, c.lines);
+        EXPECT_EQ(prompt.finished, c.finished);
+        EXPECT_FALSE(prompt.credentials_failed);
+    }
+}
+
+TEST(TrustOutcome, ALoginRefusedAfterTheTrustPointsAtTheCredentials) {
+    TrustPrompt prompt = decided(TrustDecision::Permanent);
+    const shared::ConnRecord refused = failed(0x80210000, opc_engine::stack::FailureKind::LoginRefused);
+    trust::follow_outcome(prompt, &refused);
+    ASSERT_EQ(prompt.lines.size(), 2u);
+    EXPECT_EQ(prompt.lines[0], (TrustLine{saved, State::Done}));
+    EXPECT_EQ(prompt.lines[1].state, State::Failed);
+    EXPECT_TRUE(prompt.lines[1].text.starts_with("ActivateSession → `Bad_IdentityTokenRejected` `0x80210000`. "))
+        << prompt.lines[1].text;
+    EXPECT_TRUE(prompt.lines[1].text.ends_with(" The certificate is fine now.")) << prompt.lines[1].text;
+    EXPECT_TRUE(prompt.finished);
+    EXPECT_TRUE(prompt.credentials_failed);
+
+    // Another failure is not the login's: the flag follows the record.
+    const shared::ConnRecord unreachable = failed(0x80AE0000, opc_engine::stack::FailureKind::Unreachable);
+    trust::follow_outcome(prompt, &unreachable);
+    EXPECT_FALSE(prompt.credentials_failed);
+    EXPECT_FALSE(prompt.lines[1].text.ends_with(" The certificate is fine now."));
+}
+
+TEST(TrustOutcome, KeepsTheEndWhileTheConnectionIsOnItsWayAgainAndNothingBeforeADecision) {
+    TrustPrompt prompt = decided(TrustDecision::ForSession);
+    const shared::ConnRecord refused = failed(0x80210000, opc_engine::stack::FailureKind::LoginRefused);
+    trust::follow_outcome(prompt, &refused);
+    const shared::ConnRecord connecting = record(shared::ConnState::Connecting);
+    trust::follow_outcome(prompt, &connecting);
+    EXPECT_TRUE(prompt.finished);
+    EXPECT_TRUE(prompt.credentials_failed);
+    EXPECT_EQ(prompt.lines.back(), (TrustLine{"Connecting…", State::Pending}));
+
+    TrustPrompt asking = decided(TrustDecision::None);
+    const shared::ConnRecord session = open_session(1000);
+    trust::follow_outcome(asking, &session);
+    EXPECT_TRUE(asking.lines.empty());
+    EXPECT_FALSE(asking.finished);
+}
+
+}  // namespace

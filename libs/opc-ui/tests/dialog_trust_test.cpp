@@ -1,0 +1,247 @@
+// The trust prompt in the real plug-in, over an engine whose records the test writes: it opens by
+// itself once per waiting (connection, certificate), one per frame, never again after the user
+// closed it; a permanent trust is remembered with the saved connection or the test that asked, a
+// trust for the session is remembered nowhere, and a refusal says what happened.
+#include "live_fixture.hpp"
+#include "saved_connections_run.hpp"
+
+#include <opc_ui/live/trust_api.hpp>
+#include <opc_ui/plugin/opc_plugin.hpp>
+
+#include <opc_engine/wall_time.hpp>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace shared = opc_engine::engine::shared;
+namespace trust_api = opc_ui::live::trust_api;
+using opc_ui_test::lab_profile;
+using Texts = std::vector<std::string>;
+
+opc_engine::engine::conn::CertificateReview review(std::string sha1) {
+    opc_engine::engine::conn::CertificateReview r;
+    r.summary.subject = "CN=plc7, O=Acme";
+    r.summary.issuer = r.summary.subject;
+    r.summary.self_signed = true;
+    r.summary.sha1 = std::move(sha1);
+    r.summary.rsa_bits = 2048;
+    r.issuer = {"The certificate names itself as its issuer.", opc_engine::engine::conn::CheckLevel::Warning};
+    return r;
+}
+
+struct TrustRun : opc_ui_test::SavedConnectionsRun {
+    TrustRun() : SavedConnectionsRun({"Lab"}, {lab_profile("plant", "Plant"), lab_profile("press", "Press")}) {
+        start();
+        for (const char* id : {"plant", "press"}) EXPECT_TRUE(plugin->connect(id));
+        EXPECT_TRUE(frames_until([&] {
+            return plugin->live().shared->read([&](const shared::State& s) { return s.connections.size() == 2; });
+        }));
+    }
+    opc_engine::ConnId conn(std::string_view id) const { return plugin->live().entry(id)->conn; }
+    void set_record(opc_engine::ConnId conn, const std::function<void(shared::ConnRecord&)>& change) {
+        plugin->live().shared->write([&](shared::State& s, std::uint64_t) {
+            if (!s.connection(conn)) {
+                s.connections.emplace_back();
+                s.connections.back().conn = conn;
+            }
+            change(*s.connection(conn));
+        });
+    }
+    void waiting(opc_engine::ConnId conn, std::string sha1) {
+        set_record(conn, [&](shared::ConnRecord& r) {
+            r.state = shared::ConnState::AwaitingTrust;
+            r.certificate_review = review(sha1);
+        });
+    }
+    void draw_frame() { harness.frame([&](tessel_ui::Ui& ui) { plugin->show_dialogs(host.ctx, ui); }); }
+    void click(std::string_view id) {
+        draw_frame();
+        ASSERT_TRUE(harness.item(id)) << id << " is not drawn";
+        harness.move_mouse(harness.rect(id).centre());
+        draw_frame();
+        harness.mouse_down();
+        draw_frame();
+        harness.mouse_up();
+        draw_frame();
+    }
+    // A click, and the frame after it, from which a decision's lines show.
+    void click_and_follow(std::string_view id) {
+        click(id);
+        draw_frame();
+    }
+    void escape() {
+        harness.press_key(tessel_ui::Key::Escape);
+        draw_frame();
+    }
+    std::optional<opc_engine::ConnId> prompted() const {
+        const auto& prompt = plugin->trust_dialog();
+        return prompt ? std::optional(prompt->connection) : std::nullopt;
+    }
+    Texts lines() const {
+        Texts out;
+        for (const trust_api::TrustLine& l : plugin->trust_dialog()->lines) out.push_back(l.text);
+        return out;
+    }
+};
+
+TEST(TrustHost, OpensOncePerWaitingCertificateAndNeverAgainAfterTheUserClosedIt) {
+    TrustRun run;
+    const opc_engine::ConnId plant = run.conn("plant");
+    const opc_engine::ConnId press = run.conn("press");
+    run.draw_frame();
+    EXPECT_FALSE(run.prompted()) << "nothing waits";
+
+    run.waiting(plant, "AB:CD:EF");
+    run.draw_frame();
+    ASSERT_EQ(run.prompted(), plant);
+    EXPECT_EQ(run.plugin->trust_dialog()->name, "Plant");
+    EXPECT_EQ(run.plugin->trust_dialog()->profile, "plant");
+    for (int i = 0; i < 3; ++i) run.draw_frame();
+    EXPECT_EQ(run.plugin->offered_reviews().size(), 1u) << "asked once, not every frame";
+
+    run.escape();
+    EXPECT_FALSE(run.prompted());
+    for (int i = 0; i < 3; ++i) run.draw_frame();
+    EXPECT_FALSE(run.prompted()) << "the engine still lists it as waiting; the user was asked";
+
+    // The same certificate on another connection is another question, as is another certificate.
+    run.waiting(press, "AB:CD:EF");
+    run.draw_frame();
+    EXPECT_EQ(run.prompted(), press);
+    run.escape();
+    run.waiting(plant, "01:02:03");
+    run.draw_frame();
+    EXPECT_EQ(run.prompted(), plant);
+    EXPECT_EQ(run.plugin->trust_dialog()->certificate.sha1, "01:02:03");
+}
+
+TEST(TrustHost, TwoWaitingCertificatesOpenOnePromptAtATime) {
+    TrustRun run;
+    run.waiting(run.conn("plant"), "AB:CD:EF");
+    run.waiting(run.conn("press"), "12:34:56");
+    run.draw_frame();
+    EXPECT_EQ(run.prompted(), run.conn("plant")) << "list order";
+    run.draw_frame();
+    EXPECT_EQ(run.plugin->offered_reviews().size(), 1u);
+    run.escape();
+    EXPECT_FALSE(run.prompted()) << "dropped in its own frame";
+    run.draw_frame();
+    EXPECT_EQ(run.prompted(), run.conn("press"));
+}
+
+TEST(TrustDecision, APermanentTrustIsSavedWithTheConnectionAndFollowsIt) {
+    TrustRun run;
+    const opc_engine::ConnId plant = run.conn("plant");
+    run.waiting(plant, "AB:CD:EF");
+    const std::string before = trust_api::date_text(opc_engine::WallTime::now());
+    run.click_and_follow("Trust permanently");
+    const std::string after = trust_api::date_text(opc_engine::WallTime::now());
+    ASSERT_TRUE(run.prompted()) << "stays open to follow the connection";
+    EXPECT_EQ(run.plugin->trust_dialog()->decision, trust_api::TrustDecision::Permanent);
+    EXPECT_EQ(run.lines(), (Texts{"Saved to `pki/trusted/certs/plc7 [ABCDEF].der`", "Connecting…"}));
+    EXPECT_TRUE(run.harness.item("Hide"));
+
+    const opc_ui::store::File disk = run.on_disk();
+    const auto saved = std::ranges::find(disk.profiles, std::string("plant"), &opc_ui::Profile::id);
+    ASSERT_NE(saved, disk.profiles.end());
+    EXPECT_EQ(saved->last_trusted_thumbprint, "AB:CD:EF");
+    ASSERT_TRUE(saved->last_trusted_on);
+    EXPECT_TRUE(*saved->last_trusted_on == before || *saved->last_trusted_on == after) << *saved->last_trusted_on;
+    const auto other = std::ranges::find(disk.profiles, std::string("press"), &opc_ui::Profile::id);
+    EXPECT_FALSE(other->last_trusted_thumbprint);
+
+    run.set_record(plant, [](shared::ConnRecord& r) {
+        r.state = shared::ConnState::Connected;
+        r.certificate_review.reset();
+    });
+    run.draw_frame();
+    EXPECT_EQ(run.lines(),
+              (Texts{"Saved to `pki/trusted/certs/plc7 [ABCDEF].der`", "Session open · `None` · `None`"}));
+    EXPECT_TRUE(run.plugin->trust_dialog()->finished);
+    run.click("Close");
+    EXPECT_FALSE(run.prompted());
+}
+
+// The user believes the trust is remembered with the connection: a save refused at once is said.
+TEST(TrustDecision, APermanentTrustWhoseSaveIsRefusedSaysSo) {
+    TrustRun run;
+    run.waiting(run.conn("plant"), "AB:CD:EF");
+    run.draw_frame();
+    run.take_toasts();
+    run.refuse_saves();
+    run.click("Trust permanently");
+    const Texts toasts = run.take_toasts();
+    ASSERT_EQ(toasts.size(), 1u);
+    EXPECT_TRUE(toasts[0].starts_with(std::string(opc_ui::store::not_saved_title) + ": " + run.workspace().string()))
+        << toasts[0];
+    EXPECT_TRUE(run.prompted()) << "the engine was still told to trust";
+    run.mend_workspace_folder();
+}
+
+TEST(TrustDecision, ATrustForTheSessionIsWrittenNowhere) {
+    TrustRun run;
+    run.waiting(run.conn("press"), "AB:CD:EF");
+    ASSERT_TRUE(run.writes_done());
+    const std::string before = hvx_test::read_text(run.workspace());
+    run.click_and_follow("Trust for this session");
+    ASSERT_TRUE(run.prompted());
+    EXPECT_EQ(run.lines(), (Texts{"Trusted until Halvex quits; nothing written to disk", "Connecting…"}));
+    ASSERT_TRUE(run.writes_done());
+    EXPECT_EQ(hvx_test::read_text(run.workspace()), before);
+    EXPECT_FALSE(run.plugin->live().store.profiles[1].last_trusted_thumbprint);
+    EXPECT_EQ(run.take_toasts(), Texts{});
+}
+
+TEST(TrustDecision, ARefusalSaysWhatHappened) {
+    TrustRun run;
+    run.waiting(run.conn("plant"), "AB:CD:EF");
+    run.click("trust-reject");
+    EXPECT_FALSE(run.prompted());
+    EXPECT_EQ(run.take_toasts(), Texts{"Certificate rejected: Kept in pki/rejected; no session opened"});
+
+    // A test the connection dialog started is stopped instead, and its refusal writes nothing.
+    const opc_engine::ConnId test{900};
+    run.plugin->live().test_connections[test] = opc_ui::live::TestConnection{"plant"};
+    run.waiting(test, "12:34:56");
+    run.draw_frame();
+    ASSERT_EQ(run.prompted(), test);
+    EXPECT_TRUE(run.plugin->trust_dialog()->test_session);
+    run.click("trust-reject");
+    EXPECT_FALSE(run.prompted());
+    EXPECT_EQ(run.take_toasts(), Texts{"Test stopped: The certificate was not trusted; nothing was written"});
+}
+
+TEST(TrustDecision, APermanentTrustDuringATestIsKeptForItsSaveOnly) {
+    TrustRun run;
+    ASSERT_TRUE(run.writes_done());
+    const std::string before = hvx_test::read_text(run.workspace());
+    const opc_engine::ConnId test{901};
+    run.plugin->live().test_connections[test] = opc_ui::live::TestConnection{"plant"};
+    run.waiting(test, "12:34:56");
+    run.click("Trust permanently");
+    ASSERT_EQ(run.prompted(), test);
+    EXPECT_EQ(run.plugin->live().test_connections[test].thumbprint_sha1, "12:34:56");
+    ASSERT_TRUE(run.writes_done());
+    EXPECT_EQ(hvx_test::read_text(run.workspace()), before);
+    EXPECT_FALSE(run.plugin->live().store.profiles[0].last_trusted_thumbprint);
+
+    // Open, a test session waits for the dialog that started it to close it.
+    run.set_record(test, [](shared::ConnRecord& r) { r.state = shared::ConnState::Connected; });
+    run.draw_frame();
+    EXPECT_EQ(run.lines(), (Texts{"Saved to `pki/trusted/certs/plc7 [123456].der`", "Session open · `None` · `None`",
+                                  "Closing the test session…"}));
+    EXPECT_FALSE(run.plugin->trust_dialog()->finished);
+    run.set_record(test, [](shared::ConnRecord& r) { r.state = shared::ConnState::Closed; });
+    run.draw_frame();
+    EXPECT_EQ(run.lines().back(), "Test session closed");
+    EXPECT_TRUE(run.plugin->trust_dialog()->finished);
+}
+
+}  // namespace
