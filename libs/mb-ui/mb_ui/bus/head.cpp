@@ -6,6 +6,7 @@
 #include <mb_ui/bus/timing.hpp>
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/recordings.hpp>
+#include <mb_ui/view_ctx.hpp>
 #include <mb_ui/views/fields.hpp>
 #include <mb_ui/writes/write_widgets.hpp>
 
@@ -277,7 +278,7 @@ void adapter_panel(Ui& ui, BusFrame& f) {
     bottom_rule(ui, Rect(top, {top.x + width, block.min_rect().max.y}));
     if (copy) {
         tessel_ui::copy_text(command);
-        show_toast(f.plugin, "Command copied", "Paste it in a terminal", icons::copy);
+        ViewSink(f.plugin).toast("Command copied", "Paste it in a terminal", icons::copy);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <mb_ui/connection_form.hpp>
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/proto.hpp>
+#include <mb_ui/view_ctx.hpp>
 #include <mb_ui/views/widgets.hpp>
 
 #include <tessel_ui/icons.hpp>
@@ -70,7 +71,8 @@ void show(Ui& ui, ModbusPlugin& plugin, BusViewState& state, std::string_view co
     plugin.read_state([&](const mb_engine::shared::EngineState& live) {
         const auto* c = live.connection(connection);
         if (!c) return;  // the tab host shows the missing connection
-        if (connection_banner(ui, plugin, c->profile, c->state, now, edit)) return;
+        ViewSink banner_sink(plugin);
+        if (connection_banner(ui, banner_sink, c->profile, c->state, now, edit)) return;
         const auto line = shared_line(c->profile);
         if (!state.adapter)
             if (const auto* rtu = std::get_if<mb_engine::RtuTransport>(&c->profile.transport.value))

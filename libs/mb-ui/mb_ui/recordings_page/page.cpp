@@ -1,6 +1,7 @@
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/recordings_page/model.hpp>
 #include <mb_ui/recordings_page/page.hpp>
+#include <mb_ui/view_ctx.hpp>
 #include <mb_ui/views/fields.hpp>
 #include <mb_ui/views/page_metrics.hpp>
 #include <mb_ui/views/widgets.hpp>
@@ -185,7 +186,7 @@ void inspector_body(Ui& ui, const RecordingEntry& e, const Names& names) {
 void open_folder(ModbusPlugin& plugin, const RecordingEntry& e) {
     const auto folder = folder_of(e, plugin.store.recordings_dir);
     if (auto error = launch_detached(folder_opener, folder.string()))
-        show_toast(plugin, "Could not open the folder", *error, icons::x_circle);
+        ViewSink(plugin).toast("Could not open the folder", *error, icons::x_circle);
 }
 
 void open_in_decoder(ModbusPlugin& plugin, const RecordingEntry& e) {
@@ -193,12 +194,12 @@ void open_in_decoder(ModbusPlugin& plugin, const RecordingEntry& e) {
     std::ostringstream text;
     if (in) text << in.rdbuf();
     if (!in || in.bad()) {
-        show_toast(plugin, "Could not read the frame log", std::error_code(errno, std::generic_category()).message(),
+        ViewSink(plugin).toast("Could not read the frame log", std::error_code(errno, std::generic_category()).message(),
                    icons::x_circle);
         return;
     }
     if (auto hex = frame_hex(text.str())) plugin.actions_queue.push_back({ModbusAction::OpenInDecoder{std::move(*hex)}});
-    else show_toast(plugin, "No frame to decode", "The frame log has no hex frame yet", icons::binary);
+    else ViewSink(plugin).toast("No frame to decode", "The frame log has no hex frame yet", icons::binary);
 }
 
 // The confirmation for `page.pending_delete`; closes when that recording is no longer listed.
@@ -241,8 +242,8 @@ void delete_confirmation(Ui& ui, ModbusPlugin& plugin, RecordingsState& page, co
         const auto error = remove_files(target);
         rescan(plugin, page, names);
         plugin.actions_queue.emplace_back().value.emplace<ModbusAction::RecordingsChanged>();
-        if (error) show_toast(plugin, "Could not delete every file", *error, icons::x_circle);
-        else show_toast(plugin, "Recording deleted", target.stem, icons::trash_2);
+        if (error) ViewSink(plugin).toast("Could not delete every file", *error, icons::x_circle);
+        else ViewSink(plugin).toast("Recording deleted", target.stem, icons::trash_2);
     } else if (cancelled || closed) {
         page.pending_delete.reset();
         w::forget_modal(ui.ctx(), id);

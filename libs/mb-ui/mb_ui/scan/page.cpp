@@ -6,6 +6,7 @@
 #include <mb_ui/scan/probe_view.hpp>
 #include <mb_ui/scan/status.hpp>
 #include <mb_ui/scan/units_view.hpp>
+#include <mb_ui/view_ctx.hpp>
 #include <mb_ui/views/fields.hpp>
 #include <mb_ui/views/widgets.hpp>
 
@@ -73,12 +74,12 @@ void add_device(ModbusPlugin& plugin, std::string_view connection, std::uint8_t 
     copy.devices.push_back(std::move(device));
     std::ranges::stable_sort(copy.devices, {}, &mb_engine::DeviceProfile::unit);
     if (auto stored = plugin.store.upsert(copy); !stored) {
-        views::show_toast(plugin, fmt::format("unit {} not added", unit), stored.error(), icons::x_circle);
+        ViewSink(plugin).toast(fmt::format("unit {} not added", unit), stored.error(), icons::x_circle);
         return;
     }
     plugin.commands.push_back(mb_engine::engine::Command{mb_engine::engine::Command::Upsert{std::move(copy)}});
     plugin.statuses.mark_dirty();
-    views::show_toast(plugin, fmt::format("unit {} added", unit), "Saved with the connection", icons::plus);
+    ViewSink(plugin).toast(fmt::format("unit {} added", unit), "Saved with the connection", icons::plus);
 }
 
 }  // namespace
@@ -90,7 +91,8 @@ void show_scan(Ui& ui, ModbusPlugin& plugin, ScanViewState& state, std::string_v
     plugin.read_state([&](const mb_engine::shared::EngineState& live) {
         const auto* c = live.connection(connection);
         if (!c) return;  // the tab host shows the missing connection
-        if (views::connection_banner(ui, plugin, c->profile, c->state, now, edit)) return;
+        ViewSink banner_sink(plugin);
+        if (views::connection_banner(ui, banner_sink, c->profile, c->state, now, edit)) return;
         if (!state.adapter)
             if (const auto* rtu = std::get_if<mb_engine::RtuTransport>(&c->profile.transport.value))
                 state.adapter = views::serial_adapter_label(rtu->path);

@@ -5,6 +5,7 @@
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/scan/probe_model.hpp>
 #include <mb_ui/scan/probe_strip.hpp>
+#include <mb_ui/view_ctx.hpp>
 #include <mb_ui/views/fields.hpp>
 #include <mb_ui/views/widgets.hpp>
 
@@ -221,11 +222,11 @@ void findings_table(Ui& ui, const std::vector<ProbeRow>& rows, const std::string
 // Appends the row's uncovered addresses to the device's map file; the outcome is a toast.
 void add_to_map(ModbusPlugin& plugin, const ProbeDevice& device, const ProbeRow& row, mb_core::Notation notation) {
     const auto base = probe_map(plugin.store, device);
-    if (!base) return views::show_toast(plugin, "No map to add to", device.map_file, icons::x_circle);
+    if (!base) return ViewSink(plugin).toast("No map to add to", device.map_file, icons::x_circle);
     mb_core::Map copy = *base;
     const std::size_t added = add_missing(copy, row.table, row.first, row.last);
     if (!address::save_map_and_reload(plugin, device.map_file, copy)) return;
-    views::show_toast(plugin, fmt::format("Added {} registers to the map", added),
+    ViewSink(plugin).toast(fmt::format("Added {} registers to the map", added),
                       fmt::format("{} · {} {}", device.map_file, table_info(row.table).name,
                                   range_text(row.first, row.last, row.table, notation)),
                       icons::plus);

@@ -3,6 +3,7 @@
 #include <mb_ui/decoder/view_utils.hpp>
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/traffic/inspector.hpp>
+#include <mb_ui/view_ctx.hpp>
 #include <mb_ui/views/fields.hpp>
 #include <mb_ui/views/widgets.hpp>
 
@@ -285,7 +286,7 @@ void frame_list(Ui& ui, ModbusPlugin& plugin, std::string_view connection, std::
     if (copy && acted) {
         const std::string text = copy_text(*acted);
         tessel_ui::copy_text(text);
-        show_toast(plugin, "Frames copied", ::fmt::format("#{} \u00b7 unit {}", acted->seq, acted->unit), icons::copy);
+        ViewSink(plugin).toast("Frames copied", ::fmt::format("#{} \u00b7 unit {}", acted->seq, acted->unit), icons::copy);
     }
 }
 

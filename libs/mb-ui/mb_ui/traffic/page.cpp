@@ -5,6 +5,7 @@
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/traffic/export.hpp>
 #include <mb_ui/traffic/frame_list.hpp>
+#include <mb_ui/view_ctx.hpp>
 #include <mb_ui/views/fields.hpp>
 #include <mb_ui/views/widgets.hpp>
 
@@ -156,9 +157,9 @@ void poll_export(ModbusPlugin& plugin, TrafficState& state) {
     const auto outcome = files::finish_save_export(*state.export_job);
     if (std::holds_alternative<files::Pending>(outcome)) return;
     state.export_job.reset();
-    if (const auto* failed = std::get_if<files::Failed>(&outcome)) show_toast(plugin, "Export failed", failed->text, icons::x_circle);
+    if (const auto* failed = std::get_if<files::Failed>(&outcome)) ViewSink(plugin).toast("Export failed", failed->text, icons::x_circle);
     else if (const auto* saved = std::get_if<files::Saved>(&outcome))
-        show_toast(plugin, ::fmt::format("Exported {} frames", hvx_core::thousands::grouped(state.export_count)), saved->path.string(),
+        ViewSink(plugin).toast(::fmt::format("Exported {} frames", hvx_core::thousands::grouped(state.export_count)), saved->path.string(),
                    icons::download);
 }
 
@@ -190,7 +191,8 @@ void show_traffic(Ui& ui, ModbusPlugin& plugin, TrafficState& state, std::string
     plugin.read_state([&](const mb_engine::shared::EngineState& live) {
         const auto* c = live.connection(connection);
         if (!c) return;  // the tab host shows the missing connection
-        if (connection_banner(ui, plugin, c->profile, c->state, now, edit)) return;
+        ViewSink banner_sink(plugin);
+        if (connection_banner(ui, banner_sink, c->profile, c->state, now, edit)) return;
         known = true;
         refresh_choices(state, *c, live.version);
         toolbar(ui, state, requests);

@@ -1,0 +1,75 @@
+// What a Modbus page gets for one frame besides its own view state: read-only access to what the
+// plug-in owns (the saved connections and maps, the notation, the polling flag, the engine's state
+// under its read lock) and one sink through which everything it wants done leaves.
+//
+// Why this shape: the MQTT plug-in hands its pages a plain struct of references and a list of
+// actions that one `apply` carries out; the OPC UA plug-in hands its pages a context holding the
+// snapshot and a queue of `UiAction`s. Both keep the page from reaching into the plug-in, but a
+// Modbus page's wishes already have their queues (engine commands, `ModbusAction`s, the pending
+// toast, the dialog slots), so a second action type in front of them would only translate. The
+// sink is therefore a small set of named operations that append to those queues or fill those
+// slots, in the order the page calls them; nothing runs until the plug-in applies its queues after
+// drawing. A page never sees `ModbusPlugin` itself.
+#pragma once
+
+#include <mb_ui/store.hpp>
+
+#include <mb_engine/engine.hpp>
+#include <mb_engine/shared.hpp>
+
+#include <mb_core/notation.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace mb_ui {
+
+class ModbusPlugin;
+struct ModbusAction;
+
+// The writing half: appends to the plug-in's queues; nothing is carried out while the page draws.
+class ViewSink {
+public:
+    explicit ViewSink(ModbusPlugin& plugin) : plugin_(&plugin) {}
+
+    // Queues a command for the engine, sent after the frame in the order queued.
+    void send(mb_engine::engine::Command command);
+    // Queues a user action, carried out after drawing.
+    void queue(ModbusAction action);
+    // Leaves (title, body, glyph) as the pending toast, replacing one already there: the last
+    // toast of a frame is the one shown.
+    void toast(std::string_view title, std::string_view body, std::string_view glyph);
+
+private:
+    ModbusPlugin* plugin_;
+};
+
+class ViewCtx {
+public:
+    explicit ViewCtx(ModbusPlugin& plugin);
+
+    ViewSink sink;
+
+    const ConnectionStore& store() const;
+    mb_core::Notation notation() const;
+    bool polling() const;
+    const mb_engine::ConnectionProfile* saved(std::string_view id) const;
+
+    // Runs `look` on the engine's shared state under its read lock, or on the plug-in's empty
+    // state when the engine did not start.
+    template <class F>
+    decltype(auto) read_state(F&& look) const {
+        if (shared_) return shared_->read(std::forward<F>(look));
+        return look(*idle_);
+    }
+
+private:
+    const ModbusPlugin* plugin_;
+    const mb_engine::shared::Shared* shared_;      // none: the engine did not start
+    const mb_engine::shared::EngineState* idle_;  // read while there is no engine
+};
+
+}  // namespace mb_ui
