@@ -6,6 +6,7 @@
 #include <mb_ui/proto.hpp>
 #include <mb_ui/secret_jobs.hpp>
 #include <mb_ui/utilities.hpp>
+#include <mb_ui/view_ctx.hpp>
 
 #include <mb_core/decoder.hpp>
 #include <mb_core/frame.hpp>
@@ -247,8 +248,10 @@ void run_command(ModbusPlugin& plugin, halvex::PluginCtx& ctx, std::string_view 
     else if (verb == "sim-stop") plugin.commands.push_back(Command{Command::StopSimulator{std::string(argument)}});
     else if (verb == "simulator") open_simulator(plugin, requests);
     else if (verb == "recording") open_recordings(plugin, requests, argument);
-    else if (verb == "write") (void)writes::open_write_command(plugin, argument);
-    else HVX_DEBUG("modbus", fmt::format("unknown action {}", command), {"verb", std::string(verb)});
+    else if (verb == "write") {
+        ViewCtx view(plugin);
+        (void)writes::open_write_command(view, argument);
+    } else HVX_DEBUG("modbus", fmt::format("unknown action {}", command), {"verb", std::string(verb)});
     plugin.apply_actions(requests);
     link_local_simulator(plugin);
 }

@@ -12,6 +12,11 @@ void ViewSink::toast(std::string_view title, std::string_view body, std::string_
     plugin_->pending_toast = PendingToast{std::string(title), std::string(body), std::string(glyph)};
 }
 
+void ViewSink::open_write(writes::WriteConfirm dialog) {
+    plugin_->modals.confirmation.reset();
+    plugin_->modals.write = std::move(dialog);
+}
+
 ViewCtx::ViewCtx(ModbusPlugin& plugin)
     : sink(plugin),
       plugin_(&plugin),

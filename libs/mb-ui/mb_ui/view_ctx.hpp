@@ -30,6 +30,10 @@ namespace mb_ui {
 class ModbusPlugin;
 struct ModbusAction;
 
+namespace writes {
+struct WriteConfirm;
+}
+
 // The writing half: appends to the plug-in's queues; nothing is carried out while the page draws.
 class ViewSink {
 public:
@@ -42,6 +46,8 @@ public:
     // Leaves (title, body, glyph) as the pending toast, replacing one already there: the last
     // toast of a frame is the one shown.
     void toast(std::string_view title, std::string_view body, std::string_view glyph);
+    // Opens the register write dialog, closing a consent question that was open.
+    void open_write(writes::WriteConfirm dialog);
 
 private:
     ModbusPlugin* plugin_;

@@ -6,6 +6,7 @@
 
 #include <mb_ui/device/page_state.hpp>
 #include <mb_ui/plugin.hpp>
+#include <mb_ui/view_ctx.hpp>
 #include <mb_ui/view_states.hpp>
 #include <mb_ui/views/value_text.hpp>
 #include <mb_ui/views/write_entry.hpp>
@@ -159,14 +160,15 @@ std::string register_edit_text(const mb_core::Register& reg, std::span<const std
 void open_register_write(const PageCtx& ctx, const DeviceRef& dev, DeviceTab& tab, std::size_t register_index,
                          bool typed_in_entry) {
     if (register_index >= dev.map.registers.size()) return;
+    ViewSink sink(ctx.plugin);
     const auto& typed = tab.view.write_entry.edit_texts;
     if (const auto text = typed.find(register_index); typed_in_entry && text != typed.end())
-        return writes::open_write_dialog(ctx.plugin, dev.profile.id, dev.unit.unit, register_index, text->second);
+        return writes::open_write_dialog(sink, dev.profile.id, dev.unit.unit, register_index, text->second);
     const auto& reg = dev.map.registers[register_index];
     std::span<const std::uint16_t> words;
     if (register_index < dev.unit.readings.size() && dev.unit.readings[register_index])
         words = dev.unit.readings[register_index]->words;
-    writes::open_write_dialog(ctx.plugin, dev.profile.id, dev.unit.unit, register_index, register_edit_text(reg, words));
+    writes::open_write_dialog(sink, dev.profile.id, dev.unit.unit, register_index, register_edit_text(reg, words));
 }
 
 }  // namespace mb_ui::device
