@@ -12,6 +12,7 @@
 #include <mb_ui/scan/page.hpp>
 #include <mb_ui/simulator/sim_page.hpp>
 #include <mb_ui/traffic/page.hpp>
+#include <mb_ui/view_ctx.hpp>
 #include <mb_ui/views/widgets.hpp>
 
 #include <tessel_ui/icons.hpp>
@@ -121,7 +122,8 @@ void show_page(tessel_ui::Ui& ui, ModbusPlugin& plugin, ViewState& state, const 
     }
     if (auto* traffic = std::get_if<TrafficViewState>(&state); traffic && connection) {
         if (!traffic->traffic) traffic->traffic = std::make_shared<views::traffic::TrafficState>();
-        views::traffic::show_traffic(ui, plugin, *traffic->traffic, *connection);
+        ViewCtx view(plugin);
+        views::traffic::show_traffic(ui, view, *traffic->traffic, *connection);
         return;
     }
     if (auto* scan = std::get_if<ScanViewState>(&state); scan && connection) {

@@ -1,4 +1,5 @@
 // The plug-in's side of a page's context: where each wish of the sink lands.
+#include <mb_ui/connection_form.hpp>
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/view_ctx.hpp>
 
@@ -17,6 +18,18 @@ void ViewSink::open_write(writes::WriteConfirm dialog) {
     plugin_->modals.write = std::move(dialog);
 }
 
+void ViewSink::edit_connection(std::string_view id) { dialogs::open_connection_dialog(*plugin_, id, std::nullopt); }
+
+void ViewSink::decode(std::string hex, std::optional<std::uint16_t> first_register) {
+    if (first_register) {
+        auto& decoder = plugin_->decoder_state;
+        decoder.first_register = *first_register;
+        decoder.first_text.clear();
+        decoder.first_text_notation.reset();
+    }
+    queue({ModbusAction::OpenInDecoder{std::move(hex)}});
+}
+
 ViewCtx::ViewCtx(ModbusPlugin& plugin)
     : sink(plugin),
       plugin_(&plugin),
@@ -30,5 +43,7 @@ mb_core::Notation ViewCtx::notation() const { return plugin_->notation; }
 bool ViewCtx::polling() const { return plugin_->polling; }
 
 const mb_engine::ConnectionProfile* ViewCtx::saved(std::string_view id) const { return plugin_->saved(id); }
+
+files::Host ViewCtx::file_host() const { return plugin_->file_host(); }
 
 }  // namespace mb_ui

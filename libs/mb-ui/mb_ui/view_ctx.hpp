@@ -30,6 +30,9 @@ namespace mb_ui {
 class ModbusPlugin;
 struct ModbusAction;
 
+namespace files {
+struct Host;
+}
 namespace writes {
 struct WriteConfirm;
 }
@@ -48,6 +51,11 @@ public:
     void toast(std::string_view title, std::string_view body, std::string_view glyph);
     // Opens the register write dialog, closing a consent question that was open.
     void open_write(writes::WriteConfirm dialog);
+    // Opens the connection dialog on the saved connection `id`, in place of any open dialog.
+    void edit_connection(std::string_view id);
+    // Opens the offline decoder on `hex`; with `first_register` (a read's start) the decoder
+    // counts from it, in the notation of the moment.
+    void decode(std::string hex, std::optional<std::uint16_t> first_register);
 
 private:
     ModbusPlugin* plugin_;
@@ -63,6 +71,8 @@ public:
     mb_core::Notation notation() const;
     bool polling() const;
     const mb_engine::ConnectionProfile* saved(std::string_view id) const;
+    // What the Open and Save dialogs run: the shell's chooser and the window's repaint handle.
+    files::Host file_host() const;
 
     // Runs `look` on the engine's shared state under its read lock, or on the plug-in's empty
     // state when the engine did not start.

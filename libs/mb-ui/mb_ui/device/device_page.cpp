@@ -9,6 +9,7 @@
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/traffic/frame_list.hpp>
 #include <mb_ui/utilities.hpp>
+#include <mb_ui/view_ctx.hpp>
 #include <mb_ui/views/widgets.hpp>
 
 #include <tessel_ui/clipboard.hpp>
@@ -165,10 +166,12 @@ void draw_body(Ui& ui, const PageCtx& ctx, const DeviceRef& dev, DeviceTab& tab,
         case Chart:
             draw_chart(ui, tab.page, dev);
             break;
-        case Traffic:
-            views::traffic::frame_list(ui, ctx.plugin, dev.profile.id, dev.unit.unit, tab.page.traffic);
-            views::traffic::take_hand_over(ctx.plugin, tab.page.traffic);
+        case Traffic: {
+            ViewCtx view(ctx.plugin);
+            views::traffic::frame_list(ui, view, dev.profile.id, dev.unit.unit, tab.page.traffic);
+            views::traffic::take_hand_over(view.sink, tab.page.traffic);
             break;
+        }
         case BlockWrite: show_block_write(ui, ctx, dev, tab); break;
         default: show_registers(ui, ctx, dev, tab, table); break;
     }
