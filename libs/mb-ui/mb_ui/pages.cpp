@@ -102,8 +102,9 @@ bool connection_missing(tessel_ui::Ui& ui, const ModbusPlugin& plugin, const Vie
 void show_page(tessel_ui::Ui& ui, ModbusPlugin& plugin, ViewState& state, const halvex::TabKey& tab,
                const proto::ViewTarget& target, const std::optional<std::string>& connection,
                std::vector<halvex::PluginRequest>& requests) {
+    ViewCtx view(plugin);
     if (auto* device = std::get_if<DeviceViewState>(&state); device && connection) {
-        device::show_device(ui, plugin, *device, *connection);
+        device::show_device(ui, view, *device, *connection);
         take_device_requests(*device, *connection, requests);
         return;
     }
@@ -122,7 +123,6 @@ void show_page(tessel_ui::Ui& ui, ModbusPlugin& plugin, ViewState& state, const 
     }
     if (auto* traffic = std::get_if<TrafficViewState>(&state); traffic && connection) {
         if (!traffic->traffic) traffic->traffic = std::make_shared<views::traffic::TrafficState>();
-        ViewCtx view(plugin);
         views::traffic::show_traffic(ui, view, *traffic->traffic, *connection);
         return;
     }

@@ -5,6 +5,7 @@
 // hands the queue over after each call.
 #pragma once
 
+#include <mb_ui/actions.hpp>
 #include <mb_ui/connection_form.hpp>
 #include <mb_ui/decoder/page.hpp>
 #include <mb_ui/dialogs/new_conn.hpp>
@@ -37,57 +38,6 @@
 
 namespace mb_ui {
 
-// A user action queued by a view, a menu or a confirmation, applied after drawing.
-struct ModbusAction {
-    // Starts a simulator whose bind address is not loopback, once the user agreed to it.
-    struct StartRemoteSimulator {
-        std::string id;
-        friend bool operator==(const StartRemoteSimulator&, const StartRemoteSimulator&) = default;
-    };
-    struct TogglePolling {
-        friend bool operator==(const TogglePolling&, const TogglePolling&) = default;
-    };
-    struct SetNotation {
-        mb_core::Notation notation = mb_core::Notation::ZeroBased;
-        friend bool operator==(const SetNotation&, const SetNotation&) = default;
-    };
-    // Connects the connection and opens its first pages.
-    struct OpenConnection {
-        std::string id;
-        friend bool operator==(const OpenConnection&, const OpenConnection&) = default;
-    };
-    struct DeleteConnection {
-        std::string id;
-        friend bool operator==(const DeleteConnection&, const DeleteConnection&) = default;
-    };
-    // Pasted hex text for the decoder page.
-    struct OpenInDecoder {
-        std::string text;
-        friend bool operator==(const OpenInDecoder&, const OpenInDecoder&) = default;
-    };
-    // Hands a new connection over to another protocol's plug-in (the connection dialog's protocol row).
-    struct NewConnectionOf {
-        halvex::ProtocolKind kind = halvex::ProtocolKind::Modbus;
-        friend bool operator==(const NewConnectionOf&, const NewConnectionOf&) = default;
-    };
-    // A recording was deleted: the recordings list is read again.
-    struct RecordingsChanged {
-        friend bool operator==(const RecordingsChanged&, const RecordingsChanged&) = default;
-    };
-    std::variant<StartRemoteSimulator, TogglePolling, SetNotation, OpenConnection, DeleteConnection, OpenInDecoder,
-                 NewConnectionOf, RecordingsChanged>
-        value;
-    friend bool operator==(const ModbusAction&, const ModbusAction&) = default;
-};
-
-// A question the dialog layer asks before an operation that needs the user's consent.
-struct PendingConfirmation {
-    std::string title;
-    std::string message;
-    std::string confirm;  // the confirm button's caption
-    ModbusAction action;  // queued when confirmed
-};
-
 // The plug-in's modal dialogs, at most one of each kind open; `show_dialogs` draws them in this
 // order and keeps a dialog only while it stays open.
 struct DialogHost {
@@ -96,12 +46,6 @@ struct DialogHost {
     std::optional<dialogs::NewConnDialog> connection;               // the open connection dialog
     std::optional<PendingConfirmation> confirmation;                // the open consent question
     std::optional<writes::WriteConfirm> write;                      // the open register write dialog
-};
-
-struct PendingToast {
-    std::string title;
-    std::string body;
-    std::string icon;
 };
 
 // What tests change; the program uses the defaults.

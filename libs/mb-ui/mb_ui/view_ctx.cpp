@@ -30,10 +30,18 @@ void ViewSink::decode(std::string hex, std::optional<std::uint16_t> first_regist
     queue({ModbusAction::OpenInDecoder{std::move(hex)}});
 }
 
+hvx_core::Status ViewSink::store_connection(mb_engine::ConnectionProfile profile) {
+    auto stored = plugin_->store.upsert(std::move(profile));
+    if (stored) plugin_->statuses.mark_dirty();
+    return stored;
+}
+
+ViewSink::WriteOutlet ViewSink::writes() { return {plugin_->commands, plugin_->write_seq}; }
+
 ViewCtx::ViewCtx(ModbusPlugin& plugin)
     : sink(plugin),
       plugin_(&plugin),
-      shared_(plugin.engine ? plugin.engine->shared().get() : nullptr),
+      engine_(&plugin.engine),
       idle_(&plugin.idle_state) {}
 
 const ConnectionStore& ViewCtx::store() const { return plugin_->store; }
@@ -45,5 +53,10 @@ bool ViewCtx::polling() const { return plugin_->polling; }
 const mb_engine::ConnectionProfile* ViewCtx::saved(std::string_view id) const { return plugin_->saved(id); }
 
 files::Host ViewCtx::file_host() const { return plugin_->file_host(); }
+
+bool ViewCtx::dialog_open() const {
+    const auto& modals = plugin_->modals;
+    return modals.confirmation || modals.connection || modals.transfer_request || modals.transfer;
+}
 
 }  // namespace mb_ui

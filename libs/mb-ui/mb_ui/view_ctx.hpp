@@ -12,6 +12,7 @@
 // drawing. A page never sees `ModbusPlugin` itself.
 #pragma once
 
+#include <mb_ui/actions.hpp>
 #include <mb_ui/store.hpp>
 
 #include <mb_engine/engine.hpp>
@@ -19,16 +20,18 @@
 
 #include <mb_core/notation.hpp>
 
+#include <hvx_core/result.hpp>
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace mb_ui {
 
 class ModbusPlugin;
-struct ModbusAction;
 
 namespace files {
 struct Host;
@@ -56,6 +59,17 @@ public:
     // Opens the offline decoder on `hex`; with `first_register` (a read's start) the decoder
     // counts from it, in the notation of the moment.
     void decode(std::string hex, std::optional<std::uint16_t> first_register);
+    // Saves `profile` into the store and marks the status lists stale; the error is the store's.
+    // The engine learns of it only through a command the caller sends.
+    hvx_core::Status store_connection(mb_engine::ConnectionProfile profile);
+
+    // What a write helper appends to: the engine queue, and the write counter every write of the
+    // plug-in takes its next id from.
+    struct WriteOutlet {
+        std::vector<mb_engine::engine::Command>& commands;
+        std::uint64_t& write_seq;  // the last id handed out
+    };
+    WriteOutlet writes();
 
 private:
     ModbusPlugin* plugin_;
@@ -73,18 +87,21 @@ public:
     const mb_engine::ConnectionProfile* saved(std::string_view id) const;
     // What the Open and Save dialogs run: the shell's chooser and the window's repaint handle.
     files::Host file_host() const;
+    // Whether the connection, transfer or consent dialog is open (they take the keyboard).
+    bool dialog_open() const;
 
     // Runs `look` on the engine's shared state under its read lock, or on the plug-in's empty
     // state when the engine did not start.
     template <class F>
     decltype(auto) read_state(F&& look) const {
-        if (shared_) return shared_->read(std::forward<F>(look));
+        if (*engine_) return (*engine_)->shared()->read(std::forward<F>(look));
         return look(*idle_);
     }
 
 private:
     const ModbusPlugin* plugin_;
-    const mb_engine::shared::Shared* shared_;      // none: the engine did not start
+    // The plug-in's engine slot, looked at on every read: the engine may be stopped meanwhile.
+    const std::optional<mb_engine::engine::EngineHandle>* engine_;
     const mb_engine::shared::EngineState* idle_;  // read while there is no engine
 };
 
