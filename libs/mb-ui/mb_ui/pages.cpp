@@ -110,7 +110,7 @@ void show_page(tessel_ui::Ui& ui, ModbusPlugin& plugin, ViewState& state, const 
     }
     if (connection && connection_missing(ui, plugin, state, *connection)) return;
     if (auto* sim = std::get_if<SimulatorViewState>(&state); sim && connection) {
-        simulator::show_simulator(ui, plugin, *sim, *connection);
+        simulator::show_simulator(ui, view, *sim, *connection);
         return;
     }
     if (auto* address = std::get_if<AddressViewState>(&state); address && connection) {
