@@ -114,7 +114,7 @@ void show_page(tessel_ui::Ui& ui, ModbusPlugin& plugin, ViewState& state, const 
         return;
     }
     if (auto* address = std::get_if<AddressViewState>(&state); address && connection) {
-        address::show_address(ui, plugin, *address, *connection);
+        address::show_address(ui, view, *address, *connection);
         return;
     }
     if (auto* bus = std::get_if<BusViewState>(&state); bus && connection) {

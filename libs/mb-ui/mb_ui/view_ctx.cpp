@@ -10,8 +10,10 @@ void ViewSink::send(mb_engine::engine::Command command) { plugin_->commands.push
 void ViewSink::queue(ModbusAction action) { plugin_->actions_queue.push_back(std::move(action)); }
 
 void ViewSink::toast(std::string_view title, std::string_view body, std::string_view glyph) {
-    plugin_->pending_toast = PendingToast{std::string(title), std::string(body), std::string(glyph)};
+    toast(PendingToast{std::string(title), std::string(body), std::string(glyph)});
 }
+
+void ViewSink::toast(PendingToast toast) { plugin_->pending_toast = std::move(toast); }
 
 void ViewSink::open_write(writes::WriteConfirm dialog) {
     plugin_->modals.confirmation.reset();
@@ -36,7 +38,13 @@ hvx_core::Status ViewSink::store_connection(mb_engine::ConnectionProfile profile
     return stored;
 }
 
+hvx_core::Status ViewSink::save_map(const std::string& file, const mb_core::Map& map) {
+    return save_map_file(plugin_->store, file, map);
+}
+
 ViewSink::WriteOutlet ViewSink::writes() { return {plugin_->commands, plugin_->write_seq}; }
+
+std::uint64_t ViewSink::next_write_id() { return ++plugin_->write_seq; }
 
 ViewCtx::ViewCtx(ModbusPlugin& plugin)
     : sink(plugin),

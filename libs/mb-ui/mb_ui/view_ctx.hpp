@@ -13,6 +13,7 @@
 #pragma once
 
 #include <mb_ui/actions.hpp>
+#include <mb_ui/files.hpp>
 #include <mb_ui/store.hpp>
 
 #include <mb_engine/engine.hpp>
@@ -33,9 +34,6 @@ namespace mb_ui {
 
 class ModbusPlugin;
 
-namespace files {
-struct Host;
-}
 namespace writes {
 struct WriteConfirm;
 }
@@ -52,6 +50,7 @@ public:
     // Leaves (title, body, glyph) as the pending toast, replacing one already there: the last
     // toast of a frame is the one shown.
     void toast(std::string_view title, std::string_view body, std::string_view glyph);
+    void toast(PendingToast toast);
     // Opens the register write dialog, closing a consent question that was open.
     void open_write(writes::WriteConfirm dialog);
     // Opens the connection dialog on the saved connection `id`, in place of any open dialog.
@@ -62,6 +61,9 @@ public:
     // Saves `profile` into the store and marks the status lists stale; the error is the store's.
     // The engine learns of it only through a command the caller sends.
     hvx_core::Status store_connection(mb_engine::ConnectionProfile profile);
+    // Writes a register map into the maps folder and the store; the engine reloads it only on a
+    // command the caller sends.
+    hvx_core::Status save_map(const std::string& file, const mb_core::Map& map);
 
     // What a write helper appends to: the engine queue, and the write counter every write of the
     // plug-in takes its next id from.
@@ -70,6 +72,8 @@ public:
         std::uint64_t& write_seq;  // the last id handed out
     };
     WriteOutlet writes();
+    // A fresh id from that counter, for a request whose answer the page looks for.
+    std::uint64_t next_write_id();
 
 private:
     ModbusPlugin* plugin_;

@@ -112,7 +112,8 @@ private:
             mb_ui::ViewCtx view(*plugin_);
             mb_ui::simulator::show_simulator(ui, view, sim_, "simulator");
         } else {
-            mb_ui::address::show_address(ui, *plugin_, address_, "simulator-client");
+            mb_ui::ViewCtx view(*plugin_);
+            mb_ui::address::show_address(ui, view, address_, "simulator-client");
         }
         plugin_->commands.clear();
     }

@@ -225,7 +225,8 @@ void add_to_map(ModbusPlugin& plugin, const ProbeDevice& device, const ProbeRow&
     if (!base) return ViewSink(plugin).toast("No map to add to", device.map_file, icons::x_circle);
     mb_core::Map copy = *base;
     const std::size_t added = add_missing(copy, row.table, row.first, row.last);
-    if (!address::save_map_and_reload(plugin, device.map_file, copy)) return;
+    ViewSink sink(plugin);
+    if (!address::save_map_and_reload(sink, device.map_file, copy)) return;
     ViewSink(plugin).toast(fmt::format("Added {} registers to the map", added),
                       fmt::format("{} · {} {}", device.map_file, table_info(row.table).name,
                                   range_text(row.first, row.last, row.table, notation)),
