@@ -127,8 +127,8 @@ void show_page(tessel_ui::Ui& ui, ModbusPlugin& plugin, ViewState& state, const 
         return;
     }
     if (auto* scan = std::get_if<ScanViewState>(&state); scan && connection) {
-        scan::show_scan(ui, plugin, *scan, *connection);
-        scan::take_requests(plugin, *scan, *connection, requests);
+        scan::show_scan(ui, view, *scan, *connection);
+        scan::take_requests(view, *scan, *connection, requests);
         return;
     }
     if (auto* recordings = std::get_if<RecordingsState>(&state)) {

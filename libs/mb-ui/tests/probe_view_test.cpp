@@ -7,6 +7,7 @@
 #include <mb_ui/scan/probe_model.hpp>
 #include <mb_ui/scan/probe_view.hpp>
 #include <mb_ui/store.hpp>
+#include <mb_ui/view_ctx.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
 
@@ -77,7 +78,10 @@ struct ProbeView : ::testing::Test {
         scan.ranges = std::move(found);
         plugin->idle_state.scan = std::move(scan);
     }
-    void draw(tessel_ui::Ui& ui) { ranges::show_probe(ui, *plugin, state, "line-1"); }
+    void draw(tessel_ui::Ui& ui) {
+        mb_ui::ViewCtx view(*plugin);
+        ranges::show_probe(ui, view, state, "line-1");
+    }
     void frame() {
         harness.frame([&](tessel_ui::Ui& ui) { draw(ui); });
     }
@@ -249,7 +253,10 @@ struct ProbeBench : ::testing::Test {
             return c && std::holds_alternative<mb_engine::conn::ConnState::Connected>(c->state.value);
         });
     }
-    void draw(tessel_ui::Ui& ui) { ranges::show_probe(ui, *plugin, state, "bench-client"); }
+    void draw(tessel_ui::Ui& ui) {
+        mb_ui::ViewCtx view(*plugin);
+        ranges::show_probe(ui, view, state, "bench-client");
+    }
 };
 
 TEST_F(ProbeBench, TheProbeFindsExactlyTheServedRanges) {
