@@ -118,7 +118,7 @@ void show_page(tessel_ui::Ui& ui, ModbusPlugin& plugin, ViewState& state, const 
         return;
     }
     if (auto* bus = std::get_if<BusViewState>(&state); bus && connection) {
-        views::bus::show(ui, plugin, *bus, *connection, requests);
+        views::bus::show(ui, view, *bus, *connection, requests);
         return;
     }
     if (auto* traffic = std::get_if<TrafficViewState>(&state); traffic && connection) {
