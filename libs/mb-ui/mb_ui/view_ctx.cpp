@@ -15,6 +15,8 @@ void ViewSink::toast(std::string_view title, std::string_view body, std::string_
 
 void ViewSink::toast(PendingToast toast) { plugin_->pending_toast = std::move(toast); }
 
+std::optional<PendingToast>& ViewSink::toast_slot() { return plugin_->pending_toast; }
+
 void ViewSink::open_write(writes::WriteConfirm dialog) {
     plugin_->modals.confirmation.reset();
     plugin_->modals.write = std::move(dialog);
@@ -41,6 +43,8 @@ hvx_core::Status ViewSink::store_connection(mb_engine::ConnectionProfile profile
 hvx_core::Status ViewSink::save_map(const std::string& file, const mb_core::Map& map) {
     return save_map_file(plugin_->store, file, map);
 }
+
+void ViewSink::mark_status_stale() { plugin_->statuses.mark_dirty(); }
 
 ViewSink::WriteOutlet ViewSink::writes() { return {plugin_->commands, plugin_->write_seq}; }
 

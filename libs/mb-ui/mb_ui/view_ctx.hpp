@@ -51,6 +51,8 @@ public:
     // toast of a frame is the one shown.
     void toast(std::string_view title, std::string_view body, std::string_view glyph);
     void toast(PendingToast toast);
+    // The pending toast itself, lent to a helper that leaves its toast in a slot it is given.
+    std::optional<PendingToast>& toast_slot();
     // Opens the register write dialog, closing a consent question that was open.
     void open_write(writes::WriteConfirm dialog);
     // Opens the connection dialog on the saved connection `id`, in place of any open dialog.
@@ -64,6 +66,8 @@ public:
     // Writes a register map into the maps folder and the store; the engine reloads it only on a
     // command the caller sends.
     hvx_core::Status save_map(const std::string& file, const mb_core::Map& map);
+    // Has the status lists rebuilt before they are next read (a saved map changes what they say).
+    void mark_status_stale();
 
     // What a write helper appends to: the engine queue, and the write counter every write of the
     // plug-in takes its next id from.

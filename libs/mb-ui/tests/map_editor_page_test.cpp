@@ -7,6 +7,7 @@
 #include <mb_ui/map_editor/page_memory.hpp>
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/proto.hpp>
+#include <mb_ui/view_ctx.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
 
@@ -39,6 +40,7 @@ mb_core::Map small_map() {
 struct MapEditorPage : testing::Test {
     hvx_test::TempDir dir;
     std::unique_ptr<mb_ui::ModbusPlugin> plugin = mb_ui_test::offline_plugin(dir);
+    mb_ui::ViewCtx view{*plugin};
     tessel_ui::testing::Harness harness;
     mb_ui::MapEditorState doc{.file = std::string(file)};
 
@@ -47,10 +49,10 @@ struct MapEditorPage : testing::Test {
         mb_ui::rescan_maps(plugin->store);
     }
     void frame() {
-        harness.frame([&](tessel_ui::Ui& ui) { mb_ui::views::map::show_map_page(ui, *plugin, doc); });
+        harness.frame([&](tessel_ui::Ui& ui) { mb_ui::views::map::show_map_page(ui, view, doc); });
     }
     void click(ImVec2 at) {
-        harness.click(at, [&](tessel_ui::Ui& ui) { mb_ui::views::map::show_map_page(ui, *plugin, doc); });
+        harness.click(at, [&](tessel_ui::Ui& ui) { mb_ui::views::map::show_map_page(ui, view, doc); });
     }
     // The centre of a cell: row `row`, `x` points into the table.
     ImVec2 cell(std::size_t row, float x) const {
@@ -302,7 +304,7 @@ TEST_F(MapEditorPage, RescanListsEveryJsonEntryInNameOrder) {
 TEST_F(MapEditorPage, NarrowHeaderDropsLabelsThenMovesCsvIntoMore) {
     const auto header_in = [&](float width) {
         tessel_ui::testing::Harness narrow({.display = {width, 600}});
-        narrow.frame([&](tessel_ui::Ui& ui) { mb_ui::views::map::show_map_page(ui, *plugin, doc); });
+        narrow.frame([&](tessel_ui::Ui& ui) { mb_ui::views::map::show_map_page(ui, view, doc); });
         return std::pair{narrow.rect("Save").width(), narrow.item("Import CSV").has_value()};
     };
     const auto [wide_save, wide_import] = header_in(1280);
