@@ -51,7 +51,8 @@ private:
             mb_ui::ViewCtx view(*plugin_);
             mb_ui::views::bus::show(ui, view, bus_, "line-1", requests);
         } else {
-            mb_ui::views::recordings::show(ui, *plugin_, recordings_);
+            mb_ui::ViewCtx view(*plugin_);
+            mb_ui::views::recordings::show(ui, view, recordings_);
             if (frame == 2 && !recordings_.list.entries.empty()) recordings_.pending_delete = recordings_.list.entries.front();
         }
     }

@@ -7,6 +7,7 @@
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/recordings_page/model.hpp>
 #include <mb_ui/recordings_page/page.hpp>
+#include <mb_ui/view_ctx.hpp>
 
 #include <hvx_test/support.hpp>
 
@@ -126,16 +127,17 @@ TEST(RecordingsPage, FolderOfARecording) {
 struct RecordingsPage {
     hvx_test::TempDir dir;
     std::unique_ptr<mb_ui::ModbusPlugin> plugin = offline_plugin(dir);
+    mb_ui::ViewCtx view{*plugin};
     tessel_ui::testing::Harness harness;
     mb_ui::RecordingsState state;
     fs::path folder = plugin->store.recordings_dir;
-    void frame() { harness.frame([&](tessel_ui::Ui& ui) { rec::show(ui, *plugin, state); }); }
+    void frame() { harness.frame([&](tessel_ui::Ui& ui) { rec::show(ui, view, state); }); }
     void click(std::string_view id, bool last = false) {
         tessel_ui::Rect rect;
         for (const auto& item : harness.ctx().items())
             if (item.id == id && (last || rect.width() == 0)) rect = item.response.rect;
         ASSERT_GT(rect.width(), 0) << id;
-        harness.click(rect.centre(), [&](tessel_ui::Ui& ui) { rec::show(ui, *plugin, state); });
+        harness.click(rect.centre(), [&](tessel_ui::Ui& ui) { rec::show(ui, view, state); });
     }
 };
 
