@@ -215,13 +215,14 @@ void delete_connection(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>&
     plugin.store.connections = std::move(remaining);
     if (has_ssh_tunnel(deleted.transport)) {
         // The store may not be open yet and may block on D-Bus: the worker waits, never this thread.
-        auto job = [cell = plugin.store.secrets, id, limit = plugin.secret_wait] { remove_ssh_secrets(*cell, id, limit); };
-        if (!plugin.spawn_secrets(std::move(job)))
+        auto job = [cell = plugin.store.secrets, id](std::chrono::milliseconds limit) {
+            remove_ssh_secrets(*cell, id, limit);
+        };
+        if (!plugin.spawn_secrets_job(std::move(job)))
             HVX_WARN("secrets", fmt::format("SSH secrets of {} not removed: no worker thread", id), {"id", id});
     }
     plugin.commands.push_back(Command{Command::Remove{id}});
-    std::erase_if(plugin.view_states, [&](const auto& entry) { return entry.first.first == id; });
-    std::erase_if(plugin.tab_memory, [&](const auto& entry) { return entry.first.first == id; });
+    plugin.forget_views_of(id);
     plugin.statuses.mark_dirty();
     requests.push_back(halvex::request::CloseTabsOf{id});
     push_toast(requests, deleted.name + " deleted", "Maps and recordings stay on disk", std::string(icons::trash_2));

@@ -157,9 +157,9 @@ void ModbusPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, t
         // Only a sub-page that differs from the one last asked for moves the page, so the user's own
         // choice survives the tab being opened again with the same key.
         const ViewStateKey key{connection, *target};
-        auto remembered = tab_memory.find(key);
-        if (remembered == tab_memory.end() || remembered->second != *tab.hint) {
-            tab_memory[key] = *tab.hint;
+        auto remembered = tab_memory_.find(key);
+        if (remembered == tab_memory_.end() || remembered->second != *tab.hint) {
+            tab_memory_[key] = *tab.hint;
             apply_sub_page(state, *tab.hint);
         }
     }

@@ -38,10 +38,11 @@ LinkState link_of(const ConnectionStatus& s) {
 }  // namespace
 
 ModbusPlugin::ModbusPlugin(const Folders& folders, Options options)
-    : store(ConnectionStore::load(folders.data, folders.maps, folders.recordings)), env(std::move(options.env)),
+    : store(ConnectionStore::load(folders.data, folders.maps, folders.recordings)),
       recordings(std::move(options.spawn_scan)),
-      spawn_secrets(options.spawn_secrets ? std::move(options.spawn_secrets) : default_secrets_spawner()),
-      secret_wait(options.secret_wait) {
+      env_(std::move(options.env)),
+      spawn_secrets_(options.spawn_secrets ? std::move(options.spawn_secrets) : default_secrets_spawner()),
+      secret_wait_(options.secret_wait) {
     // The application's store reaches the plug-in with the first frame; until then SSH lookups wait.
     store.secrets = std::make_shared<SecretCell>();
     if (options.start_engine) {
@@ -131,7 +132,22 @@ void ModbusPlugin::tab_closed(const halvex::TabKey& tab) {
         if (const auto* map = std::get_if<MapEditorState>(&it->second); map && map->unsaved) return;
         view_states.erase(it);
     }
-    tab_memory.erase(key);
+    tab_memory_.erase(key);
+}
+
+void ModbusPlugin::forget_view(const ViewStateKey& key) {
+    view_states.erase(key);
+    tab_memory_.erase(key);
+}
+
+void ModbusPlugin::forget_views_of(std::string_view connection) {
+    const auto of_connection = [&](const auto& entry) { return entry.first.first == connection; };
+    std::erase_if(view_states, of_connection);
+    std::erase_if(tab_memory_, of_connection);
+}
+
+bool ModbusPlugin::spawn_secrets_job(std::function<void(std::chrono::milliseconds wait)> job) {
+    return spawn_secrets_([job = std::move(job), wait = secret_wait_] { job(wait); });
 }
 
 std::vector<halvex::ProblemRow> ModbusPlugin::problem_rows() {

@@ -150,6 +150,15 @@ public:
     const std::optional<std::string>& recording_connection() const { return recording_connection_; }
     // Starts a recordings scan when the list was never scanned or is stale, and takes its result.
     void follow_recordings_scan();
+    // Drops the kept view state and the remembered sub-page of one tab, or of every tab of a
+    // connection (a removed unit, a deleted connection).
+    void forget_view(const ViewStateKey& key);
+    void forget_views_of(std::string_view connection);
+    // Runs `job` on a secrets worker, handing it how long it may wait for the secret store; false
+    // when no worker could be started.
+    bool spawn_secrets_job(std::function<void(std::chrono::milliseconds wait)> job);
+    // How the plug-in reads the environment (the program's, or a test's).
+    const EnvLookup& env_lookup() const { return env_; }
 
     // --- state (fields in the roles the plug-in's parts give them)
     std::optional<mb_engine::engine::EngineHandle> engine;  // none: the engine thread did not start
@@ -162,20 +171,20 @@ public:
     std::vector<ModbusAction> actions_queue;
     std::vector<std::pair<std::string, std::string>> sites;  // (id, name)
     ViewStates view_states;
-    std::map<ViewStateKey, std::string> tab_memory;
     std::shared_ptr<RepaintCell> repaint_context = std::make_shared<RepaintCell>();
     // What the Open and Save dialogs run: the shell's chooser and the window's repaint handle.
     files::Host file_host() const;
-    EnvLookup env;
     RecordingsScan recordings;
-    std::function<bool(std::function<void()>)> spawn_secrets;
-    std::chrono::milliseconds secret_wait;  // how long a secrets worker waits for the store
     DialogHost modals;
     StatusMirror statuses;
     std::uint64_t write_seq = 0;                        // the last write id handed out (single and block writes)
     views::decoder::DecoderState decoder_state;  // the offline decoder page's map choice and cache
 
 private:
+    std::map<ViewStateKey, std::string> tab_memory_;  // each tab's last sub-page hint, by its view
+    EnvLookup env_;
+    std::function<bool(std::function<void()>)> spawn_secrets_;
+    std::chrono::milliseconds secret_wait_;  // how long a secrets worker waits for the store
     std::filesystem::path default_maps_dir_;                // the maps folder without a project
     std::optional<std::filesystem::path> project_maps_dir_;  // the open project's, once followed
     std::optional<std::string> recording_connection_;       // the connection the engine records
