@@ -262,9 +262,9 @@ void run_command(ModbusPlugin& plugin, halvex::PluginCtx& ctx, std::string_view 
 namespace mb_ui {
 
 void ModbusPlugin::apply_actions(std::vector<halvex::PluginRequest>& requests) {
-    if (pending_toast) {
-        auto toast = std::move(*pending_toast);
-        pending_toast.reset();
+    if (pending_toast_) {
+        auto toast = std::move(*pending_toast_);
+        pending_toast_.reset();
         ops::push_toast(requests, std::move(toast.title), std::move(toast.body), std::move(toast.icon));
     }
     auto queue = std::move(actions_queue);

@@ -157,6 +157,8 @@ public:
     // Runs `job` on a secrets worker, handing it how long it may wait for the secret store; false
     // when no worker could be started.
     bool spawn_secrets_job(std::function<void(std::chrono::milliseconds wait)> job);
+    // The toast this frame left so far; the frame's end hands it to the application.
+    const std::optional<PendingToast>& pending_toast() const { return pending_toast_; }
     // How the plug-in reads the environment (the program's, or a test's).
     const EnvLookup& env_lookup() const { return env_; }
 
@@ -164,7 +166,6 @@ public:
     std::optional<mb_engine::engine::EngineHandle> engine;  // none: the engine thread did not start
     mb_engine::shared::EngineState idle_state;              // read while there is no engine
     ConnectionStore store;
-    std::optional<PendingToast> pending_toast;
     bool polling = true;
     mb_core::Notation notation = mb_core::Notation::ZeroBased;
     std::vector<mb_engine::engine::Command> commands;
@@ -181,6 +182,10 @@ public:
     views::decoder::DecoderState decoder_state;  // the offline decoder page's map choice and cache
 
 private:
+    // The pages' sink fills the toast slot.
+    friend class ViewSink;
+
+    std::optional<PendingToast> pending_toast_;
     std::map<ViewStateKey, std::string> tab_memory_;  // each tab's last sub-page hint, by its view
     EnvLookup env_;
     std::function<bool(std::function<void()>)> spawn_secrets_;

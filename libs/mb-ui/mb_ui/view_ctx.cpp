@@ -13,9 +13,9 @@ void ViewSink::toast(std::string_view title, std::string_view body, std::string_
     toast(PendingToast{std::string(title), std::string(body), std::string(glyph)});
 }
 
-void ViewSink::toast(PendingToast toast) { plugin_->pending_toast = std::move(toast); }
+void ViewSink::toast(PendingToast toast) { plugin_->pending_toast_ = std::move(toast); }
 
-std::optional<PendingToast>& ViewSink::toast_slot() { return plugin_->pending_toast; }
+std::optional<PendingToast>& ViewSink::toast_slot() { return plugin_->pending_toast_; }
 
 void ViewSink::open_write(writes::WriteConfirm dialog) {
     plugin_->modals.confirmation.reset();

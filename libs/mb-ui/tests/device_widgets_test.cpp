@@ -64,9 +64,9 @@ TEST(DeviceInterval, AFailedSaveShowsTheToastAndAppliesNothing) {
     std::filesystem::remove(file);
     std::filesystem::create_directories(file / "in-the-way");  // the store cannot replace a folder
     mb_ui::device::pick_interval(*t.host, t.client(), t.client().devices.at(0).unit, 5000);
-    ASSERT_TRUE(t.plugin->pending_toast);
-    EXPECT_EQ(t.plugin->pending_toast->title, "Interval not saved");
-    EXPECT_FALSE(t.plugin->pending_toast->body.empty());
+    ASSERT_TRUE(t.plugin->pending_toast());
+    EXPECT_EQ(t.plugin->pending_toast()->title, "Interval not saved");
+    EXPECT_FALSE(t.plugin->pending_toast()->body.empty());
     EXPECT_TRUE(t.plugin->commands.empty());
 }
 

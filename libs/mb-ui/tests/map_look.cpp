@@ -42,9 +42,9 @@ private:
         doc_.page = mb_ui::MapPage(scene);
         if (!mb_ui::views::map::follow_file(mb_ui::ViewCtx(*plugin_), doc_)) return;
         doc_.selected = 1;
-        mb_ui::views::map::apply_commit(plugin_->pending_toast, doc_, 1, mb_ui::views::map::Column::Unit, "\u00B0F",
+        mb_ui::views::map::apply_commit(mb_ui::ViewSink(*plugin_).toast_slot(), doc_, 1, mb_ui::views::map::Column::Unit, "\u00B0F",
                                         plugin_->notation);
-        mb_ui::views::map::apply_commit(plugin_->pending_toast, doc_, 2, mb_ui::views::map::Column::Max, "12.5",
+        mb_ui::views::map::apply_commit(mb_ui::ViewSink(*plugin_).toast_slot(), doc_, 2, mb_ui::views::map::Column::Max, "12.5",
                                         plugin_->notation);
     }
 

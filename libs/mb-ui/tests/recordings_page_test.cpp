@@ -174,9 +174,9 @@ TEST(RecordingsPage, DeleteAsksFirstThenRemovesBothFilesAndRescans) {
     EXPECT_TRUE(fs::exists(t.folder / "aaa-frames.txt"));
     EXPECT_TRUE(fs::exists(t.folder / "keep-frames.txt"));
     ASSERT_EQ(t.state.list.entries.size(), 2u) << "rescanned at once";
-    ASSERT_TRUE(t.plugin->pending_toast);
-    EXPECT_EQ(t.plugin->pending_toast->title, "Recording deleted");
-    EXPECT_EQ(t.plugin->pending_toast->body, "bench-20240101-000000");
+    ASSERT_TRUE(t.plugin->pending_toast());
+    EXPECT_EQ(t.plugin->pending_toast()->title, "Recording deleted");
+    EXPECT_EQ(t.plugin->pending_toast()->body, "bench-20240101-000000");
 }
 
 TEST(RecordingsPage, DeleteOfAFileRemovedByHandStillRemovesTheOther) {
@@ -189,9 +189,9 @@ TEST(RecordingsPage, DeleteOfAFileRemovedByHandStillRemovesTheOther) {
     fs::remove(t.folder / "x-readings.csv");
     t.click("Delete", true);
     EXPECT_FALSE(fs::exists(t.folder / "x-frames.txt"));
-    ASSERT_TRUE(t.plugin->pending_toast);
-    EXPECT_EQ(t.plugin->pending_toast->title, "Could not delete every file");
-    EXPECT_NE(t.plugin->pending_toast->body.find("x-readings.csv"), std::string::npos) << t.plugin->pending_toast->body;
+    ASSERT_TRUE(t.plugin->pending_toast());
+    EXPECT_EQ(t.plugin->pending_toast()->title, "Could not delete every file");
+    EXPECT_NE(t.plugin->pending_toast()->body.find("x-readings.csv"), std::string::npos) << t.plugin->pending_toast()->body;
 }
 
 TEST(RecordingsPage, OpenInDecoderQueuesTheFrameAndStopQueuesTheCommand) {
