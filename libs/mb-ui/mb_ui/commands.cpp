@@ -87,14 +87,6 @@ void address_tool(ModbusPlugin& plugin, halvex::PluginCtx& ctx, std::string_view
     open_address_view(plugin, ctx.requests, *connection, unit);
 }
 
-void set_notation_text(ModbusPlugin& plugin, std::string_view argument) {
-    if (argument == "0") plugin.notation = mb_core::Notation::ZeroBased;
-    else if (argument == "1") plugin.notation = mb_core::Notation::OneBased;
-    else if (argument == "x") plugin.notation = mb_core::Notation::Modicon;
-    else return;
-    plugin.save_settings();
-}
-
 void new_connection_form(ModbusPlugin& plugin, bool scan_ports) {
     // A fresh form in place of whatever Modbus dialog was open.
     ConnectionForm form;
@@ -244,7 +236,7 @@ void run_command(ModbusPlugin& plugin, halvex::PluginCtx& ctx, std::string_view 
     else if (verb == "polling") plugin.actions_queue.push_back({ModbusAction::TogglePolling{}});
     else if (verb == "readnow") read_now(plugin, ctx.active_tab);
     else if (verb == "address") address_tool(plugin, ctx, argument);
-    else if (verb == "notation") set_notation_text(plugin, argument);
+    else if (verb == "notation") plugin.set_notation(argument);
     else if (verb == "sim-start") plugin.commands.push_back(Command{Command::StartSimulator{std::string(argument)}});
     else if (verb == "sim-stop") plugin.commands.push_back(Command{Command::StopSimulator{std::string(argument)}});
     else if (verb == "simulator") open_simulator(plugin, requests);
@@ -277,7 +269,7 @@ void ModbusPlugin::apply_actions(std::vector<halvex::PluginRequest>& requests) {
                     commands.push_back(mb_engine::engine::Command{mb_engine::engine::Command::StartSimulator{a.id, true}});
                 else if constexpr (std::is_same_v<T, ModbusAction::TogglePolling>) ops::toggle_polling(*this, requests);
                 else if constexpr (std::is_same_v<T, ModbusAction::SetNotation>) {
-                    notation = a.notation;
+                    notation_ = a.notation;
                     save_settings();
                 } else if constexpr (std::is_same_v<T, ModbusAction::OpenConnection>)
                     ops::open_connection_pages(*this, requests, a.id);

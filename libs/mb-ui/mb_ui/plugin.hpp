@@ -157,6 +157,8 @@ public:
     // Runs `job` on a secrets worker, handing it how long it may wait for the secret store; false
     // when no worker could be started.
     bool spawn_secrets_job(std::function<void(std::chrono::milliseconds wait)> job);
+    // How addresses are written and read back; `set_notation` changes it.
+    mb_core::Notation notation() const { return notation_; }
     // The toast this frame left so far; the frame's end hands it to the application.
     const std::optional<PendingToast>& pending_toast() const { return pending_toast_; }
     // How the plug-in reads the environment (the program's, or a test's).
@@ -167,7 +169,6 @@ public:
     mb_engine::shared::EngineState idle_state;              // read while there is no engine
     ConnectionStore store;
     bool polling = true;
-    mb_core::Notation notation = mb_core::Notation::ZeroBased;
     std::vector<mb_engine::engine::Command> commands;
     std::vector<ModbusAction> actions_queue;
     std::vector<std::pair<std::string, std::string>> sites;  // (id, name)
@@ -186,6 +187,7 @@ private:
     friend class ViewSink;
 
     std::optional<PendingToast> pending_toast_;
+    mb_core::Notation notation_ = mb_core::Notation::ZeroBased;
     std::map<ViewStateKey, std::string> tab_memory_;  // each tab's last sub-page hint, by its view
     EnvLookup env_;
     std::function<bool(std::function<void()>)> spawn_secrets_;

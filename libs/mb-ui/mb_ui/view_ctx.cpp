@@ -58,7 +58,7 @@ ViewCtx::ViewCtx(ModbusPlugin& plugin)
 
 const ConnectionStore& ViewCtx::store() const { return plugin_->store; }
 
-mb_core::Notation ViewCtx::notation() const { return plugin_->notation; }
+mb_core::Notation ViewCtx::notation() const { return plugin_->notation(); }
 
 bool ViewCtx::polling() const { return plugin_->polling; }
 

@@ -43,9 +43,9 @@ private:
         if (!mb_ui::views::map::follow_file(mb_ui::ViewCtx(*plugin_), doc_)) return;
         doc_.selected = 1;
         mb_ui::views::map::apply_commit(mb_ui::ViewSink(*plugin_).toast_slot(), doc_, 1, mb_ui::views::map::Column::Unit, "\u00B0F",
-                                        plugin_->notation);
+                                        plugin_->notation());
         mb_ui::views::map::apply_commit(mb_ui::ViewSink(*plugin_).toast_slot(), doc_, 2, mb_ui::views::map::Column::Max, "12.5",
-                                        plugin_->notation);
+                                        plugin_->notation());
     }
 
     std::filesystem::path dir_ = std::filesystem::temp_directory_path() / ("mb-map-look-" + std::to_string(::getpid()));
